@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs everything Kestrin needs to build, test and run on Debian 12.
+# Idempotent: packages already present are left alone. Runs as root (or through sudo).
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qtbase5-dev qtbase5-dev-tools libqt5charts5-dev libqt5opengl5-dev libqt5svg5-dev
+  libgl1-mesa-dev libglu1-mesa-dev
+  libeigen3-dev libmbedtls-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3 xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

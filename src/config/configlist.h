@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// Normalised form of a configuration name: " " -> "_", "+" -> "plus", "-" -> "minus".
+QString normaliseConfigName(const QString &name);
+
+// One node of a configuration tree: a named text value with ordered, owned children.
+// Trees are short-lived: built for one save or load by one thread, then destroyed by the
+// owner of the root.
+class ConfigList
+{
+public:
+    explicit ConfigList(const QString &name = QString(), const QString &value = QString());
+    virtual ~ConfigList();
+
+    ConfigList(const ConfigList &) = delete;
+    ConfigList &operator=(const ConfigList &) = delete;
+
+    QString getName() const { return m_name; }
+    void setName(const QString &name);
+    QString getValue() const { return m_value; }
+    void setValue(const QString &value) { m_value = value; }
+    bool hasValue() const;
+
+    // Appends the node and makes this node its parent; null is ignored.
+    void addChild(ConfigList *child);
+    ConfigList *getChild(int index) const;
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    ConfigList *lastChild() const { return m_children.back(); }
+    ConfigList *getParent() const { return m_parent; }
+
+    // This node when its own name matches, else the first direct child of that name, else null.
+    ConfigList *findChild(const QString &name) const;
+    // Walks (and creates) the path below this node, then appends a new node name=value there.
+    void setValueAtPath(const QStringList &path, const QString &name, const QString &value);
+    void clearChildren();
+
+    void setEncrypted(bool encrypted) { m_encrypted = encrypted; }
+    bool isEncrypted() const { return m_encrypted; }
+
+    void resetCursors();
+    int getCursor() const { return m_cursor; }
+    void advanceCursor() { ++m_cursor; }
+
+    // The profile file form of the tree (XML, enciphered sections, legacy renames).
+    bool read(const QString &filePath);
+    bool write(const QString &filePath);
+
+private:
+    std::vector<ConfigList *> m_children;
+    QString m_name;
+    QString m_value;
+    ConfigList *m_parent = nullptr;
+    int m_cursor = 0;
+    bool m_encrypted = false;
+};

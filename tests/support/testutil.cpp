@@ -1,0 +1,53 @@
+#include "support/testutil.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+namespace testutil {
+
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+TempDataRoot::TempDataRoot()
+{
+    m_hadPrevious = qEnvironmentVariableIsSet("KESTRIN_DATA_DIR");
+    m_previous = qgetenv("KESTRIN_DATA_DIR");
+    qputenv("KESTRIN_DATA_DIR", m_dir.path().toLocal8Bit());
+}
+
+TempDataRoot::~TempDataRoot()
+{
+    if (m_hadPrevious)
+        qputenv("KESTRIN_DATA_DIR", m_previous);
+    else
+        qunsetenv("KESTRIN_DATA_DIR");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(data) == data.size();
+}
+
+} // namespace testutil
