@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <vector>
 
+class QDomNode;
+
 // Normalised form of a configuration name: " " -> "_", "+" -> "plus", "-" -> "minus".
 QString normaliseConfigName(const QString &name);
 
@@ -50,6 +52,11 @@ public:
     bool write(const QString &filePath);
 
 private:
+    // File form (configfile.cpp): the XML text of the tree rooted here, and the recursive step
+    // of reading an element or text node into this node.
+    QString toXml();
+    void loadNode(const QDomNode &node, const QString &enclosingName, bool isRoot);
+
     std::vector<ConfigList *> m_children;
     QString m_name;
     QString m_value;
