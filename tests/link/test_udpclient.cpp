@@ -1,0 +1,283 @@
+#include "fakecontroller.h"
+#include "link/udpclient.h"
+#include "protocol/crc32.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QHostAddress kLocal("127.0.0.1");
+
+QByteArray bytes(int n, char seed = 1)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char(seed + i * 7);
+    return b;
+}
+
+struct Counters
+{
+    uint32_t retry, incomplete, hdrCrc, dataCrc, trId, timeout, order, size;
+    explicit Counters(const UdpClientErr &e)
+        : retry(e.errRetryCnt), incomplete(e.errIncompleteHdrCnt), hdrCrc(e.errHdrCRCCnt), dataCrc(e.errDataCRCCnt),
+          trId(e.errTrIdMismatchCnt), timeout(e.errTimeoutCnt), order(e.errDataOrderCnt), size(e.errDataSizeCnt)
+    {
+    }
+};
+
+} // namespace
+
+TEST(UdpClient, ConnectMessageAndReplyTypes)
+{
+    FakeController fake(kLocal);
+    UdpClient client(fake.port(), 200, 3);
+
+    EXPECT_EQ(client.connectToServer(kLocal), ucsOk);
+    EXPECT_EQ(client.getServerAddress(), kLocal);
+    const auto got = fake.received();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].size, 17);
+    EXPECT_EQ(got[0].hdr.mId, smtConnect);
+    EXPECT_EQ(got[0].hdr.trId, 0u);
+    EXPECT_EQ(got[0].hdr.fragIdx, 0);
+    EXPECT_EQ(got[0].hdr.fragCnt, 1);
+    EXPECT_EQ(got[0].hdr.dataPayloadSize, 0);
+    EXPECT_EQ(got[0].hdr.dataCrc, 0u);
+
+    const struct { int replyType; UdpClientStatus status; } cases[] = {
+        {srtAlreadyConnected, ucsAlreadyConnected},
+        {srtConnLimitExceeded, ucsConnectionLimitExceeded},
+        {srtNotConnected, ucsError},
+        {srtReplyData, ucsError},
+    };
+    for (const auto &c : cases) {
+        fake.setConnectReplyType(c.replyType);
+        UdpClient other(fake.port(), 200, 3);
+        EXPECT_EQ(other.connectToServer(kLocal), c.status) << c.replyType;
+        EXPECT_TRUE(other.getServerAddress().isNull());
+    }
+
+    fake.setSilent(true);
+    UdpClient lost(fake.port(), 30, 3);
+    EXPECT_EQ(lost.connectToServer(kLocal), ucsError);
+    EXPECT_EQ(lost.getErrCounters().errTimeoutCnt, 1u);
+}
+
+TEST(UdpClient, FragmentsRequestsAndReassemblesReplies)
+{
+    FakeController fake(kLocal);
+    const QByteArray longReply = bytes(3000, 5);
+    fake.setResponder([&](const QByteArray &req) { return req.size() == 3 ? longReply : QByteArray("\x13\x00", 2); });
+    UdpClient client(fake.port(), 500, 3);
+    ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
+    fake.clearReceived();
+
+    bool err = false;
+    EXPECT_EQ(client.sendData(bytes(1455), err), ucsOk);
+    EXPECT_EQ(client.sendData(bytes(1456), err), ucsOk);
+    EXPECT_FALSE(err);
+
+    const auto got = fake.received();
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(got[0].size, 1472);
+    EXPECT_EQ(got[0].hdr.trId, 1u);
+    EXPECT_EQ(got[0].hdr.fragCnt, 1);
+    EXPECT_EQ(got[0].hdr.dataCrc, crc32(bytes(1455)));
+    EXPECT_EQ(got[1].hdr.fragIdx, 0);
+    EXPECT_EQ(got[2].hdr.fragIdx, 1);
+    EXPECT_EQ(got[1].hdr.fragCnt, 2);
+    EXPECT_EQ(got[2].hdr.fragCnt, 2);
+    EXPECT_EQ(got[1].hdr.dataPayloadSize, 1455);
+    EXPECT_EQ(got[2].hdr.dataPayloadSize, 1);
+    EXPECT_EQ(got[1].hdr.trId, 2u);
+    EXPECT_EQ(got[2].hdr.trId, 2u);
+    EXPECT_EQ(fake.dataRequests().value(1), bytes(1456));
+
+    // A reply of three fragments comes back as one payload.
+    EXPECT_EQ(client.sendData(QByteArray("abc"), err), ucsOk);
+    EXPECT_EQ(client.getRplData(), longReply);
+    EXPECT_EQ(client.getTransferId(), 4u);
+}
+
+TEST(UdpClient, MessagesWithoutMatchingPayloadAreNotSent)
+{
+    FakeController fake(kLocal);
+    UdpClient client(fake.port(), 100, 1);
+    const QByteArray data("x");
+    client.sendServerMsg(client.socket(), smtConnect, kLocal, &data);
+    client.sendServerMsg(client.socket(), smtData, kLocal, nullptr);
+    const QByteArray empty;
+    client.sendServerMsg(client.socket(), smtData, kLocal, &empty);
+    QThread::msleep(50);
+    EXPECT_TRUE(fake.received().isEmpty());
+}
+
+// Each damaged reply fails one attempt, is counted under its own counter, and the repetition
+// (with the same transfer id) completes the exchange.
+TEST(UdpClient, DamagedRepliesAreCountedAndRetried)
+{
+    struct Case
+    {
+        FakeController::Fault fault;
+        uint32_t Counters::*counter;
+        int replySize;
+    };
+    const Case cases[] = {
+        {FakeController::Drop, &Counters::timeout, 4},
+        {FakeController::CorruptHeader, &Counters::hdrCrc, 4},
+        {FakeController::CorruptPayload, &Counters::dataCrc, 4},
+        {FakeController::WrongTrId, &Counters::trId, 4},
+        {FakeController::ZeroSizeWithBytes, &Counters::size, 4},
+        {FakeController::SwapFragments, &Counters::order, 2000},
+    };
+    for (const Case &c : cases) {
+        FakeController fake(kLocal);
+        fake.setResponder([&](const QByteArray &) { return bytes(c.replySize, 9); });
+        UdpClient client(fake.port(), 100, 10);
+        ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
+        fake.clearReceived();
+        QSignalSpy retries(&client, &UdpClient::errRetryCntChanged_SIG);
+        QSignalSpy maxRetries(&client, &UdpClient::maxRetriesCntChanged_SIG);
+
+        const Counters before(client.getErrCounters());
+        fake.pushFaults({c.fault});
+        bool err = false;
+        EXPECT_EQ(client.sendData(QByteArray("\x02", 1), err), ucsOk) << c.fault;
+        EXPECT_TRUE(err) << c.fault;
+        EXPECT_EQ(client.getRplData(), bytes(c.replySize, 9)) << c.fault;
+        const Counters after(client.getErrCounters());
+        EXPECT_EQ(after.*(c.counter), before.*(c.counter) + 1) << c.fault;
+        EXPECT_EQ(after.retry, before.retry + 1) << c.fault;
+        EXPECT_EQ(retries.count(), 1) << c.fault;
+        EXPECT_EQ(client.getMaxRetriesCnt(), 1u) << c.fault;
+        EXPECT_EQ(maxRetries.count(), 1) << c.fault;
+        // The repetition carried the same transfer id as the failed attempt.
+        const auto got = fake.received();
+        ASSERT_GE(got.size(), 2) << c.fault;
+        EXPECT_EQ(got.first().hdr.trId, got.last().hdr.trId) << c.fault;
+        EXPECT_EQ(client.getTransferId(), 2u) << c.fault;
+    }
+}
+
+TEST(UdpClient, StaleAndForeignRepliesAreSkippedWithoutCounting)
+{
+    FakeController fake(kLocal);
+    fake.setResponder([](const QByteArray &) { return QByteArray("\x13\x00\x00\x00\x00\x00\x00\x00\x00", 9); });
+    UdpClient client(fake.port(), 200, 3);
+    ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
+    bool err = false;
+    ASSERT_EQ(client.sendData(QByteArray("\x33", 1), err), ucsOk);
+
+    fake.pushFaults({FakeController::PreviousTrId, FakeController::ForeignFirst, FakeController::Duplicate});
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(client.sendData(QByteArray("\x33", 1), err), ucsOk);
+        EXPECT_EQ(client.getRplData().size(), 9);
+    }
+    EXPECT_FALSE(err);
+    const Counters c(client.getErrCounters());
+    EXPECT_EQ(c.retry + c.timeout + c.trId + c.hdrCrc + c.dataCrc + c.size + c.order, 0u);
+    EXPECT_EQ(client.getForeignDatagramCnt(), 1u);
+}
+
+TEST(UdpClient, RefusedReplyTypeAdvancesTransferIdEachAttempt)
+{
+    FakeController fake(kLocal);
+    UdpClient client(fake.port(), 100, 10);
+    ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
+    fake.setFaultReplyType(srtNotConnected);
+    QList<FakeController::Fault> faults;
+    for (int i = 0; i < 10; ++i)
+        faults << FakeController::ReplyType;
+    fake.pushFaults(faults);
+    fake.clearReceived();
+    bool err = false;
+    EXPECT_EQ(client.sendData(QByteArray("\x02", 1), err), ucsError);
+    EXPECT_TRUE(err);
+    EXPECT_EQ(client.getErrCounters().errRetryCnt, 10u);
+    EXPECT_EQ(client.getTransferId(), 11u);
+    const auto got = fake.received();
+    ASSERT_EQ(got.size(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(got[i].hdr.trId, uint32_t(1 + i));
+}
+
+TEST(UdpClient, ReplyTimeStatistics)
+{
+    FakeController fake(kLocal);
+    fake.setResponder([](const QByteArray &) { return QByteArray("\x13", 1); });
+    UdpClient client(fake.port(), 200, 3);
+    ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
+    EXPECT_DOUBLE_EQ(client.getMinRplTime(), 999.999);
+    QSignalSpy minSpy(&client, &UdpClient::minRplTimeChanged_SIG);
+    QSignalSpy maxSpy(&client, &UdpClient::maxRplTimeChanged_SIG);
+    QSignalSpy avgSpy(&client, &UdpClient::avgRplTimeChanged_SIG);
+    bool err = false;
+    ASSERT_EQ(client.sendData(QByteArray("\x02", 1), err), ucsOk);
+    EXPECT_EQ(minSpy.count(), 1);
+    EXPECT_EQ(maxSpy.count(), 1);
+    EXPECT_EQ(avgSpy.count(), 1);
+    EXPECT_GT(client.getMaxRplTime(), 0.0);
+    EXPECT_DOUBLE_EQ(client.getMinRplTime(), client.getMaxRplTime());
+    EXPECT_DOUBLE_EQ(client.getAvgRplTime(), client.getMaxRplTime());
+
+    ASSERT_EQ(client.sendData(QByteArray("\x02", 1), err), ucsOk);
+    EXPECT_EQ(avgSpy.count(), 2);
+    EXPECT_LE(client.getMinRplTime(), client.getAvgRplTime());
+    EXPECT_GE(client.getMaxRplTime(), client.getAvgRplTime());
+
+    client.resetRplTimeStats();
+    EXPECT_DOUBLE_EQ(client.getMinRplTime(), 999.999);
+    EXPECT_DOUBLE_EQ(client.getMaxRplTime(), 0.0);
+    QSignalSpy errSpy(&client, &UdpClient::errTimeoutCntChanged_SIG);
+    client.resetErrCounters();
+    EXPECT_EQ(errSpy.count(), 1);
+}
+
+// A steady stream of datagrams from a foreign sender must not hold an exchange open: the wait for
+// a reply is bounded in total, and the exchange ends as failed after its attempts.
+TEST(UdpClient, ForeignStreamCannotHoldTheExchangeOpen)
+{
+    FakeController fake(kLocal);
+    UdpClient client(fake.port(), 30, 3);
+    ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
+    fake.setSilent(true);
+
+    const quint16 clientPort = client.socket().localPort();
+    std::atomic<bool> stop{false};
+    QThread *spammer = QThread::create([&] {
+        QUdpSocket s;
+        const QByteArray junk = makeUdpServerDatagram(srtReplyData, 1, 0, 1, QByteArray("\x13", 1));
+        QElapsedTimer t;
+        t.start();
+        while (!stop && t.elapsed() < 5000) {
+            s.writeDatagram(junk, kLocal, clientPort);
+            QThread::msleep(2);
+        }
+    });
+    spammer->start();
+    bool err = false;
+    const UdpClientStatus st = client.sendData(QByteArray("\x02", 1), err);
+    stop = true;
+    spammer->wait(6000);
+    delete spammer;
+    EXPECT_EQ(st, ucsError);
+    EXPECT_EQ(client.getErrCounters().errTimeoutCnt, 3u);
+    EXPECT_GT(client.getForeignDatagramCnt(), 0u);
+}
+
+TEST(UdpClient, DisconnectSendsTwiceAndForgetsTheAddress)
+{
+    FakeController fake(kLocal);
+    UdpClient client(fake.port(), 200, 3);
+    ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
+    fake.clearReceived();
+    client.disconnectFromServer();
+    EXPECT_TRUE(client.getServerAddress().isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.countOfType(smtDisconnect) == 2; }, 2000));
+}
