@@ -1,9 +1,12 @@
 #include "machine/machinetypes.h"
 
+#include "machine/axistypes.h"
 #include "machine/descriptor.h"
 #include "machine/iofunction.h"
 #include "machine/iopinval.h"
 #include "machine/iosignaldescriptor.h"
+#include "machine/moduletypes.h"
+#include "machine/pidregsettings.h"
 
 #include <QMetaType>
 
@@ -21,4 +24,20 @@ void registerMachineMetaTypes()
     qRegisterMetaType<IOPinVal>("IOPinVal");
     qRegisterMetaType<IOPinDescVal>("IOPinDescVal");
     qRegisterMetaType<IOSigDescVal>("IOSigDescVal");
+    qRegisterMetaType<SysModuleState>("SysModuleState");
+    qRegisterMetaType<ModuleBootState>("ModuleBootState");
+    qRegisterMetaType<ModEncChannelCfg>("ModEncChannelCfg");
+    qRegisterMetaType<PIDRegSettings>("PIDRegSettings");
+    qRegisterMetaType<FeedbackType>("FeedbackType");
+    qRegisterMetaType<AxisType>("AxisType");
+    qRegisterMetaType<DispRotAxisType>("DispRotAxisType");
+    qRegisterMetaType<AxisState>("AxisState");
+    qRegisterMetaType<HomingState>("HomingState");
+    qRegisterMetaType<HomingStatus>("HomingStatus");
+    qRegisterMetaType<HomingError>("HomingError");
+    qRegisterMetaType<AutotuningState>("AutotuningState");
+    qRegisterMetaType<AutotuningGainType>("AutotuningGainType");
+    qRegisterMetaType<uint16_t>("uint16_t");
+    qRegisterMetaType<uint32_t>("uint32_t");
+    qRegisterMetaType<QVector<uint32_t>>("QVector<uint32_t>");
 }
