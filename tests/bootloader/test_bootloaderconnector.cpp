@@ -1,0 +1,457 @@
+#include "bootloader/bootloaderconnector.h"
+#include "bootloader/fakeudppeer.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+using namespace testpeer;
+
+namespace {
+
+QByteArray makeImage(int chunks)
+{
+    QByteArray image(kBootImageHeaderSize + kBootChunkDataSize * chunks, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>(i * 13);
+    return image;
+}
+
+// How one fake controller behaves on its command port and its bootloader frame port.
+struct Behaviour
+{
+    bool running = false;          // answers "ConnDvr\n" with 'identity'
+    IdentitySpec identity;
+    int identifyFrom = 1;          // answers only from the n-th identify request on
+    QByteArray boardId;            // answers board queries when not empty
+    bool answerSerial = true;
+    quint64 bootSerial = 0;
+    bool answerMac = true;
+    QByteArray bootMac = QByteArray::fromHex("a1b2c3d4e5f6");
+    bool macBeforeSerial = false;
+    bool answerPolls = true;
+    int nackHeader = -1;
+    QList<QByteArray> junk;        // sent before every genuine answer
+};
+
+class FakeController
+{
+public:
+    FakeController(const QString &address, quint16 commandPort, quint16 framePort, const Behaviour &b)
+        : m_address(address), m_behaviour(b),
+          commands(m_address, commandPort), frames(m_address, framePort)
+    {
+        auto identifies = std::make_shared<std::atomic<int>>(0);
+        m_identifies = identifies;
+        const Behaviour be = b;
+        commands.setHandler([be, identifies](const Datagram &d) -> QList<QByteArray> {
+            if (d.data != "ConnDvr\n")
+                return {};
+            const int n = ++*identifies;
+            if (!be.running || n < be.identifyFrom)
+                return {};
+            return be.junk + QList<QByteArray>{identityRecord(be.identity)};
+        });
+        auto heldSerial = std::make_shared<bool>(false);
+        frames.setHandler([be, heldSerial](const Datagram &d) -> QList<QByteArray> {
+            QList<QByteArray> out = be.junk;
+            switch (frameType(d.data)) {
+            case 0:
+                if (!be.answerPolls)
+                    return {};
+                out << bootAck();
+                break;
+            case 2:
+                if (be.boardId.isEmpty())
+                    return {};
+                out << bootBoardAnswer(be.boardId);
+                break;
+            case 5:
+                if (!be.answerSerial)
+                    return {};
+                if (be.macBeforeSerial) {
+                    *heldSerial = true;
+                    return {};
+                }
+                out << bootSerialAnswer(be.bootSerial);
+                break;
+            case 6:
+                if (!be.answerMac && !*heldSerial)
+                    return {};
+                if (be.answerMac)
+                    out << bootMacAnswer(be.bootMac);
+                if (*heldSerial)
+                    out << bootSerialAnswer(be.bootSerial);
+                break;
+            case 11:
+                out << (be.nackHeader >= 0 ? bootNack(static_cast<uint32_t>(be.nackHeader)) : bootAck());
+                break;
+            case 12:
+                out << bootAck();
+                break;
+            default:
+                return {};
+            }
+            return out;
+        });
+    }
+
+    int identifyRequests() const { return *m_identifies; }
+    QStringList frameTypes() const
+    {
+        QStringList out;
+        for (const Datagram &d : frames.received())
+            out << QString::number(frameType(d.data));
+        return out;
+    }
+    quint32 ip() const { return m_address.toIPv4Address(); }
+
+private:
+    QHostAddress m_address;
+    Behaviour m_behaviour;
+    std::shared_ptr<std::atomic<int>> m_identifies;
+
+public:
+    FakeUdpPeer commands;
+    FakeUdpPeer frames;
+};
+
+class ConnectorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Ports are taken by a probe on 127.0.0.9; the fakes bind the same ports on their own
+        // addresses.
+        probeCommands = std::make_unique<FakeUdpPeer>(QHostAddress("127.0.0.9"), 0);
+        probeFrames = std::make_unique<FakeUdpPeer>(QHostAddress("127.0.0.9"), 0);
+        ASSERT_TRUE(probeCommands->isBound() && probeFrames->isBound());
+        settings.commandPort = probeCommands->port();
+        settings.framePort = probeFrames->port();
+        settings.pollIntervalMs = 2;
+        settings.uploadTimeoutMs = 80;
+        settings.discoveryWaitMs = 40;
+        settings.resetCheckIntervalMs = 250;
+        settings.foundDelayMs = 20;
+        settings.useFixedAddresses = true;
+    }
+
+    FakeController &add(const QString &address, const Behaviour &b)
+    {
+        controllers.push_back(std::make_unique<FakeController>(address, settings.commandPort, settings.framePort, b));
+        EXPECT_TRUE(controllers.back()->commands.isBound() && controllers.back()->frames.isBound()) << qPrintable(address);
+        settings.addresses << QHostAddress(address);
+        return *controllers.back();
+    }
+
+    BootloaderDevicePtr device(const QString &address, bool inBootloader)
+    {
+        return BootloaderDevicePtr(new UdpBootloaderDevice(0, QHostAddress(address), 5, inBootloader, QString(), settings));
+    }
+
+    BootloaderSettings settings;
+    std::unique_ptr<FakeUdpPeer> probeCommands;
+    std::unique_ptr<FakeUdpPeer> probeFrames;
+    std::vector<std::unique_ptr<FakeController>> controllers;
+};
+
+QList<float> floats(const QSignalSpy &spy)
+{
+    QList<float> out;
+    for (const auto &args : spy)
+        out << args.at(0).toFloat();
+    return out;
+}
+
+} // namespace
+
+TEST_F(ConnectorTest, JobSwitchesAllThenUploadsEach)
+{
+    Behaviour running;
+    running.running = true;
+    FakeController &a = add("127.0.0.2", running);
+    FakeController &b = add("127.0.0.3", Behaviour());
+
+    UdpBootloaderConnector connector(settings);
+    QSignalSpy switching(&connector, &BootloaderConnector::switchingToBootMode_SIG);
+    QSignalSpy uploading(&connector, &BootloaderConnector::firmwareUploading_SIG);
+    QSignalSpy progress(&connector, &BootloaderConnector::progressUpdated_SIG);
+    QSignalSpy uploaded(&connector, &BootloaderConnector::firmwareUploaded_SIG);
+    QSignalSpy failed(&connector, &BootloaderConnector::updateFailed_SIG);
+
+    connector.setFirmware(makeImage(2));
+    connector.uploadDevices_SLOT({device("127.0.0.2", false), device("127.0.0.3", true)});
+    connector.uploadFirmware_SLOT();
+    ASSERT_TRUE(uploaded.wait(5000));
+    EXPECT_EQ(switching.size(), 1);
+    EXPECT_EQ(uploading.size(), 1);
+    EXPECT_EQ(failed.size(), 0);
+    const QList<float> expected = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    EXPECT_EQ(floats(progress), expected);
+
+    ASSERT_EQ(a.commands.receivedCount(), 1);
+    EXPECT_EQ(a.commands.received().first().data, QByteArray("ConnBoot\n"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return b.frames.receivedCount() == 4; }));
+    EXPECT_EQ(a.frameTypes(), QStringList({"0", "11", "12", "12", "8"}));
+    EXPECT_EQ(b.frameTypes(), QStringList({"11", "12", "12", "8"}));
+    EXPECT_EQ(connector.getUploadDevices().size(), 2);
+}
+
+TEST_F(ConnectorTest, FailedDevicesAreReportedAndDropped)
+{
+    Behaviour silent;
+    silent.answerPolls = false;
+    Behaviour refusing;
+    refusing.nackHeader = nackBADHWNAME;
+    add("127.0.0.2", silent);
+    FakeController &b = add("127.0.0.3", refusing);
+    FakeController &c = add("127.0.0.4", Behaviour());
+
+    UdpBootloaderConnector connector(settings);
+    QSignalSpy toBootFailed(&connector, &BootloaderConnector::toBootFailed_SIG);
+    QSignalSpy failed(&connector, &BootloaderConnector::updateFailed_SIG);
+    QSignalSpy progress(&connector, &BootloaderConnector::progressUpdated_SIG);
+    QSignalSpy uploaded(&connector, &BootloaderConnector::firmwareUploaded_SIG);
+
+    connector.setFirmware(makeImage(2));
+    connector.uploadDevices_SLOT(
+        {device("127.0.0.2", false), device("127.0.0.3", true), device("127.0.0.4", true)});
+    connector.uploadFirmware_SLOT();
+    ASSERT_TRUE(uploaded.wait(10000));
+    ASSERT_EQ(toBootFailed.size(), 1);
+    EXPECT_EQ(toBootFailed.first().at(0).toUInt(), QHostAddress("127.0.0.2").toIPv4Address());
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().at(0).toUInt(), b.ip());
+    EXPECT_TRUE(failed.first().at(1).toBool());
+    EXPECT_EQ(failed.first().at(2).value<NAckReason_t>(), nackBADHWNAME);
+    EXPECT_EQ(uploaded.size(), 1);
+    EXPECT_FLOAT_EQ(progress.last().at(0).toFloat(), 1.0f);
+    ASSERT_TRUE(testutil::waitUntil([&] { return c.frames.receivedCount() == 4; }));
+    EXPECT_EQ(b.frameTypes(), QStringList({"11", "8"}));
+    EXPECT_EQ(c.frameTypes(), QStringList({"11", "12", "12", "8"}));
+    ASSERT_EQ(connector.getUploadDevices().size(), 1);
+    EXPECT_EQ(connector.getUploadDevices().first()->getAddress(), QHostAddress("127.0.0.4"));
+    QTest::qWait(20); // dropped devices are released from the event loop without trouble
+}
+
+TEST_F(ConnectorTest, EmptyJobEndsAtOnce)
+{
+    UdpBootloaderConnector connector(settings);
+    QSignalSpy switching(&connector, &BootloaderConnector::switchingToBootMode_SIG);
+    QSignalSpy uploaded(&connector, &BootloaderConnector::firmwareUploaded_SIG);
+    connector.uploadFirmware_SLOT();
+    EXPECT_EQ(uploaded.size(), 1);
+    EXPECT_EQ(switching.size(), 0);
+}
+
+TEST_F(ConnectorTest, RepeatedDevicesInTheJob)
+{
+    FakeController &a = add("127.0.0.2", Behaviour());
+    UdpBootloaderConnector connector(settings);
+    const BootloaderDevicePtr local = device("127.0.0.2", true);
+    connector.uploadDevices_SLOT({local, local});
+    EXPECT_EQ(connector.getUploadDevices(), QList<BootloaderDevicePtr>({local}));
+
+    // A device of another thread is re-created in the connector's thread for every mention.
+    QThread other;
+    const BootloaderDevicePtr foreign = device("127.0.0.2", true);
+    foreign->moveToThread(&other);
+    UdpBootloaderConnector second(settings);
+    second.uploadDevices_SLOT({foreign, foreign});
+    const auto copies = second.getUploadDevices();
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_NE(copies.at(0), copies.at(1));
+    for (const auto &copy : copies) {
+        EXPECT_NE(copy, foreign);
+        EXPECT_EQ(copy->thread(), second.thread());
+        EXPECT_EQ(copy->getAddress(), foreign->getAddress());
+        EXPECT_TRUE(copy->isInBootloader());
+    }
+    QSignalSpy uploaded(&second, &BootloaderConnector::firmwareUploaded_SIG);
+    second.setFirmware(makeImage(1));
+    second.uploadFirmware_SLOT();
+    ASSERT_TRUE(uploaded.wait(5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return a.frames.receivedCount() == 6; }));
+    EXPECT_EQ(a.frameTypes(), QStringList({"11", "12", "8", "11", "12", "8"}));
+}
+
+TEST_F(ConnectorTest, CleanUpStopsTheRunningJob)
+{
+    Behaviour silent;
+    silent.answerPolls = false;
+    FakeController &a = add("127.0.0.2", silent);
+    UdpBootloaderConnector connector(settings);
+    QSignalSpy cleaned(&connector, &BootloaderConnector::cleanUp_SIG);
+    QSignalSpy uploaded(&connector, &BootloaderConnector::firmwareUploaded_SIG);
+    connector.uploadDevices_SLOT({device("127.0.0.2", false)});
+    connector.uploadFirmware_SLOT();
+    ASSERT_TRUE(testutil::waitUntil([&] { return a.frames.receivedCount() >= 2; }));
+    connector.cleanUp_SLOT();
+    EXPECT_EQ(cleaned.size(), 1);
+    const int polls = a.frames.receivedCount();
+    QTest::qWait(50);
+    EXPECT_LE(a.frames.receivedCount(), polls + 1);
+    EXPECT_EQ(uploaded.size(), 0);
+}
+
+TEST_F(ConnectorTest, DiscoveryListsRunningAndBootloaderControllers)
+{
+    // Datagrams every fake sends before its genuine answer; none of them may create a device.
+    QList<QByteArray> junk;
+    IdentitySpec shortRecord;
+    shortRecord.size = 110;
+    IdentitySpec badMagic;
+    badMagic.magic = 0x00FFAA54u;
+    QByteArray badCrc = bootSerialAnswer(99);
+    badCrc[12] = static_cast<char>(badCrc[12] ^ 1);
+    junk << identityRecord(shortRecord) << identityRecord(badMagic) << badCrc << bootAck().left(5)
+         << bootReply(11, QByteArray(), 40) << QByteArray() << QByteArray(3, '\x55');
+    auto *rng = QRandomGenerator::global();
+    for (int i = 0; i < 6; ++i) {
+        QByteArray r(rng->bounded(0, 130), '\0');
+        for (int k = 0; k < r.size(); ++k)
+            r[k] = static_cast<char>(rng->bounded(256));
+        junk << r;
+    }
+
+    Behaviour current;
+    current.running = true;
+    current.identity.deviceType = 1;
+    current.identity.serial = 1001;
+    current.junk = junk;
+    add("127.0.0.2", current);
+
+    Behaviour old = current;
+    old.identity.version = 1;
+    old.identity.serial = 1002;
+    add("127.0.0.4", old);
+
+    Behaviour otherKind = current;
+    otherKind.identity.recordKind = 3;
+    add("127.0.0.5", otherKind);
+
+    Behaviour boot;
+    boot.boardId = "ZERBIN-IP-RV2";
+    boot.bootSerial = 2001;
+    boot.junk = junk;
+    add("127.0.0.3", boot);
+
+    Behaviour noSerial = boot;
+    noSerial.answerSerial = false;
+    noSerial.bootSerial = 2002;
+    add("127.0.0.6", noSerial);
+
+    Behaviour macFirst = boot;
+    macFirst.macBeforeSerial = true;
+    macFirst.bootSerial = 2003;
+    add("127.0.0.7", macFirst);
+
+    Behaviour unknownBoard = boot;
+    unknownBoard.boardId = "zerbin-ip-kx9";
+    add("127.0.0.8", unknownBoard);
+
+    UdpBootloaderConnector connector(settings);
+    QSignalSpy updated(&connector, &BootloaderConnector::deviceListUpdated_SIG);
+    connector.updateDeviceList_SLOT();
+    ASSERT_EQ(updated.size(), 1);
+
+    const auto devices = connector.getDevices();
+    QStringList addresses;
+    for (const auto &d : devices)
+        addresses << d->getAddress().toString();
+    ASSERT_EQ(devices.size(), 4) << qPrintable(addresses.join(' '));
+    // Running controllers first, in arrival order; then bootloaders in the order of their serials.
+    QStringList running = addresses.mid(0, 2);
+    QStringList booting = addresses.mid(2, 2);
+    running.sort();
+    booting.sort();
+    EXPECT_EQ(running, QStringList({"127.0.0.2", "127.0.0.4"}));
+    EXPECT_EQ(booting, QStringList({"127.0.0.3", "127.0.0.7"}));
+
+    for (const auto &d : devices) {
+        const QString a = d->getAddress().toString();
+        SCOPED_TRACE(qPrintable(a));
+        if (a == "127.0.0.2") {
+            EXPECT_EQ(d->getModel(), 1);
+            EXPECT_EQ(d->getSerialNumber(), 1001u);
+            EXPECT_FALSE(d->isInBootloader());
+            EXPECT_EQ(d->getMac(), "0A:1B:2C:3D:4E:5F");
+        } else if (a == "127.0.0.4") {
+            EXPECT_EQ(d->getSerialNumber(), 1002u);
+            EXPECT_EQ(d->getMac(), "firmware too old");
+        } else if (a == "127.0.0.3") {
+            EXPECT_EQ(d->getModel(), 2);
+            EXPECT_EQ(d->getSerialNumber(), 2001u);
+            EXPECT_TRUE(d->isInBootloader());
+            EXPECT_EQ(d->getMac(), "A1:B2:C3:D4:E5:F6");
+        } else if (a == "127.0.0.7") {
+            EXPECT_EQ(d->getSerialNumber(), 2003u);
+            EXPECT_TRUE(d->getMac().isEmpty()); // its MAC came before its serial number
+        }
+    }
+}
+
+TEST_F(ConnectorTest, DiscoveryOverRepeatedBoardAnswersAndNoAddresses)
+{
+    Behaviour boot;
+    boot.boardId = "zerbin-ip-kv2";
+    boot.bootSerial = 7;
+    FakeController &c = add("127.0.0.3", boot);
+    settings.addresses << QHostAddress("127.0.0.3"); // asked twice, answers twice
+    UdpBootloaderConnector connector(settings);
+    connector.uploadDevices_SLOT({device("127.0.0.3", true)});
+    connector.updateDeviceList_SLOT();
+    ASSERT_EQ(connector.getDevices().size(), 1);
+    EXPECT_TRUE(connector.getUploadDevices().isEmpty()); // a discovery empties the job
+    EXPECT_EQ(c.frames.countReceived([](const QByteArray &f) { return frameType(f) == 2; }), 2);
+
+    BootloaderSettings none = settings;
+    none.addresses.clear();
+    UdpBootloaderConnector empty(none);
+    QSignalSpy updated(&empty, &BootloaderConnector::deviceListUpdated_SIG);
+    empty.updateDeviceList_SLOT();
+    EXPECT_EQ(updated.size(), 1);
+    EXPECT_TRUE(empty.getDevices().isEmpty());
+}
+
+TEST_F(ConnectorTest, ResetWaitFindsTheControllerInTheThirdDiscovery)
+{
+    Behaviour back;
+    back.running = true;
+    back.identity.serial = 4242;
+    back.identifyFrom = 3;
+    FakeController &c = add("127.0.0.2", back);
+    UdpBootloaderConnector connector(settings);
+    QSignalSpy found(&connector, &BootloaderConnector::deviceFound_SIG);
+    connector.waitForReset_SLOT(4242);
+    ASSERT_TRUE(found.wait(10000));
+    EXPECT_EQ(found.first().at(0).toUInt(), c.ip());
+    EXPECT_EQ(c.identifyRequests(), 3);
+    QTest::qWait(3 * settings.resetCheckIntervalMs);
+    EXPECT_EQ(c.identifyRequests(), 3); // no discovery after the controller was found
+    EXPECT_EQ(found.size(), 1);
+}
+
+TEST_F(ConnectorTest, ResetWaitGivesUpAfterNineDiscoveries)
+{
+    // The controller only answers from its bootloader, under the awaited serial number.
+    Behaviour boot;
+    boot.boardId = "zerbin-ip-kv2";
+    boot.bootSerial = 4242;
+    FakeController &c = add("127.0.0.2", boot);
+    settings.resetCheckIntervalMs = 120;
+    UdpBootloaderConnector connector(settings);
+    QSignalSpy found(&connector, &BootloaderConnector::deviceFound_SIG);
+    connector.waitForReset_SLOT(4242);
+    ASSERT_TRUE(found.wait(15000));
+    EXPECT_EQ(found.first().at(0).toUInt(), 0u);
+    EXPECT_EQ(c.identifyRequests(), 9);
+    QTest::qWait(2 * settings.resetCheckIntervalMs);
+    EXPECT_EQ(found.size(), 1);
+}

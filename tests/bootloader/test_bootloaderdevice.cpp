@@ -1,0 +1,337 @@
+#include "bootloader/bootloaderdevice.h"
+#include "bootloader/fakeudppeer.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <map>
+#include <memory>
+
+using namespace testpeer;
+
+namespace {
+
+QByteArray makeImage(int chunks, int extra)
+{
+    QByteArray image(kBootImageHeaderSize + kBootChunkDataSize * chunks + extra, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return image;
+}
+
+// "H" header, "C<n>" data chunk n, "E" end, "P" poll; anything else "?<type>".
+QString label(const QByteArray &frame)
+{
+    switch (frameType(frame)) {
+    case 11: return QStringLiteral("H");
+    case 12:
+        return frame.size() >= 13
+                   ? QStringLiteral("C%1").arg(qFromLittleEndian<qint32>(reinterpret_cast<const uchar *>(frame.constData() + 9)))
+                   : QStringLiteral("C?");
+    case 8: return QStringLiteral("E");
+    case 0: return QStringLiteral("P");
+    default: return QStringLiteral("?%1").arg(frameType(frame));
+    }
+}
+
+QStringList labels(const FakeUdpPeer &peer)
+{
+    QStringList out;
+    for (const Datagram &d : peer.received())
+        out << label(d.data);
+    return out;
+}
+
+// Every frame a device sends must be exactly as long as its type says, carry a valid CRC word and,
+// for image frames, exactly the image bytes it stands for.
+void expectFramesWellFormed(const FakeUdpPeer &peer, const QByteArray &image)
+{
+    for (const Datagram &d : peer.received()) {
+        const QByteArray &f = d.data;
+        ASSERT_GE(f.size(), 8);
+        ASSERT_EQ(f.size(), bootloaderRequestLength(frameType(f))) << qPrintable(label(f));
+        QByteArray zeroed = f;
+        zeroed.replace(4, 4, QByteArray(4, '\0'));
+        EXPECT_EQ(crc32(zeroed), qFromLittleEndian<uint32_t>(reinterpret_cast<const uchar *>(f.constData() + 4)));
+        if (frameType(f) == 11) {
+            EXPECT_EQ(f.mid(8), image.left(256));
+        }
+        if (frameType(f) == 12) {
+            const int index = qFromLittleEndian<qint32>(reinterpret_cast<const uchar *>(f.constData() + 9));
+            EXPECT_EQ(static_cast<uchar>(f[8]), 1);
+            ASSERT_GE(index, 0);
+            ASSERT_LE(256 + 260 * (index + 1), image.size());
+            EXPECT_EQ(f.mid(13), image.mid(256 + 260 * index, 260));
+        }
+    }
+}
+
+class BootDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frames = std::make_unique<FakeUdpPeer>(address, 0);
+        commands = std::make_unique<FakeUdpPeer>(address, 0);
+        ASSERT_TRUE(frames->isBound());
+        ASSERT_TRUE(commands->isBound());
+        settings.framePort = frames->port();
+        settings.commandPort = commands->port();
+        settings.pollIntervalMs = 3;
+        settings.uploadTimeoutMs = 60;
+    }
+
+    // Answers the n-th frame received (0 = the header) through 'script'; ACK when it returns
+    // nothing. End frames get no answer.
+    void scriptFrames(std::function<QList<QByteArray>(int, const QByteArray &)> script)
+    {
+        auto counter = std::make_shared<int>(0);
+        frames->setHandler([script, counter](const Datagram &d) -> QList<QByteArray> {
+            if (frameType(d.data) == blReqEnd)
+                return {};
+            const int n = (*counter)++;
+            QList<QByteArray> replies = script ? script(n, d.data) : QList<QByteArray>();
+            return replies.isEmpty() ? QList<QByteArray>{bootAck()} : replies;
+        });
+    }
+
+    std::unique_ptr<UdpBootloaderDevice> makeDevice(bool inBootloader)
+    {
+        return std::make_unique<UdpBootloaderDevice>(1, address, 77, inBootloader, QString(), settings);
+    }
+
+    const QHostAddress address{QStringLiteral("127.0.0.2")};
+    std::unique_ptr<FakeUdpPeer> frames;
+    std::unique_ptr<FakeUdpPeer> commands;
+    BootloaderSettings settings;
+};
+
+} // namespace
+
+TEST_F(BootDeviceTest, UploadsHeaderAndWholeChunksInOrder)
+{
+    scriptFrames(nullptr);
+    const QByteArray image = makeImage(3, 10); // ten trailing bytes are never sent
+    auto device = makeDevice(true);
+    device->setFirmware(QSharedPointer<QByteArray>::create(image));
+    QSignalSpy progress(device.get(), &BootloaderDevice::updateProgress_SIG);
+    QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
+
+    device->uploadFirmware_SLOT();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_EQ(done.first().at(0).toBool(), true);
+    EXPECT_EQ(done.first().at(1).toBool(), false);
+    EXPECT_EQ(done.first().at(2).value<NAckReason_t>(), nackOTHER);
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 5; }));
+    EXPECT_EQ(labels(*frames), QStringList({"H", "C0", "C1", "C2", "E"}));
+    expectFramesWellFormed(*frames, image);
+    ASSERT_EQ(progress.size(), 3);
+    EXPECT_FLOAT_EQ(progress.at(0).at(0).toFloat(), 0.0f);
+    EXPECT_FLOAT_EQ(progress.at(1).at(0).toFloat(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(progress.at(2).at(0).toFloat(), 2.0f / 3.0f);
+    EXPECT_EQ(device->state(), BootloaderDevice::StateIdle);
+}
+
+TEST_F(BootDeviceTest, HeaderOnlyImageEndsWithTheHeaderAck)
+{
+    scriptFrames(nullptr);
+    auto device = makeDevice(true);
+    device->setFirmware(QSharedPointer<QByteArray>::create(makeImage(0, 0)));
+    QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
+    device->uploadFirmware_SLOT();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_TRUE(done.first().at(0).toBool());
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 2; }));
+    EXPECT_EQ(labels(*frames), QStringList({"H", "E"}));
+}
+
+TEST_F(BootDeviceTest, ImageShorterThanItsHeaderFailsWithoutSendingIt)
+{
+    auto device = makeDevice(true);
+    device->setFirmware(QSharedPointer<QByteArray>::create(QByteArray(100, 'x')));
+    QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
+    device->uploadFirmware_SLOT();
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_FALSE(done.first().at(0).toBool());
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 1; }));
+    EXPECT_EQ(labels(*frames), QStringList({"E"}));
+}
+
+TEST_F(BootDeviceTest, NackReasonsTakeTheirTurns)
+{
+    struct Case
+    {
+        const char *what;
+        std::map<int, QList<uint32_t>> nacks; // frame number -> reasons answered (first one used)
+        QStringList expected;
+        bool status;
+        bool isNack;
+        NAckReason_t reason;
+    };
+    const QList<Case> cases = {
+        {"FRAMEMISS for chunk 2 re-sends chunk 1", {{3, {nackFRAMEMISS}}},
+         {"H", "C0", "C1", "C2", "C1", "C2", "E"}, true, false, nackOTHER},
+        {"FRAMEREP for chunk 1 sends chunk 2", {{2, {nackFRAMEREP}}}, {"H", "C0", "C1", "C2", "E"}, true, false, nackOTHER},
+        {"FRAMEREP for the last chunk finishes", {{3, {nackFRAMEREP}}}, {"H", "C0", "C1", "C2", "E"}, true, false, nackOTHER},
+        {"FRAMEMISS for the header stays at the header", {{0, {nackFRAMEMISS}}},
+         {"H", "H", "C0", "C1", "C2", "E"}, true, false, nackOTHER},
+        {"HDRCRC for the header: repeated by the timer", {{0, {nackHDRCRC}}},
+         {"H", "H", "C0", "C1", "C2", "E"}, true, false, nackOTHER},
+        {"BADHWVER ends the upload", {{1, {nackBADHWVER}}}, {"H", "C0", "E"}, false, true, nackBADHWVER},
+        {"BADHWNAME for the header ends the upload", {{0, {nackBADHWNAME}}}, {"H", "E"}, false, true, nackBADHWNAME},
+        {"CRC NACK repeats the chunk", {{2, {nackCRC}}}, {"H", "C0", "C1", "C1", "C2", "E"}, true, false, nackOTHER},
+        {"five repeats, then failure",
+         {{2, {nackCRC}}, {3, {nackCRC}}, {4, {nackCRC}}, {5, {nackCRC}}, {6, {nackCRC}}, {7, {nackCRC}}},
+         {"H", "C0", "C1", "C1", "C1", "C1", "C1", "C1", "E"}, false, false, nackOTHER},
+        {"an ACK clears the repeat count",
+         {{1, {nackCRC}}, {2, {nackCRC}}, {3, {nackCRC}}, {4, {nackCRC}}, {5, {nackCRC}},
+          {7, {nackCRC}}, {8, {nackCRC}}, {9, {nackCRC}}, {10, {nackCRC}}, {11, {nackCRC}}},
+         {"H", "C0", "C0", "C0", "C0", "C0", "C0", "C1", "C1", "C1", "C1", "C1", "C1", "C2", "E"},
+         true, false, nackOTHER},
+    };
+    const QByteArray image = makeImage(3, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        frames->clearReceived();
+        const auto nacks = c.nacks;
+        scriptFrames([nacks](int n, const QByteArray &) -> QList<QByteArray> {
+            const auto it = nacks.find(n);
+            if (it == nacks.end())
+                return {};
+            return {bootNack(it->second.first())};
+        });
+        auto device = makeDevice(true);
+        device->setFirmware(QSharedPointer<QByteArray>::create(image));
+        QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
+        device->uploadFirmware_SLOT();
+        ASSERT_TRUE(done.wait(5000));
+        EXPECT_EQ(done.first().at(0).toBool(), c.status);
+        EXPECT_EQ(done.first().at(1).toBool(), c.isNack);
+        EXPECT_EQ(done.first().at(2).value<NAckReason_t>(), c.reason);
+        ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == c.expected.size(); }));
+        QTest::qWait(2 * settings.uploadTimeoutMs); // nothing may follow the end frame
+        EXPECT_EQ(labels(*frames), c.expected);
+        expectFramesWellFormed(*frames, image);
+        EXPECT_EQ(done.size(), 1);
+    }
+}
+
+TEST_F(BootDeviceTest, UnansweredFrameGoesOutSixTimesThenEnds)
+{
+    frames->setHandler(nullptr);
+    auto device = makeDevice(true);
+    device->setFirmware(QSharedPointer<QByteArray>::create(makeImage(2, 0)));
+    QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
+    device->uploadFirmware_SLOT();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_FALSE(done.first().at(0).toBool());
+    EXPECT_FALSE(done.first().at(1).toBool());
+    EXPECT_EQ(done.first().at(2).value<NAckReason_t>(), nackOTHER);
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 7; }));
+    EXPECT_EQ(labels(*frames), QStringList({"H", "H", "H", "H", "H", "H", "E"}));
+}
+
+TEST_F(BootDeviceTest, MalformedAndForeignRepliesAreDropped)
+{
+    // Before every real ACK the fake sends a burst of datagrams that must all be ignored: if any
+    // were taken, the chunk sequence would change (a NACK FRAMEREP skips a chunk, BADHWNAME ends).
+    FakeUdpPeer stranger(QHostAddress(QStringLiteral("127.0.0.3")), 0);
+    ASSERT_TRUE(stranger.isBound());
+    auto *strangerPtr = &stranger;
+    frames->setHandler([strangerPtr](const Datagram &d) -> QList<QByteArray> {
+        if (frameType(d.data) == blReqEnd)
+            return {};
+        strangerPtr->sendTo(bootNack(nackBADHWNAME), d.from, d.fromPort); // right form, wrong sender
+        QList<QByteArray> burst;
+        QByteArray badCrc = bootNack(nackFRAMEREP);
+        badCrc[9] = static_cast<char>(badCrc[9] ^ 0x40);
+        burst << bootAck().left(6) << badCrc << bootReply(11, QByteArray(), 40) << bootNack(nackFRAMEREP).left(11)
+              << QByteArray() << QByteArray(1, '\0') << bootReply(1, QByteArray(4, '\x05'), 12, 11);
+        auto *rng = QRandomGenerator::global();
+        for (int i = 0; i < 8; ++i) {
+            QByteArray junk(rng->bounded(0, 60), '\0');
+            for (int k = 0; k < junk.size(); ++k)
+                junk[k] = static_cast<char>(rng->bounded(256));
+            burst << junk;
+        }
+        burst << bootAck();
+        return burst;
+    });
+    const QByteArray image = makeImage(4, 0);
+    auto device = makeDevice(true);
+    device->setFirmware(QSharedPointer<QByteArray>::create(image));
+    QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
+    device->uploadFirmware_SLOT();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_TRUE(done.first().at(0).toBool());
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 6; }));
+    EXPECT_EQ(labels(*frames), QStringList({"H", "C0", "C1", "C2", "C3", "E"}));
+}
+
+TEST_F(BootDeviceTest, DeviceAlreadyInBootloaderSwitchesWithoutTraffic)
+{
+    auto device = makeDevice(true);
+    QSignalSpy switched(device.get(), &BootloaderDevice::swToBootloaderMode_SIG);
+    device->toBootloaderMode_SLOT();
+    ASSERT_EQ(switched.size(), 1); // reported from within the slot
+    EXPECT_TRUE(switched.first().at(0).toBool());
+    QTest::qWait(50);
+    EXPECT_EQ(frames->receivedCount(), 0);
+    EXPECT_EQ(commands->receivedCount(), 0);
+}
+
+TEST_F(BootDeviceTest, SwitchingPollsUntilTheBootloaderAcks)
+{
+    auto polls = std::make_shared<int>(0);
+    frames->setHandler([polls](const Datagram &d) -> QList<QByteArray> {
+        if (frameType(d.data) == blReqPoll && ++*polls == 3)
+            return {bootAck()};
+        return {};
+    });
+    auto device = makeDevice(false);
+    QSignalSpy switched(device.get(), &BootloaderDevice::swToBootloaderMode_SIG);
+    device->toBootloaderMode_SLOT();
+    ASSERT_TRUE(switched.wait(5000));
+    EXPECT_TRUE(switched.first().at(0).toBool());
+    EXPECT_TRUE(device->isInBootloader());
+    EXPECT_EQ(device->state(), BootloaderDevice::StateIdle);
+    ASSERT_EQ(commands->receivedCount(), 1);
+    EXPECT_EQ(commands->received().first().data, QByteArray("ConnBoot\n"));
+    QTest::qWait(30);
+    EXPECT_EQ(labels(*frames), QStringList({"P", "P", "P"}));
+}
+
+TEST_F(BootDeviceTest, SwitchingGivesUpAfter180Polls)
+{
+    settings.pollIntervalMs = 1;
+    auto device = makeDevice(false);
+    QSignalSpy switched(device.get(), &BootloaderDevice::swToBootloaderMode_SIG);
+    device->toBootloaderMode_SLOT();
+    ASSERT_TRUE(switched.wait(10000));
+    EXPECT_FALSE(switched.first().at(0).toBool());
+    EXPECT_FALSE(device->isInBootloader());
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 181; }));
+    QStringList expected;
+    for (int i = 0; i < 180; ++i)
+        expected << "P";
+    expected << "E";
+    EXPECT_EQ(labels(*frames), expected);
+    EXPECT_EQ(commands->receivedCount(), 1);
+}
+
+TEST_F(BootDeviceTest, CancelStopsAnUpload)
+{
+    frames->setHandler(nullptr);
+    auto device = makeDevice(true);
+    device->setFirmware(QSharedPointer<QByteArray>::create(makeImage(2, 0)));
+    QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
+    device->uploadFirmware_SLOT();
+    device->cancel();
+    QTest::qWait(4 * settings.uploadTimeoutMs);
+    EXPECT_EQ(device->state(), BootloaderDevice::StateCancelled);
+    EXPECT_EQ(done.size(), 0);
+    EXPECT_EQ(labels(*frames), QStringList({"H"}));
+}
