@@ -1,0 +1,112 @@
+#pragma once
+
+#include "config/qobjectconf.h"
+#include "machine/descriptor.h"
+#include "machine/iopinval.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+
+// One IO pin: its descriptor and the last value known for it.
+class IOPinx : public QObjectConf
+{
+    Q_OBJECT
+public:
+    IOPinx(const IOPinDescriptor &descriptor, QObject *parent = nullptr);
+
+    const IOPinDescriptor &getDescriptor() const { return m_descriptor; }
+    IOPinVal getValue() const { return m_value; }
+    // Stores the value and announces it, also when it did not change.
+    void setValue(IOPinVal value);
+
+    void emitAllValues() override;
+
+signals:
+    // The pointers point into this pin and are valid while the emission runs.
+    void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value);
+
+private:
+    IOPinDescriptor m_descriptor;
+    IOPinVal m_value;
+};
+
+using IOPinsTable = QHash<IOPinDescriptor, IOPinx *>;
+
+// The pin table of one port.
+class IOPins : public QObjectConf
+{
+    Q_OBJECT
+public:
+    IOPins(const IOPortDescriptor &port, int pinsNr, QObject *parent = nullptr);
+    ~IOPins() override;
+
+    IOPinVal getPinValue(const IOPinDescriptor &pin) const;
+    void setPinValue(const IOPinDescriptor &pin, IOPinVal value);
+    QList<const IOPinDescriptor *> getPinsDescriptors() const;
+    int getPinsNr() const { return m_pins.size(); }
+    const IOPinsTable &getPinsTable() const { return m_pins; }
+
+    void emitAllValues() override;
+
+signals:
+    void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value);
+
+private:
+    IOPinsTable m_pins;
+    IOPinVal m_defaultPinValue;
+};
+
+// One IO port of a module.
+class IOPort : public QObjectConf
+{
+    Q_OBJECT
+public:
+    IOPort(const IOPortDescriptor &descriptor, int pinsNr, QObject *parent = nullptr);
+    ~IOPort() override;
+
+    const IOPortDescriptor &getDescriptor() const { return m_descriptor; }
+    IOPinVal getPinValue(const IOPinDescriptor &pin) const { return m_pins->getPinValue(pin); }
+    void setPinValue(const IOPinDescriptor &pin, IOPinVal value) { m_pins->setPinValue(pin, value); }
+    QList<const IOPinDescriptor *> getPinsDescriptors() const { return m_pins->getPinsDescriptors(); }
+    int getPinsNr() const { return m_pins->getPinsNr(); }
+    const IOPinsTable &getPinsTable() const { return m_pins->getPinsTable(); }
+
+    void emitAllValues() override;
+
+signals:
+    void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value);
+
+private:
+    IOPortDescriptor m_descriptor;
+    IOPins *m_pins;
+};
+
+// The IO ports of one module, ordered by port type, direction, module type and index.
+class IOPorts : public QObjectConf
+{
+    Q_OBJECT
+public:
+    explicit IOPorts(QObject *parent = nullptr);
+    ~IOPorts() override;
+
+    // The first report of a port stands; a repeated report changes nothing.
+    void addIOPort(const IOPortDescriptor &port, int pinsNr);
+    int getIOPortsNr() const { return m_ports.size(); }
+
+    IOPinVal getIOPinValue(const IOPinDescriptor &pin) const;
+    void setIOPinValue(const IOPinDescriptor &pin, IOPinVal value);
+    int getIOPortPinsNr(const IOPortDescriptor &port) const;
+    QList<const IOPortDescriptor *> getIOPortsDescriptors() const;
+    QList<const IOPinDescriptor *> getIOPinsDescriptors() const;
+    IOPinsTable getAllIOPins() const;
+
+    void emitAllValues() override;
+
+signals:
+    void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value);
+
+private:
+    QMap<IOPortDescriptor, IOPort *> m_ports;
+    IOPinVal m_defaultPinValue;
+};

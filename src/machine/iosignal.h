@@ -1,0 +1,54 @@
+#pragma once
+
+#include "config/qobjectconf.h"
+#include "machine/descriptor.h"
+#include "machine/iopinval.h"
+#include "machine/iosignaldescriptor.h"
+
+#include <QString>
+
+// A named machine function bound to one IO pin, optionally inverted. Its binding is stored in
+// the profile configuration and published through three change signals.
+class IOSignal : public QObjectConf
+{
+    Q_OBJECT
+public:
+    IOSignal(const QString &name, const IOSignalDescriptor &descriptor, IOPortType portType,
+             IOPortDir portDirection, int ownModuleOnly, QObject *parent = nullptr);
+    ~IOSignal() override;
+
+    // Binds or unbinds only when the descriptor equals this signal's own (by value).
+    void setIOSignal(const IOSignalDescriptor &descriptor, const IOPinDescriptor &pin, bool inverted);
+    void resetIOSignal(const IOSignalDescriptor &descriptor);
+
+    bool isSetTo(const IOPinDescriptor *pin) const;
+    bool isAssigned() const { return m_pin.pinNr >= 0; }
+
+    IOPinDescriptor getPin() const { return m_pin; }
+    IOSignalDescriptor getDescriptor() const { return m_descriptor; }
+    bool isInverted() const { return m_inverted; }
+    IOPortType getPortType() const { return m_portType; }
+    IOPortDir getPortDirection() const { return m_portDirection; }
+    int isOwnModuleOnly() const { return m_ownModuleOnly; }
+
+    // The signal's value for a pin value: an inverted digital signal reads 1 where the pin
+    // reads anything but 1, and 0 where it reads 1; analog values are never inverted.
+    static IOPinVal signalValue(IOPinVal pinValue, bool inverted, IOPortType portType);
+
+    void emitAllValues() override;
+    ConfigList *getConfig() override;
+    void setConfig(ConfigList *config) override;
+
+signals:
+    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
+    void ioSignalReset_SIG(IOSignalDescriptor signal);
+    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
+
+private:
+    IOSignalDescriptor m_descriptor;
+    IOPinDescriptor m_pin;
+    bool m_inverted = false;
+    IOPortType m_portType;
+    IOPortDir m_portDirection;
+    int m_ownModuleOnly;
+};
