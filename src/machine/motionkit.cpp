@@ -1,0 +1,536 @@
+#include "machine/motionkit.h"
+
+#include "config/configlist.h"
+#include "diagnostics/diagregistry.h"
+#include "machine/confignumber.h"
+#include "simulator/simplemotiongenerator.h"
+
+#include <QDebug>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// NaN on either side counts as a change.
+bool differs(double a, double b)
+{
+    return !(a == b);
+}
+
+ConfigList *leaf(const char *name, const QString &value)
+{
+    return new ConfigList(QString::fromLatin1(name), value);
+}
+
+QString directionText(int d)
+{
+    if (d == 0)
+        return QStringLiteral("NORMAL");
+    if (d == 1)
+        return QStringLiteral("REVERSE");
+    return QString();
+}
+
+ConfigList *directChild(const ConfigList *node, const char *name)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (node->getChild(i)->getName() == QLatin1String(name))
+            return node->getChild(i);
+    }
+    return nullptr;
+}
+
+bool readDouble(const ConfigList *node, const char *name, double *v)
+{
+    const ConfigList *c = directChild(node, name);
+    return c && parseConfigDouble(c->getValue(), v);
+}
+
+bool readInt(const ConfigList *node, const char *name, int *v)
+{
+    const ConfigList *c = directChild(node, name);
+    return c && parseConfigInt(c->getValue(), v);
+}
+
+} // namespace
+
+MotionKit::MotionKit(const MotionKitDescriptor &descriptor, QObject *parent)
+    : QObjectConf(parent),
+      m_descriptor(std::make_shared<const MotionKitDescriptor>(descriptor)),
+      m_generator(std::make_unique<SimpleMotionGenerator>(0.0005f))
+{
+    m_configName = QStringLiteral("motionKit_") + QString::number(descriptor.mkNr);
+    setObjectName(m_configName);
+
+    m_pid.Kp = 1e-5f;
+    m_pid.alarmTh = 10000;
+
+    m_limitPlus = makeSignal("limitPlusIOSignal", iofnLimitP, InputPort, 0);
+    m_limitMinus = makeSignal("limitMinusIOSignal", iofnLimitN, InputPort, 0);
+    m_home = makeSignal("homeIOSignal", iofnHome, InputPort, 1);
+    m_index = makeSignal("indexIOSignal", iofnIndex, InputPort, 1);
+    m_error = makeSignal("errorIOSignal", iofnDriveFault, InputPort, 0);
+    m_enable = makeSignal("enableIOSignal", iofnDriveEnable, OutputPort, 0);
+    m_reset = makeSignal("resetIOSignal", iofnDriveReset, OutputPort, 0);
+
+    m_sampleRing.reserve(30);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(5);
+    connect(m_timer, &QTimer::timeout, this, &MotionKit::update_SLOT);
+}
+
+MotionKit::~MotionKit()
+{
+    // The IO signals go first, then the simulation members.
+    for (IOSignal *s : getIOSignals())
+        delete s;
+    delete m_timer;
+}
+
+IOSignal *MotionKit::makeSignal(const char *name, IOFunctionId function, IOPortDir direction,
+                                int ownModuleOnly)
+{
+    auto *s = new IOSignal(QString::fromLatin1(name),
+                           IOSignalDescriptor(function, 0, m_descriptor), DigitalPort, direction,
+                           ownModuleOnly, this);
+    connect(s, &IOSignal::ioSignalChanged_SIG, this, &MotionKit::ioSignalChanged_SIG);
+    connect(s, &IOSignal::ioSignalReset_SIG, this, &MotionKit::ioSignalReset_SIG);
+    connect(s, &IOSignal::ioSignalReleasedIoPin_SIG, this, &MotionKit::ioSignalReleasedIoPin_SIG);
+    return s;
+}
+
+QList<IOSignal *> MotionKit::getIOSignals() const
+{
+    return {m_limitPlus, m_limitMinus, m_home, m_index, m_error, m_enable, m_reset};
+}
+
+bool MotionKit::isIOPinInUse(const IOPinDescriptor &pin) const
+{
+    for (IOSignal *s : getIOSignals()) {
+        if (s->isSetTo(&pin))
+            return true;
+    }
+    return false;
+}
+
+void MotionKit::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
+                            bool inverted)
+{
+    for (IOSignal *s : getIOSignals())
+        s->setIOSignal(signal, pin, inverted);
+}
+
+void MotionKit::resetIOSignal(const IOSignalDescriptor &signal)
+{
+    for (IOSignal *s : getIOSignals())
+        s->resetIOSignal(signal);
+}
+
+void MotionKit::update_SLOT()
+{
+}
+
+// ---------------------------------------------------------------- settings
+
+void MotionKit::setVelocityLimit(double v)
+{
+    m_velocityLimitSet = true;
+    m_velocityLimit = std::max(v, 0.02);
+    emit motionKitVelocityLimitChanged_SIG(*m_descriptor, m_velocityLimit);
+    applyOutFreqCap();
+}
+
+void MotionKit::setAccelLimit(double v)
+{
+    m_accelLimit = std::max(v, 0.51);
+    emit motionKitAccelLimitChanged_SIG(*m_descriptor, m_accelLimit);
+}
+
+void MotionKit::setJerkLimit(double v)
+{
+    m_jerkLimit = std::max(v, 2.0);
+    emit motionKitJerkLimitChanged_SIG(*m_descriptor, m_jerkLimit);
+}
+
+void MotionKit::setStepsPerUnit(double v)
+{
+    m_stepsPerUnitSet = true;
+    const double nv = std::max(v, 0.001);
+    const bool changed = differs(nv, m_stepsPerUnit);
+    m_stepsPerUnit = nv;
+    emit motionKitStepsPerUnitChanged_SIG(*m_descriptor, m_stepsPerUnit);
+    if (changed)
+        emit motionKitsHadToBeReset_SIG();
+    applyOutFreqCap();
+}
+
+void MotionKit::applyOutFreqCap()
+{
+    // Keeps the step rate at the velocity limit within 98.9 % of the channel's output frequency.
+    if (!m_velocityLimitSet || !m_stepsPerUnitSet || !m_maxOutFreqKnown)
+        return;
+    const double maxRate = 0.989 * double(m_maxOutFreq);
+    if (m_stepsPerUnit * m_velocityLimit > maxRate) {
+        m_velocityLimit = maxRate / m_stepsPerUnit;
+        emit motionKitVelocityLimitChanged_SIG(*m_descriptor, m_velocityLimit);
+    }
+}
+
+void MotionKit::setSlaveCorrection(double v)
+{
+    m_slaveCorrection = std::min(std::max(v, -100.0), 100.0);
+    emit motionKitSlaveCorrectionChanged_SIG(*m_descriptor, m_slaveCorrection);
+}
+
+void MotionKit::setEnableDelay(int v)
+{
+    m_enableDelay = v;
+    emit motionKitEnableDelayChanged_SIG(*m_descriptor, m_enableDelay);
+}
+
+void MotionKit::setResetDuration(int v)
+{
+    m_resetDuration = v;
+    emit motionKitResetDurationChanged_SIG(*m_descriptor, m_resetDuration);
+}
+
+void MotionKit::setDirection(int v)
+{
+    if (v == m_direction)
+        return;
+    m_direction = v;
+    emit motionKitDirectionChanged_SIG(*m_descriptor, m_direction);
+    emit motionKitsHadToBeReset_SIG();
+}
+
+void MotionKit::setEncoderDirection(int v)
+{
+    if (v == m_encoderDirection)
+        return;
+    m_encoderDirection = v;
+    emit motionKitEncoderDirectionChanged_SIG(*m_descriptor, m_encoderDirection);
+    emit motionKitsHadToBeReset_SIG();
+}
+
+void MotionKit::setStepsBetweenIndexes(double v)
+{
+    const double nv = std::max(v, 1.0);
+    if (!differs(nv, m_stepsBetweenIndexes))
+        return;
+    m_stepsBetweenIndexes = nv;
+    emit motionKitStepsBetweenIndexesChanged_SIG(*m_descriptor, m_stepsBetweenIndexes);
+}
+
+void MotionKit::setHomeSurroundIndexForbiden(double f)
+{
+    const double h = std::min(std::max(f, 0.02), 0.1);
+    if (h > m_homeSurroundIndexWarning) {
+        // The warning window never lies inside the forbidden one.
+        const double w = std::min(std::max(h, m_homeSurroundIndexForbiden), 0.15);
+        if (differs(w, m_homeSurroundIndexWarning)) {
+            m_homeSurroundIndexWarning = w;
+            emit motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, w);
+        } else if (differs(w, h)) {
+            emit motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, w);
+        }
+    }
+    if (differs(h, m_homeSurroundIndexForbiden)) {
+        m_homeSurroundIndexForbiden = h;
+        emit motionKitHomeSurroundIndexForbidenChanged_SIG(*m_descriptor, h);
+    } else if (differs(h, f)) {
+        // A limited request is answered with the value actually held.
+        emit motionKitHomeSurroundIndexForbidenChanged_SIG(*m_descriptor, h);
+    }
+}
+
+void MotionKit::setHomeSurroundIndexWarning(double w)
+{
+    const double nw = std::min(std::max(w, m_homeSurroundIndexForbiden), 0.15);
+    if (differs(nw, m_homeSurroundIndexWarning)) {
+        m_homeSurroundIndexWarning = nw;
+        emit motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, nw);
+    } else if (differs(nw, w)) {
+        emit motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, nw);
+    }
+}
+
+void MotionKit::setBacklashAmount(double v)
+{
+    if (!(std::fabs(v - m_backlash) > 1e-5))
+        return;
+    m_backlash = v < 0.0 ? 0.0 : v;
+    emit motionKitBacklashAmountChanged_SIG(*m_descriptor, m_backlash);
+}
+
+void MotionKit::setStepPolarNeg(bool v)
+{
+    m_stepPolarNeg = v;
+    emit motionKitStepPolarNegChanged_SIG(*m_descriptor, m_stepPolarNeg);
+}
+
+void MotionKit::setVirtHomeSwPos(double v)
+{
+    m_virtHomeSwPos = v;
+    emit motionKitVirtHomeSwPosChanged_SIG(*m_descriptor, v);
+}
+
+void MotionKit::setVirtLimitPlusSwPos(double v)
+{
+    m_virtLimitPlusSwPos = v;
+    emit motionKitVirtLimitPlusSwPosChanged_SIG(*m_descriptor, v);
+}
+
+void MotionKit::setVirtLimitMinusSwPos(double v)
+{
+    m_virtLimitMinusSwPos = v;
+    emit motionKitVirtLimitMinusSwPosChanged_SIG(*m_descriptor, v);
+}
+
+void MotionKit::setPidSettings(const PIDRegSettings &pid)
+{
+    auto near = [](float a, float b) { return std::fabs(double(a) - double(b)) <= 1e-8; };
+    if (near(pid.Kp, m_pid.Kp) && near(pid.Ki, m_pid.Ki) && near(pid.Kd, m_pid.Kd)
+        && near(pid.Kff0, m_pid.Kff0) && near(pid.Kff1, m_pid.Kff1)
+        && near(pid.outLimit, m_pid.outLimit) && pid.alarmTh == m_pid.alarmTh)
+        return;
+    m_pid = pid;
+    emit motionKitPidSettingsChanged_SIG(*m_descriptor, m_pid);
+}
+
+void MotionKit::setOutZeroOffset(double v)
+{
+    if (!differs(v, m_outZeroOffset))
+        return;
+    m_outZeroOffset = v;
+    emit motionKitOutZeroOffsetChanged_SIG(*m_descriptor, v);
+    qDebug() << Q_FUNC_INFO << "zero offset set to value:" << v;
+}
+
+void MotionKit::setAutotunedPid(double kp, double ki, double kff0, double kff1, int32_t alarmTh)
+{
+    m_pid.Kp = float(kp);
+    m_pid.Ki = float(ki);
+    m_pid.Kff0 = float(kff0);
+    m_pid.Kff1 = float(kff1);
+    m_pid.alarmTh = alarmTh;
+}
+
+// ---------------------------------------------------------------- motion values
+
+#define KESTRIN_KIT_MOTION_SETTER(Name, member)                                                    \
+    void MotionKit::set##Name(double v)                                                            \
+    {                                                                                              \
+        if (!differs(v, member))                                                                   \
+            return;                                                                                \
+        member = v;                                                                                \
+        emit motionKit##Name##Changed_SIG(*m_descriptor, v);                                       \
+    }
+
+KESTRIN_KIT_MOTION_SETTER(ExtRefPosition, m_extRefPosition)
+KESTRIN_KIT_MOTION_SETTER(ExtRefVelocity, m_extRefVelocity)
+KESTRIN_KIT_MOTION_SETTER(ExtRefAccel, m_extRefAccel)
+KESTRIN_KIT_MOTION_SETTER(RefPosition, m_refPosition)
+KESTRIN_KIT_MOTION_SETTER(RefVelocity, m_refVelocity)
+KESTRIN_KIT_MOTION_SETTER(RefAccel, m_refAccel)
+KESTRIN_KIT_MOTION_SETTER(FdbPosition, m_fdbPosition)
+KESTRIN_KIT_MOTION_SETTER(FdbVelocity, m_fdbVelocity)
+KESTRIN_KIT_MOTION_SETTER(MaxFollowingError, m_maxFollowingError)
+
+#undef KESTRIN_KIT_MOTION_SETTER
+
+void MotionKit::setFollowingError(double v)
+{
+    if (!differs(v, m_followingError))
+        return;
+    // The largest following error per kit, in thousandths, is kept as a diagnostic counter.
+    const double scaled = std::fabs(v) * 1000.0;
+    const long long candidate = std::isfinite(scaled) ? static_cast<long long>(std::min(scaled, 9.0e18)) : 0;
+    const unsigned int counter = candidate > UINT_MAX ? UINT_MAX : static_cast<unsigned int>(candidate);
+    diagSetCounterMax(QStringLiteral("MK_") + QString::number(m_descriptor->mkNr)
+                          + QStringLiteral(":followError"),
+                      counter);
+    m_followingError = v;
+    emit motionKitFollowingErrorChanged_SIG(*m_descriptor, v);
+}
+
+void MotionKit::setHomeOffToIndex(uint32_t v)
+{
+    if (v == m_homeOffToIndex)
+        return;
+    m_homeOffToIndex = v;
+    emit motionKitHomeOffToIndexChanged_SIG(*m_descriptor, v);
+}
+
+void MotionKit::setMaxOutFreq(uint32_t v)
+{
+    m_maxOutFreqKnown = true;
+    m_maxOutFreq = v;
+}
+
+void MotionKit::setFeedbackType(FeedbackType v)
+{
+    m_feedbackType = v;
+}
+
+void MotionKit::setTestMode(bool v)
+{
+    m_testMode = v;
+    emit motionKitTestModeChanged_SIG(*m_descriptor, v);
+}
+
+void MotionKit::setTestOutput(float v)
+{
+    m_testOutput = v;
+    emit motionKitTestOutputChanged_SIG(*m_descriptor, v);
+}
+
+// ---------------------------------------------------------------- re-broadcast and configuration
+
+void MotionKit::emitAllValues()
+{
+    for (IOSignal *s : getIOSignals())
+        s->emitAllValues();
+    const MotionKitDescriptor &d = *m_descriptor;
+    emit motionKitExtRefPositionChanged_SIG(d, m_extRefPosition);
+    emit motionKitExtRefVelocityChanged_SIG(d, m_extRefVelocity);
+    emit motionKitExtRefAccelChanged_SIG(d, m_extRefAccel);
+    emit motionKitRefPositionChanged_SIG(d, m_refPosition);
+    emit motionKitRefVelocityChanged_SIG(d, m_refVelocity);
+    emit motionKitRefAccelChanged_SIG(d, m_refAccel);
+    emit motionKitFdbPositionChanged_SIG(d, m_fdbPosition);
+    emit motionKitFdbVelocityChanged_SIG(d, m_fdbVelocity);
+    emit motionKitFollowingErrorChanged_SIG(d, m_followingError);
+    emit motionKitMaxFollowingErrorChanged_SIG(d, m_maxFollowingError);
+    emit motionKitVelocityLimitChanged_SIG(d, m_velocityLimit);
+    emit motionKitAccelLimitChanged_SIG(d, m_accelLimit);
+    emit motionKitJerkLimitChanged_SIG(d, m_jerkLimit);
+    emit motionKitStepsPerUnitChanged_SIG(d, m_stepsPerUnit);
+    emit motionKitDirectionChanged_SIG(d, m_direction);
+    emit motionKitEncoderDirectionChanged_SIG(d, m_encoderDirection);
+    emit motionKitSlaveCorrectionChanged_SIG(d, m_slaveCorrection);
+    emit motionKitEnableDelayChanged_SIG(d, m_enableDelay);
+    emit motionKitResetDurationChanged_SIG(d, m_resetDuration);
+    emit motionKitStepsBetweenIndexesChanged_SIG(d, m_stepsBetweenIndexes);
+    emit motionKitHomeSurroundIndexForbidenChanged_SIG(d, m_homeSurroundIndexForbiden);
+    emit motionKitHomeSurroundIndexWarningChanged_SIG(d, m_homeSurroundIndexWarning);
+    emit motionKitPidSettingsChanged_SIG(d, m_pid);
+    emit motionKitOutZeroOffsetChanged_SIG(d, m_outZeroOffset);
+    emit motionKitBacklashAmountChanged_SIG(d, m_backlash);
+    emit motionKitStepPolarNegChanged_SIG(d, m_stepPolarNeg);
+    emit motionKitVirtHomeSwPosChanged_SIG(d, m_virtHomeSwPos);
+    emit motionKitVirtLimitPlusSwPosChanged_SIG(d, m_virtLimitPlusSwPos);
+    emit motionKitVirtLimitMinusSwPosChanged_SIG(d, m_virtLimitMinusSwPos);
+}
+
+ConfigList *MotionKit::getConfig()
+{
+    auto *node = new ConfigList(m_configName, QString());
+    for (IOSignal *s : getIOSignals())
+        node->addChild(s->getConfig());
+    node->addChild(leaf("velocityLimit", configNumberText(m_velocityLimit)));
+    node->addChild(leaf("accelLimit", configNumberText(m_accelLimit)));
+    node->addChild(leaf("jerkLimit", configNumberText(m_jerkLimit)));
+    node->addChild(leaf("stepsPerUnit", configNumberText(m_stepsPerUnit)));
+    node->addChild(leaf("slaveCorrection", configNumberText(m_slaveCorrection)));
+    node->addChild(leaf("enableDelay", QString::number(m_enableDelay)));
+    node->addChild(leaf("resetDuration", QString::number(m_resetDuration)));
+    node->addChild(leaf("stepsBetweenIndexes", configNumberText(m_stepsBetweenIndexes)));
+    node->addChild(leaf("homeSurroundIndexForbiden", configNumberText(m_homeSurroundIndexForbiden)));
+    node->addChild(leaf("homeSurroundIndexWarning", configNumberText(m_homeSurroundIndexWarning)));
+    node->addChild(leaf("virtHomeSwPos", configNumberText(m_virtHomeSwPos)));
+    node->addChild(leaf("virtLimitPlusSwPos", configNumberText(m_virtLimitPlusSwPos)));
+    node->addChild(leaf("virtLimitMinusSwPos", configNumberText(m_virtLimitMinusSwPos)));
+    const QString dir = directionText(m_direction);
+    if (!dir.isEmpty())
+        node->addChild(leaf("direction", dir));
+    const QString encDir = directionText(m_encoderDirection);
+    if (!encDir.isEmpty())
+        node->addChild(leaf("encoderDirection", encDir));
+    node->addChild(leaf("stepPolarNeg", configBoolText(m_stepPolarNeg)));
+    node->addChild(leaf("pidKp", configNumberText(double(m_pid.Kp))));
+    node->addChild(leaf("pidKi", configNumberText(double(m_pid.Ki))));
+    node->addChild(leaf("pidKd", configNumberText(double(m_pid.Kd))));
+    node->addChild(leaf("pidKff0", configNumberText(double(m_pid.Kff0))));
+    node->addChild(leaf("pidKff1", configNumberText(double(m_pid.Kff1))));
+    node->addChild(leaf("pidOutLimit", configNumberText(double(m_pid.outLimit))));
+    node->addChild(leaf("pidAlarmTh", QString::number(m_pid.alarmTh)));
+    node->addChild(leaf("outZeroOffset", configNumberText(m_outZeroOffset)));
+    node->addChild(leaf("backlash", configNumberText(m_backlash)));
+    return node;
+}
+
+void MotionKit::setConfig(ConfigList *config)
+{
+    if (!config)
+        return;
+    ConfigList *node = config->findChild(m_configName);
+    if (!node)
+        return;
+    for (IOSignal *s : getIOSignals())
+        s->setConfig(node);
+
+    double d = 0.0;
+    int i = 0;
+    if (readDouble(node, "velocityLimit", &d))
+        setVelocityLimit(d);
+    if (readDouble(node, "accelLimit", &d))
+        setAccelLimit(d);
+    if (readDouble(node, "jerkLimit", &d))
+        setJerkLimit(d);
+    if (readDouble(node, "stepsPerUnit", &d))
+        setStepsPerUnit(d);
+    if (readDouble(node, "slaveCorrection", &d))
+        setSlaveCorrection(d);
+    if (readInt(node, "enableDelay", &i))
+        setEnableDelay(i);
+    if (readInt(node, "resetDuration", &i))
+        setResetDuration(i);
+    if (const ConfigList *c = directChild(node, "direction"))
+        setDirection(c->getValue() == QLatin1String("REVERSE") ? 1 : 0);
+    if (const ConfigList *c = directChild(node, "encoderDirection"))
+        setEncoderDirection(c->getValue() == QLatin1String("REVERSE") ? 1 : 0);
+    if (readDouble(node, "stepsBetweenIndexes", &d))
+        setStepsBetweenIndexes(d);
+    if (readDouble(node, "homeSurroundIndexForbiden", &d))
+        setHomeSurroundIndexForbiden(d);
+    if (readDouble(node, "homeSurroundIndexWarning", &d))
+        setHomeSurroundIndexWarning(d);
+    if (readInt(node, "resetDuration", &i))
+        setResetDuration(i);
+    if (readDouble(node, "virtHomeSwPos", &d))
+        setVirtHomeSwPos(d);
+    if (readDouble(node, "virtLimitPlusSwPos", &d))
+        setVirtLimitPlusSwPos(d);
+    if (readDouble(node, "virtLimitMinusSwPos", &d))
+        setVirtLimitMinusSwPos(d);
+
+    const struct
+    {
+        const char *key;
+        float PIDRegSettings::*field;
+    } pidFields[] = {
+        {"pidKp", &PIDRegSettings::Kp},     {"pidKi", &PIDRegSettings::Ki},
+        {"pidKd", &PIDRegSettings::Kd},     {"pidKff0", &PIDRegSettings::Kff0},
+        {"pidKff1", &PIDRegSettings::Kff1}, {"pidOutLimit", &PIDRegSettings::outLimit},
+    };
+    for (const auto &f : pidFields) {
+        if (readDouble(node, f.key, &d)) {
+            PIDRegSettings pid = m_pid;
+            pid.*(f.field) = float(d);
+            setPidSettings(pid);
+        }
+    }
+    if (readDouble(node, "pidAlarmTh", &d) && std::isfinite(d) && d >= double(INT32_MIN)
+        && d <= double(INT32_MAX)) {
+        PIDRegSettings pid = m_pid;
+        pid.alarmTh = static_cast<int32_t>(std::trunc(d));
+        setPidSettings(pid);
+    }
+    if (readDouble(node, "outZeroOffset", &d))
+        setOutZeroOffset(d);
+    if (readDouble(node, "backlash", &d) && d >= 0.0)
+        setBacklashAmount(d);
+    if (const ConfigList *c = directChild(node, "stepPolarNeg"))
+        setStepPolarNeg(c->getValue() == QLatin1String("true"));
+}

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "config/qobjectconf.h"
+#include "machine/descriptor.h"
+#include "machine/iosignal.h"
+#include "machine/pidregsettings.h"
+
+#include <QList>
+#include <QTimer>
+#include <QVector>
+#include <cstdint>
+#include <memory>
+
+class SimpleMotionGenerator;
+
+// One drive channel of a hardware module: its limits, scaling, directions, index windows,
+// backlash, virtual switches, PID settings, its seven IO signals and the motion values the
+// controller reports. Every change is announced with the kit's descriptor; the kit itself
+// sends nothing to the controller.
+class MotionKit : public QObjectConf
+{
+    Q_OBJECT
+public:
+    MotionKit(const MotionKitDescriptor &descriptor, QObject *parent = nullptr);
+    ~MotionKit() override;
+
+    void emitAllValues() override;
+    ConfigList *getConfig() override;
+    void setConfig(ConfigList *config) override;
+
+    // --- settings
+    void setVelocityLimit(double v);
+    void setAccelLimit(double v);
+    void setJerkLimit(double v);
+    void setStepsPerUnit(double v);
+    void setSlaveCorrection(double v);
+    void setEnableDelay(int v);
+    void setResetDuration(int v);
+    void setDirection(int v);
+    void setEncoderDirection(int v);
+    void setStepsBetweenIndexes(double v);
+    void setHomeSurroundIndexForbiden(double v);
+    void setHomeSurroundIndexWarning(double v);
+    void setBacklashAmount(double v);
+    void setStepPolarNeg(bool v);
+    void setVirtHomeSwPos(double v);
+    void setVirtLimitPlusSwPos(double v);
+    void setVirtLimitMinusSwPos(double v);
+    void setPidSettings(const PIDRegSettings &pid);
+    void setOutZeroOffset(double v);
+    // Autotuning result: Kp, Ki, Kff0, Kff1 and the alarm threshold; not announced.
+    void setAutotunedPid(double kp, double ki, double kff0, double kff1, int32_t alarmTh);
+
+    // --- motion values reported by the controller
+    void setExtRefPosition(double v);
+    void setExtRefVelocity(double v);
+    void setExtRefAccel(double v);
+    void setRefPosition(double v);
+    void setRefVelocity(double v);
+    void setRefAccel(double v);
+    void setFdbPosition(double v);
+    void setFdbVelocity(double v);
+    void setFollowingError(double v);
+    void setMaxFollowingError(double v);
+    void setHomeOffToIndex(uint32_t v);
+    void setMaxOutFreq(uint32_t v);
+    void setFeedbackType(FeedbackType v);
+    void setTestMode(bool v);
+    void setTestOutput(float v);
+
+    // --- getters
+    MotionKitDescriptor getDescriptor() const { return *m_descriptor; }
+    double getVelocityLimit() const { return m_velocityLimit; }
+    double getAccelLimit() const { return m_accelLimit; }
+    double getJerkLimit() const { return m_jerkLimit; }
+    double getStepsPerUnit() const { return m_stepsPerUnit; }
+    double getSlaveCorrection() const { return m_slaveCorrection; }
+    int getEnableDelay() const { return m_enableDelay; }
+    int getResetDuration() const { return m_resetDuration; }
+    int getDirection() const { return m_direction; }
+    int getEncoderDirection() const { return m_encoderDirection; }
+    bool getStepPolarNeg() const { return m_stepPolarNeg; }
+    double getStepsBetweenIndexes() const { return m_stepsBetweenIndexes; }
+    double getHomeSurroundIndexForbiden() const { return m_homeSurroundIndexForbiden; }
+    double getHomeSurroundIndexWarning() const { return m_homeSurroundIndexWarning; }
+    double getBacklashAmount() const { return m_backlash; }
+    double getVirtHomeSwPos() const { return m_virtHomeSwPos; }
+    double getVirtLimitPlusSwPos() const { return m_virtLimitPlusSwPos; }
+    double getVirtLimitMinusSwPos() const { return m_virtLimitMinusSwPos; }
+    double getOutZeroOffset() const { return m_outZeroOffset; }
+    PIDRegSettings getPidSettings() const { return m_pid; }
+    double getExtRefPosition() const { return m_extRefPosition; }
+    double getExtRefVelocity() const { return m_extRefVelocity; }
+    double getExtRefAccel() const { return m_extRefAccel; }
+    double getRefPosition() const { return m_refPosition; }
+    double getRefVelocity() const { return m_refVelocity; }
+    double getRefAccel() const { return m_refAccel; }
+    double getFdbPosition() const { return m_fdbPosition; }
+    double getFdbVelocity() const { return m_fdbVelocity; }
+    double getFollowingError() const { return m_followingError; }
+    double getMaxFollowingError() const { return m_maxFollowingError; }
+    uint32_t getHomeOffToIndex() const { return m_homeOffToIndex; }
+    FeedbackType getFeedbackType() const { return m_feedbackType; }
+    uint32_t getMaxOutFreq() const { return m_maxOutFreq; }
+    bool isMaxOutFreqKnown() const { return m_maxOutFreqKnown; }
+    bool getTestMode() const { return m_testMode; }
+    float getTestOutput() const { return m_testOutput; }
+
+    // --- IO signals
+    QList<IOSignal *> getIOSignals() const;
+    IOSignal *getLimitPlusIOSignal() const { return m_limitPlus; }
+    IOSignal *getLimitMinusIOSignal() const { return m_limitMinus; }
+    IOSignal *getHomeIOSignal() const { return m_home; }
+    IOSignal *getIndexIOSignal() const { return m_index; }
+    bool isIOPinInUse(const IOPinDescriptor &pin) const;
+    void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
+    void resetIOSignal(const IOSignalDescriptor &signal);
+
+public slots:
+    // The simulated channel's 5 ms step; idle in kits of the device model.
+    void update_SLOT();
+
+signals:
+    void motionKitExtRefPositionChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitExtRefVelocityChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitExtRefAccelChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitRefPositionChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitRefVelocityChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitRefAccelChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitFdbPositionChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitFdbVelocityChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitFollowingErrorChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitMaxFollowingErrorChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitVelocityLimitChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitAccelLimitChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitJerkLimitChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitStepsPerUnitChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitSlaveCorrectionChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitStepsBetweenIndexesChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitHomeSurroundIndexForbidenChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitHomeSurroundIndexWarningChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitOutZeroOffsetChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitBacklashAmountChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitVirtHomeSwPosChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitVirtLimitPlusSwPosChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitVirtLimitMinusSwPosChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitDirectionChanged_SIG(MotionKitDescriptor kit, int value);
+    void motionKitEncoderDirectionChanged_SIG(MotionKitDescriptor kit, int value);
+    void motionKitEnableDelayChanged_SIG(MotionKitDescriptor kit, int value);
+    void motionKitResetDurationChanged_SIG(MotionKitDescriptor kit, int value);
+    void motionKitStepPolarNegChanged_SIG(MotionKitDescriptor kit, bool value);
+    void motionKitTestModeChanged_SIG(MotionKitDescriptor kit, bool value);
+    void motionKitTestOutputChanged_SIG(MotionKitDescriptor kit, float value);
+    void motionKitHomeOffToIndexChanged_SIG(MotionKitDescriptor kit, uint32_t value);
+    void motionKitPidSettingsChanged_SIG(MotionKitDescriptor kit, PIDRegSettings value);
+    void motionKitsHadToBeReset_SIG();
+    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
+    void ioSignalReset_SIG(IOSignalDescriptor signal);
+    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
+
+private:
+    IOSignal *makeSignal(const char *name, IOFunctionId function, IOPortDir direction,
+                         int ownModuleOnly);
+    void applyOutFreqCap();
+
+    std::shared_ptr<const MotionKitDescriptor> m_descriptor;
+
+    double m_velocityLimit = 100.0;
+    double m_accelLimit = 1500.0;
+    double m_jerkLimit = 50000.0;
+    double m_stepsPerUnit = 1000.0;
+    double m_slaveCorrection = 0.0;
+    int m_enableDelay = 50;
+    int m_resetDuration = 150;
+    int m_direction = 0;
+    int m_encoderDirection = 0;
+    bool m_stepPolarNeg = false;
+    double m_stepsBetweenIndexes = 10000.0;
+    double m_homeSurroundIndexForbiden = 0.05;
+    double m_homeSurroundIndexWarning = 0.07;
+    double m_backlash = 0.0;
+    double m_virtHomeSwPos = 0.0;
+    double m_virtLimitPlusSwPos = 0.0;
+    double m_virtLimitMinusSwPos = 0.0;
+    double m_outZeroOffset = 0.0;
+    PIDRegSettings m_pid;
+
+    double m_extRefPosition = 0.0;
+    double m_extRefVelocity = 0.0;
+    double m_extRefAccel = 0.0;
+    double m_refPosition = 0.0;
+    double m_refVelocity = 0.0;
+    double m_refAccel = 0.0;
+    double m_fdbPosition = 0.0;
+    double m_fdbVelocity = 0.0;
+    double m_followingError = 0.0;
+    double m_maxFollowingError = 0.0;
+    uint32_t m_homeOffToIndex = 0;
+
+    FeedbackType m_feedbackType = FeedbackType(0);
+    uint32_t m_maxOutFreq = 1;
+    bool m_maxOutFreqKnown = false;
+    bool m_velocityLimitSet = false;
+    bool m_stepsPerUnitSet = false;
+    bool m_testMode = false;
+    float m_testOutput = 0.0f;
+
+    IOSignal *m_limitPlus = nullptr;
+    IOSignal *m_limitMinus = nullptr;
+    IOSignal *m_home = nullptr;
+    IOSignal *m_index = nullptr;
+    IOSignal *m_error = nullptr;
+    IOSignal *m_enable = nullptr;
+    IOSignal *m_reset = nullptr;
+
+    // Simulation members: idle unless the simulator starts the timer.
+    int m_extRefMode = 0;
+    int m_simState = 0;
+    std::unique_ptr<SimpleMotionGenerator> m_generator;
+    QVector<float> m_sampleRing;
+    QTimer *m_timer = nullptr;
+};
