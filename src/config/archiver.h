@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QString>
+
+// Profile archives ("hnprof"): a 20-digit decimal length N of an XML index, the index (UTF-8,
+// N bytes) and the data section, the archived files' contents one after the other. The index
+// root names the archived folder (or file) and carries the CRC-16/X-25 of the data section.
+// Every failure throws a TextException (config/textexception.h) whose text chains the
+// signatures of the operations it passed through.
+class Archiver
+{
+public:
+    // Packs a folder tree (or a single file) into a new archive file; the archive must not exist,
+    // its folder is created when missing. Hidden and system entries are not archived.
+    static void pack(const QString &source, const QString &archive);
+    // Recreates the archived tree inside the destination folder, under newName when it is not
+    // empty. Every name taken from the archive (and newName) must be one plain path component;
+    // anything else is refused, so nothing is ever written outside the destination.
+    static void unpack(const QString &archive, const QString &destination, const QString &newName);
+    // The root element's "name" (empty when missing).
+    static QString getArchiveXmlRootName(const QString &archive);
+    // True when the archive reads, its index parses and its CRC matches; never throws.
+    static bool checkArchive(const QString &archive);
+
+    static QByteArray getArchiveData(const QString &archive);
+    // The parsed index of a whole archive's bytes; xmlLength receives N.
+    static QDomDocument getXmlFromArchiveData(const QByteArray &data, int *xmlLength = nullptr);
+    static bool checkArchiveDataCRC(const QByteArray &data);
+    // The index text of a tree, the root carrying crc.
+    static QString getTreeXML(const QString &source, quint16 crc);
+    static QByteArray putFilesInByteArray(const QString &source);
+    // The 20-character header for an index of the given length.
+    static QByteArray putNumberInByteArray(qint64 number);
+
+    static constexpr int headerLength = 20;
+
+private:
+    static void addTreeXMLItems(const QString &dirPath, int depth, qint64 &offset, QString &out);
+    static void appendFiles(const QString &path, QByteArray &data);
+    static void unpackItems(const QDomNode &parent, const QString &dirPath, const QByteArray &data,
+                            int dataStart, const QString &newName);
+};

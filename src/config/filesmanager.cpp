@@ -1,0 +1,157 @@
+#include "config/filesmanager.h"
+#include "config/textexception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString inParens(const QString &path)
+{
+    return QStringLiteral(" (") + path + QStringLiteral(")");
+}
+
+bool makeParentDir(const QString &path)
+{
+    return QDir().mkpath(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
+void FilesManager::appendDataToFile(const QString &path, const QByteArray &data)
+{
+    if (!makeParentDir(path))
+        throw TextException(KESTRIN_SIG + QStringLiteral(": can't create path"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw TextException(KESTRIN_SIG + QStringLiteral(": Can't open file") + inParens(path));
+    // A short write leaves a truncated file behind; the caller must not take it for complete.
+    const qint64 written = file.write(data);
+    const bool flushed = file.flush();
+    file.close();
+    if (written != data.size() || !flushed)
+        throw TextException(KESTRIN_SIG + QStringLiteral(": Can't write file") + inParens(path));
+}
+
+void FilesManager::appendTextToFile(const QString &path, const QString &text)
+{
+    writeNewFile(KESTRIN_SIG, path, text.toUtf8());
+}
+
+void FilesManager::writeFile(const QString &path, const QByteArray &data)
+{
+    writeNewFile(KESTRIN_SIG, path, data);
+}
+
+void FilesManager::writeNewFile(const QString &signature, const QString &path, const QByteArray &data)
+{
+    if (!makeParentDir(path))
+        throw TextException(signature + QStringLiteral(": can't create path"));
+    if (QFileInfo::exists(path))
+        throw TextException(signature + QStringLiteral(": file exists") + inParens(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw TextException(signature + QStringLiteral(": Can't open file") + inParens(path));
+    // QSaveFile remembers a failed or short write and then refuses the commit.
+    file.write(data);
+    if (!file.commit())
+        throw TextException(signature + QStringLiteral(": Can't commit file") + inParens(path));
+}
+
+QByteArray FilesManager::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TextException(KESTRIN_SIG + QStringLiteral(": Can't open file") + inParens(path));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TextException(KESTRIN_SIG + QStringLiteral(": Can't read file") + inParens(path));
+    return data;
+}
+
+bool FilesManager::exists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+void FilesManager::remove(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    // A link is removed itself; following it would delete what it points to.
+    if (info.isFile() || info.isSymLink()) {
+        if (!QFile::remove(path))
+            throw TextException(KESTRIN_SIG + QStringLiteral(": Can't remove file") + inParens(path));
+        return;
+    }
+    removeDir(path);
+}
+
+void FilesManager::removeDir(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return;
+    if (!info.isDir())
+        throw TextException(KESTRIN_SIG + QStringLiteral(": It's not a dir") + inParens(path));
+    QDir(path).removeRecursively();
+}
+
+void FilesManager::removeDirContent(const QString &path)
+{
+    const QDir dir(path);
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    try {
+        for (const QString &entry : entries)
+            remove(dir.filePath(entry));
+    } catch (const TextException &e) {
+        throw TextException::chained(KESTRIN_SIG, QStringLiteral("->"), e);
+    }
+}
+
+void FilesManager::rename(const QString &path, const QString &newName)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        throw TextException(KESTRIN_SIG + QStringLiteral(": path doesn't exist"));
+    const QString newPath = info.absolutePath() + QLatin1Char('/') + newName;
+    if (QDir::cleanPath(info.absoluteFilePath()) == QDir::cleanPath(QFileInfo(newPath).absoluteFilePath()))
+        return;
+    // Never replace an existing entry: the platform rename would overwrite a file silently.
+    const QFileInfo target(newPath);
+    if (target.exists() || target.isSymLink() || !QDir().rename(path, newPath))
+        throw TextException(KESTRIN_SIG + QStringLiteral(": can't rename"));
+}
+
+void FilesManager::copyDir(const QString &source, const QString &destination)
+{
+    // Listed before the destination exists, so copying a folder into itself cannot recurse forever.
+    const QFileInfoList entries =
+        QDir(source).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    if (!QDir().mkpath(destination))
+        throw TextException(QStringLiteral("Can't create path: ") + destination);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        const QString target = destination + QLatin1Char('/') + name;
+        if (entry.isDir()) {
+            copyDir(entry.filePath(), target);
+        } else if (!QFile::copy(entry.filePath(), target)) {
+            throw TextException(QStringLiteral("Can't copy ") + entry.filePath() + QStringLiteral(" to ")
+                                + QFileInfo(target).absoluteFilePath());
+        }
+    }
+}
+
+QString FilesManager::getUniqueDir(const QString &parent, const QString &name)
+{
+    QString candidate = parent + QLatin1Char('/') + name;
+    for (int n = 1; QFileInfo(candidate).isDir(); ++n)
+        candidate = parent + QLatin1Char('/') + name + QLatin1Char('_') + QString::number(n);
+    return candidate;
+}

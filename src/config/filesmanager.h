@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Stateless file and folder operations used for every change on disk by archives, backups and
+// the profile and screen dialogs. Every failure throws a TextException (config/textexception.h)
+// that starts with the failing operation's signature, so callers can chain their own context.
+// Paths may use either separator form.
+class FilesManager
+{
+public:
+    // Creates the parent folders, opens the file for appending (creating it) and writes the bytes.
+    static void appendDataToFile(const QString &path, const QByteArray &data);
+    // Creates the parent folders, refuses an existing file and writes the text as UTF-8 through a
+    // save file that replaces the target only when committed.
+    static void appendTextToFile(const QString &path, const QString &text);
+    // As appendTextToFile, with the bytes written as they are.
+    static void writeFile(const QString &path, const QByteArray &data);
+    static QByteArray readFile(const QString &path);
+    static bool exists(const QString &path);
+    // Nothing when nothing exists; deletes a file, or a folder with its whole content.
+    static void remove(const QString &path);
+    static void removeDir(const QString &path);
+    // Removes every entry inside the folder (hidden ones included), not the folder itself.
+    static void removeDirContent(const QString &path);
+    // Renames an entry inside its own parent folder.
+    static void rename(const QString &path, const QString &newName);
+    // Copies a folder tree; an existing target file stops the copy.
+    static void copyDir(const QString &source, const QString &destination);
+    // The first of parent/name, parent/name_1, parent/name_2, ... that does not exist as a folder.
+    static QString getUniqueDir(const QString &parent, const QString &name);
+
+private:
+    static void writeNewFile(const QString &signature, const QString &path, const QByteArray &data);
+};
