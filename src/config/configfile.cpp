@@ -64,6 +64,12 @@ public:
     mbedtls_aes_context ctx;
 };
 
+bool readsBack(const QString &xml)
+{
+    QDomDocument doc;
+    return doc.setContent(xml, false) && !doc.documentElement().isNull();
+}
+
 const QString encryptedAttribute = QStringLiteral("encrypted");
 const QString trueText = QStringLiteral("true");
 
@@ -192,6 +198,9 @@ QString ConfigList::toXml()
             if (child->m_encrypted) {
                 childElement.setAttribute(encryptedAttribute, trueText);
                 const QString sectionXml = child->toXml();
+                if (!readsBack(sectionXml))
+                    throw TextException(KESTRIN_SIG + QStringLiteral(": section ") + child->m_name
+                                        + QStringLiteral(" would not read back"));
                 childElement.appendChild(doc.createTextNode(encipherConfigSection(sectionXml, configCipherKey())));
                 node->advanceCursor();
             } else {
@@ -208,13 +217,19 @@ QString ConfigList::toXml()
 
 bool ConfigList::write(const QString &filePath)
 {
-    QByteArray bytes;
+    QString xml;
     try {
-        bytes = toXml().toUtf8();
+        xml = toXml();
     } catch (const TextException &e) {
         qCritical().noquote() << "Can't serialise configuration:" << e.text();
         return false;
     }
+    // A node name that is no XML name would give a file that no longer loads; keep the old one.
+    if (!readsBack(xml)) {
+        qCritical().noquote() << "Configuration would not read back, not saved:" << filePath;
+        return false;
+    }
+    const QByteArray bytes = xml.toUtf8();
 
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {

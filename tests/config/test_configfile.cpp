@@ -415,6 +415,29 @@ TEST(ConfigFile, MissingEmptyOrDamagedFileFailsAndStaysAsItWas)
     EXPECT_FALSE(loaded.read(dir.path())); // a folder is not a file
 }
 
+// A tree that would give a file that no longer loads is not saved; the old file stays.
+TEST(ConfigFile, TreeThatWouldNotReadBackIsNotSaved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.xml"));
+    ASSERT_TRUE(testutil::writeFile(path, "<Engine>\n <a>1</a>\n</Engine>\n"));
+
+    ConfigList badChild(QStringLiteral("Engine"));
+    add(&badChild, QStringLiteral("1st"), QStringLiteral("x"));
+    EXPECT_FALSE(badChild.write(path));
+
+    ConfigList badSection(QStringLiteral("Engine"));
+    ConfigList *secret = add(&badSection, QStringLiteral("PasswordsManager"));
+    secret->setEncrypted(true);
+    add(secret, QStringLiteral("<>"), QStringLiteral("x"));
+    EXPECT_FALSE(badSection.write(path));
+
+    ConfigList unnamed{QString()};
+    EXPECT_FALSE(unnamed.write(path));
+
+    EXPECT_EQ(testutil::readFile(path), QByteArray("<Engine>\n <a>1</a>\n</Engine>\n"));
+}
+
 TEST(ConfigFile, WriteIntoMissingFolderFailsWithoutCreatingIt)
 {
     QTemporaryDir dir;
