@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QMetaType>
+#include <cmath>
+#include <QObject>
+#include <QString>
+
+// One numbered machine parameter with the rules every write must pass. A QObject for its
+// signals, yet a value: copies are independent objects (no parent, no connections) and travel
+// by value in queued signals as the meta-type "Param".
+class Param : public QObject
+{
+    Q_OBJECT
+public:
+    Param();
+    explicit Param(int nr);
+    Param(int nr, double value);
+    Param(const Param &other);
+    Param &operator=(const Param &other);
+    ~Param() override;
+
+    int getNr() const { return m_nr; }
+    double getValue() const { return m_value; }
+    double getMin() const { return m_min; }
+    double getMax() const { return m_max; }
+    bool isReadOnly() const { return m_readOnly; }
+    bool isIntegerOnly() const { return m_integerOnly; }
+    QString getName() const { return m_name; }
+    QString getValueText() const { return m_valueText; }
+    bool isSaved() const { return m_saved; }
+
+    // Attribute setters: no rule is checked, nothing is emitted.
+    void setMin(double min) { m_min = min; }
+    void setMax(double max) { m_max = max; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    void setIntegerOnly(bool integerOnly) { m_integerOnly = integerOnly; }
+    void setName(const QString &name) { m_name = name; }
+    void setSaved(bool saved) { m_saved = saved; }
+
+    // minimum <= x <= maximum (false for NaN).
+    bool inRange(double x) const;
+    // Applies the write rules to v; an integer-only parameter replaces v by its rounded form.
+    bool checkSetParamCond(double &v) const;
+
+    // Writes value and value text. Every attempt, accepted or refused, announces the state
+    // afterwards: paramChanged_SIG, and savedParamChanged_SIG on a saved parameter.
+    bool setValue(double v, const QString &text);
+    // The same, keeping the current value text.
+    bool setValue(double v);
+
+Q_SIGNALS:
+    void paramChanged_SIG(const Param &p);
+    void savedParamChanged_SIG();
+
+private:
+    int m_nr = 0;
+    double m_value = 0.0;
+    bool m_readOnly = false;
+    double m_min;
+    double m_max;
+    bool m_integerOnly = false;
+    QString m_name;
+    QString m_valueText;
+    bool m_saved = false;
+};
+
+Q_DECLARE_METATYPE(Param)
+
+// Registers "Param", the vectors and the store's enumerations as meta-types. Idempotent.
+void registerParamMetaTypes();
+
+// Nearest integer, halves upward (2.5 -> 3, -2.5 -> -2).
+inline double roundHalfUp(double x)
+{
+    return std::floor(x + 0.5);
+}

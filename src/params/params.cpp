@@ -1,0 +1,437 @@
+#include "params/params.h"
+
+#include "device/devicedelegat.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kEqualTolerance = 1e-5;
+constexpr double kInch = 25.4;
+} // namespace
+
+bool isMotionGroupCode(GCode kind)
+{
+    switch (kind) {
+    case G_0:
+    case G_1:
+    case G_2:
+    case G_3:
+    case G_80:
+    case G_81:
+    case G_82:
+    case G_83:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- construction and copies
+
+Params::Params() : QObjectConf(nullptr)
+{
+    registerParamMetaTypes();
+    m_configName = QStringLiteral("params");
+    m_relayTimer = new QTimer(this);
+    registerAllParams();
+    // Index 0 is offered too and refused: only the systems 1 to 9 have names.
+    for (int i = 0; i <= 9; ++i)
+        setOffsetName(i, QStringLiteral("base ") + QString::number(i));
+    setupRelay();
+}
+
+Params::Params(const Params &other) : QObjectConf(nullptr)
+{
+    registerParamMetaTypes();
+    m_relayTimer = new QTimer(this);
+    copyTableFrom(other);
+    connectAllParams();
+    QMutexLocker otherLock(&other.m_mutex);
+    m_deviceDelegat = other.m_deviceDelegat;
+    m_configName = other.m_configName;
+}
+
+Params::~Params() = default;
+
+void Params::setupRelay()
+{
+    m_relayTimer->setInterval(kRelayPeriodMs);
+    connect(this, &Params::axisDispPositionChanged_SIG, this, &Params::axisDispPositionChanged_SLOT,
+            Qt::UniqueConnection);
+    connect(this, &Params::axisProgPositionChanged_SIG, this, &Params::axisProgPositionChanged_SLOT,
+            Qt::UniqueConnection);
+    connect(m_relayTimer, &QTimer::timeout, this, &Params::emitPosTimeout_SLOT, Qt::UniqueConnection);
+}
+
+void Params::copyTableFrom(const Params &other)
+{
+    const QList<int> numbers = other.getParamNumbers();
+    m_params.reserve(numbers.size());
+    for (int nr : numbers)
+        m_params.insert(nr, QSharedPointer<Param>::create(other.getParam(nr)));
+}
+
+void Params::copyValues(const Params &other)
+{
+    if (&other == this)
+        return;
+    QMutexLocker lock(&m_mutex);
+    // A parameter shared with a typed view outlives the table; it must stop reporting here.
+    for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
+        disconnect(it.value().data(), nullptr, this, nullptr);
+    m_params.clear();
+    copyTableFrom(other);
+    {
+        QMutexLocker otherLock(&other.m_mutex);
+        m_deviceDelegat = other.m_deviceDelegat;
+        for (int i = 0; i < 10; ++i)
+            m_offsetNames[i] = other.m_offsetNames[i];
+    }
+    connectAllParams();
+}
+
+void Params::setDeviceDelegat(DeviceDelegat *deviceDelegat)
+{
+    QMutexLocker lock(&m_mutex);
+    m_deviceDelegat = deviceDelegat;
+}
+
+// ---------------------------------------------------------------- lookup and the general write
+
+Param *Params::p(int nr) const
+{
+    const auto it = m_params.constFind(nr);
+    return it == m_params.constEnd() ? nullptr : it.value().data();
+}
+
+double Params::val(int nr) const
+{
+    const Param *prm = p(nr);
+    return prm ? prm->getValue() : 0.0;
+}
+
+bool Params::equals(int nr, double v) const
+{
+    return std::fabs(val(nr) - v) < kEqualTolerance;
+}
+
+Param Params::getParam(int nr) const
+{
+    if (nr < 0 || nr > kMaxParamNr)
+        return Param();
+    QMutexLocker lock(&m_mutex);
+    const Param *prm = p(nr);
+    return prm ? Param(*prm) : Param();
+}
+
+double Params::getParamValue(int nr) const
+{
+    QMutexLocker lock(&m_mutex);
+    return val(nr);
+}
+
+bool Params::checkMinMax(int nr, double x) const
+{
+    const Param *prm = p(nr);
+    if (!prm || prm->inRange(x))
+        return true;
+    qWarning().noquote().nospace() << Q_FUNC_INFO << " " << QString::number(prm->getMin(), 'g', 6) << " <= "
+                                   << prm->getName() << "<=" << QString::number(prm->getMax(), 'g', 6);
+    return false;
+}
+
+bool Params::setParam(int nr, double x)
+{
+    QMutexLocker lock(&m_mutex);
+    if (nr < 0 || nr > kMaxParamNr) {
+        qWarning() << Q_FUNC_INFO << "Wrong param number" << nr;
+        return false;
+    }
+    if (!checkMinMax(nr, x))
+        return false;
+    if (!m_params.contains(nr))
+        addNewParam(nr);
+    Param *prm = p(nr);
+    if (prm->isReadOnly()) {
+        qWarning() << Q_FUNC_INFO << "Param nr" << nr << "is read only";
+        return false;
+    }
+    if (applySpecialParam(nr, x))
+        return true;
+    return prm->setValue(x);
+}
+
+bool Params::setParam(const Param &prm)
+{
+    if (prm.getNr() == -1)
+        return false;
+    return setParam(prm.getNr(), prm.getValue());
+}
+
+void Params::addNewParam(int nr)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_params.contains(nr)) {
+        qWarning() << Q_FUNC_INFO << "Param" << nr << "exists";
+        return;
+    }
+    auto prm = QSharedPointer<Param>::create(nr);
+    prm->setSaved(nr >= 0 && nr <= 999);
+    m_params.insert(nr, prm);
+    connectParam(prm);
+}
+
+void Params::registerParam(const QSharedPointer<Param> &prm)
+{
+    if (!prm)
+        return;
+    QMutexLocker lock(&m_mutex);
+    if (m_params.contains(prm->getNr())) {
+        qWarning() << Q_FUNC_INFO << "Param" << prm->getNr() << "exists";
+        return;
+    }
+    m_params.insert(prm->getNr(), prm);
+    connectParam(prm);
+}
+
+void Params::registerParams(const QList<QSharedPointer<Param>> &list)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const auto &prm : list)
+        registerParam(prm);
+}
+
+void Params::connectParam(const QSharedPointer<Param> &prm)
+{
+    connect(prm.data(), &Param::paramChanged_SIG, this, &Params::paramChanged_SIG, Qt::UniqueConnection);
+    connect(prm.data(), &Param::savedParamChanged_SIG, this, &Params::savedParamChanged_SIG,
+            Qt::UniqueConnection);
+}
+
+void Params::connectAllParams()
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
+        connectParam(it.value());
+}
+
+// ---------------------------------------------------------------- store-wide operations
+
+QList<int> Params::getParamNumbers() const
+{
+    QMutexLocker lock(&m_mutex);
+    QList<int> numbers = m_params.keys();
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+Param *Params::getParamObject(int nr) const
+{
+    if (nr < 0 || nr > kMaxParamNr)
+        return nullptr;
+    QMutexLocker lock(&m_mutex);
+    return p(nr);
+}
+
+QMap<int, double> Params::getChangedParams(const Params &other) const
+{
+    QMap<int, double> changed;
+    for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it) {
+        const double v = it.value()->getValue();
+        if (std::fabs(v - other.getParamValue(it.key())) >= kEqualTolerance)
+            changed.insert(it.key(), v);
+    }
+    return changed;
+}
+
+bool Params::isParamZero(int nr) const
+{
+    QMutexLocker lock(&m_mutex);
+    const Param *prm = p(nr);
+    return !prm || std::fabs(prm->getValue()) < 1e-10;
+}
+
+// ---------------------------------------------------------------- re-broadcast
+
+void Params::emitAllValues()
+{
+    QMutexLocker lock(&m_mutex);
+    for (int b = 1; b <= 9; ++b) {
+        Q_EMIT offsetBaseChanged_SIG(b, getOffsetBase(b));
+        Q_EMIT offsetNameChanged_SIG(b, getOffsetName(b));
+    }
+    Q_EMIT offsetBaseNrChanged_SIG(getWorkOffsetNr());
+    emitWorkOffsets();
+
+    const int current = getToolNrOffset();
+    Q_EMIT toolOffsetChanged_SIG(getToolOffset(-1));
+    for (int t = 0; t <= m_toolCount; ++t) {
+        const double diameter = getToolDiameter(t);
+        Q_EMIT toolDiameterChanged_SIG(t, diameter);
+        for (int axis = 0; axis < 3; ++axis)
+            Q_EMIT toolOffsetChanged_SIG(axis, t, getToolAxisOffset(axis, t));
+        for (int axis = 0; axis < 3; ++axis)
+            Q_EMIT toolWearOffsetChanged_SIG(axis, t, getToolAxisWearOffset(axis, t));
+        Q_EMIT toolDiameterWearChanged_SIG(t, getToolDiameterWear(t));
+        if (t == current)
+            Q_EMIT currentToolDiameterChanged_SIG(diameter);
+    }
+
+    Q_EMIT spindleToolNrChanged_SIG(getSpindleToolNr());
+    Q_EMIT selectedToolNrChanged_SIG(getSelectedToolNr());
+    Q_EMIT toolNrOffsetChanged_SIG(getToolNrOffset());
+    Q_EMIT unitsChanged_SIG(getUnits());
+    Q_EMIT baseUnitsChanged_SIG(getNativeUnits());
+    Q_EMIT moveTypeChanged_SIG(getDistanceMode());
+    Q_EMIT precisionChanged_SIG(getPrecision());
+    Q_EMIT feedrateChanged_SIG(getFeedrate());
+    Q_EMIT spindleSpeedChanged_SIG(getSpindleSpeed());
+    Q_EMIT planeChanged_SIG(getPlane());
+
+    const Vector6 ref = getRefPosition();
+    const Vector6 total = getTotalOffset();
+    Q_EMIT refPositionChanged_SIG(ref);
+    for (int i = 0; i < 6; ++i)
+        Q_EMIT axisProgPositionChanged_SIG(i, ref.value(i) - total.value(i));
+    emitDispPositions();
+
+    const DispPosType g = getDispPosType();
+    Q_EMIT dispPosTypeChanged_SIG(g);
+    Q_EMIT dispPosTypeChangedToRef_SIG(g == DISP_POS_REF);
+    Q_EMIT dispPosTypeChangedToProg_SIG(g == DISP_POS_PROG);
+
+    Q_EMIT G28HomePosChanged_SIG(getG28HomePos());
+    Q_EMIT G30HomePosChanged_SIG(getG30HomePos());
+    Q_EMIT laserModeChanged_SIG(getLaserMode());
+    Q_EMIT laserManualOutChanged_SIG(getLaserManualOut());
+    Q_EMIT ijkModeChanged_SIG(getIjkMode());
+    Q_EMIT fro100Changed_SIG(isFro100());
+    Q_EMIT makeExecSegDbgFileChanged_SIG(isMakeSegDbgFile());
+    Q_EMIT xAxisModeChanged_SIG(getXAxisMode());
+
+    Q_EMIT maxDeviationXYZChanged_SIG(val(4150));
+    Q_EMIT maxDeviationABCChanged_SIG(val(4151));
+}
+
+// ---------------------------------------------------------------- axis facts
+
+int Params::getAxesCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_deviceDelegat ? m_deviceDelegat->getAxesCount() : 0;
+}
+
+int Params::getAxisDispRotAxis(int axis) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_deviceDelegat || axis < 0 || axis >= m_deviceDelegat->getAxesCount())
+        return 0;
+    return m_deviceDelegat->getAxisDispRotAxis(axis);
+}
+
+bool Params::isAxisEnabled(int axis) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_deviceDelegat || axis < 0 || axis >= m_deviceDelegat->getAxesCount())
+        return false;
+    return m_deviceDelegat->getAxisEnable(axis);
+}
+
+bool Params::isAxisRotary(int axis) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_deviceDelegat || axis < 0 || axis >= m_deviceDelegat->getAxesCount())
+        return false;
+    return m_deviceDelegat->getAxisType(axis) == 1;
+}
+
+bool Params::isAxisShortestWay(int axis) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_deviceDelegat || axis < 0 || axis >= m_deviceDelegat->getAxesCount())
+        return false;
+    return m_deviceDelegat->getAxisShortestWay(axis);
+}
+
+// ---------------------------------------------------------------- units and the relay
+
+double Params::toCurrentUnits(double x) const
+{
+    QMutexLocker lock(&m_mutex);
+    const UnitType current = getUnits();
+    if (current == getNativeUnits())
+        return x;
+    return current == UNITS_INCH ? x / kInch : x * kInch;
+}
+
+double Params::toCurrentUnitsAxis(int axis, double x) const
+{
+    // Rotary axes move in degrees whatever the length units are.
+    return isAxisRotary(axis) ? x : toCurrentUnits(x);
+}
+
+void Params::emitDispPositions()
+{
+    QMutexLocker lock(&m_mutex);
+    const Vector6 d = getDispPosition();
+    Q_EMIT dispPositionChanged_SIG(d);
+    for (int i = 0; i < 6; ++i)
+        Q_EMIT axisDispPositionChanged_SIG(i, d.value(i));
+}
+
+void Params::emitProgPositions()
+{
+    QMutexLocker lock(&m_mutex);
+    const Vector6 prog = getProgPosition();
+    for (int i = 0; i < 6; ++i)
+        Q_EMIT axisProgPositionChanged_SIG(i, prog.value(i));
+}
+
+void Params::axisDispPositionChanged_SLOT(int axis, double value)
+{
+    if (axis < 0 || axis >= kRelayAxes)
+        return;
+    if (!m_relayTimer->isActive()) {
+        Q_EMIT axisDispPositionChangedToGui_SIG(axis, value);
+        m_relayTimer->start(kRelayPeriodMs);
+        return;
+    }
+    m_pendingDisp[axis] = value;
+    m_pendingDispFlag[axis] = true;
+}
+
+void Params::axisProgPositionChanged_SLOT(int axis, double value)
+{
+    if (axis < 0 || axis >= kRelayAxes)
+        return;
+    if (!m_relayTimer->isActive()) {
+        Q_EMIT axisProgPositionChangedToGui_SIG(axis, toCurrentUnitsAxis(axis, value));
+        m_relayTimer->start(kRelayPeriodMs);
+        return;
+    }
+    m_pendingProg[axis] = value;
+    m_pendingProgFlag[axis] = true;
+}
+
+void Params::emitPosTimeout_SLOT()
+{
+    bool emitted = false;
+    for (int axis = 0; axis < kRelayAxes; ++axis) {
+        if (m_pendingDispFlag[axis]) {
+            m_pendingDispFlag[axis] = false;
+            Q_EMIT axisDispPositionChangedToGui_SIG(axis, m_pendingDisp[axis]);
+            emitted = true;
+        }
+        if (m_pendingProgFlag[axis]) {
+            m_pendingProgFlag[axis] = false;
+            Q_EMIT axisProgPositionChangedToGui_SIG(axis, toCurrentUnitsAxis(axis, m_pendingProg[axis]));
+            emitted = true;
+        }
+    }
+    if (!emitted)
+        m_relayTimer->stop();
+}

@@ -1,0 +1,334 @@
+// The tool table: eight parameters per tool from 6010 + 8 t, plus the three tool numbers.
+#include "params/params.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <cmath>
+
+namespace {
+
+constexpr double kChangeTolerance = 1e-5;
+
+int toolBase(int t)
+{
+    return 6010 + 8 * t;
+}
+
+// Offset of axis 0 (X), 1 (Y) or 2 (length).
+int offsetNr(int axis, int t)
+{
+    return axis == 2 ? toolBase(t) : toolBase(t) + 2 + axis;
+}
+
+int wearNr(int axis, int t)
+{
+    return toolBase(t) + 4 + axis;
+}
+
+bool isToolAxis(int axis)
+{
+    return axis >= 0 && axis <= 2;
+}
+
+} // namespace
+
+bool Params::isValidToolForChange(int t) const
+{
+    return checkMinMax(6002, t) && t > 0;
+}
+
+double Params::getWearOffsetLimit() const
+{
+    QMutexLocker lock(&m_mutex);
+    return getNativeUnits() == UNITS_INCH ? m_toolWearLimitInch : m_toolWearLimitMm;
+}
+
+// ---------------------------------------------------------------- tool numbers
+
+int Params::getSelectedToolNr() const
+{
+    QMutexLocker lock(&m_mutex);
+    return static_cast<int>(roundHalfUp(val(6000)));
+}
+
+int Params::getSpindleToolNr() const
+{
+    QMutexLocker lock(&m_mutex);
+    return static_cast<int>(roundHalfUp(val(6002)));
+}
+
+int Params::getToolNrOffset() const
+{
+    QMutexLocker lock(&m_mutex);
+    return static_cast<int>(roundHalfUp(val(6003)));
+}
+
+bool Params::setSelectedToolNr_SLOT(int n)
+{
+    QMutexLocker lock(&m_mutex);
+    const bool ok = p(6000)->setValue(n);
+    Q_EMIT selectedToolNrChanged_SIG(getSelectedToolNr());
+    return ok;
+}
+
+bool Params::setSpindleToolNr(int n)
+{
+    QMutexLocker lock(&m_mutex);
+    if (n < 0 || n > m_toolCount)
+        return false;
+    const bool ok = p(6002)->setValue(n);
+    Q_EMIT spindleToolNrChanged_SIG(getSpindleToolNr());
+    return ok;
+}
+
+bool Params::setToolNrOffset(int h)
+{
+    QMutexLocker lock(&m_mutex);
+    const bool ok = p(6003)->setValue(h);
+    // Refused or not, the current tool is announced as it now stands.
+    Q_EMIT toolNrOffsetChanged_SIG(getToolNrOffset());
+    Q_EMIT toolOffsetChanged_SIG(getToolOffset(-1));
+    for (int axis = 0; axis < 3; ++axis)
+        Q_EMIT toolOffsetChanged_SIG(axis, getCurrentToolOffsetAxis(axis));
+    Q_EMIT currentToolDiameterChanged_SIG(getCurrentToolDiameter());
+    for (int axis = 0; axis < 3; ++axis)
+        Q_EMIT toolWearOffsetChanged_SIG(axis, getCurrentToolWearAxis(axis));
+    Q_EMIT currentToolDiameterWearChanged_SIG(getCurrentToolDiameterWear());
+    emitDispPositions();
+    emitProgPositions();
+    return ok;
+}
+
+// ---------------------------------------------------------------- reading tools
+
+double Params::getToolDiameter(int t, bool *ok) const
+{
+    const bool valid = t >= 0 && t <= m_toolCount;
+    if (ok)
+        *ok = valid;
+    if (!valid)
+        return 0.0;
+    QMutexLocker lock(&m_mutex);
+    return val(toolBase(t) + 1);
+}
+
+double Params::getToolDiameterWear(int t, bool *ok) const
+{
+    const bool valid = t >= 0 && t <= m_toolCount;
+    if (ok)
+        *ok = valid;
+    if (!valid)
+        return 0.0;
+    QMutexLocker lock(&m_mutex);
+    return val(toolBase(t) + 7);
+}
+
+double Params::getToolAxisOffset(int axis, int t, bool *ok) const
+{
+    const bool valid = t >= 0 && t <= m_toolCount && isToolAxis(axis);
+    if (ok)
+        *ok = valid;
+    if (!valid)
+        return 0.0;
+    QMutexLocker lock(&m_mutex);
+    return val(offsetNr(axis, t));
+}
+
+double Params::getToolAxisWearOffset(int axis, int t, bool *ok) const
+{
+    const bool valid = t >= 0 && t <= m_toolCount && isToolAxis(axis);
+    if (ok)
+        *ok = valid;
+    if (!valid)
+        return 0.0;
+    QMutexLocker lock(&m_mutex);
+    return val(wearNr(axis, t));
+}
+
+Vector6 Params::getToolOffset(int t, bool *ok) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (t == -1)
+        t = getToolNrOffset();
+    Vector6 v;
+    const bool valid = t >= 0 && t <= m_toolCount;
+    if (ok)
+        *ok = valid;
+    if (valid) {
+        for (int axis = 0; axis < 3; ++axis)
+            v.at(axis) = val(offsetNr(axis, t));
+    }
+    return v;
+}
+
+Vector6 Params::getToolWearOffset(int t, bool *ok) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (t == -1)
+        t = getToolNrOffset();
+    Vector6 v;
+    const bool valid = t >= 0 && t <= m_toolCount;
+    if (ok)
+        *ok = valid;
+    if (valid) {
+        for (int axis = 0; axis < 3; ++axis)
+            v.at(axis) = val(wearNr(axis, t));
+    }
+    return v;
+}
+
+double Params::getCurrentToolOffsetAxis(int i) const
+{
+    if (i < 0 || i > 5)
+        return 0.0;
+    return getToolOffset(-1).value(i);
+}
+
+double Params::getCurrentToolWearAxis(int axis) const
+{
+    QMutexLocker lock(&m_mutex);
+    return getToolAxisWearOffset(axis, getToolNrOffset());
+}
+
+double Params::getCurrentToolDiameter() const
+{
+    QMutexLocker lock(&m_mutex);
+    return getToolDiameter(getToolNrOffset());
+}
+
+double Params::getCurrentToolDiameterWear() const
+{
+    QMutexLocker lock(&m_mutex);
+    return getToolDiameterWear(getToolNrOffset());
+}
+
+// ---------------------------------------------------------------- changing tools
+
+bool Params::setToolDiameter(int t, double v)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!isValidToolForChange(t))
+        return false;
+    // A new diameter makes the old wear meaningless.
+    if (std::fabs(v - val(toolBase(t) + 1)) >= kChangeTolerance)
+        setToolDiameterWear(t, 0.0);
+    p(toolBase(t) + 1)->setValue(v);
+    Q_EMIT toolDiameterChanged_SIG(t, v);
+    if (t == getToolNrOffset())
+        Q_EMIT currentToolDiameterChanged_SIG(v);
+    return true;
+}
+
+bool Params::setToolDiameterWear(int t, double v)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!isValidToolForChange(t) || !checkMinMax(toolBase(t) + 7, v))
+        return false;
+    p(toolBase(t) + 7)->setValue(v);
+    Q_EMIT toolDiameterWearChanged_SIG(t, v);
+    if (t == getToolNrOffset())
+        Q_EMIT currentToolDiameterWearChanged_SIG(v);
+    return true;
+}
+
+bool Params::setToolAxisOffset(int axis, int t, double v)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!isToolAxis(axis)) {
+        // Any other axis index would land on a neighbouring tool field.
+        qWarning() << Q_FUNC_INFO << "no tool offset for axis" << axis;
+        return false;
+    }
+    if (!isValidToolForChange(t))
+        return false;
+    if (std::fabs(v - val(offsetNr(axis, t))) >= kChangeTolerance)
+        setToolAxisWearOffset(axis, t, 0.0);
+    p(offsetNr(axis, t))->setValue(v);
+    Q_EMIT toolOffsetChanged_SIG(axis, t, v);
+    if (t == getToolNrOffset()) {
+        Q_EMIT toolOffsetChanged_SIG(getToolOffset(-1));
+        emitDispPositions();
+        emitProgPositions();
+    }
+    Q_EMIT toolOffsetChanged_SIG(axis, getCurrentToolOffsetAxis(axis));
+    return true;
+}
+
+bool Params::setToolAxisWearOffset(int axis, int t, double v)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!isToolAxis(axis)) {
+        qWarning() << Q_FUNC_INFO << "no tool wear for axis" << axis;
+        return false;
+    }
+    if (!isValidToolForChange(t) || !checkMinMax(wearNr(axis, t), v))
+        return false;
+    p(wearNr(axis, t))->setValue(v);
+    Q_EMIT toolWearOffsetChanged_SIG(axis, t, v);
+    if (t == getToolNrOffset()) {
+        Q_EMIT toolWearOffsetChanged_SIG(getToolWearOffset(-1));
+        Q_EMIT dispPositionChanged_SIG(getDispPosition());
+        Q_EMIT toolWearOffsetChanged_SIG(axis, v);
+    }
+    return true;
+}
+
+bool Params::setToolOffset(const Vector6 &o, int t)
+{
+    QMutexLocker lock(&m_mutex);
+    if (t == -1)
+        t = getToolNrOffset();
+    if (t < 1 || t > m_toolCount)
+        return false;
+    const Vector6 old = getToolOffset(t);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!setToolAxisOffset(axis, t, o.value(axis))) {
+            for (int back = 0; back < 3; ++back)
+                setToolAxisOffset(back, t, old.value(back));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Params::setToolWearOffset(const Vector6 &w, int t)
+{
+    QMutexLocker lock(&m_mutex);
+    if (t == -1)
+        t = getToolNrOffset();
+    if (t < 1 || t > m_toolCount)
+        return false;
+    const Vector6 old = getToolWearOffset(t);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!setToolAxisWearOffset(axis, t, w.value(axis))) {
+            for (int back = 0; back < 3; ++back)
+                setToolAxisWearOffset(back, t, old.value(back));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Params::setCurrentToolDiameter(double v)
+{
+    QMutexLocker lock(&m_mutex);
+    return setToolDiameter(getToolNrOffset(), v);
+}
+
+bool Params::setCurrentToolOffset(int axis, double v)
+{
+    QMutexLocker lock(&m_mutex);
+    return setToolAxisOffset(axis, getToolNrOffset(), v);
+}
+
+bool Params::setCurrentToolDiameterWear(double v)
+{
+    QMutexLocker lock(&m_mutex);
+    return setToolDiameterWear(getToolNrOffset(), v);
+}
+
+bool Params::setCurrentToolWearOffset(int axis, double v)
+{
+    QMutexLocker lock(&m_mutex);
+    return setToolAxisWearOffset(axis, getToolNrOffset(), v);
+}
