@@ -302,9 +302,11 @@ QString laserImagePath()
     return underRoot(QStringLiteral("tmp/laserImage.png"));
 }
 
+// Translations ship with the program and are only read: they stay beside the executable even
+// when the data root is moved elsewhere.
 QString translationsDir()
 {
-    return underRoot(QStringLiteral("translations"));
+    return native(applicationDir() + QStringLiteral("/translations"));
 }
 
 QString screensDir()

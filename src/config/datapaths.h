@@ -9,6 +9,7 @@
 //
 // The data root is the folder of the executable, unless the environment variable
 // KESTRIN_DATA_DIR names another folder (tests, installs with a read-only program folder).
+// Only the translations, which ship with the program, always stay beside the executable.
 //
 // Names that come from outside (profile, screen, script, debug and backup names) must be one
 // plain path component: composers and setters refuse anything else with a TextException

@@ -85,7 +85,7 @@ TEST_F(DataPaths, ComposersFollowTheLayout)
         {tmpDir(), app + QStringLiteral("/tmp")},
         {laserGCodePath(), app + QStringLiteral("/tmp/laserGCode.tap")},
         {laserImagePath(), app + QStringLiteral("/tmp/laserImage.png")},
-        {translationsDir(), app + QStringLiteral("/translations")},
+        {translationsDir(), applicationDir() + QStringLiteral("/translations")},
         {screensDir(), app + QStringLiteral("/screens")},
         {screenDir(QStringLiteral("Other")), app + QStringLiteral("/screens/Other")},
         {currentScreenDir(), app + QStringLiteral("/screens/Main")},
