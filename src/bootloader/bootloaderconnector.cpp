@@ -256,10 +256,10 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
                 continue;
             data.truncate(static_cast<int>(size));
             Firmware2xReply record;
-            if (!Firmware2xReply::fromBytes(data, record))
+            if (!Firmware2xReply::fromBytes(data, record) || (record.recordKind != 1 && record.recordKind != 2)) {
+                ++m_dropped;
                 continue;
-            if (record.recordKind != 1 && record.recordKind != 2)
-                continue;
+            }
             qDebug() << "reply from" << sender.toString() << record.name;
             QString mac;
             if (record.recordVersion < 2)
@@ -280,15 +280,18 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
             char buffer[kBootMaxReplySize];
             QHostAddress sender;
             const qint64 size = socket.readDatagram(buffer, sizeof(buffer), &sender);
-            if (size < 0 || !checkBootloaderFrame(buffer, static_cast<int>(size)))
+            if (size < 0 || !checkBootloaderFrame(buffer, static_cast<int>(size)) ||
+                bootloaderFrameType(buffer) != blRplBoard) {
+                ++m_dropped;
                 continue;
-            if (bootloaderFrameType(buffer) != blRplBoard)
-                continue;
+            }
             const QString boardId = bootloaderBoardIdFromFrame(buffer, static_cast<int>(size));
             qDebug() << "reply from" << sender.toString() << boardId;
             const int kind = bootloaderKindFromBoardId(boardId);
-            if (kind < 0)
+            if (kind < 0) {
+                ++m_dropped;
                 continue;
+            }
             const quint32 key = sender.toIPv4Address();
             if (!inBootloader.contains(key))
                 order.append(key);
@@ -309,11 +312,11 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
             char buffer[kBootMaxReplySize];
             QHostAddress sender;
             const qint64 size = socket.readDatagram(buffer, sizeof(buffer), &sender);
-            if (size < 0 || !checkBootloaderFrame(buffer, static_cast<int>(size)))
-                continue;
             const BootloaderDevicePtr device = inBootloader.value(sender.toIPv4Address());
-            if (!device)
+            if (size < 0 || !checkBootloaderFrame(buffer, static_cast<int>(size)) || !device) {
+                ++m_dropped;
                 continue;
+            }
             const uint32_t type = bootloaderFrameType(buffer);
             if (type == blRplSerial) {
                 qDebug() << "sn reply from" << sender.toString();

@@ -67,6 +67,8 @@ public:
     static QList<QHostAddress> broadcastAddresses();
     // The addresses this connector searches: the fixed test list, or broadcastAddresses().
     QList<QHostAddress> searchAddresses() const;
+    // Datagrams the discoveries threw away (malformed, foreign or not asked for).
+    quint32 droppedDatagramCount() const { return m_dropped; }
 
 public slots:
     void cleanUp_SLOT() override;
@@ -100,4 +102,5 @@ private:
     quint64 m_awaitedSerial = 0;
     // Devices dropped from the job while one of their own handlers may still be on the stack.
     QList<BootloaderDevicePtr> m_retired;
+    quint32 m_dropped = 0;
 };

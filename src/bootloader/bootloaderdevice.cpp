@@ -138,10 +138,11 @@ void UdpBootloaderDevice::socketReadyRead_SLOT()
         const qint64 size = m_socket.readDatagram(buffer, sizeof(buffer), &sender);
         if (size < 0)
             break;
-        if (!sender.isEqual(m_address, QHostAddress::ConvertV4MappedToIPv4))
+        if (!sender.isEqual(m_address, QHostAddress::ConvertV4MappedToIPv4) ||
+            !checkBootloaderFrame(buffer, static_cast<int>(size))) {
+            ++m_dropped;
             continue;
-        if (!checkBootloaderFrame(buffer, static_cast<int>(size)))
-            continue;
+        }
         handleReply(buffer, static_cast<int>(size));
     }
 }

@@ -73,6 +73,8 @@ public:
     void cancel() override;
 
     int chunkIndex() const { return m_chunkIndex; }
+    // Datagrams thrown away: from another sender or failing the reply check.
+    quint32 droppedDatagramCount() const { return m_dropped; }
     int chunkCount() const { return m_chunkCount; }
 
 public slots:
@@ -101,4 +103,5 @@ private:
     uint8_t m_frame[kBootMaxRequestSize] = {};
     quint16 m_commandPort;
     quint16 m_framePort;
+    quint32 m_dropped = 0;
 };

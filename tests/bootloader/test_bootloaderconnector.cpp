@@ -360,6 +360,7 @@ TEST_F(ConnectorTest, DiscoveryListsRunningAndBootloaderControllers)
     QSignalSpy updated(&connector, &BootloaderConnector::deviceListUpdated_SIG);
     connector.updateDeviceList_SLOT();
     ASSERT_EQ(updated.size(), 1);
+    EXPECT_GE(connector.droppedDatagramCount(), static_cast<quint32>(junk.size()));
 
     const auto devices = connector.getDevices();
     QStringList addresses;

@@ -269,6 +269,8 @@ TEST_F(BootDeviceTest, MalformedAndForeignRepliesAreDropped)
     EXPECT_TRUE(done.first().at(0).toBool());
     ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 6; }));
     EXPECT_EQ(labels(*frames), QStringList({"H", "C0", "C1", "C2", "C3", "E"}));
+    // Five answered frames, each preceded by 15 bad datagrams and one from the stranger.
+    EXPECT_EQ(device->droppedDatagramCount(), 5u * 16u);
 }
 
 TEST_F(BootDeviceTest, DeviceAlreadyInBootloaderSwitchesWithoutTraffic)
