@@ -1,0 +1,248 @@
+#include "machine/motionkits.h"
+
+#include "config/configlist.h"
+#include "machine/machinelimits.h"
+
+#include <QDebug>
+
+MotionKits::MotionKits(const ModuleDescriptor &module, int count, QObject *parent)
+    : QObjectConf(parent), m_module(module)
+{
+    m_configName = QStringLiteral("motionKits");
+    setObjectName(m_configName);
+    const int n = capReportedCount(count, kMaxMotionKitsPerModule, "motion kits");
+    for (int i = 0; i < n; ++i) {
+        const MotionKitDescriptor d(module, i);
+        auto *kit = new MotionKit(d, this);
+        m_kits.insert(d, kit);
+        relay(kit);
+    }
+}
+
+MotionKits::~MotionKits()
+{
+    for (MotionKit *kit : qAsConst(m_kits))
+        delete kit;
+    m_kits.clear();
+}
+
+void MotionKits::relay(MotionKit *kit)
+{
+    connect(kit, &MotionKit::ioSignalReset_SIG, this, &MotionKits::ioSignalReset_SIG);
+    connect(kit, &MotionKit::ioSignalChanged_SIG, this, &MotionKits::ioSignalChanged_SIG);
+    connect(kit, &MotionKit::ioSignalReleasedIoPin_SIG, this, &MotionKits::ioSignalReleasedIoPin_SIG);
+#define KESTRIN_RELAY(Sig) connect(kit, &MotionKit::Sig, this, &MotionKits::Sig);
+    KESTRIN_RELAY(motionKitExtRefPositionChanged_SIG)
+    KESTRIN_RELAY(motionKitExtRefVelocityChanged_SIG)
+    KESTRIN_RELAY(motionKitExtRefAccelChanged_SIG)
+    KESTRIN_RELAY(motionKitRefPositionChanged_SIG)
+    KESTRIN_RELAY(motionKitRefVelocityChanged_SIG)
+    KESTRIN_RELAY(motionKitRefAccelChanged_SIG)
+    KESTRIN_RELAY(motionKitFdbPositionChanged_SIG)
+    KESTRIN_RELAY(motionKitFdbVelocityChanged_SIG)
+    KESTRIN_RELAY(motionKitFollowingErrorChanged_SIG)
+    KESTRIN_RELAY(motionKitMaxFollowingErrorChanged_SIG)
+    KESTRIN_RELAY(motionKitVelocityLimitChanged_SIG)
+    KESTRIN_RELAY(motionKitAccelLimitChanged_SIG)
+    KESTRIN_RELAY(motionKitJerkLimitChanged_SIG)
+    KESTRIN_RELAY(motionKitStepsPerUnitChanged_SIG)
+    KESTRIN_RELAY(motionKitDirectionChanged_SIG)
+    KESTRIN_RELAY(motionKitEncoderDirectionChanged_SIG)
+    KESTRIN_RELAY(motionKitSlaveCorrectionChanged_SIG)
+    KESTRIN_RELAY(motionKitEnableDelayChanged_SIG)
+    KESTRIN_RELAY(motionKitResetDurationChanged_SIG)
+    KESTRIN_RELAY(motionKitStepsBetweenIndexesChanged_SIG)
+    KESTRIN_RELAY(motionKitHomeSurroundIndexForbidenChanged_SIG)
+    KESTRIN_RELAY(motionKitHomeSurroundIndexWarningChanged_SIG)
+    KESTRIN_RELAY(motionKitsHadToBeReset_SIG)
+    KESTRIN_RELAY(motionKitPidSettingsChanged_SIG)
+    KESTRIN_RELAY(motionKitOutZeroOffsetChanged_SIG)
+    KESTRIN_RELAY(motionKitBacklashAmountChanged_SIG)
+    KESTRIN_RELAY(motionKitStepPolarNegChanged_SIG)
+    KESTRIN_RELAY(motionKitVirtHomeSwPosChanged_SIG)
+    KESTRIN_RELAY(motionKitVirtLimitPlusSwPosChanged_SIG)
+    KESTRIN_RELAY(motionKitVirtLimitMinusSwPosChanged_SIG)
+    KESTRIN_RELAY(motionKitTestModeChanged_SIG)
+    KESTRIN_RELAY(motionKitTestOutputChanged_SIG)
+    KESTRIN_RELAY(motionKitHomeOffToIndexChanged_SIG)
+#undef KESTRIN_RELAY
+}
+
+// ---------------------------------------------------------------- per-kit forwarders
+
+#define KESTRIN_KITS_GETTER(Type, Name)                                                            \
+    Type MotionKits::get##Name(const MotionKitDescriptor &kit) const                               \
+    {                                                                                              \
+        MotionKit *k = getMotionKit(kit);                                                          \
+        return k ? k->get##Name() : Type();                                                        \
+    }
+#define KESTRIN_KITS_SETTER(Type, Name)                                                            \
+    void MotionKits::set##Name(const MotionKitDescriptor &kit, Type value)                         \
+    {                                                                                              \
+        if (MotionKit *k = getMotionKit(kit))                                                      \
+            k->set##Name(value);                                                                   \
+    }
+#include "machine/motionkitaccessors.inc"
+#undef KESTRIN_KITS_GETTER
+#undef KESTRIN_KITS_SETTER
+
+PIDRegSettings MotionKits::getPidSettings(const MotionKitDescriptor &kit) const
+{
+    MotionKit *k = getMotionKit(kit);
+    return k ? k->getPidSettings() : PIDRegSettings();
+}
+
+FeedbackType MotionKits::getFeedbackType(const MotionKitDescriptor &kit) const
+{
+    if (MotionKit *k = getMotionKit(kit))
+        return k->getFeedbackType();
+    qWarning() << Q_FUNC_INFO << "getFeedbackType returned, but motionkit not found!";
+    return FeedbackType(0);
+}
+
+IOSignal *MotionKits::getHomeIOSignal(const MotionKitDescriptor &kit) const
+{
+    MotionKit *k = getMotionKit(kit);
+    return k ? k->getHomeIOSignal() : nullptr;
+}
+
+IOSignal *MotionKits::getIndexIOSignal(const MotionKitDescriptor &kit) const
+{
+    MotionKit *k = getMotionKit(kit);
+    return k ? k->getIndexIOSignal() : nullptr;
+}
+
+IOSignal *MotionKits::getLimitPlusIOSignal(const MotionKitDescriptor &kit) const
+{
+    MotionKit *k = getMotionKit(kit);
+    return k ? k->getLimitPlusIOSignal() : nullptr;
+}
+
+IOSignal *MotionKits::getLimitMinusIOSignal(const MotionKitDescriptor &kit) const
+{
+    MotionKit *k = getMotionKit(kit);
+    return k ? k->getLimitMinusIOSignal() : nullptr;
+}
+
+void MotionKits::setPidSettings(const MotionKitDescriptor &kit, const PIDRegSettings &pid)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->setPidSettings(pid);
+}
+
+void MotionKits::setAutotunedPid(const MotionKitDescriptor &kit, double kp, double ki, double kff0,
+                                 double kff1, int alarmTh)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->setAutotunedPid(kp, ki, kff0, kff1, alarmTh);
+}
+
+void MotionKits::setFeedbackType(const MotionKitDescriptor &kit, FeedbackType type)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->setFeedbackType(type);
+}
+
+void MotionKits::setMaxOutFreq(const MotionKitDescriptor &kit, uint32_t freq)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->setMaxOutFreq(freq);
+}
+
+void MotionKits::setTestMode(const MotionKitDescriptor &kit, bool mode)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->setTestMode(mode);
+}
+
+void MotionKits::setTestOutput(const MotionKitDescriptor &kit, float value)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->setTestOutput(value);
+}
+
+// ---------------------------------------------------------------- all kits
+
+QList<const MotionKitDescriptor *> MotionKits::getMotionKitsDescriptors() const
+{
+    QList<const MotionKitDescriptor *> list;
+    for (auto it = m_kits.cbegin(); it != m_kits.cend(); ++it)
+        list.append(&it.key());
+    return list;
+}
+
+QList<IOSignal *> MotionKits::getIOSignals() const
+{
+    QList<IOSignal *> list;
+    for (MotionKit *k : m_kits)
+        list += k->getIOSignals();
+    return list;
+}
+
+bool MotionKits::isIOPinInUse(const IOPinDescriptor &pin) const
+{
+    for (MotionKit *k : m_kits) {
+        if (k->isIOPinInUse(pin))
+            return true;
+    }
+    return false;
+}
+
+void MotionKits::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
+                             bool inverted)
+{
+    // Only signals owned by a kit of this module are taken.
+    const auto &owner = signal.owner;
+    if (!owner || owner->getKind() != Descriptor::KindMotionKit)
+        return;
+    for (MotionKit *k : qAsConst(m_kits)) {
+        if (k->getDescriptor() == *owner) {
+            k->setIOSignal(signal, pin, inverted);
+            return;
+        }
+    }
+}
+
+void MotionKits::resetIOSignal(const IOSignalDescriptor &signal)
+{
+    for (MotionKit *k : qAsConst(m_kits))
+        k->resetIOSignal(signal);
+}
+
+// ---------------------------------------------------------------- configuration
+
+void MotionKits::emitAllValues()
+{
+    for (MotionKit *k : qAsConst(m_kits))
+        k->emitAllValues();
+}
+
+ConfigList *MotionKits::getConfig()
+{
+    auto *node = new ConfigList(m_configName, QString());
+    for (MotionKit *k : qAsConst(m_kits))
+        node->addChild(k->getConfig());
+    return node;
+}
+
+void MotionKits::setConfig(ConfigList *config)
+{
+    if (!config)
+        return;
+    ConfigList *node = config->findChild(m_configName);
+    if (!node)
+        return;
+    const QString prefix = QStringLiteral("motionKit_");
+    for (int i = 0; i < node->childCount(); ++i) {
+        ConfigList *child = node->getChild(i);
+        const QString name = child->getName();
+        if (!name.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const int n = name.mid(prefix.size()).toInt(&ok, 10);
+        if (!ok)
+            continue;
+        if (MotionKit *k = getMotionKit(MotionKitDescriptor(m_module, n)))
+            k->setConfig(child);
+    }
+}

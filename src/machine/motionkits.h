@@ -1,0 +1,96 @@
+#pragma once
+
+#include "config/qobjectconf.h"
+#include "machine/motionkit.h"
+
+#include <QList>
+#include <QMap>
+
+// The drive channels of one hardware module, keyed by descriptor. Every per-kit operation
+// takes the kit's descriptor; an unknown descriptor gives the getter's default and is
+// ignored by setters.
+class MotionKits : public QObjectConf
+{
+    Q_OBJECT
+public:
+    MotionKits(const ModuleDescriptor &module, int count, QObject *parent = nullptr);
+    ~MotionKits() override;
+
+    void emitAllValues() override;
+    ConfigList *getConfig() override;
+    void setConfig(ConfigList *config) override;
+
+    MotionKit *getMotionKit(const MotionKitDescriptor &kit) const { return m_kits.value(kit, nullptr); }
+    QList<const MotionKitDescriptor *> getMotionKitsDescriptors() const;
+    int getMotionKitsNr() const { return m_kits.size(); }
+
+    QList<IOSignal *> getIOSignals() const;
+    bool isIOPinInUse(const IOPinDescriptor &pin) const;
+    void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
+    void resetIOSignal(const IOSignalDescriptor &signal);
+
+#define KESTRIN_KITS_GETTER(Type, Name) Type get##Name(const MotionKitDescriptor &kit) const;
+#define KESTRIN_KITS_SETTER(Type, Name) void set##Name(const MotionKitDescriptor &kit, Type value);
+#include "machine/motionkitaccessors.inc"
+#undef KESTRIN_KITS_GETTER
+#undef KESTRIN_KITS_SETTER
+
+    PIDRegSettings getPidSettings(const MotionKitDescriptor &kit) const;
+    FeedbackType getFeedbackType(const MotionKitDescriptor &kit) const;
+    IOSignal *getHomeIOSignal(const MotionKitDescriptor &kit) const;
+    IOSignal *getIndexIOSignal(const MotionKitDescriptor &kit) const;
+    IOSignal *getLimitPlusIOSignal(const MotionKitDescriptor &kit) const;
+    IOSignal *getLimitMinusIOSignal(const MotionKitDescriptor &kit) const;
+
+    void setPidSettings(const MotionKitDescriptor &kit, const PIDRegSettings &pid);
+    void setAutotunedPid(const MotionKitDescriptor &kit, double kp, double ki, double kff0,
+                         double kff1, int alarmTh);
+    void setFeedbackType(const MotionKitDescriptor &kit, FeedbackType type);
+    void setMaxOutFreq(const MotionKitDescriptor &kit, uint32_t freq);
+    void setTestMode(const MotionKitDescriptor &kit, bool mode);
+    void setTestOutput(const MotionKitDescriptor &kit, float value);
+
+signals:
+    void ioSignalReset_SIG(IOSignalDescriptor signal);
+    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
+    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
+    void motionKitExtRefPositionChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitExtRefVelocityChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitExtRefAccelChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitRefPositionChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitRefVelocityChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitRefAccelChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitFdbPositionChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitFdbVelocityChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitFollowingErrorChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitMaxFollowingErrorChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitVelocityLimitChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitAccelLimitChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitJerkLimitChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitStepsPerUnitChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitDirectionChanged_SIG(MotionKitDescriptor kit, int value);
+    void motionKitEncoderDirectionChanged_SIG(MotionKitDescriptor kit, int value);
+    void motionKitSlaveCorrectionChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitEnableDelayChanged_SIG(MotionKitDescriptor kit, int value);
+    void motionKitResetDurationChanged_SIG(MotionKitDescriptor kit, int value);
+    void motionKitStepsBetweenIndexesChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitHomeSurroundIndexForbidenChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitHomeSurroundIndexWarningChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitsHadToBeReset_SIG();
+    void motionKitPidSettingsChanged_SIG(MotionKitDescriptor kit, PIDRegSettings value);
+    void motionKitOutZeroOffsetChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitBacklashAmountChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitStepPolarNegChanged_SIG(MotionKitDescriptor kit, bool value);
+    void motionKitVirtHomeSwPosChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitVirtLimitPlusSwPosChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitVirtLimitMinusSwPosChanged_SIG(MotionKitDescriptor kit, double value);
+    void motionKitTestModeChanged_SIG(MotionKitDescriptor kit, bool value);
+    void motionKitTestOutputChanged_SIG(MotionKitDescriptor kit, float value);
+    void motionKitHomeOffToIndexChanged_SIG(MotionKitDescriptor kit, uint32_t value);
+
+private:
+    void relay(MotionKit *kit);
+
+    ModuleDescriptor m_module;
+    QMap<MotionKitDescriptor, MotionKit *> m_kits;
+};
