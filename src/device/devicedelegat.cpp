@@ -38,15 +38,15 @@ bool DeviceDelegat::getAxisEnable(int) const
     return true;
 }
 
-int DeviceDelegat::getAxisType(int) const
+AxisType DeviceDelegat::getAxisType(int) const
 {
     QMutexLocker lock(&m_mutex);
-    return 0;
+    return axLinear;
 }
 
-int DeviceDelegat::getAxisDispRotAxis(int) const
+DispRotAxisType DeviceDelegat::getAxisDispRotAxis(int) const
 {
-    return 0;
+    return dispRotNormal;
 }
 
 bool DeviceDelegat::getAxisShortestWay(int) const

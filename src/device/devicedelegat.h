@@ -1,5 +1,7 @@
 #pragma once
 
+#include "machine/axistypes.h"
+
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QSharedPointer>
@@ -30,10 +32,10 @@ public:
     virtual int getAxesCount() const;
     // Axis enable flag; true while not connected.
     virtual bool getAxisEnable(int axis) const;
-    // Axis type: 1 angular (rotary), anything else linear; 0 while not connected.
-    virtual int getAxisType(int axis) const;
-    // Display mode of a rotary axis (0 normal, 1 zero to 2 pi, 2 minus 2 pi to 2 pi).
-    virtual int getAxisDispRotAxis(int axis) const;
+    // Axis type; linear while not connected.
+    virtual AxisType getAxisType(int axis) const;
+    // Display mode of a rotary axis.
+    virtual DispRotAxisType getAxisDispRotAxis(int axis) const;
     // A rotary axis moved in rapid takes the shorter way round; false outside the axis list.
     virtual bool getAxisShortestWay(int axis) const;
     // Copy of the axis's first (master) motion kit; null when the axis has none or while not

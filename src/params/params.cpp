@@ -346,7 +346,7 @@ bool Params::isAxisRotary(int axis) const
     QMutexLocker lock(&m_mutex);
     if (!m_deviceDelegat || axis < 0 || axis >= m_deviceDelegat->getAxesCount())
         return false;
-    return m_deviceDelegat->getAxisType(axis) == 1;
+    return m_deviceDelegat->getAxisType(axis) == axAngular;
 }
 
 bool Params::isAxisShortestWay(int axis) const

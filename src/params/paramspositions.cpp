@@ -376,7 +376,7 @@ void Params::setHomePos(int firstNr, const Vector6 &pos)
         const QSharedPointer<MotionKitDescriptor> kit = m_deviceDelegat->getAxisMasterMotionKit(a);
         if (kit) {
             // The drive counts in its own unit: degrees on an angular axis.
-            const bool angular = m_deviceDelegat->getAxisType(a) == 1;
+            const bool angular = m_deviceDelegat->getAxisType(a) == axAngular;
             if (angular)
                 x = x * 180.0 / kPi;
             const double s = roundHalfUp(m_deviceDelegat->getMotionKitStepsPerUnit(*kit));

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "device/devicedelegat.h"
+#include "machine/descriptor.h"
+
+#include <QHash>
 
 #include <QString>
 #include <QStringList>
@@ -35,17 +38,29 @@ class FakeDevice : public DeviceDelegat
 {
 public:
     int axes = 6;
-    QVector<int> types = QVector<int>(12, 0);
+    QVector<AxisType> types = QVector<AxisType>(12, axLinear);
     QVector<bool> enabled = QVector<bool>(12, true);
     QVector<bool> shortestWay = QVector<bool>(12, false);
-    QVector<int> dispRot = QVector<int>(12, 0);
+    QVector<DispRotAxisType> dispRot = QVector<DispRotAxisType>(12, dispRotNormal);
+    // Master motion kit of an axis, by its steps per unit; axes not listed have no kit.
+    QHash<int, double> kitStepsPerUnit;
 
     bool isConnected() const override { return true; }
     int getAxesCount() const override { return axes; }
     bool getAxisEnable(int axis) const override { return enabled.value(axis); }
-    int getAxisType(int axis) const override { return types.value(axis); }
-    int getAxisDispRotAxis(int axis) const override { return dispRot.value(axis); }
+    AxisType getAxisType(int axis) const override { return types.value(axis); }
+    DispRotAxisType getAxisDispRotAxis(int axis) const override { return dispRot.value(axis); }
     bool getAxisShortestWay(int axis) const override { return shortestWay.value(axis); }
+    QSharedPointer<MotionKitDescriptor> getAxisMasterMotionKit(int axis) const override
+    {
+        if (!kitStepsPerUnit.contains(axis))
+            return {};
+        return QSharedPointer<MotionKitDescriptor>::create(ModuleDescriptor(SysModuleDRV, 0), axis);
+    }
+    double getMotionKitStepsPerUnit(const MotionKitDescriptor &kit) const override
+    {
+        return kitStepsPerUnit.value(kit.mkNr);
+    }
 };
 
 } // namespace paramstest

@@ -81,7 +81,7 @@ TEST_F(PositionsTest, SetRefPositionBroadcasts)
 
 TEST_F(PositionsTest, DisplayInProgramUnitsConvertsLengthsOnly)
 {
-    device.types[3] = 1; // A rotary
+    device.types[3] = axAngular; // A rotary
     store.setRefPosition(Vector6(25.4, 50.8, 0, 90, 0, 0));
     store.setUnits(UNITS_INCH);
     expectVector(store.getDispPosition(), {1, 2, 0, 90, 0, 0});
@@ -253,4 +253,30 @@ TEST_F(PositionsTest, HomePositionsWithoutMotionKitsAreStoredAsGiven)
     expectVector(store.getG28HomePos(), {12.34567, 1, 2, 3, 4, 5});
     ASSERT_EQ(g28.count(), 1);
     expectVector(g28.at(0).at(0).value<Vector6>(), {12.34567, 1, 2, 3, 4, 5});
+}
+
+TEST_F(PositionsTest, HomePositionsSnapToTheDriveStepGrid)
+{
+    device.kitStepsPerUnit[0] = 1000;  // 1 µm steps
+    device.kitStepsPerUnit[1] = 0.4;   // rounds to 0: no grid
+    device.kitStepsPerUnit[2] = 2.5;   // rounds (halves upward) to 3
+    device.kitStepsPerUnit[3] = 10;    // angular: the grid is in degrees
+    device.types[3] = axAngular;
+    const double rad = 3.14159265358979323846 / 180.0;
+
+    store.setG28HomePos(Vector6(12.34567, 1.23456, 1.1, 10.04 * rad, 7.77, -0.5));
+    const Vector6 g28 = store.getG28HomePos();
+    EXPECT_NEAR(g28.value(0), 12.346, 1e-12);
+    EXPECT_EQ(g28.value(1), 1.23456);
+    EXPECT_NEAR(g28.value(2), 1.0, 1e-12);
+    EXPECT_NEAR(g28.value(3), 10.0 * rad, 1e-12);
+    EXPECT_EQ(g28.value(4), 7.77); // no kit: as given
+    EXPECT_EQ(g28.value(5), -0.5);
+
+    QSignalSpy g30(&store, &Params::G30HomePosChanged_SIG);
+    store.setParam(5181, -0.0004); // through the general write, snapped the same way
+    EXPECT_NEAR(store.getG30HomePos().value(0), 0.0, 1e-12);
+    ASSERT_EQ(g30.count(), 1);
+    EXPECT_NEAR(g30.at(0).at(0).value<Vector6>().value(0), 0.0, 1e-12);
+    EXPECT_EQ(store.getG28HomePos().value(0), g28.value(0));
 }

@@ -388,7 +388,7 @@ TEST_F(StoreTest, RelayPacesPositionsToTheScreens)
 
 TEST_F(StoreTest, RelayedProgramPositionIsInProgramUnits)
 {
-    device.types[3] = 1; // A is rotary
+    device.types[3] = axAngular; // A is rotary
     store.setUnits(UNITS_INCH);
     store.emitPosTimeout_SLOT();
     store.emitPosTimeout_SLOT(); // let the broadcast of the unit change drain
@@ -405,10 +405,10 @@ TEST_F(StoreTest, RelayedProgramPositionIsInProgramUnits)
 TEST_F(StoreTest, AxisFactsComeFromTheFacade)
 {
     device.axes = 4;
-    device.types[3] = 1;
+    device.types[3] = axAngular;
     device.enabled[1] = false;
     device.shortestWay[3] = true;
-    device.dispRot[3] = 2;
+    device.dispRot[3] = dispRotMinus2Pi2Pi;
     EXPECT_EQ(store.getAxesCount(), 4);
     EXPECT_TRUE(store.isAxisEnabled(0));
     EXPECT_FALSE(store.isAxisEnabled(1));
