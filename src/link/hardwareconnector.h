@@ -1,0 +1,549 @@
+#pragma once
+
+#include "config/qobjectconf.h"
+#include "link/linktypes.h"
+#include "link/udpclient.h"
+#include "link/zerbindescriptor.h"
+#include "machine/axistypes.h"
+#include "machine/descriptor.h"
+#include "machine/iofunction.h"
+#include "machine/iopinval.h"
+#include "machine/ioports.h"
+#include "machine/iosignaldescriptor.h"
+#include "machine/moduletypes.h"
+#include "machine/pidregsettings.h"
+#include "thc/thcconfigdata.h"
+#include "trajectory/axestrajpoint.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+#include <QVector>
+#include <QVersionNumber>
+#include <atomic>
+
+class QThread;
+class QTimer;
+class DriverDelegat;
+class AutonomousFunction;
+class JogFunction;
+class HomeFunction;
+class AutotuningFunction;
+
+// Registers the value types the link's signals and slots carry across threads (idempotent).
+void registerLinkMetaTypes();
+
+// The controller link's cyclic engine. It lives in its own thread "HardwareConnector_thread" and
+// every 16 ms (start to start) packs the pending commands, trajectory points and status polls into
+// request frames of at most 4096 bytes, exchanges each with the controller through its UdpClient
+// and turns the reply records into signals.
+//
+// Every command is a slot that only records pending state; other threads reach the slots through
+// the like-named relay signals (X_SIG -> X_SLOT), so the call arrives queued in the link thread.
+class HardwareConnector : public QObjectConf
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 DefaultControllerPort = 43123;
+    static constexpr int MaxFrameSize = 4096;
+    static constexpr int CycleIntervalMs = 16;
+
+    // The product uses the default port; tests point the link at a controller of their own.
+    // With ownThread false the object stays in the caller's thread, creates its client at once
+    // and never arms its timer: the caller drives update_SLOT itself.
+    explicit HardwareConnector(QObject *parent = nullptr, quint16 controllerPort = DefaultControllerPort,
+                               bool ownThread = true);
+    ~HardwareConnector() override;
+
+    // ---- direct getters (any thread)
+    bool isConnected() const { return _connected.load(); }
+    bool isHomingActive(int axisIndex) const;
+    bool allFunctionsIdle() const;
+    ZerbinDescriptor getConnectedDevice() const;
+    QVersionNumber getConnectedFmwVersion() const;
+    QList<ZerbinDescriptor> getDiscoveredDevices() const { return _discoveredDevices; }
+    QString getFmwDateTime() const;
+    void setIOPinsMap(const IOPinsTable &pins);
+    UdpClient *getUdpClient() const { return _udpClient; }
+    QThread *getThread() const { return _thread; }
+
+    // ---- one cycle's building blocks (link thread)
+    // Packs one frame; returns true when it ended frame-full (more is waiting for another frame).
+    bool packFrame(QByteArray &frame, bool firstFrame);
+    bool parseZerbinReply(const QByteArray &reply);
+    // One request made of a single opcode; true when a non-empty reply came back into out.
+    bool singleQuery(uint8_t opcode, QByteArray &out);
+
+    // ---- state inspection (link thread; used by the device model and by tests)
+    bool isConfigured() const { return _configured; }
+    bool isStatusReceived() const { return _motionDataReceived; }
+    bool isPaused() const { return _paused; }
+    bool isWaitingForPoints() const { return _waitingForPoints; }
+    int getFreePlacesInBuffer() const { return _freePlacesInBuffer; }
+    int getSyncEventsPending() const { return _syncEventsPending; }
+    int getSyncEventsInFlight() const { return _syncEventsInFlight; }
+    int getUpdateConfirmsPending() const { return _updateConfirmsPending; }
+    int getKitsResetCountdown() const { return _kitsResetCountdown; }
+    bool isStopRequested() const { return _stopRequested; }
+    int getCtrlState() const { return _ctrlState; }
+    bool getTrajBuffEmptyWhileNotStill() const { return _trajBuffEmptyWhileNotStill; }
+    QVector<double> getTrajProbingPositions() const { return _trajProbingPositions; }
+    int getLastTimerInterval() const { return _lastTimerInterval; }
+    QList<AutonomousFunction *> getAllFunctions() const { return _allFunctions; }
+    const QList<AxesTrajPoint> *getPendingPoints() const { return _pendingPoints; }
+    // Sets the link's state flags directly, for a link driven without a controller (benchmarks,
+    // record tests). Does not touch the network.
+    void setLinkState(bool connected, bool configured, bool statusReceived, const ZerbinDescriptor &device);
+
+public Q_SLOTS:
+    // ---- lifecycle
+    void update_SLOT();
+    void onThreadStarted();
+    void onThreadFinished();
+    void cleanup_SLOT();
+    void connectToDevice_SLOT(ZerbinDescriptor dev);
+    void disconnect_SLOT();
+    void discoverDevices_SLOT();
+    void configurationFinished_SLOT();
+    void switchToShortTimeout_SLOT();
+    void resetUdpDiag_SLOT();
+    void resetMaxErr_SLOT();
+    void resetDatagramsCnt_SLOT();
+
+    // ---- commands
+    void enableCtrl_SLOT(bool state);
+    void stopDevice_SLOT();
+    void resetMotionKits_SLOT();
+    void getModules_SLOT();
+    void getIOPorts_SLOT(ModuleDescriptor moduleDesc);
+    void setDriverDelegat_SLOT(DriverDelegat *driverDelegat);
+    void getTrajectorySyncEvent_SLOT();
+    void getUpdateConfirm_SLOT();
+    void executePoints_SLOT(QList<AxesTrajPoint> *points);
+    void trajProbingSyncComplete_SLOT();
+    void disableAllSoftLimitsChanged_SLOT(bool disable);
+    void offOutsInEstopChanged_SLOT(bool value);
+    void setDereferenceEnable_SLOT(bool enable);
+    void setProbeInputIndex_SLOT(int probeInputIndex);
+    void setProbeProtectionCfg_SLOT(bool enable);
+    void manualSetTrajSyncOut_SLOT(int index, bool value);
+    void setIOSignal_SLOT(IOSignalDescriptor ioSigDesc, IOPinDescriptor ioPinDesc, bool inverted);
+    void resetIOSignal_SLOT(IOSignalDescriptor ioSigDesc);
+    void unmapAllIOSignals_SLOT();
+    void setIOPinValue_SLOT(IOPinDescriptor ioPinDesc, IOPinVal value);
+    void setSpindleOuts_SLOT(IOPinVal cw, IOPinVal ccw, IOPinVal ao);
+    void setCoolantOuts_SLOT(IOPinVal flood, IOPinVal mist);
+    void setModuleEncConfiguration_SLOT(ModEncChannelCfg cfg);
+    void setMotionKitConfiguration_SLOT(MotionKitDescriptor mkDesc, double maxVel, double maxAcc, double maxJerk,
+                                        double stepsPerUnit, double slaveCorrection, bool revrseDirection,
+                                        bool encRevrseDirection, int enableDelayMs, int resetDurationMs,
+                                        double stepsBetweenIndexes, double homeSurroundIndexForbiden,
+                                        double homeSurroundIndexWarning, double backlash, bool stepPolarNeg);
+    void setMotionKitVirtConfiguration_SLOT(MotionKitDescriptor mkDesc, double homeSwPos, double limitPlusSwPos,
+                                            double limitMinusSwPos);
+    void setMotionKitPidSettings_SLOT(MotionKitDescriptor mkDesc, PIDRegSettings pid);
+    void setMotionKitOutZeroOffset_SLOT(MotionKitDescriptor mkDesc, double zeroOffset);
+    void motionKitAutoZeroOffset_SLOT(MotionKitDescriptor mkDesc);
+    void getMotionKitInfo_SLOT(MotionKitDescriptor mkDesc);
+    void setAxisConfiguration_SLOT(int axisNr, bool enable, int homingDir, double homingSpeed, double homeOffset,
+                                   bool posLimitEnable, double posLimitPlus, double posLimitMinus, bool homeToIndex,
+                                   double afterHomingPosition, bool useExtPoints, bool disableLimitsWhileHoming,
+                                   AxisType axisType);
+    void mapMotionKitToAxis_SLOT(int axisNr, MotionKitDescriptor mkDesc, bool slave);
+    void deleteMotionKitToAxisMap_SLOT(MotionKitDescriptor mkDesc);
+    void deleteAllMotionToAxisMaps_SLOT();
+    void setAxisExtRefSource_SLOT(int axisIndex);
+    void setSpindleAxis_SLOT(int axisIndex, bool isSpindle);
+    void setScopeStreamSrc_SLOT(int32_t scopeIndex, int32_t streamIndex, ScopeDataSrc src, MotionKitDescriptor mkDesc);
+    void setActualSpindleSpeed_SLOT(double value);
+    void setSpindleTargetRPM_SLOT(double value);
+    void setTHCConfig_SLOT(ThcConfigData thcConfigData);
+    void setTHCEnable_SLOT(bool v);
+    void homeAxisInPlace_SLOT(int axisNr);
+    void axisMoveToPosition_SLOT(uint8_t axis, float vel, float pos);
+    void moduleResetNode_SLOT(ModuleDescriptor modDesc);
+    void moduleStartFirmwareUpload_SLOT(ModuleDescriptor modDesc, uint32_t endAddr);
+    void moduleSendFirmware_SLOT(ModuleDescriptor modDesc, uint32_t addr, QVector<uint32_t> data, uint32_t seqNr);
+    void getFactoryCalInfo_SLOT();
+    void writeFactoryCal_SLOT(CalROMData calData);
+    void setUpdateTestDataEnable_SLOT(bool enable);
+    void setTestEncDst_SLOT(int mkIndex, int32_t dstPos);
+    void setTestPosRst_SLOT(uint8_t rstMask);
+    void setTesterDisp_SLOT(uint8_t data, bool isDigit);
+    void setMotionKitTestMode_SLOT(MotionKitDescriptor mkDesc, bool enable);
+    void setMotionKitTestOutputVal_SLOT(MotionKitDescriptor mkDesc, float value);
+
+    // ---- controller-executed functions
+    void startHomingAxis_SLOT(int axisNr);
+    void stopHoming_SLOT();
+    void startJog_SLOT(int axisNr, double speed);
+    void stopJog_SLOT(int axisNr);
+    void startMPG_SLOT(int axisNr, double increment, double speed);
+    void stopMPG_SLOT(int axisNr);
+    void startAutotuningAxis_SLOT(int axisNr, double stiffnessFactor, double motionDist);
+    void stopAutotuningAxis_SLOT(int axisNr);
+    void executeParalelMove_SLOT(int axisNr, double pos, double velocity);
+    void stopParallelMoving_SLOT(int axisNr);
+    void startProbing_SLOT(QVector<double> position, double velocity);
+    void stopProbing_SLOT();
+
+Q_SIGNALS:
+    // ---- relay signals (emit from any thread; the like-named slot runs in the link thread)
+    void stopDevice_SIG();
+    void stopProbing_SIG();
+    void stopParallelMoving_SIG(int axisNr);
+    void disconnect_SIG();
+    void enableCtrl_SIG(bool state);
+    void discoverDevices_SIG();
+    void connectToDevice_SIG(ZerbinDescriptor dev);
+    void deleteAllMotionToAxisMaps_SIG();
+    void unmapAllIOSignals_SIG();
+    void getModules_SIG();
+    void getIOPorts_SIG(ModuleDescriptor moduleDesc);
+    void executePoints_SIG(QList<AxesTrajPoint> *points);
+    void setIOSignal_SIG(IOSignalDescriptor ioSigDesc, IOPinDescriptor ioPinDesc, bool inverted);
+    void resetIOSignal_SIG(IOSignalDescriptor ioSigDesc);
+    void setMotionKitVirtConfiguration_SIG(MotionKitDescriptor mkDesc, double homeSwPos, double limitPlusSwPos,
+                                           double limitMinusSwPos);
+    void setMotionKitConfiguration_SIG(MotionKitDescriptor mkDesc, double maxVel, double maxAcc, double maxJerk,
+                                       double stepsPerUnit, double slaveCorrection, bool revrseDirection,
+                                       bool encRevrseDirection, int enableDelayMs, int resetDurationMs,
+                                       double stepsBetweenIndexes, double homeSurroundIndexForbiden,
+                                       double homeSurroundIndexWarning, double backlash, bool stepPolarNeg);
+    void setMotionKitPidSettings_SIG(MotionKitDescriptor mkDesc, PIDRegSettings pid);
+    void setMotionKitOutZeroOffset_SIG(MotionKitDescriptor mkDesc, double zeroOffset);
+    void motionKitAutoZeroOffset_SIG(MotionKitDescriptor mkDesc);
+    void setAxisConfiguration_SIG(int axisNr, bool enable, int homingDir, double homingSpeed, double homeOffset,
+                                  bool posLimitEnable, double posLimitPlus, double posLimitMinus, bool homeToIndex,
+                                  double afterHomingPosition, bool useExtPoints, bool disableLimitsWhileHoming,
+                                  AxisType axisType);
+    void mapMotionKitToAxis_SIG(int axisNr, MotionKitDescriptor mkDesc, bool slave);
+    void deleteMotionKitToAxisMap_SIG(MotionKitDescriptor mkDesc);
+    void stopHoming_SIG();
+    void startHomingAxis_SIG(int axisNr);
+    void homeAxisInPlace_SIG(int axisNr);
+    void startAutotuningAxis_SIG(int axisNr, double stiffnessFactor, double motionDist);
+    void stopAutotuningAxis_SIG(int axisNr);
+    void setIOPinValue_SIG(IOPinDescriptor ioPinDesc, IOPinVal value);
+    void startJog_SIG(int axisNr, double speed);
+    void stopJog_SIG(int axisNr);
+    void startMPG_SIG(int axisNr, double increment, double speed);
+    void stopMPG_SIG(int axisNr);
+    void configurationFinished_SIG();
+    void startProbing_SIG(QVector<double> position, double velocity);
+    void setActualSpindleSpeed_SIG(double value);
+    void setModuleEncConfiguration_SIG(ModEncChannelCfg cfg);
+    void resetMotionKits_SIG();
+    void getTrajectorySyncEvent_SIG();
+    void setDriverDelegat_SIG(DriverDelegat *driverDelegat);
+    void executeParalelMove_SIG(int axisNr, double pos, double velocity);
+    void setTHCConfig_SIG(ThcConfigData thcConfigData);
+    void setTHCEnable_SIG(bool v);
+    void resetMaxErr_SIG();
+    void resetDatagramsCnt_SIG();
+    void setDereferenceEnable_SIG(bool enable);
+    void setProbeInputIndex_SIG(int probeInputIndex);
+    void setProbeProtectionCfg_SIG(bool enable);
+    void manualSetTrajSyncOut_SIG(int index, bool value);
+    void offOutsInEstopChanged_SIG(bool value);
+    void setSpindleOuts_SIG(IOPinVal cw, IOPinVal ccw, IOPinVal ao);
+    void setCoolantOuts_SIG(IOPinVal flood, IOPinVal mist);
+    void disableAllSoftLimitsChanged_SIG(bool disable);
+    void setSpindleAxis_SIG(int axisIndex, bool isSpindle);
+
+    // ---- notifications from the reply records
+    void motionKitMotionDataChanged_SIG(MotionKitDescriptor mkDesc, MotionKitMotionData MKMData);
+    void ptNrChanged_SIG(uint16_t ptNr);
+    void trajBuffEmptyWhileNotStillFlagChanged_SIG(bool value);
+    void trajSyncEvent();
+    void motorStopReport_SIG(uint8_t motorMask);
+    void moduleChanged_SIG(ModuleDescriptor moduleDesc, int portsNr, int motionKitsNr);
+    void ioPortChanged_SIG(IOPortDescriptor ioPortDesc, int pinCount);
+    void ioValueChanged_SIG(IOPinDescriptor ioPinDesc, IOPinVal value);
+    void ctrlStateChanged_SIG(ZerbinCtrlState state);
+    void ctrlCpuTempChanged_SIG(float temp);
+    void ctrlCpuUsageChanged_SIG(int8_t cpuUsage);
+    void ctrlOsMemFreeChanged_SIG(uint32_t memFree);
+    void ctrlVcc24Changed_SIG(float vcc24Voltage);
+    void ctrlVcc5Changed_SIG(float vcc5Voltage);
+    void ctrlDSErrChanged_SIG(uint8_t val);
+    void ctrlVNQErrChanged_SIG(uint8_t val);
+    void ctrlEnableResultReceived_SIG(EmcyConditionsCheckResult emcyCheckResult);
+    void ctrlFmwDateTimeReceived_SIG(QString fmwDateTime);
+    void emcyEStop_SIG();
+    void emcyDisconnected_SIG();
+    void emcyDrvFault_SIG(MotionKitDescriptor mkDesc);
+    void emcyPidFault_SIG(MotionKitDescriptor mkDesc, double followingError);
+    void emcyMKitFdbFault_SIG(MotionKitDescriptor mkDesc);
+    void emcyMKitOutFault_SIG(MotionKitDescriptor mkDesc);
+    void emcyHwLimit_SIG(IOSignalDescriptor sigDesc);
+    void emcySigPortNotOperational_SIG(IOFunctionId fnId, SysModuleType modType, int modIndex);
+    void emcyTrajProbingError_SIG(TrajProbingState state, TrajProbingError errorType);
+    void emcySpindleFault_SIG();
+    void emcyHomingError_SIG(int axisIndex, HomingError hmError, AxisState axisState);
+    void emcyPSupplyFault_SIG();
+    void emcyProbeProtection_SIG();
+    void emcyMKitVelError_SIG(MotionKitDescriptor mkDesc);
+    void trajProbingStateChanged_SIG(TrajProbingState trajProbingState);
+    void axisStateUpdated_SIG(int axisIndex, AxisState state);
+    void axisHomingStateUpdated_SIG(int axisIndex, HomingState state);
+    void axisHomingStatusUpdated_SIG(int axisIndex, HomingStatus status);
+    void setModuleState_SIG(ModuleDescriptor modDesc, SysModuleState state);
+    void setModuleFmwVersion_SIG(ModuleDescriptor modDesc, uint16_t fmwVer);
+    void moduleBootStateUpdate_SIG(ModuleDescriptor modDesc, uint16_t fmwVer, ModuleBootState state, uint32_t progSeqNr);
+    void datagramInfoChanged_SIG(int pcToZerbinSent, int pcToZerbinRec, int zerbinToPcSent, int zerbinToPcRec);
+    void newScopeDataSamples_SIG(int32_t scopeIndex, int32_t channelIndex, QVector<float> data);
+    void motionKitAutoZeroOffsetComplete_SIG(MotionKitDescriptor mkDesc, bool status, double value);
+    void autotuningPidUpdate_SIG(MotionKitDescriptor mkDesc, double kp, double ki, double kff0, double kff1,
+                                 int32_t alarmThreshold);
+    void motionKitZeroOffsetUpdate_SIG(MotionKitDescriptor mkDesc, double value);
+    void motionKitMaxOutFreqUpdated_SIG(MotionKitDescriptor mkDesc, uint32_t maxFreq);
+    void motionKitFeedbackTypeUpdated_SIG(MotionKitDescriptor mkDesc, FeedbackType feedbackType);
+    void factoryCalInfoReceived_SIG(FactoryCalInfo calInfo);
+    void testExDataUpdated_SIG(TestExData data);
+
+    // ---- relayed from the controller-executed functions
+    void axisHomeComplete_SIG(int axisNr, bool success);
+    void axisJogComplete_SIG(int axisIndex);
+    void axisMpgComplete_SIG(int axisIndex);
+    void axisAutotuningComplete_SIG(int axisIndex, bool success);
+    void axisAutotuningStateChanged_SIG(int axisIndex, AutotuningState state);
+    void axisAutotuningGainTypeChanged_SIG(int axisIndex, AutotuningGainType gainType);
+    void parallelMovingComplete_SIG(int axisNr, bool success);
+    void probingFinished_SIG(QVector<double> endPosition, bool success);
+
+    // ---- from the cycle, the connect sequence and discovery
+    void freePlacesInBufferChanged_SIG(int freePlacesInBuffer);
+    void updateConfirmed_SIG();
+    void deviceDataUpdated_SIG();
+    void connectionLost_SIG(UdpClientStatus status);
+    void factoryCalSent_SIG();
+    void connectionToDeviceFinished_SIG();
+    void deviceDisconnected_SIG();
+    void assertInfoReceived_SIG(AssertInfo assertInfo);
+    void hfInfoReceived_SIG(HFInfoData hfInfo);
+    void discoveryFinished();
+
+    // ---- relayed transport statistics
+    void udpMinRplTimeChanged_SIG(double ms);
+    void udpMaxRplTimeChanged_SIG(double ms);
+    void udpAvgRplTimeChanged_SIG(double ms);
+    void udpMaxRetriesCntChanged_SIG(uint32_t cntVal);
+    void udpErrRetryCntChanged_SIG(uint32_t cntVal);
+    void udpErrIncompleteHdrCntChanged_SIG(uint32_t cntVal);
+    void udpErrHdrCRCCntChanged_SIG(uint32_t cntVal);
+    void udpErrDataCRCCntChanged_SIG(uint32_t cntVal);
+    void udpErrTrIdMismatchCntChanged_SIG(uint32_t cntVal);
+    void udpErrTimeoutCntChanged_SIG(uint32_t cntVal);
+    void udpErrDataOrderCntChanged_SIG(uint32_t cntVal);
+    void udpErrDataSizeCntChanged_SIG(uint32_t cntVal);
+
+private:
+    struct IOSignalAssign
+    {
+        IOSignalDescriptor signal;
+        IOPinDescriptor pin;
+        bool inverted;
+    };
+    struct MotionKitCfg
+    {
+        MotionKitDescriptor kit;
+        double maxVel, maxAcc, maxJerk, stepsPerUnit, slaveCorrection;
+        bool reverseDirection, encReverseDirection;
+        int enableDelayMs, resetDurationMs;
+        double stepsBetweenIndexes, homeSurroundIndexForbidden, homeSurroundIndexWarning, backlash;
+        bool stepPolarNeg;
+    };
+    struct MotionKitVirtCfg
+    {
+        MotionKitDescriptor kit;
+        double homeSwPos, limitPlusSwPos, limitMinusSwPos;
+    };
+    struct AxisCfg
+    {
+        int axisNr;
+        bool enable;
+        int homingDir;
+        double homingSpeed, homeOffset;
+        bool posLimitEnable;
+        double posLimitPlus, posLimitMinus;
+        bool homeToIndex;
+        double afterHomingPosition;
+        bool useExtPoints, disableLimitsWhileHoming;
+    };
+    struct KitMap
+    {
+        int axisNr;  // -1: removal
+        MotionKitDescriptor kit;
+        bool slave;
+    };
+    struct ScopeSrc
+    {
+        int32_t scopeIndex, streamIndex;
+        ScopeDataSrc src;
+        MotionKitDescriptor kit;
+    };
+    struct MoveToPos
+    {
+        uint8_t axis;
+        float vel, pos;
+    };
+    struct FirmwareChunk
+    {
+        ModuleDescriptor module;
+        uint32_t addr;
+        QVector<uint32_t> data;
+        uint32_t seqNr;
+    };
+
+    void makeSelfRelays();
+    void startTimer(int ms);
+    void deleteFunctions();
+    void createFunctions();
+    void clearPendingQueues();
+    void resetStatusValues();
+    void stopAllFunctions();
+    void linkLost(UdpClientStatus status);
+    bool anyFunctionActiveOnAxis(int axis) const;
+    void resumeIfPaused(int interval);
+
+    // Frame writers; each returns false when it ended the frame (frame-full).
+    bool packFullFrame(QByteArray &frame, bool firstFrame);
+    void packRestrictedFrame(QByteArray &frame);
+    bool buildPollRecords(QByteArray &frame);
+    bool writeTrajectoryPoints(QByteArray &frame);
+    void writeAxisExtRefSrc(QByteArray &frame);
+    bool writeQueues(QByteArray &frame);
+    bool writeTail(QByteArray &frame);
+
+    // Reply records.
+    bool parseStatusRecord(const char *p);
+    void processIOValues(const char *p, int pinCount);
+
+    // Thread and timing
+    QThread *_thread = nullptr;
+    QTimer *_timer = nullptr;
+    bool _ownThread;
+    quint16 _controllerPort;
+    int _interval = CycleIntervalMs;
+    int _lastTimerInterval = -1;
+    QElapsedTimer _cycleWatch;
+    UdpClient *_udpClient = nullptr;
+
+    // Link state
+    ZerbinDescriptor _connectTarget;
+    ZerbinDescriptor _connectedDevice;
+    mutable QMutex _deviceMutex;
+    std::atomic<bool> _connected{false};
+    bool _configured = false;
+    bool _motionDataReceived = false;
+    bool _paused = false;
+    bool _waitingForPoints = false;
+    int _freePlacesInBuffer = -1;
+    int _syncEventsPending = 0;
+    int _syncEventsInFlight = 0;
+    int _updateConfirmsPending = 0;
+    int _kitsResetCountdown = -1;
+    bool _kitsResetSent = false;
+    bool _kitsResetAcked = false;
+    bool _countResetInNextCycle = false;
+    int _sentDatagrams = 0;
+    int _receivedDatagrams = 0;
+    bool _sendError = false;
+    QString _fmwDateTime;
+    mutable QMutex _fmwDateTimeMutex;
+    QList<ZerbinDescriptor> _discoveredDevices;
+    DriverDelegat *_driverDelegat = nullptr;
+
+    // Controller-executed functions
+    QList<AutonomousFunction *> _allFunctions;
+    QList<JogFunction *> _jogFunctions;
+    QList<HomeFunction *> _homeFunctions;
+    QList<AutotuningFunction *> _autotuningFunctions;
+
+    // Controller status as last reported
+    bool _trajBuffEmptyWhileNotStill = false;
+    int _ctrlState = 0;
+    int8_t _ctrlCpuUsage = 0;
+    uint32_t _ctrlOsMemFree = 0;
+    float _ctrlCpuTemp = 0.0f;
+    float _ctrlVcc24 = 0.0f;
+    float _ctrlVcc5 = 0.0f;
+    uint8_t _ctrlDSErr = 0;
+    uint8_t _ctrlVNQErr = 0;
+    bool _stopRequested = false;
+    int _trajProbingState = 0;
+    QVector<double> _trajProbingPositions;
+
+    IOPinsTable _ioPinsMap;
+    mutable QMutex _ioMutex;
+
+    // Latest-value flags
+    bool _enablePending = false;
+    bool _enableValue = false;
+    bool _actualSpindleSpeedPending = false;
+    float _actualSpindleSpeed = 0.0f;
+    bool _spindleTargetRPMPending = false;
+    float _spindleTargetRPM = 0.0f;
+    int _probeInputIndex = -1;
+    bool _thcConfigPending = false;
+    ThcConfigData _thcConfig;
+    bool _thcEnablePending = false;
+    bool _thcEnable = false;
+    bool _disableAllSoftLimitsPending = false;
+    bool _disableAllSoftLimits = false;
+    bool _dereferenceEnablePending = false;
+    bool _dereferenceEnable = false;
+    bool _offOutsInEstopPending = false;
+    bool _offOutsInEstop = false;
+    bool _unmapAllIOSignalsPending = false;
+    bool _deleteAllMapsPending = false;
+    bool _trajProbingSyncCompletePending = false;
+    bool _resetMaxErrPending = false;
+    bool _resetDatagramsPending = false;
+    bool _fmwDateTimeRequestPending = false;
+    bool _getModulesPending = false;
+    bool _spindleOutsPending = false;
+    IOPinVal _spindleOuts[3];
+    bool _coolantOutsPending = false;
+    IOPinVal _coolantOuts[2];
+    bool _factoryCalInfoPending = false;
+    bool _frameHasFactoryCal = false;
+    bool _updateTestDataEnable = false;
+
+    // Queues
+    QList<AxesTrajPoint> *_pendingPoints = nullptr;
+    QList<ModuleDescriptor> _getIOPortsQueue;
+    QList<IOSignalAssign> _ioSignalAssignQueue;
+    QList<IOSignalDescriptor> _ioSignalReleaseQueue;
+    QList<QPair<IOPinDescriptor, IOPinVal>> _ioPinValueQueue;
+    QList<ModEncChannelCfg> _encCfgQueue;
+    QList<MotionKitCfg> _mkCfgQueue;
+    QList<MotionKitVirtCfg> _mkVirtQueue;
+    QList<QPair<MotionKitDescriptor, PIDRegSettings>> _pidQueue;
+    QList<QPair<MotionKitDescriptor, double>> _zeroOffsetQueue;
+    QList<MotionKitDescriptor> _autoZeroOffsetQueue;
+    QList<MotionKitDescriptor> _mkInfoQueue;
+    QList<AxisCfg> _axisCfgQueue;
+    QList<KitMap> _kitMapQueue;
+    QList<int> _axisExtRefSrcQueue;
+    QList<QPair<int, bool>> _spindleAxisQueue;
+    QList<ScopeSrc> _scopeSrcQueue;
+    QList<bool> _probeProtectionQueue;
+    QList<QPair<int, bool>> _manualSetTrajSyncOut;
+    QList<int> _homeInPlaceQueue;
+    QList<MoveToPos> _moveToPosQueue;
+    QList<ModuleDescriptor> _modResetQueue;
+    QList<QPair<ModuleDescriptor, uint32_t>> _modFwStartQueue;
+    QList<FirmwareChunk> _modFwChunkQueue;
+    QList<CalROMData> _factoryCalQueue;
+    QList<QPair<int, int32_t>> _testEncDstQueue;
+    QList<uint8_t> _testPosRstQueue;
+    QList<QPair<uint8_t, bool>> _testerDispQueue;
+    QList<QPair<int, bool>> _mkTestModeQueue;
+    QList<QPair<int, float>> _mkTestOutQueue;
+
+    static uint32_t s_prevFirmwareChunkAddr;
+};

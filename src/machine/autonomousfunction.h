@@ -1,0 +1,158 @@
+#pragma once
+
+#include "machine/axistypes.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMetaType>
+#include <QObject>
+#include <cstdint>
+
+class DriverDelegat;
+
+// Base of the functions the controller executes by itself (homing, jog, autotuning, handwheel,
+// parallel move, probing). The program only requests them: the controller link steps every
+// active function once per cycle, and the function appends its own records to the request
+// being built; the link feeds the controller's reports back in.
+//
+// States: 0 idle, 1 start requested, 2 running, 3 stop requested, 4 finished by the controller
+// and waiting for the axis to come to rest, 5 waiting for the trajectory synchronisation point,
+// 6 completing. A function that waits in state 4 or 5 longer than its wait limit gives up with
+// result false and a warning, so a stop can always finish.
+class AutonomousFunction : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Idle = 0, StartRequested = 1, Running = 2, StopRequested = 3, WaitingForRest = 4,
+                 WaitingForSync = 5, Completing = 6 };
+
+    static constexpr int DefaultWaitLimitMs = 10000;
+
+    explicit AutonomousFunction(int axis);
+    ~AutonomousFunction() override;
+
+    void setVelocitySource(DriverDelegat *source) { m_velocitySource = source; }
+
+    void requestStart();
+    void requestStop();
+    // One cycle step: appends this cycle's records to the request and advances the state.
+    void appendCycleRecords(QByteArray &request);
+    // The controller reports that the function has ended.
+    void controllerFinished();
+    void setResult(bool result) { m_result = result; }
+    bool getResult() const { return m_result; }
+    // Advances along 0..6 and from 6 back to 0; any other value stays.
+    void advanceState();
+
+    bool isActive() const { return m_state != Idle; }
+    bool isWaitingForTrajectorySync() const { return m_state == WaitingForSync; }
+    int getState() const { return m_state; }
+    int getAxis() const { return m_axis; }
+    bool isAtZeroVelocity() const;
+
+    bool getWaitForTrajectorySync() const { return m_waitForTrajectorySync; }
+    // Longest stay in states 4 and 5 before the function gives up.
+    void setWaitLimitMs(int ms) { m_waitLimitMs = ms; }
+
+    // Short name for log lines.
+    virtual const char *functionName() const = 0;
+
+Q_SIGNALS:
+    void getTrajectorySyncEvent_SIG();
+
+protected:
+    virtual void appendRunRecord(QByteArray &request) = 0;
+    virtual void appendStartRecord(QByteArray &request) = 0;
+    virtual void appendStopRecord(QByteArray &request) = 0;
+    virtual void reportFinished() = 0;
+
+    void setState(int state);
+    void appendAxisRefSrc(QByteArray &request) const;
+
+    int m_state = Idle;
+    int m_axis;
+    bool m_result = false;
+    bool m_waitForTrajectorySync = true;
+    DriverDelegat *m_velocitySource = nullptr;
+    int m_waitLimitMs = DefaultWaitLimitMs;
+    QElapsedTimer m_waitTimer;
+};
+
+// Homing of one axis: 7 starts, 8 stops; the homing status reply finishes it.
+class HomeFunction : public AutonomousFunction
+{
+    Q_OBJECT
+public:
+    explicit HomeFunction(int axis) : AutonomousFunction(axis) {}
+    const char *functionName() const override { return "HomeFunction"; }
+
+Q_SIGNALS:
+    void axisHomeComplete_SIG(int axis, bool success);
+
+protected:
+    void appendRunRecord(QByteArray &) override {}
+    void appendStartRecord(QByteArray &request) override;
+    void appendStopRecord(QByteArray &request) override;
+    void reportFinished() override { Q_EMIT axisHomeComplete_SIG(m_axis, m_result); }
+};
+
+// Continuous jog of one axis: record 5 with the signed velocity every cycle; a stop sends 0.
+class JogFunction : public AutonomousFunction
+{
+    Q_OBJECT
+public:
+    explicit JogFunction(int axis) : AutonomousFunction(axis) {}
+    const char *functionName() const override { return "JogFunction"; }
+
+    void setVelocity(double velocity) { m_velocity = velocity; }
+    double getVelocity() const { return m_velocity; }
+
+Q_SIGNALS:
+    void axisJogComplete_SIG(int axis);
+
+protected:
+    void appendRunRecord(QByteArray &request) override;
+    void appendStartRecord(QByteArray &request) override { appendRunRecord(request); }
+    void appendStopRecord(QByteArray &request) override;
+    void reportFinished() override { Q_EMIT axisJogComplete_SIG(m_axis); }
+
+private:
+    double m_velocity = 0.0;
+};
+
+// PID autotuning of one axis's drive: 45 starts, 28 queries every cycle, 46 stops.
+class AutotuningFunction : public AutonomousFunction
+{
+    Q_OBJECT
+public:
+    explicit AutotuningFunction(int axis) : AutonomousFunction(axis) {}
+    const char *functionName() const override { return "AutotuningFunction"; }
+
+    void setStiffnessFactor(double factor) { m_stiffnessFactor = factor; }
+    double getStiffnessFactor() const { return m_stiffnessFactor; }
+    // Stores d when it is above 0.1, else 0.1.
+    void setMotionDistance(double d) { m_motionDistance = d > 0.1 ? d : 0.1; }
+    double getMotionDistance() const { return m_motionDistance; }
+    // Store the code and signal only a change.
+    void setAutotuningState(int state);
+    void setAutotuningGainType(int type);
+    int getAutotuningState() const { return m_autotuningState; }
+    int getAutotuningGainType() const { return m_gainType; }
+
+Q_SIGNALS:
+    void axisAutotuningComplete_SIG(int axis, bool success);
+    void axisAutotuningStateChanged_SIG(int axis, AutotuningState state);
+    void axisAutotuningGainTypeChanged_SIG(int axis, AutotuningGainType type);
+
+protected:
+    void appendRunRecord(QByteArray &request) override;
+    void appendStartRecord(QByteArray &request) override;
+    void appendStopRecord(QByteArray &request) override;
+    void reportFinished() override { Q_EMIT axisAutotuningComplete_SIG(m_axis, m_result); }
+
+private:
+    int m_autotuningState = 0;
+    int m_gainType = 0;
+    double m_stiffnessFactor = 0.5;
+    double m_motionDistance = 1.0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMetaType>
+#include <cstdint>
+
+// Torch height control mode.
+enum class ThcMode : int32_t {
+    Off = 0,
+    Manual = 1,
+    Digital = 2,
+    Analog = 3,
+    SmartAnalog = 4,
+};
+
+// The torch-height settings record sent to the controller. The controller link keeps only the
+// latest record until its next cycle and narrows every double to single precision on the wire.
+struct ThcConfigData
+{
+    ThcMode mode = ThcMode::Off;
+    double velocity = 0.0;               // correction velocity, length units per second
+    double positionLimitNegative = 0.0;
+    double positionLimitPositive = 0.0;
+    double voltageDeadBand = 0.0;        // volts at the controller's analog input
+    double smartParam = 0.0;             // smart-analog amplification
+    bool reverseDirection = false;
+    double setVoltage = 0.0;             // volts at the controller's analog input
+    double initialPosition = 0.0;        // THC axis position when THC was last switched on
+};
+
+Q_DECLARE_METATYPE(ThcMode)
+Q_DECLARE_METATYPE(ThcConfigData)
