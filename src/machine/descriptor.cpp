@@ -54,10 +54,12 @@ bool valueOf(const WordRow (&rows)[N], const QString &text, bool config, int *va
     return false;
 }
 
-const QString kModuleClass = QStringLiteral("ModuleDescriptor");
-const QString kPortClass = QStringLiteral("IOPortDescriptor");
-const QString kPinClass = QStringLiteral("ioPinDescriptor");
-const QString kKitClass = QStringLiteral("MotionKitDescriptor");
+// Functions rather than namespace-level strings: descriptors are also built during static
+// initialisation (constants in other files), before such strings would exist.
+QString kModuleClass() { return QStringLiteral("ModuleDescriptor"); }
+QString kPortClass() { return QStringLiteral("IOPortDescriptor"); }
+QString kPinClass() { return QStringLiteral("ioPinDescriptor"); }
+QString kKitClass() { return QStringLiteral("MotionKitDescriptor"); }
 
 ConfigList *valueNode(const QString &name, const QString &value)
 {
@@ -139,7 +141,7 @@ Descriptor::~Descriptor() = default;
 
 ModuleDescriptor::ModuleDescriptor()
 {
-    className = kModuleClass;
+    className = kModuleClass();
     kind = KindModule;
 }
 
@@ -203,7 +205,7 @@ void ModuleDescriptor::setConfig(const ConfigList *config)
 
 IOPortDescriptor::IOPortDescriptor()
 {
-    className = kPortClass;
+    className = kPortClass();
     kind = KindIOPort;
 }
 
@@ -274,7 +276,7 @@ void IOPortDescriptor::setConfig(const ConfigList *config)
     const ConfigList *node = config->findChild(className);
     if (!node)
         return;
-    if (const ConfigList *m = childOf(node, kModuleClass))
+    if (const ConfigList *m = childOf(node, kModuleClass()))
         module.setConfig(m);
     if (const ConfigList *c = childOf(node, QStringLiteral("ioPortType"))) {
         int t = 0;
@@ -289,7 +291,7 @@ void IOPortDescriptor::setConfig(const ConfigList *config)
 
 IOPinDescriptor::IOPinDescriptor()
 {
-    className = kPinClass;
+    className = kPinClass();
     kind = KindIOPin;
 }
 
@@ -345,7 +347,7 @@ void IOPinDescriptor::setConfig(const ConfigList *config)
     const ConfigList *node = config->findChild(className);
     if (!node)
         return;
-    if (const ConfigList *p = childOf(node, kPortClass))
+    if (const ConfigList *p = childOf(node, kPortClass()))
         port.setConfig(p);
     readIntChild(node, QStringLiteral("pinNr"), &pinNr);
 }
@@ -354,7 +356,7 @@ void IOPinDescriptor::setConfig(const ConfigList *config)
 
 MotionKitDescriptor::MotionKitDescriptor()
 {
-    className = kKitClass;
+    className = kKitClass();
     kind = KindMotionKit;
 }
 
@@ -408,7 +410,7 @@ void MotionKitDescriptor::setConfig(const ConfigList *config)
     const ConfigList *node = config->findChild(className);
     if (!node)
         return;
-    if (const ConfigList *m = childOf(node, kModuleClass))
+    if (const ConfigList *m = childOf(node, kModuleClass()))
         module.setConfig(m);
     readIntChild(node, QStringLiteral("mkNr"), &mkNr);
 }
