@@ -127,11 +127,15 @@ void LogReceiver::onSocketReadyRead_SLOT()
         if (size < 0)
             break;
         datagram.truncate(static_cast<int>(size));
-        if (senderPort != m_peerPort || datagram.size() < 8)
+        if (senderPort != m_peerPort || datagram.size() < 8) {
+            ++m_dropped;
             continue;
+        }
         const auto *p = reinterpret_cast<const uchar *>(datagram.constData());
-        if (qFromLittleEndian<quint32>(p) != kMagic)
+        if (qFromLittleEndian<quint32>(p) != kMagic) {
+            ++m_dropped;
             continue;
+        }
         const quint32 kind = qFromLittleEndian<quint32>(p + 4);
         if (kind == 0 && datagram.size() >= kDiscoverAnswerSize) {
             onNewDiscoverMessage(datagram, sender);
@@ -139,12 +143,18 @@ void LogReceiver::onSocketReadyRead_SLOT()
             LogMsg message;
             std::memcpy(&message, datagram.constData() + 8, LogMsg::Size);
             message.timeMs = qFromLittleEndian<quint32>(p + 8);
+            bool delivered = false;
             for (const auto &host : qAsConst(m_hosts)) {
                 if (host->hasAddress(sender)) {
                     host->addMessage(message);
+                    delivered = true;
                     break;
                 }
             }
+            if (!delivered)
+                ++m_dropped;
+        } else {
+            ++m_dropped;
         }
     }
 }

@@ -81,6 +81,8 @@ public:
     void clearHostMessages(const QHostAddress &address);
     int hostCount() const { return m_hosts.size(); }
     QHostAddress streamingAddress() const { return m_streamingAddress; }
+    // Datagrams ignored: wrong port, magic, kind or size, or from a controller not in the list.
+    quint32 droppedDatagramCount() const { return m_dropped; }
 
     // Interfaces that are up, running, can broadcast and are not loopback: the broadcast address
     // of every IPv4 entry, duplicates kept.
@@ -109,4 +111,5 @@ private:
     QHostAddress m_streamingAddress;
     bool m_fixedAddresses = false;
     QList<QHostAddress> m_discoverAddresses;
+    quint32 m_dropped = 0;
 };

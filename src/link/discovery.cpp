@@ -175,12 +175,16 @@ bool UdpBootloaderClient::readFrame(QByteArray &frame, QHostAddress &sender)
     frame.resize(kBootMaxReplySize);
     const qint64 size = m_bootSocket.readDatagram(frame.data(), frame.size(), &sender);
     frame.truncate(static_cast<int>(qMax<qint64>(0, size)));
-    return size >= 0 && checkBootloaderFrame(frame.constData(), frame.size());
+    const bool valid = size >= 0 && checkBootloaderFrame(frame.constData(), frame.size());
+    if (!valid)
+        ++m_dropped;
+    return valid;
 }
 
 QList<ZerbinDescriptor> UdpBootloaderClient::discoverBootloaders(const QList<ZerbinDescriptor> &known)
 {
     QList<ZerbinDescriptor> result;
+    m_dropped = 0;
     const QList<QHostAddress> addresses = m_fixedAddresses ? m_addresses : getBroadcastAddresses();
     if (addresses.isEmpty())
         return result;
@@ -245,8 +249,12 @@ QList<ZerbinDescriptor> UdpBootloaderClient::discoverBootloaders(const QList<Zer
         m_bootSocket.writeDatagram(macQuery, QHostAddress(key), m_port);
     bool ended = false;
     while (!ended && waitForDatagram(m_bootSocket, wait)) {
-        if (!readFrame(frame, sender) || bootloaderFrameType(frame.constData()) != blRplMac)
+        if (!readFrame(frame, sender))
             continue;
+        if (bootloaderFrameType(frame.constData()) != blRplMac) {
+            ++m_dropped;
+            continue;
+        }
         ZerbinDescriptor &entry = entryFor(sender);
         std::copy(frame.constData() + kBootFrameHeadSize, frame.constData() + kBootFrameHeadSize + 6, entry.mac.begin());
         ended = std::none_of(table.cbegin(), table.cend(), [](const ZerbinDescriptor &d) {

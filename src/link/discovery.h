@@ -53,12 +53,16 @@ public:
 
     void setSearchAddresses(const QList<QHostAddress> &addresses);
 
+    // Datagrams of the last search that failed the frame check or were not of the awaited type.
+    quint32 droppedDatagramCount() const { return m_dropped; }
+
 private:
     bool readFrame(QByteArray &frame, QHostAddress &sender);
 
     QUdpSocket m_bootSocket;
     bool m_fixedAddresses = false;
     QList<QHostAddress> m_addresses;
+    quint32 m_dropped = 0;
 };
 
 // One whole discovery run of the link thread: current controllers with their descriptors, then

@@ -22,6 +22,7 @@ QString Firmware2xDiscover::modelText(uint32_t deviceType)
 void Firmware2xDiscover::discover()
 {
     m_answers.clear();
+    m_dropped = 0;
     QUdpSocket socket;
     socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
 
@@ -38,8 +39,10 @@ void Firmware2xDiscover::discover()
             continue;
         data.truncate(static_cast<int>(size));
         Answer answer;
-        if (!Firmware2xReply::fromBytes(data, answer.reply))
+        if (!Firmware2xReply::fromBytes(data, answer.reply)) {
+            ++m_dropped;
             continue;
+        }
         answer.sender = sender;
         m_answers.append(answer);
     }

@@ -33,6 +33,9 @@ public:
     // "Zerbin/IP-K" ... for device types 0 to 7, empty for any other.
     static QString modelText(uint32_t deviceType);
 
+    // Datagrams of the last discovery that were too short or lacked the magic.
+    quint32 droppedDatagramCount() const { return m_dropped; }
+
 private:
     struct Answer
     {
@@ -42,4 +45,5 @@ private:
 
     Firmware2xDiscoverSettings m_settings;
     QList<Answer> m_answers;
+    quint32 m_dropped = 0;
 };

@@ -193,6 +193,7 @@ TEST_F(DeviceLogTest, MalformedDatagramsAreIgnored)
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(discovered.size(), 1);
     EXPECT_EQ(receiver.hostCount(), 1);
+    EXPECT_EQ(receiver.droppedDatagramCount(), static_cast<quint32>(junk.size() + 2));
 }
 
 TEST_F(DeviceLogTest, TwoAnswersMakeTwoHostsAndMessagesGoToTheFirst)

@@ -381,6 +381,7 @@ TEST_F(DiscoveryTest, BootloaderModeDiscovery)
     for (const auto &d : found)
         byAddress.insert(d.address.toString(), d);
     ASSERT_EQ(found.size(), byAddress.size()) << "listed twice";
+    EXPECT_GE(client.droppedDatagramCount(), 8u);
     EXPECT_EQ(byAddress.keys(), QStringList({"127.0.0.2", "127.0.0.3", "127.0.0.6"}));
 
     const ZerbinDescriptor &r = byAddress["127.0.0.2"];

@@ -102,6 +102,7 @@ TEST_F(OldFirmwareTest, AnswersAreStoredDisconnectedAndDescribed)
     EXPECT_EQ(disconnects(d), 2); // answered twice
     EXPECT_EQ(disconnects(e), 0);
 
+    EXPECT_EQ(discover.droppedDatagramCount(), static_cast<quint32>(junk.size() + 2)); // + short, bad magic
     const QList<ZerbinDescriptor> devices = discover.getDevices();
     QMap<QString, ZerbinDescriptor> byAddress;
     for (const auto &dev : devices)
