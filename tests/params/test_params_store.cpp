@@ -188,7 +188,7 @@ TEST_F(StoreTest, GeneralWriteRefusals)
 
 TEST_F(StoreTest, IntegerOnlyUserValuesFollowTheParameterRule)
 {
-    // 5060 is integer-only 0..1 and not routed elsewhere for plain storage rules: use a view.
+    // A plainly stored integer-only number: the general write leaves the rounding to the parameter.
     IntParam view(1234);
     store.registerParam(view.getParamPtr());
     MessageCatcher log;
