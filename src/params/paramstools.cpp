@@ -207,7 +207,9 @@ double Params::getCurrentToolDiameterWear() const
 bool Params::setToolDiameter(int t, double v)
 {
     QMutexLocker lock(&m_mutex);
-    if (!isValidToolForChange(t))
+    // A value the parameter would refuse (not a finite number) must not clear the wear first
+    // nor be announced as the tool's new diameter.
+    if (!isValidToolForChange(t) || !checkMinMax(toolBase(t) + 1, v))
         return false;
     // A new diameter makes the old wear meaningless.
     if (std::fabs(v - val(toolBase(t) + 1)) >= kChangeTolerance)
@@ -239,7 +241,7 @@ bool Params::setToolAxisOffset(int axis, int t, double v)
         qWarning() << Q_FUNC_INFO << "no tool offset for axis" << axis;
         return false;
     }
-    if (!isValidToolForChange(t))
+    if (!isValidToolForChange(t) || !checkMinMax(offsetNr(axis, t), v))
         return false;
     if (std::fabs(v - val(offsetNr(axis, t))) >= kChangeTolerance)
         setToolAxisWearOffset(axis, t, 0.0);

@@ -4,13 +4,12 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <limits>
 
 using paramstest::FakeDevice;
 using paramstest::MessageCatcher;
 
 namespace {
-
-using OffsetAxisTool = void (Params::*)(int, int, double);
 
 class ToolTableTest : public ::testing::Test
 {
@@ -220,4 +219,26 @@ TEST_F(ToolTableTest, CurrentToolSlots)
     EXPECT_EQ(store.getToolAxisWearOffset(0, 11), 0.2);
     store.setToolNrOffset(0);
     EXPECT_FALSE(store.setCurrentToolDiameter(3)); // tool 0 cannot be changed
+}
+
+TEST_F(ToolTableTest, NonFiniteValuesAreRefusedBeforeTheWearIsCleared)
+{
+    store.setToolDiameter(4, 6);
+    store.setToolDiameterWear(4, 0.1);
+    store.setToolAxisOffset(2, 4, 30);
+    store.setToolAxisWearOffset(2, 4, 0.2);
+    QSignalSpy diameter(&store, &Params::toolDiameterChanged_SIG);
+    QSignalSpy offset(&store, QOverload<int, int, double>::of(&Params::toolOffsetChanged_SIG));
+    MessageCatcher log;
+    for (double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_FALSE(store.setToolDiameter(4, bad));
+        EXPECT_FALSE(store.setToolAxisOffset(2, 4, bad));
+    }
+    EXPECT_EQ(store.getToolDiameter(4), 6.0);
+    EXPECT_EQ(store.getToolDiameterWear(4), 0.1);
+    EXPECT_EQ(store.getToolAxisOffset(2, 4), 30.0);
+    EXPECT_EQ(store.getToolAxisWearOffset(2, 4), 0.2);
+    EXPECT_EQ(diameter.count(), 0);
+    EXPECT_EQ(offset.count(), 0);
 }
