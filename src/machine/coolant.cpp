@@ -1,0 +1,106 @@
+#include "machine/coolant.h"
+
+#include "config/configlist.h"
+
+Coolantx::Coolantx(QObject *parent)
+    : QObjectConf(parent), m_owner(std::make_shared<const CoolantDescriptor>())
+{
+    m_configName = QStringLiteral("coolant");
+    setObjectName(m_configName);
+    m_flood = new IOSignal(QStringLiteral("floodIOSignal"), IOSignalDescriptor(iofnFlood, 0, m_owner),
+                           DigitalPort, OutputPort, 0, this);
+    m_mist = new IOSignal(QStringLiteral("mistIOSignal"), IOSignalDescriptor(iofnMist, 0, m_owner),
+                          DigitalPort, OutputPort, 0, this);
+    for (IOSignal *s : getIOSignals()) {
+        connect(s, &IOSignal::ioSignalChanged_SIG, this, &Coolantx::ioSignalChanged_SIG);
+        connect(s, &IOSignal::ioSignalReset_SIG, this, &Coolantx::ioSignalReset_SIG);
+        connect(s, &IOSignal::ioSignalReleasedIoPin_SIG, this, &Coolantx::ioSignalReleasedIoPin_SIG);
+    }
+}
+
+Coolantx::~Coolantx()
+{
+    delete m_flood;
+    delete m_mist;
+}
+
+void Coolantx::emitAllValues()
+{
+    for (IOSignal *s : getIOSignals())
+        s->emitAllValues();
+    emit floodStateChanged_SIG(m_floodOn);
+    emit mistStateChanged_SIG(m_mistOn);
+}
+
+ConfigList *Coolantx::getConfig()
+{
+    auto *node = new ConfigList(m_configName, QString());
+    for (IOSignal *s : getIOSignals())
+        node->addChild(s->getConfig());
+    return node;
+}
+
+void Coolantx::setConfig(ConfigList *config)
+{
+    if (!config)
+        return;
+    ConfigList *node = config->findChild(m_configName);
+    if (!node)
+        return;
+    for (IOSignal *s : getIOSignals())
+        s->setConfig(node);
+}
+
+bool Coolantx::isIOPinInUse(const IOPinDescriptor &pin) const
+{
+    return m_flood->isSetTo(&pin) || m_mist->isSetTo(&pin);
+}
+
+void Coolantx::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted)
+{
+    for (IOSignal *s : getIOSignals())
+        s->setIOSignal(signal, pin, inverted);
+}
+
+void Coolantx::resetIOSignal(const IOSignalDescriptor &signal)
+{
+    for (IOSignal *s : getIOSignals())
+        s->resetIOSignal(signal);
+}
+
+void Coolantx::sendOutputs()
+{
+    emit setCoolantOuts_SIG(IOPinVal(m_floodOn ? 1 : 0), IOPinVal(m_mistOn ? 1 : 0));
+}
+
+void Coolantx::floodOn_SLOT()
+{
+    if (!m_flood->isAssigned())
+        return;
+    m_floodOn = true;
+    emit floodStateChanged_SIG(true);
+    sendOutputs();
+}
+
+void Coolantx::floodOff_SLOT()
+{
+    m_floodOn = false;
+    emit floodStateChanged_SIG(false);
+    sendOutputs();
+}
+
+void Coolantx::mistOn_SLOT()
+{
+    if (!m_mist->isAssigned())
+        return;
+    m_mistOn = true;
+    emit mistStateChanged_SIG(true);
+    sendOutputs();
+}
+
+void Coolantx::mistOff_SLOT()
+{
+    m_mistOn = false;
+    emit mistStateChanged_SIG(false);
+    sendOutputs();
+}

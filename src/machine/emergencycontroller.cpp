@@ -1,0 +1,94 @@
+#include "machine/emergencycontroller.h"
+
+#include "config/configlist.h"
+#include "machine/confignumber.h"
+
+EmergencyController::EmergencyController(QObject *parent)
+    : QObjectConf(parent), m_owner(std::make_shared<const EmergencyControllerDescriptor>())
+{
+    m_configName = QStringLiteral("EmergencyController");
+    setObjectName(m_configName);
+    m_estop = new IOSignal(QStringLiteral("ESTOP"), IOSignalDescriptor(iofnEStop, 0, m_owner),
+                           DigitalPort, InputPort, 0, this);
+    m_limitsOverride = new IOSignal(QStringLiteral("LimitsOverride"),
+                                    IOSignalDescriptor(iofnLimitsOverride, 0, m_owner), DigitalPort,
+                                    InputPort, 0, this);
+    m_spindleFault = new IOSignal(QStringLiteral("SpindleFault"),
+                                  IOSignalDescriptor(iofnSpindleFault, 0, m_owner), DigitalPort,
+                                  InputPort, 0, this);
+    for (IOSignal *s : getIOSignals()) {
+        connect(s, &IOSignal::ioSignalChanged_SIG, this, &EmergencyController::ioSignalChanged_SIG);
+        connect(s, &IOSignal::ioSignalReset_SIG, this, &EmergencyController::ioSignalReset_SIG);
+        connect(s, &IOSignal::ioSignalReleasedIoPin_SIG, this,
+                &EmergencyController::ioSignalReleasedIoPin_SIG);
+    }
+}
+
+EmergencyController::~EmergencyController()
+{
+    qDeleteAll(getIOSignals());
+}
+
+void EmergencyController::emitAllValues()
+{
+    for (IOSignal *s : getIOSignals())
+        s->emitAllValues();
+}
+
+ConfigList *EmergencyController::getConfig()
+{
+    auto *node = new ConfigList(m_configName, QString());
+    for (IOSignal *s : getIOSignals())
+        node->addChild(s->getConfig());
+    node->addChild(new ConfigList(QStringLiteral("probeProtectionEnable"),
+                                  configBoolText(m_probeProtectionEnable)));
+    return node;
+}
+
+void EmergencyController::setConfig(ConfigList *config)
+{
+    if (!config)
+        return;
+    ConfigList *node = config->findChild(m_configName);
+    if (!node)
+        return;
+    for (IOSignal *s : getIOSignals())
+        s->setConfig(node);
+    for (int i = 0; i < node->childCount(); ++i) {
+        const ConfigList *c = node->getChild(i);
+        if (c->getName() == QLatin1String("probeProtectionEnable")) {
+            m_probeProtectionEnable = c->getValue() == QLatin1String("true");
+            break;
+        }
+    }
+}
+
+void EmergencyController::setProbeProtectionEnable(bool enable)
+{
+    if (enable == m_probeProtectionEnable)
+        return;
+    m_probeProtectionEnable = enable;
+    emit probeProtectionEnableChanged_SIG(enable);
+}
+
+bool EmergencyController::isIOPinInUse(const IOPinDescriptor &pin) const
+{
+    for (IOSignal *s : getIOSignals()) {
+        if (s->isSetTo(&pin))
+            return true;
+    }
+    return false;
+}
+
+void EmergencyController::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
+                                      bool inverted)
+{
+    for (IOSignal *s : getIOSignals())
+        s->setIOSignal(signal, pin, inverted);
+}
+
+void EmergencyController::resetIOSignal(const IOSignalDescriptor &signal)
+{
+    for (IOSignal *s : getIOSignals())
+        s->resetIOSignal(signal);
+}

@@ -1,0 +1,83 @@
+#include "machine/externaltrajctrl.h"
+
+#include "config/configlist.h"
+
+ExternalTrajCtrl::ExternalTrajCtrl(QObject *parent)
+    : QObjectConf(parent), m_owner(std::make_shared<const ExternalTrajCtrlDescriptor>())
+{
+    m_configName = QStringLiteral("ExternalTrajCtrl");
+    setObjectName(m_configName);
+    for (int i = 0; i < 4; ++i) {
+        auto *s = new IOSignal(QStringLiteral("ExtTrajSyncOut%1").arg(i),
+                               IOSignalDescriptor(iofnTrajSyncOut, i, m_owner), DigitalPort,
+                               OutputPort, 0, this);
+        m_syncOuts.append(s);
+        relay(s, Qt::AutoConnection);
+    }
+    m_laser = new IOSignal(QStringLiteral("Laser_Analog_Out"),
+                           IOSignalDescriptor(iofnLaserAOut, 0, m_owner), AnalogPort, OutputPort, 1,
+                           this);
+    relay(m_laser, Qt::UniqueConnection);
+}
+
+ExternalTrajCtrl::~ExternalTrajCtrl()
+{
+    qDeleteAll(m_syncOuts);
+    m_syncOuts.clear();
+    delete m_laser;
+}
+
+void ExternalTrajCtrl::relay(IOSignal *s, Qt::ConnectionType type)
+{
+    connect(s, &IOSignal::ioSignalChanged_SIG, this, &ExternalTrajCtrl::ioSignalChanged_SIG, type);
+    connect(s, &IOSignal::ioSignalReset_SIG, this, &ExternalTrajCtrl::ioSignalReset_SIG, type);
+    connect(s, &IOSignal::ioSignalReleasedIoPin_SIG, this,
+            &ExternalTrajCtrl::ioSignalReleasedIoPin_SIG, type);
+}
+
+void ExternalTrajCtrl::emitAllValues()
+{
+    for (IOSignal *s : getIOSignals())
+        s->emitAllValues();
+}
+
+ConfigList *ExternalTrajCtrl::getConfig()
+{
+    auto *node = new ConfigList(m_configName, QString());
+    for (IOSignal *s : getIOSignals())
+        node->addChild(s->getConfig());
+    return node;
+}
+
+void ExternalTrajCtrl::setConfig(ConfigList *config)
+{
+    if (!config)
+        return;
+    ConfigList *node = config->findChild(m_configName);
+    if (!node)
+        return;
+    for (IOSignal *s : getIOSignals())
+        s->setConfig(node);
+}
+
+bool ExternalTrajCtrl::isIOPinInUse(const IOPinDescriptor &pin) const
+{
+    for (IOSignal *s : getIOSignals()) {
+        if (s->isSetTo(&pin))
+            return true;
+    }
+    return false;
+}
+
+void ExternalTrajCtrl::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
+                                   bool inverted)
+{
+    for (IOSignal *s : getIOSignals())
+        s->setIOSignal(signal, pin, inverted);
+}
+
+void ExternalTrajCtrl::resetIOSignal(const IOSignalDescriptor &signal)
+{
+    for (IOSignal *s : getIOSignals())
+        s->resetIOSignal(signal);
+}
