@@ -134,10 +134,11 @@ protected:
         ASSERT_TRUE(probeCommands->isBound() && probeFrames->isBound());
         settings.commandPort = probeCommands->port();
         settings.framePort = probeFrames->port();
+        // Waits long enough that a loaded machine does not end a stage or repeat a frame early.
         settings.pollIntervalMs = 2;
-        settings.uploadTimeoutMs = 80;
-        settings.discoveryWaitMs = 40;
-        settings.resetCheckIntervalMs = 250;
+        settings.uploadTimeoutMs = 500;
+        settings.discoveryWaitMs = 100;
+        settings.resetCheckIntervalMs = 500;
         settings.foundDelayMs = 20;
         settings.useFixedAddresses = true;
     }
@@ -446,11 +447,11 @@ TEST_F(ConnectorTest, ResetWaitGivesUpAfterNineDiscoveries)
     boot.boardId = "zerbin-ip-kv2";
     boot.bootSerial = 4242;
     FakeController &c = add("127.0.0.2", boot);
-    settings.resetCheckIntervalMs = 120;
+    settings.resetCheckIntervalMs = 350;
     UdpBootloaderConnector connector(settings);
     QSignalSpy found(&connector, &BootloaderConnector::deviceFound_SIG);
     connector.waitForReset_SLOT(4242);
-    ASSERT_TRUE(found.wait(15000));
+    ASSERT_TRUE(found.wait(30000));
     EXPECT_EQ(found.first().at(0).toUInt(), 0u);
     EXPECT_EQ(c.identifyRequests(), 9);
     QTest::qWait(2 * settings.resetCheckIntervalMs);

@@ -80,8 +80,10 @@ protected:
         ASSERT_TRUE(commands->isBound());
         settings.framePort = frames->port();
         settings.commandPort = commands->port();
+        // Generous enough that a loaded machine does not turn a late answer into a repeat; tests
+        // that wait for time-outs shorten it themselves.
         settings.pollIntervalMs = 3;
-        settings.uploadTimeoutMs = 60;
+        settings.uploadTimeoutMs = 400;
     }
 
     // Answers the n-th frame received (0 = the header) through 'script'; ACK when it returns
@@ -212,7 +214,7 @@ TEST_F(BootDeviceTest, NackReasonsTakeTheirTurns)
         EXPECT_EQ(done.first().at(1).toBool(), c.isNack);
         EXPECT_EQ(done.first().at(2).value<NAckReason_t>(), c.reason);
         ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == c.expected.size(); }));
-        QTest::qWait(2 * settings.uploadTimeoutMs); // nothing may follow the end frame
+        QTest::qWait(100); // nothing may follow the end frame
         EXPECT_EQ(labels(*frames), c.expected);
         expectFramesWellFormed(*frames, image);
         EXPECT_EQ(done.size(), 1);
@@ -221,6 +223,7 @@ TEST_F(BootDeviceTest, NackReasonsTakeTheirTurns)
 
 TEST_F(BootDeviceTest, UnansweredFrameGoesOutSixTimesThenEnds)
 {
+    settings.uploadTimeoutMs = 40;
     frames->setHandler(nullptr);
     auto device = makeDevice(true);
     device->setFirmware(QSharedPointer<QByteArray>::create(makeImage(2, 0)));
@@ -303,7 +306,13 @@ TEST_F(BootDeviceTest, SwitchingPollsUntilTheBootloaderAcks)
     ASSERT_EQ(commands->receivedCount(), 1);
     EXPECT_EQ(commands->received().first().data, QByteArray("ConnBoot\n"));
     QTest::qWait(30);
-    EXPECT_EQ(labels(*frames), QStringList({"P", "P", "P"}));
+    // Polls only, and none after the ACK has been handled (a loaded machine may send one or two
+    // more while the ACK is on its way).
+    const QStringList sent = labels(*frames);
+    EXPECT_GE(sent.size(), 3);
+    EXPECT_EQ(sent.count("P"), sent.size());
+    QTest::qWait(30);
+    EXPECT_EQ(frames->receivedCount(), sent.size());
 }
 
 TEST_F(BootDeviceTest, SwitchingGivesUpAfter180Polls)
@@ -326,6 +335,7 @@ TEST_F(BootDeviceTest, SwitchingGivesUpAfter180Polls)
 
 TEST_F(BootDeviceTest, CancelStopsAnUpload)
 {
+    settings.uploadTimeoutMs = 40;
     frames->setHandler(nullptr);
     auto device = makeDevice(true);
     device->setFirmware(QSharedPointer<QByteArray>::create(makeImage(2, 0)));

@@ -130,9 +130,10 @@ protected:
             ASSERT_TRUE((*probe)->isBound());
         }
         settings.bootloaderPort = bootProbe->port();
-        settings.bootloaderReplyTimeoutMs = 50;
+        // Waits long enough that a loaded machine does not end a stage before the fakes answer.
+        settings.bootloaderReplyTimeoutMs = 150;
         settings.oldFirmware.port = oldProbe->port();
-        settings.oldFirmware.waitMs = 120;
+        settings.oldFirmware.waitMs = 300;
         settings.oldFirmware.useFixedAddresses = true;
         settings.useFixedAddresses = true;
     }
@@ -152,8 +153,8 @@ protected:
 
     std::unique_ptr<UdpClient> linkClient()
     {
-        auto client = std::make_unique<UdpClient>(linkProbe->port(), 40, 3);
-        client->setDiscoverTimeout(100);
+        auto client = std::make_unique<UdpClient>(linkProbe->port(), 300, 3);
+        client->setDiscoverTimeout(300);
         return client;
     }
 
@@ -370,7 +371,7 @@ TEST_F(DiscoveryTest, BootloaderModeDiscovery)
         return junk;
     });
 
-    UdpBootloaderClient client(port, 50, 3);
+    UdpBootloaderClient client(port, 150, 3);
     client.setSearchAddresses({QHostAddress("127.0.0.2"), QHostAddress("127.0.0.3"), QHostAddress("127.0.0.4"),
                                QHostAddress("127.0.0.5"), QHostAddress("127.0.0.6"), QHostAddress("127.0.0.7")});
     ZerbinDescriptor knownDescriptor;

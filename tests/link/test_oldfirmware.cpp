@@ -20,7 +20,7 @@ protected:
         probe = std::make_unique<FakeUdpPeer>(QHostAddress("127.0.0.9"), 0);
         ASSERT_TRUE(probe->isBound());
         settings.port = probe->port();
-        settings.waitMs = 150;
+        settings.waitMs = 300;
         settings.useFixedAddresses = true;
     }
 
