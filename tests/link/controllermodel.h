@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QVector>
+#include <cstdint>
+
+// A small controller written from the record tables: it walks each request payload by the
+// request lengths, records the opcodes and trajectory points it received, and answers the polls
+// with reply records. Used as the responder of a FakeController; thread-safe.
+class ControllerModel
+{
+public:
+    struct Point
+    {
+        int32_t line;
+        uint8_t kind;
+        uint8_t value;
+        uint16_t aux;
+        double coords[12];
+    };
+
+    // Length of the request record at p (at most left bytes), 0 when unknown or cut.
+    static int requestLength(const char *p, int left);
+
+    QByteArray respond(const QByteArray &request);
+
+    // Settings of the replies.
+    void setMotionKits(int kits);
+    void setFreePlaces(int places);           // reported in every type 3 record; -1 stops reporting
+    void setCtrlState(int state);
+    void setEmergency(int code);
+    void setModules(int modules);             // answers request 15 with that many type 4 records
+    void setExtraReply(const QByteArray &records);  // appended to the next reply once
+
+    // What arrived.
+    QList<QList<int>> opcodeLog() const;      // per request, the opcodes in order
+    QList<Point> points() const;
+    int requests() const;
+    bool malformedSeen() const;
+    void clear();
+
+private:
+    mutable QMutex m_mutex;
+    int m_kits = 1;
+    int m_freePlaces = -1;
+    int m_ctrlState = 3;
+    int m_emergency = 1;
+    int m_modules = 0;
+    int m_syncToReport = 0;
+    QByteArray m_extra;
+    QList<QList<int>> m_log;
+    QList<Point> m_points;
+    bool m_malformed = false;
+};
