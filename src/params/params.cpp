@@ -35,7 +35,7 @@ bool isMotionGroupCode(GCode kind)
 Params::Params() : QObjectConf(nullptr)
 {
     registerParamMetaTypes();
-    m_configName = QStringLiteral("params");
+    setDefaultConfigName();
     m_relayTimer = new QTimer(this);
     registerAllParams();
     // Index 0 is offered too and refused: only the systems 1 to 9 have names.
@@ -56,6 +56,11 @@ Params::Params(const Params &other) : QObjectConf(nullptr)
 }
 
 Params::~Params() = default;
+
+void Params::setDefaultConfigName()
+{
+    m_configName = QStringLiteral("params");
+}
 
 void Params::setupRelay()
 {

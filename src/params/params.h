@@ -65,7 +65,8 @@ public:
     QMap<int, double> getChangedParams(const Params &other) const;
     bool isParamZero(int nr) const;
 
-    // ---- configuration
+    // ---- configuration (node "params")
+    void setDefaultConfigName() override;
     void emitAllValues() override;
     ConfigList *getConfig() override;
     void setConfig(ConfigList *root) override;
