@@ -1,0 +1,440 @@
+#include "machine/axis.h"
+
+#include "config/configlist.h"
+#include "machine/confignumber.h"
+#include "machine/mpgmotioncontroller.h"
+
+#include <QDebug>
+#include <cmath>
+
+namespace {
+
+ConfigList *leaf(const char *name, const QString &value)
+{
+    return new ConfigList(QString::fromLatin1(name), value);
+}
+
+ConfigList *directChild(const ConfigList *node, const char *name)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (node->getChild(i)->getName() == QLatin1String(name))
+            return node->getChild(i);
+    }
+    return nullptr;
+}
+
+bool moreThan(double a, double b, double eps)
+{
+    return !(std::fabs(a - b) <= eps);
+}
+
+QString typeText(AxisType t)
+{
+    switch (t) {
+    case axLinear: return QStringLiteral("linear");
+    case axAngular: return QStringLiteral("angular");
+    }
+    return QStringLiteral("unknown");
+}
+
+QString dispRotText(DispRotAxisType t)
+{
+    switch (t) {
+    case dispRotNormal: return QStringLiteral("normal");
+    case dispRotZero2Pi: return QStringLiteral("zero_2pi");
+    case dispRotMinus2Pi2Pi: return QStringLiteral("minus2Pi_2Pi");
+    }
+    return QString();
+}
+
+QString homingDirectionText(int d)
+{
+    if (d == 0)
+        return QStringLiteral("NEGATIVE");
+    if (d == 1)
+        return QStringLiteral("POSITIVE");
+    return QString();
+}
+
+} // namespace
+
+Axis::Axis(int index, int kitNumberLimit, QObject *parent)
+    : QObjectConf(parent), m_index(index), m_kitNumberLimit(kitNumberLimit), m_homeOrder(index)
+{
+    m_configName = QStringLiteral("axis_") + QString::number(index);
+    setObjectName(m_configName);
+    m_mpg = new MPGMotionController(index, this);
+    connect(m_mpg, &MPGMotionController::ioSignalChanged_SIG, this, &Axis::ioSignalChanged_SIG);
+    connect(m_mpg, &MPGMotionController::ioSignalReset_SIG, this, &Axis::ioSignalReset_SIG);
+    connect(m_mpg, &MPGMotionController::ioSignalReleasedIoPin_SIG, this,
+            &Axis::ioSignalReleasedIoPin_SIG);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(5);
+    connect(m_timer, &QTimer::timeout, this, &Axis::update_SLOT);
+}
+
+Axis::~Axis() = default;
+
+void Axis::update_SLOT()
+{
+}
+
+// ---------------------------------------------------------------- setters
+
+#define KESTRIN_AXIS_ALWAYS(Name, Type, member)                                                    \
+    void Axis::set##Name(Type v)                                                                   \
+    {                                                                                              \
+        member = v;                                                                                \
+        emit axis##Name##Changed_SIG(m_index, v);                                                  \
+    }
+#define KESTRIN_AXIS_ON_CHANGE(Name, Type, member, Signal)                                         \
+    void Axis::set##Name(Type v)                                                                   \
+    {                                                                                              \
+        if (v == member)                                                                           \
+            return;                                                                                \
+        member = v;                                                                                \
+        emit Signal(m_index, v);                                                                   \
+    }
+
+KESTRIN_AXIS_ALWAYS(Enable, bool, m_enable)
+KESTRIN_AXIS_ALWAYS(DispRotAxis, DispRotAxisType, m_dispRotAxis)
+KESTRIN_AXIS_ALWAYS(ShortestWay, bool, m_shortestWay)
+KESTRIN_AXIS_ALWAYS(UseExtPoints, bool, m_useExtPoints)
+KESTRIN_AXIS_ALWAYS(PosLimitEnable, bool, m_posLimitEnable)
+KESTRIN_AXIS_ALWAYS(SmartLimitEnable, bool, m_smartLimitEnable)
+KESTRIN_AXIS_ALWAYS(HomeWithAll, bool, m_homeWithAll)
+KESTRIN_AXIS_ALWAYS(HomeOrder, int, m_homeOrder)
+KESTRIN_AXIS_ALWAYS(HomeReq, bool, m_homeReq)
+KESTRIN_AXIS_ALWAYS(PosLimitPlus, double, m_posLimitPlus)
+KESTRIN_AXIS_ALWAYS(PosLimitMinus, double, m_posLimitMinus)
+KESTRIN_AXIS_ALWAYS(HomeOffset, double, m_homeOffset)
+KESTRIN_AXIS_ALWAYS(HomingSpeed, double, m_homingSpeed)
+KESTRIN_AXIS_ALWAYS(HomingDirection, int, m_homingDirection)
+
+KESTRIN_AXIS_ON_CHANGE(Type, AxisType, m_type, axisTypeChanged_SIG)
+KESTRIN_AXIS_ON_CHANGE(HomeToIndex, bool, m_homeToIndex, axisHomeToIndexChanged_SIG)
+KESTRIN_AXIS_ON_CHANGE(DisableLimitsWhileHoming, bool, m_disableLimitsWhileHoming,
+                       axisDisableLimitsWhileHomingChanged_SIG)
+KESTRIN_AXIS_ON_CHANGE(IsSpindle, bool, m_isSpindle, axisIsSpindleChanged_SIG)
+KESTRIN_AXIS_ON_CHANGE(AxisState, AxisState, m_axisState, axisStateChanged_SIG)
+KESTRIN_AXIS_ON_CHANGE(HomingState, HomingState, m_homingState, axisHomingStateChanged_SIG)
+KESTRIN_AXIS_ON_CHANGE(HomingStatus, HomingStatus, m_homingStatus, axisHomingStatusChanged_SIG)
+KESTRIN_AXIS_ON_CHANGE(AutotuningState, AutotuningState, m_autotuningState,
+                       axisAutotuningStateChanged_SIG)
+KESTRIN_AXIS_ON_CHANGE(AutotuningGainType, AutotuningGainType, m_autotuningGainType,
+                       axisAutotuningGainTypeChanged_SIG)
+
+#undef KESTRIN_AXIS_ALWAYS
+#undef KESTRIN_AXIS_ON_CHANGE
+
+void Axis::setAfterHomingPosition(double v)
+{
+    if (!moreThan(v, m_afterHomingPosition, 1e-5))
+        return;
+    m_afterHomingPosition = v;
+    emit axisAfterHomingPositionChanged_SIG(m_index, v);
+}
+
+void Axis::setFdbPosition(double v)
+{
+    if (!moreThan(v, m_fdbPosition, 1e-5))
+        return;
+    m_fdbPosition = v;
+    emit axisFdbPositionChanged_SIG(m_index, v);
+}
+
+void Axis::setFdbVelocity(double v)
+{
+    if (!moreThan(v, m_fdbVelocity, 1e-5))
+        return;
+    m_fdbVelocity = v;
+    emit axisFdbVelocityChanged_SIG(m_index, v);
+}
+
+void Axis::setRefPosition(double v)
+{
+    // A value within 1e-10 of zero is zero, and reaching zero is always announced.
+    const double nv = std::fabs(v) < 1e-10 ? 0.0 : v;
+    if (moreThan(nv, m_refPosition, 1e-5) || (nv == 0.0 && std::fabs(m_refPosition) > 1e-10)) {
+        m_refPosition = nv;
+        emit axisRefPositionChanged_SIG(m_index, nv);
+    }
+}
+
+void Axis::setRefVelocity(double v)
+{
+    const double nv = std::fabs(v) < 1e-10 ? 0.0 : v;
+    if (moreThan(nv, m_refVelocity, 1e-5) || (nv == 0.0 && std::fabs(m_refVelocity) > 1e-10)) {
+        m_refVelocity = nv;
+        emit axisRefVelocityChanged_SIG(m_index, nv);
+    }
+}
+
+// ---------------------------------------------------------------- drive channels
+
+MotionKitDescriptor Axis::getMasterMotionKit() const
+{
+    return m_motionKits.isEmpty() ? MotionKitDescriptor() : m_motionKits.first();
+}
+
+void Axis::zeroPositionsWhenNoKit()
+{
+    if (!m_motionKits.isEmpty())
+        return;
+    setRefPosition(0.0);
+    setRefVelocity(0.0);
+    if (std::fabs(m_fdbPosition) > 1e-5) {
+        m_fdbPosition = 0.0;
+        emit axisFdbPositionChanged_SIG(m_index, 0.0);
+    }
+    if (std::fabs(m_fdbVelocity) > 1e-5) {
+        m_fdbVelocity = 0.0;
+        emit axisFdbVelocityChanged_SIG(m_index, 0.0);
+    }
+}
+
+void Axis::deleteMotionKit(const MotionKitDescriptor &kitRef)
+{
+    // A copy: the caller may pass an element of the list that is about to be removed.
+    const MotionKitDescriptor kit = kitRef;
+    for (int i = m_motionKits.size() - 1; i >= 0; --i) {
+        if (m_motionKits.at(i) == kit) {
+            m_motionKits.removeAt(i);
+            emit axisMotionKitDeleted_SIG(m_index, kit);
+            if (!m_motionKits.isEmpty())
+                emit axisMotionKitChanged_SIG(m_index, m_motionKits.first(), true);
+            emit motionKitsHadToBeReset_SIG();
+            break;
+        }
+    }
+    zeroPositionsWhenNoKit();
+}
+
+void Axis::setMotionKit(const MotionKitDescriptor &kitRef, bool master)
+{
+    const MotionKitDescriptor kit = kitRef;
+    deleteMotionKit(kit);
+    if (m_motionKits.isEmpty()) {
+        m_motionKits.append(kit);
+    } else if (master) {
+        if (m_motionKits.first() != kit)
+            emit axisMotionKitChanged_SIG(m_index, m_motionKits.first(), false);
+        m_motionKits.prepend(kit);
+    } else {
+        m_motionKits.append(kit);
+    }
+    emit axisMotionKitChanged_SIG(m_index, kit, m_motionKits.indexOf(kit) == 0);
+    emit motionKitsHadToBeReset_SIG();
+}
+
+void Axis::removeAllMotionKits()
+{
+    while (!m_motionKits.isEmpty())
+        deleteMotionKit(m_motionKits.first());
+    zeroPositionsWhenNoKit();
+    emit motionKitsHadToBeReset_SIG();
+}
+
+// ---------------------------------------------------------------- controller requests
+
+void Axis::executeParalelMove(double a, double b)
+{
+    m_parallelMoveRunning = true;
+    m_parallelMoveResult = false;
+    emit executeParalelMove_SIG(m_index, a, b);
+}
+
+void Axis::parallelMovingComplete(bool result)
+{
+    m_parallelMoveResult = result;
+    m_parallelMoveRunning = false;
+    emit parallelMovingComplete_SIG(m_index);
+}
+
+void Axis::executeAutotuning(double a, double b)
+{
+    m_autotuningRunning = true;
+    m_autotuningResult = false;
+    emit executeAutotuning_SIG(m_index, a, b);
+}
+
+void Axis::autotuningComplete(bool result)
+{
+    m_autotuningResult = result;
+    m_autotuningRunning = false;
+    emit autotuningComplete_SIG(m_index, result);
+}
+
+// ---------------------------------------------------------------- IO signals
+
+QList<IOSignal *> Axis::getMpgIOSignals() const
+{
+    return m_mpg->getIOSignals();
+}
+
+bool Axis::isIOPinInUse(const IOPinDescriptor &pin) const
+{
+    return m_mpg->isIOPinInUse(pin);
+}
+
+void Axis::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted)
+{
+    m_mpg->setIOSignal(signal, pin, inverted);
+}
+
+void Axis::resetIOSignal(const IOSignalDescriptor &signal)
+{
+    m_mpg->resetIOSignal(signal);
+}
+
+// ---------------------------------------------------------------- re-broadcast and configuration
+
+void Axis::emitAllValues()
+{
+    emit axisFdbPositionChanged_SIG(m_index, m_fdbPosition);
+    emit axisFdbVelocityChanged_SIG(m_index, m_fdbVelocity);
+    emit axisRefPositionChanged_SIG(m_index, m_refPosition);
+    emit axisRefVelocityChanged_SIG(m_index, m_refVelocity);
+    emit axisHomingDirectionChanged_SIG(m_index, m_homingDirection);
+    emit axisHomingSpeedChanged_SIG(m_index, m_homingSpeed);
+    emit axisPosLimitPlusChanged_SIG(m_index, m_posLimitPlus);
+    emit axisPosLimitMinusChanged_SIG(m_index, m_posLimitMinus);
+    emit axisEnableChanged_SIG(m_index, m_enable);
+    emit axisHomeOffsetChanged_SIG(m_index, m_homeOffset);
+    emit axisPosLimitEnableChanged_SIG(m_index, m_posLimitEnable);
+    emit axisSmartLimitEnableChanged_SIG(m_index, m_smartLimitEnable);
+    emit axisHomeToIndexChanged_SIG(m_index, m_homeToIndex);
+    emit axisAfterHomingPositionChanged_SIG(m_index, m_afterHomingPosition);
+    emit axisUseExtPointsChanged_SIG(m_index, m_useExtPoints);
+    emit axisDisableLimitsWhileHomingChanged_SIG(m_index, m_disableLimitsWhileHoming);
+    emit axisTypeChanged_SIG(m_index, m_type);
+    emit axisHomeOrderChanged_SIG(m_index, m_homeOrder);
+    emit axisHomeReqChanged_SIG(m_index, m_homeReq);
+    emit axisHomeWithAllChanged_SIG(m_index, m_homeWithAll);
+    emit axisShortestWayChanged_SIG(m_index, m_shortestWay);
+    emit axisDispRotAxisChanged_SIG(m_index, m_dispRotAxis);
+    for (int i = 0; i < m_motionKits.size(); ++i)
+        emit axisMotionKitChanged_SIG(m_index, m_motionKits.at(i), i == 0);
+    m_mpg->emitAllValues();
+}
+
+ConfigList *Axis::getConfig()
+{
+    auto *node = new ConfigList(m_configName, QString());
+    node->addChild(leaf("type", typeText(m_type)));
+    node->addChild(leaf("enable", configBoolText(m_enable)));
+    node->addChild(leaf("homeWithAll", configBoolText(m_homeWithAll)));
+    node->addChild(leaf("homeOrder", QString::number(m_homeOrder)));
+    node->addChild(leaf("useExtPoints", configBoolText(m_useExtPoints)));
+    node->addChild(leaf("posLimitEnable", configBoolText(m_posLimitEnable)));
+    node->addChild(leaf("smartLimitEnable", configBoolText(m_smartLimitEnable)));
+    node->addChild(leaf("posLimitPlus", configNumberText(m_posLimitPlus)));
+    node->addChild(leaf("posLimitMinus", configNumberText(m_posLimitMinus)));
+    node->addChild(leaf("homeOffset", configNumberText(m_homeOffset)));
+    node->addChild(leaf("homingSpeed", configNumberText(m_homingSpeed)));
+    node->addChild(leaf("afterHomingPosition", configNumberText(m_afterHomingPosition)));
+    node->addChild(leaf("homeToIndex", configBoolText(m_homeToIndex)));
+    const QString dir = homingDirectionText(m_homingDirection);
+    if (!dir.isEmpty())
+        node->addChild(leaf("homingDirection", dir));
+    node->addChild(leaf("shortestWay", configBoolText(m_shortestWay)));
+    const QString disp = dispRotText(m_dispRotAxis);
+    if (!disp.isEmpty())
+        node->addChild(leaf("dispRotAxis", disp));
+    node->addChild(leaf("disableLimitsWhileHoming", configBoolText(m_disableLimitsWhileHoming)));
+    node->addChild(m_mpg->getConfig());
+    auto *kits = new ConfigList(QStringLiteral("motionKits"), QString());
+    for (int i = 0; i < m_motionKits.size(); ++i) {
+        auto *mk = new ConfigList(QStringLiteral("mk_") + QString::number(i), QString());
+        mk->addChild(m_motionKits.at(i).getConfig());
+        kits->addChild(mk);
+    }
+    node->addChild(kits);
+    return node;
+}
+
+void Axis::setConfig(ConfigList *config)
+{
+    if (!config)
+        return;
+    ConfigList *node = config->findChild(m_configName);
+    if (!node)
+        return;
+
+    auto boolOf = [&](const char *key, void (Axis::*setter)(bool)) {
+        if (const ConfigList *c = directChild(node, key))
+            (this->*setter)(c->getValue() == QLatin1String("true"));
+    };
+    auto doubleOf = [&](const char *key, void (Axis::*setter)(double)) {
+        double d = 0.0;
+        if (const ConfigList *c = directChild(node, key)) {
+            if (parseConfigDouble(c->getValue(), &d))
+                (this->*setter)(d);
+        }
+    };
+
+    if (const ConfigList *c = directChild(node, "type")) {
+        const QString t = c->getValue().toLower();
+        AxisType type = axLinear;
+        if (t == QLatin1String("angular")) {
+            type = axAngular;
+        } else if (t != QLatin1String("linear")) {
+            qWarning() << Q_FUNC_INFO << "Unknown axis type:" << c->getValue();
+        }
+        setType(type);
+    }
+    boolOf("enable", &Axis::setEnable);
+    if (const ConfigList *c = directChild(node, "dispRotAxis")) {
+        const QString t = c->getValue().toLower();
+        DispRotAxisType disp = dispRotNormal;
+        if (t == QLatin1String("zero_2pi")) {
+            disp = dispRotZero2Pi;
+        } else if (t == QLatin1String("minus2pi_2pi")) {
+            disp = dispRotMinus2Pi2Pi;
+        } else if (t != QLatin1String("normal")) {
+            qWarning() << Q_FUNC_INFO << "Unknown disp rot axis type:" << c->getValue();
+        }
+        setDispRotAxis(disp);
+    }
+    boolOf("shortestWay", &Axis::setShortestWay);
+    boolOf("useExtPoints", &Axis::setUseExtPoints);
+    boolOf("posLimitEnable", &Axis::setPosLimitEnable);
+    boolOf("smartLimitEnable", &Axis::setSmartLimitEnable);
+    boolOf("homeToIndex", &Axis::setHomeToIndex);
+    boolOf("homeWithAll", &Axis::setHomeWithAll);
+    if (const ConfigList *c = directChild(node, "homeOrder")) {
+        int order = 0;
+        if (parseConfigInt(c->getValue(), &order))
+            setHomeOrder(order);
+    }
+    doubleOf("posLimitPlus", &Axis::setPosLimitPlus);
+    doubleOf("posLimitMinus", &Axis::setPosLimitMinus);
+    doubleOf("homeOffset", &Axis::setHomeOffset);
+    doubleOf("homingSpeed", &Axis::setHomingSpeed);
+    doubleOf("afterHomingPosition", &Axis::setAfterHomingPosition);
+    if (const ConfigList *c = directChild(node, "homingDirection"))
+        setHomingDirection(c->getValue() == QLatin1String("NEGATIVE") ? 0 : 1);
+    boolOf("disableLimitsWhileHoming", &Axis::setDisableLimitsWhileHoming);
+
+    m_mpg->setConfig(node);
+
+    // Loading always starts from an axis without kits.
+    removeAllMotionKits();
+    if (const ConfigList *kits = directChild(node, "motionKits")) {
+        const QString prefix = QStringLiteral("mk_");
+        for (int i = 0; i < kits->childCount(); ++i) {
+            ConfigList *child = kits->getChild(i);
+            if (!child->getName().startsWith(prefix))
+                continue;
+            bool ok = false;
+            const int position = child->getName().mid(prefix.size()).toInt(&ok, 10);
+            if (!ok)
+                continue;
+            MotionKitDescriptor kit;
+            kit.setConfig(child);
+            // A child without a readable descriptor would attach the unassigned kit (-1).
+            if (kit.mkNr >= 0 && kit.mkNr < m_kitNumberLimit)
+                setMotionKit(kit, position == 0);
+        }
+    }
+}
