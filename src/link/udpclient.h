@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QUdpSocket>
 #include <cstdint>
@@ -148,3 +149,5 @@ protected:
     uint32_t m_foreignDatagramCnt = 0;
     UdpClientErr m_err;
 };
+
+Q_DECLARE_METATYPE(UdpClientStatus)
