@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "config/textexception.h"
 
-// The text exception thrown by descriptor text constructors. what() and message() carry the
-// fixed message ("Wrong module id", "Unknown port type", ...).
-class DescriptorError : public std::runtime_error
+#include <QString>
+
+// The text exception thrown by descriptor text constructors; its text is one of the fixed
+// messages ("Wrong module id", "Unknown port type", ...). It is a TextException, so the
+// program's error boundaries catch it with every other text error.
+class DescriptorError : public TextException
 {
 public:
-    explicit DescriptorError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit DescriptorError(const QString &message) : TextException(message) {}
+    QString message() const { return text(); }
 };

@@ -3,6 +3,8 @@
 #include "machine/iosignalscontainer.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -257,4 +259,43 @@ TEST(IOSignalsContainer, RecursiveBindingRelayListAndConfiguration)
     EXPECT_TRUE(copy->estop->isInverted());
     EXPECT_TRUE(copy->inner->probe->getPin() == pin(5));
     EXPECT_FALSE(copy->voltage->isAssigned());
+}
+
+TEST(IOSignal, SavedBindingHasTheProfileLayoutAndSurvivesTheFile)
+{
+    IOSignal sig(QStringLiteral("ESTOP"), estopDesc(), DigitalPort, InputPort, 0);
+    sig.setIOSignal(estopDesc(), pin(3), true);
+
+    std::function<QString(const ConfigList *, int)> dump = [&](const ConfigList *n, int depth) {
+        QString s = QString(depth * 2, QLatin1Char(' ')) + n->getName();
+        if (!n->getValue().isEmpty())
+            s += QStringLiteral(" = ") + n->getValue();
+        s += QLatin1Char('\n');
+        for (int i = 0; i < n->childCount(); ++i)
+            s += dump(n->getChild(i), depth + 1);
+        return s;
+    };
+    std::unique_ptr<ConfigList> node(sig.getConfig());
+    EXPECT_EQ(dump(node.get(), 0), QStringLiteral("ESTOP\n"
+                                                  "  ioPinDescriptor\n"
+                                                  "    IOPortDescriptor\n"
+                                                  "      ModuleDescriptor\n"
+                                                  "        moduleType = IP\n"
+                                                  "        moduleIndex = 0\n"
+                                                  "      ioPortType = DIGITAL\n"
+                                                  "      ioPortDirection = INPUT\n"
+                                                  "    pinNr = 3\n"
+                                                  "  inverted = true\n"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ConfigList root(QStringLiteral("Engine"));
+    root.addChild(sig.getConfig());
+    ASSERT_TRUE(root.write(dir.filePath(QStringLiteral("config.xml"))));
+    ConfigList loaded(QStringLiteral("Engine"));
+    ASSERT_TRUE(loaded.read(dir.filePath(QStringLiteral("config.xml"))));
+    IOSignal back(QStringLiteral("ESTOP"), estopDesc(), DigitalPort, InputPort, 0);
+    back.setConfig(&loaded);
+    EXPECT_TRUE(back.getPin() == pin(3));
+    EXPECT_TRUE(back.isInverted());
 }

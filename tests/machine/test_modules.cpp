@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -342,9 +343,14 @@ TEST(Modules, ConfigurationRoundTripReachesExistingModulesOnly)
     a.setIOSignal(IOSignalDescriptor(QStringLiteral("IP;0->Probe;0")),
                   IOPinDescriptor(IOPortDescriptor(ip0, DigitalPort, InputPort), 2), true);
 
+    ConfigList saved(QStringLiteral("driver"));
+    saved.addChild(a.getConfig());
+    EXPECT_EQ(childNames(saved.getChild(0)), (QStringList{"module0_IP_", "module0_ENC_"}));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(saved.write(dir.filePath(QStringLiteral("config.xml"))));
     ConfigList driver(QStringLiteral("driver"));
-    driver.addChild(a.getConfig());
-    EXPECT_EQ(childNames(driver.getChild(0)), (QStringList{"module0_IP_", "module0_ENC_"}));
+    ASSERT_TRUE(driver.read(dir.filePath(QStringLiteral("config.xml"))));
 
     Modules b;
     b.setConfig(&driver); // nothing exists yet: nothing to apply
