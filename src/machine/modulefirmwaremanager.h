@@ -57,11 +57,11 @@ public:
     static bool decipherFrame(uchar *frame, const QByteArray &key);
 
 public slots:
+    void timeOut_SLOT();
+    void ignoreCleanup_SLOT();
     void moduleBootStateUpdate_SLOT(ModuleDescriptor module, uint16_t fmwVersion,
                                     ModuleBootState bootState, uint32_t progSeqNr);
     void setEnable_SLOT(bool enable);
-    void timeOut_SLOT();
-    void ignoreCleanup_SLOT();
 
 signals:
     void startFirmwareUpload_SIG(ModuleDescriptor module, uint32_t totalSize);
