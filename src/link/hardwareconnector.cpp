@@ -529,11 +529,16 @@ void HardwareConnector::discoverDevices_SLOT()
 {
     // A connected link is not disturbed: the previous list stays.
     if (!_connected) {
-        qDebug() << "device discovery start";
-        qDebug() << "Current thread id: " << QThread::currentThreadId();
         _discoveredDevices.clear();
+        ControllerDiscovery discovery(*_udpClient, _discoverySettings);
+        _discoveredDevices = discovery.run();
     }
     Q_EMIT discoveryFinished();
+}
+
+ZerbinDescriptor HardwareConnector::getDevDesc(const UdpServerDescriptor &server)
+{
+    return queryDeviceDescriptor(*_udpClient, server);
 }
 
 bool HardwareConnector::singleQuery(uint8_t opcode, QByteArray &out)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/qobjectconf.h"
+#include "link/discovery.h"
 #include "link/linktypes.h"
 #include "link/udpclient.h"
 #include "link/zerbindescriptor.h"
@@ -67,6 +68,11 @@ public:
     QString getFmwDateTime() const;
     void setIOPinsMap(const IOPinsTable &pins);
     UdpClient *getUdpClient() const { return _udpClient; }
+    // Descriptor query of one controller that answered the link discovery (link thread).
+    ZerbinDescriptor getDevDesc(const UdpServerDescriptor &server);
+    // Where discovery searches and how long it waits; the product keeps the defaults. Set before
+    // the first discovery run.
+    void setDiscoverySettings(const ControllerDiscoverySettings &settings) { _discoverySettings = settings; }
     QThread *getThread() const { return _thread; }
 
     // ---- one cycle's building blocks (link thread)
@@ -455,6 +461,7 @@ private:
     QString _fmwDateTime;
     mutable QMutex _fmwDateTimeMutex;
     QList<ZerbinDescriptor> _discoveredDevices;
+    ControllerDiscoverySettings _discoverySettings;
     DriverDelegat *_driverDelegat = nullptr;
 
     // Controller-executed functions

@@ -183,6 +183,18 @@ QByteArray ControllerModel::respond(const QByteArray &request)
                 reply += rec;
             }
             break;
+        case 87: {
+            QByteArray details(82, '\0');
+            details[33] = char(m_kits);
+            std::memcpy(details.data() + 36, "Zerbin/IP-K", 11);
+            QByteArray features(20, '\0');
+            features[4] = 1;
+            putU8(reply, 29);
+            putI32(reply, details.size());
+            putI32(reply, features.size());
+            reply += details + features;
+            break;
+        }
         case 76: {
             QByteArray rec(33, '\0');
             rec[0] = 26;

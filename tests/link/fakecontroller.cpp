@@ -69,6 +69,12 @@ void FakeController::setFaultReplyType(int type)
     m_faultReplyType = type;
 }
 
+void FakeController::setDiscoverAnswer(const QByteArray &record)
+{
+    QMutexLocker lock(&m_mutex);
+    m_discoverAnswer = record;
+}
+
 void FakeController::setSilent(bool silent)
 {
     QMutexLocker lock(&m_mutex);
@@ -122,16 +128,22 @@ void FakeController::onReadyRead()
 
         int connectReply;
         bool silent;
+        QByteArray discoverAnswer;
         {
             QMutexLocker lock(&m_mutex);
             m_received.append(rec);
             connectReply = m_connectReplyType;
             silent = m_silent;
+            discoverAnswer = m_discoverAnswer;
         }
         if (silent || dg.size() < UdpServerHdr::Size)
             continue;
 
         switch (rec.hdr.mId) {
+        case smtDiscover:
+            if (!discoverAnswer.isEmpty())
+                send(makeUdpServerDatagram(srtOk, 0, 0, 1, discoverAnswer), from, fromPort);
+            break;
         case smtConnect:
             send(makeUdpServerDatagram(static_cast<uint8_t>(connectReply), 0, 0, 1), from, fromPort);
             break;

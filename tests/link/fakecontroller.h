@@ -55,6 +55,7 @@ public:
     void pushFaults(const QList<Fault> &faults);
     void setFaultReplyType(int type);
     void setSilent(bool silent);  // answers nothing at all (a lost controller)
+    void setDiscoverAnswer(const QByteArray &record);  // answers discover messages with it
 
     QList<Datagram> received() const;
     QList<QByteArray> dataRequests() const;  // reassembled payloads, in arrival order
@@ -83,6 +84,7 @@ private:
     int m_faultReplyType = srtNotConnected;
     int m_delayMs = 0;
     bool m_silent = false;
+    QByteArray m_discoverAnswer;
     QList<Fault> m_faults;
     QList<Datagram> m_received;
     QList<QByteArray> m_dataRequests;
