@@ -72,6 +72,7 @@ void putPoint(QByteArray &b, int32_t line, uint8_t kind, uint8_t value, uint16_t
 bool HardwareConnector::packFrame(QByteArray &frame, bool firstFrame)
 {
     frame.clear();
+    frame.reserve(MaxFrameSize);
     if (_configured && _motionDataReceived)
         return packFullFrame(frame, firstFrame);
     packRestrictedFrame(frame);
@@ -295,6 +296,7 @@ bool HardwareConnector::writeTrajectoryPoints(QByteArray &frame)
         return false;
 
     QByteArray points;
+    points.reserve(MaxFrameSize);
     int count = 0;
     auto remaining = [&] { return (MaxFrameSize - kPointsRecordHeader) - points.size() - frame.size(); };
 

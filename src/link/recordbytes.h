@@ -12,19 +12,22 @@ inline void putU8(QByteArray &b, uint8_t v) { b.append(static_cast<char>(v)); }
 inline void putBool(QByteArray &b, bool v) { putU8(b, v ? 1 : 0); }
 inline void putU16(QByteArray &b, uint16_t v)
 {
-    putU8(b, static_cast<uint8_t>(v));
-    putU8(b, static_cast<uint8_t>(v >> 8));
+    const char bytes[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+    b.append(bytes, 2);
 }
 inline void putU32(QByteArray &b, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        putU8(b, static_cast<uint8_t>(v >> (8 * i)));
+    const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    b.append(bytes, 4);
 }
 inline void putI32(QByteArray &b, int32_t v) { putU32(b, static_cast<uint32_t>(v)); }
 inline void putU64(QByteArray &b, uint64_t v)
 {
+    char bytes[8];
     for (int i = 0; i < 8; ++i)
-        putU8(b, static_cast<uint8_t>(v >> (8 * i)));
+        bytes[i] = static_cast<char>(v >> (8 * i));
+    b.append(bytes, 8);
 }
 // Doubles are narrowed to the nearest single-precision value.
 inline void putF32(QByteArray &b, double v)
