@@ -54,6 +54,11 @@ TEST(ReplyRecords, WalkBoundaries)
     const QByteArray ioSignalAnswer = hex("07") + QByteArray(9, '\0');
     EXPECT_TRUE(link.hc.parseZerbinReply(oldDesc + newDesc + ioSignalAnswer + hex("0b 00")));
     EXPECT_EQ(enable.count(), 2);
+
+    // Probing and parallel-move reports without their functions change nothing but are walked.
+    const QByteArray probeResult = hex("09 07 02") + QByteArray(16, '\0');
+    EXPECT_TRUE(link.hc.parseZerbinReply(probeResult + hex("10 01 00") + hex("0b 00")));
+    EXPECT_EQ(enable.count(), 3);
 }
 
 // Lengths taken from reply fields never overflow and must fit what remains.

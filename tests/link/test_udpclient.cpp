@@ -1,4 +1,5 @@
 #include "fakecontroller.h"
+#include "linktestutil.h"
 #include "link/udpclient.h"
 #include "protocol/crc32.h"
 
@@ -280,4 +281,18 @@ TEST(UdpClient, DisconnectSendsTwiceAndForgetsTheAddress)
     client.disconnectFromServer();
     EXPECT_TRUE(client.getServerAddress().isNull());
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake.countOfType(smtDisconnect) == 2; }, 2000));
+}
+
+TEST(UdpClient, DiscoverTimeoutBelowTheCommunicationTimeoutIsWarned)
+{
+    UdpClient client(43123, 25, 10);
+    {
+        linktest::LogCapture log;
+        client.setDiscoverTimeout(500);
+        EXPECT_FALSE(log.contains("discovery timeout < communication timeout"));
+    }
+    linktest::LogCapture log;
+    client.setDiscoverTimeout(10);
+    EXPECT_TRUE(log.contains("Warning! discovery timeout < communication timeout!"));
+    EXPECT_EQ(client.getDiscoverTimeout(), 10u);
 }
