@@ -292,3 +292,36 @@ TEST(LinkCycle, StatisticsAndStatusSignals)
     const auto last = dgram.last();
     EXPECT_EQ(last.at(0).toInt(), last.at(3).toInt());
 }
+
+// Commands queued for one controller never reach the next one.
+TEST(LinkCycle, ConnectDropsCommandsQueuedBefore)
+{
+    CycleLink link;
+    link.hc.homeAxisInPlace_SLOT(1);
+    link.hc.setIOPinValue_SLOT(pinIO1DigOut(1), IOPinVal(1));
+    link.operate();
+    link.hc.update_SLOT();
+    for (const QList<int> &ops : link.model.opcodeLog()) {
+        EXPECT_FALSE(ops.contains(74));
+        EXPECT_FALSE(ops.contains(19));
+    }
+}
+
+// Records without a room check (the axis reference sources) can overfill a frame; such a frame
+// is never sent: the link is dropped with a critical message.
+TEST(LinkCycle, OversizeFrameDropsTheLink)
+{
+    CycleLink link;
+    link.operate();
+    QSignalSpy lost(&link.hc, &HardwareConnector::connectionLost_SIG);
+    for (int i = 0; i < 1400; ++i)
+        link.hc.setAxisExtRefSource_SLOT(i % 6);
+    LogCapture log;
+    const int before = link.model.requests();
+    link.hc.update_SLOT();
+    EXPECT_TRUE(log.contains("exceeds device RX buffer(4096)!"));
+    ASSERT_EQ(lost.count(), 1);
+    EXPECT_EQ(lost.at(0).at(0).value<UdpClientStatus>(), ucsError);
+    EXPECT_FALSE(link.hc.isConnected());
+    EXPECT_EQ(link.model.requests(), before);
+}
