@@ -6,6 +6,7 @@
 #include "simulator/simplemotiongenerator.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -227,7 +228,7 @@ void MotionKit::setHomeSurroundIndexForbiden(double f)
     const double h = std::min(std::max(f, 0.02), 0.1);
     if (h > m_homeSurroundIndexWarning) {
         // The warning window never lies inside the forbidden one.
-        const double w = std::min(std::max(h, m_homeSurroundIndexForbiden), 0.15);
+        const double w = std::min(std::max(h, m_homeSurroundIndexForbiden.load()), 0.15);
         if (differs(w, m_homeSurroundIndexWarning)) {
             m_homeSurroundIndexWarning = w;
             emit motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, w);
@@ -246,7 +247,7 @@ void MotionKit::setHomeSurroundIndexForbiden(double f)
 
 void MotionKit::setHomeSurroundIndexWarning(double w)
 {
-    const double nw = std::min(std::max(w, m_homeSurroundIndexForbiden), 0.15);
+    const double nw = std::min(std::max(w, m_homeSurroundIndexForbiden.load()), 0.15);
     if (differs(nw, m_homeSurroundIndexWarning)) {
         m_homeSurroundIndexWarning = nw;
         emit motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, nw);
@@ -287,15 +288,25 @@ void MotionKit::setVirtLimitMinusSwPos(double v)
     emit motionKitVirtLimitMinusSwPosChanged_SIG(*m_descriptor, v);
 }
 
+PIDRegSettings MotionKit::getPidSettings() const
+{
+    QMutexLocker lock(&m_pidMutex);
+    return m_pid;
+}
+
 void MotionKit::setPidSettings(const PIDRegSettings &pid)
 {
     auto near = [](float a, float b) { return std::fabs(double(a) - double(b)) <= 1e-8; };
-    if (near(pid.Kp, m_pid.Kp) && near(pid.Ki, m_pid.Ki) && near(pid.Kd, m_pid.Kd)
-        && near(pid.Kff0, m_pid.Kff0) && near(pid.Kff1, m_pid.Kff1)
-        && near(pid.outLimit, m_pid.outLimit) && pid.alarmTh == m_pid.alarmTh)
-        return;
-    m_pid = pid;
-    emit motionKitPidSettingsChanged_SIG(*m_descriptor, m_pid);
+    {
+        QMutexLocker lock(&m_pidMutex);
+        if (near(pid.Kp, m_pid.Kp) && near(pid.Ki, m_pid.Ki) && near(pid.Kd, m_pid.Kd)
+            && near(pid.Kff0, m_pid.Kff0) && near(pid.Kff1, m_pid.Kff1)
+            && near(pid.outLimit, m_pid.outLimit) && pid.alarmTh == m_pid.alarmTh)
+            return;
+        m_pid = pid;
+    }
+    // Announced outside the lock: a receiver may read the settings back at once.
+    emit motionKitPidSettingsChanged_SIG(*m_descriptor, pid);
 }
 
 void MotionKit::setOutZeroOffset(double v)
@@ -309,6 +320,7 @@ void MotionKit::setOutZeroOffset(double v)
 
 void MotionKit::setAutotunedPid(double kp, double ki, double kff0, double kff1, int32_t alarmTh)
 {
+    QMutexLocker lock(&m_pidMutex);
     m_pid.Kp = float(kp);
     m_pid.Ki = float(ki);
     m_pid.Kff0 = float(kff0);
@@ -414,7 +426,7 @@ void MotionKit::emitAllValues()
     emit motionKitStepsBetweenIndexesChanged_SIG(d, m_stepsBetweenIndexes);
     emit motionKitHomeSurroundIndexForbidenChanged_SIG(d, m_homeSurroundIndexForbiden);
     emit motionKitHomeSurroundIndexWarningChanged_SIG(d, m_homeSurroundIndexWarning);
-    emit motionKitPidSettingsChanged_SIG(d, m_pid);
+    emit motionKitPidSettingsChanged_SIG(d, getPidSettings());
     emit motionKitOutZeroOffsetChanged_SIG(d, m_outZeroOffset);
     emit motionKitBacklashAmountChanged_SIG(d, m_backlash);
     emit motionKitStepPolarNegChanged_SIG(d, m_stepPolarNeg);
@@ -448,13 +460,14 @@ ConfigList *MotionKit::getConfig()
     if (!encDir.isEmpty())
         node->addChild(leaf("encoderDirection", encDir));
     node->addChild(leaf("stepPolarNeg", configBoolText(m_stepPolarNeg)));
-    node->addChild(leaf("pidKp", configNumberText(double(m_pid.Kp))));
-    node->addChild(leaf("pidKi", configNumberText(double(m_pid.Ki))));
-    node->addChild(leaf("pidKd", configNumberText(double(m_pid.Kd))));
-    node->addChild(leaf("pidKff0", configNumberText(double(m_pid.Kff0))));
-    node->addChild(leaf("pidKff1", configNumberText(double(m_pid.Kff1))));
-    node->addChild(leaf("pidOutLimit", configNumberText(double(m_pid.outLimit))));
-    node->addChild(leaf("pidAlarmTh", QString::number(m_pid.alarmTh)));
+    const PIDRegSettings pid = getPidSettings();
+    node->addChild(leaf("pidKp", configNumberText(double(pid.Kp))));
+    node->addChild(leaf("pidKi", configNumberText(double(pid.Ki))));
+    node->addChild(leaf("pidKd", configNumberText(double(pid.Kd))));
+    node->addChild(leaf("pidKff0", configNumberText(double(pid.Kff0))));
+    node->addChild(leaf("pidKff1", configNumberText(double(pid.Kff1))));
+    node->addChild(leaf("pidOutLimit", configNumberText(double(pid.outLimit))));
+    node->addChild(leaf("pidAlarmTh", QString::number(pid.alarmTh)));
     node->addChild(leaf("outZeroOffset", configNumberText(m_outZeroOffset)));
     node->addChild(leaf("backlash", configNumberText(m_backlash)));
     return node;
@@ -516,14 +529,14 @@ void MotionKit::setConfig(ConfigList *config)
     };
     for (const auto &f : pidFields) {
         if (readDouble(node, f.key, &d)) {
-            PIDRegSettings pid = m_pid;
+            PIDRegSettings pid = getPidSettings();
             pid.*(f.field) = float(d);
             setPidSettings(pid);
         }
     }
     if (readDouble(node, "pidAlarmTh", &d) && std::isfinite(d) && d >= double(INT32_MIN)
         && d <= double(INT32_MAX)) {
-        PIDRegSettings pid = m_pid;
+        PIDRegSettings pid = getPidSettings();
         pid.alarmTh = static_cast<int32_t>(std::trunc(d));
         setPidSettings(pid);
     }

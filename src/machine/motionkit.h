@@ -6,9 +6,11 @@
 #include "machine/pidregsettings.h"
 
 #include <QList>
+#include <QMutex>
 #include <QTimer>
 #include <QVector>
 #include <cstdint>
+#include <atomic>
 #include <memory>
 
 class SimpleMotionGenerator;
@@ -16,7 +18,8 @@ class SimpleMotionGenerator;
 // One drive channel of a hardware module: its limits, scaling, directions, index windows,
 // backlash, virtual switches, PID settings, its seven IO signals and the motion values the
 // controller reports. Every change is announced with the kit's descriptor; the kit itself
-// sends nothing to the controller.
+// sends nothing to the controller. Values are written by the owner's thread and may be read
+// from others (the device facade), so each is held atomically and the PID record under a lock.
 class MotionKit : public QObjectConf
 {
     Q_OBJECT
@@ -88,7 +91,7 @@ public:
     double getVirtLimitPlusSwPos() const { return m_virtLimitPlusSwPos; }
     double getVirtLimitMinusSwPos() const { return m_virtLimitMinusSwPos; }
     double getOutZeroOffset() const { return m_outZeroOffset; }
-    PIDRegSettings getPidSettings() const { return m_pid; }
+    PIDRegSettings getPidSettings() const;
     double getExtRefPosition() const { return m_extRefPosition; }
     double getExtRefVelocity() const { return m_extRefVelocity; }
     double getExtRefAccel() const { return m_extRefAccel; }
@@ -165,45 +168,46 @@ private:
 
     std::shared_ptr<const MotionKitDescriptor> m_descriptor;
 
-    double m_velocityLimit = 100.0;
-    double m_accelLimit = 1500.0;
-    double m_jerkLimit = 50000.0;
-    double m_stepsPerUnit = 1000.0;
-    double m_slaveCorrection = 0.0;
-    int m_enableDelay = 50;
-    int m_resetDuration = 150;
-    int m_direction = 0;
-    int m_encoderDirection = 0;
-    bool m_stepPolarNeg = false;
-    double m_stepsBetweenIndexes = 10000.0;
-    double m_homeSurroundIndexForbiden = 0.05;
-    double m_homeSurroundIndexWarning = 0.07;
-    double m_backlash = 0.0;
-    double m_virtHomeSwPos = 0.0;
-    double m_virtLimitPlusSwPos = 0.0;
-    double m_virtLimitMinusSwPos = 0.0;
-    double m_outZeroOffset = 0.0;
+    std::atomic<double> m_velocityLimit{100.0};
+    std::atomic<double> m_accelLimit{1500.0};
+    std::atomic<double> m_jerkLimit{50000.0};
+    std::atomic<double> m_stepsPerUnit{1000.0};
+    std::atomic<double> m_slaveCorrection{0.0};
+    std::atomic<int> m_enableDelay{50};
+    std::atomic<int> m_resetDuration{150};
+    std::atomic<int> m_direction{0};
+    std::atomic<int> m_encoderDirection{0};
+    std::atomic<bool> m_stepPolarNeg{false};
+    std::atomic<double> m_stepsBetweenIndexes{10000.0};
+    std::atomic<double> m_homeSurroundIndexForbiden{0.05};
+    std::atomic<double> m_homeSurroundIndexWarning{0.07};
+    std::atomic<double> m_backlash{0.0};
+    std::atomic<double> m_virtHomeSwPos{0.0};
+    std::atomic<double> m_virtLimitPlusSwPos{0.0};
+    std::atomic<double> m_virtLimitMinusSwPos{0.0};
+    std::atomic<double> m_outZeroOffset{0.0};
     PIDRegSettings m_pid;
+    mutable QMutex m_pidMutex;
 
-    double m_extRefPosition = 0.0;
-    double m_extRefVelocity = 0.0;
-    double m_extRefAccel = 0.0;
-    double m_refPosition = 0.0;
-    double m_refVelocity = 0.0;
-    double m_refAccel = 0.0;
-    double m_fdbPosition = 0.0;
-    double m_fdbVelocity = 0.0;
-    double m_followingError = 0.0;
-    double m_maxFollowingError = 0.0;
-    uint32_t m_homeOffToIndex = 0;
+    std::atomic<double> m_extRefPosition{0.0};
+    std::atomic<double> m_extRefVelocity{0.0};
+    std::atomic<double> m_extRefAccel{0.0};
+    std::atomic<double> m_refPosition{0.0};
+    std::atomic<double> m_refVelocity{0.0};
+    std::atomic<double> m_refAccel{0.0};
+    std::atomic<double> m_fdbPosition{0.0};
+    std::atomic<double> m_fdbVelocity{0.0};
+    std::atomic<double> m_followingError{0.0};
+    std::atomic<double> m_maxFollowingError{0.0};
+    std::atomic<uint32_t> m_homeOffToIndex{0};
 
-    FeedbackType m_feedbackType = FeedbackType(0);
-    uint32_t m_maxOutFreq = 1;
-    bool m_maxOutFreqKnown = false;
-    bool m_velocityLimitSet = false;
-    bool m_stepsPerUnitSet = false;
-    bool m_testMode = false;
-    float m_testOutput = 0.0f;
+    std::atomic<FeedbackType> m_feedbackType{FeedbackType(0)};
+    std::atomic<uint32_t> m_maxOutFreq{1};
+    std::atomic<bool> m_maxOutFreqKnown{false};
+    std::atomic<bool> m_velocityLimitSet{false};
+    std::atomic<bool> m_stepsPerUnitSet{false};
+    std::atomic<bool> m_testMode{false};
+    std::atomic<float> m_testOutput{0.0f};
 
     IOSignal *m_limitPlus = nullptr;
     IOSignal *m_limitMinus = nullptr;
