@@ -2,7 +2,7 @@
 
 #include <QVector>
 
-// One piece of a simulated move plan: constant jerk from a start state over a time span.
+// One segment of a simulated move plan: constant jerk from a start state over a time span.
 struct MotionSegment
 {
     float startTime = 0.0f;
