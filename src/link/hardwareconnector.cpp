@@ -39,6 +39,7 @@ void registerLinkMetaTypes()
         qRegisterMetaType<AxesTrajPoint>("AxesTrajPoint");
         qRegisterMetaType<QList<AxesTrajPoint> *>("QList<AxesTrajPoint>*");
         qRegisterMetaType<ThcConfigData>("ThcConfigData");
+        qRegisterMetaType<ThcMode>("ThcMode");
         qRegisterMetaType<DriverDelegat *>("DriverDelegat*");
         qRegisterMetaType<ModuleDescriptor>("ModuleDescriptor");
         qRegisterMetaType<IOPortDescriptor>("IOPortDescriptor");
