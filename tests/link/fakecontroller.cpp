@@ -145,6 +145,7 @@ void FakeController::onReadyRead()
                 send(makeUdpServerDatagram(srtOk, 0, 0, 1, discoverAnswer), from, fromPort);
             break;
         case smtConnect:
+            m_haveLast = false;
             send(makeUdpServerDatagram(static_cast<uint8_t>(connectReply), 0, 0, 1), from, fromPort);
             break;
         case smtData: {
@@ -192,7 +193,15 @@ void FakeController::answerData(const UdpServerHdr &hdr, const QByteArray &reque
     if (delay > 0)
         QThread::msleep(static_cast<unsigned long>(delay));
 
-    const QByteArray reply = responder ? responder(request) : QByteArray();
+    QByteArray reply;
+    if (m_haveLast && hdr.trId == m_lastTrId) {
+        reply = m_lastReply;
+    } else {
+        reply = responder ? responder(request) : QByteArray();
+        m_haveLast = true;
+        m_lastTrId = hdr.trId;
+        m_lastReply = reply;
+    }
     const int fragments = reply.isEmpty() ? 1 : (reply.size() + UdpServerHdr::MaxPayload - 1) / UdpServerHdr::MaxPayload;
     QList<QByteArray> datagrams;
     for (int i = 0; i < fragments; ++i) {

@@ -91,5 +91,10 @@ private:
     QHostAddress m_replyTo;
     quint16 m_replyPort = 0;
     QByteArray m_assembling;
+    // A repeated request (same transfer id) is answered with the same reply, as a controller
+    // does, so a retry never counts twice.
+    bool m_haveLast = false;
+    uint32_t m_lastTrId = 0;
+    QByteArray m_lastReply;
     uint32_t m_assemblingTrId = 0;
 };

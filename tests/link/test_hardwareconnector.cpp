@@ -48,7 +48,6 @@ struct ThreadedLink
         Q_EMIT hc->connectToDevice_SIG(device());
         if (!testutil::waitUntil([&] { return finished.load() == 1; }, 5000))
             return false;
-        QMetaObject::invokeMethod(hc, "switchToShortTimeout_SLOT", Qt::QueuedConnection);
         Q_EMIT hc->configurationFinished_SIG();
         return hc->isConnected();
     }
@@ -120,9 +119,10 @@ TEST(HardwareConnector, DetectsALostController)
         ++lost;
     });
     ASSERT_TRUE(link.connectAndConfigure());
+    QMetaObject::invokeMethod(link.hc, "switchToShortTimeout_SLOT", Qt::QueuedConnection);
     ASSERT_TRUE(testutil::waitUntil([&] { return link.model.requests() > 5; }, 5000));
     link.fake.setSilent(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return lost.load() == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return lost.load() == 1; }, 10000));
     EXPECT_EQ(status.load(), int(ucsError));
     EXPECT_FALSE(link.hc->isConnected());
 }

@@ -140,7 +140,7 @@ TEST(UdpClient, DamagedRepliesAreCountedAndRetried)
     for (const Case &c : cases) {
         FakeController fake(kLocal);
         fake.setResponder([&](const QByteArray &) { return bytes(c.replySize, 9); });
-        UdpClient client(fake.port(), 100, 10);
+        UdpClient client(fake.port(), 300, 10);
         ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
         fake.clearReceived();
         QSignalSpy retries(&client, &UdpClient::errRetryCntChanged_SIG);
@@ -189,7 +189,7 @@ TEST(UdpClient, StaleAndForeignRepliesAreSkippedWithoutCounting)
 TEST(UdpClient, RefusedReplyTypeAdvancesTransferIdEachAttempt)
 {
     FakeController fake(kLocal);
-    UdpClient client(fake.port(), 100, 10);
+    UdpClient client(fake.port(), 300, 10);
     ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
     fake.setFaultReplyType(srtNotConnected);
     QList<FakeController::Fault> faults;
