@@ -1,8 +1,25 @@
 #include "engine/engine.h"
 
+#include "config/backupmanager.h"
+#include "config/configlist.h"
+#include "config/configmanager.h"
+#include "config/configuration.h"
+#include "config/datapaths.h"
+#include "config/defaultconfig.h"
 #include "config/passwordsmanager.h"
+#include "config/recentfiles.h"
+#include "config/textexception.h"
+#include "config/valuestore.h"
+#include "device/devicedelegat.h"
+#include "params/params.h"
+#include "scripting/sleepineventloop.h"
 
 #include <QDebug>
+
+namespace {
+const QString kDefaultValuesName = QStringLiteral("defaultValues");
+const QString kRootName = QStringLiteral("Engine");
+} // namespace
 
 Engine *Engine::getInstance()
 {
@@ -22,14 +39,188 @@ Engine::Engine(QObject *parent)
     setObjectName(QStringLiteral("Engine"));
     qRegisterMetaType<PasswordType>("PasswordType");
     qRegisterMetaType<EngineState>("EngineState");
+    setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
 }
 
 Engine::~Engine()
 {
+    delete m_configManager;
+    delete m_lastGCodePath;
+    delete m_defaultDeviceMac;
+    delete m_gCodeFileManager;
+    delete m_configuration;
     delete m_passwordsManager;
+    delete m_params; // the parameter store goes last of the components reading the device
+    delete m_deviceDelegat;
 }
 
 void Engine::createObjects()
 {
+    m_deviceDelegat = new DeviceDelegat();
+    m_params = new Params();
+    m_params->setDeviceDelegat(m_deviceDelegat);
     m_passwordsManager = new PasswordsManager();
+    m_configuration = new Configuration();
+    m_gCodeFileManager = new GCodeFileManager();
+    m_defaultDeviceMac = new SimpleConfigManager(QStringLiteral("defaultDeviceMacString"));
+    m_lastGCodePath = new SimpleConfigManager(QStringLiteral("lastGCodePathString"));
+    m_configManager = new ConfigManager(this);
+
+    connect(m_params, SIGNAL(savedParamChanged_SIG()), this, SLOT(savedParamChanged_SLOT()), Qt::UniqueConnection);
+    connect(this, SIGNAL(setDefaultDeviceMac_SIG(QString)), m_defaultDeviceMac, SLOT(setSimpleConfig_SLOT(QString)),
+            Qt::UniqueConnection);
+    connect(this, SIGNAL(requestLastGCodePath_SIG()), m_lastGCodePath, SLOT(requestSimpleConfig_SLOT()),
+            Qt::UniqueConnection);
+    connect(m_lastGCodePath, SIGNAL(emitSimpleConfig_SIG(QString)), this, SIGNAL(emitLastGCodePath_SIG(QString)),
+            Qt::UniqueConnection);
+    connect(this, SIGNAL(addNewLastUsedGCodeFile_SIG(QString)), m_gCodeFileManager,
+            SLOT(addNewLastUsedGCodeFile_SLOT(QString)), Qt::UniqueConnection);
+    connect(this, SIGNAL(writeConfigurationToConfigXml_SIG()), this, SLOT(writeConfig_SLOT()), Qt::UniqueConnection);
+    connect(this, SIGNAL(changeProfile_SIG(bool)), this, SLOT(changeProfile_SLOT(bool)), Qt::UniqueConnection);
+}
+
+ConfigList *Engine::getConfig()
+{
+    auto *root = new ConfigList(kRootName, QString());
+    if (m_stopped)
+        return root;
+    if (m_params)
+        root->addChild(m_params->getConfig());
+    root->addChild(makeDefaultConfig(kDefaultValuesName, getAxesCount()));
+    if (m_configuration)
+        root->addChild(m_configuration->getConfig());
+    if (m_passwordsManager)
+        root->addChild(m_passwordsManager->getConfig());
+    if (m_gCodeFileManager)
+        root->addChild(m_gCodeFileManager->getConfig());
+    if (m_defaultDeviceMac)
+        root->addChild(m_defaultDeviceMac->getConfig());
+    if (m_lastGCodePath)
+        root->addChild(m_lastGCodePath->getConfig());
+    return root;
+}
+
+void Engine::setConfig(ConfigList *config)
+{
+    if (m_stopped || !config)
+        return;
+    qDebug() << "setting configuration";
+    if (m_params)
+        m_params->setConfig(config);
+    if (m_configuration)
+        m_configuration->setConfig(config);
+    if (m_passwordsManager)
+        m_passwordsManager->setConfig(config);
+    if (m_gCodeFileManager)
+        m_gCodeFileManager->setConfig(config);
+    if (m_defaultDeviceMac)
+        m_defaultDeviceMac->setConfig(config);
+    if (m_lastGCodePath)
+        m_lastGCodePath->setConfig(config);
+}
+
+void Engine::applyConfig(ConfigList *config)
+{
+    if (!m_stopped) {
+        ConfigList *defaults = makeDefaultConfig(kDefaultValuesName, getAxesCount());
+        defaults->setName(kRootName);
+        setConfig(defaults);
+        delete defaults;
+    }
+    setConfig(config);
+}
+
+bool Engine::isConnected() const
+{
+    return m_deviceDelegat && m_deviceDelegat->isConnected();
+}
+
+int Engine::getAxesCount() const
+{
+    return m_deviceDelegat ? m_deviceDelegat->getAxesCount() : 12;
+}
+
+bool Engine::isDarkMode() const
+{
+    return m_configuration && m_configuration->isDarkMode();
+}
+
+void Engine::setState_SLOT(EngineState state)
+{
+    m_state = state;
+    Q_EMIT stateChanged_SIG(state);
+}
+
+void Engine::savedParamChanged_SLOT()
+{
+    if (m_stopped || !m_configManager)
+        return;
+    Q_EMIT m_configManager->scheduleWriteConfig_SIG(5000);
+}
+
+void Engine::setProfile_SLOT(QString profileName)
+{
+    setCurrentProfileName(profileName);
+    if (m_params)
+        m_params->emitAllValues();
+    if (m_configuration)
+        m_configuration->emitAllValues();
+    if (m_passwordsManager)
+        m_passwordsManager->emitAllValues();
+}
+
+bool Engine::readConfig_SLOT()
+{
+    if (m_stopped || !m_configManager)
+        return false;
+    const bool ok = m_configManager->readConfig();
+    if (!ok)
+        Q_EMIT warning_SIG(tr("Read configuration error. Use backup to restore configuration "
+                              "(Configuration -> Backup -> LoadBackup)."));
+    return ok;
+}
+
+void Engine::writeConfig_SLOT()
+{
+    if (m_stopped || !m_configManager)
+        return;
+    m_configManager->writeConfig_SLOT();
+}
+
+void Engine::changeProfile_SLOT(bool doNotSaveConfig)
+{
+    if (m_stopped)
+        return;
+    if (m_state != EStop) {
+        Q_EMIT warning_SIG(tr("Device is not in estop state."));
+        return;
+    }
+    if (m_configManager)
+        m_configManager->setWritesBlocked(doNotSaveConfig);
+    Q_EMIT showProfileDialog_SIG();
+}
+
+void Engine::stop()
+{
+    if (m_stopped)
+        return;
+    if (m_configManager) {
+        while (m_configManager->isBusy())
+            sleepInEventLoop(10);
+        if (isConnected() && m_configManager->isConfigLoaded()) {
+            try {
+                BackupManager::makeBackup();
+            } catch (const TextException &e) {
+                Q_EMIT warning_SIG(e.text());
+            }
+        }
+        if (isConnected()) {
+            if (m_configuration)
+                m_configuration->setScreenSignalsHeld(true);
+            m_configManager->writeConfig_SLOT();
+        }
+        m_configManager->blockWrites();
+        m_configManager->stopWriteTimer();
+    }
+    m_stopped = true;
 }

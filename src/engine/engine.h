@@ -6,11 +6,18 @@
 #include <QString>
 
 class ConfigList;
+class ConfigManager;
+class Configuration;
+class DeviceDelegat;
+class GCodeFileManager;
+class Params;
 class PasswordsManager;
+class SimpleConfigManager;
 
 // The program-wide owner of the machine side. It grows with the machine side; for now it owns
-// the configuration components, loads and saves them as one tree, and is the sink of operator
-// warnings and information texts.
+// the device facade, the parameter store and the configuration components, loads and saves
+// them as one tree through its configuration manager, keeps the machine state and is the sink
+// of operator warnings and information texts.
 class Engine : public QObject
 {
     Q_OBJECT
@@ -19,22 +26,70 @@ public:
     static Engine *getInstance();
     ~Engine() override;
 
+    DeviceDelegat *getDeviceDelegat() const { return m_deviceDelegat; }
+    Params *getParams() const { return m_stopped ? nullptr : m_params; }
     PasswordsManager *getPasswordsManager() const { return m_passwordsManager; }
+    Configuration *getConfiguration() const { return m_configuration; }
+    ConfigManager *getConfigManager() const { return m_configManager; }
+    GCodeFileManager *getGCodeFileManager() const { return m_gCodeFileManager; }
+    SimpleConfigManager *getDefaultDeviceMacStore() const { return m_defaultDeviceMac; }
+    SimpleConfigManager *getLastGCodePathStore() const { return m_lastGCodePath; }
+
+    // A new tree owned by the caller: root "Engine" with every component's subtree (the bare
+    // root once the engine has been stopped).
+    virtual ConfigList *getConfig();
+    // Hands the tree to every component; each finds its own node.
+    virtual void setConfig(ConfigList *config);
+    // Applies the built-in defaults, then the given tree.
+    virtual void applyConfig(ConfigList *config);
+    virtual bool isConnected() const;
+    // Number of axes of the device model (12 while not connected).
+    virtual int getAxesCount() const;
 
     EngineState getState() const { return m_state; }
     bool isStopped() const { return m_stopped; }
+    bool isDarkMode() const;
+
+    // Orderly stop of the configuration side: waits for file work, makes the exit backup,
+    // writes the configuration once more and blocks further writes.
+    void stop();
+
+public Q_SLOTS:
+    void setState_SLOT(EngineState state);
+    // A saved parameter changed: write the configuration within 5 s.
+    void savedParamChanged_SLOT();
+    void setProfile_SLOT(QString profileName);
+    // Re-reads the profile's file; a failed read is reported to the operator.
+    bool readConfig_SLOT();
+    void writeConfig_SLOT();
+    void changeProfile_SLOT(bool doNotSaveConfig);
 
 Q_SIGNALS:
     void warning_SIG(QString text);
     void info_SIG(QString text);
+    void stateChanged_SIG(EngineState state);
+    void changeProfile_SIG(bool doNotSaveConfig);
+    void showProfileDialog_SIG();
+    void setDefaultDeviceMac_SIG(QString mac);
+    void requestLastGCodePath_SIG();
+    void emitLastGCodePath_SIG(QString path);
+    void addNewLastUsedGCodeFile_SIG(QString path);
+    void writeConfigurationToConfigXml_SIG();
 
 protected:
     explicit Engine(QObject *parent = nullptr);
-    // Creates the components in their fixed order.
+    // Creates the components in their fixed order and wires them.
     void createObjects();
 
 private:
+    DeviceDelegat *m_deviceDelegat = nullptr;
+    Params *m_params = nullptr;
     PasswordsManager *m_passwordsManager = nullptr;
+    Configuration *m_configuration = nullptr;
+    GCodeFileManager *m_gCodeFileManager = nullptr;
+    SimpleConfigManager *m_defaultDeviceMac = nullptr;
+    SimpleConfigManager *m_lastGCodePath = nullptr;
+    ConfigManager *m_configManager = nullptr;
     EngineState m_state = EStop;
     bool m_stopped = false;
 };

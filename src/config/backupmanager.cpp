@@ -1,0 +1,177 @@
+#include "config/backupmanager.h"
+
+#include "config/archiver.h"
+#include "config/datapaths.h"
+#include "config/filesmanager.h"
+#include "config/textexception.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kStampFormat = QStringLiteral("yyyyMMddhhmmss");
+const QString kBackupFailed = QStringLiteral(" (Backup failed)");
+const QString kLoadingFailed = QStringLiteral(" (Loading backup failed)");
+
+bool parseStamp(const QString &baseName, QDateTime *out)
+{
+    if (baseName.size() != 14)
+        return false;
+    int v[6];
+    const int at[6] = {0, 4, 6, 8, 10, 12};
+    const int len[6] = {4, 2, 2, 2, 2, 2};
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        v[i] = baseName.mid(at[i], len[i]).toInt(&ok, 10);
+        if (!ok)
+            return false;
+    }
+    if (v[0] < 2018 || v[0] > 2200 || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] < 0 || v[3] > 23
+        || v[4] < 0 || v[4] > 59 || v[5] < 0 || v[5] > 59)
+        return false;
+    const QDate date(v[0], v[1], v[2]);
+    // A stamp that passes the range checks but is no calendar date (31 February) is left
+    // alone: it is neither listed nor thinned.
+    if (!date.isValid())
+        return false;
+    *out = QDateTime(date, QTime(v[3], v[4], v[5], 0), Qt::LocalTime);
+    return out->isValid();
+}
+
+QDate lastDayOfPreviousMonth(const QDate &d)
+{
+    return QDate(d.year(), d.month(), 1).addDays(-1);
+}
+
+} // namespace
+
+QList<QDateTime> BackupManager::getBackupDates()
+{
+    QList<QDateTime> result;
+    const QDir dir(backupDir());
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (int i = entries.size() - 1; i >= 0; --i) {
+        QDateTime dt;
+        if (parseStamp(entries.at(i).fileName().section(QLatin1Char('.'), 0, 0), &dt))
+            result.append(dt);
+    }
+    return result;
+}
+
+QString BackupManager::getBackupPath(const QDateTime &dateTime)
+{
+    return backupFilePath(dateTime.toString(kStampFormat));
+}
+
+void BackupManager::deleteBackup(const QDateTime &dateTime)
+{
+    const QString path = getBackupPath(dateTime);
+    try {
+        FilesManager::remove(path);
+    } catch (const TextException &e) {
+        throw TextException(KESTRIN_SIG + QStringLiteral("-> ") + e.text() + QStringLiteral(": Can't delete backup (")
+                            + path + QLatin1Char(')'));
+    }
+}
+
+void BackupManager::makeBackup()
+{
+    try {
+        Archiver::pack(profileDir(), getBackupPath(QDateTime::currentDateTime()));
+        pruneBackups();
+    } catch (const TextException &e) {
+        throw TextException(e.text() + kBackupFailed);
+    }
+}
+
+QList<QDateTime> BackupManager::selectBackupsToDelete(const QList<QDateTime> &newestFirst, const QDate &today)
+{
+    QList<QDateTime> doomed;
+    QDate reference = today;
+    int daily = 0, weekly = 0, monthly = 0, yearly = 0;
+    for (int i = keepNewest; i < newestFirst.size(); ++i) {
+        const QDate d = newestFirst.at(i).date();
+        int *counter = nullptr;
+        bool qualifies = false;
+        if (daily < keepDaily) {
+            counter = &daily;
+            qualifies = d <= reference.addDays(-1);
+        } else if (weekly < keepWeekly) {
+            counter = &weekly;
+            qualifies = d <= reference.addDays(-7);
+        } else if (monthly < keepMonthly) {
+            counter = &monthly;
+            qualifies = d <= lastDayOfPreviousMonth(reference);
+        } else if (yearly < keepYearly) {
+            counter = &yearly;
+            qualifies = d <= QDate(reference.year() - 1, 12, 31);
+        }
+        if (qualifies) {
+            ++*counter;
+            reference = d;
+        } else {
+            doomed.append(newestFirst.at(i));
+        }
+    }
+    return doomed;
+}
+
+void BackupManager::pruneBackups()
+{
+    // The first deletion that fails ends the thinning.
+    for (const QDateTime &dt : selectBackupsToDelete(getBackupDates(), QDate::currentDate()))
+        deleteBackup(dt);
+}
+
+void BackupManager::loadBackup(const QDateTime &dateTime)
+{
+    loadBackupFromFile(getBackupPath(dateTime));
+}
+
+void BackupManager::loadBackupFromFile(const QString &archivePath)
+{
+    const QString profiles = profilesDir();
+    const QString profileName = currentProfileName();
+    bool movedAside = false;
+    QString tmpName;
+    QString unpackTarget;
+    bool targetExisted = true;
+    try {
+        if (!QFileInfo(profiles).isWritable())
+            throw TextException(QStringLiteral("No access to: ") + profiles);
+        if (!Archiver::checkArchive(archivePath))
+            throw TextException(QStringLiteral("Archive not correct"));
+
+        // Safety backup of the profile as it is now (not thinned).
+        Archiver::pack(profileDir(), getBackupPath(QDateTime::currentDateTime()));
+
+        tmpName = QFileInfo(FilesManager::getUniqueDir(profiles, profileName + QStringLiteral("_TMP"))).fileName();
+        const QString rootName = Archiver::getArchiveXmlRootName(archivePath);
+        FilesManager::rename(profileDir(), tmpName);
+        movedAside = true;
+
+        // Only a plain folder name can be a target of this unpack (the archiver refuses others
+        // before writing), so only such a folder is ever removed on failure.
+        unpackTarget = isSinglePathComponent(rootName) ? QDir(profiles).filePath(rootName) : QString();
+        targetExisted = unpackTarget.isEmpty() || FilesManager::exists(unpackTarget);
+        Archiver::unpack(archivePath, profiles, QString());
+        movedAside = false; // the restored profile is in place from here on
+
+        FilesManager::remove(QDir(profiles).filePath(tmpName));
+    } catch (const TextException &e) {
+        QString text = e.text();
+        if (movedAside) {
+            // Undo: drop what this restore unpacked (never a folder that existed before), then
+            // give the profile folder its name back.
+            try {
+                if (!targetExisted)
+                    FilesManager::remove(unpackTarget);
+                FilesManager::rename(QDir(profiles).filePath(tmpName), profileName);
+            } catch (const TextException &undo) {
+                text += QStringLiteral(" -> rollback: ") + undo.text();
+            }
+        }
+        throw TextException(text + kLoadingFailed);
+    }
+}

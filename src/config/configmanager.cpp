@@ -1,0 +1,174 @@
+#include "config/configmanager.h"
+
+#include "config/configlist.h"
+#include "config/datapaths.h"
+#include "config/textexception.h"
+#include "engine/engine.h"
+#include "scripting/sleepineventloop.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+
+namespace {
+
+// Runs the file work on the global pool and waits for it in a local event loop, so the calling
+// thread keeps processing its events meanwhile.
+bool runOnPool(const QString &callerSignature, const std::function<bool()> &work)
+{
+    QEventLoop loop;
+    QFutureWatcher<bool> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+    checkFreeThreads(callerSignature);
+    QFuture<bool> future = QtConcurrent::run(QThreadPool::globalInstance(), work);
+    watcher.setFuture(future);
+    if (!watcher.isFinished())
+        loop.exec();
+    future.waitForFinished();
+    return future.result();
+}
+
+} // namespace
+
+ConfigManager::ConfigManager(Engine *engine, QObject *parent)
+    : QObject(parent), m_engine(engine), m_writeTimer(this)
+{
+    setObjectName(QStringLiteral("ConfigManager"));
+    m_writeTimer.setObjectName(QStringLiteral("writeTimer"));
+    m_writeTimer.setSingleShot(true);
+    // Precise, so the time left never reads more than was asked for.
+    m_writeTimer.setTimerType(Qt::PreciseTimer);
+    m_writesBlocked = true;
+    m_writePending = false;
+    m_readPending = false;
+    m_configLoaded = false;
+    connect(&m_writeTimer, &QTimer::timeout, this, &ConfigManager::writeConfig_SLOT, Qt::UniqueConnection);
+    connect(this, &ConfigManager::scheduleWriteConfig_SIG, this, &ConfigManager::scheduleWriteConfig_SLOT);
+}
+
+ConfigManager::~ConfigManager()
+{
+    qDebug() << "~~" << objectName();
+}
+
+void ConfigManager::scheduleWriteConfig_SLOT(int ms)
+{
+    // A later request never postpones an earlier deadline.
+    if (!m_writeTimer.isActive() || ms < m_writeTimer.remainingTime())
+        m_writeTimer.start(ms);
+}
+
+bool ConfigManager::readConfig()
+{
+    m_readPending = false;
+    m_configLoaded = false;
+    if (m_state == Reading)
+        return false;
+    if (m_state == Writing) {
+        m_readPending = true;
+        return false;
+    }
+
+    m_state = Reading;
+    auto *tree = new ConfigList(QStringLiteral("Engine"), QString());
+    const bool ok = readInSeparateThread(tree);
+    if (ok) {
+        m_engine->applyConfig(tree);
+        if (m_engine->isConnected())
+            m_configLoaded = true;
+    }
+    delete tree;
+    m_state = Idle;
+
+    if (m_writePending) {
+        m_writePending = false;
+        stopWriteTimer();
+        if (m_engine->isConnected() && m_configLoaded && !m_writesBlocked)
+            runWrite();
+    }
+    return ok;
+}
+
+bool ConfigManager::writeConfig_SLOT()
+{
+    m_writePending = false;
+    stopWriteTimer();
+    // The running operation is looked at first: a read clears the loaded flag while it runs,
+    // so checking the flags first would refuse every write asked for during a read instead of
+    // carrying it out when the read ends. The read re-checks them before it writes.
+    if (m_state == Writing)
+        return false;
+    if (m_state == Reading) {
+        m_writePending = true;
+        return false;
+    }
+    if (!m_engine->isConnected() || !m_configLoaded || m_writesBlocked)
+        return false;
+    return runWrite();
+}
+
+bool ConfigManager::runWrite()
+{
+    m_state = Writing;
+    ConfigList *tree = m_engine->getConfig();
+    const bool ok = tree && writeInSeparateThread(tree);
+    delete tree;
+    m_state = Idle;
+    if (m_readPending)
+        readConfig();
+    return ok;
+}
+
+void ConfigManager::setWritesBlocked(bool blocked)
+{
+    m_writesBlocked = blocked;
+}
+
+void ConfigManager::blockWrites()
+{
+    while (m_state != Idle)
+        sleepInEventLoop(10);
+    m_writesBlocked = true;
+    m_writePending = false;
+    m_readPending = false;
+    m_configLoaded = false;
+}
+
+bool ConfigManager::isBusy() const
+{
+    return m_state != Idle || m_writeTimer.isActive();
+}
+
+void ConfigManager::stopWriteTimer()
+{
+    if (m_writeTimer.isActive())
+        m_writeTimer.stop();
+}
+
+bool ConfigManager::readInSeparateThread(ConfigList *tree)
+{
+    QString path;
+    try {
+        path = profileConfigPath();
+    } catch (const TextException &e) {
+        qWarning() << e.text();
+        return false;
+    }
+    return runOnPool(QString::fromUtf8(Q_FUNC_INFO), [tree, path] { return tree->read(path); });
+}
+
+bool ConfigManager::writeInSeparateThread(ConfigList *tree)
+{
+    QString path;
+    try {
+        path = profileConfigPath();
+    } catch (const TextException &e) {
+        qWarning() << e.text();
+        return false;
+    }
+    return runOnPool(QString::fromUtf8(Q_FUNC_INFO), [tree, path] { return tree->write(path); });
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+class ConfigList;
+class Engine;
+
+// Reads and writes the current profile's config.xml for the engine, on the engine's thread.
+//
+// The file work (XML and cipher) runs on a thread of the global pool while the engine's thread
+// waits in a local event loop and keeps handling its events; calls that arrive during such a
+// wait are resolved by the state and the pending flags, not by locks: a write asked for during
+// a read (or a read during a write) is carried out when the running operation ends, and a read
+// during a read or a write during a write is dropped.
+//
+// The profile's file is protected twice: nothing is written before a read of it has succeeded
+// while a controller was connected (so a file that failed to read is never overwritten with
+// values that did not come from it), and writing can be blocked altogether.
+class ConfigManager : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Idle = 0, Reading = 1, Writing = 2 };
+
+    explicit ConfigManager(Engine *engine, QObject *parent = nullptr);
+    ~ConfigManager() override;
+
+    // Reads the file and applies it through the engine; false when the file could not be read
+    // or another operation was running.
+    bool readConfig();
+    void setWritesBlocked(bool blocked);
+    // Waits until no file work runs, then blocks writes and clears the pending and loaded flags.
+    void blockWrites();
+    // Reading, writing, or a write scheduled on the timer.
+    bool isBusy() const;
+    void stopWriteTimer();
+    bool isConfigLoaded() const { return m_configLoaded; }
+    bool isWritesBlocked() const { return m_writesBlocked; }
+    int getState() const { return m_state; }
+
+    bool readInSeparateThread(ConfigList *tree);
+    bool writeInSeparateThread(ConfigList *tree);
+
+public Q_SLOTS:
+    // Starts the write timer unless it already runs with less time left.
+    void scheduleWriteConfig_SLOT(int ms);
+    bool writeConfig_SLOT();
+
+Q_SIGNALS:
+    void scheduleWriteConfig_SIG(int ms);
+
+private:
+    bool runWrite();
+
+    Engine *m_engine;
+    int m_state = Idle;
+    bool m_writesBlocked = true;
+    bool m_writePending = false;
+    bool m_readPending = false;
+    bool m_configLoaded = false;
+    QTimer m_writeTimer;
+};

@@ -1,0 +1,287 @@
+#include "config/configlist.h"
+#include "config/configmanager.h"
+#include "config/datapaths.h"
+#include "engine/engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/testutil.h"
+
+namespace {
+
+// An engine without components: hands out a small tree, records what it is given and lets a
+// test hook into the moments when the manager calls it.
+class FakeEngine : public Engine
+{
+public:
+    FakeEngine() = default;
+
+    ConfigList *getConfig() override
+    {
+        ++getConfigCalls;
+        // A copy: a hook may clear itself while it runs.
+        if (auto hook = onGetConfig)
+            hook();
+        auto *root = new ConfigList(QStringLiteral("Engine"), QString());
+        auto *node = new ConfigList(QStringLiteral("fake"), QString());
+        node->addChild(new ConfigList(QStringLiteral("value"), value));
+        root->addChild(node);
+        return root;
+    }
+    void applyConfig(ConfigList *config) override
+    {
+        ++applyCalls;
+        const ConfigList *node = config->findChild(QStringLiteral("fake"));
+        appliedValue = node && node->findChild(QStringLiteral("value")) ? node->findChild(QStringLiteral("value"))->getValue()
+                                                                         : QString();
+        if (auto hook = onApply)
+            hook();
+    }
+    bool isConnected() const override { return connected; }
+
+    bool connected = false;
+    QString value = QStringLiteral("written");
+    QString appliedValue;
+    int getConfigCalls = 0;
+    int applyCalls = 0;
+    std::function<void()> onApply;
+    std::function<void()> onGetConfig;
+};
+
+class ConfigManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setCurrentProfileName(QStringLiteral("Mill"));
+        QDir().mkpath(profileDir());
+        path = profileConfigPath();
+    }
+    void TearDown() override { setCurrentProfileName(QString()); }
+
+    void writeProfile(const QString &value)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("<Engine>\n <fake>\n  <value>%1</value>\n </fake>\n</Engine>\n").arg(value).toUtf8());
+    }
+    QByteArray fileContent() const { return testutil::readFile(path); }
+    QTimer *writeTimer(ConfigManager &m) { return m.findChild<QTimer *>(QStringLiteral("writeTimer")); }
+
+    // A successful read while connected: writes are allowed from here on.
+    void loadConnected(ConfigManager &m)
+    {
+        writeProfile(QStringLiteral("fromFile"));
+        engine.connected = true;
+        m.setWritesBlocked(false);
+        ASSERT_TRUE(m.readConfig());
+        ASSERT_TRUE(m.isConfigLoaded());
+    }
+
+    testutil::TempDataRoot root;
+    FakeEngine engine;
+    QString path;
+};
+
+} // namespace
+
+TEST_F(ConfigManagerTest, WritesAreRefusedUntilAReadSucceedsWhileConnected)
+{
+    ConfigManager m(&engine);
+    EXPECT_TRUE(m.isWritesBlocked());
+    EXPECT_FALSE(m.isConfigLoaded());
+    writeProfile(QStringLiteral("original"));
+    const QByteArray before = fileContent();
+
+    // Connected and unblocked, but nothing read yet.
+    engine.connected = true;
+    m.setWritesBlocked(false);
+    EXPECT_FALSE(m.writeConfig_SLOT());
+    EXPECT_EQ(fileContent(), before);
+
+    // A read that fails (file missing) leaves writes refused and applies nothing.
+    QFile::remove(path);
+    EXPECT_FALSE(m.readConfig());
+    EXPECT_EQ(engine.applyCalls, 0);
+    EXPECT_FALSE(m.isConfigLoaded());
+    EXPECT_FALSE(m.writeConfig_SLOT());
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // A read that succeeds while disconnected applies the file but still refuses writes.
+    writeProfile(QStringLiteral("original"));
+    engine.connected = false;
+    EXPECT_TRUE(m.readConfig());
+    EXPECT_EQ(engine.applyCalls, 1);
+    EXPECT_EQ(engine.appliedValue, QStringLiteral("original"));
+    EXPECT_FALSE(m.isConfigLoaded());
+    engine.connected = true;
+    EXPECT_FALSE(m.writeConfig_SLOT());
+    EXPECT_EQ(fileContent(), before);
+
+    // Connected read: now a write goes through.
+    EXPECT_TRUE(m.readConfig());
+    EXPECT_TRUE(m.isConfigLoaded());
+    EXPECT_TRUE(m.writeConfig_SLOT());
+    EXPECT_TRUE(fileContent().contains("<value>written</value>"));
+    EXPECT_EQ(m.getState(), ConfigManager::Idle);
+}
+
+TEST_F(ConfigManagerTest, BlockingWritesAndTheWriteBlockFlag)
+{
+    ConfigManager m(&engine);
+    loadConnected(m);
+
+    // Blocking keeps the loaded flag; clearing the block re-enables writes without a read.
+    m.setWritesBlocked(true);
+    EXPECT_TRUE(m.isConfigLoaded());
+    EXPECT_FALSE(m.writeConfig_SLOT());
+    m.setWritesBlocked(false);
+    EXPECT_TRUE(m.writeConfig_SLOT());
+
+    // After blockWrites a timer that was running fires, but the write is refused; nothing is
+    // written until the next connection's successful read.
+    writeProfile(QStringLiteral("kept"));
+    const QByteArray before = fileContent();
+    m.scheduleWriteConfig_SLOT(20);
+    m.blockWrites();
+    EXPECT_FALSE(m.isConfigLoaded());
+    EXPECT_TRUE(m.isWritesBlocked());
+    const int calls = engine.getConfigCalls;
+    ASSERT_TRUE(testutil::waitUntil([&] { return !writeTimer(m)->isActive(); }, 3000));
+    EXPECT_EQ(engine.getConfigCalls, calls);
+    m.setWritesBlocked(false);
+    EXPECT_FALSE(m.writeConfig_SLOT());
+    EXPECT_EQ(fileContent(), before);
+}
+
+TEST_F(ConfigManagerTest, SchedulingNeverPostponesAnEarlierDeadline)
+{
+    ConfigManager m(&engine);
+    QTimer *timer = writeTimer(m);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(m.isBusy());
+
+    m.scheduleWriteConfig_SLOT(20000);
+    EXPECT_TRUE(m.isBusy()); // only the timer runs
+    Q_EMIT m.scheduleWriteConfig_SIG(60000);
+    EXPECT_LE(timer->remainingTime(), 20000);
+    m.scheduleWriteConfig_SLOT(100);
+    EXPECT_LE(timer->remainingTime(), 100);
+    m.stopWriteTimer();
+    EXPECT_FALSE(m.isBusy());
+}
+
+TEST_F(ConfigManagerTest, ScheduledWriteFiresOnceForABurst)
+{
+    ConfigManager m(&engine);
+    loadConnected(m);
+    const int calls = engine.getConfigCalls;
+    for (int i = 0; i < 20; ++i)
+        Q_EMIT m.scheduleWriteConfig_SIG(30);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !m.isBusy(); }, 3000));
+    EXPECT_EQ(engine.getConfigCalls, calls + 1);
+    EXPECT_TRUE(fileContent().contains("<value>written</value>"));
+}
+
+TEST_F(ConfigManagerTest, WriteAskedDuringReadRunsAfterTheReadAppliedTheFile)
+{
+    ConfigManager m(&engine);
+    loadConnected(m);
+    writeProfile(QStringLiteral("second"));
+
+    // Asked from within the read (while the tree is applied): deferred, not refused for good.
+    bool immediate = true;
+    QStringList order;
+    engine.onApply = [&] {
+        order << QStringLiteral("apply");
+        m.scheduleWriteConfig_SLOT(60000);
+        immediate = m.writeConfig_SLOT();
+    };
+    engine.onGetConfig = [&] { order << QStringLiteral("getConfig"); };
+    EXPECT_TRUE(m.readConfig());
+    EXPECT_FALSE(immediate);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("apply"), QStringLiteral("getConfig")}));
+    EXPECT_FALSE(writeTimer(m)->isActive());
+    EXPECT_TRUE(fileContent().contains("<value>written</value>"));
+    EXPECT_EQ(engine.appliedValue, QStringLiteral("second"));
+}
+
+TEST_F(ConfigManagerTest, CallsArrivingWhileTheFileWorkRunsOnThePool)
+{
+    // A queued call posted before the read is handled by the local event loop while the
+    // file work runs: the write is held pending and carried out when the read ends.
+    ConfigManager m(&engine);
+    loadConnected(m);
+    engine.onGetConfig = nullptr;
+    bool writeResult = true;
+    int stateDuringCall = -1;
+    QTimer::singleShot(0, &m, [&] {
+        stateDuringCall = m.getState();
+        writeResult = m.writeConfig_SLOT();
+    });
+    const int calls = engine.getConfigCalls;
+    EXPECT_TRUE(m.readConfig());
+    ASSERT_TRUE(testutil::waitUntil([&] { return stateDuringCall != -1; }, 2000));
+    if (stateDuringCall == ConfigManager::Reading) {
+        EXPECT_FALSE(writeResult);
+        EXPECT_EQ(engine.getConfigCalls, calls + 1);
+    }
+}
+
+TEST_F(ConfigManagerTest, ReadAskedDuringWriteRunsAfterTheWrite)
+{
+    ConfigManager m(&engine);
+    loadConnected(m);
+    const int applies = engine.applyCalls;
+
+    bool immediate = true;
+    engine.onGetConfig = [&] {
+        engine.onGetConfig = nullptr;
+        immediate = m.readConfig();
+    };
+    engine.value = QStringLiteral("fresh");
+    EXPECT_TRUE(m.writeConfig_SLOT());
+    EXPECT_FALSE(immediate);
+    // The pending read ran after the write and applied what the write had saved.
+    EXPECT_EQ(engine.applyCalls, applies + 1);
+    EXPECT_EQ(engine.appliedValue, QStringLiteral("fresh"));
+    EXPECT_TRUE(m.isConfigLoaded());
+}
+
+TEST_F(ConfigManagerTest, SameOperationDuringItselfIsDropped)
+{
+    ConfigManager m(&engine);
+    loadConnected(m);
+
+    bool nestedRead = true;
+    int nestedApplies = 0;
+    engine.onApply = [&] {
+        ++nestedApplies;
+        engine.onApply = nullptr;
+        nestedRead = m.readConfig();
+    };
+    EXPECT_TRUE(m.readConfig());
+    EXPECT_FALSE(nestedRead);
+    EXPECT_EQ(nestedApplies, 1);
+    // The nested call cleared the loaded flag at its start; a read in progress ignores that
+    // and the outer read sets it again because it succeeded while connected.
+    EXPECT_TRUE(m.isConfigLoaded());
+
+    bool nestedWrite = true;
+    const int calls = engine.getConfigCalls;
+    engine.onGetConfig = [&] {
+        engine.onGetConfig = nullptr;
+        nestedWrite = m.writeConfig_SLOT();
+    };
+    EXPECT_TRUE(m.writeConfig_SLOT());
+    EXPECT_FALSE(nestedWrite);
+    EXPECT_EQ(engine.getConfigCalls, calls + 1);
+}
