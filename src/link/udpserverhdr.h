@@ -43,7 +43,7 @@ inline const char *udpServerRplTypeName(int type)
 // The 17-byte little-endian header in front of every link and discovery datagram, both ways.
 // hdrCrc is the CRC-32 of the 17 header bytes computed while hdrCrc holds 0 (and after dataCrc
 // has been filled); dataCrc is the CRC-32 of the datagram's payload, 0 without payload.
-#pragma pack(push, 1)
+// The fields are kept naturally aligned in memory; toBytes and fromBytes give the packed wire form.
 struct UdpServerHdr
 {
     uint8_t mId = 0;
@@ -104,9 +104,6 @@ private:
         return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
     }
 };
-#pragma pack(pop)
-
-static_assert(sizeof(UdpServerHdr) == 17, "UdpServerHdr must be 17 bytes");
 
 // One complete datagram: the header with both CRCs filled in, followed by the payload.
 inline QByteArray makeUdpServerDatagram(uint8_t mId, uint32_t trId, uint8_t fragIdx, uint8_t fragCnt,
