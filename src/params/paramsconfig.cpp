@@ -3,12 +3,12 @@
 #include "params/params.h"
 
 #include "config/configlist.h"
+#include "machine/axes.h"
 
 #include <QMutexLocker>
 
 namespace {
 
-const char *const kAxisLetters[] = {"X", "Y", "Z", "A", "B", "C"};
 const char *const kToolFields[] = {"length",      "diameter",    "xOffset",     "yOffset",
                                    "xWearOffset", "yWearOffset", "zWearOffset", "diameterWear"};
 
@@ -31,7 +31,7 @@ ConfigList *vectorNode(const QString &name, const Vector6 &v)
 {
     ConfigList *n = node(name);
     for (int a = 0; a < 6; ++a)
-        n->addChild(node(QLatin1String(kAxisLetters[a]), fixed(v.value(a))));
+        n->addChild(node(axisIndexToName(a), fixed(v.value(a))));
     return n;
 }
 
@@ -74,7 +74,7 @@ Vector6 readVectorNode(const ConfigList *n, const QString &prefix, bool letters)
 {
     Vector6 v;
     for (int a = 0; a < 6; ++a) {
-        const QString name = letters ? QString::fromLatin1(kAxisLetters[a]) : prefix + QString::number(a);
+        const QString name = letters ? axisIndexToName(a) : prefix + QString::number(a);
         double d = 0.0;
         if (toDouble(child(n, name), d))
             v.at(a) = d;

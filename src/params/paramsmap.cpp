@@ -1,6 +1,7 @@
 // The fixed numbers of the parameter store: descriptions, initial values, limits and flags.
 #include "params/params.h"
 
+#include "machine/axes.h"
 #include "segments/pathsegment.h"
 
 #include <QMutexLocker>
@@ -12,8 +13,7 @@ constexpr double M = std::numeric_limits<double>::max();
 
 QString axisLetter(int axis)
 {
-    static const char *const letters[] = {"X", "Y", "Z", "A", "B", "C"};
-    return QString::fromLatin1(letters[axis]);
+    return axisIndexToName(axis);
 }
 
 } // namespace
