@@ -249,6 +249,7 @@ void HardwareConnector::setLinkState(bool connected, bool configured, bool statu
 
 bool HardwareConnector::isHomingActive(int axisIndex) const
 {
+    QMutexLocker lock(&_functionsMutex);
     if (axisIndex < 0 || axisIndex >= _homeFunctions.size())
         return false;
     return _homeFunctions.at(axisIndex)->isActive();
@@ -256,6 +257,7 @@ bool HardwareConnector::isHomingActive(int axisIndex) const
 
 bool HardwareConnector::allFunctionsIdle() const
 {
+    QMutexLocker lock(&_functionsMutex);
     for (const AutonomousFunction *f : _allFunctions) {
         if (f->isActive())
             return false;
@@ -291,17 +293,22 @@ void HardwareConnector::setIOPinsMap(const IOPinsTable &pins)
 
 void HardwareConnector::deleteFunctions()
 {
-    qDeleteAll(_allFunctions);
-    _allFunctions.clear();
-    _jogFunctions.clear();
-    _homeFunctions.clear();
-    _autotuningFunctions.clear();
+    QList<AutonomousFunction *> doomed;
+    {
+        QMutexLocker lock(&_functionsMutex);
+        doomed.swap(_allFunctions);
+        _jogFunctions.clear();
+        _homeFunctions.clear();
+        _autotuningFunctions.clear();
+    }
+    qDeleteAll(doomed);
 }
 
 void HardwareConnector::createFunctions()
 {
     deleteFunctions();
     const int axes = _driverDelegat ? _driverDelegat->getAxesCount() : 0;
+    QMutexLocker lock(&_functionsMutex);
     // Per axis in this order: handwheel, jog, homing, autotuning, parallel move; the probing
     // function last. The handwheel, parallel-move and probing functions join the lists here when
     // they exist.

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QPair>
 #include <QString>
 #include <QVector>
@@ -97,7 +98,11 @@ public:
     bool getTrajBuffEmptyWhileNotStill() const { return _trajBuffEmptyWhileNotStill; }
     QVector<double> getTrajProbingPositions() const { return _trajProbingPositions; }
     int getLastTimerInterval() const { return _lastTimerInterval; }
-    QList<AutonomousFunction *> getAllFunctions() const { return _allFunctions; }
+    QList<AutonomousFunction *> getAllFunctions() const
+    {
+        QMutexLocker lock(&_functionsMutex);
+        return _allFunctions;
+    }
     const QList<AxesTrajPoint> *getPendingPoints() const { return _pendingPoints; }
     // Sets the link's state flags directly, for a link driven without a controller (benchmarks,
     // record tests). Does not touch the network.
@@ -464,7 +469,9 @@ private:
     ControllerDiscoverySettings _discoverySettings;
     DriverDelegat *_driverDelegat = nullptr;
 
-    // Controller-executed functions
+    // Controller-executed functions. The lists change only in the link thread, under
+    // _functionsMutex, which the getters of other threads take too.
+    mutable QMutex _functionsMutex;
     QList<AutonomousFunction *> _allFunctions;
     QList<JogFunction *> _jogFunctions;
     QList<HomeFunction *> _homeFunctions;
