@@ -1,0 +1,211 @@
+#include "config/backupmanager.h"
+#include "config/configlist.h"
+#include "config/configmanager.h"
+#include "config/configuration.h"
+#include "config/datapaths.h"
+#include "config/passwordsmanager.h"
+#include "config/recentfiles.h"
+#include "config/valuestore.h"
+#include "engine/engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "support/testutil.h"
+
+namespace {
+
+// The real components with a controller connection the test decides.
+class TestEngine : public Engine
+{
+public:
+    TestEngine() { createObjects(); }
+    bool isConnected() const override { return connected; }
+    bool connected = true;
+};
+
+class EngineConfigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setCurrentProfileName(QStringLiteral("Router"));
+        QDir().mkpath(profileDir());
+    }
+    void TearDown() override { setCurrentProfileName(QString()); }
+
+    void writeProfile(const QByteArray &xml) { ASSERT_TRUE(testutil::writeFile(profileConfigPath(), xml)); }
+
+    // Reads the profile as the engine does after a connection.
+    static bool connectAndRead(TestEngine &e)
+    {
+        e.getConfigManager()->setWritesBlocked(false);
+        return e.readConfig_SLOT();
+    }
+
+    testutil::TempDataRoot root;
+};
+
+} // namespace
+
+TEST_F(EngineConfigTest, RootOnlyProfileStartsFromTheDefaults)
+{
+    TestEngine e;
+    writeProfile("<Engine/>\n");
+    ASSERT_TRUE(connectAndRead(e));
+    const Configuration *c = e.getConfiguration();
+    EXPECT_EQ(c->getDefaultFro(), 100);
+    EXPECT_DOUBLE_EQ(c->getDefaultJogStep(), 0.1);
+    EXPECT_EQ(c->getDefaultJogMode(), 0);
+    EXPECT_DOUBLE_EQ(c->getDefaultPrecision(), 1.0);
+    EXPECT_TRUE(c->getOffOutsInEstop());
+    EXPECT_FALSE(e.getPasswordsManager()->hasPassword(PASSWORD_CONFIGURATION));
+    EXPECT_FALSE(e.getPasswordsManager()->hasPassword(PASSWORD_GUI_EDITOR));
+    EXPECT_TRUE(e.getConfigManager()->isConfigLoaded());
+}
+
+TEST_F(EngineConfigTest, ProfileFileOverridesTheDefaultsAndGapsKeepThem)
+{
+    TestEngine e;
+    writeProfile("<Engine>\n <configuration>\n  <defaultFro>150</defaultFro>\n  <defaultJogMode>STEP</defaultJogMode>\n"
+                 " </configuration>\n <defaultDeviceMacString>00:11:22:33:44:55</defaultDeviceMacString>\n</Engine>\n");
+    ASSERT_TRUE(connectAndRead(e));
+    const Configuration *c = e.getConfiguration();
+    EXPECT_EQ(c->getDefaultFro(), 150);
+    EXPECT_EQ(c->getDefaultJogMode(), 1);
+    EXPECT_DOUBLE_EQ(c->getDefaultJogStep(), 0.1); // not in the file: default
+    EXPECT_TRUE(c->getOffOutsInEstop());
+    EXPECT_EQ(e.getDefaultDeviceMacStore()->getSimpleConfig(), QStringLiteral("00:11:22:33:44:55"));
+}
+
+TEST_F(EngineConfigTest, MissingFileIsReportedAndNeverOverwritten)
+{
+    TestEngine e;
+    QSignalSpy warnings(&e, &Engine::warning_SIG);
+    EXPECT_FALSE(connectAndRead(e));
+    ASSERT_EQ(warnings.count(), 1);
+    EXPECT_EQ(warnings.at(0).at(0).toString(),
+              QStringLiteral("Read configuration error. Use backup to restore configuration "
+                             "(Configuration -> Backup -> LoadBackup)."));
+    Q_EMIT e.writeConfigurationToConfigXml_SIG();
+    EXPECT_FALSE(QFile::exists(profileConfigPath()));
+}
+
+TEST_F(EngineConfigTest, SavedProfileCarriesDefaultsAndHashedPasswordsAndReadsBack)
+{
+    QString firstTool;
+    {
+        TestEngine e;
+        writeProfile("<Engine/>\n");
+        ASSERT_TRUE(connectAndRead(e));
+        e.getConfiguration()->setDefaultFro(175);
+        Q_EMIT e.getPasswordsManager()->setPassword_SIG(PASSWORD_CONFIGURATION, QStringLiteral("Tk-Config!"));
+        Q_EMIT e.setDefaultDeviceMac_SIG(QStringLiteral("AA:BB:CC:DD:EE:FF"));
+        Q_EMIT e.writeConfigurationToConfigXml_SIG();
+    }
+    const QByteArray file = testutil::readFile(profileConfigPath());
+    EXPECT_FALSE(file.contains("Tk-Config!"));
+    EXPECT_TRUE(file.contains("<PasswordsManager encrypted=\"true\">"));
+
+    ConfigList saved(QStringLiteral("Engine"), QString());
+    ASSERT_TRUE(saved.read(profileConfigPath()));
+    const ConfigList *tools = saved.findChild(QStringLiteral("defaultValues"));
+    ASSERT_NE(tools, nullptr);
+    // The inner "interpreter" node is the first child of the outer one (a lookup by that name
+    // would return the outer node itself).
+    tools = tools->findChild(QStringLiteral("interpreter"))->getChild(0)->findChild(QStringLiteral("tools"));
+    ASSERT_NE(tools, nullptr);
+    ASSERT_EQ(tools->childCount(), 255);
+    EXPECT_EQ(saved.getChild(0)->getName(), QStringLiteral("params"));
+
+    TestEngine again;
+    ASSERT_TRUE(connectAndRead(again));
+    EXPECT_EQ(again.getConfiguration()->getDefaultFro(), 175);
+    EXPECT_TRUE(again.getPasswordsManager()->verifyPassword(PASSWORD_CONFIGURATION, QStringLiteral("Tk-Config!")));
+    EXPECT_EQ(again.getDefaultDeviceMacStore()->getSimpleConfig(), QStringLiteral("AA:BB:CC:DD:EE:FF"));
+}
+
+TEST_F(EngineConfigTest, LegacyClearPasswordOpensAndIsHashedAtTheNextWrite)
+{
+    // An older profile: the enciphered section holds the password text itself.
+    ConfigList legacy(QStringLiteral("Engine"), QString());
+    auto *section = new ConfigList(QStringLiteral("PasswordsManager"), QString());
+    section->setEncrypted(true);
+    section->addChild(new ConfigList(QStringLiteral("configuration"), QString()));
+    section->addChild(new ConfigList(QStringLiteral("guiEditor"), QStringLiteral("screens4me")));
+    legacy.addChild(section);
+    ASSERT_TRUE(legacy.write(profileConfigPath()));
+
+    TestEngine e;
+    ASSERT_TRUE(connectAndRead(e));
+    EXPECT_FALSE(e.getPasswordsManager()->hasPassword(PASSWORD_CONFIGURATION));
+    EXPECT_TRUE(e.getPasswordsManager()->verifyPassword(PASSWORD_GUI_EDITOR, QStringLiteral("screens4me")));
+
+    ASSERT_TRUE(e.getConfigManager()->writeConfig_SLOT());
+    ConfigList saved(QStringLiteral("Engine"), QString());
+    ASSERT_TRUE(saved.read(profileConfigPath()));
+    const QString stored = saved.findChild(QStringLiteral("PasswordsManager"))->findChild(QStringLiteral("guiEditor"))->getValue();
+    EXPECT_TRUE(PasswordsManager::isHashRecord(stored));
+    EXPECT_FALSE(stored.contains(QStringLiteral("screens4me")));
+}
+
+TEST_F(EngineConfigTest, SavedParameterSchedulesAWriteAndProfileChangeNeedsEStop)
+{
+    TestEngine e;
+    writeProfile("<Engine/>\n");
+    ASSERT_TRUE(connectAndRead(e));
+    EXPECT_FALSE(e.getConfigManager()->isBusy());
+    e.savedParamChanged_SLOT();
+    EXPECT_TRUE(e.getConfigManager()->isBusy());
+    e.getConfigManager()->stopWriteTimer();
+
+    QSignalSpy warnings(&e, &Engine::warning_SIG);
+    QSignalSpy dialog(&e, &Engine::showProfileDialog_SIG);
+    e.setState_SLOT(Idle);
+    Q_EMIT e.changeProfile_SIG(true);
+    ASSERT_EQ(warnings.count(), 1);
+    EXPECT_EQ(warnings.at(0).at(0).toString(), QStringLiteral("Device is not in estop state."));
+    EXPECT_FALSE(e.getConfigManager()->isWritesBlocked());
+
+    e.setState_SLOT(EStop);
+    Q_EMIT e.changeProfile_SIG(true);
+    EXPECT_TRUE(e.getConfigManager()->isWritesBlocked());
+    EXPECT_TRUE(e.getConfigManager()->isConfigLoaded());
+    EXPECT_EQ(dialog.count(), 1);
+}
+
+TEST_F(EngineConfigTest, StopMakesTheExitBackupWritesOnceAndBlocks)
+{
+    TestEngine e;
+    writeProfile("<Engine/>\n");
+    ASSERT_TRUE(connectAndRead(e));
+    e.getConfiguration()->setDefaultSro(42);
+    e.stop();
+    EXPECT_TRUE(e.isStopped());
+    EXPECT_EQ(BackupManager::getBackupDates().size(), 1);
+    EXPECT_TRUE(testutil::readFile(profileConfigPath()).contains("<defaultSro>42</defaultSro>"));
+    EXPECT_TRUE(e.getConfigManager()->isWritesBlocked());
+    EXPECT_FALSE(e.getConfigManager()->isConfigLoaded());
+    std::unique_ptr<ConfigList> bare(e.getConfig());
+    EXPECT_EQ(bare->childCount(), 0);
+    EXPECT_EQ(e.getParams(), nullptr);
+}
+
+TEST_F(EngineConfigTest, ValueStoresAreReachedThroughTheEngine)
+{
+    TestEngine e;
+    QSignalSpy lastPath(&e, &Engine::emitLastGCodePath_SIG);
+    e.getLastGCodePathStore()->setSimpleConfig_SLOT(QStringLiteral("/jobs/a.nc"));
+    Q_EMIT e.requestLastGCodePath_SIG();
+    ASSERT_EQ(lastPath.count(), 1);
+    EXPECT_EQ(lastPath.at(0).at(0).toString(), QStringLiteral("/jobs/a.nc"));
+
+    const QString job = root.filePath(QStringLiteral("job.nc"));
+    ASSERT_TRUE(testutil::writeFile(job, "G0 X0\n"));
+    QSignalSpy recent(e.getGCodeFileManager(), &GCodeFileManager::lastUsedGCodeList_SIG);
+    Q_EMIT e.addNewLastUsedGCodeFile_SIG(job);
+    EXPECT_EQ(recent.count(), 1);
+    EXPECT_EQ(e.getGCodeFileManager()->getFiles(), QList<QString>{job});
+}
