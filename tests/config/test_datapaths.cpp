@@ -200,16 +200,33 @@ TEST_F(DataPaths, InterpreterPathFile)
 
 TEST_F(DataPaths, FreeThreadWarningOncePerShortage)
 {
+    // The engine is constructed first: constructing it may size the pool itself.
+    QSignalSpy warnings(Engine::getInstance(), &Engine::warning_SIG);
     QThreadPool *pool = QThreadPool::globalInstance();
     const int oldMax = pool->maxThreadCount();
     initGlobalThreadPool();
     EXPECT_EQ(pool->maxThreadCount(), 256);
 
-    pool->setMaxThreadCount(1);
-    QSignalSpy warnings(Engine::getInstance(), &Engine::warning_SIG);
-    EXPECT_TRUE(checkFreeThreads(QStringLiteral("first"))); // arms the warning
-
+    // Blocked tasks are released and the pool restored however the test ends, so the pool
+    // never waits for them at exit.
     QSemaphore release;
+    struct Restore
+    {
+        QThreadPool *pool;
+        QSemaphore &release;
+        int max;
+        ~Restore()
+        {
+            release.release(8);
+            pool->waitForDone(5000);
+            pool->setMaxThreadCount(max);
+        }
+    } restore{pool, release, oldMax};
+
+    pool->setMaxThreadCount(1);
+    EXPECT_TRUE(checkFreeThreads(QStringLiteral("first"))); // arms the warning
+    warnings.clear();
+
     auto saturate = [&] {
         pool->start(new BlockingTask(release));
         return testutil::waitUntil([pool] { return pool->activeThreadCount() >= 1; });
@@ -227,8 +244,4 @@ TEST_F(DataPaths, FreeThreadWarningOncePerShortage)
     EXPECT_FALSE(checkFreeThreads(QStringLiteral("again")));
     EXPECT_FALSE(checkFreeThreads(QStringLiteral("again")));
     EXPECT_EQ(warnings.count(), 2);
-
-    release.release();
-    ASSERT_TRUE(pool->waitForDone(5000));
-    pool->setMaxThreadCount(oldMax);
 }
