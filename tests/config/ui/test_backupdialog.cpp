@@ -1,0 +1,227 @@
+#include "config/archiver.h"
+#include "config/backupmanager.h"
+#include "config/datapaths.h"
+#include "config/ui/backupdialog.h"
+#include "engine/engine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/testutil.h"
+
+namespace {
+
+struct BoxSeen
+{
+    QString title;
+    QString text;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    bool onTop = false;
+    bool answered = false;
+};
+
+// Answers the next message box with the given button and records what it showed.
+void answerNextBox(QMessageBox::StandardButton button, BoxSeen *seen)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [button, seen, poll] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+        seen->onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen->answered = true;
+        box->button(button)->click();
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+template <typename T>
+bool waitDeleted(const QPointer<T> &p)
+{
+    return testutil::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return p.isNull();
+    }, 3000);
+}
+
+class BackupDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setCurrentProfileName(QStringLiteral("Plasma"));
+        QDir().mkpath(profileDir());
+        ASSERT_TRUE(testutil::writeFile(profileDir() + QStringLiteral("/config.xml"), "<Engine/>\n"));
+        engine = Engine::getInstance();
+        engine->setState_SLOT(EStop);
+    }
+    void TearDown() override
+    {
+        engine->setState_SLOT(EStop);
+        setCurrentProfileName(QString());
+    }
+
+    QDateTime addBackup(const QDateTime &when)
+    {
+        Archiver::pack(profileDir(), BackupManager::getBackupPath(when));
+        return when;
+    }
+
+    testutil::TempDataRoot root;
+    Engine *engine = nullptr;
+};
+
+} // namespace
+
+TEST_F(BackupDialogTest, FormListsBackupsNewestFirst)
+{
+    addBackup(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    addBackup(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    BackupDialog dlg;
+    EXPECT_EQ(dlg.objectName(), QStringLiteral("BackupDialog"));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Backup manager"));
+    EXPECT_EQ(dlg.form().makeB->text(), QStringLiteral("Make backup"));
+    EXPECT_EQ(dlg.form().loadB->text(), QStringLiteral("Load backup"));
+    EXPECT_EQ(dlg.form().dateL->text(), QStringLiteral("Date: ..."));
+    EXPECT_FALSE(dlg.form().loadB->isEnabled());
+    EXPECT_EQ(dlg.form().makeB->isEnabled(), engine->isConnected());
+    QTableWidget *table = dlg.form().tableWidget;
+    EXPECT_FALSE(table->verticalHeader()->isVisible());
+    EXPECT_TRUE(table->horizontalHeader()->stretchLastSection());
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("Date"));
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("2024-05-06 07:08:09"));
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("2024-01-02 03:04:05"));
+    EXPECT_FALSE(table->item(0, 0)->flags().testFlag(Qt::ItemIsEditable));
+
+    dlg.cellClicked_SLOT(1, 0);
+    EXPECT_EQ(dlg.form().dateL->text(), QStringLiteral("Date: 2024-01-02 03:04:05"));
+    EXPECT_TRUE(dlg.form().loadB->isEnabled());
+}
+
+TEST_F(BackupDialogTest, MakeBackupAsksThenReports)
+{
+    BackupDialog dlg;
+    QSignalSpy info(engine, &Engine::info_SIG);
+    QSignalSpy warning(engine, &Engine::warning_SIG);
+
+    BoxSeen seen;
+    answerNextBox(QMessageBox::No, &seen);
+    dlg.makeBClicked_SLOT();
+    EXPECT_TRUE(seen.answered);
+    EXPECT_EQ(seen.title, QStringLiteral("Backup Manager"));
+    EXPECT_EQ(seen.text, QStringLiteral("Make backup?"));
+    EXPECT_EQ(seen.defaultButton, QMessageBox::Yes);
+    EXPECT_TRUE(seen.onTop);
+    EXPECT_EQ(dlg.form().tableWidget->rowCount(), 0);
+
+    answerNextBox(QMessageBox::Yes, &seen);
+    dlg.makeBClicked_SLOT();
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.at(0).at(0).toString(), QStringLiteral("Backup ready"));
+    EXPECT_EQ(dlg.form().tableWidget->rowCount(), 1);
+    EXPECT_TRUE(dlg.form().makeB->isEnabled());
+
+    // A failure goes out as a warning with the chained text; nothing is reported as done.
+    setCurrentProfileName(QStringLiteral("Gone"));
+    answerNextBox(QMessageBox::Yes, &seen);
+    dlg.makeBClicked_SLOT();
+    EXPECT_EQ(info.count(), 1);
+    ASSERT_EQ(warning.count(), 1);
+    EXPECT_TRUE(warning.at(0).at(0).toString().endsWith(QStringLiteral(" (Backup failed)")));
+}
+
+TEST_F(BackupDialogTest, LoadOutsideEStopOnlyWarns)
+{
+    const QDateTime when = addBackup(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    QPointer<BackupDialog> dlg = new BackupDialog;
+    dlg->cellClicked_SLOT(0, 0);
+    engine->setState_SLOT(Idle);
+    QSignalSpy profile(engine, &Engine::changeProfile_SIG);
+    BoxSeen seen;
+    answerNextBox(QMessageBox::Ok, &seen);
+    dlg->loadBClicked_SLOT();
+    EXPECT_EQ(seen.title, QStringLiteral("Warning"));
+    EXPECT_EQ(seen.text, QStringLiteral("Device not in estop or idle state."));
+    EXPECT_EQ(profile.count(), 0);
+    EXPECT_EQ(BackupManager::getBackupDates(), QList<QDateTime>{when});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dlg.isNull());
+    delete dlg;
+}
+
+TEST_F(BackupDialogTest, LoadAsksWithNoAsDefaultThenRestoresAndHandsOverToProfileChoice)
+{
+    const QDateTime when = addBackup(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    ASSERT_TRUE(testutil::writeFile(profileDir() + QStringLiteral("/later.txt"), "after the backup"));
+    QPointer<BackupDialog> dlg = new BackupDialog;
+    dlg->cellClicked_SLOT(0, 0);
+
+    BoxSeen seen;
+    answerNextBox(QMessageBox::No, &seen);
+    dlg->loadBClicked_SLOT();
+    EXPECT_EQ(seen.title, QStringLiteral("Backup Manager"));
+    EXPECT_EQ(seen.text, QStringLiteral("Replace the current profile with a backup from: 2024-01-02 03:04:05 ?"));
+    EXPECT_EQ(seen.defaultButton, QMessageBox::No);
+    EXPECT_TRUE(QFileInfo::exists(profileDir() + QStringLiteral("/later.txt")));
+
+    QSignalSpy info(engine, &Engine::info_SIG);
+    QSignalSpy profile(engine, &Engine::changeProfile_SIG);
+    QSignalSpy mac(engine, &Engine::setDefaultDeviceMac_SIG);
+    answerNextBox(QMessageBox::Yes, &seen);
+    dlg->loadBClicked_SLOT();
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.at(0).at(0).toString(),
+              QStringLiteral("Backup loaded. Previous profile saved in backups. Choose profile one more time."));
+    EXPECT_FALSE(QFileInfo::exists(profileDir() + QStringLiteral("/later.txt")));
+    ASSERT_EQ(profile.count(), 1);
+    EXPECT_TRUE(profile.at(0).at(0).toBool());
+    ASSERT_EQ(mac.count(), 1);
+    EXPECT_EQ(mac.at(0).at(0).toString(), QString());
+    EXPECT_EQ(BackupManager::getBackupDates().size(), 2); // the safety backup joined
+    EXPECT_TRUE(waitDeleted(dlg));
+    Q_UNUSED(when)
+}
+
+TEST_F(BackupDialogTest, FailedLoadWarnsAndKeepsTheProfile)
+{
+    const QDateTime when = addBackup(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    // Corrupt the archive's data section.
+    const QString path = BackupManager::getBackupPath(when);
+    QByteArray bytes = testutil::readFile(path);
+    bytes[bytes.size() - 2] = static_cast<char>(bytes.at(bytes.size() - 2) ^ 0x1);
+    QFile::remove(path);
+    ASSERT_TRUE(testutil::writeFile(path, bytes));
+
+    QPointer<BackupDialog> dlg = new BackupDialog;
+    dlg->cellClicked_SLOT(0, 0);
+    QSignalSpy info(engine, &Engine::info_SIG);
+    QSignalSpy warning(engine, &Engine::warning_SIG);
+    QSignalSpy profile(engine, &Engine::changeProfile_SIG);
+    BoxSeen seen;
+    answerNextBox(QMessageBox::Yes, &seen);
+    dlg->loadBClicked_SLOT();
+    EXPECT_EQ(info.count(), 0);
+    ASSERT_EQ(warning.count(), 1);
+    EXPECT_EQ(warning.at(0).at(0).toString(), QStringLiteral("Archive not correct (Loading backup failed)"));
+    EXPECT_TRUE(QFileInfo::exists(profileDir() + QStringLiteral("/config.xml")));
+    EXPECT_EQ(profile.count(), 1); // the window still hands over to the profile choice
+    EXPECT_TRUE(waitDeleted(dlg));
+}
