@@ -1,7 +1,7 @@
 #include "machine/axis.h"
 
 #include "config/configlist.h"
-#include "machine/confignumber.h"
+#include "config/confignumber.h"
 #include "machine/mpgmotioncontroller.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "machine/emergencycontroller.h"
 
 #include "config/configlist.h"
-#include "machine/confignumber.h"
+#include "config/confignumber.h"
 
 EmergencyController::EmergencyController(QObject *parent)
     : QObjectConf(parent), m_owner(std::make_shared<const EmergencyControllerDescriptor>())

@@ -1,7 +1,7 @@
 #include "machine/module.h"
 
 #include "config/configlist.h"
-#include "machine/confignumber.h"
+#include "config/confignumber.h"
 #include "machine/machinelimits.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "config/configlist.h"
 #include "diagnostics/diagregistry.h"
-#include "machine/confignumber.h"
+#include "config/confignumber.h"
 #include "simulator/simplemotiongenerator.h"
 
 #include <QDebug>

@@ -114,7 +114,7 @@ QByteArray ControllerModel::respond(const QByteArray &request)
             putU8(rec, 0);
             if (m_syncToReport > 0)
                 --m_syncToReport;
-            if (m_freePlaces >= 0 || rec[9] != 0)
+            if (m_freePlaces >= 0 || rec.at(9) != 0)
                 reply += rec;
             break;
         }

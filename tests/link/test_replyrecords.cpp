@@ -208,8 +208,9 @@ TEST(ReplyRecords, EmergencyCodes)
     for (int code : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
         EXPECT_TRUE(link.hc.parseZerbinReply(status(3, code, 40.0f, tail)));
         for (int c = 0; c < 17; ++c) {
-            if (byCode[c])
+            if (byCode[c]) {
                 EXPECT_EQ(byCode[c]->count(), c == code ? 1 : 0) << "code " << code << " signal of " << c;
+            }
         }
         for (QSignalSpy *s : byCode) {
             if (s)

@@ -64,7 +64,7 @@ TEST(ZerbinDescriptor, DetailsAndFeaturesLayout)
     details[28] = char(0x23);
     details[29] = 0x01;  // fpgaVersion 0x0123
     const char model[] = "ABCDEFGHIJKLMNOPQRS";  // longer than the 16-byte field
-    memcpy(details.data() + 36, model, 16);
+    details.replace(36, 16, model, 16);
     details[52] = 'c';
     details[81] = 9;
     details[90] = 7;     // beyond 82: cut

@@ -1,4 +1,4 @@
-#include "machine/confignumber.h"
+#include "config/confignumber.h"
 
 #include <QLocale>
 
