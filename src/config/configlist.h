@@ -50,11 +50,11 @@ public:
     // The profile file form of the tree (XML, enciphered sections, legacy renames).
     bool read(const QString &filePath);
     bool write(const QString &filePath);
+    // The XML text of the tree rooted here, as write() stores it (enciphered sections included).
+    QString toXml();
 
 private:
-    // File form (configfile.cpp): the XML text of the tree rooted here, and the recursive step
-    // of reading an element or text node into this node.
-    QString toXml();
+    // Recursive step of read(): an element or text node into this node.
     void loadNode(const QDomNode &node, const QString &enclosingName, bool isRoot);
 
     std::vector<ConfigList *> m_children;
