@@ -40,6 +40,7 @@ Engine::Engine(QObject *parent)
     qRegisterMetaType<PasswordType>("PasswordType");
     qRegisterMetaType<EngineState>("EngineState");
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
+    initGlobalThreadPool();
 }
 
 Engine::~Engine()
