@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QThread>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -130,8 +131,14 @@ void ConfigManager::setWritesBlocked(bool blocked)
 
 void ConfigManager::blockWrites()
 {
-    while (m_state != Idle)
-        sleepInEventLoop(10);
+    // Called from another thread, this waits for the running file work. On the manager's own
+    // thread a running read or write can only be further down this same call stack (waiting in
+    // its local event loop), so waiting for it would never end: the flags are set at once and
+    // the operation finds them when it resumes.
+    if (QThread::currentThread() != thread()) {
+        while (m_state != Idle)
+            sleepInEventLoop(10);
+    }
     m_writesBlocked = true;
     m_writePending = false;
     m_readPending = false;

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
+
 class ConfigList;
 class Engine;
 
@@ -30,14 +32,15 @@ public:
     // or another operation was running.
     bool readConfig();
     void setWritesBlocked(bool blocked);
-    // Waits until no file work runs, then blocks writes and clears the pending and loaded flags.
+    // Waits until no file work runs (when called from another thread), then blocks writes and
+    // clears the pending and loaded flags.
     void blockWrites();
     // Reading, writing, or a write scheduled on the timer.
     bool isBusy() const;
     void stopWriteTimer();
     bool isConfigLoaded() const { return m_configLoaded; }
     bool isWritesBlocked() const { return m_writesBlocked; }
-    int getState() const { return m_state; }
+    int getState() const { return m_state.load(); }
 
     bool readInSeparateThread(ConfigList *tree);
     bool writeInSeparateThread(ConfigList *tree);
@@ -54,7 +57,7 @@ private:
     bool runWrite();
 
     Engine *m_engine;
-    int m_state = Idle;
+    std::atomic<int> m_state{Idle};
     bool m_writesBlocked = true;
     bool m_writePending = false;
     bool m_readPending = false;

@@ -15,6 +15,7 @@
 #include "scripting/sleepineventloop.h"
 
 #include <QDebug>
+#include <QThread>
 
 namespace {
 const QString kDefaultValuesName = QStringLiteral("defaultValues");
@@ -206,8 +207,14 @@ void Engine::stop()
     if (m_stopped)
         return;
     if (m_configManager) {
-        while (m_configManager->isBusy())
+        // A read or write running on this thread is further down this call stack and cannot end
+        // while we wait here; only a pending write timer or work seen from another thread is
+        // waited for.
+        while (m_configManager->isBusy()) {
+            if (QThread::currentThread() == m_configManager->thread() && m_configManager->getState() != ConfigManager::Idle)
+                break;
             sleepInEventLoop(10);
+        }
         if (isConnected() && m_configManager->isConfigLoaded()) {
             try {
                 BackupManager::makeBackup();

@@ -285,3 +285,27 @@ TEST_F(ConfigManagerTest, SameOperationDuringItselfIsDropped)
     EXPECT_FALSE(nestedWrite);
     EXPECT_EQ(engine.getConfigCalls, calls + 1);
 }
+
+TEST_F(ConfigManagerTest, DisconnectionDuringAReadBlocksAtOnceAndNothingIsWritten)
+{
+    // The engine's disconnection can run while a read waits for its file work; blocking writes
+    // then must not wait for that read (it is further down the same stack).
+    ConfigManager m(&engine);
+    loadConnected(m);
+    writeProfile(QStringLiteral("onDisk"));
+    const QByteArray before = fileContent();
+    const int calls = engine.getConfigCalls;
+    engine.onApply = [&] {
+        engine.onApply = nullptr;
+        m.scheduleWriteConfig_SLOT(60000);
+        m.writeConfig_SLOT(); // pending behind the read
+        engine.connected = false;
+        m.blockWrites();
+    };
+    EXPECT_TRUE(m.readConfig());
+    EXPECT_EQ(m.getState(), ConfigManager::Idle);
+    EXPECT_TRUE(m.isWritesBlocked());
+    EXPECT_FALSE(m.isConfigLoaded());
+    EXPECT_EQ(engine.getConfigCalls, calls);
+    EXPECT_EQ(fileContent(), before);
+}
