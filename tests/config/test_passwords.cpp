@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -162,4 +163,22 @@ TEST(PasswordsManager, WrittenFileHoldsNoPasswordTextAndReadsBack)
     PasswordsManager other;
     other.setConfig(&loaded);
     EXPECT_TRUE(other.verifyPassword(PASSWORD_CONFIGURATION, QStringLiteral("MachineRoom42")));
+}
+
+TEST(PasswordsManager, ChangeFromAnotherThreadArrivesQueued)
+{
+    // The manager lives in the engine's thread; the dialogs change passwords from the interface
+    // thread through the queued signal.
+    QThread engineThread;
+    auto *pm = new PasswordsManager;
+    pm->moveToThread(&engineThread);
+    engineThread.start();
+    QSignalSpy changed(pm, &PasswordsManager::passwordChanged_SIG);
+    Q_EMIT pm->setPassword_SIG(PASSWORD_CONFIGURATION, QStringLiteral("queued"));
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(changed.at(0).at(0).value<PasswordType>(), PASSWORD_CONFIGURATION);
+    EXPECT_TRUE(pm->verifyPassword(PASSWORD_CONFIGURATION, QStringLiteral("queued")));
+    QMetaObject::invokeMethod(pm, "deleteLater");
+    engineThread.quit();
+    ASSERT_TRUE(engineThread.wait(5000));
 }
