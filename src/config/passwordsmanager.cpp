@@ -188,8 +188,12 @@ ConfigList *PasswordsManager::getConfig()
     auto *node = new ConfigList(m_configName, QString());
     node->setEncrypted(true);
     QMutexLocker lock(&m_mutex);
-    for (auto it = m_passwords.cbegin(); it != m_passwords.cend(); ++it)
-        node->addChild(new ConfigList(it->first, it->second));
+    for (auto it = m_passwords.cbegin(); it != m_passwords.cend(); ++it) {
+        // A type set without a key of its own has no element name to be saved under; writing
+        // it would make the file unreadable.
+        if (!it->first.isEmpty())
+            node->addChild(new ConfigList(it->first, it->second));
+    }
     return node;
 }
 

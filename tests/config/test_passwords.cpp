@@ -182,3 +182,15 @@ TEST(PasswordsManager, ChangeFromAnotherThreadArrivesQueued)
     engineThread.quit();
     ASSERT_TRUE(engineThread.wait(5000));
 }
+
+TEST(PasswordsManager, UnknownTypeIsKeptInMemoryButNeverWritten)
+{
+    PasswordsManager pm;
+    const auto other = static_cast<PasswordType>(5);
+    pm.setPassword_SLOT(other, QStringLiteral("x"));
+    EXPECT_TRUE(pm.verifyPassword(other, QStringLiteral("x")));
+    std::unique_ptr<ConfigList> node(pm.getConfig());
+    ASSERT_EQ(node->childCount(), 2);
+    EXPECT_EQ(node->getChild(0)->getName(), QStringLiteral("configuration"));
+    EXPECT_EQ(node->getChild(1)->getName(), QStringLiteral("guiEditor"));
+}
