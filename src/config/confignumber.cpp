@@ -1,10 +1,18 @@
 #include "config/confignumber.h"
 
 #include <QLocale>
+#include <charconv>
 
 QString configNumberText(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString configFloatText(float value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
 }
 
 bool parseConfigDouble(const QString &text, double *value)

@@ -1,5 +1,7 @@
 #include "config/configuration.h"
 
+#include "config/confignumber.h"
+
 #include "config/configlist.h"
 
 #include <QDebug>
@@ -27,15 +29,6 @@ bool readAppsUseLightTheme(int *value)
 #endif
 }
 
-namespace {
-
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-} // namespace
-
 Configuration::Configuration(QObject *parent)
     : QObject(parent)
 {
@@ -55,16 +48,16 @@ ConfigList *Configuration::getConfig() const
     };
     add("defaultFro", QString::number(m_defaultFro));
     add("defaultSro", QString::number(m_defaultSro));
-    add("defaultJogSpeed", numberText(m_defaultJogSpeed));
-    add("defaultJogStep", numberText(m_defaultJogStep));
-    add("maxGraphVelocity", numberText(m_maxGraphVelocity));
-    add("zPointColorMin", numberText(m_zPointColorMin));
-    add("zPointColorMax", numberText(m_zPointColorMax));
+    add("defaultJogSpeed", configFloatText(m_defaultJogSpeed));
+    add("defaultJogStep", configNumberText(m_defaultJogStep));
+    add("maxGraphVelocity", configNumberText(m_maxGraphVelocity));
+    add("zPointColorMin", configNumberText(m_zPointColorMin));
+    add("zPointColorMax", configNumberText(m_zPointColorMax));
     add("defaultJogMode", m_defaultJogMode != 0 ? QStringLiteral("STEP") : QStringLiteral("CONTINOUS"));
     add("defaultUnits", m_defaultUnits != UNITS_MM ? QStringLiteral("inches") : QStringLiteral("mm"));
-    add("defaultFeedrate", numberText(m_defaultFeedrate));
-    add("defaultSpindleSpeed", numberText(m_defaultSpindleSpeed));
-    add("defaultPrecision", numberText(m_defaultPrecision));
+    add("defaultFeedrate", configNumberText(m_defaultFeedrate));
+    add("defaultSpindleSpeed", configNumberText(m_defaultSpindleSpeed));
+    add("defaultPrecision", configNumberText(m_defaultPrecision));
     add("offOutsInEstop", m_offOutsInEstop ? QStringLiteral("true") : QStringLiteral("false"));
     add("screen", m_screen);
     add("forceDarkMode", m_forceDarkMode ? QStringLiteral("1") : QStringLiteral("0"));

@@ -194,3 +194,24 @@ TEST(Configuration, SavedNodeRoundTripsThroughAnotherObject)
     EXPECT_EQ(b.getScreen(), QStringLiteral("default_en"));
     EXPECT_TRUE(b.getForceDarkMode());
 }
+
+TEST(Configuration, NumbersKeepEveryDigitThroughTheNode)
+{
+    Configuration a;
+    a.setDefaultFeedrate(266.6666667);
+    a.setDefaultSpindleSpeed(1234.56789012);
+    a.setDefaultJogSpeed(33.333333f);
+    a.setMaxGraphVelocity(0.1 + 0.2);
+    ConfigList root(QStringLiteral("Engine"), QString());
+    root.addChild(a.getConfig());
+    const ConfigList *node = root.getChild(0);
+    EXPECT_EQ(node->findChild(QStringLiteral("defaultFeedrate"))->getValue(), QStringLiteral("266.6666667"));
+    EXPECT_EQ(node->findChild(QStringLiteral("defaultJogSpeed"))->getValue(), QStringLiteral("33.333332"));
+
+    Configuration b;
+    b.setConfig(&root);
+    EXPECT_EQ(b.getDefaultFeedrate(), 266.6666667);
+    EXPECT_EQ(b.getDefaultSpindleSpeed(), 1234.56789012);
+    EXPECT_EQ(b.getDefaultJogSpeed(), 33.333333f);
+    EXPECT_EQ(b.getMaxGraphVelocity(), 0.1 + 0.2);
+}
