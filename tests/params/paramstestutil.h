@@ -11,12 +11,6 @@
 #include <QtGlobal>
 #include <ostream>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace paramstest {
 
 // Collects the text of every message logged while it lives (and keeps them off the console).
