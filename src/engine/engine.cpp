@@ -11,7 +11,11 @@
 #include "config/textexception.h"
 #include "config/valuestore.h"
 #include "device/devicedelegat.h"
+#include "link/hardwareconnector.h"
+#include "machine/machinetypes.h"
+#include "params/param.h"
 #include "params/params.h"
+#include "segments/vectors.h"
 #include "scripting/sleepineventloop.h"
 
 #include <QDebug>
@@ -38,6 +42,12 @@ Engine::Engine(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("Engine"));
+    // Cross-thread wiring is made through signature strings, which find argument types by
+    // their registered names only.
+    registerVectorMetaTypes();
+    registerParamMetaTypes(); // "Param" among them
+    registerMachineMetaTypes();
+    registerLinkMetaTypes();
     qRegisterMetaType<PasswordType>("PasswordType");
     qRegisterMetaType<EngineState>("EngineState");
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
@@ -77,7 +87,8 @@ void Engine::createObjects()
             Qt::UniqueConnection);
     connect(this, SIGNAL(addNewLastUsedGCodeFile_SIG(QString)), m_gCodeFileManager,
             SLOT(addNewLastUsedGCodeFile_SLOT(QString)), Qt::UniqueConnection);
-    connect(this, SIGNAL(writeConfigurationToConfigXml_SIG()), this, SLOT(writeConfig_SLOT()), Qt::UniqueConnection);
+    connect(this, SIGNAL(writeConfigurationToConfigXml_SIG()), this, SLOT(writeConfigurationToConfigXml_SLOT()),
+            Qt::UniqueConnection);
     connect(this, SIGNAL(changeProfile_SIG(bool)), this, SLOT(changeProfile_SLOT(bool)), Qt::UniqueConnection);
 }
 
@@ -88,11 +99,12 @@ ConfigList *Engine::getConfig()
         return root;
     if (m_params)
         root->addChild(m_params->getConfig());
-    root->addChild(makeDefaultConfig(kDefaultValuesName, getAxesCount()));
     if (m_configuration)
         root->addChild(m_configuration->getConfig());
     if (m_passwordsManager)
         root->addChild(m_passwordsManager->getConfig());
+    // Written so each file carries the defaults of the program that wrote it; never read back.
+    root->addChild(makeDefaultConfig(kDefaultValuesName, getAxesCount()));
     if (m_gCodeFileManager)
         root->addChild(m_gCodeFileManager->getConfig());
     if (m_defaultDeviceMac)
@@ -104,21 +116,21 @@ ConfigList *Engine::getConfig()
 
 void Engine::setConfig(ConfigList *config)
 {
+    qDebug() << "setting configuration";
     if (m_stopped || !config)
         return;
-    qDebug() << "setting configuration";
     if (m_params)
         m_params->setConfig(config);
     if (m_configuration)
         m_configuration->setConfig(config);
-    if (m_passwordsManager)
-        m_passwordsManager->setConfig(config);
     if (m_gCodeFileManager)
         m_gCodeFileManager->setConfig(config);
     if (m_defaultDeviceMac)
         m_defaultDeviceMac->setConfig(config);
     if (m_lastGCodePath)
         m_lastGCodePath->setConfig(config);
+    if (m_passwordsManager)
+        m_passwordsManager->setConfig(config);
 }
 
 void Engine::applyConfig(ConfigList *config)
@@ -163,26 +175,30 @@ void Engine::savedParamChanged_SLOT()
 void Engine::setProfile_SLOT(QString profileName)
 {
     setCurrentProfileName(profileName);
+    if (m_stopped)
+        return;
+    if (m_passwordsManager)
+        m_passwordsManager->emitAllValues();
     if (m_params)
         m_params->emitAllValues();
     if (m_configuration)
         m_configuration->emitAllValues();
-    if (m_passwordsManager)
-        m_passwordsManager->emitAllValues();
 }
 
-bool Engine::readConfig_SLOT()
+bool Engine::readConfigurationFromXml_SLOT()
 {
     if (m_stopped || !m_configManager)
         return false;
     const bool ok = m_configManager->readConfig();
-    if (!ok)
+    if (!ok) {
         Q_EMIT warning_SIG(tr("Read configuration error. Use backup to restore configuration "
                               "(Configuration -> Backup -> LoadBackup)."));
+        disconnectDevice();
+    }
     return ok;
 }
 
-void Engine::writeConfig_SLOT()
+void Engine::writeConfigurationToConfigXml_SLOT()
 {
     if (m_stopped || !m_configManager)
         return;
@@ -199,7 +215,20 @@ void Engine::changeProfile_SLOT(bool doNotSaveConfig)
     }
     if (m_configManager)
         m_configManager->setWritesBlocked(doNotSaveConfig);
-    Q_EMIT showProfileDialog_SIG();
+    disconnectDevice();
+    Q_EMIT showProfilesDialog_SIG();
+}
+
+void Engine::disconnectDevice()
+{
+    if (m_stopped || !m_configManager)
+        return;
+    if (isConnected()) {
+        if (m_configuration)
+            m_configuration->setScreenSignalsHeld(true);
+        m_configManager->writeConfig_SLOT();
+    }
+    m_configManager->blockWrites();
 }
 
 void Engine::stop()
@@ -222,12 +251,7 @@ void Engine::stop()
                 Q_EMIT warning_SIG(e.text());
             }
         }
-        if (isConnected()) {
-            if (m_configuration)
-                m_configuration->setScreenSignalsHeld(true);
-            m_configManager->writeConfig_SLOT();
-        }
-        m_configManager->blockWrites();
+        disconnectDevice();
         m_configManager->stopWriteTimer();
     }
     m_stopped = true;

@@ -54,14 +54,24 @@ public:
     // writes the configuration once more and blocks further writes.
     void stop();
 
+    // Ends a controller connection. While connected, the screen signals are held and the
+    // configuration is written once more; in every case further writes are blocked until the
+    // next connection's successful read, so the file of the profile that was open is never
+    // written with another profile's settings. (The controller itself is told to disconnect
+    // once the device model is attached.)
+    void disconnectDevice();
+
 public Q_SLOTS:
     void setState_SLOT(EngineState state);
     // A saved parameter changed: write the configuration within 5 s.
     void savedParamChanged_SLOT();
     void setProfile_SLOT(QString profileName);
-    // Re-reads the profile's file; a failed read is reported to the operator.
-    bool readConfig_SLOT();
-    void writeConfig_SLOT();
+    // Re-reads the profile's file; a failed read is reported to the operator and ends the
+    // connection.
+    bool readConfigurationFromXml_SLOT();
+    void writeConfigurationToConfigXml_SLOT();
+    // Only in E-stop: blocks writes when asked not to save, disconnects and asks for the
+    // profile choice.
     void changeProfile_SLOT(bool doNotSaveConfig);
 
 Q_SIGNALS:
@@ -69,7 +79,7 @@ Q_SIGNALS:
     void info_SIG(QString text);
     void stateChanged_SIG(EngineState state);
     void changeProfile_SIG(bool doNotSaveConfig);
-    void showProfileDialog_SIG();
+    void showProfilesDialog_SIG();
     void setDefaultDeviceMac_SIG(QString mac);
     void requestLastGCodePath_SIG();
     void emitLastGCodePath_SIG(QString path);
@@ -77,6 +87,7 @@ Q_SIGNALS:
     void writeConfigurationToConfigXml_SIG();
 
 protected:
+    // Registers, once, every value type that the machine side sends through queued signals.
     explicit Engine(QObject *parent = nullptr);
     // Creates the components in their fixed order and wires them.
     void createObjects();

@@ -42,7 +42,7 @@ protected:
     static bool connectAndRead(TestEngine &e)
     {
         e.getConfigManager()->setWritesBlocked(false);
-        return e.readConfig_SLOT();
+        return e.readConfigurationFromXml_SLOT();
     }
 
     testutil::TempDataRoot root;
@@ -162,18 +162,64 @@ TEST_F(EngineConfigTest, SavedParameterSchedulesAWriteAndProfileChangeNeedsEStop
     e.getConfigManager()->stopWriteTimer();
 
     QSignalSpy warnings(&e, &Engine::warning_SIG);
-    QSignalSpy dialog(&e, &Engine::showProfileDialog_SIG);
+    QSignalSpy dialog(&e, &Engine::showProfilesDialog_SIG);
     e.setState_SLOT(Idle);
     Q_EMIT e.changeProfile_SIG(true);
     ASSERT_EQ(warnings.count(), 1);
     EXPECT_EQ(warnings.at(0).at(0).toString(), QStringLiteral("Device is not in estop state."));
     EXPECT_FALSE(e.getConfigManager()->isWritesBlocked());
 
+    // Without saving: the file is not written on the way out, and nothing is written later.
+    e.getConfiguration()->setDefaultFro(222);
+    const QByteArray before = testutil::readFile(profileConfigPath());
     e.setState_SLOT(EStop);
     Q_EMIT e.changeProfile_SIG(true);
     EXPECT_TRUE(e.getConfigManager()->isWritesBlocked());
-    EXPECT_TRUE(e.getConfigManager()->isConfigLoaded());
+    EXPECT_FALSE(e.getConfigManager()->isConfigLoaded());
     EXPECT_EQ(dialog.count(), 1);
+    Q_EMIT e.writeConfigurationToConfigXml_SIG();
+    EXPECT_EQ(testutil::readFile(profileConfigPath()), before);
+}
+
+TEST_F(EngineConfigTest, ProfileChangeSavesOnceAndNeverWritesTheNextProfilesFile)
+{
+    TestEngine e;
+    writeProfile("<Engine/>\n");
+    ASSERT_TRUE(connectAndRead(e));
+    e.getConfiguration()->setScreenSignalsHeld(false);
+    e.getConfiguration()->setDefaultSro(42);
+    const QString routerFile = profileConfigPath();
+
+    e.changeProfile_SLOT(false);
+    EXPECT_TRUE(testutil::readFile(routerFile).contains("<defaultSro>42</defaultSro>"));
+    EXPECT_TRUE(e.getConfiguration()->getScreenSignalsHeld());
+    EXPECT_TRUE(e.getConfigManager()->isWritesBlocked());
+
+    // The operator picks another profile; late write requests of the old one change nothing.
+    e.setProfile_SLOT(QStringLiteral("Plasma"));
+    ASSERT_TRUE(QDir().mkpath(profileDir()));
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(), "<Engine/>\n"));
+    Q_EMIT e.writeConfigurationToConfigXml_SIG();
+    Q_EMIT e.getConfigManager()->scheduleWriteConfig_SIG(20);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !e.getConfigManager()->isBusy(); }, 5000));
+    EXPECT_EQ(testutil::readFile(profileConfigPath()), QByteArray("<Engine/>\n"));
+}
+
+TEST_F(EngineConfigTest, FailedReadEndsTheConnectionsWrites)
+{
+    TestEngine e;
+    writeProfile("<Engine/>\n");
+    ASSERT_TRUE(connectAndRead(e));
+    // The file turns unreadable: the next read reports it and blocks writes, so the damaged
+    // file is left for a restore from backup.
+    writeProfile("<Engine><broken>\n");
+    QSignalSpy warnings(&e, &Engine::warning_SIG);
+    EXPECT_FALSE(e.readConfigurationFromXml_SLOT());
+    EXPECT_EQ(warnings.count(), 1);
+    EXPECT_TRUE(e.getConfigManager()->isWritesBlocked());
+    e.getConfigManager()->setWritesBlocked(false);
+    Q_EMIT e.writeConfigurationToConfigXml_SIG();
+    EXPECT_EQ(testutil::readFile(profileConfigPath()), QByteArray("<Engine><broken>\n"));
 }
 
 TEST_F(EngineConfigTest, StopMakesTheExitBackupWritesOnceAndBlocks)
