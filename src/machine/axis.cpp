@@ -368,7 +368,8 @@ void Axis::setConfig(ConfigList *config)
     auto doubleOf = [&](const char *key, void (Axis::*setter)(double)) {
         double d = 0.0;
         if (const ConfigList *c = directChild(node, key)) {
-            if (parseConfigDouble(c->getValue(), &d))
+            // "nan" or "inf" would disable the limit and homing checks: taken as unreadable.
+            if (parseConfigDouble(c->getValue(), &d) && std::isfinite(d))
                 (this->*setter)(d);
         }
     };

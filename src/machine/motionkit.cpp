@@ -42,10 +42,16 @@ ConfigList *directChild(const ConfigList *node, const char *name)
     return nullptr;
 }
 
+// "nan" and "inf" are not settings: a limit of NaN would pass every clamp and reach the
+// controller, so such a text counts as unreadable and leaves the setting as it is.
 bool readDouble(const ConfigList *node, const char *name, double *v)
 {
     const ConfigList *c = directChild(node, name);
-    return c && parseConfigDouble(c->getValue(), v);
+    double d = 0.0;
+    if (!c || !parseConfigDouble(c->getValue(), &d) || !std::isfinite(d))
+        return false;
+    *v = d;
+    return true;
 }
 
 bool readInt(const ConfigList *node, const char *name, int *v)
@@ -461,12 +467,12 @@ ConfigList *MotionKit::getConfig()
         node->addChild(leaf("encoderDirection", encDir));
     node->addChild(leaf("stepPolarNeg", configBoolText(m_stepPolarNeg)));
     const PIDRegSettings pid = getPidSettings();
-    node->addChild(leaf("pidKp", configNumberText(double(pid.Kp))));
-    node->addChild(leaf("pidKi", configNumberText(double(pid.Ki))));
-    node->addChild(leaf("pidKd", configNumberText(double(pid.Kd))));
-    node->addChild(leaf("pidKff0", configNumberText(double(pid.Kff0))));
-    node->addChild(leaf("pidKff1", configNumberText(double(pid.Kff1))));
-    node->addChild(leaf("pidOutLimit", configNumberText(double(pid.outLimit))));
+    node->addChild(leaf("pidKp", configFloatText(pid.Kp)));
+    node->addChild(leaf("pidKi", configFloatText(pid.Ki)));
+    node->addChild(leaf("pidKd", configFloatText(pid.Kd)));
+    node->addChild(leaf("pidKff0", configFloatText(pid.Kff0)));
+    node->addChild(leaf("pidKff1", configFloatText(pid.Kff1)));
+    node->addChild(leaf("pidOutLimit", configFloatText(pid.outLimit)));
     node->addChild(leaf("pidAlarmTh", QString::number(pid.alarmTh)));
     node->addChild(leaf("outZeroOffset", configNumberText(m_outZeroOffset)));
     node->addChild(leaf("backlash", configNumberText(m_backlash)));

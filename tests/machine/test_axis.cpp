@@ -181,6 +181,8 @@ TEST(Axis, ConfigurationReadingRules)
     node->addChild(new ConfigList(QStringLiteral("homeOrder"), QStringLiteral("x")));
     node->addChild(new ConfigList(QStringLiteral("posLimitPlus"), QStringLiteral("12.5")));
     node->addChild(new ConfigList(QStringLiteral("posLimitMinus"), QStringLiteral("nope")));
+    node->addChild(new ConfigList(QStringLiteral("homeOffset"), QStringLiteral("nan")));
+    node->addChild(new ConfigList(QStringLiteral("homingSpeed"), QStringLiteral("inf")));
     node->addChild(new ConfigList(QStringLiteral("homingDirection"), QStringLiteral("negative")));
 
     QSignalSpy deleted(&axis, &Axis::axisMotionKitDeleted_SIG);
@@ -191,6 +193,8 @@ TEST(Axis, ConfigurationReadingRules)
     EXPECT_EQ(axis.getHomeOrder(), 0);
     EXPECT_DOUBLE_EQ(axis.getPosLimitPlus(), 12.5);
     EXPECT_DOUBLE_EQ(axis.getPosLimitMinus(), 0.0);
+    EXPECT_DOUBLE_EQ(axis.getHomeOffset(), 0.0);
+    EXPECT_DOUBLE_EQ(axis.getHomingSpeed(), 10.0);
     EXPECT_EQ(axis.getHomingDirection(), 1); // only exact "NEGATIVE" is negative
     // Loading detaches every kit even without a motionKits node; positions drop to zero.
     EXPECT_EQ(deleted.count(), 1);

@@ -1,6 +1,7 @@
 #include "machine/machinetypes.h"
 #include "machine/modulefirmwaremanager.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStringList>
@@ -253,6 +254,32 @@ TEST(ModuleFirmwareManager, ErrorsTimeOutsAndEqualVersions)
     rig.manager.setEnable_SLOT(false);
     rig.report(kIo0, 199, 3, 0);
     EXPECT_TRUE(rig.manager.getCurrent() == kIo0);
+}
+
+TEST(ModuleFirmwareManager, ReportsOfAnotherModuleDoNotKeepAStalledUploadAlive)
+{
+    Rig rig;
+    rig.manager.setFirmwareFile(SysModuleIO, rig.writeImage(makeImage(2, SysModuleIO, "101", 2)));
+    rig.manager.setFirmwareFile(SysModuleMPG, rig.writeImage(makeImage(2, SysModuleMPG, "101", 2), "mpg"));
+    rig.manager.setEnable_SLOT(true);
+    rig.manager.setTimerIntervals(150, 60000);
+    for (int i = 0; i < 3; ++i)
+        rig.report(kIo0, 100, 3, 0);
+    ASSERT_EQ(rig.manager.getState(), ModuleFirmwareManager::Wait);
+
+    // IO;0 falls silent while MPG;1 keeps reporting: the upload to IO;0 still times out, and
+    // MPG;1 was never served meanwhile.
+    QSignalSpy error(&rig.manager, &ModuleFirmwareManager::uploadError_SIG);
+    QElapsedTimer guard;
+    guard.start();
+    while (error.isEmpty() && guard.elapsed() < 10000) {
+        rig.report(kMpg1, 100, 3, 0);
+        error.wait(20);
+    }
+    ASSERT_EQ(error.count(), 1);
+    EXPECT_TRUE(qvariant_cast<ModuleDescriptor>(error.at(0).at(0)) == kIo0);
+    EXPECT_TRUE(rig.chunks.isEmpty());
+    EXPECT_EQ(rig.log.filter(QStringLiteral("MPG")).size(), 0);
 }
 
 TEST(ModuleFirmwareManager, RefusedImagesAreReportedAndNeverSent)

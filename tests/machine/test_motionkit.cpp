@@ -311,6 +311,10 @@ TEST(MotionKit, ConfigurationRoundTripAndLenientReading)
     EXPECT_EQ(node->findChild(QStringLiteral("velocityLimit"))->getValue(), QStringLiteral("266.6666667"));
     EXPECT_EQ(node->findChild(QStringLiteral("direction"))->getValue(), QStringLiteral("REVERSE"));
     EXPECT_EQ(node->findChild(QStringLiteral("encoderDirection"))->getValue(), QStringLiteral("NORMAL"));
+    // Single-precision gains are written in their own precision: 0.123f is "0.123", not the
+    // seventeen digits of the widened double.
+    EXPECT_EQ(node->findChild(QStringLiteral("pidKp"))->getValue(), QStringLiteral("0.123"));
+    EXPECT_EQ(node->findChild(QStringLiteral("pidKff1"))->getValue(), QStringLiteral("0.01"));
 
     MotionKit back(kKit);
     ConfigList parent(QStringLiteral("motionKits"));
@@ -333,6 +337,9 @@ TEST(MotionKit, ConfigurationRoundTripAndLenientReading)
     // the alarm threshold is truncated, a negative backlash is ignored.
     ConfigList odd(QStringLiteral("motionKit_0"));
     odd.addChild(new ConfigList(QStringLiteral("velocityLimit"), QStringLiteral("fast")));
+    odd.addChild(new ConfigList(QStringLiteral("accelLimit"), QStringLiteral("nan")));
+    odd.addChild(new ConfigList(QStringLiteral("slaveCorrection"), QStringLiteral("inf")));
+    odd.addChild(new ConfigList(QStringLiteral("virtHomeSwPos"), QStringLiteral("-inf")));
     odd.addChild(new ConfigList(QStringLiteral("direction"), QStringLiteral("reverse")));
     odd.addChild(new ConfigList(QStringLiteral("pidAlarmTh"), QStringLiteral("12.7")));
     odd.addChild(new ConfigList(QStringLiteral("backlash"), QStringLiteral("-0.5")));
@@ -340,6 +347,9 @@ TEST(MotionKit, ConfigurationRoundTripAndLenientReading)
     KitRecorder rec(&back);
     back.setConfig(&odd);
     EXPECT_DOUBLE_EQ(back.getVelocityLimit(), 266.6666667);
+    EXPECT_DOUBLE_EQ(back.getAccelLimit(), 1234.5);
+    EXPECT_DOUBLE_EQ(back.getSlaveCorrection(), -0.015);
+    EXPECT_DOUBLE_EQ(back.getVirtHomeSwPos(), -1.5);
     EXPECT_EQ(back.getDirection(), 0);
     EXPECT_EQ(back.getPidSettings().alarmTh, 12);
     EXPECT_DOUBLE_EQ(back.getBacklashAmount(), 0.012);
