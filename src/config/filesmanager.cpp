@@ -1,4 +1,5 @@
 #include "config/filesmanager.h"
+#include "config/datapaths.h"
 #include "config/textexception.h"
 
 #include <QDir>
@@ -93,9 +94,11 @@ void FilesManager::remove(const QString &path)
 void FilesManager::removeDir(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.exists() && !info.isSymLink())
         return;
-    if (!info.isDir())
+    // A link to a folder is not the folder: deleting recursively through it would empty
+    // whatever it points to.
+    if (!info.isDir() || info.isSymLink())
         throw TextException(KESTRIN_SIG + QStringLiteral(": It's not a dir") + inParens(path));
     QDir(path).removeRecursively();
 }
@@ -118,6 +121,9 @@ void FilesManager::rename(const QString &path, const QString &newName)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         throw TextException(KESTRIN_SIG + QStringLiteral(": path doesn't exist"));
+    // The entry stays in its own folder: a new name with a separator or ".." would move it.
+    if (!isSinglePathComponent(newName))
+        throw TextException(KESTRIN_SIG + QStringLiteral(": can't rename"));
     const QString newPath = info.absolutePath() + QLatin1Char('/') + newName;
     if (QDir::cleanPath(info.absoluteFilePath()) == QDir::cleanPath(QFileInfo(newPath).absoluteFilePath()))
         return;

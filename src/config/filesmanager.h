@@ -21,10 +21,11 @@ public:
     static bool exists(const QString &path);
     // Nothing when nothing exists; deletes a file, or a folder with its whole content.
     static void remove(const QString &path);
+    // Nothing when nothing exists; refuses anything but a real folder (a link to a folder too).
     static void removeDir(const QString &path);
     // Removes every entry inside the folder (hidden ones included), not the folder itself.
     static void removeDirContent(const QString &path);
-    // Renames an entry inside its own parent folder.
+    // Renames an entry inside its own parent folder; the new name must be one plain path component.
     static void rename(const QString &path, const QString &newName);
     // Copies a folder tree; an existing target file stops the copy.
     static void copyDir(const QString &source, const QString &destination);

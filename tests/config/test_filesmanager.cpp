@@ -147,6 +147,13 @@ TEST(FilesManager, RemoveHandlesMissingFilesFoldersAndLinks)
     const QString notDir = errorOf([&] { FilesManager::removeDir(kept + QStringLiteral("/inside.txt")); });
     EXPECT_TRUE(notDir.contains(QStringLiteral("FilesManager::removeDir")));
     EXPECT_TRUE(notDir.endsWith(QStringLiteral(": It's not a dir (") + kept + QStringLiteral("/inside.txt)")));
+
+    // removeDir given a link to a folder refuses it rather than emptying the folder behind it.
+    ASSERT_TRUE(QFile::link(kept, link));
+    EXPECT_TRUE(errorOf([&] { FilesManager::removeDir(link); })
+                    .endsWith(QStringLiteral(": It's not a dir (") + link + QLatin1Char(')')));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(testutil::readFile(kept + QStringLiteral("/inside.txt")), QByteArray("i"));
 }
 
 TEST(FilesManager, RemoveDirContentEmptiesFolderButKeepsIt)
@@ -193,6 +200,17 @@ TEST(FilesManager, RenameWithinParent)
 
     EXPECT_TRUE(errorOf([&] { FilesManager::rename(a, QStringLiteral("d.txt")); })
                     .endsWith(QStringLiteral(": path doesn't exist")));
+
+    // A new name that is not one plain name would move the entry out of its folder: refused.
+    const QString renamed = dir.filePath(QStringLiteral("renamed"));
+    for (const char *bad : {"../moved", "sub/moved", "..", "", "/tmp/moved"}) {
+        EXPECT_TRUE(errorOf([&] { FilesManager::rename(renamed, QString::fromUtf8(bad)); })
+                        .endsWith(QStringLiteral(": can't rename")))
+            << bad;
+        EXPECT_TRUE(QFileInfo(renamed).isDir()) << bad;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(dir.path()).absolutePath() + QStringLiteral("/moved")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/moved")));
 }
 
 TEST(FilesManager, CopyDirCopiesTreeAndStopsAtExistingFile)
