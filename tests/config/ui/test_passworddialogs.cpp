@@ -1,9 +1,11 @@
+#include "config/configlist.h"
 #include "config/passwordsmanager.h"
 #include "config/ui/askpassworddialog.h"
 #include "config/ui/changepassworddialog.h"
 #include "engine/engine.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "support/testutil.h"
 
@@ -166,4 +170,40 @@ TEST(ChangePasswordDialog, EditorPromptCancelAndEngineManager)
     EXPECT_EQ(rejected.count(), 1);
     EXPECT_TRUE(waitDeleted(dlg, 2000));
     EXPECT_NE(Engine::getInstance()->getPasswordsManager(), nullptr);
+}
+
+TEST(AskPasswordDialog, LegacyFileWithClearPasswordOpensWithThatPassword)
+{
+    // An older profile file: the enciphered section holds the password text itself.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.xml"));
+    {
+        ConfigList legacy(QStringLiteral("Engine"), QString());
+        auto *section = new ConfigList(QStringLiteral("PasswordsManager"), QString());
+        section->setEncrypted(true);
+        section->addChild(new ConfigList(QStringLiteral("configuration"), QStringLiteral("Lathe#1")));
+        section->addChild(new ConfigList(QStringLiteral("guiEditor"), QString()));
+        legacy.addChild(section);
+        ASSERT_TRUE(legacy.write(path));
+    }
+    ConfigList read(QStringLiteral("Engine"), QString());
+    ASSERT_TRUE(read.read(path));
+    PasswordsManager pm;
+    pm.setConfig(&read);
+    ASSERT_TRUE(pm.hasPassword(PASSWORD_CONFIGURATION));
+
+    QPointer<AskPasswordDialogManager> dlg = new AskPasswordDialogManager(&pm, PASSWORD_CONFIGURATION);
+    dlg->show();
+    QSignalSpy accepted(dlg.data(), &QDialog::accepted);
+    dlg->form().lePassword->setText(QStringLiteral("lathe#1"));
+    QTest::mouseClick(dlg->form().bOk, Qt::LeftButton);
+    EXPECT_EQ(dlg->form().labError->text(), QStringLiteral("Invalid password."));
+    dlg->form().lePassword->setText(QStringLiteral("Lathe#1"));
+    QTest::mouseClick(dlg->form().bOk, Qt::LeftButton);
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_TRUE(waitDeleted(dlg, 2000));
+
+    // The section written next holds no password text.
+    std::unique_ptr<ConfigList> section(pm.getConfig());
+    EXPECT_FALSE(section->findChild(QStringLiteral("configuration"))->getValue().contains(QStringLiteral("Lathe#1")));
 }
