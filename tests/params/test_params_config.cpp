@@ -362,3 +362,92 @@ TEST_F(ParamsConfigTest, ReBroadcastOfAllValues)
     EXPECT_EQ(xyz.at(0).at(0).toDouble(), 0.02);
     EXPECT_EQ(g92.count(), 0);
 }
+
+TEST_F(ParamsConfigTest, ReBroadcastFollowsItsOrderAndLeavesTheRunStateOut)
+{
+    store.setToolNrOffset(2);
+    QStringList seen;
+    auto record = [this, &seen](auto signal, const char *name) {
+        QObject::connect(&store, signal, &store, [&seen, name] {
+            // Runs of the same signal (per axis, per base) collapse into one entry.
+            if (seen.isEmpty() || seen.last() != QLatin1String(name))
+                seen << QLatin1String(name);
+        });
+    };
+    record(&Params::offsetBaseChanged_SIG, "base");
+    record(&Params::offsetNameChanged_SIG, "name");
+    record(&Params::offsetBaseNrChanged_SIG, "baseNr");
+    record(qOverload<const Vector6 &>(&Params::workOffsetChanged_SIG), "workOffset");
+    record(qOverload<int, double>(&Params::workOffsetChanged_SIG), "workOffsetAxis");
+    record(qOverload<const Vector6 &>(&Params::toolOffsetChanged_SIG), "toolOffset");
+    record(&Params::toolDiameterChanged_SIG, "toolDiameter");
+    record(qOverload<int, int, double>(&Params::toolOffsetChanged_SIG), "toolAxisOffset");
+    record(qOverload<int, int, double>(&Params::toolWearOffsetChanged_SIG), "toolAxisWear");
+    record(&Params::toolDiameterWearChanged_SIG, "toolDiameterWear");
+    record(&Params::currentToolDiameterChanged_SIG, "currentDiameter");
+    record(&Params::spindleToolNrChanged_SIG, "spindleTool");
+    record(&Params::selectedToolNrChanged_SIG, "selectedTool");
+    record(&Params::toolNrOffsetChanged_SIG, "toolNrOffset");
+    record(&Params::unitsChanged_SIG, "units");
+    record(&Params::baseUnitsChanged_SIG, "baseUnits");
+    record(&Params::moveTypeChanged_SIG, "moveType");
+    record(&Params::precisionChanged_SIG, "precision");
+    record(&Params::feedrateChanged_SIG, "feedrate");
+    record(&Params::spindleSpeedChanged_SIG, "spindleSpeed");
+    record(&Params::planeChanged_SIG, "plane");
+    record(&Params::refPositionChanged_SIG, "ref");
+    record(&Params::axisProgPositionChanged_SIG, "progAxis");
+    record(&Params::dispPositionChanged_SIG, "disp");
+    record(&Params::axisDispPositionChanged_SIG, "dispAxis");
+    record(&Params::dispPosTypeChanged_SIG, "dispType");
+    record(&Params::dispPosTypeChangedToRef_SIG, "dispTypeRef");
+    record(&Params::dispPosTypeChangedToProg_SIG, "dispTypeProg");
+    record(&Params::G28HomePosChanged_SIG, "g28");
+    record(&Params::G30HomePosChanged_SIG, "g30");
+    record(&Params::laserModeChanged_SIG, "laserMode");
+    record(&Params::laserManualOutChanged_SIG, "laserOut");
+    record(&Params::ijkModeChanged_SIG, "ijk");
+    record(&Params::fro100Changed_SIG, "fro100");
+    record(&Params::makeExecSegDbgFileChanged_SIG, "segDbg");
+    record(&Params::xAxisModeChanged_SIG, "xAxisMode");
+    record(&Params::maxDeviationXYZChanged_SIG, "devXYZ");
+    record(&Params::maxDeviationABCChanged_SIG, "devABC");
+    // Run state that a profile selection must not replay.
+    record(&Params::paramChanged_SIG, "param");
+    record(&Params::savedParamChanged_SIG, "saved");
+    record(&Params::workNrOffsetChanged_SIG, "workNr");
+    record(qOverload<const Vector6 &>(&Params::toolWearOffsetChanged_SIG), "toolWear");
+    record(qOverload<int, double>(&Params::toolOffsetChanged_SIG), "currentToolAxisOffset");
+    record(qOverload<int, double>(&Params::toolWearOffsetChanged_SIG), "currentToolAxisWear");
+    record(&Params::currentToolDiameterWearChanged_SIG, "currentDiameterWear");
+    record(&Params::G92OffsetActiveChanged_SIG, "g92Active");
+    record(&Params::G92OffsetChanged_SIG, "g92");
+    record(&Params::G68ActiveChanged_SIG, "g68");
+    record(&Params::G68CenterChanged_SIG, "g68Centre");
+    record(&Params::G68AngleChanged_SIG, "g68Angle");
+    record(&Params::G68PlaneChanged, "g68Plane");
+    record(&Params::cannedCycleReturnChanged_SIG, "ccReturn");
+    record(&Params::cannedCyclePeckToleranceChanged_SIG, "ccPeckTol");
+    record(&Params::probePosChanged_SIG, "probe");
+    record(&Params::probeSuccessChanged_SIG, "probeOk");
+    record(&Params::jogVelPercChanged_SIG, "jog");
+    record(&Params::actualGChanged_SIG, "actualG");
+    record(&Params::dbgPtChanged_SIG, "dbgPt");
+
+    store.emitAllValues();
+
+    QStringList expected;
+    for (int b = 1; b <= 9; ++b)
+        expected << "base" << "name";
+    expected << "baseNr" << "workOffset" << "workOffsetAxis" << "toolOffset";
+    for (int t = 0; t <= 255; ++t) {
+        expected << "toolDiameter" << "toolAxisOffset" << "toolAxisWear" << "toolDiameterWear";
+        if (t == 2)
+            expected << "currentDiameter";
+    }
+    expected << "spindleTool" << "selectedTool" << "toolNrOffset" << "units" << "baseUnits" << "moveType"
+             << "precision" << "feedrate" << "spindleSpeed" << "plane" << "ref" << "progAxis" << "disp"
+             << "dispAxis" << "dispType" << "dispTypeRef" << "dispTypeProg" << "g28" << "g30" << "laserMode"
+             << "laserOut" << "ijk" << "fro100" << "segDbg" << "xAxisMode" << "devXYZ" << "devABC";
+    EXPECT_EQ(seen, expected);
+}
