@@ -453,6 +453,7 @@ void HardwareConnector::connectToDevice_SLOT(ZerbinDescriptor dev)
     _syncEventsPending = 0;
     _syncEventsInFlight = 0;
     _trajProbingSyncCompletePending = false;
+    resumeIfPaused(_interval);
     qDebug() << Q_FUNC_INFO << "connected";
 
     const uint16_t v = dev.fmwVersion;
@@ -499,6 +500,10 @@ void HardwareConnector::disconnect_SLOT()
         _udpClient->disconnectFromServer();
     deleteFunctions();
     clearPendingQueues();
+    // A cycle paused while waiting for points would otherwise never run again: a disconnected
+    // link ticks every cycle interval, and the next connect needs those cycles.
+    _waitingForPoints = false;
+    resumeIfPaused(_interval);
     Q_EMIT deviceDisconnected_SIG();
 }
 

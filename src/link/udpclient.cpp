@@ -145,8 +145,11 @@ bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAdd
     // One deadline for the whole wait: skipped datagrams do not restart it.
     QDeadlineTimer deadline(static_cast<qint64>(timeout), Qt::PreciseTimer);
 
+    bool skipped = false;
     for (;;) {
-        bool ready = socket.hasPendingDatagrams();
+        // After a skipped datagram the deadline is checked first: a sender that keeps the socket
+        // busy with datagrams that do not count must not hold the wait open.
+        bool ready = !(skipped && deadline.hasExpired()) && socket.hasPendingDatagrams();
         while (!ready && !deadline.hasExpired()) {
             const int remaining = static_cast<int>(qMax<qint64>(deadline.remainingTime(), 0));
             if (socket.state() != QAbstractSocket::BoundState) {
@@ -174,6 +177,7 @@ bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAdd
             // Not our controller: never let it count as a reply.
             ++m_foreignDatagramCnt;
             diagSetCounter(QStringLiteral("UC:foreignDtg"), m_foreignDatagramCnt);
+            skipped = true;
             continue;
         }
         if (sender)
@@ -214,6 +218,7 @@ bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAdd
             return true;
         if (m_rplHeader.trId == static_cast<uint32_t>(m_trId - 1)) {
             // A late reply of the previous exchange: wait on (within the same deadline).
+            skipped = true;
             continue;
         }
         qWarning() << Q_FUNC_INFO

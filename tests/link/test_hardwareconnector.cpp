@@ -109,6 +109,42 @@ TEST(HardwareConnector, StreamsPointsAsTheControllerFreesPlaces)
     EXPECT_FALSE(link.model.malformedSeen());
 }
 
+// A link paused while it waits for points must tick again once disconnected, or a later connect
+// would never exchange anything.
+TEST(HardwareConnector, ReconnectAfterAPausedCycleExchangesAgain)
+{
+    ThreadedLink link;
+    link.model.setFreePlaces(10);
+    std::atomic<int> reports{0};
+    QObject::connect(link.hc, &HardwareConnector::freePlacesInBufferChanged_SIG, &link.receiver,
+                     [&](int) { ++reports; });  // never answered: the cycle pauses
+    std::atomic<int> finished{0};
+    QObject::connect(link.hc, &HardwareConnector::connectionToDeviceFinished_SIG, &link.receiver,
+                     [&] { ++finished; });
+    auto connectAndConfigure = [&](int n) {
+        Q_EMIT link.hc->connectToDevice_SIG(ThreadedLink::device());
+        if (!testutil::waitUntil([&] { return finished.load() == n; }, 5000))
+            return false;
+        Q_EMIT link.hc->configurationFinished_SIG();
+        return link.hc->isConnected();
+    };
+    ASSERT_TRUE(connectAndConfigure(1));
+    ASSERT_TRUE(testutil::waitUntil([&] { return reports.load() == 1 && link.hc->isPaused(); }, 5000));
+
+    std::atomic<int> disconnected{0};
+    QObject::connect(link.hc, &HardwareConnector::deviceDisconnected_SIG, &link.receiver, [&] { ++disconnected; });
+    Q_EMIT link.hc->disconnect_SIG();
+    ASSERT_TRUE(testutil::waitUntil([&] { return disconnected.load() == 1; }, 5000));
+    EXPECT_FALSE(link.hc->isPaused());
+
+    link.model.clear();
+    ASSERT_TRUE(connectAndConfigure(2));
+    // Cycles run again: the free places of the new connection are reported.
+    EXPECT_TRUE(testutil::waitUntil([&] { return reports.load() == 2; }, 5000));
+    // Beyond the connect's own two queries (assert and hard-fault information).
+    EXPECT_GT(link.model.requests(), 2);
+}
+
 TEST(HardwareConnector, DetectsALostController)
 {
     ThreadedLink link;

@@ -272,6 +272,28 @@ TEST(UdpClient, ForeignStreamCannotHoldTheExchangeOpen)
     EXPECT_GT(client.getForeignDatagramCnt(), 0u);
 }
 
+// Datagrams that do not count (here late replies of the previous exchange, already queued in
+// numbers) never extend a wait beyond its deadline: once it has passed, the next skipped datagram
+// ends the wait as a time-out and the rest stay unread.
+TEST(UdpClient, QueuedStaleRepliesEndTheWaitAtItsDeadline)
+{
+    FakeController fake(kLocal);
+    UdpClient client(fake.port(), 200, 3);
+    ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
+    ASSERT_EQ(client.getTransferId(), 1u);
+
+    QUdpSocket sender;
+    const QByteArray stale = makeUdpServerDatagram(srtReplyData, 0, 0, 1, QByteArray("\x13", 1));
+    for (int i = 0; i < 50; ++i)
+        sender.writeDatagram(stale, kLocal, client.socket().localPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.socket().hasPendingDatagrams(); }, 2000));
+
+    EXPECT_FALSE(client.recvServerRpl(client.socket(), 0));
+    EXPECT_EQ(client.getErrCounters().errTimeoutCnt, 1u);
+    EXPECT_EQ(client.getErrCounters().errTrIdMismatchCnt, 0u);
+    EXPECT_TRUE(client.socket().hasPendingDatagrams());
+}
+
 TEST(UdpClient, DisconnectSendsTwiceAndForgetsTheAddress)
 {
     FakeController fake(kLocal);
