@@ -189,8 +189,12 @@ bool Engine::readConfigurationFromXml_SLOT()
 {
     if (m_stopped || !m_configManager)
         return false;
+    // Asked while the manager's own file work waits further down this thread's stack: the read
+    // is carried out after a running write, or is the running read itself. That is no failure
+    // of the file and must not cost the connection.
+    const bool deferred = m_configManager->getState() != ConfigManager::Idle;
     const bool ok = m_configManager->readConfig();
-    if (!ok) {
+    if (!ok && !deferred) {
         Q_EMIT warning_SIG(tr("Read configuration error. Use backup to restore configuration "
                               "(Configuration -> Backup -> LoadBackup)."));
         disconnectDevice();

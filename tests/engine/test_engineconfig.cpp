@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/testutil.h"
 
 namespace {
@@ -23,7 +25,16 @@ class TestEngine : public Engine
 public:
     TestEngine() { createObjects(); }
     bool isConnected() const override { return connected; }
+    ConfigList *getConfig() override
+    {
+        if (auto hook = onGetConfig) {
+            onGetConfig = nullptr;
+            hook();
+        }
+        return Engine::getConfig();
+    }
     bool connected = true;
+    std::function<void()> onGetConfig;
 };
 
 class EngineConfigTest : public ::testing::Test
@@ -254,4 +265,21 @@ TEST_F(EngineConfigTest, ValueStoresAreReachedThroughTheEngine)
     Q_EMIT e.addNewLastUsedGCodeFile_SIG(job);
     EXPECT_EQ(recent.count(), 1);
     EXPECT_EQ(e.getGCodeFileManager()->getFiles(), QList<QString>{job});
+}
+
+TEST_F(EngineConfigTest, ReloadAskedDuringAWriteRunsAfterItWithoutAWarning)
+{
+    TestEngine e;
+    writeProfile("<Engine/>\n");
+    ASSERT_TRUE(connectAndRead(e));
+    QSignalSpy warnings(&e, &Engine::warning_SIG);
+    bool nested = true;
+    e.onGetConfig = [&] { nested = e.readConfigurationFromXml_SLOT(); };
+    e.getConfiguration()->setDefaultFro(260);
+    Q_EMIT e.writeConfigurationToConfigXml_SIG();
+    EXPECT_FALSE(nested); // held back until the write had finished
+    EXPECT_EQ(warnings.count(), 0);
+    EXPECT_FALSE(e.getConfigManager()->isWritesBlocked());
+    EXPECT_TRUE(e.getConfigManager()->isConfigLoaded()); // the held-back read ran and succeeded
+    EXPECT_EQ(e.getConfiguration()->getDefaultFro(), 260);
 }
