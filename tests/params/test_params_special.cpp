@@ -5,7 +5,9 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using paramstest::FakeDevice;
 using paramstest::MessageCatcher;
@@ -329,4 +331,61 @@ TEST_F(SpecialWriteTest, GivenAndStoredSignalValues)
     store.setPlane(static_cast<Plane>(5));
     EXPECT_EQ(plane.count(), 1);
     EXPECT_EQ(store.getParamValue(4002), 17.0);
+}
+
+TEST_F(SpecialWriteTest, RefusedTypedWritesAnnounceTheGivenOrTheStoredValue)
+{
+    // Each setter fed a value its parameter refuses: "given" setters still announce that value,
+    // "stored" setters announce what the parameter kept.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *signal;
+        std::function<void()> write;
+        double announced; // NaN: the refused NaN itself
+    };
+    const Case cases[] = {
+        {SIGNAL(precisionChanged_SIG(double)), [&] { store.setPrecision(-1); }, 0.01},
+        {SIGNAL(spindleSpeedChanged_SIG(double)), [&] { EXPECT_TRUE(store.setSpindleSpeed(-1)); }, 1000},
+        {SIGNAL(jogVelPercChanged_SIG(float)), [&] { store.setJogVelPerc(150); }, 0},
+        {SIGNAL(jogVelLimChanged_SIG(double)), [&] { store.setJogVelLim(-1); }, 0},
+        {SIGNAL(laserManualOutChanged_SIG(double)), [&] { store.setLaserManualOut(11); }, 11},
+        {SIGNAL(cannedCycleRPlaneChanged_SIG(double)), [&] { store.setCannedCycleRPlane(nan); }, 0},
+        {SIGNAL(cannedCyclePosChanged_SIG(double)), [&] { store.setCannedCyclePos(nan); }, nan},
+        {SIGNAL(cannedCycleWaitTimeChanged_SIG(double)), [&] { store.setCannedCycleWaitTime(-1); }, -1},
+        {SIGNAL(cannedCyclePeckChanged_SIG(double)), [&] { store.setCannedCyclePeck(-1); }, -1},
+        {SIGNAL(cannedCycleInitPlaneChanged_SIG(double)), [&] { store.setCannedCycleInitPlane(nan); }, 0},
+        {SIGNAL(G68AngleChanged_SIG(double)), [&] { store.setG68Angle(400); }, 0},
+    };
+    MessageCatcher log;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.signal);
+        QSignalSpy spy(&store, c.signal);
+        ASSERT_TRUE(spy.isValid());
+        c.write();
+        ASSERT_EQ(spy.count(), 1);
+        const double announced = spy.at(0).at(0).toDouble();
+        if (std::isnan(c.announced))
+            EXPECT_TRUE(std::isnan(announced));
+        else
+            EXPECT_EQ(announced, c.announced);
+    }
+
+    // Vector setters announce the vector they were given; refused components keep their value.
+    QSignalSpy centre(&store, &Params::G68CenterChanged_SIG);
+    store.setG68Center(Vector3(1, nan, 3));
+    ASSERT_EQ(centre.count(), 1);
+    EXPECT_TRUE(std::isnan(centre.at(0).at(0).value<Vector3>().value(1)));
+    EXPECT_EQ(store.getG68Center().value(0), 1.0);
+    EXPECT_EQ(store.getG68Center().value(1), 0.0);
+    QSignalSpy probe(&store, &Params::probePosChanged_SIG);
+    store.setProbeAbsPos(Vector6(nan, 2, 0, 0, 0, 0));
+    ASSERT_EQ(probe.count(), 1);
+    EXPECT_TRUE(std::isnan(probe.at(0).at(0).value<Vector6>().value(0)));
+    EXPECT_EQ(store.getProbeAbsPos().value(1), 2.0);
+
+    // The two path tolerances announce nothing they refuse.
+    QSignalSpy abc(&store, &Params::maxDeviationABCChanged_SIG);
+    EXPECT_FALSE(store.setPathOptABCMaxDeviation(-0.1));
+    EXPECT_EQ(abc.count(), 0);
+    EXPECT_EQ(store.getPathOptABCMaxDeviation(), 0.02);
 }
