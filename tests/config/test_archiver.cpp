@@ -217,6 +217,13 @@ TEST(Archiver, RefusesDamagedAndHostileArchives)
     Archiver::pack(source, good);
     QByteArray flipped = testutil::readFile(good);
     flipped[flipped.size() - 3] = char(flipped[flipped.size() - 3] ^ 0x01);
+    {
+        QTemporaryDir work;
+        const QString path = work.filePath(QStringLiteral("flipped.hnprof"));
+        ASSERT_TRUE(testutil::writeFile(path, flipped));
+        EXPECT_TRUE(Archiver::checkArchive(good));
+        EXPECT_FALSE(Archiver::checkArchive(path));
+    }
     const QByteArray goodIndex = "<dir name=\"P\" crc=\"%CRC%\"><file name=\"a\" startByte=\"0\" size=\"1\"/></dir>";
 
     const struct
