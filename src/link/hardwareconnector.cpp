@@ -542,9 +542,15 @@ void HardwareConnector::discoverDevices_SLOT()
 {
     // A connected link is not disturbed: the previous list stays.
     if (!_connected) {
-        _discoveredDevices.clear();
+        {
+            QMutexLocker lock(&_deviceMutex);
+            _discoveredDevices.clear();
+        }
         ControllerDiscovery discovery(*_udpClient, _discoverySettings);
-        _discoveredDevices = discovery.run();
+        const QList<ZerbinDescriptor> found = discovery.run();
+        // The driver core copies the list from its own thread.
+        QMutexLocker lock(&_deviceMutex);
+        _discoveredDevices = found;
     }
     Q_EMIT discoveryFinished();
 }

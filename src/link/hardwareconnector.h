@@ -65,7 +65,11 @@ public:
     bool allFunctionsIdle() const;
     ZerbinDescriptor getConnectedDevice() const;
     QVersionNumber getConnectedFmwVersion() const;
-    QList<ZerbinDescriptor> getDiscoveredDevices() const { return _discoveredDevices; }
+    QList<ZerbinDescriptor> getDiscoveredDevices() const
+    {
+        QMutexLocker lock(&_deviceMutex);
+        return _discoveredDevices;
+    }
     QString getFmwDateTime() const;
     void setIOPinsMap(const IOPinsTable &pins);
     UdpClient *getUdpClient() const { return _udpClient; }
