@@ -282,6 +282,12 @@ bool Params::setToolOffset(const Vector6 &o, int t)
         t = getToolNrOffset();
     if (t < 1 || t > m_toolCount)
         return false;
+    // Offsets refuse only values that are no number at all. Refuse those before the first axis
+    // is written: writing an axis clears its wear, and the roll-back could not bring it back.
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!checkMinMax(offsetNr(axis, t), o.value(axis)))
+            return false;
+    }
     const Vector6 old = getToolOffset(t);
     for (int axis = 0; axis < 3; ++axis) {
         if (!setToolAxisOffset(axis, t, o.value(axis))) {

@@ -241,4 +241,14 @@ TEST_F(ToolTableTest, NonFiniteValuesAreRefusedBeforeTheWearIsCleared)
     EXPECT_EQ(store.getToolAxisWearOffset(2, 4), 0.2);
     EXPECT_EQ(diameter.count(), 0);
     EXPECT_EQ(offset.count(), 0);
+
+    // A vector with a bad component is refused whole: the good axis before it is not written,
+    // so its wear is not cleared.
+    store.setToolAxisOffset(0, 4, 1);
+    store.setToolAxisWearOffset(0, 4, 0.3);
+    EXPECT_FALSE(store.setToolOffset(Vector6(2, std::numeric_limits<double>::quiet_NaN(), 31, 0, 0, 0), 4));
+    EXPECT_EQ(store.getToolAxisOffset(0, 4), 1.0);
+    EXPECT_EQ(store.getToolAxisWearOffset(0, 4), 0.3);
+    EXPECT_EQ(store.getToolAxisOffset(2, 4), 30.0);
+    EXPECT_EQ(store.getToolAxisWearOffset(2, 4), 0.2);
 }
