@@ -90,6 +90,20 @@ void Engine::createObjects()
     connect(this, SIGNAL(writeConfigurationToConfigXml_SIG()), this, SLOT(writeConfigurationToConfigXml_SLOT()),
             Qt::UniqueConnection);
     connect(this, SIGNAL(changeProfile_SIG(bool)), this, SLOT(changeProfile_SLOT(bool)), Qt::UniqueConnection);
+
+    // The configuration object's change signals are relayed as the engine's own.
+    static const char *const relayed[] = {
+        SIGNAL(defaultFroChanged_SIG(int)),          SIGNAL(defaultSroChanged_SIG(int)),
+        SIGNAL(defaultJogSpeedChanged_SIG(float)),   SIGNAL(defaultJogStepChanged_SIG(double)),
+        SIGNAL(defaultJogModeChanged_SIG(int)),      SIGNAL(maxGraphVelocityChanged_SIG(double)),
+        SIGNAL(zPointColorMinChanged_SIG(double)),   SIGNAL(zPointColorMaxChanged_SIG(double)),
+        SIGNAL(defaultFeedrateChanged_SIG(double)),  SIGNAL(defaultUnitsChanged_SIG(UnitType)),
+        SIGNAL(defaultPrecisionChanged_SIG(double)), SIGNAL(defaultSpindleSpeedChanged_SIG(double)),
+        SIGNAL(offOutsInEstopChanged_SIG(bool)),     SIGNAL(screenChanged_SIG(QString)),
+        SIGNAL(forceDarkModeChanged_SIG(bool)),
+    };
+    for (const char *signal : relayed)
+        connect(m_configuration, signal, this, signal, Qt::UniqueConnection);
 }
 
 ConfigList *Engine::getConfig()
@@ -221,6 +235,96 @@ void Engine::changeProfile_SLOT(bool doNotSaveConfig)
         m_configManager->setWritesBlocked(doNotSaveConfig);
     disconnectDevice();
     Q_EMIT showProfilesDialog_SIG();
+}
+
+void Engine::setDefaultFeedrate_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultFeedrate(value);
+}
+
+void Engine::setDefaultSpindleSpeed_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultSpindleSpeed(value);
+}
+
+void Engine::setDefaultUnits_SLOT(UnitType value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultUnits(value);
+}
+
+void Engine::setDefaultFro_SLOT(int value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultFro(value);
+}
+
+void Engine::setDefaultSro_SLOT(int value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultSro(value);
+}
+
+void Engine::setDefaultJogSpeed_SLOT(float value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultJogSpeed(value);
+}
+
+void Engine::setDefaultJogStep_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultJogStep(value);
+}
+
+void Engine::setDefaultJogMode_SLOT(int value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultJogMode(value);
+}
+
+void Engine::setDefaultPrecision_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultPrecision(value);
+}
+
+void Engine::setMaxGraphVelocity_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setMaxGraphVelocity(value);
+}
+
+void Engine::setZPointColorMin_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setZPointColorMin(value);
+}
+
+void Engine::setZPointColorMax_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setZPointColorMax(value);
+}
+
+void Engine::setForceDarkMode_SLOT(bool value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setForceDarkMode(value);
+}
+
+void Engine::setScreen_SLOT(QString screen)
+{
+    if (m_configuration)
+        m_configuration->setScreen(screen);
+}
+
+void Engine::openCurrentScreen_SLOT()
+{
+    if (m_configuration)
+        m_configuration->emitScreenSettings();
 }
 
 void Engine::disconnectDevice()

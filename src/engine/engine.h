@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/enginestate.h"
+#include "params/paramstypes.h"
 
 #include <QObject>
 #include <QString>
@@ -74,6 +75,26 @@ public Q_SLOTS:
     // profile choice.
     void changeProfile_SLOT(bool doNotSaveConfig);
 
+    // General settings: each forwards to the configuration object, whose change signal the
+    // engine relays under the same name. Ignored once the engine has been stopped, except the
+    // screen slots.
+    void setDefaultFeedrate_SLOT(double value);
+    void setDefaultSpindleSpeed_SLOT(double value);
+    void setDefaultUnits_SLOT(UnitType value);
+    void setDefaultFro_SLOT(int value);
+    void setDefaultSro_SLOT(int value);
+    void setDefaultJogSpeed_SLOT(float value);
+    void setDefaultJogStep_SLOT(double value);
+    void setDefaultJogMode_SLOT(int value);
+    void setDefaultPrecision_SLOT(double value);
+    void setMaxGraphVelocity_SLOT(double value);
+    void setZPointColorMin_SLOT(double value);
+    void setZPointColorMax_SLOT(double value);
+    void setForceDarkMode_SLOT(bool value);
+    void setScreen_SLOT(QString screen);
+    // Publishes the screen and the dark-mode switch, held back or not.
+    void openCurrentScreen_SLOT();
+
 Q_SIGNALS:
     void warning_SIG(QString text);
     void info_SIG(QString text);
@@ -85,6 +106,23 @@ Q_SIGNALS:
     void emitLastGCodePath_SIG(QString path);
     void addNewLastUsedGCodeFile_SIG(QString path);
     void writeConfigurationToConfigXml_SIG();
+
+    // Relayed from the configuration object.
+    void defaultFroChanged_SIG(int value);
+    void defaultSroChanged_SIG(int value);
+    void defaultJogSpeedChanged_SIG(float value);
+    void defaultJogStepChanged_SIG(double value);
+    void defaultJogModeChanged_SIG(int value);
+    void maxGraphVelocityChanged_SIG(double value);
+    void zPointColorMinChanged_SIG(double value);
+    void zPointColorMaxChanged_SIG(double value);
+    void defaultFeedrateChanged_SIG(double value);
+    void defaultUnitsChanged_SIG(UnitType value);
+    void defaultPrecisionChanged_SIG(double value);
+    void defaultSpindleSpeedChanged_SIG(double value);
+    void offOutsInEstopChanged_SIG(bool value);
+    void screenChanged_SIG(QString screen);
+    void forceDarkModeChanged_SIG(bool value);
 
 protected:
     // Registers, once, every value type that the machine side sends through queued signals.
