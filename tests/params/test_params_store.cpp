@@ -178,6 +178,9 @@ TEST_F(StoreTest, GeneralWriteRefusals)
         EXPECT_FALSE(store.setParam(c.nr, c.value));
         EXPECT_TRUE(log.contains(QString::fromLatin1(c.warning))) << log.messages().join('\n').toStdString();
         EXPECT_EQ(store.getParamValue(c.nr), before);
+        // Refused by the store before the parameter is reached: nothing is announced. A free
+        // number is created first and refused by its new parameter, which announces its state.
+        EXPECT_EQ(changed.count(), c.nr == 500 ? 1 : 0);
     }
     EXPECT_TRUE(store.setParam(6014 + 8, 0.5));
     EXPECT_FALSE(store.setParam(Param(-1, 3)));
