@@ -418,3 +418,39 @@ TEST(ReplyRecords, FirmwareDateIsStoredBeforeItIsSignalled)
     EXPECT_TRUE(link.hc.parseZerbinReply(hex("1a") + QByteArray(32, 'x') + hex("0b 00")));
     EXPECT_EQ(link.hc.getFmwDateTime(), QString(32, 'x'));
 }
+
+TEST(ReplyRecords, AutotuningReportFinishesTheRunOfItsAxis)
+{
+    FakeDelegat axes(2);
+    InlineLink link;
+    link.hc.setDriverDelegat_SLOT(&axes);
+    link.hc.configurationFinished_SLOT();
+    QSignalSpy done(&link.hc, &HardwareConnector::axisAutotuningComplete_SIG);
+    QSignalSpy state(&link.hc, &HardwareConnector::axisAutotuningStateChanged_SIG);
+    QSignalSpy gain(&link.hc, &HardwareConnector::axisAutotuningGainTypeChanged_SIG);
+    link.hc.startAutotuningAxis_SLOT(1, 0.8, 2.0);
+    link.frame();  // start record
+    AutonomousFunction *tuning = link.hc.getAllFunctions().at(5);  // axis 1: jog, homing, autotuning
+    ASSERT_EQ(tuning->getAxis(), 1);
+    ASSERT_EQ(tuning->getState(), 2);
+
+    // Not done yet: only the codes are taken. An axis without a function is ignored.
+    EXPECT_TRUE(link.hc.parseZerbinReply(hex("11 00 00 01 03 01") + hex("11 01 01 07 03 01")));
+    EXPECT_EQ(tuning->getState(), 2);
+    ASSERT_EQ(state.count(), 1);
+    EXPECT_EQ(state.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(state.at(0).at(1).value<AutotuningState>(), 3);
+    EXPECT_EQ(gain.count(), 1);
+
+    // Done with success; unchanged codes signal nothing.
+    EXPECT_TRUE(link.hc.parseZerbinReply(hex("11 01 01 01 03 01")));
+    EXPECT_EQ(tuning->getState(), 4);
+    EXPECT_EQ(state.count(), 1);
+    EXPECT_EQ(gain.count(), 1);
+    link.frame();  // at rest: asks for the sync point, sent in this frame
+    EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(-1, true)));
+    link.frame();  // completes
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done.at(0).at(0).toInt(), 1);
+    EXPECT_TRUE(done.at(0).at(1).toBool());
+}
