@@ -8,9 +8,13 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSignalSpy>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 #include "support/testutil.h"
@@ -214,25 +218,88 @@ TEST_F(ConfigManagerTest, WriteAskedDuringReadRunsAfterTheReadAppliedTheFile)
     EXPECT_EQ(engine.appliedValue, QStringLiteral("second"));
 }
 
-TEST_F(ConfigManagerTest, CallsArrivingWhileTheFileWorkRunsOnThePool)
+namespace {
+
+// Holds the global pool at one busy thread, so a file task queues behind it and the manager
+// waits in its local event loop until the test lets the pool go.
+class HeldPool
 {
-    // A queued call posted before the read is handled by the local event loop while the
-    // file work runs: the write is held pending and carried out when the read ends.
+public:
+    HeldPool()
+    {
+        Engine::getInstance(); // sizes the pool once; the "No free threads." warning goes to it
+        m_pool->waitForDone(5000);
+        m_oldMax = m_pool->maxThreadCount();
+        m_pool->setMaxThreadCount(1);
+        QSemaphore *gate = &m_gate;
+        QtConcurrent::run(m_pool, [gate] { gate->acquire(); });
+        held = testutil::waitUntil([this] { return m_pool->activeThreadCount() == 1; }, 5000);
+    }
+    ~HeldPool()
+    {
+        letGo();
+        m_pool->waitForDone(5000);
+        m_pool->setMaxThreadCount(m_oldMax);
+    }
+    void letGo()
+    {
+        if (!m_released.exchange(true))
+            m_gate.release();
+    }
+    bool held = false;
+
+private:
+    QThreadPool *m_pool = QThreadPool::globalInstance();
+    QSemaphore m_gate;
+    std::atomic<bool> m_released{false};
+    int m_oldMax = 0;
+};
+
+} // namespace
+
+TEST_F(ConfigManagerTest, CallsArrivingWhileTheFileWorkWaitsOnThePool)
+{
     ConfigManager m(&engine);
     loadConnected(m);
-    engine.onGetConfig = nullptr;
-    bool writeResult = true;
-    int stateDuringCall = -1;
-    QTimer::singleShot(0, &m, [&] {
-        stateDuringCall = m.getState();
-        writeResult = m.writeConfig_SLOT();
-    });
-    const int calls = engine.getConfigCalls;
-    EXPECT_TRUE(m.readConfig());
-    ASSERT_TRUE(testutil::waitUntil([&] { return stateDuringCall != -1; }, 2000));
-    if (stateDuringCall == ConfigManager::Reading) {
+
+    // A write queued while the read's file task waits: held pending, done after the read.
+    {
+        HeldPool pool;
+        ASSERT_TRUE(pool.held);
+        int stateDuringCall = -1;
+        bool writeResult = true;
+        QTimer::singleShot(0, &m, [&] {
+            stateDuringCall = m.getState();
+            writeResult = m.writeConfig_SLOT();
+            pool.letGo();
+        });
+        const int calls = engine.getConfigCalls;
+        EXPECT_TRUE(m.readConfig());
+        EXPECT_EQ(stateDuringCall, ConfigManager::Reading);
         EXPECT_FALSE(writeResult);
         EXPECT_EQ(engine.getConfigCalls, calls + 1);
+        EXPECT_EQ(m.getState(), ConfigManager::Idle);
+    }
+
+    // A read queued while the write's file task waits: done after the write, from its file.
+    {
+        HeldPool pool;
+        ASSERT_TRUE(pool.held);
+        int stateDuringCall = -1;
+        bool readResult = true;
+        QTimer::singleShot(0, &m, [&] {
+            stateDuringCall = m.getState();
+            readResult = m.readConfig();
+            pool.letGo();
+        });
+        const int applies = engine.applyCalls;
+        engine.value = QStringLiteral("queued");
+        EXPECT_TRUE(m.writeConfig_SLOT());
+        EXPECT_EQ(stateDuringCall, ConfigManager::Writing);
+        EXPECT_FALSE(readResult);
+        EXPECT_EQ(engine.applyCalls, applies + 1);
+        EXPECT_EQ(engine.appliedValue, QStringLiteral("queued"));
+        EXPECT_TRUE(m.isConfigLoaded());
     }
 }
 
