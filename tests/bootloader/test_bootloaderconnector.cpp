@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -456,4 +457,60 @@ TEST_F(ConnectorTest, ResetWaitGivesUpAfterNineDiscoveries)
     EXPECT_EQ(c.identifyRequests(), 9);
     QTest::qWait(2 * settings.resetCheckIntervalMs);
     EXPECT_EQ(found.size(), 1);
+}
+
+TEST_F(ConnectorTest, JobOverRandomAnswersEndsOnceAndAccountsForEveryDevice)
+{
+    // Three bootloaders that answer every frame with a random mix of well-formed replies. Devices
+    // fail or succeed in any order; the job must still end exactly once, report every failure,
+    // keep exactly the successful devices and leave each controller with one end frame.
+    settings.uploadTimeoutMs = 15;
+    const QStringList addresses = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        controllers.clear();
+        settings.addresses.clear();
+        DeviceVector job;
+        for (int i = 0; i < addresses.size(); ++i) {
+            FakeController &c = add(addresses.at(i), Behaviour());
+            auto rng = std::make_shared<QRandomGenerator>(seed * 10 + static_cast<quint32>(i));
+            c.frames.setHandler([rng](const Datagram &d) -> QList<QByteArray> {
+                if (frameType(d.data) == blReqEnd)
+                    return {};
+                switch (rng->bounded(8)) {
+                case 0: return {};
+                case 1: return {bootNack(rng->bounded(12))};
+                case 2: return {bootNack(nackFRAMEREP), bootAck()};
+                case 3: return {bootNack(nackFRAMEMISS)};
+                default: return {bootAck()};
+                }
+            });
+            job << device(addresses.at(i), true);
+        }
+        UdpBootloaderConnector connector(settings);
+        QSignalSpy failed(&connector, &BootloaderConnector::updateFailed_SIG);
+        QSignalSpy uploaded(&connector, &BootloaderConnector::firmwareUploaded_SIG);
+        QSignalSpy progress(&connector, &BootloaderConnector::progressUpdated_SIG);
+        connector.setFirmware(makeImage(4));
+        connector.uploadDevices_SLOT(job);
+        connector.uploadFirmware_SLOT();
+        ASSERT_TRUE(uploaded.wait(20000));
+        QTest::qWait(40);
+        EXPECT_EQ(uploaded.size(), 1);
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_FLOAT_EQ(progress.last().at(0).toFloat(), 1.0f);
+
+        QSet<uint> failedAddresses;
+        for (const auto &args : failed)
+            failedAddresses.insert(args.at(0).toUInt());
+        EXPECT_EQ(failedAddresses.size(), failed.size()) << "a device reported twice";
+        const auto kept = connector.getUploadDevices();
+        EXPECT_EQ(kept.size() + failed.size(), addresses.size());
+        for (const auto &d : kept)
+            EXPECT_FALSE(failedAddresses.contains(d->getAddress().toIPv4Address()));
+        for (const auto &c : controllers) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return c->frameTypes().count("8") == 1; }));
+            EXPECT_EQ(c->frameTypes().last(), "8");
+        }
+    }
 }

@@ -347,3 +347,49 @@ TEST_F(BootDeviceTest, CancelStopsAnUpload)
     EXPECT_EQ(done.size(), 0);
     EXPECT_EQ(labels(*frames), QStringList({"H"}));
 }
+
+TEST_F(BootDeviceTest, RandomWellFormedAnswersNeverSendOutsideTheImage)
+{
+    // Answers that pass the reply check but arrive in any order: ACKs, NACKs of every reason (and
+    // of reasons the client does not know), and replies of types an upload does not expect. Runs
+    // of FRAMEREP and FRAMEMISS push the chunk index against both ends; whatever happens, every
+    // chunk frame must lie inside the image and the upload must end exactly once, with one end
+    // frame and nothing after it.
+    settings.uploadTimeoutMs = 15;
+    const QByteArray image = makeImage(5, 7);
+    for (quint32 seed = 1; seed <= 25; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        frames->clearReceived();
+        auto rng = std::make_shared<QRandomGenerator>(seed);
+        frames->setHandler([rng](const Datagram &) -> QList<QByteArray> {
+            QList<QByteArray> out;
+            const int count = rng->bounded(3); // none, one or two answers
+            for (int i = 0; i < count; ++i) {
+                switch (rng->bounded(6)) {
+                case 0: case 1: out << bootAck(); break;
+                case 2: out << bootNack(rng->bounded(2) ? nackFRAMEREP : nackFRAMEMISS); break;
+                case 3: out << bootNack(rng->bounded(14)); break;
+                case 4: out << bootSerialAnswer(rng->generate64()); break;
+                default: out << bootNack(rng->generate()); break;
+                }
+            }
+            return out;
+        });
+        auto device = makeDevice(true);
+        device->setFirmware(QSharedPointer<QByteArray>::create(image));
+        QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
+        device->uploadFirmware_SLOT();
+        ASSERT_TRUE(done.wait(10000));
+        QTest::qWait(40); // late answers and any stray repeat would show up now
+        EXPECT_EQ(done.size(), 1);
+        EXPECT_EQ(device->state(), BootloaderDevice::StateIdle);
+        const QStringList sent = labels(*frames);
+        ASSERT_FALSE(sent.isEmpty());
+        EXPECT_EQ(sent.count("E"), 1);
+        EXPECT_EQ(sent.last(), "E");
+        expectFramesWellFormed(*frames, image);
+        const int index = device->chunkIndex();
+        EXPECT_GE(index, -1);
+        EXPECT_LE(index, device->chunkCount());
+    }
+}
