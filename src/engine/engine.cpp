@@ -188,7 +188,14 @@ void Engine::savedParamChanged_SLOT()
 
 void Engine::setProfile_SLOT(QString profileName)
 {
-    setCurrentProfileName(profileName);
+    // A name that is not a plain folder name is refused (it could point outside the profiles
+    // folder); the slot reports it rather than letting the error escape into the event loop.
+    try {
+        setCurrentProfileName(profileName);
+    } catch (const TextException &e) {
+        Q_EMIT warning_SIG(e.text());
+        return;
+    }
     if (m_stopped)
         return;
     if (m_passwordsManager)

@@ -346,3 +346,17 @@ TEST_F(EngineConfigTest, GeneralSettingSlotsForwardAndTheirSignalsAreRelayed)
     e.setDefaultFro_SLOT(50);
     EXPECT_EQ(c->getDefaultFro(), 300);
 }
+
+TEST_F(EngineConfigTest, ProfileNameOutsideTheProfilesFolderIsRefusedWithAWarning)
+{
+    TestEngine e;
+    QSignalSpy warnings(&e, &Engine::warning_SIG);
+    e.setProfile_SLOT(QStringLiteral("../elsewhere"));
+    ASSERT_EQ(warnings.count(), 1);
+    EXPECT_TRUE(warnings.at(0).at(0).toString().contains(QStringLiteral("wrong name (../elsewhere)")));
+    EXPECT_EQ(currentProfileName(), QStringLiteral("Router"));
+
+    e.setProfile_SLOT(QStringLiteral("Plasma"));
+    EXPECT_EQ(currentProfileName(), QStringLiteral("Plasma"));
+    EXPECT_EQ(warnings.count(), 1);
+}
