@@ -514,3 +514,64 @@ TEST_F(ConnectorTest, JobOverRandomAnswersEndsOnceAndAccountsForEveryDevice)
         }
     }
 }
+
+TEST_F(ConnectorTest, JobDrivenFromAnotherThreadThroughQueuedCallsAndSignals)
+{
+    // The way a user interface drives the client: the connector lives in a worker thread, its
+    // slots are called queued by name and its signals arrive queued in this thread, so every type
+    // they carry must be a registered meta-type.
+    Behaviour good;
+    good.boardId = "zerbin-ip-kv2";
+    good.bootSerial = 11;
+    add("127.0.0.2", good);
+    Behaviour refusing = good;
+    refusing.bootSerial = 12;
+    refusing.nackHeader = nackBADHWVER;
+    add("127.0.0.3", refusing);
+
+    QThread worker;
+    auto *connector = new UdpBootloaderConnector(settings);
+    connector->moveToThread(&worker);
+    worker.start();
+
+    QObject here;
+    int listed = 0, uploaded = 0, cleaned = 0;
+    QList<uint> failedAddresses;
+    QList<NAckReason_t> failedReasons;
+    QObject::connect(connector, &BootloaderConnector::deviceListUpdated_SIG, &here, [&] { ++listed; });
+    QObject::connect(connector, &BootloaderConnector::firmwareUploaded_SIG, &here, [&] { ++uploaded; });
+    QObject::connect(connector, &BootloaderConnector::cleanUp_SIG, &here, [&] { ++cleaned; });
+    QObject::connect(connector, &BootloaderConnector::updateFailed_SIG, &here,
+                     [&](uint address, bool isNAck, NAckReason_t reason) {
+                         EXPECT_TRUE(isNAck);
+                         failedAddresses << address;
+                         failedReasons << reason;
+                     });
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(connector, "updateDeviceList_SLOT", Qt::QueuedConnection));
+    ASSERT_TRUE(testutil::waitUntil([&] { return listed == 1; }, 5000));
+    {
+        DeviceVector chosen;
+        for (const BootloaderDevicePtr &d : connector->getDevices()) {
+            EXPECT_EQ(d->thread(), &worker);
+            chosen << d;
+        }
+        ASSERT_EQ(chosen.size(), 2);
+        connector->setFirmware(makeImage(2));
+        ASSERT_TRUE(QMetaObject::invokeMethod(connector, "uploadDevices_SLOT", Qt::QueuedConnection,
+                                              Q_ARG(DeviceVector, chosen)));
+    }
+    ASSERT_TRUE(QMetaObject::invokeMethod(connector, "uploadFirmware_SLOT", Qt::QueuedConnection));
+    ASSERT_TRUE(testutil::waitUntil([&] { return uploaded == 1; }, 10000));
+    ASSERT_EQ(failedAddresses.size(), 1);
+    EXPECT_EQ(failedAddresses.first(), QHostAddress("127.0.0.3").toIPv4Address());
+    EXPECT_EQ(failedReasons.first(), nackBADHWVER);
+    EXPECT_EQ(controllers.at(0)->frameTypes().count("12"), 2);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(connector, "cleanUp_SLOT", Qt::QueuedConnection));
+    ASSERT_TRUE(testutil::waitUntil([&] { return cleaned == 1; }, 5000));
+    // The connector and its devices end in their own thread.
+    QMetaObject::invokeMethod(connector, "deleteLater", Qt::QueuedConnection);
+    worker.quit();
+    ASSERT_TRUE(worker.wait(5000));
+}
