@@ -314,7 +314,8 @@ TEST_F(ConnectorTest, DiscoveryListsRunningAndBootloaderControllers)
     badCrc[12] = static_cast<char>(badCrc[12] ^ 1);
     junk << identityRecord(shortRecord) << identityRecord(badMagic) << badCrc << bootAck().left(5)
          << bootReply(11, QByteArray(), 40) << QByteArray() << QByteArray(3, '\x55');
-    auto *rng = QRandomGenerator::global();
+    QRandomGenerator seeded(0x4b657374u); // fixed seed: a failure replays
+    auto *rng = &seeded;
     for (int i = 0; i < 6; ++i) {
         QByteArray r(rng->bounded(0, 130), '\0');
         for (int k = 0; k < r.size(); ++k)

@@ -253,7 +253,8 @@ TEST_F(BootDeviceTest, MalformedAndForeignRepliesAreDropped)
         badCrc[9] = static_cast<char>(badCrc[9] ^ 0x40);
         burst << bootAck().left(6) << badCrc << bootReply(11, QByteArray(), 40) << bootNack(nackFRAMEREP).left(11)
               << QByteArray() << QByteArray(1, '\0') << bootReply(1, QByteArray(4, '\x05'), 12, 11);
-        auto *rng = QRandomGenerator::global();
+        QRandomGenerator seeded(0x4b657374u); // fixed seed: a failure replays
+        auto *rng = &seeded;
         for (int i = 0; i < 8; ++i) {
             QByteArray junk(rng->bounded(0, 60), '\0');
             for (int k = 0; k < junk.size(); ++k)

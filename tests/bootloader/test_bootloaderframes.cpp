@@ -59,7 +59,8 @@ TEST(BootloaderFrames, RandomDatagramsAreRejectedWithoutReadingPastThem)
 {
     // Every random buffer is copied into an exactly sized allocation so that a read beyond its
     // end would show up under a memory checker.
-    auto *rng = QRandomGenerator::global();
+    QRandomGenerator seeded(0x4b657374u); // fixed seed: a failure replays
+    auto *rng = &seeded;
     int accepted = 0;
     for (int i = 0; i < 20000; ++i) {
         const int size = rng->bounded(0, 48);
@@ -96,15 +97,15 @@ TEST(BootloaderFrames, BoardIdsAndMacText)
 
 TEST(Firmware2xReplyTest, FieldsAndLimits)
 {
-    IdentitySpec spec;
-    spec.version = 2;
-    spec.deviceType = 4;
-    spec.recordKind = 2;
-    spec.serial = 0x0102030405060708ull;
-    spec.name = QByteArray(60, 'N'); // longer than its field: must stop at the MAC
-    spec.major = 2, spec.minor = 3, spec.patch = 5;
+    IdentitySpec record;
+    record.version = 2;
+    record.deviceType = 4;
+    record.recordKind = 2;
+    record.serial = 0x0102030405060708ull;
+    record.name = QByteArray(60, 'N'); // longer than its field: must stop at the MAC
+    record.major = 2, record.minor = 3, record.patch = 5;
     Firmware2xReply r;
-    ASSERT_TRUE(Firmware2xReply::fromBytes(identityRecord(spec), r));
+    ASSERT_TRUE(Firmware2xReply::fromBytes(identityRecord(record), r));
     EXPECT_EQ(r.recordVersion, 2);
     EXPECT_EQ(r.deviceType, 4u);
     EXPECT_EQ(r.recordKind, 2u);
@@ -116,18 +117,18 @@ TEST(Firmware2xReplyTest, FieldsAndLimits)
     EXPECT_TRUE(r.hasMac);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(r.mac), 6), QByteArray::fromHex("0a1b2c3d4e5f"));
 
-    spec.size = 111;
-    ASSERT_TRUE(Firmware2xReply::fromBytes(identityRecord(spec), r));
+    record.size = 111;
+    ASSERT_TRUE(Firmware2xReply::fromBytes(identityRecord(record), r));
     EXPECT_FALSE(r.hasMac);
     EXPECT_EQ(r.raw.size(), 111);
 
-    spec.size = 200; // only the first 123 bytes are kept
-    ASSERT_TRUE(Firmware2xReply::fromBytes(identityRecord(spec), r));
+    record.size = 200; // only the first 123 bytes are kept
+    ASSERT_TRUE(Firmware2xReply::fromBytes(identityRecord(record), r));
     EXPECT_EQ(r.raw.size(), 123);
 
-    spec.size = 110;
-    EXPECT_FALSE(Firmware2xReply::fromBytes(identityRecord(spec), r));
-    spec.size = 123;
-    spec.magic = 0x00FFAA56u;
-    EXPECT_FALSE(Firmware2xReply::fromBytes(identityRecord(spec), r));
+    record.size = 110;
+    EXPECT_FALSE(Firmware2xReply::fromBytes(identityRecord(record), r));
+    record.size = 123;
+    record.magic = 0x00FFAA56u;
+    EXPECT_FALSE(Firmware2xReply::fromBytes(identityRecord(record), r));
 }

@@ -160,7 +160,8 @@ TEST_F(DeviceLogTest, MalformedDatagramsAreIgnored)
     QByteArray otherKind = logDatagram(1, 0, "f", "kind");
     otherKind[4] = 2;
     junk << shortMessage << shortDiscover << wrongMagic << otherKind << QByteArray() << head(1).left(7);
-    auto *rng = QRandomGenerator::global();
+    QRandomGenerator seeded(0x4b657374u); // fixed seed: a failure replays
+    auto *rng = &seeded;
     for (int i = 0; i < 20; ++i) {
         QByteArray r(rng->bounded(0, 200), '\0');
         for (int k = 0; k < r.size(); ++k)

@@ -166,7 +166,8 @@ protected:
 QList<QByteArray> randomJunk(int count, int maxSize)
 {
     QList<QByteArray> out;
-    auto *rng = QRandomGenerator::global();
+    QRandomGenerator seeded(0x4b657374u); // fixed seed: a failure replays
+    auto *rng = &seeded;
     for (int i = 0; i < count; ++i) {
         QByteArray r(rng->bounded(0, maxSize), '\0');
         for (int k = 0; k < r.size(); ++k)

@@ -78,7 +78,8 @@ TEST_F(OldFirmwareTest, AnswersAreStoredDisconnectedAndDescribed)
     badMagic.magic = 0x12345678;
 
     QList<QByteArray> junk;
-    auto *rng = QRandomGenerator::global();
+    QRandomGenerator seeded(0x4b657374u); // fixed seed: a failure replays
+    auto *rng = &seeded;
     for (int i = 0; i < 10; ++i) {
         QByteArray r(rng->bounded(0, 140), '\0');
         for (int k = 0; k < r.size(); ++k)
