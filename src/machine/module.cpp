@@ -34,50 +34,6 @@ QString moduleConfigSuffix(SysModuleType type)
 
 namespace {
 
-// Connects every shared signal of one object to the same-named signal of another.
-template <class From, class To>
-void relayModuleSignals(From *from, To *to)
-{
-#define KESTRIN_RELAY(Sig) QObject::connect(from, &From::Sig, to, &To::Sig);
-    KESTRIN_RELAY(ioSignalReset_SIG)
-    KESTRIN_RELAY(ioSignalChanged_SIG)
-    KESTRIN_RELAY(ioSignalReleasedIoPin_SIG)
-    KESTRIN_RELAY(motionKitExtRefPositionChanged_SIG)
-    KESTRIN_RELAY(motionKitExtRefVelocityChanged_SIG)
-    KESTRIN_RELAY(motionKitExtRefAccelChanged_SIG)
-    KESTRIN_RELAY(motionKitRefPositionChanged_SIG)
-    KESTRIN_RELAY(motionKitRefVelocityChanged_SIG)
-    KESTRIN_RELAY(motionKitRefAccelChanged_SIG)
-    KESTRIN_RELAY(motionKitFdbPositionChanged_SIG)
-    KESTRIN_RELAY(motionKitFdbVelocityChanged_SIG)
-    KESTRIN_RELAY(motionKitFollowingErrorChanged_SIG)
-    KESTRIN_RELAY(motionKitMaxFollowingErrorChanged_SIG)
-    KESTRIN_RELAY(motionKitVelocityLimitChanged_SIG)
-    KESTRIN_RELAY(motionKitAccelLimitChanged_SIG)
-    KESTRIN_RELAY(motionKitJerkLimitChanged_SIG)
-    KESTRIN_RELAY(motionKitStepsPerUnitChanged_SIG)
-    KESTRIN_RELAY(motionKitDirectionChanged_SIG)
-    KESTRIN_RELAY(motionKitEncoderDirectionChanged_SIG)
-    KESTRIN_RELAY(motionKitSlaveCorrectionChanged_SIG)
-    KESTRIN_RELAY(motionKitEnableDelayChanged_SIG)
-    KESTRIN_RELAY(motionKitResetDurationChanged_SIG)
-    KESTRIN_RELAY(motionKitStepsBetweenIndexesChanged_SIG)
-    KESTRIN_RELAY(motionKitHomeSurroundIndexForbidenChanged_SIG)
-    KESTRIN_RELAY(motionKitHomeSurroundIndexWarningChanged_SIG)
-    KESTRIN_RELAY(motionKitsHadToBeReset_SIG)
-    KESTRIN_RELAY(motionKitPidSettingsChanged_SIG)
-    KESTRIN_RELAY(motionKitOutZeroOffsetChanged_SIG)
-    KESTRIN_RELAY(motionKitBacklashAmountChanged_SIG)
-    KESTRIN_RELAY(motionKitStepPolarNegChanged_SIG)
-    KESTRIN_RELAY(motionKitVirtHomeSwPosChanged_SIG)
-    KESTRIN_RELAY(motionKitVirtLimitPlusSwPosChanged_SIG)
-    KESTRIN_RELAY(motionKitVirtLimitMinusSwPosChanged_SIG)
-    KESTRIN_RELAY(motionKitTestModeChanged_SIG)
-    KESTRIN_RELAY(motionKitTestOutputChanged_SIG)
-    KESTRIN_RELAY(motionKitHomeOffToIndexChanged_SIG)
-#undef KESTRIN_RELAY
-}
-
 ConfigList *directChild(const ConfigList *node, const QString &name)
 {
     for (int i = 0; i < node->childCount(); ++i) {
@@ -133,7 +89,7 @@ Module::Module(const ModuleDescriptor &descriptor, int portsNr, int motionKitsNr
     }
 
     connect(m_ioPorts, &IOPorts::ioPinValueChanged_SIG, this, &Module::ioPinValueChanged_SIG);
-    relayModuleSignals(m_motionKits, this);
+    relayMotionKitSignals(m_motionKits, this);
 }
 
 Module::~Module() = default;
@@ -394,7 +350,7 @@ void Modules::addModule(const ModuleDescriptor &module, int portsNr, int motionK
     connect(m, &Module::encoderChannelConfigChanged_SIG, this, &Modules::encoderChannelConfigChanged_SIG);
     connect(m, &Module::moduleStateChanged_SIG, this, &Modules::moduleStateChanged_SIG);
     connect(m, &Module::moduleFmwVersionChanged_SIG, this, &Modules::moduleFmwVersionChanged_SIG);
-    relayModuleSignals(m, this);
+    relayMotionKitSignals(m, this);
 }
 
 void Modules::removeAllModules()

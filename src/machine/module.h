@@ -17,45 +17,10 @@ QString moduleConfigSuffix(SysModuleType type);
 // The signals a module and the modules collection share (same names, same order).
 #define KESTRIN_MODULE_SIGNALS                                                                      \
     void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value);                \
-    void ioSignalReset_SIG(IOSignalDescriptor signal);                                             \
-    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);       \
-    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);                                           \
-    void motionKitExtRefPositionChanged_SIG(MotionKitDescriptor kit, double value);                \
-    void motionKitExtRefVelocityChanged_SIG(MotionKitDescriptor kit, double value);                \
-    void motionKitExtRefAccelChanged_SIG(MotionKitDescriptor kit, double value);                   \
-    void motionKitRefPositionChanged_SIG(MotionKitDescriptor kit, double value);                   \
-    void motionKitRefVelocityChanged_SIG(MotionKitDescriptor kit, double value);                   \
-    void motionKitRefAccelChanged_SIG(MotionKitDescriptor kit, double value);                      \
-    void motionKitFdbPositionChanged_SIG(MotionKitDescriptor kit, double value);                   \
-    void motionKitFdbVelocityChanged_SIG(MotionKitDescriptor kit, double value);                   \
-    void motionKitFollowingErrorChanged_SIG(MotionKitDescriptor kit, double value);                \
-    void motionKitMaxFollowingErrorChanged_SIG(MotionKitDescriptor kit, double value);             \
-    void motionKitVelocityLimitChanged_SIG(MotionKitDescriptor kit, double value);                 \
-    void motionKitAccelLimitChanged_SIG(MotionKitDescriptor kit, double value);                    \
-    void motionKitJerkLimitChanged_SIG(MotionKitDescriptor kit, double value);                     \
-    void motionKitStepsPerUnitChanged_SIG(MotionKitDescriptor kit, double value);                  \
-    void motionKitDirectionChanged_SIG(MotionKitDescriptor kit, int value);                        \
-    void motionKitEncoderDirectionChanged_SIG(MotionKitDescriptor kit, int value);                 \
-    void motionKitSlaveCorrectionChanged_SIG(MotionKitDescriptor kit, double value);               \
-    void motionKitEnableDelayChanged_SIG(MotionKitDescriptor kit, int value);                      \
-    void motionKitResetDurationChanged_SIG(MotionKitDescriptor kit, int value);                    \
-    void motionKitStepsBetweenIndexesChanged_SIG(MotionKitDescriptor kit, double value);           \
-    void motionKitHomeSurroundIndexForbidenChanged_SIG(MotionKitDescriptor kit, double value);     \
-    void motionKitHomeSurroundIndexWarningChanged_SIG(MotionKitDescriptor kit, double value);      \
-    void motionKitsHadToBeReset_SIG();                                                             \
     void encoderChannelConfigChanged_SIG(ModEncChannelCfg config);                                 \
     void moduleStateChanged_SIG(const ModuleDescriptor *module, SysModuleState state);             \
     void moduleFmwVersionChanged_SIG(ModuleDescriptor module, uint16_t version);                   \
-    void motionKitPidSettingsChanged_SIG(MotionKitDescriptor kit, PIDRegSettings value);           \
-    void motionKitOutZeroOffsetChanged_SIG(MotionKitDescriptor kit, double value);                 \
-    void motionKitBacklashAmountChanged_SIG(MotionKitDescriptor kit, double value);                \
-    void motionKitStepPolarNegChanged_SIG(MotionKitDescriptor kit, bool value);                    \
-    void motionKitVirtHomeSwPosChanged_SIG(MotionKitDescriptor kit, double value);                 \
-    void motionKitVirtLimitPlusSwPosChanged_SIG(MotionKitDescriptor kit, double value);            \
-    void motionKitVirtLimitMinusSwPosChanged_SIG(MotionKitDescriptor kit, double value);           \
-    void motionKitTestModeChanged_SIG(MotionKitDescriptor kit, bool value);                        \
-    void motionKitTestOutputChanged_SIG(MotionKitDescriptor kit, float value);                     \
-    void motionKitHomeOffToIndexChanged_SIG(MotionKitDescriptor kit, uint32_t value);
+    KESTRIN_MOTIONKIT_RELAYED_SIGNALS
 
 // One hardware module of the controller: its IO ports and pins, its drive channels, its
 // encoder channel settings, its probe inputs, and the state and firmware version reported

@@ -15,7 +15,7 @@ MotionKits::MotionKits(const ModuleDescriptor &module, int count, QObject *paren
         const MotionKitDescriptor d(module, i);
         auto *kit = new MotionKit(d, this);
         m_kits.insert(d, kit);
-        relay(kit);
+        relayMotionKitSignals(kit, this);
     }
 }
 
@@ -24,48 +24,6 @@ MotionKits::~MotionKits()
     for (MotionKit *kit : qAsConst(m_kits))
         delete kit;
     m_kits.clear();
-}
-
-void MotionKits::relay(MotionKit *kit)
-{
-    connect(kit, &MotionKit::ioSignalReset_SIG, this, &MotionKits::ioSignalReset_SIG);
-    connect(kit, &MotionKit::ioSignalChanged_SIG, this, &MotionKits::ioSignalChanged_SIG);
-    connect(kit, &MotionKit::ioSignalReleasedIoPin_SIG, this, &MotionKits::ioSignalReleasedIoPin_SIG);
-#define KESTRIN_RELAY(Sig) connect(kit, &MotionKit::Sig, this, &MotionKits::Sig);
-    KESTRIN_RELAY(motionKitExtRefPositionChanged_SIG)
-    KESTRIN_RELAY(motionKitExtRefVelocityChanged_SIG)
-    KESTRIN_RELAY(motionKitExtRefAccelChanged_SIG)
-    KESTRIN_RELAY(motionKitRefPositionChanged_SIG)
-    KESTRIN_RELAY(motionKitRefVelocityChanged_SIG)
-    KESTRIN_RELAY(motionKitRefAccelChanged_SIG)
-    KESTRIN_RELAY(motionKitFdbPositionChanged_SIG)
-    KESTRIN_RELAY(motionKitFdbVelocityChanged_SIG)
-    KESTRIN_RELAY(motionKitFollowingErrorChanged_SIG)
-    KESTRIN_RELAY(motionKitMaxFollowingErrorChanged_SIG)
-    KESTRIN_RELAY(motionKitVelocityLimitChanged_SIG)
-    KESTRIN_RELAY(motionKitAccelLimitChanged_SIG)
-    KESTRIN_RELAY(motionKitJerkLimitChanged_SIG)
-    KESTRIN_RELAY(motionKitStepsPerUnitChanged_SIG)
-    KESTRIN_RELAY(motionKitDirectionChanged_SIG)
-    KESTRIN_RELAY(motionKitEncoderDirectionChanged_SIG)
-    KESTRIN_RELAY(motionKitSlaveCorrectionChanged_SIG)
-    KESTRIN_RELAY(motionKitEnableDelayChanged_SIG)
-    KESTRIN_RELAY(motionKitResetDurationChanged_SIG)
-    KESTRIN_RELAY(motionKitStepsBetweenIndexesChanged_SIG)
-    KESTRIN_RELAY(motionKitHomeSurroundIndexForbidenChanged_SIG)
-    KESTRIN_RELAY(motionKitHomeSurroundIndexWarningChanged_SIG)
-    KESTRIN_RELAY(motionKitsHadToBeReset_SIG)
-    KESTRIN_RELAY(motionKitPidSettingsChanged_SIG)
-    KESTRIN_RELAY(motionKitOutZeroOffsetChanged_SIG)
-    KESTRIN_RELAY(motionKitBacklashAmountChanged_SIG)
-    KESTRIN_RELAY(motionKitStepPolarNegChanged_SIG)
-    KESTRIN_RELAY(motionKitVirtHomeSwPosChanged_SIG)
-    KESTRIN_RELAY(motionKitVirtLimitPlusSwPosChanged_SIG)
-    KESTRIN_RELAY(motionKitVirtLimitMinusSwPosChanged_SIG)
-    KESTRIN_RELAY(motionKitTestModeChanged_SIG)
-    KESTRIN_RELAY(motionKitTestOutputChanged_SIG)
-    KESTRIN_RELAY(motionKitHomeOffToIndexChanged_SIG)
-#undef KESTRIN_RELAY
 }
 
 // ---------------------------------------------------------------- per-kit forwarders
