@@ -3,7 +3,6 @@
 #include "config/ui/passworddialogcommon.h"
 
 #include <QCoreApplication>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,38 +16,14 @@ void AskPasswordDialogForm::setupUi(QDialog *dialog)
     verticalLayout = new QVBoxLayout(dialog);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
 
-    labInfo = new QLabel(dialog);
-    labInfo->setObjectName(QStringLiteral("labInfo"));
-    QFont font = labInfo->font();
-    font.setPointSize(12);
-    labInfo->setFont(font);
-    labInfo->setAlignment(Qt::AlignCenter);
-    verticalLayout->addWidget(labInfo);
-
-    labError = new QLabel(dialog);
-    labError->setObjectName(QStringLiteral("labError"));
-    labError->setAlignment(Qt::AlignCenter);
-    verticalLayout->addWidget(labError);
-
-    lbPadlock = new QLabel(dialog);
-    lbPadlock->setObjectName(QStringLiteral("lbPadlock"));
-    verticalLayout->addWidget(lbPadlock, 1);
+    passworddialogs::addHeaderLabels(dialog, verticalLayout, labInfo, labError, lbPadlock);
 
     lePassword = new QLineEdit(dialog);
     lePassword->setObjectName(QStringLiteral("lePassword"));
     lePassword->setEchoMode(QLineEdit::Password);
     verticalLayout->addWidget(lePassword);
 
-    horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    bCancel = new QPushButton(dialog);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
-    bCancel->setAutoDefault(false);
-    horizontalLayout->addWidget(bCancel);
-    bOk = new QPushButton(dialog);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    horizontalLayout->addWidget(bOk);
-    verticalLayout->addLayout(horizontalLayout);
+    passworddialogs::addButtonRow(dialog, verticalLayout, horizontalLayout, bCancel, bOk);
 
     retranslateUi(dialog);
 }

@@ -4,7 +4,6 @@
 #include "engine/engine.h"
 
 #include <QCoreApplication>
-#include <QFont>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,22 +20,7 @@ void ChangePasswordDialogForm::setupUi(QDialog *dialog)
     verticalLayout_2 = new QVBoxLayout(dialog);
     verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
 
-    labInfo = new QLabel(dialog);
-    labInfo->setObjectName(QStringLiteral("labInfo"));
-    QFont font = labInfo->font();
-    font.setPointSize(12);
-    labInfo->setFont(font);
-    labInfo->setAlignment(Qt::AlignCenter);
-    verticalLayout_2->addWidget(labInfo);
-
-    labError = new QLabel(dialog);
-    labError->setObjectName(QStringLiteral("labError"));
-    labError->setAlignment(Qt::AlignCenter);
-    verticalLayout_2->addWidget(labError);
-
-    lbPadlock = new QLabel(dialog);
-    lbPadlock->setObjectName(QStringLiteral("lbPadlock"));
-    verticalLayout_2->addWidget(lbPadlock, 1);
+    passworddialogs::addHeaderLabels(dialog, verticalLayout_2, labInfo, labError, lbPadlock);
 
     formLayout = new QFormLayout();
     formLayout->setObjectName(QStringLiteral("formLayout"));
@@ -71,16 +55,7 @@ void ChangePasswordDialogForm::setupUi(QDialog *dialog)
     formLayout->setWidget(3, QFormLayout::FieldRole, leNewRetyped);
     verticalLayout_2->addLayout(formLayout);
 
-    horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    bCancel = new QPushButton(dialog);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
-    bCancel->setAutoDefault(false);
-    horizontalLayout->addWidget(bCancel);
-    bOk = new QPushButton(dialog);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    horizontalLayout->addWidget(bOk);
-    verticalLayout_2->addLayout(horizontalLayout);
+    passworddialogs::addButtonRow(dialog, verticalLayout_2, horizontalLayout, bCancel, bOk);
 
     retranslateUi(dialog);
 }

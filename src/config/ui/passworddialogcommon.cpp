@@ -2,9 +2,13 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 static void initPasswordResources()
 {
@@ -42,6 +46,42 @@ void showSuccess(QLabel *label, const QString &text)
 {
     label->setStyleSheet(QStringLiteral("QLabel { color : green; }"));
     label->setText(text);
+}
+
+void addHeaderLabels(QDialog *dialog, QVBoxLayout *layout, QLabel *&info, QLabel *&error,
+                     QLabel *&padlock)
+{
+    info = new QLabel(dialog);
+    info->setObjectName(QStringLiteral("labInfo"));
+    QFont font = info->font();
+    font.setPointSize(12);
+    info->setFont(font);
+    info->setAlignment(Qt::AlignCenter);
+    layout->addWidget(info);
+
+    error = new QLabel(dialog);
+    error->setObjectName(QStringLiteral("labError"));
+    error->setAlignment(Qt::AlignCenter);
+    layout->addWidget(error);
+
+    padlock = new QLabel(dialog);
+    padlock->setObjectName(QStringLiteral("lbPadlock"));
+    layout->addWidget(padlock, 1);
+}
+
+void addButtonRow(QDialog *dialog, QVBoxLayout *layout, QHBoxLayout *&row, QPushButton *&cancel,
+                  QPushButton *&ok)
+{
+    row = new QHBoxLayout();
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    cancel = new QPushButton(dialog);
+    cancel->setObjectName(QStringLiteral("bCancel"));
+    cancel->setAutoDefault(false);
+    row->addWidget(cancel);
+    ok = new QPushButton(dialog);
+    ok->setObjectName(QStringLiteral("bOk"));
+    row->addWidget(ok);
+    layout->addLayout(row);
 }
 
 } // namespace passworddialogs
