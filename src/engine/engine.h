@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/configuration.h"
 #include "engine/enginestate.h"
 #include "params/paramstypes.h"
 
@@ -108,21 +109,7 @@ Q_SIGNALS:
     void writeConfigurationToConfigXml_SIG();
 
     // Relayed from the configuration object.
-    void defaultFroChanged_SIG(int value);
-    void defaultSroChanged_SIG(int value);
-    void defaultJogSpeedChanged_SIG(float value);
-    void defaultJogStepChanged_SIG(double value);
-    void defaultJogModeChanged_SIG(int value);
-    void maxGraphVelocityChanged_SIG(double value);
-    void zPointColorMinChanged_SIG(double value);
-    void zPointColorMaxChanged_SIG(double value);
-    void defaultFeedrateChanged_SIG(double value);
-    void defaultUnitsChanged_SIG(UnitType value);
-    void defaultPrecisionChanged_SIG(double value);
-    void defaultSpindleSpeedChanged_SIG(double value);
-    void offOutsInEstopChanged_SIG(bool value);
-    void screenChanged_SIG(QString screen);
-    void forceDarkModeChanged_SIG(bool value);
+    KESTRIN_CONFIGURATION_SIGNALS
 
 protected:
     // Registers, once, every value type that the machine side sends through queued signals.
