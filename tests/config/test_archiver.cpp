@@ -1,6 +1,7 @@
 #include "config/archiver.h"
 #include "config/textexception.h"
 
+#include "config/filetestutil.h"
 #include "support/testutil.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+using filetest::errorOf;
+using filetest::listTree;
+using filetest::makeFile;
 
 namespace {
 
@@ -23,42 +28,6 @@ quint16 crc16x25(const QByteArray &data)
             crc = (crc & 1) ? quint16((crc >> 1) ^ 0x8408) : quint16(crc >> 1);
     }
     return quint16(~crc);
-}
-
-QString errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const TextException &e) {
-        return e.text();
-    }
-    return QStringLiteral("<no exception>");
-}
-
-void makeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(testutil::writeFile(path, content)) << path.toStdString();
-}
-
-QStringList listTree(const QString &root)
-{
-    QStringList out;
-    std::function<void(const QString &, const QString &)> walk = [&](const QString &dir, const QString &rel) {
-        const QFileInfoList entries =
-            QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo &e : entries) {
-            const QString name = rel + e.fileName();
-            if (e.isDir()) {
-                out << name + QLatin1Char('/');
-                walk(e.filePath(), name + QLatin1Char('/'));
-            } else {
-                out << name + QLatin1Char('=') + QString::fromUtf8(testutil::readFile(e.filePath()));
-            }
-        }
-    };
-    walk(root, QString());
-    return out;
 }
 
 QByteArray header(int length)

@@ -1,6 +1,7 @@
 #include "config/filesmanager.h"
 #include "config/textexception.h"
 
+#include "config/filetestutil.h"
 #include "support/testutil.h"
 
 #include <QDir>
@@ -12,47 +13,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// The text of the TextException that fn throws, or a marker when it throws none.
-QString errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const TextException &e) {
-        return e.text();
-    }
-    return QStringLiteral("<no exception>");
-}
-
-void makeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(testutil::writeFile(path, content)) << path.toStdString();
-}
-
-// Every entry below the folder as "relative path" or "relative path=content", in name order.
-QStringList listTree(const QString &root)
-{
-    QStringList out;
-    std::function<void(const QString &, const QString &)> walk = [&](const QString &dir, const QString &rel) {
-        const QFileInfoList entries = QDir(dir).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo &e : entries) {
-            const QString name = rel + e.fileName();
-            if (e.isDir()) {
-                out << name + QLatin1Char('/');
-                walk(e.filePath(), name + QLatin1Char('/'));
-            } else {
-                out << name + QLatin1Char('=') + QString::fromUtf8(testutil::readFile(e.filePath()));
-            }
-        }
-    };
-    walk(root, QString());
-    return out;
-}
-
-} // namespace
+using filetest::errorOf;
+using filetest::listTree;
+using filetest::makeFile;
 
 TEST(FilesManager, NewFileWritersCreateFoldersAndRefuseExistingFiles)
 {
