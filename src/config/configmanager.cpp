@@ -33,6 +33,20 @@ bool runOnPool(const QString &callerSignature, const std::function<bool()> &work
     return future.result();
 }
 
+// Runs the work on the profile's configuration file through runOnPool; a profile whose file
+// path cannot be formed is warned about and fails without starting any work.
+bool runOnProfileFile(const QString &callerSignature, const std::function<bool(const QString &)> &work)
+{
+    QString path;
+    try {
+        path = profileConfigPath();
+    } catch (const TextException &e) {
+        qWarning() << e.text();
+        return false;
+    }
+    return runOnPool(callerSignature, [work, path] { return work(path); });
+}
+
 } // namespace
 
 ConfigManager::ConfigManager(Engine *engine, QObject *parent)
@@ -158,24 +172,12 @@ void ConfigManager::stopWriteTimer()
 
 bool ConfigManager::readInSeparateThread(ConfigList *tree)
 {
-    QString path;
-    try {
-        path = profileConfigPath();
-    } catch (const TextException &e) {
-        qWarning() << e.text();
-        return false;
-    }
-    return runOnPool(QString::fromUtf8(Q_FUNC_INFO), [tree, path] { return tree->read(path); });
+    return runOnProfileFile(QString::fromUtf8(Q_FUNC_INFO),
+                            [tree](const QString &path) { return tree->read(path); });
 }
 
 bool ConfigManager::writeInSeparateThread(ConfigList *tree)
 {
-    QString path;
-    try {
-        path = profileConfigPath();
-    } catch (const TextException &e) {
-        qWarning() << e.text();
-        return false;
-    }
-    return runOnPool(QString::fromUtf8(Q_FUNC_INFO), [tree, path] { return tree->write(path); });
+    return runOnProfileFile(QString::fromUtf8(Q_FUNC_INFO),
+                            [tree](const QString &path) { return tree->write(path); });
 }
