@@ -64,10 +64,7 @@ Axis::Axis(int index, int kitNumberLimit, QObject *parent)
     m_configName = QStringLiteral("axis_") + QString::number(index);
     setObjectName(m_configName);
     m_mpg = new MPGMotionController(index, this);
-    connect(m_mpg, &MPGMotionController::ioSignalChanged_SIG, this, &Axis::ioSignalChanged_SIG);
-    connect(m_mpg, &MPGMotionController::ioSignalReset_SIG, this, &Axis::ioSignalReset_SIG);
-    connect(m_mpg, &MPGMotionController::ioSignalReleasedIoPin_SIG, this,
-            &Axis::ioSignalReleasedIoPin_SIG);
+    relayIOSignalChanges(m_mpg, this);
     m_timer = new QTimer(this);
     m_timer->setInterval(5);
     connect(m_timer, &QTimer::timeout, this, &Axis::update_SLOT);

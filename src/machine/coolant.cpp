@@ -11,11 +11,8 @@ Coolantx::Coolantx(QObject *parent)
                            DigitalPort, OutputPort, 0, this);
     m_mist = new IOSignal(QStringLiteral("mistIOSignal"), IOSignalDescriptor(iofnMist, 0, m_owner),
                           DigitalPort, OutputPort, 0, this);
-    for (IOSignal *s : getIOSignals()) {
-        connect(s, &IOSignal::ioSignalChanged_SIG, this, &Coolantx::ioSignalChanged_SIG);
-        connect(s, &IOSignal::ioSignalReset_SIG, this, &Coolantx::ioSignalReset_SIG);
-        connect(s, &IOSignal::ioSignalReleasedIoPin_SIG, this, &Coolantx::ioSignalReleasedIoPin_SIG);
-    }
+    for (IOSignal *s : getIOSignals())
+        relayIOSignalChanges(s, this);
 }
 
 Coolantx::~Coolantx()

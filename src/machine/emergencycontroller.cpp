@@ -16,12 +16,8 @@ EmergencyController::EmergencyController(QObject *parent)
     m_spindleFault = new IOSignal(QStringLiteral("SpindleFault"),
                                   IOSignalDescriptor(iofnSpindleFault, 0, m_owner), DigitalPort,
                                   InputPort, 0, this);
-    for (IOSignal *s : getIOSignals()) {
-        connect(s, &IOSignal::ioSignalChanged_SIG, this, &EmergencyController::ioSignalChanged_SIG);
-        connect(s, &IOSignal::ioSignalReset_SIG, this, &EmergencyController::ioSignalReset_SIG);
-        connect(s, &IOSignal::ioSignalReleasedIoPin_SIG, this,
-                &EmergencyController::ioSignalReleasedIoPin_SIG);
-    }
+    for (IOSignal *s : getIOSignals())
+        relayIOSignalChanges(s, this);
 }
 
 EmergencyController::~EmergencyController()

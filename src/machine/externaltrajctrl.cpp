@@ -12,12 +12,12 @@ ExternalTrajCtrl::ExternalTrajCtrl(QObject *parent)
                                IOSignalDescriptor(iofnTrajSyncOut, i, m_owner), DigitalPort,
                                OutputPort, 0, this);
         m_syncOuts.append(s);
-        relay(s, Qt::AutoConnection);
+        relayIOSignalChanges(s, this);
     }
     m_laser = new IOSignal(QStringLiteral("Laser_Analog_Out"),
                            IOSignalDescriptor(iofnLaserAOut, 0, m_owner), AnalogPort, OutputPort, 1,
                            this);
-    relay(m_laser, Qt::UniqueConnection);
+    relayIOSignalChanges(m_laser, this, Qt::UniqueConnection);
 }
 
 ExternalTrajCtrl::~ExternalTrajCtrl()
@@ -25,14 +25,6 @@ ExternalTrajCtrl::~ExternalTrajCtrl()
     qDeleteAll(m_syncOuts);
     m_syncOuts.clear();
     delete m_laser;
-}
-
-void ExternalTrajCtrl::relay(IOSignal *s, Qt::ConnectionType type)
-{
-    connect(s, &IOSignal::ioSignalChanged_SIG, this, &ExternalTrajCtrl::ioSignalChanged_SIG, type);
-    connect(s, &IOSignal::ioSignalReset_SIG, this, &ExternalTrajCtrl::ioSignalReset_SIG, type);
-    connect(s, &IOSignal::ioSignalReleasedIoPin_SIG, this,
-            &ExternalTrajCtrl::ioSignalReleasedIoPin_SIG, type);
 }
 
 void ExternalTrajCtrl::emitAllValues()

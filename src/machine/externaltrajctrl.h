@@ -32,8 +32,6 @@ signals:
     void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
 
 private:
-    void relay(IOSignal *s, Qt::ConnectionType type);
-
     std::shared_ptr<const Descriptor> m_owner;
     QList<IOSignal *> m_syncOuts;
     IOSignal *m_laser = nullptr;

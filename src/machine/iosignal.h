@@ -52,3 +52,14 @@ private:
     IOPortDir m_portDirection;
     int m_ownModuleOnly;
 };
+
+// Re-emits the three binding-change signals of an IO signal, or of an object that holds some,
+// as the same-named signals of the object above it, so that a change travels up unchanged.
+template <class From, class Owner>
+void relayIOSignalChanges(From *from, Owner *owner, Qt::ConnectionType type = Qt::AutoConnection)
+{
+    QObject::connect(from, &From::ioSignalChanged_SIG, owner, &Owner::ioSignalChanged_SIG, type);
+    QObject::connect(from, &From::ioSignalReset_SIG, owner, &Owner::ioSignalReset_SIG, type);
+    QObject::connect(from, &From::ioSignalReleasedIoPin_SIG, owner,
+                     &Owner::ioSignalReleasedIoPin_SIG, type);
+}

@@ -46,20 +46,10 @@ void IOSignalsContainer::initialize()
 
 void IOSignalsContainer::connectSignals()
 {
-    for (IOSignal *s : qAsConst(m_ioSignals)) {
-        connect(s, &IOSignal::ioSignalChanged_SIG, this, &IOSignalsContainer::ioSignalChanged_SIG);
-        connect(s, &IOSignal::ioSignalReset_SIG, this, &IOSignalsContainer::ioSignalReset_SIG);
-        connect(s, &IOSignal::ioSignalReleasedIoPin_SIG, this,
-                &IOSignalsContainer::ioSignalReleasedIoPin_SIG);
-    }
-    for (IOSignalsContainer *c : qAsConst(m_signalsContainers)) {
-        connect(c, &IOSignalsContainer::ioSignalChanged_SIG, this,
-                &IOSignalsContainer::ioSignalChanged_SIG);
-        connect(c, &IOSignalsContainer::ioSignalReset_SIG, this,
-                &IOSignalsContainer::ioSignalReset_SIG);
-        connect(c, &IOSignalsContainer::ioSignalReleasedIoPin_SIG, this,
-                &IOSignalsContainer::ioSignalReleasedIoPin_SIG);
-    }
+    for (IOSignal *s : qAsConst(m_ioSignals))
+        relayIOSignalChanges(s, this);
+    for (IOSignalsContainer *c : qAsConst(m_signalsContainers))
+        relayIOSignalChanges(c, this);
 }
 
 void IOSignalsContainer::setIOSignal(const IOSignalDescriptor &descriptor,

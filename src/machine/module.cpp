@@ -81,9 +81,7 @@ Module::Module(const ModuleDescriptor &descriptor, int portsNr, int motionKitsNr
                                         : QStringLiteral("probeIOSignal_") + QString::number(i);
             auto *s = new IOSignal(name, IOSignalDescriptor(iofnProbe, i, owner), DigitalPort,
                                    InputPort, 1, this);
-            connect(s, &IOSignal::ioSignalChanged_SIG, this, &Module::ioSignalChanged_SIG);
-            connect(s, &IOSignal::ioSignalReset_SIG, this, &Module::ioSignalReset_SIG);
-            connect(s, &IOSignal::ioSignalReleasedIoPin_SIG, this, &Module::ioSignalReleasedIoPin_SIG);
+            relayIOSignalChanges(s, this);
             m_probeIOSignals.append(s);
         }
     }

@@ -101,9 +101,7 @@ IOSignal *MotionKit::makeSignal(const char *name, IOFunctionId function, IOPortD
     auto *s = new IOSignal(QString::fromLatin1(name),
                            IOSignalDescriptor(function, 0, m_descriptor), DigitalPort, direction,
                            ownModuleOnly, this);
-    connect(s, &IOSignal::ioSignalChanged_SIG, this, &MotionKit::ioSignalChanged_SIG);
-    connect(s, &IOSignal::ioSignalReset_SIG, this, &MotionKit::ioSignalReset_SIG);
-    connect(s, &IOSignal::ioSignalReleasedIoPin_SIG, this, &MotionKit::ioSignalReleasedIoPin_SIG);
+    relayIOSignalChanges(s, this);
     return s;
 }
 

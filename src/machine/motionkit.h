@@ -236,9 +236,7 @@ private:
 template <class From, class To>
 void relayMotionKitSignals(From *from, To *to)
 {
-    QObject::connect(from, &From::ioSignalReset_SIG, to, &To::ioSignalReset_SIG);
-    QObject::connect(from, &From::ioSignalChanged_SIG, to, &To::ioSignalChanged_SIG);
-    QObject::connect(from, &From::ioSignalReleasedIoPin_SIG, to, &To::ioSignalReleasedIoPin_SIG);
+    relayIOSignalChanges(from, to);
     QObject::connect(from, &From::motionKitExtRefPositionChanged_SIG, to, &To::motionKitExtRefPositionChanged_SIG);
     QObject::connect(from, &From::motionKitExtRefVelocityChanged_SIG, to, &To::motionKitExtRefVelocityChanged_SIG);
     QObject::connect(from, &From::motionKitExtRefAccelChanged_SIG, to, &To::motionKitExtRefAccelChanged_SIG);

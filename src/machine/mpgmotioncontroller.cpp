@@ -12,12 +12,8 @@ MPGMotionController::MPGMotionController(int axis, QObject *parent)
                              InputPort, 0, this);
     m_status = new IOSignal(QStringLiteral("Status"), IOSignalDescriptor(iofnMPGStatus, 0, m_owner),
                             DigitalPort, OutputPort, 0, this);
-    for (IOSignal *s : getIOSignals()) {
-        connect(s, &IOSignal::ioSignalChanged_SIG, this, &MPGMotionController::ioSignalChanged_SIG);
-        connect(s, &IOSignal::ioSignalReset_SIG, this, &MPGMotionController::ioSignalReset_SIG);
-        connect(s, &IOSignal::ioSignalReleasedIoPin_SIG, this,
-                &MPGMotionController::ioSignalReleasedIoPin_SIG);
-    }
+    for (IOSignal *s : getIOSignals())
+        relayIOSignalChanges(s, this);
 }
 
 MPGMotionController::~MPGMotionController()
