@@ -327,6 +327,10 @@ private:
     Vector6 readVector(int firstNr) const;
     void writeVector(int firstNr, const Vector6 &v);
     bool isValidToolForChange(int t) const;
+    // Field fieldNr(axis, t) of the tool table; 0 with *ok false for a tool or axis out of range.
+    double readToolField(int (*fieldNr)(int axis, int t), int axis, int t, bool *ok) const;
+    // Axes 0 to 2 of tool t (-1: the current tool) from the fields fieldNr(axis, t).
+    Vector6 readToolAxes(int (*fieldNr)(int axis, int t), int t, bool *ok) const;
     void emitWorkOffsets();
     void setHomePos(int firstNr, const Vector6 &pos);
     // The program-position relay value: lengths in current units, rotary axes unconverted.

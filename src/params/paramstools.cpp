@@ -25,6 +25,17 @@ int wearNr(int axis, int t)
     return toolBase(t) + 4 + axis;
 }
 
+// The diameter fields have no axis; the readers pass axis 0.
+int diameterNr(int, int t)
+{
+    return toolBase(t) + 1;
+}
+
+int diameterWearNr(int, int t)
+{
+    return toolBase(t) + 7;
+}
+
 bool isToolAxis(int axis)
 {
     return axis >= 0 && axis <= 2;
@@ -101,80 +112,61 @@ bool Params::setToolNrOffset(int h)
 
 // ---------------------------------------------------------------- reading tools
 
-double Params::getToolDiameter(int t, bool *ok) const
+double Params::readToolField(int (*fieldNr)(int axis, int t), int axis, int t, bool *ok) const
 {
-    const bool valid = t >= 0 && t <= m_toolCount;
+    const bool valid = t >= 0 && t <= m_toolCount && isToolAxis(axis);
     if (ok)
         *ok = valid;
     if (!valid)
         return 0.0;
     QMutexLocker lock(&m_mutex);
-    return val(toolBase(t) + 1);
+    return val(fieldNr(axis, t));
+}
+
+Vector6 Params::readToolAxes(int (*fieldNr)(int axis, int t), int t, bool *ok) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (t == -1)
+        t = getToolNrOffset();
+    Vector6 v;
+    const bool valid = t >= 0 && t <= m_toolCount;
+    if (ok)
+        *ok = valid;
+    if (valid) {
+        for (int axis = 0; axis < 3; ++axis)
+            v.at(axis) = val(fieldNr(axis, t));
+    }
+    return v;
+}
+
+double Params::getToolDiameter(int t, bool *ok) const
+{
+    return readToolField(diameterNr, 0, t, ok);
 }
 
 double Params::getToolDiameterWear(int t, bool *ok) const
 {
-    const bool valid = t >= 0 && t <= m_toolCount;
-    if (ok)
-        *ok = valid;
-    if (!valid)
-        return 0.0;
-    QMutexLocker lock(&m_mutex);
-    return val(toolBase(t) + 7);
+    return readToolField(diameterWearNr, 0, t, ok);
 }
 
 double Params::getToolAxisOffset(int axis, int t, bool *ok) const
 {
-    const bool valid = t >= 0 && t <= m_toolCount && isToolAxis(axis);
-    if (ok)
-        *ok = valid;
-    if (!valid)
-        return 0.0;
-    QMutexLocker lock(&m_mutex);
-    return val(offsetNr(axis, t));
+    return readToolField(offsetNr, axis, t, ok);
 }
 
 double Params::getToolAxisWearOffset(int axis, int t, bool *ok) const
 {
-    const bool valid = t >= 0 && t <= m_toolCount && isToolAxis(axis);
-    if (ok)
-        *ok = valid;
-    if (!valid)
-        return 0.0;
-    QMutexLocker lock(&m_mutex);
-    return val(wearNr(axis, t));
+    return readToolField(wearNr, axis, t, ok);
 }
 
 Vector6 Params::getToolOffset(int t, bool *ok) const
 {
-    QMutexLocker lock(&m_mutex);
-    if (t == -1)
-        t = getToolNrOffset();
-    Vector6 v;
-    const bool valid = t >= 0 && t <= m_toolCount;
-    if (ok)
-        *ok = valid;
-    if (valid) {
-        for (int axis = 0; axis < 3; ++axis)
-            v.at(axis) = val(offsetNr(axis, t));
-    }
-    return v;
+    return readToolAxes(offsetNr, t, ok);
 }
 
 Vector6 Params::getToolWearOffset(int t, bool *ok) const
 {
-    QMutexLocker lock(&m_mutex);
-    if (t == -1)
-        t = getToolNrOffset();
-    Vector6 v;
-    const bool valid = t >= 0 && t <= m_toolCount;
-    if (ok)
-        *ok = valid;
-    if (valid) {
-        for (int axis = 0; axis < 3; ++axis)
-            v.at(axis) = val(wearNr(axis, t));
-    }
-    return v;
+    return readToolAxes(wearNr, t, ok);
 }
 
 double Params::getCurrentToolOffsetAxis(int i) const
