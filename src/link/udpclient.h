@@ -23,6 +23,18 @@ enum UdpClientStatus : int {
 // Name of a status as the log writes it ("unknown" for values outside the table).
 const char *udpClientStatusName(int status);
 
+// The change signals of the eight transport error counters, declared alike by the counters
+// object and by the client that re-emits them.
+#define KESTRIN_UDP_ERROR_COUNTER_SIGNALS                    \
+    void errRetryCntChanged_SIG(uint32_t cntVal);            \
+    void errIncompleteHdrCntChanged_SIG(uint32_t cntVal);    \
+    void errHdrCRCCntChanged_SIG(uint32_t cntVal);           \
+    void errDataCRCCntChanged_SIG(uint32_t cntVal);          \
+    void errTrIdMismatchCntChanged_SIG(uint32_t cntVal);     \
+    void errTimeoutCntChanged_SIG(uint32_t cntVal);          \
+    void errDataOrderCntChanged_SIG(uint32_t cntVal);        \
+    void errDataSizeCntChanged_SIG(uint32_t cntVal);
+
 // The eight transport error counters; every change emits the counter's signal with the new value.
 class UdpClientErr : public QObject
 {
@@ -52,14 +64,7 @@ public:
     void reset();
 
 Q_SIGNALS:
-    void errRetryCntChanged_SIG(uint32_t cntVal);
-    void errIncompleteHdrCntChanged_SIG(uint32_t cntVal);
-    void errHdrCRCCntChanged_SIG(uint32_t cntVal);
-    void errDataCRCCntChanged_SIG(uint32_t cntVal);
-    void errTrIdMismatchCntChanged_SIG(uint32_t cntVal);
-    void errTimeoutCntChanged_SIG(uint32_t cntVal);
-    void errDataOrderCntChanged_SIG(uint32_t cntVal);
-    void errDataSizeCntChanged_SIG(uint32_t cntVal);
+    KESTRIN_UDP_ERROR_COUNTER_SIGNALS
 };
 
 // Client side of the controller link protocol: carries one request payload to the controller in
@@ -118,14 +123,7 @@ Q_SIGNALS:
     void maxRplTimeChanged_SIG(double ms);
     void avgRplTimeChanged_SIG(double ms);
     void maxRetriesCntChanged_SIG(uint32_t cntVal);
-    void errRetryCntChanged_SIG(uint32_t cntVal);
-    void errIncompleteHdrCntChanged_SIG(uint32_t cntVal);
-    void errHdrCRCCntChanged_SIG(uint32_t cntVal);
-    void errDataCRCCntChanged_SIG(uint32_t cntVal);
-    void errTrIdMismatchCntChanged_SIG(uint32_t cntVal);
-    void errTimeoutCntChanged_SIG(uint32_t cntVal);
-    void errDataOrderCntChanged_SIG(uint32_t cntVal);
-    void errDataSizeCntChanged_SIG(uint32_t cntVal);
+    KESTRIN_UDP_ERROR_COUNTER_SIGNALS
 
 protected:
     void updateRplTimeStats(double ms);
