@@ -11,6 +11,49 @@
 class MPGMotionController;
 class ZerbinAxesManagerDelegate;
 
+// The signals of one axis, each with the axis index first where it names an axis. Axes declares
+// the same list and re-emits every one of them from each axis it holds (Axes::relay).
+#define KESTRIN_AXIS_RELAYED_SIGNALS                                                            \
+    void axisFdbPositionChanged_SIG(int axis, double value);                                    \
+    void axisFdbVelocityChanged_SIG(int axis, double value);                                    \
+    void axisRefPositionChanged_SIG(int axis, double value);                                    \
+    void axisRefVelocityChanged_SIG(int axis, double value);                                    \
+    void axisMotionKitChanged_SIG(int axis, MotionKitDescriptor kit, bool master);              \
+    void axisMotionKitDeleted_SIG(int axis, MotionKitDescriptor kit);                           \
+    void axisHomingDirectionChanged_SIG(int axis, int value);                                   \
+    void axisHomingSpeedChanged_SIG(int axis, double value);                                    \
+    void axisPosLimitPlusChanged_SIG(int axis, double value);                                   \
+    void axisPosLimitMinusChanged_SIG(int axis, double value);                                  \
+    void axisUseExtPointsChanged_SIG(int axis, bool value);                                     \
+    void axisEnableChanged_SIG(int axis, bool value);                                           \
+    void axisTypeChanged_SIG(int axis, AxisType value);                                         \
+    void axisHomeOffsetChanged_SIG(int axis, double value);                                     \
+    void axisPosLimitEnableChanged_SIG(int axis, bool value);                                   \
+    void axisSmartLimitEnableChanged_SIG(int axis, bool value);                                 \
+    void axisHomeToIndexChanged_SIG(int axis, bool value);                                      \
+    void axisAfterHomingPositionChanged_SIG(int axis, double value);                            \
+    void axisDisableLimitsWhileHomingChanged_SIG(int axis, bool value);                         \
+    void axisHomeReqChanged_SIG(int axis, bool value);                                          \
+    void axisHomeWithAllChanged_SIG(int axis, bool value);                                      \
+    void axisHomeOrderChanged_SIG(int axis, int value);                                         \
+    void axisShortestWayChanged_SIG(int axis, bool value);                                      \
+    void axisDispRotAxisChanged_SIG(int axis, DispRotAxisType value);                           \
+    void motionKitsHadToBeReset_SIG();                                                          \
+    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);    \
+    void ioSignalReset_SIG(IOSignalDescriptor signal);                                          \
+    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);                                        \
+    void axisStateChanged_SIG(int axis, AxisState value);                                       \
+    void axisHomingStateChanged_SIG(int axis, HomingState value);                               \
+    void axisHomingStatusChanged_SIG(int axis, HomingStatus value);                             \
+    void parallelMovingComplete_SIG(int axis);                                                  \
+    void executeParalelMove_SIG(int axis, double a, double b);                                  \
+    void autotuningComplete_SIG(int axis, bool result);                                         \
+    void executeAutotuning_SIG(int axis, double a, double b);                                   \
+    void axisAutotuningGainTypeChanged_SIG(int axis, AutotuningGainType value);                 \
+    void axisAutotuningStateChanged_SIG(int axis, AutotuningState value);                       \
+    void axisHomingError_SIG(int axis, HomingError error);                                      \
+    void axisIsSpindleChanged_SIG(int axis, bool value);
+
 // One logical machine axis: its settings, the drive channels that move it (master first, then
 // slaves), the values the controller reports for it, and its handwheel motion controller.
 // Every change is announced with the axis index first.
@@ -123,45 +166,7 @@ public slots:
     void update_SLOT();
 
 signals:
-    void axisFdbPositionChanged_SIG(int axis, double value);
-    void axisFdbVelocityChanged_SIG(int axis, double value);
-    void axisRefPositionChanged_SIG(int axis, double value);
-    void axisRefVelocityChanged_SIG(int axis, double value);
-    void axisHomingSpeedChanged_SIG(int axis, double value);
-    void axisPosLimitPlusChanged_SIG(int axis, double value);
-    void axisPosLimitMinusChanged_SIG(int axis, double value);
-    void axisHomeOffsetChanged_SIG(int axis, double value);
-    void axisAfterHomingPositionChanged_SIG(int axis, double value);
-    void axisHomingDirectionChanged_SIG(int axis, int value);
-    void axisHomeOrderChanged_SIG(int axis, int value);
-    void axisUseExtPointsChanged_SIG(int axis, bool value);
-    void axisDisableLimitsWhileHomingChanged_SIG(int axis, bool value);
-    void axisEnableChanged_SIG(int axis, bool value);
-    void axisPosLimitEnableChanged_SIG(int axis, bool value);
-    void axisSmartLimitEnableChanged_SIG(int axis, bool value);
-    void axisHomeToIndexChanged_SIG(int axis, bool value);
-    void axisHomeReqChanged_SIG(int axis, bool value);
-    void axisHomeWithAllChanged_SIG(int axis, bool value);
-    void axisShortestWayChanged_SIG(int axis, bool value);
-    void axisIsSpindleChanged_SIG(int axis, bool value);
-    void axisTypeChanged_SIG(int axis, AxisType value);
-    void axisDispRotAxisChanged_SIG(int axis, DispRotAxisType value);
-    void axisStateChanged_SIG(int axis, AxisState value);
-    void axisHomingStateChanged_SIG(int axis, HomingState value);
-    void axisHomingStatusChanged_SIG(int axis, HomingStatus value);
-    void axisHomingError_SIG(int axis, HomingError error);
-    void axisAutotuningStateChanged_SIG(int axis, AutotuningState value);
-    void axisAutotuningGainTypeChanged_SIG(int axis, AutotuningGainType value);
-    void axisMotionKitChanged_SIG(int axis, MotionKitDescriptor kit, bool master);
-    void axisMotionKitDeleted_SIG(int axis, MotionKitDescriptor kit);
-    void parallelMovingComplete_SIG(int axis);
-    void executeParalelMove_SIG(int axis, double a, double b);
-    void autotuningComplete_SIG(int axis, bool result);
-    void executeAutotuning_SIG(int axis, double a, double b);
-    void motionKitsHadToBeReset_SIG();
-    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
-    void ioSignalReset_SIG(IOSignalDescriptor signal);
-    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
+    KESTRIN_AXIS_RELAYED_SIGNALS
 
 private:
     void zeroPositionsWhenNoKit();
