@@ -64,18 +64,7 @@ public:
     void autotuningPidUpdate(const MotionKitDescriptor &kit, double kp, double ki, double kff0,
                              double kff1, int alarmTh);
 
-#define KESTRIN_KITS_GETTER(Type, Name) Type getMotionKit##Name(const MotionKitDescriptor &kit) const;
-#define KESTRIN_KITS_SETTER(Type, Name) void setMotionKit##Name(const MotionKitDescriptor &kit, Type value);
-#include "machine/motionkitaccessors.inc"
-#undef KESTRIN_KITS_GETTER
-#undef KESTRIN_KITS_SETTER
-    PIDRegSettings getMotionKitPidSettings(const MotionKitDescriptor &kit) const;
-    FeedbackType getMotionKitFeedbackType(const MotionKitDescriptor &kit) const;
-    void setMotionKitPidSettings(const MotionKitDescriptor &kit, PIDRegSettings value);
-    void setMotionKitFeedbackType(const MotionKitDescriptor &kit, FeedbackType value);
-    void setMotionKitMaxOutFreq(const MotionKitDescriptor &kit, uint32_t value);
-    void setMotionKitTestMode(const MotionKitDescriptor &kit, bool value);
-    void setMotionKitTestOutputVal(const MotionKitDescriptor &kit, float value);
+#include "machine/modulekitaccessors.inc"
 
     void emitAllValues() override;
     ConfigList *getConfig() override;
@@ -138,18 +127,7 @@ public:
     void autotuningPidUpdate(const MotionKitDescriptor &kit, double kp, double ki, double kff0,
                              double kff1, int alarmTh);
 
-#define KESTRIN_KITS_GETTER(Type, Name) Type getMotionKit##Name(const MotionKitDescriptor &kit) const;
-#define KESTRIN_KITS_SETTER(Type, Name) void setMotionKit##Name(const MotionKitDescriptor &kit, Type value);
-#include "machine/motionkitaccessors.inc"
-#undef KESTRIN_KITS_GETTER
-#undef KESTRIN_KITS_SETTER
-    PIDRegSettings getMotionKitPidSettings(const MotionKitDescriptor &kit) const;
-    FeedbackType getMotionKitFeedbackType(const MotionKitDescriptor &kit) const;
-    void setMotionKitPidSettings(const MotionKitDescriptor &kit, PIDRegSettings value);
-    void setMotionKitFeedbackType(const MotionKitDescriptor &kit, FeedbackType value);
-    void setMotionKitMaxOutFreq(const MotionKitDescriptor &kit, uint32_t value);
-    void setMotionKitTestMode(const MotionKitDescriptor &kit, bool value);
-    void setMotionKitTestOutputVal(const MotionKitDescriptor &kit, float value);
+#include "machine/modulekitaccessors.inc"
 
     void emitAllValues() override;
     ConfigList *getConfig() override;
