@@ -4,6 +4,7 @@
 #include "diagnostics/diagregistry.h"
 #include "link/recordbytes.h"
 #include "machine/autonomousfunction.h"
+#include "machine/machinetypes.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -18,11 +19,11 @@ uint32_t HardwareConnector::s_prevFirmwareChunkAddr = 0;
 void registerLinkMetaTypes()
 {
     static const bool done = [] {
+        // The link relays the machine model's values as well.
+        registerMachineMetaTypes();
         qRegisterMetaType<uint8_t>("uint8_t");
         qRegisterMetaType<int8_t>("int8_t");
-        qRegisterMetaType<uint16_t>("uint16_t");
         qRegisterMetaType<int32_t>("int32_t");
-        qRegisterMetaType<uint32_t>("uint32_t");
         qRegisterMetaType<ZerbinDescriptor>("ZerbinDescriptor");
         qRegisterMetaType<UdpClientStatus>("UdpClientStatus");
         qRegisterMetaType<ZerbinCtrlState>("ZerbinCtrlState");
@@ -41,29 +42,8 @@ void registerLinkMetaTypes()
         qRegisterMetaType<ThcConfigData>("ThcConfigData");
         qRegisterMetaType<ThcMode>("ThcMode");
         qRegisterMetaType<DriverDelegat *>("DriverDelegat*");
-        qRegisterMetaType<ModuleDescriptor>("ModuleDescriptor");
-        qRegisterMetaType<IOPortDescriptor>("IOPortDescriptor");
-        qRegisterMetaType<IOPinDescriptor>("IOPinDescriptor");
-        qRegisterMetaType<MotionKitDescriptor>("MotionKitDescriptor");
-        qRegisterMetaType<IOSignalDescriptor>("IOSignalDescriptor");
-        qRegisterMetaType<IOPinVal>("IOPinVal");
-        qRegisterMetaType<IOFunctionId>("IOFunctionId");
-        qRegisterMetaType<SysModuleType>("SysModuleType");
-        qRegisterMetaType<SysModuleState>("SysModuleState");
-        qRegisterMetaType<ModuleBootState>("ModuleBootState");
-        qRegisterMetaType<ModEncChannelCfg>("ModEncChannelCfg");
-        qRegisterMetaType<PIDRegSettings>("PIDRegSettings");
-        qRegisterMetaType<FeedbackType>("FeedbackType");
-        qRegisterMetaType<AxisType>("AxisType");
-        qRegisterMetaType<AxisState>("AxisState");
-        qRegisterMetaType<HomingState>("HomingState");
-        qRegisterMetaType<HomingStatus>("HomingStatus");
-        qRegisterMetaType<HomingError>("HomingError");
-        qRegisterMetaType<AutotuningState>("AutotuningState");
-        qRegisterMetaType<AutotuningGainType>("AutotuningGainType");
         qRegisterMetaType<QVector<double>>("QVector<double>");
         qRegisterMetaType<QVector<float>>("QVector<float>");
-        qRegisterMetaType<QVector<uint32_t>>("QVector<uint32_t>");
         return true;
     }();
     Q_UNUSED(done)
