@@ -39,9 +39,7 @@ class ZerbinAxesManagerDelegate;
     void axisShortestWayChanged_SIG(int axis, bool value);                                      \
     void axisDispRotAxisChanged_SIG(int axis, DispRotAxisType value);                           \
     void motionKitsHadToBeReset_SIG();                                                          \
-    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);    \
-    void ioSignalReset_SIG(IOSignalDescriptor signal);                                          \
-    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);                                        \
+    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS                                                            \
     void axisStateChanged_SIG(int axis, AxisState value);                                       \
     void axisHomingStateChanged_SIG(int axis, HomingState value);                               \
     void axisHomingStatusChanged_SIG(int axis, HomingStatus value);                             \

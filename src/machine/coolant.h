@@ -31,9 +31,7 @@ public:
 signals:
     void floodStateChanged_SIG(bool on);
     void mistStateChanged_SIG(bool on);
-    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
-    void ioSignalReset_SIG(IOSignalDescriptor signal);
-    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
+    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS
     void setCoolantOuts_SIG(IOPinVal flood, IOPinVal mist);
 
 public slots:

@@ -27,9 +27,7 @@ public:
     void resetIOSignal(const IOSignalDescriptor &signal);
 
 signals:
-    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
-    void ioSignalReset_SIG(IOSignalDescriptor signal);
-    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
+    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS
 
 private:
     std::shared_ptr<const Descriptor> m_owner;

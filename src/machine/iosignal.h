@@ -7,6 +7,13 @@
 
 #include <QString>
 
+// The three binding-change signals of an IO signal, declared alike by every object that holds
+// IO signals and passes their changes up with relayIOSignalChanges().
+#define KESTRIN_IO_SIGNAL_CHANGE_SIGNALS                                                       \
+    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);   \
+    void ioSignalReset_SIG(IOSignalDescriptor signal);                                         \
+    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
+
 // A named machine function bound to one IO pin, optionally inverted. Its binding is stored in
 // the profile configuration and published through three change signals.
 class IOSignal : public QObjectConf
@@ -40,9 +47,7 @@ public:
     void setConfig(ConfigList *config) override;
 
 signals:
-    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
-    void ioSignalReset_SIG(IOSignalDescriptor signal);
-    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
+    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS
 
 private:
     IOSignalDescriptor m_descriptor;

@@ -29,9 +29,7 @@ public:
     void setConfig(ConfigList *config) override;
 
 signals:
-    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
-    void ioSignalReset_SIG(IOSignalDescriptor signal);
-    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
+    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS
 
 protected:
     void initialize();

@@ -19,9 +19,7 @@ class SimpleMotionGenerator;
 // MotionKits, Module and Modules all declare them from this one list, and the relaying classes
 // re-emit them with relayMotionKitSignals(), so none can miss a signal the kit gains.
 #define KESTRIN_MOTIONKIT_RELAYED_SIGNALS                                                         \
-    void ioSignalReset_SIG(IOSignalDescriptor signal);                                            \
-    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);      \
-    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);                                          \
+    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS                                                              \
     void motionKitExtRefPositionChanged_SIG(MotionKitDescriptor kit, double value);               \
     void motionKitExtRefVelocityChanged_SIG(MotionKitDescriptor kit, double value);               \
     void motionKitExtRefAccelChanged_SIG(MotionKitDescriptor kit, double value);                  \

@@ -25,9 +25,7 @@ public:
     void resetIOSignal(const IOSignalDescriptor &signal);
 
 signals:
-    void ioSignalReset_SIG(IOSignalDescriptor signal);
-    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
-    void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
+    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS
 
 private:
     int m_axis;
