@@ -326,6 +326,9 @@ private:
     bool equals(int nr, double v) const;
     Vector6 readVector(int firstNr) const;
     void writeVector(int firstNr, const Vector6 &v);
+    // A plane parameter (the active plane, the rotation plane): 17 XY, 18 XZ, 19 YZ.
+    Plane readPlane(int nr) const;
+    void writePlane(int nr, Plane plane);
     bool isValidToolForChange(int t) const;
     // Field fieldNr(axis, t) of the tool table; 0 with *ok false for a tool or axis out of range.
     double readToolField(int (*fieldNr)(int axis, int t), int axis, int t, bool *ok) const;

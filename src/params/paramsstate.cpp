@@ -28,21 +28,32 @@ void Params::setMotionMode(GCode kind)
     Q_EMIT actualGChanged_SIG(kind);
 }
 
-Plane Params::getPlane() const
+Plane Params::readPlane(int nr) const
 {
     QMutexLocker lock(&m_mutex);
-    return equals(4002, 17) ? PLANE_XY : equals(4002, 18) ? PLANE_XZ : PLANE_YZ;
+    return equals(nr, 17) ? PLANE_XY : equals(nr, 18) ? PLANE_XZ : PLANE_YZ;
+}
+
+void Params::writePlane(int nr, Plane plane)
+{
+    QMutexLocker lock(&m_mutex);
+    switch (plane) {
+    case PLANE_XY: p(nr)->setValue(17, QStringLiteral("XY")); break;
+    case PLANE_XZ: p(nr)->setValue(18, QStringLiteral("XZ")); break;
+    case PLANE_YZ: p(nr)->setValue(19, QStringLiteral("YZ")); break;
+    default: break;
+    }
+}
+
+Plane Params::getPlane() const
+{
+    return readPlane(4002);
 }
 
 void Params::setPlane(Plane plane)
 {
     QMutexLocker lock(&m_mutex);
-    switch (plane) {
-    case PLANE_XY: p(4002)->setValue(17, QStringLiteral("XY")); break;
-    case PLANE_XZ: p(4002)->setValue(18, QStringLiteral("XZ")); break;
-    case PLANE_YZ: p(4002)->setValue(19, QStringLiteral("YZ")); break;
-    default: break;
-    }
+    writePlane(4002, plane);
     Q_EMIT planeChanged_SIG(plane);
 }
 
@@ -451,19 +462,13 @@ void Params::setG68Angle(double degrees)
 
 Plane Params::getG68Plane() const
 {
-    QMutexLocker lock(&m_mutex);
-    return equals(4035, 17) ? PLANE_XY : equals(4035, 18) ? PLANE_XZ : PLANE_YZ;
+    return readPlane(4035);
 }
 
 void Params::setG68Plane(Plane plane)
 {
     QMutexLocker lock(&m_mutex);
-    switch (plane) {
-    case PLANE_XY: p(4035)->setValue(17, QStringLiteral("XY")); break;
-    case PLANE_XZ: p(4035)->setValue(18, QStringLiteral("XZ")); break;
-    case PLANE_YZ: p(4035)->setValue(19, QStringLiteral("YZ")); break;
-    default: break;
-    }
+    writePlane(4035, plane);
     Q_EMIT G68PlaneChanged(plane);
 }
 
