@@ -12,6 +12,10 @@
 
 namespace {
 
+// Wait for a reply in exchanges that are expected to succeed: generous, so a loaded machine never
+// turns a late reply into a retry. Tests that expect a time-out use short waits of their own.
+constexpr int kReplyWaitMs = 2000;
+
 const QHostAddress kLocal("127.0.0.1");
 
 QByteArray bytes(int n, char seed = 1)
@@ -37,7 +41,7 @@ struct Counters
 TEST(UdpClient, ConnectMessageAndReplyTypes)
 {
     FakeController fake(kLocal);
-    UdpClient client(fake.port(), 200, 3);
+    UdpClient client(fake.port(), kReplyWaitMs, 3);
 
     EXPECT_EQ(client.connectToServer(kLocal), ucsOk);
     EXPECT_EQ(client.getServerAddress(), kLocal);
@@ -75,7 +79,7 @@ TEST(UdpClient, FragmentsRequestsAndReassemblesReplies)
     FakeController fake(kLocal);
     const QByteArray longReply = bytes(3000, 5);
     fake.setResponder([&](const QByteArray &req) { return req.size() == 3 ? longReply : QByteArray("\x13\x00", 2); });
-    UdpClient client(fake.port(), 500, 3);
+    UdpClient client(fake.port(), kReplyWaitMs, 3);
     ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
     fake.clearReceived();
 
@@ -140,7 +144,7 @@ TEST(UdpClient, DamagedRepliesAreCountedAndRetried)
     for (const Case &c : cases) {
         FakeController fake(kLocal);
         fake.setResponder([&](const QByteArray &) { return bytes(c.replySize, 9); });
-        UdpClient client(fake.port(), 300, 10);
+        UdpClient client(fake.port(), kReplyWaitMs, 10);
         ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
         fake.clearReceived();
         QSignalSpy retries(&client, &UdpClient::errRetryCntChanged_SIG);
@@ -170,7 +174,7 @@ TEST(UdpClient, StaleAndForeignRepliesAreSkippedWithoutCounting)
 {
     FakeController fake(kLocal);
     fake.setResponder([](const QByteArray &) { return QByteArray("\x13\x00\x00\x00\x00\x00\x00\x00\x00", 9); });
-    UdpClient client(fake.port(), 200, 3);
+    UdpClient client(fake.port(), kReplyWaitMs, 3);
     ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
     bool err = false;
     ASSERT_EQ(client.sendData(QByteArray("\x33", 1), err), ucsOk);
@@ -189,7 +193,7 @@ TEST(UdpClient, StaleAndForeignRepliesAreSkippedWithoutCounting)
 TEST(UdpClient, RefusedReplyTypeAdvancesTransferIdEachAttempt)
 {
     FakeController fake(kLocal);
-    UdpClient client(fake.port(), 300, 10);
+    UdpClient client(fake.port(), kReplyWaitMs, 10);
     ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
     fake.setFaultReplyType(srtNotConnected);
     QList<FakeController::Fault> faults;
@@ -212,7 +216,7 @@ TEST(UdpClient, ReplyTimeStatistics)
 {
     FakeController fake(kLocal);
     fake.setResponder([](const QByteArray &) { return QByteArray("\x13", 1); });
-    UdpClient client(fake.port(), 200, 3);
+    UdpClient client(fake.port(), kReplyWaitMs, 3);
     ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
     EXPECT_DOUBLE_EQ(client.getMinRplTime(), 999.999);
     QSignalSpy minSpy(&client, &UdpClient::minRplTimeChanged_SIG);
@@ -297,7 +301,7 @@ TEST(UdpClient, QueuedStaleRepliesEndTheWaitAtItsDeadline)
 TEST(UdpClient, DisconnectSendsTwiceAndForgetsTheAddress)
 {
     FakeController fake(kLocal);
-    UdpClient client(fake.port(), 200, 3);
+    UdpClient client(fake.port(), kReplyWaitMs, 3);
     ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
     fake.clearReceived();
     client.disconnectFromServer();
