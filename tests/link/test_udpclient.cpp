@@ -157,10 +157,20 @@ TEST(UdpClient, DamagedRepliesAreCountedAndRetried)
         EXPECT_TRUE(err) << c.fault;
         EXPECT_EQ(client.getRplData(), bytes(c.replySize, 9)) << c.fault;
         const Counters after(client.getErrCounters());
-        EXPECT_EQ(after.*(c.counter), before.*(c.counter) + 1) << c.fault;
-        EXPECT_EQ(after.retry, before.retry + 1) << c.fault;
-        EXPECT_EQ(retries.count(), 1) << c.fault;
-        EXPECT_EQ(client.getMaxRetriesCnt(), 1u) << c.fault;
+        // Swapped fragments: the late fragment 0 carries the same transfer id as the repetition,
+        // so when it lands after the flush that precedes the repetition it fails that attempt
+        // too. Whether it does depends on thread timing; either way every failure is counted as
+        // an order error and retried.
+        const uint32_t failures = after.*(c.counter) - before.*(c.counter);
+        if (c.fault == FakeController::SwapFragments) {
+            EXPECT_GE(failures, 1u) << c.fault;
+            EXPECT_LE(failures, 2u) << c.fault;
+        } else {
+            EXPECT_EQ(failures, 1u) << c.fault;
+        }
+        EXPECT_EQ(after.retry, before.retry + failures) << c.fault;
+        EXPECT_EQ(retries.count(), int(failures)) << c.fault;
+        EXPECT_EQ(client.getMaxRetriesCnt(), failures) << c.fault;
         EXPECT_EQ(maxRetries.count(), 1) << c.fault;
         // The repetition carried the same transfer id as the failed attempt.
         const auto got = fake.received();
