@@ -197,6 +197,8 @@ TEST_F(ConnectorTest, JobSwitchesAllThenUploadsEach)
     const QList<float> expected = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
     EXPECT_EQ(floats(progress), expected);
 
+    // The fakes read on their own threads: what was sent may still sit in their sockets.
+    ASSERT_TRUE(testutil::waitUntil([&] { return a.commands.receivedCount() >= 1; }));
     ASSERT_EQ(a.commands.receivedCount(), 1);
     EXPECT_EQ(a.commands.received().first().data, QByteArray("ConnBoot\n"));
     ASSERT_TRUE(testutil::waitUntil([&] { return b.frames.receivedCount() == 4; }));

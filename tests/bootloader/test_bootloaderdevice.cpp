@@ -304,16 +304,21 @@ TEST_F(BootDeviceTest, SwitchingPollsUntilTheBootloaderAcks)
     EXPECT_TRUE(switched.first().at(0).toBool());
     EXPECT_TRUE(device->isInBootloader());
     EXPECT_EQ(device->state(), BootloaderDevice::StateIdle);
+    // The fakes read on their own threads: what was sent may still sit in their sockets.
+    ASSERT_TRUE(testutil::waitUntil([&] { return commands->receivedCount() >= 1; }));
     ASSERT_EQ(commands->receivedCount(), 1);
     EXPECT_EQ(commands->received().first().data, QByteArray("ConnBoot\n"));
-    QTest::qWait(30);
     // Polls only, and none after the ACK has been handled (a loaded machine may send one or two
-    // more while the ACK is on its way).
+    // more while the ACK is on its way): the count settles.
+    int settled = -1;
+    for (int i = 0; i < 40 && settled != frames->receivedCount(); ++i) {
+        settled = frames->receivedCount();
+        QTest::qWait(50);
+    }
     const QStringList sent = labels(*frames);
+    EXPECT_EQ(sent.size(), settled);
     EXPECT_GE(sent.size(), 3);
     EXPECT_EQ(sent.count("P"), sent.size());
-    QTest::qWait(30);
-    EXPECT_EQ(frames->receivedCount(), sent.size());
 }
 
 TEST_F(BootDeviceTest, SwitchingGivesUpAfter180Polls)

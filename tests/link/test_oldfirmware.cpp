@@ -54,6 +54,7 @@ TEST_F(OldFirmwareTest, NothingFoundWithoutAnswers)
     Firmware2xDiscover discover(settings);
     discover.discover();
     EXPECT_TRUE(discover.getDevices().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quiet.receivedCount() >= 1; }, 5000));
     QTest::qWait(30);
     ASSERT_EQ(quiet.receivedCount(), 1);
     EXPECT_EQ(quiet.received().first().data, QByteArray("ConnDvr\n"));
