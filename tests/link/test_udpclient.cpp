@@ -159,12 +159,17 @@ TEST(UdpClient, DamagedRepliesAreCountedAndRetried)
         const Counters after(client.getErrCounters());
         // Swapped fragments: the late fragment 0 carries the same transfer id as the repetition,
         // so when it lands after the flush that precedes the repetition it fails that attempt
-        // too. Whether it does depends on thread timing; either way every failure is counted as
-        // an order error and retried.
+        // too (and its stray partner may fail the next). How often depends on thread timing;
+        // either way every failure is an order error, each is retried, and the exchange ends
+        // with the right data.
         const uint32_t failures = after.*(c.counter) - before.*(c.counter);
         if (c.fault == FakeController::SwapFragments) {
             EXPECT_GE(failures, 1u) << c.fault;
-            EXPECT_LE(failures, 2u) << c.fault;
+            const uint32_t others = (after.incomplete - before.incomplete) + (after.hdrCrc - before.hdrCrc)
+                                    + (after.dataCrc - before.dataCrc)
+                                    + (after.trId - before.trId) + (after.timeout - before.timeout)
+                                    + (after.size - before.size);
+            EXPECT_EQ(others, 0u) << c.fault;
         } else {
             EXPECT_EQ(failures, 1u) << c.fault;
         }
