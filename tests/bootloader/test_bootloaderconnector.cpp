@@ -202,7 +202,16 @@ TEST_F(ConnectorTest, JobSwitchesAllThenUploadsEach)
     ASSERT_EQ(a.commands.receivedCount(), 1);
     EXPECT_EQ(a.commands.received().first().data, QByteArray("ConnBoot\n"));
     ASSERT_TRUE(testutil::waitUntil([&] { return b.frames.receivedCount() == 4; }));
-    EXPECT_EQ(a.frameTypes(), QStringList({"0", "11", "12", "12", "8"}));
+    // Polls until the bootloader answers (a loaded machine may send another before the answer
+    // is handled), then header, chunks and end.
+    QStringList aTypes = a.frameTypes();
+    int polls = 0;
+    while (!aTypes.isEmpty() && aTypes.first() == QLatin1String("0")) {
+        aTypes.removeFirst();
+        ++polls;
+    }
+    EXPECT_GE(polls, 1);
+    EXPECT_EQ(aTypes, QStringList({"11", "12", "12", "8"}));
     EXPECT_EQ(b.frameTypes(), QStringList({"11", "12", "12", "8"}));
     EXPECT_EQ(connector.getUploadDevices().size(), 2);
 }
