@@ -1,5 +1,5 @@
 #include "params/param.h"
-#include "params/specificparam.h"
+#include "params/paramview.h"
 
 #include "paramstestutil.h"
 

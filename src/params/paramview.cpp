@@ -1,4 +1,4 @@
-#include "params/specificparam.h"
+#include "params/paramview.h"
 
 #include <limits>
 
