@@ -50,19 +50,17 @@ void Coolantx::setConfig(ConfigList *config)
 
 bool Coolantx::isIOPinInUse(const IOPinDescriptor &pin) const
 {
-    return m_flood->isSetTo(&pin) || m_mist->isSetTo(&pin);
+    return anyIOSignalSetTo(getIOSignals(), pin);
 }
 
 void Coolantx::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted)
 {
-    for (IOSignal *s : getIOSignals())
-        s->setIOSignal(signal, pin, inverted);
+    setIOSignals(getIOSignals(), signal, pin, inverted);
 }
 
 void Coolantx::resetIOSignal(const IOSignalDescriptor &signal)
 {
-    for (IOSignal *s : getIOSignals())
-        s->resetIOSignal(signal);
+    resetIOSignals(getIOSignals(), signal);
 }
 
 void Coolantx::sendOutputs()

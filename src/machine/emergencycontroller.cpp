@@ -69,22 +69,16 @@ void EmergencyController::setProbeProtectionEnable(bool enable)
 
 bool EmergencyController::isIOPinInUse(const IOPinDescriptor &pin) const
 {
-    for (IOSignal *s : getIOSignals()) {
-        if (s->isSetTo(&pin))
-            return true;
-    }
-    return false;
+    return anyIOSignalSetTo(getIOSignals(), pin);
 }
 
 void EmergencyController::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
                                       bool inverted)
 {
-    for (IOSignal *s : getIOSignals())
-        s->setIOSignal(signal, pin, inverted);
+    setIOSignals(getIOSignals(), signal, pin, inverted);
 }
 
 void EmergencyController::resetIOSignal(const IOSignalDescriptor &signal)
 {
-    for (IOSignal *s : getIOSignals())
-        s->resetIOSignal(signal);
+    resetIOSignals(getIOSignals(), signal);
 }

@@ -54,22 +54,16 @@ void ExternalTrajCtrl::setConfig(ConfigList *config)
 
 bool ExternalTrajCtrl::isIOPinInUse(const IOPinDescriptor &pin) const
 {
-    for (IOSignal *s : getIOSignals()) {
-        if (s->isSetTo(&pin))
-            return true;
-    }
-    return false;
+    return anyIOSignalSetTo(getIOSignals(), pin);
 }
 
 void ExternalTrajCtrl::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
                                    bool inverted)
 {
-    for (IOSignal *s : getIOSignals())
-        s->setIOSignal(signal, pin, inverted);
+    setIOSignals(getIOSignals(), signal, pin, inverted);
 }
 
 void ExternalTrajCtrl::resetIOSignal(const IOSignalDescriptor &signal)
 {
-    for (IOSignal *s : getIOSignals())
-        s->resetIOSignal(signal);
+    resetIOSignals(getIOSignals(), signal);
 }

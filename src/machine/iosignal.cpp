@@ -97,3 +97,25 @@ void IOSignal::setConfig(ConfigList *config)
     }
     emitAllValues();
 }
+
+void setIOSignals(const QList<IOSignal *> &ioSignals, const IOSignalDescriptor &descriptor,
+                  const IOPinDescriptor &pin, bool inverted)
+{
+    for (IOSignal *s : ioSignals)
+        s->setIOSignal(descriptor, pin, inverted);
+}
+
+void resetIOSignals(const QList<IOSignal *> &ioSignals, const IOSignalDescriptor &descriptor)
+{
+    for (IOSignal *s : ioSignals)
+        s->resetIOSignal(descriptor);
+}
+
+bool anyIOSignalSetTo(const QList<IOSignal *> &ioSignals, const IOPinDescriptor &pin)
+{
+    for (IOSignal *s : ioSignals) {
+        if (s->isSetTo(&pin))
+            return true;
+    }
+    return false;
+}

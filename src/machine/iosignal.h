@@ -68,3 +68,10 @@ void relayIOSignalChanges(From *from, Owner *owner, Qt::ConnectionType type = Qt
     QObject::connect(from, &From::ioSignalReleasedIoPin_SIG, owner,
                      &Owner::ioSignalReleasedIoPin_SIG, type);
 }
+
+// Binding requests over the IO signals of one owner: each signal takes only a request that
+// names it, so an owner simply hands every request to all of its signals.
+void setIOSignals(const QList<IOSignal *> &ioSignals, const IOSignalDescriptor &descriptor,
+                  const IOPinDescriptor &pin, bool inverted);
+void resetIOSignals(const QList<IOSignal *> &ioSignals, const IOSignalDescriptor &descriptor);
+bool anyIOSignalSetTo(const QList<IOSignal *> &ioSignals, const IOPinDescriptor &pin);

@@ -179,15 +179,13 @@ QList<IOSignal *> Module::getIOSignals() const
 void Module::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted)
 {
     m_motionKits->setIOSignal(signal, pin, inverted);
-    for (IOSignal *s : qAsConst(m_probeIOSignals))
-        s->setIOSignal(signal, pin, inverted);
+    setIOSignals(m_probeIOSignals, signal, pin, inverted);
 }
 
 void Module::resetIOSignal(const IOSignalDescriptor &signal)
 {
     m_motionKits->resetIOSignal(signal);
-    for (IOSignal *s : qAsConst(m_probeIOSignals))
-        s->resetIOSignal(signal);
+    resetIOSignals(m_probeIOSignals, signal);
 }
 
 bool Module::isIOPinInUse(const IOPinDescriptor &pin) const

@@ -112,24 +112,18 @@ QList<IOSignal *> MotionKit::getIOSignals() const
 
 bool MotionKit::isIOPinInUse(const IOPinDescriptor &pin) const
 {
-    for (IOSignal *s : getIOSignals()) {
-        if (s->isSetTo(&pin))
-            return true;
-    }
-    return false;
+    return anyIOSignalSetTo(getIOSignals(), pin);
 }
 
 void MotionKit::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
                             bool inverted)
 {
-    for (IOSignal *s : getIOSignals())
-        s->setIOSignal(signal, pin, inverted);
+    setIOSignals(getIOSignals(), signal, pin, inverted);
 }
 
 void MotionKit::resetIOSignal(const IOSignalDescriptor &signal)
 {
-    for (IOSignal *s : getIOSignals())
-        s->resetIOSignal(signal);
+    resetIOSignals(getIOSignals(), signal);
 }
 
 void MotionKit::update_SLOT()

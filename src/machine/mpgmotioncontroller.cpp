@@ -49,18 +49,16 @@ void MPGMotionController::setConfig(ConfigList *config)
 
 bool MPGMotionController::isIOPinInUse(const IOPinDescriptor &pin) const
 {
-    return m_encoder->isSetTo(&pin) || m_status->isSetTo(&pin);
+    return anyIOSignalSetTo(getIOSignals(), pin);
 }
 
 void MPGMotionController::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
                                       bool inverted)
 {
-    m_encoder->setIOSignal(signal, pin, inverted);
-    m_status->setIOSignal(signal, pin, inverted);
+    setIOSignals(getIOSignals(), signal, pin, inverted);
 }
 
 void MPGMotionController::resetIOSignal(const IOSignalDescriptor &signal)
 {
-    m_encoder->resetIOSignal(signal);
-    m_status->resetIOSignal(signal);
+    resetIOSignals(getIOSignals(), signal);
 }
