@@ -31,21 +31,12 @@ void Coolantx::emitAllValues()
 
 ConfigList *Coolantx::getConfig()
 {
-    auto *node = new ConfigList(m_configName, QString());
-    for (IOSignal *s : getIOSignals())
-        node->addChild(s->getConfig());
-    return node;
+    return ioSignalsConfig(m_configName, getIOSignals());
 }
 
 void Coolantx::setConfig(ConfigList *config)
 {
-    if (!config)
-        return;
-    ConfigList *node = config->findChild(m_configName);
-    if (!node)
-        return;
-    for (IOSignal *s : getIOSignals())
-        s->setConfig(node);
+    applyIOSignalsConfig(config, m_configName, getIOSignals());
 }
 
 bool Coolantx::isIOPinInUse(const IOPinDescriptor &pin) const

@@ -33,9 +33,7 @@ void EmergencyController::emitAllValues()
 
 ConfigList *EmergencyController::getConfig()
 {
-    auto *node = new ConfigList(m_configName, QString());
-    for (IOSignal *s : getIOSignals())
-        node->addChild(s->getConfig());
+    ConfigList *node = ioSignalsConfig(m_configName, getIOSignals());
     node->addChild(new ConfigList(QStringLiteral("probeProtectionEnable"),
                                   configBoolText(m_probeProtectionEnable)));
     return node;
@@ -43,13 +41,9 @@ ConfigList *EmergencyController::getConfig()
 
 void EmergencyController::setConfig(ConfigList *config)
 {
-    if (!config)
-        return;
-    ConfigList *node = config->findChild(m_configName);
+    const ConfigList *node = applyIOSignalsConfig(config, m_configName, getIOSignals());
     if (!node)
         return;
-    for (IOSignal *s : getIOSignals())
-        s->setConfig(node);
     for (int i = 0; i < node->childCount(); ++i) {
         const ConfigList *c = node->getChild(i);
         if (c->getName() == QLatin1String("probeProtectionEnable")) {

@@ -35,21 +35,12 @@ void ExternalTrajCtrl::emitAllValues()
 
 ConfigList *ExternalTrajCtrl::getConfig()
 {
-    auto *node = new ConfigList(m_configName, QString());
-    for (IOSignal *s : getIOSignals())
-        node->addChild(s->getConfig());
-    return node;
+    return ioSignalsConfig(m_configName, getIOSignals());
 }
 
 void ExternalTrajCtrl::setConfig(ConfigList *config)
 {
-    if (!config)
-        return;
-    ConfigList *node = config->findChild(m_configName);
-    if (!node)
-        return;
-    for (IOSignal *s : getIOSignals())
-        s->setConfig(node);
+    applyIOSignalsConfig(config, m_configName, getIOSignals());
 }
 
 bool ExternalTrajCtrl::isIOPinInUse(const IOPinDescriptor &pin) const

@@ -119,3 +119,24 @@ bool anyIOSignalSetTo(const QList<IOSignal *> &ioSignals, const IOPinDescriptor 
     }
     return false;
 }
+
+ConfigList *ioSignalsConfig(const QString &nodeName, const QList<IOSignal *> &ioSignals)
+{
+    auto *node = new ConfigList(nodeName, QString());
+    for (IOSignal *s : ioSignals)
+        node->addChild(s->getConfig());
+    return node;
+}
+
+ConfigList *applyIOSignalsConfig(ConfigList *config, const QString &nodeName,
+                                 const QList<IOSignal *> &ioSignals)
+{
+    if (!config)
+        return nullptr;
+    ConfigList *node = config->findChild(nodeName);
+    if (!node)
+        return nullptr;
+    for (IOSignal *s : ioSignals)
+        s->setConfig(node);
+    return node;
+}

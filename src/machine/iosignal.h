@@ -75,3 +75,10 @@ void setIOSignals(const QList<IOSignal *> &ioSignals, const IOSignalDescriptor &
                   const IOPinDescriptor &pin, bool inverted);
 void resetIOSignals(const QList<IOSignal *> &ioSignals, const IOSignalDescriptor &descriptor);
 bool anyIOSignalSetTo(const QList<IOSignal *> &ioSignals, const IOPinDescriptor &pin);
+
+// The node of an owner whose settings are a group of IO signals: one child per signal.
+ConfigList *ioSignalsConfig(const QString &nodeName, const QList<IOSignal *> &ioSignals);
+// Applies the owner's node (found by name in the tree) to each of its signals; returns that node,
+// or null when the tree has none, so the owner can read its other settings from it.
+ConfigList *applyIOSignalsConfig(ConfigList *config, const QString &nodeName,
+                                 const QList<IOSignal *> &ioSignals);
