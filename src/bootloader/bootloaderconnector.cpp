@@ -48,7 +48,7 @@ void BootloaderConnector::cleanUp_SLOT()
     }
     for (const auto &device : qAsConst(devices))
         device->cancel();
-    emit cleanUp_SIG();
+    Q_EMIT cleanUp_SIG();
 }
 
 UdpBootloaderConnector::UdpBootloaderConnector(const BootloaderSettings &settings, QObject *parent)
@@ -135,13 +135,13 @@ void UdpBootloaderConnector::uploadFirmware_SLOT()
         QMutexLocker lock(&m_mutex);
         if (m_uploadDevices.isEmpty()) {
             lock.unlock();
-            emit firmwareUploaded_SIG();
+            Q_EMIT firmwareUploaded_SIG();
             return;
         }
         m_currentIndex = 0;
         first = m_uploadDevices.first();
     }
-    emit switchingToBootMode_SIG();
+    Q_EMIT switchingToBootMode_SIG();
     startSwitching(first);
 }
 
@@ -158,7 +158,7 @@ void UdpBootloaderConnector::swToBootloaderMode_SLOT(bool success)
         ++m_currentIndex;
     } else {
         lock.unlock();
-        emit toBootFailed_SIG(device->getAddress().toIPv4Address());
+        Q_EMIT toBootFailed_SIG(device->getAddress().toIPv4Address());
         device->cancel();
         lock.relock();
         m_uploadDevices.removeAt(m_currentIndex);
@@ -172,13 +172,13 @@ void UdpBootloaderConnector::swToBootloaderMode_SLOT(bool success)
     }
     if (m_uploadDevices.isEmpty()) {
         lock.unlock();
-        emit firmwareUploaded_SIG();
+        Q_EMIT firmwareUploaded_SIG();
         return;
     }
     m_currentIndex = 0;
     BootloaderDevicePtr first = m_uploadDevices.first();
     lock.unlock();
-    emit firmwareUploading_SIG();
+    Q_EMIT firmwareUploading_SIG();
     startUpload(first);
 }
 
@@ -194,15 +194,15 @@ void UdpBootloaderConnector::firmwareUploaded_SLOT(bool status, bool isNAck, NAc
         ++m_currentIndex;
     } else {
         lock.unlock();
-        emit updateFailed_SIG(device->getAddress().toIPv4Address(), isNAck, nackReason);
+        Q_EMIT updateFailed_SIG(device->getAddress().toIPv4Address(), isNAck, nackReason);
         lock.relock();
         m_uploadDevices.removeAll(device);
         retire(device);
     }
     if (m_currentIndex >= m_uploadDevices.size()) {
         lock.unlock();
-        emit progressUpdated_SIG(1.0f);
-        emit firmwareUploaded_SIG();
+        Q_EMIT progressUpdated_SIG(1.0f);
+        Q_EMIT firmwareUploaded_SIG();
         return;
     }
     BootloaderDevicePtr next = m_uploadDevices.at(m_currentIndex);
@@ -220,10 +220,10 @@ void UdpBootloaderConnector::progressUpdated_SLOT(float progress)
         index = m_currentIndex;
     }
     if (count == 0) {
-        emit progressUpdated_SIG(1.0f);
+        Q_EMIT progressUpdated_SIG(1.0f);
         return;
     }
-    emit progressUpdated_SIG(static_cast<float>(index) / count + progress / count);
+    Q_EMIT progressUpdated_SIG(static_cast<float>(index) / count + progress / count);
 }
 
 void UdpBootloaderConnector::cleanUp_SLOT()
@@ -331,7 +331,7 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
             }
         }
     }
-    emit deviceListUpdated_SIG();
+    Q_EMIT deviceListUpdated_SIG();
 }
 
 void UdpBootloaderConnector::waitForReset_SLOT(qulonglong serial)
@@ -347,7 +347,7 @@ void UdpBootloaderConnector::waitForReset_SLOT(qulonglong serial)
     connect(m_resetTimer, &QTimer::timeout, this, &UdpBootloaderConnector::resetTimerExpired_SLOT,
             Qt::UniqueConnection);
     m_resetTimer->start();
-    emit updateDeviceList_SIG();
+    Q_EMIT updateDeviceList_SIG();
 }
 
 void UdpBootloaderConnector::checkIfFound_SLOT()
@@ -365,7 +365,7 @@ void UdpBootloaderConnector::checkIfFound_SLOT()
             m_resetTimer->stop();
             QThread::msleep(static_cast<unsigned long>(qMax(0, m_settings.foundDelayMs)));
             qDebug() << "device found, IP:" << device->getAddress().toString();
-            emit deviceFound_SIG(device->getAddress().toIPv4Address());
+            Q_EMIT deviceFound_SIG(device->getAddress().toIPv4Address());
             return;
         }
     }
@@ -377,10 +377,10 @@ void UdpBootloaderConnector::resetWaitExpired(bool warn)
         qWarning() << "UdpBootloaderConnector::waitForReset_SLOT (timeout!)";
     if (m_checkCount++ >= m_checkLimit) {
         m_resetTimer->stop();
-        emit deviceFound_SIG(0);
+        Q_EMIT deviceFound_SIG(0);
         return;
     }
-    emit updateDeviceList_SIG();
+    Q_EMIT updateDeviceList_SIG();
     m_resetTimer->start();
 }
 

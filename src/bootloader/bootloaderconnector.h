@@ -26,7 +26,7 @@ public:
     // A copy of the current job's devices, in upload order.
     QList<BootloaderDevicePtr> getUploadDevices();
 
-public slots:
+public Q_SLOTS:
     virtual void cleanUp_SLOT();
     virtual void firmwareUploaded_SLOT(bool status, bool isNAck, NAckReason_t nackReason) = 0;
     virtual void progressUpdated_SLOT(float progress) = 0;
@@ -35,7 +35,7 @@ public slots:
     virtual void uploadDevices_SLOT(DeviceVector vector) = 0;
     virtual void uploadFirmware_SLOT() = 0;
 
-signals:
+Q_SIGNALS:
     void switchingToBootMode_SIG();
     void toBootFailed_SIG(uint address);
     void firmwareUploading_SIG();
@@ -70,7 +70,7 @@ public:
     // Datagrams the discoveries threw away (malformed, foreign or not asked for).
     quint32 droppedDatagramCount() const { return m_dropped; }
 
-public slots:
+public Q_SLOTS:
     void cleanUp_SLOT() override;
     void firmwareUploaded_SLOT(bool status, bool isNAck, NAckReason_t nackReason) override;
     void progressUpdated_SLOT(float progress) override;
@@ -83,10 +83,10 @@ public slots:
     void checkIfFound_SLOT();
     void timeout_SLOT();
 
-signals:
+Q_SIGNALS:
     void updateDeviceList_SIG();
 
-private slots:
+private Q_SLOTS:
     void resetTimerExpired_SLOT();
 
 private:

@@ -91,7 +91,7 @@ void UdpBootloaderDevice::toBootloaderMode_SLOT()
 {
     if (m_inBootloader) {
         m_state = StateIdle;
-        emit swToBootloaderMode_SIG(true);
+        Q_EMIT swToBootloaderMode_SIG(true);
         return;
     }
     m_state = StateSwitching;
@@ -127,7 +127,7 @@ void UdpBootloaderDevice::finishUpload(bool status, bool isNAck, NAckReason_t re
     m_timer.stop();
     m_state = StateIdle;
     sendBare(blReqEnd);
-    emit firmwareUploaded_SIG(status, isNAck, reason);
+    Q_EMIT firmwareUploaded_SIG(status, isNAck, reason);
 }
 
 void UdpBootloaderDevice::socketReadyRead_SLOT()
@@ -158,7 +158,7 @@ void UdpBootloaderDevice::handleReply(const char *data, int size)
         m_repeatCount = 0;
         m_inBootloader = true;
         m_state = StateIdle;
-        emit swToBootloaderMode_SIG(true);
+        Q_EMIT swToBootloaderMode_SIG(true);
         return;
     }
     if (m_state != StateUploading)
@@ -169,7 +169,7 @@ void UdpBootloaderDevice::handleReply(const char *data, int size)
         m_repeatCount = 0;
         ++m_chunkIndex;
         if (m_chunkIndex < m_chunkCount) {
-            emit updateProgress_SIG(static_cast<float>(m_chunkIndex) / static_cast<float>(m_chunkCount));
+            Q_EMIT updateProgress_SIG(static_cast<float>(m_chunkIndex) / static_cast<float>(m_chunkCount));
             if (m_state != StateUploading)
                 return; // a receiver cancelled the device
             sendChunk();
@@ -222,13 +222,13 @@ void UdpBootloaderDevice::timerTimeout_SLOT()
     if (m_state == StateSwitching) {
         if (m_inBootloader) {
             m_state = StateIdle;
-            emit swToBootloaderMode_SIG(true);
+            Q_EMIT swToBootloaderMode_SIG(true);
             return;
         }
         if (m_pollCount++ >= m_pollLimit) {
             m_state = StateIdle;
             sendBare(blReqEnd);
-            emit swToBootloaderMode_SIG(false);
+            Q_EMIT swToBootloaderMode_SIG(false);
             return;
         }
         sendBare(blReqPoll);

@@ -34,11 +34,11 @@ public:
     // Stops whatever the device is doing.
     virtual void cancel();
 
-public slots:
+public Q_SLOTS:
     virtual void toBootloaderMode_SLOT() = 0;
     virtual void uploadFirmware_SLOT() = 0;
 
-signals:
+Q_SIGNALS:
     void updateProgress_SIG(float progress);
     void swToBootloaderMode_SIG(bool inBootloader);
     void firmwareUploaded_SIG(bool status, bool isNAck, NAckReason_t nackReason);
@@ -77,7 +77,7 @@ public:
     quint32 droppedDatagramCount() const { return m_dropped; }
     int chunkCount() const { return m_chunkCount; }
 
-public slots:
+public Q_SLOTS:
     void toBootloaderMode_SLOT() override;
     void uploadFirmware_SLOT() override;
     void socketReadyRead_SLOT();

@@ -44,7 +44,7 @@ void LoggingHost::addMessage(const LogMsg &message)
     m_messages.append(message);
     if (m_messages.size() > kMaxMessages)
         m_messages.removeFirst();
-    emit logMessageReceived_SIG(&m_descriptor, message);
+    Q_EMIT logMessageReceived_SIG(&m_descriptor, message);
 }
 
 void LoggingHost::clearMessages()
@@ -173,7 +173,7 @@ void LogReceiver::onNewDiscoverMessage(const QByteArray &datagram, const QHostAd
     auto host = QSharedPointer<LoggingHost>::create(descriptor);
     m_hosts.append(host);
     connect(host.data(), &LoggingHost::logMessageReceived_SIG, this, &LogReceiver::logMessageReceived_SIG);
-    emit deviceDiscovered_SIG(&host->descriptor());
+    Q_EMIT deviceDiscovered_SIG(&host->descriptor());
     qDebug() << "discovered device:" << descriptor.name << "MAC:" << descriptor.macText() << "SerialNr:"
              << descriptor.serialNumber;
 }

@@ -56,7 +56,7 @@ public:
     void clearMessages();
     const QList<LogMsg> &messages() const { return m_messages; }
 
-signals:
+Q_SIGNALS:
     void logMessageReceived_SIG(const LogDeviceDescriptor *device, LogMsg message);
 
 private:
@@ -90,14 +90,14 @@ public:
     // Tests search a fixed list of addresses instead of the interfaces.
     void setDiscoverAddresses(const QList<QHostAddress> &addresses);
 
-public slots:
+public Q_SLOTS:
     void discover_SLOT();
     void startLogReceive_SLOT(const QHostAddress &address);
     void stopLogReceive_SLOT();
     void cleanup_SLOT();
     void onSocketReadyRead_SLOT();
 
-signals:
+Q_SIGNALS:
     void deviceDiscovered_SIG(const LogDeviceDescriptor *device);
     void logMessageReceived_SIG(const LogDeviceDescriptor *device, LogMsg message);
 

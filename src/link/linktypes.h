@@ -107,13 +107,12 @@ Q_DECLARE_METATYPE(TestExData)
 struct MotionKitMotionData
 {
     MotionKitMotionData() = default;
-    MotionKitMotionData(double extRefPosition, double extRefVelocity, double extRefAccel, double refPosition,
-                        double refVelocity, double refAccel, double fdbPosition, double fdbVelocity,
-                        double followingError, double maxFollowingError, uint32_t homeOffToIndex)
-        : extRefPosition(extRefPosition), extRefVelocity(extRefVelocity), extRefAccel(extRefAccel),
-          refPosition(refPosition), refVelocity(refVelocity), refAccel(refAccel), fdbPosition(fdbPosition),
-          fdbVelocity(fdbVelocity), followingError(followingError), maxFollowingError(maxFollowingError),
-          homeOffToIndex(homeOffToIndex)
+    MotionKitMotionData(double extRefPos, double extRefVel, double extRefAcc, double refPos, double refVel,
+                        double refAcc, double fdbPos, double fdbVel, double followErr, double maxFollowErr,
+                        uint32_t homeOffToIdx)
+        : extRefPosition(extRefPos), extRefVelocity(extRefVel), extRefAccel(extRefAcc), refPosition(refPos),
+          refVelocity(refVel), refAccel(refAcc), fdbPosition(fdbPos), fdbVelocity(fdbVel),
+          followingError(followErr), maxFollowingError(maxFollowErr), homeOffToIndex(homeOffToIdx)
     {
     }
 

@@ -109,7 +109,7 @@ public:
     HomingState getAxisHomingState(int axis) const;         // -1 out of range
     HomingStatus getAxisHomingStatusUnlocked(int axis) const; // simulator form, 0 out of range
 
-signals:
+Q_SIGNALS:
     KESTRIN_AXIS_RELAYED_SIGNALS
 
 private:

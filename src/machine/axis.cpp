@@ -82,7 +82,7 @@ void Axis::update_SLOT()
     void Axis::set##Name(Type v)                                                                   \
     {                                                                                              \
         member = v;                                                                                \
-        emit axis##Name##Changed_SIG(m_index, v);                                                  \
+        Q_EMIT axis##Name##Changed_SIG(m_index, v);                                                  \
     }
 #define KESTRIN_AXIS_ON_CHANGE(Name, Type, member, Signal)                                         \
     void Axis::set##Name(Type v)                                                                   \
@@ -90,7 +90,7 @@ void Axis::update_SLOT()
         if (v == member)                                                                           \
             return;                                                                                \
         member = v;                                                                                \
-        emit Signal(m_index, v);                                                                   \
+        Q_EMIT Signal(m_index, v);                                                                   \
     }
 
 KESTRIN_AXIS_ALWAYS(Enable, bool, m_enable)
@@ -129,7 +129,7 @@ void Axis::setAfterHomingPosition(double v)
     if (!moreThan(v, m_afterHomingPosition, 1e-5))
         return;
     m_afterHomingPosition = v;
-    emit axisAfterHomingPositionChanged_SIG(m_index, v);
+    Q_EMIT axisAfterHomingPositionChanged_SIG(m_index, v);
 }
 
 void Axis::setFdbPosition(double v)
@@ -137,7 +137,7 @@ void Axis::setFdbPosition(double v)
     if (!moreThan(v, m_fdbPosition, 1e-5))
         return;
     m_fdbPosition = v;
-    emit axisFdbPositionChanged_SIG(m_index, v);
+    Q_EMIT axisFdbPositionChanged_SIG(m_index, v);
 }
 
 void Axis::setFdbVelocity(double v)
@@ -145,7 +145,7 @@ void Axis::setFdbVelocity(double v)
     if (!moreThan(v, m_fdbVelocity, 1e-5))
         return;
     m_fdbVelocity = v;
-    emit axisFdbVelocityChanged_SIG(m_index, v);
+    Q_EMIT axisFdbVelocityChanged_SIG(m_index, v);
 }
 
 void Axis::setRefPosition(double v)
@@ -154,7 +154,7 @@ void Axis::setRefPosition(double v)
     const double nv = std::fabs(v) < 1e-10 ? 0.0 : v;
     if (moreThan(nv, m_refPosition, 1e-5) || (nv == 0.0 && std::fabs(m_refPosition) > 1e-10)) {
         m_refPosition = nv;
-        emit axisRefPositionChanged_SIG(m_index, nv);
+        Q_EMIT axisRefPositionChanged_SIG(m_index, nv);
     }
 }
 
@@ -163,7 +163,7 @@ void Axis::setRefVelocity(double v)
     const double nv = std::fabs(v) < 1e-10 ? 0.0 : v;
     if (moreThan(nv, m_refVelocity, 1e-5) || (nv == 0.0 && std::fabs(m_refVelocity) > 1e-10)) {
         m_refVelocity = nv;
-        emit axisRefVelocityChanged_SIG(m_index, nv);
+        Q_EMIT axisRefVelocityChanged_SIG(m_index, nv);
     }
 }
 
@@ -182,11 +182,11 @@ void Axis::zeroPositionsWhenNoKit()
     setRefVelocity(0.0);
     if (std::fabs(m_fdbPosition) > 1e-5) {
         m_fdbPosition = 0.0;
-        emit axisFdbPositionChanged_SIG(m_index, 0.0);
+        Q_EMIT axisFdbPositionChanged_SIG(m_index, 0.0);
     }
     if (std::fabs(m_fdbVelocity) > 1e-5) {
         m_fdbVelocity = 0.0;
-        emit axisFdbVelocityChanged_SIG(m_index, 0.0);
+        Q_EMIT axisFdbVelocityChanged_SIG(m_index, 0.0);
     }
 }
 
@@ -197,10 +197,10 @@ void Axis::deleteMotionKit(const MotionKitDescriptor &kitRef)
     for (int i = m_motionKits.size() - 1; i >= 0; --i) {
         if (m_motionKits.at(i) == kit) {
             m_motionKits.removeAt(i);
-            emit axisMotionKitDeleted_SIG(m_index, kit);
+            Q_EMIT axisMotionKitDeleted_SIG(m_index, kit);
             if (!m_motionKits.isEmpty())
-                emit axisMotionKitChanged_SIG(m_index, m_motionKits.first(), true);
-            emit motionKitsHadToBeReset_SIG();
+                Q_EMIT axisMotionKitChanged_SIG(m_index, m_motionKits.first(), true);
+            Q_EMIT motionKitsHadToBeReset_SIG();
             break;
         }
     }
@@ -215,13 +215,13 @@ void Axis::setMotionKit(const MotionKitDescriptor &kitRef, bool master)
         m_motionKits.append(kit);
     } else if (master) {
         if (m_motionKits.first() != kit)
-            emit axisMotionKitChanged_SIG(m_index, m_motionKits.first(), false);
+            Q_EMIT axisMotionKitChanged_SIG(m_index, m_motionKits.first(), false);
         m_motionKits.prepend(kit);
     } else {
         m_motionKits.append(kit);
     }
-    emit axisMotionKitChanged_SIG(m_index, kit, m_motionKits.indexOf(kit) == 0);
-    emit motionKitsHadToBeReset_SIG();
+    Q_EMIT axisMotionKitChanged_SIG(m_index, kit, m_motionKits.indexOf(kit) == 0);
+    Q_EMIT motionKitsHadToBeReset_SIG();
 }
 
 void Axis::removeAllMotionKits()
@@ -229,7 +229,7 @@ void Axis::removeAllMotionKits()
     while (!m_motionKits.isEmpty())
         deleteMotionKit(m_motionKits.first());
     zeroPositionsWhenNoKit();
-    emit motionKitsHadToBeReset_SIG();
+    Q_EMIT motionKitsHadToBeReset_SIG();
 }
 
 // ---------------------------------------------------------------- controller requests
@@ -238,28 +238,28 @@ void Axis::executeParalelMove(double a, double b)
 {
     m_parallelMoveRunning = true;
     m_parallelMoveResult = false;
-    emit executeParalelMove_SIG(m_index, a, b);
+    Q_EMIT executeParalelMove_SIG(m_index, a, b);
 }
 
 void Axis::parallelMovingComplete(bool result)
 {
     m_parallelMoveResult = result;
     m_parallelMoveRunning = false;
-    emit parallelMovingComplete_SIG(m_index);
+    Q_EMIT parallelMovingComplete_SIG(m_index);
 }
 
 void Axis::executeAutotuning(double a, double b)
 {
     m_autotuningRunning = true;
     m_autotuningResult = false;
-    emit executeAutotuning_SIG(m_index, a, b);
+    Q_EMIT executeAutotuning_SIG(m_index, a, b);
 }
 
 void Axis::autotuningComplete(bool result)
 {
     m_autotuningResult = result;
     m_autotuningRunning = false;
-    emit autotuningComplete_SIG(m_index, result);
+    Q_EMIT autotuningComplete_SIG(m_index, result);
 }
 
 // ---------------------------------------------------------------- IO signals
@@ -288,30 +288,30 @@ void Axis::resetIOSignal(const IOSignalDescriptor &signal)
 
 void Axis::emitAllValues()
 {
-    emit axisFdbPositionChanged_SIG(m_index, m_fdbPosition);
-    emit axisFdbVelocityChanged_SIG(m_index, m_fdbVelocity);
-    emit axisRefPositionChanged_SIG(m_index, m_refPosition);
-    emit axisRefVelocityChanged_SIG(m_index, m_refVelocity);
-    emit axisHomingDirectionChanged_SIG(m_index, m_homingDirection);
-    emit axisHomingSpeedChanged_SIG(m_index, m_homingSpeed);
-    emit axisPosLimitPlusChanged_SIG(m_index, m_posLimitPlus);
-    emit axisPosLimitMinusChanged_SIG(m_index, m_posLimitMinus);
-    emit axisEnableChanged_SIG(m_index, m_enable);
-    emit axisHomeOffsetChanged_SIG(m_index, m_homeOffset);
-    emit axisPosLimitEnableChanged_SIG(m_index, m_posLimitEnable);
-    emit axisSmartLimitEnableChanged_SIG(m_index, m_smartLimitEnable);
-    emit axisHomeToIndexChanged_SIG(m_index, m_homeToIndex);
-    emit axisAfterHomingPositionChanged_SIG(m_index, m_afterHomingPosition);
-    emit axisUseExtPointsChanged_SIG(m_index, m_useExtPoints);
-    emit axisDisableLimitsWhileHomingChanged_SIG(m_index, m_disableLimitsWhileHoming);
-    emit axisTypeChanged_SIG(m_index, m_type);
-    emit axisHomeOrderChanged_SIG(m_index, m_homeOrder);
-    emit axisHomeReqChanged_SIG(m_index, m_homeReq);
-    emit axisHomeWithAllChanged_SIG(m_index, m_homeWithAll);
-    emit axisShortestWayChanged_SIG(m_index, m_shortestWay);
-    emit axisDispRotAxisChanged_SIG(m_index, m_dispRotAxis);
+    Q_EMIT axisFdbPositionChanged_SIG(m_index, m_fdbPosition);
+    Q_EMIT axisFdbVelocityChanged_SIG(m_index, m_fdbVelocity);
+    Q_EMIT axisRefPositionChanged_SIG(m_index, m_refPosition);
+    Q_EMIT axisRefVelocityChanged_SIG(m_index, m_refVelocity);
+    Q_EMIT axisHomingDirectionChanged_SIG(m_index, m_homingDirection);
+    Q_EMIT axisHomingSpeedChanged_SIG(m_index, m_homingSpeed);
+    Q_EMIT axisPosLimitPlusChanged_SIG(m_index, m_posLimitPlus);
+    Q_EMIT axisPosLimitMinusChanged_SIG(m_index, m_posLimitMinus);
+    Q_EMIT axisEnableChanged_SIG(m_index, m_enable);
+    Q_EMIT axisHomeOffsetChanged_SIG(m_index, m_homeOffset);
+    Q_EMIT axisPosLimitEnableChanged_SIG(m_index, m_posLimitEnable);
+    Q_EMIT axisSmartLimitEnableChanged_SIG(m_index, m_smartLimitEnable);
+    Q_EMIT axisHomeToIndexChanged_SIG(m_index, m_homeToIndex);
+    Q_EMIT axisAfterHomingPositionChanged_SIG(m_index, m_afterHomingPosition);
+    Q_EMIT axisUseExtPointsChanged_SIG(m_index, m_useExtPoints);
+    Q_EMIT axisDisableLimitsWhileHomingChanged_SIG(m_index, m_disableLimitsWhileHoming);
+    Q_EMIT axisTypeChanged_SIG(m_index, m_type);
+    Q_EMIT axisHomeOrderChanged_SIG(m_index, m_homeOrder);
+    Q_EMIT axisHomeReqChanged_SIG(m_index, m_homeReq);
+    Q_EMIT axisHomeWithAllChanged_SIG(m_index, m_homeWithAll);
+    Q_EMIT axisShortestWayChanged_SIG(m_index, m_shortestWay);
+    Q_EMIT axisDispRotAxisChanged_SIG(m_index, m_dispRotAxis);
     for (int i = 0; i < m_motionKits.size(); ++i)
-        emit axisMotionKitChanged_SIG(m_index, m_motionKits.at(i), i == 0);
+        Q_EMIT axisMotionKitChanged_SIG(m_index, m_motionKits.at(i), i == 0);
     m_mpg->emitAllValues();
 }
 

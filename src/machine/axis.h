@@ -160,10 +160,10 @@ public:
     void startUpdateTimer() { m_timer->start(); }
     void stopUpdateTimer() { m_timer->stop(); }
 
-public slots:
+public Q_SLOTS:
     void update_SLOT();
 
-signals:
+Q_SIGNALS:
     KESTRIN_AXIS_RELAYED_SIGNALS
 
 private:

@@ -25,8 +25,8 @@ void Coolantx::emitAllValues()
 {
     for (IOSignal *s : getIOSignals())
         s->emitAllValues();
-    emit floodStateChanged_SIG(m_floodOn);
-    emit mistStateChanged_SIG(m_mistOn);
+    Q_EMIT floodStateChanged_SIG(m_floodOn);
+    Q_EMIT mistStateChanged_SIG(m_mistOn);
 }
 
 ConfigList *Coolantx::getConfig()
@@ -56,7 +56,7 @@ void Coolantx::resetIOSignal(const IOSignalDescriptor &signal)
 
 void Coolantx::sendOutputs()
 {
-    emit setCoolantOuts_SIG(IOPinVal(m_floodOn ? 1 : 0), IOPinVal(m_mistOn ? 1 : 0));
+    Q_EMIT setCoolantOuts_SIG(IOPinVal(m_floodOn ? 1 : 0), IOPinVal(m_mistOn ? 1 : 0));
 }
 
 void Coolantx::floodOn_SLOT()
@@ -64,14 +64,14 @@ void Coolantx::floodOn_SLOT()
     if (!m_flood->isAssigned())
         return;
     m_floodOn = true;
-    emit floodStateChanged_SIG(true);
+    Q_EMIT floodStateChanged_SIG(true);
     sendOutputs();
 }
 
 void Coolantx::floodOff_SLOT()
 {
     m_floodOn = false;
-    emit floodStateChanged_SIG(false);
+    Q_EMIT floodStateChanged_SIG(false);
     sendOutputs();
 }
 
@@ -80,13 +80,13 @@ void Coolantx::mistOn_SLOT()
     if (!m_mist->isAssigned())
         return;
     m_mistOn = true;
-    emit mistStateChanged_SIG(true);
+    Q_EMIT mistStateChanged_SIG(true);
     sendOutputs();
 }
 
 void Coolantx::mistOff_SLOT()
 {
     m_mistOn = false;
-    emit mistStateChanged_SIG(false);
+    Q_EMIT mistStateChanged_SIG(false);
     sendOutputs();
 }

@@ -28,13 +28,13 @@ public:
     void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
     void resetIOSignal(const IOSignalDescriptor &signal);
 
-signals:
+Q_SIGNALS:
     void floodStateChanged_SIG(bool on);
     void mistStateChanged_SIG(bool on);
     KESTRIN_IO_SIGNAL_CHANGE_SIGNALS
     void setCoolantOuts_SIG(IOPinVal flood, IOPinVal mist);
 
-public slots:
+public Q_SLOTS:
     // Switching on needs a bound output; switching off always goes through.
     void floodOn_SLOT();
     void floodOff_SLOT();

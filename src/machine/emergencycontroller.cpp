@@ -58,7 +58,7 @@ void EmergencyController::setProbeProtectionEnable(bool enable)
     if (enable == m_probeProtectionEnable)
         return;
     m_probeProtectionEnable = enable;
-    emit probeProtectionEnableChanged_SIG(enable);
+    Q_EMIT probeProtectionEnableChanged_SIG(enable);
 }
 
 bool EmergencyController::isIOPinInUse(const IOPinDescriptor &pin) const

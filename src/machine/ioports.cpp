@@ -12,12 +12,12 @@ IOPinx::IOPinx(const IOPinDescriptor &descriptor, QObject *parent)
 void IOPinx::setValue(IOPinVal value)
 {
     m_value = value;
-    emit ioPinValueChanged_SIG(&m_descriptor, &m_value);
+    Q_EMIT ioPinValueChanged_SIG(&m_descriptor, &m_value);
 }
 
 void IOPinx::emitAllValues()
 {
-    emit ioPinValueChanged_SIG(&m_descriptor, &m_value);
+    Q_EMIT ioPinValueChanged_SIG(&m_descriptor, &m_value);
 }
 
 // ---------------------------------------------------------------- IOPins

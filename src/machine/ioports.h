@@ -22,7 +22,7 @@ public:
 
     void emitAllValues() override;
 
-signals:
+Q_SIGNALS:
     // The pointers point into this pin and are valid while the emission runs.
     void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value);
 
@@ -49,7 +49,7 @@ public:
 
     void emitAllValues() override;
 
-signals:
+Q_SIGNALS:
     void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value);
 
 private:
@@ -74,7 +74,7 @@ public:
 
     void emitAllValues() override;
 
-signals:
+Q_SIGNALS:
     void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value);
 
 private:
@@ -103,7 +103,7 @@ public:
 
     void emitAllValues() override;
 
-signals:
+Q_SIGNALS:
     void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value);
 
 private:

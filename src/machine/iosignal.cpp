@@ -26,9 +26,9 @@ void IOSignal::setIOSignal(const IOSignalDescriptor &descriptor, const IOPinDesc
     const IOPinDescriptor oldPin = m_pin;
     m_pin = pin;
     if (oldPin.pinNr >= 0 && oldPin != pin)
-        emit ioSignalReleasedIoPin_SIG(oldPin);
+        Q_EMIT ioSignalReleasedIoPin_SIG(oldPin);
     m_inverted = inverted;
-    emit ioSignalChanged_SIG(m_descriptor, m_pin, m_inverted);
+    Q_EMIT ioSignalChanged_SIG(m_descriptor, m_pin, m_inverted);
 }
 
 void IOSignal::resetIOSignal(const IOSignalDescriptor &descriptor)
@@ -39,8 +39,8 @@ void IOSignal::resetIOSignal(const IOSignalDescriptor &descriptor)
     m_pin = IOPinDescriptor();
     m_inverted = false;
     if (oldPin.pinNr >= 0 && oldPin != m_pin)
-        emit ioSignalReleasedIoPin_SIG(oldPin);
-    emit ioSignalReset_SIG(m_descriptor);
+        Q_EMIT ioSignalReleasedIoPin_SIG(oldPin);
+    Q_EMIT ioSignalReset_SIG(m_descriptor);
 }
 
 bool IOSignal::isSetTo(const IOPinDescriptor *pin) const
@@ -61,7 +61,7 @@ IOPinVal IOSignal::signalValue(IOPinVal pinValue, bool inverted, IOPortType port
 
 void IOSignal::emitAllValues()
 {
-    emit ioSignalChanged_SIG(m_descriptor, m_pin, m_inverted);
+    Q_EMIT ioSignalChanged_SIG(m_descriptor, m_pin, m_inverted);
 }
 
 ConfigList *IOSignal::getConfig()

@@ -46,7 +46,7 @@ public:
     ConfigList *getConfig() override;
     void setConfig(ConfigList *config) override;
 
-signals:
+Q_SIGNALS:
     KESTRIN_IO_SIGNAL_CHANGE_SIGNALS
 
 private:

@@ -97,7 +97,7 @@ void Module::setState(SysModuleState state)
     if (state == m_state)
         return;
     m_state = state;
-    emit moduleStateChanged_SIG(&m_descriptor, state);
+    Q_EMIT moduleStateChanged_SIG(&m_descriptor, state);
     qDebug() << Q_FUNC_INFO << m_descriptor.toString() << int(state);
 }
 
@@ -106,7 +106,7 @@ void Module::setFmwVersion(uint16_t version)
     if (version == m_fmwVersion)
         return;
     m_fmwVersion = version;
-    emit moduleFmwVersionChanged_SIG(m_descriptor, version);
+    Q_EMIT moduleFmwVersionChanged_SIG(m_descriptor, version);
 }
 
 ModEncChannelCfg Module::getEncoderChannelConfig(int channel) const
@@ -128,7 +128,7 @@ void Module::setEncoderChannelConfig(const ModEncChannelCfg &config)
     if (stored == config)
         return;
     stored = config;
-    emit encoderChannelConfigChanged_SIG(config);
+    Q_EMIT encoderChannelConfigChanged_SIG(config);
 }
 
 void Module::addIOPort(const IOPortDescriptor &port, int pinsNr)
@@ -262,7 +262,7 @@ void Module::setMotionKitTestOutputVal(const MotionKitDescriptor &kit, float val
 void Module::emitAllValues()
 {
     for (const ModEncChannelCfg &cfg : qAsConst(m_encoderChannels))
-        emit encoderChannelConfigChanged_SIG(cfg);
+        Q_EMIT encoderChannelConfigChanged_SIG(cfg);
     m_ioPorts->emitAllValues();
     m_motionKits->emitAllValues();
     for (IOSignal *s : qAsConst(m_probeIOSignals))
@@ -309,7 +309,7 @@ void Module::setConfig(ConfigList *parent)
             if (parseDescriptorInt(c->getValue(), &v))
                 cfg.reverseDirection = v != 0;
         }
-        emit encoderChannelConfigChanged_SIG(cfg);
+        Q_EMIT encoderChannelConfigChanged_SIG(cfg);
     }
 }
 

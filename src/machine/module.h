@@ -70,7 +70,7 @@ public:
     ConfigList *getConfig() override;
     void setConfig(ConfigList *config) override;
 
-signals:
+Q_SIGNALS:
     KESTRIN_MODULE_SIGNALS
 
 private:
@@ -133,7 +133,7 @@ public:
     ConfigList *getConfig() override;
     void setConfig(ConfigList *config) override;
 
-signals:
+Q_SIGNALS:
     KESTRIN_MODULE_SIGNALS
 
 private:

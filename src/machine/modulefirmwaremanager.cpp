@@ -116,7 +116,7 @@ void ModuleFirmwareManager::refuse(const ModuleDescriptor &module, const QString
 {
     qWarning() << Q_FUNC_INFO << "firmware image for module" << modelName(module) << module.moduleIndex
                << "refused:" << reason;
-    emit moduleImageRefused_SIG(module, reason);
+    Q_EMIT moduleImageRefused_SIG(module, reason);
 }
 
 bool ModuleFirmwareManager::modFmwInit(const ModuleDescriptor &module)
@@ -224,7 +224,7 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
         if (fmwVersion != m_imageVersion) {
             qWarning() << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module"
                        << modelName(module) << module.moduleIndex << "doesn't match. Starting upgrade...";
-            emit moduleUpgradeStarting_SIG(module, fmwVersion, m_imageVersion);
+            Q_EMIT moduleUpgradeStarting_SIG(module, fmwVersion, m_imageVersion);
             m_state = Start;
         } else {
             qDebug() << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module"
@@ -240,8 +240,8 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
         m_framesNr = m_image.size() / kFrameSize;
         m_bytesSent = 0;
         m_chunkSeq = 0;
-        emit startFirmwareUpload_SIG(module, m_totalSize);
-        emit uploadStarted_SIG(module, m_imageVersion);
+        Q_EMIT startFirmwareUpload_SIG(module, m_totalSize);
+        Q_EMIT uploadStarted_SIG(module, m_imageVersion);
         m_state = Wait;
         break;
 
@@ -251,9 +251,9 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
         QVector<uint32_t> words(4);
         for (int i = 0; i < 4; ++i)
             words[i] = qFromLittleEndian<quint32>(at + 4 * i);
-        emit sendFirmware_SIG(module, m_bytesSent, words, m_chunkSeq);
+        Q_EMIT sendFirmware_SIG(module, m_bytesSent, words, m_chunkSeq);
         ++m_chunkSeq;
-        emit uploadProgress_SIG(module, m_imageVersion, double(m_bytesSent) / double(m_totalSize) * 100.0);
+        Q_EMIT uploadProgress_SIG(module, m_imageVersion, double(m_bytesSent) / double(m_totalSize) * 100.0);
         m_bytesSent += 16;
         m_wordIdx += 4;
         m_state = Wait;
@@ -277,7 +277,7 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
             qWarning() << Q_FUNC_INFO << "Module changed to 'Finish' too early!";
             m_state = Reset;
         } else if (bootState == mbsError) {
-            emit uploadError_SIG(module);
+            Q_EMIT uploadError_SIG(module);
             m_state = Idle;
         }
         break;
@@ -286,12 +286,12 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
         qDebug() << Q_FUNC_INFO << "module:" << modelName(module) << module.moduleIndex
                  << "upgrade finished in"
                  << QString::number(double(m_uploadClock.elapsed()) / 1000.0, 'f', 3) << "seconds";
-        emit uploadFinished_SIG(module, m_imageVersion);
+        Q_EMIT uploadFinished_SIG(module, m_imageVersion);
         m_state = Reset;
         break;
 
     case Reset:
-        emit resetNode_SIG(module);
+        Q_EMIT resetNode_SIG(module);
         m_ignoreList.append(module);
         m_ignoreCleanupTimer.start();
         m_state = Idle;
@@ -308,7 +308,7 @@ void ModuleFirmwareManager::timeOut_SLOT()
         return;
     qCritical() << Q_FUNC_INFO << "Firmware upload to" << modelName(m_current) << "TIMEOUT!";
     m_state = Idle;
-    emit uploadError_SIG(m_current);
+    Q_EMIT uploadError_SIG(m_current);
 }
 
 void ModuleFirmwareManager::ignoreCleanup_SLOT()

@@ -56,14 +56,14 @@ public:
     // Deciphers one 272-byte frame in place; false for a key that is not 32 bytes.
     static bool decipherFrame(uchar *frame, const QByteArray &key);
 
-public slots:
+public Q_SLOTS:
     void timeOut_SLOT();
     void ignoreCleanup_SLOT();
     void moduleBootStateUpdate_SLOT(ModuleDescriptor module, uint16_t fmwVersion,
                                     ModuleBootState bootState, uint32_t progSeqNr);
     void setEnable_SLOT(bool enable);
 
-signals:
+Q_SIGNALS:
     void startFirmwareUpload_SIG(ModuleDescriptor module, uint32_t totalSize);
     void sendFirmware_SIG(ModuleDescriptor module, uint32_t offset, QVector<uint32_t> data, uint32_t seq);
     void resetNode_SIG(ModuleDescriptor module);

@@ -136,20 +136,20 @@ void MotionKit::setVelocityLimit(double v)
 {
     m_velocityLimitSet = true;
     m_velocityLimit = std::max(v, 0.02);
-    emit motionKitVelocityLimitChanged_SIG(*m_descriptor, m_velocityLimit);
+    Q_EMIT motionKitVelocityLimitChanged_SIG(*m_descriptor, m_velocityLimit);
     applyOutFreqCap();
 }
 
 void MotionKit::setAccelLimit(double v)
 {
     m_accelLimit = std::max(v, 0.51);
-    emit motionKitAccelLimitChanged_SIG(*m_descriptor, m_accelLimit);
+    Q_EMIT motionKitAccelLimitChanged_SIG(*m_descriptor, m_accelLimit);
 }
 
 void MotionKit::setJerkLimit(double v)
 {
     m_jerkLimit = std::max(v, 2.0);
-    emit motionKitJerkLimitChanged_SIG(*m_descriptor, m_jerkLimit);
+    Q_EMIT motionKitJerkLimitChanged_SIG(*m_descriptor, m_jerkLimit);
 }
 
 void MotionKit::setStepsPerUnit(double v)
@@ -158,9 +158,9 @@ void MotionKit::setStepsPerUnit(double v)
     const double nv = std::max(v, 0.001);
     const bool changed = differs(nv, m_stepsPerUnit);
     m_stepsPerUnit = nv;
-    emit motionKitStepsPerUnitChanged_SIG(*m_descriptor, m_stepsPerUnit);
+    Q_EMIT motionKitStepsPerUnitChanged_SIG(*m_descriptor, m_stepsPerUnit);
     if (changed)
-        emit motionKitsHadToBeReset_SIG();
+        Q_EMIT motionKitsHadToBeReset_SIG();
     applyOutFreqCap();
 }
 
@@ -172,26 +172,26 @@ void MotionKit::applyOutFreqCap()
     const double maxRate = 0.989 * double(m_maxOutFreq);
     if (m_stepsPerUnit * m_velocityLimit > maxRate) {
         m_velocityLimit = maxRate / m_stepsPerUnit;
-        emit motionKitVelocityLimitChanged_SIG(*m_descriptor, m_velocityLimit);
+        Q_EMIT motionKitVelocityLimitChanged_SIG(*m_descriptor, m_velocityLimit);
     }
 }
 
 void MotionKit::setSlaveCorrection(double v)
 {
     m_slaveCorrection = std::min(std::max(v, -100.0), 100.0);
-    emit motionKitSlaveCorrectionChanged_SIG(*m_descriptor, m_slaveCorrection);
+    Q_EMIT motionKitSlaveCorrectionChanged_SIG(*m_descriptor, m_slaveCorrection);
 }
 
 void MotionKit::setEnableDelay(int v)
 {
     m_enableDelay = v;
-    emit motionKitEnableDelayChanged_SIG(*m_descriptor, m_enableDelay);
+    Q_EMIT motionKitEnableDelayChanged_SIG(*m_descriptor, m_enableDelay);
 }
 
 void MotionKit::setResetDuration(int v)
 {
     m_resetDuration = v;
-    emit motionKitResetDurationChanged_SIG(*m_descriptor, m_resetDuration);
+    Q_EMIT motionKitResetDurationChanged_SIG(*m_descriptor, m_resetDuration);
 }
 
 void MotionKit::setDirection(int v)
@@ -199,8 +199,8 @@ void MotionKit::setDirection(int v)
     if (v == m_direction)
         return;
     m_direction = v;
-    emit motionKitDirectionChanged_SIG(*m_descriptor, m_direction);
-    emit motionKitsHadToBeReset_SIG();
+    Q_EMIT motionKitDirectionChanged_SIG(*m_descriptor, m_direction);
+    Q_EMIT motionKitsHadToBeReset_SIG();
 }
 
 void MotionKit::setEncoderDirection(int v)
@@ -208,8 +208,8 @@ void MotionKit::setEncoderDirection(int v)
     if (v == m_encoderDirection)
         return;
     m_encoderDirection = v;
-    emit motionKitEncoderDirectionChanged_SIG(*m_descriptor, m_encoderDirection);
-    emit motionKitsHadToBeReset_SIG();
+    Q_EMIT motionKitEncoderDirectionChanged_SIG(*m_descriptor, m_encoderDirection);
+    Q_EMIT motionKitsHadToBeReset_SIG();
 }
 
 void MotionKit::setStepsBetweenIndexes(double v)
@@ -218,7 +218,7 @@ void MotionKit::setStepsBetweenIndexes(double v)
     if (!differs(nv, m_stepsBetweenIndexes))
         return;
     m_stepsBetweenIndexes = nv;
-    emit motionKitStepsBetweenIndexesChanged_SIG(*m_descriptor, m_stepsBetweenIndexes);
+    Q_EMIT motionKitStepsBetweenIndexesChanged_SIG(*m_descriptor, m_stepsBetweenIndexes);
 }
 
 void MotionKit::setHomeSurroundIndexForbiden(double f)
@@ -229,17 +229,17 @@ void MotionKit::setHomeSurroundIndexForbiden(double f)
         const double w = std::min(std::max(h, m_homeSurroundIndexForbiden.load()), 0.15);
         if (differs(w, m_homeSurroundIndexWarning)) {
             m_homeSurroundIndexWarning = w;
-            emit motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, w);
+            Q_EMIT motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, w);
         } else if (differs(w, h)) {
-            emit motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, w);
+            Q_EMIT motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, w);
         }
     }
     if (differs(h, m_homeSurroundIndexForbiden)) {
         m_homeSurroundIndexForbiden = h;
-        emit motionKitHomeSurroundIndexForbidenChanged_SIG(*m_descriptor, h);
+        Q_EMIT motionKitHomeSurroundIndexForbidenChanged_SIG(*m_descriptor, h);
     } else if (differs(h, f)) {
         // A limited request is answered with the value actually held.
-        emit motionKitHomeSurroundIndexForbidenChanged_SIG(*m_descriptor, h);
+        Q_EMIT motionKitHomeSurroundIndexForbidenChanged_SIG(*m_descriptor, h);
     }
 }
 
@@ -248,9 +248,9 @@ void MotionKit::setHomeSurroundIndexWarning(double w)
     const double nw = std::min(std::max(w, m_homeSurroundIndexForbiden.load()), 0.15);
     if (differs(nw, m_homeSurroundIndexWarning)) {
         m_homeSurroundIndexWarning = nw;
-        emit motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, nw);
+        Q_EMIT motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, nw);
     } else if (differs(nw, w)) {
-        emit motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, nw);
+        Q_EMIT motionKitHomeSurroundIndexWarningChanged_SIG(*m_descriptor, nw);
     }
 }
 
@@ -259,31 +259,31 @@ void MotionKit::setBacklashAmount(double v)
     if (!(std::fabs(v - m_backlash) > 1e-5))
         return;
     m_backlash = v < 0.0 ? 0.0 : v;
-    emit motionKitBacklashAmountChanged_SIG(*m_descriptor, m_backlash);
+    Q_EMIT motionKitBacklashAmountChanged_SIG(*m_descriptor, m_backlash);
 }
 
 void MotionKit::setStepPolarNeg(bool v)
 {
     m_stepPolarNeg = v;
-    emit motionKitStepPolarNegChanged_SIG(*m_descriptor, m_stepPolarNeg);
+    Q_EMIT motionKitStepPolarNegChanged_SIG(*m_descriptor, m_stepPolarNeg);
 }
 
 void MotionKit::setVirtHomeSwPos(double v)
 {
     m_virtHomeSwPos = v;
-    emit motionKitVirtHomeSwPosChanged_SIG(*m_descriptor, v);
+    Q_EMIT motionKitVirtHomeSwPosChanged_SIG(*m_descriptor, v);
 }
 
 void MotionKit::setVirtLimitPlusSwPos(double v)
 {
     m_virtLimitPlusSwPos = v;
-    emit motionKitVirtLimitPlusSwPosChanged_SIG(*m_descriptor, v);
+    Q_EMIT motionKitVirtLimitPlusSwPosChanged_SIG(*m_descriptor, v);
 }
 
 void MotionKit::setVirtLimitMinusSwPos(double v)
 {
     m_virtLimitMinusSwPos = v;
-    emit motionKitVirtLimitMinusSwPosChanged_SIG(*m_descriptor, v);
+    Q_EMIT motionKitVirtLimitMinusSwPosChanged_SIG(*m_descriptor, v);
 }
 
 PIDRegSettings MotionKit::getPidSettings() const
@@ -304,7 +304,7 @@ void MotionKit::setPidSettings(const PIDRegSettings &pid)
         m_pid = pid;
     }
     // Announced outside the lock: a receiver may read the settings back at once.
-    emit motionKitPidSettingsChanged_SIG(*m_descriptor, pid);
+    Q_EMIT motionKitPidSettingsChanged_SIG(*m_descriptor, pid);
 }
 
 void MotionKit::setOutZeroOffset(double v)
@@ -312,7 +312,7 @@ void MotionKit::setOutZeroOffset(double v)
     if (!differs(v, m_outZeroOffset))
         return;
     m_outZeroOffset = v;
-    emit motionKitOutZeroOffsetChanged_SIG(*m_descriptor, v);
+    Q_EMIT motionKitOutZeroOffsetChanged_SIG(*m_descriptor, v);
     qDebug() << Q_FUNC_INFO << "zero offset set to value:" << v;
 }
 
@@ -334,7 +334,7 @@ void MotionKit::setAutotunedPid(double kp, double ki, double kff0, double kff1, 
         if (!differs(v, member))                                                                   \
             return;                                                                                \
         member = v;                                                                                \
-        emit motionKit##Name##Changed_SIG(*m_descriptor, v);                                       \
+        Q_EMIT motionKit##Name##Changed_SIG(*m_descriptor, v);                                       \
     }
 
 KESTRIN_KIT_MOTION_SETTER(ExtRefPosition, m_extRefPosition)
@@ -361,7 +361,7 @@ void MotionKit::setFollowingError(double v)
                           + QStringLiteral(":followError"),
                       counter);
     m_followingError = v;
-    emit motionKitFollowingErrorChanged_SIG(*m_descriptor, v);
+    Q_EMIT motionKitFollowingErrorChanged_SIG(*m_descriptor, v);
 }
 
 void MotionKit::setHomeOffToIndex(uint32_t v)
@@ -369,7 +369,7 @@ void MotionKit::setHomeOffToIndex(uint32_t v)
     if (v == m_homeOffToIndex)
         return;
     m_homeOffToIndex = v;
-    emit motionKitHomeOffToIndexChanged_SIG(*m_descriptor, v);
+    Q_EMIT motionKitHomeOffToIndexChanged_SIG(*m_descriptor, v);
 }
 
 void MotionKit::setMaxOutFreq(uint32_t v)
@@ -386,13 +386,13 @@ void MotionKit::setFeedbackType(FeedbackType v)
 void MotionKit::setTestMode(bool v)
 {
     m_testMode = v;
-    emit motionKitTestModeChanged_SIG(*m_descriptor, v);
+    Q_EMIT motionKitTestModeChanged_SIG(*m_descriptor, v);
 }
 
 void MotionKit::setTestOutput(float v)
 {
     m_testOutput = v;
-    emit motionKitTestOutputChanged_SIG(*m_descriptor, v);
+    Q_EMIT motionKitTestOutputChanged_SIG(*m_descriptor, v);
 }
 
 // ---------------------------------------------------------------- re-broadcast and configuration
@@ -402,35 +402,35 @@ void MotionKit::emitAllValues()
     for (IOSignal *s : getIOSignals())
         s->emitAllValues();
     const MotionKitDescriptor &d = *m_descriptor;
-    emit motionKitExtRefPositionChanged_SIG(d, m_extRefPosition);
-    emit motionKitExtRefVelocityChanged_SIG(d, m_extRefVelocity);
-    emit motionKitExtRefAccelChanged_SIG(d, m_extRefAccel);
-    emit motionKitRefPositionChanged_SIG(d, m_refPosition);
-    emit motionKitRefVelocityChanged_SIG(d, m_refVelocity);
-    emit motionKitRefAccelChanged_SIG(d, m_refAccel);
-    emit motionKitFdbPositionChanged_SIG(d, m_fdbPosition);
-    emit motionKitFdbVelocityChanged_SIG(d, m_fdbVelocity);
-    emit motionKitFollowingErrorChanged_SIG(d, m_followingError);
-    emit motionKitMaxFollowingErrorChanged_SIG(d, m_maxFollowingError);
-    emit motionKitVelocityLimitChanged_SIG(d, m_velocityLimit);
-    emit motionKitAccelLimitChanged_SIG(d, m_accelLimit);
-    emit motionKitJerkLimitChanged_SIG(d, m_jerkLimit);
-    emit motionKitStepsPerUnitChanged_SIG(d, m_stepsPerUnit);
-    emit motionKitDirectionChanged_SIG(d, m_direction);
-    emit motionKitEncoderDirectionChanged_SIG(d, m_encoderDirection);
-    emit motionKitSlaveCorrectionChanged_SIG(d, m_slaveCorrection);
-    emit motionKitEnableDelayChanged_SIG(d, m_enableDelay);
-    emit motionKitResetDurationChanged_SIG(d, m_resetDuration);
-    emit motionKitStepsBetweenIndexesChanged_SIG(d, m_stepsBetweenIndexes);
-    emit motionKitHomeSurroundIndexForbidenChanged_SIG(d, m_homeSurroundIndexForbiden);
-    emit motionKitHomeSurroundIndexWarningChanged_SIG(d, m_homeSurroundIndexWarning);
-    emit motionKitPidSettingsChanged_SIG(d, getPidSettings());
-    emit motionKitOutZeroOffsetChanged_SIG(d, m_outZeroOffset);
-    emit motionKitBacklashAmountChanged_SIG(d, m_backlash);
-    emit motionKitStepPolarNegChanged_SIG(d, m_stepPolarNeg);
-    emit motionKitVirtHomeSwPosChanged_SIG(d, m_virtHomeSwPos);
-    emit motionKitVirtLimitPlusSwPosChanged_SIG(d, m_virtLimitPlusSwPos);
-    emit motionKitVirtLimitMinusSwPosChanged_SIG(d, m_virtLimitMinusSwPos);
+    Q_EMIT motionKitExtRefPositionChanged_SIG(d, m_extRefPosition);
+    Q_EMIT motionKitExtRefVelocityChanged_SIG(d, m_extRefVelocity);
+    Q_EMIT motionKitExtRefAccelChanged_SIG(d, m_extRefAccel);
+    Q_EMIT motionKitRefPositionChanged_SIG(d, m_refPosition);
+    Q_EMIT motionKitRefVelocityChanged_SIG(d, m_refVelocity);
+    Q_EMIT motionKitRefAccelChanged_SIG(d, m_refAccel);
+    Q_EMIT motionKitFdbPositionChanged_SIG(d, m_fdbPosition);
+    Q_EMIT motionKitFdbVelocityChanged_SIG(d, m_fdbVelocity);
+    Q_EMIT motionKitFollowingErrorChanged_SIG(d, m_followingError);
+    Q_EMIT motionKitMaxFollowingErrorChanged_SIG(d, m_maxFollowingError);
+    Q_EMIT motionKitVelocityLimitChanged_SIG(d, m_velocityLimit);
+    Q_EMIT motionKitAccelLimitChanged_SIG(d, m_accelLimit);
+    Q_EMIT motionKitJerkLimitChanged_SIG(d, m_jerkLimit);
+    Q_EMIT motionKitStepsPerUnitChanged_SIG(d, m_stepsPerUnit);
+    Q_EMIT motionKitDirectionChanged_SIG(d, m_direction);
+    Q_EMIT motionKitEncoderDirectionChanged_SIG(d, m_encoderDirection);
+    Q_EMIT motionKitSlaveCorrectionChanged_SIG(d, m_slaveCorrection);
+    Q_EMIT motionKitEnableDelayChanged_SIG(d, m_enableDelay);
+    Q_EMIT motionKitResetDurationChanged_SIG(d, m_resetDuration);
+    Q_EMIT motionKitStepsBetweenIndexesChanged_SIG(d, m_stepsBetweenIndexes);
+    Q_EMIT motionKitHomeSurroundIndexForbidenChanged_SIG(d, m_homeSurroundIndexForbiden);
+    Q_EMIT motionKitHomeSurroundIndexWarningChanged_SIG(d, m_homeSurroundIndexWarning);
+    Q_EMIT motionKitPidSettingsChanged_SIG(d, getPidSettings());
+    Q_EMIT motionKitOutZeroOffsetChanged_SIG(d, m_outZeroOffset);
+    Q_EMIT motionKitBacklashAmountChanged_SIG(d, m_backlash);
+    Q_EMIT motionKitStepPolarNegChanged_SIG(d, m_stepPolarNeg);
+    Q_EMIT motionKitVirtHomeSwPosChanged_SIG(d, m_virtHomeSwPos);
+    Q_EMIT motionKitVirtLimitPlusSwPosChanged_SIG(d, m_virtLimitPlusSwPos);
+    Q_EMIT motionKitVirtLimitMinusSwPosChanged_SIG(d, m_virtLimitMinusSwPos);
 }
 
 ConfigList *MotionKit::getConfig()

@@ -158,11 +158,11 @@ public:
     void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
     void resetIOSignal(const IOSignalDescriptor &signal);
 
-public slots:
+public Q_SLOTS:
     // The simulated channel's 5 ms step; idle in kits of the device model.
     void update_SLOT();
 
-signals:
+Q_SIGNALS:
     KESTRIN_MOTIONKIT_RELAYED_SIGNALS
 
 private:

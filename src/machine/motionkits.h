@@ -50,7 +50,7 @@ public:
     void setTestMode(const MotionKitDescriptor &kit, bool mode);
     void setTestOutput(const MotionKitDescriptor &kit, float value);
 
-signals:
+Q_SIGNALS:
     KESTRIN_MOTIONKIT_RELAYED_SIGNALS
 
 private:

@@ -24,7 +24,7 @@ public:
     void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
     void resetIOSignal(const IOSignalDescriptor &signal);
 
-signals:
+Q_SIGNALS:
     KESTRIN_IO_SIGNAL_CHANGE_SIGNALS
 
 private:

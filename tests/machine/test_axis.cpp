@@ -314,13 +314,13 @@ TEST(Axes, ConfigurationRoundTripsThroughTheProfileFile)
 
     std::unique_ptr<ConfigList> a(axes.getConfig()), b(back.getConfig());
     std::function<void(const ConfigList *, const ConfigList *, QString)> same =
-        [&](const ConfigList *x, const ConfigList *y, QString path) {
-            path += QLatin1Char('/') + x->getName();
-            ASSERT_EQ(x->getName(), y->getName()) << path.toStdString();
-            EXPECT_EQ(x->getValue(), y->getValue()) << path.toStdString();
-            ASSERT_EQ(x->childCount(), y->childCount()) << path.toStdString();
+        [&](const ConfigList *x, const ConfigList *y, QString where) {
+            where += QLatin1Char('/') + x->getName();
+            ASSERT_EQ(x->getName(), y->getName()) << where.toStdString();
+            EXPECT_EQ(x->getValue(), y->getValue()) << where.toStdString();
+            ASSERT_EQ(x->childCount(), y->childCount()) << where.toStdString();
             for (int i = 0; i < x->childCount(); ++i)
-                same(x->getChild(i), y->getChild(i), path);
+                same(x->getChild(i), y->getChild(i), where);
         };
     same(a.get(), b.get(), QString());
     EXPECT_DOUBLE_EQ(back.getAxisPosLimitPlus(0), 266.6666667);

@@ -50,8 +50,8 @@ TEST(MachineSignals, CrossThreadsByValueThroughSignatureConnections)
     module.setMotionKitPidSettings(kit, pid);
     module.setFmwVersion(301);
     module.setMotionKitHomeOffToIndex(kit, 12);
-    emit module.encoderChannelConfigChanged_SIG(ModEncChannelCfg());
-    emit manager.sendFirmware_SIG(ModuleDescriptor(SysModuleIO, 0), 16, QVector<uint32_t>{1, 2, 3, 4}, 1);
+    Q_EMIT module.encoderChannelConfigChanged_SIG(ModEncChannelCfg());
+    Q_EMIT manager.sendFirmware_SIG(ModuleDescriptor(SysModuleIO, 0), 16, QVector<uint32_t>{1, 2, 3, 4}, 1);
 
     for (int i = 0; i < 500 && received.loadAcquire() < 6; ++i)
         QThread::msleep(10);
