@@ -4,8 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 bash scripts/install-deps.sh
+bash scripts/format.sh --check
 t0=$(date +%s)
-bash scripts/build.sh
+bash scripts/build.sh -DKESTRIN_WERROR=ON
 t1=$(date +%s)
 BUILD_DIR=${KESTRIN_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
