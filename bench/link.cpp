@@ -102,7 +102,7 @@ void BM_PackFullFrameOfPoints(benchmark::State &state)
 {
     HardwareConnector hc(nullptr, 1, false);
     hc.setLinkState(true, true, true, device(6));
-    const QList<AxesTrajPoint> source = points(39);  // as many as one frame holds
+    const QList<AxesTrajPoint> source = points(39); // as many as one frame holds
     QList<AxesTrajPoint> pending;
     QByteArray frame;
     for (auto _ : state) {
@@ -125,7 +125,7 @@ void BM_WalkFullReply(benchmark::State &state)
     hc.setLinkState(true, true, true, device(6));
     const QByteArray reply = fullReply(6);
     for (auto _ : state) {
-        hc.executePoints_SLOT(nullptr);  // let every buffer report be taken
+        hc.executePoints_SLOT(nullptr); // let every buffer report be taken
         const bool ok = hc.parseZerbinReply(reply);
         benchmark::DoNotOptimize(ok);
     }

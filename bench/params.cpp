@@ -3,8 +3,8 @@
 #include "params/params.h"
 
 #include <QCoreApplication>
-#include <benchmark/benchmark.h>
 #include <atomic>
+#include <benchmark/benchmark.h>
 
 namespace {
 

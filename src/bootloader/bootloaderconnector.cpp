@@ -53,8 +53,7 @@ void BootloaderConnector::cleanUp_SLOT()
 
 UdpBootloaderConnector::UdpBootloaderConnector(const BootloaderSettings &settings, QObject *parent)
     : BootloaderConnector(parent), m_settings(settings), m_resetTimer(new QTimer(this))
-{
-}
+{ }
 
 QList<QHostAddress> UdpBootloaderConnector::broadcastAddresses()
 {
@@ -99,9 +98,9 @@ void UdpBootloaderConnector::uploadDevices_SLOT(DeviceVector vector)
         if (device->thread() == thread()) {
             m_uploadDevices.append(device);
         } else {
-            m_uploadDevices.append(BootloaderDevicePtr(new UdpBootloaderDevice(
-                device->getModel(), device->getAddress(), device->getSerialNumber(),
-                device->isInBootloader(), QString(), m_settings)));
+            m_uploadDevices.append(BootloaderDevicePtr(
+                    new UdpBootloaderDevice(device->getModel(), device->getAddress(), device->getSerialNumber(),
+                                            device->isInBootloader(), QString(), m_settings)));
         }
     }
     QList<BootloaderDevicePtr> unique;
@@ -115,8 +114,8 @@ void UdpBootloaderConnector::startSwitching(const BootloaderDevicePtr &device)
 {
     connect(device.data(), &BootloaderDevice::swToBootloaderMode_SIG, this,
             &UdpBootloaderConnector::swToBootloaderMode_SLOT, Qt::QueuedConnection);
-    connect(device.data(), &BootloaderDevice::updateProgress_SIG, this,
-            &UdpBootloaderConnector::progressUpdated_SLOT, Qt::UniqueConnection);
+    connect(device.data(), &BootloaderDevice::updateProgress_SIG, this, &UdpBootloaderConnector::progressUpdated_SLOT,
+            Qt::UniqueConnection);
     device->toBootloaderMode_SLOT();
 }
 
@@ -266,8 +265,8 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
                 mac = tr("firmware too old");
             else if (record.hasMac)
                 mac = formatBootloaderMac(record.mac);
-            m_devices.append(BootloaderDevicePtr(new UdpBootloaderDevice(
-                static_cast<int>(record.deviceType), sender, record.serialNumber, false, mac, m_settings)));
+            m_devices.append(BootloaderDevicePtr(new UdpBootloaderDevice(static_cast<int>(record.deviceType), sender,
+                                                                         record.serialNumber, false, mac, m_settings)));
         }
 
         // Board stage: controllers waiting in their bootloader.
@@ -280,8 +279,8 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
             char buffer[kBootMaxReplySize];
             QHostAddress sender;
             const qint64 size = socket.readDatagram(buffer, sizeof(buffer), &sender);
-            if (size < 0 || !checkBootloaderFrame(buffer, static_cast<int>(size)) ||
-                bootloaderFrameType(buffer) != blRplBoard) {
+            if (size < 0 || !checkBootloaderFrame(buffer, static_cast<int>(size))
+                || bootloaderFrameType(buffer) != blRplBoard) {
                 ++m_dropped;
                 continue;
             }
@@ -296,8 +295,8 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
             if (!inBootloader.contains(key))
                 order.append(key);
             // The MAC text stays empty until the MAC answer arrives.
-            inBootloader.insert(key, BootloaderDevicePtr(new UdpBootloaderDevice(
-                                         kind, sender, 0, true, QString(), m_settings)));
+            inBootloader.insert(
+                    key, BootloaderDevicePtr(new UdpBootloaderDevice(kind, sender, 0, true, QString(), m_settings)));
         }
 
         // Query stage: serial number and MAC of every bootloader found.
@@ -321,7 +320,7 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
             if (type == blRplSerial) {
                 qDebug() << "sn reply from" << sender.toString();
                 device->setSerialNumber(
-                    qFromLittleEndian<quint64>(reinterpret_cast<const uchar *>(buffer + kBootFrameHeadSize)));
+                        qFromLittleEndian<quint64>(reinterpret_cast<const uchar *>(buffer + kBootFrameHeadSize)));
                 if (!m_devices.contains(device))
                     m_devices.append(device);
             } else if (type == blRplMac) {
@@ -341,8 +340,7 @@ void UdpBootloaderConnector::waitForReset_SLOT(qulonglong serial)
     m_awaitedSerial = serial;
     connect(this, &BootloaderConnector::deviceListUpdated_SIG, this, &UdpBootloaderConnector::checkIfFound_SLOT,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
-    connect(this, &UdpBootloaderConnector::updateDeviceList_SIG, this,
-            &UdpBootloaderConnector::updateDeviceList_SLOT,
+    connect(this, &UdpBootloaderConnector::updateDeviceList_SIG, this, &UdpBootloaderConnector::updateDeviceList_SLOT,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
     connect(m_resetTimer, &QTimer::timeout, this, &UdpBootloaderConnector::resetTimerExpired_SLOT,
             Qt::UniqueConnection);
@@ -358,9 +356,9 @@ void UdpBootloaderConnector::checkIfFound_SLOT()
         return; // the wait has already ended
     for (const BootloaderDevicePtr &device : devices) {
         qDebug() << QStringLiteral("found addr: %1, sn: %2, boot: %3")
-                        .arg(device->getAddress().toString())
-                        .arg(device->getSerialNumber())
-                        .arg(device->isInBootloader() ? 1 : 0);
+                            .arg(device->getAddress().toString())
+                            .arg(device->getSerialNumber())
+                            .arg(device->isInBootloader() ? 1 : 0);
         if (device->getSerialNumber() == m_awaitedSerial && !device->isInBootloader()) {
             m_resetTimer->stop();
             QThread::msleep(static_cast<unsigned long>(qMax(0, m_settings.foundDelayMs)));

@@ -20,10 +20,10 @@ void registerMetaTypes()
 }
 } // namespace
 
-BootloaderDevice::BootloaderDevice(int kind, const QHostAddress &address, quint64 serialNumber,
-                                   bool inBootloader, const QString &mac, QObject *parent)
-    : QObject(parent), m_kind(kind), m_address(address), m_serialNumber(serialNumber),
-      m_inBootloader(inBootloader), m_mac(mac)
+BootloaderDevice::BootloaderDevice(int kind, const QHostAddress &address, quint64 serialNumber, bool inBootloader,
+                                   const QString &mac, QObject *parent)
+    : QObject(parent), m_kind(kind), m_address(address), m_serialNumber(serialNumber), m_inBootloader(inBootloader),
+      m_mac(mac)
 {
     registerMetaTypes();
 }
@@ -33,13 +33,12 @@ void BootloaderDevice::setMac(const uint8_t *mac)
     m_mac = formatBootloaderMac(mac);
 }
 
-void BootloaderDevice::cancel() {}
+void BootloaderDevice::cancel() { }
 
-UdpBootloaderDevice::UdpBootloaderDevice(int kind, const QHostAddress &address, quint64 serialNumber,
-                                         bool inBootloader, const QString &mac,
-                                         const BootloaderSettings &settings, QObject *parent)
-    : BootloaderDevice(kind, address, serialNumber, inBootloader, mac, parent), m_settings(settings),
-      m_timer(this), m_socket(this), m_commandPort(settings.commandPort), m_framePort(settings.framePort)
+UdpBootloaderDevice::UdpBootloaderDevice(int kind, const QHostAddress &address, quint64 serialNumber, bool inBootloader,
+                                         const QString &mac, const BootloaderSettings &settings, QObject *parent)
+    : BootloaderDevice(kind, address, serialNumber, inBootloader, mac, parent), m_settings(settings), m_timer(this),
+      m_socket(this), m_commandPort(settings.commandPort), m_framePort(settings.framePort)
 {
     m_timer.setSingleShot(true);
     connect(&m_socket, &QUdpSocket::readyRead, this, &UdpBootloaderDevice::socketReadyRead_SLOT);
@@ -138,8 +137,8 @@ void UdpBootloaderDevice::socketReadyRead_SLOT()
         const qint64 size = m_socket.readDatagram(buffer, sizeof(buffer), &sender);
         if (size < 0)
             break;
-        if (!sender.isEqual(m_address, QHostAddress::ConvertV4MappedToIPv4) ||
-            !checkBootloaderFrame(buffer, static_cast<int>(size))) {
+        if (!sender.isEqual(m_address, QHostAddress::ConvertV4MappedToIPv4)
+            || !checkBootloaderFrame(buffer, static_cast<int>(size))) {
             ++m_dropped;
             continue;
         }
@@ -183,7 +182,7 @@ void UdpBootloaderDevice::handleReply(const char *data, int size)
         return;
 
     const auto reason = static_cast<NAckReason_t>(
-        qFromLittleEndian<uint32_t>(reinterpret_cast<const uchar *>(data + kBootFrameHeadSize)));
+            qFromLittleEndian<uint32_t>(reinterpret_cast<const uchar *>(data + kBootFrameHeadSize)));
     switch (reason) {
     case nackFRAMEMISS:
         if (m_chunkIndex > -1)

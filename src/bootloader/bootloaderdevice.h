@@ -18,8 +18,8 @@ class BootloaderDevice : public QObject
 public:
     enum State { StateIdle = 0, StateSwitching = 1, StateUploading = 2, StateCancelled = 3 };
 
-    BootloaderDevice(int kind, const QHostAddress &address, quint64 serialNumber, bool inBootloader,
-                     const QString &mac, QObject *parent = nullptr);
+    BootloaderDevice(int kind, const QHostAddress &address, quint64 serialNumber, bool inBootloader, const QString &mac,
+                     QObject *parent = nullptr);
 
     QHostAddress getAddress() const { return m_address; }
     quint64 getSerialNumber() const { return m_serialNumber; }

@@ -12,9 +12,9 @@ const QByteArray kBootCmdToBootloader = QByteArrayLiteral("ConnBoot\n");
 
 QString nackReasonName(NAckReason_t reason)
 {
-    static const char *const names[] = {"nackCRC",      "nackBADHW",     "nackFLASHERR", "nackBADSTATE",
-                                        "nackFRAMEREP", "nackFRAMEMISS", "nackAPPTOBIG", "nackBADHWVER",
-                                        "nackBADHWNAME", "nackHDRCRC",   "nackOTHER",    "nackAPPMODE"};
+    static const char *const names[]
+            = {"nackCRC",      "nackBADHW",    "nackFLASHERR",  "nackBADSTATE", "nackFRAMEREP", "nackFRAMEMISS",
+               "nackAPPTOBIG", "nackBADHWVER", "nackBADHWNAME", "nackHDRCRC",   "nackOTHER",    "nackAPPMODE"};
     const auto index = static_cast<uint32_t>(reason);
     if (index < sizeof(names) / sizeof(names[0]))
         return QString::fromLatin1(names[index]);
@@ -24,7 +24,17 @@ QString nackReasonName(NAckReason_t reason)
 int bootloaderRequestLength(uint32_t type)
 {
     switch (type) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 13:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 13:
         return 8;
     case 10:
         return 16;
@@ -87,8 +97,8 @@ bool checkBootloaderFrame(const char *data, int size)
 }
 
 namespace {
-const char *const kBoardIds[] = {"zerbin-ip-kv2", "zerbin-ip-wv2", "zerbin-ip-rv2",
-                                 "zerbin-ip-rio", "zerbin-ip-nx",  "zerbin-ip-wx2"};
+const char *const kBoardIds[]
+        = {"zerbin-ip-kv2", "zerbin-ip-wv2", "zerbin-ip-rv2", "zerbin-ip-rio", "zerbin-ip-nx", "zerbin-ip-wx2"};
 constexpr int kBoardIdCount = sizeof(kBoardIds) / sizeof(kBoardIds[0]);
 } // namespace
 

@@ -56,7 +56,7 @@ constexpr int kBootMaxReplySize = 40;     // replies are read up to this many by
 constexpr int kBootBoardIdSize = 32;
 
 // Text commands understood by the application firmware on the command port.
-extern const QByteArray kBootCmdIdentify;   // "ConnDvr\n"
+extern const QByteArray kBootCmdIdentify;     // "ConnDvr\n"
 extern const QByteArray kBootCmdToBootloader; // "ConnBoot\n"
 
 // Lengths by frame type; 0 for a type that has none.
@@ -94,12 +94,12 @@ struct BootloaderSettings
 {
     quint16 commandPort = 7654;
     quint16 framePort = 7776;
-    int pollIntervalMs = 500;        // polls while switching into the bootloader
-    int uploadTimeoutMs = 5000;      // wait for the answer to a header or chunk
-    int discoveryWaitMs = 100;       // one wait of the device discovery
-    int resetCheckIntervalMs = 10000;// one period of the reset wait
-    int foundDelayMs = 250;          // pause before a returned controller is reported
-    bool useFixedAddresses = false;  // true: search 'addresses' instead of the interfaces
+    int pollIntervalMs = 500;         // polls while switching into the bootloader
+    int uploadTimeoutMs = 5000;       // wait for the answer to a header or chunk
+    int discoveryWaitMs = 100;        // one wait of the device discovery
+    int resetCheckIntervalMs = 10000; // one period of the reset wait
+    int foundDelayMs = 250;           // pause before a returned controller is reported
+    bool useFixedAddresses = false;   // true: search 'addresses' instead of the interfaces
     QList<QHostAddress> addresses;
 };
 

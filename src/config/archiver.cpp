@@ -17,8 +17,7 @@ const QString spacedArrow = QStringLiteral(" -> ");
 // no hidden or system entries. Both passes over a tree (data and index) use this one listing.
 QFileInfoList archivedEntries(const QString &dirPath)
 {
-    return QDir(dirPath).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
-                                       QDir::Name | QDir::IgnoreCase);
+    return QDir(dirPath).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
 QString escapeAttribute(const QString &text)
@@ -96,8 +95,9 @@ QString Archiver::getTreeXML(const QString &source, quint16 crc)
     try {
         qint64 offset = 0;
         if (!info.isDir()) {
-            out = QStringLiteral("<file") + attribute("name", rootName(source)) + attribute("startByte", QStringLiteral("0"))
-                  + attribute("size", QString::number(info.size())) + crcAttribute + QStringLiteral("/>\n");
+            out = QStringLiteral("<file") + attribute("name", rootName(source))
+                  + attribute("startByte", QStringLiteral("0")) + attribute("size", QString::number(info.size()))
+                  + crcAttribute + QStringLiteral("/>\n");
         } else {
             QString items;
             addTreeXMLItems(source, 1, offset, items);

@@ -39,6 +39,6 @@ public:
 private:
     static void addTreeXMLItems(const QString &dirPath, int depth, qint64 &offset, QString &out);
     static void appendFiles(const QString &path, QByteArray &data);
-    static void unpackItems(const QDomNode &parent, const QString &dirPath, const QByteArray &data,
-                            int dataStart, const QString &newName);
+    static void unpackItems(const QDomNode &parent, const QString &dirPath, const QByteArray &data, int dataStart,
+                            const QString &newName);
 };

@@ -33,8 +33,8 @@ struct LegacyConfigRename
 const std::vector<LegacyConfigRename> &legacyConfigRenames()
 {
     static const std::vector<LegacyConfigRename> table = {
-        {"arcOk", "THCTorchOnMode", {{"false", "off"}, {"true", "digital"}}},
-        {"THCArcOn", "THCTorchOnDigital", {}},
+            {"arcOk", "THCTorchOnMode", {{"false", "off"}, {"true", "digital"}}},
+            {"THCArcOn", "THCTorchOnDigital", {}},
     };
     return table;
 }
@@ -98,7 +98,8 @@ QByteArray aesEncrypt(const QByteArray &plaintext, const QByteArray &key)
     QByteArray out(input.size(), '\0');
     if (mbedtls_aes_crypt_cbc(&aes.ctx, MBEDTLS_AES_ENCRYPT, size_t(input.size()), iv,
                               reinterpret_cast<const unsigned char *>(input.constData()),
-                              reinterpret_cast<unsigned char *>(out.data())) != 0)
+                              reinterpret_cast<unsigned char *>(out.data()))
+        != 0)
         throw TextException(KESTRIN_SIG + QStringLiteral(": encryption failed"));
     return out;
 }
@@ -117,7 +118,8 @@ QByteArray aesDecrypt(const QByteArray &ciphertext, const QByteArray &key)
     if (!ciphertext.isEmpty()
         && mbedtls_aes_crypt_cbc(&aes.ctx, MBEDTLS_AES_DECRYPT, size_t(ciphertext.size()), iv,
                                  reinterpret_cast<const unsigned char *>(ciphertext.constData()),
-                                 reinterpret_cast<unsigned char *>(out.data())) != 0)
+                                 reinterpret_cast<unsigned char *>(out.data()))
+                   != 0)
         throw TextException(KESTRIN_SIG + QStringLiteral(": decryption failed"));
     return out;
 }
@@ -274,8 +276,8 @@ bool ConfigList::read(const QString &filePath)
     if (!parsed || doc.childNodes().size() == 0 || doc.documentElement().isNull()) {
         qWarning("doc.childNodes().size() == 0");
         if (!parsed && !bytes.isEmpty())
-            qWarning().noquote() << "XML configuration file" << filePath << "does not parse at line" << line
-                                 << "column" << column << ":" << error;
+            qWarning().noquote() << "XML configuration file" << filePath << "does not parse at line" << line << "column"
+                                 << column << ":" << error;
         return false;
     }
 

@@ -10,9 +10,7 @@ QString normaliseConfigName(const QString &name)
 }
 
 ConfigList::ConfigList(const QString &name, const QString &value)
-    : m_name(normaliseConfigName(name)), m_value(value)
-{
-}
+    : m_name(normaliseConfigName(name)), m_value(value) { }
 
 ConfigList::~ConfigList()
 {

@@ -8,8 +8,8 @@
 
 #include <QDebug>
 #include <QEventLoop>
-#include <QThread>
 #include <QFutureWatcher>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -49,8 +49,7 @@ bool runOnProfileFile(const QString &callerSignature, const std::function<bool(c
 
 } // namespace
 
-ConfigManager::ConfigManager(Engine *engine, QObject *parent)
-    : QObject(parent), m_engine(engine), m_writeTimer(this)
+ConfigManager::ConfigManager(Engine *engine, QObject *parent) : QObject(parent), m_engine(engine), m_writeTimer(this)
 {
     setObjectName(QStringLiteral("ConfigManager"));
     m_writeTimer.setObjectName(QStringLiteral("writeTimer"));
@@ -172,12 +171,10 @@ void ConfigManager::stopWriteTimer()
 
 bool ConfigManager::readInSeparateThread(ConfigList *tree)
 {
-    return runOnProfileFile(QString::fromUtf8(Q_FUNC_INFO),
-                            [tree](const QString &path) { return tree->read(path); });
+    return runOnProfileFile(QString::fromUtf8(Q_FUNC_INFO), [tree](const QString &path) { return tree->read(path); });
 }
 
 bool ConfigManager::writeInSeparateThread(ConfigList *tree)
 {
-    return runOnProfileFile(QString::fromUtf8(Q_FUNC_INFO),
-                            [tree](const QString &path) { return tree->write(path); });
+    return runOnProfileFile(QString::fromUtf8(Q_FUNC_INFO), [tree](const QString &path) { return tree->write(path); });
 }

@@ -9,4 +9,7 @@ QString configNumberText(double value);
 QString configFloatText(float value);
 bool parseConfigDouble(const QString &text, double *value);
 bool parseConfigInt(const QString &text, int *value);
-inline QString configBoolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+inline QString configBoolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}

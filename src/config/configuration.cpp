@@ -14,8 +14,9 @@
 bool readAppsUseLightTheme(int *value)
 {
 #ifdef Q_OS_WIN
-    QSettings settings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
-                       QSettings::NativeFormat);
+    QSettings settings(
+            QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+            QSettings::NativeFormat);
     const QVariant v = settings.value(QStringLiteral("AppsUseLightTheme"));
     bool ok = false;
     const int i = v.toInt(&ok);
@@ -29,8 +30,7 @@ bool readAppsUseLightTheme(int *value)
 #endif
 }
 
-Configuration::Configuration(QObject *parent)
-    : QObject(parent)
+Configuration::Configuration(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Configuration"));
 }

@@ -9,21 +9,21 @@ class ConfigList;
 
 // The change signals of the general settings. The engine declares this same list and relays
 // each signal as its own (a new one also goes into the relay table in engine.cpp).
-#define KESTRIN_CONFIGURATION_SIGNALS                     \
-    void defaultFroChanged_SIG(int value);                \
-    void defaultSroChanged_SIG(int value);                \
-    void defaultJogSpeedChanged_SIG(float value);         \
-    void defaultJogStepChanged_SIG(double value);         \
-    void defaultJogModeChanged_SIG(int value);            \
-    void maxGraphVelocityChanged_SIG(double value);       \
-    void zPointColorMinChanged_SIG(double value);         \
-    void zPointColorMaxChanged_SIG(double value);         \
-    void defaultFeedrateChanged_SIG(double value);        \
-    void defaultUnitsChanged_SIG(UnitType value);         \
-    void defaultPrecisionChanged_SIG(double value);       \
-    void defaultSpindleSpeedChanged_SIG(double value);    \
-    void offOutsInEstopChanged_SIG(bool value);           \
-    void screenChanged_SIG(QString screen);               \
+#define KESTRIN_CONFIGURATION_SIGNALS \
+    void defaultFroChanged_SIG(int value); \
+    void defaultSroChanged_SIG(int value); \
+    void defaultJogSpeedChanged_SIG(float value); \
+    void defaultJogStepChanged_SIG(double value); \
+    void defaultJogModeChanged_SIG(int value); \
+    void maxGraphVelocityChanged_SIG(double value); \
+    void zPointColorMinChanged_SIG(double value); \
+    void zPointColorMaxChanged_SIG(double value); \
+    void defaultFeedrateChanged_SIG(double value); \
+    void defaultUnitsChanged_SIG(UnitType value); \
+    void defaultPrecisionChanged_SIG(double value); \
+    void defaultSpindleSpeedChanged_SIG(double value); \
+    void offOutsInEstopChanged_SIG(bool value); \
+    void screenChanged_SIG(QString screen); \
     void forceDarkModeChanged_SIG(bool value);
 
 // The operating system's per-user "AppsUseLightTheme" value: true with *value set when the

@@ -223,7 +223,8 @@ QString profileScriptPath(const QString &name)
 
 QString macroScriptPath(int number)
 {
-    return underRoot(profileRelative() + QStringLiteral("/scripts/m") + QString::number(number) + QStringLiteral(".py"));
+    return underRoot(profileRelative() + QStringLiteral("/scripts/m") + QString::number(number)
+                     + QStringLiteral(".py"));
 }
 
 QString probingScriptPath()
@@ -263,8 +264,8 @@ QString backupDir()
 
 QString backupFilePath(const QString &name)
 {
-    return underRoot(QStringLiteral("backup/") + currentProfileName() + QLatin1Char('/') + checkedName(name, KESTRIN_SIG)
-                     + QLatin1Char('.') + profileArchiveExtension());
+    return underRoot(QStringLiteral("backup/") + currentProfileName() + QLatin1Char('/')
+                     + checkedName(name, KESTRIN_SIG) + QLatin1Char('.') + profileArchiveExtension());
 }
 
 QString logFilePath()
@@ -342,7 +343,8 @@ QString screenScriptPath(const QString &name)
 
 QString screenColorsPath(const QString &name)
 {
-    return underRoot(screenRelative(checkedName(name, KESTRIN_SIG)) + QStringLiteral("/colors.") + screenStyleExtension());
+    return underRoot(screenRelative(checkedName(name, KESTRIN_SIG)) + QStringLiteral("/colors.")
+                     + screenStyleExtension());
 }
 
 QString screenGuiPRth(const QString &name)
@@ -367,8 +369,8 @@ QString vertexShaderPath(const QString &name)
 
 QStringList pythonModuleNames()
 {
-    return {QStringLiteral("___COMM.py"),   QStringLiteral("___DEVICE.py"), QStringLiteral("___INIT.py"),
-            QStringLiteral("___LOGGER.py"), QStringLiteral("___MSG.py"),    QStringLiteral("___GUIUPD.py"),
+    return {QStringLiteral("___COMM.py"),   QStringLiteral("___DEVICE.py"),  QStringLiteral("___INIT.py"),
+            QStringLiteral("___LOGGER.py"), QStringLiteral("___MSG.py"),     QStringLiteral("___GUIUPD.py"),
             QStringLiteral("___ARGV.py"),   QStringLiteral("___DEBUGGER.py")};
 }
 

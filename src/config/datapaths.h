@@ -39,11 +39,11 @@ QString versionTag();
 // Program version formatted "%d_%d%02d" from major, minor and patch (3.4.6 gives 3_406).
 void setVersionTag(const QString &tag);
 
-QString defaultName();                 // "default"
-QString profileArchiveExtension();     // "hnprof"
-QString screenFileExtension();         // "hnscr"
-QString screenStyleExtension();        // "css"
-QString defaultScreenName();           // "default_" + language
+QString defaultName();             // "default"
+QString profileArchiveExtension(); // "hnprof"
+QString screenFileExtension();     // "hnscr"
+QString screenStyleExtension();    // "css"
+QString defaultScreenName();       // "default_" + language
 bool defaultScreenExists();
 
 // Data folders and files (native separators).

@@ -99,7 +99,8 @@ void trajectoryManager(ConfigList *root)
 {
     ConfigList *planner = group(group(root, QStringLiteral("trajectoryManager")), QStringLiteral("trajectoryPlanner"));
     ConfigList *section = group(planner, QStringLiteral("section"));
-    value(group(section, QStringLiteral("segmentsLinker")), QStringLiteral("minPolyAngle"), QStringLiteral("2.1118483949"));
+    value(group(section, QStringLiteral("segmentsLinker")), QStringLiteral("minPolyAngle"),
+          QStringLiteral("2.1118483949"));
     value(section, QStringLiteral("rotZPoint"), QStringLiteral("5"));
     value(section, QStringLiteral("minUpRotSegAngle"), QStringLiteral("2.3561944901932"));
     value(section, QStringLiteral("froForG0"), QStringLiteral("true"));
@@ -135,10 +136,17 @@ void interpreter(ConfigList *root)
     ConfigList *cam = group(outer, QStringLiteral("camInterpreter"));
     ConfigList *grind = group(cam, QStringLiteral("grindPathMaker"));
     const char *grindValues[][2] = {
-        {"allowDecrPerRound", "0.01"}, {"startAllow", "10.0"},        {"afterFinishAllow", "10.0"},
-        {"finishCyclesNr", "3"},       {"afterFinishCyclesNr", "3"},  {"linSpeed", "1"},
-        {"prec", "0.02"},              {"almostFinishCyclesNr", "3"}, {"finishVelocity", "1"},
-        {"almostFinishVelocity", "1"}, {"afterFinishVelocity", "1"},
+            {"allowDecrPerRound", "0.01"},
+            {"startAllow", "10.0"},
+            {"afterFinishAllow", "10.0"},
+            {"finishCyclesNr", "3"},
+            {"afterFinishCyclesNr", "3"},
+            {"linSpeed", "1"},
+            {"prec", "0.02"},
+            {"almostFinishCyclesNr", "3"},
+            {"finishVelocity", "1"},
+            {"almostFinishVelocity", "1"},
+            {"afterFinishVelocity", "1"},
     };
     for (const auto &kv : grindValues)
         value(grind, QString::fromLatin1(kv[0]), QString::fromLatin1(kv[1]));

@@ -106,8 +106,8 @@ void FilesManager::removeDir(const QString &path)
 void FilesManager::removeDirContent(const QString &path)
 {
     const QDir dir(path);
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList entries
+            = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     try {
         for (const QString &entry : entries)
             remove(dir.filePath(entry));
@@ -136,8 +136,8 @@ void FilesManager::rename(const QString &path, const QString &newName)
 void FilesManager::copyDir(const QString &source, const QString &destination)
 {
     // Listed before the destination exists, so copying a folder into itself cannot recurse forever.
-    const QFileInfoList entries =
-        QDir(source).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = QDir(source).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
+                                                             QDir::Name | QDir::IgnoreCase);
     if (!QDir().mkpath(destination))
         throw TextException(QStringLiteral("Can't create path: ") + destination);
     for (const QFileInfo &entry : entries) {

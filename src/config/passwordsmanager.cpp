@@ -28,11 +28,10 @@ QByteArray deriveKey(const QByteArray &password, const QByteArray &salt, unsigne
     const mbedtls_md_info_t *info = mbedtls_md_info_from_type(MBEDTLS_MD_SHA256);
     int rc = info ? mbedtls_md_setup(&ctx, info, 1) : -1;
     if (rc == 0)
-        rc = mbedtls_pkcs5_pbkdf2_hmac(&ctx, reinterpret_cast<const unsigned char *>(password.constData()),
-                                       static_cast<size_t>(password.size()),
-                                       reinterpret_cast<const unsigned char *>(salt.constData()),
-                                       static_cast<size_t>(salt.size()), iterations, kKeyBytes,
-                                       reinterpret_cast<unsigned char *>(out.data()));
+        rc = mbedtls_pkcs5_pbkdf2_hmac(
+                &ctx, reinterpret_cast<const unsigned char *>(password.constData()),
+                static_cast<size_t>(password.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                static_cast<size_t>(salt.size()), iterations, kKeyBytes, reinterpret_cast<unsigned char *>(out.data()));
     mbedtls_md_free(&ctx);
     if (rc != 0)
         return QByteArray();
@@ -88,8 +87,7 @@ QString storedFormOf(const QString &fileValue)
 
 } // namespace
 
-PasswordsManager::PasswordsManager(QObject *parent)
-    : QObjectConf(parent)
+PasswordsManager::PasswordsManager(QObject *parent) : QObjectConf(parent)
 {
     qRegisterMetaType<PasswordType>("PasswordType");
     setObjectName(QStringLiteral("PasswordsManager"));

@@ -2,29 +2,20 @@
 
 #include "config/configlist.h"
 
-QObjectConf::QObjectConf(QObject *parent)
-    : QObject(parent), m_configName(QStringLiteral("none"))
-{
-}
+QObjectConf::QObjectConf(QObject *parent) : QObject(parent), m_configName(QStringLiteral("none")) { }
 
 QObjectConf::~QObjectConf() = default;
 
-void QObjectConf::emitAllValues()
-{
-}
+void QObjectConf::emitAllValues() { }
 
 ConfigList *QObjectConf::getConfig()
 {
     return nullptr;
 }
 
-void QObjectConf::setConfig(ConfigList *)
-{
-}
+void QObjectConf::setConfig(ConfigList *) { }
 
-void QObjectConf::setConfigName(const QString &)
-{
-}
+void QObjectConf::setConfigName(const QString &) { }
 
 void QObjectConf::setDefaultConfigName()
 {

@@ -2,8 +2,7 @@
 
 #include <QDebug>
 
-GCodeFileManager::GCodeFileManager(QObject *parent)
-    : AbstractGCodeFileManager<ConfigList>(parent)
+GCodeFileManager::GCodeFileManager(QObject *parent) : AbstractGCodeFileManager<ConfigList>(parent)
 {
     setObjectName(QStringLiteral("GCodeFileManager"));
 }

@@ -10,14 +10,13 @@
 // The most recently used G-code files, most recent first, saved under "gCodeFileManager" as
 // "values" (the count) and "value_0", "value_1", ... Paths that no longer exist are dropped
 // when the list is loaded and never recorded.
-template <typename Tree>
+template<typename Tree>
 class AbstractGCodeFileManager : public QObjectConf
 {
 public:
     static constexpr quint8 maxCount = 10;
 
-    explicit AbstractGCodeFileManager(QObject *parent)
-        : QObjectConf(parent)
+    explicit AbstractGCodeFileManager(QObject *parent) : QObjectConf(parent)
     {
         m_configName = QStringLiteral("gCodeFileManager");
     }

@@ -10,16 +10,12 @@
 class TextException : public std::runtime_error
 {
 public:
-    explicit TextException(const QString &text)
-        : std::runtime_error(text.toStdString()), m_text(text)
-    {
-    }
+    explicit TextException(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) { }
 
     QString text() const { return m_text; }
 
     // signature + separator + inner text; separators in use are " -> " and "->".
-    static TextException chained(const QString &signature, const QString &separator,
-                                 const TextException &inner)
+    static TextException chained(const QString &signature, const QString &separator, const TextException &inner)
     {
         return TextException(signature + separator + inner.text());
     }

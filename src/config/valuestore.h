@@ -9,14 +9,12 @@
 // One remembered text value saved under a node name of its own (the node's value is the
 // stored text). A value taken from a loaded configuration only fills an empty store, so a
 // value set during the run is not replaced by an older file.
-template <typename Tree>
+template<typename Tree>
 class AbstractSimpleConfigManager : public QObjectConf
 {
 public:
     AbstractSimpleConfigManager(const QString &nodeName, QObject *parent)
-        : QObjectConf(parent), m_nodeName(nodeName)
-    {
-    }
+        : QObjectConf(parent), m_nodeName(nodeName) { }
 
     QString getNodeName() const { return m_nodeName; }
 

@@ -12,7 +12,7 @@ class DriverDelegat : public QObject
 {
     Q_OBJECT
 public:
-    explicit DriverDelegat(Driverx *driver = nullptr) : QObject(nullptr), m_driver(driver) {}
+    explicit DriverDelegat(Driverx *driver = nullptr) : QObject(nullptr), m_driver(driver) { }
     ~DriverDelegat() override = default;
 
     // Number of axes of the machine model.

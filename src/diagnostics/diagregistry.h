@@ -14,7 +14,7 @@
 // other. Producers update both copies; a name comes into being on first use and lives until exit.
 
 // A named value array; copies are snapshots with a mutex of their own.
-template <typename T>
+template<typename T>
 class DiagValues
 {
 public:

@@ -15,8 +15,8 @@
 #include "machine/machinetypes.h"
 #include "params/param.h"
 #include "params/params.h"
-#include "segments/vectors.h"
 #include "scripting/sleepineventloop.h"
+#include "segments/vectors.h"
 
 #include <QDebug>
 #include <QThread>
@@ -38,8 +38,7 @@ Engine *Engine::getInstance()
     return instance;
 }
 
-Engine::Engine(QObject *parent)
-    : QObject(parent)
+Engine::Engine(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Engine"));
     // Cross-thread wiring is made through signature strings, which find argument types by
@@ -93,14 +92,14 @@ void Engine::createObjects()
 
     // The configuration object's change signals are relayed as the engine's own.
     static const char *const relayed[] = {
-        SIGNAL(defaultFroChanged_SIG(int)),          SIGNAL(defaultSroChanged_SIG(int)),
-        SIGNAL(defaultJogSpeedChanged_SIG(float)),   SIGNAL(defaultJogStepChanged_SIG(double)),
-        SIGNAL(defaultJogModeChanged_SIG(int)),      SIGNAL(maxGraphVelocityChanged_SIG(double)),
-        SIGNAL(zPointColorMinChanged_SIG(double)),   SIGNAL(zPointColorMaxChanged_SIG(double)),
-        SIGNAL(defaultFeedrateChanged_SIG(double)),  SIGNAL(defaultUnitsChanged_SIG(UnitType)),
-        SIGNAL(defaultPrecisionChanged_SIG(double)), SIGNAL(defaultSpindleSpeedChanged_SIG(double)),
-        SIGNAL(offOutsInEstopChanged_SIG(bool)),     SIGNAL(screenChanged_SIG(QString)),
-        SIGNAL(forceDarkModeChanged_SIG(bool)),
+            SIGNAL(defaultFroChanged_SIG(int)),          SIGNAL(defaultSroChanged_SIG(int)),
+            SIGNAL(defaultJogSpeedChanged_SIG(float)),   SIGNAL(defaultJogStepChanged_SIG(double)),
+            SIGNAL(defaultJogModeChanged_SIG(int)),      SIGNAL(maxGraphVelocityChanged_SIG(double)),
+            SIGNAL(zPointColorMinChanged_SIG(double)),   SIGNAL(zPointColorMaxChanged_SIG(double)),
+            SIGNAL(defaultFeedrateChanged_SIG(double)),  SIGNAL(defaultUnitsChanged_SIG(UnitType)),
+            SIGNAL(defaultPrecisionChanged_SIG(double)), SIGNAL(defaultSpindleSpeedChanged_SIG(double)),
+            SIGNAL(offOutsInEstopChanged_SIG(bool)),     SIGNAL(screenChanged_SIG(QString)),
+            SIGNAL(forceDarkModeChanged_SIG(bool)),
     };
     for (const char *signal : relayed)
         connect(m_configuration, signal, this, signal, Qt::UniqueConnection);
@@ -355,7 +354,8 @@ void Engine::stop()
         // while we wait here; only a pending write timer or work seen from another thread is
         // waited for.
         while (m_configManager->isBusy()) {
-            if (QThread::currentThread() == m_configManager->thread() && m_configManager->getState() != ConfigManager::Idle)
+            if (QThread::currentThread() == m_configManager->thread()
+                && m_configManager->getState() != ConfigManager::Idle)
                 break;
             sleepInEventLoop(10);
         }

@@ -18,13 +18,20 @@ Q_DECLARE_METATYPE(EngineState)
 inline QString engineStateName(EngineState state)
 {
     switch (state) {
-    case EStop: return QStringLiteral("EStop");
-    case Idle: return QStringLiteral("Idle");
-    case Homing: return QStringLiteral("Homing");
-    case Trajectory: return QStringLiteral("Trajectory");
-    case JOG: return QStringLiteral("JOG");
-    case MDI: return QStringLiteral("MDI");
-    case MPG: return QStringLiteral("MPG");
+    case EStop:
+        return QStringLiteral("EStop");
+    case Idle:
+        return QStringLiteral("Idle");
+    case Homing:
+        return QStringLiteral("Homing");
+    case Trajectory:
+        return QStringLiteral("Trajectory");
+    case JOG:
+        return QStringLiteral("JOG");
+    case MDI:
+        return QStringLiteral("MDI");
+    case MPG:
+        return QStringLiteral("MPG");
     }
     return QStringLiteral("Unknown engine state");
 }

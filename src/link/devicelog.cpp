@@ -28,11 +28,11 @@ QString LogMsg::messageText() const
 QString LogDeviceDescriptor::macText() const
 {
     const QByteArray m = mac.leftJustified(6, '\0', true);
-    return QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", uchar(m[0]), uchar(m[1]), uchar(m[2]),
-                             uchar(m[3]), uchar(m[4]), uchar(m[5]));
+    return QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", uchar(m[0]), uchar(m[1]), uchar(m[2]), uchar(m[3]),
+                             uchar(m[4]), uchar(m[5]));
 }
 
-LoggingHost::LoggingHost(const LogDeviceDescriptor &descriptor) : QObject(nullptr), m_descriptor(descriptor) {}
+LoggingHost::LoggingHost(const LogDeviceDescriptor &descriptor) : QObject(nullptr), m_descriptor(descriptor) { }
 
 bool LoggingHost::hasAddress(const QHostAddress &address) const
 {
@@ -66,8 +66,8 @@ QList<QHostAddress> LogReceiver::broadcastAddresses()
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &iface : interfaces) {
         const auto flags = iface.flags();
-        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
-            !(flags & QNetworkInterface::CanBroadcast) || (flags & QNetworkInterface::IsLoopBack))
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
+            || !(flags & QNetworkInterface::CanBroadcast) || (flags & QNetworkInterface::IsLoopBack))
             continue;
         const auto entries = iface.addressEntries();
         for (const QNetworkAddressEntry &entry : entries)
@@ -174,8 +174,8 @@ void LogReceiver::onNewDiscoverMessage(const QByteArray &datagram, const QHostAd
     m_hosts.append(host);
     connect(host.data(), &LoggingHost::logMessageReceived_SIG, this, &LogReceiver::logMessageReceived_SIG);
     Q_EMIT deviceDiscovered_SIG(&host->descriptor());
-    qDebug() << "discovered device:" << descriptor.name << "MAC:" << descriptor.macText() << "SerialNr:"
-             << descriptor.serialNumber;
+    qDebug() << "discovered device:" << descriptor.name << "MAC:" << descriptor.macText()
+             << "SerialNr:" << descriptor.serialNumber;
 }
 
 bool LogReceiver::getHostMessages(const QHostAddress &address, QList<LogMsg> &messages) const

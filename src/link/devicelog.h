@@ -14,10 +14,10 @@
 #pragma pack(push, 1)
 struct LogMsg
 {
-    uint32_t timeMs = 0;      // controller time stamp in milliseconds
-    uint8_t type = 0;         // 0 information, 1 warning, 2 error
-    char function[32] = {};   // firmware function, ends at the first NUL or at the field's end
-    char message[128] = {};   // message text, same form
+    uint32_t timeMs = 0;    // controller time stamp in milliseconds
+    uint8_t type = 0;       // 0 information, 1 warning, 2 error
+    char function[32] = {}; // firmware function, ends at the first NUL or at the field's end
+    char message[128] = {}; // message text, same form
 
     static constexpr int Size = 165;
 

@@ -20,8 +20,7 @@ constexpr int kOldStyleSize = 85;
 
 bool containsAddress(const QList<ZerbinDescriptor> &list, const QHostAddress &address)
 {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const ZerbinDescriptor &d) { return d.address == address; });
+    return std::any_of(list.begin(), list.end(), [&](const ZerbinDescriptor &d) { return d.address == address; });
 }
 
 } // namespace
@@ -33,8 +32,7 @@ QList<UdpServerDescriptor> discoverServers(UdpClient &client, const QList<QHostA
     for (const QHostAddress &broadcast : broadcastAddresses) {
         auto socket = std::make_unique<QUdpSocket>();
         socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-        qDebug() << "UDP client sending discover on broadcast:" << broadcast.toString() << "socket:"
-                 << socket.get();
+        qDebug() << "UDP client sending discover on broadcast:" << broadcast.toString() << "socket:" << socket.get();
         client.sendServerMsg(*socket, smtDiscover, broadcast, nullptr);
         client.sendServerMsg(*socket, smtDiscover, broadcast, nullptr);
         sockets.push_back(std::move(socket));
@@ -61,13 +59,13 @@ QList<UdpServerDescriptor> discoverServers(UdpClient &client, const QList<QHostA
                 continue;
             accepted.append(sender);
             qDebug().noquote() << QStringLiteral("Discovered UDP server: %1 / server-name: %2 / mac: %3:%4:%5:%6:%7:%8")
-                                      .arg(sender.toString(), server.serverName)
-                                      .arg(server.mac[0], 2, 16, QLatin1Char('0'))
-                                      .arg(server.mac[1], 2, 16, QLatin1Char('0'))
-                                      .arg(server.mac[2], 2, 16, QLatin1Char('0'))
-                                      .arg(server.mac[3], 2, 16, QLatin1Char('0'))
-                                      .arg(server.mac[4], 2, 16, QLatin1Char('0'))
-                                      .arg(server.mac[5], 2, 16, QLatin1Char('0'));
+                                          .arg(sender.toString(), server.serverName)
+                                          .arg(server.mac[0], 2, 16, QLatin1Char('0'))
+                                          .arg(server.mac[1], 2, 16, QLatin1Char('0'))
+                                          .arg(server.mac[2], 2, 16, QLatin1Char('0'))
+                                          .arg(server.mac[3], 2, 16, QLatin1Char('0'))
+                                          .arg(server.mac[4], 2, 16, QLatin1Char('0'))
+                                          .arg(server.mac[5], 2, 16, QLatin1Char('0'));
             const uint16_t v = server.fmwVersion;
             qDebug().noquote() << "-------------------------- DEV FMW:"
                                << QString::asprintf("0x%04X / (v%d.%d%02d)", v, v >> 12, (v >> 8) & 0x0F, v & 0xFF);
@@ -86,7 +84,8 @@ bool readNewStyleDescriptor(const QByteArray &payload, ZerbinDescriptor &descrip
     const quint64 featuresLength = qFromLittleEndian<quint32>(p + 5);
     if (9 + detailsLength + featuresLength != static_cast<quint64>(payload.size()))
         return false;
-    descriptor.setDetailsBytes(payload.constData() + 9, static_cast<int>(qMin<quint64>(detailsLength, DeviceDetails::Size)));
+    descriptor.setDetailsBytes(payload.constData() + 9,
+                               static_cast<int>(qMin<quint64>(detailsLength, DeviceDetails::Size)));
     descriptor.setFeaturesBytes(payload.constData() + 9 + detailsLength,
                                 static_cast<int>(qMin<quint64>(featuresLength, DeviceFeatures::Size)));
     return true;
@@ -161,8 +160,7 @@ QString bootloaderModelText(const QString &boardId)
 UdpBootloaderClient::UdpBootloaderClient(unsigned short port, unsigned int timeout, unsigned int attempts,
                                          QObject *parent)
     : UdpClient(port, timeout, attempts, parent)
-{
-}
+{ }
 
 void UdpBootloaderClient::setSearchAddresses(const QList<QHostAddress> &addresses)
 {
@@ -232,7 +230,7 @@ QList<ZerbinDescriptor> UdpBootloaderClient::discoverBootloaders(const QList<Zer
         const bool valid = readFrame(frame, sender);
         if (valid && bootloaderFrameType(frame.constData()) == blRplSerial) {
             entryFor(sender).serialNumber = qFromLittleEndian<quint64>(
-                reinterpret_cast<const uchar *>(frame.constData() + kBootFrameHeadSize));
+                    reinterpret_cast<const uchar *>(frame.constData() + kBootFrameHeadSize));
             const bool complete = std::all_of(table.cbegin(), table.cend(),
                                               [](const ZerbinDescriptor &d) { return d.serialNumber != 0; });
             if (complete)
@@ -256,7 +254,8 @@ QList<ZerbinDescriptor> UdpBootloaderClient::discoverBootloaders(const QList<Zer
             continue;
         }
         ZerbinDescriptor &entry = entryFor(sender);
-        std::copy(frame.constData() + kBootFrameHeadSize, frame.constData() + kBootFrameHeadSize + 6, entry.mac.begin());
+        std::copy(frame.constData() + kBootFrameHeadSize, frame.constData() + kBootFrameHeadSize + 6,
+                  entry.mac.begin());
         ended = std::none_of(table.cbegin(), table.cend(), [](const ZerbinDescriptor &d) {
             return std::all_of(d.mac.begin(), d.mac.end(), [](uint8_t b) { return b == 0; });
         });
@@ -268,8 +267,7 @@ QList<ZerbinDescriptor> UdpBootloaderClient::discoverBootloaders(const QList<Zer
 
 ControllerDiscovery::ControllerDiscovery(UdpClient &linkClient, const ControllerDiscoverySettings &settings)
     : m_link(linkClient), m_settings(settings)
-{
-}
+{ }
 
 QList<ZerbinDescriptor> ControllerDiscovery::run()
 {
@@ -277,8 +275,8 @@ QList<ZerbinDescriptor> ControllerDiscovery::run()
     qDebug() << "Current thread id: " << QThread::currentThreadId();
 
     QList<ZerbinDescriptor> devices;
-    const QList<QHostAddress> broadcast =
-        m_settings.useFixedAddresses ? m_settings.addresses : UdpClient::getBroadcastAddresses();
+    const QList<QHostAddress> broadcast
+            = m_settings.useFixedAddresses ? m_settings.addresses : UdpClient::getBroadcastAddresses();
     const QList<UdpServerDescriptor> servers = discoverServers(m_link, broadcast);
     for (const UdpServerDescriptor &server : servers) {
         const ZerbinDescriptor descriptor = queryDeviceDescriptor(m_link, server);

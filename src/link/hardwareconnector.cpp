@@ -126,31 +126,29 @@ void HardwareConnector::makeSelfRelays()
     connect(this, &HardwareConnector::stopJog_SIG, this, &HardwareConnector::stopJog_SLOT, U);
     connect(this, &HardwareConnector::startMPG_SIG, this, &HardwareConnector::startMPG_SLOT, U);
     connect(this, &HardwareConnector::stopMPG_SIG, this, &HardwareConnector::stopMPG_SLOT, U);
-    connect(this, &HardwareConnector::configurationFinished_SIG, this,
-            &HardwareConnector::configurationFinished_SLOT, U);
+    connect(this, &HardwareConnector::configurationFinished_SIG, this, &HardwareConnector::configurationFinished_SLOT,
+            U);
     connect(this, &HardwareConnector::startProbing_SIG, this, &HardwareConnector::startProbing_SLOT, U);
-    connect(this, &HardwareConnector::setActualSpindleSpeed_SIG, this,
-            &HardwareConnector::setActualSpindleSpeed_SLOT, U);
+    connect(this, &HardwareConnector::setActualSpindleSpeed_SIG, this, &HardwareConnector::setActualSpindleSpeed_SLOT,
+            U);
     connect(this, &HardwareConnector::setModuleEncConfiguration_SIG, this,
             &HardwareConnector::setModuleEncConfiguration_SLOT, U);
     connect(this, &HardwareConnector::resetMotionKits_SIG, this, &HardwareConnector::resetMotionKits_SLOT, U);
-    connect(this, &HardwareConnector::getTrajectorySyncEvent_SIG, this,
-            &HardwareConnector::getTrajectorySyncEvent_SLOT, U);
+    connect(this, &HardwareConnector::getTrajectorySyncEvent_SIG, this, &HardwareConnector::getTrajectorySyncEvent_SLOT,
+            U);
     connect(this, &HardwareConnector::setDriverDelegat_SIG, this, &HardwareConnector::setDriverDelegat_SLOT, U);
     connect(this, &HardwareConnector::executeParalelMove_SIG, this, &HardwareConnector::executeParalelMove_SLOT, U);
     connect(this, &HardwareConnector::setTHCConfig_SIG, this, &HardwareConnector::setTHCConfig_SLOT, U);
     connect(this, &HardwareConnector::setTHCEnable_SIG, this, &HardwareConnector::setTHCEnable_SLOT, U);
     connect(this, &HardwareConnector::resetMaxErr_SIG, this, &HardwareConnector::resetMaxErr_SLOT, U);
     connect(this, &HardwareConnector::resetDatagramsCnt_SIG, this, &HardwareConnector::resetDatagramsCnt_SLOT, U);
-    connect(this, &HardwareConnector::setDereferenceEnable_SIG, this,
-            &HardwareConnector::setDereferenceEnable_SLOT, U);
+    connect(this, &HardwareConnector::setDereferenceEnable_SIG, this, &HardwareConnector::setDereferenceEnable_SLOT, U);
     connect(this, &HardwareConnector::setProbeInputIndex_SIG, this, &HardwareConnector::setProbeInputIndex_SLOT, U);
-    connect(this, &HardwareConnector::setProbeProtectionCfg_SIG, this,
-            &HardwareConnector::setProbeProtectionCfg_SLOT, U);
-    connect(this, &HardwareConnector::manualSetTrajSyncOut_SIG, this,
-            &HardwareConnector::manualSetTrajSyncOut_SLOT, U);
-    connect(this, &HardwareConnector::offOutsInEstopChanged_SIG, this,
-            &HardwareConnector::offOutsInEstopChanged_SLOT, U);
+    connect(this, &HardwareConnector::setProbeProtectionCfg_SIG, this, &HardwareConnector::setProbeProtectionCfg_SLOT,
+            U);
+    connect(this, &HardwareConnector::manualSetTrajSyncOut_SIG, this, &HardwareConnector::manualSetTrajSyncOut_SLOT, U);
+    connect(this, &HardwareConnector::offOutsInEstopChanged_SIG, this, &HardwareConnector::offOutsInEstopChanged_SLOT,
+            U);
     connect(this, &HardwareConnector::setSpindleOuts_SIG, this, &HardwareConnector::setSpindleOuts_SLOT, U);
     connect(this, &HardwareConnector::setCoolantOuts_SIG, this, &HardwareConnector::setCoolantOuts_SLOT, U);
     connect(this, &HardwareConnector::disableAllSoftLimitsChanged_SIG, this,
@@ -591,8 +589,9 @@ void HardwareConnector::update_SLOT()
         if (frame.size() > MaxFrameSize) {
             // Cannot arise from the room rules; if it ever does, drop the link instead of
             // sending a frame the controller cannot take.
-            qCritical() << QString::asprintf("HardwareConnector::update_SLOT: UDP message size(%d) exceeds device RX buffer(%d)!",
-                                             int(frame.size()), MaxFrameSize);
+            qCritical() << QString::asprintf(
+                    "HardwareConnector::update_SLOT: UDP message size(%d) exceeds device RX buffer(%d)!",
+                    int(frame.size()), MaxFrameSize);
             linkLost(ucsError);
             lost = true;
             break;
@@ -609,8 +608,8 @@ void HardwareConnector::update_SLOT()
         ++frames;
 
         if (status != ucsOk) {
-            qWarning() << Q_FUNC_INFO << "sendDataToZerbin failed! Connection Lost! udpStatus:"
-                       << udpClientStatusName(status);
+            qWarning() << Q_FUNC_INFO
+                       << "sendDataToZerbin failed! Connection Lost! udpStatus:" << udpClientStatusName(status);
             linkLost(status);
             lost = true;
             break;

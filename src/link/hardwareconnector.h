@@ -307,7 +307,8 @@ Q_SIGNALS:
     void axisHomingStatusUpdated_SIG(int axisIndex, HomingStatus status);
     void setModuleState_SIG(ModuleDescriptor modDesc, SysModuleState state);
     void setModuleFmwVersion_SIG(ModuleDescriptor modDesc, uint16_t fmwVer);
-    void moduleBootStateUpdate_SIG(ModuleDescriptor modDesc, uint16_t fmwVer, ModuleBootState state, uint32_t progSeqNr);
+    void moduleBootStateUpdate_SIG(ModuleDescriptor modDesc, uint16_t fmwVer, ModuleBootState state,
+                                   uint32_t progSeqNr);
     void datagramInfoChanged_SIG(int pcToZerbinSent, int pcToZerbinRec, int zerbinToPcSent, int zerbinToPcRec);
     void newScopeDataSamples_SIG(int32_t scopeIndex, int32_t channelIndex, QVector<float> data);
     void motionKitAutoZeroOffsetComplete_SIG(MotionKitDescriptor mkDesc, bool status, double value);
@@ -390,7 +391,7 @@ private:
     };
     struct KitMap
     {
-        int axisNr;  // -1: removal
+        int axisNr; // -1: removal
         MotionKitDescriptor kit;
         bool slave;
     };

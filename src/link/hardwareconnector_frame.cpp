@@ -38,13 +38,34 @@ void putModule(QByteArray &b, const ModuleDescriptor &module)
 void pointKind(const AxesTrajPoint &p, uint8_t &kind, uint8_t &value)
 {
     switch (p.segType) {
-    case 14: kind = 8; value = 0; return;
-    case 15: kind = 9; value = 0; return;
-    case 16: kind = 10; value = 0; return;
-    case 17: kind = 11; value = 0; return;
-    case 18: kind = 12; value = p.auxValue; return;
-    case 19: kind = 4; value = p.syncOutput; return;
-    case 20: kind = 5; value = p.syncOutput; return;
+    case 14:
+        kind = 8;
+        value = 0;
+        return;
+    case 15:
+        kind = 9;
+        value = 0;
+        return;
+    case 16:
+        kind = 10;
+        value = 0;
+        return;
+    case 17:
+        kind = 11;
+        value = 0;
+        return;
+    case 18:
+        kind = 12;
+        value = p.auxValue;
+        return;
+    case 19:
+        kind = 4;
+        value = p.syncOutput;
+        return;
+    case 20:
+        kind = 5;
+        value = p.syncOutput;
+        return;
     default:
         if (p.laserPower >= 0) {
             kind = 13;
@@ -298,7 +319,9 @@ bool HardwareConnector::writeTrajectoryPoints(QByteArray &frame)
     QByteArray points;
     points.reserve(MaxFrameSize);
     int count = 0;
-    auto remaining = [&] { return (MaxFrameSize - kPointsRecordHeader) - points.size() - frame.size(); };
+    auto remaining = [&] {
+        return (MaxFrameSize - kPointsRecordHeader) - points.size() - frame.size();
+    };
 
     while (remaining() > kPointBytes && _syncEventsPending > 0) {
         --_syncEventsPending;
@@ -348,8 +371,8 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
             frame.append(QByteArray(3, char(0xFF)));
         putU8(frame, static_cast<uint8_t>(kind));
         putU8(frame, kind == Descriptor::KindMPGMotionController
-                         ? static_cast<uint8_t>(static_cast<const MPGMotionControllerDescriptor *>(owner)->axisNr)
-                         : 0xFF);
+                             ? static_cast<uint8_t>(static_cast<const MPGMotionControllerDescriptor *>(owner)->axisNr)
+                             : 0xFF);
     }
     while (!_ioSignalAssignQueue.isEmpty()) {
         if (roomOf(frame) < 17)

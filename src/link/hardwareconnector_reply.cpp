@@ -22,26 +22,46 @@ MotionKitDescriptor kitAt(const char *p)
 int fixedLength(int type)
 {
     switch (type) {
-    case 1: return 85;
-    case 3: return 12;
-    case 4: return 5;
-    case 5: return 7;
-    case 7: return 10;  // answer to an IO-signal bind, sent by the built-in simulator
-    case 10: return 41;
-    case 11: return 2;
-    case 12: return 50;
-    case 13: return 37;
-    case 14: return 11;
-    case 16: return 3;
-    case 17: return 6;
-    case 19: return 9;
-    case 21: return 9;
-    case 22: return 28;
-    case 24: return 9;
-    case 26: return 33;
-    case 27: return 195;
-    case 28: return 61;
-    default: return 0;
+    case 1:
+        return 85;
+    case 3:
+        return 12;
+    case 4:
+        return 5;
+    case 5:
+        return 7;
+    case 7:
+        return 10; // answer to an IO-signal bind, sent by the built-in simulator
+    case 10:
+        return 41;
+    case 11:
+        return 2;
+    case 12:
+        return 50;
+    case 13:
+        return 37;
+    case 14:
+        return 11;
+    case 16:
+        return 3;
+    case 17:
+        return 6;
+    case 19:
+        return 9;
+    case 21:
+        return 9;
+    case 22:
+        return 28;
+    case 24:
+        return 9;
+    case 26:
+        return 33;
+    case 27:
+        return 195;
+    case 28:
+        return 61;
+    default:
+        return 0;
     }
 }
 
@@ -146,9 +166,9 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
             break;
         case 5: {
             const ModuleDescriptor module(static_cast<SysModuleType>(u8(p + 4)), u8(p + 5));
-            Q_EMIT ioPortChanged_SIG(IOPortDescriptor(module, static_cast<IOPortType>(i8(p + 2)),
-                                                      static_cast<IOPortDir>(i8(p + 3))),
-                                     u8(p + 6));
+            Q_EMIT ioPortChanged_SIG(
+                    IOPortDescriptor(module, static_cast<IOPortType>(i8(p + 2)), static_cast<IOPortDir>(i8(p + 3))),
+                    u8(p + 6));
             break;
         }
         case 8:
@@ -364,7 +384,7 @@ bool HardwareConnector::parseStatusRecord(const char *p)
         break;
     case 3:
         Q_EMIT emcyHwLimit_SIG(
-            IOSignalDescriptor(static_cast<IOFunctionId>(fnId), std::make_shared<const MotionKitDescriptor>(kit)));
+                IOSignalDescriptor(static_cast<IOFunctionId>(fnId), std::make_shared<const MotionKitDescriptor>(kit)));
         break;
     case 4:
         qDebug() << "driver fault" << kit.mkNr;
@@ -397,7 +417,8 @@ bool HardwareConnector::parseStatusRecord(const char *p)
         Q_EMIT emcySpindleFault_SIG();
         break;
     case 12:
-        Q_EMIT emcyHomingError_SIG(u8(p + 35), static_cast<HomingError>(i8(p + 34)), static_cast<AxisState>(i8(p + 36)));
+        Q_EMIT emcyHomingError_SIG(u8(p + 35), static_cast<HomingError>(i8(p + 34)),
+                                   static_cast<AxisState>(i8(p + 36)));
         break;
     case 14:
         Q_EMIT emcyPSupplyFault_SIG();

@@ -10,7 +10,7 @@
 
 namespace {
 
-template <class List, class Pred>
+template<class List, class Pred>
 void removeFirstWhere(List &list, Pred pred)
 {
     for (int i = 0; i < list.size(); ++i) {
@@ -178,17 +178,16 @@ void HardwareConnector::setCoolantOuts_SLOT(IOPinVal flood, IOPinVal mist)
 
 void HardwareConnector::setModuleEncConfiguration_SLOT(ModEncChannelCfg cfg)
 {
-    removeFirstWhere(_encCfgQueue, [&](const ModEncChannelCfg &c) {
-        return c.module == cfg.module && c.channel == cfg.channel;
-    });
+    removeFirstWhere(_encCfgQueue,
+                     [&](const ModEncChannelCfg &c) { return c.module == cfg.module && c.channel == cfg.channel; });
     _encCfgQueue.append(cfg);
 }
 
 void HardwareConnector::setMotionKitConfiguration_SLOT(MotionKitDescriptor mkDesc, double maxVel, double maxAcc,
                                                        double maxJerk, double stepsPerUnit, double slaveCorrection,
-                                                       bool revrseDirection, bool encRevrseDirection,
-                                                       int enableDelayMs, int resetDurationMs,
-                                                       double stepsBetweenIndexes, double homeSurroundIndexForbiden,
+                                                       bool revrseDirection, bool encRevrseDirection, int enableDelayMs,
+                                                       int resetDurationMs, double stepsBetweenIndexes,
+                                                       double homeSurroundIndexForbiden,
                                                        double homeSurroundIndexWarning, double backlash,
                                                        bool stepPolarNeg)
 {
@@ -236,7 +235,7 @@ void HardwareConnector::setAxisConfiguration_SLOT(int axisNr, bool enable, int h
                                                   double posLimitMinus, bool homeToIndex, double afterHomingPosition,
                                                   bool useExtPoints, bool disableLimitsWhileHoming, AxisType axisType)
 {
-    Q_UNUSED(axisType)  // not sent to the controller
+    Q_UNUSED(axisType) // not sent to the controller
     removeFirstWhere(_axisCfgQueue, [&](const AxisCfg &c) { return c.axisNr == axisNr; });
     _axisCfgQueue.append(AxisCfg{axisNr, enable, homingDir, homingSpeed, homeOffset, posLimitEnable, posLimitPlus,
                                  posLimitMinus, homeToIndex, afterHomingPosition, useExtPoints,
@@ -473,4 +472,4 @@ void HardwareConnector::startProbing_SLOT(QVector<double> position, double veloc
     Q_UNUSED(velocity)
 }
 
-void HardwareConnector::stopProbing_SLOT() {}
+void HardwareConnector::stopProbing_SLOT() { }

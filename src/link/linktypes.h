@@ -11,9 +11,9 @@
 // The controller's own state, widened from a signed byte.
 enum ZerbinCtrlState : int32_t {
     zcsInit = 0,
-    zcsDisabled = 1,  // module firmware updates are allowed only here
+    zcsDisabled = 1, // module firmware updates are allowed only here
     zcsPrepare = 2,
-    zcsRun = 3,       // enabled; handwheel moves need it
+    zcsRun = 3, // enabled; handwheel moves need it
     zcsFault = 4,
 };
 
@@ -44,16 +44,16 @@ struct CalROMData
 // The controller's stored record of a failed firmware assertion (70 bytes).
 struct AssertInfo
 {
-    uint32_t id = 0;      // 1 marks a record to report
-    char exp[32] = {};    // failed expression, zero-terminated
-    char file[32] = {};   // source file, zero-terminated
+    uint32_t id = 0;    // 1 marks a record to report
+    char exp[32] = {};  // failed expression, zero-terminated
+    char file[32] = {}; // source file, zero-terminated
     uint16_t line = 0;
 };
 
 // The controller's stored record of a processor hard fault (88 bytes).
 struct HFInfoData
 {
-    uint32_t marker = 0;  // 0xAA551234 when the record holds a fault
+    uint32_t marker = 0; // 0xAA551234 when the record holds a fault
     uint32_t cfsr = 0;
     uint32_t bfar = 0;
     uint32_t r0 = 0;
@@ -111,10 +111,9 @@ struct MotionKitMotionData
                         double refAcc, double fdbPos, double fdbVel, double followErr, double maxFollowErr,
                         uint32_t homeOffToIdx)
         : extRefPosition(extRefPos), extRefVelocity(extRefVel), extRefAccel(extRefAcc), refPosition(refPos),
-          refVelocity(refVel), refAccel(refAcc), fdbPosition(fdbPos), fdbVelocity(fdbVel),
-          followingError(followErr), maxFollowingError(maxFollowErr), homeOffToIndex(homeOffToIdx)
-    {
-    }
+          refVelocity(refVel), refAccel(refAcc), fdbPosition(fdbPos), fdbVelocity(fdbVel), followingError(followErr),
+          maxFollowingError(maxFollowErr), homeOffToIndex(homeOffToIdx)
+    { }
 
     double extRefPosition;
     double extRefVelocity;

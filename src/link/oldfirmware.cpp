@@ -7,8 +7,7 @@
 
 Firmware2xDiscover::Firmware2xDiscover(const Firmware2xDiscoverSettings &settings, QObject *parent)
     : QObject(parent), m_settings(settings)
-{
-}
+{ }
 
 QString Firmware2xDiscover::modelText(uint32_t deviceType)
 {
@@ -26,8 +25,8 @@ void Firmware2xDiscover::discover()
     QUdpSocket socket;
     socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
 
-    const QList<QHostAddress> addresses =
-        m_settings.useFixedAddresses ? m_settings.addresses : UdpBootloaderConnector::broadcastAddresses();
+    const QList<QHostAddress> addresses
+            = m_settings.useFixedAddresses ? m_settings.addresses : UdpBootloaderConnector::broadcastAddresses();
     for (const QHostAddress &address : addresses)
         socket.writeDatagram(kBootCmdIdentify, address, m_settings.port);
 

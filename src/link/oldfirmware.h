@@ -13,7 +13,7 @@ struct Firmware2xDiscoverSettings
 {
     quint16 port = 7654;
     int waitMs = 1000;
-    bool useFixedAddresses = false;  // true: search 'addresses' instead of the interfaces
+    bool useFixedAddresses = false; // true: search 'addresses' instead of the interfaces
     QList<QHostAddress> addresses;
 };
 

@@ -14,17 +14,24 @@
 const char *udpClientStatusName(int status)
 {
     switch (status) {
-    case ucsOk: return "ucsOk";
-    case ucsAlreadyConnected: return "ucsAlreadyConnected";
-    case ucsNotConnected: return "ucsNotConnected";
-    case ucsConnectionLimitExceeded: return "ucsConnectionLimitExceeded";
-    case ucsError: return "ucsError";
-    case ucsHigherLayerReplyParseError: return "ucsHigherLayerReplyParseError";
-    default: return "unknown";
+    case ucsOk:
+        return "ucsOk";
+    case ucsAlreadyConnected:
+        return "ucsAlreadyConnected";
+    case ucsNotConnected:
+        return "ucsNotConnected";
+    case ucsConnectionLimitExceeded:
+        return "ucsConnectionLimitExceeded";
+    case ucsError:
+        return "ucsError";
+    case ucsHigherLayerReplyParseError:
+        return "ucsHigherLayerReplyParseError";
+    default:
+        return "unknown";
     }
 }
 
-UdpClientErr::UdpClientErr(QObject *parent) : QObject(parent) {}
+UdpClientErr::UdpClientErr(QObject *parent) : QObject(parent) { }
 
 void UdpClientErr::reset()
 {
@@ -41,13 +48,8 @@ void UdpClientErr::reset()
 }
 
 UdpClient::UdpClient(unsigned short port, unsigned int timeout, unsigned int attempts, QObject *parent)
-    : QObject(parent),
-      m_port(port),
-      m_commTimeout(timeout),
-      m_discoverTimeout(timeout),
-      m_attempts(attempts),
-      m_socket(this),
-      m_err(this)
+    : QObject(parent), m_port(port), m_commTimeout(timeout), m_discoverTimeout(timeout), m_attempts(attempts),
+      m_socket(this), m_err(this)
 {
     m_err.reset();
     connect(&m_err, &UdpClientErr::errRetryCntChanged_SIG, this, &UdpClient::errRetryCntChanged_SIG);
@@ -127,10 +129,10 @@ void UdpClient::sendServerMsg(QUdpSocket &socket, UdpServerMsgType type, const Q
     diagTimerMark(QStringLiteral("UC:TxDtg"));
     const uint32_t trId = type == smtData ? m_trId : 0;
     for (int i = 0; i < fragments; ++i) {
-        const QByteArray fragment = hasData ? data->mid(i * UdpServerHdr::MaxPayload, UdpServerHdr::MaxPayload)
-                                            : QByteArray();
-        const QByteArray datagram = makeUdpServerDatagram(type, trId, static_cast<uint8_t>(i),
-                                                          static_cast<uint8_t>(fragments), fragment);
+        const QByteArray fragment
+                = hasData ? data->mid(i * UdpServerHdr::MaxPayload, UdpServerHdr::MaxPayload) : QByteArray();
+        const QByteArray datagram
+                = makeUdpServerDatagram(type, trId, static_cast<uint8_t>(i), static_cast<uint8_t>(fragments), fragment);
         socket.writeDatagram(datagram, address, m_port);
     }
     diagTimerLap(QStringLiteral("UC:TxDtg"));
@@ -280,8 +282,8 @@ UdpClientStatus UdpClient::sendData(const QByteArray &data, bool &error)
                     diagSetCounterMax(QStringLiteral("UC:sendErrTp"), 4);
                     qWarning() << Q_FUNC_INFO
                                << QStringLiteral("datagram order error! (reply) expected:%1, got:%2")
-                                      .arg(i)
-                                      .arg(m_rplHeader.fragIdx);
+                                          .arg(i)
+                                          .arg(m_rplHeader.fragIdx);
                     complete = false;
                     break;
                 }

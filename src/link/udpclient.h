@@ -25,14 +25,14 @@ const char *udpClientStatusName(int status);
 
 // The change signals of the eight transport error counters, declared alike by the counters
 // object and by the client that re-emits them.
-#define KESTRIN_UDP_ERROR_COUNTER_SIGNALS                    \
-    void errRetryCntChanged_SIG(uint32_t cntVal);            \
-    void errIncompleteHdrCntChanged_SIG(uint32_t cntVal);    \
-    void errHdrCRCCntChanged_SIG(uint32_t cntVal);           \
-    void errDataCRCCntChanged_SIG(uint32_t cntVal);          \
-    void errTrIdMismatchCntChanged_SIG(uint32_t cntVal);     \
-    void errTimeoutCntChanged_SIG(uint32_t cntVal);          \
-    void errDataOrderCntChanged_SIG(uint32_t cntVal);        \
+#define KESTRIN_UDP_ERROR_COUNTER_SIGNALS \
+    void errRetryCntChanged_SIG(uint32_t cntVal); \
+    void errIncompleteHdrCntChanged_SIG(uint32_t cntVal); \
+    void errHdrCRCCntChanged_SIG(uint32_t cntVal); \
+    void errDataCRCCntChanged_SIG(uint32_t cntVal); \
+    void errTrIdMismatchCntChanged_SIG(uint32_t cntVal); \
+    void errTimeoutCntChanged_SIG(uint32_t cntVal); \
+    void errDataOrderCntChanged_SIG(uint32_t cntVal); \
     void errDataSizeCntChanged_SIG(uint32_t cntVal);
 
 // The eight transport error counters; every change emits the counter's signal with the new value.
@@ -86,8 +86,7 @@ public:
     // One exchange with retries; sets error to true when any attempt failed (never back to false).
     UdpClientStatus sendData(const QByteArray &data, bool &error);
 
-    void sendServerMsg(QUdpSocket &socket, UdpServerMsgType type, const QHostAddress &address,
-                       const QByteArray *data);
+    void sendServerMsg(QUdpSocket &socket, UdpServerMsgType type, const QHostAddress &address, const QByteArray *data);
     bool recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAddress *sender = nullptr,
                        unsigned short *senderPort = nullptr);
 

@@ -29,14 +29,22 @@ enum UdpServerRplType : uint8_t {
 inline const char *udpServerRplTypeName(int type)
 {
     switch (type) {
-    case srtOk: return "srtOk";
-    case srtReplyData: return "srtReplyData";
-    case srtNotConnected: return "srtNotConnected";
-    case srtAlreadyConnected: return "srtAlreadyConnected";
-    case srtConnLimitExceeded: return "srtConnLimitExceeded";
-    case srtCmdNotRecognized: return "srtCmdNotRecognized";
-    case srtRplBufferOverrun: return "srtRplBufferOverrun";
-    default: return "unknown";
+    case srtOk:
+        return "srtOk";
+    case srtReplyData:
+        return "srtReplyData";
+    case srtNotConnected:
+        return "srtNotConnected";
+    case srtAlreadyConnected:
+        return "srtAlreadyConnected";
+    case srtConnLimitExceeded:
+        return "srtConnLimitExceeded";
+    case srtCmdNotRecognized:
+        return "srtCmdNotRecognized";
+    case srtRplBufferOverrun:
+        return "srtRplBufferOverrun";
+    default:
+        return "unknown";
     }
 }
 

@@ -65,13 +65,13 @@ QString UdpServerDescriptor::serialNumberText() const
 QString UdpServerDescriptor::macText() const
 {
     return QStringLiteral("%1:%2:%3:%4:%5:%6")
-        .arg(mac[0], 2, 16, QLatin1Char('0'))
-        .arg(mac[1], 2, 16, QLatin1Char('0'))
-        .arg(mac[2], 2, 16, QLatin1Char('0'))
-        .arg(mac[3], 2, 16, QLatin1Char('0'))
-        .arg(mac[4], 2, 16, QLatin1Char('0'))
-        .arg(mac[5], 2, 16, QLatin1Char('0'))
-        .toUpper();
+            .arg(mac[0], 2, 16, QLatin1Char('0'))
+            .arg(mac[1], 2, 16, QLatin1Char('0'))
+            .arg(mac[2], 2, 16, QLatin1Char('0'))
+            .arg(mac[3], 2, 16, QLatin1Char('0'))
+            .arg(mac[4], 2, 16, QLatin1Char('0'))
+            .arg(mac[5], 2, 16, QLatin1Char('0'))
+            .toUpper();
 }
 
 QString UdpServerDescriptor::fmwVersionText() const

@@ -12,16 +12,16 @@
 struct DeviceDetails
 {
     uint8_t reserved0[8] = {};
-    float scopeSampleRate = 0.0f;     // scope stream samples per second
+    float scopeSampleRate = 0.0f; // scope stream samples per second
     uint8_t reserved12[16] = {};
-    uint16_t fpgaVersion = 0;         // shown as bits 15-4 "." bits 3-0
+    uint16_t fpgaVersion = 0; // shown as bits 15-4 "." bits 3-0
     uint16_t bootloaderVersion = 0;
     uint8_t fpgaPresent = 0;
     uint8_t motionKitsCount = 0;
     uint8_t modulesCount = 0;
     uint8_t reserved35 = 0;
-    char model[16] = {};              // NUL-terminated within the field
-    char cpuModel[16] = {};           // NUL-terminated within the field
+    char model[16] = {};    // NUL-terminated within the field
+    char cpuModel[16] = {}; // NUL-terminated within the field
     uint8_t availableScopeStreams = 0;
     uint8_t reserved69[13] = {};
 
@@ -59,8 +59,8 @@ class UdpServerDescriptor
 {
 public:
     QHostAddress address;
-    uint64_t serialNumber = 0xFFFFFFFFFFFFFFFFull;   // all ones: not set
-    uint16_t fmwVersion = 0;                          // bits 15-12 major, 11-8 minor, 7-0 patch
+    uint64_t serialNumber = 0xFFFFFFFFFFFFFFFFull; // all ones: not set
+    uint16_t fmwVersion = 0;                       // bits 15-12 major, 11-8 minor, 7-0 patch
     std::array<uint8_t, 6> mac{};
     QString name;
     QString serverName;
@@ -85,16 +85,16 @@ class ZerbinDescriptor : public UdpServerDescriptor
 {
 public:
     ZerbinDescriptor() = default;
-    explicit ZerbinDescriptor(const UdpServerDescriptor &server) : UdpServerDescriptor(server) {}
+    explicit ZerbinDescriptor(const UdpServerDescriptor &server) : UdpServerDescriptor(server) { }
 
     // Replaces the six discovery fields as one unit.
     void setServer(const UdpServerDescriptor &server) { UdpServerDescriptor::operator=(server); }
 
     DeviceFeatures features;
     DeviceDetails _details;
-    bool invalid = true;        // the descriptor query failed or never ran
-    bool inBootloader = false;  // found in bootloader mode
-    bool oldStyle = false;      // details and features came from the old 85-byte reply
+    bool invalid = true;       // the descriptor query failed or never ran
+    bool inBootloader = false; // found in bootloader mode
+    bool oldStyle = false;     // details and features came from the old 85-byte reply
 
     // Same controller: same address, whatever else differs.
     bool sameDevice(const ZerbinDescriptor &other) const { return address == other.address; }

@@ -13,7 +13,7 @@ namespace {
 constexpr double kRestVelocity = 0.001;
 }
 
-AutonomousFunction::AutonomousFunction(int axis) : QObject(nullptr), m_axis(axis) {}
+AutonomousFunction::AutonomousFunction(int axis) : QObject(nullptr), m_axis(axis) { }
 
 AutonomousFunction::~AutonomousFunction() = default;
 

@@ -23,8 +23,15 @@ class AutonomousFunction : public QObject
 {
     Q_OBJECT
 public:
-    enum State { Idle = 0, StartRequested = 1, Running = 2, StopRequested = 3, WaitingForRest = 4,
-                 WaitingForSync = 5, Completing = 6 };
+    enum State {
+        Idle = 0,
+        StartRequested = 1,
+        Running = 2,
+        StopRequested = 3,
+        WaitingForRest = 4,
+        WaitingForSync = 5,
+        Completing = 6
+    };
 
     static constexpr int DefaultWaitLimitMs = 10000;
 
@@ -83,14 +90,14 @@ class HomeFunction : public AutonomousFunction
 {
     Q_OBJECT
 public:
-    explicit HomeFunction(int axis) : AutonomousFunction(axis) {}
+    explicit HomeFunction(int axis) : AutonomousFunction(axis) { }
     const char *functionName() const override { return "HomeFunction"; }
 
 Q_SIGNALS:
     void axisHomeComplete_SIG(int axis, bool success);
 
 protected:
-    void appendRunRecord(QByteArray &) override {}
+    void appendRunRecord(QByteArray &) override { }
     void appendStartRecord(QByteArray &request) override;
     void appendStopRecord(QByteArray &request) override;
     void reportFinished() override { Q_EMIT axisHomeComplete_SIG(m_axis, m_result); }
@@ -101,7 +108,7 @@ class JogFunction : public AutonomousFunction
 {
     Q_OBJECT
 public:
-    explicit JogFunction(int axis) : AutonomousFunction(axis) {}
+    explicit JogFunction(int axis) : AutonomousFunction(axis) { }
     const char *functionName() const override { return "JogFunction"; }
 
     void setVelocity(double velocity) { m_velocity = velocity; }
@@ -125,7 +132,7 @@ class AutotuningFunction : public AutonomousFunction
 {
     Q_OBJECT
 public:
-    explicit AutotuningFunction(int axis) : AutonomousFunction(axis) {}
+    explicit AutotuningFunction(int axis) : AutonomousFunction(axis) { }
     const char *functionName() const override { return "AutotuningFunction"; }
 
     void setStiffnessFactor(double factor) { m_stiffnessFactor = factor; }

@@ -173,24 +173,24 @@ void Axes::setDelegate(ZerbinAxesManagerDelegate *delegate)
 
 // ---------------------------------------------------------------- forwarders
 
-#define KESTRIN_SET_LOCKED(Fwd, Op, Type)                                                          \
-    void Axes::Fwd(int axis, Type v)                                                               \
-    {                                                                                              \
-        QMutexLocker lock(&m_mutex);                                                               \
-        if (valid(axis))                                                                           \
-            m_axes.at(axis)->Op(v);                                                                \
+#define KESTRIN_SET_LOCKED(Fwd, Op, Type) \
+    void Axes::Fwd(int axis, Type v) \
+    { \
+        QMutexLocker lock(&m_mutex); \
+        if (valid(axis)) \
+            m_axes.at(axis)->Op(v); \
     }
-#define KESTRIN_SET_UNLOCKED(Fwd, Op, Type)                                                        \
-    void Axes::Fwd(int axis, Type v)                                                               \
-    {                                                                                              \
-        if (valid(axis))                                                                           \
-            m_axes.at(axis)->Op(v);                                                                \
+#define KESTRIN_SET_UNLOCKED(Fwd, Op, Type) \
+    void Axes::Fwd(int axis, Type v) \
+    { \
+        if (valid(axis)) \
+            m_axes.at(axis)->Op(v); \
     }
-#define KESTRIN_GET_LOCKED(Fwd, Op, Type, Default)                                                 \
-    Type Axes::Fwd(int axis) const                                                                 \
-    {                                                                                              \
-        QMutexLocker lock(&m_mutex);                                                               \
-        return valid(axis) ? m_axes.at(axis)->Op() : Default;                                      \
+#define KESTRIN_GET_LOCKED(Fwd, Op, Type, Default) \
+    Type Axes::Fwd(int axis) const \
+    { \
+        QMutexLocker lock(&m_mutex); \
+        return valid(axis) ? m_axes.at(axis)->Op() : Default; \
     }
 
 KESTRIN_SET_LOCKED(setAxisEnable, setEnable, bool)

@@ -106,7 +106,7 @@ public:
     QList<MotionKitDescriptor> getAxisMotionKits(int axis) const;
     MotionKitDescriptor getAxisMasterMotionKit(int axis) const;
     // --- without the mutex
-    HomingState getAxisHomingState(int axis) const;         // -1 out of range
+    HomingState getAxisHomingState(int axis) const;           // -1 out of range
     HomingStatus getAxisHomingStatusUnlocked(int axis) const; // simulator form, 0 out of range
 
 Q_SIGNALS:

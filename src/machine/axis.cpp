@@ -31,8 +31,10 @@ bool moreThan(double a, double b, double eps)
 QString typeText(AxisType t)
 {
     switch (t) {
-    case axLinear: return QStringLiteral("linear");
-    case axAngular: return QStringLiteral("angular");
+    case axLinear:
+        return QStringLiteral("linear");
+    case axAngular:
+        return QStringLiteral("angular");
     }
     return QStringLiteral("unknown");
 }
@@ -40,9 +42,12 @@ QString typeText(AxisType t)
 QString dispRotText(DispRotAxisType t)
 {
     switch (t) {
-    case dispRotNormal: return QStringLiteral("normal");
-    case dispRotZero2Pi: return QStringLiteral("zero_2pi");
-    case dispRotMinus2Pi2Pi: return QStringLiteral("minus2Pi_2Pi");
+    case dispRotNormal:
+        return QStringLiteral("normal");
+    case dispRotZero2Pi:
+        return QStringLiteral("zero_2pi");
+    case dispRotMinus2Pi2Pi:
+        return QStringLiteral("minus2Pi_2Pi");
     }
     return QString();
 }
@@ -72,25 +77,23 @@ Axis::Axis(int index, int kitNumberLimit, QObject *parent)
 
 Axis::~Axis() = default;
 
-void Axis::update_SLOT()
-{
-}
+void Axis::update_SLOT() { }
 
 // ---------------------------------------------------------------- setters
 
-#define KESTRIN_AXIS_ALWAYS(Name, Type, member)                                                    \
-    void Axis::set##Name(Type v)                                                                   \
-    {                                                                                              \
-        member = v;                                                                                \
-        Q_EMIT axis##Name##Changed_SIG(m_index, v);                                                  \
+#define KESTRIN_AXIS_ALWAYS(Name, Type, member) \
+    void Axis::set##Name(Type v) \
+    { \
+        member = v; \
+        Q_EMIT axis##Name##Changed_SIG(m_index, v); \
     }
-#define KESTRIN_AXIS_ON_CHANGE(Name, Type, member, Signal)                                         \
-    void Axis::set##Name(Type v)                                                                   \
-    {                                                                                              \
-        if (v == member)                                                                           \
-            return;                                                                                \
-        member = v;                                                                                \
-        Q_EMIT Signal(m_index, v);                                                                   \
+#define KESTRIN_AXIS_ON_CHANGE(Name, Type, member, Signal) \
+    void Axis::set##Name(Type v) \
+    { \
+        if (v == member) \
+            return; \
+        member = v; \
+        Q_EMIT Signal(m_index, v); \
     }
 
 KESTRIN_AXIS_ALWAYS(Enable, bool, m_enable)
@@ -116,10 +119,8 @@ KESTRIN_AXIS_ON_CHANGE(IsSpindle, bool, m_isSpindle, axisIsSpindleChanged_SIG)
 KESTRIN_AXIS_ON_CHANGE(AxisState, AxisState, m_axisState, axisStateChanged_SIG)
 KESTRIN_AXIS_ON_CHANGE(HomingState, HomingState, m_homingState, axisHomingStateChanged_SIG)
 KESTRIN_AXIS_ON_CHANGE(HomingStatus, HomingStatus, m_homingStatus, axisHomingStatusChanged_SIG)
-KESTRIN_AXIS_ON_CHANGE(AutotuningState, AutotuningState, m_autotuningState,
-                       axisAutotuningStateChanged_SIG)
-KESTRIN_AXIS_ON_CHANGE(AutotuningGainType, AutotuningGainType, m_autotuningGainType,
-                       axisAutotuningGainTypeChanged_SIG)
+KESTRIN_AXIS_ON_CHANGE(AutotuningState, AutotuningState, m_autotuningState, axisAutotuningStateChanged_SIG)
+KESTRIN_AXIS_ON_CHANGE(AutotuningGainType, AutotuningGainType, m_autotuningGainType, axisAutotuningGainTypeChanged_SIG)
 
 #undef KESTRIN_AXIS_ALWAYS
 #undef KESTRIN_AXIS_ON_CHANGE

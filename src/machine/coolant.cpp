@@ -2,15 +2,14 @@
 
 #include "config/configlist.h"
 
-Coolantx::Coolantx(QObject *parent)
-    : QObjectConf(parent), m_owner(std::make_shared<const CoolantDescriptor>())
+Coolantx::Coolantx(QObject *parent) : QObjectConf(parent), m_owner(std::make_shared<const CoolantDescriptor>())
 {
     m_configName = QStringLiteral("coolant");
     setObjectName(m_configName);
-    m_flood = new IOSignal(QStringLiteral("floodIOSignal"), IOSignalDescriptor(iofnFlood, 0, m_owner),
-                           DigitalPort, OutputPort, 0, this);
-    m_mist = new IOSignal(QStringLiteral("mistIOSignal"), IOSignalDescriptor(iofnMist, 0, m_owner),
-                          DigitalPort, OutputPort, 0, this);
+    m_flood = new IOSignal(QStringLiteral("floodIOSignal"), IOSignalDescriptor(iofnFlood, 0, m_owner), DigitalPort,
+                           OutputPort, 0, this);
+    m_mist = new IOSignal(QStringLiteral("mistIOSignal"), IOSignalDescriptor(iofnMist, 0, m_owner), DigitalPort,
+                          OutputPort, 0, this);
     for (IOSignal *s : getIOSignals())
         relayIOSignalChanges(s, this);
 }

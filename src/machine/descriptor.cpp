@@ -15,22 +15,21 @@ struct WordRow
 };
 
 const WordRow kModuleTypes[] = {
-    {SysModuleIP, "IP", "IP"},   {SysModuleIO, "IO", "IO"},    {SysModuleMPG, "MPG", "MPG"},
-    {SysModuleENC, "ENC", "ENC"}, {SysModuleTST, "TST", "TST"}, {SysModuleDRV, "DRV", "DRV"},
+        {SysModuleIP, "IP", "IP"},    {SysModuleIO, "IO", "IO"},    {SysModuleMPG, "MPG", "MPG"},
+        {SysModuleENC, "ENC", "ENC"}, {SysModuleTST, "TST", "TST"}, {SysModuleDRV, "DRV", "DRV"},
 };
 
 const WordRow kPortTypes[] = {
-    {DigitalPort, "dig", "DIGITAL"},   {AnalogPort, "an", "ANALOG"},
-    {PositionPort, "pos", "POSITION"}, {VelocityPort, "vel", "VELOCITY"},
-    {AnglePort, "ang", "ANGLE"},       {StepDirPort, "", "STEPDIR"},
+        {DigitalPort, "dig", "DIGITAL"},   {AnalogPort, "an", "ANALOG"}, {PositionPort, "pos", "POSITION"},
+        {VelocityPort, "vel", "VELOCITY"}, {AnglePort, "ang", "ANGLE"},  {StepDirPort, "", "STEPDIR"},
 };
 
 const WordRow kPortDirs[] = {
-    {InputPort, "in", "INPUT"},
-    {OutputPort, "out", "OUTPUT"},
+        {InputPort, "in", "INPUT"},
+        {OutputPort, "out", "OUTPUT"},
 };
 
-template <size_t N>
+template<size_t N>
 QString wordOf(const WordRow (&rows)[N], int value, bool config)
 {
     for (const WordRow &r : rows) {
@@ -41,7 +40,7 @@ QString wordOf(const WordRow (&rows)[N], int value, bool config)
 }
 
 // Finds the value whose word equals the text exactly; words that are empty never match.
-template <size_t N>
+template<size_t N>
 bool valueOf(const WordRow (&rows)[N], const QString &text, bool config, int *value)
 {
     for (const WordRow &r : rows) {
@@ -56,10 +55,22 @@ bool valueOf(const WordRow (&rows)[N], const QString &text, bool config, int *va
 
 // Functions rather than namespace-level strings: descriptors are also built during static
 // initialisation (constants in other files), before such strings would exist.
-QString kModuleClass() { return QStringLiteral("ModuleDescriptor"); }
-QString kPortClass() { return QStringLiteral("IOPortDescriptor"); }
-QString kPinClass() { return QStringLiteral("ioPinDescriptor"); }
-QString kKitClass() { return QStringLiteral("MotionKitDescriptor"); }
+QString kModuleClass()
+{
+    return QStringLiteral("ModuleDescriptor");
+}
+QString kPortClass()
+{
+    return QStringLiteral("IOPortDescriptor");
+}
+QString kPinClass()
+{
+    return QStringLiteral("ioPinDescriptor");
+}
+QString kKitClass()
+{
+    return QStringLiteral("MotionKitDescriptor");
+}
 
 ConfigList *valueNode(const QString &name, const QString &value)
 {
@@ -88,8 +99,7 @@ void readIntChild(const ConfigList *node, const QString &name, int *field)
 }
 
 // Parses a module from its two text parts (type word, index).
-void parseModuleParts(const QString &typeWord, const QString &indexText, SysModuleType *type,
-                      int *index)
+void parseModuleParts(const QString &typeWord, const QString &indexText, SysModuleType *type, int *index)
 {
     int t = 0;
     if (!valueOf(kModuleTypes, typeWord, false, &t))
@@ -101,7 +111,7 @@ void parseModuleParts(const QString &typeWord, const QString &indexText, SysModu
     *index = i;
 }
 
-template <class T>
+template<class T>
 const T *sameClass(const Descriptor &other)
 {
     return dynamic_cast<const T *>(&other);
@@ -109,12 +119,30 @@ const T *sameClass(const Descriptor &other)
 
 } // namespace
 
-QString sysModuleTypeWord(SysModuleType type) { return wordOf(kModuleTypes, type, false); }
-QString sysModuleTypeConfigWord(SysModuleType type) { return wordOf(kModuleTypes, type, true); }
-QString ioPortTypeWord(IOPortType type) { return wordOf(kPortTypes, type, false); }
-QString ioPortTypeConfigWord(IOPortType type) { return wordOf(kPortTypes, type, true); }
-QString ioPortDirWord(IOPortDir dir) { return wordOf(kPortDirs, dir, false); }
-QString ioPortDirConfigWord(IOPortDir dir) { return wordOf(kPortDirs, dir, true); }
+QString sysModuleTypeWord(SysModuleType type)
+{
+    return wordOf(kModuleTypes, type, false);
+}
+QString sysModuleTypeConfigWord(SysModuleType type)
+{
+    return wordOf(kModuleTypes, type, true);
+}
+QString ioPortTypeWord(IOPortType type)
+{
+    return wordOf(kPortTypes, type, false);
+}
+QString ioPortTypeConfigWord(IOPortType type)
+{
+    return wordOf(kPortTypes, type, true);
+}
+QString ioPortDirWord(IOPortDir dir)
+{
+    return wordOf(kPortDirs, dir, false);
+}
+QString ioPortDirConfigWord(IOPortDir dir)
+{
+    return wordOf(kPortDirs, dir, true);
+}
 
 bool parseDescriptorInt(const QString &text, int *value)
 {
@@ -172,8 +200,7 @@ bool ModuleDescriptor::operator==(const Descriptor &other) const
 
 bool ModuleDescriptor::operator<(const ModuleDescriptor &other) const
 {
-    return std::make_tuple(int(moduleType), moduleIndex)
-           < std::make_tuple(int(other.moduleType), other.moduleIndex);
+    return std::make_tuple(int(moduleType), moduleIndex) < std::make_tuple(int(other.moduleType), other.moduleIndex);
 }
 
 ConfigList *ModuleDescriptor::getConfig() const
@@ -209,8 +236,7 @@ IOPortDescriptor::IOPortDescriptor()
     kind = KindIOPort;
 }
 
-IOPortDescriptor::IOPortDescriptor(const ModuleDescriptor &m, IOPortType type, IOPortDir dir)
-    : IOPortDescriptor()
+IOPortDescriptor::IOPortDescriptor(const ModuleDescriptor &m, IOPortType type, IOPortDir dir) : IOPortDescriptor()
 {
     portType = type;
     portDirection = dir;
@@ -244,16 +270,14 @@ QString IOPortDescriptor::toString() const
 bool IOPortDescriptor::operator==(const Descriptor &other) const
 {
     const auto *o = sameClass<IOPortDescriptor>(other);
-    return o && o->portType == portType && o->portDirection == portDirection
-           && o->module == module;
+    return o && o->portType == portType && o->portDirection == portDirection && o->module == module;
 }
 
 bool IOPortDescriptor::operator<(const IOPortDescriptor &other) const
 {
-    return std::make_tuple(int(portType), int(portDirection), int(module.moduleType),
-                           module.moduleIndex)
-           < std::make_tuple(int(other.portType), int(other.portDirection),
-                             int(other.module.moduleType), other.module.moduleIndex);
+    return std::make_tuple(int(portType), int(portDirection), int(module.moduleType), module.moduleIndex)
+           < std::make_tuple(int(other.portType), int(other.portDirection), int(other.module.moduleType),
+                             other.module.moduleIndex);
 }
 
 ConfigList *IOPortDescriptor::getConfig() const
@@ -325,11 +349,10 @@ bool IOPinDescriptor::operator==(const Descriptor &other) const
 
 bool IOPinDescriptor::operator<(const IOPinDescriptor &other) const
 {
-    return std::make_tuple(int(port.module.moduleType), port.module.moduleIndex,
-                           int(port.portType), int(port.portDirection), pinNr)
-           < std::make_tuple(int(other.port.module.moduleType), other.port.module.moduleIndex,
-                             int(other.port.portType), int(other.port.portDirection),
-                             other.pinNr);
+    return std::make_tuple(int(port.module.moduleType), port.module.moduleIndex, int(port.portType),
+                           int(port.portDirection), pinNr)
+           < std::make_tuple(int(other.port.module.moduleType), other.port.module.moduleIndex, int(other.port.portType),
+                             int(other.port.portDirection), other.pinNr);
 }
 
 ConfigList *IOPinDescriptor::getConfig() const
@@ -442,8 +465,7 @@ uint qHash(const IOPinDescriptor &d, uint seed)
 
 uint qHash(const MotionKitDescriptor &d, uint seed)
 {
-    return ((uint(d.module.moduleType) << 8 | uint(d.module.moduleIndex)) << 8 | uint(d.mkNr))
-           ^ seed;
+    return ((uint(d.module.moduleType) << 8 | uint(d.module.moduleIndex)) << 8 | uint(d.mkNr)) ^ seed;
 }
 
 // ---------------------------------------------------------------- owner descriptors
@@ -477,8 +499,7 @@ MPGMotionControllerDescriptor::MPGMotionControllerDescriptor(int axis)
     axisNr = axis;
 }
 
-MPGMotionControllerDescriptor::MPGMotionControllerDescriptor(const QString &text)
-    : MPGMotionControllerDescriptor(0)
+MPGMotionControllerDescriptor::MPGMotionControllerDescriptor(const QString &text) : MPGMotionControllerDescriptor(0)
 {
     const QStringList parts = text.split(QLatin1Char(';'), Qt::KeepEmptyParts);
     if (parts.size() != 2 || parts[0] != QLatin1String("MPGMC"))
@@ -517,41 +538,39 @@ bool RateOverrideCtrlDescriptor::operator==(const Descriptor &other) const
     return o && o->ctrlName == ctrlName;
 }
 
-#define KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(Class, ClassName, KindValue, Text, Error)                \
-    Class::Class()                                                                                 \
-    {                                                                                              \
-        className = QStringLiteral(ClassName);                                                     \
-        kind = KindValue;                                                                          \
-    }                                                                                              \
-    Class::Class(const QString &text) : Class()                                                    \
-    {                                                                                              \
-        if (text != QLatin1String(Text))                                                           \
-            throw DescriptorError(QStringLiteral(Error));                                          \
-    }                                                                                              \
-    QString Class::toString() const { return QStringLiteral(Text); }                               \
-    bool Class::operator==(const Descriptor &other) const                                          \
-    {                                                                                              \
-        return sameClass<Class>(other) != nullptr;                                                 \
+#define KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(Class, ClassName, KindValue, Text, Error) \
+    Class::Class() \
+    { \
+        className = QStringLiteral(ClassName); \
+        kind = KindValue; \
+    } \
+    Class::Class(const QString &text) : Class() \
+    { \
+        if (text != QLatin1String(Text)) \
+            throw DescriptorError(QStringLiteral(Error)); \
+    } \
+    QString Class::toString() const \
+    { \
+        return QStringLiteral(Text); \
+    } \
+    bool Class::operator==(const Descriptor &other) const \
+    { \
+        return sameClass<Class>(other) != nullptr; \
     }
 
-KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(SpindleDescriptor, "SpindleDescriptor", KindSpindle, "SPINDLE",
-                                  "Wrong spindle id")
-KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(CoolantDescriptor, "CoolantDescriptor", KindCoolant, "COOLANT",
-                                  "Wrong coolant id")
-KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(DriverDescriptor, "DriverDescriptor", KindDriver, "DRIVER",
-                                  "Wrong driver id")
-KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(ExternalTrajCtrlDescriptor, "ExternalTrajCtrlDescriptor",
-                                  KindExternalTrajCtrl, "EXTTRAJDESC",
-                                  "Wrong ExternalTrajCtrlDescriptor id")
-KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(ThreadingManagerDescriptor, "ThreadingManagerDescriptor",
-                                  KindThreadingManager, "THREADINGMANAGER",
-                                  "Wrong THREADINGMANAGER id")
-KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(MPGControllerDescriptor, "MPGControllerDescriptor",
-                                  KindMPGController, "MPGC", "Wrong MPGC id")
+KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(SpindleDescriptor, "SpindleDescriptor", KindSpindle, "SPINDLE", "Wrong spindle id")
+KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(CoolantDescriptor, "CoolantDescriptor", KindCoolant, "COOLANT", "Wrong coolant id")
+KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(DriverDescriptor, "DriverDescriptor", KindDriver, "DRIVER", "Wrong driver id")
+KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(ExternalTrajCtrlDescriptor, "ExternalTrajCtrlDescriptor", KindExternalTrajCtrl,
+                                  "EXTTRAJDESC", "Wrong ExternalTrajCtrlDescriptor id")
+KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(ThreadingManagerDescriptor, "ThreadingManagerDescriptor", KindThreadingManager,
+                                  "THREADINGMANAGER", "Wrong THREADINGMANAGER id")
+KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(MPGControllerDescriptor, "MPGControllerDescriptor", KindMPGController, "MPGC",
+                                  "Wrong MPGC id")
 KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(EmergencyControllerDescriptor, "EmergencyControllerDescriptor",
                                   KindEmergencyController, "EMGC", "Wrong EMGC id")
-KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(THCControllerDescriptor, "THCControllerDescriptor",
-                                  KindTHCController, "THCC", "Wrong THCC id")
+KESTRIN_FIELDLESS_DESCRIPTOR_IMPL(THCControllerDescriptor, "THCControllerDescriptor", KindTHCController, "THCC",
+                                  "Wrong THCC id")
 
 #undef KESTRIN_FIELDLESS_DESCRIPTOR_IMPL
 

@@ -219,15 +219,15 @@ public:
 };
 
 // A descriptor without fields: the class alone names the object.
-#define KESTRIN_FIELDLESS_DESCRIPTOR(Class)                                                        \
-    class Class : public Descriptor                                                                \
-    {                                                                                              \
-    public:                                                                                        \
-        Class();                                                                                   \
-        explicit Class(const QString &text); /* throws DescriptorError */                         \
-        QString toString() const override;                                                         \
-        bool operator==(const Descriptor &other) const override;                                   \
-        bool operator!=(const Descriptor &other) const override { return !(*this == other); }     \
+#define KESTRIN_FIELDLESS_DESCRIPTOR(Class) \
+    class Class : public Descriptor \
+    { \
+    public: \
+        Class(); \
+        explicit Class(const QString &text); /* throws DescriptorError */ \
+        QString toString() const override; \
+        bool operator==(const Descriptor &other) const override; \
+        bool operator!=(const Descriptor &other) const override { return !(*this == other); } \
     };
 
 KESTRIN_FIELDLESS_DESCRIPTOR(SpindleDescriptor)

@@ -10,6 +10,6 @@
 class DescriptorError : public TextException
 {
 public:
-    explicit DescriptorError(const QString &message) : TextException(message) {}
+    explicit DescriptorError(const QString &message) : TextException(message) { }
     QString message() const { return text(); }
 };

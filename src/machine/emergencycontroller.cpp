@@ -8,14 +8,13 @@ EmergencyController::EmergencyController(QObject *parent)
 {
     m_configName = QStringLiteral("EmergencyController");
     setObjectName(m_configName);
-    m_estop = new IOSignal(QStringLiteral("ESTOP"), IOSignalDescriptor(iofnEStop, 0, m_owner),
+    m_estop = new IOSignal(QStringLiteral("ESTOP"), IOSignalDescriptor(iofnEStop, 0, m_owner), DigitalPort, InputPort,
+                           0, this);
+    m_limitsOverride
+            = new IOSignal(QStringLiteral("LimitsOverride"), IOSignalDescriptor(iofnLimitsOverride, 0, m_owner),
                            DigitalPort, InputPort, 0, this);
-    m_limitsOverride = new IOSignal(QStringLiteral("LimitsOverride"),
-                                    IOSignalDescriptor(iofnLimitsOverride, 0, m_owner), DigitalPort,
-                                    InputPort, 0, this);
-    m_spindleFault = new IOSignal(QStringLiteral("SpindleFault"),
-                                  IOSignalDescriptor(iofnSpindleFault, 0, m_owner), DigitalPort,
-                                  InputPort, 0, this);
+    m_spindleFault = new IOSignal(QStringLiteral("SpindleFault"), IOSignalDescriptor(iofnSpindleFault, 0, m_owner),
+                                  DigitalPort, InputPort, 0, this);
     for (IOSignal *s : getIOSignals())
         relayIOSignalChanges(s, this);
 }
@@ -34,8 +33,7 @@ void EmergencyController::emitAllValues()
 ConfigList *EmergencyController::getConfig()
 {
     ConfigList *node = ioSignalsConfig(m_configName, getIOSignals());
-    node->addChild(new ConfigList(QStringLiteral("probeProtectionEnable"),
-                                  configBoolText(m_probeProtectionEnable)));
+    node->addChild(new ConfigList(QStringLiteral("probeProtectionEnable"), configBoolText(m_probeProtectionEnable)));
     return node;
 }
 
@@ -66,8 +64,7 @@ bool EmergencyController::isIOPinInUse(const IOPinDescriptor &pin) const
     return anyIOSignalSetTo(getIOSignals(), pin);
 }
 
-void EmergencyController::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
-                                      bool inverted)
+void EmergencyController::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted)
 {
     setIOSignals(getIOSignals(), signal, pin, inverted);
 }

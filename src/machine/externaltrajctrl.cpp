@@ -9,14 +9,12 @@ ExternalTrajCtrl::ExternalTrajCtrl(QObject *parent)
     setObjectName(m_configName);
     for (int i = 0; i < 4; ++i) {
         auto *s = new IOSignal(QStringLiteral("ExtTrajSyncOut%1").arg(i),
-                               IOSignalDescriptor(iofnTrajSyncOut, i, m_owner), DigitalPort,
-                               OutputPort, 0, this);
+                               IOSignalDescriptor(iofnTrajSyncOut, i, m_owner), DigitalPort, OutputPort, 0, this);
         m_syncOuts.append(s);
         relayIOSignalChanges(s, this);
     }
-    m_laser = new IOSignal(QStringLiteral("Laser_Analog_Out"),
-                           IOSignalDescriptor(iofnLaserAOut, 0, m_owner), AnalogPort, OutputPort, 1,
-                           this);
+    m_laser = new IOSignal(QStringLiteral("Laser_Analog_Out"), IOSignalDescriptor(iofnLaserAOut, 0, m_owner),
+                           AnalogPort, OutputPort, 1, this);
     relayIOSignalChanges(m_laser, this, Qt::UniqueConnection);
 }
 
@@ -48,8 +46,7 @@ bool ExternalTrajCtrl::isIOPinInUse(const IOPinDescriptor &pin) const
     return anyIOSignalSetTo(getIOSignals(), pin);
 }
 
-void ExternalTrajCtrl::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
-                                   bool inverted)
+void ExternalTrajCtrl::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted)
 {
     setIOSignals(getIOSignals(), signal, pin, inverted);
 }

@@ -59,7 +59,7 @@ private:
 struct IOPinDescVal
 {
     IOPinDescVal() = default;
-    IOPinDescVal(const IOPinDescriptor &p, IOPinVal v) : pin(p), value(v) {}
+    IOPinDescVal(const IOPinDescriptor &p, IOPinVal v) : pin(p), value(v) { }
     bool operator==(const IOPinDescVal &o) const { return pin == o.pin && value == o.value; }
 
     IOPinDescriptor pin;
@@ -70,7 +70,7 @@ struct IOPinDescVal
 struct IOSigDescVal
 {
     IOSigDescVal() = default;
-    IOSigDescVal(const IOSignalDescriptor &s, IOPinVal v) : signal(s), value(v) {}
+    IOSigDescVal(const IOSignalDescriptor &s, IOPinVal v) : signal(s), value(v) { }
     bool operator==(const IOSigDescVal &o) const { return signal == o.signal && value == o.value; }
 
     IOSignalDescriptor signal;

@@ -4,10 +4,7 @@
 
 // ---------------------------------------------------------------- IOPinx
 
-IOPinx::IOPinx(const IOPinDescriptor &descriptor, QObject *parent)
-    : QObjectConf(parent), m_descriptor(descriptor)
-{
-}
+IOPinx::IOPinx(const IOPinDescriptor &descriptor, QObject *parent) : QObjectConf(parent), m_descriptor(descriptor) { }
 
 void IOPinx::setValue(IOPinVal value)
 {
@@ -84,9 +81,7 @@ void IOPort::emitAllValues()
 
 // ---------------------------------------------------------------- IOPorts
 
-IOPorts::IOPorts(QObject *parent) : QObjectConf(parent)
-{
-}
+IOPorts::IOPorts(QObject *parent) : QObjectConf(parent) { }
 
 IOPorts::~IOPorts()
 {

@@ -6,10 +6,7 @@
 
 IOSignal::IOSignal(const QString &name, const IOSignalDescriptor &descriptor, IOPortType portType,
                    IOPortDir portDirection, int ownModuleOnly, QObject *parent)
-    : QObjectConf(parent),
-      m_descriptor(descriptor),
-      m_portType(portType),
-      m_portDirection(portDirection),
+    : QObjectConf(parent), m_descriptor(descriptor), m_portType(portType), m_portDirection(portDirection),
       m_ownModuleOnly(ownModuleOnly)
 {
     m_configName = name;
@@ -18,8 +15,7 @@ IOSignal::IOSignal(const QString &name, const IOSignalDescriptor &descriptor, IO
 
 IOSignal::~IOSignal() = default;
 
-void IOSignal::setIOSignal(const IOSignalDescriptor &descriptor, const IOPinDescriptor &pin,
-                           bool inverted)
+void IOSignal::setIOSignal(const IOSignalDescriptor &descriptor, const IOPinDescriptor &pin, bool inverted)
 {
     if (!(descriptor == m_descriptor))
         return;
@@ -68,8 +64,8 @@ ConfigList *IOSignal::getConfig()
 {
     auto *node = new ConfigList(m_configName, QString());
     node->addChild(m_pin.getConfig());
-    node->addChild(new ConfigList(QStringLiteral("inverted"),
-                                  m_inverted ? QStringLiteral("true") : QStringLiteral("false")));
+    node->addChild(
+            new ConfigList(QStringLiteral("inverted"), m_inverted ? QStringLiteral("true") : QStringLiteral("false")));
     return node;
 }
 
@@ -98,8 +94,8 @@ void IOSignal::setConfig(ConfigList *config)
     emitAllValues();
 }
 
-void setIOSignals(const QList<IOSignal *> &ioSignals, const IOSignalDescriptor &descriptor,
-                  const IOPinDescriptor &pin, bool inverted)
+void setIOSignals(const QList<IOSignal *> &ioSignals, const IOSignalDescriptor &descriptor, const IOPinDescriptor &pin,
+                  bool inverted)
 {
     for (IOSignal *s : ioSignals)
         s->setIOSignal(descriptor, pin, inverted);
@@ -128,8 +124,7 @@ ConfigList *ioSignalsConfig(const QString &nodeName, const QList<IOSignal *> &io
     return node;
 }
 
-ConfigList *applyIOSignalsConfig(ConfigList *config, const QString &nodeName,
-                                 const QList<IOSignal *> &ioSignals)
+ConfigList *applyIOSignalsConfig(ConfigList *config, const QString &nodeName, const QList<IOSignal *> &ioSignals)
 {
     if (!config)
         return nullptr;

@@ -9,9 +9,9 @@
 
 // The three binding-change signals of an IO signal, declared alike by every object that holds
 // IO signals and passes their changes up with relayIOSignalChanges().
-#define KESTRIN_IO_SIGNAL_CHANGE_SIGNALS                                                       \
-    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);   \
-    void ioSignalReset_SIG(IOSignalDescriptor signal);                                         \
+#define KESTRIN_IO_SIGNAL_CHANGE_SIGNALS \
+    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted); \
+    void ioSignalReset_SIG(IOSignalDescriptor signal); \
     void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
 
 // A named machine function bound to one IO pin, optionally inverted. Its binding is stored in
@@ -20,8 +20,8 @@ class IOSignal : public QObjectConf
 {
     Q_OBJECT
 public:
-    IOSignal(const QString &name, const IOSignalDescriptor &descriptor, IOPortType portType,
-             IOPortDir portDirection, int ownModuleOnly, QObject *parent = nullptr);
+    IOSignal(const QString &name, const IOSignalDescriptor &descriptor, IOPortType portType, IOPortDir portDirection,
+             int ownModuleOnly, QObject *parent = nullptr);
     ~IOSignal() override;
 
     // Binds or unbinds only when the descriptor equals this signal's own (by value).
@@ -60,19 +60,18 @@ private:
 
 // Re-emits the three binding-change signals of an IO signal, or of an object that holds some,
 // as the same-named signals of the object above it, so that a change travels up unchanged.
-template <class From, class Owner>
+template<class From, class Owner>
 void relayIOSignalChanges(From *from, Owner *owner, Qt::ConnectionType type = Qt::AutoConnection)
 {
     QObject::connect(from, &From::ioSignalChanged_SIG, owner, &Owner::ioSignalChanged_SIG, type);
     QObject::connect(from, &From::ioSignalReset_SIG, owner, &Owner::ioSignalReset_SIG, type);
-    QObject::connect(from, &From::ioSignalReleasedIoPin_SIG, owner,
-                     &Owner::ioSignalReleasedIoPin_SIG, type);
+    QObject::connect(from, &From::ioSignalReleasedIoPin_SIG, owner, &Owner::ioSignalReleasedIoPin_SIG, type);
 }
 
 // Binding requests over the IO signals of one owner: each signal takes only a request that
 // names it, so an owner simply hands every request to all of its signals.
-void setIOSignals(const QList<IOSignal *> &ioSignals, const IOSignalDescriptor &descriptor,
-                  const IOPinDescriptor &pin, bool inverted);
+void setIOSignals(const QList<IOSignal *> &ioSignals, const IOSignalDescriptor &descriptor, const IOPinDescriptor &pin,
+                  bool inverted);
 void resetIOSignals(const QList<IOSignal *> &ioSignals, const IOSignalDescriptor &descriptor);
 bool anyIOSignalSetTo(const QList<IOSignal *> &ioSignals, const IOPinDescriptor &pin);
 
@@ -80,5 +79,4 @@ bool anyIOSignalSetTo(const QList<IOSignal *> &ioSignals, const IOPinDescriptor 
 ConfigList *ioSignalsConfig(const QString &nodeName, const QList<IOSignal *> &ioSignals);
 // Applies the owner's node (found by name in the tree) to each of its signals; returns that node,
 // or null when the tree has none, so the owner can read its other settings from it.
-ConfigList *applyIOSignalsConfig(ConfigList *config, const QString &nodeName,
-                                 const QList<IOSignal *> &ioSignals);
+ConfigList *applyIOSignalsConfig(ConfigList *config, const QString &nodeName, const QList<IOSignal *> &ioSignals);

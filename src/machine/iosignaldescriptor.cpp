@@ -5,7 +5,7 @@
 
 namespace {
 
-template <class D>
+template<class D>
 std::shared_ptr<const Descriptor> tryParse(const QString &text)
 {
     try {
@@ -20,13 +20,20 @@ std::shared_ptr<const Descriptor> parseOwner(const QString &text)
 {
     using Parser = std::shared_ptr<const Descriptor> (*)(const QString &);
     static const Parser parsers[] = {
-        &tryParse<PythonActionDescriptor>,     &tryParse<SpindleDescriptor>,
-        &tryParse<CoolantDescriptor>,          &tryParse<DriverDescriptor>,
-        &tryParse<ModuleDescriptor>,           &tryParse<IOPortDescriptor>,
-        &tryParse<IOPinDescriptor>,            &tryParse<MotionKitDescriptor>,
-        &tryParse<ExternalTrajCtrlDescriptor>, &tryParse<MPGMotionControllerDescriptor>,
-        &tryParse<ThreadingManagerDescriptor>, &tryParse<MPGControllerDescriptor>,
-        &tryParse<EmergencyControllerDescriptor>, &tryParse<THCControllerDescriptor>,
+            &tryParse<PythonActionDescriptor>,
+            &tryParse<SpindleDescriptor>,
+            &tryParse<CoolantDescriptor>,
+            &tryParse<DriverDescriptor>,
+            &tryParse<ModuleDescriptor>,
+            &tryParse<IOPortDescriptor>,
+            &tryParse<IOPinDescriptor>,
+            &tryParse<MotionKitDescriptor>,
+            &tryParse<ExternalTrajCtrlDescriptor>,
+            &tryParse<MPGMotionControllerDescriptor>,
+            &tryParse<ThreadingManagerDescriptor>,
+            &tryParse<MPGControllerDescriptor>,
+            &tryParse<EmergencyControllerDescriptor>,
+            &tryParse<THCControllerDescriptor>,
     };
     for (Parser p : parsers) {
         if (auto owner = p(text))
@@ -39,13 +46,11 @@ std::shared_ptr<const Descriptor> parseOwner(const QString &text)
 
 IOSignalDescriptor::IOSignalDescriptor(IOFunctionId f, int i, std::shared_ptr<const Descriptor> o)
     : functionId(f), index(i), owner(std::move(o))
-{
-}
+{ }
 
 IOSignalDescriptor::IOSignalDescriptor(IOFunctionId f, std::shared_ptr<const Descriptor> o)
     : functionId(f), index(0), owner(std::move(o))
-{
-}
+{ }
 
 IOSignalDescriptor::IOSignalDescriptor(const QString &text)
 {

@@ -21,7 +21,7 @@ public:
     IOSignalDescriptor &operator=(const IOSignalDescriptor &) = default;
 
     // Convenience for owners: the owner is copied into a new shared object.
-    template <class D>
+    template<class D>
     static IOSignalDescriptor withOwner(IOFunctionId functionId, int index, const D &owner)
     {
         return IOSignalDescriptor(functionId, index, std::make_shared<const D>(owner));

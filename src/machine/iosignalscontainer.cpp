@@ -52,8 +52,7 @@ void IOSignalsContainer::connectSignals()
         relayIOSignalChanges(c, this);
 }
 
-void IOSignalsContainer::setIOSignal(const IOSignalDescriptor &descriptor,
-                                     const IOPinDescriptor &pin, bool inverted)
+void IOSignalsContainer::setIOSignal(const IOSignalDescriptor &descriptor, const IOPinDescriptor &pin, bool inverted)
 {
     for (IOSignal *s : qAsConst(m_ioSignals))
         s->setIOSignal(descriptor, pin, inverted);

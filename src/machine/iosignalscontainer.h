@@ -18,8 +18,7 @@ public:
     void addSignal(IOSignal *signal);
     void addSignalsContainer(IOSignalsContainer *container);
 
-    virtual void setIOSignal(const IOSignalDescriptor &descriptor, const IOPinDescriptor &pin,
-                             bool inverted);
+    virtual void setIOSignal(const IOSignalDescriptor &descriptor, const IOPinDescriptor &pin, bool inverted);
     virtual void resetIOSignal(const IOSignalDescriptor &descriptor);
 
     bool isIOPinInUse(const IOPinDescriptor *pin) const;
@@ -34,10 +33,10 @@ Q_SIGNALS:
 protected:
     void initialize();
 
-    virtual void createSignals() {}
-    virtual void addSignals() {}
-    virtual void createSignalsContainers() {}
-    virtual void addSignalsContainers() {}
+    virtual void createSignals() { }
+    virtual void addSignals() { }
+    virtual void createSignalsContainers() { }
+    virtual void addSignalsContainers() { }
 
     QList<IOSignal *> m_ioSignals;
     QList<IOSignalsContainer *> m_signalsContainers;

@@ -5,8 +5,8 @@
 int capReportedCount(int count, int max, const char *what)
 {
     if (count > max) {
-        qWarning() << Q_FUNC_INFO << "reported" << what << "count" << count << "exceeds" << max
-                   << "- the excess" << (count - max) << "is dropped";
+        qWarning() << Q_FUNC_INFO << "reported" << what << "count" << count << "exceeds" << max << "- the excess"
+                   << (count - max) << "is dropped";
         return max;
     }
     return count < 0 ? 0 : count;

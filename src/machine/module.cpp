@@ -9,12 +9,18 @@
 QString moduleModelName(SysModuleType type)
 {
     switch (type) {
-    case SysModuleIP: return QStringLiteral("Zerbin/IP");
-    case SysModuleIO: return QStringLiteral("Zerbin-IO");
-    case SysModuleMPG: return QStringLiteral("Zerbin-MPG");
-    case SysModuleENC: return QStringLiteral("Zerbin-ENC");
-    case SysModuleTST: return QStringLiteral("Zerbin-TST");
-    case SysModuleDRV: return QStringLiteral("Vantrel");
+    case SysModuleIP:
+        return QStringLiteral("Zerbin/IP");
+    case SysModuleIO:
+        return QStringLiteral("Zerbin-IO");
+    case SysModuleMPG:
+        return QStringLiteral("Zerbin-MPG");
+    case SysModuleENC:
+        return QStringLiteral("Zerbin-ENC");
+    case SysModuleTST:
+        return QStringLiteral("Zerbin-TST");
+    case SysModuleDRV:
+        return QStringLiteral("Vantrel");
     }
     return QStringLiteral("unknown?");
 }
@@ -22,12 +28,18 @@ QString moduleModelName(SysModuleType type)
 QString moduleConfigSuffix(SysModuleType type)
 {
     switch (type) {
-    case SysModuleIP: return QStringLiteral("_IP_");
-    case SysModuleIO: return QStringLiteral("_IO_");
-    case SysModuleMPG: return QStringLiteral("_MPG_");
-    case SysModuleENC: return QStringLiteral("_ENC_");
-    case SysModuleTST: return QStringLiteral("_TST_");
-    case SysModuleDRV: return QStringLiteral("_VNTRL_");
+    case SysModuleIP:
+        return QStringLiteral("_IP_");
+    case SysModuleIO:
+        return QStringLiteral("_IO_");
+    case SysModuleMPG:
+        return QStringLiteral("_MPG_");
+    case SysModuleENC:
+        return QStringLiteral("_ENC_");
+    case SysModuleTST:
+        return QStringLiteral("_TST_");
+    case SysModuleDRV:
+        return QStringLiteral("_VNTRL_");
     }
     return QString();
 }
@@ -77,10 +89,9 @@ Module::Module(const ModuleDescriptor &descriptor, int portsNr, int motionKitsNr
     if (descriptor.moduleType == SysModuleIP) {
         const auto owner = std::make_shared<const ModuleDescriptor>(descriptor);
         for (int i = 0; i < 4; ++i) {
-            const QString name = i == 0 ? QStringLiteral("probeIOSignal")
-                                        : QStringLiteral("probeIOSignal_") + QString::number(i);
-            auto *s = new IOSignal(name, IOSignalDescriptor(iofnProbe, i, owner), DigitalPort,
-                                   InputPort, 1, this);
+            const QString name
+                    = i == 0 ? QStringLiteral("probeIOSignal") : QStringLiteral("probeIOSignal_") + QString::number(i);
+            auto *s = new IOSignal(name, IOSignalDescriptor(iofnProbe, i, owner), DigitalPort, InputPort, 1, this);
             relayIOSignalChanges(s, this);
             m_probeIOSignals.append(s);
         }
@@ -204,21 +215,21 @@ int Module::getMotionKitsNr() const
     return m_motionKits->getMotionKitsNr();
 }
 
-void Module::autotuningPidUpdate(const MotionKitDescriptor &kit, double kp, double ki, double kff0,
-                                 double kff1, int alarmTh)
+void Module::autotuningPidUpdate(const MotionKitDescriptor &kit, double kp, double ki, double kff0, double kff1,
+                                 int alarmTh)
 {
     m_motionKits->setAutotunedPid(kit, kp, ki, kff0, kff1, alarmTh);
 }
 
-#define KESTRIN_KITS_GETTER(Type, Name)                                                            \
-    Type Module::getMotionKit##Name(const MotionKitDescriptor &kit) const                          \
-    {                                                                                              \
-        return m_motionKits->get##Name(kit);                                                       \
+#define KESTRIN_KITS_GETTER(Type, Name) \
+    Type Module::getMotionKit##Name(const MotionKitDescriptor &kit) const \
+    { \
+        return m_motionKits->get##Name(kit); \
     }
-#define KESTRIN_KITS_SETTER(Type, Name)                                                            \
-    void Module::setMotionKit##Name(const MotionKitDescriptor &kit, Type value)                    \
-    {                                                                                              \
-        m_motionKits->set##Name(kit, value);                                                       \
+#define KESTRIN_KITS_SETTER(Type, Name) \
+    void Module::setMotionKit##Name(const MotionKitDescriptor &kit, Type value) \
+    { \
+        m_motionKits->set##Name(kit, value); \
     }
 #include "machine/motionkitaccessors.inc"
 #undef KESTRIN_KITS_GETTER
@@ -329,9 +340,8 @@ Modules::~Modules()
 void Modules::addModule(const ModuleDescriptor &module, int portsNr, int motionKitsNr)
 {
     if (Module *old = m_modules.value(module, nullptr)) {
-        qCritical() << Q_FUNC_INFO << "Error _modules already contains module:"
-                    << moduleModelName(module.moduleType) << "index:" << module.moduleIndex
-                    << "portsNr:" << portsNr << "motionKits:" << motionKitsNr;
+        qCritical() << Q_FUNC_INFO << "Error _modules already contains module:" << moduleModelName(module.moduleType)
+                    << "index:" << module.moduleIndex << "portsNr:" << portsNr << "motionKits:" << motionKitsNr;
         // The earlier module goes first, with its ports, kits and signals, so that nothing
         // outlives its entry in the collection.
         m_modules.remove(module);
@@ -381,8 +391,8 @@ QList<const ModuleDescriptor *> Modules::getModulesDescriptors() const
 
 void Modules::warnNotFound(const char *function, const ModuleDescriptor &module) const
 {
-    qWarning() << function << "module type:" << int(module.moduleType) << "index:"
-               << module.moduleIndex << "not found!";
+    qWarning() << function << "module type:" << int(module.moduleType) << "index:" << module.moduleIndex
+               << "not found!";
 }
 
 SysModuleState Modules::getModuleState(const ModuleDescriptor &module) const
@@ -527,24 +537,24 @@ void Modules::resetIOSignal(const IOSignalDescriptor &signal)
         m->resetIOSignal(signal);
 }
 
-void Modules::autotuningPidUpdate(const MotionKitDescriptor &kit, double kp, double ki, double kff0,
-                                  double kff1, int alarmTh)
+void Modules::autotuningPidUpdate(const MotionKitDescriptor &kit, double kp, double ki, double kff0, double kff1,
+                                  int alarmTh)
 {
     if (Module *m = moduleOf(kit.module))
         m->autotuningPidUpdate(kit, kp, ki, kff0, kff1, alarmTh);
 }
 
-#define KESTRIN_KITS_GETTER(Type, Name)                                                            \
-    Type Modules::getMotionKit##Name(const MotionKitDescriptor &kit) const                         \
-    {                                                                                              \
-        Module *m = moduleOf(kit.module);                                                          \
-        return m ? m->getMotionKit##Name(kit) : Type();                                            \
+#define KESTRIN_KITS_GETTER(Type, Name) \
+    Type Modules::getMotionKit##Name(const MotionKitDescriptor &kit) const \
+    { \
+        Module *m = moduleOf(kit.module); \
+        return m ? m->getMotionKit##Name(kit) : Type(); \
     }
-#define KESTRIN_KITS_SETTER(Type, Name)                                                            \
-    void Modules::setMotionKit##Name(const MotionKitDescriptor &kit, Type value)                   \
-    {                                                                                              \
-        if (Module *m = moduleOf(kit.module))                                                      \
-            m->setMotionKit##Name(kit, value);                                                     \
+#define KESTRIN_KITS_SETTER(Type, Name) \
+    void Modules::setMotionKit##Name(const MotionKitDescriptor &kit, Type value) \
+    { \
+        if (Module *m = moduleOf(kit.module)) \
+            m->setMotionKit##Name(kit, value); \
     }
 #include "machine/motionkitaccessors.inc"
 KESTRIN_KITS_GETTER(PIDRegSettings, PidSettings)

@@ -15,11 +15,11 @@ QString moduleModelName(SysModuleType type);
 QString moduleConfigSuffix(SysModuleType type);
 
 // The signals a module and the modules collection share (same names, same order).
-#define KESTRIN_MODULE_SIGNALS                                                                      \
-    void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value);                \
-    void encoderChannelConfigChanged_SIG(ModEncChannelCfg config);                                 \
-    void moduleStateChanged_SIG(const ModuleDescriptor *module, SysModuleState state);             \
-    void moduleFmwVersionChanged_SIG(ModuleDescriptor module, uint16_t version);                   \
+#define KESTRIN_MODULE_SIGNALS \
+    void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value); \
+    void encoderChannelConfigChanged_SIG(ModEncChannelCfg config); \
+    void moduleStateChanged_SIG(const ModuleDescriptor *module, SysModuleState state); \
+    void moduleFmwVersionChanged_SIG(ModuleDescriptor module, uint16_t version); \
     KESTRIN_MOTIONKIT_RELAYED_SIGNALS
 
 // One hardware module of the controller: its IO ports and pins, its drive channels, its
@@ -61,8 +61,8 @@ public:
     QList<const MotionKitDescriptor *> getMotionKitsDescriptors() const;
     int getMotionKitsNr() const;
     MotionKits *getMotionKits() const { return m_motionKits; }
-    void autotuningPidUpdate(const MotionKitDescriptor &kit, double kp, double ki, double kff0,
-                             double kff1, int alarmTh);
+    void autotuningPidUpdate(const MotionKitDescriptor &kit, double kp, double ki, double kff0, double kff1,
+                             int alarmTh);
 
 #include "machine/modulekitaccessors.inc"
 
@@ -124,8 +124,8 @@ public:
     bool isIOPinInUse(const IOPinDescriptor &pin) const;
     void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
     void resetIOSignal(const IOSignalDescriptor &signal);
-    void autotuningPidUpdate(const MotionKitDescriptor &kit, double kp, double ki, double kff0,
-                             double kff1, int alarmTh);
+    void autotuningPidUpdate(const MotionKitDescriptor &kit, double kp, double ki, double kff0, double kff1,
+                             int alarmTh);
 
 #include "machine/modulekitaccessors.inc"
 
@@ -137,7 +137,10 @@ Q_SIGNALS:
     KESTRIN_MODULE_SIGNALS
 
 private:
-    Module *moduleOf(const ModuleDescriptor &module) const { return m_modules.value(module, nullptr); }
+    Module *moduleOf(const ModuleDescriptor &module) const
+    {
+        return m_modules.value(module, nullptr);
+    }
     void warnNotFound(const char *function, const ModuleDescriptor &module) const;
 
     QMap<ModuleDescriptor, Module *> m_modules;

@@ -49,8 +49,7 @@ QByteArray ModuleFirmwareManager::configuredFirmwareKey()
     if (configured.size() == 32)
         return configured;
     if (!configured.isEmpty())
-        qWarning() << Q_FUNC_INFO << moduleFirmwareKeyVariable
-                   << "must hold 32 bytes; the default key is used";
+        qWarning() << Q_FUNC_INFO << moduleFirmwareKeyVariable << "must hold 32 bytes; the default key is used";
     return QByteArray(defaultModuleFirmwareKey, int(sizeof(defaultModuleFirmwareKey)) - 1);
 }
 
@@ -146,16 +145,16 @@ bool ModuleFirmwareManager::modFmwInit(const ModuleDescriptor &module)
     uint32_t sum = headerChecksum(frame);
     if (sum == stored) {
         m_encrypted = false;
-        qDebug() << Q_FUNC_INFO << "AppHeader checksum match:"
-                 << QString::asprintf("0x%08x", sum) << "(encryption OFF)";
+        qDebug() << Q_FUNC_INFO << "AppHeader checksum match:" << QString::asprintf("0x%08x", sum)
+                 << "(encryption OFF)";
         return true;
     }
     if (decipherFrame(frame, m_key)) {
         sum = headerChecksum(frame);
         if (sum == qFromLittleEndian<quint32>(frame + kPayloadSize)) {
             m_encrypted = true;
-            qDebug() << Q_FUNC_INFO << "AppHeader checksum match:"
-                     << QString::asprintf("0x%08x", sum) << "(encryption ON)";
+            qDebug() << Q_FUNC_INFO << "AppHeader checksum match:" << QString::asprintf("0x%08x", sum)
+                     << "(encryption ON)";
             return true;
         }
     }
@@ -168,7 +167,9 @@ bool ModuleFirmwareManager::readHeader(const ModuleDescriptor &module)
 {
     const auto *h = reinterpret_cast<const uchar *>(m_image.constData());
     const int v0 = module.moduleType == SysModuleIO ? 9 : 10;
-    auto digit = [&](int at) { return int(h[at]) - '0'; };
+    auto digit = [&](int at) {
+        return int(h[at]) - '0';
+    };
     m_imageVersion = uint16_t(100 * digit(v0) + 10 * digit(v0 + 2) + digit(v0 + 3));
 
     // A block count of zero, or one whose size would wrap 32 bits, would announce a bogus
@@ -222,13 +223,13 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
             break;
         }
         if (fmwVersion != m_imageVersion) {
-            qWarning() << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module"
-                       << modelName(module) << module.moduleIndex << "doesn't match. Starting upgrade...";
+            qWarning() << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module" << modelName(module)
+                       << module.moduleIndex << "doesn't match. Starting upgrade...";
             Q_EMIT moduleUpgradeStarting_SIG(module, fmwVersion, m_imageVersion);
             m_state = Start;
         } else {
-            qDebug() << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module"
-                     << modelName(module) << module.moduleIndex << "match. Resetting Node...";
+            qDebug() << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module" << modelName(module)
+                     << module.moduleIndex << "match. Resetting Node...";
             m_state = Reset;
         }
         break;
@@ -246,8 +247,7 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
         break;
 
     case Send: {
-        const auto *at = reinterpret_cast<const uchar *>(m_image.constData()) + kFrameSize * m_frameIdx
-                         + 4 * m_wordIdx;
+        const auto *at = reinterpret_cast<const uchar *>(m_image.constData()) + kFrameSize * m_frameIdx + 4 * m_wordIdx;
         QVector<uint32_t> words(4);
         for (int i = 0; i < 4; ++i)
             words[i] = qFromLittleEndian<quint32>(at + 4 * i);
@@ -283,8 +283,7 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
         break;
 
     case Finished:
-        qDebug() << Q_FUNC_INFO << "module:" << modelName(module) << module.moduleIndex
-                 << "upgrade finished in"
+        qDebug() << Q_FUNC_INFO << "module:" << modelName(module) << module.moduleIndex << "upgrade finished in"
                  << QString::number(double(m_uploadClock.elapsed()) / 1000.0, 'f', 3) << "seconds";
         Q_EMIT uploadFinished_SIG(module, m_imageVersion);
         m_state = Reset;

@@ -59,8 +59,8 @@ public:
 public Q_SLOTS:
     void timeOut_SLOT();
     void ignoreCleanup_SLOT();
-    void moduleBootStateUpdate_SLOT(ModuleDescriptor module, uint16_t fmwVersion,
-                                    ModuleBootState bootState, uint32_t progSeqNr);
+    void moduleBootStateUpdate_SLOT(ModuleDescriptor module, uint16_t fmwVersion, ModuleBootState bootState,
+                                    uint32_t progSeqNr);
     void setEnable_SLOT(bool enable);
 
 Q_SIGNALS:

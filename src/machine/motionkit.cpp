@@ -1,8 +1,8 @@
 #include "machine/motionkit.h"
 
 #include "config/configlist.h"
-#include "diagnostics/diagregistry.h"
 #include "config/confignumber.h"
+#include "diagnostics/diagregistry.h"
 #include "simulator/simplemotiongenerator.h"
 
 #include <QDebug>
@@ -63,8 +63,7 @@ bool readInt(const ConfigList *node, const char *name, int *v)
 } // namespace
 
 MotionKit::MotionKit(const MotionKitDescriptor &descriptor, QObject *parent)
-    : QObjectConf(parent),
-      m_descriptor(std::make_shared<const MotionKitDescriptor>(descriptor)),
+    : QObjectConf(parent), m_descriptor(std::make_shared<const MotionKitDescriptor>(descriptor)),
       m_generator(std::make_unique<SimpleMotionGenerator>(0.0005f))
 {
     m_configName = QStringLiteral("motionKit_") + QString::number(descriptor.mkNr);
@@ -95,12 +94,10 @@ MotionKit::~MotionKit()
     delete m_timer;
 }
 
-IOSignal *MotionKit::makeSignal(const char *name, IOFunctionId function, IOPortDir direction,
-                                int ownModuleOnly)
+IOSignal *MotionKit::makeSignal(const char *name, IOFunctionId function, IOPortDir direction, int ownModuleOnly)
 {
-    auto *s = new IOSignal(QString::fromLatin1(name),
-                           IOSignalDescriptor(function, 0, m_descriptor), DigitalPort, direction,
-                           ownModuleOnly, this);
+    auto *s = new IOSignal(QString::fromLatin1(name), IOSignalDescriptor(function, 0, m_descriptor), DigitalPort,
+                           direction, ownModuleOnly, this);
     relayIOSignalChanges(s, this);
     return s;
 }
@@ -115,8 +112,7 @@ bool MotionKit::isIOPinInUse(const IOPinDescriptor &pin) const
     return anyIOSignalSetTo(getIOSignals(), pin);
 }
 
-void MotionKit::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
-                            bool inverted)
+void MotionKit::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted)
 {
     setIOSignals(getIOSignals(), signal, pin, inverted);
 }
@@ -126,9 +122,7 @@ void MotionKit::resetIOSignal(const IOSignalDescriptor &signal)
     resetIOSignals(getIOSignals(), signal);
 }
 
-void MotionKit::update_SLOT()
-{
-}
+void MotionKit::update_SLOT() { }
 
 // ---------------------------------------------------------------- settings
 
@@ -294,12 +288,13 @@ PIDRegSettings MotionKit::getPidSettings() const
 
 void MotionKit::setPidSettings(const PIDRegSettings &pid)
 {
-    auto near = [](float a, float b) { return std::fabs(double(a) - double(b)) <= 1e-8; };
+    auto near = [](float a, float b) {
+        return std::fabs(double(a) - double(b)) <= 1e-8;
+    };
     {
         QMutexLocker lock(&m_pidMutex);
-        if (near(pid.Kp, m_pid.Kp) && near(pid.Ki, m_pid.Ki) && near(pid.Kd, m_pid.Kd)
-            && near(pid.Kff0, m_pid.Kff0) && near(pid.Kff1, m_pid.Kff1)
-            && near(pid.outLimit, m_pid.outLimit) && pid.alarmTh == m_pid.alarmTh)
+        if (near(pid.Kp, m_pid.Kp) && near(pid.Ki, m_pid.Ki) && near(pid.Kd, m_pid.Kd) && near(pid.Kff0, m_pid.Kff0)
+            && near(pid.Kff1, m_pid.Kff1) && near(pid.outLimit, m_pid.outLimit) && pid.alarmTh == m_pid.alarmTh)
             return;
         m_pid = pid;
     }
@@ -328,13 +323,13 @@ void MotionKit::setAutotunedPid(double kp, double ki, double kff0, double kff1, 
 
 // ---------------------------------------------------------------- motion values
 
-#define KESTRIN_KIT_MOTION_SETTER(Name, member)                                                    \
-    void MotionKit::set##Name(double v)                                                            \
-    {                                                                                              \
-        if (!differs(v, member))                                                                   \
-            return;                                                                                \
-        member = v;                                                                                \
-        Q_EMIT motionKit##Name##Changed_SIG(*m_descriptor, v);                                       \
+#define KESTRIN_KIT_MOTION_SETTER(Name, member) \
+    void MotionKit::set##Name(double v) \
+    { \
+        if (!differs(v, member)) \
+            return; \
+        member = v; \
+        Q_EMIT motionKit##Name##Changed_SIG(*m_descriptor, v); \
     }
 
 KESTRIN_KIT_MOTION_SETTER(ExtRefPosition, m_extRefPosition)
@@ -357,8 +352,7 @@ void MotionKit::setFollowingError(double v)
     const double scaled = std::fabs(v) * 1000.0;
     const long long candidate = std::isfinite(scaled) ? static_cast<long long>(std::min(scaled, 9.0e18)) : 0;
     const unsigned int counter = candidate > UINT_MAX ? UINT_MAX : static_cast<unsigned int>(candidate);
-    diagSetCounterMax(QStringLiteral("MK_") + QString::number(m_descriptor->mkNr)
-                          + QStringLiteral(":followError"),
+    diagSetCounterMax(QStringLiteral("MK_") + QString::number(m_descriptor->mkNr) + QStringLiteral(":followError"),
                       counter);
     m_followingError = v;
     Q_EMIT motionKitFollowingErrorChanged_SIG(*m_descriptor, v);
@@ -521,9 +515,9 @@ void MotionKit::setConfig(ConfigList *config)
         const char *key;
         float PIDRegSettings::*field;
     } pidFields[] = {
-        {"pidKp", &PIDRegSettings::Kp},     {"pidKi", &PIDRegSettings::Ki},
-        {"pidKd", &PIDRegSettings::Kd},     {"pidKff0", &PIDRegSettings::Kff0},
-        {"pidKff1", &PIDRegSettings::Kff1}, {"pidOutLimit", &PIDRegSettings::outLimit},
+            {"pidKp", &PIDRegSettings::Kp},     {"pidKi", &PIDRegSettings::Ki},
+            {"pidKd", &PIDRegSettings::Kd},     {"pidKff0", &PIDRegSettings::Kff0},
+            {"pidKff1", &PIDRegSettings::Kff1}, {"pidOutLimit", &PIDRegSettings::outLimit},
     };
     for (const auto &f : pidFields) {
         if (readDouble(node, f.key, &d)) {
@@ -532,8 +526,7 @@ void MotionKit::setConfig(ConfigList *config)
             setPidSettings(pid);
         }
     }
-    if (readDouble(node, "pidAlarmTh", &d) && std::isfinite(d) && d >= double(INT32_MIN)
-        && d <= double(INT32_MAX)) {
+    if (readDouble(node, "pidAlarmTh", &d) && std::isfinite(d) && d >= double(INT32_MIN) && d <= double(INT32_MAX)) {
         PIDRegSettings pid = getPidSettings();
         pid.alarmTh = static_cast<int32_t>(std::trunc(d));
         setPidSettings(pid);

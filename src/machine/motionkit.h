@@ -9,8 +9,8 @@
 #include <QMutex>
 #include <QTimer>
 #include <QVector>
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class SimpleMotionGenerator;
@@ -18,40 +18,40 @@ class SimpleMotionGenerator;
 // The signals a drive channel announces and the module side passes on unchanged. MotionKit,
 // MotionKits, Module and Modules all declare them from this one list, and the relaying classes
 // re-emit them with relayMotionKitSignals(), so none can miss a signal the kit gains.
-#define KESTRIN_MOTIONKIT_RELAYED_SIGNALS                                                         \
-    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS                                                              \
-    void motionKitExtRefPositionChanged_SIG(MotionKitDescriptor kit, double value);               \
-    void motionKitExtRefVelocityChanged_SIG(MotionKitDescriptor kit, double value);               \
-    void motionKitExtRefAccelChanged_SIG(MotionKitDescriptor kit, double value);                  \
-    void motionKitRefPositionChanged_SIG(MotionKitDescriptor kit, double value);                  \
-    void motionKitRefVelocityChanged_SIG(MotionKitDescriptor kit, double value);                  \
-    void motionKitRefAccelChanged_SIG(MotionKitDescriptor kit, double value);                     \
-    void motionKitFdbPositionChanged_SIG(MotionKitDescriptor kit, double value);                  \
-    void motionKitFdbVelocityChanged_SIG(MotionKitDescriptor kit, double value);                  \
-    void motionKitFollowingErrorChanged_SIG(MotionKitDescriptor kit, double value);               \
-    void motionKitMaxFollowingErrorChanged_SIG(MotionKitDescriptor kit, double value);            \
-    void motionKitVelocityLimitChanged_SIG(MotionKitDescriptor kit, double value);                \
-    void motionKitAccelLimitChanged_SIG(MotionKitDescriptor kit, double value);                   \
-    void motionKitJerkLimitChanged_SIG(MotionKitDescriptor kit, double value);                    \
-    void motionKitStepsPerUnitChanged_SIG(MotionKitDescriptor kit, double value);                 \
-    void motionKitDirectionChanged_SIG(MotionKitDescriptor kit, int value);                       \
-    void motionKitEncoderDirectionChanged_SIG(MotionKitDescriptor kit, int value);                \
-    void motionKitSlaveCorrectionChanged_SIG(MotionKitDescriptor kit, double value);              \
-    void motionKitEnableDelayChanged_SIG(MotionKitDescriptor kit, int value);                     \
-    void motionKitResetDurationChanged_SIG(MotionKitDescriptor kit, int value);                   \
-    void motionKitStepsBetweenIndexesChanged_SIG(MotionKitDescriptor kit, double value);          \
-    void motionKitHomeSurroundIndexForbidenChanged_SIG(MotionKitDescriptor kit, double value);    \
-    void motionKitHomeSurroundIndexWarningChanged_SIG(MotionKitDescriptor kit, double value);     \
-    void motionKitsHadToBeReset_SIG();                                                            \
-    void motionKitPidSettingsChanged_SIG(MotionKitDescriptor kit, PIDRegSettings value);          \
-    void motionKitOutZeroOffsetChanged_SIG(MotionKitDescriptor kit, double value);                \
-    void motionKitBacklashAmountChanged_SIG(MotionKitDescriptor kit, double value);               \
-    void motionKitStepPolarNegChanged_SIG(MotionKitDescriptor kit, bool value);                   \
-    void motionKitVirtHomeSwPosChanged_SIG(MotionKitDescriptor kit, double value);                \
-    void motionKitVirtLimitPlusSwPosChanged_SIG(MotionKitDescriptor kit, double value);           \
-    void motionKitVirtLimitMinusSwPosChanged_SIG(MotionKitDescriptor kit, double value);          \
-    void motionKitTestModeChanged_SIG(MotionKitDescriptor kit, bool value);                       \
-    void motionKitTestOutputChanged_SIG(MotionKitDescriptor kit, float value);                    \
+#define KESTRIN_MOTIONKIT_RELAYED_SIGNALS \
+    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS \
+    void motionKitExtRefPositionChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitExtRefVelocityChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitExtRefAccelChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitRefPositionChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitRefVelocityChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitRefAccelChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitFdbPositionChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitFdbVelocityChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitFollowingErrorChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitMaxFollowingErrorChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitVelocityLimitChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitAccelLimitChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitJerkLimitChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitStepsPerUnitChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitDirectionChanged_SIG(MotionKitDescriptor kit, int value); \
+    void motionKitEncoderDirectionChanged_SIG(MotionKitDescriptor kit, int value); \
+    void motionKitSlaveCorrectionChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitEnableDelayChanged_SIG(MotionKitDescriptor kit, int value); \
+    void motionKitResetDurationChanged_SIG(MotionKitDescriptor kit, int value); \
+    void motionKitStepsBetweenIndexesChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitHomeSurroundIndexForbidenChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitHomeSurroundIndexWarningChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitsHadToBeReset_SIG(); \
+    void motionKitPidSettingsChanged_SIG(MotionKitDescriptor kit, PIDRegSettings value); \
+    void motionKitOutZeroOffsetChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitBacklashAmountChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitStepPolarNegChanged_SIG(MotionKitDescriptor kit, bool value); \
+    void motionKitVirtHomeSwPosChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitVirtLimitPlusSwPosChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitVirtLimitMinusSwPosChanged_SIG(MotionKitDescriptor kit, double value); \
+    void motionKitTestModeChanged_SIG(MotionKitDescriptor kit, bool value); \
+    void motionKitTestOutputChanged_SIG(MotionKitDescriptor kit, float value); \
     void motionKitHomeOffToIndexChanged_SIG(MotionKitDescriptor kit, uint32_t value);
 
 // One drive channel of a hardware module: its limits, scaling, directions, index windows,
@@ -166,8 +166,7 @@ Q_SIGNALS:
     KESTRIN_MOTIONKIT_RELAYED_SIGNALS
 
 private:
-    IOSignal *makeSignal(const char *name, IOFunctionId function, IOPortDir direction,
-                         int ownModuleOnly);
+    IOSignal *makeSignal(const char *name, IOFunctionId function, IOPortDir direction, int ownModuleOnly);
     void applyOutFreqCap();
 
     std::shared_ptr<const MotionKitDescriptor> m_descriptor;
@@ -231,7 +230,7 @@ private:
 
 // Connects each signal of KESTRIN_MOTIONKIT_RELAYED_SIGNALS on `from` to the same-named signal
 // of `to` (a kit to its collection, the collection to its module, a module to all modules).
-template <class From, class To>
+template<class From, class To>
 void relayMotionKitSignals(From *from, To *to)
 {
     relayIOSignalChanges(from, to);
@@ -244,7 +243,8 @@ void relayMotionKitSignals(From *from, To *to)
     QObject::connect(from, &From::motionKitFdbPositionChanged_SIG, to, &To::motionKitFdbPositionChanged_SIG);
     QObject::connect(from, &From::motionKitFdbVelocityChanged_SIG, to, &To::motionKitFdbVelocityChanged_SIG);
     QObject::connect(from, &From::motionKitFollowingErrorChanged_SIG, to, &To::motionKitFollowingErrorChanged_SIG);
-    QObject::connect(from, &From::motionKitMaxFollowingErrorChanged_SIG, to, &To::motionKitMaxFollowingErrorChanged_SIG);
+    QObject::connect(from, &From::motionKitMaxFollowingErrorChanged_SIG, to,
+                     &To::motionKitMaxFollowingErrorChanged_SIG);
     QObject::connect(from, &From::motionKitVelocityLimitChanged_SIG, to, &To::motionKitVelocityLimitChanged_SIG);
     QObject::connect(from, &From::motionKitAccelLimitChanged_SIG, to, &To::motionKitAccelLimitChanged_SIG);
     QObject::connect(from, &From::motionKitJerkLimitChanged_SIG, to, &To::motionKitJerkLimitChanged_SIG);
@@ -254,17 +254,22 @@ void relayMotionKitSignals(From *from, To *to)
     QObject::connect(from, &From::motionKitSlaveCorrectionChanged_SIG, to, &To::motionKitSlaveCorrectionChanged_SIG);
     QObject::connect(from, &From::motionKitEnableDelayChanged_SIG, to, &To::motionKitEnableDelayChanged_SIG);
     QObject::connect(from, &From::motionKitResetDurationChanged_SIG, to, &To::motionKitResetDurationChanged_SIG);
-    QObject::connect(from, &From::motionKitStepsBetweenIndexesChanged_SIG, to, &To::motionKitStepsBetweenIndexesChanged_SIG);
-    QObject::connect(from, &From::motionKitHomeSurroundIndexForbidenChanged_SIG, to, &To::motionKitHomeSurroundIndexForbidenChanged_SIG);
-    QObject::connect(from, &From::motionKitHomeSurroundIndexWarningChanged_SIG, to, &To::motionKitHomeSurroundIndexWarningChanged_SIG);
+    QObject::connect(from, &From::motionKitStepsBetweenIndexesChanged_SIG, to,
+                     &To::motionKitStepsBetweenIndexesChanged_SIG);
+    QObject::connect(from, &From::motionKitHomeSurroundIndexForbidenChanged_SIG, to,
+                     &To::motionKitHomeSurroundIndexForbidenChanged_SIG);
+    QObject::connect(from, &From::motionKitHomeSurroundIndexWarningChanged_SIG, to,
+                     &To::motionKitHomeSurroundIndexWarningChanged_SIG);
     QObject::connect(from, &From::motionKitsHadToBeReset_SIG, to, &To::motionKitsHadToBeReset_SIG);
     QObject::connect(from, &From::motionKitPidSettingsChanged_SIG, to, &To::motionKitPidSettingsChanged_SIG);
     QObject::connect(from, &From::motionKitOutZeroOffsetChanged_SIG, to, &To::motionKitOutZeroOffsetChanged_SIG);
     QObject::connect(from, &From::motionKitBacklashAmountChanged_SIG, to, &To::motionKitBacklashAmountChanged_SIG);
     QObject::connect(from, &From::motionKitStepPolarNegChanged_SIG, to, &To::motionKitStepPolarNegChanged_SIG);
     QObject::connect(from, &From::motionKitVirtHomeSwPosChanged_SIG, to, &To::motionKitVirtHomeSwPosChanged_SIG);
-    QObject::connect(from, &From::motionKitVirtLimitPlusSwPosChanged_SIG, to, &To::motionKitVirtLimitPlusSwPosChanged_SIG);
-    QObject::connect(from, &From::motionKitVirtLimitMinusSwPosChanged_SIG, to, &To::motionKitVirtLimitMinusSwPosChanged_SIG);
+    QObject::connect(from, &From::motionKitVirtLimitPlusSwPosChanged_SIG, to,
+                     &To::motionKitVirtLimitPlusSwPosChanged_SIG);
+    QObject::connect(from, &From::motionKitVirtLimitMinusSwPosChanged_SIG, to,
+                     &To::motionKitVirtLimitMinusSwPosChanged_SIG);
     QObject::connect(from, &From::motionKitTestModeChanged_SIG, to, &To::motionKitTestModeChanged_SIG);
     QObject::connect(from, &From::motionKitTestOutputChanged_SIG, to, &To::motionKitTestOutputChanged_SIG);
     QObject::connect(from, &From::motionKitHomeOffToIndexChanged_SIG, to, &To::motionKitHomeOffToIndexChanged_SIG);

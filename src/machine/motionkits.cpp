@@ -28,17 +28,17 @@ MotionKits::~MotionKits()
 
 // ---------------------------------------------------------------- per-kit forwarders
 
-#define KESTRIN_KITS_GETTER(Type, Name)                                                            \
-    Type MotionKits::get##Name(const MotionKitDescriptor &kit) const                               \
-    {                                                                                              \
-        MotionKit *k = getMotionKit(kit);                                                          \
-        return k ? k->get##Name() : Type();                                                        \
+#define KESTRIN_KITS_GETTER(Type, Name) \
+    Type MotionKits::get##Name(const MotionKitDescriptor &kit) const \
+    { \
+        MotionKit *k = getMotionKit(kit); \
+        return k ? k->get##Name() : Type(); \
     }
-#define KESTRIN_KITS_SETTER(Type, Name)                                                            \
-    void MotionKits::set##Name(const MotionKitDescriptor &kit, Type value)                         \
-    {                                                                                              \
-        if (MotionKit *k = getMotionKit(kit))                                                      \
-            k->set##Name(value);                                                                   \
+#define KESTRIN_KITS_SETTER(Type, Name) \
+    void MotionKits::set##Name(const MotionKitDescriptor &kit, Type value) \
+    { \
+        if (MotionKit *k = getMotionKit(kit)) \
+            k->set##Name(value); \
     }
 #include "machine/motionkitaccessors.inc"
 #undef KESTRIN_KITS_GETTER
@@ -88,8 +88,8 @@ void MotionKits::setPidSettings(const MotionKitDescriptor &kit, const PIDRegSett
         k->setPidSettings(pid);
 }
 
-void MotionKits::setAutotunedPid(const MotionKitDescriptor &kit, double kp, double ki, double kff0,
-                                 double kff1, int alarmTh)
+void MotionKits::setAutotunedPid(const MotionKitDescriptor &kit, double kp, double ki, double kff0, double kff1,
+                                 int alarmTh)
 {
     if (MotionKit *k = getMotionKit(kit))
         k->setAutotunedPid(kp, ki, kff0, kff1, alarmTh);
@@ -146,8 +146,7 @@ bool MotionKits::isIOPinInUse(const IOPinDescriptor &pin) const
     return false;
 }
 
-void MotionKits::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
-                             bool inverted)
+void MotionKits::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted)
 {
     // Only signals owned by a kit of this module are taken.
     const auto &owner = signal.owner;

@@ -43,8 +43,7 @@ public:
     IOSignal *getLimitMinusIOSignal(const MotionKitDescriptor &kit) const;
 
     void setPidSettings(const MotionKitDescriptor &kit, const PIDRegSettings &pid);
-    void setAutotunedPid(const MotionKitDescriptor &kit, double kp, double ki, double kff0,
-                         double kff1, int alarmTh);
+    void setAutotunedPid(const MotionKitDescriptor &kit, double kp, double ki, double kff0, double kff1, int alarmTh);
     void setFeedbackType(const MotionKitDescriptor &kit, FeedbackType type);
     void setMaxOutFreq(const MotionKitDescriptor &kit, uint32_t freq);
     void setTestMode(const MotionKitDescriptor &kit, bool mode);

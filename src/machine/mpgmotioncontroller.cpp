@@ -7,11 +7,10 @@ MPGMotionController::MPGMotionController(int axis, QObject *parent)
 {
     m_configName = QStringLiteral("MPGMotionController");
     setObjectName(m_configName);
-    m_encoder = new IOSignal(QStringLiteral("EncPosition"),
-                             IOSignalDescriptor(iofnMPGEncPosition, 0, m_owner), PositionPort,
-                             InputPort, 0, this);
-    m_status = new IOSignal(QStringLiteral("Status"), IOSignalDescriptor(iofnMPGStatus, 0, m_owner),
-                            DigitalPort, OutputPort, 0, this);
+    m_encoder = new IOSignal(QStringLiteral("EncPosition"), IOSignalDescriptor(iofnMPGEncPosition, 0, m_owner),
+                             PositionPort, InputPort, 0, this);
+    m_status = new IOSignal(QStringLiteral("Status"), IOSignalDescriptor(iofnMPGStatus, 0, m_owner), DigitalPort,
+                            OutputPort, 0, this);
     for (IOSignal *s : getIOSignals())
         relayIOSignalChanges(s, this);
 }
@@ -52,8 +51,7 @@ bool MPGMotionController::isIOPinInUse(const IOPinDescriptor &pin) const
     return anyIOSignalSetTo(getIOSignals(), pin);
 }
 
-void MPGMotionController::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin,
-                                      bool inverted)
+void MPGMotionController::setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted)
 {
     setIOSignals(getIOSignals(), signal, pin, inverted);
 }

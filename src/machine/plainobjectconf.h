@@ -4,5 +4,4 @@
 // back. The pair getConfig()/setConfig() is defined per class (not virtual): value types are
 // copied and compared far more often than they are stored.
 class PlainObjectConf
-{
-};
+{ };

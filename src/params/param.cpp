@@ -14,28 +14,18 @@ constexpr double kMaxDouble = std::numeric_limits<double>::max();
 constexpr double kIntTolerance = 1e-5;
 } // namespace
 
-Param::Param() : Param(0, 0.0) {}
+Param::Param() : Param(0, 0.0) { }
 
-Param::Param(int nr) : Param(nr, 0.0) {}
+Param::Param(int nr) : Param(nr, 0.0) { }
 
-Param::Param(int nr, double value)
-    : QObject(nullptr), m_nr(nr), m_value(value), m_min(-kMaxDouble), m_max(kMaxDouble)
-{
-}
+Param::Param(int nr, double value) : QObject(nullptr), m_nr(nr), m_value(value), m_min(-kMaxDouble), m_max(kMaxDouble)
+{ }
 
 Param::Param(const Param &other)
-    : QObject(nullptr),
-      m_nr(other.m_nr),
-      m_value(other.m_value),
-      m_readOnly(other.m_readOnly),
-      m_min(other.m_min),
-      m_max(other.m_max),
-      m_integerOnly(other.m_integerOnly),
-      m_name(other.m_name),
-      m_valueText(other.m_valueText),
+    : QObject(nullptr), m_nr(other.m_nr), m_value(other.m_value), m_readOnly(other.m_readOnly), m_min(other.m_min),
+      m_max(other.m_max), m_integerOnly(other.m_integerOnly), m_name(other.m_name), m_valueText(other.m_valueText),
       m_saved(other.m_saved)
-{
-}
+{ }
 
 Param &Param::operator=(const Param &other)
 {
@@ -64,9 +54,8 @@ bool Param::checkSetParamCond(double &v) const
 {
     if (m_integerOnly) {
         // Anything that is not a finite value inside the 32-bit range is no integer.
-        const bool representable = std::isfinite(v)
-            && v > static_cast<double>(std::numeric_limits<int>::min()) - 0.5
-            && v < static_cast<double>(std::numeric_limits<int>::max()) + 0.5;
+        const bool representable = std::isfinite(v) && v > static_cast<double>(std::numeric_limits<int>::min()) - 0.5
+                                   && v < static_cast<double>(std::numeric_limits<int>::max()) + 0.5;
         const double r = representable ? static_cast<double>(static_cast<int>(roundHalfUp(v))) : 0.0;
         if (!representable || std::fabs(v - r) >= kIntTolerance) {
             qWarning() << Q_FUNC_INFO << "Param nr" << m_nr << "is integer";

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QMetaType>
-#include <cmath>
 #include <QObject>
 #include <QString>
+#include <cmath>
 
 // One numbered machine parameter with the rules every write must pass. A QObject for its
 // signals, yet a value: copies are independent objects (no parent, no connections) and travel

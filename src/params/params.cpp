@@ -144,8 +144,8 @@ bool Params::checkMinMax(int nr, double x) const
     const Param *prm = p(nr);
     if (!prm || prm->inRange(x))
         return true;
-    qWarning().noquote().nospace() << Q_FUNC_INFO << " " << QString::number(prm->getMin(), 'g', 6) << " <= "
-                                   << prm->getName() << "<=" << QString::number(prm->getMax(), 'g', 6);
+    qWarning().noquote().nospace() << Q_FUNC_INFO << " " << QString::number(prm->getMin(), 'g', 6)
+                                   << " <= " << prm->getName() << "<=" << QString::number(prm->getMax(), 'g', 6);
     return false;
 }
 
@@ -213,8 +213,7 @@ void Params::registerParams(const QList<QSharedPointer<Param>> &list)
 void Params::connectParam(const QSharedPointer<Param> &prm)
 {
     connect(prm.data(), &Param::paramChanged_SIG, this, &Params::paramChanged_SIG, Qt::UniqueConnection);
-    connect(prm.data(), &Param::savedParamChanged_SIG, this, &Params::savedParamChanged_SIG,
-            Qt::UniqueConnection);
+    connect(prm.data(), &Param::savedParamChanged_SIG, this, &Params::savedParamChanged_SIG, Qt::UniqueConnection);
 }
 
 void Params::connectAllParams()

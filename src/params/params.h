@@ -340,8 +340,8 @@ private:
     double toCurrentUnitsAxis(int axis, double x) const;
     void copyTableFrom(const Params &other);
     // Creates (or reuses) a parameter and gives it its attributes, then its initial value.
-    void defineParam(int nr, const QString &name, double value, const QString &valueText, double min,
-                     double max, bool integerOnly, bool readOnly);
+    void defineParam(int nr, const QString &name, double value, const QString &valueText, double min, double max,
+                     bool integerOnly, bool readOnly);
     void setupRelay();
 
     QString m_savedParamsNodeName = QStringLiteral("savedParams");

@@ -9,8 +9,8 @@
 
 namespace {
 
-const char *const kToolFields[] = {"length",      "diameter",    "xOffset",     "yOffset",
-                                   "xWearOffset", "yWearOffset", "zWearOffset", "diameterWear"};
+const char *const kToolFields[]
+        = {"length", "diameter", "xOffset", "yOffset", "xWearOffset", "yWearOffset", "zWearOffset", "diameterWear"};
 
 QString fixed(double v)
 {
@@ -116,9 +116,8 @@ ConfigList *Params::getConfig()
     ConfigList *tools = node(QStringLiteral("tools"));
     for (int t = 1; t <= m_toolCount; ++t) {
         ConfigList *tool = node(QStringLiteral("tool") + QString::number(t));
-        const double values[] = {getToolAxisOffset(2, t),     getToolDiameter(t),
-                                 getToolAxisOffset(0, t),     getToolAxisOffset(1, t),
-                                 getToolAxisWearOffset(0, t), getToolAxisWearOffset(1, t),
+        const double values[] = {getToolAxisOffset(2, t),     getToolDiameter(t),          getToolAxisOffset(0, t),
+                                 getToolAxisOffset(1, t),     getToolAxisWearOffset(0, t), getToolAxisWearOffset(1, t),
                                  getToolAxisWearOffset(2, t), getToolDiameterWear(t)};
         for (int f = 0; f < 8; ++f)
             tool->addChild(node(QLatin1String(kToolFields[f]), fixed(values[f])));
@@ -188,14 +187,30 @@ void Params::setConfig(ConfigList *root)
                 if (!toDouble(child(tool, QLatin1String(kToolFields[f])), v))
                     continue;
                 switch (f) {
-                case 0: setToolAxisOffset(2, t, v); break;
-                case 1: setToolDiameter(t, v); break;
-                case 2: setToolAxisOffset(0, t, v); break;
-                case 3: setToolAxisOffset(1, t, v); break;
-                case 4: setToolAxisWearOffset(0, t, v); break;
-                case 5: setToolAxisWearOffset(1, t, v); break;
-                case 6: setToolAxisWearOffset(2, t, v); break;
-                default: setToolDiameterWear(t, v); break;
+                case 0:
+                    setToolAxisOffset(2, t, v);
+                    break;
+                case 1:
+                    setToolDiameter(t, v);
+                    break;
+                case 2:
+                    setToolAxisOffset(0, t, v);
+                    break;
+                case 3:
+                    setToolAxisOffset(1, t, v);
+                    break;
+                case 4:
+                    setToolAxisWearOffset(0, t, v);
+                    break;
+                case 5:
+                    setToolAxisWearOffset(1, t, v);
+                    break;
+                case 6:
+                    setToolAxisWearOffset(2, t, v);
+                    break;
+                default:
+                    setToolDiameterWear(t, v);
+                    break;
                 }
             }
         }

@@ -18,8 +18,8 @@ QString axisLetter(int axis)
 
 } // namespace
 
-void Params::defineParam(int nr, const QString &name, double value, const QString &valueText, double min,
-                         double max, bool integerOnly, bool readOnly)
+void Params::defineParam(int nr, const QString &name, double value, const QString &valueText, double min, double max,
+                         bool integerOnly, bool readOnly)
 {
     addNewParam(nr);
     Param *prm = p(nr);
@@ -41,8 +41,8 @@ void Params::registerAllParams()
     defineParam(4002, QStringLiteral("plane selection (group 2)"), 17, QStringLiteral("XY"), 17, 19, INT, RW);
     defineParam(4003, QStringLiteral("distance mode (group 3)"), 90, QStringLiteral("abs"), 90, 91, INT, RW);
     defineParam(4006, QStringLiteral("units (group 6)"), 21, QStringLiteral("mm"), 20, 21, INT, RW);
-    defineParam(4007, QStringLiteral("canned cycles return mode (group 10)"), 98, QStringLiteral("init level"),
-                98, 99, INT, RW);
+    defineParam(4007, QStringLiteral("canned cycles return mode (group 10)"), 98, QStringLiteral("init level"), 98, 99,
+                INT, RW);
     defineParam(4008, QStringLiteral("canned cycles r plane"), 0, none, -M, M, REAL, RW);
     defineParam(4009, QStringLiteral("canned cycles pos"), 0, none, -M, M, REAL, RW);
     defineParam(4010, QStringLiteral("canned cycles wait time"), 0, none, 0, M, REAL, RW);
@@ -96,11 +96,11 @@ void Params::registerAllParams()
     defineParam(6010, QStringLiteral("tool 0 length"), 0, none, 0, 0, REAL, RO);
     defineParam(6011, QStringLiteral("tool 0 diameter"), 0, none, 0, 0, REAL, RO);
     for (int a = 0; a < 2; ++a)
-        defineParam(6012 + a, QStringLiteral("tool 0 ") + axisLetter(a) + QStringLiteral(" offset"), 0, none, 0,
-                    0, REAL, RO);
+        defineParam(6012 + a, QStringLiteral("tool 0 ") + axisLetter(a) + QStringLiteral(" offset"), 0, none, 0, 0,
+                    REAL, RO);
     for (int a = 0; a < 3; ++a)
-        defineParam(6014 + a, QStringLiteral("tool 0 ") + axisLetter(a) + QStringLiteral(" wear offset"), 0,
-                    none, 0, 0, REAL, RO);
+        defineParam(6014 + a, QStringLiteral("tool 0 ") + axisLetter(a) + QStringLiteral(" wear offset"), 0, none, 0, 0,
+                    REAL, RO);
     defineParam(6017, QStringLiteral("tool 0 diameter wear"), 0, none, 0, 0, REAL, RO);
 
     const double w = getWearOffsetLimit();
@@ -110,11 +110,10 @@ void Params::registerAllParams()
         defineParam(base, tool + QStringLiteral("length"), 0, none, -M, M, REAL, RW);
         defineParam(base + 1, tool + QStringLiteral("diameter"), 0, none, -M, M, REAL, RW);
         for (int a = 0; a < 2; ++a)
-            defineParam(base + 2 + a, tool + axisLetter(a) + QStringLiteral(" axis offset"), 0, none, -M, M, REAL,
-                        RW);
+            defineParam(base + 2 + a, tool + axisLetter(a) + QStringLiteral(" axis offset"), 0, none, -M, M, REAL, RW);
         for (int a = 0; a < 3; ++a)
-            defineParam(base + 4 + a, tool + axisLetter(a) + QStringLiteral(" axis wear offset"), 0, none, -w, w,
-                        REAL, RW);
+            defineParam(base + 4 + a, tool + axisLetter(a) + QStringLiteral(" axis wear offset"), 0, none, -w, w, REAL,
+                        RW);
         defineParam(base + 7, tool + QStringLiteral("diameter wear"), 0, none, -w, w, REAL, RW);
     }
 
@@ -147,7 +146,7 @@ void Params::resetDbgPt()
     static const char *const extremes[] = {"max ", "min "};
     for (int k = 0; k < 8; ++k) {
         const QString prefix = QStringLiteral("dbg pt ") + QLatin1String(sources[k / 4])
-            + QLatin1String(quantities[(k / 2) % 2]) + QLatin1String(extremes[k % 2]);
+                               + QLatin1String(quantities[(k / 2) % 2]) + QLatin1String(extremes[k % 2]);
         // Maxima start at the lowest value, minima at the highest, so the first sample wins.
         const double initial = (k % 2 == 0) ? -M : M;
         for (int a = 0; a < 6; ++a) {

@@ -298,7 +298,7 @@ double Params::getWorkOffsetNeededToReceiveProgPos(int axis, double progValue, b
     // The wear is part of the total offset too; leaving it out would make the axis show the
     // requested value minus its wear.
     return readVector(10021).value(axis) - getToolOffset(-1).value(axis) - getActiveG92Offset().value(axis)
-        - getToolWearOffset(-1).value(axis) - progValue;
+           - getToolWearOffset(-1).value(axis) - progValue;
 }
 
 bool Params::setProgPositionFromGui_SLOT(int axis, double value)

@@ -13,15 +13,32 @@ void Params::setMotionMode(GCode kind)
 {
     int g = 0;
     switch (kind) {
-    case G_0: g = 0; break;
-    case G_1: g = 1; break;
-    case G_2: g = 2; break;
-    case G_3: g = 3; break;
-    case G_80: g = 80; break;
-    case G_81: g = 81; break;
-    case G_82: g = 82; break;
-    case G_83: g = 83; break;
-    default: return;
+    case G_0:
+        g = 0;
+        break;
+    case G_1:
+        g = 1;
+        break;
+    case G_2:
+        g = 2;
+        break;
+    case G_3:
+        g = 3;
+        break;
+    case G_80:
+        g = 80;
+        break;
+    case G_81:
+        g = 81;
+        break;
+    case G_82:
+        g = 82;
+        break;
+    case G_83:
+        g = 83;
+        break;
+    default:
+        return;
     }
     QMutexLocker lock(&m_mutex);
     p(4001)->setValue(g, QStringLiteral("G") + QString::number(g));
@@ -38,10 +55,17 @@ void Params::writePlane(int nr, Plane plane)
 {
     QMutexLocker lock(&m_mutex);
     switch (plane) {
-    case PLANE_XY: p(nr)->setValue(17, QStringLiteral("XY")); break;
-    case PLANE_XZ: p(nr)->setValue(18, QStringLiteral("XZ")); break;
-    case PLANE_YZ: p(nr)->setValue(19, QStringLiteral("YZ")); break;
-    default: break;
+    case PLANE_XY:
+        p(nr)->setValue(17, QStringLiteral("XY"));
+        break;
+    case PLANE_XZ:
+        p(nr)->setValue(18, QStringLiteral("XZ"));
+        break;
+    case PLANE_YZ:
+        p(nr)->setValue(19, QStringLiteral("YZ"));
+        break;
+    default:
+        break;
     }
 }
 
@@ -269,11 +293,20 @@ void Params::setLaserMode(LaserMode mode)
 {
     QMutexLocker lock(&m_mutex);
     switch (mode) {
-    case LASER_OFF: p(4020)->setValue(0, QStringLiteral("Off")); break;
-    case LASER_IMAGE: p(4020)->setValue(1, QStringLiteral("Image")); break;
-    case LASER_CUT: p(4020)->setValue(3, QStringLiteral("Cut")); break;
-    case LASER_MANUAL: p(4020)->setValue(2, QStringLiteral("Manual")); break;
-    default: return; // not a laser mode: nothing to store or announce
+    case LASER_OFF:
+        p(4020)->setValue(0, QStringLiteral("Off"));
+        break;
+    case LASER_IMAGE:
+        p(4020)->setValue(1, QStringLiteral("Image"));
+        break;
+    case LASER_CUT:
+        p(4020)->setValue(3, QStringLiteral("Cut"));
+        break;
+    case LASER_MANUAL:
+        p(4020)->setValue(2, QStringLiteral("Manual"));
+        break;
+    default:
+        return; // not a laser mode: nothing to store or announce
     }
     Q_EMIT laserModeChanged_SIG(mode);
 }
@@ -567,37 +600,92 @@ int Params::getDbgPtLine(DbgPtType kind, int axis) const
 
 bool Params::applySpecialParam(int nr, double x)
 {
-    auto is = [x](double v) { return std::fabs(x - v) < 1e-5; };
+    auto is = [x](double v) {
+        return std::fabs(x - v) < 1e-5;
+    };
     const int rounded = static_cast<int>(roundHalfUp(x));
 
     switch (nr) {
-    case 4002: setPlane(is(17) ? PLANE_XY : is(18) ? PLANE_XZ : PLANE_YZ); return true;
-    case 4003: setDistanceMode(is(91) ? 1 : 0); return true;
-    case 4006: setUnits(is(21) ? UNITS_MM : UNITS_INCH); return true;
-    case 4007: setCannedCycleReturnMode(is(98) ? 1 : 0); return true;
-    case 4008: setCannedCycleRPlane(x); return true;
-    case 4009: setCannedCyclePos(x); return true;
-    case 4010: setCannedCycleWaitTime(x); return true;
-    case 4011: setCannedCyclePeck(x); return true;
-    case 4012: setCannedCyclePeckTolerance(x); return true;
-    case 4013: setCannedCycleInitPlane(x); return true;
-    case 4030: setG68Active(is(68)); return true;
-    case 4034: setG68Angle(x); return true;
-    case 4035: setG68Plane(is(17) ? PLANE_XY : is(18) ? PLANE_XZ : PLANE_YZ); return true;
-    case 5060: setProbeSuccess(!is(0)); return true;
-    case 5210: setG92Active(rounded >= 1); return true;
-    case 5220: setWorkOffsetNr(rounded); return true;
-    case 6000: setSelectedToolNr_SLOT(rounded); return true;
-    case 6002: setSpindleToolNr(rounded); return true;
-    case 6003: setToolNrOffset(rounded); return true;
-    case 9000: setNativeUnits(is(21) ? UNITS_MM : UNITS_INCH, true); return true;
-    case 9001: setPrecision(x); return true;
-    case 9002: setFeedrate(x); return true;
-    case 9003: setSpindleSpeed(x); return true;
-    case 9006: setIjkMode(!is(0)); return true;
-    case 10120: setDispPosType(!is(1)); return true;
-    case 10200: setMakeSegDbgFile(!is(0)); return true;
-    default: break;
+    case 4002:
+        setPlane(is(17) ? PLANE_XY : is(18) ? PLANE_XZ : PLANE_YZ);
+        return true;
+    case 4003:
+        setDistanceMode(is(91) ? 1 : 0);
+        return true;
+    case 4006:
+        setUnits(is(21) ? UNITS_MM : UNITS_INCH);
+        return true;
+    case 4007:
+        setCannedCycleReturnMode(is(98) ? 1 : 0);
+        return true;
+    case 4008:
+        setCannedCycleRPlane(x);
+        return true;
+    case 4009:
+        setCannedCyclePos(x);
+        return true;
+    case 4010:
+        setCannedCycleWaitTime(x);
+        return true;
+    case 4011:
+        setCannedCyclePeck(x);
+        return true;
+    case 4012:
+        setCannedCyclePeckTolerance(x);
+        return true;
+    case 4013:
+        setCannedCycleInitPlane(x);
+        return true;
+    case 4030:
+        setG68Active(is(68));
+        return true;
+    case 4034:
+        setG68Angle(x);
+        return true;
+    case 4035:
+        setG68Plane(is(17) ? PLANE_XY : is(18) ? PLANE_XZ : PLANE_YZ);
+        return true;
+    case 5060:
+        setProbeSuccess(!is(0));
+        return true;
+    case 5210:
+        setG92Active(rounded >= 1);
+        return true;
+    case 5220:
+        setWorkOffsetNr(rounded);
+        return true;
+    case 6000:
+        setSelectedToolNr_SLOT(rounded);
+        return true;
+    case 6002:
+        setSpindleToolNr(rounded);
+        return true;
+    case 6003:
+        setToolNrOffset(rounded);
+        return true;
+    case 9000:
+        setNativeUnits(is(21) ? UNITS_MM : UNITS_INCH, true);
+        return true;
+    case 9001:
+        setPrecision(x);
+        return true;
+    case 9002:
+        setFeedrate(x);
+        return true;
+    case 9003:
+        setSpindleSpeed(x);
+        return true;
+    case 9006:
+        setIjkMode(!is(0));
+        return true;
+    case 10120:
+        setDispPosType(!is(1));
+        return true;
+    case 10200:
+        setMakeSegDbgFile(!is(0));
+        return true;
+    default:
+        break;
     }
 
     if (nr >= 4031 && nr <= 4033) {
@@ -647,14 +735,24 @@ bool Params::applySpecialParam(int nr, double x)
         const int t = (nr - 6010) / 8;
         const int field = (nr - 6010) % 8;
         switch (field) {
-        case 0: setToolAxisOffset(2, t, x); break;
-        case 1: setToolDiameter(t, x); break;
+        case 0:
+            setToolAxisOffset(2, t, x);
+            break;
+        case 1:
+            setToolDiameter(t, x);
+            break;
         case 2:
-        case 3: setToolAxisOffset(field - 2, t, x); break;
+        case 3:
+            setToolAxisOffset(field - 2, t, x);
+            break;
         case 4:
         case 5:
-        case 6: setToolAxisWearOffset(field - 4, t, x); break;
-        default: setToolDiameterWear(t, x); break;
+        case 6:
+            setToolAxisWearOffset(field - 4, t, x);
+            break;
+        default:
+            setToolDiameterWear(t, x);
+            break;
         }
         return true;
     }

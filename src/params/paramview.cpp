@@ -2,8 +2,7 @@
 
 #include <limits>
 
-SpecificParam::SpecificParam(int nr, QObject *parent)
-    : QObject(parent), m_param(QSharedPointer<Param>::create(nr))
+SpecificParam::SpecificParam(int nr, QObject *parent) : QObject(parent), m_param(QSharedPointer<Param>::create(nr))
 {
     registerParamMetaTypes();
     connect(m_param.data(), &Param::paramChanged_SIG, this, &SpecificParam::paramChanged_SLOT);

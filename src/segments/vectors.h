@@ -26,7 +26,7 @@ class Vector3
 {
 public:
     Vector3() = default;
-    Vector3(double x, double y, double z) : m_v{x, y, z} {}
+    Vector3(double x, double y, double z) : m_v{x, y, z} { }
     double &at(int i);
     double value(int i) const;
     Vector3 minus(const Vector3 &other) const;
@@ -54,7 +54,7 @@ class Vector6
 {
 public:
     Vector6() = default;
-    Vector6(double x, double y, double z, double a, double b, double c) : m_v{x, y, z, a, b, c} {}
+    Vector6(double x, double y, double z, double a, double b, double c) : m_v{x, y, z, a, b, c} { }
     double &at(int i) { return m_v[i]; }
     double value(int i) const { return m_v[i]; }
     Vector6 minus(const Vector6 &other) const;

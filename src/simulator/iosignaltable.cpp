@@ -44,8 +44,7 @@ IOSignal *IOSignalTable::find(const IOSignalDescriptor &descriptor) const
     return nullptr;
 }
 
-bool IOSignalTable::setIOSignal(const IOSignalDescriptor &descriptor, const IOPinDescriptor &pin,
-                                bool inverted)
+bool IOSignalTable::setIOSignal(const IOSignalDescriptor &descriptor, const IOPinDescriptor &pin, bool inverted)
 {
     IOSignal *s = find(descriptor);
     if (!s)
@@ -95,8 +94,7 @@ void IOSignalTable::writeDigital(const IOSignalDescriptor &descriptor, int value
     IOSignal *s = assigned(descriptor);
     if (!s)
         return;
-    m_ports->setIOPinValue(s->getPin(),
-                           IOSignal::signalValue(IOPinVal(value), s->isInverted(), s->getPortType()));
+    m_ports->setIOPinValue(s->getPin(), IOSignal::signalValue(IOPinVal(value), s->isInverted(), s->getPortType()));
 }
 
 void IOSignalTable::writeRaw(const IOSignalDescriptor &descriptor, IOPinVal value)

@@ -17,14 +17,14 @@ enum class ThcMode : int32_t {
 struct ThcConfigData
 {
     ThcMode mode = ThcMode::Off;
-    double velocity = 0.0;               // correction velocity, length units per second
+    double velocity = 0.0; // correction velocity, length units per second
     double positionLimitNegative = 0.0;
     double positionLimitPositive = 0.0;
-    double voltageDeadBand = 0.0;        // volts at the controller's analog input
-    double smartParam = 0.0;             // smart-analog amplification
+    double voltageDeadBand = 0.0; // volts at the controller's analog input
+    double smartParam = 0.0;      // smart-analog amplification
     bool reverseDirection = false;
-    double setVoltage = 0.0;             // volts at the controller's analog input
-    double initialPosition = 0.0;        // THC axis position when THC was last switched on
+    double setVoltage = 0.0;      // volts at the controller's analog input
+    double initialPosition = 0.0; // THC axis position when THC was last switched on
 };
 
 Q_DECLARE_METATYPE(ThcMode)

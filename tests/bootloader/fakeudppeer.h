@@ -41,20 +41,25 @@ public:
         m_context->moveToThread(&m_thread);
         m_thread.start();
         QMetaObject::invokeMethod(
-            m_context,
-            [this, port] {
-                m_socket = new QUdpSocket;
-                m_bound = m_socket->bind(m_address, port);
-                m_port = m_socket->localPort();
-                QObject::connect(m_socket, &QUdpSocket::readyRead, m_context, [this] { readPending(); });
-            },
-            Qt::BlockingQueuedConnection);
+                m_context,
+                [this, port] {
+                    m_socket = new QUdpSocket;
+                    m_bound = m_socket->bind(m_address, port);
+                    m_port = m_socket->localPort();
+                    QObject::connect(m_socket, &QUdpSocket::readyRead, m_context, [this] { readPending(); });
+                },
+                Qt::BlockingQueuedConnection);
     }
 
     ~FakeUdpPeer()
     {
         QMetaObject::invokeMethod(
-            m_context, [this] { delete m_socket; m_socket = nullptr; }, Qt::BlockingQueuedConnection);
+                m_context,
+                [this] {
+                    delete m_socket;
+                    m_socket = nullptr;
+                },
+                Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
         delete m_context;
@@ -105,8 +110,8 @@ public:
     void sendTo(const QByteArray &data, const QHostAddress &to, quint16 port)
     {
         QMetaObject::invokeMethod(
-            m_context, [this, data, to, port] { m_socket->writeDatagram(data, to, port); },
-            Qt::BlockingQueuedConnection);
+                m_context, [this, data, to, port] { m_socket->writeDatagram(data, to, port); },
+                Qt::BlockingQueuedConnection);
     }
 
 private:
@@ -159,7 +164,10 @@ inline QByteArray bootReply(uint32_t type, const QByteArray &body, int length, i
     return frame;
 }
 
-inline QByteArray bootAck() { return bootReply(0, QByteArray(), 8); }
+inline QByteArray bootAck()
+{
+    return bootReply(0, QByteArray(), 8);
+}
 
 inline QByteArray bootNack(uint32_t reason)
 {
@@ -168,7 +176,10 @@ inline QByteArray bootNack(uint32_t reason)
     return bootReply(1, body, 12);
 }
 
-inline QByteArray bootBoardAnswer(const QByteArray &boardId) { return bootReply(2, boardId, 40); }
+inline QByteArray bootBoardAnswer(const QByteArray &boardId)
+{
+    return bootReply(2, boardId, 40);
+}
 
 inline QByteArray bootSerialAnswer(quint64 serial)
 {
@@ -177,7 +188,10 @@ inline QByteArray bootSerialAnswer(quint64 serial)
     return bootReply(8, body, 16);
 }
 
-inline QByteArray bootMacAnswer(const QByteArray &mac) { return bootReply(9, mac, 16); }
+inline QByteArray bootMacAnswer(const QByteArray &mac)
+{
+    return bootReply(9, mac, 16);
+}
 
 inline uint32_t frameType(const QByteArray &frame)
 {

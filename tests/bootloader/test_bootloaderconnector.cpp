@@ -27,10 +27,10 @@ QByteArray makeImage(int chunks)
 // How one fake controller behaves on its command port and its bootloader frame port.
 struct Behaviour
 {
-    bool running = false;          // answers "ConnDvr\n" with 'identity'
+    bool running = false; // answers "ConnDvr\n" with 'identity'
     IdentitySpec identity;
-    int identifyFrom = 1;          // answers only from the n-th identify request on
-    QByteArray boardId;            // answers board queries when not empty
+    int identifyFrom = 1; // answers only from the n-th identify request on
+    QByteArray boardId;   // answers board queries when not empty
     bool answerSerial = true;
     quint64 bootSerial = 0;
     bool answerMac = true;
@@ -38,15 +38,14 @@ struct Behaviour
     bool macBeforeSerial = false;
     bool answerPolls = true;
     int nackHeader = -1;
-    QList<QByteArray> junk;        // sent before every genuine answer
+    QList<QByteArray> junk; // sent before every genuine answer
 };
 
 class FakeController
 {
 public:
     FakeController(const QString &address, quint16 commandPort, quint16 framePort, const Behaviour &b)
-        : m_address(address), m_behaviour(b),
-          commands(m_address, commandPort), frames(m_address, framePort)
+        : m_address(address), m_behaviour(b), commands(m_address, commandPort), frames(m_address, framePort)
     {
         auto identifies = std::make_shared<std::atomic<int>>(0);
         m_identifies = identifies;
@@ -147,14 +146,16 @@ protected:
     FakeController &add(const QString &address, const Behaviour &b)
     {
         controllers.push_back(std::make_unique<FakeController>(address, settings.commandPort, settings.framePort, b));
-        EXPECT_TRUE(controllers.back()->commands.isBound() && controllers.back()->frames.isBound()) << qPrintable(address);
+        EXPECT_TRUE(controllers.back()->commands.isBound() && controllers.back()->frames.isBound())
+                << qPrintable(address);
         settings.addresses << QHostAddress(address);
         return *controllers.back();
     }
 
     BootloaderDevicePtr device(const QString &address, bool inBootloader)
     {
-        return BootloaderDevicePtr(new UdpBootloaderDevice(0, QHostAddress(address), 5, inBootloader, QString(), settings));
+        return BootloaderDevicePtr(
+                new UdpBootloaderDevice(0, QHostAddress(address), 5, inBootloader, QString(), settings));
     }
 
     BootloaderSettings settings;
@@ -233,8 +234,7 @@ TEST_F(ConnectorTest, FailedDevicesAreReportedAndDropped)
     QSignalSpy uploaded(&connector, &BootloaderConnector::firmwareUploaded_SIG);
 
     connector.setFirmware(makeImage(2));
-    connector.uploadDevices_SLOT(
-        {device("127.0.0.2", false), device("127.0.0.3", true), device("127.0.0.4", true)});
+    connector.uploadDevices_SLOT({device("127.0.0.2", false), device("127.0.0.3", true), device("127.0.0.4", true)});
     connector.uploadFirmware_SLOT();
     ASSERT_TRUE(uploaded.wait(10000));
     ASSERT_EQ(toBootFailed.size(), 1);
@@ -490,11 +490,16 @@ TEST_F(ConnectorTest, JobOverRandomAnswersEndsOnceAndAccountsForEveryDevice)
                 if (frameType(d.data) == blReqEnd)
                     return {};
                 switch (rng->bounded(8)) {
-                case 0: return {};
-                case 1: return {bootNack(rng->bounded(12))};
-                case 2: return {bootNack(nackFRAMEREP), bootAck()};
-                case 3: return {bootNack(nackFRAMEMISS)};
-                default: return {bootAck()};
+                case 0:
+                    return {};
+                case 1:
+                    return {bootNack(rng->bounded(12))};
+                case 2:
+                    return {bootNack(nackFRAMEREP), bootAck()};
+                case 3:
+                    return {bootNack(nackFRAMEMISS)};
+                default:
+                    return {bootAck()};
                 }
             });
             job << device(addresses.at(i), true);

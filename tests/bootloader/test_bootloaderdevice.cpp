@@ -26,14 +26,18 @@ QByteArray makeImage(int chunks, int extra)
 QString label(const QByteArray &frame)
 {
     switch (frameType(frame)) {
-    case 11: return QStringLiteral("H");
+    case 11:
+        return QStringLiteral("H");
     case 12:
-        return frame.size() >= 13
-                   ? QStringLiteral("C%1").arg(qFromLittleEndian<qint32>(reinterpret_cast<const uchar *>(frame.constData() + 9)))
-                   : QStringLiteral("C?");
-    case 8: return QStringLiteral("E");
-    case 0: return QStringLiteral("P");
-    default: return QStringLiteral("?%1").arg(frameType(frame));
+        return frame.size() >= 13 ? QStringLiteral("C%1").arg(
+                       qFromLittleEndian<qint32>(reinterpret_cast<const uchar *>(frame.constData() + 9)))
+                                  : QStringLiteral("C?");
+    case 8:
+        return QStringLiteral("E");
+    case 0:
+        return QStringLiteral("P");
+    default:
+        return QStringLiteral("?%1").arg(frameType(frame));
     }
 }
 
@@ -174,25 +178,70 @@ TEST_F(BootDeviceTest, NackReasonsTakeTheirTurns)
         NAckReason_t reason;
     };
     const QList<Case> cases = {
-        {"FRAMEMISS for chunk 2 re-sends chunk 1", {{3, {nackFRAMEMISS}}},
-         {"H", "C0", "C1", "C2", "C1", "C2", "E"}, true, false, nackOTHER},
-        {"FRAMEREP for chunk 1 sends chunk 2", {{2, {nackFRAMEREP}}}, {"H", "C0", "C1", "C2", "E"}, true, false, nackOTHER},
-        {"FRAMEREP for the last chunk finishes", {{3, {nackFRAMEREP}}}, {"H", "C0", "C1", "C2", "E"}, true, false, nackOTHER},
-        {"FRAMEMISS for the header stays at the header", {{0, {nackFRAMEMISS}}},
-         {"H", "H", "C0", "C1", "C2", "E"}, true, false, nackOTHER},
-        {"HDRCRC for the header: repeated by the timer", {{0, {nackHDRCRC}}},
-         {"H", "H", "C0", "C1", "C2", "E"}, true, false, nackOTHER},
-        {"BADHWVER ends the upload", {{1, {nackBADHWVER}}}, {"H", "C0", "E"}, false, true, nackBADHWVER},
-        {"BADHWNAME for the header ends the upload", {{0, {nackBADHWNAME}}}, {"H", "E"}, false, true, nackBADHWNAME},
-        {"CRC NACK repeats the chunk", {{2, {nackCRC}}}, {"H", "C0", "C1", "C1", "C2", "E"}, true, false, nackOTHER},
-        {"five repeats, then failure",
-         {{2, {nackCRC}}, {3, {nackCRC}}, {4, {nackCRC}}, {5, {nackCRC}}, {6, {nackCRC}}, {7, {nackCRC}}},
-         {"H", "C0", "C1", "C1", "C1", "C1", "C1", "C1", "E"}, false, false, nackOTHER},
-        {"an ACK clears the repeat count",
-         {{1, {nackCRC}}, {2, {nackCRC}}, {3, {nackCRC}}, {4, {nackCRC}}, {5, {nackCRC}},
-          {7, {nackCRC}}, {8, {nackCRC}}, {9, {nackCRC}}, {10, {nackCRC}}, {11, {nackCRC}}},
-         {"H", "C0", "C0", "C0", "C0", "C0", "C0", "C1", "C1", "C1", "C1", "C1", "C1", "C2", "E"},
-         true, false, nackOTHER},
+            {"FRAMEMISS for chunk 2 re-sends chunk 1",
+             {{3, {nackFRAMEMISS}}},
+             {"H", "C0", "C1", "C2", "C1", "C2", "E"},
+             true,
+             false,
+             nackOTHER},
+            {"FRAMEREP for chunk 1 sends chunk 2",
+             {{2, {nackFRAMEREP}}},
+             {"H", "C0", "C1", "C2", "E"},
+             true,
+             false,
+             nackOTHER},
+            {"FRAMEREP for the last chunk finishes",
+             {{3, {nackFRAMEREP}}},
+             {"H", "C0", "C1", "C2", "E"},
+             true,
+             false,
+             nackOTHER},
+            {"FRAMEMISS for the header stays at the header",
+             {{0, {nackFRAMEMISS}}},
+             {"H", "H", "C0", "C1", "C2", "E"},
+             true,
+             false,
+             nackOTHER},
+            {"HDRCRC for the header: repeated by the timer",
+             {{0, {nackHDRCRC}}},
+             {"H", "H", "C0", "C1", "C2", "E"},
+             true,
+             false,
+             nackOTHER},
+            {"BADHWVER ends the upload", {{1, {nackBADHWVER}}}, {"H", "C0", "E"}, false, true, nackBADHWVER},
+            {"BADHWNAME for the header ends the upload",
+             {{0, {nackBADHWNAME}}},
+             {"H", "E"},
+             false,
+             true,
+             nackBADHWNAME},
+            {"CRC NACK repeats the chunk",
+             {{2, {nackCRC}}},
+             {"H", "C0", "C1", "C1", "C2", "E"},
+             true,
+             false,
+             nackOTHER},
+            {"five repeats, then failure",
+             {{2, {nackCRC}}, {3, {nackCRC}}, {4, {nackCRC}}, {5, {nackCRC}}, {6, {nackCRC}}, {7, {nackCRC}}},
+             {"H", "C0", "C1", "C1", "C1", "C1", "C1", "C1", "E"},
+             false,
+             false,
+             nackOTHER},
+            {"an ACK clears the repeat count",
+             {{1, {nackCRC}},
+              {2, {nackCRC}},
+              {3, {nackCRC}},
+              {4, {nackCRC}},
+              {5, {nackCRC}},
+              {7, {nackCRC}},
+              {8, {nackCRC}},
+              {9, {nackCRC}},
+              {10, {nackCRC}},
+              {11, {nackCRC}}},
+             {"H", "C0", "C0", "C0", "C0", "C0", "C0", "C1", "C1", "C1", "C1", "C1", "C1", "C2", "E"},
+             true,
+             false,
+             nackOTHER},
     };
     const QByteArray image = makeImage(3, 0);
     for (const Case &c : cases) {
@@ -372,11 +421,22 @@ TEST_F(BootDeviceTest, RandomWellFormedAnswersNeverSendOutsideTheImage)
             const int count = rng->bounded(3); // none, one or two answers
             for (int i = 0; i < count; ++i) {
                 switch (rng->bounded(6)) {
-                case 0: case 1: out << bootAck(); break;
-                case 2: out << bootNack(rng->bounded(2) ? nackFRAMEREP : nackFRAMEMISS); break;
-                case 3: out << bootNack(rng->bounded(14)); break;
-                case 4: out << bootSerialAnswer(rng->generate64()); break;
-                default: out << bootNack(rng->generate()); break;
+                case 0:
+                case 1:
+                    out << bootAck();
+                    break;
+                case 2:
+                    out << bootNack(rng->bounded(2) ? nackFRAMEREP : nackFRAMEMISS);
+                    break;
+                case 3:
+                    out << bootNack(rng->bounded(14));
+                    break;
+                case 4:
+                    out << bootSerialAnswer(rng->generate64());
+                    break;
+                default:
+                    out << bootNack(rng->generate());
+                    break;
                 }
             }
             return out;

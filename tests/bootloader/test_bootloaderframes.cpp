@@ -1,6 +1,6 @@
 #include "bootloader/bootloaderframes.h"
-#include "bootloader/firmware2xreply.h"
 #include "bootloader/fakeudppeer.h"
+#include "bootloader/firmware2xreply.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +39,17 @@ TEST(BootloaderFrames, ReplyCheck)
     flipped[5] = static_cast<char>(flipped[5] ^ 0x01);
     QByteArray nackWithTail = bootNack(nackFRAMEMISS) + QByteArray(20, '\x77');
     const QList<Case> cases = {
-        {"ack", bootAck(), true},
-        {"nack", bootNack(nackHDRCRC), true},
-        {"nack with bytes after its length", nackWithTail, true},
-        {"board answer", bootBoardAnswer("zerbin-ip-k"), true},
-        {"one CRC bit changed", flipped, false},
-        {"type 11 has no reply length", bootReply(11, QByteArray(), 40), false},
-        {"ack of 6 bytes", bootAck().left(6), false},
-        {"nack cut to 11 bytes", bootNack(nackCRC).left(11), false},
-        {"three bytes", QByteArray("\x00\x00\x00", 3), false},
-        {"empty", QByteArray(), false},
-        {"CRC over the wrong span", bootReply(8, QByteArray(8, '\x01'), 16, 8), false},
+            {"ack", bootAck(), true},
+            {"nack", bootNack(nackHDRCRC), true},
+            {"nack with bytes after its length", nackWithTail, true},
+            {"board answer", bootBoardAnswer("zerbin-ip-k"), true},
+            {"one CRC bit changed", flipped, false},
+            {"type 11 has no reply length", bootReply(11, QByteArray(), 40), false},
+            {"ack of 6 bytes", bootAck().left(6), false},
+            {"nack cut to 11 bytes", bootNack(nackCRC).left(11), false},
+            {"three bytes", QByteArray("\x00\x00\x00", 3), false},
+            {"empty", QByteArray(), false},
+            {"CRC over the wrong span", bootReply(8, QByteArray(8, '\x01'), 16, 8), false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(checkBootloaderFrame(c.frame.constData(), c.frame.size()), c.valid) << c.what;

@@ -40,8 +40,8 @@ inline QStringList listTree(const QString &root)
 {
     QStringList out;
     std::function<void(const QString &, const QString &)> walk = [&](const QString &dir, const QString &rel) {
-        const QFileInfoList entries =
-            QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        const QFileInfoList entries
+                = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &e : entries) {
             const QString name = rel + e.fileName();
             if (e.isDir()) {

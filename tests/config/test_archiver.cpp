@@ -70,16 +70,20 @@ TEST(Archiver, PackWritesTheExactLayout)
     const QString archive = dir.filePath(QStringLiteral("out/sub/Mill.hnprof"));
     Archiver::pack(source, archive);
 
-    const QByteArray data = "AA" "BBB" "<Engine/>\n" "print(6)\n";
-    const QByteArray index = "<dir name=\"Mill\" crc=\"" + QByteArray::number(crc16x25(data)) + "\">\n"
-                             " <file name=\"alpha.txt\" startByte=\"0\" size=\"2\"/>\n"
-                             " <file name=\"Beta.txt\" startByte=\"2\" size=\"3\"/>\n"
-                             " <file name=\"config.xml\" startByte=\"5\" size=\"10\"/>\n"
-                             " <dir name=\"empty\"/>\n"
-                             " <dir name=\"scripts\">\n"
-                             "  <file name=\"m6.py\" startByte=\"15\" size=\"9\"/>\n"
-                             " </dir>\n"
-                             "</dir>\n";
+    const QByteArray data = "AA"
+                            "BBB"
+                            "<Engine/>\n"
+                            "print(6)\n";
+    const QByteArray index = "<dir name=\"Mill\" crc=\"" + QByteArray::number(crc16x25(data))
+                             + "\">\n"
+                               " <file name=\"alpha.txt\" startByte=\"0\" size=\"2\"/>\n"
+                               " <file name=\"Beta.txt\" startByte=\"2\" size=\"3\"/>\n"
+                               " <file name=\"config.xml\" startByte=\"5\" size=\"10\"/>\n"
+                               " <dir name=\"empty\"/>\n"
+                               " <dir name=\"scripts\">\n"
+                               "  <file name=\"m6.py\" startByte=\"15\" size=\"9\"/>\n"
+                               " </dir>\n"
+                               "</dir>\n";
     EXPECT_EQ(testutil::readFile(archive), header(index.size()) + index + data);
     EXPECT_TRUE(Archiver::checkArchive(archive));
     EXPECT_EQ(Archiver::getArchiveXmlRootName(archive), QStringLiteral("Mill"));
@@ -97,7 +101,8 @@ TEST(Archiver, EmptyFolderSingleFileAndEscapedNames)
     Archiver::pack(dir.filePath(QStringLiteral("one.txt")), dir.filePath(QStringLiteral("f.hnprof")));
     const QByteArray fileIndex = "<file name=\"one.txt\" startByte=\"0\" size=\"5\" crc=\""
                                  + QByteArray::number(crc16x25("12345")) + "\"/>\n";
-    EXPECT_EQ(testutil::readFile(dir.filePath(QStringLiteral("f.hnprof"))), header(fileIndex.size()) + fileIndex + "12345");
+    EXPECT_EQ(testutil::readFile(dir.filePath(QStringLiteral("f.hnprof"))),
+              header(fileIndex.size()) + fileIndex + "12345");
 
     // Names XML would misread travel escaped and come back unchanged.
     const QString odd = dir.filePath(QStringLiteral("odd"));
@@ -115,9 +120,9 @@ TEST(Archiver, UnpackRecreatesTreeUnderOwnOrNewName)
     const QString archive = dir.filePath(QStringLiteral("Mill.hnprof"));
     Archiver::pack(source, archive);
 
-    const QStringList expected{QStringLiteral("Beta.txt=BBB"),      QStringLiteral("alpha.txt=AA"),
-                               QStringLiteral("config.xml=<Engine/>\n"), QStringLiteral("empty/"),
-                               QStringLiteral("scripts/"),          QStringLiteral("scripts/m6.py=print(6)\n")};
+    const QStringList expected{
+            QStringLiteral("Beta.txt=BBB"), QStringLiteral("alpha.txt=AA"), QStringLiteral("config.xml=<Engine/>\n"),
+            QStringLiteral("empty/"),       QStringLiteral("scripts/"),     QStringLiteral("scripts/m6.py=print(6)\n")};
     const QString dest = dir.filePath(QStringLiteral("restored"));
     Archiver::unpack(archive, dest, QString());
     EXPECT_EQ(listTree(dest + QStringLiteral("/Mill")), expected);
@@ -167,10 +172,12 @@ TEST(Archiver, PackRefusesMissingSourceAndExistingArchive)
     EXPECT_TRUE(exists.contains(QStringLiteral("Archiver::pack")));
     EXPECT_TRUE(exists.contains(QStringLiteral(" -> ")));
     EXPECT_TRUE(exists.contains(QStringLiteral("FilesManager::appendTextToFile")));
-    EXPECT_TRUE(exists.endsWith(QStringLiteral(": file exists (") + archive + QLatin1Char(')'))) << exists.toStdString();
+    EXPECT_TRUE(exists.endsWith(QStringLiteral(": file exists (") + archive + QLatin1Char(')')))
+            << exists.toStdString();
     EXPECT_EQ(testutil::readFile(archive), QByteArray("old"));
 
-    const QString missing = errorOf([&] { Archiver::pack(dir.filePath(QStringLiteral("nope")), dir.filePath(QStringLiteral("b"))); });
+    const QString missing
+            = errorOf([&] { Archiver::pack(dir.filePath(QStringLiteral("nope")), dir.filePath(QStringLiteral("b"))); });
     EXPECT_TRUE(missing.endsWith(QStringLiteral(": source path doesn't exist")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b"))));
 
@@ -202,31 +209,38 @@ TEST(Archiver, RefusesDamagedAndHostileArchives)
         const char *newName;
         const char *tail;
     } cases[] = {
-        {"flipped data byte", flipped, "", ": crc error"},
-        {"19 bytes", QByteArray(19, '0'), "", ": file len < xml number len"},
-        {"letters in header", QByteArray("abcdefghijklmnopqrst<dir/>"), "", ": wrong xml number len format"},
-        {"negative length", QByteArray("-0000000000000000005<dir/>"), "", ": wrong xml number len format"},
-        {"short file", header(500) + "<dir name=\"P\" crc=\"0\"/>", "", ": file len < ( xml len + xml number len )"},
-        {"two roots", makeArchive("<dir name=\"A\" crc=\"%CRC%\"/><dir name=\"B\"/>", ""), "", ": xml has more than one root nodes )"},
-        {"not xml", makeArchive("this is no index", ""), "", ": parse xml error"},
-        {"no crc", makeArchive("<dir name=\"P\"/>", ""), "", "->No crc in xml"},
-        {"bad crc text", makeArchive("<dir name=\"P\" crc=\"70000\"/>", ""), "", "->Incorrect crc format"},
-        {"parent name", makeArchive("<dir name=\"..\" crc=\"%CRC%\"><file name=\"e\" startByte=\"0\" size=\"1\"/></dir>", "x"),
-         "", ": wrong name attribute (..)"},
-        {"file up a level", makeArchive("<dir name=\"P\" crc=\"%CRC%\"><file name=\"../evil\" startByte=\"0\" size=\"1\"/></dir>", "x"),
-         "", ": wrong name attribute (../evil)"},
-        {"absolute file", makeArchive("<file name=\"/tmp/evil\" startByte=\"0\" size=\"1\" crc=\"%CRC%\"/>", "x"), "",
-         ": wrong name attribute (/tmp/evil)"},
-        {"nested separator", makeArchive("<dir name=\"P\" crc=\"%CRC%\"><dir name=\"a\\..\\..\"/></dir>", ""), "",
-         ": wrong name attribute (a\\..\\..)"},
-        {"hostile new name", makeArchive(goodIndex, "x"), "../out", ": wrong name attribute (../out)"},
-        {"drive new name", makeArchive(goodIndex, "x"), "C:evil", ": wrong name attribute (C:evil)"},
-        {"nameless", makeArchive("<dir crc=\"%CRC%\"/>", ""), "", ": xml element hasn't name attribute"},
-        {"wrong tag", makeArchive("<link name=\"P\" crc=\"%CRC%\"/>", ""), "", ": wrong type attribute"},
-        {"bad startByte", makeArchive("<dir name=\"P\" crc=\"%CRC%\"><file name=\"a\" startByte=\"-1\" size=\"1\"/></dir>", "x"),
-         "", ": wrong startByte attribute"},
-        {"bad size", makeArchive("<dir name=\"P\" crc=\"%CRC%\"><file name=\"a\" startByte=\"0\" size=\"big\"/></dir>", "x"),
-         "", ": wrong size attribute"},
+            {"flipped data byte", flipped, "", ": crc error"},
+            {"19 bytes", QByteArray(19, '0'), "", ": file len < xml number len"},
+            {"letters in header", QByteArray("abcdefghijklmnopqrst<dir/>"), "", ": wrong xml number len format"},
+            {"negative length", QByteArray("-0000000000000000005<dir/>"), "", ": wrong xml number len format"},
+            {"short file", header(500) + "<dir name=\"P\" crc=\"0\"/>", "",
+             ": file len < ( xml len + xml number len )"},
+            {"two roots", makeArchive("<dir name=\"A\" crc=\"%CRC%\"/><dir name=\"B\"/>", ""), "",
+             ": xml has more than one root nodes )"},
+            {"not xml", makeArchive("this is no index", ""), "", ": parse xml error"},
+            {"no crc", makeArchive("<dir name=\"P\"/>", ""), "", "->No crc in xml"},
+            {"bad crc text", makeArchive("<dir name=\"P\" crc=\"70000\"/>", ""), "", "->Incorrect crc format"},
+            {"parent name",
+             makeArchive("<dir name=\"..\" crc=\"%CRC%\"><file name=\"e\" startByte=\"0\" size=\"1\"/></dir>", "x"), "",
+             ": wrong name attribute (..)"},
+            {"file up a level",
+             makeArchive("<dir name=\"P\" crc=\"%CRC%\"><file name=\"../evil\" startByte=\"0\" size=\"1\"/></dir>",
+                         "x"),
+             "", ": wrong name attribute (../evil)"},
+            {"absolute file", makeArchive("<file name=\"/tmp/evil\" startByte=\"0\" size=\"1\" crc=\"%CRC%\"/>", "x"),
+             "", ": wrong name attribute (/tmp/evil)"},
+            {"nested separator", makeArchive("<dir name=\"P\" crc=\"%CRC%\"><dir name=\"a\\..\\..\"/></dir>", ""), "",
+             ": wrong name attribute (a\\..\\..)"},
+            {"hostile new name", makeArchive(goodIndex, "x"), "../out", ": wrong name attribute (../out)"},
+            {"drive new name", makeArchive(goodIndex, "x"), "C:evil", ": wrong name attribute (C:evil)"},
+            {"nameless", makeArchive("<dir crc=\"%CRC%\"/>", ""), "", ": xml element hasn't name attribute"},
+            {"wrong tag", makeArchive("<link name=\"P\" crc=\"%CRC%\"/>", ""), "", ": wrong type attribute"},
+            {"bad startByte",
+             makeArchive("<dir name=\"P\" crc=\"%CRC%\"><file name=\"a\" startByte=\"-1\" size=\"1\"/></dir>", "x"), "",
+             ": wrong startByte attribute"},
+            {"bad size",
+             makeArchive("<dir name=\"P\" crc=\"%CRC%\"><file name=\"a\" startByte=\"0\" size=\"big\"/></dir>", "x"),
+             "", ": wrong size attribute"},
     };
 
     for (const auto &c : cases) {
@@ -240,12 +254,12 @@ TEST(Archiver, RefusesDamagedAndHostileArchives)
         EXPECT_TRUE(error.contains(QStringLiteral("Archiver::unpack"))) << c.label << ": " << error.toStdString();
         EXPECT_TRUE(error.endsWith(QString::fromUtf8(c.tail))) << c.label << ": " << error.toStdString();
         // Nothing escaped the destination, and no file was written anywhere.
-        EXPECT_EQ(listTree(work.path()).filter(QStringLiteral("=")), QStringList{QStringLiteral("a.hnprof=")
-                                                                               + QString::fromUtf8(c.archive)})
-            << c.label;
+        EXPECT_EQ(listTree(work.path()).filter(QStringLiteral("=")),
+                  QStringList{QStringLiteral("a.hnprof=") + QString::fromUtf8(c.archive)})
+                << c.label;
         EXPECT_EQ(QDir(work.filePath(QStringLiteral("inner"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("dest")})
-            << c.label;
+                << c.label;
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/evil")));
 }
@@ -256,10 +270,12 @@ TEST(Archiver, CheckAndRootNameReportProblems)
     const QString missing = dir.filePath(QStringLiteral("missing.hnprof"));
     EXPECT_FALSE(Archiver::checkArchive(missing));
     EXPECT_FALSE(Archiver::checkArchive(dir.path()));
-    EXPECT_TRUE(errorOf([&] { Archiver::unpack(missing, dir.path(), QString()); })
-                    .endsWith(QStringLiteral(": source path doesn't exist")));
-    EXPECT_TRUE(errorOf([&] { Archiver::unpack(dir.path(), dir.path(), QString()); })
-                    .endsWith(QStringLiteral(": can't unpack dir")));
+    EXPECT_TRUE(errorOf([&] {
+                    Archiver::unpack(missing, dir.path(), QString());
+                }).endsWith(QStringLiteral(": source path doesn't exist")));
+    EXPECT_TRUE(errorOf([&] {
+                    Archiver::unpack(dir.path(), dir.path(), QString());
+                }).endsWith(QStringLiteral(": can't unpack dir")));
 
     const QString rootName = errorOf([&] { Archiver::getArchiveXmlRootName(missing); });
     EXPECT_TRUE(rootName.contains(QStringLiteral("Archiver::getArchiveXmlRootName")));

@@ -51,11 +51,11 @@ TEST_F(BackupTest, ListingKeepsOnlyValidStampsNewestFirst)
     put(backupDir() + QStringLiteral("/20240301080910.bak"), "x"); // same stamp, other extension
     put(backupDir() + QStringLiteral("/notes.txt"), "x");
     put(backupDir() + QStringLiteral("/abcdefghijklmn.hnprof"), "x");
-    put(backupDir() + QStringLiteral("/20170101120000.hnprof"), "x");  // year out of range
-    put(backupDir() + QStringLiteral("/20240231120000.hnprof"), "x");  // no calendar date
-    put(backupDir() + QStringLiteral("/20241301120000.hnprof"), "x");  // month 13
-    put(backupDir() + QStringLiteral("/202401011200.hnprof"), "x");    // 12 characters
-    QDir().mkpath(backupDir() + QStringLiteral("/20240202120000"));  // a folder
+    put(backupDir() + QStringLiteral("/20170101120000.hnprof"), "x"); // year out of range
+    put(backupDir() + QStringLiteral("/20240231120000.hnprof"), "x"); // no calendar date
+    put(backupDir() + QStringLiteral("/20241301120000.hnprof"), "x"); // month 13
+    put(backupDir() + QStringLiteral("/202401011200.hnprof"), "x");   // 12 characters
+    QDir().mkpath(backupDir() + QStringLiteral("/20240202120000"));   // a folder
 
     const QList<QDateTime> dates = BackupManager::getBackupDates();
     ASSERT_EQ(dates.size(), 3);
@@ -159,7 +159,8 @@ TEST_F(BackupTest, RestoreReplacesTheProfileAndKeepsASafetyBackup)
     BackupManager::loadBackup(when);
     EXPECT_EQ(profileFolders(), QStringList{QStringLiteral("Mill")});
     EXPECT_FALSE(QFileInfo::exists(profileDir() + QStringLiteral("/config.xml.new")));
-    EXPECT_EQ(testutil::readFile(profileDir() + QStringLiteral("/scripts/m6.py")), QByteArray("print('tool change')\n"));
+    EXPECT_EQ(testutil::readFile(profileDir() + QStringLiteral("/scripts/m6.py")),
+              QByteArray("print('tool change')\n"));
     EXPECT_EQ(BackupManager::getBackupDates().size(), 2); // the restored one and the safety backup
 }
 
@@ -218,9 +219,9 @@ TEST_F(BackupTest, FailedRestoresLeaveTheProfileInPlace)
     // An archive that breaks half way through the unpack (a file whose data lies outside the
     // data section is still written short; a path entry that is refused stops the unpack):
     // the partial folder is removed and the profile is back.
-    const QString index = QStringLiteral(
-        "<dir name=\"Mill\" crc=\"%1\">\n <file name=\"config.xml\" startByte=\"0\" size=\"3\"/>\n"
-        " <file name=\"x\" startByte=\"-1\" size=\"1\"/>\n</dir>\n");
+    const QString index
+            = QStringLiteral("<dir name=\"Mill\" crc=\"%1\">\n <file name=\"config.xml\" startByte=\"0\" size=\"3\"/>\n"
+                             " <file name=\"x\" startByte=\"-1\" size=\"1\"/>\n</dir>\n");
     const QByteArray data("abc");
     const quint16 crc = qChecksum(data.constData(), static_cast<uint>(data.size()));
     const QByteArray xml = index.arg(crc).toUtf8();

@@ -16,8 +16,8 @@ namespace {
 // One line per node: depth, name, value in brackets and an E for the encrypted flag.
 void dumpInto(const ConfigList *node, int depth, QString &out)
 {
-    out += QString(depth, QLatin1Char('.')) + node->getName() + QLatin1Char('[') + node->getValue()
-           + QLatin1Char(']') + (node->isEncrypted() ? QStringLiteral(" E") : QString()) + QLatin1Char('\n');
+    out += QString(depth, QLatin1Char('.')) + node->getName() + QLatin1Char('[') + node->getValue() + QLatin1Char(']')
+           + (node->isEncrypted() ? QStringLiteral(" E") : QString()) + QLatin1Char('\n');
     for (int i = 0; i < node->childCount(); ++i)
         dumpInto(node->getChild(i), depth + 1, out);
 }
@@ -94,38 +94,36 @@ TEST(ConfigFile, WritesExactTextFormAndReadsItBack)
     add(&root, QStringLiteral("spacesOnly"), QStringLiteral("  "));
 
     ASSERT_TRUE(root.write(path));
-    const QByteArray expected =
-        "<Engine>\n"
-        " <configuration>\n"
-        "  <defaultFro>100</defaultFro>\n"
-        "  <empty/>\n"
-        "  <jog_plus>1</jog_plus>\n"
-        "  <xminusy> padded value </xminusy>\n"
-        "  <escaped>a&lt;b &amp; \"c\" ]]&gt; d</escaped>\n"
-        "  <both>7</both>\n"
-        " </configuration>\n"
-        " <blank>\n"
-        "  <inner>\xc3\xbc</inner>\n"
-        " </blank>\n"
-        " <spacesOnly/>\n"
-        "</Engine>\n";
+    const QByteArray expected = "<Engine>\n"
+                                " <configuration>\n"
+                                "  <defaultFro>100</defaultFro>\n"
+                                "  <empty/>\n"
+                                "  <jog_plus>1</jog_plus>\n"
+                                "  <xminusy> padded value </xminusy>\n"
+                                "  <escaped>a&lt;b &amp; \"c\" ]]&gt; d</escaped>\n"
+                                "  <both>7</both>\n"
+                                " </configuration>\n"
+                                " <blank>\n"
+                                "  <inner>\xc3\xbc</inner>\n"
+                                " </blank>\n"
+                                " <spacesOnly/>\n"
+                                "</Engine>\n";
     EXPECT_EQ(testutil::readFile(path), expected);
 
     ConfigList loaded(QStringLiteral("keptName"));
     ASSERT_TRUE(loaded.read(path));
     EXPECT_EQ(loaded.getName(), QStringLiteral("keptName"));
-    EXPECT_EQ(dump(&loaded),
-              QStringLiteral("keptName[]\n"
-                             ".configuration[]\n"
-                             "..defaultFro[100]\n"
-                             "..empty[]\n"
-                             "..jog_plus[1]\n"
-                             "..xminusy[ padded value ]\n"
-                             "..escaped[a<b & \"c\" ]]> d]\n"
-                             "..both[7]\n"
-                             ".blank[]\n"
-                             "..inner[ü]\n"
-                             ".spacesOnly[]\n"));
+    EXPECT_EQ(dump(&loaded), QStringLiteral("keptName[]\n"
+                                            ".configuration[]\n"
+                                            "..defaultFro[100]\n"
+                                            "..empty[]\n"
+                                            "..jog_plus[1]\n"
+                                            "..xminusy[ padded value ]\n"
+                                            "..escaped[a<b & \"c\" ]]> d]\n"
+                                            "..both[7]\n"
+                                            ".blank[]\n"
+                                            "..inner[ü]\n"
+                                            ".spacesOnly[]\n"));
 
     // Writing again (cursors reset) gives the same bytes.
     ASSERT_TRUE(root.write(path));
@@ -206,14 +204,14 @@ TEST(ConfigFile, ReadsSectionEncipheredByIndependentScript)
     ScopedEnv env(configCipherKeyVariable, QByteArray());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.xml"));
-    const QByteArray file =
-        "<Engine>\n"
-        " <a>1</a>\n"
-        " <PasswordsManager encrypted=\"true\">"
-        "P9OlFljKsXrqYEhJuhC5Q/zBYYlOF98266/bp3c1HLy5xDU983Kg4tWa5GmFAWKwmim2jdSQd0XBADO1Mk8vNA1vNHnmGCsEua5uYZnF"
-        "pmVqZ+l18/61aB+5BZvd5uvP2bRHtxgmUdYXITkfr4GbY7owPwQ6/G/K1HGc6bVIuafmiRh5n8hJURRCL3YjiKdJ"
-        "</PasswordsManager>\n"
-        "</Engine>\n";
+    const QByteArray file
+            = "<Engine>\n"
+              " <a>1</a>\n"
+              " <PasswordsManager encrypted=\"true\">"
+              "P9OlFljKsXrqYEhJuhC5Q/zBYYlOF98266/bp3c1HLy5xDU983Kg4tWa5GmFAWKwmim2jdSQd0XBADO1Mk8vNA1vNHnmGCsEua5uYZnF"
+              "pmVqZ+l18/61aB+5BZvd5uvP2bRHtxgmUdYXITkfr4GbY7owPwQ6/G/K1HGc6bVIuafmiRh5n8hJURRCL3YjiKdJ"
+              "</PasswordsManager>\n"
+              "</Engine>\n";
     ASSERT_TRUE(testutil::writeFile(path, file));
 
     ConfigList loaded(QStringLiteral("Engine"));
@@ -268,7 +266,11 @@ TEST(ConfigFile, CipherKnownAnswerPaddingAndKeyLength)
     EXPECT_EQ(aesEncrypt(block, key).toHex(), QByteArray("f3eed1bdb5d2a03c064b5a7e3db181f8"));
     EXPECT_EQ(aesDecrypt(QByteArray::fromHex("f3eed1bdb5d2a03c064b5a7e3db181f8"), key), block);
 
-    const struct { int in; int out; } sizes[] = {{0, 0}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {32, 32}};
+    const struct
+    {
+        int in;
+        int out;
+    } sizes[] = {{0, 0}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {32, 32}};
     for (const auto &s : sizes) {
         const QByteArray plain(s.in, 'A');
         const QByteArray cipher = aesEncrypt(plain, key);
@@ -308,7 +310,7 @@ TEST(ConfigFile, UndecipherableSectionsAreSkippedAndTheRestLoads)
                                         " <bad3 encrypted=\"true\">%1</bad3>\n <bad4 encrypted=\"true\">%2</bad4>\n"
                                         " <ok encrypted=\"true\">%3</ok>\n"
                                         " <plain encrypted=\"false\"><v>2</v></plain>\n <b>2</b>\n</Engine>\n")
-                             .arg(wrongKeySection, notXmlSection, good);
+                                 .arg(wrongKeySection, notXmlSection, good);
     ASSERT_TRUE(testutil::writeFile(path, file.toUtf8()));
 
     ConfigList loaded(QStringLiteral("Engine"));
@@ -351,17 +353,16 @@ TEST(ConfigFile, LegacyKeysAndValuesAreRenamedAtAnyDepth)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.xml"));
-    ASSERT_TRUE(testutil::writeFile(path,
-                                    "<Engine>\n"
-                                    " <arcOk>true</arcOk>\n"
-                                    " <thc>\n"
-                                    "  <arcOk>false</arcOk>\n"
-                                    "  <arcOk>maybe</arcOk>\n"
-                                    "  <THCArcOn>true</THCArcOn>\n"
-                                    "  <arcok>true</arcok>\n"
-                                    "  <other>true</other>\n"
-                                    " </thc>\n"
-                                    "</Engine>\n"));
+    ASSERT_TRUE(testutil::writeFile(path, "<Engine>\n"
+                                          " <arcOk>true</arcOk>\n"
+                                          " <thc>\n"
+                                          "  <arcOk>false</arcOk>\n"
+                                          "  <arcOk>maybe</arcOk>\n"
+                                          "  <THCArcOn>true</THCArcOn>\n"
+                                          "  <arcok>true</arcok>\n"
+                                          "  <other>true</other>\n"
+                                          " </thc>\n"
+                                          "</Engine>\n"));
     ConfigList loaded(QStringLiteral("Engine"));
     ASSERT_TRUE(loaded.read(path));
     EXPECT_EQ(dump(&loaded), QStringLiteral("Engine[]\n"
@@ -378,7 +379,8 @@ TEST(ConfigFile, ReaderToleratesForeignRootCdataAndComments)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("other.xml"));
-    ASSERT_TRUE(testutil::writeFile(path, "<Settings><!-- note --><a><![CDATA[x<y]]></a><?pi data?><b>1</b></Settings>"));
+    ASSERT_TRUE(
+            testutil::writeFile(path, "<Settings><!-- note --><a><![CDATA[x<y]]></a><?pi data?><b>1</b></Settings>"));
     ConfigList loaded(QStringLiteral("Engine"));
     add(&loaded, QStringLiteral("stale"), QStringLiteral("1"));
     ASSERT_TRUE(loaded.read(path));
@@ -389,12 +391,16 @@ TEST(ConfigFile, ReaderToleratesForeignRootCdataAndComments)
 TEST(ConfigFile, MissingEmptyOrDamagedFileFailsAndStaysAsItWas)
 {
     QTemporaryDir dir;
-    const struct { const char *name; const char *content; } cases[] = {
-        {"empty", ""},
-        {"blank", "  \n"},
-        {"text", "not xml at all"},
-        {"truncated", "<Engine>\n <a>1</a>\n <b>"},
-        {"commentOnly", "<!-- nothing -->"},
+    const struct
+    {
+        const char *name;
+        const char *content;
+    } cases[] = {
+            {"empty", ""},
+            {"blank", "  \n"},
+            {"text", "not xml at all"},
+            {"truncated", "<Engine>\n <a>1</a>\n <b>"},
+            {"commentOnly", "<!-- nothing -->"},
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".xml"));

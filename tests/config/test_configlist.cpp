@@ -5,13 +5,13 @@
 
 TEST(ConfigName, NormalisesSpacesSignsInOrder)
 {
-    const struct { const char *in; const char *out; } cases[] = {
-        {"feed rate", "feed_rate"},
-        {"a+b", "aplusb"},
-        {"x-y", "xminusy"},
-        {" +-", "_plusminus"},
-        {"Keep.Case", "Keep.Case"},
-        {"", ""},
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+            {"feed rate", "feed_rate"}, {"a+b", "aplusb"},          {"x-y", "xminusy"},
+            {" +-", "_plusminus"},      {"Keep.Case", "Keep.Case"}, {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(normaliseConfigName(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
@@ -59,8 +59,12 @@ TEST(ConfigList, ChildIndexBoundsAndNullChild)
 
 TEST(ConfigList, HasValueIgnoresWhiteSpace)
 {
-    const struct { const char *value; bool has; } cases[] = {
-        {"", false}, {"   ", false}, {"\n", false}, {" 0 ", true}, {"x", true},
+    const struct
+    {
+        const char *value;
+        bool has;
+    } cases[] = {
+            {"", false}, {"   ", false}, {"\n", false}, {" 0 ", true}, {"x", true},
     };
     for (const auto &c : cases) {
         ConfigList n(QStringLiteral("n"), QString::fromLatin1(c.value));
@@ -105,7 +109,8 @@ TEST(ConfigList, CursorsResetOverSubtree)
 
 namespace {
 int g_destroyed = 0;
-struct CountingNode : ConfigList {
+struct CountingNode : ConfigList
+{
     using ConfigList::ConfigList;
     ~CountingNode() { ++g_destroyed; }
 };

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QSignalSpy>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -44,8 +44,9 @@ public:
     {
         ++applyCalls;
         const ConfigList *node = config->findChild(QStringLiteral("fake"));
-        appliedValue = node && node->findChild(QStringLiteral("value")) ? node->findChild(QStringLiteral("value"))->getValue()
-                                                                         : QString();
+        appliedValue = node && node->findChild(QStringLiteral("value"))
+                               ? node->findChild(QStringLiteral("value"))->getValue()
+                               : QString();
         if (auto hook = onApply)
             hook();
     }
@@ -209,7 +210,9 @@ TEST_F(ConfigManagerTest, WriteAskedDuringReadRunsAfterTheReadAppliedTheFile)
         m.scheduleWriteConfig_SLOT(60000);
         immediate = m.writeConfig_SLOT();
     };
-    engine.onGetConfig = [&] { order << QStringLiteral("getConfig"); };
+    engine.onGetConfig = [&] {
+        order << QStringLiteral("getConfig");
+    };
     EXPECT_TRUE(m.readConfig());
     EXPECT_FALSE(immediate);
     EXPECT_EQ(order, (QStringList{QStringLiteral("apply"), QStringLiteral("getConfig")}));

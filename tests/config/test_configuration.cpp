@@ -36,40 +36,62 @@ TEST(Configuration, FreshObjectWritesItsDefaultsInOrder)
     EXPECT_EQ(node->getName(), QStringLiteral("configuration"));
     EXPECT_EQ(keysAndValues(node.get()),
               (QStringList{"defaultFro=100", "defaultSro=100", "defaultJogSpeed=100", "defaultJogStep=1",
-                           "maxGraphVelocity=100", "zPointColorMin=0", "zPointColorMax=100",
-                           "defaultJogMode=STEP", "defaultUnits=mm", "defaultFeedrate=1",
-                           "defaultSpindleSpeed=1", "defaultPrecision=0.01", "offOutsInEstop=false",
-                           "screen=default", "forceDarkMode=0"}));
+                           "maxGraphVelocity=100", "zPointColorMin=0", "zPointColorMax=100", "defaultJogMode=STEP",
+                           "defaultUnits=mm", "defaultFeedrate=1", "defaultSpindleSpeed=1", "defaultPrecision=0.01",
+                           "offOutsInEstop=false", "screen=default", "forceDarkMode=0"}));
 }
 
 TEST(Configuration, ClampsAndConversionsFromTree)
 {
-    struct Case { const char *key; const char *text; std::function<QString(const Configuration &)> get; const char *expected; int emits; };
-    const auto fro = [](const Configuration &c) { return QString::number(c.getDefaultFro()); };
-    const auto sro = [](const Configuration &c) { return QString::number(c.getDefaultSro()); };
-    const auto step = [](const Configuration &c) { return QString::number(c.getDefaultJogStep()); };
-    const auto speed = [](const Configuration &c) { return QString::number(c.getDefaultJogSpeed()); };
-    const auto mode = [](const Configuration &c) { return QString::number(c.getDefaultJogMode()); };
-    const auto units = [](const Configuration &c) { return QString::number(c.getDefaultUnits()); };
-    const auto outs = [](const Configuration &c) { return QString::number(c.getOffOutsInEstop()); };
-    const auto dark = [](const Configuration &c) { return QString::number(c.getForceDarkMode()); };
+    struct Case
+    {
+        const char *key;
+        const char *text;
+        std::function<QString(const Configuration &)> get;
+        const char *expected;
+        int emits;
+    };
+    const auto fro = [](const Configuration &c) {
+        return QString::number(c.getDefaultFro());
+    };
+    const auto sro = [](const Configuration &c) {
+        return QString::number(c.getDefaultSro());
+    };
+    const auto step = [](const Configuration &c) {
+        return QString::number(c.getDefaultJogStep());
+    };
+    const auto speed = [](const Configuration &c) {
+        return QString::number(c.getDefaultJogSpeed());
+    };
+    const auto mode = [](const Configuration &c) {
+        return QString::number(c.getDefaultJogMode());
+    };
+    const auto units = [](const Configuration &c) {
+        return QString::number(c.getDefaultUnits());
+    };
+    const auto outs = [](const Configuration &c) {
+        return QString::number(c.getOffOutsInEstop());
+    };
+    const auto dark = [](const Configuration &c) {
+        return QString::number(c.getForceDarkMode());
+    };
     const Case cases[] = {
-        {"defaultFro", "500", fro, "300", 1},
-        {"defaultFro", "-5", fro, "0", 1},
-        {"defaultFro", "abc", fro, "100", 0},
-        {"defaultSro", "250", sro, "200", 1},
-        {"defaultJogStep", "0", step, "1e-06", 1},
-        {"defaultJogStep", "2", step, "1", 1},
-        {"defaultJogSpeed", "150", speed, "100", 1},
-        {"defaultJogSpeed", "-1", speed, "0", 1},
-        {"defaultJogMode", "step", mode, "1", 0},
-        {"defaultJogMode", "CONTINOUS", mode, "0", 1},
-        {"defaultUnits", "MM", units, "1", 1},
-        {"defaultUnits", "mm", units, "0", 1},
-        {"offOutsInEstop", "True", outs, "0", 1},
-        {"offOutsInEstop", "true", outs, "1", 1},
-        {"forceDarkMode", "false", dark, "0", 0},
-        {"forceDarkMode", "1", dark, "1", 0}, // screen signals are held after construction
+            {"defaultFro", "500", fro, "300", 1},
+            {"defaultFro", "-5", fro, "0", 1},
+            {"defaultFro", "abc", fro, "100", 0},
+            {"defaultSro", "250", sro, "200", 1},
+            {"defaultJogStep", "0", step, "1e-06", 1},
+            {"defaultJogStep", "2", step, "1", 1},
+            {"defaultJogSpeed", "150", speed, "100", 1},
+            {"defaultJogSpeed", "-1", speed, "0", 1},
+            {"defaultJogMode", "step", mode, "1", 0},
+            {"defaultJogMode", "CONTINOUS", mode, "0", 1},
+            {"defaultUnits", "MM", units, "1", 1},
+            {"defaultUnits", "mm", units, "0", 1},
+            {"offOutsInEstop", "True", outs, "0", 1},
+            {"offOutsInEstop", "true", outs, "1", 1},
+            {"forceDarkMode", "false", dark, "0", 0},
+            {"forceDarkMode", "1", dark, "1", 0}, // screen signals are held after construction
     };
     for (const Case &k : cases) {
         Configuration c;
@@ -84,8 +106,8 @@ TEST(Configuration, ClampsAndConversionsFromTree)
         auto tree = configNode({{QString::fromLatin1(k.key), QString::fromLatin1(k.text)}});
         c.setConfig(tree.get());
         EXPECT_EQ(k.get(c), QString::fromLatin1(k.expected)) << k.key << "=" << k.text;
-        const int total = fros.count() + sros.count() + steps.count() + speeds.count() + modes.count()
-                          + unitss.count() + outss.count() + darks.count();
+        const int total = fros.count() + sros.count() + steps.count() + speeds.count() + modes.count() + unitss.count()
+                          + outss.count() + darks.count();
         EXPECT_EQ(total, k.emits) << k.key << "=" << k.text;
     }
 }

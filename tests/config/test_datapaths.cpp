@@ -48,7 +48,7 @@ bool throwsText(const std::function<void()> &fn)
 class BlockingTask : public QRunnable
 {
 public:
-    explicit BlockingTask(QSemaphore &release) : m_release(release) {}
+    explicit BlockingTask(QSemaphore &release) : m_release(release) { }
     void run() override { m_release.acquire(); }
 
 private:
@@ -64,39 +64,44 @@ TEST_F(DataPaths, ComposersFollowTheLayout)
     const QString app = root.path();
     const QString p = app + QStringLiteral("/profiles/Mill");
 
-    const struct { QString actual; QString expected; } cases[] = {
-        {profilesDir(), app + QStringLiteral("/profiles")},
-        {profileDir(), p},
-        {profileConfigPath(), p + QStringLiteral("/config.xml")},
-        {profileScriptsDir(), p + QStringLiteral("/scripts")},
-        {profileScriptPath(QStringLiteral("tool")), p + QStringLiteral("/scripts/tool.py")},
-        {macroScriptPath(6), p + QStringLiteral("/scripts/m6.py")},
-        {macroScriptPath(-1), p + QStringLiteral("/scripts/m-1.py")},
-        {probingScriptPath(), p + QStringLiteral("/scripts/probing.py")},
-        {initScriptPath(), p + QStringLiteral("/scripts/___INIT.py")},
-        {guiUpdateScriptPath(), p + QStringLiteral("/scripts/___GUIUPD.py")},
-        {dbgDir(), p + QStringLiteral("/dbg/")},
-        {backupDir(), app + QStringLiteral("/backup/Mill")},
-        {backupFilePath(QStringLiteral("20261214090000")), app + QStringLiteral("/backup/Mill/20261214090000.hnprof")},
-        {logFilePath(), app + QStringLiteral("/kestrin.log")},
-        {defaultScriptsDir(), app + QStringLiteral("/python/defaultScripts")},
-        {pythonInstallationPathFile(), app + QStringLiteral("/python/pythonInstallationPath")},
-        {testScriptPath(), app + QStringLiteral("/python/test.py")},
-        {tmpDir(), app + QStringLiteral("/tmp")},
-        {laserGCodePath(), app + QStringLiteral("/tmp/laserGCode.tap")},
-        {laserImagePath(), app + QStringLiteral("/tmp/laserImage.png")},
-        {translationsDir(), applicationDir() + QStringLiteral("/translations")},
-        {screensDir(), app + QStringLiteral("/screens")},
-        {screenDir(QStringLiteral("Other")), app + QStringLiteral("/screens/Other")},
-        {currentScreenDir(), app + QStringLiteral("/screens/Main")},
-        {screenScriptsDir(QStringLiteral("Other")), app + QStringLiteral("/screens/Other/scripts")},
-        {currentScreenScriptsDir(), app + QStringLiteral("/screens/Main/scripts")},
-        {screenScriptPath(QStringLiteral("btn")), app + QStringLiteral("/screens/Main/scripts/btn.py")},
-        {screenColorsPath(QStringLiteral("Other")), app + QStringLiteral("/screens/Other/colors.css")},
-        {screenGuiPRth(QStringLiteral("Other")), app + QStringLiteral("/screens/Other/gui.hnscr")},
-        {fragmentShaderPath(QStringLiteral("path")), QStringLiteral(":/path.frag")},
-        {vertexShaderPath(QStringLiteral("path")), QStringLiteral(":/path.vert")},
-        {pythonResourcePrefix(), QStringLiteral(":/python")},
+    const struct
+    {
+        QString actual;
+        QString expected;
+    } cases[] = {
+            {profilesDir(), app + QStringLiteral("/profiles")},
+            {profileDir(), p},
+            {profileConfigPath(), p + QStringLiteral("/config.xml")},
+            {profileScriptsDir(), p + QStringLiteral("/scripts")},
+            {profileScriptPath(QStringLiteral("tool")), p + QStringLiteral("/scripts/tool.py")},
+            {macroScriptPath(6), p + QStringLiteral("/scripts/m6.py")},
+            {macroScriptPath(-1), p + QStringLiteral("/scripts/m-1.py")},
+            {probingScriptPath(), p + QStringLiteral("/scripts/probing.py")},
+            {initScriptPath(), p + QStringLiteral("/scripts/___INIT.py")},
+            {guiUpdateScriptPath(), p + QStringLiteral("/scripts/___GUIUPD.py")},
+            {dbgDir(), p + QStringLiteral("/dbg/")},
+            {backupDir(), app + QStringLiteral("/backup/Mill")},
+            {backupFilePath(QStringLiteral("20261214090000")),
+             app + QStringLiteral("/backup/Mill/20261214090000.hnprof")},
+            {logFilePath(), app + QStringLiteral("/kestrin.log")},
+            {defaultScriptsDir(), app + QStringLiteral("/python/defaultScripts")},
+            {pythonInstallationPathFile(), app + QStringLiteral("/python/pythonInstallationPath")},
+            {testScriptPath(), app + QStringLiteral("/python/test.py")},
+            {tmpDir(), app + QStringLiteral("/tmp")},
+            {laserGCodePath(), app + QStringLiteral("/tmp/laserGCode.tap")},
+            {laserImagePath(), app + QStringLiteral("/tmp/laserImage.png")},
+            {translationsDir(), applicationDir() + QStringLiteral("/translations")},
+            {screensDir(), app + QStringLiteral("/screens")},
+            {screenDir(QStringLiteral("Other")), app + QStringLiteral("/screens/Other")},
+            {currentScreenDir(), app + QStringLiteral("/screens/Main")},
+            {screenScriptsDir(QStringLiteral("Other")), app + QStringLiteral("/screens/Other/scripts")},
+            {currentScreenScriptsDir(), app + QStringLiteral("/screens/Main/scripts")},
+            {screenScriptPath(QStringLiteral("btn")), app + QStringLiteral("/screens/Main/scripts/btn.py")},
+            {screenColorsPath(QStringLiteral("Other")), app + QStringLiteral("/screens/Other/colors.css")},
+            {screenGuiPRth(QStringLiteral("Other")), app + QStringLiteral("/screens/Other/gui.hnscr")},
+            {fragmentShaderPath(QStringLiteral("path")), QStringLiteral(":/path.frag")},
+            {vertexShaderPath(QStringLiteral("path")), QStringLiteral(":/path.vert")},
+            {pythonResourcePrefix(), QStringLiteral(":/python")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.actual, QDir::toNativeSeparators(c.expected));
@@ -123,8 +128,12 @@ TEST_F(DataPaths, RootIsTheProgramFolderUnlessOverridden)
 
 TEST_F(DataPaths, OutsideNamesMustBeOnePathComponent)
 {
-    const QStringList unsafe{QString(),           QStringLiteral("."),     QStringLiteral(".."),
-                             QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral("/abs"),
+    const QStringList unsafe{QString(),
+                             QStringLiteral("."),
+                             QStringLiteral(".."),
+                             QStringLiteral("a/b"),
+                             QStringLiteral("..\\x"),
+                             QStringLiteral("/abs"),
                              QStringLiteral("C:x")};
     for (const QString &name : unsafe) {
         EXPECT_FALSE(isSinglePathComponent(name)) << name.toStdString();
@@ -171,8 +180,9 @@ TEST_F(DataPaths, NamesDefaultScreenAndDebugFiles)
     setCurrentProfileName(QStringLiteral("Mill"));
     setVersionTag(QString::asprintf("%d_%d%02d", 3, 4, 6));
     const QString dbg = QDir::fromNativeSeparators(dbgTxtFilePath(QStringLiteral("Dbg_Pt_")));
-    const QRegularExpression pattern(QRegularExpression::escape(root.path() + QStringLiteral("/profiles/Mill/dbg/Dbg_Pt__3_406_"))
-                                     + QStringLiteral("\\d{14}\\.txt"));
+    const QRegularExpression pattern(
+            QRegularExpression::escape(root.path() + QStringLiteral("/profiles/Mill/dbg/Dbg_Pt__3_406_"))
+            + QStringLiteral("\\d{14}\\.txt"));
     EXPECT_TRUE(pattern.match(dbg).hasMatch()) << dbg.toStdString();
     EXPECT_TRUE(dbgXmlFilePath(QStringLiteral("Dbg_Objects_")).endsWith(QStringLiteral(".xml")));
 

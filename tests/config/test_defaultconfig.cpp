@@ -53,9 +53,8 @@ TEST(DefaultConfig, TopLevelOrderAndConfigurationValues)
     testutil::TempDataRoot root;
     std::unique_ptr<ConfigList> tree(makeDefaultConfig(QStringLiteral("defaultValues"), 6));
     EXPECT_EQ(tree->getName(), QStringLiteral("defaultValues"));
-    EXPECT_EQ(childNames(tree.get()),
-              (QStringList{"configuration", "position", "device", "trajectoryManager", "interpreter", "pyActions",
-                           "debugger", "actionButtons"}));
+    EXPECT_EQ(childNames(tree.get()), (QStringList{"configuration", "position", "device", "trajectoryManager",
+                                                   "interpreter", "pyActions", "debugger", "actionButtons"}));
     EXPECT_EQ(childNames(at(tree.get(), {"configuration"})),
               (QStringList{"defaultFro", "defaultSro", "defaultJogSpeed", "defaultJogStep", "defaultJogMode",
                            "maxGraphVelocity", "zPointColorMin", "zPointColorMax", "defaultUnits", "defaultFeedrate",
@@ -66,7 +65,8 @@ TEST(DefaultConfig, TopLevelOrderAndConfigurationValues)
               (QStringList{"axesManager", "estopIOOSignal", "spindle", "coolant"}));
     EXPECT_EQ(valueAt(tree.get(), {"device", "driver", "spindle", "sroRegulator", "value"}), QStringLiteral("100"));
     EXPECT_EQ(valueAt(tree.get(), {"device", "driver", "spindle", "maxSpeed"}), QStringLiteral("18000"));
-    EXPECT_EQ(valueAt(tree.get(), {"trajectoryManager", "trajectoryPlanner", "section", "segmentsLinker", "minPolyAngle"}),
+    EXPECT_EQ(valueAt(tree.get(),
+                      {"trajectoryManager", "trajectoryPlanner", "section", "segmentsLinker", "minPolyAngle"}),
               QStringLiteral("2.1118483949"));
     EXPECT_EQ(valueAt(tree.get(), {"interpreter", "camInterpreter", "reverse"}), QStringLiteral("false"));
     EXPECT_EQ(at(tree.get(), {"interpreter", "camInterpreter", "grindPathMaker"})->childCount(), 11);
@@ -81,7 +81,8 @@ TEST(DefaultConfig, InterpreterTablesAreComplete)
     std::unique_ptr<ConfigList> tree(makeDefaultConfig(QStringLiteral("defaultValues"), 6));
     const ConfigList *inner = at(tree.get(), {"interpreter", "interpreter"});
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(childNames(inner), (QStringList{"offsetBaseNr", "offsetBases", "tools", "spindleToolNr", "selectedToolNr"}));
+    EXPECT_EQ(childNames(inner),
+              (QStringList{"offsetBaseNr", "offsetBases", "tools", "spindleToolNr", "selectedToolNr"}));
     const ConfigList *bases = at(inner, {"offsetBases"});
     ASSERT_EQ(bases->childCount(), 9);
     EXPECT_EQ(bases->getChild(8)->getName(), QStringLiteral("base9"));
@@ -98,15 +99,23 @@ TEST(DefaultConfig, AxisGroupsFollowTheAxisCount)
 {
     std::unique_ptr<ConfigList> none(makeDefaultConfig(QStringLiteral("defaultValues"), 0));
     EXPECT_EQ(at(none.get(), kAxes)->childCount(), 0);
-    EXPECT_EQ(childNames(at(none.get(), {"device", "driver", "axesManager"})), (QStringList{"axes", "dereferenceEnable"}));
+    EXPECT_EQ(childNames(at(none.get(), {"device", "driver", "axesManager"})),
+              (QStringList{"axes", "dereferenceEnable"}));
 
     std::unique_ptr<ConfigList> seven(makeDefaultConfig(QStringLiteral("defaultValues"), 7));
     const ConfigList *axes = at(seven.get(), kAxes);
     ASSERT_EQ(axes->childCount(), 7);
-    const struct { int n; const char *order; const char *enable; const char *ext; bool kits; } cases[] = {
-        {0, "1", "true", "true", true},   {1, "2", "true", "true", true},   {2, "0", "true", "true", true},
-        {3, "3", "true", "true", true},   {4, "4", "false", "true", false}, {5, "5", "false", "true", false},
-        {6, "6", "false", "false", false},
+    const struct
+    {
+        int n;
+        const char *order;
+        const char *enable;
+        const char *ext;
+        bool kits;
+    } cases[] = {
+            {0, "1", "true", "true", true},    {1, "2", "true", "true", true},   {2, "0", "true", "true", true},
+            {3, "3", "true", "true", true},    {4, "4", "false", "true", false}, {5, "5", "false", "true", false},
+            {6, "6", "false", "false", false},
     };
     for (const auto &c : cases) {
         const ConfigList *a = axes->getChild(c.n);
@@ -131,13 +140,18 @@ TEST(DefaultConfig, IoSignalGroupsHaveUnassignedPinsOfTheirKind)
 {
     std::unique_ptr<ConfigList> tree(makeDefaultConfig(QStringLiteral("defaultValues"), 4));
     const ConfigList *driver = at(tree.get(), {"device", "driver"});
-    const struct { QStringList path; const char *type; const char *dir; } cases[] = {
-        {{"estopIOOSignal"}, "DIGITAL", "INPUT"},
-        {{"spindle", "spindleCwIOSignal"}, "DIGITAL", "OUTPUT"},
-        {{"spindle", "spindleCcwIOSignal"}, "DIGITAL", "OUTPUT"},
-        {{"spindle", "spindleAOIOSignal"}, "ANALOG", "OUTPUT"},
-        {{"coolant", "floodIOSignal"}, "DIGITAL", "OUTPUT"},
-        {{"coolant", "mistIOSignal"}, "DIGITAL", "OUTPUT"},
+    const struct
+    {
+        QStringList path;
+        const char *type;
+        const char *dir;
+    } cases[] = {
+            {{"estopIOOSignal"}, "DIGITAL", "INPUT"},
+            {{"spindle", "spindleCwIOSignal"}, "DIGITAL", "OUTPUT"},
+            {{"spindle", "spindleCcwIOSignal"}, "DIGITAL", "OUTPUT"},
+            {{"spindle", "spindleAOIOSignal"}, "ANALOG", "OUTPUT"},
+            {{"coolant", "floodIOSignal"}, "DIGITAL", "OUTPUT"},
+            {{"coolant", "mistIOSignal"}, "DIGITAL", "OUTPUT"},
     };
     for (const auto &c : cases) {
         const ConfigList *sig = at(driver, c.path);

@@ -25,7 +25,8 @@ TEST(FilesManager, NewFileWritersCreateFoldersAndRefuseExistingFiles)
 
     FilesManager::appendTextToFile(text, QStringLiteral("grüße\n"));
     FilesManager::writeFile(data, QByteArray("\x00\x01\xff", 3));
-    EXPECT_EQ(testutil::readFile(text), QByteArray("gr\xc3\xbc\xc3\x9f" "e\n"));
+    EXPECT_EQ(testutil::readFile(text), QByteArray("gr\xc3\xbc\xc3\x9f"
+                                                   "e\n"));
     EXPECT_EQ(testutil::readFile(data), QByteArray("\x00\x01\xff", 3));
 
     const QString textError = errorOf([&] { FilesManager::appendTextToFile(text, QStringLiteral("other")); });
@@ -34,14 +35,17 @@ TEST(FilesManager, NewFileWritersCreateFoldersAndRefuseExistingFiles)
     const QString dataError = errorOf([&] { FilesManager::writeFile(data, "other"); });
     EXPECT_TRUE(dataError.contains(QStringLiteral("FilesManager::writeFile"))) << dataError.toStdString();
     EXPECT_TRUE(dataError.endsWith(QStringLiteral(": file exists (") + data + QLatin1Char(')')));
-    EXPECT_EQ(testutil::readFile(text), QByteArray("gr\xc3\xbc\xc3\x9f" "e\n"));
+    EXPECT_EQ(testutil::readFile(text), QByteArray("gr\xc3\xbc\xc3\x9f"
+                                                   "e\n"));
     EXPECT_EQ(testutil::readFile(data), QByteArray("\x00\x01\xff", 3));
 
     // A parent "folder" that is a file cannot be created.
     const QString blocked = text + QStringLiteral("/inside.txt");
-    EXPECT_TRUE(errorOf([&] { FilesManager::writeFile(blocked, "x"); }).endsWith(QStringLiteral(": can't create path")));
-    EXPECT_TRUE(errorOf([&] { FilesManager::appendDataToFile(blocked, "x"); })
-                    .endsWith(QStringLiteral(": can't create path")));
+    EXPECT_TRUE(
+            errorOf([&] { FilesManager::writeFile(blocked, "x"); }).endsWith(QStringLiteral(": can't create path")));
+    EXPECT_TRUE(errorOf([&] {
+                    FilesManager::appendDataToFile(blocked, "x");
+                }).endsWith(QStringLiteral(": can't create path")));
 }
 
 TEST(FilesManager, AppendDataCreatesThenAppendsAndReportsFailures)
@@ -60,8 +64,9 @@ TEST(FilesManager, AppendDataCreatesThenAppendsAndReportsFailures)
     if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
         const QString full = dir.filePath(QStringLiteral("full"));
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), full));
-        EXPECT_TRUE(errorOf([&] { FilesManager::appendDataToFile(full, QByteArray(4096, 'x')); })
-                        .endsWith(QStringLiteral(": Can't write file (") + full + QLatin1Char(')')));
+        EXPECT_TRUE(errorOf([&] {
+                        FilesManager::appendDataToFile(full, QByteArray(4096, 'x'));
+                    }).endsWith(QStringLiteral(": Can't write file (") + full + QLatin1Char(')')));
     }
 }
 
@@ -113,8 +118,9 @@ TEST(FilesManager, RemoveHandlesMissingFilesFoldersAndLinks)
 
     // removeDir given a link to a folder refuses it rather than emptying the folder behind it.
     ASSERT_TRUE(QFile::link(kept, link));
-    EXPECT_TRUE(errorOf([&] { FilesManager::removeDir(link); })
-                    .endsWith(QStringLiteral(": It's not a dir (") + link + QLatin1Char(')')));
+    EXPECT_TRUE(errorOf([&] {
+                    FilesManager::removeDir(link);
+                }).endsWith(QStringLiteral(": It's not a dir (") + link + QLatin1Char(')')));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(testutil::readFile(kept + QStringLiteral("/inside.txt")), QByteArray("i"));
 }
@@ -161,15 +167,17 @@ TEST(FilesManager, RenameWithinParent)
     FilesManager::rename(folder, QStringLiteral("renamed"));
     EXPECT_EQ(testutil::readFile(dir.filePath(QStringLiteral("renamed/x.txt"))), QByteArray("x"));
 
-    EXPECT_TRUE(errorOf([&] { FilesManager::rename(a, QStringLiteral("d.txt")); })
-                    .endsWith(QStringLiteral(": path doesn't exist")));
+    EXPECT_TRUE(errorOf([&] {
+                    FilesManager::rename(a, QStringLiteral("d.txt"));
+                }).endsWith(QStringLiteral(": path doesn't exist")));
 
     // A new name that is not one plain name would move the entry out of its folder: refused.
     const QString renamed = dir.filePath(QStringLiteral("renamed"));
     for (const char *bad : {"../moved", "sub/moved", "..", "", "/tmp/moved"}) {
-        EXPECT_TRUE(errorOf([&] { FilesManager::rename(renamed, QString::fromUtf8(bad)); })
-                        .endsWith(QStringLiteral(": can't rename")))
-            << bad;
+        EXPECT_TRUE(errorOf([&] {
+                        FilesManager::rename(renamed, QString::fromUtf8(bad));
+                    }).endsWith(QStringLiteral(": can't rename")))
+                << bad;
         EXPECT_TRUE(QFileInfo(renamed).isDir()) << bad;
     }
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(dir.path()).absolutePath() + QStringLiteral("/moved")));
@@ -188,13 +196,13 @@ TEST(FilesManager, CopyDirCopiesTreeAndStopsAtExistingFile)
 
     const QString dst = dir.filePath(QStringLiteral("out/dst"));
     FilesManager::copyDir(src, dst);
-    EXPECT_EQ(listTree(dst), (QStringList{QStringLiteral("A/"), QStringLiteral("A/deep/"),
-                                          QStringLiteral("A/deep/y.txt=y"), QStringLiteral("A/x.txt=x"),
-                                          QStringLiteral("b.txt=b"), QStringLiteral("empty/")}));
+    EXPECT_EQ(listTree(dst),
+              (QStringList{QStringLiteral("A/"), QStringLiteral("A/deep/"), QStringLiteral("A/deep/y.txt=y"),
+                           QStringLiteral("A/x.txt=x"), QStringLiteral("b.txt=b"), QStringLiteral("empty/")}));
 
     const QString again = errorOf([&] { FilesManager::copyDir(src, dst); });
     EXPECT_EQ(again, QStringLiteral("Can't copy ") + src + QStringLiteral("/A/deep/y.txt to ")
-                         + QFileInfo(dst + QStringLiteral("/A/deep/y.txt")).absoluteFilePath());
+                             + QFileInfo(dst + QStringLiteral("/A/deep/y.txt")).absoluteFilePath());
 
     // Copying a folder into a folder of its own ends.
     FilesManager::copyDir(src, src + QStringLiteral("/copy"));

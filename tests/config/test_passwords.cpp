@@ -110,8 +110,8 @@ TEST(PasswordsManager, ApplyingTreesCountsFoundKeysAndKeepsMissingOnes)
 TEST(PasswordsManager, LegacyClearPasswordOpensAndIsStoredHashedOnNextWrite)
 {
     PasswordsManager pm;
-    auto legacy = sectionWith({{QStringLiteral("configuration"), QStringLiteral("old$pass")},
-                               {QStringLiteral("guiEditor"), QString()}});
+    auto legacy = sectionWith(
+            {{QStringLiteral("configuration"), QStringLiteral("old$pass")}, {QStringLiteral("guiEditor"), QString()}});
     pm.setConfig(legacy.get());
     EXPECT_TRUE(pm.hasPassword(PASSWORD_CONFIGURATION));
     EXPECT_TRUE(pm.verifyPassword(PASSWORD_CONFIGURATION, QStringLiteral("old$pass")));
@@ -128,10 +128,11 @@ TEST(PasswordsManager, MalformedRecordsAreTakenAsLegacyText)
     // Text that only looks like a record (bad iteration count, wrong key length, bad base64)
     // is a clear password of an older file, not a hash that could never match.
     const QString cases[] = {
-        QStringLiteral("pbkdf2-sha256$0$AAAAAAAAAAAAAAAAAAAAAA==$AAAA"),
-        QStringLiteral("pbkdf2-sha256$1000$AAAAAAAAAAAAAAAAAAAAAA==$AAAA"),
-        QStringLiteral("pbkdf2-sha256$1000$!!$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="),
-        QStringLiteral("pbkdf2-sha256$99999999999$AAAAAAAAAAAAAAAAAAAAAA==$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="),
+            QStringLiteral("pbkdf2-sha256$0$AAAAAAAAAAAAAAAAAAAAAA==$AAAA"),
+            QStringLiteral("pbkdf2-sha256$1000$AAAAAAAAAAAAAAAAAAAAAA==$AAAA"),
+            QStringLiteral("pbkdf2-sha256$1000$!!$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="),
+            QStringLiteral(
+                    "pbkdf2-sha256$99999999999$AAAAAAAAAAAAAAAAAAAAAA==$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="),
     };
     for (const QString &text : cases) {
         EXPECT_FALSE(PasswordsManager::isHashRecord(text)) << text.toStdString();

@@ -157,7 +157,8 @@ TEST_F(EngineConfigTest, LegacyClearPasswordOpensAndIsHashedAtTheNextWrite)
     ASSERT_TRUE(e.getConfigManager()->writeConfig_SLOT());
     ConfigList saved(QStringLiteral("Engine"), QString());
     ASSERT_TRUE(saved.read(profileConfigPath()));
-    const QString stored = saved.findChild(QStringLiteral("PasswordsManager"))->findChild(QStringLiteral("guiEditor"))->getValue();
+    const QString stored
+            = saved.findChild(QStringLiteral("PasswordsManager"))->findChild(QStringLiteral("guiEditor"))->getValue();
     EXPECT_TRUE(PasswordsManager::isHashRecord(stored));
     EXPECT_FALSE(stored.contains(QStringLiteral("screens4me")));
 }
@@ -274,7 +275,9 @@ TEST_F(EngineConfigTest, ReloadAskedDuringAWriteRunsAfterItWithoutAWarning)
     ASSERT_TRUE(connectAndRead(e));
     QSignalSpy warnings(&e, &Engine::warning_SIG);
     bool nested = true;
-    e.onGetConfig = [&] { nested = e.readConfigurationFromXml_SLOT(); };
+    e.onGetConfig = [&] {
+        nested = e.readConfigurationFromXml_SLOT();
+    };
     e.getConfiguration()->setDefaultFro(260);
     Q_EMIT e.writeConfigurationToConfigXml_SIG();
     EXPECT_FALSE(nested); // held back until the write had finished
@@ -290,37 +293,39 @@ TEST_F(EngineConfigTest, GeneralSettingSlotsForwardAndTheirSignalsAreRelayed)
     Configuration *c = e.getConfiguration();
     // Each slot, the relayed signal and what the configuration then holds (clamped where it
     // clamps).
-    const struct {
+    const struct
+    {
         const char *name;
         std::function<void()> call;
         const char *relayed;
         std::function<QVariant()> stored;
         QVariant expected;
     } cases[] = {
-        {"fro", [&] { e.setDefaultFro_SLOT(500); }, SIGNAL(defaultFroChanged_SIG(int)),
-         [c] { return QVariant(c->getDefaultFro()); }, 300},
-        {"sro", [&] { e.setDefaultSro_SLOT(-5); }, SIGNAL(defaultSroChanged_SIG(int)),
-         [c] { return QVariant(c->getDefaultSro()); }, 0},
-        {"jog speed", [&] { e.setDefaultJogSpeed_SLOT(150.0f); }, SIGNAL(defaultJogSpeedChanged_SIG(float)),
-         [c] { return QVariant(c->getDefaultJogSpeed()); }, 100.0f},
-        {"jog step", [&] { e.setDefaultJogStep_SLOT(0.0); }, SIGNAL(defaultJogStepChanged_SIG(double)),
-         [c] { return QVariant(c->getDefaultJogStep()); }, 0.000001},
-        {"jog mode", [&] { e.setDefaultJogMode_SLOT(0); }, SIGNAL(defaultJogModeChanged_SIG(int)),
-         [c] { return QVariant(c->getDefaultJogMode()); }, 0},
-        {"feed rate", [&] { e.setDefaultFeedrate_SLOT(1200.0); }, SIGNAL(defaultFeedrateChanged_SIG(double)),
-         [c] { return QVariant(c->getDefaultFeedrate()); }, 1200.0},
-        {"spindle speed", [&] { e.setDefaultSpindleSpeed_SLOT(9000.0); }, SIGNAL(defaultSpindleSpeedChanged_SIG(double)),
-         [c] { return QVariant(c->getDefaultSpindleSpeed()); }, 9000.0},
-        {"units", [&] { e.setDefaultUnits_SLOT(UNITS_INCH); }, SIGNAL(defaultUnitsChanged_SIG(UnitType)),
-         [c] { return QVariant(int(c->getDefaultUnits())); }, int(UNITS_INCH)},
-        {"precision", [&] { e.setDefaultPrecision_SLOT(0.001); }, SIGNAL(defaultPrecisionChanged_SIG(double)),
-         [c] { return QVariant(c->getDefaultPrecision()); }, 0.001},
-        {"graph velocity", [&] { e.setMaxGraphVelocity_SLOT(250.0); }, SIGNAL(maxGraphVelocityChanged_SIG(double)),
-         [c] { return QVariant(c->getMaxGraphVelocity()); }, 250.0},
-        {"z colour min", [&] { e.setZPointColorMin_SLOT(-3.0); }, SIGNAL(zPointColorMinChanged_SIG(double)),
-         [c] { return QVariant(c->getZPointColorMin()); }, -3.0},
-        {"z colour max", [&] { e.setZPointColorMax_SLOT(12.0); }, SIGNAL(zPointColorMaxChanged_SIG(double)),
-         [c] { return QVariant(c->getZPointColorMax()); }, 12.0},
+            {"fro", [&] { e.setDefaultFro_SLOT(500); }, SIGNAL(defaultFroChanged_SIG(int)),
+             [c] { return QVariant(c->getDefaultFro()); }, 300},
+            {"sro", [&] { e.setDefaultSro_SLOT(-5); }, SIGNAL(defaultSroChanged_SIG(int)),
+             [c] { return QVariant(c->getDefaultSro()); }, 0},
+            {"jog speed", [&] { e.setDefaultJogSpeed_SLOT(150.0f); }, SIGNAL(defaultJogSpeedChanged_SIG(float)),
+             [c] { return QVariant(c->getDefaultJogSpeed()); }, 100.0f},
+            {"jog step", [&] { e.setDefaultJogStep_SLOT(0.0); }, SIGNAL(defaultJogStepChanged_SIG(double)),
+             [c] { return QVariant(c->getDefaultJogStep()); }, 0.000001},
+            {"jog mode", [&] { e.setDefaultJogMode_SLOT(0); }, SIGNAL(defaultJogModeChanged_SIG(int)),
+             [c] { return QVariant(c->getDefaultJogMode()); }, 0},
+            {"feed rate", [&] { e.setDefaultFeedrate_SLOT(1200.0); }, SIGNAL(defaultFeedrateChanged_SIG(double)),
+             [c] { return QVariant(c->getDefaultFeedrate()); }, 1200.0},
+            {"spindle speed", [&] { e.setDefaultSpindleSpeed_SLOT(9000.0); },
+             SIGNAL(defaultSpindleSpeedChanged_SIG(double)), [c] { return QVariant(c->getDefaultSpindleSpeed()); },
+             9000.0},
+            {"units", [&] { e.setDefaultUnits_SLOT(UNITS_INCH); }, SIGNAL(defaultUnitsChanged_SIG(UnitType)),
+             [c] { return QVariant(int(c->getDefaultUnits())); }, int(UNITS_INCH)},
+            {"precision", [&] { e.setDefaultPrecision_SLOT(0.001); }, SIGNAL(defaultPrecisionChanged_SIG(double)),
+             [c] { return QVariant(c->getDefaultPrecision()); }, 0.001},
+            {"graph velocity", [&] { e.setMaxGraphVelocity_SLOT(250.0); }, SIGNAL(maxGraphVelocityChanged_SIG(double)),
+             [c] { return QVariant(c->getMaxGraphVelocity()); }, 250.0},
+            {"z colour min", [&] { e.setZPointColorMin_SLOT(-3.0); }, SIGNAL(zPointColorMinChanged_SIG(double)),
+             [c] { return QVariant(c->getZPointColorMin()); }, -3.0},
+            {"z colour max", [&] { e.setZPointColorMax_SLOT(12.0); }, SIGNAL(zPointColorMaxChanged_SIG(double)),
+             [c] { return QVariant(c->getZPointColorMax()); }, 12.0},
     };
     for (const auto &k : cases) {
         QSignalSpy relayed(&e, k.relayed);

@@ -42,12 +42,36 @@ public:
     QThread *seenIn[6] = {};
 
 public Q_SLOTS:
-    void vector_SLOT(Vector6 v) { vectorC = v.value(5); note(0); }
-    void param_SLOT(Param p) { paramNr = p.getNr(); note(1); }
-    void pin_SLOT(IOPinDescriptor pin) { pinNr = pin.pinNr; note(2); }
-    void ctrlState_SLOT(ZerbinCtrlState state) { ctrlState = state; note(3); }
-    void password_SLOT(PasswordType type) { passwordType = type; note(4); }
-    void state_SLOT(EngineState state) { engineState = state; note(5); }
+    void vector_SLOT(Vector6 v)
+    {
+        vectorC = v.value(5);
+        note(0);
+    }
+    void param_SLOT(Param p)
+    {
+        paramNr = p.getNr();
+        note(1);
+    }
+    void pin_SLOT(IOPinDescriptor pin)
+    {
+        pinNr = pin.pinNr;
+        note(2);
+    }
+    void ctrlState_SLOT(ZerbinCtrlState state)
+    {
+        ctrlState = state;
+        note(3);
+    }
+    void password_SLOT(PasswordType type)
+    {
+        passwordType = type;
+        note(4);
+    }
+    void state_SLOT(EngineState state)
+    {
+        engineState = state;
+        note(5);
+    }
 
 private:
     void note(int i)
@@ -79,13 +103,17 @@ TEST(EngineMetaTypes, QueuedSignatureConnectionsAcrossThreadsCarryEveryRegistere
     worker.start();
 
     TypedSender sender;
-    const struct { const char *signal; const char *slot; } wires[] = {
-        {SIGNAL(vector_SIG(Vector6)), SLOT(vector_SLOT(Vector6))},
-        {SIGNAL(param_SIG(Param)), SLOT(param_SLOT(Param))},
-        {SIGNAL(pin_SIG(IOPinDescriptor)), SLOT(pin_SLOT(IOPinDescriptor))},
-        {SIGNAL(ctrlState_SIG(ZerbinCtrlState)), SLOT(ctrlState_SLOT(ZerbinCtrlState))},
-        {SIGNAL(password_SIG(PasswordType)), SLOT(password_SLOT(PasswordType))},
-        {SIGNAL(state_SIG(EngineState)), SLOT(state_SLOT(EngineState))},
+    const struct
+    {
+        const char *signal;
+        const char *slot;
+    } wires[] = {
+            {SIGNAL(vector_SIG(Vector6)), SLOT(vector_SLOT(Vector6))},
+            {SIGNAL(param_SIG(Param)), SLOT(param_SLOT(Param))},
+            {SIGNAL(pin_SIG(IOPinDescriptor)), SLOT(pin_SLOT(IOPinDescriptor))},
+            {SIGNAL(ctrlState_SIG(ZerbinCtrlState)), SLOT(ctrlState_SLOT(ZerbinCtrlState))},
+            {SIGNAL(password_SIG(PasswordType)), SLOT(password_SLOT(PasswordType))},
+            {SIGNAL(state_SIG(EngineState)), SLOT(state_SLOT(EngineState))},
     };
     for (const auto &w : wires)
         ASSERT_TRUE(QObject::connect(&sender, w.signal, &receiver, w.slot, Qt::QueuedConnection)) << w.signal;

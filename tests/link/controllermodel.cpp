@@ -12,35 +12,129 @@ uint32_t rdU32(const char *p)
     return v;
 }
 
-void put(QByteArray &b, const void *v, int n) { b.append(static_cast<const char *>(v), n); }
-void putU8(QByteArray &b, uint8_t v) { b.append(char(v)); }
-void putI32(QByteArray &b, int32_t v) { put(b, &v, 4); }
-void putF32(QByteArray &b, float v) { put(b, &v, 4); }
-void putF64(QByteArray &b, double v) { put(b, &v, 8); }
+void put(QByteArray &b, const void *v, int n)
+{
+    b.append(static_cast<const char *>(v), n);
+}
+void putU8(QByteArray &b, uint8_t v)
+{
+    b.append(char(v));
+}
+void putI32(QByteArray &b, int32_t v)
+{
+    put(b, &v, 4);
+}
+void putF32(QByteArray &b, float v)
+{
+    put(b, &v, 4);
+}
+void putF64(QByteArray &b, double v)
+{
+    put(b, &v, 8);
+}
 
 } // namespace
 
 int ControllerModel::requestLength(const char *p, int left)
 {
     static const int fixed[256] = {
-        // 0..9
-        0, 1, 1, 1, 1, 6, 10, 2, 2, 0,
-        // 10..19
-        1, 0, 1, 0, 9, 1, 17, 1, 11, 10,
-        // 20..29
-        1, 49, 32, 6, 1, 3, 28, 1, 2, 5,
-        // 30..39
-        9, 1, 10, 2, 1, 1, 1, 1, 1, 10,
-        // 40..49
-        6, 2, 2, 2, 31, 10, 2, 1, 0, 0,
-        // 50..59
-        0, 1, 1, 0, 0, 8, 1, 7, 4, 2,
-        // 60..69
-        1, 4, 2, 2, 3, 7, 3, 2, 0, 3,
-        // 70..79
-        7, 27, 1, 1, 2, 16, 1, 3, 5, 3,
-        // 80..87
-        1, 193, 1, 3, 6, 6, 2, 1,
+            // 0..9
+            0,
+            1,
+            1,
+            1,
+            1,
+            6,
+            10,
+            2,
+            2,
+            0,
+            // 10..19
+            1,
+            0,
+            1,
+            0,
+            9,
+            1,
+            17,
+            1,
+            11,
+            10,
+            // 20..29
+            1,
+            49,
+            32,
+            6,
+            1,
+            3,
+            28,
+            1,
+            2,
+            5,
+            // 30..39
+            9,
+            1,
+            10,
+            2,
+            1,
+            1,
+            1,
+            1,
+            1,
+            10,
+            // 40..49
+            6,
+            2,
+            2,
+            2,
+            31,
+            10,
+            2,
+            1,
+            0,
+            0,
+            // 50..59
+            0,
+            1,
+            1,
+            0,
+            0,
+            8,
+            1,
+            7,
+            4,
+            2,
+            // 60..69
+            1,
+            4,
+            2,
+            2,
+            3,
+            7,
+            3,
+            2,
+            0,
+            3,
+            // 70..79
+            7,
+            27,
+            1,
+            1,
+            2,
+            16,
+            1,
+            3,
+            5,
+            3,
+            // 80..87
+            1,
+            193,
+            1,
+            3,
+            6,
+            6,
+            2,
+            1,
     };
     const int op = static_cast<uint8_t>(*p);
     int len = fixed[op];
@@ -214,17 +308,57 @@ QByteArray ControllerModel::respond(const QByteArray &request)
     return reply;
 }
 
-void ControllerModel::setMotionKits(int kits) { QMutexLocker l(&m_mutex); m_kits = kits; }
-void ControllerModel::setFreePlaces(int places) { QMutexLocker l(&m_mutex); m_freePlaces = places; }
-void ControllerModel::setCtrlState(int state) { QMutexLocker l(&m_mutex); m_ctrlState = state; }
-void ControllerModel::setEmergency(int code) { QMutexLocker l(&m_mutex); m_emergency = code; }
-void ControllerModel::setModules(int modules) { QMutexLocker l(&m_mutex); m_modules = modules; }
-void ControllerModel::setExtraReply(const QByteArray &records) { QMutexLocker l(&m_mutex); m_extra = records; }
+void ControllerModel::setMotionKits(int kits)
+{
+    QMutexLocker l(&m_mutex);
+    m_kits = kits;
+}
+void ControllerModel::setFreePlaces(int places)
+{
+    QMutexLocker l(&m_mutex);
+    m_freePlaces = places;
+}
+void ControllerModel::setCtrlState(int state)
+{
+    QMutexLocker l(&m_mutex);
+    m_ctrlState = state;
+}
+void ControllerModel::setEmergency(int code)
+{
+    QMutexLocker l(&m_mutex);
+    m_emergency = code;
+}
+void ControllerModel::setModules(int modules)
+{
+    QMutexLocker l(&m_mutex);
+    m_modules = modules;
+}
+void ControllerModel::setExtraReply(const QByteArray &records)
+{
+    QMutexLocker l(&m_mutex);
+    m_extra = records;
+}
 
-QList<QList<int>> ControllerModel::opcodeLog() const { QMutexLocker l(&m_mutex); return m_log; }
-QList<ControllerModel::Point> ControllerModel::points() const { QMutexLocker l(&m_mutex); return m_points; }
-int ControllerModel::requests() const { QMutexLocker l(&m_mutex); return m_log.size(); }
-bool ControllerModel::malformedSeen() const { QMutexLocker l(&m_mutex); return m_malformed; }
+QList<QList<int>> ControllerModel::opcodeLog() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_log;
+}
+QList<ControllerModel::Point> ControllerModel::points() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_points;
+}
+int ControllerModel::requests() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_log.size();
+}
+bool ControllerModel::malformedSeen() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_malformed;
+}
 
 void ControllerModel::clear()
 {

@@ -28,14 +28,14 @@ public:
 
     // Settings of the replies.
     void setMotionKits(int kits);
-    void setFreePlaces(int places);           // reported in every type 3 record; -1 stops reporting
+    void setFreePlaces(int places); // reported in every type 3 record; -1 stops reporting
     void setCtrlState(int state);
     void setEmergency(int code);
-    void setModules(int modules);             // answers request 15 with that many type 4 records
-    void setExtraReply(const QByteArray &records);  // appended to the next reply once
+    void setModules(int modules);                  // answers request 15 with that many type 4 records
+    void setExtraReply(const QByteArray &records); // appended to the next reply once
 
     // What arrived.
-    QList<QList<int>> opcodeLog() const;      // per request, the opcodes in order
+    QList<QList<int>> opcodeLog() const; // per request, the opcodes in order
     QList<Point> points() const;
     int requests() const;
     bool malformedSeen() const;

@@ -2,11 +2,10 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <algorithm>
 #include <QMutexLocker>
+#include <algorithm>
 
-FakeController::FakeController(const QHostAddress &address, quint16 port)
-    : m_address(address), m_requestedPort(port)
+FakeController::FakeController(const QHostAddress &address, quint16 port) : m_address(address), m_requestedPort(port)
 {
     m_thread.setObjectName("FakeController_thread");
     moveToThread(&m_thread);
@@ -202,7 +201,8 @@ void FakeController::answerData(const UdpServerHdr &hdr, const QByteArray &reque
         m_lastTrId = hdr.trId;
         m_lastReply = reply;
     }
-    const int fragments = reply.isEmpty() ? 1 : (reply.size() + UdpServerHdr::MaxPayload - 1) / UdpServerHdr::MaxPayload;
+    const int fragments
+            = reply.isEmpty() ? 1 : (reply.size() + UdpServerHdr::MaxPayload - 1) / UdpServerHdr::MaxPayload;
     QList<QByteArray> datagrams;
     for (int i = 0; i < fragments; ++i) {
         const QByteArray part = reply.mid(i * UdpServerHdr::MaxPayload, UdpServerHdr::MaxPayload);

@@ -21,16 +21,16 @@ public:
     // One fault applied to the next data reply (consumed in order, one per reply).
     enum Fault {
         None,
-        Drop,            // no reply at all
-        Duplicate,       // the reply datagrams twice
-        CorruptHeader,   // one header byte flipped
-        CorruptPayload,  // one payload byte flipped (payload CRC no longer matches)
-        WrongTrId,       // transfer id far from the expected one
-        PreviousTrId,    // a stale copy with the previous transfer id first, then the reply
-        ForeignFirst,    // a well-formed reply from another socket first, then the reply
+        Drop,              // no reply at all
+        Duplicate,         // the reply datagrams twice
+        CorruptHeader,     // one header byte flipped
+        CorruptPayload,    // one payload byte flipped (payload CRC no longer matches)
+        WrongTrId,         // transfer id far from the expected one
+        PreviousTrId,      // a stale copy with the previous transfer id first, then the reply
+        ForeignFirst,      // a well-formed reply from another socket first, then the reply
         ZeroSizeWithBytes, // header says 0 payload bytes but bytes are attached
-        SwapFragments,   // multi-fragment reply sent in reverse order
-        ReplyType,       // reply with faultReplyType instead of srtReplyData
+        SwapFragments,     // multi-fragment reply sent in reverse order
+        ReplyType,         // reply with faultReplyType instead of srtReplyData
     };
 
     struct Datagram
@@ -54,11 +54,11 @@ public:
     void setDataReplyDelayMs(int ms);
     void pushFaults(const QList<Fault> &faults);
     void setFaultReplyType(int type);
-    void setSilent(bool silent);  // answers nothing at all (a lost controller)
-    void setDiscoverAnswer(const QByteArray &record);  // answers discover messages with it
+    void setSilent(bool silent);                      // answers nothing at all (a lost controller)
+    void setDiscoverAnswer(const QByteArray &record); // answers discover messages with it
 
     QList<Datagram> received() const;
-    QList<QByteArray> dataRequests() const;  // reassembled payloads, in arrival order
+    QList<QByteArray> dataRequests() const; // reassembled payloads, in arrival order
     int countOfType(int msgType) const;
     void clearReceived();
 

@@ -13,12 +13,25 @@
 namespace linktest {
 
 // The status polls of a full frame: 34, 2, 35, 37, 38, 12, 20, 56.
-inline QByteArray fullPolls() { return QByteArray::fromHex("220223252" "60c1438"); }
+inline QByteArray fullPolls()
+{
+    return QByteArray::fromHex("220223252"
+                               "60c1438");
+}
 
-inline QByteArray hex(const char *h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+inline QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(QByteArray(h).replace(' ', ""));
+}
 
-inline ModuleDescriptor moduleIO(int index) { return ModuleDescriptor(SysModuleIO, index); }
-inline MotionKitDescriptor kitIO1(int nr) { return MotionKitDescriptor(moduleIO(1), nr); }
+inline ModuleDescriptor moduleIO(int index)
+{
+    return ModuleDescriptor(SysModuleIO, index);
+}
+inline MotionKitDescriptor kitIO1(int nr)
+{
+    return MotionKitDescriptor(moduleIO(1), nr);
+}
 inline IOPinDescriptor pinIO1DigOut(int nr)
 {
     return IOPinDescriptor(IOPortDescriptor(moduleIO(1), DigitalPort, OutputPort), nr);
@@ -28,7 +41,7 @@ inline IOPinDescriptor pinIO1DigOut(int nr)
 class FakeDelegat : public DriverDelegat
 {
 public:
-    explicit FakeDelegat(int axes = 0) : positions(axes, 0.0), velocities(axes, 0.0) {}
+    explicit FakeDelegat(int axes = 0) : positions(axes, 0.0), velocities(axes, 0.0) { }
     int getAxesCount() const override { return positions.size(); }
     QVector<double> getAxesRefPositions() const override { return positions; }
     QVector<double> getAxesRefVelocities() const override { return velocities; }

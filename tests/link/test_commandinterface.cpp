@@ -29,7 +29,7 @@ TEST(CommandInterface, ReplaceByTarget)
     link.hc.setMotionKitPidSettings_SLOT(kitIO1(0), b);
     const QByteArray r = body(link);
     ASSERT_EQ(r.size(), 64);
-    EXPECT_EQ(r.mid(0, 4), hex("16 010101"));   // kit 1 first: the replaced entry went to the end
+    EXPECT_EQ(r.mid(0, 4), hex("16 010101")); // kit 1 first: the replaced entry went to the end
     EXPECT_EQ(r.mid(28, 4), hex("01000000"));
     EXPECT_EQ(r.mid(32, 4), hex("16 010100"));
     EXPECT_EQ(r.mid(60, 4), hex("02000000"));
@@ -42,7 +42,7 @@ TEST(CommandInterface, ReplaceByTarget)
 TEST(CommandInterface, OnePendingActionPerIOSignal)
 {
     const auto sig = IOSignalDescriptor::withOwner(iofnHome, 0, kitIO1(2));
-    const auto same = IOSignalDescriptor::withOwner(iofnHome, 0, kitIO1(2));  // equal, other owner object
+    const auto same = IOSignalDescriptor::withOwner(iofnHome, 0, kitIO1(2)); // equal, other owner object
     InlineLink link;
     link.hc.setIOSignal_SLOT(sig, pinIO1DigOut(1), false);
     link.hc.resetIOSignal_SLOT(same);
@@ -108,7 +108,7 @@ TEST(CommandInterface, ManualSyncOutputQueueOverflow)
     for (int i = 0; i < 1001; ++i)
         link.hc.manualSetTrajSyncOut_SLOT(i % 8, true);
     EXPECT_FALSE(log.contains("List CLEARED"));
-    link.hc.manualSetTrajSyncOut_SLOT(5, false);  // the 1002nd call
+    link.hc.manualSetTrajSyncOut_SLOT(5, false); // the 1002nd call
     EXPECT_TRUE(log.contains("_manualSetTrajSyncOut.size() > 1000! List CLEARED! Requests lost!"));
     EXPECT_EQ(body(link), hex("40 05 00"));
     EXPECT_TRUE(body(link).isEmpty());
@@ -137,9 +137,9 @@ TEST(CommandInterface, JogAndHomingRequests)
     };
     link.hc.startJog_SLOT(0, 5);
     EXPECT_EQ(link.frame(), hex("19 00 01") + jogRecord(5, 0) + hex("33") + fullPolls());
-    link.hc.startJog_SLOT(0, 10);   // same direction: taken and restarted
+    link.hc.startJog_SLOT(0, 10); // same direction: taken and restarted
     EXPECT_EQ(link.frame(), hex("19 00 01") + jogRecord(10, 0) + hex("33") + fullPolls());
-    link.hc.startJog_SLOT(0, -10);  // reversal while running: ignored
+    link.hc.startJog_SLOT(0, -10); // reversal while running: ignored
     link.hc.startJog_SLOT(0, 0);
     EXPECT_EQ(link.frame(), jogRecord(10, 0) + hex("33") + fullPolls());
     link.hc.stopJog_SLOT(0);
@@ -150,7 +150,7 @@ TEST(CommandInterface, JogAndHomingRequests)
     link.hc.startHomingAxis_SLOT(-1);
     link.hc.startJog_SLOT(5, 1);
     link.hc.startAutotuningAxis_SLOT(2, 1, 1);
-    link.hc.startMPG_SLOT(0, 1, 1);  // controller not running: nothing
+    link.hc.startMPG_SLOT(0, 1, 1); // controller not running: nothing
     EXPECT_TRUE(link.hc.isHomingActive(0) == false && link.hc.isHomingActive(2) == false);
 
     link.hc.startHomingAxis_SLOT(1);
@@ -158,7 +158,7 @@ TEST(CommandInterface, JogAndHomingRequests)
     link.hc.stopDevice_SLOT();
     EXPECT_TRUE(link.hc.isStopRequested());
     const QByteArray f = link.frame();
-    EXPECT_TRUE(f.contains(hex("19 01 01 08 01")));  // stopped before its start was ever sent
+    EXPECT_TRUE(f.contains(hex("19 01 01 08 01"))); // stopped before its start was ever sent
     EXPECT_FALSE(f.contains(hex("07 01")));
     EXPECT_TRUE(f.contains(hex("49") + fullPolls()));
 }
@@ -167,7 +167,7 @@ TEST(CommandInterface, MotionKitResetHandshake)
 {
     InlineLink link;
     link.hc.resetMotionKits_SLOT();
-    link.hc.resetMotionKits_SLOT();  // still counting down: no new handshake
+    link.hc.resetMotionKits_SLOT(); // still counting down: no new handshake
     EXPECT_EQ(link.hc.getKitsResetCountdown(), 1);
     EXPECT_FALSE(link.frame().contains(char(31)));
 }

@@ -1,5 +1,5 @@
-#include "link/devicelog.h"
 #include "bootloader/fakeudppeer.h"
+#include "link/devicelog.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -171,7 +171,8 @@ TEST_F(DeviceLogTest, MalformedDatagramsAreIgnored)
     // A valid head with a body cut short of its kind's size.
     for (int i = 0; i < 10; ++i) {
         const quint32 kind = static_cast<quint32>(rng->bounded(2));
-        const int size = rng->bounded(8, kind == 0 ? LogReceiver::kDiscoverAnswerSize : LogReceiver::kMessageDatagramSize);
+        const int size
+                = rng->bounded(8, kind == 0 ? LogReceiver::kDiscoverAnswerSize : LogReceiver::kMessageDatagramSize);
         QByteArray r = head(kind) + QByteArray(size - 8, '\x41');
         junk << r;
     }

@@ -1,5 +1,5 @@
-#include "link/discovery.h"
 #include "bootloader/fakeudppeer.h"
+#include "link/discovery.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +59,8 @@ QByteArray oldStyleReply(int size = 85, char record = 1)
 // How a controller with current firmware answers on the link port.
 struct LinkBehaviour
 {
-    QByteArray record;                 // discovery answer payload; empty: no answer
-    bool knowsNewQuery = true;         // false: opcode 87 gets srtCmdNotRecognized
+    QByteArray record;         // discovery answer payload; empty: no answer
+    bool knowsNewQuery = true; // false: opcode 87 gets srtCmdNotRecognized
     QByteArray newReply;
     QByteArray oldReply;
     uint8_t discoverReplyType = srtOk;
@@ -112,10 +112,14 @@ FakeUdpPeer::Handler bootHandler(const BootBehaviour &b)
 {
     return [b](const Datagram &d) -> QList<QByteArray> {
         switch (frameType(d.data)) {
-        case 2: return {bootBoardAnswer(b.boardId)};
-        case 5: return {b.serialAnswer.isEmpty() ? bootSerialAnswer(b.serial) : b.serialAnswer};
-        case 6: return b.answerMac ? QList<QByteArray>{bootMacAnswer(b.mac)} : QList<QByteArray>();
-        default: return {};
+        case 2:
+            return {bootBoardAnswer(b.boardId)};
+        case 5:
+            return {b.serialAnswer.isEmpty() ? bootSerialAnswer(b.serial) : b.serialAnswer};
+        case 6:
+            return b.answerMac ? QList<QByteArray>{bootMacAnswer(b.mac)} : QList<QByteArray>();
+        default:
+            return {};
         }
     };
 }
@@ -194,12 +198,12 @@ TEST(DescriptorReplies, NewStyleLengthsAndCuts)
         QByteArray payload;
     };
     const QList<Case> bad = {
-        {"lengths do not add up", newStyleReply(10, 4, 13)},
-        {"one byte too many", newStyleReply(10, 4) + QByteArray(1, '\0')},
-        {"lengths that overflow 32 bits", newStyleReply(0xFFFFFFF7u, 9, 0)},
-        {"cut inside the head", newStyleReply(0, 0).left(8)},
-        {"another record type", QByteArray(1, 30) + newStyleReply(0, 0).mid(1)},
-        {"empty", QByteArray()},
+            {"lengths do not add up", newStyleReply(10, 4, 13)},
+            {"one byte too many", newStyleReply(10, 4) + QByteArray(1, '\0')},
+            {"lengths that overflow 32 bits", newStyleReply(0xFFFFFFF7u, 9, 0)},
+            {"cut inside the head", newStyleReply(0, 0).left(8)},
+            {"another record type", QByteArray(1, 30) + newStyleReply(0, 0).mid(1)},
+            {"empty", QByteArray()},
     };
     for (const Case &c : bad) {
         ZerbinDescriptor untouched;
@@ -238,8 +242,8 @@ TEST(BootloaderModels, BoardIdsInAnyCase)
 TEST_F(DiscoveryTest, LinkDiscoveryTakesOneWellFormedAnswerPerController)
 {
     LinkBehaviour full;
-    full.record = answerRecord(42, 0x3406, QByteArray::fromHex("0a1b2c3d4e5f"), "ABCDEFGHIJKLMNOP",
-                               "SERVERNAME123456", 64);
+    full.record
+            = answerRecord(42, 0x3406, QByteArray::fromHex("0a1b2c3d4e5f"), "ABCDEFGHIJKLMNOP", "SERVERNAME123456", 64);
     LinkBehaviour shortOne;
     shortOne.record = answerRecord(43, 0x3406, QByteArray(6, '\1'), "short", "srv", 47);
     LinkBehaviour wrongType;
@@ -260,9 +264,9 @@ TEST_F(DiscoveryTest, LinkDiscoveryTakesOneWellFormedAnswerPerController)
     });
 
     auto client = linkClient();
-    const QList<QHostAddress> addresses = {QHostAddress("127.0.0.2"), QHostAddress("127.0.0.3"),
-                                           QHostAddress("127.0.0.4"), QHostAddress("127.0.0.5"),
-                                           QHostAddress("127.0.0.2")};
+    const QList<QHostAddress> addresses
+            = {QHostAddress("127.0.0.2"), QHostAddress("127.0.0.3"), QHostAddress("127.0.0.4"),
+               QHostAddress("127.0.0.5"), QHostAddress("127.0.0.2")};
     const QList<UdpServerDescriptor> servers = discoverServers(*client, addresses);
     ASSERT_EQ(servers.size(), 1);
     const UdpServerDescriptor &s = servers.first();
@@ -299,11 +303,11 @@ TEST_F(DiscoveryTest, DescriptorQueryFallsBackOnlyWhenTheNewQueryFails)
     LinkBehaviour oldWrongRecord = older;
     oldWrongRecord.oldReply = oldStyleReply(85, 7);
     const QList<Case> cases = {
-        {"new style", fresh, false, false, 0},
-        {"opcode 87 not recognised: old style", older, false, true, 1},
-        {"malformed new style: invalid, no old query", malformed, true, false, 0},
-        {"old reply of 84 bytes", oldShort, true, false, 1},
-        {"old reply of another record type", oldWrongRecord, true, false, 1},
+            {"new style", fresh, false, false, 0},
+            {"opcode 87 not recognised: old style", older, false, true, 1},
+            {"malformed new style: invalid, no old query", malformed, true, false, 0},
+            {"old reply of 84 bytes", oldShort, true, false, 1},
+            {"old reply of another record type", oldWrongRecord, true, false, 1},
     };
     int n = 2;
     for (const Case &c : cases) {

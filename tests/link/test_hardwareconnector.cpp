@@ -20,7 +20,7 @@ struct ThreadedLink
     FakeController fake;
     ControllerModel model;
     HardwareConnector *hc;
-    QObject receiver;  // lives in the test thread: queued deliveries of the link's signals
+    QObject receiver; // lives in the test thread: queued deliveries of the link's signals
 
     ThreadedLink()
     {
@@ -71,13 +71,13 @@ TEST(HardwareConnector, StreamsPointsAsTheControllerFreesPlaces)
 {
     ThreadedLink link;
     link.model.setFreePlaces(40);
-    std::list<QList<AxesTrajPoint>> lists;  // each stays alive until the link has emptied it
+    std::list<QList<AxesTrajPoint>> lists; // each stays alive until the link has emptied it
     std::atomic<int> reports{0};
     int nextLine = 0;
     QObject::connect(link.hc, &HardwareConnector::freePlacesInBufferChanged_SIG, &link.receiver, [&](int places) {
         ++reports;
         if (nextLine >= 200)
-            return;  // nothing more to send: the link pauses
+            return; // nothing more to send: the link pauses
         lists.emplace_back();
         for (int i = 0; i < places && nextLine < 200; ++i) {
             AxesTrajPoint p;
@@ -117,10 +117,9 @@ TEST(HardwareConnector, ReconnectAfterAPausedCycleExchangesAgain)
     link.model.setFreePlaces(10);
     std::atomic<int> reports{0};
     QObject::connect(link.hc, &HardwareConnector::freePlacesInBufferChanged_SIG, &link.receiver,
-                     [&](int) { ++reports; });  // never answered: the cycle pauses
+                     [&](int) { ++reports; }); // never answered: the cycle pauses
     std::atomic<int> finished{0};
-    QObject::connect(link.hc, &HardwareConnector::connectionToDeviceFinished_SIG, &link.receiver,
-                     [&] { ++finished; });
+    QObject::connect(link.hc, &HardwareConnector::connectionToDeviceFinished_SIG, &link.receiver, [&] { ++finished; });
     auto connectAndConfigure = [&](int n) {
         Q_EMIT link.hc->connectToDevice_SIG(ThreadedLink::device());
         if (!testutil::waitUntil([&] { return finished.load() == n; }, 5000))
@@ -180,9 +179,9 @@ TEST(HardwareConnector, DiscoveryListsDescribedControllers)
 {
     ThreadedLink link;
     QByteArray answer(48, '\0');
-    answer[0] = 7;              // serial number
+    answer[0] = 7; // serial number
     answer[8] = 0x06;
-    answer[9] = 0x34;           // firmware 3.406
+    answer[9] = 0x34; // firmware 3.406
     memcpy(answer.data() + 16, "kestrin-test", 12);
     link.fake.setDiscoverAnswer(answer);
     link.model.setMotionKits(2);
@@ -190,10 +189,11 @@ TEST(HardwareConnector, DiscoveryListsDescribedControllers)
     ControllerDiscoverySettings settings;
     settings.useFixedAddresses = true;
     settings.addresses = {QHostAddress("127.0.0.1")};
-    settings.bootloaderPort = link.fake.port();  // nobody answers bootloader frames there
+    settings.bootloaderPort = link.fake.port(); // nobody answers bootloader frames there
     settings.oldFirmware.useFixedAddresses = true;
     settings.oldFirmware.waitMs = 20;
-    QMetaObject::invokeMethod(link.hc, [&] { link.hc->setDiscoverySettings(settings); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+            link.hc, [&] { link.hc->setDiscoverySettings(settings); }, Qt::BlockingQueuedConnection);
 
     std::atomic<int> finished{0};
     QObject::connect(link.hc, &HardwareConnector::discoveryFinished, &link.receiver, [&] { ++finished; });

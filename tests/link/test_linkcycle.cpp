@@ -153,7 +153,7 @@ TEST(LinkCycle, PausesWhileWaitingOnlyForPoints)
     EXPECT_EQ(link.hc.getLastTimerInterval(), 0);
     link.hc.update_SLOT();
     EXPECT_EQ(link.model.points().size(), 2);
-    EXPECT_EQ(free.count(), 2);  // the next free places were taken and reported
+    EXPECT_EQ(free.count(), 2); // the next free places were taken and reported
 
     // So does a synchronisation or an update-confirmation request, with the cycle interval.
     link.hc.update_SLOT();
@@ -186,15 +186,15 @@ TEST(LinkCycle, SyncHandshakeAndMotionKitReset)
     QSignalSpy sync(&link.hc, &HardwareConnector::trajSyncEvent);
 
     link.hc.resetMotionKits_SLOT();
-    link.hc.update_SLOT();   // countdown 1 -> 0
+    link.hc.update_SLOT(); // countdown 1 -> 0
     EXPECT_FALSE(link.lastOps().contains(31));
-    link.hc.update_SLOT();   // the reset goes out
+    link.hc.update_SLOT(); // the reset goes out
     EXPECT_TRUE(link.lastOps().contains(31));
-    link.hc.update_SLOT();   // the cycle after it asks for a sync point
+    link.hc.update_SLOT(); // the cycle after it asks for a sync point
     EXPECT_TRUE(link.lastOps().contains(11));
-    link.hc.update_SLOT();   // the controller reports it executed
+    link.hc.update_SLOT(); // the controller reports it executed
     EXPECT_EQ(sync.count(), 1);
-    link.hc.update_SLOT();   // acknowledged: the handshake is over
+    link.hc.update_SLOT(); // acknowledged: the handshake is over
     EXPECT_EQ(link.hc.getKitsResetCountdown(), -1);
     const auto points = link.model.points();
     ASSERT_EQ(points.size(), 1);
@@ -231,7 +231,7 @@ TEST(LinkCycle, FactoryCalibrationIsReportedAfterItsExchange)
     link.hc.writeFactoryCal_SLOT(CalROMData());
     link.hc.writeFactoryCal_SLOT(CalROMData());
     link.hc.update_SLOT();
-    EXPECT_EQ(sent.count(), 1);   // one per frame
+    EXPECT_EQ(sent.count(), 1); // one per frame
     link.hc.update_SLOT();
     EXPECT_EQ(sent.count(), 2);
 }

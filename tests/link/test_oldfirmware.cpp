@@ -1,5 +1,5 @@
-#include "link/oldfirmware.h"
 #include "bootloader/fakeudppeer.h"
+#include "link/oldfirmware.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +27,10 @@ protected:
     // A controller that answers "ConnDvr\n" with the given datagrams.
     FakeUdpPeer &add(const QString &address, QList<QByteArray> answers)
     {
-        peers.push_back(std::make_unique<FakeUdpPeer>(QHostAddress(address), settings.port,
-                                                      [answers](const Datagram &d) {
-                                                          return d.data == "ConnDvr\n" ? answers : QList<QByteArray>();
-                                                      }));
+        peers.push_back(
+                std::make_unique<FakeUdpPeer>(QHostAddress(address), settings.port, [answers](const Datagram &d) {
+                    return d.data == "ConnDvr\n" ? answers : QList<QByteArray>();
+                }));
         EXPECT_TRUE(peers.back()->isBound());
         settings.addresses << QHostAddress(address);
         return *peers.back();

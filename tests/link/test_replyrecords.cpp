@@ -10,9 +10,18 @@ using namespace linktest;
 
 namespace {
 
-QByteArray f32b(float v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); }
-QByteArray f64b(double v) { return QByteArray(reinterpret_cast<const char *>(&v), 8); }
-QByteArray i32b(int32_t v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); }
+QByteArray f32b(float v)
+{
+    return QByteArray(reinterpret_cast<const char *>(&v), 4);
+}
+QByteArray f64b(double v)
+{
+    return QByteArray(reinterpret_cast<const char *>(&v), 8);
+}
+QByteArray i32b(int32_t v)
+{
+    return QByteArray(reinterpret_cast<const char *>(&v), 4);
+}
 
 // A type 10 status record: state, processor load, free memory, 5 V, 24 V, temperature,
 // emergency code; the kit and the remaining emergency fields as given.
@@ -45,8 +54,8 @@ TEST(ReplyRecords, WalkBoundaries)
     LogCapture log;
     EXPECT_FALSE(link.hc.parseZerbinReply(hex("06 00 00")));
     EXPECT_TRUE(log.contains("Undefined Zerbin reply type!"));
-    EXPECT_FALSE(link.hc.parseZerbinReply(hex("80")));   // type bytes are signed: undefined
-    EXPECT_FALSE(link.hc.parseZerbinReply(hex("17") + QByteArray(70, '\0')));  // assert answer is undefined here
+    EXPECT_FALSE(link.hc.parseZerbinReply(hex("80")));                        // type bytes are signed: undefined
+    EXPECT_FALSE(link.hc.parseZerbinReply(hex("17") + QByteArray(70, '\0'))); // assert answer is undefined here
 
     // Stepped over: old and new descriptor replies and the simulator's IO-signal answer.
     const QByteArray oldDesc = hex("01") + QByteArray(84, '\0');
@@ -134,13 +143,13 @@ TEST(ReplyRecords, BufferStateAndSyncHandshake)
     // A home run waiting for its sync point; two requests, one in flight, one still pending.
     link.hc.startHomingAxis_SLOT(0);
     link.frame();
-    link.hc.parseZerbinReply(hex("0d 00 00 00") + QByteArray(33, '\0'));  // homing state 0: finished
-    link.frame();                      // at rest: asks for the sync event, sent in this frame
+    link.hc.parseZerbinReply(hex("0d 00 00 00") + QByteArray(33, '\0')); // homing state 0: finished
+    link.frame(); // at rest: asks for the sync event, sent in this frame
     ASSERT_EQ(link.hc.getAllFunctions().at(1)->getState(), 5);
     EXPECT_EQ(link.hc.getSyncEventsInFlight(), 1);
     link.hc.getTrajectorySyncEvent_SLOT();
     EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(-1, true)));
-    EXPECT_EQ(sync.count(), 0);        // one still pending: only counted down
+    EXPECT_EQ(sync.count(), 0); // one still pending: only counted down
     EXPECT_EQ(link.hc.getAllFunctions().at(1)->getState(), 5);
     link.frame();
     EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(-1, true)));
@@ -189,7 +198,12 @@ TEST(ReplyRecords, EmergencyCodes)
     const MotionKitDescriptor kit(ModuleDescriptor(SysModuleIO, 1), 3);
 
     InlineLink link;
-    struct Spy { int code; const char *name; QSignalSpy spy; };
+    struct Spy
+    {
+        int code;
+        const char *name;
+        QSignalSpy spy;
+    };
     QSignalSpy hwLimit(&link.hc, &HardwareConnector::emcyHwLimit_SIG);
     QSignalSpy drv(&link.hc, &HardwareConnector::emcyDrvFault_SIG);
     QSignalSpy pid(&link.hc, &HardwareConnector::emcyPidFault_SIG);
@@ -203,8 +217,8 @@ TEST(ReplyRecords, EmergencyCodes)
     QSignalSpy psu(&link.hc, &HardwareConnector::emcyPSupplyFault_SIG);
     QSignalSpy probeProt(&link.hc, &HardwareConnector::emcyProbeProtection_SIG);
     QSignalSpy vel(&link.hc, &HardwareConnector::emcyMKitVelError_SIG);
-    QSignalSpy *byCode[17] = {nullptr, nullptr, nullptr, &hwLimit, &drv, &pid, &fdb, &out, &disc, &port, &probing,
-                              &spindle, &homing, nullptr, &psu, &probeProt, &vel};
+    QSignalSpy *byCode[17] = {nullptr, nullptr,  nullptr,  &hwLimit, &drv,    &pid, &fdb,       &out, &disc,
+                              &port,   &probing, &spindle, &homing,  nullptr, &psu, &probeProt, &vel};
     for (int code : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
         EXPECT_TRUE(link.hc.parseZerbinReply(status(3, code, 40.0f, tail)));
         for (int c = 0; c < 17; ++c) {
@@ -288,14 +302,14 @@ TEST(ReplyRecords, HomingStatesFinishRunningHoming)
     // Axis 0: status 1, state 0 (no function running); axis 1: status 0, state 0xFF, axis state 2.
     const QByteArray rec = hex("0d 01 00 02 00 ff 02") + QByteArray(30, '\0');
     EXPECT_TRUE(link.hc.parseZerbinReply(rec));
-    ASSERT_EQ(axisState.count(), 2);  // only axes with a homing function
+    ASSERT_EQ(axisState.count(), 2); // only axes with a homing function
     EXPECT_EQ(homingState.at(1).at(1).value<HomingState>(), -1);
     EXPECT_EQ(homingStatus.at(0).at(1).value<HomingStatus>(), 1);
     EXPECT_EQ(axisState.at(1).at(1).value<AxisState>(), 2);
 
-    link.frame();   // at rest: waits for the sync point
+    link.frame(); // at rest: waits for the sync point
     link.hc.parseZerbinReply(bufferState(-1, true));
-    link.frame();   // completes
+    link.frame(); // completes
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(done.at(0).at(0).toInt(), 1);
     EXPECT_FALSE(done.at(0).at(1).toBool());
@@ -322,7 +336,7 @@ TEST(ReplyRecords, ModulesPortsAndModuleState)
     EXPECT_EQ(state.count(), 2);
     EXPECT_EQ(fmw.count(), 2);
     EXPECT_EQ(fmw.at(0).at(1).value<uint16_t>(), 0x3406);
-    ASSERT_EQ(boot.count(), 1);  // only in state 2
+    ASSERT_EQ(boot.count(), 1); // only in state 2
     EXPECT_EQ(boot.at(0).at(2).value<ModuleBootState>(), 3);
     EXPECT_EQ(boot.at(0).at(3).value<uint32_t>(), 7u);
 }
@@ -371,10 +385,9 @@ TEST(ReplyRecords, KitReportsAndControllerInformation)
     QByteArray probe = hex("0c 03");
     for (int i = 0; i < 6; ++i)
         probe += f64b(i + 0.5);
-    const QByteArray payload = hex("15 01 01 02 01") + f32b(0.25f)
-                               + hex("16 01 01 02") + f32b(1) + f32b(2) + f32b(3) + f32b(4) + i32b(5) + f32b(6)
-                               + hex("18 01 01 02 40420f00 02") + calRec + testRec + hex("13") + i32b(7) + i32b(8)
-                               + hex("11 00 00 00 04 01") + probe;
+    const QByteArray payload = hex("15 01 01 02 01") + f32b(0.25f) + hex("16 01 01 02") + f32b(1) + f32b(2) + f32b(3)
+                               + f32b(4) + i32b(5) + f32b(6) + hex("18 01 01 02 40420f00 02") + calRec + testRec
+                               + hex("13") + i32b(7) + i32b(8) + hex("11 00 00 00 04 01") + probe;
     EXPECT_TRUE(link.hc.parseZerbinReply(payload));
     const MotionKitDescriptor kit(ModuleDescriptor(SysModuleIO, 1), 2);
     ASSERT_EQ(zero.count(), 1);
@@ -408,8 +421,9 @@ TEST(ReplyRecords, FirmwareDateIsStoredBeforeItIsSignalled)
 {
     InlineLink link;
     QString seen;
-    QObject::connect(&link.hc, &HardwareConnector::ctrlFmwDateTimeReceived_SIG, &link.hc,
-                     [&](QString) { seen = link.hc.getFmwDateTime(); }, Qt::DirectConnection);
+    QObject::connect(
+            &link.hc, &HardwareConnector::ctrlFmwDateTimeReceived_SIG, &link.hc,
+            [&](QString) { seen = link.hc.getFmwDateTime(); }, Qt::DirectConnection);
     QByteArray rec = hex("1a") + QByteArray("Dec 14 2026 09:00:00");
     rec += QByteArray(33 - rec.size(), '\0');
     EXPECT_TRUE(link.hc.parseZerbinReply(rec));
@@ -429,8 +443,8 @@ TEST(ReplyRecords, AutotuningReportFinishesTheRunOfItsAxis)
     QSignalSpy state(&link.hc, &HardwareConnector::axisAutotuningStateChanged_SIG);
     QSignalSpy gain(&link.hc, &HardwareConnector::axisAutotuningGainTypeChanged_SIG);
     link.hc.startAutotuningAxis_SLOT(1, 0.8, 2.0);
-    link.frame();  // start record
-    AutonomousFunction *tuning = link.hc.getAllFunctions().at(5);  // axis 1: jog, homing, autotuning
+    link.frame();                                                 // start record
+    AutonomousFunction *tuning = link.hc.getAllFunctions().at(5); // axis 1: jog, homing, autotuning
     ASSERT_EQ(tuning->getAxis(), 1);
     ASSERT_EQ(tuning->getState(), 2);
 
@@ -447,9 +461,9 @@ TEST(ReplyRecords, AutotuningReportFinishesTheRunOfItsAxis)
     EXPECT_EQ(tuning->getState(), 4);
     EXPECT_EQ(state.count(), 1);
     EXPECT_EQ(gain.count(), 1);
-    link.frame();  // at rest: asks for the sync point, sent in this frame
+    link.frame(); // at rest: asks for the sync point, sent in this frame
     EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(-1, true)));
-    link.frame();  // completes
+    link.frame(); // completes
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(done.at(0).at(0).toInt(), 1);
     EXPECT_TRUE(done.at(0).at(1).toBool());

@@ -84,19 +84,24 @@ TEST(TrajectoryPoints, SyncPointsCarryTheAxisPositions)
     link.hc.getTrajectorySyncEvent_SLOT();
     const QByteArray f = link.frame();
     const QByteArray point = hex("ffffffff 06 00 0000 000000000000f03f 0000000000000040") + QByteArray(80, '\0');
-    EXPECT_EQ(f.toHex().toStdString(),
-              (hex("33 0b 02000000") + point + point + fullPolls()).toHex().toStdString());
+    EXPECT_EQ(f.toHex().toStdString(), (hex("33 0b 02000000") + point + point + fullPolls()).toHex().toStdString());
     EXPECT_EQ(link.hc.getSyncEventsPending(), 0);
     EXPECT_EQ(link.hc.getSyncEventsInFlight(), 2);
 }
 
 TEST(TrajectoryPoints, KindAndValueByPointType)
 {
-    struct Case { int segType; int laserPower; uint8_t auxValue, syncOutput; uint8_t kind, value; };
+    struct Case
+    {
+        int segType;
+        int laserPower;
+        uint8_t auxValue, syncOutput;
+        uint8_t kind, value;
+    };
     const Case cases[] = {
-        {14, -1, 7, 9, 8, 0},  {15, -1, 7, 9, 9, 0},  {16, -1, 7, 9, 10, 0}, {17, -1, 7, 9, 11, 0},
-        {18, -1, 7, 9, 12, 7}, {19, -1, 7, 3, 4, 3},  {20, 50, 7, 3, 5, 3},  {1, 200, 7, 9, 13, 200},
-        {2, 0, 7, 9, 13, 0},   {3, 300, 7, 9, 13, 44}, {2, -1, 7, 9, 0, 0},
+            {14, -1, 7, 9, 8, 0},  {15, -1, 7, 9, 9, 0},   {16, -1, 7, 9, 10, 0}, {17, -1, 7, 9, 11, 0},
+            {18, -1, 7, 9, 12, 7}, {19, -1, 7, 3, 4, 3},   {20, 50, 7, 3, 5, 3},  {1, 200, 7, 9, 13, 200},
+            {2, 0, 7, 9, 13, 0},   {3, 300, 7, 9, 13, 44}, {2, -1, 7, 9, 0, 0},
     };
     QList<AxesTrajPoint> points;
     for (const Case &c : cases) {
@@ -108,7 +113,7 @@ TEST(TrajectoryPoints, KindAndValueByPointType)
         p.line = 42;
         p.auxWord = -2;
         p.pos[11] = 1.0;
-        p.vel[0] = 99.0;  // velocities stay on the host
+        p.vel[0] = 99.0; // velocities stay on the host
         points.append(p);
     }
     InlineLink link;
@@ -147,7 +152,7 @@ TEST(TrajectoryPoints, LongListStreamsOverFrames)
         EXPECT_EQ(f.endsWith(fullPolls()), !more);
         model.respond(f);
     }
-    EXPECT_EQ(frames, 3);  // 39 + 39 + 22 points
+    EXPECT_EQ(frames, 3); // 39 + 39 + 22 points
     EXPECT_FALSE(model.malformedSeen());
     const auto got = model.points();
     ASSERT_EQ(got.size(), 100);

@@ -1,6 +1,6 @@
 #include "fakecontroller.h"
-#include "linktestutil.h"
 #include "link/udpclient.h"
+#include "linktestutil.h"
 #include "protocol/crc32.h"
 
 #include <QElapsedTimer>
@@ -32,8 +32,7 @@ struct Counters
     explicit Counters(const UdpClientErr &e)
         : retry(e.errRetryCnt), incomplete(e.errIncompleteHdrCnt), hdrCrc(e.errHdrCRCCnt), dataCrc(e.errDataCRCCnt),
           trId(e.errTrIdMismatchCnt), timeout(e.errTimeoutCnt), order(e.errDataOrderCnt), size(e.errDataSizeCnt)
-    {
-    }
+    { }
 };
 
 } // namespace
@@ -55,11 +54,15 @@ TEST(UdpClient, ConnectMessageAndReplyTypes)
     EXPECT_EQ(got[0].hdr.dataPayloadSize, 0);
     EXPECT_EQ(got[0].hdr.dataCrc, 0u);
 
-    const struct { int replyType; UdpClientStatus status; } cases[] = {
-        {srtAlreadyConnected, ucsAlreadyConnected},
-        {srtConnLimitExceeded, ucsConnectionLimitExceeded},
-        {srtNotConnected, ucsError},
-        {srtReplyData, ucsError},
+    const struct
+    {
+        int replyType;
+        UdpClientStatus status;
+    } cases[] = {
+            {srtAlreadyConnected, ucsAlreadyConnected},
+            {srtConnLimitExceeded, ucsConnectionLimitExceeded},
+            {srtNotConnected, ucsError},
+            {srtReplyData, ucsError},
     };
     for (const auto &c : cases) {
         fake.setConnectReplyType(c.replyType);
@@ -134,12 +137,12 @@ TEST(UdpClient, DamagedRepliesAreCountedAndRetried)
         int replySize;
     };
     const Case cases[] = {
-        {FakeController::Drop, &Counters::timeout, 4},
-        {FakeController::CorruptHeader, &Counters::hdrCrc, 4},
-        {FakeController::CorruptPayload, &Counters::dataCrc, 4},
-        {FakeController::WrongTrId, &Counters::trId, 4},
-        {FakeController::ZeroSizeWithBytes, &Counters::size, 4},
-        {FakeController::SwapFragments, &Counters::order, 2000},
+            {FakeController::Drop, &Counters::timeout, 4},
+            {FakeController::CorruptHeader, &Counters::hdrCrc, 4},
+            {FakeController::CorruptPayload, &Counters::dataCrc, 4},
+            {FakeController::WrongTrId, &Counters::trId, 4},
+            {FakeController::ZeroSizeWithBytes, &Counters::size, 4},
+            {FakeController::SwapFragments, &Counters::order, 2000},
     };
     for (const Case &c : cases) {
         FakeController fake(kLocal);
@@ -166,9 +169,8 @@ TEST(UdpClient, DamagedRepliesAreCountedAndRetried)
         if (c.fault == FakeController::SwapFragments) {
             EXPECT_GE(failures, 1u) << c.fault;
             const uint32_t others = (after.incomplete - before.incomplete) + (after.hdrCrc - before.hdrCrc)
-                                    + (after.dataCrc - before.dataCrc)
-                                    + (after.trId - before.trId) + (after.timeout - before.timeout)
-                                    + (after.size - before.size);
+                                    + (after.dataCrc - before.dataCrc) + (after.trId - before.trId)
+                                    + (after.timeout - before.timeout) + (after.size - before.size);
             EXPECT_EQ(others, 0u) << c.fault;
         } else {
             EXPECT_EQ(failures, 1u) << c.fault;

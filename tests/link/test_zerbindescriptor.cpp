@@ -59,15 +59,15 @@ TEST(ZerbinDescriptor, DetailsAndFeaturesLayout)
 {
     // Offsets of the named fields inside the carried blocks.
     QByteArray details(100, '\0');
-    details[33] = 3;   // motionKitsCount
-    details[34] = 2;   // modulesCount
+    details[33] = 3; // motionKitsCount
+    details[34] = 2; // modulesCount
     details[28] = char(0x23);
-    details[29] = 0x01;  // fpgaVersion 0x0123
-    const char model[] = "ABCDEFGHIJKLMNOPQRS";  // longer than the 16-byte field
+    details[29] = 0x01;                         // fpgaVersion 0x0123
+    const char model[] = "ABCDEFGHIJKLMNOPQRS"; // longer than the 16-byte field
     details.replace(36, 16, model, 16);
     details[52] = 'c';
     details[81] = 9;
-    details[90] = 7;     // beyond 82: cut
+    details[90] = 7; // beyond 82: cut
     ZerbinDescriptor d;
     d.setDetailsBytes(details.constData(), details.size());
     EXPECT_EQ(d._details.motionKitsCount, 3);
@@ -83,7 +83,7 @@ TEST(ZerbinDescriptor, DetailsAndFeaturesLayout)
     d.features.pidTuning = 1;
     d.setFeaturesBytes(features.constData(), features.size());
     EXPECT_EQ(d.features.homeToIndex, 1);
-    EXPECT_EQ(d.features.pidTuning, 0);  // bytes beyond the given block are zero
+    EXPECT_EQ(d.features.pidTuning, 0); // bytes beyond the given block are zero
 }
 
 TEST(ZerbinDescriptor, AnswerRecord)
@@ -94,7 +94,7 @@ TEST(ZerbinDescriptor, AnswerRecord)
     rec[9] = 0x34;
     for (int i = 0; i < 6; ++i)
         rec[10 + i] = char(0xA0 + i);
-    memcpy(rec.data() + 16, "0123456789ABCDEF", 16);  // no NUL: 16 characters
+    memcpy(rec.data() + 16, "0123456789ABCDEF", 16); // no NUL: 16 characters
     memcpy(rec.data() + 32, "srv", 3);
     rec[48] = 'x';
     UdpServerDescriptor s;
@@ -112,7 +112,13 @@ TEST(UdpServerHdr, WireLayout)
     // A connect message: type 1, transfer id 0, fragment 0 of 1, no payload.
     const QByteArray dg = makeUdpServerDatagram(smtConnect, 0, 0, 1);
     ASSERT_EQ(dg.size(), 17);
-    const QByteArray expectedNoCrc = QByteArray::fromHex("01" "00000000" "00" "01" "0000" "00000000" "00000000");
+    const QByteArray expectedNoCrc = QByteArray::fromHex("01"
+                                                         "00000000"
+                                                         "00"
+                                                         "01"
+                                                         "0000"
+                                                         "00000000"
+                                                         "00000000");
     EXPECT_EQ(crc32(expectedNoCrc), uint32_t(uint8_t(dg[9]) | uint8_t(dg[10]) << 8 | uint8_t(dg[11]) << 16
                                              | uint32_t(uint8_t(dg[12])) << 24));
     QByteArray withoutCrc = dg;

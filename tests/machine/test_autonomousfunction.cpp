@@ -19,7 +19,10 @@ public:
 class AllAxesFunction : public AutonomousFunction
 {
 public:
-    explicit AllAxesFunction(bool waitForSync = true) : AutonomousFunction(-1) { m_waitForTrajectorySync = waitForSync; }
+    explicit AllAxesFunction(bool waitForSync = true) : AutonomousFunction(-1)
+    {
+        m_waitForTrajectorySync = waitForSync;
+    }
     const char *functionName() const override { return "AllAxesFunction"; }
     int finished = 0;
 
@@ -54,14 +57,15 @@ TEST(AutonomousFunction, HomeRunFromStartToCompletion)
     QSignalSpy done(&home, &HomeFunction::axisHomeComplete_SIG);
 
     home.requestStart();
-    EXPECT_EQ(step(home), QByteArray::fromHex("190101" "0701"));
+    EXPECT_EQ(step(home), QByteArray::fromHex("190101"
+                                              "0701"));
     EXPECT_EQ(home.getState(), 2);
     EXPECT_TRUE(step(home).isEmpty());
     EXPECT_TRUE(step(home).isEmpty());
 
     home.setResult(true);
     home.controllerFinished();
-    vel.velocities[1] = 0.5;  // still moving: stays in 4
+    vel.velocities[1] = 0.5; // still moving: stays in 4
     EXPECT_TRUE(step(home).isEmpty());
     EXPECT_EQ(home.getState(), 4);
     vel.velocities[1] = 0.0;
@@ -70,7 +74,7 @@ TEST(AutonomousFunction, HomeRunFromStartToCompletion)
     EXPECT_EQ(sync.count(), 1);
     step(home);
     step(home);
-    EXPECT_EQ(home.getState(), 5);  // only the link moves it on
+    EXPECT_EQ(home.getState(), 5); // only the link moves it on
     EXPECT_EQ(sync.count(), 1);
     home.advanceState();
     EXPECT_EQ(done.count(), 0);
@@ -103,9 +107,13 @@ TEST(AutonomousFunction, AutotuningRecordsAndCodes)
     EXPECT_EQ(step(at), QByteArray::fromHex("190301") + QByteArray::fromHex("2d03") + f32(0.75f) + f32(2.0f));
     EXPECT_EQ(step(at), QByteArray::fromHex("1c03"));
     at.requestStop();
-    EXPECT_EQ(step(at), QByteArray::fromHex("190301" "2e03"));
+    EXPECT_EQ(step(at), QByteArray::fromHex("190301"
+                                            "2e03"));
 
-    const struct { double in, stored; } distances[] = {{0.05, 0.1}, {0.1, 0.1}, {0.2, 0.2}};
+    const struct
+    {
+        double in, stored;
+    } distances[] = {{0.05, 0.1}, {0.1, 0.1}, {0.2, 0.2}};
     for (const auto &d : distances) {
         at.setMotionDistance(d.in);
         EXPECT_DOUBLE_EQ(at.getMotionDistance(), d.stored) << d.in;
@@ -129,10 +137,11 @@ TEST(AutonomousFunction, StopBeforeStartSendsOnlyTheStopAndReportsFailure)
     HomeFunction home(0);
     QSignalSpy done(&home, &HomeFunction::axisHomeComplete_SIG);
     home.setResult(true);
-    home.requestStart();       // clears the result
-    home.requestStop();        // still in state 1
-    EXPECT_EQ(step(home), QByteArray::fromHex("190001" "0800"));
-    step(home);                // at rest (no velocity source): wait for sync
+    home.requestStart(); // clears the result
+    home.requestStop();  // still in state 1
+    EXPECT_EQ(step(home), QByteArray::fromHex("190001"
+                                              "0800"));
+    step(home); // at rest (no velocity source): wait for sync
     home.advanceState();
     step(home);
     ASSERT_EQ(done.count(), 1);
@@ -146,19 +155,23 @@ TEST(AutonomousFunction, FunctionWithoutAxisWaitsForEveryAxis)
     AllAxesFunction f;
     f.setVelocitySource(&vel);
     f.requestStart();
-    EXPECT_EQ(step(f), QByteArray(1, 9));   // no axis reference record
+    EXPECT_EQ(step(f), QByteArray(1, 9)); // no axis reference record
     f.requestStop();
     EXPECT_EQ(step(f), QByteArray(1, 10));
     step(f);
     EXPECT_EQ(f.getState(), 4);
-    vel.velocities[2] = -0.001;             // exactly the limit counts as rest
+    vel.velocities[2] = -0.001; // exactly the limit counts as rest
     step(f);
     EXPECT_EQ(f.getState(), 5);
 }
 
 TEST(AutonomousFunction, RestThreshold)
 {
-    const struct { double v; bool rest; } cases[] = {{0.0, true}, {0.001, true}, {-0.001, true}, {0.0011, false}, {-0.5, false}};
+    const struct
+    {
+        double v;
+        bool rest;
+    } cases[] = {{0.0, true}, {0.001, true}, {-0.001, true}, {0.0011, false}, {-0.5, false}};
     VelocityDelegat vel;
     JogFunction jog(0);
     jog.setVelocitySource(&vel);

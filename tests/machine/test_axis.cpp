@@ -108,11 +108,9 @@ TEST(Axis, SetterAnnouncementRules)
         bool announced;
         double held;
     } refs[] = {
-        {0.5, 5e-11, true, 0.0},     // a tiny value is exactly zero, and reaching zero is news
-        {0.0, 5e-11, false, 0.0},
-        {0.5, 0.500004, false, 0.5},
-        {0.5, 0.50002, true, 0.50002},
-        {1e-11, 0.0, false, 1e-11},  // a stored tiny value counts as zero already
+            {0.5, 5e-11, true, 0.0}, // a tiny value is exactly zero, and reaching zero is news
+            {0.0, 5e-11, false, 0.0},      {0.5, 0.500004, false, 0.5},
+            {0.5, 0.50002, true, 0.50002}, {1e-11, 0.0, false, 1e-11}, // a stored tiny value counts as zero already
     };
     for (const auto &r : refs) {
         Axis a(1, 8);
@@ -138,14 +136,15 @@ TEST(Axis, MotionKitListOrderAndSignals)
         QStringList expected;
         QList<int> kits;
     } steps[] = {
-        {"first kit becomes master", [&] { axis.setMotionKit(kit(1), false); }, {"master 1", "reset"}, {1}},
-        {"B as master over A", [&] { axis.setMotionKit(kit(2), true); },
-         {"slave 1", "master 2", "reset"}, {2, 1}},
-        {"slave appended", [&] { axis.setMotionKit(kit(3), false); }, {"slave 3", "reset"}, {2, 1, 3}},
-        {"current master again as slave", [&] { axis.setMotionKit(kit(2), false); },
-         {"deleted 2", "master 1", "reset", "slave 2", "reset"}, {1, 3, 2}},
-        {"delete unknown kit", [&] { axis.deleteMotionKit(kit(7)); }, {}, {1, 3, 2}},
-        {"delete a slave", [&] { axis.deleteMotionKit(kit(3)); }, {"deleted 3", "master 1", "reset"}, {1, 2}},
+            {"first kit becomes master", [&] { axis.setMotionKit(kit(1), false); }, {"master 1", "reset"}, {1}},
+            {"B as master over A", [&] { axis.setMotionKit(kit(2), true); }, {"slave 1", "master 2", "reset"}, {2, 1}},
+            {"slave appended", [&] { axis.setMotionKit(kit(3), false); }, {"slave 3", "reset"}, {2, 1, 3}},
+            {"current master again as slave",
+             [&] { axis.setMotionKit(kit(2), false); },
+             {"deleted 2", "master 1", "reset", "slave 2", "reset"},
+             {1, 3, 2}},
+            {"delete unknown kit", [&] { axis.deleteMotionKit(kit(7)); }, {}, {1, 3, 2}},
+            {"delete a slave", [&] { axis.deleteMotionKit(kit(3)); }, {"deleted 3", "master 1", "reset"}, {1, 2}},
     };
     for (const auto &s : steps) {
         s.action();
@@ -159,8 +158,8 @@ TEST(Axis, MotionKitListOrderAndSignals)
     axis.setFdbPosition(3.0);
     rec.take();
     axis.removeAllMotionKits();
-    EXPECT_EQ(rec.take(), (QStringList{"deleted 1", "master 2", "reset", "deleted 2", "reset", "ref 0",
-                                       "fdb 0", "reset"}));
+    EXPECT_EQ(rec.take(),
+              (QStringList{"deleted 1", "master 2", "reset", "deleted 2", "reset", "ref 0", "fdb 0", "reset"}));
     EXPECT_TRUE(axis.getMotionKits().isEmpty());
     axis.removeAllMotionKits();
     EXPECT_EQ(rec.take(), QStringList{"reset"});
@@ -313,15 +312,15 @@ TEST(Axes, ConfigurationRoundTripsThroughTheProfileFile)
     back.setConfig(&loaded);
 
     std::unique_ptr<ConfigList> a(axes.getConfig()), b(back.getConfig());
-    std::function<void(const ConfigList *, const ConfigList *, QString)> same =
-        [&](const ConfigList *x, const ConfigList *y, QString where) {
-            where += QLatin1Char('/') + x->getName();
-            ASSERT_EQ(x->getName(), y->getName()) << where.toStdString();
-            EXPECT_EQ(x->getValue(), y->getValue()) << where.toStdString();
-            ASSERT_EQ(x->childCount(), y->childCount()) << where.toStdString();
-            for (int i = 0; i < x->childCount(); ++i)
-                same(x->getChild(i), y->getChild(i), where);
-        };
+    std::function<void(const ConfigList *, const ConfigList *, QString)> same
+            = [&](const ConfigList *x, const ConfigList *y, QString where) {
+                  where += QLatin1Char('/') + x->getName();
+                  ASSERT_EQ(x->getName(), y->getName()) << where.toStdString();
+                  EXPECT_EQ(x->getValue(), y->getValue()) << where.toStdString();
+                  ASSERT_EQ(x->childCount(), y->childCount()) << where.toStdString();
+                  for (int i = 0; i < x->childCount(); ++i)
+                      same(x->getChild(i), y->getChild(i), where);
+              };
     same(a.get(), b.get(), QString());
     EXPECT_DOUBLE_EQ(back.getAxisPosLimitPlus(0), 266.6666667);
     EXPECT_DOUBLE_EQ(back.getAxisHomeOffset(1), 1e-7);

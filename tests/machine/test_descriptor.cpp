@@ -13,9 +13,12 @@
 
 namespace {
 
-ModuleDescriptor ip0() { return ModuleDescriptor(SysModuleIP, 0); }
+ModuleDescriptor ip0()
+{
+    return ModuleDescriptor(SysModuleIP, 0);
+}
 
-template <class D>
+template<class D>
 QString errorOf(const QString &text)
 {
     try {
@@ -66,9 +69,8 @@ TEST(DescriptorText, AddressingDescriptorsPrintAndParseBack)
         EXPECT_TRUE(ModuleDescriptor(m.toString()) == m) << m.toString().toStdString();
         for (int pt = 0; pt <= 4; ++pt) {
             for (int dir = 0; dir <= 1; ++dir) {
-                const IOPinDescriptor pin(
-                    IOPortDescriptor(m, static_cast<IOPortType>(pt), static_cast<IOPortDir>(dir)),
-                    pt + 10 * dir);
+                const IOPinDescriptor pin(IOPortDescriptor(m, static_cast<IOPortType>(pt), static_cast<IOPortDir>(dir)),
+                                          pt + 10 * dir);
                 EXPECT_TRUE(IOPinDescriptor(pin.toString()) == pin) << pin.toString().toStdString();
                 EXPECT_TRUE(IOPortDescriptor(pin.port.toString()) == pin.port);
             }
@@ -100,45 +102,44 @@ TEST(DescriptorText, ParseErrorsCarryTheirFixedMessages)
         QString (*parse)(const QString &);
         const char *message;
     } cases[] = {
-        {"IP", &errorOf<ModuleDescriptor>, "Wrong module id"},
-        {"IP;0;1", &errorOf<ModuleDescriptor>, "Wrong module id"},
-        {"ip;0", &errorOf<ModuleDescriptor>, "Unknown module type"},
-        {"IP;x", &errorOf<ModuleDescriptor>, "Wrong module index"},
-        {"IP;", &errorOf<ModuleDescriptor>, "Wrong module index"},
-        {"IP; 1", &errorOf<ModuleDescriptor>, "Wrong module index"},
-        {"IP;0;dig", &errorOf<IOPortDescriptor>, "Wrong IO port id"},
-        {"XX;0;dig;in", &errorOf<IOPortDescriptor>, "Unknown module type"},
-        {"IP;0;mkit;1", &errorOf<IOPortDescriptor>, "Unknown port type"},
-        {"IP;0;dig;IN", &errorOf<IOPortDescriptor>, "Unknown port dir"},
-        {"IP;0;dig;in", &errorOf<IOPinDescriptor>, "Wrong IO pin id"},
-        {"IP;q;dig;in;1", &errorOf<IOPinDescriptor>, "Wrong module index"},
-        {"IP;0;DIG;in;1", &errorOf<IOPinDescriptor>, "Unknown port type"},
-        {"IP;0;dig;in;1.5", &errorOf<IOPinDescriptor>, "Wrong IO pin nr"},
-        {"IP;0;mkit", &errorOf<MotionKitDescriptor>, "Wrong mkit id"},
-        {"ZZ;0;kit;1", &errorOf<MotionKitDescriptor>, "Unknown module type"},
-        {"IP;0;kit;1", &errorOf<MotionKitDescriptor>, "Wrong mkit id"},
-        {"IP;0;mkit;a", &errorOf<MotionKitDescriptor>, "Wrong mkit number"},
-        {"pyAct", &errorOf<PythonActionDescriptor>, "Wrong pyaction id"},
-        {"pyact;1", &errorOf<PythonActionDescriptor>, "Wrong pyaction id"},
-        {"pyAct;z", &errorOf<PythonActionDescriptor>, "Wrong pyaction number"},
-        {"MPGMC;1;2", &errorOf<MPGMotionControllerDescriptor>, "Wrong MPGMC id"},
-        {"MPGMC;-", &errorOf<MPGMotionControllerDescriptor>, "Wrong MPGMC axis number"},
-        {"SPINDLE;", &errorOf<SpindleDescriptor>, "Wrong spindle id"},
-        {"coolant", &errorOf<CoolantDescriptor>, "Wrong coolant id"},
-        {"DRIVERS", &errorOf<DriverDescriptor>, "Wrong driver id"},
-        {"EXTTRAJ", &errorOf<ExternalTrajCtrlDescriptor>, "Wrong ExternalTrajCtrlDescriptor id"},
-        {"THREADING", &errorOf<ThreadingManagerDescriptor>, "Wrong THREADINGMANAGER id"},
-        {"MPGMC", &errorOf<MPGControllerDescriptor>, "Wrong MPGC id"},
-        {"EMG", &errorOf<EmergencyControllerDescriptor>, "Wrong EMGC id"},
-        {"THC", &errorOf<THCControllerDescriptor>, "Wrong THCC id"},
+            {"IP", &errorOf<ModuleDescriptor>, "Wrong module id"},
+            {"IP;0;1", &errorOf<ModuleDescriptor>, "Wrong module id"},
+            {"ip;0", &errorOf<ModuleDescriptor>, "Unknown module type"},
+            {"IP;x", &errorOf<ModuleDescriptor>, "Wrong module index"},
+            {"IP;", &errorOf<ModuleDescriptor>, "Wrong module index"},
+            {"IP; 1", &errorOf<ModuleDescriptor>, "Wrong module index"},
+            {"IP;0;dig", &errorOf<IOPortDescriptor>, "Wrong IO port id"},
+            {"XX;0;dig;in", &errorOf<IOPortDescriptor>, "Unknown module type"},
+            {"IP;0;mkit;1", &errorOf<IOPortDescriptor>, "Unknown port type"},
+            {"IP;0;dig;IN", &errorOf<IOPortDescriptor>, "Unknown port dir"},
+            {"IP;0;dig;in", &errorOf<IOPinDescriptor>, "Wrong IO pin id"},
+            {"IP;q;dig;in;1", &errorOf<IOPinDescriptor>, "Wrong module index"},
+            {"IP;0;DIG;in;1", &errorOf<IOPinDescriptor>, "Unknown port type"},
+            {"IP;0;dig;in;1.5", &errorOf<IOPinDescriptor>, "Wrong IO pin nr"},
+            {"IP;0;mkit", &errorOf<MotionKitDescriptor>, "Wrong mkit id"},
+            {"ZZ;0;kit;1", &errorOf<MotionKitDescriptor>, "Unknown module type"},
+            {"IP;0;kit;1", &errorOf<MotionKitDescriptor>, "Wrong mkit id"},
+            {"IP;0;mkit;a", &errorOf<MotionKitDescriptor>, "Wrong mkit number"},
+            {"pyAct", &errorOf<PythonActionDescriptor>, "Wrong pyaction id"},
+            {"pyact;1", &errorOf<PythonActionDescriptor>, "Wrong pyaction id"},
+            {"pyAct;z", &errorOf<PythonActionDescriptor>, "Wrong pyaction number"},
+            {"MPGMC;1;2", &errorOf<MPGMotionControllerDescriptor>, "Wrong MPGMC id"},
+            {"MPGMC;-", &errorOf<MPGMotionControllerDescriptor>, "Wrong MPGMC axis number"},
+            {"SPINDLE;", &errorOf<SpindleDescriptor>, "Wrong spindle id"},
+            {"coolant", &errorOf<CoolantDescriptor>, "Wrong coolant id"},
+            {"DRIVERS", &errorOf<DriverDescriptor>, "Wrong driver id"},
+            {"EXTTRAJ", &errorOf<ExternalTrajCtrlDescriptor>, "Wrong ExternalTrajCtrlDescriptor id"},
+            {"THREADING", &errorOf<ThreadingManagerDescriptor>, "Wrong THREADINGMANAGER id"},
+            {"MPGMC", &errorOf<MPGControllerDescriptor>, "Wrong MPGC id"},
+            {"EMG", &errorOf<EmergencyControllerDescriptor>, "Wrong EMGC id"},
+            {"THC", &errorOf<THCControllerDescriptor>, "Wrong THCC id"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.parse(QString::fromLatin1(c.text)), QString::fromLatin1(c.message)) << c.text;
 
     EXPECT_EQ(PythonActionDescriptor(QStringLiteral("pyAct;12")).actionNr, 12);
     EXPECT_EQ(MPGMotionControllerDescriptor(QStringLiteral("MPGMC;-1")).axisNr, -1);
-    EXPECT_EQ(EmergencyControllerDescriptor(QStringLiteral("EMGC")).toString(),
-              QStringLiteral("EMGC"));
+    EXPECT_EQ(EmergencyControllerDescriptor(QStringLiteral("EMGC")).toString(), QStringLiteral("EMGC"));
 }
 
 TEST(DescriptorKinds, ClassNamesKindsAndOwnerTexts)
@@ -150,28 +151,23 @@ TEST(DescriptorKinds, ClassNamesKindsAndOwnerTexts)
         const char *className;
         const char *text;
     } cases[] = {
-        {std::make_shared<PythonActionDescriptor>(QStringLiteral("pyAct;4")), 0, "none", "pyAct;4"},
-        {std::make_shared<SpindleDescriptor>(), 3, "SpindleDescriptor", "SPINDLE"},
-        {std::make_shared<CoolantDescriptor>(), 4, "CoolantDescriptor", "COOLANT"},
-        {std::make_shared<DriverDescriptor>(), 5, "DriverDescriptor", "DRIVER"},
-        {std::make_shared<ModuleDescriptor>(), 6, "ModuleDescriptor", "IP;-1"},
-        {std::make_shared<IOPortDescriptor>(), 7, "IOPortDescriptor", "IP;-1;dig;out"},
-        {std::make_shared<IOPinDescriptor>(), 8, "ioPinDescriptor", "IP;-1;dig;out;-1"},
-        {std::make_shared<MotionKitDescriptor>(), 9, "MotionKitDescriptor", "IP;-1;mkit;-1"},
-        {std::make_shared<ExternalTrajCtrlDescriptor>(), 10, "ExternalTrajCtrlDescriptor",
-         "EXTTRAJDESC"},
-        {std::make_shared<MPGMotionControllerDescriptor>(2), 11, "MPGMotionControllerDescriptor",
-         "MPGMC;2"},
-        {std::make_shared<ThreadingManagerDescriptor>(), 12, "ThreadingManagerDescriptor",
-         "THREADINGMANAGER"},
-        {std::make_shared<RateOverrideCtrlDescriptor>(QStringLiteral("FRO")), 13,
-         "RateOvCtrlDescriptor_FRO", "RATEOVERRIDECTRL"},
-        {std::make_shared<MPGControllerDescriptor>(), 14, "MPGControllerDescriptor", "MPGC"},
-        {std::make_shared<EmergencyControllerDescriptor>(), 15, "EmergencyControllerDescriptor",
-         "EMGC"},
-        {std::make_shared<THCControllerDescriptor>(), 16, "THCControllerDescriptor", "THCC"},
-        {std::make_shared<PSupplyManagerDescriptor>(), 17, "PSupplyManagerDescriptor",
-         "PSUPPLYMANAGERDESC"},
+            {std::make_shared<PythonActionDescriptor>(QStringLiteral("pyAct;4")), 0, "none", "pyAct;4"},
+            {std::make_shared<SpindleDescriptor>(), 3, "SpindleDescriptor", "SPINDLE"},
+            {std::make_shared<CoolantDescriptor>(), 4, "CoolantDescriptor", "COOLANT"},
+            {std::make_shared<DriverDescriptor>(), 5, "DriverDescriptor", "DRIVER"},
+            {std::make_shared<ModuleDescriptor>(), 6, "ModuleDescriptor", "IP;-1"},
+            {std::make_shared<IOPortDescriptor>(), 7, "IOPortDescriptor", "IP;-1;dig;out"},
+            {std::make_shared<IOPinDescriptor>(), 8, "ioPinDescriptor", "IP;-1;dig;out;-1"},
+            {std::make_shared<MotionKitDescriptor>(), 9, "MotionKitDescriptor", "IP;-1;mkit;-1"},
+            {std::make_shared<ExternalTrajCtrlDescriptor>(), 10, "ExternalTrajCtrlDescriptor", "EXTTRAJDESC"},
+            {std::make_shared<MPGMotionControllerDescriptor>(2), 11, "MPGMotionControllerDescriptor", "MPGMC;2"},
+            {std::make_shared<ThreadingManagerDescriptor>(), 12, "ThreadingManagerDescriptor", "THREADINGMANAGER"},
+            {std::make_shared<RateOverrideCtrlDescriptor>(QStringLiteral("FRO")), 13, "RateOvCtrlDescriptor_FRO",
+             "RATEOVERRIDECTRL"},
+            {std::make_shared<MPGControllerDescriptor>(), 14, "MPGControllerDescriptor", "MPGC"},
+            {std::make_shared<EmergencyControllerDescriptor>(), 15, "EmergencyControllerDescriptor", "EMGC"},
+            {std::make_shared<THCControllerDescriptor>(), 16, "THCControllerDescriptor", "THCC"},
+            {std::make_shared<PSupplyManagerDescriptor>(), 17, "PSupplyManagerDescriptor", "PSUPPLYMANAGERDESC"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.d->getKind(), c.kind) << c.text;
@@ -194,15 +190,12 @@ TEST(DescriptorEquality, FieldsAndDynamicClassDecide)
     EXPECT_FALSE(m == static_cast<const Descriptor &>(port));
     EXPECT_FALSE(m == static_cast<const Descriptor &>(pin));
     EXPECT_TRUE(m != static_cast<const Descriptor &>(port));
-    EXPECT_TRUE(pin == IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIO, 1),
-                                                        DigitalPort, InputPort), 3));
+    EXPECT_TRUE(pin == IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIO, 1), DigitalPort, InputPort), 3));
     EXPECT_FALSE(pin == IOPinDescriptor(IOPortDescriptor(m, DigitalPort, OutputPort), 3));
-    EXPECT_FALSE(pin == IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIO, 2),
-                                                         DigitalPort, InputPort), 3));
+    EXPECT_FALSE(pin == IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIO, 2), DigitalPort, InputPort), 3));
     EXPECT_TRUE(MPGMotionControllerDescriptor(1) == MPGMotionControllerDescriptor(1));
     EXPECT_FALSE(MPGMotionControllerDescriptor(1) == MPGMotionControllerDescriptor(2));
-    EXPECT_TRUE(RateOverrideCtrlDescriptor(QStringLiteral("FRO"))
-                == RateOverrideCtrlDescriptor(QStringLiteral("FRO")));
+    EXPECT_TRUE(RateOverrideCtrlDescriptor(QStringLiteral("FRO")) == RateOverrideCtrlDescriptor(QStringLiteral("FRO")));
     EXPECT_FALSE(RateOverrideCtrlDescriptor(QStringLiteral("FRO"))
                  == RateOverrideCtrlDescriptor(QStringLiteral("SRO")));
 }
@@ -225,8 +218,7 @@ TEST(DescriptorOrder, PinsOrderByModuleFirstPortsByTypeFirst)
     EXPECT_TRUE(IOPortDescriptor(ModuleDescriptor(SysModuleIO, 0), DigitalPort, InputPort)
                 < IOPortDescriptor(ip0(), DigitalPort, OutputPort));
     // Kits order by kit number, then module.
-    EXPECT_TRUE(MotionKitDescriptor(ModuleDescriptor(SysModuleDRV, 5), 0)
-                < MotionKitDescriptor(ip0(), 1));
+    EXPECT_TRUE(MotionKitDescriptor(ModuleDescriptor(SysModuleDRV, 5), 0) < MotionKitDescriptor(ip0(), 1));
     EXPECT_TRUE(MotionKitDescriptor(ip0(), 1) < MotionKitDescriptor(ModuleDescriptor(SysModuleIO, 0), 1));
     EXPECT_TRUE(ModuleDescriptor(SysModuleIP, 5) < ModuleDescriptor(SysModuleIO, 0));
 
@@ -239,8 +231,7 @@ TEST(DescriptorOrder, PinsOrderByModuleFirstPortsByTypeFirst)
 
 TEST(DescriptorConfig, NodesHaveTheFixedLayoutAndRoundTrip)
 {
-    const IOPinDescriptor pin(IOPortDescriptor(ModuleDescriptor(SysModuleENC, 2), AnalogPort,
-                                               InputPort), 3);
+    const IOPinDescriptor pin(IOPortDescriptor(ModuleDescriptor(SysModuleENC, 2), AnalogPort, InputPort), 3);
     std::unique_ptr<ConfigList> node(pin.getConfig());
     EXPECT_EQ(dump(node.get()), QStringLiteral("ioPinDescriptor\n"
                                                "  IOPortDescriptor\n"
@@ -267,10 +258,9 @@ TEST(DescriptorConfig, NodesHaveTheFixedLayoutAndRoundTrip)
                                                        "  mkNr=4\n"));
 
     // Values outside the tables write no child.
-    std::unique_ptr<ConfigList> odd(
-        IOPortDescriptor(ModuleDescriptor(static_cast<SysModuleType>(8), 0),
-                         static_cast<IOPortType>(7), static_cast<IOPortDir>(3))
-            .getConfig());
+    std::unique_ptr<ConfigList> odd(IOPortDescriptor(ModuleDescriptor(static_cast<SysModuleType>(8), 0),
+                                                     static_cast<IOPortType>(7), static_cast<IOPortDir>(3))
+                                            .getConfig());
     EXPECT_EQ(dump(odd.get()), QStringLiteral("IOPortDescriptor\n"
                                               "  ModuleDescriptor\n"
                                               "    moduleIndex=0\n"));
@@ -280,8 +270,7 @@ TEST(DescriptorConfig, NodesHaveTheFixedLayoutAndRoundTrip)
 
 TEST(DescriptorConfig, BadOrMissingChildrenLeaveFieldsUnchanged)
 {
-    const IOPinDescriptor start(IOPortDescriptor(ModuleDescriptor(SysModuleIO, 1), AnalogPort,
-                                                 OutputPort), 6);
+    const IOPinDescriptor start(IOPortDescriptor(ModuleDescriptor(SysModuleIO, 1), AnalogPort, OutputPort), 6);
     std::unique_ptr<ConfigList> node(start.getConfig());
     ConfigList *port = child(node.get(), "IOPortDescriptor");
     child(node.get(), "pinNr")->setValue(QStringLiteral("six"));
@@ -328,8 +317,7 @@ TEST(IOFunctions, NamesDisplayTextsAndLookups)
     EXPECT_EQ(IOFunctionIdString::get(iofnNone), QStringLiteral("none"));
     EXPECT_EQ(IOFunctionIdString::get(iofnHome), QStringLiteral("Home"));
     EXPECT_EQ(IOFunctionIdString::get(iofnThcAnalog), QStringLiteral("THC Torch Voltage"));
-    EXPECT_EQ(IOFunctionIdString::get(iofnExtRateOverrideEnable),
-              QStringLiteral("Potentiometer enable"));
+    EXPECT_EQ(IOFunctionIdString::get(iofnExtRateOverrideEnable), QStringLiteral("Potentiometer enable"));
     EXPECT_EQ(IOFunctionIdString::get(iofnMPGInhibit), QStringLiteral("MPG Inhibit"));
 }
 
@@ -349,29 +337,29 @@ TEST(IOSignalDescriptorText, ParsesOwnersFunctionsAndIndexes)
         int index;
         int ownerKind; // -1: no owner
     } cases[] = {
-        {"E-Stop;0", iofnEStop, 0, -1},
-        {"RATEOVERRIDECTRL->Override Enable;0", iofnExtRateOverrideEnable, 0, -1},
-        {"PSUPPLYMANAGERDESC->PowerSupply Fault;1", iofnPSupplyFault, 1, -1},
-        {"Unknown;3", iofnNone, 3, -1},
-        {"Home", iofnNone, -1, -1},
-        {"Home;x", iofnNone, -1, -1},
-        {"Home;0;1", iofnNone, -1, -1},
-        {"", iofnNone, -1, -1},
-        {"a->b->Home;0", iofnNone, 0, -1}, // no single owner split: whole text is the rest
-        {"SPINDLE->Spindle CW;0", iofnSpindleCw, 0, Descriptor::KindSpindle},
-        {"COOLANT->Coolant Mist;0", iofnMist, 0, Descriptor::KindCoolant},
-        {"DRIVER->Probe;2", iofnProbe, 2, Descriptor::KindDriver},
-        {"IO;1->E-Stop;0", iofnEStop, 0, Descriptor::KindModule},
-        {"IO;1;dig;in->E-Stop;0", iofnEStop, 0, Descriptor::KindIOPort},
-        {"IO;1;dig;in;4->E-Stop;0", iofnEStop, 0, Descriptor::KindIOPin},
-        {"EXTTRAJDESC->Traj Sync;0", iofnTrajSyncOut, 0, Descriptor::KindExternalTrajCtrl},
-        {"MPGMC;2->MPG status;0", iofnMPGStatus, 0, Descriptor::KindMPGMotionController},
-        {"THREADINGMANAGER->Index;0", iofnIndex, 0, Descriptor::KindThreadingManager},
-        {"MPGC->MPG inhibit;0", iofnMPGInhibit, 0, Descriptor::KindMPGController},
-        {"EMGC->Limits Override;0", iofnLimitsOverride, 0, Descriptor::KindEmergencyController},
-        {"THCC->THC Up;0", iofnThcUp, 0, Descriptor::KindTHCController},
-        {"pyAct;5->Python function;0", iofnPyFunctionRun, 0, Descriptor::KindPythonAction},
-        {"garbage->Home;1", iofnHome, 1, -1},
+            {"E-Stop;0", iofnEStop, 0, -1},
+            {"RATEOVERRIDECTRL->Override Enable;0", iofnExtRateOverrideEnable, 0, -1},
+            {"PSUPPLYMANAGERDESC->PowerSupply Fault;1", iofnPSupplyFault, 1, -1},
+            {"Unknown;3", iofnNone, 3, -1},
+            {"Home", iofnNone, -1, -1},
+            {"Home;x", iofnNone, -1, -1},
+            {"Home;0;1", iofnNone, -1, -1},
+            {"", iofnNone, -1, -1},
+            {"a->b->Home;0", iofnNone, 0, -1}, // no single owner split: whole text is the rest
+            {"SPINDLE->Spindle CW;0", iofnSpindleCw, 0, Descriptor::KindSpindle},
+            {"COOLANT->Coolant Mist;0", iofnMist, 0, Descriptor::KindCoolant},
+            {"DRIVER->Probe;2", iofnProbe, 2, Descriptor::KindDriver},
+            {"IO;1->E-Stop;0", iofnEStop, 0, Descriptor::KindModule},
+            {"IO;1;dig;in->E-Stop;0", iofnEStop, 0, Descriptor::KindIOPort},
+            {"IO;1;dig;in;4->E-Stop;0", iofnEStop, 0, Descriptor::KindIOPin},
+            {"EXTTRAJDESC->Traj Sync;0", iofnTrajSyncOut, 0, Descriptor::KindExternalTrajCtrl},
+            {"MPGMC;2->MPG status;0", iofnMPGStatus, 0, Descriptor::KindMPGMotionController},
+            {"THREADINGMANAGER->Index;0", iofnIndex, 0, Descriptor::KindThreadingManager},
+            {"MPGC->MPG inhibit;0", iofnMPGInhibit, 0, Descriptor::KindMPGController},
+            {"EMGC->Limits Override;0", iofnLimitsOverride, 0, Descriptor::KindEmergencyController},
+            {"THCC->THC Up;0", iofnThcUp, 0, Descriptor::KindTHCController},
+            {"pyAct;5->Python function;0", iofnPyFunctionRun, 0, Descriptor::KindPythonAction},
+            {"garbage->Home;1", iofnHome, 1, -1},
     };
     for (const auto &c : cases) {
         const IOSignalDescriptor d{QString::fromLatin1(c.text)};
@@ -414,8 +402,7 @@ TEST(IOSignalDescriptorCompare, EqualityByOwnerValueOrderByOwnerIdentity)
     EXPECT_TRUE(noOwner < a); // an empty owner orders first
     EXPECT_TRUE(noOwner == IOSignalDescriptor(QStringLiteral("Home;0")));
     EXPECT_FALSE(a == IOSignalDescriptor(iofnHome, 1, ownerA));
-    EXPECT_FALSE(a == IOSignalDescriptor(iofnHome, 0,
-                                         std::make_shared<const MotionKitDescriptor>(ip0(), 4)));
+    EXPECT_FALSE(a == IOSignalDescriptor(iofnHome, 0, std::make_shared<const MotionKitDescriptor>(ip0(), 4)));
     EXPECT_FALSE(a == IOSignalDescriptor(iofnHome, 0, std::make_shared<const ModuleDescriptor>(ip0())));
 
     // The parsed text finds a live key only by walking with operator==.
@@ -443,8 +430,7 @@ TEST(IOPinValues, CellReadsAsIntOrFloatAndTravelsQueued)
 
     // The value types cross threads by value in queued signals once registered.
     registerMachineMetaTypes();
-    QVariant v = QVariant::fromValue(IOSigDescVal(IOSignalDescriptor(QStringLiteral("EMGC->E-Stop;0")),
-                                                  IOPinVal(1)));
+    QVariant v = QVariant::fromValue(IOSigDescVal(IOSignalDescriptor(QStringLiteral("EMGC->E-Stop;0")), IOPinVal(1)));
     const IOSigDescVal back = v.value<IOSigDescVal>();
     EXPECT_EQ(back.signal.toString(), QStringLiteral("EMGC->E-Stop;0"));
     EXPECT_EQ(back.value.toInt(), 1);

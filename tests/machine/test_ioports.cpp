@@ -14,10 +14,9 @@ const IOPortDescriptor kAnIn(kIp0, AnalogPort, InputPort);
 QStringList *recordPins(IOPorts *ports, QObject *ctx)
 {
     auto *log = new QStringList;
-    QObject::connect(ports, &IOPorts::ioPinValueChanged_SIG, ctx,
-                     [log](const IOPinDescriptor *p, const IOPinVal *v) {
-                         *log << QStringLiteral("%1=%2").arg(p->toString()).arg(v->toInt());
-                     });
+    QObject::connect(ports, &IOPorts::ioPinValueChanged_SIG, ctx, [log](const IOPinDescriptor *p, const IOPinVal *v) {
+        *log << QStringLiteral("%1=%2").arg(p->toString()).arg(v->toInt());
+    });
     QObject::connect(ctx, &QObject::destroyed, [log] { delete log; });
     return log;
 }
@@ -36,10 +35,10 @@ TEST(IOPorts, PinsPerPortAndQuietMisses)
         int pins;
         int expected;
     } cases[] = {
-        {kDigIn, 16, 16},
-        {kDigOut, 0, 0},      // a port without pins still counts as a port
-        {kAnIn, -3, 0},
-        {kDigIn, 4, 16},      // a repeated report leaves the first one standing
+            {kDigIn, 16, 16},
+            {kDigOut, 0, 0}, // a port without pins still counts as a port
+            {kAnIn, -3, 0},
+            {kDigIn, 4, 16}, // a repeated report leaves the first one standing
     };
     for (const auto &c : cases) {
         ports.addIOPort(c.port, c.pins);
@@ -51,8 +50,7 @@ TEST(IOPorts, PinsPerPortAndQuietMisses)
 
     // Pin 16 of a 16-pin port, and any pin of an unknown port, read 0 and take no writes.
     ports.setIOPinValue(IOPinDescriptor(kDigIn, 16), IOPinVal(1));
-    ports.setIOPinValue(IOPinDescriptor(IOPortDescriptor(kIp0, VelocityPort, InputPort), 0),
-                        IOPinVal(1));
+    ports.setIOPinValue(IOPinDescriptor(IOPortDescriptor(kIp0, VelocityPort, InputPort), 0), IOPinVal(1));
     EXPECT_TRUE(log->isEmpty());
     EXPECT_EQ(ports.getIOPinValue(IOPinDescriptor(kDigIn, 16)).toInt(), 0);
     EXPECT_EQ(ports.getIOPinValue(IOPinDescriptor(kDigOut, 0)).toInt(), 0);

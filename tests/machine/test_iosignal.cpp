@@ -13,7 +13,10 @@ namespace {
 const ModuleDescriptor kIp0(SysModuleIP, 0);
 const IOPortDescriptor kDigIn(kIp0, DigitalPort, InputPort);
 
-IOPinDescriptor pin(int nr) { return IOPinDescriptor(kDigIn, nr); }
+IOPinDescriptor pin(int nr)
+{
+    return IOPinDescriptor(kDigIn, nr);
+}
 
 IOSignalDescriptor estopDesc()
 {
@@ -21,21 +24,18 @@ IOSignalDescriptor estopDesc()
 }
 
 // Records the three change signals of any owner, in emission order.
-template <class Owner>
+template<class Owner>
 QStringList *record(Owner *owner, QObject *context)
 {
     auto *log = new QStringList;
-    QObject::connect(owner, &Owner::ioSignalChanged_SIG, context,
-                     [log](IOSignalDescriptor s, IOPinDescriptor p, bool inv) {
-                         *log << QStringLiteral("changed %1 %2 %3")
-                                     .arg(s.toString(), p.toString(), inv ? "inv" : "norm");
-                     });
-    QObject::connect(owner, &Owner::ioSignalReset_SIG, context, [log](IOSignalDescriptor s) {
-        *log << QStringLiteral("reset %1").arg(s.toString());
-    });
-    QObject::connect(owner, &Owner::ioSignalReleasedIoPin_SIG, context, [log](IOPinDescriptor p) {
-        *log << QStringLiteral("released %1").arg(p.toString());
-    });
+    QObject::connect(
+            owner, &Owner::ioSignalChanged_SIG, context, [log](IOSignalDescriptor s, IOPinDescriptor p, bool inv) {
+                *log << QStringLiteral("changed %1 %2 %3").arg(s.toString(), p.toString(), inv ? "inv" : "norm");
+            });
+    QObject::connect(owner, &Owner::ioSignalReset_SIG, context,
+                     [log](IOSignalDescriptor s) { *log << QStringLiteral("reset %1").arg(s.toString()); });
+    QObject::connect(owner, &Owner::ioSignalReleasedIoPin_SIG, context,
+                     [log](IOPinDescriptor p) { *log << QStringLiteral("released %1").arg(p.toString()); });
     QObject::connect(context, &QObject::destroyed, [log] { delete log; });
     return log;
 }
@@ -54,8 +54,7 @@ public:
 protected:
     void createSignals() override
     {
-        probe = new IOSignal(QStringLiteral("probe"),
-                             IOSignalDescriptor::withOwner(iofnProbe, 0, DriverDescriptor()),
+        probe = new IOSignal(QStringLiteral("probe"), IOSignalDescriptor::withOwner(iofnProbe, 0, DriverDescriptor()),
                              DigitalPort, InputPort, 0, this);
     }
     void addSignals() override { addSignal(probe); }
@@ -78,8 +77,8 @@ protected:
     {
         estop = new IOSignal(QStringLiteral("ESTOP"), estopDesc(), DigitalPort, InputPort, 0, this);
         voltage = new IOSignal(QStringLiteral("voltage"),
-                               IOSignalDescriptor::withOwner(iofnThcAnalog, 0, THCControllerDescriptor()),
-                               AnalogPort, InputPort, 1, this);
+                               IOSignalDescriptor::withOwner(iofnThcAnalog, 0, THCControllerDescriptor()), AnalogPort,
+                               InputPort, 1, this);
     }
     void addSignals() override
     {
@@ -105,32 +104,30 @@ TEST(IOSignal, BindRebindUnbindEmitInTheSpecifiedOrder)
         std::function<void()> action;
         QStringList expected;
     } steps[] = {
-        {"bind to 3 inverted", [&] { sig.setIOSignal(estopDesc(), pin(3), true); },
-         {"changed " + d + " IP;0;dig;in;3 inv"}},
-        {"bind again to the same pin", [&] { sig.setIOSignal(estopDesc(), pin(3), false); },
-         {"changed " + d + " IP;0;dig;in;3 norm"}},
-        {"rebind to 4", [&] { sig.setIOSignal(estopDesc(), pin(4), false); },
-         {"released IP;0;dig;in;3", "changed " + d + " IP;0;dig;in;4 norm"}},
-        {"unbind", [&] { sig.resetIOSignal(estopDesc()); },
-         {"released IP;0;dig;in;4", "reset " + d}},
-        {"unbind while unbound", [&] { sig.resetIOSignal(estopDesc()); }, {"reset " + d}},
-        {"bind with another owner value",
-         [&] {
-             sig.setIOSignal(IOSignalDescriptor::withOwner(iofnEStop, 0, CoolantDescriptor()), pin(1),
-                             false);
-         },
-         {}},
-        {"bind with another index",
-         [&] {
-             sig.setIOSignal(IOSignalDescriptor::withOwner(iofnEStop, 1, EmergencyControllerDescriptor()),
-                             pin(1), false);
-         },
-         {}},
-        {"unbind with no owner", [&] { sig.resetIOSignal(IOSignalDescriptor(iofnEStop, 0, nullptr)); },
-         {}},
-        {"bind through a parsed descriptor",
-         [&] { sig.setIOSignal(IOSignalDescriptor(d), pin(7), true); },
-         {"changed " + d + " IP;0;dig;in;7 inv"}},
+            {"bind to 3 inverted",
+             [&] { sig.setIOSignal(estopDesc(), pin(3), true); },
+             {"changed " + d + " IP;0;dig;in;3 inv"}},
+            {"bind again to the same pin",
+             [&] { sig.setIOSignal(estopDesc(), pin(3), false); },
+             {"changed " + d + " IP;0;dig;in;3 norm"}},
+            {"rebind to 4",
+             [&] { sig.setIOSignal(estopDesc(), pin(4), false); },
+             {"released IP;0;dig;in;3", "changed " + d + " IP;0;dig;in;4 norm"}},
+            {"unbind", [&] { sig.resetIOSignal(estopDesc()); }, {"released IP;0;dig;in;4", "reset " + d}},
+            {"unbind while unbound", [&] { sig.resetIOSignal(estopDesc()); }, {"reset " + d}},
+            {"bind with another owner value",
+             [&] { sig.setIOSignal(IOSignalDescriptor::withOwner(iofnEStop, 0, CoolantDescriptor()), pin(1), false); },
+             {}},
+            {"bind with another index",
+             [&] {
+                 sig.setIOSignal(IOSignalDescriptor::withOwner(iofnEStop, 1, EmergencyControllerDescriptor()), pin(1),
+                                 false);
+             },
+             {}},
+            {"unbind with no owner", [&] { sig.resetIOSignal(IOSignalDescriptor(iofnEStop, 0, nullptr)); }, {}},
+            {"bind through a parsed descriptor",
+             [&] { sig.setIOSignal(IOSignalDescriptor(d), pin(7), true); },
+             {"changed " + d + " IP;0;dig;in;7 inv"}},
     };
     for (const auto &s : steps) {
         log->clear();
@@ -158,17 +155,17 @@ TEST(IOSignal, ValueFollowsPinWithInversionForDigitalOnly)
         IOPortType type;
         IOPinVal expected;
     } cases[] = {
-        {IOPinVal(0), false, DigitalPort, IOPinVal(0)},
-        {IOPinVal(1), false, DigitalPort, IOPinVal(1)},
-        {IOPinVal(0), true, DigitalPort, IOPinVal(1)},
-        {IOPinVal(1), true, DigitalPort, IOPinVal(0)},
-        {IOPinVal(5), true, DigitalPort, IOPinVal(1)}, // anything but 1 reads active
-        {IOPinVal::fromFloat(2.5f), true, AnalogPort, IOPinVal::fromFloat(2.5f)},
-        {IOPinVal::fromFloat(1.0f), false, AnalogPort, IOPinVal::fromFloat(1.0f)},
+            {IOPinVal(0), false, DigitalPort, IOPinVal(0)},
+            {IOPinVal(1), false, DigitalPort, IOPinVal(1)},
+            {IOPinVal(0), true, DigitalPort, IOPinVal(1)},
+            {IOPinVal(1), true, DigitalPort, IOPinVal(0)},
+            {IOPinVal(5), true, DigitalPort, IOPinVal(1)}, // anything but 1 reads active
+            {IOPinVal::fromFloat(2.5f), true, AnalogPort, IOPinVal::fromFloat(2.5f)},
+            {IOPinVal::fromFloat(1.0f), false, AnalogPort, IOPinVal::fromFloat(1.0f)},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IOSignal::signalValue(c.pin, c.inverted, c.type), c.expected)
-            << c.pin.toInt() << " " << c.inverted << " " << c.type;
+                << c.pin.toInt() << " " << c.inverted << " " << c.type;
 }
 
 TEST(IOSignal, ConfigurationNodeLayoutAndReading)
@@ -237,8 +234,7 @@ TEST(IOSignalsContainer, RecursiveBindingRelayListAndConfiguration)
     EXPECT_TRUE(log->isEmpty()); // no matching signal: nothing changes, nothing is emitted
 
     outer->resetIOSignal(probe);
-    EXPECT_EQ(*log, (QStringList{QStringLiteral("released IP;0;dig;in;9"),
-                                 QStringLiteral("reset DRIVER->Probe;0")}));
+    EXPECT_EQ(*log, (QStringList{QStringLiteral("released IP;0;dig;in;9"), QStringLiteral("reset DRIVER->Probe;0")}));
     EXPECT_FALSE(outer->isIOPinInUse(&p9));
 
     // Configuration: own signals first, then nested containers, under one node.

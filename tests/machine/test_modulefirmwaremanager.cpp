@@ -293,15 +293,15 @@ TEST(ModuleFirmwareManager, RefusedImagesAreReportedAndNeverSent)
         QByteArray image; // empty: no image for the kind
         const char *reason;
     } cases[] = {
-        {"no image for the kind", SysModuleDRV, {}, "refused no firmware image for this module kind"},
-        {"too small", SysModuleIO, QByteArray(271, 'x'), "refused image is smaller than one frame"},
-        {"header checksum", SysModuleIO, badChecksum, "refused image header checksum error"},
-        {"enciphered with another key", SysModuleIO,
-         encipher(makeImage(2, SysModuleIO, "101", 2), QByteArray(32, 'k')), "refused image header checksum error"},
-        {"block count 0", SysModuleIO, makeImage(2, SysModuleIO, "101", 0),
-         "refused image announces no data (block count 0)"},
-        {"size wraps", SysModuleIO, makeImage(2, SysModuleIO, "101", 0x01000001u),
-         "refused image size does not fit 32 bits"},
+            {"no image for the kind", SysModuleDRV, {}, "refused no firmware image for this module kind"},
+            {"too small", SysModuleIO, QByteArray(271, 'x'), "refused image is smaller than one frame"},
+            {"header checksum", SysModuleIO, badChecksum, "refused image header checksum error"},
+            {"enciphered with another key", SysModuleIO,
+             encipher(makeImage(2, SysModuleIO, "101", 2), QByteArray(32, 'k')), "refused image header checksum error"},
+            {"block count 0", SysModuleIO, makeImage(2, SysModuleIO, "101", 0),
+             "refused image announces no data (block count 0)"},
+            {"size wraps", SysModuleIO, makeImage(2, SysModuleIO, "101", 0x01000001u),
+             "refused image size does not fit 32 bits"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

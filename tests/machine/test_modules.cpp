@@ -75,14 +75,18 @@ TEST(Module, NodesAndSubObjectsPerKind)
         QStringList probes;
         int encoderChannels;
     } cases[] = {
-        {SysModuleIP, 0, "module0_IP_", "Zerbin/IP",
-         {"probeIOSignal", "probeIOSignal_1", "probeIOSignal_2", "probeIOSignal_3"}, 0},
-        {SysModuleIO, 2, "module2_IO_", "Zerbin-IO", {}, 0},
-        {SysModuleMPG, 1, "module1_MPG_", "Zerbin-MPG", {}, 0},
-        {SysModuleENC, 0, "module0_ENC_", "Zerbin-ENC", {}, 3},
-        {SysModuleTST, 3, "module3_TST_", "Zerbin-TST", {}, 0},
-        {SysModuleDRV, 4, "module4_VNTRL_", "Vantrel", {}, 0},
-        {static_cast<SysModuleType>(9), 5, "module5", "unknown?", {}, 0},
+            {SysModuleIP,
+             0,
+             "module0_IP_",
+             "Zerbin/IP",
+             {"probeIOSignal", "probeIOSignal_1", "probeIOSignal_2", "probeIOSignal_3"},
+             0},
+            {SysModuleIO, 2, "module2_IO_", "Zerbin-IO", {}, 0},
+            {SysModuleMPG, 1, "module1_MPG_", "Zerbin-MPG", {}, 0},
+            {SysModuleENC, 0, "module0_ENC_", "Zerbin-ENC", {}, 3},
+            {SysModuleTST, 3, "module3_TST_", "Zerbin-TST", {}, 0},
+            {SysModuleDRV, 4, "module4_VNTRL_", "Vantrel", {}, 0},
+            {static_cast<SysModuleType>(9), 5, "module5", "unknown?", {}, 0},
     };
     for (const auto &c : cases) {
         const ModuleDescriptor d(c.type, c.index);
@@ -180,7 +184,7 @@ TEST(Modules, PortsCompletionStatesAndRouting)
     EXPECT_TRUE(*modules.getModulesDescriptors().at(0) == ip0); // type order
 
     const IOPortDescriptor digIn(ip0, DigitalPort, InputPort), digOut(ip0, DigitalPort, OutputPort),
-        anIn(ip0, AnalogPort, InputPort);
+            anIn(ip0, AnalogPort, InputPort);
     modules.addIOPort(IOPortDescriptor(io0, DigitalPort, OutputPort), 8);
     modules.addIOPort(digIn, 16);
     modules.addIOPort(digIn, 16); // a repeated report does not count twice
@@ -203,8 +207,11 @@ TEST(Modules, PortsCompletionStatesAndRouting)
     modules.setIOPinValue(IOPinDescriptor(digOut, 3), IOPinVal(1));
     EXPECT_EQ(pinSpy.count(), 1);
     EXPECT_EQ(modules.getIOPinValue(IOPinDescriptor(digOut, 3)).toInt(), 1);
-    EXPECT_EQ(modules.getIOPinValue(IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleDRV, 0),
-                                                                     DigitalPort, OutputPort), 3)).toInt(), 0);
+    EXPECT_EQ(modules
+                      .getIOPinValue(IOPinDescriptor(
+                              IOPortDescriptor(ModuleDescriptor(SysModuleDRV, 0), DigitalPort, OutputPort), 3))
+                      .toInt(),
+              0);
 
     // Kit routing and relays through module and collection.
     const MotionKitDescriptor kit1(ip0, 1);

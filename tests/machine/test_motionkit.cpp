@@ -33,8 +33,7 @@ public:
         QObject::connect(kit, &MotionKit::motionKitJerkLimitChanged_SIG, &ctx, d("jerkLimit"));
         QObject::connect(kit, &MotionKit::motionKitStepsPerUnitChanged_SIG, &ctx, d("stepsPerUnit"));
         QObject::connect(kit, &MotionKit::motionKitSlaveCorrectionChanged_SIG, &ctx, d("slaveCorrection"));
-        QObject::connect(kit, &MotionKit::motionKitStepsBetweenIndexesChanged_SIG, &ctx,
-                         d("stepsBetweenIndexes"));
+        QObject::connect(kit, &MotionKit::motionKitStepsBetweenIndexesChanged_SIG, &ctx, d("stepsBetweenIndexes"));
         QObject::connect(kit, &MotionKit::motionKitHomeSurroundIndexForbidenChanged_SIG, &ctx, d("F"));
         QObject::connect(kit, &MotionKit::motionKitHomeSurroundIndexWarningChanged_SIG, &ctx, d("W"));
         QObject::connect(kit, &MotionKit::motionKitBacklashAmountChanged_SIG, &ctx, d("backlash"));
@@ -47,8 +46,9 @@ public:
         QObject::connect(kit, &MotionKit::motionKitResetDurationChanged_SIG, &ctx, i("resetDuration"));
         QObject::connect(kit, &MotionKit::motionKitStepPolarNegChanged_SIG, &ctx,
                          [this](MotionKitDescriptor, bool v) { log << QStringLiteral("stepPolarNeg=%1").arg(v); });
-        QObject::connect(kit, &MotionKit::motionKitHomeOffToIndexChanged_SIG, &ctx,
-                         [this](MotionKitDescriptor, uint32_t v) { log << QStringLiteral("homeOffToIndex=%1").arg(v); });
+        QObject::connect(
+                kit, &MotionKit::motionKitHomeOffToIndexChanged_SIG, &ctx,
+                [this](MotionKitDescriptor, uint32_t v) { log << QStringLiteral("homeOffToIndex=%1").arg(v); });
         QObject::connect(kit, &MotionKit::motionKitPidSettingsChanged_SIG, &ctx,
                          [this](MotionKitDescriptor, PIDRegSettings p) {
                              log << QStringLiteral("pid=%1/%2").arg(double(p.Kp)).arg(p.alarmTh);
@@ -97,13 +97,10 @@ TEST(MotionKit, DefaultsNameAndSignals)
         IOPortDir dir;
         int ownModule;
     } signalsTable[] = {
-        {"limitPlusIOSignal", iofnLimitP, InputPort, 0},
-        {"limitMinusIOSignal", iofnLimitN, InputPort, 0},
-        {"homeIOSignal", iofnHome, InputPort, 1},
-        {"indexIOSignal", iofnIndex, InputPort, 1},
-        {"errorIOSignal", iofnDriveFault, InputPort, 0},
-        {"enableIOSignal", iofnDriveEnable, OutputPort, 0},
-        {"resetIOSignal", iofnDriveReset, OutputPort, 0},
+            {"limitPlusIOSignal", iofnLimitP, InputPort, 0},  {"limitMinusIOSignal", iofnLimitN, InputPort, 0},
+            {"homeIOSignal", iofnHome, InputPort, 1},         {"indexIOSignal", iofnIndex, InputPort, 1},
+            {"errorIOSignal", iofnDriveFault, InputPort, 0},  {"enableIOSignal", iofnDriveEnable, OutputPort, 0},
+            {"resetIOSignal", iofnDriveReset, OutputPort, 0},
     };
     const QList<IOSignal *> sigs = kit.getIOSignals();
     ASSERT_EQ(sigs.size(), 7);
@@ -140,42 +137,46 @@ TEST(MotionKit, SetterClampsAndAnnouncements)
         std::function<void()> action;
         QStringList expected;
     } steps[] = {
-        {"velocity 0", [&] { kit.setVelocityLimit(0); }, {"velocityLimit=0.02"}},
-        {"accel 0.3", [&] { kit.setAccelLimit(0.3); }, {"accelLimit=0.51"}},
-        {"jerk 1", [&] { kit.setJerkLimit(1); }, {"jerkLimit=2"}},
-        {"steps 0", [&] { kit.setStepsPerUnit(0); }, {"stepsPerUnit=0.001", "reset"}},
-        {"steps unchanged", [&] { kit.setStepsPerUnit(0.001); }, {"stepsPerUnit=0.001"}},
-        {"slave correction high", [&] { kit.setSlaveCorrection(250); }, {"slaveCorrection=100"}},
-        {"slave correction low", [&] { kit.setSlaveCorrection(-250); }, {"slaveCorrection=-100"}},
-        {"enable delay always", [&] { kit.setEnableDelay(50); }, {"enableDelay=50"}},
-        {"direction unchanged", [&] { kit.setDirection(0); }, {}},
-        {"direction reversed", [&] { kit.setDirection(1); }, {"direction=1", "reset"}},
-        {"encoder direction", [&] { kit.setEncoderDirection(1); }, {"encoderDirection=1", "reset"}},
-        {"steps between indexes 0", [&] { kit.setStepsBetweenIndexes(0); }, {"stepsBetweenIndexes=1"}},
-        {"steps between indexes again", [&] { kit.setStepsBetweenIndexes(-5); }, {}},
-        {"backlash negative from 0", [&] { kit.setBacklashAmount(-1); }, {"backlash=0"}},
-        {"backlash 0.5", [&] { kit.setBacklashAmount(0.5); }, {"backlash=0.5"}},
-        {"backlash tiny change", [&] { kit.setBacklashAmount(0.500005); }, {}},
-        {"backlash negative from 0.5", [&] { kit.setBacklashAmount(-1); }, {"backlash=0"}},
-        {"polarity always", [&] { kit.setStepPolarNeg(false); }, {"stepPolarNeg=0"}},
-        {"ref position", [&] { kit.setRefPosition(2.5); }, {"refPosition=2.5"}},
-        {"ref position unchanged", [&] { kit.setRefPosition(2.5); }, {}},
-        {"zero offset", [&] { kit.setOutZeroOffset(0.25); }, {"outZeroOffset=0.25"}},
-        {"zero offset unchanged", [&] { kit.setOutZeroOffset(0.25); }, {}},
-        {"home off to index", [&] { kit.setHomeOffToIndex(7); }, {"homeOffToIndex=7"}},
-        {"home off to index unchanged", [&] { kit.setHomeOffToIndex(7); }, {}},
-        {"pid tiny change", [&] {
-             PIDRegSettings p = kit.getPidSettings();
-             p.Kp += 1e-9f;
-             kit.setPidSettings(p);
-         }, {}},
-        {"pid alarm change", [&] {
-             PIDRegSettings p = kit.getPidSettings();
-             p.alarmTh = 20;
-             kit.setPidSettings(p);
-         }, {"pid=1e-05/20"}},
-        {"autotuned pid is silent", [&] { kit.setAutotunedPid(2, 3, 4, 5, 6); }, {}},
-        {"max out freq is silent", [&] { kit.setMaxOutFreq(100); }, {}},
+            {"velocity 0", [&] { kit.setVelocityLimit(0); }, {"velocityLimit=0.02"}},
+            {"accel 0.3", [&] { kit.setAccelLimit(0.3); }, {"accelLimit=0.51"}},
+            {"jerk 1", [&] { kit.setJerkLimit(1); }, {"jerkLimit=2"}},
+            {"steps 0", [&] { kit.setStepsPerUnit(0); }, {"stepsPerUnit=0.001", "reset"}},
+            {"steps unchanged", [&] { kit.setStepsPerUnit(0.001); }, {"stepsPerUnit=0.001"}},
+            {"slave correction high", [&] { kit.setSlaveCorrection(250); }, {"slaveCorrection=100"}},
+            {"slave correction low", [&] { kit.setSlaveCorrection(-250); }, {"slaveCorrection=-100"}},
+            {"enable delay always", [&] { kit.setEnableDelay(50); }, {"enableDelay=50"}},
+            {"direction unchanged", [&] { kit.setDirection(0); }, {}},
+            {"direction reversed", [&] { kit.setDirection(1); }, {"direction=1", "reset"}},
+            {"encoder direction", [&] { kit.setEncoderDirection(1); }, {"encoderDirection=1", "reset"}},
+            {"steps between indexes 0", [&] { kit.setStepsBetweenIndexes(0); }, {"stepsBetweenIndexes=1"}},
+            {"steps between indexes again", [&] { kit.setStepsBetweenIndexes(-5); }, {}},
+            {"backlash negative from 0", [&] { kit.setBacklashAmount(-1); }, {"backlash=0"}},
+            {"backlash 0.5", [&] { kit.setBacklashAmount(0.5); }, {"backlash=0.5"}},
+            {"backlash tiny change", [&] { kit.setBacklashAmount(0.500005); }, {}},
+            {"backlash negative from 0.5", [&] { kit.setBacklashAmount(-1); }, {"backlash=0"}},
+            {"polarity always", [&] { kit.setStepPolarNeg(false); }, {"stepPolarNeg=0"}},
+            {"ref position", [&] { kit.setRefPosition(2.5); }, {"refPosition=2.5"}},
+            {"ref position unchanged", [&] { kit.setRefPosition(2.5); }, {}},
+            {"zero offset", [&] { kit.setOutZeroOffset(0.25); }, {"outZeroOffset=0.25"}},
+            {"zero offset unchanged", [&] { kit.setOutZeroOffset(0.25); }, {}},
+            {"home off to index", [&] { kit.setHomeOffToIndex(7); }, {"homeOffToIndex=7"}},
+            {"home off to index unchanged", [&] { kit.setHomeOffToIndex(7); }, {}},
+            {"pid tiny change",
+             [&] {
+                 PIDRegSettings p = kit.getPidSettings();
+                 p.Kp += 1e-9f;
+                 kit.setPidSettings(p);
+             },
+             {}},
+            {"pid alarm change",
+             [&] {
+                 PIDRegSettings p = kit.getPidSettings();
+                 p.alarmTh = 20;
+                 kit.setPidSettings(p);
+             },
+             {"pid=1e-05/20"}},
+            {"autotuned pid is silent", [&] { kit.setAutotunedPid(2, 3, 4, 5, 6); }, {}},
+            {"max out freq is silent", [&] { kit.setMaxOutFreq(100); }, {}},
     };
     for (const auto &s : steps) {
         s.action();
@@ -196,18 +197,18 @@ TEST(MotionKit, IndexWindowsStayOrdered)
     const struct
     {
         const char *step;
-        double forbidden;   // < 0: not set
-        double warning;     // < 0: not set
+        double forbidden; // < 0: not set
+        double warning;   // < 0: not set
         QStringList expected;
         double F, W;
     } cases[] = {
-        {"forbidden 0.2 from defaults", 0.2, -1, {"W=0.1", "F=0.1"}, 0.1, 0.1},
-        {"forbidden 0.01 is limited", 0.01, -1, {"F=0.02"}, 0.02, 0.07},
-        {"forbidden at default but limited", 0.0, -1, {"F=0.02"}, 0.02, 0.07},
-        {"warning below forbidden", -1, 0.01, {"W=0.05"}, 0.05, 0.05},
-        {"warning above 0.15", -1, 0.5, {"W=0.15"}, 0.05, 0.15},
-        {"warning unchanged", -1, 0.07, {}, 0.05, 0.07},
-        {"forbidden unchanged", 0.05, -1, {}, 0.05, 0.07},
+            {"forbidden 0.2 from defaults", 0.2, -1, {"W=0.1", "F=0.1"}, 0.1, 0.1},
+            {"forbidden 0.01 is limited", 0.01, -1, {"F=0.02"}, 0.02, 0.07},
+            {"forbidden at default but limited", 0.0, -1, {"F=0.02"}, 0.02, 0.07},
+            {"warning below forbidden", -1, 0.01, {"W=0.05"}, 0.05, 0.05},
+            {"warning above 0.15", -1, 0.5, {"W=0.15"}, 0.05, 0.15},
+            {"warning unchanged", -1, 0.07, {}, 0.05, 0.07},
+            {"forbidden unchanged", 0.05, -1, {}, 0.05, 0.07},
     };
     for (const auto &c : cases) {
         MotionKit kit(kKit);
@@ -299,15 +300,38 @@ TEST(MotionKit, ConfigurationRoundTripAndLenientReading)
     QStringList keys;
     for (int k = 0; k < node->childCount(); ++k)
         keys << node->getChild(k)->getName();
-    EXPECT_EQ(keys, (QStringList{"limitPlusIOSignal", "limitMinusIOSignal", "homeIOSignal",
-                                 "indexIOSignal", "errorIOSignal", "enableIOSignal", "resetIOSignal",
-                                 "velocityLimit", "accelLimit", "jerkLimit", "stepsPerUnit",
-                                 "slaveCorrection", "enableDelay", "resetDuration",
-                                 "stepsBetweenIndexes", "homeSurroundIndexForbiden",
-                                 "homeSurroundIndexWarning", "virtHomeSwPos", "virtLimitPlusSwPos",
-                                 "virtLimitMinusSwPos", "direction", "encoderDirection",
-                                 "stepPolarNeg", "pidKp", "pidKi", "pidKd", "pidKff0", "pidKff1",
-                                 "pidOutLimit", "pidAlarmTh", "outZeroOffset", "backlash"}));
+    EXPECT_EQ(keys, (QStringList{"limitPlusIOSignal",
+                                 "limitMinusIOSignal",
+                                 "homeIOSignal",
+                                 "indexIOSignal",
+                                 "errorIOSignal",
+                                 "enableIOSignal",
+                                 "resetIOSignal",
+                                 "velocityLimit",
+                                 "accelLimit",
+                                 "jerkLimit",
+                                 "stepsPerUnit",
+                                 "slaveCorrection",
+                                 "enableDelay",
+                                 "resetDuration",
+                                 "stepsBetweenIndexes",
+                                 "homeSurroundIndexForbiden",
+                                 "homeSurroundIndexWarning",
+                                 "virtHomeSwPos",
+                                 "virtLimitPlusSwPos",
+                                 "virtLimitMinusSwPos",
+                                 "direction",
+                                 "encoderDirection",
+                                 "stepPolarNeg",
+                                 "pidKp",
+                                 "pidKi",
+                                 "pidKd",
+                                 "pidKff0",
+                                 "pidKff1",
+                                 "pidOutLimit",
+                                 "pidAlarmTh",
+                                 "outZeroOffset",
+                                 "backlash"}));
     EXPECT_EQ(node->findChild(QStringLiteral("velocityLimit"))->getValue(), QStringLiteral("266.6666667"));
     EXPECT_EQ(node->findChild(QStringLiteral("direction"))->getValue(), QStringLiteral("REVERSE"));
     EXPECT_EQ(node->findChild(QStringLiteral("encoderDirection"))->getValue(), QStringLiteral("NORMAL"));
@@ -376,8 +400,7 @@ TEST(MotionKit, EmitAllValuesReplaysSignalsThenValuesInOrder)
                      [&](MotionKitDescriptor, double) { order << "virtLimitMinusSwPos"; });
     QSignalSpy pid(&kit, &MotionKit::motionKitPidSettingsChanged_SIG);
     kit.emitAllValues();
-    EXPECT_EQ(order, (QStringList{"Limit++;0", "Limit--;0", "Home;0", "Index;0", "Drive Fault;0",
-                                  "Drive Enable;0", "Drive Reset;0", "extRefPosition",
-                                  "virtLimitMinusSwPos"}));
+    EXPECT_EQ(order, (QStringList{"Limit++;0", "Limit--;0", "Home;0", "Index;0", "Drive Fault;0", "Drive Enable;0",
+                                  "Drive Reset;0", "extRefPosition", "virtLimitMinusSwPos"}));
     EXPECT_EQ(pid.count(), 1);
 }

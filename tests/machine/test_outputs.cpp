@@ -52,15 +52,21 @@ TEST(Coolant, SwitchingRules)
         std::function<void()> action;
         QStringList expected;
     } steps[] = {
-        {"flood on unbound", [&] { coolant.floodOn_SLOT(); }, {}},
-        {"mist on unbound", [&] { coolant.mistOn_SLOT(); }, {}},
-        {"flood off while off", [&] { coolant.floodOff_SLOT(); }, {"flood 0", "outs 0 0"}},
-        {"bind flood", [&] { coolant.setIOSignal(IOSignalDescriptor(QStringLiteral("COOLANT->Coolant Flood;0")), outPin(2), false); }, {}},
-        {"flood on bound", [&] { coolant.floodOn_SLOT(); }, {"flood 1", "outs 1 0"}},
-        {"mist on still unbound", [&] { coolant.mistOn_SLOT(); }, {}},
-        {"bind mist", [&] { coolant.setIOSignal(coolant.getMistIOSignal()->getDescriptor(), outPin(3), false); }, {}},
-        {"mist on", [&] { coolant.mistOn_SLOT(); }, {"mist 1", "outs 1 1"}},
-        {"mist off", [&] { coolant.mistOff_SLOT(); }, {"mist 0", "outs 1 0"}},
+            {"flood on unbound", [&] { coolant.floodOn_SLOT(); }, {}},
+            {"mist on unbound", [&] { coolant.mistOn_SLOT(); }, {}},
+            {"flood off while off", [&] { coolant.floodOff_SLOT(); }, {"flood 0", "outs 0 0"}},
+            {"bind flood",
+             [&] {
+                 coolant.setIOSignal(IOSignalDescriptor(QStringLiteral("COOLANT->Coolant Flood;0")), outPin(2), false);
+             },
+             {}},
+            {"flood on bound", [&] { coolant.floodOn_SLOT(); }, {"flood 1", "outs 1 0"}},
+            {"mist on still unbound", [&] { coolant.mistOn_SLOT(); }, {}},
+            {"bind mist",
+             [&] { coolant.setIOSignal(coolant.getMistIOSignal()->getDescriptor(), outPin(3), false); },
+             {}},
+            {"mist on", [&] { coolant.mistOn_SLOT(); }, {"mist 1", "outs 1 1"}},
+            {"mist off", [&] { coolant.mistOff_SLOT(); }, {"mist 0", "outs 1 0"}},
     };
     for (const auto &s : steps) {
         log.clear();

@@ -1,6 +1,6 @@
 #include "machine/machinetypes.h"
-#include "machine/modulefirmwaremanager.h"
 #include "machine/module.h"
+#include "machine/modulefirmwaremanager.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -21,18 +21,20 @@ TEST(MachineSignals, CrossThreadsByValueThroughSignatureConnections)
     Module module(ModuleDescriptor(SysModuleIP, 0), 0, 1);
     ModuleFirmwareManager manager;
     QAtomicInt received = 0;
-    auto count = [&received](auto &&...) { received.fetchAndAddOrdered(1); };
+    auto count = [&received](auto &&...) {
+        received.fetchAndAddOrdered(1);
+    };
 
     const char *const moduleSignals[] = {
-        SIGNAL(ioSignalChanged_SIG(IOSignalDescriptor,IOPinDescriptor,bool)),
-        SIGNAL(motionKitPidSettingsChanged_SIG(MotionKitDescriptor,PIDRegSettings)),
-        SIGNAL(moduleFmwVersionChanged_SIG(ModuleDescriptor,uint16_t)),
-        SIGNAL(motionKitHomeOffToIndexChanged_SIG(MotionKitDescriptor,uint32_t)),
-        SIGNAL(encoderChannelConfigChanged_SIG(ModEncChannelCfg)),
+            SIGNAL(ioSignalChanged_SIG(IOSignalDescriptor, IOPinDescriptor, bool)),
+            SIGNAL(motionKitPidSettingsChanged_SIG(MotionKitDescriptor, PIDRegSettings)),
+            SIGNAL(moduleFmwVersionChanged_SIG(ModuleDescriptor, uint16_t)),
+            SIGNAL(motionKitHomeOffToIndexChanged_SIG(MotionKitDescriptor, uint32_t)),
+            SIGNAL(encoderChannelConfigChanged_SIG(ModEncChannelCfg)),
     };
     for (const char *sig : moduleSignals)
         EXPECT_TRUE(QObject::connect(&module, sig, modulesRelay, sig, Qt::QueuedConnection)) << sig;
-    const char *send = SIGNAL(sendFirmware_SIG(ModuleDescriptor,uint32_t,QVector<uint32_t>,uint32_t));
+    const char *send = SIGNAL(sendFirmware_SIG(ModuleDescriptor, uint32_t, QVector<uint32_t>, uint32_t));
     EXPECT_TRUE(QObject::connect(&manager, send, managerRelay, send, Qt::QueuedConnection));
     QObject::connect(modulesRelay, &Modules::ioSignalChanged_SIG, count);
     QObject::connect(modulesRelay, &Modules::motionKitPidSettingsChanged_SIG, count);

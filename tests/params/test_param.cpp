@@ -4,8 +4,8 @@
 #include "paramstestutil.h"
 
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using paramstest::MessageCatcher;
@@ -39,7 +39,8 @@ TEST_F(ParamTest, FreshParameterHasDefaultAttributes)
 
 TEST_F(ParamTest, WriteRules)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         bool integerOnly;
         double min, max;
@@ -49,22 +50,22 @@ TEST_F(ParamTest, WriteRules)
         const char *warning;
     };
     const Case cases[] = {
-        {"int: within 1e-5 is rounded", true, -M, M, 2.000004, true, 2.0, nullptr},
-        {"int: 2e-5 away is refused", true, -M, M, 2.00002, false, 0.0, "is integer"},
-        {"int: half is refused", true, -M, M, 2.5, false, 0.0, "is integer"},
-        {"int: negative rounds", true, -M, M, -3.000001, true, -3.0, nullptr},
-        {"int: beyond 32 bits", true, -M, M, 3e9, false, 0.0, "is integer"},
-        {"int: NaN", true, -M, M, kNaN, false, 0.0, "is integer"},
-        {"int: infinity", true, -M, M, kInf, false, 0.0, "is integer"},
-        {"limits inclusive: max", false, 0, 1, 1.0, true, 1.0, nullptr},
-        {"limits inclusive: min", false, 0, 1, 0.0, true, 0.0, nullptr},
-        {"above max", false, 0, 1, 1.0000001, false, 0.0, " <= param nr"},
-        {"below min", false, 0, 1, -1e-9, false, 0.0, " <= param nr"},
-        {"real: NaN", false, -M, M, kNaN, false, 0.0, " <= param nr"},
-        {"real: +infinity", false, -M, M, kInf, false, 0.0, " <= param nr"},
-        {"real: -infinity", false, -M, M, -kInf, false, 0.0, " <= param nr"},
-        {"real: largest finite", false, -M, M, M, true, M, nullptr},
-        {"int after rounding still limited", true, 0, 19, 19.000001, true, 19.0, nullptr},
+            {"int: within 1e-5 is rounded", true, -M, M, 2.000004, true, 2.0, nullptr},
+            {"int: 2e-5 away is refused", true, -M, M, 2.00002, false, 0.0, "is integer"},
+            {"int: half is refused", true, -M, M, 2.5, false, 0.0, "is integer"},
+            {"int: negative rounds", true, -M, M, -3.000001, true, -3.0, nullptr},
+            {"int: beyond 32 bits", true, -M, M, 3e9, false, 0.0, "is integer"},
+            {"int: NaN", true, -M, M, kNaN, false, 0.0, "is integer"},
+            {"int: infinity", true, -M, M, kInf, false, 0.0, "is integer"},
+            {"limits inclusive: max", false, 0, 1, 1.0, true, 1.0, nullptr},
+            {"limits inclusive: min", false, 0, 1, 0.0, true, 0.0, nullptr},
+            {"above max", false, 0, 1, 1.0000001, false, 0.0, " <= param nr"},
+            {"below min", false, 0, 1, -1e-9, false, 0.0, " <= param nr"},
+            {"real: NaN", false, -M, M, kNaN, false, 0.0, " <= param nr"},
+            {"real: +infinity", false, -M, M, kInf, false, 0.0, " <= param nr"},
+            {"real: -infinity", false, -M, M, -kInf, false, 0.0, " <= param nr"},
+            {"real: largest finite", false, -M, M, M, true, M, nullptr},
+            {"int after rounding still limited", true, 0, 19, 19.000001, true, 19.0, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,7 +93,8 @@ TEST_F(ParamTest, LimitWarningFormatsLimitsWithSixDigits)
     p.setMax(1.23456789);
     MessageCatcher log;
     p.setValue(2);
-    EXPECT_TRUE(log.contains(QStringLiteral("0  <= param nr 4011 <= 1.23457"))) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("0  <= param nr 4011 <= 1.23457")))
+            << log.messages().join('\n').toStdString();
 }
 
 TEST_F(ParamTest, EveryWriteAttemptAnnouncesTheStateAfterwards)
@@ -105,9 +107,9 @@ TEST_F(ParamTest, EveryWriteAttemptAnnouncesTheStateAfterwards)
     QSignalSpy saved(&p, &Param::savedParamChanged_SIG);
     MessageCatcher log;
 
-    EXPECT_TRUE(p.setValue(4));    // a change
-    EXPECT_TRUE(p.setValue(4));    // the same value again
-    EXPECT_FALSE(p.setValue(11));  // refused
+    EXPECT_TRUE(p.setValue(4));   // a change
+    EXPECT_TRUE(p.setValue(4));   // the same value again
+    EXPECT_FALSE(p.setValue(11)); // refused
     ASSERT_EQ(changed.count(), 3);
     EXPECT_EQ(saved.count(), 3);
     for (const auto &args : changed) {

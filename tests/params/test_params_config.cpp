@@ -92,10 +92,10 @@ TEST_F(ParamsConfigTest, SavedNodeLayoutAndNumberFormats)
     QStringList order;
     for (int i = 0; i < cfg->childCount(); ++i)
         order << cfg->getChild(i)->getName();
-    EXPECT_EQ(order, (QStringList{"savedParams", "offsetBaseNr", "offsetBases", "tools", "g28Pos", "g30Pos",
-                                  "g92Offset", "spindleToolNr", "selectedToolNr", "toolNrOffset", "baseUnits",
-                                  "ijkMode", "g83PeckToler", "xAxisMode", "PathOptXYZMaxDeviation",
-                                  "PathOptABCMaxDeviation"}));
+    EXPECT_EQ(order,
+              (QStringList{"savedParams", "offsetBaseNr", "offsetBases", "tools", "g28Pos", "g30Pos", "g92Offset",
+                           "spindleToolNr", "selectedToolNr", "toolNrOffset", "baseUnits", "ijkMode", "g83PeckToler",
+                           "xAxisMode", "PathOptXYZMaxDeviation", "PathOptABCMaxDeviation"}));
 
     const ConfigList *saved = at(cfg.get(), {"savedParams"});
     QStringList savedNames;
@@ -124,8 +124,8 @@ TEST_F(ParamsConfigTest, SavedNodeLayoutAndNumberFormats)
     }
     EXPECT_EQ(fields, (QStringList{"length", "diameter", "xOffset", "yOffset", "xWearOffset", "yWearOffset",
                                    "zWearOffset", "diameterWear"}));
-    EXPECT_EQ(values, (QStringList{"3.000000", "6.000000", "1.000000", "2.000000", "0.100000", "0.200000",
-                                   "0.300000", "-0.400000"}));
+    EXPECT_EQ(values, (QStringList{"3.000000", "6.000000", "1.000000", "2.000000", "0.100000", "0.200000", "0.300000",
+                                   "-0.400000"}));
 
     EXPECT_EQ(valueAt(cfg.get(), {"g28Pos", "A"}), QStringLiteral("4.000000"));
     EXPECT_EQ(valueAt(cfg.get(), {"g92Offset", "X"}), QStringLiteral("0.000000"));
@@ -215,24 +215,24 @@ TEST_F(ParamsConfigTest, TolerantLoading)
     loaded.setOffsetBase(3, Vector6(1, 1, 1, 1, 1, 1));
     loaded.setToolDiameter(4, 3);
     const auto root = tree({
-        {{"savedParams", "param_5"}, "abc"},
-        {{"savedParams", "param_14"}, "0.000000"},
-        {{"savedParams", "param_6"}, "1.5"},
-        {{"offsetBases", "base3", "name"}, ""},
-        {{"offsetBases", "base3", "axis0"}, "4"},
-        {{"offsetBases", "base3", "axis1"}, "x"},
-        {{"offsetBaseNr", ""}, "2.5"},
-        {{"tools", "tool4", "length"}, "5"},
-        {{"g30Pos", "Y"}, "8"},
-        {{"toolNrOffset"}, "seven"},
-        {{"baseUnits"}, "inch"},
-        {{"ijkMode"}, "Relative"},
-        {{"xAxisMode"}, "Diameter"},
+            {{"savedParams", "param_5"}, "abc"},
+            {{"savedParams", "param_14"}, "0.000000"},
+            {{"savedParams", "param_6"}, "1.5"},
+            {{"offsetBases", "base3", "name"}, ""},
+            {{"offsetBases", "base3", "axis0"}, "4"},
+            {{"offsetBases", "base3", "axis1"}, "x"},
+            {{"offsetBaseNr", ""}, "2.5"},
+            {{"tools", "tool4", "length"}, "5"},
+            {{"g30Pos", "Y"}, "8"},
+            {{"toolNrOffset"}, "seven"},
+            {{"baseUnits"}, "inch"},
+            {{"ijkMode"}, "Relative"},
+            {{"xAxisMode"}, "Diameter"},
     });
     MessageCatcher log;
     loaded.setConfig(root.get());
 
-    EXPECT_EQ(loaded.getParamValue(5), 2.0);    // not a number: kept
+    EXPECT_EQ(loaded.getParamValue(5), 2.0); // not a number: kept
     EXPECT_EQ(loaded.getParamValue(6), 1.5);
     EXPECT_EQ(loaded.getParamValue(14), 0.0);
     EXPECT_EQ(loaded.getOffsetName(3), QStringLiteral("base 3")); // empty name: kept
@@ -268,12 +268,12 @@ TEST_F(ParamsConfigTest, TolerantLoading)
 TEST_F(ParamsConfigTest, RefusedValuesAreReportedButDoNotStopTheLoad)
 {
     const auto root = tree({
-        {{"PathOptXYZMaxDeviation"}, "2"},
-        {{"PathOptABCMaxDeviation"}, "0.3"},
-        {{"g83PeckToler"}, "-1"},
-        {{"savedParams", "param_3"}, "4"},
-        {{"tools", "tool2", "xWearOffset"}, "0.7"},
-        {{"tools", "tool2", "yWearOffset"}, "0.1"},
+            {{"PathOptXYZMaxDeviation"}, "2"},
+            {{"PathOptABCMaxDeviation"}, "0.3"},
+            {{"g83PeckToler"}, "-1"},
+            {{"savedParams", "param_3"}, "4"},
+            {{"tools", "tool2", "xWearOffset"}, "0.7"},
+            {{"tools", "tool2", "yWearOffset"}, "0.1"},
     });
     QSignalSpy xyz(&loaded, &Params::maxDeviationXYZChanged_SIG);
     QSignalSpy abc(&loaded, &Params::maxDeviationABCChanged_SIG);
@@ -438,16 +438,46 @@ TEST_F(ParamsConfigTest, ReBroadcastFollowsItsOrderAndLeavesTheRunStateOut)
 
     QStringList expected;
     for (int b = 1; b <= 9; ++b)
-        expected << "base" << "name";
-    expected << "baseNr" << "workOffset" << "workOffsetAxis" << "toolOffset";
+        expected << "base"
+                 << "name";
+    expected << "baseNr"
+             << "workOffset"
+             << "workOffsetAxis"
+             << "toolOffset";
     for (int t = 0; t <= 255; ++t) {
-        expected << "toolDiameter" << "toolAxisOffset" << "toolAxisWear" << "toolDiameterWear";
+        expected << "toolDiameter"
+                 << "toolAxisOffset"
+                 << "toolAxisWear"
+                 << "toolDiameterWear";
         if (t == 2)
             expected << "currentDiameter";
     }
-    expected << "spindleTool" << "selectedTool" << "toolNrOffset" << "units" << "baseUnits" << "moveType"
-             << "precision" << "feedrate" << "spindleSpeed" << "plane" << "ref" << "progAxis" << "disp"
-             << "dispAxis" << "dispType" << "dispTypeRef" << "dispTypeProg" << "g28" << "g30" << "laserMode"
-             << "laserOut" << "ijk" << "fro100" << "segDbg" << "xAxisMode" << "devXYZ" << "devABC";
+    expected << "spindleTool"
+             << "selectedTool"
+             << "toolNrOffset"
+             << "units"
+             << "baseUnits"
+             << "moveType"
+             << "precision"
+             << "feedrate"
+             << "spindleSpeed"
+             << "plane"
+             << "ref"
+             << "progAxis"
+             << "disp"
+             << "dispAxis"
+             << "dispType"
+             << "dispTypeRef"
+             << "dispTypeProg"
+             << "g28"
+             << "g30"
+             << "laserMode"
+             << "laserOut"
+             << "ijk"
+             << "fro100"
+             << "segDbg"
+             << "xAxisMode"
+             << "devXYZ"
+             << "devABC";
     EXPECT_EQ(seen, expected);
 }

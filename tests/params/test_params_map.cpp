@@ -15,7 +15,8 @@ constexpr double M = std::numeric_limits<double>::max();
 constexpr bool INT = true, REAL = false, RO = true, RW = false, SAVED = true, NOT_SAVED = false;
 const char *const kAxis[] = {"X", "Y", "Z", "A", "B", "C"};
 
-struct Row {
+struct Row
+{
     int nr;
     QString name;
     double value;
@@ -31,7 +32,9 @@ std::vector<Row> expectedMap()
                        bool integerOnly, bool readOnly, bool saved) {
         rows.push_back({nr, name, value, QString::fromLatin1(text), min, max, integerOnly, readOnly, saved});
     };
-    auto axis = [](int a) { return QString::fromLatin1(kAxis[a]); };
+    auto axis = [](int a) {
+        return QString::fromLatin1(kAxis[a]);
+    };
 
     add(4001, "motion (group 1)", 80, "G80", 0, 89, INT, RO, NOT_SAVED);
     add(4002, "plane selection (group 2)", 17, "XY", 17, 19, INT, RW, NOT_SAVED);

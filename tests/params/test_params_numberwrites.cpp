@@ -4,9 +4,9 @@
 #include "paramstestutil.h"
 
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 
 using paramstest::FakeDevice;
@@ -26,21 +26,22 @@ protected:
 
 TEST_F(SpecialWriteTest, ModalNumbersStoreTheirCodeAndText)
 {
-    struct Case {
+    struct Case
+    {
         int nr;
         double written;
         double stored;
         const char *text;
     };
     const Case cases[] = {
-        {4002, 18, 18, "XZ"},     {4002, 18.5, 19, "YZ"},   {4002, 17, 17, "XY"},
-        {4003, 91, 91, "incr"},   {4003, 90.5, 90, "abs"},  {4006, 20, 20, "inch"},
-        {4006, 21, 21, "mm"},     {4006, 20.5, 20, "inch"}, {4007, 99, 99, "r-plane"},
-        {4007, 98, 98, "init level"}, {4030, 68, 68, "active"}, {4030, 68.5, 69, "non active"},
-        {4035, 18, 18, "XZ"},     {4035, 19, 19, "YZ"},     {4035, 17, 17, "XY"},
-        {5210, 1, 1, "active"},   {5210, 0.4, 0, "non active"}, {5210, 0.5, 1, "active"},
-        {9006, 1, 1, "abs"},      {9006, 0, 0, "rel"},      {10120, 1, 1, "ref"},
-        {10120, 0, 0, "prog"},    {9000, 20, 20, "inch"},   {9000, 21, 21, "mm"},
+            {4002, 18, 18, "XZ"},         {4002, 18.5, 19, "YZ"},       {4002, 17, 17, "XY"},
+            {4003, 91, 91, "incr"},       {4003, 90.5, 90, "abs"},      {4006, 20, 20, "inch"},
+            {4006, 21, 21, "mm"},         {4006, 20.5, 20, "inch"},     {4007, 99, 99, "r-plane"},
+            {4007, 98, 98, "init level"}, {4030, 68, 68, "active"},     {4030, 68.5, 69, "non active"},
+            {4035, 18, 18, "XZ"},         {4035, 19, 19, "YZ"},         {4035, 17, 17, "XY"},
+            {5210, 1, 1, "active"},       {5210, 0.4, 0, "non active"}, {5210, 0.5, 1, "active"},
+            {9006, 1, 1, "abs"},          {9006, 0, 0, "rel"},          {10120, 1, 1, "ref"},
+            {10120, 0, 0, "prog"},        {9000, 20, 20, "inch"},       {9000, 21, 21, "mm"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 <- %2").arg(c.nr).arg(c.written).toStdString());
@@ -100,25 +101,65 @@ TEST_F(SpecialWriteTest, TypedSignalsOfModalWrites)
 
 TEST_F(SpecialWriteTest, ValueNumbersGoThroughTheirSetters)
 {
-    struct Case {
+    struct Case
+    {
         int nr;
         double written;
         std::function<double()> read;
     };
     const Case cases[] = {
-        {4008, -2.5, [&] { return store.getCannedCycleRPlane(); }},
-        {4009, 3.5, [&] { return store.getCannedCyclePos(); }},
-        {4010, 1.5, [&] { return store.getCannedCycleWaitTime(); }},
-        {4011, 0.75, [&] { return store.getCannedCyclePeck(); }},
-        {4012, 0.01, [&] { return store.getCannedCyclePeckTolerance(); }},
-        {4013, 12, [&] { return store.getCannedCycleInitPlane(); }},
-        {4032, 7, [&] { return store.getG68Center().value(1); }},
-        {4034, -45, [&] { return store.getG68Angle(); }},
-        {5063, 4, [&] { return store.getProbeProgPos().value(2); }},
-        {5086, -4, [&] { return store.getProbeAbsPos().value(5); }},
-        {9001, 0.05, [&] { return store.getPrecision(); }},
-        {9002, 2500, [&] { return store.getFeedrate(); }},
-        {9003, 12000, [&] { return store.getSpindleSpeed(); }},
+            {4008, -2.5,
+             [&] {
+                 return store.getCannedCycleRPlane();
+             }},
+            {4009, 3.5,
+             [&] {
+                 return store.getCannedCyclePos();
+             }},
+            {4010, 1.5,
+             [&] {
+                 return store.getCannedCycleWaitTime();
+             }},
+            {4011, 0.75,
+             [&] {
+                 return store.getCannedCyclePeck();
+             }},
+            {4012, 0.01,
+             [&] {
+                 return store.getCannedCyclePeckTolerance();
+             }},
+            {4013, 12,
+             [&] {
+                 return store.getCannedCycleInitPlane();
+             }},
+            {4032, 7,
+             [&] {
+                 return store.getG68Center().value(1);
+             }},
+            {4034, -45,
+             [&] {
+                 return store.getG68Angle();
+             }},
+            {5063, 4,
+             [&] {
+                 return store.getProbeProgPos().value(2);
+             }},
+            {5086, -4,
+             [&] {
+                 return store.getProbeAbsPos().value(5);
+             }},
+            {9001, 0.05,
+             [&] {
+                 return store.getPrecision();
+             }},
+            {9002, 2500,
+             [&] {
+                 return store.getFeedrate();
+             }},
+            {9003, 12000,
+             [&] {
+                 return store.getSpindleSpeed();
+             }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nr);
@@ -211,17 +252,22 @@ TEST_F(SpecialWriteTest, ToolNumbersAndToolTableByNumber)
     ASSERT_EQ(diameter.count(), 1);
     EXPECT_EQ(diameter.at(0).at(0).toInt(), 1);
 
-    struct Case {
+    struct Case
+    {
         int nr;
         int tool;
         const char *field;
         double value;
     };
     const Case cases[] = {
-        {6010 + 8 * 7, 7, "length", 12},     {6012 + 8 * 7, 7, "x", 1},
-        {6013 + 8 * 7, 7, "y", 2},           {6014 + 8 * 7, 7, "xWear", 0.1},
-        {6015 + 8 * 7, 7, "yWear", 0.2},     {6016 + 8 * 7, 7, "zWear", 0.3},
-        {6017 + 8 * 7, 7, "diameterWear", 0.4}, {6010 + 8 * 255, 255, "length", 99},
+            {6010 + 8 * 7, 7, "length", 12},
+            {6012 + 8 * 7, 7, "x", 1},
+            {6013 + 8 * 7, 7, "y", 2},
+            {6014 + 8 * 7, 7, "xWear", 0.1},
+            {6015 + 8 * 7, 7, "yWear", 0.2},
+            {6016 + 8 * 7, 7, "zWear", 0.3},
+            {6017 + 8 * 7, 7, "diameterWear", 0.4},
+            {6010 + 8 * 255, 255, "length", 99},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
@@ -293,11 +339,12 @@ TEST_F(SpecialWriteTest, MotionMode)
     EXPECT_EQ(g.count(), 0);
     EXPECT_EQ(store.getParamValue(4001), 80.0);
 
-    const struct {
+    const struct
+    {
         GCode kind;
         double number;
         const char *text;
-    } cases[] = {{G_0, 0, "G0"},   {G_1, 1, "G1"},   {G_2, 2, "G2"},   {G_3, 3, "G3"},
+    } cases[] = {{G_0, 0, "G0"},    {G_1, 1, "G1"},    {G_2, 2, "G2"},    {G_3, 3, "G3"},
                  {G_80, 80, "G80"}, {G_81, 81, "G81"}, {G_82, 82, "G82"}, {G_83, 83, "G83"}};
     for (const auto &c : cases) {
         store.setMotionMode(c.kind);
@@ -338,23 +385,24 @@ TEST_F(SpecialWriteTest, RefusedTypedWritesAnnounceTheGivenOrTheStoredValue)
     // Each setter fed a value its parameter refuses: "given" setters still announce that value,
     // "stored" setters announce what the parameter kept.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
+    struct Case
+    {
         const char *signal;
         std::function<void()> write;
         double announced; // NaN: the refused NaN itself
     };
     const Case cases[] = {
-        {SIGNAL(precisionChanged_SIG(double)), [&] { store.setPrecision(-1); }, 0.01},
-        {SIGNAL(spindleSpeedChanged_SIG(double)), [&] { EXPECT_TRUE(store.setSpindleSpeed(-1)); }, 1000},
-        {SIGNAL(jogVelPercChanged_SIG(float)), [&] { store.setJogVelPerc(150); }, 0},
-        {SIGNAL(jogVelLimChanged_SIG(double)), [&] { store.setJogVelLim(-1); }, 0},
-        {SIGNAL(laserManualOutChanged_SIG(double)), [&] { store.setLaserManualOut(11); }, 11},
-        {SIGNAL(cannedCycleRPlaneChanged_SIG(double)), [&] { store.setCannedCycleRPlane(nan); }, 0},
-        {SIGNAL(cannedCyclePosChanged_SIG(double)), [&] { store.setCannedCyclePos(nan); }, nan},
-        {SIGNAL(cannedCycleWaitTimeChanged_SIG(double)), [&] { store.setCannedCycleWaitTime(-1); }, -1},
-        {SIGNAL(cannedCyclePeckChanged_SIG(double)), [&] { store.setCannedCyclePeck(-1); }, -1},
-        {SIGNAL(cannedCycleInitPlaneChanged_SIG(double)), [&] { store.setCannedCycleInitPlane(nan); }, 0},
-        {SIGNAL(G68AngleChanged_SIG(double)), [&] { store.setG68Angle(400); }, 0},
+            {SIGNAL(precisionChanged_SIG(double)), [&] { store.setPrecision(-1); }, 0.01},
+            {SIGNAL(spindleSpeedChanged_SIG(double)), [&] { EXPECT_TRUE(store.setSpindleSpeed(-1)); }, 1000},
+            {SIGNAL(jogVelPercChanged_SIG(float)), [&] { store.setJogVelPerc(150); }, 0},
+            {SIGNAL(jogVelLimChanged_SIG(double)), [&] { store.setJogVelLim(-1); }, 0},
+            {SIGNAL(laserManualOutChanged_SIG(double)), [&] { store.setLaserManualOut(11); }, 11},
+            {SIGNAL(cannedCycleRPlaneChanged_SIG(double)), [&] { store.setCannedCycleRPlane(nan); }, 0},
+            {SIGNAL(cannedCyclePosChanged_SIG(double)), [&] { store.setCannedCyclePos(nan); }, nan},
+            {SIGNAL(cannedCycleWaitTimeChanged_SIG(double)), [&] { store.setCannedCycleWaitTime(-1); }, -1},
+            {SIGNAL(cannedCyclePeckChanged_SIG(double)), [&] { store.setCannedCyclePeck(-1); }, -1},
+            {SIGNAL(cannedCycleInitPlaneChanged_SIG(double)), [&] { store.setCannedCycleInitPlane(nan); }, 0},
+            {SIGNAL(G68AngleChanged_SIG(double)), [&] { store.setG68Angle(400); }, 0},
     };
     MessageCatcher log;
     for (const Case &c : cases) {

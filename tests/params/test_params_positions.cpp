@@ -257,10 +257,10 @@ TEST_F(PositionsTest, HomePositionsWithoutMotionKitsAreStoredAsGiven)
 
 TEST_F(PositionsTest, HomePositionsSnapToTheDriveStepGrid)
 {
-    device.kitStepsPerUnit[0] = 1000;  // 1 µm steps
-    device.kitStepsPerUnit[1] = 0.4;   // rounds to 0: no grid
-    device.kitStepsPerUnit[2] = 2.5;   // rounds (halves upward) to 3
-    device.kitStepsPerUnit[3] = 10;    // angular: the grid is in degrees
+    device.kitStepsPerUnit[0] = 1000; // 1 µm steps
+    device.kitStepsPerUnit[1] = 0.4;  // rounds to 0: no grid
+    device.kitStepsPerUnit[2] = 2.5;  // rounds (halves upward) to 3
+    device.kitStepsPerUnit[3] = 10;   // angular: the grid is in degrees
     device.types[3] = axAngular;
     const double rad = 3.14159265358979323846 / 180.0;
 

@@ -3,8 +3,8 @@
 
 #include "paramstestutil.h"
 
-#include <QSignalSpy>
 #include <QSet>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -26,9 +26,9 @@ protected:
 QSet<int> expectedNumbers()
 {
     QSet<int> s;
-    for (int nr : {4001, 4002, 4003, 4006, 4007, 4008, 4009, 4010, 4011, 4012, 4013, 4020, 4021, 4030, 4031, 4032,
-                   4033, 4034, 4035, 4150, 4151, 5060, 5210, 5220, 6000, 6002, 6003, 9000, 9001, 9002, 9003, 9004,
-                   9005, 9006, 9007, 9008, 10120, 10200})
+    for (int nr : {4001, 4002, 4003, 4006, 4007, 4008, 4009, 4010, 4011, 4012, 4013,  4020, 4021,
+                   4030, 4031, 4032, 4033, 4034, 4035, 4150, 4151, 5060, 5210, 5220,  6000, 6002,
+                   6003, 9000, 9001, 9002, 9003, 9004, 9005, 9006, 9007, 9008, 10120, 10200})
         s << nr;
     for (int a = 0; a < 6; ++a) {
         s << 5061 + a << 5081 + a << 5161 + a << 5181 + a << 5211 + a << 10021 + a;
@@ -59,7 +59,8 @@ TEST_F(StoreTest, ConstructionRegistersExactlyTheNumberMap)
 
 TEST_F(StoreTest, RegisteredAttributes)
 {
-    struct Row {
+    struct Row
+    {
         int nr;
         const char *name;
         double value;
@@ -68,31 +69,31 @@ TEST_F(StoreTest, RegisteredAttributes)
         bool integerOnly, readOnly, saved;
     };
     const Row rows[] = {
-        {4001, "motion (group 1)", 80, "G80", 0, 89, true, true, false},
-        {4007, "canned cycles return mode (group 10)", 98, "init level", 98, 99, true, false, false},
-        {4011, "canned cycles peck", 0, "", 0, M, false, false, false},
-        {4034, "G68 angle", 0, "", -360, 360, false, false, false},
-        {4150, "XYZ Path Curve Optimization Tolerance", 0.02, "", 0, 1, false, false, true},
-        {5164, "G28 pos A", 0, "", -M, M, false, false, true},
-        {5210, "G92 active", 0, "non active", 0, 1, true, false, false},
-        {5220, "coordinate system (group 12)", 1, "", 1, 9, true, false, true},
-        {5241, "offset base", 0, "", -M, M, false, false, true},
-        {6003, "tool nr offset (H)", 0, "", 0, 255, true, false, true},
-        {6013, "tool 0 Y offset", 0, "", 0, 0, false, true, false},
-        {6017, "tool 0 diameter wear", 0, "", 0, 0, false, true, false},
-        {6010 + 8 * 12 + 3, "tool 12 Y axis offset", 0, "", -M, M, false, false, true},
-        {6014 + 8 * 255 + 2, "tool 255 Z axis wear offset", 0, "", -0.5, 0.5, false, false, true},
-        {8057, "tool 255 diameter wear", 0, "", -0.5, 0.5, false, false, true},
-        {9000, "native units inch/mm", 21, "mm", 20, 21, true, false, true},
-        {9004, "jog velocity [%]", 0, "", 0, 100, false, true, false},
-        {9008, "X axis diameter mode", 0, "radius mode", 0, 1, true, true, false},
-        {10026, "ref position C", 1000, "", -M, M, false, true, false},
-        {10120, "disp pos: ref/prog", 0, "prog", 0, 1, true, false, false},
-        {10220, "dbg pt gen pos max X", -M, "", -M, M, false, true, false},
-        {10240, "dbg pt gen pos min X", M, "", -M, M, false, true, false},
-        {10221, "seg type", 0, "TP_EMPTY", 0, 39, true, true, false},
-        {10222, "line", -1, "", -2, M, true, true, false},
-        {10352, "dbg pt sent vel max B", -M, "", -M, M, false, true, false},
+            {4001, "motion (group 1)", 80, "G80", 0, 89, true, true, false},
+            {4007, "canned cycles return mode (group 10)", 98, "init level", 98, 99, true, false, false},
+            {4011, "canned cycles peck", 0, "", 0, M, false, false, false},
+            {4034, "G68 angle", 0, "", -360, 360, false, false, false},
+            {4150, "XYZ Path Curve Optimization Tolerance", 0.02, "", 0, 1, false, false, true},
+            {5164, "G28 pos A", 0, "", -M, M, false, false, true},
+            {5210, "G92 active", 0, "non active", 0, 1, true, false, false},
+            {5220, "coordinate system (group 12)", 1, "", 1, 9, true, false, true},
+            {5241, "offset base", 0, "", -M, M, false, false, true},
+            {6003, "tool nr offset (H)", 0, "", 0, 255, true, false, true},
+            {6013, "tool 0 Y offset", 0, "", 0, 0, false, true, false},
+            {6017, "tool 0 diameter wear", 0, "", 0, 0, false, true, false},
+            {6010 + 8 * 12 + 3, "tool 12 Y axis offset", 0, "", -M, M, false, false, true},
+            {6014 + 8 * 255 + 2, "tool 255 Z axis wear offset", 0, "", -0.5, 0.5, false, false, true},
+            {8057, "tool 255 diameter wear", 0, "", -0.5, 0.5, false, false, true},
+            {9000, "native units inch/mm", 21, "mm", 20, 21, true, false, true},
+            {9004, "jog velocity [%]", 0, "", 0, 100, false, true, false},
+            {9008, "X axis diameter mode", 0, "radius mode", 0, 1, true, true, false},
+            {10026, "ref position C", 1000, "", -M, M, false, true, false},
+            {10120, "disp pos: ref/prog", 0, "prog", 0, 1, true, false, false},
+            {10220, "dbg pt gen pos max X", -M, "", -M, M, false, true, false},
+            {10240, "dbg pt gen pos min X", M, "", -M, M, false, true, false},
+            {10221, "seg type", 0, "TP_EMPTY", 0, 39, true, true, false},
+            {10222, "line", -1, "", -2, M, true, true, false},
+            {10352, "dbg pt sent vel max B", -M, "", -M, M, false, true, false},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.nr);
@@ -149,26 +150,27 @@ TEST_F(StoreTest, FirstWriteCreatesUserParameterSavedBelowOneThousand)
 
 TEST_F(StoreTest, GeneralWriteRefusals)
 {
-    struct Case {
+    struct Case
+    {
         int nr;
         double value;
         const char *warning;
     };
     const Case cases[] = {
-        {20000, 1, "Wrong param number"},
-        {-5, 1, "Wrong param number"},
-        {5220, 10, "coordinate system (group 12)<=9"},
-        {4002, 19.000001, "plane selection (group 2)<=19"}, // limits are tested before rounding
-        {4011, -1, "0 <= canned cycles peck<=1.79769e+308"},
-        {4001, 1, "is read only"},
-        {6010, 0, "is read only"},
-        {10021, 5, "is read only"},
-        {4020, 1, "is read only"},
-        {9007, 1, "is read only"},
-        {6014 + 8, 0.6, "tool 1 X axis wear offset<=0.5"},
-        {4002, std::numeric_limits<double>::quiet_NaN(), "plane selection"},
-        {9002, std::numeric_limits<double>::infinity(), "feedrate (F)"},
-        {500, std::numeric_limits<double>::quiet_NaN(), "<="},
+            {20000, 1, "Wrong param number"},
+            {-5, 1, "Wrong param number"},
+            {5220, 10, "coordinate system (group 12)<=9"},
+            {4002, 19.000001, "plane selection (group 2)<=19"}, // limits are tested before rounding
+            {4011, -1, "0 <= canned cycles peck<=1.79769e+308"},
+            {4001, 1, "is read only"},
+            {6010, 0, "is read only"},
+            {10021, 5, "is read only"},
+            {4020, 1, "is read only"},
+            {9007, 1, "is read only"},
+            {6014 + 8, 0.6, "tool 1 X axis wear offset<=0.5"},
+            {4002, std::numeric_limits<double>::quiet_NaN(), "plane selection"},
+            {9002, std::numeric_limits<double>::infinity(), "feedrate (F)"},
+            {500, std::numeric_limits<double>::quiet_NaN(), "<="},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 <- %2").arg(c.nr).arg(c.value).toStdString());
@@ -284,9 +286,9 @@ TEST_F(StoreTest, CopyIsIndependentAndDoesNotRelayPositions)
     copy.setRefPosition(Vector6(1, 2, 3, 4, 5, 6));
     EXPECT_EQ(toGui.count(), 0);
 
-    EXPECT_EQ(copy.getChangedParams(store), (QMap<int, double>{{12, 8.0}, {10021, 1.0}, {10022, 2.0},
-                                                               {10023, 3.0}, {10024, 4.0}, {10025, 5.0},
-                                                               {10026, 6.0}}));
+    EXPECT_EQ(copy.getChangedParams(store),
+              (QMap<int, double>{
+                      {12, 8.0}, {10021, 1.0}, {10022, 2.0}, {10023, 3.0}, {10024, 4.0}, {10025, 5.0}, {10026, 6.0}}));
 }
 
 TEST_F(StoreTest, CopyValuesRefreshesInPlace)
@@ -371,7 +373,7 @@ TEST_F(StoreTest, RelayPacesPositionsToTheScreens)
     EXPECT_EQ(disp.count(), 2);
     store.emitPosTimeout_SLOT();
     EXPECT_EQ(disp.count(), 3);
-    store.emitPosTimeout_SLOT(); // quiet tick stops the timer
+    store.emitPosTimeout_SLOT();                    // quiet tick stops the timer
     Q_EMIT store.axisDispPositionChanged_SIG(1, 5); // so the next change goes out at once
     EXPECT_EQ(disp.count(), 4);
 

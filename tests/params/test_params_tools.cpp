@@ -74,8 +74,8 @@ TEST_F(ToolTableTest, InvalidToolsAndAxesAreRefused)
 
     // An axis beyond Z would land on a neighbouring field of the tool record.
     const double wearBefore = store.getParamValue(6014 + 8 * 5);
-    EXPECT_FALSE(store.setToolAxisOffset(3, 4, 9));  // would hit 6014 + 8 * 4 (X wear)
-    EXPECT_FALSE(store.setToolAxisOffset(-1, 5, 9)); // would hit 6011 + 8 * 5 (diameter)
+    EXPECT_FALSE(store.setToolAxisOffset(3, 4, 9));       // would hit 6014 + 8 * 4 (X wear)
+    EXPECT_FALSE(store.setToolAxisOffset(-1, 5, 9));      // would hit 6011 + 8 * 5 (diameter)
     EXPECT_FALSE(store.setToolAxisWearOffset(3, 4, 0.1)); // would hit diameter wear
     EXPECT_FALSE(store.setToolAxisWearOffset(4, 4, 0.1)); // would hit tool 5's length
     EXPECT_EQ(store.getParamValue(6014 + 8 * 4), 0.0);

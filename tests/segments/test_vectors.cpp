@@ -8,7 +8,7 @@
 
 namespace {
 
-template <typename F>
+template<typename F>
 void expectOutOfRange(F f)
 {
     try {

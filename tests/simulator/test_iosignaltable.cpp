@@ -6,7 +6,10 @@ namespace {
 
 const ModuleDescriptor kIp0(SysModuleIP, 0);
 
-IOPortDescriptor port(IOPortType t, IOPortDir d) { return IOPortDescriptor(kIp0, t, d); }
+IOPortDescriptor port(IOPortType t, IOPortDir d)
+{
+    return IOPortDescriptor(kIp0, t, d);
+}
 
 } // namespace
 
@@ -17,10 +20,10 @@ TEST(IOSignalTable, PortSetPerControllerModel)
         int model;
         int digIn, digOut, anIn, anOut;
     } cases[] = {
-        {0, 32, 16, 2, 2},
-        {1, 32, 16, 2, 2},
-        {2, 16, 8, 2, 2},
-        {7, 0, 0, 0, 0},
+            {0, 32, 16, 2, 2},
+            {1, 32, 16, 2, 2},
+            {2, 16, 8, 2, 2},
+            {7, 0, 0, 0, 0},
     };
     for (const auto &c : cases) {
         IOSignalTable table(c.model);

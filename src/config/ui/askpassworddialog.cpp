@@ -35,10 +35,7 @@ void AskPasswordDialogForm::retranslateUi(QDialog *dialog)
     bOk->setText(QCoreApplication::translate("AskPasswordDialog", "Ok"));
 }
 
-AskPasswordDialog::AskPasswordDialog(QWidget *parent)
-    : QDialog(parent)
-{
-}
+AskPasswordDialog::AskPasswordDialog(QWidget *parent) : QDialog(parent) { }
 
 AskPasswordDialog::~AskPasswordDialog() = default;
 

@@ -68,8 +68,7 @@ void BackupDialogForm::retranslateUi(QDialog *dialog)
     loadB->setText(QCoreApplication::translate("BackupDialog", "Load backup"));
 }
 
-BackupDialog::BackupDialog(QWidget *parent)
-    : QDialog(parent)
+BackupDialog::BackupDialog(QWidget *parent) : QDialog(parent)
 {
     m_ui.setupUi(this);
     m_ui.loadB->setEnabled(false);

@@ -72,8 +72,7 @@ void ChangePasswordDialogForm::retranslateUi(QDialog *dialog)
 
 ChangePasswordDialog::ChangePasswordDialog(PasswordType type, QWidget *parent)
     : ChangePasswordDialog(Engine::getInstance()->getPasswordsManager(), type, parent)
-{
-}
+{ }
 
 ChangePasswordDialog::ChangePasswordDialog(PasswordsManager *manager, PasswordType type, QWidget *parent)
     : QDialog(parent), m_type(type), m_manager(manager)

@@ -48,8 +48,7 @@ void showSuccess(QLabel *label, const QString &text)
     label->setText(text);
 }
 
-void addHeaderLabels(QDialog *dialog, QVBoxLayout *layout, QLabel *&info, QLabel *&error,
-                     QLabel *&padlock)
+void addHeaderLabels(QDialog *dialog, QVBoxLayout *layout, QLabel *&info, QLabel *&error, QLabel *&padlock)
 {
     info = new QLabel(dialog);
     info->setObjectName(QStringLiteral("labInfo"));
@@ -69,8 +68,7 @@ void addHeaderLabels(QDialog *dialog, QVBoxLayout *layout, QLabel *&info, QLabel
     layout->addWidget(padlock, 1);
 }
 
-void addButtonRow(QDialog *dialog, QVBoxLayout *layout, QHBoxLayout *&row, QPushButton *&cancel,
-                  QPushButton *&ok)
+void addButtonRow(QDialog *dialog, QVBoxLayout *layout, QHBoxLayout *&row, QPushButton *&cancel, QPushButton *&ok)
 {
     row = new QHBoxLayout();
     row->setObjectName(QStringLiteral("horizontalLayout"));

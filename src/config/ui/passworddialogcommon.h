@@ -19,11 +19,9 @@ void showSuccess(QLabel *label, const QString &text);
 
 // Adds the top of a password dialog to its layout: the prompt label (larger, centred), the
 // message label and the padlock label, which takes the spare height.
-void addHeaderLabels(QDialog *dialog, QVBoxLayout *layout, QLabel *&info, QLabel *&error,
-                     QLabel *&padlock);
+void addHeaderLabels(QDialog *dialog, QVBoxLayout *layout, QLabel *&info, QLabel *&error, QLabel *&padlock);
 
 // Adds the bottom row of a password dialog: Cancel, which never takes Enter, then Ok.
-void addButtonRow(QDialog *dialog, QVBoxLayout *layout, QHBoxLayout *&row, QPushButton *&cancel,
-                  QPushButton *&ok);
+void addButtonRow(QDialog *dialog, QVBoxLayout *layout, QHBoxLayout *&row, QPushButton *&cancel, QPushButton *&ok);
 
 } // namespace passworddialogs

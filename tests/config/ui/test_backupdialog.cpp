@@ -52,13 +52,15 @@ void answerNextBox(QMessageBox::StandardButton button, BoxSeen *seen)
     QTimer::singleShot(0, *poll);
 }
 
-template <typename T>
+template<typename T>
 bool waitDeleted(const QPointer<T> &p)
 {
-    return testutil::waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return p.isNull();
-    }, 3000);
+    return testutil::waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return p.isNull();
+            },
+            3000);
 }
 
 class BackupDialogTest : public ::testing::Test

@@ -5,13 +5,13 @@
 #include "engine/engine.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -28,13 +28,15 @@ bool isRed(QLabel *label)
 }
 
 // Deletions scheduled from the test body (outside any event loop) are flushed explicitly.
-template <typename T>
+template<typename T>
 bool waitDeleted(const QPointer<T> &p, int ms)
 {
-    return testutil::waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return p.isNull();
-    }, ms);
+    return testutil::waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return p.isNull();
+            },
+            ms);
 }
 
 } // namespace
@@ -42,10 +44,14 @@ bool waitDeleted(const QPointer<T> &p, int ms)
 TEST(AskPasswordDialog, FormPromptAndPadlock)
 {
     PasswordsManager pm;
-    const struct { PasswordType type; const char *prompt; } cases[] = {
-        {PASSWORD_CONFIGURATION, "Enter configuration password:"},
-        {PASSWORD_GUI_EDITOR, "Enter gui editor password:"},
-        {static_cast<PasswordType>(7), ""},
+    const struct
+    {
+        PasswordType type;
+        const char *prompt;
+    } cases[] = {
+            {PASSWORD_CONFIGURATION, "Enter configuration password:"},
+            {PASSWORD_GUI_EDITOR, "Enter gui editor password:"},
+            {static_cast<PasswordType>(7), ""},
     };
     for (const auto &c : cases) {
         auto *dlg = new AskPasswordDialogManager(&pm, c.type);
