@@ -1,5 +1,6 @@
 #include "config/configfile.h"
 #include "config/configlist.h"
+#include "config/configlog.h"
 #include "config/textexception.h"
 
 #include <QDebug>
@@ -228,24 +229,25 @@ bool ConfigList::write(const QString &filePath)
     }
     // A node name that is no XML name would give a file that no longer loads; keep the old one.
     if (!readsBack(xml)) {
-        qCritical().noquote() << "Configuration would not read back, not saved:" << filePath;
+        qCCritical(lcConfig).noquote() << "Configuration would not read back, not saved:" << filePath;
         return false;
     }
     const QByteArray bytes = xml.toUtf8();
 
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCritical().noquote() << "Can't open XML configuration file for writing:" << filePath << file.errorString();
+        qCCritical(lcConfig).noquote() << "Can't open XML configuration file for writing:" << filePath
+                                       << file.errorString();
         return false;
     }
     if (file.write(bytes) != bytes.size()) {
-        qCritical().noquote() << "Can't write XML configuration file:" << filePath << file.errorString();
+        qCCritical(lcConfig).noquote() << "Can't write XML configuration file:" << filePath << file.errorString();
         file.cancelWriting();
         return false;
     }
     // A failed commit leaves the old file in place; the caller must know the save did not happen.
     if (!file.commit()) {
-        qCritical().noquote() << "Can't commit XML configuration file:" << filePath << file.errorString();
+        qCCritical(lcConfig).noquote() << "Can't commit XML configuration file:" << filePath << file.errorString();
         return false;
     }
     return true;
@@ -259,7 +261,7 @@ bool ConfigList::read(const QString &filePath)
 
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCritical("Can't open XML configuration file!");
+        qCCritical(lcConfig, "Can't open XML configuration file!");
         return false;
     }
     const QByteArray bytes = file.readAll();
@@ -274,10 +276,10 @@ bool ConfigList::read(const QString &filePath)
     int column = 0;
     const bool parsed = doc.setContent(QString::fromUtf8(bytes), false, &error, &line, &column);
     if (!parsed || doc.childNodes().size() == 0 || doc.documentElement().isNull()) {
-        qWarning("doc.childNodes().size() == 0");
+        qCWarning(lcConfig, "doc.childNodes().size() == 0");
         if (!parsed && !bytes.isEmpty())
-            qWarning().noquote() << "XML configuration file" << filePath << "does not parse at line" << line << "column"
-                                 << column << ":" << error;
+            qCWarning(lcConfig).noquote() << "XML configuration file" << filePath << "does not parse at line" << line
+                                          << "column" << column << ":" << error;
         return false;
     }
 

@@ -1,4 +1,5 @@
 #include "config/configmanager.h"
+#include "config/configlog.h"
 
 #include "config/configlist.h"
 #include "config/datapaths.h"
@@ -41,7 +42,7 @@ bool runOnProfileFile(const QString &callerSignature, const std::function<bool(c
     try {
         path = profileConfigPath();
     } catch (const TextException &e) {
-        qWarning() << e.text();
+        qCWarning(lcConfig) << e.text();
         return false;
     }
     return runOnPool(callerSignature, [work, path] { return work(path); });
@@ -66,7 +67,7 @@ ConfigManager::ConfigManager(Engine *engine, QObject *parent) : QObject(parent),
 
 ConfigManager::~ConfigManager()
 {
-    qDebug() << "~~" << objectName();
+    qCDebug(lcConfig) << "~~" << objectName();
 }
 
 void ConfigManager::scheduleWriteConfig_SLOT(int ms)

@@ -1,4 +1,5 @@
 #include "config/configuration.h"
+#include "config/configlog.h"
 
 #include "config/confignumber.h"
 
@@ -37,7 +38,7 @@ Configuration::Configuration(QObject *parent) : QObject(parent)
 
 Configuration::~Configuration()
 {
-    qDebug() << "~~" << objectName();
+    qCDebug(lcConfig) << "~~" << objectName();
 }
 
 ConfigList *Configuration::getConfig() const

@@ -1,4 +1,5 @@
 #include "config/passwordsmanager.h"
+#include "config/configlog.h"
 
 #include "config/configlist.h"
 
@@ -98,7 +99,7 @@ PasswordsManager::PasswordsManager(QObject *parent) : QObjectConf(parent)
 
 PasswordsManager::~PasswordsManager()
 {
-    qDebug() << "~~" << objectName();
+    qCDebug(lcConfig) << "~~" << objectName();
 }
 
 void PasswordsManager::setDefaultConfigName()
@@ -123,7 +124,7 @@ QString PasswordsManager::hashPassword(const QString &password)
                                          reinterpret_cast<quint32 *>(salt.data() + salt.size()));
     const QByteArray key = deriveKey(password.toUtf8(), salt, kIterations);
     if (key.isEmpty()) {
-        qCritical() << "password key derivation failed";
+        qCCritical(lcConfig) << "password key derivation failed";
         return QString();
     }
     return kScheme + QLatin1Char('$') + QString::number(kIterations) + QLatin1Char('$')

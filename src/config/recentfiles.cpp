@@ -1,4 +1,5 @@
 #include "config/recentfiles.h"
+#include "config/configlog.h"
 
 #include <QDebug>
 
@@ -9,7 +10,7 @@ GCodeFileManager::GCodeFileManager(QObject *parent) : AbstractGCodeFileManager<C
 
 GCodeFileManager::~GCodeFileManager()
 {
-    qDebug() << "~~" << objectName();
+    qCDebug(lcConfig) << "~~" << objectName();
 }
 
 void GCodeFileManager::setConfig(ConfigList *config)

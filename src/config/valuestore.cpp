@@ -1,4 +1,5 @@
 #include "config/valuestore.h"
+#include "config/configlog.h"
 
 SimpleConfigManager::SimpleConfigManager(const QString &nodeName, QObject *parent)
     : AbstractSimpleConfigManager<ConfigList>(nodeName, parent)
@@ -8,24 +9,24 @@ SimpleConfigManager::SimpleConfigManager(const QString &nodeName, QObject *paren
 
 SimpleConfigManager::~SimpleConfigManager()
 {
-    qDebug() << "~~" << objectName();
+    qCDebug(lcConfig) << "~~" << objectName();
 }
 
 QString SimpleConfigManager::getSimpleConfig() const
 {
-    qDebug() << "getSimpleConfig" << m_nodeName << m_value;
+    qCDebug(lcConfig) << "getSimpleConfig" << m_nodeName << m_value;
     return m_value;
 }
 
 void SimpleConfigManager::setSimpleConfig_SLOT(QString value)
 {
-    qDebug() << "setSimpleConfig" << m_nodeName << value;
+    qCDebug(lcConfig) << "setSimpleConfig" << m_nodeName << value;
     m_value = value;
     Q_EMIT valueChangd_SIG(m_value);
 }
 
 void SimpleConfigManager::requestSimpleConfig_SLOT()
 {
-    qDebug() << "requestSimpleConfig" << m_nodeName << m_value;
+    qCDebug(lcConfig) << "requestSimpleConfig" << m_nodeName << m_value;
     Q_EMIT emitSimpleConfig_SIG(m_value);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diagnostics/diagnosticslog.h"
+
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
@@ -44,7 +46,7 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         if (index >= static_cast<unsigned int>(m_count)) {
-            qDebug() << Q_FUNC_INFO << "index >= array.size";
+            qCDebug(lcDiagnostics) << Q_FUNC_INFO << "index >= array.size";
             return T();
         }
         return m_values.at(static_cast<int>(index));
@@ -54,7 +56,7 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         if (index >= static_cast<unsigned int>(m_count)) {
-            qDebug() << Q_FUNC_INFO << "index >= array.size";
+            qCDebug(lcDiagnostics) << Q_FUNC_INFO << "index >= array.size";
             return;
         }
         m_values[static_cast<int>(index)] = value;
@@ -64,7 +66,7 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         if (index >= static_cast<unsigned int>(m_count)) {
-            qDebug() << Q_FUNC_INFO << "index >= array.size";
+            qCDebug(lcDiagnostics) << Q_FUNC_INFO << "index >= array.size";
             return QString();
         }
         return m_names.at(static_cast<int>(index));

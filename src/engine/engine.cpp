@@ -1,4 +1,5 @@
 #include "engine/engine.h"
+#include "engine/enginelog.h"
 
 #include "config/backupmanager.h"
 #include "config/configlist.h"
@@ -129,7 +130,7 @@ ConfigList *Engine::getConfig()
 
 void Engine::setConfig(ConfigList *config)
 {
-    qDebug() << "setting configuration";
+    qCDebug(lcEngine) << "setting configuration";
     if (m_stopped || !config)
         return;
     if (m_params)

@@ -1,4 +1,5 @@
 #include "machine/autonomousfunction.h"
+#include "machine/machinelog.h"
 
 #include "device/driverdelegat.h"
 #include "link/recordbytes.h"
@@ -98,16 +99,16 @@ void AutonomousFunction::appendCycleRecords(QByteArray &request)
                 setState(Completing);
             }
         } else if (m_waitTimer.elapsed() > m_waitLimitMs) {
-            qWarning() << Q_FUNC_INFO << functionName() << "axis" << m_axis
-                       << "did not come to rest in time, giving up";
+            qCWarning(lcMachine) << Q_FUNC_INFO << functionName() << "axis" << m_axis
+                                 << "did not come to rest in time, giving up";
             m_result = false;
             setState(Completing);
         }
         break;
     case WaitingForSync:
         if (m_waitTimer.elapsed() > m_waitLimitMs) {
-            qWarning() << Q_FUNC_INFO << functionName() << "axis" << m_axis
-                       << "trajectory synchronisation did not come back in time, giving up";
+            qCWarning(lcMachine) << Q_FUNC_INFO << functionName() << "axis" << m_axis
+                                 << "trajectory synchronisation did not come back in time, giving up";
             m_result = false;
             setState(Completing);
         }

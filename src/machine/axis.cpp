@@ -1,4 +1,5 @@
 #include "machine/axis.h"
+#include "machine/machinelog.h"
 
 #include "config/configlist.h"
 #include "config/confignumber.h"
@@ -378,7 +379,7 @@ void Axis::setConfig(ConfigList *config)
         if (t == QLatin1String("angular")) {
             type = axAngular;
         } else if (t != QLatin1String("linear")) {
-            qWarning() << Q_FUNC_INFO << "Unknown axis type:" << c->getValue();
+            qCWarning(lcMachine) << Q_FUNC_INFO << "Unknown axis type:" << c->getValue();
         }
         setType(type);
     }
@@ -391,7 +392,7 @@ void Axis::setConfig(ConfigList *config)
         } else if (t == QLatin1String("minus2pi_2pi")) {
             disp = dispRotMinus2Pi2Pi;
         } else if (t != QLatin1String("normal")) {
-            qWarning() << Q_FUNC_INFO << "Unknown disp rot axis type:" << c->getValue();
+            qCWarning(lcMachine) << Q_FUNC_INFO << "Unknown disp rot axis type:" << c->getValue();
         }
         setDispRotAxis(disp);
     }

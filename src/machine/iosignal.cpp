@@ -1,4 +1,5 @@
 #include "machine/iosignal.h"
+#include "machine/machinelog.h"
 
 #include "config/configlist.h"
 
@@ -42,7 +43,7 @@ void IOSignal::resetIOSignal(const IOSignalDescriptor &descriptor)
 bool IOSignal::isSetTo(const IOPinDescriptor *pin) const
 {
     if (!pin) {
-        qWarning() << Q_FUNC_INFO << "ioPinDesc invalid! (exception)";
+        qCWarning(lcMachine) << Q_FUNC_INFO << "ioPinDesc invalid! (exception)";
         return false;
     }
     return m_pin == *pin;

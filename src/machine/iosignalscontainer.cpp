@@ -1,4 +1,5 @@
 #include "machine/iosignalscontainer.h"
+#include "machine/machinelog.h"
 
 #include "config/configlist.h"
 
@@ -7,7 +8,7 @@
 IOSignalsContainer::IOSignalsContainer(QObject *parent) : QObjectConf(parent)
 {
     if (!parent)
-        qWarning() << Q_FUNC_INFO << "parent is nullptr!";
+        qCWarning(lcMachine) << Q_FUNC_INFO << "parent is nullptr!";
 }
 
 IOSignalsContainer::~IOSignalsContainer()
@@ -15,11 +16,11 @@ IOSignalsContainer::~IOSignalsContainer()
     // Signals and nested containers belong to their Qt parent; the lists only forget them.
     for (IOSignal *s : qAsConst(m_ioSignals)) {
         if (s && !s->parent())
-            qWarning() << Q_FUNC_INFO << "signal has no parent!";
+            qCWarning(lcMachine) << Q_FUNC_INFO << "signal has no parent!";
     }
     for (IOSignalsContainer *c : qAsConst(m_signalsContainers)) {
         if (c && !c->parent())
-            qWarning() << Q_FUNC_INFO << "signals container has no parent!";
+            qCWarning(lcMachine) << Q_FUNC_INFO << "signals container has no parent!";
     }
     m_ioSignals.clear();
     m_signalsContainers.clear();

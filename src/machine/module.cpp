@@ -1,4 +1,5 @@
 #include "machine/module.h"
+#include "machine/machinelog.h"
 
 #include "config/configlist.h"
 #include "config/confignumber.h"
@@ -109,7 +110,7 @@ void Module::setState(SysModuleState state)
         return;
     m_state = state;
     Q_EMIT moduleStateChanged_SIG(&m_descriptor, state);
-    qDebug() << Q_FUNC_INFO << m_descriptor.toString() << int(state);
+    qCDebug(lcMachine) << Q_FUNC_INFO << m_descriptor.toString() << int(state);
 }
 
 void Module::setFmwVersion(uint16_t version)
@@ -123,7 +124,7 @@ void Module::setFmwVersion(uint16_t version)
 ModEncChannelCfg Module::getEncoderChannelConfig(int channel) const
 {
     if (channel < 0 || channel >= m_encoderChannels.size()) {
-        qWarning() << Q_FUNC_INFO << "Encoder channel index out of range!";
+        qCWarning(lcMachine) << Q_FUNC_INFO << "Encoder channel index out of range!";
         return ModEncChannelCfg();
     }
     return m_encoderChannels.at(channel);
@@ -340,8 +341,10 @@ Modules::~Modules()
 void Modules::addModule(const ModuleDescriptor &module, int portsNr, int motionKitsNr)
 {
     if (Module *old = m_modules.value(module, nullptr)) {
-        qCritical() << Q_FUNC_INFO << "Error _modules already contains module:" << moduleModelName(module.moduleType)
-                    << "index:" << module.moduleIndex << "portsNr:" << portsNr << "motionKits:" << motionKitsNr;
+        qCCritical(lcMachine) << Q_FUNC_INFO
+                              << "Error _modules already contains module:" << moduleModelName(module.moduleType)
+                              << "index:" << module.moduleIndex << "portsNr:" << portsNr
+                              << "motionKits:" << motionKitsNr;
         // The earlier module goes first, with its ports, kits and signals, so that nothing
         // outlives its entry in the collection.
         m_modules.remove(module);
@@ -391,8 +394,8 @@ QList<const ModuleDescriptor *> Modules::getModulesDescriptors() const
 
 void Modules::warnNotFound(const char *function, const ModuleDescriptor &module) const
 {
-    qWarning() << function << "module type:" << int(module.moduleType) << "index:" << module.moduleIndex
-               << "not found!";
+    qCWarning(lcMachine) << function << "module type:" << int(module.moduleType) << "index:" << module.moduleIndex
+                         << "not found!";
 }
 
 SysModuleState Modules::getModuleState(const ModuleDescriptor &module) const
@@ -431,7 +434,7 @@ ModEncChannelCfg Modules::getModuleEncoderChannelCfg(const ModuleDescriptor &mod
 {
     if (Module *m = moduleOf(module))
         return m->getEncoderChannelConfig(channel);
-    qWarning() << Q_FUNC_INFO << "Module not found!";
+    qCWarning(lcMachine) << Q_FUNC_INFO << "Module not found!";
     return ModEncChannelCfg();
 }
 

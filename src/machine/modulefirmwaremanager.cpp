@@ -1,4 +1,5 @@
 #include "machine/modulefirmwaremanager.h"
+#include "machine/machinelog.h"
 
 #include "machine/module.h"
 
@@ -49,7 +50,8 @@ QByteArray ModuleFirmwareManager::configuredFirmwareKey()
     if (configured.size() == 32)
         return configured;
     if (!configured.isEmpty())
-        qWarning() << Q_FUNC_INFO << moduleFirmwareKeyVariable << "must hold 32 bytes; the default key is used";
+        qCWarning(lcMachine) << Q_FUNC_INFO << moduleFirmwareKeyVariable
+                             << "must hold 32 bytes; the default key is used";
     return QByteArray(defaultModuleFirmwareKey, int(sizeof(defaultModuleFirmwareKey)) - 1);
 }
 
@@ -113,8 +115,8 @@ bool ModuleFirmwareManager::isIgnored(const ModuleDescriptor &module) const
 
 void ModuleFirmwareManager::refuse(const ModuleDescriptor &module, const QString &reason)
 {
-    qWarning() << Q_FUNC_INFO << "firmware image for module" << modelName(module) << module.moduleIndex
-               << "refused:" << reason;
+    qCWarning(lcMachine) << Q_FUNC_INFO << "firmware image for module" << modelName(module) << module.moduleIndex
+                         << "refused:" << reason;
     Q_EMIT moduleImageRefused_SIG(module, reason);
 }
 
@@ -124,19 +126,19 @@ bool ModuleFirmwareManager::modFmwInit(const ModuleDescriptor &module)
     m_image.clear();
     const QString path = m_firmwareFiles.value(module.moduleType);
     if (path.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "no firmware file for module:" << modelName(module);
+        qCWarning(lcMachine) << Q_FUNC_INFO << "no firmware file for module:" << modelName(module);
         refuse(module, QStringLiteral("no firmware image for this module kind"));
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << Q_FUNC_INFO << "can't open file:" << path;
+        qCWarning(lcMachine) << Q_FUNC_INFO << "can't open file:" << path;
         refuse(module, QStringLiteral("image file can't be opened"));
         return false;
     }
     m_image = file.readAll();
     if (m_image.size() < kFrameSize) {
-        qWarning() << Q_FUNC_INFO << "file is too small! < sizeof(AppFrame)";
+        qCWarning(lcMachine) << Q_FUNC_INFO << "file is too small! < sizeof(AppFrame)";
         refuse(module, QStringLiteral("image is smaller than one frame"));
         return false;
     }
@@ -145,20 +147,20 @@ bool ModuleFirmwareManager::modFmwInit(const ModuleDescriptor &module)
     uint32_t sum = headerChecksum(frame);
     if (sum == stored) {
         m_encrypted = false;
-        qDebug() << Q_FUNC_INFO << "AppHeader checksum match:" << QString::asprintf("0x%08x", sum)
-                 << "(encryption OFF)";
+        qCDebug(lcMachine) << Q_FUNC_INFO << "AppHeader checksum match:" << QString::asprintf("0x%08x", sum)
+                           << "(encryption OFF)";
         return true;
     }
     if (decipherFrame(frame, m_key)) {
         sum = headerChecksum(frame);
         if (sum == qFromLittleEndian<quint32>(frame + kPayloadSize)) {
             m_encrypted = true;
-            qDebug() << Q_FUNC_INFO << "AppHeader checksum match:" << QString::asprintf("0x%08x", sum)
-                     << "(encryption ON)";
+            qCDebug(lcMachine) << Q_FUNC_INFO << "AppHeader checksum match:" << QString::asprintf("0x%08x", sum)
+                               << "(encryption ON)";
             return true;
         }
     }
-    qCritical() << Q_FUNC_INFO << "App header checksum error!";
+    qCCritical(lcMachine) << Q_FUNC_INFO << "App header checksum error!";
     refuse(module, QStringLiteral("image header checksum error"));
     return false;
 }
@@ -192,7 +194,7 @@ void ModuleFirmwareManager::setEnable_SLOT(bool enable)
     if (enable == m_enabled)
         return;
     m_enabled = enable;
-    qDebug() << Q_FUNC_INFO << "ModuleFirmwareManager" << (enable ? "enabled" : "disabled");
+    qCDebug(lcMachine) << Q_FUNC_INFO << "ModuleFirmwareManager" << (enable ? "enabled" : "disabled");
 }
 
 void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, uint16_t fmwVersion,
@@ -218,18 +220,18 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
 
     case Check:
         if (!modFmwInit(module) || !readHeader(module)) {
-            qWarning() << Q_FUNC_INFO << "Firmware initialization failed for module" << modelName(module);
+            qCWarning(lcMachine) << Q_FUNC_INFO << "Firmware initialization failed for module" << modelName(module);
             m_state = Reset;
             break;
         }
         if (fmwVersion != m_imageVersion) {
-            qWarning() << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module" << modelName(module)
-                       << module.moduleIndex << "doesn't match. Starting upgrade...";
+            qCWarning(lcMachine) << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module" << modelName(module)
+                                 << module.moduleIndex << "doesn't match. Starting upgrade...";
             Q_EMIT moduleUpgradeStarting_SIG(module, fmwVersion, m_imageVersion);
             m_state = Start;
         } else {
-            qDebug() << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module" << modelName(module)
-                     << module.moduleIndex << "match. Resetting Node...";
+            qCDebug(lcMachine) << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module" << modelName(module)
+                               << module.moduleIndex << "match. Resetting Node...";
             m_state = Reset;
         }
         break;
@@ -274,7 +276,7 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
             if (progSeqNr == m_chunkSeq)
                 m_state = Send;
         } else if (bootState == mbsFinished) {
-            qWarning() << Q_FUNC_INFO << "Module changed to 'Finish' too early!";
+            qCWarning(lcMachine) << Q_FUNC_INFO << "Module changed to 'Finish' too early!";
             m_state = Reset;
         } else if (bootState == mbsError) {
             Q_EMIT uploadError_SIG(module);
@@ -283,8 +285,9 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
         break;
 
     case Finished:
-        qDebug() << Q_FUNC_INFO << "module:" << modelName(module) << module.moduleIndex << "upgrade finished in"
-                 << QString::number(double(m_uploadClock.elapsed()) / 1000.0, 'f', 3) << "seconds";
+        qCDebug(lcMachine) << Q_FUNC_INFO << "module:" << modelName(module) << module.moduleIndex
+                           << "upgrade finished in" << QString::number(double(m_uploadClock.elapsed()) / 1000.0, 'f', 3)
+                           << "seconds";
         Q_EMIT uploadFinished_SIG(module, m_imageVersion);
         m_state = Reset;
         break;
@@ -305,7 +308,7 @@ void ModuleFirmwareManager::timeOut_SLOT()
 {
     if (m_state == Idle)
         return;
-    qCritical() << Q_FUNC_INFO << "Firmware upload to" << modelName(m_current) << "TIMEOUT!";
+    qCCritical(lcMachine) << Q_FUNC_INFO << "Firmware upload to" << modelName(m_current) << "TIMEOUT!";
     m_state = Idle;
     Q_EMIT uploadError_SIG(m_current);
 }
@@ -315,5 +318,5 @@ void ModuleFirmwareManager::ignoreCleanup_SLOT()
     if (m_ignoreList.isEmpty())
         return;
     const ModuleDescriptor first = m_ignoreList.takeFirst();
-    qDebug() << Q_FUNC_INFO << modelName(first) << first.moduleIndex << "removed from ignore-list";
+    qCDebug(lcMachine) << Q_FUNC_INFO << modelName(first) << first.moduleIndex << "removed from ignore-list";
 }

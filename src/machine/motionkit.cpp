@@ -1,4 +1,5 @@
 #include "machine/motionkit.h"
+#include "machine/machinelog.h"
 
 #include "config/configlist.h"
 #include "config/confignumber.h"
@@ -308,7 +309,7 @@ void MotionKit::setOutZeroOffset(double v)
         return;
     m_outZeroOffset = v;
     Q_EMIT motionKitOutZeroOffsetChanged_SIG(*m_descriptor, v);
-    qDebug() << Q_FUNC_INFO << "zero offset set to value:" << v;
+    qCDebug(lcMachine) << Q_FUNC_INFO << "zero offset set to value:" << v;
 }
 
 void MotionKit::setAutotunedPid(double kp, double ki, double kff0, double kff1, int32_t alarmTh)

@@ -1,4 +1,5 @@
 #include "machine/motionkits.h"
+#include "machine/machinelog.h"
 
 #include "config/configlist.h"
 #include "machine/machinelimits.h"
@@ -54,7 +55,7 @@ FeedbackType MotionKits::getFeedbackType(const MotionKitDescriptor &kit) const
 {
     if (MotionKit *k = getMotionKit(kit))
         return k->getFeedbackType();
-    qWarning() << Q_FUNC_INFO << "getFeedbackType returned, but motionkit not found!";
+    qCWarning(lcMachine) << Q_FUNC_INFO << "getFeedbackType returned, but motionkit not found!";
     return FeedbackType(0);
 }
 

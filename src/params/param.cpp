@@ -1,4 +1,5 @@
 #include "params/param.h"
+#include "params/paramslog.h"
 
 #include "interpreter/gcode.h"
 #include "params/paramstypes.h"
@@ -58,15 +59,15 @@ bool Param::checkSetParamCond(double &v) const
                                    && v < static_cast<double>(std::numeric_limits<int>::max()) + 0.5;
         const double r = representable ? static_cast<double>(static_cast<int>(roundHalfUp(v))) : 0.0;
         if (!representable || std::fabs(v - r) >= kIntTolerance) {
-            qWarning() << Q_FUNC_INFO << "Param nr" << m_nr << "is integer";
+            qCWarning(lcParams) << Q_FUNC_INFO << "Param nr" << m_nr << "is integer";
             return false;
         }
         v = r;
     }
     if (inRange(v))
         return true;
-    qWarning().noquote() << Q_FUNC_INFO << QString::number(m_min, 'g', 6) << " <= param nr" << m_nr
-                         << "<=" << QString::number(m_max, 'g', 6);
+    qCWarning(lcParams).noquote() << Q_FUNC_INFO << QString::number(m_min, 'g', 6) << " <= param nr" << m_nr
+                                  << "<=" << QString::number(m_max, 'g', 6);
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "params/params.h"
+#include "params/paramslog.h"
 
 #include "device/devicedelegat.h"
 
@@ -144,8 +145,9 @@ bool Params::checkMinMax(int nr, double x) const
     const Param *prm = p(nr);
     if (!prm || prm->inRange(x))
         return true;
-    qWarning().noquote().nospace() << Q_FUNC_INFO << " " << QString::number(prm->getMin(), 'g', 6)
-                                   << " <= " << prm->getName() << "<=" << QString::number(prm->getMax(), 'g', 6);
+    qCWarning(lcParams).noquote().nospace()
+            << Q_FUNC_INFO << " " << QString::number(prm->getMin(), 'g', 6) << " <= " << prm->getName()
+            << "<=" << QString::number(prm->getMax(), 'g', 6);
     return false;
 }
 
@@ -153,7 +155,7 @@ bool Params::setParam(int nr, double x)
 {
     QMutexLocker lock(&m_mutex);
     if (nr < 0 || nr > kMaxParamNr) {
-        qWarning() << Q_FUNC_INFO << "Wrong param number" << nr;
+        qCWarning(lcParams) << Q_FUNC_INFO << "Wrong param number" << nr;
         return false;
     }
     if (!checkMinMax(nr, x))
@@ -162,7 +164,7 @@ bool Params::setParam(int nr, double x)
         addNewParam(nr);
     Param *prm = p(nr);
     if (prm->isReadOnly()) {
-        qWarning() << Q_FUNC_INFO << "Param nr" << nr << "is read only";
+        qCWarning(lcParams) << Q_FUNC_INFO << "Param nr" << nr << "is read only";
         return false;
     }
     if (applySpecialParam(nr, x))
@@ -181,7 +183,7 @@ void Params::addNewParam(int nr)
 {
     QMutexLocker lock(&m_mutex);
     if (m_params.contains(nr)) {
-        qWarning() << Q_FUNC_INFO << "Param" << nr << "exists";
+        qCWarning(lcParams) << Q_FUNC_INFO << "Param" << nr << "exists";
         return;
     }
     auto prm = QSharedPointer<Param>::create(nr);
@@ -196,7 +198,7 @@ void Params::registerParam(const QSharedPointer<Param> &prm)
         return;
     QMutexLocker lock(&m_mutex);
     if (m_params.contains(prm->getNr())) {
-        qWarning() << Q_FUNC_INFO << "Param" << prm->getNr() << "exists";
+        qCWarning(lcParams) << Q_FUNC_INFO << "Param" << prm->getNr() << "exists";
         return;
     }
     m_params.insert(prm->getNr(), prm);

@@ -1,6 +1,7 @@
 // Reference, program and displayed positions, work offsets, G92 and the home positions.
 #include "params/params.h"
 
+#include "params/paramslog.h"
 #include "device/devicedelegat.h"
 
 #include <QDebug>
@@ -214,7 +215,7 @@ bool Params::setOffsetBase(int n, const Vector6 &offset)
     if (!checkMinMax(5220, n))
         return false;
     if (!m_deviceDelegat) {
-        qWarning() << Q_FUNC_INFO << "Device delegat not set";
+        qCWarning(lcParams) << Q_FUNC_INFO << "Device delegat not set";
         return false;
     }
     writeVector(workOffsetNr(n, 0), offset);
@@ -288,7 +289,7 @@ void Params::setOffsetName(int n, const QString &name)
 double Params::getWorkOffsetNeededToReceiveProgPos(int axis, double progValue, bool inProgramUnits) const
 {
     if (axis < 0 || axis > 5) {
-        qCritical() << Q_FUNC_INFO << "axisNr: " << axis;
+        qCCritical(lcParams) << Q_FUNC_INFO << "axisNr: " << axis;
         return 0.0;
     }
     QMutexLocker lock(&m_mutex);
@@ -393,7 +394,7 @@ void Params::setG28HomePos(const Vector6 &pos)
 {
     QMutexLocker lock(&m_mutex);
     if (!m_deviceDelegat) {
-        qWarning() << Q_FUNC_INFO << "Device delegat not set";
+        qCWarning(lcParams) << Q_FUNC_INFO << "Device delegat not set";
         return;
     }
     setHomePos(5161, pos);
@@ -404,7 +405,7 @@ void Params::setG30HomePos(const Vector6 &pos)
 {
     QMutexLocker lock(&m_mutex);
     if (!m_deviceDelegat) {
-        qWarning() << Q_FUNC_INFO << "Device delegat not set";
+        qCWarning(lcParams) << Q_FUNC_INFO << "Device delegat not set";
         return;
     }
     setHomePos(5181, pos);

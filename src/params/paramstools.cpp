@@ -1,6 +1,7 @@
 // The tool table: eight parameters per tool from 6010 + 8 t, plus the three tool numbers.
 #include "params/params.h"
 
+#include "params/paramslog.h"
 #include <QDebug>
 #include <QMutexLocker>
 #include <cmath>
@@ -230,7 +231,7 @@ bool Params::setToolAxisOffset(int axis, int t, double v)
     QMutexLocker lock(&m_mutex);
     if (!isToolAxis(axis)) {
         // Any other axis index would land on a neighbouring tool field.
-        qWarning() << Q_FUNC_INFO << "no tool offset for axis" << axis;
+        qCWarning(lcParams) << Q_FUNC_INFO << "no tool offset for axis" << axis;
         return false;
     }
     if (!isValidToolForChange(t) || !checkMinMax(offsetNr(axis, t), v))
@@ -252,7 +253,7 @@ bool Params::setToolAxisWearOffset(int axis, int t, double v)
 {
     QMutexLocker lock(&m_mutex);
     if (!isToolAxis(axis)) {
-        qWarning() << Q_FUNC_INFO << "no tool wear for axis" << axis;
+        qCWarning(lcParams) << Q_FUNC_INFO << "no tool wear for axis" << axis;
         return false;
     }
     if (!isValidToolForChange(t) || !checkMinMax(wearNr(axis, t), v))
