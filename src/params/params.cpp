@@ -380,6 +380,15 @@ double Params::toCurrentUnitsAxis(int axis, double x) const
     return isAxisRotary(axis) ? x : toCurrentUnits(x);
 }
 
+double Params::toNativeUnitsAxis(int axis, double x) const
+{
+    QMutexLocker lock(&m_mutex);
+    const UnitType current = getUnits();
+    if (current == getNativeUnits() || isAxisRotary(axis))
+        return x;
+    return current == UNITS_INCH ? x * kInch : x / kInch;
+}
+
 void Params::emitDispPositions()
 {
     QMutexLocker lock(&m_mutex);

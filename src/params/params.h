@@ -336,8 +336,10 @@ private:
     Vector6 readToolAxes(int (*fieldNr)(int axis, int t), int t, bool *ok) const;
     void emitWorkOffsets();
     void setHomePos(int firstNr, const Vector6 &pos);
-    // The program-position relay value: lengths in current units, rotary axes unconverted.
+    // Position conversions between native and program units: lengths scale by 25.4, rotary
+    // axes stay in degrees. Every conversion of a position goes through these two.
     double toCurrentUnitsAxis(int axis, double x) const;
+    double toNativeUnitsAxis(int axis, double x) const;
     void copyTableFrom(const Params &other);
     // Creates (or reuses) a parameter and gives it its attributes, then its initial value.
     void defineParam(int nr, const QString &name, double value, const QString &valueText, double min, double max,

@@ -9,7 +9,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kInch = 25.4;
 constexpr double kPi = 3.14159265358979323846;
 
 int workOffsetNr(int n, int axis)
@@ -150,15 +149,8 @@ Vector6 Params::getDispPosition() const
     } else {
         d = readVector(10021);
     }
-    const UnitType units = getUnits();
-    if (units != getNativeUnits()) {
-        // Only lengths change with the units; rotary axes stay in degrees.
-        for (int a = 0; a < 6; ++a) {
-            if (isAxisRotary(a))
-                continue;
-            d.at(a) = units == UNITS_INCH ? d.value(a) / kInch : d.value(a) * kInch;
-        }
-    }
+    for (int a = 0; a < 6; ++a)
+        d.at(a) = toCurrentUnitsAxis(a, d.value(a));
     return d;
 }
 
@@ -293,9 +285,9 @@ double Params::getWorkOffsetNeededToReceiveProgPos(int axis, double progValue, b
         return 0.0;
     }
     QMutexLocker lock(&m_mutex);
-    const UnitType units = getUnits();
-    if (inProgramUnits && units != getNativeUnits())
-        progValue = units == UNITS_INCH ? progValue * kInch : progValue / kInch;
+    // A rotary axis is touched off in degrees, whatever the program's length units.
+    if (inProgramUnits)
+        progValue = toNativeUnitsAxis(axis, progValue);
     // The wear is part of the total offset too; leaving it out would make the axis show the
     // requested value minus its wear.
     return readVector(10021).value(axis) - getToolOffset(-1).value(axis) - getActiveG92Offset().value(axis)

@@ -230,6 +230,47 @@ TEST_F(PositionsTest, TouchOff)
     expectVector(store.getWorkOffset(), {before.value(0), 0, 0, 0, 0, 0});
 }
 
+TEST_F(PositionsTest, RotaryAxisKeepsDegreesInEveryProgramUnitConversion)
+{
+    // A is rotary. Whatever the program and native length units, a rotary position is in
+    // degrees on the way in (touch-off) and on the way out (program and display position);
+    // the linear X beside it still converts.
+    device.types[3] = axAngular;
+    struct Case
+    {
+        UnitType program;
+        UnitType native;
+        double nativePerProgramUnit;
+    };
+    const Case cases[] = {{UNITS_INCH, UNITS_MM, 25.4}, {UNITS_MM, UNITS_INCH, 1 / 25.4}, {UNITS_MM, UNITS_MM, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "program " << c.program << " native " << c.native);
+        Params s;
+        s.setDeviceDelegat(&device);
+        s.setNativeUnits(c.native, false);
+        s.setUnits(c.program);
+        s.setRefPosition(Vector6(100, 0, 0, 100, 0, 0));
+
+        EXPECT_NEAR(s.getWorkOffsetNeededToReceiveProgPos(3, 45, true), 55, 1e-9);
+        EXPECT_NEAR(s.getWorkOffsetNeededToReceiveProgPos(3, 45, false), 55, 1e-9);
+        EXPECT_TRUE(s.setProgPositionFromGui_SLOT(3, 45));
+        EXPECT_NEAR(s.getWorkOffset().value(3), 55, 1e-9);
+        EXPECT_NEAR(s.getProgPositionAxis(3), 45, 1e-9);
+        EXPECT_NEAR(s.getDispPositionAxis(3), 45, 1e-9);
+
+        EXPECT_TRUE(s.setProgPositionFromGui_SLOT(0, 1));
+        EXPECT_NEAR(s.getProgPositionAxis(0), c.nativePerProgramUnit, 1e-9);
+        EXPECT_NEAR(s.getDispPositionAxis(0), 1, 1e-9);
+        // The A axis kept its touch-off through the X one.
+        EXPECT_NEAR(s.getDispPositionAxis(3), 45, 1e-9);
+
+        // The reference display converts the same way: degrees stay, lengths scale.
+        s.setDispPosType(false);
+        EXPECT_NEAR(s.getDispPositionAxis(3), 100, 1e-9);
+        EXPECT_NEAR(s.getDispPositionAxis(0), 100 / c.nativePerProgramUnit, 1e-9);
+    }
+}
+
 TEST_F(PositionsTest, G92ActivationAnnouncesTheActiveOffset)
 {
     store.setG92Offset(Vector6(1, 2, 3, 0, 0, 0));
