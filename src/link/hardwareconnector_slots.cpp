@@ -7,6 +7,7 @@
 #include "machine/autonomousfunction.h"
 
 #include <QDebug>
+#include <cmath>
 
 namespace {
 
@@ -397,7 +398,8 @@ void HardwareConnector::stopHoming_SLOT()
 
 void HardwareConnector::startJog_SLOT(int axisNr, double speed)
 {
-    if (axisNr < 0 || axisNr >= _jogFunctions.size())
+    // A non-finite speed is refused here: the function would keep its previous speed and start.
+    if (axisNr < 0 || axisNr >= _jogFunctions.size() || !std::isfinite(speed))
         return;
     JogFunction *f = _jogFunctions.at(axisNr);
     // A running jog takes a new speed only in the same direction; a reversal needs a stop first.
@@ -433,7 +435,8 @@ void HardwareConnector::stopMPG_SLOT(int axisNr)
 
 void HardwareConnector::startAutotuningAxis_SLOT(int axisNr, double stiffnessFactor, double motionDist)
 {
-    if (axisNr < 0 || axisNr >= _autotuningFunctions.size())
+    if (axisNr < 0 || axisNr >= _autotuningFunctions.size() || !std::isfinite(stiffnessFactor)
+        || !std::isfinite(motionDist))
         return;
     AutotuningFunction *f = _autotuningFunctions.at(axisNr);
     if (f->isActive())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "machine/axistypes.h"
+#include "machine/machinelimits.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -111,7 +112,11 @@ public:
     explicit JogFunction(int axis) : AutonomousFunction(axis) { }
     const char *functionName() const override { return "JogFunction"; }
 
-    void setVelocity(double velocity) { m_velocity = velocity; }
+    void setVelocity(double velocity)
+    {
+        if (acceptFiniteSetting(velocity, Q_FUNC_INFO))
+            m_velocity = velocity;
+    }
     double getVelocity() const { return m_velocity; }
 
 Q_SIGNALS:
@@ -135,10 +140,18 @@ public:
     explicit AutotuningFunction(int axis) : AutonomousFunction(axis) { }
     const char *functionName() const override { return "AutotuningFunction"; }
 
-    void setStiffnessFactor(double factor) { m_stiffnessFactor = factor; }
+    void setStiffnessFactor(double factor)
+    {
+        if (acceptFiniteSetting(factor, Q_FUNC_INFO))
+            m_stiffnessFactor = factor;
+    }
     double getStiffnessFactor() const { return m_stiffnessFactor; }
-    // Stores d when it is above 0.1, else 0.1.
-    void setMotionDistance(double d) { m_motionDistance = d > 0.1 ? d : 0.1; }
+    // Stores d when it is above 0.1, else 0.1; NaN and infinities are refused.
+    void setMotionDistance(double d)
+    {
+        if (acceptFiniteSetting(d, Q_FUNC_INFO))
+            m_motionDistance = d > 0.1 ? d : 0.1;
+    }
     double getMotionDistance() const { return m_motionDistance; }
     // Store the code and signal only a change.
     void setAutotuningState(int state);

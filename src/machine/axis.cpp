@@ -3,6 +3,7 @@
 
 #include "config/configlist.h"
 #include "config/confignumber.h"
+#include "machine/machinelimits.h"
 #include "machine/mpgmotioncontroller.h"
 
 #include <QDebug>
@@ -88,6 +89,15 @@ void Axis::update_SLOT() { }
         member = v; \
         Q_EMIT axis##Name##Changed_SIG(m_index, v); \
     }
+// The same for a number: NaN and infinities are refused and the old value stays.
+#define KESTRIN_AXIS_ALWAYS_NUMBER(Name, member) \
+    void Axis::set##Name(double v) \
+    { \
+        if (!acceptFiniteSetting(v, Q_FUNC_INFO)) \
+            return; \
+        member = v; \
+        Q_EMIT axis##Name##Changed_SIG(m_index, v); \
+    }
 #define KESTRIN_AXIS_ON_CHANGE(Name, Type, member, Signal) \
     void Axis::set##Name(Type v) \
     { \
@@ -106,10 +116,10 @@ KESTRIN_AXIS_ALWAYS(SmartLimitEnable, bool, m_smartLimitEnable)
 KESTRIN_AXIS_ALWAYS(HomeWithAll, bool, m_homeWithAll)
 KESTRIN_AXIS_ALWAYS(HomeOrder, int, m_homeOrder)
 KESTRIN_AXIS_ALWAYS(HomeReq, bool, m_homeReq)
-KESTRIN_AXIS_ALWAYS(PosLimitPlus, double, m_posLimitPlus)
-KESTRIN_AXIS_ALWAYS(PosLimitMinus, double, m_posLimitMinus)
-KESTRIN_AXIS_ALWAYS(HomeOffset, double, m_homeOffset)
-KESTRIN_AXIS_ALWAYS(HomingSpeed, double, m_homingSpeed)
+KESTRIN_AXIS_ALWAYS_NUMBER(PosLimitPlus, m_posLimitPlus)
+KESTRIN_AXIS_ALWAYS_NUMBER(PosLimitMinus, m_posLimitMinus)
+KESTRIN_AXIS_ALWAYS_NUMBER(HomeOffset, m_homeOffset)
+KESTRIN_AXIS_ALWAYS_NUMBER(HomingSpeed, m_homingSpeed)
 KESTRIN_AXIS_ALWAYS(HomingDirection, int, m_homingDirection)
 
 KESTRIN_AXIS_ON_CHANGE(Type, AxisType, m_type, axisTypeChanged_SIG)
@@ -124,10 +134,13 @@ KESTRIN_AXIS_ON_CHANGE(AutotuningState, AutotuningState, m_autotuningState, axis
 KESTRIN_AXIS_ON_CHANGE(AutotuningGainType, AutotuningGainType, m_autotuningGainType, axisAutotuningGainTypeChanged_SIG)
 
 #undef KESTRIN_AXIS_ALWAYS
+#undef KESTRIN_AXIS_ALWAYS_NUMBER
 #undef KESTRIN_AXIS_ON_CHANGE
 
 void Axis::setAfterHomingPosition(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     if (!moreThan(v, m_afterHomingPosition, 1e-5))
         return;
     m_afterHomingPosition = v;
@@ -136,6 +149,8 @@ void Axis::setAfterHomingPosition(double v)
 
 void Axis::setFdbPosition(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     if (!moreThan(v, m_fdbPosition, 1e-5))
         return;
     m_fdbPosition = v;
@@ -144,6 +159,8 @@ void Axis::setFdbPosition(double v)
 
 void Axis::setFdbVelocity(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     if (!moreThan(v, m_fdbVelocity, 1e-5))
         return;
     m_fdbVelocity = v;
@@ -152,6 +169,8 @@ void Axis::setFdbVelocity(double v)
 
 void Axis::setRefPosition(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     // A value within 1e-10 of zero is zero, and reaching zero is always announced.
     const double nv = std::fabs(v) < 1e-10 ? 0.0 : v;
     if (moreThan(nv, m_refPosition, 1e-5) || (nv == 0.0 && std::fabs(m_refPosition) > 1e-10)) {
@@ -162,6 +181,8 @@ void Axis::setRefPosition(double v)
 
 void Axis::setRefVelocity(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     const double nv = std::fabs(v) < 1e-10 ? 0.0 : v;
     if (moreThan(nv, m_refVelocity, 1e-5) || (nv == 0.0 && std::fabs(m_refVelocity) > 1e-10)) {
         m_refVelocity = nv;
@@ -238,6 +259,9 @@ void Axis::removeAllMotionKits()
 
 void Axis::executeParalelMove(double a, double b)
 {
+    // A request with a non-finite value would reach the controller as it is.
+    if (!acceptFiniteSetting(a, Q_FUNC_INFO) || !acceptFiniteSetting(b, Q_FUNC_INFO))
+        return;
     m_parallelMoveRunning = true;
     m_parallelMoveResult = false;
     Q_EMIT executeParalelMove_SIG(m_index, a, b);
@@ -252,6 +276,9 @@ void Axis::parallelMovingComplete(bool result)
 
 void Axis::executeAutotuning(double a, double b)
 {
+    // A request with a non-finite value would reach the controller as it is.
+    if (!acceptFiniteSetting(a, Q_FUNC_INFO) || !acceptFiniteSetting(b, Q_FUNC_INFO))
+        return;
     m_autotuningRunning = true;
     m_autotuningResult = false;
     Q_EMIT executeAutotuning_SIG(m_index, a, b);

@@ -2,6 +2,7 @@
 #include "machine/machinelog.h"
 
 #include <QDebug>
+#include <cmath>
 
 int capReportedCount(int count, int max, const char *what)
 {
@@ -11,4 +12,12 @@ int capReportedCount(int count, int max, const char *what)
         return max;
     }
     return count < 0 ? 0 : count;
+}
+
+bool acceptFiniteSetting(double value, const char *setter)
+{
+    if (std::isfinite(value))
+        return true;
+    qCWarning(lcMachine) << setter << "refused the non-finite value" << value << "and kept the old one";
+    return false;
 }

@@ -10,3 +10,9 @@ constexpr int kMaxMotionKitsPerModule = 32;
 
 // Returns count limited to 0..max and logs a warning naming what was cut when it is above max.
 int capReportedCount(int count, int max, const char *what);
+
+// The machine model's numeric setters take only finite values: NaN passes every clamp built
+// from std::max and std::min, and a setting reaches the controller as it is stored. Returns
+// false (and logs the refusal under the setter's name) for NaN and infinities; the caller then
+// keeps its old value and announces nothing.
+bool acceptFiniteSetting(double value, const char *setter);

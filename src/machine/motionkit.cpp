@@ -4,6 +4,7 @@
 #include "config/configlist.h"
 #include "config/confignumber.h"
 #include "diagnostics/diagregistry.h"
+#include "machine/machinelimits.h"
 #include "simulator/simplemotiongenerator.h"
 
 #include <QDebug>
@@ -129,6 +130,8 @@ void MotionKit::update_SLOT() { }
 
 void MotionKit::setVelocityLimit(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     m_velocityLimitSet = true;
     m_velocityLimit = std::max(v, 0.02);
     Q_EMIT motionKitVelocityLimitChanged_SIG(*m_descriptor, m_velocityLimit);
@@ -137,18 +140,24 @@ void MotionKit::setVelocityLimit(double v)
 
 void MotionKit::setAccelLimit(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     m_accelLimit = std::max(v, 0.51);
     Q_EMIT motionKitAccelLimitChanged_SIG(*m_descriptor, m_accelLimit);
 }
 
 void MotionKit::setJerkLimit(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     m_jerkLimit = std::max(v, 2.0);
     Q_EMIT motionKitJerkLimitChanged_SIG(*m_descriptor, m_jerkLimit);
 }
 
 void MotionKit::setStepsPerUnit(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     m_stepsPerUnitSet = true;
     const double nv = std::max(v, 0.001);
     const bool changed = differs(nv, m_stepsPerUnit);
@@ -173,6 +182,8 @@ void MotionKit::applyOutFreqCap()
 
 void MotionKit::setSlaveCorrection(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     m_slaveCorrection = std::min(std::max(v, -100.0), 100.0);
     Q_EMIT motionKitSlaveCorrectionChanged_SIG(*m_descriptor, m_slaveCorrection);
 }
@@ -209,6 +220,8 @@ void MotionKit::setEncoderDirection(int v)
 
 void MotionKit::setStepsBetweenIndexes(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     const double nv = std::max(v, 1.0);
     if (!differs(nv, m_stepsBetweenIndexes))
         return;
@@ -218,6 +231,8 @@ void MotionKit::setStepsBetweenIndexes(double v)
 
 void MotionKit::setHomeSurroundIndexForbiden(double f)
 {
+    if (!acceptFiniteSetting(f, Q_FUNC_INFO))
+        return;
     const double h = std::min(std::max(f, 0.02), 0.1);
     if (h > m_homeSurroundIndexWarning) {
         // The warning window never lies inside the forbidden one.
@@ -240,6 +255,8 @@ void MotionKit::setHomeSurroundIndexForbiden(double f)
 
 void MotionKit::setHomeSurroundIndexWarning(double w)
 {
+    if (!acceptFiniteSetting(w, Q_FUNC_INFO))
+        return;
     const double nw = std::min(std::max(w, m_homeSurroundIndexForbiden.load()), 0.15);
     if (differs(nw, m_homeSurroundIndexWarning)) {
         m_homeSurroundIndexWarning = nw;
@@ -251,6 +268,8 @@ void MotionKit::setHomeSurroundIndexWarning(double w)
 
 void MotionKit::setBacklashAmount(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     if (!(std::fabs(v - m_backlash) > 1e-5))
         return;
     m_backlash = v < 0.0 ? 0.0 : v;
@@ -265,18 +284,24 @@ void MotionKit::setStepPolarNeg(bool v)
 
 void MotionKit::setVirtHomeSwPos(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     m_virtHomeSwPos = v;
     Q_EMIT motionKitVirtHomeSwPosChanged_SIG(*m_descriptor, v);
 }
 
 void MotionKit::setVirtLimitPlusSwPos(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     m_virtLimitPlusSwPos = v;
     Q_EMIT motionKitVirtLimitPlusSwPosChanged_SIG(*m_descriptor, v);
 }
 
 void MotionKit::setVirtLimitMinusSwPos(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     m_virtLimitMinusSwPos = v;
     Q_EMIT motionKitVirtLimitMinusSwPosChanged_SIG(*m_descriptor, v);
 }
@@ -292,6 +317,10 @@ void MotionKit::setPidSettings(const PIDRegSettings &pid)
     auto near = [](float a, float b) {
         return std::fabs(double(a) - double(b)) <= 1e-8;
     };
+    for (float f : {pid.Kp, pid.Ki, pid.Kd, pid.Kff0, pid.Kff1, pid.outLimit}) {
+        if (!acceptFiniteSetting(f, Q_FUNC_INFO))
+            return;
+    }
     {
         QMutexLocker lock(&m_pidMutex);
         if (near(pid.Kp, m_pid.Kp) && near(pid.Ki, m_pid.Ki) && near(pid.Kd, m_pid.Kd) && near(pid.Kff0, m_pid.Kff0)
@@ -305,6 +334,8 @@ void MotionKit::setPidSettings(const PIDRegSettings &pid)
 
 void MotionKit::setOutZeroOffset(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     if (!differs(v, m_outZeroOffset))
         return;
     m_outZeroOffset = v;
@@ -314,6 +345,11 @@ void MotionKit::setOutZeroOffset(double v)
 
 void MotionKit::setAutotunedPid(double kp, double ki, double kff0, double kff1, int32_t alarmTh)
 {
+    // Narrowed to float below: a gain beyond the float range would become an infinity too.
+    for (double g : {kp, ki, kff0, kff1}) {
+        if (!acceptFiniteSetting(g, Q_FUNC_INFO) || !acceptFiniteSetting(float(g), Q_FUNC_INFO))
+            return;
+    }
     QMutexLocker lock(&m_pidMutex);
     m_pid.Kp = float(kp);
     m_pid.Ki = float(ki);
@@ -327,7 +363,7 @@ void MotionKit::setAutotunedPid(double kp, double ki, double kff0, double kff1, 
 #define KESTRIN_KIT_MOTION_SETTER(Name, member) \
     void MotionKit::set##Name(double v) \
     { \
-        if (!differs(v, member)) \
+        if (!acceptFiniteSetting(v, Q_FUNC_INFO) || !differs(v, member)) \
             return; \
         member = v; \
         Q_EMIT motionKit##Name##Changed_SIG(*m_descriptor, v); \
@@ -347,6 +383,8 @@ KESTRIN_KIT_MOTION_SETTER(MaxFollowingError, m_maxFollowingError)
 
 void MotionKit::setFollowingError(double v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     if (!differs(v, m_followingError))
         return;
     // The largest following error per kit, in thousandths, is kept as a diagnostic counter.
@@ -386,6 +424,8 @@ void MotionKit::setTestMode(bool v)
 
 void MotionKit::setTestOutput(float v)
 {
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
     m_testOutput = v;
     Q_EMIT motionKitTestOutputChanged_SIG(*m_descriptor, v);
 }
