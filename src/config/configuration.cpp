@@ -7,10 +7,25 @@
 
 #include <QDebug>
 #include <QtGlobal>
+#include <cmath>
 
 #ifdef Q_OS_WIN
 #include <QSettings>
 #endif
+
+namespace {
+
+// NaN would pass qBound untouched and infinities would be written into the profile as "inf":
+// a non-finite value is refused, logged, and the setting keeps its value without announcing.
+bool acceptFinite(double value, const char *setter)
+{
+    if (std::isfinite(value))
+        return true;
+    qCWarning(lcConfig) << setter << "refused the non-finite value" << value << "and kept the old one";
+    return false;
+}
+
+} // namespace
 
 bool readAppsUseLightTheme(int *value)
 {
@@ -165,12 +180,16 @@ void Configuration::setDefaultSro(int value)
 
 void Configuration::setDefaultJogSpeed(float value)
 {
+    if (!acceptFinite(value, Q_FUNC_INFO))
+        return;
     m_defaultJogSpeed = qBound(jogSpeedMin, value, jogSpeedMax);
     Q_EMIT defaultJogSpeedChanged_SIG(m_defaultJogSpeed);
 }
 
 void Configuration::setDefaultJogStep(double value)
 {
+    if (!acceptFinite(value, Q_FUNC_INFO))
+        return;
     m_defaultJogStep = qBound(jogStepMin, value, jogStepMax);
     Q_EMIT defaultJogStepChanged_SIG(m_defaultJogStep);
 }
@@ -189,36 +208,48 @@ void Configuration::setDefaultUnits(UnitType value)
 
 void Configuration::setDefaultFeedrate(double value)
 {
+    if (!acceptFinite(value, Q_FUNC_INFO))
+        return;
     m_defaultFeedrate = value;
     Q_EMIT defaultFeedrateChanged_SIG(m_defaultFeedrate);
 }
 
 void Configuration::setDefaultSpindleSpeed(double value)
 {
+    if (!acceptFinite(value, Q_FUNC_INFO))
+        return;
     m_defaultSpindleSpeed = value;
     Q_EMIT defaultSpindleSpeedChanged_SIG(m_defaultSpindleSpeed);
 }
 
 void Configuration::setDefaultPrecision(double value)
 {
+    if (!acceptFinite(value, Q_FUNC_INFO))
+        return;
     m_defaultPrecision = value;
     Q_EMIT defaultPrecisionChanged_SIG(m_defaultPrecision);
 }
 
 void Configuration::setMaxGraphVelocity(double value)
 {
+    if (!acceptFinite(value, Q_FUNC_INFO))
+        return;
     m_maxGraphVelocity = value;
     Q_EMIT maxGraphVelocityChanged_SIG(m_maxGraphVelocity);
 }
 
 void Configuration::setZPointColorMin(double value)
 {
+    if (!acceptFinite(value, Q_FUNC_INFO))
+        return;
     m_zPointColorMin = value;
     Q_EMIT zPointColorMinChanged_SIG(m_zPointColorMin);
 }
 
 void Configuration::setZPointColorMax(double value)
 {
+    if (!acceptFinite(value, Q_FUNC_INFO))
+        return;
     m_zPointColorMax = value;
     Q_EMIT zPointColorMaxChanged_SIG(m_zPointColorMax);
 }

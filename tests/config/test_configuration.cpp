@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -236,4 +237,77 @@ TEST(Configuration, NumbersKeepEveryDigitThroughTheNode)
     EXPECT_EQ(b.getDefaultSpindleSpeed(), 1234.56789012);
     EXPECT_EQ(b.getDefaultJogSpeed(), 33.333333f);
     EXPECT_EQ(b.getMaxGraphVelocity(), 0.1 + 0.2);
+}
+
+TEST(Configuration, NonFiniteNumbersAreRefusedFromProfileAndSetter)
+{
+    // NaN passes qBound untouched and infinities would be saved as "inf"; either keeps the old
+    // value and announces nothing, whether it comes from a profile or from a settings page.
+    struct Case
+    {
+        const char *key;
+        const char *signal;
+        std::function<void(Configuration &, double)> set;
+        std::function<double(const Configuration &)> get;
+    };
+    const Case cases[] = {
+            {"defaultJogSpeed", SIGNAL(defaultJogSpeedChanged_SIG(float)),
+             [](Configuration &c, double v) { c.setDefaultJogSpeed(float(v)); },
+             [](const Configuration &c) {
+                 return double(c.getDefaultJogSpeed());
+             }},
+            {"defaultJogStep", SIGNAL(defaultJogStepChanged_SIG(double)),
+             [](Configuration &c, double v) { c.setDefaultJogStep(v); },
+             [](const Configuration &c) {
+                 return c.getDefaultJogStep();
+             }},
+            {"maxGraphVelocity", SIGNAL(maxGraphVelocityChanged_SIG(double)),
+             [](Configuration &c, double v) { c.setMaxGraphVelocity(v); },
+             [](const Configuration &c) {
+                 return c.getMaxGraphVelocity();
+             }},
+            {"zPointColorMin", SIGNAL(zPointColorMinChanged_SIG(double)),
+             [](Configuration &c, double v) { c.setZPointColorMin(v); },
+             [](const Configuration &c) {
+                 return c.getZPointColorMin();
+             }},
+            {"zPointColorMax", SIGNAL(zPointColorMaxChanged_SIG(double)),
+             [](Configuration &c, double v) { c.setZPointColorMax(v); },
+             [](const Configuration &c) {
+                 return c.getZPointColorMax();
+             }},
+            {"defaultFeedrate", SIGNAL(defaultFeedrateChanged_SIG(double)),
+             [](Configuration &c, double v) { c.setDefaultFeedrate(v); },
+             [](const Configuration &c) {
+                 return c.getDefaultFeedrate();
+             }},
+            {"defaultSpindleSpeed", SIGNAL(defaultSpindleSpeedChanged_SIG(double)),
+             [](Configuration &c, double v) { c.setDefaultSpindleSpeed(v); },
+             [](const Configuration &c) {
+                 return c.getDefaultSpindleSpeed();
+             }},
+            {"defaultPrecision", SIGNAL(defaultPrecisionChanged_SIG(double)),
+             [](Configuration &c, double v) { c.setDefaultPrecision(v); },
+             [](const Configuration &c) {
+                 return c.getDefaultPrecision();
+             }},
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        Configuration conf;
+        c.set(conf, 0.5);
+        ASSERT_DOUBLE_EQ(c.get(conf), 0.5);
+        QSignalSpy spy(&conf, c.signal);
+        for (const char *text : {"nan", "inf", "-inf", "NaN", "Infinity"}) {
+            auto root = configNode({{QString::fromLatin1(c.key), QString::fromLatin1(text)}});
+            conf.setConfig(root.get());
+        }
+        for (double v : {std::numeric_limits<double>::quiet_NaN(), inf, -inf})
+            c.set(conf, v);
+        EXPECT_DOUBLE_EQ(c.get(conf), 0.5);
+        EXPECT_EQ(spy.count(), 0);
+        std::unique_ptr<ConfigList> node(conf.getConfig());
+        EXPECT_EQ(node->findChild(QString::fromLatin1(c.key))->getValue(), QStringLiteral("0.5"));
+    }
 }
