@@ -16,8 +16,14 @@ const QString kLoadingFailed = QStringLiteral(" (Loading backup failed)");
 
 bool parseStamp(const QString &baseName, QDateTime *out)
 {
+    // Exactly 14 ASCII digits: a number reader alone would take signs and blanks, and a stray
+    // "2024+1+1120000" would pass for the stamp of a real backup.
     if (baseName.size() != 14)
         return false;
+    for (const QChar c : baseName) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
     int v[6];
     const int at[6] = {0, 4, 6, 8, 10, 12};
     const int len[6] = {4, 2, 2, 2, 2, 2};
@@ -44,18 +50,67 @@ QDate lastDayOfPreviousMonth(const QDate &d)
     return QDate(d.year(), d.month(), 1).addDays(-1);
 }
 
-} // namespace
-
-QList<QDateTime> BackupManager::getBackupDates()
+// One listed backup: its stamp and the file it was read from.
+struct BackupEntry
 {
-    QList<QDateTime> result;
+    QDateTime when;
+    QString path;
+};
+
+// The backup files, newest first.
+QList<BackupEntry> listBackups()
+{
+    QList<BackupEntry> result;
     const QDir dir(backupDir());
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (int i = entries.size() - 1; i >= 0; --i) {
         QDateTime dt;
         if (parseStamp(entries.at(i).fileName().section(QLatin1Char('.'), 0, 0), &dt))
-            result.append(dt);
+            result.append({dt, entries.at(i).filePath()});
     }
+    return result;
+}
+
+// Positions in the newest-first list that the thinning deletes.
+QList<int> selectIndexesToDelete(const QList<QDateTime> &newestFirst, const QDate &today)
+{
+    QList<int> doomed;
+    QDate reference = today;
+    int daily = 0, weekly = 0, monthly = 0, yearly = 0;
+    for (int i = BackupManager::keepNewest; i < newestFirst.size(); ++i) {
+        const QDate d = newestFirst.at(i).date();
+        int *counter = nullptr;
+        bool qualifies = false;
+        if (daily < BackupManager::keepDaily) {
+            counter = &daily;
+            qualifies = d <= reference.addDays(-1);
+        } else if (weekly < BackupManager::keepWeekly) {
+            counter = &weekly;
+            qualifies = d <= reference.addDays(-7);
+        } else if (monthly < BackupManager::keepMonthly) {
+            counter = &monthly;
+            qualifies = d <= lastDayOfPreviousMonth(reference);
+        } else if (yearly < BackupManager::keepYearly) {
+            counter = &yearly;
+            qualifies = d <= QDate(reference.year() - 1, 12, 31);
+        }
+        if (qualifies) {
+            ++*counter;
+            reference = d;
+        } else {
+            doomed.append(i);
+        }
+    }
+    return doomed;
+}
+
+} // namespace
+
+QList<QDateTime> BackupManager::getBackupDates()
+{
+    QList<QDateTime> result;
+    for (const BackupEntry &e : listBackups())
+        result.append(e.when);
     return result;
 }
 
@@ -88,40 +143,29 @@ void BackupManager::makeBackup()
 QList<QDateTime> BackupManager::selectBackupsToDelete(const QList<QDateTime> &newestFirst, const QDate &today)
 {
     QList<QDateTime> doomed;
-    QDate reference = today;
-    int daily = 0, weekly = 0, monthly = 0, yearly = 0;
-    for (int i = keepNewest; i < newestFirst.size(); ++i) {
-        const QDate d = newestFirst.at(i).date();
-        int *counter = nullptr;
-        bool qualifies = false;
-        if (daily < keepDaily) {
-            counter = &daily;
-            qualifies = d <= reference.addDays(-1);
-        } else if (weekly < keepWeekly) {
-            counter = &weekly;
-            qualifies = d <= reference.addDays(-7);
-        } else if (monthly < keepMonthly) {
-            counter = &monthly;
-            qualifies = d <= lastDayOfPreviousMonth(reference);
-        } else if (yearly < keepYearly) {
-            counter = &yearly;
-            qualifies = d <= QDate(reference.year() - 1, 12, 31);
-        }
-        if (qualifies) {
-            ++*counter;
-            reference = d;
-        } else {
-            doomed.append(newestFirst.at(i));
-        }
-    }
+    for (int i : selectIndexesToDelete(newestFirst, today))
+        doomed.append(newestFirst.at(i));
     return doomed;
 }
 
 void BackupManager::pruneBackups()
 {
-    // The first deletion that fails ends the thinning.
-    for (const QDateTime &dt : selectBackupsToDelete(getBackupDates(), QDate::currentDate()))
-        deleteBackup(dt);
+    // Each doomed entry deletes the very file it was listed from: two files can carry one stamp
+    // (a stray copy beside the archive), and deleting by the stamp's path would let one file's
+    // listing remove the other. The first deletion that fails ends the thinning.
+    const QList<BackupEntry> entries = listBackups();
+    QList<QDateTime> dates;
+    for (const BackupEntry &e : entries)
+        dates.append(e.when);
+    for (int i : selectIndexesToDelete(dates, QDate::currentDate())) {
+        const QString &path = entries.at(i).path;
+        try {
+            FilesManager::remove(path);
+        } catch (const TextException &e) {
+            throw TextException(KESTRIN_SIG + QStringLiteral("-> ") + e.text()
+                                + QStringLiteral(": Can't delete backup (") + path + QLatin1Char(')'));
+        }
+    }
 }
 
 void BackupManager::loadBackup(const QDateTime &dateTime)

@@ -55,7 +55,11 @@ TEST_F(BackupTest, ListingKeepsOnlyValidStampsNewestFirst)
     put(backupDir() + QStringLiteral("/20240231120000.hnprof"), "x"); // no calendar date
     put(backupDir() + QStringLiteral("/20241301120000.hnprof"), "x"); // month 13
     put(backupDir() + QStringLiteral("/202401011200.hnprof"), "x");   // 12 characters
-    QDir().mkpath(backupDir() + QStringLiteral("/20240202120000"));   // a folder
+    // Numbers with signs or blanks read as the stamp of a real backup; only digits are a stamp.
+    put(backupDir() + QStringLiteral("/2024+1+1120000.hnprof"), "x");
+    put(backupDir() + QStringLiteral("/2024 1 1120000.hnprof"), "x");
+    put(backupDir() + QStringLiteral("/20240101120 00.hnprof"), "x");
+    QDir().mkpath(backupDir() + QStringLiteral("/20240202120000")); // a folder
 
     const QList<QDateTime> dates = BackupManager::getBackupDates();
     ASSERT_EQ(dates.size(), 3);
@@ -240,4 +244,27 @@ TEST_F(BackupTest, FailedRestoresLeaveTheProfileInPlace)
     EXPECT_EQ(profileFolders(), (QStringList{QStringLiteral("Mill"), QStringLiteral("Other")}));
     EXPECT_EQ(testutil::readFile(profileDir() + QStringLiteral("/config.xml")), config);
     EXPECT_TRUE(QFileInfo::exists(profileDir() + QStringLiteral("/scripts/m6.py")));
+}
+
+TEST_F(BackupTest, ThinningDeletesOnlyTheFilesItListed)
+{
+    // 30 newer backups, then a real one of 1 January. Beside it lie a stray whose name only
+    // looks like that stamp and a copy of it with another extension. The thinning keeps the
+    // real archive (the first of its day) and never deletes one file because of another's name.
+    const QDateTime newest = QDateTime::currentDateTime().addDays(-1);
+    for (int i = 0; i < BackupManager::keepNewest; ++i)
+        put(BackupManager::getBackupPath(newest.addSecs(-60 * i)), "x");
+    const QString real = backupDir() + QStringLiteral("/20240101120000.hnprof");
+    const QString stray = backupDir() + QStringLiteral("/2024+1+1120000.hnprof");
+    const QString copy = backupDir() + QStringLiteral("/20240101120000.bak");
+    put(real, "real");
+    put(stray, "stray");
+    put(copy, "copy");
+    ASSERT_EQ(BackupManager::getBackupDates().size(), BackupManager::keepNewest + 2);
+
+    BackupManager::pruneBackups();
+    EXPECT_TRUE(QFileInfo::exists(real));
+    EXPECT_TRUE(QFileInfo::exists(stray)); // not a backup: never listed, never deleted
+    EXPECT_FALSE(QFileInfo::exists(copy)); // listed as the second backup of that day
+    EXPECT_EQ(BackupManager::getBackupDates().size(), BackupManager::keepNewest + 1);
 }
