@@ -123,16 +123,27 @@ TEST_F(BackupTest, MakeListsAndPrunesAndRefusesASecondInTheSameSecond)
     EXPECT_TRUE(Archiver::checkArchive(BackupManager::getBackupPath(dates[0])));
     EXPECT_EQ(Archiver::getArchiveXmlRootName(BackupManager::getBackupPath(dates[0])), QStringLiteral("Mill"));
 
-    // A backup at the stamp of an existing archive fails with the chained text.
-    put(BackupManager::getBackupPath(QDateTime::currentDateTime().addSecs(1)), "x");
-    put(BackupManager::getBackupPath(QDateTime::currentDateTime()), "x");
+    // A backup at the stamp of an existing archive fails with the chained text. Every stamp of
+    // the next minute is taken, so the backup made below collides whatever the clock does.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList placeholders;
+    for (int s = 0; s <= 60; ++s) {
+        const QString path = BackupManager::getBackupPath(now.addSecs(s));
+        if (!QFileInfo::exists(path)) { // the backup above may hold this second already
+            put(path, "x");
+            placeholders << path;
+        }
+    }
     try {
         BackupManager::makeBackup();
-        // The clock moved on past both stamps: nothing to assert about the collision.
+        ADD_FAILURE() << "a backup over an existing archive was made";
     } catch (const TextException &e) {
         EXPECT_TRUE(e.text().endsWith(QStringLiteral(" (Backup failed)"))) << e.text().toStdString();
         EXPECT_TRUE(e.text().contains(QStringLiteral("file exists"))) << e.text().toStdString();
     }
+    for (const QString &path : placeholders)
+        QFile::remove(path);
+    ASSERT_EQ(BackupManager::getBackupDates().size(), 1);
 
     // Deleting a backup removes its archive; deleting a missing one is no error.
     const QDateTime first = BackupManager::getBackupDates().last();

@@ -151,8 +151,8 @@ TEST(PasswordsManager, WrittenFileHoldsNoPasswordTextAndReadsBack)
     pm.setPassword_SLOT(PASSWORD_CONFIGURATION, QStringLiteral("MachineRoom42"));
     ConfigList root(QStringLiteral("Engine"), QString());
     root.addChild(pm.getConfig());
-    if (!root.write(path))
-        GTEST_SKIP() << "profile file writer not available in this build";
+    // A writer that fails is a fault of the writer, never a reason to skip.
+    ASSERT_TRUE(root.write(path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();

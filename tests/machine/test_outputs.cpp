@@ -141,15 +141,18 @@ TEST(Coolant, EmergencyProbeProtectionIsReadSilently)
     ASSERT_EQ(flag.count(), 1);
     EXPECT_FALSE(flag.at(0).at(0).toBool());
 
-    // A round trip keeps bindings; a missing node keeps everything.
+    // A round trip keeps bindings and the flag; a missing node keeps everything. The flag is
+    // saved as the value that differs from a fresh controller's, so a lost value shows.
     emergency.setIOSignal(IOSignalDescriptor(QStringLiteral("EMGC->E-Stop;0")), outPin(1), true);
+    emergency.setProbeProtectionEnable(true);
     ConfigList saved(QStringLiteral("driver"));
     saved.addChild(emergency.getConfig());
     EmergencyController other;
+    ASSERT_FALSE(other.isProbeProtectionEnable());
     other.setConfig(&saved);
     EXPECT_TRUE(other.getEStopIOSignal()->isInverted());
     EXPECT_EQ(other.getEStopIOSignal()->getPin().pinNr, 1);
-    EXPECT_FALSE(other.isProbeProtectionEnable());
+    EXPECT_TRUE(other.isProbeProtectionEnable());
     ConfigList empty(QStringLiteral("driver"));
     other.setConfig(&empty);
     EXPECT_EQ(other.getEStopIOSignal()->getPin().pinNr, 1);
