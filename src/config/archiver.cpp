@@ -2,6 +2,7 @@
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
 #include "config/textexception.h"
+#include "config/xmldepth.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -164,10 +165,15 @@ QDomDocument Archiver::getXmlFromArchiveData(const QByteArray &data, int *xmlLen
     const qint64 length = data.left(headerLength).trimmed().toLongLong(&ok);
     if (!ok || length < 0)
         throw TextException(KESTRIN_SIG + QStringLiteral(": wrong xml number len format"));
-    if (qint64(data.size()) < length + headerLength)
+    // Compared without adding to the length: a header of 9223372036854775807 would overflow.
+    if (length > qint64(data.size()) - headerLength)
         throw TextException(KESTRIN_SIG + QStringLiteral(": file len < ( xml len + xml number len )"));
 
     const QByteArray index = data.mid(headerLength, int(length));
+    // Refused before any DOM parse: the parser and the unpacking walk recurse per level.
+    const QString nesting = xmlNestingError(index);
+    if (!nesting.isEmpty())
+        throw TextException(KESTRIN_SIG + QStringLiteral(": ") + nesting);
     QDomDocument doc;
     if (!doc.setContent(index, false)) {
         // The parser refuses a second root element outright; tell that case apart from text

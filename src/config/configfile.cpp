@@ -2,6 +2,7 @@
 #include "config/configlist.h"
 #include "config/configlog.h"
 #include "config/textexception.h"
+#include "config/xmldepth.h"
 
 #include <QDebug>
 #include <QDomDocument>
@@ -266,7 +267,14 @@ bool ConfigList::read(const QString &filePath)
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        qCritical().noquote() << "Can't read XML configuration file:" << filePath << file.errorString();
+        qCCritical(lcConfig).noquote() << "Can't read XML configuration file:" << filePath << file.errorString();
+        return false;
+    }
+
+    // Refused before the DOM parser and the node loader, which both recurse per level.
+    const QString nesting = xmlNestingError(bytes);
+    if (!nesting.isEmpty()) {
+        qCWarning(lcConfig).noquote() << "XML configuration file" << filePath << "refused:" << nesting;
         return false;
     }
 
@@ -283,27 +291,39 @@ bool ConfigList::read(const QString &filePath)
         return false;
     }
 
-    loadNode(doc.documentElement(), QString(), true);
+    if (!loadNode(doc.documentElement(), QString(), true, 1)) {
+        clearChildren();
+        qCWarning(lcConfig).noquote() << "XML configuration file" << filePath << "refused:"
+                                      << QStringLiteral("XML nested deeper than %1 levels").arg(kMaxXmlDepth);
+        return false;
+    }
     return true;
 }
 
-void ConfigList::loadNode(const QDomNode &node, const QString &enclosingName, bool isRoot)
+bool ConfigList::loadNode(const QDomNode &node, const QString &enclosingName, bool isRoot, int depth)
 {
     if (node.isText()) { // character data, CDATA included; the last text child wins
         m_value = renameLegacyValue(enclosingName, node.nodeValue());
-        return;
+        return true;
     }
     if (!node.isElement())
-        return; // comments and processing instructions carry no configuration
+        return true; // comments and processing instructions carry no configuration
 
     QDomElement element = node.toElement();
     QDomDocument deciphered;
     if (element.attribute(encryptedAttribute) == trueText) {
         const QString xml = decipherConfigSection(element.text(), configCipherKey());
-        if (xml.isEmpty() || !deciphered.setContent(xml, false) || deciphered.documentElement().isNull())
-            return; // a section that does not decipher into XML is skipped, the rest loads
+        if (xml.isEmpty())
+            return true; // a section that does not decipher is skipped, the rest loads
+        // The section's own levels count on top of the levels around it.
+        if (!xmlNestingError(xml.toUtf8(), kMaxXmlDepth - depth + 1).isEmpty())
+            return false;
+        if (!deciphered.setContent(xml, false) || deciphered.documentElement().isNull())
+            return true; // nor one that does not decipher into XML
         element = deciphered.documentElement();
     }
+    if (depth > kMaxXmlDepth)
+        return false;
 
     ConfigList *target = this;
     if (!isRoot) {
@@ -311,6 +331,9 @@ void ConfigList::loadNode(const QDomNode &node, const QString &enclosingName, bo
         addChild(target);
     }
     const QString name = element.tagName();
-    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
-        target->loadNode(child, name, false);
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (!target->loadNode(child, name, false, depth + 1))
+            return false;
+    }
+    return true;
 }

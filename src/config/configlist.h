@@ -54,8 +54,10 @@ public:
     QString toXml();
 
 private:
-    // Recursive step of read(): an element or text node into this node.
-    void loadNode(const QDomNode &node, const QString &enclosingName, bool isRoot);
+    // Recursive step of read(): an element or text node into this node, at the given nesting
+    // level (the root is 1, enciphered sections count with their own levels); false when the
+    // tree goes deeper than kMaxXmlDepth (config/xmldepth.h).
+    bool loadNode(const QDomNode &node, const QString &enclosingName, bool isRoot, int depth);
 
     std::vector<ConfigList *> m_children;
     QString m_name;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,16 @@ quint16 crc16x25(const QByteArray &data)
     return quint16(~crc);
 }
 
-QByteArray header(int length)
+QByteArray header(qint64 length)
 {
     return QByteArray::number(length).rightJustified(20, '0');
+}
+
+// An index whose folders nest the given number of levels.
+QByteArray nestedIndex(int levels)
+{
+    return "<dir name=\"P\" crc=\"%CRC%\">" + QByteArray("<dir name=\"d\">").repeated(levels - 1)
+           + QByteArray("</dir>").repeated(levels);
 }
 
 // An archive with the given index; "%CRC%" in the index becomes the data section's CRC.
@@ -215,6 +223,12 @@ TEST(Archiver, RefusesDamagedAndHostileArchives)
             {"negative length", QByteArray("-0000000000000000005<dir/>"), "", ": wrong xml number len format"},
             {"short file", header(500) + "<dir name=\"P\" crc=\"0\"/>", "",
              ": file len < ( xml len + xml number len )"},
+            // The largest header: adding the header's length to it would overflow.
+            {"largest length", header(std::numeric_limits<qint64>::max()) + "<dir name=\"P\" crc=\"0\"/>", "",
+             ": file len < ( xml len + xml number len )"},
+            // Refused before parsing: the parser and the unpacking walk recurse per level.
+            {"20000 levels", makeArchive(nestedIndex(20000), ""), "", ": XML nested deeper than 256 levels"},
+            {"257 levels", makeArchive(nestedIndex(257), ""), "", ": XML nested deeper than 256 levels"},
             {"two roots", makeArchive("<dir name=\"A\" crc=\"%CRC%\"/><dir name=\"B\"/>", ""), "",
              ": xml has more than one root nodes )"},
             {"not xml", makeArchive("this is no index", ""), "", ": parse xml error"},
@@ -292,4 +306,17 @@ TEST(Archiver, CheckAndRootNameReportProblems)
     ASSERT_TRUE(testutil::writeFile(unnamed, makeArchive("<dir crc=\"%CRC%\"/>", "")));
     EXPECT_EQ(Archiver::getArchiveXmlRootName(unnamed), QString());
     EXPECT_TRUE(Archiver::checkArchive(unnamed));
+}
+
+TEST(Archiver, IndexOfTheDeepestAcceptedNestingUnpacks)
+{
+    // 256 levels is the limit, not past it: such an archive still unpacks whole.
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("deep.hnprof"));
+    ASSERT_TRUE(testutil::writeFile(archive, makeArchive(nestedIndex(256), "")));
+    EXPECT_TRUE(Archiver::checkArchive(archive));
+    const QString dest = work.filePath(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    Archiver::unpack(archive, dest, QString());
+    EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/P") + QStringLiteral("/d").repeated(255)).isDir());
 }

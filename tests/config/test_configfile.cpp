@@ -454,3 +454,63 @@ TEST(ConfigFile, WriteIntoMissingFolderFailsWithoutCreatingIt)
     EXPECT_FALSE(root.write(dir.path())); // the target is a folder
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
 }
+
+namespace {
+
+QByteArray nestedXml(int levels, const QByteArray &inner = "1")
+{
+    return QByteArray("<a>").repeated(levels) + inner + QByteArray("</a>").repeated(levels);
+}
+
+QStringList g_logged;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_logged << text;
+}
+
+} // namespace
+
+TEST(ConfigFile, DeeplyNestedFilesAreRefusedWithAClearError)
+{
+    // The DOM parser and the node loader recurse per level: a file nested deeper than 256
+    // levels, in plain text or inside an enciphered section, is refused before either runs.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.xml"));
+    const QByteArray key = configCipherKey();
+    auto section = [&](int outer, int inner) {
+        const QString cipher = encipherConfigSection(QString::fromUtf8(nestedXml(inner)), key);
+        return nestedXml(outer - 1, "<s encrypted=\"true\">" + cipher.toUtf8() + "</s>");
+    };
+    const struct
+    {
+        const char *label;
+        QByteArray text;
+        bool reads;
+    } cases[] = {
+            {"256 levels", nestedXml(256), true},
+            {"257 levels", nestedXml(257), false},
+            {"20000 levels", nestedXml(20000), false},
+            {"section reaching 256", section(200, 57), true},
+            {"section reaching 257", section(200, 58), false},
+            {"section of 20000 levels", section(2, 20000), false},
+            {"entity declarations", "<!DOCTYPE a [<!ENTITY e \"<b><b/></b>\">]><a>&e;</a>", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(testutil::writeFile(path, c.text));
+        ConfigList tree(QStringLiteral("Engine"), QString());
+        tree.addChild(new ConfigList(QStringLiteral("old"), QStringLiteral("1")));
+        g_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+        const bool ok = tree.read(path);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(ok, c.reads);
+        if (c.reads) {
+            EXPECT_EQ(tree.childCount(), 1);
+        } else {
+            EXPECT_EQ(tree.childCount(), 0);
+            EXPECT_EQ(g_logged.filter(QStringLiteral("refused")).size(), 1)
+                    << g_logged.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
