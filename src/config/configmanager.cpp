@@ -3,8 +3,8 @@
 
 #include "config/configlist.h"
 #include "config/datapaths.h"
+#include "config/enginesink.h"
 #include "config/textexception.h"
-#include "engine/engine.h"
 #include "scripting/sleepineventloop.h"
 
 #include <QDebug>
@@ -50,7 +50,8 @@ bool runOnProfileFile(const QString &callerSignature, const std::function<bool(c
 
 } // namespace
 
-ConfigManager::ConfigManager(Engine *engine, QObject *parent) : QObject(parent), m_engine(engine), m_writeTimer(this)
+ConfigManager::ConfigManager(ConfigProvider *provider, QObject *parent)
+    : QObject(parent), m_provider(provider), m_writeTimer(this)
 {
     setObjectName(QStringLiteral("ConfigManager"));
     m_writeTimer.setObjectName(QStringLiteral("writeTimer"));
@@ -92,8 +93,8 @@ bool ConfigManager::readConfig()
     auto *tree = new ConfigList(QStringLiteral("Engine"), QString());
     const bool ok = readInSeparateThread(tree);
     if (ok) {
-        m_engine->applyConfig(tree);
-        if (m_engine->isConnected())
+        m_provider->applyConfig(tree);
+        if (m_provider->isConnected())
             m_configLoaded = true;
     }
     delete tree;
@@ -102,7 +103,7 @@ bool ConfigManager::readConfig()
     if (m_writePending) {
         m_writePending = false;
         stopWriteTimer();
-        if (m_engine->isConnected() && m_configLoaded && !m_writesBlocked)
+        if (m_provider->isConnected() && m_configLoaded && !m_writesBlocked)
             runWrite();
     }
     return ok;
@@ -121,7 +122,7 @@ bool ConfigManager::writeConfig_SLOT()
         m_writePending = true;
         return false;
     }
-    if (!m_engine->isConnected() || !m_configLoaded || m_writesBlocked)
+    if (!m_provider->isConnected() || !m_configLoaded || m_writesBlocked)
         return false;
     return runWrite();
 }
@@ -129,7 +130,7 @@ bool ConfigManager::writeConfig_SLOT()
 bool ConfigManager::runWrite()
 {
     m_state = Writing;
-    ConfigList *tree = m_engine->getConfig();
+    ConfigList *tree = m_provider->getConfig();
     const bool ok = tree && writeInSeparateThread(tree);
     delete tree;
     m_state = Idle;

@@ -6,9 +6,10 @@
 #include <atomic>
 
 class ConfigList;
-class Engine;
+class ConfigProvider;
 
-// Reads and writes the current profile's config.xml for the engine, on the engine's thread.
+// Reads and writes the current profile's config.xml for its configuration provider (the
+// engine, config/enginesink.h), on the provider's thread.
 //
 // The file work (XML and cipher) runs on a thread of the global pool while the engine's thread
 // waits in a local event loop and keeps handling its events; calls that arrive during such a
@@ -25,10 +26,10 @@ class ConfigManager : public QObject
 public:
     enum State { Idle = 0, Reading = 1, Writing = 2 };
 
-    explicit ConfigManager(Engine *engine, QObject *parent = nullptr);
+    explicit ConfigManager(ConfigProvider *provider, QObject *parent = nullptr);
     ~ConfigManager() override;
 
-    // Reads the file and applies it through the engine; false when the file could not be read
+    // Reads the file and applies it through the provider; false when the file could not be read
     // or another operation was running.
     bool readConfig();
     void setWritesBlocked(bool blocked);
@@ -56,7 +57,7 @@ Q_SIGNALS:
 private:
     bool runWrite();
 
-    Engine *m_engine;
+    ConfigProvider *m_provider;
     std::atomic<int> m_state{Idle};
     bool m_writesBlocked = true;
     bool m_writePending = false;

@@ -1,6 +1,6 @@
 #include "config/datapaths.h"
+#include "config/enginesink.h"
 #include "config/textexception.h"
-#include "engine/engine.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -399,7 +399,7 @@ bool checkFreeThreads(const QString &callerText)
         return true;
     }
     if (freeThreadsWarningArmed().exchange(false))
-        Q_EMIT Engine::getInstance()->warning_SIG(QStringLiteral("No free threads.") + callerText);
+        sinkWarning(QStringLiteral("No free threads.") + callerText);
     return false;
 }
 

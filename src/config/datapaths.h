@@ -89,8 +89,9 @@ QString defaultPythonInterpreterPath();
 // cannot be opened (it is created empty when missing and the python folder exists).
 QString readPythonInstallationPath();
 
-// True when the program-wide thread pool has a free thread. On a shortage sends the engine's
-// warning "No free threads." followed by the caller text, once per shortage.
+// True when the program-wide thread pool has a free thread. On a shortage sends the warning
+// "No free threads." followed by the caller text to the engine sink (config/enginesink.h), once
+// per shortage.
 bool checkFreeThreads(const QString &callerText);
 // Sizes the program-wide thread pool (256 threads); called once by the engine.
 void initGlobalThreadPool();

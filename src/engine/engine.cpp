@@ -52,10 +52,12 @@ Engine::Engine(QObject *parent) : QObject(parent)
     qRegisterMetaType<EngineState>("EngineState");
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
     initGlobalThreadPool();
+    installEngineSink(this);
 }
 
 Engine::~Engine()
 {
+    removeEngineSink(this);
     delete m_configManager;
     delete m_lastGCodePath;
     delete m_defaultDeviceMac;
@@ -156,6 +158,26 @@ void Engine::applyConfig(ConfigList *config)
         delete defaults;
     }
     setConfig(config);
+}
+
+void Engine::warning(const QString &text)
+{
+    Q_EMIT warning_SIG(text);
+}
+
+void Engine::info(const QString &text)
+{
+    Q_EMIT info_SIG(text);
+}
+
+void Engine::requestProfileChange(bool doNotSaveConfig)
+{
+    Q_EMIT changeProfile_SIG(doNotSaveConfig);
+}
+
+void Engine::setDefaultDeviceMac(const QString &mac)
+{
+    Q_EMIT setDefaultDeviceMac_SIG(mac);
 }
 
 bool Engine::isConnected() const

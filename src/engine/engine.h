@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/configuration.h"
+#include "config/enginesink.h"
 #include "engine/enginestate.h"
 #include "params/paramstypes.h"
 
@@ -19,8 +20,9 @@ class SimpleConfigManager;
 // The program-wide owner of the machine side. It grows with the machine side; for now it owns
 // the device facade, the parameter store and the configuration components, loads and saves
 // them as one tree through its configuration manager, keeps the machine state and is the sink
-// of operator warnings and information texts.
-class Engine : public QObject
+// of operator warnings and information texts. It is the low layers' engine sink and
+// configuration provider (config/enginesink.h), installed at construction.
+class Engine : public QObject, public EngineSink, public ConfigProvider
 {
     Q_OBJECT
 public:
@@ -30,7 +32,7 @@ public:
 
     DeviceDelegat *getDeviceDelegat() const { return m_deviceDelegat; }
     Params *getParams() const { return m_stopped ? nullptr : m_params; }
-    PasswordsManager *getPasswordsManager() const { return m_passwordsManager; }
+    PasswordsManager *getPasswordsManager() const override { return m_passwordsManager; }
     Configuration *getConfiguration() const { return m_configuration; }
     ConfigManager *getConfigManager() const { return m_configManager; }
     GCodeFileManager *getGCodeFileManager() const { return m_gCodeFileManager; }
@@ -39,14 +41,22 @@ public:
 
     // A new tree owned by the caller: root "Engine" with every component's subtree (the bare
     // root once the engine has been stopped).
-    virtual ConfigList *getConfig();
+    ConfigList *getConfig() override;
     // Hands the tree to every component; each finds its own node.
     virtual void setConfig(ConfigList *config);
     // Applies the built-in defaults, then the given tree.
-    virtual void applyConfig(ConfigList *config);
-    virtual bool isConnected() const;
+    void applyConfig(ConfigList *config) override;
+    bool isConnected() const override;
     // Number of axes of the device model (12 while not connected).
     virtual int getAxesCount() const;
+
+    // The engine sink's texts go out as warning_SIG and info_SIG, its requests as
+    // changeProfile_SIG and setDefaultDeviceMac_SIG.
+    void warning(const QString &text) override;
+    void info(const QString &text) override;
+    bool isInEStop() const override { return m_state == EStop; }
+    void requestProfileChange(bool doNotSaveConfig) override;
+    void setDefaultDeviceMac(const QString &mac) override;
 
     EngineState getState() const { return m_state; }
     bool isStopped() const { return m_stopped; }
@@ -112,7 +122,8 @@ Q_SIGNALS:
     KESTRIN_CONFIGURATION_SIGNALS
 
 protected:
-    // Registers, once, every value type that the machine side sends through queued signals.
+    // Registers, once, every value type that the machine side sends through queued signals,
+    // and installs the engine as the low layers' sink.
     explicit Engine(QObject *parent = nullptr);
     // Creates the components in their fixed order and wires them.
     void createObjects();

@@ -1,7 +1,8 @@
 #include "config/configlist.h"
 #include "config/configmanager.h"
 #include "config/datapaths.h"
-#include "engine/engine.h"
+#include "config/enginesink.h"
+#include "config/recordingsink.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +22,9 @@
 
 namespace {
 
-// An engine without components: hands out a small tree, records what it is given and lets a
-// test hook into the moments when the manager calls it.
-class FakeEngine : public Engine
+// A configuration provider without an engine: hands out a small tree, records what it is given
+// and lets a test hook into the moments when the manager calls it.
+class FakeEngine : public ConfigProvider
 {
 public:
     FakeEngine() = default;
@@ -230,7 +231,7 @@ class HeldPool
 public:
     HeldPool()
     {
-        Engine::getInstance(); // sizes the pool once; the "No free threads." warning goes to it
+        initGlobalThreadPool();
         m_pool->waitForDone(5000);
         m_oldMax = m_pool->maxThreadCount();
         m_pool->setMaxThreadCount(1);

@@ -1,6 +1,6 @@
 #include "config/datapaths.h"
+#include "config/recordingsink.h"
 #include "config/textexception.h"
-#include "engine/engine.h"
 
 #include "support/testutil.h"
 
@@ -210,8 +210,9 @@ TEST_F(DataPaths, InterpreterPathFile)
 
 TEST_F(DataPaths, FreeThreadWarningOncePerShortage)
 {
-    // The engine is constructed first: constructing it may size the pool itself.
-    QSignalSpy warnings(Engine::getInstance(), &Engine::warning_SIG);
+    // The warning goes to the installed engine sink; no engine takes part.
+    RecordingSink sink;
+    QStringList &warnings = sink.warnings;
     QThreadPool *pool = QThreadPool::globalInstance();
     const int oldMax = pool->maxThreadCount();
     initGlobalThreadPool();
@@ -245,7 +246,7 @@ TEST_F(DataPaths, FreeThreadWarningOncePerShortage)
     for (int i = 0; i < 10; ++i)
         EXPECT_FALSE(checkFreeThreads(QStringLiteral("void Caller::run()")));
     ASSERT_EQ(warnings.count(), 1);
-    EXPECT_EQ(warnings.at(0).at(0).toString(), QStringLiteral("No free threads.void Caller::run()"));
+    EXPECT_EQ(warnings.at(0), QStringLiteral("No free threads.void Caller::run()"));
 
     release.release();
     ASSERT_TRUE(pool->waitForDone(5000));

@@ -1,8 +1,8 @@
 #include "config/ui/backupdialog.h"
 
 #include "config/backupmanager.h"
+#include "config/enginesink.h"
 #include "config/textexception.h"
-#include "engine/engine.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -73,7 +73,8 @@ BackupDialog::BackupDialog(QWidget *parent) : QDialog(parent)
     m_ui.setupUi(this);
     m_ui.loadB->setEnabled(false);
     // Follows the connection state at opening only; it is not updated later.
-    m_ui.makeB->setEnabled(Engine::getInstance()->isConnected());
+    EngineSink *sink = engineSink();
+    m_ui.makeB->setEnabled(sink && sink->isConnected());
     refreshTable();
     connect(m_ui.makeB, &QPushButton::clicked, this, &BackupDialog::makeBClicked_SLOT);
     connect(m_ui.loadB, &QPushButton::clicked, this, &BackupDialog::loadBClicked_SLOT);
@@ -114,23 +115,22 @@ void BackupDialog::makeBClicked_SLOT()
                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
-    Engine *engine = Engine::getInstance();
     m_ui.makeB->setEnabled(false);
     try {
         BackupManager::makeBackup();
-        Q_EMIT engine->info_SIG(tr("Backup ready"));
+        sinkInfo(tr("Backup ready"));
         refreshTable();
     } catch (const TextException &e) {
-        Q_EMIT engine->warning_SIG(e.text());
+        sinkWarning(e.text());
     }
     m_ui.makeB->setEnabled(true);
 }
 
 void BackupDialog::loadBClicked_SLOT()
 {
-    Engine *engine = Engine::getInstance();
     // Only E-stop: the profile change that follows a restore is accepted only there.
-    if (engine->getState() != EStop) {
+    EngineSink *sink = engineSink();
+    if (!sink || !sink->isInEStop()) {
         askOnTop(this, QMessageBox::Warning, tr("Warning"), tr("Device not in estop or idle state."), QMessageBox::Ok,
                  QMessageBox::Ok);
         return;
@@ -145,13 +145,13 @@ void BackupDialog::loadBClicked_SLOT()
     m_ui.loadB->setEnabled(false);
     try {
         BackupManager::loadBackup(m_selected);
-        Q_EMIT engine->info_SIG(tr("Backup loaded. Previous profile saved in backups. Choose profile one more time."));
+        sink->info(tr("Backup loaded. Previous profile saved in backups. Choose profile one more time."));
     } catch (const TextException &e) {
-        Q_EMIT engine->warning_SIG(e.text());
+        sink->warning(e.text());
     }
     refreshTable();
     m_ui.loadB->setEnabled(true);
-    Q_EMIT engine->changeProfile_SIG(true);
-    Q_EMIT engine->setDefaultDeviceMac_SIG(QString());
+    sink->requestProfileChange(true);
+    sink->setDefaultDeviceMac(QString());
     deleteLater();
 }

@@ -1,7 +1,7 @@
 #include "config/ui/changepassworddialog.h"
 
+#include "config/enginesink.h"
 #include "config/ui/passworddialogcommon.h"
-#include "engine/engine.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -71,7 +71,7 @@ void ChangePasswordDialogForm::retranslateUi(QDialog *dialog)
 }
 
 ChangePasswordDialog::ChangePasswordDialog(PasswordType type, QWidget *parent)
-    : ChangePasswordDialog(Engine::getInstance()->getPasswordsManager(), type, parent)
+    : ChangePasswordDialog(engineSink() ? engineSink()->getPasswordsManager() : nullptr, type, parent)
 { }
 
 ChangePasswordDialog::ChangePasswordDialog(PasswordsManager *manager, PasswordType type, QWidget *parent)

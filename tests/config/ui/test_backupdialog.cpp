@@ -1,8 +1,8 @@
 #include "config/archiver.h"
 #include "config/backupmanager.h"
 #include "config/datapaths.h"
+#include "config/recordingsink.h"
 #include "config/ui/backupdialog.h"
-#include "engine/engine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,14 +71,8 @@ protected:
         setCurrentProfileName(QStringLiteral("Plasma"));
         QDir().mkpath(profileDir());
         ASSERT_TRUE(testutil::writeFile(profileDir() + QStringLiteral("/config.xml"), "<Engine/>\n"));
-        engine = Engine::getInstance();
-        engine->setState_SLOT(EStop);
     }
-    void TearDown() override
-    {
-        engine->setState_SLOT(EStop);
-        setCurrentProfileName(QString());
-    }
+    void TearDown() override { setCurrentProfileName(QString()); }
 
     QDateTime addBackup(const QDateTime &when)
     {
@@ -87,7 +81,7 @@ protected:
     }
 
     testutil::TempDataRoot root;
-    Engine *engine = nullptr;
+    RecordingSink sink; // in E-stop, not connected
 };
 
 } // namespace
@@ -103,7 +97,7 @@ TEST_F(BackupDialogTest, FormListsBackupsNewestFirst)
     EXPECT_EQ(dlg.form().loadB->text(), QStringLiteral("Load backup"));
     EXPECT_EQ(dlg.form().dateL->text(), QStringLiteral("Date: ..."));
     EXPECT_FALSE(dlg.form().loadB->isEnabled());
-    EXPECT_EQ(dlg.form().makeB->isEnabled(), engine->isConnected());
+    EXPECT_FALSE(dlg.form().makeB->isEnabled()); // not connected when it opened
     QTableWidget *table = dlg.form().tableWidget;
     EXPECT_FALSE(table->verticalHeader()->isVisible());
     EXPECT_TRUE(table->horizontalHeader()->stretchLastSection());
@@ -121,8 +115,8 @@ TEST_F(BackupDialogTest, FormListsBackupsNewestFirst)
 TEST_F(BackupDialogTest, MakeBackupAsksThenReports)
 {
     BackupDialog dlg;
-    QSignalSpy info(engine, &Engine::info_SIG);
-    QSignalSpy warning(engine, &Engine::warning_SIG);
+    const QStringList &info = sink.infos;
+    const QStringList &warning = sink.warnings;
 
     BoxSeen seen;
     answerNextBox(QMessageBox::No, &seen);
@@ -137,7 +131,7 @@ TEST_F(BackupDialogTest, MakeBackupAsksThenReports)
     answerNextBox(QMessageBox::Yes, &seen);
     dlg.makeBClicked_SLOT();
     ASSERT_EQ(info.count(), 1);
-    EXPECT_EQ(info.at(0).at(0).toString(), QStringLiteral("Backup ready"));
+    EXPECT_EQ(info.at(0), QStringLiteral("Backup ready"));
     EXPECT_EQ(dlg.form().tableWidget->rowCount(), 1);
     EXPECT_TRUE(dlg.form().makeB->isEnabled());
 
@@ -147,7 +141,7 @@ TEST_F(BackupDialogTest, MakeBackupAsksThenReports)
     dlg.makeBClicked_SLOT();
     EXPECT_EQ(info.count(), 1);
     ASSERT_EQ(warning.count(), 1);
-    EXPECT_TRUE(warning.at(0).at(0).toString().endsWith(QStringLiteral(" (Backup failed)")));
+    EXPECT_TRUE(warning.at(0).endsWith(QStringLiteral(" (Backup failed)")));
 }
 
 TEST_F(BackupDialogTest, LoadOutsideEStopOnlyWarns)
@@ -155,8 +149,8 @@ TEST_F(BackupDialogTest, LoadOutsideEStopOnlyWarns)
     const QDateTime when = addBackup(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
     QPointer<BackupDialog> dlg = new BackupDialog;
     dlg->cellClicked_SLOT(0, 0);
-    engine->setState_SLOT(Idle);
-    QSignalSpy profile(engine, &Engine::changeProfile_SIG);
+    sink.inEStop = false;
+    const QStringList &profile = sink.profileChanges;
     BoxSeen seen;
     answerNextBox(QMessageBox::Ok, &seen);
     dlg->loadBClicked_SLOT();
@@ -184,19 +178,17 @@ TEST_F(BackupDialogTest, LoadAsksWithNoAsDefaultThenRestoresAndHandsOverToProfil
     EXPECT_EQ(seen.defaultButton, QMessageBox::No);
     EXPECT_TRUE(QFileInfo::exists(profileDir() + QStringLiteral("/later.txt")));
 
-    QSignalSpy info(engine, &Engine::info_SIG);
-    QSignalSpy profile(engine, &Engine::changeProfile_SIG);
-    QSignalSpy mac(engine, &Engine::setDefaultDeviceMac_SIG);
+    const QStringList &info = sink.infos;
+    const QStringList &profile = sink.profileChanges;
+    const QStringList &mac = sink.macs;
     answerNextBox(QMessageBox::Yes, &seen);
     dlg->loadBClicked_SLOT();
     ASSERT_EQ(info.count(), 1);
-    EXPECT_EQ(info.at(0).at(0).toString(),
+    EXPECT_EQ(info.at(0),
               QStringLiteral("Backup loaded. Previous profile saved in backups. Choose profile one more time."));
     EXPECT_FALSE(QFileInfo::exists(profileDir() + QStringLiteral("/later.txt")));
-    ASSERT_EQ(profile.count(), 1);
-    EXPECT_TRUE(profile.at(0).at(0).toBool());
-    ASSERT_EQ(mac.count(), 1);
-    EXPECT_EQ(mac.at(0).at(0).toString(), QString());
+    EXPECT_EQ(profile, QStringList{QStringLiteral("no save")});
+    EXPECT_EQ(mac, QStringList{QString()});
     EXPECT_EQ(BackupManager::getBackupDates().size(), 2); // the safety backup joined
     EXPECT_TRUE(waitDeleted(dlg));
     Q_UNUSED(when)
@@ -214,16 +206,27 @@ TEST_F(BackupDialogTest, FailedLoadWarnsAndKeepsTheProfile)
 
     QPointer<BackupDialog> dlg = new BackupDialog;
     dlg->cellClicked_SLOT(0, 0);
-    QSignalSpy info(engine, &Engine::info_SIG);
-    QSignalSpy warning(engine, &Engine::warning_SIG);
-    QSignalSpy profile(engine, &Engine::changeProfile_SIG);
+    const QStringList &info = sink.infos;
+    const QStringList &warning = sink.warnings;
+    const QStringList &profile = sink.profileChanges;
     BoxSeen seen;
     answerNextBox(QMessageBox::Yes, &seen);
     dlg->loadBClicked_SLOT();
     EXPECT_EQ(info.count(), 0);
     ASSERT_EQ(warning.count(), 1);
-    EXPECT_EQ(warning.at(0).at(0).toString(), QStringLiteral("Archive not correct (Loading backup failed)"));
+    EXPECT_EQ(warning.at(0), QStringLiteral("Archive not correct (Loading backup failed)"));
     EXPECT_TRUE(QFileInfo::exists(profileDir() + QStringLiteral("/config.xml")));
     EXPECT_EQ(profile.count(), 1); // the window still hands over to the profile choice
     EXPECT_TRUE(waitDeleted(dlg));
+}
+
+TEST_F(BackupDialogTest, MakeBackupButtonFollowsTheConnectionAtOpening)
+{
+    sink.connected = true;
+    BackupDialog connected;
+    EXPECT_TRUE(connected.form().makeB->isEnabled());
+    sink.connected = false;
+    EXPECT_TRUE(connected.form().makeB->isEnabled()); // not updated later
+    BackupDialog disconnected;
+    EXPECT_FALSE(disconnected.form().makeB->isEnabled());
 }

@@ -1,8 +1,8 @@
 #include "config/configlist.h"
 #include "config/passwordsmanager.h"
+#include "config/recordingsink.h"
 #include "config/ui/askpassworddialog.h"
 #include "config/ui/changepassworddialog.h"
-#include "engine/engine.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -168,14 +168,19 @@ TEST(ChangePasswordDialog, SetThenChangeThenClearThroughTheDialog)
 
 TEST(ChangePasswordDialog, EditorPromptCancelAndEngineManager)
 {
+    // Without a manager given, the dialog takes the one of the engine sink.
+    PasswordsManager pm;
+    pm.setPassword_SLOT(PASSWORD_GUI_EDITOR, QStringLiteral("old"));
+    RecordingSink sink;
+    sink.passwords = &pm;
     QPointer<ChangePasswordDialog> dlg = new ChangePasswordDialog(PASSWORD_GUI_EDITOR);
+    EXPECT_FALSE(dlg->form().leOld->isHidden()); // the sink's manager has an editor password
     EXPECT_EQ(dlg->form().labInfo->text(), QStringLiteral("Set new gui editor password:"));
     dlg->show();
     QSignalSpy rejected(dlg.data(), &QDialog::rejected);
     QTest::mouseClick(dlg->form().bCancel, Qt::LeftButton);
     EXPECT_EQ(rejected.count(), 1);
     EXPECT_TRUE(waitDeleted(dlg, 2000));
-    EXPECT_NE(Engine::getInstance()->getPasswordsManager(), nullptr);
 }
 
 TEST(AskPasswordDialog, LegacyFileWithClearPasswordOpensWithThatPassword)
