@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,24 +33,32 @@ struct BoxSeen
     bool answered = false;
 };
 
-// Answers the next message box with the given button and records what it showed.
+// Answers the next message box with the given button and records what it showed. The poll
+// timer is owned by the application and deletes itself once it has answered, or after 10 s
+// when no box came, so nothing outlives the test and no wait is unbounded.
 void answerNextBox(QMessageBox::StandardButton button, BoxSeen *seen)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [button, seen, poll] {
+    auto *poll = new QTimer(QCoreApplication::instance());
+    auto *deadline = new QElapsedTimer;
+    deadline->start();
+    QObject::connect(poll, &QObject::destroyed, [deadline] { delete deadline; });
+    QObject::connect(poll, &QTimer::timeout, poll, [button, seen, poll, deadline] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box) {
-            QTimer::singleShot(10, *poll);
+            if (deadline->hasExpired(10000))
+                poll->deleteLater();
             return;
         }
+        poll->stop();
+        poll->deleteLater();
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
         seen->onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         seen->answered = true;
         box->button(button)->click();
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    poll->start(10);
 }
 
 template<typename T>
