@@ -169,7 +169,18 @@ QString renameLegacyValue(const QString &elementName, const QString &text)
 // Depth-first walk without recursion, driven by the nodes' write cursors. A node with a value
 // is written as that value only; a flagged child is written as one enciphered text (its own
 // subtree serialised as a tree of its own, so flags nested inside are enciphered again).
-QString ConfigList::toXml()
+QString ConfigList::toXml(QString *error)
+{
+    try {
+        return serialise();
+    } catch (const TextException &e) {
+        if (error)
+            *error = e.text();
+        return QString();
+    }
+}
+
+QString ConfigList::serialise()
 {
     resetCursors();
     QDomDocument doc;
@@ -201,7 +212,7 @@ QString ConfigList::toXml()
             element.appendChild(childElement);
             if (child->m_encrypted) {
                 childElement.setAttribute(encryptedAttribute, trueText);
-                const QString sectionXml = child->toXml();
+                const QString sectionXml = child->serialise();
                 if (!readsBack(sectionXml))
                     throw TextException(KESTRIN_SIG + QStringLiteral(": section ") + child->m_name
                                         + QStringLiteral(" would not read back"));
@@ -221,11 +232,10 @@ QString ConfigList::toXml()
 
 bool ConfigList::write(const QString &filePath)
 {
-    QString xml;
-    try {
-        xml = toXml();
-    } catch (const TextException &e) {
-        qCritical().noquote() << "Can't serialise configuration:" << e.text();
+    QString error;
+    const QString xml = toXml(&error);
+    if (xml.isNull()) {
+        qCCritical(lcConfig).noquote() << "Can't serialise configuration:" << error;
         return false;
     }
     // A node name that is no XML name would give a file that no longer loads; keep the old one.

@@ -50,10 +50,14 @@ public:
     // The profile file form of the tree (XML, enciphered sections, legacy renames).
     bool read(const QString &filePath);
     bool write(const QString &filePath);
-    // The XML text of the tree rooted here, as write() stores it (enciphered sections included).
-    QString toXml();
+    // The XML text of the tree rooted here, as write() stores it (enciphered sections included);
+    // a null text when it cannot be formed, with the reason in *error when given.
+    QString toXml(QString *error = nullptr);
 
 private:
+    // toXml's work; throws TextException (the cipher's errors, a section that would not read
+    // back), which toXml turns into its result.
+    QString serialise();
     // Recursive step of read(): an element or text node into this node, at the given nesting
     // level (the root is 1, enciphered sections count with their own levels); false when the
     // tree goes deeper than kMaxXmlDepth (config/xmldepth.h).

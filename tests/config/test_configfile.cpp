@@ -4,6 +4,7 @@
 
 #include "support/testutil.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -34,6 +35,16 @@ ConfigList *add(ConfigList *parent, const QString &name, const QString &value = 
     auto *node = new ConfigList(name, value);
     parent->addChild(node);
     return node;
+}
+
+// A file of tests/config/fixtures. __FILE__ is relative to the build folder when the compiler
+// ran through ccache with a base folder; the programs live in that folder's "bin".
+QString fixturePath(const QString &name)
+{
+    QString source = QString::fromUtf8(__FILE__);
+    if (QFileInfo(source).isRelative())
+        source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
+    return QFileInfo(source).absolutePath() + QStringLiteral("/fixtures/") + name;
 }
 
 QByteArray readBack(const QString &path, ConfigList &into, bool *ok = nullptr)
@@ -227,8 +238,7 @@ TEST(ConfigFile, ReadsSectionEncipheredByIndependentScript)
 TEST(ConfigFile, IndependentScriptAgreesWithWriter)
 {
     ScopedEnv env(configCipherKeyVariable, QByteArray());
-    const QString script = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath()
-                           + QStringLiteral("/fixtures/encipher_config_section.py");
+    const QString script = fixturePath(QStringLiteral("encipher_config_section.py"));
     ASSERT_TRUE(QFileInfo::exists(script)) << script.toStdString();
     QProcess probe;
     probe.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import cryptography")});
@@ -346,6 +356,10 @@ TEST(ConfigFile, ConfiguredKeyReplacesDefaultAndBadKeyFailsTheSave)
         ScopedEnv env(configCipherKeyVariable, QByteArray("too short"));
         EXPECT_FALSE(root.write(path));
         EXPECT_EQ(testutil::readFile(path), before);
+        // The text form reports the failure as its result; no exception leaves it.
+        QString error;
+        EXPECT_TRUE(root.toXml(&error).isNull());
+        EXPECT_TRUE(error.endsWith(QStringLiteral(": AES key length != 32"))) << error.toStdString();
     }
 }
 
