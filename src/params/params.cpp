@@ -1,10 +1,10 @@
 #include "params/params.h"
+#include "params/paramnumbers.h"
 #include "params/paramslog.h"
 
 #include "device/devicedelegat.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +31,37 @@ bool isMotionGroupCode(GCode kind)
     }
 }
 
+// ---------------------------------------------------------------- the lock and deferred signals
+
+Params::StoreLock::StoreLock(const Params *store) : m_store(store)
+{
+    m_store->m_mutex.lock();
+    ++m_store->m_lockDepth;
+}
+
+Params::StoreLock::~StoreLock()
+{
+    if (--m_store->m_lockDepth > 0) {
+        m_store->m_mutex.unlock();
+        return;
+    }
+    std::vector<std::function<void()>> pending;
+    pending.swap(m_store->m_pendingEmits);
+    m_store->m_mutex.unlock();
+    for (const auto &emitOne : pending)
+        emitOne();
+}
+
+void Params::relayParamChanged_SLOT(const Param &param)
+{
+    emitAfterUnlock(&Params::paramChanged_SIG, param);
+}
+
+void Params::relaySavedParamChanged_SLOT()
+{
+    emitAfterUnlock(&Params::savedParamChanged_SIG);
+}
+
 // ---------------------------------------------------------------- construction and copies
 
 Params::Params() : QObjectConf(nullptr)
@@ -51,7 +82,7 @@ Params::Params(const Params &other) : QObjectConf(nullptr)
     m_relayTimer = new QTimer(this);
     copyTableFrom(other);
     connectAllParams();
-    QMutexLocker otherLock(&other.m_mutex);
+    StoreLock otherLock(&other);
     m_deviceDelegat = other.m_deviceDelegat;
     m_configName = other.m_configName;
 }
@@ -85,14 +116,14 @@ void Params::copyValues(const Params &other)
 {
     if (&other == this)
         return;
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     // A parameter shared with a typed view outlives the table; it must stop reporting here.
     for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
         disconnect(it.value().data(), nullptr, this, nullptr);
     m_params.clear();
     copyTableFrom(other);
     {
-        QMutexLocker otherLock(&other.m_mutex);
+        StoreLock otherLock(&other);
         m_deviceDelegat = other.m_deviceDelegat;
         for (int i = 0; i < 10; ++i)
             m_offsetNames[i] = other.m_offsetNames[i];
@@ -102,7 +133,7 @@ void Params::copyValues(const Params &other)
 
 void Params::setDeviceDelegat(DeviceDelegat *deviceDelegat)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     m_deviceDelegat = deviceDelegat;
 }
 
@@ -129,14 +160,14 @@ Param Params::getParam(int nr) const
 {
     if (nr < 0 || nr > kMaxParamNr)
         return Param();
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     const Param *prm = p(nr);
     return prm ? Param(*prm) : Param();
 }
 
 double Params::getParamValue(int nr) const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return val(nr);
 }
 
@@ -153,7 +184,7 @@ bool Params::checkMinMax(int nr, double x) const
 
 bool Params::setParam(int nr, double x)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (nr < 0 || nr > kMaxParamNr) {
         qCWarning(lcParams) << Q_FUNC_INFO << "Wrong param number" << nr;
         return false;
@@ -181,7 +212,7 @@ bool Params::setParam(const Param &prm)
 
 void Params::addNewParam(int nr)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (m_params.contains(nr)) {
         qCWarning(lcParams) << Q_FUNC_INFO << "Param" << nr << "exists";
         return;
@@ -196,7 +227,7 @@ void Params::registerParam(const QSharedPointer<Param> &prm)
 {
     if (!prm)
         return;
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (m_params.contains(prm->getNr())) {
         qCWarning(lcParams) << Q_FUNC_INFO << "Param" << prm->getNr() << "exists";
         return;
@@ -207,20 +238,21 @@ void Params::registerParam(const QSharedPointer<Param> &prm)
 
 void Params::registerParams(const QList<QSharedPointer<Param>> &list)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     for (const auto &prm : list)
         registerParam(prm);
 }
 
 void Params::connectParam(const QSharedPointer<Param> &prm)
 {
-    connect(prm.data(), &Param::paramChanged_SIG, this, &Params::paramChanged_SIG, Qt::UniqueConnection);
-    connect(prm.data(), &Param::savedParamChanged_SIG, this, &Params::savedParamChanged_SIG, Qt::UniqueConnection);
+    connect(prm.data(), &Param::paramChanged_SIG, this, &Params::relayParamChanged_SLOT, Qt::UniqueConnection);
+    connect(prm.data(), &Param::savedParamChanged_SIG, this, &Params::relaySavedParamChanged_SLOT,
+            Qt::UniqueConnection);
 }
 
 void Params::connectAllParams()
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
         connectParam(it.value());
 }
@@ -229,7 +261,7 @@ void Params::connectAllParams()
 
 QList<int> Params::getParamNumbers() const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     QList<int> numbers = m_params.keys();
     std::sort(numbers.begin(), numbers.end());
     return numbers;
@@ -239,7 +271,7 @@ Param *Params::getParamObject(int nr) const
 {
     if (nr < 0 || nr > kMaxParamNr)
         return nullptr;
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return p(nr);
 }
 
@@ -256,7 +288,7 @@ QMap<int, double> Params::getChangedParams(const Params &other) const
 
 bool Params::isParamZero(int nr) const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     const Param *prm = p(nr);
     return !prm || std::fabs(prm->getValue()) < 1e-10;
 }
@@ -265,75 +297,77 @@ bool Params::isParamZero(int nr) const
 
 void Params::emitAllValues()
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     for (int b = 1; b <= 9; ++b) {
-        Q_EMIT offsetBaseChanged_SIG(b, getOffsetBase(b));
-        Q_EMIT offsetNameChanged_SIG(b, getOffsetName(b));
+        emitAfterUnlock(&Params::offsetBaseChanged_SIG, b, getOffsetBase(b));
+        emitAfterUnlock(&Params::offsetNameChanged_SIG, b, getOffsetName(b));
     }
-    Q_EMIT offsetBaseNrChanged_SIG(getWorkOffsetNr());
+    emitAfterUnlock(&Params::offsetBaseNrChanged_SIG, getWorkOffsetNr());
     emitWorkOffsets();
 
     const int current = getToolNrOffset();
-    Q_EMIT toolOffsetChanged_SIG(getToolOffset(-1));
+    emitAfterUnlock(QOverload<const Vector6 &>::of(&Params::toolOffsetChanged_SIG), getToolOffset(-1));
     for (int t = 0; t <= m_toolCount; ++t) {
         const double diameter = getToolDiameter(t);
-        Q_EMIT toolDiameterChanged_SIG(t, diameter);
+        emitAfterUnlock(&Params::toolDiameterChanged_SIG, t, diameter);
         for (int axis = 0; axis < 3; ++axis)
-            Q_EMIT toolOffsetChanged_SIG(axis, t, getToolAxisOffset(axis, t));
+            emitAfterUnlock(QOverload<int, int, double>::of(&Params::toolOffsetChanged_SIG), axis, t,
+                            getToolAxisOffset(axis, t));
         for (int axis = 0; axis < 3; ++axis)
-            Q_EMIT toolWearOffsetChanged_SIG(axis, t, getToolAxisWearOffset(axis, t));
-        Q_EMIT toolDiameterWearChanged_SIG(t, getToolDiameterWear(t));
+            emitAfterUnlock(QOverload<int, int, double>::of(&Params::toolWearOffsetChanged_SIG), axis, t,
+                            getToolAxisWearOffset(axis, t));
+        emitAfterUnlock(&Params::toolDiameterWearChanged_SIG, t, getToolDiameterWear(t));
         if (t == current)
-            Q_EMIT currentToolDiameterChanged_SIG(diameter);
+            emitAfterUnlock(&Params::currentToolDiameterChanged_SIG, diameter);
     }
 
-    Q_EMIT spindleToolNrChanged_SIG(getSpindleToolNr());
-    Q_EMIT selectedToolNrChanged_SIG(getSelectedToolNr());
-    Q_EMIT toolNrOffsetChanged_SIG(getToolNrOffset());
-    Q_EMIT unitsChanged_SIG(getUnits());
-    Q_EMIT baseUnitsChanged_SIG(getNativeUnits());
-    Q_EMIT moveTypeChanged_SIG(getDistanceMode());
-    Q_EMIT precisionChanged_SIG(getPrecision());
-    Q_EMIT feedrateChanged_SIG(getFeedrate());
-    Q_EMIT spindleSpeedChanged_SIG(getSpindleSpeed());
-    Q_EMIT planeChanged_SIG(getPlane());
+    emitAfterUnlock(&Params::spindleToolNrChanged_SIG, getSpindleToolNr());
+    emitAfterUnlock(&Params::selectedToolNrChanged_SIG, getSelectedToolNr());
+    emitAfterUnlock(&Params::toolNrOffsetChanged_SIG, getToolNrOffset());
+    emitAfterUnlock(&Params::unitsChanged_SIG, getUnits());
+    emitAfterUnlock(&Params::baseUnitsChanged_SIG, getNativeUnits());
+    emitAfterUnlock(&Params::moveTypeChanged_SIG, getDistanceMode());
+    emitAfterUnlock(&Params::precisionChanged_SIG, getPrecision());
+    emitAfterUnlock(&Params::feedrateChanged_SIG, getFeedrate());
+    emitAfterUnlock(&Params::spindleSpeedChanged_SIG, getSpindleSpeed());
+    emitAfterUnlock(&Params::planeChanged_SIG, getPlane());
 
     const Vector6 ref = getRefPosition();
     const Vector6 total = getTotalOffset();
-    Q_EMIT refPositionChanged_SIG(ref);
+    emitAfterUnlock(&Params::refPositionChanged_SIG, ref);
     for (int i = 0; i < 6; ++i)
-        Q_EMIT axisProgPositionChanged_SIG(i, ref.value(i) - total.value(i));
+        emitAfterUnlock(&Params::axisProgPositionChanged_SIG, i, ref.value(i) - total.value(i));
     emitDispPositions();
 
     const DispPosType g = getDispPosType();
-    Q_EMIT dispPosTypeChanged_SIG(g);
-    Q_EMIT dispPosTypeChangedToRef_SIG(g == DISP_POS_REF);
-    Q_EMIT dispPosTypeChangedToProg_SIG(g == DISP_POS_PROG);
+    emitAfterUnlock(&Params::dispPosTypeChanged_SIG, g);
+    emitAfterUnlock(&Params::dispPosTypeChangedToRef_SIG, g == DISP_POS_REF);
+    emitAfterUnlock(&Params::dispPosTypeChangedToProg_SIG, g == DISP_POS_PROG);
 
-    Q_EMIT G28HomePosChanged_SIG(getG28HomePos());
-    Q_EMIT G30HomePosChanged_SIG(getG30HomePos());
-    Q_EMIT laserModeChanged_SIG(getLaserMode());
-    Q_EMIT laserManualOutChanged_SIG(getLaserManualOut());
-    Q_EMIT ijkModeChanged_SIG(getIjkMode());
-    Q_EMIT fro100Changed_SIG(isFro100());
-    Q_EMIT makeExecSegDbgFileChanged_SIG(isMakeSegDbgFile());
-    Q_EMIT xAxisModeChanged_SIG(getXAxisMode());
+    emitAfterUnlock(&Params::G28HomePosChanged_SIG, getG28HomePos());
+    emitAfterUnlock(&Params::G30HomePosChanged_SIG, getG30HomePos());
+    emitAfterUnlock(&Params::laserModeChanged_SIG, getLaserMode());
+    emitAfterUnlock(&Params::laserManualOutChanged_SIG, getLaserManualOut());
+    emitAfterUnlock(&Params::ijkModeChanged_SIG, getIjkMode());
+    emitAfterUnlock(&Params::fro100Changed_SIG, isFro100());
+    emitAfterUnlock(&Params::makeExecSegDbgFileChanged_SIG, isMakeSegDbgFile());
+    emitAfterUnlock(&Params::xAxisModeChanged_SIG, getXAxisMode());
 
-    Q_EMIT maxDeviationXYZChanged_SIG(val(4150));
-    Q_EMIT maxDeviationABCChanged_SIG(val(4151));
+    emitAfterUnlock(&Params::maxDeviationXYZChanged_SIG, val(paramnr::pathOptXYZMaxDeviation));
+    emitAfterUnlock(&Params::maxDeviationABCChanged_SIG, val(paramnr::pathOptABCMaxDeviation));
 }
 
 // ---------------------------------------------------------------- axis facts
 
 int Params::getAxesCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return m_deviceDelegat ? m_deviceDelegat->getAxesCount() : 0;
 }
 
 int Params::getAxisDispRotAxis(int axis) const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (!m_deviceDelegat || axis < 0 || axis >= m_deviceDelegat->getAxesCount())
         return 0;
     return m_deviceDelegat->getAxisDispRotAxis(axis);
@@ -341,7 +375,7 @@ int Params::getAxisDispRotAxis(int axis) const
 
 bool Params::isAxisEnabled(int axis) const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (!m_deviceDelegat || axis < 0 || axis >= m_deviceDelegat->getAxesCount())
         return false;
     return m_deviceDelegat->getAxisEnable(axis);
@@ -349,7 +383,7 @@ bool Params::isAxisEnabled(int axis) const
 
 bool Params::isAxisRotary(int axis) const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (!m_deviceDelegat || axis < 0 || axis >= m_deviceDelegat->getAxesCount())
         return false;
     return m_deviceDelegat->getAxisType(axis) == axAngular;
@@ -357,7 +391,7 @@ bool Params::isAxisRotary(int axis) const
 
 bool Params::isAxisShortestWay(int axis) const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (!m_deviceDelegat || axis < 0 || axis >= m_deviceDelegat->getAxesCount())
         return false;
     return m_deviceDelegat->getAxisShortestWay(axis);
@@ -367,7 +401,7 @@ bool Params::isAxisShortestWay(int axis) const
 
 double Params::toCurrentUnits(double x) const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     const UnitType current = getUnits();
     if (current == getNativeUnits())
         return x;
@@ -382,7 +416,7 @@ double Params::toCurrentUnitsAxis(int axis, double x) const
 
 double Params::toNativeUnitsAxis(int axis, double x) const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     const UnitType current = getUnits();
     if (current == getNativeUnits() || isAxisRotary(axis))
         return x;
@@ -391,19 +425,19 @@ double Params::toNativeUnitsAxis(int axis, double x) const
 
 void Params::emitDispPositions()
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     const Vector6 d = getDispPosition();
-    Q_EMIT dispPositionChanged_SIG(d);
+    emitAfterUnlock(&Params::dispPositionChanged_SIG, d);
     for (int i = 0; i < 6; ++i)
-        Q_EMIT axisDispPositionChanged_SIG(i, d.value(i));
+        emitAfterUnlock(&Params::axisDispPositionChanged_SIG, i, d.value(i));
 }
 
 void Params::emitProgPositions()
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     const Vector6 prog = getProgPosition();
     for (int i = 0; i < 6; ++i)
-        Q_EMIT axisProgPositionChanged_SIG(i, prog.value(i));
+        emitAfterUnlock(&Params::axisProgPositionChanged_SIG, i, prog.value(i));
 }
 
 void Params::axisDispPositionChanged_SLOT(int axis, double value)

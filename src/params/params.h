@@ -13,6 +13,12 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <functional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 class DeviceDelegat;
 class QTimer;
 
@@ -23,9 +29,12 @@ bool isMotionGroupCode(GCode kind);
 // positions, tool table, probe results, machine position, debug points and user variables.
 //
 // One recursive mutex guards the table and every parameter in it; every public operation holds
-// it for its whole run, also while it emits, so receivers in the same thread may call back in.
-// Receivers in other threads get copies through queued signals. Writes are not change-detected:
-// every write attempt announces the state afterwards.
+// it for its whole run. Signals are sent after it is released: each operation queues its
+// announcements in order, and the outermost holder sends them once it has unlocked, so a
+// receiver connected directly from another thread never waits for a lock its sender holds, and
+// receivers in the same thread may still call back in. Receivers in other threads get copies
+// through queued signals. Writes are not change-detected: every write attempt announces the
+// state afterwards.
 class Params : public QObjectConf
 {
     Q_OBJECT
@@ -317,7 +326,41 @@ Q_SIGNALS:
     void maxDeviationXYZChanged_SIG(double v);
     void maxDeviationABCChanged_SIG(double v);
 
+private Q_SLOTS:
+    // A parameter of the table announced a write: relayed as the store's own signals, after the
+    // store's lock is released.
+    void relayParamChanged_SLOT(const Param &param);
+    void relaySavedParamChanged_SLOT();
+
 private:
+    // Holds the store's mutex. The outermost holder of a thread, on release, unlocks first and
+    // then sends the signals queued meanwhile, in the order they were queued.
+    class StoreLock
+    {
+    public:
+        explicit StoreLock(const Params *store);
+        ~StoreLock();
+        StoreLock(const StoreLock &) = delete;
+        StoreLock &operator=(const StoreLock &) = delete;
+
+    private:
+        const Params *m_store;
+    };
+
+    // Queues the signal with copies of its arguments until the store's lock is released (at
+    // once when the caller holds no lock).
+    template<typename... SignalArgs, typename... Args>
+    void emitAfterUnlock(void (Params::*signal)(SignalArgs...), Args &&...args) const
+    {
+        static_assert(sizeof...(SignalArgs) == sizeof...(Args), "one value per signal argument");
+        StoreLock lock(this);
+        auto *self = const_cast<Params *>(this);
+        m_pendingEmits.emplace_back(
+                [self, signal, values = std::tuple<std::decay_t<SignalArgs>...>(std::forward<Args>(args)...)] {
+                    std::apply([self, signal](const auto &...v) { (self->*signal)(v...); }, values);
+                });
+    }
+
     // The general write's routing of numbers that mirror machine state to their typed setters.
     bool applySpecialParam(int nr, double x);
     // A registered parameter (the typed accessors read only registered numbers).
@@ -355,6 +398,9 @@ private:
     double m_pendingDisp[kRelayAxes] = {};
     QString m_offsetNames[10];
     mutable QRecursiveMutex m_mutex;
+    // Both only touched while m_mutex is held.
+    mutable int m_lockDepth = 0;
+    mutable std::vector<std::function<void()>> m_pendingEmits;
     DeviceDelegat *m_deviceDelegat = nullptr;
     int m_toolCount = 255;
     double m_toolWearLimitMm = 0.5;

@@ -1,11 +1,10 @@
 // The "params" node of the profile configuration: user parameters 0..999, work offsets and
 // their names, the tool table, home positions, G92 offset, tool numbers and a few settings.
+#include "params/paramnumbers.h"
 #include "params/params.h"
 
 #include "config/configlist.h"
 #include "machine/axes.h"
-
-#include <QMutexLocker>
 
 namespace {
 
@@ -86,7 +85,7 @@ Vector6 readVectorNode(const ConfigList *n, const QString &prefix, bool letters)
 
 ConfigList *Params::getSavedParamsConfig() const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     ConfigList *saved = node(m_savedParamsNodeName);
     for (int n = 0; n <= 999; ++n) {
         if (!isParamZero(n))
@@ -97,7 +96,7 @@ ConfigList *Params::getSavedParamsConfig() const
 
 ConfigList *Params::getConfig()
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     ConfigList *root = node(m_configName);
     root->addChild(getSavedParamsConfig());
     root->addChild(node(QStringLiteral("offsetBaseNr"), QString::number(getWorkOffsetNr())));
@@ -135,11 +134,11 @@ ConfigList *Params::getConfig()
                         getNativeUnits() == UNITS_INCH ? QStringLiteral("inches") : QStringLiteral("mm")));
     root->addChild(node(QStringLiteral("ijkMode"),
                         getIjkMode() == IJK_ABSOLUTE ? QStringLiteral("absolute") : QStringLiteral("relative")));
-    root->addChild(node(QStringLiteral("g83PeckToler"), general(val(4012))));
+    root->addChild(node(QStringLiteral("g83PeckToler"), general(val(paramnr::cannedCyclePeckTolerance))));
     root->addChild(node(QStringLiteral("xAxisMode"),
                         getXAxisMode() == X_AXIS_DIAMETER ? QStringLiteral("diameter") : QStringLiteral("radius")));
-    root->addChild(node(QStringLiteral("PathOptXYZMaxDeviation"), general(val(4150))));
-    root->addChild(node(QStringLiteral("PathOptABCMaxDeviation"), general(val(4151))));
+    root->addChild(node(QStringLiteral("PathOptXYZMaxDeviation"), general(val(paramnr::pathOptXYZMaxDeviation))));
+    root->addChild(node(QStringLiteral("PathOptABCMaxDeviation"), general(val(paramnr::pathOptABCMaxDeviation))));
     return root;
 }
 
@@ -150,7 +149,7 @@ void Params::setConfig(ConfigList *root)
     const ConfigList *cfg = root->findChild(m_configName);
     if (!cfg)
         return;
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
 
     if (const ConfigList *saved = child(cfg, m_savedParamsNodeName)) {
         for (int n = 0; n <= 999; ++n) {

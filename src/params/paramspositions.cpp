@@ -1,11 +1,11 @@
 // Reference, program and displayed positions, work offsets, G92 and the home positions.
+#include "params/paramnumbers.h"
 #include "params/params.h"
-
 #include "params/paramslog.h"
+
 #include "device/devicedelegat.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <cmath>
 
 namespace {
@@ -13,7 +13,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 int workOffsetNr(int n, int axis)
 {
-    return 5201 + 20 * n + axis;
+    return paramnr::workOffsetBase + 20 * n + axis;
 }
 } // namespace
 
@@ -35,22 +35,22 @@ void Params::writeVector(int firstNr, const Vector6 &v)
 
 Vector6 Params::getRefPosition() const
 {
-    QMutexLocker lock(&m_mutex);
-    return readVector(10021);
+    StoreLock lock(this);
+    return readVector(paramnr::refPositionX);
 }
 
 void Params::setRefPosition(const Vector6 &ref)
 {
-    QMutexLocker lock(&m_mutex);
-    writeVector(10021, ref);
-    Q_EMIT refPositionChanged_SIG(readVector(10021));
+    StoreLock lock(this);
+    writeVector(paramnr::refPositionX, ref);
+    emitAfterUnlock(&Params::refPositionChanged_SIG, readVector(paramnr::refPositionX));
     emitDispPositions();
     emitProgPositions();
 }
 
 Vector6 Params::getTotalOffset() const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return getToolOffset(-1).plus(getWorkOffset()).plus(getActiveG92Offset()).plus(getToolWearOffset(-1));
 }
 
@@ -63,8 +63,8 @@ double Params::getAxisOffset(int axis) const
 
 Vector6 Params::getProgPosition() const
 {
-    QMutexLocker lock(&m_mutex);
-    return readVector(10021).minus(getTotalOffset());
+    StoreLock lock(this);
+    return readVector(paramnr::refPositionX).minus(getTotalOffset());
 }
 
 double Params::getProgPositionAxis(int axis) const
@@ -100,8 +100,8 @@ double Params::progToRefAxis(int axis, double x) const
 
 DispPosType Params::getDispPosType() const
 {
-    QMutexLocker lock(&m_mutex);
-    return equals(10120, 1) ? DISP_POS_REF : DISP_POS_PROG;
+    StoreLock lock(this);
+    return equals(paramnr::dispPosType, 1) ? DISP_POS_REF : DISP_POS_PROG;
 }
 
 bool Params::isDispPosProg() const
@@ -116,15 +116,15 @@ bool Params::isDispPosRef() const
 
 void Params::setDispPosType(bool program)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (program)
-        p(10120)->setValue(0, QStringLiteral("prog"));
+        p(paramnr::dispPosType)->setValue(0, QStringLiteral("prog"));
     else
-        p(10120)->setValue(1, QStringLiteral("ref"));
+        p(paramnr::dispPosType)->setValue(1, QStringLiteral("ref"));
     const DispPosType d = getDispPosType();
-    Q_EMIT dispPosTypeChanged_SIG(d);
-    Q_EMIT dispPosTypeChangedToRef_SIG(d == DISP_POS_REF);
-    Q_EMIT dispPosTypeChangedToProg_SIG(d == DISP_POS_PROG);
+    emitAfterUnlock(&Params::dispPosTypeChanged_SIG, d);
+    emitAfterUnlock(&Params::dispPosTypeChangedToRef_SIG, d == DISP_POS_REF);
+    emitAfterUnlock(&Params::dispPosTypeChangedToProg_SIG, d == DISP_POS_PROG);
     emitDispPositions();
 }
 
@@ -140,14 +140,14 @@ void Params::setDispPosToProg_SLOT(bool prog)
 
 Vector6 Params::getDispPosition() const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     Vector6 d;
     if (getDispPosType() == DISP_POS_PROG) {
         d = getProgPosition();
-        if (equals(9008, 1))
+        if (equals(paramnr::xAxisMode, 1))
             d.at(0) *= 2.0;
     } else {
-        d = readVector(10021);
+        d = readVector(paramnr::refPositionX);
     }
     for (int a = 0; a < 6; ++a)
         d.at(a) = toCurrentUnitsAxis(a, d.value(a));
@@ -165,14 +165,14 @@ double Params::getDispPositionAxis(int axis) const
 
 int Params::getWorkOffsetNr() const
 {
-    QMutexLocker lock(&m_mutex);
-    return static_cast<int>(roundHalfUp(val(5220)));
+    StoreLock lock(this);
+    return static_cast<int>(roundHalfUp(val(paramnr::workOffsetNr)));
 }
 
 Vector6 Params::getOffsetBase(int n, bool *ok) const
 {
-    QMutexLocker lock(&m_mutex);
-    const bool valid = checkMinMax(5220, n);
+    StoreLock lock(this);
+    const bool valid = checkMinMax(paramnr::workOffsetNr, n);
     if (ok)
         *ok = valid;
     if (!valid)
@@ -182,7 +182,7 @@ Vector6 Params::getOffsetBase(int n, bool *ok) const
 
 Vector6 Params::getWorkOffset() const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return getOffsetBase(getWorkOffsetNr());
 }
 
@@ -196,22 +196,22 @@ double Params::getWorkOffsetAxis(int axis) const
 void Params::emitWorkOffsets()
 {
     const Vector6 w = getWorkOffset();
-    Q_EMIT workOffsetChanged_SIG(w);
+    emitAfterUnlock(QOverload<const Vector6 &>::of(&Params::workOffsetChanged_SIG), w);
     for (int a = 0; a < 6; ++a)
-        Q_EMIT workOffsetChanged_SIG(a, w.value(a));
+        emitAfterUnlock(QOverload<int, double>::of(&Params::workOffsetChanged_SIG), a, w.value(a));
 }
 
 bool Params::setOffsetBase(int n, const Vector6 &offset)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!checkMinMax(5220, n))
+    StoreLock lock(this);
+    if (!checkMinMax(paramnr::workOffsetNr, n))
         return false;
     if (!m_deviceDelegat) {
         qCWarning(lcParams) << Q_FUNC_INFO << "Device delegat not set";
         return false;
     }
     writeVector(workOffsetNr(n, 0), offset);
-    Q_EMIT offsetBaseChanged_SIG(n, readVector(workOffsetNr(n, 0)));
+    emitAfterUnlock(&Params::offsetBaseChanged_SIG, n, readVector(workOffsetNr(n, 0)));
     if (n == getWorkOffsetNr()) {
         emitWorkOffsets();
         emitDispPositions();
@@ -222,7 +222,7 @@ bool Params::setOffsetBase(int n, const Vector6 &offset)
 
 bool Params::setCurrentWorkOffsetBase(const Vector6 &offset)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return setOffsetBase(getWorkOffsetNr(), offset);
 }
 
@@ -230,7 +230,7 @@ bool Params::setCurrentWorkOffset(int axis, double v)
 {
     if (axis < 0 || axis > 5)
         return false;
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     Vector6 w = getWorkOffset();
     w.at(axis) = v;
     return setOffsetBase(getWorkOffsetNr(), w);
@@ -238,22 +238,22 @@ bool Params::setCurrentWorkOffset(int axis, double v)
 
 bool Params::setWorkOffsetNr(int n)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!p(5220)->setValue(n))
+    StoreLock lock(this);
+    if (!p(paramnr::workOffsetNr)->setValue(n))
         return false;
-    Q_EMIT offsetBaseNrChanged_SIG(n);
+    emitAfterUnlock(&Params::offsetBaseNrChanged_SIG, n);
     emitWorkOffsets();
     emitDispPositions();
     emitProgPositions();
-    Q_EMIT workNrOffsetChanged_SIG(n);
+    emitAfterUnlock(&Params::workNrOffsetChanged_SIG, n);
     return true;
 }
 
 bool Params::setWorkNrOffset(int n)
 {
-    QMutexLocker lock(&m_mutex);
-    const bool ok = p(5220)->setValue(n);
-    Q_EMIT workNrOffsetChanged_SIG(getWorkOffsetNr());
+    StoreLock lock(this);
+    const bool ok = p(paramnr::workOffsetNr)->setValue(n);
+    emitAfterUnlock(&Params::workNrOffsetChanged_SIG, getWorkOffsetNr());
     emitWorkOffsets();
     emitDispPositions();
     emitProgPositions();
@@ -264,7 +264,7 @@ QString Params::getOffsetName(int n) const
 {
     if (n < 1 || n > 9)
         return QString();
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return m_offsetNames[n];
 }
 
@@ -272,10 +272,10 @@ void Params::setOffsetName(int n, const QString &name)
 {
     if (n < 1 || n > 9)
         return;
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     m_offsetNames[n] = name;
-    Q_EMIT offsetNameChanged_SIG(n, name);
-    Q_EMIT savedParamChanged_SIG();
+    emitAfterUnlock(&Params::offsetNameChanged_SIG, n, name);
+    emitAfterUnlock(&Params::savedParamChanged_SIG);
 }
 
 double Params::getWorkOffsetNeededToReceiveProgPos(int axis, double progValue, bool inProgramUnits) const
@@ -284,19 +284,19 @@ double Params::getWorkOffsetNeededToReceiveProgPos(int axis, double progValue, b
         qCCritical(lcParams) << Q_FUNC_INFO << "axisNr: " << axis;
         return 0.0;
     }
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     // A rotary axis is touched off in degrees, whatever the program's length units.
     if (inProgramUnits)
         progValue = toNativeUnitsAxis(axis, progValue);
     // The wear is part of the total offset too; leaving it out would make the axis show the
     // requested value minus its wear.
-    return readVector(10021).value(axis) - getToolOffset(-1).value(axis) - getActiveG92Offset().value(axis)
-           - getToolWearOffset(-1).value(axis) - progValue;
+    return readVector(paramnr::refPositionX).value(axis) - getToolOffset(-1).value(axis)
+           - getActiveG92Offset().value(axis) - getToolWearOffset(-1).value(axis) - progValue;
 }
 
 bool Params::setProgPositionFromGui_SLOT(int axis, double value)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (axis < 0 || axis > 5) {
         getWorkOffsetNeededToReceiveProgPos(axis, value, true);
         return false;
@@ -310,40 +310,40 @@ bool Params::setProgPositionFromGui_SLOT(int axis, double value)
 
 bool Params::isG92Active() const
 {
-    QMutexLocker lock(&m_mutex);
-    return equals(5210, 1);
+    StoreLock lock(this);
+    return equals(paramnr::g92Active, 1);
 }
 
 Vector6 Params::getG92Offset() const
 {
-    QMutexLocker lock(&m_mutex);
-    return readVector(5211);
+    StoreLock lock(this);
+    return readVector(paramnr::g92OffsetX);
 }
 
 Vector6 Params::getActiveG92Offset() const
 {
-    QMutexLocker lock(&m_mutex);
-    return isG92Active() ? readVector(5211) : Vector6();
+    StoreLock lock(this);
+    return isG92Active() ? readVector(paramnr::g92OffsetX) : Vector6();
 }
 
 void Params::setG92Active(bool active)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (active)
-        p(5210)->setValue(1, QStringLiteral("active"));
+        p(paramnr::g92Active)->setValue(1, QStringLiteral("active"));
     else
-        p(5210)->setValue(0, QStringLiteral("non active"));
-    Q_EMIT G92OffsetActiveChanged_SIG(isG92Active());
-    Q_EMIT G92OffsetChanged_SIG(getActiveG92Offset());
+        p(paramnr::g92Active)->setValue(0, QStringLiteral("non active"));
+    emitAfterUnlock(&Params::G92OffsetActiveChanged_SIG, isG92Active());
+    emitAfterUnlock(&Params::G92OffsetChanged_SIG, getActiveG92Offset());
     emitDispPositions();
     emitProgPositions();
 }
 
 void Params::setG92Offset(const Vector6 &offset)
 {
-    QMutexLocker lock(&m_mutex);
-    writeVector(5211, offset);
-    Q_EMIT G92OffsetChanged_SIG(getActiveG92Offset());
+    StoreLock lock(this);
+    writeVector(paramnr::g92OffsetX, offset);
+    emitAfterUnlock(&Params::G92OffsetChanged_SIG, getActiveG92Offset());
     emitDispPositions();
     emitProgPositions();
 }
@@ -352,14 +352,14 @@ void Params::setG92Offset(const Vector6 &offset)
 
 Vector6 Params::getG28HomePos() const
 {
-    QMutexLocker lock(&m_mutex);
-    return readVector(5161);
+    StoreLock lock(this);
+    return readVector(paramnr::g28HomeX);
 }
 
 Vector6 Params::getG30HomePos() const
 {
-    QMutexLocker lock(&m_mutex);
-    return readVector(5181);
+    StoreLock lock(this);
+    return readVector(paramnr::g30HomeX);
 }
 
 void Params::setHomePos(int firstNr, const Vector6 &pos)
@@ -384,22 +384,22 @@ void Params::setHomePos(int firstNr, const Vector6 &pos)
 
 void Params::setG28HomePos(const Vector6 &pos)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (!m_deviceDelegat) {
         qCWarning(lcParams) << Q_FUNC_INFO << "Device delegat not set";
         return;
     }
-    setHomePos(5161, pos);
-    Q_EMIT G28HomePosChanged_SIG(readVector(5161));
+    setHomePos(paramnr::g28HomeX, pos);
+    emitAfterUnlock(&Params::G28HomePosChanged_SIG, readVector(paramnr::g28HomeX));
 }
 
 void Params::setG30HomePos(const Vector6 &pos)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (!m_deviceDelegat) {
         qCWarning(lcParams) << Q_FUNC_INFO << "Device delegat not set";
         return;
     }
-    setHomePos(5181, pos);
-    Q_EMIT G30HomePosChanged_SIG(readVector(5181));
+    setHomePos(paramnr::g30HomeX, pos);
+    emitAfterUnlock(&Params::G30HomePosChanged_SIG, readVector(paramnr::g30HomeX));
 }

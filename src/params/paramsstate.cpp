@@ -1,10 +1,10 @@
 // Typed accessors of the modal G-code state and machine values, and the general write's routing
 // of those numbers to them.
+#include "params/paramnumbers.h"
 #include "params/params.h"
 
 #include "segments/pathsegment.h"
 
-#include <QMutexLocker>
 #include <cmath>
 
 // ---------------------------------------------------------------- modal state
@@ -40,20 +40,20 @@ void Params::setMotionMode(GCode kind)
     default:
         return;
     }
-    QMutexLocker lock(&m_mutex);
-    p(4001)->setValue(g, QStringLiteral("G") + QString::number(g));
-    Q_EMIT actualGChanged_SIG(kind);
+    StoreLock lock(this);
+    p(paramnr::motionMode)->setValue(g, QStringLiteral("G") + QString::number(g));
+    emitAfterUnlock(&Params::actualGChanged_SIG, kind);
 }
 
 Plane Params::readPlane(int nr) const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return equals(nr, 17) ? PLANE_XY : equals(nr, 18) ? PLANE_XZ : PLANE_YZ;
 }
 
 void Params::writePlane(int nr, Plane plane)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     switch (plane) {
     case PLANE_XY:
         p(nr)->setValue(17, QStringLiteral("XY"));
@@ -71,64 +71,64 @@ void Params::writePlane(int nr, Plane plane)
 
 Plane Params::getPlane() const
 {
-    return readPlane(4002);
+    return readPlane(paramnr::plane);
 }
 
 void Params::setPlane(Plane plane)
 {
-    QMutexLocker lock(&m_mutex);
-    writePlane(4002, plane);
-    Q_EMIT planeChanged_SIG(plane);
+    StoreLock lock(this);
+    writePlane(paramnr::plane, plane);
+    emitAfterUnlock(&Params::planeChanged_SIG, plane);
 }
 
 MoveType Params::getDistanceMode() const
 {
-    QMutexLocker lock(&m_mutex);
-    return equals(4003, 91) ? MOVE_INCREMENTAL : MOVE_ABSOLUTE;
+    StoreLock lock(this);
+    return equals(paramnr::distanceMode, 91) ? MOVE_INCREMENTAL : MOVE_ABSOLUTE;
 }
 
 void Params::setDistanceMode(int mode)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (mode == 1)
-        p(4003)->setValue(91, QStringLiteral("incr"));
+        p(paramnr::distanceMode)->setValue(91, QStringLiteral("incr"));
     else
-        p(4003)->setValue(90, QStringLiteral("abs"));
-    Q_EMIT moveTypeChanged_SIG(getDistanceMode());
+        p(paramnr::distanceMode)->setValue(90, QStringLiteral("abs"));
+    emitAfterUnlock(&Params::moveTypeChanged_SIG, getDistanceMode());
 }
 
 UnitType Params::getUnits() const
 {
-    QMutexLocker lock(&m_mutex);
-    return equals(4006, 21) ? UNITS_MM : UNITS_INCH;
+    StoreLock lock(this);
+    return equals(paramnr::units, 21) ? UNITS_MM : UNITS_INCH;
 }
 
 void Params::setUnits(UnitType units)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (units != UNITS_MM)
-        p(4006)->setValue(20, QStringLiteral("inch"));
+        p(paramnr::units)->setValue(20, QStringLiteral("inch"));
     else
-        p(4006)->setValue(21, QStringLiteral("mm"));
-    Q_EMIT unitsChanged_SIG(units);
+        p(paramnr::units)->setValue(21, QStringLiteral("mm"));
+    emitAfterUnlock(&Params::unitsChanged_SIG, units);
     emitDispPositions();
     emitProgPositions();
 }
 
 UnitType Params::getNativeUnits() const
 {
-    QMutexLocker lock(&m_mutex);
-    return equals(9000, 21) ? UNITS_MM : UNITS_INCH;
+    StoreLock lock(this);
+    return equals(paramnr::nativeUnits, 21) ? UNITS_MM : UNITS_INCH;
 }
 
 void Params::setNativeUnits(UnitType units, bool resetWear)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (units == UNITS_INCH)
-        p(9000)->setValue(20, QStringLiteral("inch"));
+        p(paramnr::nativeUnits)->setValue(20, QStringLiteral("inch"));
     else
-        p(9000)->setValue(21, QStringLiteral("mm"));
-    Q_EMIT baseUnitsChanged_SIG(units);
+        p(paramnr::nativeUnits)->setValue(21, QStringLiteral("mm"));
+    emitAfterUnlock(&Params::baseUnitsChanged_SIG, units);
     emitDispPositions();
     emitProgPositions();
     if (!resetWear)
@@ -138,7 +138,7 @@ void Params::setNativeUnits(UnitType units, bool resetWear)
         for (int axis = 0; axis < 3; ++axis)
             setToolAxisWearOffset(axis, t, 0.0);
         setToolDiameterWear(t, 0.0);
-        for (int nr = 6014 + 8 * t; nr <= 6017 + 8 * t; ++nr) {
+        for (int nr = paramnr::toolTable + 4 + 8 * t; nr <= paramnr::toolTable + 7 + 8 * t; ++nr) {
             p(nr)->setMin(-w);
             p(nr)->setMax(w);
         }
@@ -147,410 +147,410 @@ void Params::setNativeUnits(UnitType units, bool resetWear)
 
 CannedCycleReturn Params::getCannedCycleReturnMode() const
 {
-    QMutexLocker lock(&m_mutex);
-    return equals(4007, 98) ? CCR_INIT_LEVEL : CCR_R_PLANE;
+    StoreLock lock(this);
+    return equals(paramnr::cannedCycleReturn, 98) ? CCR_INIT_LEVEL : CCR_R_PLANE;
 }
 
 void Params::setCannedCycleReturnMode(int mode)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (mode == 1)
-        p(4007)->setValue(98, QStringLiteral("init level"));
+        p(paramnr::cannedCycleReturn)->setValue(98, QStringLiteral("init level"));
     else
-        p(4007)->setValue(99, QStringLiteral("r-plane"));
-    Q_EMIT cannedCycleReturnChanged_SIG(getCannedCycleReturnMode());
+        p(paramnr::cannedCycleReturn)->setValue(99, QStringLiteral("r-plane"));
+    emitAfterUnlock(&Params::cannedCycleReturnChanged_SIG, getCannedCycleReturnMode());
 }
 
 IJKMode Params::getIjkMode() const
 {
-    QMutexLocker lock(&m_mutex);
-    return equals(9006, 0) ? IJK_RELATIVE : IJK_ABSOLUTE;
+    StoreLock lock(this);
+    return equals(paramnr::ijkMode, 0) ? IJK_RELATIVE : IJK_ABSOLUTE;
 }
 
 void Params::setIjkMode(bool absolute)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (absolute)
-        p(9006)->setValue(1, QStringLiteral("abs"));
+        p(paramnr::ijkMode)->setValue(1, QStringLiteral("abs"));
     else
-        p(9006)->setValue(0, QStringLiteral("rel"));
-    Q_EMIT ijkModeChanged_SIG(absolute ? IJK_ABSOLUTE : IJK_RELATIVE);
+        p(paramnr::ijkMode)->setValue(0, QStringLiteral("rel"));
+    emitAfterUnlock(&Params::ijkModeChanged_SIG, absolute ? IJK_ABSOLUTE : IJK_RELATIVE);
 }
 
 bool Params::isFro100() const
 {
-    QMutexLocker lock(&m_mutex);
-    return equals(9007, 1);
+    StoreLock lock(this);
+    return equals(paramnr::fro100, 1);
 }
 
 void Params::setFro100(bool on)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (on)
-        p(9007)->setValue(1, QStringLiteral("yes"));
+        p(paramnr::fro100)->setValue(1, QStringLiteral("yes"));
     else
-        p(9007)->setValue(0, QStringLiteral("no"));
-    Q_EMIT fro100Changed_SIG(on);
+        p(paramnr::fro100)->setValue(0, QStringLiteral("no"));
+    emitAfterUnlock(&Params::fro100Changed_SIG, on);
 }
 
 XAxisMode Params::getXAxisMode() const
 {
-    QMutexLocker lock(&m_mutex);
-    return equals(9008, 1) ? X_AXIS_DIAMETER : X_AXIS_RADIUS;
+    StoreLock lock(this);
+    return equals(paramnr::xAxisMode, 1) ? X_AXIS_DIAMETER : X_AXIS_RADIUS;
 }
 
 void Params::setXAxisMode(int mode)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (mode == 1)
-        p(9008)->setValue(1, QStringLiteral("diameter mode"));
+        p(paramnr::xAxisMode)->setValue(1, QStringLiteral("diameter mode"));
     else
-        p(9008)->setValue(0, QStringLiteral("radius mode"));
-    Q_EMIT xAxisModeChanged_SIG(mode == 1 ? X_AXIS_DIAMETER : X_AXIS_RADIUS);
-    Q_EMIT dispPositionChanged_SIG(getDispPosition());
+        p(paramnr::xAxisMode)->setValue(0, QStringLiteral("radius mode"));
+    emitAfterUnlock(&Params::xAxisModeChanged_SIG, mode == 1 ? X_AXIS_DIAMETER : X_AXIS_RADIUS);
+    emitAfterUnlock(&Params::dispPositionChanged_SIG, getDispPosition());
 }
 
 double Params::getPrecision() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(9001);
+    StoreLock lock(this);
+    return val(paramnr::precision);
 }
 
 void Params::setPrecision(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    p(9001)->setValue(v);
-    Q_EMIT precisionChanged_SIG(val(9001));
+    StoreLock lock(this);
+    p(paramnr::precision)->setValue(v);
+    emitAfterUnlock(&Params::precisionChanged_SIG, val(paramnr::precision));
 }
 
 double Params::getFeedrate() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(9002);
+    StoreLock lock(this);
+    return val(paramnr::feedrate);
 }
 
 bool Params::setFeedrate(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    const bool ok = p(9002)->setValue(v);
-    Q_EMIT feedrateChanged_SIG(val(9002));
+    StoreLock lock(this);
+    const bool ok = p(paramnr::feedrate)->setValue(v);
+    emitAfterUnlock(&Params::feedrateChanged_SIG, val(paramnr::feedrate));
     return ok;
 }
 
 double Params::getSpindleSpeed() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(9003);
+    StoreLock lock(this);
+    return val(paramnr::spindleSpeed);
 }
 
 bool Params::setSpindleSpeed(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    p(9003)->setValue(v);
-    Q_EMIT spindleSpeedChanged_SIG(val(9003));
+    StoreLock lock(this);
+    p(paramnr::spindleSpeed)->setValue(v);
+    emitAfterUnlock(&Params::spindleSpeedChanged_SIG, val(paramnr::spindleSpeed));
     return true;
 }
 
 float Params::getJogVelPerc() const
 {
-    QMutexLocker lock(&m_mutex);
-    return static_cast<float>(val(9004));
+    StoreLock lock(this);
+    return static_cast<float>(val(paramnr::jogVelPerc));
 }
 
 void Params::setJogVelPerc(float v)
 {
-    QMutexLocker lock(&m_mutex);
-    p(9004)->setValue(v);
-    Q_EMIT jogVelPercChanged_SIG(static_cast<float>(val(9004)));
+    StoreLock lock(this);
+    p(paramnr::jogVelPerc)->setValue(v);
+    emitAfterUnlock(&Params::jogVelPercChanged_SIG, static_cast<float>(val(paramnr::jogVelPerc)));
 }
 
 double Params::getJogVelLim() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(9005);
+    StoreLock lock(this);
+    return val(paramnr::jogVelLim);
 }
 
 void Params::setJogVelLim(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    p(9005)->setValue(v);
-    Q_EMIT jogVelLimChanged_SIG(val(9005));
+    StoreLock lock(this);
+    p(paramnr::jogVelLim)->setValue(v);
+    emitAfterUnlock(&Params::jogVelLimChanged_SIG, val(paramnr::jogVelLim));
 }
 
 LaserMode Params::getLaserMode() const
 {
-    QMutexLocker lock(&m_mutex);
-    if (equals(4020, 1))
+    StoreLock lock(this);
+    if (equals(paramnr::laserMode, 1))
         return LASER_IMAGE;
-    if (equals(4020, 2))
+    if (equals(paramnr::laserMode, 2))
         return LASER_MANUAL;
-    if (equals(4020, 3))
+    if (equals(paramnr::laserMode, 3))
         return LASER_CUT;
     return LASER_OFF;
 }
 
 void Params::setLaserMode(LaserMode mode)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     switch (mode) {
     case LASER_OFF:
-        p(4020)->setValue(0, QStringLiteral("Off"));
+        p(paramnr::laserMode)->setValue(0, QStringLiteral("Off"));
         break;
     case LASER_IMAGE:
-        p(4020)->setValue(1, QStringLiteral("Image"));
+        p(paramnr::laserMode)->setValue(1, QStringLiteral("Image"));
         break;
     case LASER_CUT:
-        p(4020)->setValue(3, QStringLiteral("Cut"));
+        p(paramnr::laserMode)->setValue(3, QStringLiteral("Cut"));
         break;
     case LASER_MANUAL:
-        p(4020)->setValue(2, QStringLiteral("Manual"));
+        p(paramnr::laserMode)->setValue(2, QStringLiteral("Manual"));
         break;
     default:
         return; // not a laser mode: nothing to store or announce
     }
-    Q_EMIT laserModeChanged_SIG(mode);
+    emitAfterUnlock(&Params::laserModeChanged_SIG, mode);
 }
 
 double Params::getLaserManualOut() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(4021);
+    StoreLock lock(this);
+    return val(paramnr::laserManualOut);
 }
 
 void Params::setLaserManualOut(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    p(4021)->setValue(v);
-    Q_EMIT laserManualOutChanged_SIG(v);
+    StoreLock lock(this);
+    p(paramnr::laserManualOut)->setValue(v);
+    emitAfterUnlock(&Params::laserManualOutChanged_SIG, v);
 }
 
 double Params::getPathOptXYZMaxDeviation() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(4150);
+    StoreLock lock(this);
+    return val(paramnr::pathOptXYZMaxDeviation);
 }
 
 bool Params::setPathOptXYZMaxDeviation(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    const bool ok = p(4150)->setValue(v);
+    StoreLock lock(this);
+    const bool ok = p(paramnr::pathOptXYZMaxDeviation)->setValue(v);
     if (ok)
-        Q_EMIT maxDeviationXYZChanged_SIG(v);
+        emitAfterUnlock(&Params::maxDeviationXYZChanged_SIG, v);
     return ok;
 }
 
 double Params::getPathOptABCMaxDeviation() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(4151);
+    StoreLock lock(this);
+    return val(paramnr::pathOptABCMaxDeviation);
 }
 
 bool Params::setPathOptABCMaxDeviation(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    const bool ok = p(4151)->setValue(v);
+    StoreLock lock(this);
+    const bool ok = p(paramnr::pathOptABCMaxDeviation)->setValue(v);
     if (ok)
-        Q_EMIT maxDeviationABCChanged_SIG(v);
+        emitAfterUnlock(&Params::maxDeviationABCChanged_SIG, v);
     return ok;
 }
 
 bool Params::isMakeSegDbgFile() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(10200) > 0.5;
+    StoreLock lock(this);
+    return val(paramnr::makeSegDbgFile) > 0.5;
 }
 
 void Params::setMakeSegDbgFile(bool on)
 {
-    QMutexLocker lock(&m_mutex);
-    p(10200)->setValue(on ? 1 : 0);
-    Q_EMIT makeExecSegDbgFileChanged_SIG(on);
+    StoreLock lock(this);
+    p(paramnr::makeSegDbgFile)->setValue(on ? 1 : 0);
+    emitAfterUnlock(&Params::makeExecSegDbgFileChanged_SIG, on);
 }
 
 // ---------------------------------------------------------------- canned cycles
 
 double Params::getCannedCycleRPlane() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(4008);
+    StoreLock lock(this);
+    return val(paramnr::cannedCycleRPlane);
 }
 
 void Params::setCannedCycleRPlane(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    p(4008)->setValue(v);
-    Q_EMIT cannedCycleRPlaneChanged_SIG(val(4008));
+    StoreLock lock(this);
+    p(paramnr::cannedCycleRPlane)->setValue(v);
+    emitAfterUnlock(&Params::cannedCycleRPlaneChanged_SIG, val(paramnr::cannedCycleRPlane));
 }
 
 double Params::getCannedCyclePos() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(4009);
+    StoreLock lock(this);
+    return val(paramnr::cannedCyclePos);
 }
 
 void Params::setCannedCyclePos(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    p(4009)->setValue(v);
-    Q_EMIT cannedCyclePosChanged_SIG(v);
+    StoreLock lock(this);
+    p(paramnr::cannedCyclePos)->setValue(v);
+    emitAfterUnlock(&Params::cannedCyclePosChanged_SIG, v);
 }
 
 double Params::getCannedCycleWaitTime() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(4010);
+    StoreLock lock(this);
+    return val(paramnr::cannedCycleWaitTime);
 }
 
 void Params::setCannedCycleWaitTime(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    p(4010)->setValue(v);
-    Q_EMIT cannedCycleWaitTimeChanged_SIG(v);
+    StoreLock lock(this);
+    p(paramnr::cannedCycleWaitTime)->setValue(v);
+    emitAfterUnlock(&Params::cannedCycleWaitTimeChanged_SIG, v);
 }
 
 double Params::getCannedCyclePeck() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(4011);
+    StoreLock lock(this);
+    return val(paramnr::cannedCyclePeck);
 }
 
 void Params::setCannedCyclePeck(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    p(4011)->setValue(v);
-    Q_EMIT cannedCyclePeckChanged_SIG(v);
+    StoreLock lock(this);
+    p(paramnr::cannedCyclePeck)->setValue(v);
+    emitAfterUnlock(&Params::cannedCyclePeckChanged_SIG, v);
 }
 
 double Params::getCannedCyclePeckTolerance() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(4012);
+    StoreLock lock(this);
+    return val(paramnr::cannedCyclePeckTolerance);
 }
 
 bool Params::setCannedCyclePeckTolerance(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    const bool ok = p(4012)->setValue(v);
-    Q_EMIT cannedCyclePeckToleranceChanged_SIG(v);
+    StoreLock lock(this);
+    const bool ok = p(paramnr::cannedCyclePeckTolerance)->setValue(v);
+    emitAfterUnlock(&Params::cannedCyclePeckToleranceChanged_SIG, v);
     return ok;
 }
 
 double Params::getCannedCycleInitPlane() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(4013);
+    StoreLock lock(this);
+    return val(paramnr::cannedCycleInitPlane);
 }
 
 void Params::setCannedCycleInitPlane(double v)
 {
-    QMutexLocker lock(&m_mutex);
-    p(4013)->setValue(v);
-    Q_EMIT cannedCycleInitPlaneChanged_SIG(val(4013));
+    StoreLock lock(this);
+    p(paramnr::cannedCycleInitPlane)->setValue(v);
+    emitAfterUnlock(&Params::cannedCycleInitPlaneChanged_SIG, val(paramnr::cannedCycleInitPlane));
 }
 
 // ---------------------------------------------------------------- G68
 
 bool Params::isG68Active() const
 {
-    QMutexLocker lock(&m_mutex);
-    return equals(4030, 68);
+    StoreLock lock(this);
+    return equals(paramnr::g68Active, 68);
 }
 
 void Params::setG68Active(bool active)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (active)
-        p(4030)->setValue(68, QStringLiteral("active"));
+        p(paramnr::g68Active)->setValue(68, QStringLiteral("active"));
     else
-        p(4030)->setValue(69, QStringLiteral("non active"));
-    Q_EMIT G68ActiveChanged_SIG(isG68Active());
+        p(paramnr::g68Active)->setValue(69, QStringLiteral("non active"));
+    emitAfterUnlock(&Params::G68ActiveChanged_SIG, isG68Active());
 }
 
 Vector3 Params::getG68Center() const
 {
-    QMutexLocker lock(&m_mutex);
-    return Vector3(val(4031), val(4032), val(4033));
+    StoreLock lock(this);
+    return Vector3(val(paramnr::g68CenterX), val(paramnr::g68CenterX + 1), val(paramnr::g68CenterX + 2));
 }
 
 void Params::setG68Center(const Vector3 &c)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     for (int a = 0; a < 3; ++a)
-        p(4031 + a)->setValue(c.value(a));
-    Q_EMIT G68CenterChanged_SIG(c);
+        p(paramnr::g68CenterX + a)->setValue(c.value(a));
+    emitAfterUnlock(&Params::G68CenterChanged_SIG, c);
 }
 
 double Params::getG68Angle() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(4034);
+    StoreLock lock(this);
+    return val(paramnr::g68Angle);
 }
 
 void Params::setG68Angle(double degrees)
 {
-    QMutexLocker lock(&m_mutex);
-    p(4034)->setValue(degrees);
-    Q_EMIT G68AngleChanged_SIG(val(4034));
+    StoreLock lock(this);
+    p(paramnr::g68Angle)->setValue(degrees);
+    emitAfterUnlock(&Params::G68AngleChanged_SIG, val(paramnr::g68Angle));
 }
 
 Plane Params::getG68Plane() const
 {
-    return readPlane(4035);
+    return readPlane(paramnr::g68Plane);
 }
 
 void Params::setG68Plane(Plane plane)
 {
-    QMutexLocker lock(&m_mutex);
-    writePlane(4035, plane);
-    Q_EMIT G68PlaneChanged(plane);
+    StoreLock lock(this);
+    writePlane(paramnr::g68Plane, plane);
+    emitAfterUnlock(&Params::G68PlaneChanged, plane);
 }
 
 // ---------------------------------------------------------------- probing
 
 Vector6 Params::getProbeProgPos() const
 {
-    QMutexLocker lock(&m_mutex);
-    return readVector(5061);
+    StoreLock lock(this);
+    return readVector(paramnr::probeProgPosX);
 }
 
 void Params::setProbeProgPos(const Vector6 &pos)
 {
-    QMutexLocker lock(&m_mutex);
-    writeVector(5061, pos);
-    Q_EMIT probePosChanged_SIG(pos);
+    StoreLock lock(this);
+    writeVector(paramnr::probeProgPosX, pos);
+    emitAfterUnlock(&Params::probePosChanged_SIG, pos);
 }
 
 Vector6 Params::getProbeAbsPos() const
 {
-    QMutexLocker lock(&m_mutex);
-    return readVector(5081);
+    StoreLock lock(this);
+    return readVector(paramnr::probeAbsPosX);
 }
 
 void Params::setProbeAbsPos(const Vector6 &pos)
 {
-    QMutexLocker lock(&m_mutex);
-    writeVector(5081, pos);
-    Q_EMIT probePosChanged_SIG(pos);
+    StoreLock lock(this);
+    writeVector(paramnr::probeAbsPosX, pos);
+    emitAfterUnlock(&Params::probePosChanged_SIG, pos);
 }
 
 bool Params::isProbeSuccess() const
 {
-    QMutexLocker lock(&m_mutex);
-    return val(5060) > 0.5;
+    StoreLock lock(this);
+    return val(paramnr::probeSuccess) > 0.5;
 }
 
 void Params::setProbeSuccess(bool success)
 {
-    QMutexLocker lock(&m_mutex);
-    p(5060)->setValue(success ? 1 : 0);
-    Q_EMIT probeSuccessChanged_SIG(success);
+    StoreLock lock(this);
+    p(paramnr::probeSuccess)->setValue(success ? 1 : 0);
+    emitAfterUnlock(&Params::probeSuccessChanged_SIG, success);
 }
 
 // ---------------------------------------------------------------- debug points
 
 int Params::getDbgPtParamNr(DbgPtType kind, int axis)
 {
-    return 10220 + 20 * static_cast<int>(kind) + 3 * axis;
+    return paramnr::dbgPoints + 20 * static_cast<int>(kind) + 3 * axis;
 }
 
 namespace {
@@ -564,19 +564,19 @@ void Params::setDbgPoint(DbgPtType kind, int axis, double value, int segType, in
 {
     if (!isDbgPt(kind, axis))
         return;
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     const int nr = getDbgPtParamNr(kind, axis);
     p(nr)->setValue(value);
     p(nr + 1)->setValue(segType, PathSegment::typeName(segType));
     p(nr + 2)->setValue(line);
-    Q_EMIT dbgPtChanged_SIG(kind, axis, value);
+    emitAfterUnlock(&Params::dbgPtChanged_SIG, kind, axis, value);
 }
 
 double Params::getDbgPtValue(DbgPtType kind, int axis) const
 {
     if (!isDbgPt(kind, axis))
         return 0.0;
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return val(getDbgPtParamNr(kind, axis));
 }
 
@@ -584,7 +584,7 @@ int Params::getDbgPtSegType(DbgPtType kind, int axis) const
 {
     if (!isDbgPt(kind, axis))
         return TP_EMPTY;
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return static_cast<int>(roundHalfUp(val(getDbgPtParamNr(kind, axis) + 1)));
 }
 
@@ -592,7 +592,7 @@ int Params::getDbgPtLine(DbgPtType kind, int axis) const
 {
     if (!isDbgPt(kind, axis))
         return 0;
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return static_cast<int>(roundHalfUp(val(getDbgPtParamNr(kind, axis) + 2)));
 }
 
@@ -606,123 +606,125 @@ bool Params::applySpecialParam(int nr, double x)
     const int rounded = static_cast<int>(roundHalfUp(x));
 
     switch (nr) {
-    case 4002:
+    case paramnr::plane:
         setPlane(is(17) ? PLANE_XY : is(18) ? PLANE_XZ : PLANE_YZ);
         return true;
-    case 4003:
+    case paramnr::distanceMode:
         setDistanceMode(is(91) ? 1 : 0);
         return true;
-    case 4006:
+    case paramnr::units:
         setUnits(is(21) ? UNITS_MM : UNITS_INCH);
         return true;
-    case 4007:
+    case paramnr::cannedCycleReturn:
         setCannedCycleReturnMode(is(98) ? 1 : 0);
         return true;
-    case 4008:
+    case paramnr::cannedCycleRPlane:
         setCannedCycleRPlane(x);
         return true;
-    case 4009:
+    case paramnr::cannedCyclePos:
         setCannedCyclePos(x);
         return true;
-    case 4010:
+    case paramnr::cannedCycleWaitTime:
         setCannedCycleWaitTime(x);
         return true;
-    case 4011:
+    case paramnr::cannedCyclePeck:
         setCannedCyclePeck(x);
         return true;
-    case 4012:
+    case paramnr::cannedCyclePeckTolerance:
         setCannedCyclePeckTolerance(x);
         return true;
-    case 4013:
+    case paramnr::cannedCycleInitPlane:
         setCannedCycleInitPlane(x);
         return true;
-    case 4030:
+    case paramnr::g68Active:
         setG68Active(is(68));
         return true;
-    case 4034:
+    case paramnr::g68Angle:
         setG68Angle(x);
         return true;
-    case 4035:
+    case paramnr::g68Plane:
         setG68Plane(is(17) ? PLANE_XY : is(18) ? PLANE_XZ : PLANE_YZ);
         return true;
-    case 5060:
+    case paramnr::probeSuccess:
         setProbeSuccess(!is(0));
         return true;
-    case 5210:
+    case paramnr::g92Active:
         setG92Active(rounded >= 1);
         return true;
-    case 5220:
+    case paramnr::workOffsetNr:
         setWorkOffsetNr(rounded);
         return true;
-    case 6000:
+    case paramnr::selectedTool:
         setSelectedToolNr_SLOT(rounded);
         return true;
-    case 6002:
+    case paramnr::spindleTool:
         setSpindleToolNr(rounded);
         return true;
-    case 6003:
+    case paramnr::toolNrOffset:
         setToolNrOffset(rounded);
         return true;
-    case 9000:
+    case paramnr::nativeUnits:
         setNativeUnits(is(21) ? UNITS_MM : UNITS_INCH, true);
         return true;
-    case 9001:
+    case paramnr::precision:
         setPrecision(x);
         return true;
-    case 9002:
+    case paramnr::feedrate:
         setFeedrate(x);
         return true;
-    case 9003:
+    case paramnr::spindleSpeed:
         setSpindleSpeed(x);
         return true;
-    case 9006:
+    case paramnr::ijkMode:
         setIjkMode(!is(0));
         return true;
-    case 10120:
+    case paramnr::dispPosType:
         setDispPosType(!is(1));
         return true;
-    case 10200:
+    case paramnr::makeSegDbgFile:
         setMakeSegDbgFile(!is(0));
         return true;
     default:
         break;
     }
 
-    if (nr >= 4031 && nr <= 4033) {
+    if (nr >= paramnr::g68CenterX && nr <= paramnr::g68CenterX + 2) {
         Vector3 c = getG68Center();
-        c.at(nr - 4031) = x;
+        c.at(nr - paramnr::g68CenterX) = x;
         setG68Center(c);
         return true;
     }
-    if ((nr >= 5061 && nr <= 5066) || (nr >= 5081 && nr <= 5086)) {
-        const bool prog = nr <= 5066;
+    if ((nr >= paramnr::probeProgPosX && nr <= paramnr::probeProgPosX + 5)
+        || (nr >= paramnr::probeAbsPosX && nr <= paramnr::probeAbsPosX + 5)) {
+        const bool prog = nr <= paramnr::probeProgPosX + 5;
         Vector6 v = prog ? getProbeProgPos() : getProbeAbsPos();
-        v.at(nr - (prog ? 5061 : 5081)) = x;
+        v.at(nr - (prog ? paramnr::probeProgPosX : paramnr::probeAbsPosX)) = x;
         if (prog)
             setProbeProgPos(v);
         else
             setProbeAbsPos(v);
         return true;
     }
-    if ((nr >= 5161 && nr <= 5166) || (nr >= 5181 && nr <= 5186)) {
-        const bool g28 = nr <= 5166;
+    if ((nr >= paramnr::g28HomeX && nr <= paramnr::g28HomeX + 5)
+        || (nr >= paramnr::g30HomeX && nr <= paramnr::g30HomeX + 5)) {
+        const bool g28 = nr <= paramnr::g28HomeX + 5;
         Vector6 v = g28 ? getG28HomePos() : getG30HomePos();
-        v.at(nr - (g28 ? 5161 : 5181)) = x;
+        v.at(nr - (g28 ? paramnr::g28HomeX : paramnr::g30HomeX)) = x;
         if (g28)
             setG28HomePos(v);
         else
             setG30HomePos(v);
         return true;
     }
-    if (nr >= 5211 && nr <= 5216) {
+    if (nr >= paramnr::g92OffsetX && nr <= paramnr::g92OffsetX + 5) {
         Vector6 v = getActiveG92Offset();
-        v.at(nr - 5211) = x;
+        v.at(nr - paramnr::g92OffsetX) = x;
         setG92Offset(v);
         return true;
     }
-    if (nr >= 5221 && nr <= 5386) {
-        const int n = (nr - 5201) / 20;
-        const int a = (nr - 5201) % 20;
+    if (nr >= paramnr::workOffsetBase + 20 && nr <= paramnr::workOffsetBase + 20 * 9 + 5) {
+        const int n = (nr - paramnr::workOffsetBase) / 20;
+        const int a = (nr - paramnr::workOffsetBase) % 20;
         if (a <= 5) {
             Vector6 v = getOffsetBase(n);
             v.at(a) = x;
@@ -731,9 +733,9 @@ bool Params::applySpecialParam(int nr, double x)
         }
         return false;
     }
-    if (nr >= 6010 + 8 && nr <= 6017 + 8 * m_toolCount) {
-        const int t = (nr - 6010) / 8;
-        const int field = (nr - 6010) % 8;
+    if (nr >= paramnr::toolTable + 8 && nr <= paramnr::toolTable + 7 + 8 * m_toolCount) {
+        const int t = (nr - paramnr::toolTable) / 8;
+        const int field = (nr - paramnr::toolTable) % 8;
         switch (field) {
         case 0:
             setToolAxisOffset(2, t, x);

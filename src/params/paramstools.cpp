@@ -1,9 +1,9 @@
 // The tool table: eight parameters per tool from 6010 + 8 t, plus the three tool numbers.
+#include "params/paramnumbers.h"
 #include "params/params.h"
-
 #include "params/paramslog.h"
+
 #include <QDebug>
-#include <QMutexLocker>
 #include <cmath>
 
 namespace {
@@ -12,7 +12,7 @@ constexpr double kChangeTolerance = 1e-5;
 
 int toolBase(int t)
 {
-    return 6010 + 8 * t;
+    return paramnr::toolTable + 8 * t;
 }
 
 // Offset of axis 0 (X), 1 (Y) or 2 (length).
@@ -46,12 +46,12 @@ bool isToolAxis(int axis)
 
 bool Params::isValidToolForChange(int t) const
 {
-    return checkMinMax(6002, t) && t > 0;
+    return checkMinMax(paramnr::spindleTool, t) && t > 0;
 }
 
 double Params::getWearOffsetLimit() const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return getNativeUnits() == UNITS_INCH ? m_toolWearLimitInch : m_toolWearLimitMm;
 }
 
@@ -59,53 +59,55 @@ double Params::getWearOffsetLimit() const
 
 int Params::getSelectedToolNr() const
 {
-    QMutexLocker lock(&m_mutex);
-    return static_cast<int>(roundHalfUp(val(6000)));
+    StoreLock lock(this);
+    return static_cast<int>(roundHalfUp(val(paramnr::selectedTool)));
 }
 
 int Params::getSpindleToolNr() const
 {
-    QMutexLocker lock(&m_mutex);
-    return static_cast<int>(roundHalfUp(val(6002)));
+    StoreLock lock(this);
+    return static_cast<int>(roundHalfUp(val(paramnr::spindleTool)));
 }
 
 int Params::getToolNrOffset() const
 {
-    QMutexLocker lock(&m_mutex);
-    return static_cast<int>(roundHalfUp(val(6003)));
+    StoreLock lock(this);
+    return static_cast<int>(roundHalfUp(val(paramnr::toolNrOffset)));
 }
 
 bool Params::setSelectedToolNr_SLOT(int n)
 {
-    QMutexLocker lock(&m_mutex);
-    const bool ok = p(6000)->setValue(n);
-    Q_EMIT selectedToolNrChanged_SIG(getSelectedToolNr());
+    StoreLock lock(this);
+    const bool ok = p(paramnr::selectedTool)->setValue(n);
+    emitAfterUnlock(&Params::selectedToolNrChanged_SIG, getSelectedToolNr());
     return ok;
 }
 
 bool Params::setSpindleToolNr(int n)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (n < 0 || n > m_toolCount)
         return false;
-    const bool ok = p(6002)->setValue(n);
-    Q_EMIT spindleToolNrChanged_SIG(getSpindleToolNr());
+    const bool ok = p(paramnr::spindleTool)->setValue(n);
+    emitAfterUnlock(&Params::spindleToolNrChanged_SIG, getSpindleToolNr());
     return ok;
 }
 
 bool Params::setToolNrOffset(int h)
 {
-    QMutexLocker lock(&m_mutex);
-    const bool ok = p(6003)->setValue(h);
+    StoreLock lock(this);
+    const bool ok = p(paramnr::toolNrOffset)->setValue(h);
     // Refused or not, the current tool is announced as it now stands.
-    Q_EMIT toolNrOffsetChanged_SIG(getToolNrOffset());
-    Q_EMIT toolOffsetChanged_SIG(getToolOffset(-1));
+    emitAfterUnlock(&Params::toolNrOffsetChanged_SIG, getToolNrOffset());
+    emitAfterUnlock(QOverload<const Vector6 &>::of(&Params::toolOffsetChanged_SIG), getToolOffset(-1));
     for (int axis = 0; axis < 3; ++axis)
-        Q_EMIT toolOffsetChanged_SIG(axis, getCurrentToolOffsetAxis(axis));
-    Q_EMIT currentToolDiameterChanged_SIG(getCurrentToolDiameter());
+        emitAfterUnlock(QOverload<int, double>::of(&Params::toolOffsetChanged_SIG), axis,
+                        getCurrentToolOffsetAxis(axis));
+    emitAfterUnlock(&Params::currentToolDiameterChanged_SIG, getCurrentToolDiameter());
     for (int axis = 0; axis < 3; ++axis)
-        Q_EMIT toolWearOffsetChanged_SIG(axis, getCurrentToolWearAxis(axis));
-    Q_EMIT currentToolDiameterWearChanged_SIG(getCurrentToolDiameterWear());
+        emitAfterUnlock(QOverload<int, double>::of(&Params::toolWearOffsetChanged_SIG), axis,
+                        getCurrentToolWearAxis(axis));
+    emitAfterUnlock(&Params::currentToolDiameterWearChanged_SIG, getCurrentToolDiameterWear());
     emitDispPositions();
     emitProgPositions();
     return ok;
@@ -120,13 +122,13 @@ double Params::readToolField(int (*fieldNr)(int axis, int t), int axis, int t, b
         *ok = valid;
     if (!valid)
         return 0.0;
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return val(fieldNr(axis, t));
 }
 
 Vector6 Params::readToolAxes(int (*fieldNr)(int axis, int t), int t, bool *ok) const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (t == -1)
         t = getToolNrOffset();
     Vector6 v;
@@ -179,19 +181,19 @@ double Params::getCurrentToolOffsetAxis(int i) const
 
 double Params::getCurrentToolWearAxis(int axis) const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return getToolAxisWearOffset(axis, getToolNrOffset());
 }
 
 double Params::getCurrentToolDiameter() const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return getToolDiameter(getToolNrOffset());
 }
 
 double Params::getCurrentToolDiameterWear() const
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return getToolDiameterWear(getToolNrOffset());
 }
 
@@ -199,7 +201,7 @@ double Params::getCurrentToolDiameterWear() const
 
 bool Params::setToolDiameter(int t, double v)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     // A value the parameter would refuse (not a finite number) must not clear the wear first
     // nor be announced as the tool's new diameter.
     if (!isValidToolForChange(t) || !checkMinMax(toolBase(t) + 1, v))
@@ -208,27 +210,27 @@ bool Params::setToolDiameter(int t, double v)
     if (std::fabs(v - val(toolBase(t) + 1)) >= kChangeTolerance)
         setToolDiameterWear(t, 0.0);
     p(toolBase(t) + 1)->setValue(v);
-    Q_EMIT toolDiameterChanged_SIG(t, v);
+    emitAfterUnlock(&Params::toolDiameterChanged_SIG, t, v);
     if (t == getToolNrOffset())
-        Q_EMIT currentToolDiameterChanged_SIG(v);
+        emitAfterUnlock(&Params::currentToolDiameterChanged_SIG, v);
     return true;
 }
 
 bool Params::setToolDiameterWear(int t, double v)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (!isValidToolForChange(t) || !checkMinMax(toolBase(t) + 7, v))
         return false;
     p(toolBase(t) + 7)->setValue(v);
-    Q_EMIT toolDiameterWearChanged_SIG(t, v);
+    emitAfterUnlock(&Params::toolDiameterWearChanged_SIG, t, v);
     if (t == getToolNrOffset())
-        Q_EMIT currentToolDiameterWearChanged_SIG(v);
+        emitAfterUnlock(&Params::currentToolDiameterWearChanged_SIG, v);
     return true;
 }
 
 bool Params::setToolAxisOffset(int axis, int t, double v)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (!isToolAxis(axis)) {
         // Any other axis index would land on a neighbouring tool field.
         qCWarning(lcParams) << Q_FUNC_INFO << "no tool offset for axis" << axis;
@@ -239,19 +241,19 @@ bool Params::setToolAxisOffset(int axis, int t, double v)
     if (std::fabs(v - val(offsetNr(axis, t))) >= kChangeTolerance)
         setToolAxisWearOffset(axis, t, 0.0);
     p(offsetNr(axis, t))->setValue(v);
-    Q_EMIT toolOffsetChanged_SIG(axis, t, v);
+    emitAfterUnlock(QOverload<int, int, double>::of(&Params::toolOffsetChanged_SIG), axis, t, v);
     if (t == getToolNrOffset()) {
-        Q_EMIT toolOffsetChanged_SIG(getToolOffset(-1));
+        emitAfterUnlock(QOverload<const Vector6 &>::of(&Params::toolOffsetChanged_SIG), getToolOffset(-1));
         emitDispPositions();
         emitProgPositions();
     }
-    Q_EMIT toolOffsetChanged_SIG(axis, getCurrentToolOffsetAxis(axis));
+    emitAfterUnlock(QOverload<int, double>::of(&Params::toolOffsetChanged_SIG), axis, getCurrentToolOffsetAxis(axis));
     return true;
 }
 
 bool Params::setToolAxisWearOffset(int axis, int t, double v)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (!isToolAxis(axis)) {
         qCWarning(lcParams) << Q_FUNC_INFO << "no tool wear for axis" << axis;
         return false;
@@ -259,18 +261,18 @@ bool Params::setToolAxisWearOffset(int axis, int t, double v)
     if (!isValidToolForChange(t) || !checkMinMax(wearNr(axis, t), v))
         return false;
     p(wearNr(axis, t))->setValue(v);
-    Q_EMIT toolWearOffsetChanged_SIG(axis, t, v);
+    emitAfterUnlock(QOverload<int, int, double>::of(&Params::toolWearOffsetChanged_SIG), axis, t, v);
     if (t == getToolNrOffset()) {
-        Q_EMIT toolWearOffsetChanged_SIG(getToolWearOffset(-1));
-        Q_EMIT dispPositionChanged_SIG(getDispPosition());
-        Q_EMIT toolWearOffsetChanged_SIG(axis, v);
+        emitAfterUnlock(QOverload<const Vector6 &>::of(&Params::toolWearOffsetChanged_SIG), getToolWearOffset(-1));
+        emitAfterUnlock(&Params::dispPositionChanged_SIG, getDispPosition());
+        emitAfterUnlock(QOverload<int, double>::of(&Params::toolWearOffsetChanged_SIG), axis, v);
     }
     return true;
 }
 
 bool Params::setToolOffset(const Vector6 &o, int t)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (t == -1)
         t = getToolNrOffset();
     if (t < 1 || t > m_toolCount)
@@ -294,7 +296,7 @@ bool Params::setToolOffset(const Vector6 &o, int t)
 
 bool Params::setToolWearOffset(const Vector6 &w, int t)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     if (t == -1)
         t = getToolNrOffset();
     if (t < 1 || t > m_toolCount)
@@ -312,24 +314,24 @@ bool Params::setToolWearOffset(const Vector6 &w, int t)
 
 bool Params::setCurrentToolDiameter(double v)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return setToolDiameter(getToolNrOffset(), v);
 }
 
 bool Params::setCurrentToolOffset(int axis, double v)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return setToolAxisOffset(axis, getToolNrOffset(), v);
 }
 
 bool Params::setCurrentToolDiameterWear(double v)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return setToolDiameterWear(getToolNrOffset(), v);
 }
 
 bool Params::setCurrentToolWearOffset(int axis, double v)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(this);
     return setToolAxisWearOffset(axis, getToolNrOffset(), v);
 }

@@ -1,4 +1,5 @@
 // The store's "params" node of the profile configuration.
+#include "params/paramnumbers.h"
 #include "params/params.h"
 
 #include "config/configlist.h"
@@ -245,16 +246,16 @@ TEST_F(ParamsConfigTest, TolerantLoading)
     EXPECT_EQ(loaded.getToolDiameter(4), 3.0); // no entry: kept
     EXPECT_EQ(loaded.getG30HomePos().value(1), 8.0);
     EXPECT_EQ(loaded.getNativeUnits(), UNITS_INCH); // only "mm" selects millimetres
-    EXPECT_EQ(loaded.getParam(9006).getValueText(), QStringLiteral("abs"));
+    EXPECT_EQ(loaded.getParam(paramnr::ijkMode).getValueText(), QStringLiteral("abs"));
     EXPECT_EQ(loaded.getXAxisMode(), X_AXIS_RADIUS);
     // The profile load keeps the wear limits of the units the store had before.
-    EXPECT_EQ(loaded.getParam(6014 + 8).getMax(), 0.5);
+    EXPECT_EQ(loaded.getParam(paramnr::toolTable + 4 + 8).getMax(), 0.5);
 
     const auto relative = tree({{{"ijkMode"}, "relative"}, {{"baseUnits"}, "mm"}});
     QSignalSpy ijk(&loaded, &Params::ijkModeChanged_SIG);
     loaded.setConfig(relative.get());
-    EXPECT_EQ(loaded.getParamValue(9006), 0.0);
-    EXPECT_EQ(loaded.getParam(9006).getValueText(), QStringLiteral("rel"));
+    EXPECT_EQ(loaded.getParamValue(paramnr::ijkMode), 0.0);
+    EXPECT_EQ(loaded.getParam(paramnr::ijkMode).getValueText(), QStringLiteral("rel"));
     ASSERT_EQ(ijk.count(), 1);
     EXPECT_EQ(ijk.at(0).at(0).value<IJKMode>(), IJK_RELATIVE);
     EXPECT_EQ(loaded.getNativeUnits(), UNITS_MM);

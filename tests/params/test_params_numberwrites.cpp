@@ -1,4 +1,5 @@
 // Writes through the general write to numbers that mirror machine state.
+#include "params/paramnumbers.h"
 #include "params/params.h"
 
 #include "paramstestutil.h"
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+
 #include <limits>
 
 using paramstest::FakeDevice;
@@ -34,14 +36,30 @@ TEST_F(SpecialWriteTest, ModalNumbersStoreTheirCodeAndText)
         const char *text;
     };
     const Case cases[] = {
-            {4002, 18, 18, "XZ"},         {4002, 18.5, 19, "YZ"},       {4002, 17, 17, "XY"},
-            {4003, 91, 91, "incr"},       {4003, 90.5, 90, "abs"},      {4006, 20, 20, "inch"},
-            {4006, 21, 21, "mm"},         {4006, 20.5, 20, "inch"},     {4007, 99, 99, "r-plane"},
-            {4007, 98, 98, "init level"}, {4030, 68, 68, "active"},     {4030, 68.5, 69, "non active"},
-            {4035, 18, 18, "XZ"},         {4035, 19, 19, "YZ"},         {4035, 17, 17, "XY"},
-            {5210, 1, 1, "active"},       {5210, 0.4, 0, "non active"}, {5210, 0.5, 1, "active"},
-            {9006, 1, 1, "abs"},          {9006, 0, 0, "rel"},          {10120, 1, 1, "ref"},
-            {10120, 0, 0, "prog"},        {9000, 20, 20, "inch"},       {9000, 21, 21, "mm"},
+            {paramnr::plane, 18, 18, "XZ"},
+            {paramnr::plane, 18.5, 19, "YZ"},
+            {paramnr::plane, 17, 17, "XY"},
+            {paramnr::distanceMode, 91, 91, "incr"},
+            {paramnr::distanceMode, 90.5, 90, "abs"},
+            {paramnr::units, 20, 20, "inch"},
+            {paramnr::units, 21, 21, "mm"},
+            {paramnr::units, 20.5, 20, "inch"},
+            {paramnr::cannedCycleReturn, 99, 99, "r-plane"},
+            {paramnr::cannedCycleReturn, 98, 98, "init level"},
+            {paramnr::g68Active, 68, 68, "active"},
+            {paramnr::g68Active, 68.5, 69, "non active"},
+            {paramnr::g68Plane, 18, 18, "XZ"},
+            {paramnr::g68Plane, 19, 19, "YZ"},
+            {paramnr::g68Plane, 17, 17, "XY"},
+            {paramnr::g92Active, 1, 1, "active"},
+            {paramnr::g92Active, 0.4, 0, "non active"},
+            {paramnr::g92Active, 0.5, 1, "active"},
+            {paramnr::ijkMode, 1, 1, "abs"},
+            {paramnr::ijkMode, 0, 0, "rel"},
+            {paramnr::dispPosType, 1, 1, "ref"},
+            {paramnr::dispPosType, 0, 0, "prog"},
+            {paramnr::nativeUnits, 20, 20, "inch"},
+            {paramnr::nativeUnits, 21, 21, "mm"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 <- %2").arg(c.nr).arg(c.written).toStdString());
@@ -64,16 +82,16 @@ TEST_F(SpecialWriteTest, TypedSignalsOfModalWrites)
     QSignalSpy dbgFile(&store, &Params::makeExecSegDbgFileChanged_SIG);
     QSignalSpy disp(&store, &Params::dispPosTypeChanged_SIG);
 
-    store.setParam(4002, 18);
-    store.setParam(4003, 91);
-    store.setParam(4006, 20);
-    store.setParam(4007, 99);
-    store.setParam(4030, 68);
-    store.setParam(4035, 19);
-    store.setParam(9006, 1);
-    store.setParam(5060, 1);
-    store.setParam(10200, 1);
-    store.setParam(10120, 1);
+    store.setParam(paramnr::plane, 18);
+    store.setParam(paramnr::distanceMode, 91);
+    store.setParam(paramnr::units, 20);
+    store.setParam(paramnr::cannedCycleReturn, 99);
+    store.setParam(paramnr::g68Active, 68);
+    store.setParam(paramnr::g68Plane, 19);
+    store.setParam(paramnr::ijkMode, 1);
+    store.setParam(paramnr::probeSuccess, 1);
+    store.setParam(paramnr::makeSegDbgFile, 1);
+    store.setParam(paramnr::dispPosType, 1);
 
     ASSERT_EQ(plane.count(), 1);
     EXPECT_EQ(plane.at(0).at(0).value<Plane>(), PLANE_XZ);
@@ -108,35 +126,35 @@ TEST_F(SpecialWriteTest, ValueNumbersGoThroughTheirSetters)
         std::function<double()> read;
     };
     const Case cases[] = {
-            {4008, -2.5,
+            {paramnr::cannedCycleRPlane, -2.5,
              [&] {
                  return store.getCannedCycleRPlane();
              }},
-            {4009, 3.5,
+            {paramnr::cannedCyclePos, 3.5,
              [&] {
                  return store.getCannedCyclePos();
              }},
-            {4010, 1.5,
+            {paramnr::cannedCycleWaitTime, 1.5,
              [&] {
                  return store.getCannedCycleWaitTime();
              }},
-            {4011, 0.75,
+            {paramnr::cannedCyclePeck, 0.75,
              [&] {
                  return store.getCannedCyclePeck();
              }},
-            {4012, 0.01,
+            {paramnr::cannedCyclePeckTolerance, 0.01,
              [&] {
                  return store.getCannedCyclePeckTolerance();
              }},
-            {4013, 12,
+            {paramnr::cannedCycleInitPlane, 12,
              [&] {
                  return store.getCannedCycleInitPlane();
              }},
-            {4032, 7,
+            {paramnr::g68CenterX + 1, 7,
              [&] {
                  return store.getG68Center().value(1);
              }},
-            {4034, -45,
+            {paramnr::g68Angle, -45,
              [&] {
                  return store.getG68Angle();
              }},
@@ -144,19 +162,19 @@ TEST_F(SpecialWriteTest, ValueNumbersGoThroughTheirSetters)
              [&] {
                  return store.getProbeProgPos().value(2);
              }},
-            {5086, -4,
+            {paramnr::probeAbsPosX + 5, -4,
              [&] {
                  return store.getProbeAbsPos().value(5);
              }},
-            {9001, 0.05,
+            {paramnr::precision, 0.05,
              [&] {
                  return store.getPrecision();
              }},
-            {9002, 2500,
+            {paramnr::feedrate, 2500,
              [&] {
                  return store.getFeedrate();
              }},
-            {9003, 12000,
+            {paramnr::spindleSpeed, 12000,
              [&] {
                  return store.getSpindleSpeed();
              }},
@@ -175,12 +193,12 @@ TEST_F(SpecialWriteTest, CoordinateSystemSelection)
 {
     QSignalSpy nr(&store, &Params::workNrOffsetChanged_SIG);
     MessageCatcher log;
-    EXPECT_FALSE(store.setParam(5220, 10));
+    EXPECT_FALSE(store.setParam(paramnr::workOffsetNr, 10));
     EXPECT_EQ(nr.count(), 0);
-    EXPECT_TRUE(store.setParam(5220, 3));
+    EXPECT_TRUE(store.setParam(paramnr::workOffsetNr, 3));
     EXPECT_EQ(store.getWorkOffsetNr(), 3);
     // Rounded before the integer rule of the parameter applies.
-    EXPECT_TRUE(store.setParam(5220, 5.5));
+    EXPECT_TRUE(store.setParam(paramnr::workOffsetNr, 5.5));
     EXPECT_EQ(store.getWorkOffsetNr(), 6);
     ASSERT_EQ(nr.count(), 2);
     EXPECT_EQ(nr.at(1).at(0).toInt(), 6);
@@ -189,9 +207,9 @@ TEST_F(SpecialWriteTest, CoordinateSystemSelection)
 TEST_F(SpecialWriteTest, WorkOffsetsByNumber)
 {
     QSignalSpy base(&store, &Params::offsetBaseChanged_SIG);
-    EXPECT_TRUE(store.setParam(5221, 10)); // system 1, X
-    EXPECT_TRUE(store.setParam(5241, 10)); // system 2, X
-    EXPECT_TRUE(store.setParam(5386, -1)); // system 9, C
+    EXPECT_TRUE(store.setParam(paramnr::workOffsetBase + 20, 10));         // system 1, X
+    EXPECT_TRUE(store.setParam(5241, 10));                                 // system 2, X
+    EXPECT_TRUE(store.setParam(paramnr::workOffsetBase + 20 * 9 + 5, -1)); // system 9, C
     EXPECT_EQ(store.getOffsetBase(1).value(0), 10.0);
     EXPECT_EQ(store.getOffsetBase(2).value(0), 10.0);
     EXPECT_EQ(store.getOffsetBase(9).value(5), -1.0);
@@ -206,7 +224,7 @@ TEST_F(SpecialWriteTest, WorkOffsetsByNumber)
 
 TEST_F(SpecialWriteTest, HomePositionsAndG92ByNumber)
 {
-    EXPECT_TRUE(store.setParam(5181, 50));
+    EXPECT_TRUE(store.setParam(paramnr::g30HomeX, 50));
     EXPECT_EQ(store.getG30HomePos().value(0), 50.0);
     EXPECT_EQ(store.getG28HomePos().value(0), 0.0);
     EXPECT_TRUE(store.setParam(5163, -5));
@@ -225,7 +243,7 @@ TEST_F(SpecialWriteTest, HomePositionsAndG92ByNumber)
     EXPECT_EQ(g92.at(0).at(0).value<Vector6>().value(1), 0.0); // inactive: the zero vector is announced
 
     QSignalSpy active(&store, &Params::G92OffsetActiveChanged_SIG);
-    EXPECT_TRUE(store.setParam(5210, 1));
+    EXPECT_TRUE(store.setParam(paramnr::g92Active, 1));
     ASSERT_EQ(active.count(), 1);
     EXPECT_TRUE(active.at(0).at(0).toBool());
     EXPECT_EQ(g92.last().at(0).value<Vector6>().value(1), 3.0);
@@ -236,9 +254,9 @@ TEST_F(SpecialWriteTest, ToolNumbersAndToolTableByNumber)
     QSignalSpy selected(&store, &Params::selectedToolNrChanged_SIG);
     QSignalSpy spindle(&store, &Params::spindleToolNrChanged_SIG);
     QSignalSpy offset(&store, &Params::toolNrOffsetChanged_SIG);
-    EXPECT_TRUE(store.setParam(6000, 4.4));
-    EXPECT_TRUE(store.setParam(6002, 5));
-    EXPECT_TRUE(store.setParam(6003, 6));
+    EXPECT_TRUE(store.setParam(paramnr::selectedTool, 4.4));
+    EXPECT_TRUE(store.setParam(paramnr::spindleTool, 5));
+    EXPECT_TRUE(store.setParam(paramnr::toolNrOffset, 6));
     EXPECT_EQ(store.getSelectedToolNr(), 4);
     EXPECT_EQ(store.getSpindleToolNr(), 5);
     EXPECT_EQ(store.getToolNrOffset(), 6);
@@ -260,14 +278,14 @@ TEST_F(SpecialWriteTest, ToolNumbersAndToolTableByNumber)
         double value;
     };
     const Case cases[] = {
-            {6010 + 8 * 7, 7, "length", 12},
-            {6012 + 8 * 7, 7, "x", 1},
+            {paramnr::toolTable + 8 * 7, 7, "length", 12},
+            {paramnr::toolTable + 2 + 8 * 7, 7, "x", 1},
             {6013 + 8 * 7, 7, "y", 2},
-            {6014 + 8 * 7, 7, "xWear", 0.1},
+            {paramnr::toolTable + 4 + 8 * 7, 7, "xWear", 0.1},
             {6015 + 8 * 7, 7, "yWear", 0.2},
             {6016 + 8 * 7, 7, "zWear", 0.3},
-            {6017 + 8 * 7, 7, "diameterWear", 0.4},
-            {6010 + 8 * 255, 255, "length", 99},
+            {paramnr::toolTable + 7 + 8 * 7, 7, "diameterWear", 0.4},
+            {paramnr::toolTable + 8 * 255, 255, "length", 99},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
@@ -279,10 +297,10 @@ TEST_F(SpecialWriteTest, ToolNumbersAndToolTableByNumber)
     EXPECT_EQ(store.getToolDiameterWear(7), 0.4);
 
     MessageCatcher log;
-    EXPECT_FALSE(store.setParam(6010, 0)); // tool 0 is read-only
+    EXPECT_FALSE(store.setParam(paramnr::toolTable, 0)); // tool 0 is read-only
     EXPECT_TRUE(log.contains(QStringLiteral("is read only")));
     log.clear();
-    EXPECT_FALSE(store.setParam(6010, 1)); // and its limits (0..0) are tested first
+    EXPECT_FALSE(store.setParam(paramnr::toolTable, 1)); // and its limits (0..0) are tested first
     EXPECT_TRUE(log.contains(QStringLiteral("tool 0 length<=0")));
 }
 
@@ -291,41 +309,42 @@ TEST_F(SpecialWriteTest, NativeUnitsToInchesResetWearAndNarrowLimits)
     store.setToolAxisWearOffset(0, 3, 0.4);
     store.setToolDiameterWear(200, -0.3);
     QSignalSpy base(&store, &Params::baseUnitsChanged_SIG);
-    EXPECT_TRUE(store.setParam(9000, 20));
+    EXPECT_TRUE(store.setParam(paramnr::nativeUnits, 20));
     EXPECT_EQ(store.getNativeUnits(), UNITS_INCH);
     ASSERT_EQ(base.count(), 1);
     EXPECT_EQ(base.at(0).at(0).value<UnitType>(), UNITS_INCH);
     EXPECT_EQ(store.getToolAxisWearOffset(0, 3), 0.0);
     EXPECT_EQ(store.getToolDiameterWear(200), 0.0);
-    for (int nr : {6014 + 8, 6017 + 8 * 255}) {
+    for (int nr : {paramnr::toolTable + 4 + 8, paramnr::toolTable + 7 + 8 * 255}) {
         EXPECT_EQ(store.getParam(nr).getMin(), -0.02);
         EXPECT_EQ(store.getParam(nr).getMax(), 0.02);
     }
     EXPECT_EQ(store.getWearOffsetLimit(), 0.02);
     MessageCatcher log;
-    EXPECT_FALSE(store.setParam(6014 + 8, 0.03));
-    EXPECT_TRUE(store.setParam(6014 + 8, 0.02));
+    EXPECT_FALSE(store.setParam(paramnr::toolTable + 4 + 8, 0.03));
+    EXPECT_TRUE(store.setParam(paramnr::toolTable + 4 + 8, 0.02));
 }
 
 TEST_F(SpecialWriteTest, ReadOnlyMachineValuesOnlyThroughTypedSetters)
 {
     MessageCatcher log;
-    for (int nr : {4020, 4021, 9004, 9005, 9007, 9008, 4001})
+    for (int nr : {paramnr::laserMode, paramnr::laserManualOut, paramnr::jogVelPerc, paramnr::jogVelLim,
+                   paramnr::fro100, paramnr::xAxisMode, paramnr::motionMode})
         EXPECT_FALSE(store.setParam(nr, 1)) << nr;
 
     QSignalSpy laser(&store, &Params::laserModeChanged_SIG);
     store.setLaserMode(LASER_CUT);
-    EXPECT_EQ(store.getParamValue(4020), 3.0);
-    EXPECT_EQ(store.getParam(4020).getValueText(), QStringLiteral("Cut"));
+    EXPECT_EQ(store.getParamValue(paramnr::laserMode), 3.0);
+    EXPECT_EQ(store.getParam(paramnr::laserMode).getValueText(), QStringLiteral("Cut"));
     EXPECT_EQ(store.getLaserMode(), LASER_CUT);
     store.setLaserMode(LASER_MANUAL);
-    EXPECT_EQ(store.getParamValue(4020), 2.0);
+    EXPECT_EQ(store.getParamValue(paramnr::laserMode), 2.0);
     EXPECT_EQ(store.getLaserMode(), LASER_MANUAL);
     EXPECT_EQ(laser.count(), 2);
 
     store.setFro100(true);
     EXPECT_TRUE(store.isFro100());
-    EXPECT_EQ(store.getParam(9007).getValueText(), QStringLiteral("yes"));
+    EXPECT_EQ(store.getParam(paramnr::fro100).getValueText(), QStringLiteral("yes"));
     store.setJogVelPerc(55.5f);
     EXPECT_FLOAT_EQ(store.getJogVelPerc(), 55.5f);
     store.setJogVelLim(300);
@@ -337,7 +356,7 @@ TEST_F(SpecialWriteTest, MotionMode)
     QSignalSpy g(&store, &Params::actualGChanged_SIG);
     store.setMotionMode(G_4); // not a motion mode: nothing
     EXPECT_EQ(g.count(), 0);
-    EXPECT_EQ(store.getParamValue(4001), 80.0);
+    EXPECT_EQ(store.getParamValue(paramnr::motionMode), 80.0);
 
     const struct
     {
@@ -348,8 +367,8 @@ TEST_F(SpecialWriteTest, MotionMode)
                  {G_80, 80, "G80"}, {G_81, 81, "G81"}, {G_82, 82, "G82"}, {G_83, 83, "G83"}};
     for (const auto &c : cases) {
         store.setMotionMode(c.kind);
-        EXPECT_EQ(store.getParamValue(4001), c.number);
-        EXPECT_EQ(store.getParam(4001).getValueText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(store.getParamValue(paramnr::motionMode), c.number);
+        EXPECT_EQ(store.getParam(paramnr::motionMode).getValueText(), QString::fromLatin1(c.text));
         EXPECT_EQ(g.last().at(0).value<GCode>(), c.kind);
     }
 }
@@ -377,7 +396,7 @@ TEST_F(SpecialWriteTest, GivenAndStoredSignalValues)
     QSignalSpy plane(&store, &Params::planeChanged_SIG);
     store.setPlane(static_cast<Plane>(5));
     EXPECT_EQ(plane.count(), 1);
-    EXPECT_EQ(store.getParamValue(4002), 17.0);
+    EXPECT_EQ(store.getParamValue(paramnr::plane), 17.0);
 }
 
 TEST_F(SpecialWriteTest, RefusedTypedWritesAnnounceTheGivenOrTheStoredValue)

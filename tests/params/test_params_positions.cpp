@@ -1,3 +1,4 @@
+#include "params/paramnumbers.h"
 #include "params/params.h"
 
 #include "paramstestutil.h"
@@ -76,7 +77,7 @@ TEST_F(PositionsTest, SetRefPositionBroadcasts)
     ASSERT_EQ(progAxis.count(), 6);
     EXPECT_EQ(progAxis.at(5), (QList<QVariant>{5, 6.0}));
     MessageCatcher log;
-    EXPECT_FALSE(store.setParam(10021, 5)); // read-only to the general write
+    EXPECT_FALSE(store.setParam(paramnr::refPositionX, 5)); // read-only to the general write
 }
 
 TEST_F(PositionsTest, DisplayInProgramUnitsConvertsLengthsOnly)
@@ -115,8 +116,8 @@ TEST_F(PositionsTest, DisplayTypeSignals)
     QSignalSpy toProg(&store, &Params::dispPosTypeChangedToProg_SIG);
     QSignalSpy disp(&store, &Params::dispPositionChanged_SIG);
     store.setDispPosType(true);
-    EXPECT_EQ(store.getParamValue(10120), 0.0);
-    EXPECT_EQ(store.getParam(10120).getValueText(), QStringLiteral("prog"));
+    EXPECT_EQ(store.getParamValue(paramnr::dispPosType), 0.0);
+    EXPECT_EQ(store.getParam(paramnr::dispPosType).getValueText(), QStringLiteral("prog"));
     EXPECT_EQ(type.at(0).at(0).value<DispPosType>(), DISP_POS_PROG);
     EXPECT_FALSE(toRef.at(0).at(0).toBool());
     EXPECT_TRUE(toProg.at(0).at(0).toBool());
@@ -281,7 +282,7 @@ TEST_F(PositionsTest, G92ActivationAnnouncesTheActiveOffset)
     EXPECT_TRUE(active.at(0).at(0).toBool());
     expectVector(offset.at(0).at(0).value<Vector6>(), {1, 2, 3, 0, 0, 0});
     EXPECT_EQ(prog.count(), 6);
-    EXPECT_EQ(store.getParam(5210).getValueText(), QStringLiteral("active"));
+    EXPECT_EQ(store.getParam(paramnr::g92Active).getValueText(), QStringLiteral("active"));
     store.setG92Active(false);
     expectVector(offset.at(1).at(0).value<Vector6>(), {0, 0, 0, 0, 0, 0});
     expectVector(store.getG92Offset(), {1, 2, 3, 0, 0, 0});
@@ -315,7 +316,7 @@ TEST_F(PositionsTest, HomePositionsSnapToTheDriveStepGrid)
     EXPECT_EQ(g28.value(5), -0.5);
 
     QSignalSpy g30(&store, &Params::G30HomePosChanged_SIG);
-    store.setParam(5181, -0.0004); // through the general write, snapped the same way
+    store.setParam(paramnr::g30HomeX, -0.0004); // through the general write, snapped the same way
     EXPECT_NEAR(store.getG30HomePos().value(0), 0.0, 1e-12);
     ASSERT_EQ(g30.count(), 1);
     EXPECT_NEAR(g30.at(0).at(0).value<Vector6>().value(0), 0.0, 1e-12);

@@ -1,3 +1,4 @@
+#include "params/paramnumbers.h"
 #include "params/params.h"
 #include "params/paramview.h"
 
@@ -26,19 +27,55 @@ protected:
 QSet<int> expectedNumbers()
 {
     QSet<int> s;
-    for (int nr : {4001, 4002, 4003, 4006, 4007, 4008, 4009, 4010, 4011, 4012, 4013,  4020, 4021,
-                   4030, 4031, 4032, 4033, 4034, 4035, 4150, 4151, 5060, 5210, 5220,  6000, 6002,
-                   6003, 9000, 9001, 9002, 9003, 9004, 9005, 9006, 9007, 9008, 10120, 10200})
+    for (int nr : {paramnr::motionMode,
+                   paramnr::plane,
+                   paramnr::distanceMode,
+                   paramnr::units,
+                   paramnr::cannedCycleReturn,
+                   paramnr::cannedCycleRPlane,
+                   paramnr::cannedCyclePos,
+                   paramnr::cannedCycleWaitTime,
+                   paramnr::cannedCyclePeck,
+                   paramnr::cannedCyclePeckTolerance,
+                   paramnr::cannedCycleInitPlane,
+                   paramnr::laserMode,
+                   paramnr::laserManualOut,
+                   paramnr::g68Active,
+                   paramnr::g68CenterX,
+                   paramnr::g68CenterX + 1,
+                   paramnr::g68CenterX + 2,
+                   paramnr::g68Angle,
+                   paramnr::g68Plane,
+                   paramnr::pathOptXYZMaxDeviation,
+                   paramnr::pathOptABCMaxDeviation,
+                   paramnr::probeSuccess,
+                   paramnr::g92Active,
+                   paramnr::workOffsetNr,
+                   paramnr::selectedTool,
+                   paramnr::spindleTool,
+                   paramnr::toolNrOffset,
+                   paramnr::nativeUnits,
+                   paramnr::precision,
+                   paramnr::feedrate,
+                   paramnr::spindleSpeed,
+                   paramnr::jogVelPerc,
+                   paramnr::jogVelLim,
+                   paramnr::ijkMode,
+                   paramnr::fro100,
+                   paramnr::xAxisMode,
+                   paramnr::dispPosType,
+                   paramnr::makeSegDbgFile})
         s << nr;
     for (int a = 0; a < 6; ++a) {
-        s << 5061 + a << 5081 + a << 5161 + a << 5181 + a << 5211 + a << 10021 + a;
+        s << paramnr::probeProgPosX + a << paramnr::probeAbsPosX + a << paramnr::g28HomeX + a << paramnr::g30HomeX + a
+          << paramnr::g92OffsetX + a << paramnr::refPositionX + a;
         for (int n = 1; n <= 9; ++n)
-            s << 5201 + 20 * n + a;
+            s << paramnr::workOffsetBase + 20 * n + a;
     }
-    for (int nr = 6010; nr <= 8057; ++nr)
+    for (int nr = paramnr::toolTable; nr <= 8057; ++nr)
         s << nr;
-    for (int nr = 10220; nr <= 10377; ++nr) {
-        if ((nr - 10220) % 20 < 18)
+    for (int nr = paramnr::dbgPoints; nr <= 10377; ++nr) {
+        if ((nr - paramnr::dbgPoints) % 20 < 18)
             s << nr;
     }
     return s;
@@ -69,27 +106,29 @@ TEST_F(StoreTest, RegisteredAttributes)
         bool integerOnly, readOnly, saved;
     };
     const Row rows[] = {
-            {4001, "motion (group 1)", 80, "G80", 0, 89, true, true, false},
-            {4007, "canned cycles return mode (group 10)", 98, "init level", 98, 99, true, false, false},
-            {4011, "canned cycles peck", 0, "", 0, M, false, false, false},
-            {4034, "G68 angle", 0, "", -360, 360, false, false, false},
-            {4150, "XYZ Path Curve Optimization Tolerance", 0.02, "", 0, 1, false, false, true},
+            {paramnr::motionMode, "motion (group 1)", 80, "G80", 0, 89, true, true, false},
+            {paramnr::cannedCycleReturn, "canned cycles return mode (group 10)", 98, "init level", 98, 99, true, false,
+             false},
+            {paramnr::cannedCyclePeck, "canned cycles peck", 0, "", 0, M, false, false, false},
+            {paramnr::g68Angle, "G68 angle", 0, "", -360, 360, false, false, false},
+            {paramnr::pathOptXYZMaxDeviation, "XYZ Path Curve Optimization Tolerance", 0.02, "", 0, 1, false, false,
+             true},
             {5164, "G28 pos A", 0, "", -M, M, false, false, true},
-            {5210, "G92 active", 0, "non active", 0, 1, true, false, false},
-            {5220, "coordinate system (group 12)", 1, "", 1, 9, true, false, true},
+            {paramnr::g92Active, "G92 active", 0, "non active", 0, 1, true, false, false},
+            {paramnr::workOffsetNr, "coordinate system (group 12)", 1, "", 1, 9, true, false, true},
             {5241, "offset base", 0, "", -M, M, false, false, true},
-            {6003, "tool nr offset (H)", 0, "", 0, 255, true, false, true},
+            {paramnr::toolNrOffset, "tool nr offset (H)", 0, "", 0, 255, true, false, true},
             {6013, "tool 0 Y offset", 0, "", 0, 0, false, true, false},
-            {6017, "tool 0 diameter wear", 0, "", 0, 0, false, true, false},
-            {6010 + 8 * 12 + 3, "tool 12 Y axis offset", 0, "", -M, M, false, false, true},
-            {6014 + 8 * 255 + 2, "tool 255 Z axis wear offset", 0, "", -0.5, 0.5, false, false, true},
+            {paramnr::toolTable + 7, "tool 0 diameter wear", 0, "", 0, 0, false, true, false},
+            {paramnr::toolTable + 8 * 12 + 3, "tool 12 Y axis offset", 0, "", -M, M, false, false, true},
+            {paramnr::toolTable + 4 + 8 * 255 + 2, "tool 255 Z axis wear offset", 0, "", -0.5, 0.5, false, false, true},
             {8057, "tool 255 diameter wear", 0, "", -0.5, 0.5, false, false, true},
-            {9000, "native units inch/mm", 21, "mm", 20, 21, true, false, true},
-            {9004, "jog velocity [%]", 0, "", 0, 100, false, true, false},
-            {9008, "X axis diameter mode", 0, "radius mode", 0, 1, true, true, false},
+            {paramnr::nativeUnits, "native units inch/mm", 21, "mm", 20, 21, true, false, true},
+            {paramnr::jogVelPerc, "jog velocity [%]", 0, "", 0, 100, false, true, false},
+            {paramnr::xAxisMode, "X axis diameter mode", 0, "radius mode", 0, 1, true, true, false},
             {10026, "ref position C", 1000, "", -M, M, false, true, false},
-            {10120, "disp pos: ref/prog", 0, "prog", 0, 1, true, false, false},
-            {10220, "dbg pt gen pos max X", -M, "", -M, M, false, true, false},
+            {paramnr::dispPosType, "disp pos: ref/prog", 0, "prog", 0, 1, true, false, false},
+            {paramnr::dbgPoints, "dbg pt gen pos max X", -M, "", -M, M, false, true, false},
             {10240, "dbg pt gen pos min X", M, "", -M, M, false, true, false},
             {10221, "seg type", 0, "TP_EMPTY", 0, 39, true, true, false},
             {10222, "line", -1, "", -2, M, true, true, false},
@@ -159,17 +198,17 @@ TEST_F(StoreTest, GeneralWriteRefusals)
     const Case cases[] = {
             {20000, 1, "Wrong param number"},
             {-5, 1, "Wrong param number"},
-            {5220, 10, "coordinate system (group 12)<=9"},
-            {4002, 19.000001, "plane selection (group 2)<=19"}, // limits are tested before rounding
-            {4011, -1, "0 <= canned cycles peck<=1.79769e+308"},
-            {4001, 1, "is read only"},
-            {6010, 0, "is read only"},
-            {10021, 5, "is read only"},
-            {4020, 1, "is read only"},
-            {9007, 1, "is read only"},
-            {6014 + 8, 0.6, "tool 1 X axis wear offset<=0.5"},
-            {4002, std::numeric_limits<double>::quiet_NaN(), "plane selection"},
-            {9002, std::numeric_limits<double>::infinity(), "feedrate (F)"},
+            {paramnr::workOffsetNr, 10, "coordinate system (group 12)<=9"},
+            {paramnr::plane, 19.000001, "plane selection (group 2)<=19"}, // limits are tested before rounding
+            {paramnr::cannedCyclePeck, -1, "0 <= canned cycles peck<=1.79769e+308"},
+            {paramnr::motionMode, 1, "is read only"},
+            {paramnr::toolTable, 0, "is read only"},
+            {paramnr::refPositionX, 5, "is read only"},
+            {paramnr::laserMode, 1, "is read only"},
+            {paramnr::fro100, 1, "is read only"},
+            {paramnr::toolTable + 4 + 8, 0.6, "tool 1 X axis wear offset<=0.5"},
+            {paramnr::plane, std::numeric_limits<double>::quiet_NaN(), "plane selection"},
+            {paramnr::feedrate, std::numeric_limits<double>::infinity(), "feedrate (F)"},
             {500, std::numeric_limits<double>::quiet_NaN(), "<="},
     };
     for (const Case &c : cases) {
@@ -184,7 +223,7 @@ TEST_F(StoreTest, GeneralWriteRefusals)
         // number is created first and refused by its new parameter, which announces its state.
         EXPECT_EQ(changed.count(), c.nr == 500 ? 1 : 0);
     }
-    EXPECT_TRUE(store.setParam(6014 + 8, 0.5));
+    EXPECT_TRUE(store.setParam(paramnr::toolTable + 4 + 8, 0.5));
     EXPECT_FALSE(store.setParam(Param(-1, 3)));
     Param viaSlot(700, 2.25);
     EXPECT_TRUE(store.setParam(viaSlot));
@@ -212,11 +251,11 @@ TEST_F(StoreTest, CreatingOrRegisteringAnExistingNumberKeepsTheOldOne)
     EXPECT_EQ(store.getParamValue(42), 7.0);
 
     log.clear();
-    auto intruder = QSharedPointer<Param>::create(4002, 99.0);
+    auto intruder = QSharedPointer<Param>::create(paramnr::plane, 99.0);
     auto fresh = QSharedPointer<Param>::create(4050, 2.0);
     store.registerParams({intruder, fresh});
     EXPECT_TRUE(log.contains(QStringLiteral("Param 4002 exists")));
-    EXPECT_EQ(store.getParamValue(4002), 17.0);
+    EXPECT_EQ(store.getParamValue(paramnr::plane), 17.0);
     EXPECT_EQ(store.getParamValue(4050), 2.0);
 }
 
@@ -269,7 +308,8 @@ TEST_F(StoreTest, CopyIsIndependentAndDoesNotRelayPositions)
 
     EXPECT_EQ(copy.getParamNumbers(), store.getParamNumbers());
     EXPECT_EQ(copy.getParamValue(12), 5.0);
-    EXPECT_EQ(copy.getParam(4150).getName(), store.getParam(4150).getName());
+    EXPECT_EQ(copy.getParam(paramnr::pathOptXYZMaxDeviation).getName(),
+              store.getParam(paramnr::pathOptXYZMaxDeviation).getName());
     EXPECT_TRUE(copy.getParam(12).isSaved());
     EXPECT_EQ(copy.getConfigName(), QStringLiteral("params"));
     EXPECT_TRUE(copy.getOffsetName(2).isEmpty());
@@ -286,9 +326,13 @@ TEST_F(StoreTest, CopyIsIndependentAndDoesNotRelayPositions)
     copy.setRefPosition(Vector6(1, 2, 3, 4, 5, 6));
     EXPECT_EQ(toGui.count(), 0);
 
-    EXPECT_EQ(copy.getChangedParams(store),
-              (QMap<int, double>{
-                      {12, 8.0}, {10021, 1.0}, {10022, 2.0}, {10023, 3.0}, {10024, 4.0}, {10025, 5.0}, {10026, 6.0}}));
+    EXPECT_EQ(copy.getChangedParams(store), (QMap<int, double>{{12, 8.0},
+                                                               {paramnr::refPositionX, 1.0},
+                                                               {paramnr::refPositionX + 1, 2.0},
+                                                               {paramnr::refPositionX + 2, 3.0},
+                                                               {paramnr::refPositionX + 3, 4.0},
+                                                               {paramnr::refPositionX + 4, 5.0},
+                                                               {paramnr::refPositionX + 5, 6.0}}));
 }
 
 TEST_F(StoreTest, CopyValuesRefreshesInPlace)
@@ -329,7 +373,7 @@ TEST_F(StoreTest, ResetDbgPtRestoresInitialValues)
     MessageCatcher log;
     store.resetDbgPt();
     EXPECT_TRUE(log.contains(QStringLiteral("Param 10220 exists")));
-    EXPECT_EQ(store.getParamValue(10220), -M);
+    EXPECT_EQ(store.getParamValue(paramnr::dbgPoints), -M);
     EXPECT_EQ(store.getParamValue(10240), M);
     EXPECT_EQ(store.getParamValue(10221), 0.0);
     EXPECT_EQ(store.getParam(10221).getValueText(), QStringLiteral("TP_EMPTY"));

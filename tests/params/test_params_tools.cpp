@@ -1,3 +1,4 @@
+#include "params/paramnumbers.h"
 #include "params/params.h"
 
 #include "paramstestutil.h"
@@ -34,7 +35,7 @@ TEST_F(ToolTableTest, LayoutOfEightNumbersPerTool)
     store.setToolDiameterWear(t, 0.08);
     const double expected[] = {1, 2, 3, 4, 0.05, 0.06, 0.07, 0.08};
     for (int f = 0; f < 8; ++f)
-        EXPECT_EQ(store.getParamValue(6010 + 8 * t + f), expected[f]) << f;
+        EXPECT_EQ(store.getParamValue(paramnr::toolTable + 8 * t + f), expected[f]) << f;
 
     const Vector6 o = store.getToolOffset(t);
     const Vector6 w = store.getToolWearOffset(t);
@@ -73,16 +74,16 @@ TEST_F(ToolTableTest, InvalidToolsAndAxesAreRefused)
     EXPECT_EQ(diameter.count(), 0);
 
     // An axis beyond Z would land on a neighbouring field of the tool record.
-    const double wearBefore = store.getParamValue(6014 + 8 * 5);
+    const double wearBefore = store.getParamValue(paramnr::toolTable + 4 + 8 * 5);
     EXPECT_FALSE(store.setToolAxisOffset(3, 4, 9));       // would hit 6014 + 8 * 4 (X wear)
     EXPECT_FALSE(store.setToolAxisOffset(-1, 5, 9));      // would hit 6011 + 8 * 5 (diameter)
     EXPECT_FALSE(store.setToolAxisWearOffset(3, 4, 0.1)); // would hit diameter wear
     EXPECT_FALSE(store.setToolAxisWearOffset(4, 4, 0.1)); // would hit tool 5's length
-    EXPECT_EQ(store.getParamValue(6014 + 8 * 4), 0.0);
-    EXPECT_EQ(store.getParamValue(6011 + 8 * 5), 0.0);
-    EXPECT_EQ(store.getParamValue(6017 + 8 * 4), 0.0);
-    EXPECT_EQ(store.getParamValue(6010 + 8 * 5), 0.0);
-    EXPECT_EQ(store.getParamValue(6014 + 8 * 5), wearBefore);
+    EXPECT_EQ(store.getParamValue(paramnr::toolTable + 4 + 8 * 4), 0.0);
+    EXPECT_EQ(store.getParamValue(paramnr::toolTable + 1 + 8 * 5), 0.0);
+    EXPECT_EQ(store.getParamValue(paramnr::toolTable + 7 + 8 * 4), 0.0);
+    EXPECT_EQ(store.getParamValue(paramnr::toolTable + 8 * 5), 0.0);
+    EXPECT_EQ(store.getParamValue(paramnr::toolTable + 4 + 8 * 5), wearBefore);
     EXPECT_EQ(store.getToolAxisOffset(3, 4), 0.0);
 
     QSignalSpy spindle(&store, &Params::spindleToolNrChanged_SIG);
