@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <type_traits>
 
 using paramstest::FakeDevice;
 using paramstest::MessageCatcher;
@@ -392,11 +393,18 @@ TEST_F(SpecialWriteTest, GivenAndStoredSignalValues)
     EXPECT_EQ(xyz.count(), 0);
     EXPECT_TRUE(store.setPathOptXYZMaxDeviation(0.5));
     EXPECT_EQ(xyz.count(), 1);
-    // A plane outside 0..2 writes nothing but is announced.
+    // A plane outside 0..2 writes nothing but is announced; Plane's fixed underlying type makes
+    // such a value a valid one to hold and to pass on.
+    static_assert(std::is_same<std::underlying_type<Plane>::type, int>::value, "Plane holds any int");
     QSignalSpy plane(&store, &Params::planeChanged_SIG);
+    QSignalSpy g68Plane(&store, &Params::G68PlaneChanged);
     store.setPlane(static_cast<Plane>(5));
-    EXPECT_EQ(plane.count(), 1);
+    store.setG68Plane(static_cast<Plane>(-1));
+    ASSERT_EQ(plane.count(), 1);
+    EXPECT_EQ(int(plane.at(0).at(0).value<Plane>()), 5);
     EXPECT_EQ(store.getParamValue(paramnr::plane), 17.0);
+    ASSERT_EQ(g68Plane.count(), 1);
+    EXPECT_EQ(int(g68Plane.at(0).at(0).value<Plane>()), -1);
 }
 
 TEST_F(SpecialWriteTest, RefusedTypedWritesAnnounceTheGivenOrTheStoredValue)
