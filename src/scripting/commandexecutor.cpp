@@ -237,11 +237,11 @@ void CommandExecutor::requestStop(const StopActSource &stopSource)
     stopExecutingCommand(stopSource, true);
 }
 
-void CommandExecutor::stopAsDisconnected()
+void CommandExecutor::stopAsDisconnected(bool evenIfMain)
 {
     const StopActSource stopSource
             = ownStopSource(ActSourceType::externalProgram, ActStopReason::tcpSocketDisconnected);
-    if (m_appNr == 0 || m_commInstance > 1) {
+    if (m_appNr == 0 || m_commInstance > 1 || evenIfMain) {
         stopExecutingCommand(stopSource, true);
         return;
     }

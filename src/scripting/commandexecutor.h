@@ -43,7 +43,9 @@ public:
     bool isExecutingCommand() const;
     void setExecutingCommand(bool executing);
     void requestStop(const StopActSource &stopSource);
-    void stopAsDisconnected();
+    // The socket is gone. The executor stops when it is an independent connection (app number
+    // 0 or comm instance above 1), or when evenIfMain says that its slot's run is over.
+    void stopAsDisconnected(bool evenIfMain = false);
     void stopExecutingCommand(const StopActSource &stopSource, bool inSeparateThread);
 
     int getNumber() const { return m_number; }

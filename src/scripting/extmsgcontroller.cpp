@@ -112,6 +112,11 @@ quint16 ExtMsgController::finderPort() const
     return m_finder ? m_finder->boundPort() : 0;
 }
 
+bool ExtMsgController::isListeningExternal() const
+{
+    return m_tcpServer && m_tcpServer->isListeningExternal();
+}
+
 bool ExtMsgController::isPasswordSet() const
 {
     QMutexLocker lock(&m_settingsMutex);
@@ -149,8 +154,20 @@ void ExtMsgController::scriptSlotStarted(int appNr, const ActSource &startSource
 
 void ExtMsgController::scriptSlotEnded(int appNr)
 {
-    QMutexLocker lock(&m_mutex);
-    m_runningSlots.remove(appNr);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_runningSlots.remove(appNr);
+    }
+    // A slot that ended without hearing from one of its connections (a stop before it had
+    // recorded the connection, for one) leaves that connection to nobody: its executor ends as
+    // soon as its socket has gone, here or when the socket goes.
+    QMetaObject::invokeMethod(this, [this, appNr]() {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_executors.cbegin(); it != m_executors.cend(); ++it) {
+            if (it.value()->getAppNr() == appNr && m_socketGone.contains(it.key()))
+                it.value()->stopAsDisconnected(true);
+        }
+    });
 }
 
 QSharedPointer<CommandExecutor> ExtMsgController::getCommandExecutor(const IpPort &ipPort) const
@@ -382,7 +399,7 @@ void ExtMsgController::disconnected_SLOT(IpPort ipport)
         return;
     if (!m_socketGone.contains(ipport))
         m_socketGone.append(ipport);
-    executor->stopAsDisconnected();
+    executor->stopAsDisconnected(!m_runningSlots.contains(executor->getAppNr()));
 }
 
 void ExtMsgController::scriptFinishedWithoutEndMessage_SLOT(IpPort ipport)

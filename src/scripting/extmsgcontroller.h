@@ -62,6 +62,8 @@ public:
     // The TCP port being listened on (0 until listening), the UDP port of the finder.
     quint16 tcpPort() const;
     quint16 finderPort() const;
+    // The server listens on every interface (external connections on), not on loopback only.
+    bool isListeningExternal() const;
     bool isPasswordSet() const;
     bool isExtConnEnable() const;
 

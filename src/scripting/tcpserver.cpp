@@ -137,10 +137,12 @@ void TcpServer::relisten()
     }
     if (!ok) {
         m_listeningPort = 0;
+        m_listeningExternal = false;
         qCWarning(lcScripting).noquote() << "Script server can't listen on port" << port << ":" << errorString();
         return;
     }
     m_listeningPort = serverPort();
+    m_listeningExternal = m_external;
 }
 
 void TcpServer::incomingConnection(qintptr handle)

@@ -33,6 +33,9 @@ public:
     bool isConnected(const IpPort &ipPort) const;
     // The port being listened on, 0 before listening has succeeded. Callable from any thread.
     quint16 listeningPort() const { return m_listeningPort.load(); }
+    // Listening on every interface (rather than on the loopback addresses only). Callable from
+    // any thread.
+    bool isListeningExternal() const { return m_listeningExternal.load(); }
     // Number of registered connections. Callable from any thread.
     int connectionsCount() const;
 
@@ -70,5 +73,6 @@ private:
     int m_requestedPort = -1;
     bool m_external = false;
     std::atomic<quint16> m_listeningPort{0};
+    std::atomic<bool> m_listeningExternal{false};
     ObjectDebugData *m_debug = nullptr;
 };

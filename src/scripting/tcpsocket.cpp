@@ -21,14 +21,21 @@ TcpSocket::~TcpSocket()
 {
     if (m_debug)
         m_debug->deactivate();
-    // A socket that was never cleared still belongs to the connection thread: release it there.
-    if (m_socket && m_thread.isRunning() && QThread::currentThread() != &m_thread) {
-        QSharedPointer<QTcpSocket> socket;
-        socket.swap(m_socket);
-        QObject holder;
-        holder.moveToThread(&m_thread);
+    // A socket that was never cleared belongs to the connection thread and may be in use there
+    // right now (a clear on its way): it is released there, after whatever runs there ends.
+    if (m_thread.isRunning() && QThread::currentThread() != &m_thread) {
+        QObject inThread;
+        inThread.moveToThread(&m_thread);
         QMetaObject::invokeMethod(
-                &holder, [&socket]() { socket.reset(); }, Qt::BlockingQueuedConnection);
+                &inThread,
+                [this]() {
+                    if (m_socket) {
+                        m_socket->disconnect(this);
+                        m_socket->abort();
+                        m_socket.reset();
+                    }
+                },
+                Qt::BlockingQueuedConnection);
     }
     m_thread.quit();
     m_thread.wait();

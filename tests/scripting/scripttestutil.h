@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -130,6 +132,24 @@ private:
     mutable QMutex m_mutex;
     QList<T> m_values;
 };
+
+// The python3 interpreter itself (not a launcher script in front of it, whose start-up can take
+// seconds on a loaded machine); empty when there is none.
+inline QString python3Interpreter()
+{
+    static const QString path = [] {
+        const QString found = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (found.isEmpty())
+            return found;
+        QProcess probe;
+        probe.start(found, {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.executable)")});
+        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+            return found;
+        const QString real = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
+        return real.isEmpty() ? found : real;
+    }();
+    return path;
+}
 
 // True when this host can use 127.0.0.2 as a source address (every Linux host can).
 inline bool secondLoopbackUsable()

@@ -262,7 +262,8 @@ TEST_F(DebuggerTest, SupportServerRequests)
     support.request(QByteArray("\x60\xA0\x0F\xC0", 4));
     const QByteArray info = support.receivedWhen("queued");
     EXPECT_EQ(info, "{\"software_n\":\"Kestrin\"}{\"queued\":\"1\"}");
-    EXPECT_FALSE(Debugger::isTypeForwarded(QtWarningMsg)); // 0xA0 switched every type off
+    // 0xA0 switched every type off (applied in the hub's thread).
+    EXPECT_TRUE(testutil::waitUntil([] { return !Debugger::isTypeForwarded(QtWarningMsg); }));
     support.request(0x90);
     ASSERT_TRUE(general.wait(5000));
     hub->sendGeneralFrame_SLOT();

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "scripting/scripttestutil.h"
 #include "support/testutil.h"
 
 namespace {
@@ -96,7 +97,7 @@ class PythonModulesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        python = scripttest::python3Interpreter();
         ASSERT_FALSE(python.isEmpty()) << "python3 is needed (scripts/install-deps.sh installs it)";
         ASSERT_TRUE(guardPythonModules(modules.path()));
     }

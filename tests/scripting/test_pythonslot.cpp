@@ -33,7 +33,7 @@ class PythonSlotTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        const QString python = scripttest::python3Interpreter();
         ASSERT_FALSE(python.isEmpty()) << "python3 is needed (scripts/install-deps.sh installs it)";
         setInterpreter(python);
         setCurrentProfileName(QStringLiteral("Scripts"));

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkInterface>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,7 +60,7 @@ protected:
     {
         Q_EMIT controller->setPassword_SIG(password);
         Q_EMIT controller->setExtConnEnable_SIG(true);
-        ASSERT_TRUE(testutil::waitUntil([this] { return controller->isExtConnEnable(); }));
+        ASSERT_TRUE(testutil::waitUntil([this] { return controller->isListeningExternal(); }));
         ASSERT_TRUE(
                 testutil::waitUntil([this, &password] { return controller->isPasswordSet() == !password.isEmpty(); }));
     }
@@ -182,6 +183,29 @@ TEST_F(ScriptServerTest, ConsoleTextDoesNotHoldBackTheRemovalOfAnEndedConnection
     ASSERT_TRUE(testutil::waitUntil([this] { return controller->getCommandExecutorsCount() == 0; }));
 }
 
+TEST_F(ScriptServerTest, SlotsMainConnectionEndsOnceBothItsSocketAndItsRunAreGone)
+{
+    for (bool socketFirst : {true, false}) {
+        controller->scriptSlotStarted(8, ActSource(ActSourceType::scriptsEditorRunButton, 0));
+        RawClient client;
+        connectAccepted(client, 8, 1);
+        if (socketFirst) {
+            client.socket().disconnectFromHost();
+            ASSERT_TRUE(client.waitClosed());
+            QTest::qWait(200);
+            EXPECT_EQ(controller->getCommandExecutorsCount(), 1); // the running slot ends it
+            controller->scriptSlotEnded(8);
+        } else {
+            controller->scriptSlotEnded(8);
+            QTest::qWait(200);
+            EXPECT_EQ(controller->getCommandExecutorsCount(), 1); // its script may still talk
+            client.socket().disconnectFromHost();
+        }
+        EXPECT_TRUE(testutil::waitUntil([this] { return controller->getCommandExecutorsCount() == 0; }))
+                << (socketFirst ? "socket first" : "run first");
+    }
+}
+
 TEST_F(ScriptServerTest, EndMessageFinishesClosesAndReportsInOrder)
 {
     RawClient client;
@@ -263,7 +287,7 @@ TEST_F(ScriptServerTest, OtherHostNeedsTheRightNonEmptyPassword)
     EXPECT_TRUE(attempt(QStringLiteral("s\u00e9cret")));
     EXPECT_EQ(established.count(), 1);
     Q_EMIT controller->setExtConnEnable_SIG(false);
-    ASSERT_TRUE(testutil::waitUntil([this] { return !controller->isExtConnEnable(); }));
+    ASSERT_TRUE(testutil::waitUntil([this] { return !controller->isListeningExternal(); }));
     EXPECT_FALSE(attempt(QStringLiteral("s\u00e9cret")));
 }
 
@@ -349,9 +373,7 @@ TEST_F(ScriptServerTest, ListensOnLoopbackOnlyUntilExternalConnectionsAreOn)
     RawClient refused(external);
     EXPECT_FALSE(refused.connectTo(port, external));
     enableExternal(QStringLiteral("secret"));
-    ASSERT_TRUE(testutil::waitUntil([&] {
-        RawClient probe(external);
-        return probe.connectTo(port, external);
-    }));
+    RawClient accepted(external);
+    EXPECT_TRUE(accepted.connectTo(port, external));
     EXPECT_EQ(controller->tcpPort(), port);
 }
