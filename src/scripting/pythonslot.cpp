@@ -162,6 +162,13 @@ int Python::runScript_SLOT(ActSource src, QString scriptName)
     if (const quint16 port = m_controller->tcpPort())
         environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(port));
     m_process->setProcessEnvironment(environment);
+    // The script's output reaches the program through its connection. What the interpreter
+    // writes to its own channels is traced while object debugging is on, else it goes nowhere:
+    // nothing may pile up unread in the program.
+    if (!ObjectsDebugger::isOn()) {
+        m_process->setStandardOutputFile(QProcess::nullDevice());
+        m_process->setStandardErrorFile(QProcess::nullDevice());
+    }
     KESTRIN_TRACE(m_debug, QStringLiteral("start process"),
                   program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
     m_process->start(program, arguments, QIODevice::ReadWrite);
@@ -244,15 +251,14 @@ void Python::createProcessDebugConnections()
         KESTRIN_TRACE(m_debug, QStringLiteral("process errorOccurred"),
                       QStringLiteral("error:") + QString::number(int(error)));
     }));
-    // The script's output reaches the program through its connection; what the interpreter
-    // writes to its own channels is read and dropped (or traced), never left to pile up.
+    // Read as it comes, so it never piles up; kept only as trace entries.
     m_processConnections.append(connect(process, &QProcess::readyReadStandardOutput, this, [this, process]() {
         const QByteArray text = process->readAllStandardOutput();
-        KESTRIN_TRACE(m_debug, QStringLiteral("process readyReadStandardOutput"), QString::fromUtf8(text));
+        KESTRIN_TRACE(m_debug, QStringLiteral("process readyReadStandardOutput"), QString::fromUtf8(text.left(4096)));
     }));
     m_processConnections.append(connect(process, &QProcess::readyReadStandardError, this, [this, process]() {
         const QByteArray text = process->readAllStandardError();
-        KESTRIN_TRACE(m_debug, QStringLiteral("process readyReadStandardError"), QString::fromUtf8(text));
+        KESTRIN_TRACE(m_debug, QStringLiteral("process readyReadStandardError"), QString::fromUtf8(text.left(4096)));
     }));
 }
 

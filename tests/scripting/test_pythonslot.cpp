@@ -1,4 +1,5 @@
 #include "config/datapaths.h"
+#include "diagnostics/objectsdebugger.h"
 #include "engine/engine.h"
 #include "scripting/extmsgcontroller.h"
 #include "scripting/pythonmodules.h"
@@ -130,6 +131,26 @@ TEST_F(PythonSlotTest, ScriptWithTwoConnectionsEndsWhenBothHaveEnded)
     EXPECT_TRUE(consoleText().contains(QStringLiteral("second: Scripts")));
     EXPECT_EQ(events.values().count(QStringLiteral("end message 1")), 2);
     EXPECT_EQ(events.values().last(), QStringLiteral("finished"));
+}
+
+TEST_F(PythonSlotTest, InterpretersOwnOutputNeverBlocksTheScript)
+{
+    // Far more than a pipe holds, written past the console to the interpreter's own channels;
+    // with object debugging off it goes nowhere, with it on it is read as it comes.
+    const QString script = writeScript(QStringLiteral("chatty.py"), "import sys\n"
+                                                                    "for i in range(64):\n"
+                                                                    "    sys.__stdout__.write('x' * 65536)\n"
+                                                                    "    sys.__stderr__.write('y' * 65536)\n"
+                                                                    "sys.__stdout__.flush()\n"
+                                                                    "print('done')\n");
+    for (bool debugging : {false, true}) {
+        ObjectsDebugger::setOn(debugging);
+        run(script);
+        ASSERT_TRUE(finishes.waitCount(debugging ? 2 : 1, 60000)) << debugging;
+        EXPECT_TRUE(finishes.values().last().success) << debugging;
+    }
+    ObjectsDebugger::setOn(false);
+    EXPECT_EQ(consoleText(), QStringLiteral("done\ndone\n"));
 }
 
 TEST_F(PythonSlotTest, ExitCodeDecidesTheReason)
