@@ -9,7 +9,7 @@ PACKAGES=(
   libgl1-mesa-dev libglu1-mesa-dev
   libeigen3-dev libmbedtls-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-cryptography xvfb xauth clang-format
+  python3 python3-tk python3-cryptography xvfb xauth clang-format
 )
 
 missing=()

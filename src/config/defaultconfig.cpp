@@ -177,7 +177,7 @@ ConfigList *makeDefaultConfig(const QString &name, int axesCount)
     ConfigList *debugger = group(root, QStringLiteral("debugger"));
     value(debugger, QStringLiteral("debugInConsole"), QStringLiteral("false"));
     value(debugger, QStringLiteral("debugToFile"), QStringLiteral("false"));
-    value(debugger, QStringLiteral("debugByTcp"), QStringLiteral("true"));
+    value(debugger, QStringLiteral("debugByTcp"), QStringLiteral("false"));
 
     ConfigList *buttons = group(root, QStringLiteral("actionButtons"));
     for (int i = 0; i <= 4; ++i) {

@@ -137,6 +137,11 @@ bool PasswordsManager::isHashRecord(const QString &stored)
     return parseRecord(stored, &record);
 }
 
+bool PasswordsManager::verifyHashedPassword(const QString &stored, const QString &candidate)
+{
+    return matches(stored, candidate);
+}
+
 bool PasswordsManager::matches(const QString &stored, const QString &candidate)
 {
     if (stored.isEmpty())

@@ -48,6 +48,10 @@ public:
     // "pbkdf2-sha256$<iterations>$<salt base64>$<key base64>".
     static QString hashPassword(const QString &password);
     static bool isHashRecord(const QString &stored);
+    // True when the candidate is the password of a stored form made by hashPassword() ("" only
+    // for ""); the derived keys are compared in constant time. Other guarded secrets of the
+    // profile use it too.
+    static bool verifyHashedPassword(const QString &stored, const QString &candidate);
 
 public Q_SLOTS:
     void setPassword_SLOT(PasswordType type, QString value);

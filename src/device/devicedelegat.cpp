@@ -65,3 +65,9 @@ double DeviceDelegat::getMotionKitStepsPerUnit(const MotionKitDescriptor &) cons
     QMutexLocker lock(&m_mutex);
     return 0.0;
 }
+
+bool DeviceDelegat::isParallelMoveOk(int) const
+{
+    QMutexLocker lock(&m_mutex);
+    return false;
+}

@@ -44,6 +44,9 @@ public:
     // Steps per unit of travel of a motion kit (per degree on an angular axis); 0 while not
     // connected.
     virtual double getMotionKitStepsPerUnit(const MotionKitDescriptor &kit) const;
+    // Success flag of the axis's last completed parallel move; false while not connected and
+    // for an axis outside the axis list.
+    virtual bool isParallelMoveOk(int axis) const;
 
 protected:
     mutable QRecursiveMutex m_mutex;

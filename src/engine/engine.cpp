@@ -16,6 +16,7 @@
 #include "machine/machinetypes.h"
 #include "params/param.h"
 #include "params/params.h"
+#include "scripting/ipport.h"
 #include "scripting/sleepineventloop.h"
 #include "segments/vectors.h"
 
@@ -50,6 +51,8 @@ Engine::Engine(QObject *parent) : QObject(parent)
     registerLinkMetaTypes();
     qRegisterMetaType<PasswordType>("PasswordType");
     qRegisterMetaType<EngineState>("EngineState");
+    registerActMetaTypes();
+    registerScriptingMetaTypes();
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
     initGlobalThreadPool();
     installEngineSink(this);
@@ -178,6 +181,14 @@ void Engine::requestProfileChange(bool doNotSaveConfig)
 void Engine::setDefaultDeviceMac(const QString &mac)
 {
     Q_EMIT setDefaultDeviceMac_SIG(mac);
+}
+
+int Engine::nextExecutionNumber()
+{
+    int current = m_executionNumber.load();
+    while (!m_executionNumber.compare_exchange_weak(current, current >= 10000 ? 0 : current + 1)) {
+    }
+    return current;
 }
 
 bool Engine::isConnected() const

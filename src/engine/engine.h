@@ -2,11 +2,16 @@
 
 #include "config/configuration.h"
 #include "config/enginesink.h"
+#include "engine/act.h"
+#include "engine/engineerror.h"
 #include "engine/enginestate.h"
 #include "params/paramstypes.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <atomic>
 
 class ConfigList;
 class ConfigManager;
@@ -59,6 +64,14 @@ public:
     void setDefaultDeviceMac(const QString &mac) override;
 
     EngineState getState() const { return m_state; }
+    // The state that scripts see. (While an MDI execution runs on a script's behalf, it will be
+    // the state from before that execution; MDI levels are not tracked yet.)
+    EngineState getScriptVisibleState() const { return m_state; }
+    // A running number 0..10000 (then 0 again) that identifies one requested execution in the
+    // answer signal of its request. Callable from any thread.
+    int nextExecutionNumber();
+    // True while the machine model reports the axes' reference velocity as zero.
+    bool isZeroRefVelocity() const { return m_zeroRefVelocity; }
     bool isStopped() const { return m_stopped; }
     bool isDarkMode() const;
 
@@ -121,6 +134,19 @@ Q_SIGNALS:
     // Relayed from the configuration object.
     KESTRIN_CONFIGURATION_SIGNALS
 
+    // Requests of the script link, each delivered queued to the engine thread and answered by
+    // the signal named with it; the script host waits for the answer.
+    void executeGCodes_SIG(QStringList lines, int number, ActSource source); // mdiFinished_SIG
+    void mdiFinished_SIG(int number, EngineError::Code code);
+    void stopAct_SIG(StopActSource stopSource);
+    void stopTrajectory_SIG(StopActSource stopSource); // stopTrajectoryExecuted_SIG
+    void stopStopTrajectory_SIG(StopActSource stopSource);
+    void stopTrajectoryExecuted_SIG();
+    void setParallelMoveParams_SIG(int axis, double position, double velocity);
+    void startAct_SIG(ActId act, ActSource source); // parallelMovingComplete_SIG for parallel moves
+    void parallelMovingComplete_SIG(int axis, EngineError::Code code);
+    void zeroRefVelChanged_SIG(bool zero);
+
 protected:
     // Registers, once, every value type that the machine side sends through queued signals,
     // and installs the engine as the low layers' sink.
@@ -139,4 +165,6 @@ private:
     ConfigManager *m_configManager = nullptr;
     EngineState m_state = EStop;
     bool m_stopped = false;
+    std::atomic<int> m_executionNumber{0};
+    std::atomic<bool> m_zeroRefVelocity{true};
 };

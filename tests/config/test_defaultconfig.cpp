@@ -70,7 +70,7 @@ TEST(DefaultConfig, TopLevelOrderAndConfigurationValues)
               QStringLiteral("2.1118483949"));
     EXPECT_EQ(valueAt(tree.get(), {"interpreter", "camInterpreter", "reverse"}), QStringLiteral("false"));
     EXPECT_EQ(at(tree.get(), {"interpreter", "camInterpreter", "grindPathMaker"})->childCount(), 11);
-    EXPECT_EQ(valueAt(tree.get(), {"debugger", "debugByTcp"}), QStringLiteral("true"));
+    EXPECT_EQ(valueAt(tree.get(), {"debugger", "debugByTcp"}), QStringLiteral("false"));
     EXPECT_EQ(at(tree.get(), {"pyActions"})->childCount(), 0);
     EXPECT_EQ(valueAt(tree.get(), {"actionButtons", "actionButton_4", "label"}), QStringLiteral("Action 5"));
     EXPECT_EQ(valueAt(tree.get(), {"actionButtons", "actionButton_0", "question"}), QStringLiteral("reservedForEmpty"));

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/act.h"
+#include "engine/engineerror.h"
+#include "scripting/ipport.h"
+
+#include <QEventLoop>
+#include <QMap>
+#include <QPair>
+#include <QRecursiveMutex>
+#include <QStringList>
+
+#include <functional>
+
+class Engine;
+
+// The connection and the start source of its act: every adapter operation that waits takes it.
+using CommandSource = QPair<IpPort, ActSource>;
+
+// The one object through which the command handlers of every script connection reach the
+// engine. Handlers run on pool threads while the engine takes requests only as queued signals:
+// the adapter emits a request and waits in a local event loop of the pool thread for the
+// engine's answer (the answer wait).
+//
+// Every answer wait can be released: each connection has at most one stop function, which a
+// stop of that connection's executor runs. It passes the stop on to the engine where the
+// request started something there, and it always ends that connection's own wait itself, so a
+// stop never depends on the engine answering and never touches another connection's wait.
+template<class EngineT>
+class EngineWrapper
+{
+public:
+    using StopFunction = std::function<void(const StopActSource &)>;
+
+    enum class WaitEnd {
+        Answered, // the engine's answer arrived
+        Stopped,  // the connection was stopped first
+        TimedOut, // the wait's own time limit passed first
+    };
+
+    static EngineWrapper &getInstance();
+    explicit EngineWrapper(EngineT *engine);
+    ~EngineWrapper();
+    EngineWrapper(const EngineWrapper &) = delete;
+    EngineWrapper &operator=(const EngineWrapper &) = delete;
+
+    EngineT *engine() const { return m_engine; }
+
+    // Runs and removes the connection's stop function, if one is stored. Otherwise the stop is
+    // kept until forgetStop(), so a wait that the connection's running command enters later
+    // ends at once.
+    virtual void stop(const StopActSource &stopSource, const IpPort &connection);
+    // The connection's command has ended (or its executor is gone): a kept stop is dropped.
+    void forgetStop(const IpPort &connection);
+    // Executes the lines as one G-code execution and waits for its end; 38 ("Function
+    // stopped") when the connection is stopped first.
+    virtual EngineError::Code executeGCodes(const QStringList &lines, const CommandSource &source);
+    // Waits until the reference velocity is zero, or until the connection is stopped.
+    virtual void waitForZeroRefVelocity(const CommandSource &source);
+    // Asks the engine to stop the trajectory and waits until it reports the stop executed:
+    // "ok", or "Function stopped" when the connection is stopped first.
+    virtual QString stopTrajectory(const CommandSource &source, ActStopReason reason);
+    // Runs a parallel move of one axis and waits for its end; the reply body.
+    virtual QString executeParallelMove(int axis, double position, double velocity, const CommandSource &source);
+
+    void insertStopFunction(const IpPort &connection, const StopFunction &function);
+    void removeStopFunction(const IpPort &connection);
+    bool hasStopFunction(const IpPort &connection) const;
+
+    // Emits the engine's stop request for the act that a request with startSource started.
+    void stopAct(const StopActSource &stopSource, const ActSource &startSource);
+
+    // The answer wait shared by every waiting command. `connectAnswer` connects the engine's
+    // answer signal(s) with `loop` as the context object and a queued connection; its handler
+    // records the answer, sets *done and quits the loop. `request` emits the engine request.
+    // `engineStop` (may be empty) runs first when the connection is stopped during the wait.
+    // A positive timeoutMs ends the wait with TimedOut.
+    WaitEnd answerWait(const IpPort &connection, const StopFunction &engineStop,
+                       const std::function<QMetaObject::Connection(QEventLoop *loop, bool *done)> &connectAnswer,
+                       const std::function<void()> &request, int timeoutMs = -1);
+
+    // Moves the next ':'-separated field of rest into argument (all of rest when it has none).
+    static void takeNextArgument(QString &argument, QString &rest);
+
+private:
+    EngineT *m_engine = nullptr;
+    QMap<IpPort, StopFunction> m_stopFunctions;
+    QMap<IpPort, StopActSource> m_pendingStops;
+    mutable QRecursiveMutex m_mutex;
+};

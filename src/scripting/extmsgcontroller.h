@@ -1,0 +1,143 @@
+#pragma once
+
+#include "config/qobjectconf.h"
+#include "engine/act.h"
+#include "scripting/ipport.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QSharedPointer>
+#include <QThread>
+
+class CommandExecutor;
+class ConnectionRequestMessage;
+class KestrinFinder;
+class ObjectDebugData;
+class QTimer;
+class TcpServer;
+
+// A connection request held back until the old executor of the same IpPort is gone.
+struct MessageWaitingForExecutorRemove
+{
+    explicit MessageWaitingForExecutorRemove(const QString &text);
+    ~MessageWaitingForExecutorRemove();
+    MessageWaitingForExecutorRemove(const MessageWaitingForExecutorRemove &) = delete;
+    MessageWaitingForExecutorRemove &operator=(const MessageWaitingForExecutorRemove &) = delete;
+
+    QTimer *timer = nullptr;
+    QString message;
+};
+
+// The one owner of the script side of the command protocol: takes every message that a script
+// sends, authenticates the first one (the connection request), gives each accepted connection a
+// CommandExecutor, relays the executors' replies and ends, and keeps the two settings that
+// govern connections from other hosts.
+//
+// Peers on the local host (127.0.0.1, ::1, ::ffff:127.0.0.1) are accepted without a password.
+// Any other peer is accepted only while external connections are enabled and a non-empty
+// password is set, and only with that password. The password is kept only as a salted PBKDF2
+// hash (in an enciphered configuration section) and is never handed out.
+class ExtMsgController : public QObjectConf
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 kDefaultPort = 60000;
+    // Waiting time of a held-back connection request.
+    static constexpr int kHoldBackMs = 3000;
+
+    // The program-wide controller, created on first use. It listens on the port named by the
+    // environment variable KESTRIN_SCRIPT_PORT when set (0: a free port), else on 60000.
+    static ExtMsgController *getInstance();
+
+    // A controller whose server listens on the TCP port and whose finder answers on the UDP port
+    // of that number (0: free ports, for tests).
+    explicit ExtMsgController(quint16 port = kDefaultPort, quint16 finderPort = kDefaultPort);
+    ~ExtMsgController() override;
+
+    int getCommandExecutorsCount() const;
+    QList<QSharedPointer<Act>> getCommandExecutorsActs() const;
+
+    // The TCP port being listened on (0 until listening), the UDP port of the finder.
+    quint16 tcpPort() const;
+    quint16 finderPort() const;
+    // The server listens on every interface (external connections on), not on loopback only.
+    bool isListeningExternal() const;
+    bool isPasswordSet() const;
+    bool isExtConnEnable() const;
+
+    // A script slot runs a script: connection requests that claim its number are accepted (from
+    // the local host only), and their executors take the slot's start source.
+    void scriptSlotStarted(int appNr, const ActSource &startSource);
+    void scriptSlotEnded(int appNr);
+
+    void emitAllValues() override;
+    ConfigList *getConfig() override;
+    void setConfig(ConfigList *config) override;
+    void setDefaultConfigName() override;
+
+Q_SIGNALS:
+    void setPassword_SIG(QString v);
+    void setExtConnEnable_SIG(bool v);
+    // Whether a password is set; the password itself never leaves the controller.
+    void passwordChanged_SIG(bool passwordSet);
+    void extConnEnableChanged_SIG(bool v);
+    void connectionEstablished_SIG(int appNr, IpPort ipPort);
+    void scriptFinished_SIG(IpPort ipport, bool success);
+    void scriptFinished_SIG(StopActSource stopSrc, bool success);
+    void pyConsoleChanged_SIG(QString txt);
+    void stopScript_SIG(IpPort ipport, StopActSource stopSrc);
+    void stopScript_SIG(int id, StopActSource stopSrc);
+    void actStateChanged_SIG(ActId id, ActState state);
+    void actStartSourceChanged_SIG(ActId id, ActSource startSrc);
+    void actExecCntChanged_SIG(ActId id, int execCnt);
+    void scriptFinishedWithoutEndMessage_SIG(IpPort ipport);
+    void commandExecutorsCountChanged(int executorsCount);
+
+private Q_SLOTS:
+    void disconnected_SLOT(IpPort ipport);
+    void messageReceivedOnPort(QString txt, IpPort ipport);
+    void stopScript_SLOT(IpPort ipport, StopActSource stopSrc);
+    void stopScript_SLOT(int id, StopActSource stopSrc);
+    void setPassword_SLOT(QString v);
+    void setExtConnEnable_SLOT(bool v);
+    void scriptFinishedWithoutEndMessage_SLOT(IpPort ipport);
+
+private:
+    void setupTcpServer(quint16 port);
+    void handleMessageReceivedOnPort(const QString &text, const IpPort &ipPort, bool afterWaiting);
+    void handleConnectionRequestMessage(const ConnectionRequestMessage &request, const IpPort &ipPort,
+                                        bool afterWaiting);
+    bool isConnectionAllowed(const ConnectionRequestMessage &request, const IpPort &ipPort, ActSource *startSource);
+    void handleOldCommandExecutorExists(const ConnectionRequestMessage &request, const ActSource &startSource,
+                                        const IpPort &ipPort, bool afterWaiting);
+    void addMessageWaitingForExecutorRemove(const QString &text, const IpPort &ipPort);
+    void handleMessageWaitingForExecutorRemove(const IpPort &ipPort);
+    void handleCommandMessage(const QString &text, const IpPort &ipPort);
+    void commandExecutorResult(const QString &result, const IpPort &ipPort);
+    void commandExecutorFinished(const StopActSource &stopSource, bool success, const IpPort &ipPort);
+    void clear(const IpPort &ipPort);
+    void removeCommandExecutor(const IpPort &ipPort);
+    QSharedPointer<CommandExecutor> getCommandExecutor(const IpPort &ipPort) const;
+    void sendResultOnPort(const QString &text, const IpPort &ipPort);
+    void applyExtConnEnable(bool enable);
+    void storePasswordHash(const QString &hash);
+
+    QThread m_thread;
+    TcpServer *m_tcpServer = nullptr;
+    KestrinFinder *m_finder = nullptr;
+    QMap<IpPort, QSharedPointer<CommandExecutor>> m_executors;
+    QMap<IpPort, QSharedPointer<MessageWaitingForExecutorRemove>> m_waiting;
+    QMap<int, IpPort> m_numbers;
+    mutable QRecursiveMutex m_mutex;
+    QList<IpPort> m_toRemove;
+    // Connections whose socket has been reported closed while their executor still existed.
+    QList<IpPort> m_socketGone;
+    QMap<int, ActSource> m_runningSlots;
+
+    mutable QMutex m_settingsMutex;
+    QString m_passwordHash;
+    bool m_extConnEnable = false;
+    ObjectDebugData *m_debug = nullptr;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QObject>
+#include <QSharedPointer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class ConfigList;
+class RemoteDebugger;
+
+namespace Kestrin {
+
+// The logging hub: decides where the program's log messages go (console, log file in the
+// program's folder, remote support link), keeps the logging switches of the profile, passes
+// script console text on, and serves the support link (connects it while wanted, applies the log
+// mask, relays the general-frame request, exports the profile folder when the operator allows
+// it). Log text is UTF-8 throughout.
+class Debugger : public QObject
+{
+    Q_OBJECT
+public:
+    Debugger();
+    ~Debugger() override;
+
+    // The program-wide Qt message handler.
+    static void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    // Makes a new emitter instance whose records reach target's debug_SLOT.
+    static void createInstance(Debugger *target);
+    static void setLogFilePath(const QString &path);
+
+    // Program-wide switches, readable from any thread.
+    static bool isDebugInConsole();
+    static bool isDebugToFile();
+    static bool isDebugByTcp();
+    // Whether messages of the type become records for the hub (set by the log mask).
+    static bool isTypeForwarded(QtMsgType type);
+
+    void setConfig(ConfigList *config);
+    ConfigList *getConfig() const;
+    void emitAllValues();
+    void setDebugInConsole(bool on);
+    void setDebugToFile(bool on);
+    void setDebugByTcp(bool on);
+    // The support server's host (no built-in value) and whether the profile folder may be
+    // exported to it. Stored in the profile with the switches.
+    void setSupportHost(const QString &host);
+    QString supportHost() const;
+    void setProfileExportAllowed(bool allowed);
+    bool isProfileExportAllowed() const;
+    void setInfoValue(const QString &key, const QString &value);
+    void setGeneralValue(const QString &key, const QString &value);
+
+    RemoteDebugger *remoteDebugger() const { return m_link.get(); }
+    bool isLinkConnected() const { return m_linkConnected.load(); }
+
+    // The folder as a JSON tree: sub-folders by base name, files by name with their content in
+    // Base64. Hidden entries and links are left out, and the enciphered sections of
+    // configuration (XML) files are removed from the copy.
+    static QJsonObject directoryToJson(const QString &path);
+
+Q_SIGNALS:
+    void debug_SIG(QString text);
+    void pythonDebug_SIG(QString text);
+    void showInConsoleTextField_SIG(QString text);
+    void debugInConsoleChanged_SIG(bool enable);
+    void debugToFileChanged_SIG(bool enable);
+    void debugByTcpChanged_SIG(bool enable);
+    void deviceConnected_SIG(bool enable);
+    void generalFrameRequest_SIG();
+    void sendGeneralFrame_SIG();
+    void connect_SIG();
+    void disconnect_SIG();
+    void getProfileDirectory_SIG();
+
+private Q_SLOTS:
+    void debug_SLOT(QString text);
+    void pythonDebug_SLOT(QString text);
+
+public Q_SLOTS:
+    void remoteDebuggerConnected_SLOT();
+    void remoteDebuggerDisconnected_SLOT();
+    void setDeviceConnected_SLOT(bool enable);
+    void sendGeneralFrame_SLOT();
+    void sendLogMask_SLOT(uchar mask);
+    void getProfileDirectory_SLOT(QString directory);
+
+private:
+    void updateLinkWanted();
+
+    std::atomic<bool> m_deviceConnected{false};
+    std::atomic<bool> m_linkConnected{false};
+    std::atomic<bool> m_profileExportAllowed{false};
+    QThread m_thread;
+    std::unique_ptr<RemoteDebugger> m_link;
+};
+
+} // namespace Kestrin

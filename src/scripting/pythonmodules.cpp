@@ -1,0 +1,71 @@
+#include "scripting/pythonmodules.h"
+
+#include "config/datapaths.h"
+#include "scripting/scriptinglog.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+static void initPythonModulesResource()
+{
+    Q_INIT_RESOURCE(pythonmodules);
+}
+
+QStringList embeddedPythonModules()
+{
+    initPythonModulesResource();
+    QStringList names;
+    for (const QString &name : pythonModuleNames()) {
+        if (QFile::exists(pythonResourcePrefix() + QLatin1Char('/') + name))
+            names.append(name);
+    }
+    return names;
+}
+
+QByteArray embeddedPythonModule(const QString &name)
+{
+    initPythonModulesResource();
+    QFile file(pythonResourcePrefix() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool guardPythonModules(const QString &folder)
+{
+    if (!QDir().mkpath(folder)) {
+        qCWarning(lcScripting).noquote() << "Can't create the scripts folder" << folder;
+        return false;
+    }
+    bool ok = true;
+    for (const QString &name : embeddedPythonModules()) {
+        const QByteArray module = embeddedPythonModule(name);
+        const QString path = QDir(folder).filePath(name);
+        QFile copy(path);
+        if (copy.open(QIODevice::ReadOnly)) {
+            const bool same = QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Md5)
+                              == QCryptographicHash::hash(module, QCryptographicHash::Md5);
+            copy.close();
+            if (same)
+                continue;
+        }
+        if (QFile::exists(path)) {
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+            QFile::remove(path);
+        }
+        // A compiled cache of the old module must not shadow the new one.
+        const QString stem = QFileInfo(name).completeBaseName();
+        QDir cache(QDir(folder).filePath(QStringLiteral("__pycache__")));
+        for (const QString &compiled : cache.entryList({stem + QStringLiteral(".*.pyc")}, QDir::Files))
+            cache.remove(compiled);
+        QFile::remove(QDir(folder).filePath(stem + QStringLiteral(".pyc")));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(module) != module.size()) {
+            qCWarning(lcScripting).noquote() << "Can't write the script module" << path;
+            ok = false;
+        }
+    }
+    return ok;
+}
