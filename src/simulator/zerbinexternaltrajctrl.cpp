@@ -128,6 +128,7 @@ bool ZerbinExternalTrajCtrl::addTrajPoint(const ZerbinCmdTrajPt &header, const Q
     m_headers[m_write] = header;
     m_write = (m_write + 1) % m_capacity;
     ++m_count;
+    ++m_accepted;
     return true;
 }
 
@@ -164,6 +165,7 @@ void ZerbinExternalTrajCtrl::consumePoints()
         const double *positions = m_positions.constData() + qsizetype(m_read) * m_axes;
         m_read = (m_read + 1) % m_capacity;
         --m_count;
+        ++m_consumed;
         m_lastNumbers[m_lastNumberPos] = h.pointNumber();
         m_lastNumberPos = (m_lastNumberPos + 1) % 3;
 

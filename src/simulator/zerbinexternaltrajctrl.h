@@ -96,6 +96,9 @@ public:
     int getCapacity() const { return m_capacity; }
     int getQueuedPoints() const { return m_count; }
     quint64 getDroppedPoints() const { return m_dropped; }
+    // Points accepted into the ring, and points taken from it, since construction.
+    quint64 getAcceptedPoints() const { return m_accepted; }
+    quint64 getConsumedPoints() const { return m_consumed; }
     int getAxesCount() const { return m_axes; }
     const ZerbinCmdTrajPt &getCurrentHeader() const { return m_current; }
     QList<IOSignal *> getTriggerInputs() const { return m_triggerInputs; }
@@ -123,6 +126,8 @@ private:
     int m_write = 0;
     int m_count = 0;
     quint64 m_dropped = 0;
+    quint64 m_accepted = 0;
+    quint64 m_consumed = 0;
 
     ZerbinCmdTrajPt m_current;
     bool m_syncWarned = false;
