@@ -17,6 +17,7 @@
 #include "params/params.h"
 #include "scripting/sleepineventloop.h"
 #include "segments/vectors.h"
+#include "simulator/zerbintype.h"
 
 #include <QDebug>
 #include <QThread>
@@ -47,6 +48,7 @@ Engine::Engine(QObject *parent) : QObject(parent)
     registerParamMetaTypes(); // "Param" among them
     registerMachineMetaTypes();
     registerLinkMetaTypes();
+    registerSimulatorMetaTypes();
     qRegisterMetaType<PasswordType>("PasswordType");
     qRegisterMetaType<EngineState>("EngineState");
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
