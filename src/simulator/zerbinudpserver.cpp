@@ -200,8 +200,9 @@ ZerbinUdpConnection *ZerbinUdpServer::findConnection(const IpPort &client) const
     return nullptr;
 }
 
-bool ZerbinUdpServer::isAcceptedSender(const QHostAddress &address)
+bool ZerbinUdpServer::isAcceptedSender(const QHostAddress &sender)
 {
+    const QHostAddress address = plainAddress(sender);
     if (address.isLoopback())
         return true;
     const qint64 now = m_clock.elapsed();

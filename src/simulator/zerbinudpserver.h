@@ -109,6 +109,10 @@ public:
     IpPort getLastSender() const { return m_lastSender; }
     quint64 getForeignDatagrams() const { return m_foreignDatagrams; }
 
+    // Whether a sender is served: a loopback address or one of this computer's own addresses
+    // (IPv4 addresses also in their IPv6-mapped form).
+    bool isAcceptedSender(const QHostAddress &address);
+
     // Sends the payload in fragments; false when a fragment could not be sent.
     bool sendReply(const IpPort &client, UdpServerRplType type, uint32_t transferId, const char *payload, qint64 size);
 
@@ -118,7 +122,6 @@ public Q_SLOTS:
 private:
     void dataReceivedEvent(const IpPort &sender, const char *datagram, qint64 size, const UdpServerHdr &header);
     void msgReceivedEvent(const UdpServerHdr &header, const IpPort &sender);
-    bool isAcceptedSender(const QHostAddress &address);
     void expireIdleConnections();
     void removeConnection(ZerbinUdpConnection *connection);
     void setText(int offset, const QString &text);

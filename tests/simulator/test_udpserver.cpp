@@ -5,6 +5,7 @@
 #include "loopbacksimulator.h"
 #include "simaxesfixture.h"
 
+#include <QNetworkInterface>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -309,4 +310,19 @@ TEST(SimulatorServer, ASecondServerOnTheSamePortFailsWithAWarning)
     LoopbackSimulator third(zrbIPK, port);
     EXPECT_TRUE(third.isRunning());
     EXPECT_EQ(third.port(), port);
+}
+
+TEST(SimulatorServer, ServesOnlyThisComputer)
+{
+    ZerbinUdpServer server(nullptr, 0, 4096, 5120);
+    EXPECT_TRUE(server.isAcceptedSender(QHostAddress(QStringLiteral("127.0.0.1"))));
+    EXPECT_TRUE(server.isAcceptedSender(QHostAddress(QStringLiteral("127.3.4.5"))));
+    EXPECT_TRUE(server.isAcceptedSender(QHostAddress(QStringLiteral("::1"))));
+    EXPECT_TRUE(server.isAcceptedSender(QHostAddress(QStringLiteral("::ffff:127.0.0.1"))));
+    for (const QHostAddress &own : QNetworkInterface::allAddresses())
+        EXPECT_TRUE(server.isAcceptedSender(own)) << qPrintable(own.toString());
+    // Documentation ranges, never this computer's.
+    EXPECT_FALSE(server.isAcceptedSender(QHostAddress(QStringLiteral("192.0.2.55"))));
+    EXPECT_FALSE(server.isAcceptedSender(QHostAddress(QStringLiteral("::ffff:198.51.100.7"))));
+    EXPECT_FALSE(server.isAcceptedSender(QHostAddress(QStringLiteral("2001:db8::1"))));
 }
