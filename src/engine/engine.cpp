@@ -19,6 +19,7 @@
 #include "scripting/ipport.h"
 #include "scripting/sleepineventloop.h"
 #include "segments/vectors.h"
+#include "simulator/zerbintype.h"
 
 #include <QDebug>
 #include <QThread>
@@ -49,6 +50,7 @@ Engine::Engine(QObject *parent) : QObject(parent)
     registerParamMetaTypes(); // "Param" among them
     registerMachineMetaTypes();
     registerLinkMetaTypes();
+    registerSimulatorMetaTypes();
     qRegisterMetaType<PasswordType>("PasswordType");
     qRegisterMetaType<EngineState>("EngineState");
     registerActMetaTypes();

@@ -1,6 +1,7 @@
 #include "link/discovery.h"
 
 #include "bootloader/bootloaderframes.h"
+#include "link/linktypes.h"
 
 #include <QDebug>
 #include <QMap>
@@ -12,10 +13,10 @@
 
 namespace {
 
-constexpr int kNewStyleRecord = 29;
-constexpr int kOldStyleRecord = 1;
-constexpr char kNewStyleQuery = 87;
-constexpr char kOldStyleQuery = 1;
+constexpr int kNewStyleRecord = replyTypeValue(ReplyType::Descriptor);
+constexpr int kOldStyleRecord = replyTypeValue(ReplyType::OldDescriptor);
+constexpr char kNewStyleQuery = static_cast<char>(opcodeByte(RequestType::DescriptorQuery));
+constexpr char kOldStyleQuery = static_cast<char>(opcodeByte(RequestType::DescriptorPoll));
 constexpr int kOldStyleSize = 85;
 
 bool containsAddress(const QList<ZerbinDescriptor> &list, const QHostAddress &address)

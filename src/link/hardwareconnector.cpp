@@ -440,7 +440,7 @@ void HardwareConnector::connectToDevice_SLOT(ZerbinDescriptor dev)
         QByteArray reply;
         bool error = false;
         qDebug() << Q_FUNC_INFO << "getting assert info";
-        if (_udpClient->sendData(QByteArray(1, char(60)), error) != ucsOk)
+        if (_udpClient->sendData(QByteArray(1, char(opcodeByte(RequestType::GetAssertInfo))), error) != ucsOk)
             qWarning() << Q_FUNC_INFO << "cmdGetAssertInfo UDP send error";
         else if (_udpClient->getRplData().size() == 71) {
             AssertInfo info;
@@ -449,7 +449,7 @@ void HardwareConnector::connectToDevice_SLOT(ZerbinDescriptor dev)
         }
         qDebug() << Q_FUNC_INFO << "getting hardfault info";
         error = false;
-        if (_udpClient->sendData(QByteArray(1, char(72)), error) != ucsOk)
+        if (_udpClient->sendData(QByteArray(1, char(opcodeByte(RequestType::GetHardFaultInfo))), error) != ucsOk)
             qWarning() << Q_FUNC_INFO << "cmdGetHFInfo UDP send error";
         else if (_udpClient->getRplData().size() == 89) {
             HFInfoData info;
@@ -538,11 +538,11 @@ ZerbinDescriptor HardwareConnector::getDevDesc(const UdpServerDescriptor &server
     return queryDeviceDescriptor(*_udpClient, server);
 }
 
-bool HardwareConnector::singleQuery(uint8_t opcode, QByteArray &out)
+bool HardwareConnector::singleQuery(RequestType opcode, QByteArray &out)
 {
     out.clear();
     bool error = false;
-    const UdpClientStatus status = _udpClient->sendData(QByteArray(1, static_cast<char>(opcode)), error);
+    const UdpClientStatus status = _udpClient->sendData(QByteArray(1, static_cast<char>(opcodeByte(opcode))), error);
     if (status == ucsOk && !error)
         out = _udpClient->getRplData();
     return !out.isEmpty();

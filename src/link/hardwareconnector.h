@@ -85,7 +85,7 @@ public:
     bool packFrame(QByteArray &frame, bool firstFrame);
     bool parseZerbinReply(const QByteArray &reply);
     // One request made of a single opcode; true when a non-empty reply came back into out.
-    bool singleQuery(uint8_t opcode, QByteArray &out);
+    bool singleQuery(RequestType opcode, QByteArray &out);
 
     // ---- state inspection (link thread; used by the device model and by tests)
     bool isConfigured() const { return _configured; }

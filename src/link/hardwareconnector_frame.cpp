@@ -106,13 +106,13 @@ void HardwareConnector::packRestrictedFrame(QByteArray &frame)
     _resetDatagramsPending = true;
     while (!_getIOPortsQueue.isEmpty() && roomOf(frame) >= 9 + kPollRoom) {
         const ModuleDescriptor module = _getIOPortsQueue.takeFirst();
-        putU8(frame, 14);
+        putOpcode(frame, RequestType::GetIOPorts);
         putU32(frame, static_cast<uint32_t>(module.moduleType));
         putU32(frame, static_cast<uint32_t>(module.moduleIndex));
     }
     if (_getModulesPending) {
         _getModulesPending = false;
-        putU8(frame, 15);
+        putOpcode(frame, RequestType::GetModules);
     }
     buildPollRecords(frame);
 }
@@ -122,17 +122,18 @@ bool HardwareConnector::buildPollRecords(QByteArray &frame)
     if (roomOf(frame) < kPollRoom)
         return false;
     if (_configured) {
-        for (uint8_t op : {34, 2, 35, 37, 38})
-            putU8(frame, op);
+        for (RequestType op : {RequestType::CtrlStatusPoll, RequestType::MotionDataPoll, RequestType::TrajProbingPoll,
+                               RequestType::AxisStatesPoll, RequestType::ModuleStatePoll})
+            putOpcode(frame, op);
         if (_motionDataReceived) {
-            putU8(frame, 12);
-            putU8(frame, 20);
+            putOpcode(frame, RequestType::BufferStatePoll);
+            putOpcode(frame, RequestType::IOValuesPoll);
         }
-        putU8(frame, 56);
+        putOpcode(frame, RequestType::ScopeDataPoll);
         if (_updateTestDataEnable)
-            putU8(frame, 82);
+            putOpcode(frame, RequestType::TestDataPoll);
     } else {
-        putU8(frame, 1);
+        putOpcode(frame, RequestType::DescriptorPoll);
     }
     return true;
 }
@@ -149,29 +150,29 @@ bool HardwareConnector::packFullFrame(QByteArray &frame, bool firstFrame)
     if (firstFrame) {
         if (_actualSpindleSpeedPending) {
             _actualSpindleSpeedPending = false;
-            putU8(frame, 29);
+            putOpcode(frame, RequestType::ActualSpindleSpeed);
             putF32(frame, _actualSpindleSpeed);
         }
         if (_spindleTargetRPMPending) {
             _spindleTargetRPMPending = false;
-            putU8(frame, 78);
+            putOpcode(frame, RequestType::SpindleTargetRpm);
             putF32(frame, _spindleTargetRPM);
         }
         if (roomOf(frame) >= 2 && _probeInputIndex >= 0) {
-            putU8(frame, 62);
+            putOpcode(frame, RequestType::ProbeInputIndex);
             putU8(frame, static_cast<uint8_t>(_probeInputIndex));
             _probeInputIndex = -1;
         }
         if (_enablePending) {
             _enablePending = false;
-            putU8(frame, _enableValue ? 3 : 4);
+            putOpcode(frame, _enableValue ? RequestType::EnableCtrl : RequestType::DisableCtrl);
         }
 
         auto putThcConfig = [&] {
             if (!_thcConfigPending)
                 return;
             _thcConfigPending = false;
-            putU8(frame, 44);
+            putOpcode(frame, RequestType::ThcConfig);
             putU8(frame, static_cast<uint8_t>(static_cast<int32_t>(_thcConfig.mode)));
             putF32(frame, _thcConfig.velocity);
             putF32(frame, _thcConfig.positionLimitPositive);
@@ -186,7 +187,7 @@ bool HardwareConnector::packFullFrame(QByteArray &frame, bool firstFrame)
             if (!_thcEnablePending)
                 return;
             _thcEnablePending = false;
-            putU8(frame, 42);
+            putOpcode(frame, RequestType::ThcEnable);
             putBool(frame, _thcEnable);
         };
         // Switching off with mode 0: the on/off record first, so the controller never runs
@@ -201,24 +202,24 @@ bool HardwareConnector::packFullFrame(QByteArray &frame, bool firstFrame)
 
         if (_disableAllSoftLimitsPending) {
             _disableAllSoftLimitsPending = false;
-            putU8(frame, 43);
+            putOpcode(frame, RequestType::DisableAllSoftLimits);
             putBool(frame, _disableAllSoftLimits);
         }
         if (_dereferenceEnablePending) {
             _dereferenceEnablePending = false;
-            putU8(frame, 59);
+            putOpcode(frame, RequestType::DereferenceEnable);
             putBool(frame, _dereferenceEnable);
         }
         if (_unmapAllIOSignalsPending) {
             _unmapAllIOSignalsPending = false;
-            putU8(frame, 17);
+            putOpcode(frame, RequestType::UnbindAllIOSignals);
         }
         if (_deleteAllMapsPending) {
             _deleteAllMapsPending = false;
-            putU8(frame, 24);
+            putOpcode(frame, RequestType::DeleteAllMotionKitMaps);
         }
         if (_kitsResetCountdown == 0 && !_kitsResetSent) {
-            putU8(frame, 31);
+            putOpcode(frame, RequestType::ResetMotionKits);
             _kitsResetSent = true;
             _countResetInNextCycle = true;
         }
@@ -229,25 +230,25 @@ bool HardwareConnector::packFullFrame(QByteArray &frame, bool firstFrame)
         writeAxisExtRefSrc(frame);
         if (_trajProbingSyncCompletePending) {
             _trajProbingSyncCompletePending = false;
-            putU8(frame, 36);
+            putOpcode(frame, RequestType::TrajProbingSyncComplete);
         }
         if (_resetMaxErrPending) {
             _resetMaxErrPending = false;
-            putU8(frame, 47);
+            putOpcode(frame, RequestType::ResetMaxErrors);
         }
         while (!_modResetQueue.isEmpty() && roomOf(frame) >= 3) {
-            putU8(frame, 69);
+            putOpcode(frame, RequestType::ModuleResetNode);
             putModule(frame, _modResetQueue.takeFirst());
         }
         while (!_modFwStartQueue.isEmpty() && roomOf(frame) >= 7) {
             const auto entry = _modFwStartQueue.takeFirst();
-            putU8(frame, 70);
+            putOpcode(frame, RequestType::ModuleFirmwareStart);
             putModule(frame, entry.first);
             putU32(frame, entry.second);
         }
         while (!_modFwChunkQueue.isEmpty() && roomOf(frame) >= 27) {
             const FirmwareChunk chunk = _modFwChunkQueue.takeFirst();
-            putU8(frame, 71);
+            putOpcode(frame, RequestType::ModuleFirmwareChunk);
             putModule(frame, chunk.module);
             putU32(frame, chunk.addr);
             for (int i = 0; i < 4; ++i)
@@ -259,32 +260,32 @@ bool HardwareConnector::packFullFrame(QByteArray &frame, bool firstFrame)
         }
         if (_fmwDateTimeRequestPending && roomOf(frame) >= 1) {
             _fmwDateTimeRequestPending = false;
-            putU8(frame, 76);
+            putOpcode(frame, RequestType::GetFirmwareDateTime);
         }
     }
 
     if (_resetDatagramsPending) {
         _resetDatagramsPending = false;
-        putU8(frame, 52);
+        putOpcode(frame, RequestType::ResetDatagramStats);
     }
-    putU8(frame, 51);
+    putOpcode(frame, RequestType::DatagramStatsPoll);
 
     if (_spindleOutsPending) {
         _spindleOutsPending = false;
-        putU8(frame, 65);
+        putOpcode(frame, RequestType::SpindleOutputs);
         putBool(frame, _spindleOuts[0].toInt() == 1);
         putBool(frame, _spindleOuts[1].toInt() == 1);
         putF32(frame, _spindleOuts[2].toFloat());
     }
     if (_coolantOutsPending) {
         _coolantOutsPending = false;
-        putU8(frame, 66);
+        putOpcode(frame, RequestType::CoolantOutputs);
         putBool(frame, _coolantOuts[0].toInt() == 1);
         putBool(frame, _coolantOuts[1].toInt() == 1);
     }
     if (_offOutsInEstopPending) {
         _offOutsInEstopPending = false;
-        putU8(frame, 67);
+        putOpcode(frame, RequestType::OutputsOffInEStop);
         putBool(frame, _offOutsInEstop);
     }
 
@@ -304,7 +305,7 @@ void HardwareConnector::writeAxisExtRefSrc(QByteArray &frame)
             qWarning() << Q_FUNC_INFO << "cmdSetAxisRefSrc skipped, due to autonomous function running!";
             continue;
         }
-        putU8(frame, 25);
+        putOpcode(frame, RequestType::AxisRefSource);
         putU8(frame, static_cast<uint8_t>(axis));
         putU8(frame, 0);
         qDebug() << "cmdSetAxisRefSrc appended to command stream. axis:" << axis;
@@ -345,7 +346,7 @@ bool HardwareConnector::writeTrajectoryPoints(QByteArray &frame)
     }
 
     if (count > 0) {
-        putU8(frame, 11);
+        putOpcode(frame, RequestType::TrajectoryPoints);
         putU32(frame, static_cast<uint32_t>(count));
         frame.append(points);
     }
@@ -360,7 +361,7 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         const IOSignalDescriptor sig = _ioSignalReleaseQueue.takeFirst();
         const Descriptor *owner = sig.owner.get();
         const int kind = owner ? owner->getKind() : -1;
-        putU8(frame, 18);
+        putOpcode(frame, RequestType::UnbindIOSignal);
         putU32(frame, static_cast<uint32_t>(sig.functionId));
         putU8(frame, static_cast<uint8_t>(sig.index));
         if (kind == Descriptor::KindMotionKit) {
@@ -380,7 +381,7 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         const IOSignalAssign a = _ioSignalAssignQueue.takeFirst();
         const Descriptor *owner = a.signal.owner.get();
         const int kind = owner ? owner->getKind() : -1;
-        putU8(frame, 16);
+        putOpcode(frame, RequestType::BindIOSignal);
         putU32(frame, static_cast<uint32_t>(a.signal.functionId));
         putU8(frame, static_cast<uint8_t>(a.signal.index));
         uint8_t ownerBytes[3] = {0xFF, 0xFF, 0xFF};
@@ -411,7 +412,7 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         if (roomOf(frame) < 16)
             return false;
         const MotionKitVirtCfg c = _mkVirtQueue.takeFirst();
-        putU8(frame, 75);
+        putOpcode(frame, RequestType::MotionKitVirtSwitches);
         putKit(frame, c.kit);
         putF32(frame, c.homeSwPos);
         putF32(frame, c.limitPlusSwPos);
@@ -421,7 +422,7 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         if (roomOf(frame) < 49)
             return false;
         const MotionKitCfg c = _mkCfgQueue.takeFirst();
-        putU8(frame, 21);
+        putOpcode(frame, RequestType::MotionKitConfig);
         putKit(frame, c.kit);
         putU16(frame, 0);
         putF32(frame, c.maxVel);
@@ -443,7 +444,7 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         if (roomOf(frame) < 9)
             return false;
         const ModEncChannelCfg c = _encCfgQueue.takeFirst();
-        putU8(frame, 30);
+        putOpcode(frame, RequestType::ModuleEncoderConfig);
         putModule(frame, c.module);
         putU8(frame, static_cast<uint8_t>(c.channel));
         putU32(frame, static_cast<uint32_t>(c.pulsesPerRev));
@@ -453,7 +454,7 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         if (roomOf(frame) < 28)
             return false;
         const AxisCfg c = _axisCfgQueue.takeFirst();
-        putU8(frame, 26);
+        putOpcode(frame, RequestType::AxisConfig);
         putU8(frame, static_cast<uint8_t>(c.axisNr));
         putBool(frame, c.enable);
         putU8(frame, static_cast<uint8_t>(c.homingDir));
@@ -471,7 +472,7 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         if (roomOf(frame) < 6)
             return false;
         const KitMap m = _kitMapQueue.takeFirst();
-        putU8(frame, 23);
+        putOpcode(frame, RequestType::MapMotionKitToAxis);
         putKit(frame, m.kit);
         putU8(frame, static_cast<uint8_t>(m.axisNr));
         putBool(frame, m.slave);
@@ -480,7 +481,7 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         if (roomOf(frame) < 32)
             return false;
         const auto e = _pidQueue.takeFirst();
-        putU8(frame, 22);
+        putOpcode(frame, RequestType::MotionKitPid);
         putKit(frame, e.first);
         putF32(frame, e.second.Kp);
         putF32(frame, e.second.Ki);
@@ -494,7 +495,7 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         if (roomOf(frame) < 10)
             return false;
         const auto e = _ioPinValueQueue.takeFirst();
-        putU8(frame, 19);
+        putOpcode(frame, RequestType::SetIOPinValue);
         putU32(frame, e.second.raw());
         putModule(frame, e.first.port.module);
         putU8(frame, static_cast<uint8_t>(e.first.port.portType));
@@ -509,7 +510,7 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         if (roomOf(frame) < 8)
             return false;
         const auto e = _zeroOffsetQueue.takeFirst();
-        putU8(frame, 55);
+        putOpcode(frame, RequestType::MotionKitOutZeroOffset);
         putKit(frame, e.first);
         putF32(frame, e.second);
     }
@@ -518,7 +519,7 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         if (roomOf(frame) < 7)
             return false;
         const ScopeSrc s = _scopeSrcQueue.takeFirst();
-        putU8(frame, 57);
+        putOpcode(frame, RequestType::ScopeStreamSource);
         putU8(frame, static_cast<uint8_t>(s.scopeIndex));
         putU8(frame, static_cast<uint8_t>(s.streamIndex));
         putU8(frame, static_cast<uint8_t>(s.src));
@@ -527,13 +528,13 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
     while (!_autoZeroOffsetQueue.isEmpty()) {
         if (roomOf(frame) < 4)
             return false;
-        putU8(frame, 58);
+        putOpcode(frame, RequestType::MotionKitAutoZeroOffset);
         putKit(frame, _autoZeroOffsetQueue.takeFirst());
     }
     while (!_mkInfoQueue.isEmpty()) {
         if (roomOf(frame) < 4)
             return false;
-        putU8(frame, 61);
+        putOpcode(frame, RequestType::GetMotionKitInfo);
         putKit(frame, _mkInfoQueue.takeFirst());
     }
     return true;
@@ -544,14 +545,14 @@ bool HardwareConnector::writeTail(QByteArray &frame)
     if (roomOf(frame) < 2)
         return false;
     if (!_probeProtectionQueue.isEmpty()) {
-        putU8(frame, 63);
+        putOpcode(frame, RequestType::ProbeProtection);
         putBool(frame, _probeProtectionQueue.takeFirst());
     }
     if (!_manualSetTrajSyncOut.isEmpty()) {
         if (roomOf(frame) < 3)
             return false;
         const auto e = _manualSetTrajSyncOut.takeFirst();
-        putU8(frame, 64);
+        putOpcode(frame, RequestType::ManualTrajSyncOut);
         putU8(frame, static_cast<uint8_t>(e.first));
         putBool(frame, e.second);
     }
@@ -559,19 +560,19 @@ bool HardwareConnector::writeTail(QByteArray &frame)
         if (roomOf(frame) < 1)
             return false;
         _stopRequested = false;
-        putU8(frame, 73);
+        putOpcode(frame, RequestType::Stop);
     }
     while (!_homeInPlaceQueue.isEmpty()) {
         if (roomOf(frame) < 2)
             return false;
-        putU8(frame, 74);
+        putOpcode(frame, RequestType::HomeAxisInPlace);
         putU8(frame, static_cast<uint8_t>(_homeInPlaceQueue.takeFirst()));
     }
     while (!_spindleAxisQueue.isEmpty()) {
         if (roomOf(frame) < 3)
             return false;
         const auto e = _spindleAxisQueue.takeFirst();
-        putU8(frame, 77);
+        putOpcode(frame, RequestType::SpindleAxis);
         putU8(frame, static_cast<uint8_t>(e.first));
         putBool(frame, e.second);
     }
@@ -579,13 +580,13 @@ bool HardwareConnector::writeTail(QByteArray &frame)
         if (roomOf(frame) < 1)
             return false;
         _factoryCalInfoPending = false;
-        putU8(frame, 80);
+        putOpcode(frame, RequestType::GetFactoryCalInfo);
     }
     if (!_factoryCalQueue.isEmpty()) {
         if (roomOf(frame) < 193)
             return false;
         const CalROMData cal = _factoryCalQueue.takeFirst();
-        putU8(frame, 81);
+        putOpcode(frame, RequestType::WriteFactoryCal);
         frame.append(reinterpret_cast<const char *>(cal.bytes), sizeof cal.bytes);
         _frameHasFactoryCal = true;
     }
@@ -593,7 +594,7 @@ bool HardwareConnector::writeTail(QByteArray &frame)
         if (roomOf(frame) < 6)
             return false;
         const auto e = _testEncDstQueue.takeFirst();
-        putU8(frame, 85);
+        putOpcode(frame, RequestType::TestEncoderDestination);
         putU8(frame, static_cast<uint8_t>(e.first));
         putI32(frame, e.second);
     }
@@ -601,7 +602,7 @@ bool HardwareConnector::writeTail(QByteArray &frame)
         if (roomOf(frame) < 3)
             return false;
         const auto e = _testerDispQueue.takeFirst();
-        putU8(frame, 79);
+        putOpcode(frame, RequestType::TesterDisplay);
         putBool(frame, e.second);
         putU8(frame, e.first);
     }
@@ -609,7 +610,7 @@ bool HardwareConnector::writeTail(QByteArray &frame)
         if (roomOf(frame) < 3)
             return false;
         const auto e = _mkTestModeQueue.takeFirst();
-        putU8(frame, 83);
+        putOpcode(frame, RequestType::MotionKitTestMode);
         putU8(frame, static_cast<uint8_t>(e.first));
         putBool(frame, e.second);
     }
@@ -617,21 +618,21 @@ bool HardwareConnector::writeTail(QByteArray &frame)
         if (roomOf(frame) < 6)
             return false;
         const auto e = _mkTestOutQueue.takeFirst();
-        putU8(frame, 84);
+        putOpcode(frame, RequestType::MotionKitTestOutput);
         putU8(frame, static_cast<uint8_t>(e.first));
         putF32(frame, e.second);
     }
     if (!_testPosRstQueue.isEmpty()) {
         if (roomOf(frame) < 2)
             return false;
-        putU8(frame, 86);
+        putOpcode(frame, RequestType::TestPositionReset);
         putU8(frame, _testPosRstQueue.takeFirst());
     }
     if (!_moveToPosQueue.isEmpty()) {
         if (roomOf(frame) < 10)
             return false;
         const MoveToPos m = _moveToPosQueue.takeFirst();
-        putU8(frame, 6);
+        putOpcode(frame, RequestType::MoveToPosition);
         putF32(frame, m.pos);
         putF32(frame, m.vel);
         putU8(frame, m.axis);

@@ -19,46 +19,46 @@ MotionKitDescriptor kitAt(const char *p)
 }
 
 // Fixed record lengths by type; 0 marks a variable or undefined type.
-int fixedLength(int type)
+int fixedLength(ReplyType type)
 {
     switch (type) {
-    case 1:
+    case ReplyType::OldDescriptor:
         return 85;
-    case 3:
+    case ReplyType::BufferState:
         return 12;
-    case 4:
+    case ReplyType::ModuleSummary:
         return 5;
-    case 5:
+    case ReplyType::IOPortSummary:
         return 7;
-    case 7:
+    case ReplyType::IOSignalBindAnswer:
         return 10; // answer to an IO-signal bind, sent by the built-in simulator
-    case 10:
+    case ReplyType::CtrlStatus:
         return 41;
-    case 11:
+    case ReplyType::EnableResult:
         return 2;
-    case 12:
+    case ReplyType::TrajProbing:
         return 50;
-    case 13:
+    case ReplyType::AxisStates:
         return 37;
-    case 14:
+    case ReplyType::ModuleState:
         return 11;
-    case 16:
+    case ReplyType::ParallelMoveReport:
         return 3;
-    case 17:
+    case ReplyType::AutotuningReport:
         return 6;
-    case 19:
+    case ReplyType::DatagramCounters:
         return 9;
-    case 21:
+    case ReplyType::AutoZeroOffsetResult:
         return 9;
-    case 22:
+    case ReplyType::AutotuningGains:
         return 28;
-    case 24:
+    case ReplyType::MotionKitOutputInfo:
         return 9;
-    case 26:
+    case ReplyType::FirmwareDateTime:
         return 33;
-    case 27:
+    case ReplyType::FactoryCalInfo:
         return 195;
-    case 28:
+    case ReplyType::TestData:
         return 61;
     default:
         return 0;
@@ -76,34 +76,34 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
     while (pos != size) {
         const char *p = data + pos;
         const qint64 left = size - pos;
-        const int type = i8(p);
+        const auto type = static_cast<ReplyType>(i8(p));
 
         // Length of this record, computed in 64 bits and checked against what remains.
         qint64 length = fixedLength(type);
         switch (type) {
-        case 2: {
+        case ReplyType::MotionData: {
             const int kits = _connectedDevice._details.motionKitsCount;
             if (kits == 0)
                 return false;
             length = qint64(kits) * 62;
             break;
         }
-        case 8:
+        case ReplyType::IOPinValues:
             if (left < 7)
                 return false;
             length = 7 + 4 * qint64(u8(p + 6));
             break;
-        case 9:
+        case ReplyType::ProbingResult:
             if (left < 3)
                 return false;
             length = 3 + 8 * qint64(u8(p + 2));
             break;
-        case 20:
+        case ReplyType::ScopeSamples:
             if (left < 4)
                 return false;
             length = 4 + 4 * qint64(u8(p + 2)) * qint64(u8(p + 3));
             break;
-        case 29:
+        case ReplyType::Descriptor:
             if (left < 9)
                 return false;
             length = 9 + qint64(u32(p + 1)) + qint64(u32(p + 5));
@@ -112,14 +112,14 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
             break;
         }
         if (length == 0) {
-            qDebug() << Q_FUNC_INFO << "Undefined Zerbin reply type!" << type;
+            qDebug() << Q_FUNC_INFO << "Undefined Zerbin reply type!" << replyTypeValue(type);
             return false;
         }
         if (length > left)
             return false;
 
         switch (type) {
-        case 2: {
+        case ReplyType::MotionData: {
             const int kits = static_cast<int>(length / 62);
             for (int k = 0; k < kits; ++k) {
                 const char *b = p + 62 * k;
@@ -132,7 +132,7 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
             _motionDataReceived = true;
             break;
         }
-        case 3: {
+        case ReplyType::BufferState: {
             if (_freePlacesInBuffer == -1 && !_waitingForPoints)
                 _freePlacesInBuffer = i32(p + 1);
             const bool emptyWhileMoving = u8(p + 11) != 0;
@@ -160,31 +160,31 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
                 Q_EMIT motorStopReport_SIG(u8(p + 10));
             break;
         }
-        case 4:
+        case ReplyType::ModuleSummary:
             Q_EMIT moduleChanged_SIG(ModuleDescriptor(static_cast<SysModuleType>(i8(p + 1)), u8(p + 2)), u8(p + 3),
                                      u8(p + 4));
             break;
-        case 5: {
+        case ReplyType::IOPortSummary: {
             const ModuleDescriptor module(static_cast<SysModuleType>(u8(p + 4)), u8(p + 5));
             Q_EMIT ioPortChanged_SIG(
                     IOPortDescriptor(module, static_cast<IOPortType>(i8(p + 2)), static_cast<IOPortDir>(i8(p + 3))),
                     u8(p + 6));
             break;
         }
-        case 8:
+        case ReplyType::IOPinValues:
             processIOValues(p, u8(p + 6));
             break;
-        case 9:
+        case ReplyType::ProbingResult:
             // The probing function takes the result once it exists; until then the record is
             // only stepped over.
             break;
-        case 10:
+        case ReplyType::CtrlStatus:
             parseStatusRecord(p);
             break;
-        case 11:
+        case ReplyType::EnableResult:
             Q_EMIT ctrlEnableResultReceived_SIG(static_cast<EmcyConditionsCheckResult>(i8(p + 1)));
             break;
-        case 12: {
+        case ReplyType::TrajProbing: {
             _trajProbingPositions.resize(6);
             for (int i = 0; i < 6; ++i)
                 _trajProbingPositions[i] = f64(p + 2 + 8 * i);
@@ -195,7 +195,7 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
             }
             break;
         }
-        case 13: {
+        case ReplyType::AxisStates: {
             const int axes = qMin(_homeFunctions.size(), 12);
             for (int i = 0; i < axes; ++i) {
                 const int homingStatus = i8(p + 1 + 3 * i);
@@ -217,7 +217,7 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
             }
             break;
         }
-        case 14: {
+        case ReplyType::ModuleState: {
             const ModuleDescriptor module(static_cast<SysModuleType>(i8(p + 1)), u8(p + 2));
             const int state = i8(p + 3);
             const uint16_t fmwVer = u16(p + 5);
@@ -227,10 +227,10 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
                 Q_EMIT moduleBootStateUpdate_SIG(module, fmwVer, static_cast<ModuleBootState>(i8(p + 4)), u32(p + 7));
             break;
         }
-        case 16:
+        case ReplyType::ParallelMoveReport:
             // Finishes the parallel-move function of the axis once that function exists.
             break;
-        case 17: {
+        case ReplyType::AutotuningReport: {
             const int axis = u8(p + 3);
             if (axis < _autotuningFunctions.size()) {
                 AutotuningFunction *f = _autotuningFunctions.at(axis);
@@ -243,10 +243,10 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
             }
             break;
         }
-        case 19:
+        case ReplyType::DatagramCounters:
             Q_EMIT datagramInfoChanged_SIG(_sentDatagrams, i32(p + 1), i32(p + 5), _receivedDatagrams);
             break;
-        case 20: {
+        case ReplyType::ScopeSamples: {
             const int scope = u8(p + 1);
             const int channels = u8(p + 2);
             const int samples = u8(p + 3);
@@ -258,22 +258,22 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
             }
             break;
         }
-        case 21:
+        case ReplyType::AutoZeroOffsetResult:
             Q_EMIT motionKitAutoZeroOffsetComplete_SIG(kitAt(p + 1), u8(p + 4) != 0, f32(p + 5));
             break;
-        case 22: {
+        case ReplyType::AutotuningGains: {
             const MotionKitDescriptor kit = kitAt(p + 1);
             Q_EMIT autotuningPidUpdate_SIG(kit, f32(p + 4), f32(p + 8), f32(p + 12), f32(p + 16), i32(p + 20));
             Q_EMIT motionKitZeroOffsetUpdate_SIG(kit, f32(p + 24));
             break;
         }
-        case 24: {
+        case ReplyType::MotionKitOutputInfo: {
             const MotionKitDescriptor kit = kitAt(p + 1);
             Q_EMIT motionKitMaxOutFreqUpdated_SIG(kit, u32(p + 4));
             Q_EMIT motionKitFeedbackTypeUpdated_SIG(kit, static_cast<FeedbackType>(i8(p + 8)));
             break;
         }
-        case 26: {
+        case ReplyType::FirmwareDateTime: {
             int len = 0;
             while (len < 32 && p[1 + len] != '\0')
                 ++len;
@@ -286,7 +286,7 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
             Q_EMIT ctrlFmwDateTimeReceived_SIG(text);
             break;
         }
-        case 27: {
+        case ReplyType::FactoryCalInfo: {
             FactoryCalInfo info;
             info.flag1 = u8(p + 1) != 0;
             info.flag2 = u8(p + 2) != 0;
@@ -294,7 +294,7 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
             Q_EMIT factoryCalInfoReceived_SIG(info);
             break;
         }
-        case 28: {
+        case ReplyType::TestData: {
             TestExData d;
             for (int i = 0; i < 6; ++i) {
                 d.values16[i] = u16(p + 1 + 2 * i);
@@ -305,7 +305,7 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
             break;
         }
         default:
-            // 1, 7 and 29: stepped over.
+            // Old and new descriptor replies and the simulator's bind answer: stepped over.
             break;
         }
         pos += length;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/linktypes.h"
+
 #include <QByteArray>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +13,10 @@ namespace recbytes {
 inline void putU8(QByteArray &b, uint8_t v)
 {
     b.append(static_cast<char>(v));
+}
+inline void putOpcode(QByteArray &b, RequestType type)
+{
+    putU8(b, opcodeByte(type));
 }
 inline void putBool(QByteArray &b, bool v)
 {

@@ -12,6 +12,7 @@ enum UdpServerMsgType : uint8_t {
     smtConnect = 1,
     smtDisconnect = 2,
     smtData = 3,
+    smtStatistics = 4, // the connection's five receive error counters
 };
 
 // Reply types the controller answers with.

@@ -296,6 +296,23 @@ void Axes::stopAxisTimer(int axis)
         m_axes.at(axis)->stopUpdateTimer();
 }
 
+bool Axes::setAxisCtrlEnable(int axis, bool enable)
+{
+    return valid(axis) && m_axes.at(axis)->setCtrlEnable(enable);
+}
+
+void Axes::executeHoming(int axis)
+{
+    if (valid(axis))
+        m_axes.at(axis)->executeHoming();
+}
+
+void Axes::stopAxisMotion(int axis)
+{
+    if (valid(axis))
+        m_axes.at(axis)->stopMotion();
+}
+
 HomingState Axes::getAxisHomingState(int axis) const
 {
     return valid(axis) ? m_axes.at(axis)->getHomingState() : hmError;

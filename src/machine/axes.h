@@ -76,6 +76,9 @@ public:
     // --- simulator, without the mutex
     void startAxisTimer(int axis);
     void stopAxisTimer(int axis);
+    bool setAxisCtrlEnable(int axis, bool enable); // false out of range
+    void executeHoming(int axis);
+    void stopAxisMotion(int axis);
 
     // --- forwarded getters under the mutex
     bool getAxisEnable(int axis) const;

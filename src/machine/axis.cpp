@@ -5,6 +5,8 @@
 #include "config/confignumber.h"
 #include "machine/machinelimits.h"
 #include "machine/mpgmotioncontroller.h"
+#include "simulator/simulatorlog.h"
+#include "simulator/zerbinaxesmanager.h"
 
 #include <QDebug>
 #include <cmath>
@@ -79,7 +81,305 @@ Axis::Axis(int index, int kitNumberLimit, QObject *parent)
 
 Axis::~Axis() = default;
 
-void Axis::update_SLOT() { }
+// ---------------------------------------------------------------- simulation
+
+bool Axis::setCtrlEnable(bool enable)
+{
+    if (enable && !m_enable) {
+        qCWarning(lcSimulator).noquote()
+                << QStringLiteral("Can't enable axis: %1, because axis is inactive...").arg(m_index);
+        return false;
+    }
+    if ((enable && m_axisState != axDisabled) || (!enable && m_axisState == axDisabled)) {
+        qCDebug(lcSimulator).noquote() << QStringLiteral("Axis %1 is already %2")
+                                                  .arg(m_index)
+                                                  .arg(enable ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+        return true;
+    }
+    if (enable && m_motionKits.isEmpty()) {
+        qCWarning(lcSimulator).noquote()
+                << QStringLiteral("Can't enable Axis %1 (master MotionKit not assigned).").arg(m_index);
+        return false;
+    }
+    if (enable) {
+        slavesLock(false);
+        m_axisState = axPrepare;
+        qCDebug(lcSimulator).noquote() << QStringLiteral("Axis %1 set to 'enable-prepare' state").arg(m_index);
+        return true;
+    }
+    m_axisState = axDisabled;
+    if (m_homingState != hmIdle)
+        m_homingState = hmError;
+    qCDebug(lcSimulator).noquote() << QStringLiteral("Axis %1 disabled").arg(m_index);
+    return true;
+}
+
+void Axis::slavesLock(bool lock)
+{
+    if (m_slavesLocked == lock || !m_delegate)
+        return;
+    if (m_motionKits.isEmpty()) {
+        m_slavesLocked = lock;
+        return;
+    }
+    const MotionKitDescriptor master = m_motionKits.first();
+    if (std::fabs(m_delegate->getMotionKitRefVelocity(master)) > 0.001) {
+        qCWarning(lcSimulator) << "slaves can't be locked/unlocked while axis is moving!";
+        return;
+    }
+    const double x = m_delegate->getMotionKitRefPosition(master);
+    for (int i = 1; i < m_motionKits.size(); ++i) {
+        const MotionKitDescriptor &slave = m_motionKits.at(i);
+        if (lock) {
+            m_delegate->setMotionKitExtRefPosition(slave, x);
+            m_delegate->setMotionKitRefPosition(slave, x);
+            m_delegate->setMotionKitFdbPosition(slave, x);
+            m_delegate->setMotionKitExtRefVelocity(slave, 0.0);
+            m_delegate->setMotionKitExtRefAccel(slave, 0.0);
+            m_delegate->setMotionKitExternalMode(slave, 1);
+        } else {
+            m_delegate->setMotionKitExternalMode(slave, 0);
+        }
+    }
+    m_slavesLocked = lock;
+}
+
+bool Axis::isOnHomeSwitch() const
+{
+    if (!m_delegate)
+        return false;
+    for (const MotionKitDescriptor &kit : m_motionKits) {
+        if (m_delegate->getMotionKitHomeInput(kit) != 1)
+            return false;
+    }
+    return true;
+}
+
+void Axis::executeHoming()
+{
+    if (!m_delegate)
+        return;
+    qCDebug(lcSimulator) << "Starting homing cycle on axis:" << m_index;
+    auto refuse = [this](const QString &message, HomingError error) {
+        qCWarning(lcSimulator).noquote() << message;
+        if (m_homingState != hmError)
+            Q_EMIT axisHomingError_SIG(m_index, error);
+        m_homingStatus = hsNotHomed;
+        m_homingState = hmError;
+    };
+    if (m_axisState != axRun) {
+        refuse(QStringLiteral("Can't start homing, wrong axis state!"), heWrongAxisState);
+        return;
+    }
+    if (m_homingState != hmIdle && m_homingState != hmError) {
+        refuse(QStringLiteral("Can't start homing, wrong homing state!"), heWrongHomingState);
+        return;
+    }
+    if (m_motionKits.isEmpty()) {
+        refuse(QStringLiteral("Can't start homing, no motionKit assigned!"), heNoMotionKit);
+        return;
+    }
+    if (m_homeToIndex) {
+        for (const MotionKitDescriptor &kit : qAsConst(m_motionKits)) {
+            const IOSignal *index = m_delegate->getMotionKitIndexIOSignal(kit);
+            if (!index || !index->isAssigned()) {
+                refuse(QStringLiteral("Can't start homing, motionKit %1 hasn't index input assigned").arg(kit.mkNr),
+                       heIndexSignalNotConfigured);
+                return;
+            }
+        }
+    }
+    m_homingState = hmStart;
+    m_homingStatus = hsNotHomed;
+    m_axisState = axHoming;
+}
+
+void Axis::stopMotion()
+{
+    if (m_axisState != axDisabled)
+        m_axisState = axStopping;
+    if (m_homingState != hmIdle)
+        m_homingState = hmError;
+    if (!m_delegate)
+        return;
+    for (const MotionKitDescriptor &kit : qAsConst(m_motionKits))
+        m_delegate->moveMotionKitWithVelocity(kit, 0.0f);
+}
+
+void Axis::homingHandler()
+{
+    if (!m_delegate)
+        return;
+    if (m_motionKits.isEmpty()) {
+        m_homingState = hmIdle;
+        return;
+    }
+    if (m_homingState != hmError) {
+        for (const MotionKitDescriptor &kit : qAsConst(m_motionKits)) {
+            const IOSignal *home = m_delegate->getMotionKitHomeIOSignal(kit);
+            if (!home || !home->isAssigned()) {
+                // Reported once: the next tick takes the cycle to its error step and the axis
+                // to its fault state instead of repeating the warning every tick.
+                Q_EMIT axisHomingError_SIG(m_index, heHomeSignalNotAssigned);
+                m_homingState = hmError;
+                qCWarning(lcSimulator).noquote()
+                        << QStringLiteral("Homing error! Homing IO Signal is not assigned! (axis:%1)").arg(m_index);
+                return;
+            }
+        }
+    }
+
+    const MotionKitDescriptor master = m_motionKits.first();
+    const float d = m_homingDirection == 1 ? 1.0f : -1.0f;
+    const float speed = float(m_homingSpeed);
+    // The controller's homing states travel as plain numbers (5 has no name and does nothing).
+    switch (int(m_homingState)) {
+    case hmStart:
+        slavesLock(true);
+        m_delegate->setDisableAllSoftLimits(m_disableLimitsWhileHoming);
+        if (isOnHomeSwitch()) {
+            m_delegate->moveMotionKitWithVelocity(master, 0.0f);
+            m_homingState = hmRunToSwitchV0;
+            qCWarning(lcSimulator).noquote() << QStringLiteral("axis %1 homing: started on homing switch").arg(m_index);
+        } else {
+            m_homingState = hmRunToSwitch;
+        }
+        break;
+    case hmRunToSwitch:
+        m_delegate->moveMotionKitWithVelocity(master, d * speed);
+        if (isOnHomeSwitch()) {
+            m_delegate->moveMotionKitWithVelocity(master, 0.0f);
+            m_homingState = hmRunToSwitchV0;
+            qCDebug(lcSimulator).noquote() << QStringLiteral("axis %1 homing: on homing switch").arg(m_index);
+        }
+        break;
+    case hmRunToSwitchV0:
+        m_delegate->moveMotionKitWithVelocity(master, 0.0f);
+        if (!m_delegate->isMotionKitMoveFinished(master))
+            break;
+        if (isOnHomeSwitch()) {
+            qCDebug(lcSimulator).noquote()
+                    << QStringLiteral("axis %1 homing: on homing switch and V=0 (still)").arg(m_index);
+            m_homingState = hmLeaveSwitch;
+        } else {
+            qCWarning(lcSimulator).noquote()
+                    << QStringLiteral("axis %1 homing error. hmRunToSwitchV0, not all home switches active!")
+                               .arg(m_index);
+            Q_EMIT axisHomingError_SIG(m_index, heNotAllHomeSwitchesActive);
+            m_homingState = hmError;
+        }
+        break;
+    case hmLeaveSwitch: {
+        bool anyActive = false;
+        for (const MotionKitDescriptor &kit : qAsConst(m_motionKits))
+            anyActive = anyActive || m_delegate->getMotionKitHomeInput(kit) == 1;
+        if (anyActive) {
+            m_delegate->moveMotionKitWithVelocity(master, -d * speed * 0.3f);
+            break;
+        }
+        m_delegate->moveMotionKitWithVelocity(master, 0.0f);
+        if (!m_delegate->isMotionKitMoveFinished(master))
+            break;
+        qCDebug(lcSimulator).noquote() << QStringLiteral("axis %1 homing: off homing switch").arg(m_index);
+        slavesLock(false);
+        for (int i = 0; i < m_motionKits.size(); ++i) {
+            const MotionKitDescriptor &kit = m_motionKits.at(i);
+            double target = m_delegate->getMotionKitVirtHomeSwPos(kit) + m_homeOffset;
+            if (i > 0)
+                target += m_delegate->getMotionKitSlaveCorrection(kit);
+            m_delegate->moveMotionKitToPosition(kit, float(target), speed);
+        }
+        m_homingState = hmGoToPosition;
+        break;
+    }
+    case hmGoToPosition:
+        // The homed position is taken once every kit has arrived at its home target.
+        for (const MotionKitDescriptor &kit : qAsConst(m_motionKits)) {
+            if (!m_delegate->isMotionKitMoveFinished(kit))
+                return;
+        }
+        for (const MotionKitDescriptor &kit : qAsConst(m_motionKits))
+            m_delegate->setMotionKitPosition(kit, float(m_afterHomingPosition));
+        slavesLock(true);
+        m_homingState = hmIdle;
+        m_homingStatus = hsHomed;
+        m_delegate->setDisableAllSoftLimits(false);
+        m_axisState = axRun;
+        break;
+    case hmError:
+        qCWarning(lcSimulator) << "Homing error on axis: " << m_index;
+        slavesLock(true);
+        m_delegate->setDisableAllSoftLimits(false);
+        m_axisState = axFault;
+        m_homingStatus = hsNotHomed;
+        break;
+    case hmIdle:
+    case 5:
+        break;
+    default:
+        qCWarning(lcSimulator).noquote() << QStringLiteral("ERROR! Unknown axis:%1 homing state!").arg(m_index);
+        m_homingState = hmError;
+        break;
+    }
+}
+
+void Axis::update_SLOT()
+{
+    if (!m_delegate)
+        return;
+    if (m_axisState < axDisabled || m_axisState > axAutotuning)
+        m_axisState = axDisabled;
+    switch (m_axisState) {
+    case axDisabled:
+        m_prepareStep = 0;
+        break;
+    case axPrepare: {
+        for (const MotionKitDescriptor &kit : qAsConst(m_motionKits)) {
+            if (!m_delegate->isMotionKitIdle(kit))
+                return;
+        }
+        if (m_prepareStep == 0) {
+            // Each slave moves to the master's position at its own velocity limit, with a jerk
+            // limit high enough to keep the alignment short.
+            const double x = m_motionKits.isEmpty() ? 0.0 : m_delegate->getMotionKitRefPosition(m_motionKits.first());
+            for (int i = 1; i < m_motionKits.size(); ++i) {
+                const MotionKitDescriptor &slave = m_motionKits.at(i);
+                const double jerk = m_delegate->getMotionKitJerkLimit(slave);
+                m_delegate->setMotionKitJerkLimit(slave, SlaveAlignJerk);
+                m_delegate->moveMotionKitToPosition(slave, float(x),
+                                                    float(m_delegate->getMotionKitVelocityLimit(slave)));
+                m_delegate->setMotionKitJerkLimit(slave, jerk);
+            }
+            m_prepareStep = 1;
+        } else if (m_prepareStep == 1) {
+            for (int i = 1; i < m_motionKits.size(); ++i) {
+                if (!m_delegate->isMotionKitMoveFinished(m_motionKits.at(i)))
+                    return;
+            }
+            m_prepareStep = 2;
+        } else if (m_prepareStep < PrepareSettleStep) {
+            ++m_prepareStep;
+        } else {
+            slavesLock(true);
+            m_axisState = axRun;
+        }
+        break;
+    }
+    case axHoming:
+        homingHandler();
+        break;
+    case axStopping: {
+        for (const MotionKitDescriptor &kit : qAsConst(m_motionKits)) {
+            if (std::fabs(m_delegate->getMotionKitRefVelocity(kit)) > 0.001)
+                return;
+        }
+        m_axisState = axRun;
+        break;
+    }
+    default:
+        break;
+    }
+}
 
 // ---------------------------------------------------------------- setters
 

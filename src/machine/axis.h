@@ -155,12 +155,33 @@ public:
     void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
     void resetIOSignal(const IOSignalDescriptor &signal);
 
-    // --- simulation: the simulator hands its delegate; the update timer stays idle here.
+    // --- simulation: the controller simulator hands its delegate, through which the axis moves
+    // and reads the simulated motion kits, and runs the update timer. In the device model the
+    // axis has no delegate and these stay idle.
     void setDelegate(ZerbinAxesManagerDelegate *delegate) { m_delegate = delegate; }
     void startUpdateTimer() { m_timer->start(); }
     void stopUpdateTimer() { m_timer->stop(); }
+    // Enable starts the enable sequence (slaves aligned to the master, then locked); disable
+    // takes the axis to axDisabled at once. False when the axis cannot be enabled.
+    bool setCtrlEnable(bool enable);
+    // The simulated controller's homing request; a refusal is reported by axisHomingError_SIG.
+    void executeHoming();
+    // Stops every kit of the axis (and a running homing cycle).
+    void stopMotion();
+    // Locks the slave kits to the master (they follow its reference) or releases them to their
+    // own move generators; refused while the master moves.
+    void slavesLock(bool lock);
+    bool isSlavesLocked() const { return m_slavesLocked; }
+    // Every kit's home input is active (true without kits).
+    bool isOnHomeSwitch() const;
+    // One 5 ms step of the homing cycle.
+    void homingHandler();
+
+    static constexpr int PrepareSettleStep = 16;
+    static constexpr double SlaveAlignJerk = 50000.0;
 
 public Q_SLOTS:
+    // The simulated axis's 5 ms step: enable sequence, homing cycle, stopping.
     void update_SLOT();
 
 Q_SIGNALS:
@@ -210,4 +231,6 @@ private:
     MPGMotionController *m_mpg = nullptr;
     ZerbinAxesManagerDelegate *m_delegate = nullptr;
     QTimer *m_timer = nullptr;
+    bool m_slavesLocked = true;
+    int m_prepareStep = 0;
 };

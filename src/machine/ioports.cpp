@@ -101,6 +101,27 @@ void IOPorts::addIOPort(const IOPortDescriptor &port, int pinsNr)
     connect(p, &IOPort::ioPinValueChanged_SIG, this, &IOPorts::ioPinValueChanged_SIG);
 }
 
+void IOPorts::buildSimulatedLayout(int controllerModel)
+{
+    int digIn = 0, digOut = 0, anIn = 0, anOut = 0;
+    if (controllerModel == 0 || controllerModel == 1) {
+        digIn = 32;
+        digOut = 16;
+        anIn = 2;
+        anOut = 2;
+    } else if (controllerModel == 2) {
+        digIn = 16;
+        digOut = 8;
+        anIn = 2;
+        anOut = 2;
+    }
+    const ModuleDescriptor ip0(SysModuleIP, 0);
+    addIOPort(IOPortDescriptor(ip0, DigitalPort, InputPort), digIn);
+    addIOPort(IOPortDescriptor(ip0, DigitalPort, OutputPort), digOut);
+    addIOPort(IOPortDescriptor(ip0, AnalogPort, InputPort), anIn);
+    addIOPort(IOPortDescriptor(ip0, AnalogPort, OutputPort), anOut);
+}
+
 IOPinVal IOPorts::getIOPinValue(const IOPinDescriptor &pin) const
 {
     IOPort *p = m_ports.value(pin.port, nullptr);

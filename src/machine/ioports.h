@@ -92,6 +92,10 @@ public:
 
     // The first report of a port stands; a repeated report changes nothing.
     void addIOPort(const IOPortDescriptor &port, int pinsNr);
+    // The port set of the simulated controller module IP;0, by controller model (0 IP-K, 1 IP-R,
+    // 2 IP-W): digital inputs, digital outputs, analog inputs and analog outputs with 32, 16, 2,
+    // 2 pins (16, 8, 2, 2 for IP-W); any other model gets the four ports without pins.
+    void buildSimulatedLayout(int controllerModel);
     int getIOPortsNr() const { return m_ports.size(); }
 
     IOPinVal getIOPinValue(const IOPinDescriptor &pin) const;

@@ -82,7 +82,6 @@ MotionKit::MotionKit(const MotionKitDescriptor &descriptor, QObject *parent)
     m_enable = makeSignal("enableIOSignal", iofnDriveEnable, OutputPort, 0);
     m_reset = makeSignal("resetIOSignal", iofnDriveReset, OutputPort, 0);
 
-    m_sampleRing.reserve(30);
     m_timer = new QTimer(this);
     m_timer->setInterval(5);
     connect(m_timer, &QTimer::timeout, this, &MotionKit::update_SLOT);
@@ -124,7 +123,125 @@ void MotionKit::resetIOSignal(const IOSignalDescriptor &signal)
     resetIOSignals(getIOSignals(), signal);
 }
 
-void MotionKit::update_SLOT() { }
+// ---------------------------------------------------------------- simulation
+
+void MotionKit::jog(float velocity)
+{
+    m_generator->setAccLimit(float(m_accelLimit));
+    m_generator->setJerkLimit(float(m_jerkLimit));
+    m_generator->planVelocityMove(velocity);
+    m_simState = SimVelocityMove;
+}
+
+void MotionKit::moveTo(float position, float velocity)
+{
+    m_generator->setTargetVelocity(velocity);
+    m_generator->setAccLimit(float(m_accelLimit));
+    m_generator->setJerkLimit(float(m_jerkLimit));
+    m_generator->setTargetPosition(position);
+    m_generator->planPositionMove();
+    m_simState = SimPositionMove;
+}
+
+void MotionKit::setState(int mode)
+{
+    if (mode == m_extRefMode)
+        return;
+    m_generator->setState(float(m_refPosition), float(m_refVelocity), float(m_refAccel));
+    if (mode != 0) {
+        m_extRefPosition = m_refPosition.load();
+        m_extRefMode = mode;
+        m_generator->reset();
+        clearSampleRing();
+        return;
+    }
+    m_extRefMode = 0;
+    if (std::fabs(m_extRefVelocity) > 0.001) {
+        // Taken off the external reference while moving: the kit's own generator brakes it.
+        m_generator->setAccLimit(float(m_accelLimit));
+        m_generator->setJerkLimit(float(m_jerkLimit));
+        m_generator->planVelocityMove(0.0f);
+        m_simState = SimVelocityMove;
+        refillSampleRing();
+    }
+}
+
+void MotionKit::setMotionPosition(float position)
+{
+    m_generator->reset();
+    clearSampleRing();
+    m_generator->setState(position, 0.0f, 0.0f);
+    m_extRefVelocity = 0.0;
+    m_extRefAccel = 0.0;
+    m_refVelocity = 0.0;
+    m_refAccel = 0.0;
+    m_extRefPosition = double(position);
+    m_refPosition = double(position);
+    m_fdbPosition = double(position);
+}
+
+bool MotionKit::isMoveFinished() const
+{
+    return m_generator->isFinished() && m_ringCount == 0;
+}
+
+bool MotionKit::isGeneratorFinished() const
+{
+    return m_generator->isFinished();
+}
+
+void MotionKit::startUpdateTimer()
+{
+    m_timer->start();
+}
+
+void MotionKit::stopUpdateTimer()
+{
+    m_timer->stop();
+}
+
+void MotionKit::clearSampleRing()
+{
+    m_ringRead = 0;
+    m_ringWrite = 0;
+    m_ringCount = 0;
+}
+
+void MotionKit::refillSampleRing()
+{
+    if (m_extRefMode != 0)
+        return;
+    while (m_ringCount < SimRingSize) {
+        if (!m_generator->nextSample())
+            break;
+        m_sampleRing[m_ringWrite]
+                = {m_generator->getPosition(), m_generator->getVelocity(), m_generator->getAcceleration()};
+        m_ringWrite = (m_ringWrite + 1) % SimRingSize;
+        ++m_ringCount;
+    }
+}
+
+void MotionKit::update_SLOT()
+{
+    if (m_simState != SimVelocityMove && m_simState != SimPositionMove)
+        return;
+    for (int i = 0; i < SimSamplesPerTick; ++i) {
+        refillSampleRing();
+        if (m_generator->isFinished() && m_ringCount == 0) {
+            m_simState = SimIdle;
+            return;
+        }
+        if (m_ringCount > 0) {
+            const SimSample &s = m_sampleRing[m_ringRead];
+            m_ringRead = (m_ringRead + 1) % SimRingSize;
+            --m_ringCount;
+            // The references move without announcements: the simulator reports them itself.
+            m_refPosition = double(s.position);
+            m_refVelocity = double(s.velocity);
+            m_refAccel = double(s.acceleration);
+        }
+    }
+}
 
 // ---------------------------------------------------------------- settings
 

@@ -158,8 +158,35 @@ public:
     void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
     void resetIOSignal(const IOSignalDescriptor &signal);
 
+    // --- simulation (the controller simulator's kits; kits of the device model stay idle)
+    // Velocity move within the kit's acceleration and jerk limits; every such move ends at rest
+    // unless it is renewed (see SimpleMotionGenerator::planVelocityMove).
+    void jog(float velocity);
+    // Position move at the given velocity limit.
+    void moveTo(float position, float velocity);
+    // 1: follow the external reference; 0: run the kit's own move generator. Leaving the
+    // external reference while it moves brakes the kit to a stop with its own generator.
+    void setState(int mode);
+    int getExtRefMode() const { return m_extRefMode; }
+    // Puts the kit at rest at the position: references, feedback and generator.
+    void setMotionPosition(float position);
+    bool isIdle() const { return m_simState == SimIdle; }
+    bool isMoveFinished() const;
+    bool isGeneratorFinished() const;
+    int getSimState() const { return m_simState; }
+    void startUpdateTimer();
+    void stopUpdateTimer();
+
+    enum SimState {
+        SimIdle = 10,
+        SimVelocityMove = 11,
+        SimPositionMove = 12,
+    };
+    static constexpr int SimSamplesPerTick = 10;
+    static constexpr int SimRingSize = 30;
+
 public Q_SLOTS:
-    // The simulated channel's 5 ms step; idle in kits of the device model.
+    // The simulated channel's 5 ms step: up to ten generator samples become the references.
     void update_SLOT();
 
 Q_SIGNALS:
@@ -221,10 +248,22 @@ private:
     IOSignal *m_reset = nullptr;
 
     // Simulation members: idle unless the simulator starts the timer.
-    int m_extRefMode = 0;
-    int m_simState = 0;
+    struct SimSample
+    {
+        float position;
+        float velocity;
+        float acceleration;
+    };
+    void refillSampleRing();
+    void clearSampleRing();
+
+    int m_extRefMode = 1;
+    int m_simState = SimIdle;
     std::unique_ptr<SimpleMotionGenerator> m_generator;
-    QVector<float> m_sampleRing;
+    SimSample m_sampleRing[SimRingSize] = {};
+    int m_ringRead = 0;
+    int m_ringWrite = 0;
+    int m_ringCount = 0;
     QTimer *m_timer = nullptr;
 };
 

@@ -120,6 +120,62 @@ void MotionKits::setTestOutput(const MotionKitDescriptor &kit, float value)
         k->setTestOutput(value);
 }
 
+// ---------------------------------------------------------------- simulation
+
+void MotionKits::startTimer(const MotionKitDescriptor &kit)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->startUpdateTimer();
+}
+
+void MotionKits::stopTimer(const MotionKitDescriptor &kit)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->stopUpdateTimer();
+}
+
+void MotionKits::jog(const MotionKitDescriptor &kit, float velocity)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->jog(velocity);
+}
+
+void MotionKits::moveTo(const MotionKitDescriptor &kit, float position, float velocity)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->moveTo(position, velocity);
+}
+
+bool MotionKits::isMoveFinished(const MotionKitDescriptor &kit) const
+{
+    MotionKit *k = getMotionKit(kit);
+    return k && k->isMoveFinished();
+}
+
+bool MotionKits::isIdle(const MotionKitDescriptor &kit) const
+{
+    MotionKit *k = getMotionKit(kit);
+    return k && k->isIdle();
+}
+
+int MotionKits::isExternalMode(const MotionKitDescriptor &kit) const
+{
+    MotionKit *k = getMotionKit(kit);
+    return k ? k->getExtRefMode() : 1;
+}
+
+void MotionKits::setState(const MotionKitDescriptor &kit, int mode)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->setState(mode);
+}
+
+void MotionKits::setMotionPosition(const MotionKitDescriptor &kit, float position)
+{
+    if (MotionKit *k = getMotionKit(kit))
+        k->setMotionPosition(position);
+}
+
 // ---------------------------------------------------------------- all kits
 
 QList<const MotionKitDescriptor *> MotionKits::getMotionKitsDescriptors() const

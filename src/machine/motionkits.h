@@ -42,6 +42,17 @@ public:
     IOSignal *getLimitPlusIOSignal(const MotionKitDescriptor &kit) const;
     IOSignal *getLimitMinusIOSignal(const MotionKitDescriptor &kit) const;
 
+    // --- simulation (the controller simulator's kits)
+    void startTimer(const MotionKitDescriptor &kit);
+    void stopTimer(const MotionKitDescriptor &kit);
+    void jog(const MotionKitDescriptor &kit, float velocity);
+    void moveTo(const MotionKitDescriptor &kit, float position, float velocity);
+    bool isMoveFinished(const MotionKitDescriptor &kit) const;
+    bool isIdle(const MotionKitDescriptor &kit) const;
+    int isExternalMode(const MotionKitDescriptor &kit) const; // 1 for an unknown kit
+    void setState(const MotionKitDescriptor &kit, int mode);
+    void setMotionPosition(const MotionKitDescriptor &kit, float position);
+
     void setPidSettings(const MotionKitDescriptor &kit, const PIDRegSettings &pid);
     void setAutotunedPid(const MotionKitDescriptor &kit, double kp, double ki, double kff0, double kff1, int alarmTh);
     void setFeedbackType(const MotionKitDescriptor &kit, FeedbackType type);

@@ -1,25 +1,12 @@
 #pragma once
 
-#include <QVector>
+#include "simulator/simpleplanner.h"
 
-// One segment of a simulated move plan: constant jerk from a start state over a time span.
-struct MotionSegment
-{
-    float startTime = 0.0f;
-    float endTime = 0.0f;
-    float startPosition = 0.0f;
-    float startVelocity = 0.0f;
-    float startAcceleration = 0.0f;
-    float jerk = 0.0f;
-    float endPosition = 0.0f;
-    float endVelocity = 0.0f;
-    float endAcceleration = 0.0f;
-};
-
-// The move generator inside each simulated drive channel. It starts finished and at rest;
-// the channel sets limits and targets and reads the current sample. Planning of moves is
-// added with the simulator's planner.
-class SimpleMotionGenerator
+// The move generator inside each simulated drive channel: the moves the controller executes by
+// itself (velocity moves such as jogging and stopping, moves to a position). The channel sets
+// limits and targets, asks for a plan and pulls one state sample per sample period. It starts
+// finished and at rest at position 0.
+class SimpleMotionGenerator : public ZerbinSimplePlanner
 {
 public:
     explicit SimpleMotionGenerator(float samplePeriod);
@@ -29,10 +16,22 @@ public:
     void setTargetPosition(float v) { m_targetPosition = v; }
     void setTargetVelocity(float v) { m_targetVelocity = v; }
 
+    // Accelerates to v, keeps it for 0.5 s and brakes: a caller that wants continuous motion plans
+    // again before the hold runs out. A velocity that is not finite is taken as 0 (a stop).
+    void planVelocityMove(float velocity);
+    // A move to the target position within the target velocity and the two limits; the
+    // planner's result.
+    bool planPositionMove();
+
     // Clears the plan and puts the current state in place; counters and flags unchanged.
     void setState(float position, float velocity, float acceleration);
     // Clears the plan; counter and index 0; velocity and acceleration 0; finished.
     void reset();
+
+    // Advances one sample period along the plan. After the plan's last instant exactly one more
+    // sample (the final state) is returned with true; the call after that sets finished and
+    // returns false.
+    bool nextSample();
 
     float getPosition() const { return m_position; }
     float getVelocity() const { return m_velocity; }
@@ -46,8 +45,11 @@ public:
     bool isFinished() const { return m_finished; }
     bool isEndReached() const { return m_endReached; }
     int getSampleCount() const { return m_sampleCount; }
+    const MotionPlan &getPlan() const { return m_plan; }
 
 private:
+    void startPlan();
+
     float m_samplePeriod;
     bool m_finished = true;
     bool m_endReached = false;
@@ -61,5 +63,5 @@ private:
     float m_jerkLimit = 0.0f;
     int m_sampleCount = 0;
     int m_segmentIndex = 0;
-    QVector<MotionSegment> m_plan;
+    MotionPlan m_plan;
 };

@@ -1,0 +1,3 @@
+#include "simulator/simulatorlog.h"
+
+Q_LOGGING_CATEGORY(lcSimulator, "kestrin.simulator")
