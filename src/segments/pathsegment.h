@@ -317,7 +317,13 @@ public:
     // Raises the last command number to the event's and appends it to the planner record's list.
     void addIOSynch(const IOSynch &s);
     bool hasIOSynchs() const;
-    QList<IOSynch> getIOSynchList() const
+    // The planner record's event list, null while the segment has no planner record; the executor
+    // removes the events it has carried out.
+    QList<IOSynch> *getIOSynchList()
+    {
+        return m_data->getIOSynchList();
+    }
+    const QList<IOSynch> *getIOSynchList() const
     {
         return m_data->getIOSynchList();
     }
