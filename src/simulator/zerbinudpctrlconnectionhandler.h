@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/linktypes.h"
+#include "scripting/ipport.h"
 #include "simulator/zerbinexternaltrajctrl.h"
 
 #include <QByteArray>
@@ -11,16 +12,6 @@
 
 class Descriptor;
 class ZerbinVirtualDevice;
-
-// A client endpoint of the simulator's server.
-struct IpPort
-{
-    QHostAddress address;
-    int port = 0;
-
-    bool operator==(const IpPort &o) const { return port == o.port && address == o.address; }
-    bool operator!=(const IpPort &o) const { return !(*this == o); }
-};
 
 // What a connection of the simulator's server calls: the interpreter of complete request
 // payloads and the connection's lifecycle hooks.
