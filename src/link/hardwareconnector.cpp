@@ -56,6 +56,8 @@ HardwareConnector::HardwareConnector(QObject *parent, quint16 controllerPort, bo
     makeSelfRelays();
 
     setObjectName(QStringLiteral("HardwareConnector"));
+    _clock.start();
+    _pacer = CyclePacer(qint64(_interval) * CyclePacer::NsPerMs);
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
     _timer->setTimerType(Qt::PreciseTimer);
@@ -332,6 +334,27 @@ void HardwareConnector::stopAllFunctions()
     _stopRequested = true;
 }
 
+bool HardwareConnector::anyFunctionActive() const
+{
+    for (const AutonomousFunction *f : _allFunctions) {
+        if (f->isActive())
+            return true;
+    }
+    return false;
+}
+
+void HardwareConnector::withdrawSyncEvent(const AutonomousFunction *f)
+{
+    qWarning() << Q_FUNC_INFO << f->functionName() << "axis" << f->getAxis()
+               << "gave up waiting for its synchronisation event; the event is withdrawn";
+    if (_syncEventsPending > 0) {
+        --_syncEventsPending;
+    } else if (_syncEventsInFlight > 0) {
+        --_syncEventsInFlight;
+        ++_syncEventsWithdrawn;
+    }
+}
+
 bool HardwareConnector::anyFunctionActiveOnAxis(int axis) const
 {
     for (const AutonomousFunction *f : _allFunctions) {
@@ -350,9 +373,36 @@ void HardwareConnector::configurationFinished_SLOT()
 
 // ---------------------------------------------------------------- connect, disconnect
 
-void HardwareConnector::clearPendingQueues()
+void HardwareConnector::clearPendingCommands()
 {
-    // A command meant for one controller must never reach the next one.
+    // A command meant for one controller must never reach the next one: a latest value left
+    // pending would enable a machine or start its spindle on a controller it was not meant for.
+    _enablePending = false;
+    _actualSpindleSpeedPending = false;
+    _spindleTargetRPMPending = false;
+    _probeInputIndex = -1;
+    _thcConfigPending = false;
+    _thcEnablePending = false;
+    _disableAllSoftLimitsPending = false;
+    _dereferenceEnablePending = false;
+    _offOutsInEstopPending = false;
+    _unmapAllIOSignalsPending = false;
+    _deleteAllMapsPending = false;
+    _trajProbingSyncCompletePending = false;
+    _resetMaxErrPending = false;
+    _resetDatagramsPending = false;
+    _fmwDateTimeRequestPending = false;
+    _getModulesPending = false;
+    _spindleOutsPending = false;
+    _coolantOutsPending = false;
+    _factoryCalInfoPending = false;
+    _frameHasFactoryCal = false;
+    _stopRequested = false;
+    _kitsResetCountdown = -1;
+    _kitsResetSent = false;
+    _kitsResetAcked = false;
+    _countResetInNextCycle = false;
+
     _pendingPoints = nullptr;
     _getIOPortsQueue.clear();
     _ioSignalAssignQueue.clear();
@@ -400,6 +450,12 @@ void HardwareConnector::resetStatusValues()
 void HardwareConnector::connectToDevice_SLOT(ZerbinDescriptor dev)
 {
     qDebug() << Q_FUNC_INFO << "enter";
+    // A connect while connected ends the old connection first, so that a refused or unanswered
+    // connect leaves the link disconnected and the old controller is told so.
+    if (_connected) {
+        qWarning() << Q_FUNC_INFO << "still connected: the old connection is ended first";
+        disconnect_SLOT();
+    }
     resetStatusValues();
     _connectTarget = dev;
     {
@@ -408,7 +464,7 @@ void HardwareConnector::connectToDevice_SLOT(ZerbinDescriptor dev)
     }
     _configured = false;
     _motionDataReceived = false;
-    clearPendingQueues();
+    clearPendingCommands();
     _udpClient->setCommTimeout(250);
 
     const UdpClientStatus status = _udpClient->connectToServer(dev.address);
@@ -430,6 +486,7 @@ void HardwareConnector::connectToDevice_SLOT(ZerbinDescriptor dev)
     _waitingForPoints = false;
     _syncEventsPending = 0;
     _syncEventsInFlight = 0;
+    _syncEventsWithdrawn = 0;
     _trajProbingSyncCompletePending = false;
     resumeIfPaused(_interval);
     qDebug() << Q_FUNC_INFO << "connected";
@@ -477,7 +534,9 @@ void HardwareConnector::disconnect_SLOT()
     if (_udpClient)
         _udpClient->disconnectFromServer();
     deleteFunctions();
-    clearPendingQueues();
+    clearPendingCommands();
+    // Free places of a controller that is gone are never reported.
+    _freePlacesInBuffer = -1;
     // A cycle paused while waiting for points would otherwise never run again: a disconnected
     // link ticks every cycle interval, and the next connect needs those cycles.
     _waitingForPoints = false;
@@ -554,7 +613,7 @@ void HardwareConnector::update_SLOT()
 {
     diagTimerLap(QStringLiteral("HC:timSt->upd"));
     diagTimerLap(QStringLiteral("HC:upd"));
-    _cycleWatch.restart();
+    _pacer.cycleStarted(_clock.nsecsElapsed());
     _paused = false;
 
     if (_countResetInNextCycle) {
@@ -567,7 +626,10 @@ void HardwareConnector::update_SLOT()
         return;
     }
 
-    if (_waitingForPoints && _syncEventsPending == 0 && _syncEventsInFlight == 0 && _updateConfirmsPending == 0) {
+    // Waiting only for points: pause. A pending stop and an active controller-executed function
+    // need the next frames, so they keep the cycle running.
+    if (_waitingForPoints && _syncEventsPending == 0 && _syncEventsInFlight == 0 && _updateConfirmsPending == 0
+        && !_stopRequested && !anyFunctionActive()) {
         _paused = true;
         diagTimerMark(QStringLiteral("HC:updStop"));
         return;
@@ -579,7 +641,6 @@ void HardwareConnector::update_SLOT()
     diagTimerMark(QStringLiteral("HC:upd->updFin"));
 
     unsigned int frames = 0;
-    bool lost = false;
     for (;;) {
         diagTimerMark(QStringLiteral("HC:mkFrame"));
         QByteArray frame;
@@ -593,7 +654,6 @@ void HardwareConnector::update_SLOT()
                     "HardwareConnector::update_SLOT: UDP message size(%d) exceeds device RX buffer(%d)!",
                     int(frame.size()), MaxFrameSize);
             linkLost(ucsError);
-            lost = true;
             break;
         }
 
@@ -611,7 +671,6 @@ void HardwareConnector::update_SLOT()
             qWarning() << Q_FUNC_INFO
                        << "sendDataToZerbin failed! Connection Lost! udpStatus:" << udpClientStatusName(status);
             linkLost(status);
-            lost = true;
             break;
         }
         if (hadFactoryCal)
@@ -623,7 +682,6 @@ void HardwareConnector::update_SLOT()
         if (!parseZerbinReply(_udpClient->getRplData())) {
             qWarning() << Q_FUNC_INFO << "Zerbin Reply parsing error!";
             linkLost(ucsHigherLayerReplyParseError);
-            lost = true;
             break;
         }
         diagTimerLap(QStringLiteral("HC:parsRpl"));
@@ -633,32 +691,31 @@ void HardwareConnector::update_SLOT()
     }
     diagSetCounterMax(QStringLiteral("HC:frames"), frames);
 
-    if (!lost) {
-        if (_configured && _motionDataReceived && _kitsResetCountdown >= 0)
-            --_kitsResetCountdown;
+    // A lost link only ends the exchanges: the cycle's closing steps run as in every cycle.
+    if (_configured && _motionDataReceived && _kitsResetCountdown >= 0)
+        --_kitsResetCountdown;
 
-        if (_freePlacesInBuffer >= 0 && !_waitingForPoints) {
-            diagTimerLap(QStringLiteral("HC:upd->frBu"));
-            diagTimerMark(QStringLiteral("HC:frBu->exPt"));
-            diagTimerMark(QStringLiteral("HC:frBu->TPM:buAv"));
-            diagTimerMark(QStringLiteral("HC:frBu->HCD:buAv"));
-            diagTimerMark(QStringLiteral("HC:frBu->nextUpd"));
-            const int freePlaces = _freePlacesInBuffer;
-            _waitingForPoints = true;
-            _freePlacesInBuffer = -1;
-            Q_EMIT freePlacesInBufferChanged_SIG(freePlaces);
-        }
-
-        if (_updateConfirmsPending > 0) {
-            --_updateConfirmsPending;
-            if (_updateConfirmsPending == 0)
-                Q_EMIT updateConfirmed_SIG();
-        }
-        Q_EMIT deviceDataUpdated_SIG();
+    if (_freePlacesInBuffer >= 0 && !_waitingForPoints) {
+        diagTimerLap(QStringLiteral("HC:upd->frBu"));
+        diagTimerMark(QStringLiteral("HC:frBu->exPt"));
+        diagTimerMark(QStringLiteral("HC:frBu->TPM:buAv"));
+        diagTimerMark(QStringLiteral("HC:frBu->HCD:buAv"));
+        diagTimerMark(QStringLiteral("HC:frBu->nextUpd"));
+        const int freePlaces = _freePlacesInBuffer;
+        _waitingForPoints = true;
+        _freePlacesInBuffer = -1;
+        Q_EMIT freePlacesInBufferChanged_SIG(freePlaces);
     }
+
+    if (_updateConfirmsPending > 0) {
+        --_updateConfirmsPending;
+        if (_updateConfirmsPending == 0)
+            Q_EMIT updateConfirmed_SIG();
+    }
+    Q_EMIT deviceDataUpdated_SIG();
     diagTimerLap(QStringLiteral("HC:upd->updFin"));
 
-    const int interval = qMax<qint64>(0, _interval - _cycleWatch.elapsed());
+    const int interval = _pacer.nextIntervalMs(_clock.nsecsElapsed());
     diagSetCounterMax(QStringLiteral("HC:toNxtUpd"), static_cast<unsigned int>(interval));
     startTimer(interval);
 }

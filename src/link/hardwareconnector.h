@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/qobjectconf.h"
+#include "link/cyclepacer.h"
 #include "link/discovery.h"
 #include "link/linktypes.h"
 #include "link/udpclient.h"
@@ -93,6 +94,8 @@ public:
     bool isPaused() const { return _paused; }
     bool isWaitingForPoints() const { return _waitingForPoints; }
     int getFreePlacesInBuffer() const { return _freePlacesInBuffer; }
+    // Negative free-places values the controller sent, refused as invalid (any thread).
+    int getInvalidFreePlacesCount() const { return _invalidFreePlaces.load(); }
     int getSyncEventsPending() const { return _syncEventsPending; }
     int getSyncEventsInFlight() const { return _syncEventsInFlight; }
     int getUpdateConfirmsPending() const { return _updateConfirmsPending; }
@@ -418,12 +421,19 @@ private:
     void startTimer(int ms);
     void deleteFunctions();
     void createFunctions();
-    void clearPendingQueues();
+    // Drops every pending command: queues, latest values and one-shot requests.
+    void clearPendingCommands();
     void resetStatusValues();
     void stopAllFunctions();
     void linkLost(UdpClientStatus status);
     bool anyFunctionActiveOnAxis(int axis) const;
     void resumeIfPaused(int interval);
+    // A controller-executed function was asked to start or stop: a paused cycle runs at once.
+    void wakeForFunctions() { resumeIfPaused(0); }
+    bool anyFunctionActive() const;
+    // A function gave up waiting for its synchronisation event: take the event back out of the
+    // counts, so later synchronisations still complete.
+    void withdrawSyncEvent(const AutonomousFunction *f);
 
     // Frame writers; each returns false when it ended the frame (frame-full).
     bool packFullFrame(QByteArray &frame, bool firstFrame);
@@ -445,7 +455,8 @@ private:
     quint16 _controllerPort;
     int _interval = CycleIntervalMs;
     int _lastTimerInterval = -1;
-    QElapsedTimer _cycleWatch;
+    QElapsedTimer _clock; // monotonic, for the cycle pacing
+    CyclePacer _pacer;
     UdpClient *_udpClient = nullptr;
 
     // Link state
@@ -458,8 +469,11 @@ private:
     bool _paused = false;
     bool _waitingForPoints = false;
     int _freePlacesInBuffer = -1;
+    std::atomic<int> _invalidFreePlaces{0};
     int _syncEventsPending = 0;
     int _syncEventsInFlight = 0;
+    // Events withdrawn while in flight: their late report is taken without effect.
+    int _syncEventsWithdrawn = 0;
     int _updateConfirmsPending = 0;
     int _kitsResetCountdown = -1;
     bool _kitsResetSent = false;

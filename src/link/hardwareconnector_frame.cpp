@@ -224,8 +224,13 @@ bool HardwareConnector::packFullFrame(QByteArray &frame, bool firstFrame)
             _countResetInNextCycle = true;
         }
         for (AutonomousFunction *f : qAsConst(_allFunctions)) {
-            if (f->isActive())
-                f->appendCycleRecords(frame);
+            if (!f->isActive())
+                continue;
+            const bool waitedForSync = f->isWaitingForTrajectorySync();
+            f->appendCycleRecords(frame);
+            // Leaving the wait inside its own step means the function gave up on the event.
+            if (waitedForSync && !f->isWaitingForTrajectorySync())
+                withdrawSyncEvent(f);
         }
         writeAxisExtRefSrc(frame);
         if (_trajProbingSyncCompletePending) {

@@ -1,6 +1,7 @@
 // The reply walk: every record of a reply payload becomes link state and notification signals.
 #include "link/hardwareconnector.h"
 
+#include "diagnostics/diagregistry.h"
 #include "link/recordbytes.h"
 #include "machine/autonomousfunction.h"
 
@@ -133,14 +134,25 @@ bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
             break;
         }
         case ReplyType::BufferState: {
-            if (_freePlacesInBuffer == -1 && !_waitingForPoints)
-                _freePlacesInBuffer = i32(p + 1);
+            const int32_t freePlaces = i32(p + 1);
+            if (freePlaces < 0) {
+                // Invalid data: stored, it would block every later value until a reconnect.
+                const int count = ++_invalidFreePlaces;
+                diagSetCounter(QStringLiteral("HC:invalidFreePlaces"), static_cast<unsigned int>(count));
+                qWarning() << Q_FUNC_INFO << "invalid free places value" << freePlaces
+                           << "from the controller ignored (" << count << "so far)";
+            } else if (_freePlacesInBuffer == -1 && !_waitingForPoints) {
+                _freePlacesInBuffer = freePlaces;
+            }
             const bool emptyWhileMoving = u8(p + 11) != 0;
             if (emptyWhileMoving != _trajBuffEmptyWhileNotStill) {
                 _trajBuffEmptyWhileNotStill = emptyWhileMoving;
                 Q_EMIT trajBuffEmptyWhileNotStillFlagChanged_SIG(emptyWhileMoving);
             }
-            if (u8(p + 9) != 0) {
+            if (u8(p + 9) != 0 && _syncEventsInFlight == 0 && _syncEventsWithdrawn > 0) {
+                // The late report of an event a function gave up on: nobody waits for it.
+                --_syncEventsWithdrawn;
+            } else if (u8(p + 9) != 0) {
                 --_syncEventsInFlight;
                 if (_syncEventsInFlight < 0) {
                     _syncEventsInFlight = 0;

@@ -32,6 +32,8 @@ void HardwareConnector::enableCtrl_SLOT(bool state)
 void HardwareConnector::stopDevice_SLOT()
 {
     stopAllFunctions();
+    // A stop never waits for the planner's next points.
+    wakeForFunctions();
 }
 
 void HardwareConnector::resetMotionKits_SLOT()
@@ -383,15 +385,19 @@ void HardwareConnector::startHomingAxis_SLOT(int axisNr)
     if (axisNr < 0 || axisNr >= _homeFunctions.size())
         return;
     HomeFunction *f = _homeFunctions.at(axisNr);
-    if (!f->isActive())
+    if (!f->isActive()) {
         f->requestStart();
+        wakeForFunctions();
+    }
 }
 
 void HardwareConnector::stopHoming_SLOT()
 {
     for (HomeFunction *f : qAsConst(_homeFunctions)) {
-        if (f->isActive())
+        if (f->isActive()) {
             f->requestStop();
+            wakeForFunctions();
+        }
     }
 }
 
@@ -405,14 +411,17 @@ void HardwareConnector::startJog_SLOT(int axisNr, double speed)
         return;
     f->setVelocity(speed);
     f->requestStart();
+    wakeForFunctions();
 }
 
 void HardwareConnector::stopJog_SLOT(int axisNr)
 {
     if (axisNr < 0 || axisNr >= _jogFunctions.size())
         return;
-    if (_jogFunctions.at(axisNr)->isActive())
+    if (_jogFunctions.at(axisNr)->isActive()) {
         _jogFunctions.at(axisNr)->requestStop();
+        wakeForFunctions();
+    }
 }
 
 void HardwareConnector::startMPG_SLOT(int axisNr, double increment, double speed)
@@ -442,14 +451,17 @@ void HardwareConnector::startAutotuningAxis_SLOT(int axisNr, double stiffnessFac
     f->setStiffnessFactor(stiffnessFactor);
     f->setMotionDistance(motionDist);
     f->requestStart();
+    wakeForFunctions();
 }
 
 void HardwareConnector::stopAutotuningAxis_SLOT(int axisNr)
 {
     if (axisNr < 0 || axisNr >= _autotuningFunctions.size())
         return;
-    if (_autotuningFunctions.at(axisNr)->isActive())
+    if (_autotuningFunctions.at(axisNr)->isActive()) {
         _autotuningFunctions.at(axisNr)->requestStop();
+        wakeForFunctions();
+    }
 }
 
 void HardwareConnector::executeParalelMove_SLOT(int axisNr, double pos, double velocity)

@@ -193,22 +193,23 @@ QByteArray ControllerModel::respond(const QByteArray &request)
                 std::memcpy(&pt.aux, q + 6, 2);
                 std::memcpy(pt.coords, q + 8, 96);
                 m_points.append(pt);
-                if (pt.kind == 6)
+                if (pt.kind == 6 && m_syncReports != SyncReports::Drop)
                     ++m_syncToReport;
             }
             break;
         }
         case 12: {
             QByteArray rec;
+            const bool reportSync = m_syncToReport > 0 && m_syncReports == SyncReports::Report;
             putU8(rec, 3);
             putI32(rec, m_freePlaces);
             rec.append(QByteArray(4, '\0'));
-            putU8(rec, m_syncToReport > 0 ? 1 : 0);
+            putU8(rec, reportSync ? 1 : 0);
             putU8(rec, 0);
             putU8(rec, 0);
-            if (m_syncToReport > 0)
+            if (reportSync)
                 --m_syncToReport;
-            if (m_freePlaces >= 0 || rec.at(9) != 0)
+            if (m_freePlaces != -1 || rec.at(9) != 0)
                 reply += rec;
             break;
         }
@@ -332,6 +333,11 @@ void ControllerModel::setModules(int modules)
 {
     QMutexLocker l(&m_mutex);
     m_modules = modules;
+}
+void ControllerModel::setSyncReports(SyncReports mode)
+{
+    QMutexLocker l(&m_mutex);
+    m_syncReports = mode;
 }
 void ControllerModel::setExtraReply(const QByteArray &records)
 {

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace linktest;
 
@@ -155,6 +156,29 @@ TEST(ReplyRecords, BufferStateAndSyncHandshake)
     EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(-1, true)));
     EXPECT_EQ(sync.count(), 1);
     EXPECT_EQ(link.hc.getAllFunctions().at(1)->getState(), 6);
+}
+
+// A negative free-places value is invalid data: counted, logged and dropped, so a value pending
+// stays and a later good value is still taken; the walk goes on.
+TEST(ReplyRecords, NegativeFreePlacesAreInvalidData)
+{
+    for (const int bad : {-1, -5, std::numeric_limits<int32_t>::min()}) {
+        SCOPED_TRACE(bad);
+        InlineLink link;
+        QSignalSpy enable(&link.hc, &HardwareConnector::ctrlEnableResultReceived_SIG);
+        LogCapture log;
+        EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(bad, false) + hex("0b 00")));
+        EXPECT_EQ(enable.count(), 1);
+        EXPECT_EQ(link.hc.getFreePlacesInBuffer(), -1);
+        EXPECT_EQ(link.hc.getInvalidFreePlacesCount(), 1);
+        EXPECT_TRUE(log.contains("invalid free places"));
+
+        EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(12, false)));
+        EXPECT_EQ(link.hc.getFreePlacesInBuffer(), 12);
+        EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(bad, false)));
+        EXPECT_EQ(link.hc.getFreePlacesInBuffer(), 12);
+        EXPECT_EQ(link.hc.getInvalidFreePlacesCount(), 2);
+    }
 }
 
 TEST(ReplyRecords, StatusIsSignalledOnChangeAndEmergenciesAlways)
