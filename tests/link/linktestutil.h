@@ -2,6 +2,7 @@
 
 #include "device/driverdelegat.h"
 #include "link/hardwareconnector.h"
+#include "link/linkrecordbuilder.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -12,11 +13,10 @@
 // Shared helpers of the link tests.
 namespace linktest {
 
-// The status polls of a full frame: 34, 2, 35, 37, 38, 12, 20, 56.
+// The status polls of a full frame.
 inline QByteArray fullPolls()
 {
-    return QByteArray::fromHex("220223252"
-                               "60c1438");
+    return linkrec::fullPolls();
 }
 
 inline QByteArray hex(const char *h)

@@ -105,7 +105,7 @@ TEST(HardwareConnector, StreamsPointsAsTheControllerFreesPlaces)
     QObject::connect(link.hc, &HardwareConnector::trajSyncEvent, &link.receiver, [&] { ++syncEvents; });
     Q_EMIT link.hc->getTrajectorySyncEvent_SIG();
     ASSERT_TRUE(testutil::waitUntil([&] { return syncEvents.load() == 1; }, 5000));
-    EXPECT_EQ(link.model.points().last().kind, 6);
+    EXPECT_EQ(link.model.points().last().kind, FrameWriter::SyncPointKind);
     EXPECT_FALSE(link.model.malformedSeen());
 }
 

@@ -1,6 +1,7 @@
 // The link cycle driven step by step against a fake controller on loopback.
 #include "controllermodel.h"
 #include "fakecontroller.h"
+#include "link/linkrecordbuilder.h"
 #include "linktestutil.h"
 #include "machine/autonomousfunction.h"
 
@@ -10,6 +11,23 @@
 #include <gtest/gtest.h>
 
 using namespace linktest;
+using linkrec::Bytes;
+using linkrec::op;
+using linkrec::ops;
+
+namespace {
+
+// The polls of a configured link before its first status reply, and a full frame with nothing
+// pending: the datagram statistics poll and the status polls.
+const QList<int> kConfiguredPolls
+        = ops({RequestType::CtrlStatusPoll, RequestType::MotionDataPoll, RequestType::TrajProbingPoll,
+               RequestType::AxisStatesPoll, RequestType::ModuleStatePoll, RequestType::ScopeDataPoll});
+const QList<int> kFullFrame
+        = ops({RequestType::DatagramStatsPoll, RequestType::CtrlStatusPoll, RequestType::MotionDataPoll,
+               RequestType::TrajProbingPoll, RequestType::AxisStatesPoll, RequestType::ModuleStatePoll,
+               RequestType::BufferStatePoll, RequestType::IOValuesPoll, RequestType::ScopeDataPoll});
+
+} // namespace
 
 namespace {
 
@@ -128,11 +146,11 @@ TEST(LinkCycle, ConnectSequenceAndFrameStates)
     link.hc.update_SLOT();
     const QList<QList<int>> log = link.model.opcodeLog().mid(2);
     ASSERT_EQ(log.size(), 5);
-    EXPECT_EQ(log[0], (QList<int>{14, 15, 1}));
-    EXPECT_EQ(log[1], (QList<int>{1}));
-    EXPECT_EQ(log[2], (QList<int>{34, 2, 35, 37, 38, 56}));
-    EXPECT_EQ(log[3], (QList<int>{76, 52, 51, 34, 2, 35, 37, 38, 12, 20, 56}));
-    EXPECT_EQ(log[4], (QList<int>{51, 34, 2, 35, 37, 38, 12, 20, 56}));
+    EXPECT_EQ(log[0], ops({RequestType::GetIOPorts, RequestType::GetModules, RequestType::DescriptorPoll}));
+    EXPECT_EQ(log[1], ops({RequestType::DescriptorPoll}));
+    EXPECT_EQ(log[2], kConfiguredPolls);
+    EXPECT_EQ(log[3], ops({RequestType::GetFirmwareDateTime, RequestType::ResetDatagramStats}) + kFullFrame);
+    EXPECT_EQ(log[4], kFullFrame);
     EXPECT_EQ(link.hc.getFmwDateTime(), "Dec 14 2026 09:00:00");
     EXPECT_FALSE(link.model.malformedSeen());
 }
@@ -238,18 +256,18 @@ TEST(LinkCycle, SyncHandshakeAndMotionKitReset)
 
     link.hc.resetMotionKits_SLOT();
     link.hc.update_SLOT(); // countdown 1 -> 0
-    EXPECT_FALSE(link.lastOps().contains(31));
+    EXPECT_FALSE(link.lastOps().contains(op(RequestType::ResetMotionKits)));
     link.hc.update_SLOT(); // the reset goes out
-    EXPECT_TRUE(link.lastOps().contains(31));
+    EXPECT_TRUE(link.lastOps().contains(op(RequestType::ResetMotionKits)));
     link.hc.update_SLOT(); // the cycle after it asks for a sync point
-    EXPECT_TRUE(link.lastOps().contains(11));
+    EXPECT_TRUE(link.lastOps().contains(op(RequestType::TrajectoryPoints)));
     link.hc.update_SLOT(); // the controller reports it executed
     EXPECT_EQ(sync.count(), 1);
     link.hc.update_SLOT(); // acknowledged: the handshake is over
     EXPECT_EQ(link.hc.getKitsResetCountdown(), -1);
     const auto points = link.model.points();
     ASSERT_EQ(points.size(), 1);
-    EXPECT_EQ(points[0].kind, 6);
+    EXPECT_EQ(points[0].kind, FrameWriter::SyncPointKind);
     EXPECT_EQ(points[0].line, -1);
 }
 
@@ -353,8 +371,8 @@ TEST(LinkCycle, ConnectDropsCommandsQueuedBefore)
     link.operate();
     link.hc.update_SLOT();
     for (const QList<int> &ops : link.model.opcodeLog()) {
-        EXPECT_FALSE(ops.contains(74));
-        EXPECT_FALSE(ops.contains(19));
+        EXPECT_FALSE(ops.contains(op(RequestType::HomeAxisInPlace)));
+        EXPECT_FALSE(ops.contains(op(RequestType::SetIOPinValue)));
     }
 }
 
@@ -381,7 +399,26 @@ TEST(LinkCycle, OversizeFrameDropsTheLink)
 // one-shot request is dropped on disconnect and on connect, whichever comes after the call.
 TEST(LinkCycle, LatestValueCommandsNeverReachTheNextController)
 {
-    const QList<int> forbidden{3, 4, 15, 17, 24, 29, 31, 36, 42, 43, 44, 47, 59, 62, 65, 66, 67, 73, 80};
+    const QList<int> forbidden = ops({RequestType::EnableCtrl,
+                                      RequestType::DisableCtrl,
+                                      RequestType::GetModules,
+                                      RequestType::UnbindAllIOSignals,
+                                      RequestType::DeleteAllMotionKitMaps,
+                                      RequestType::ActualSpindleSpeed,
+                                      RequestType::ResetMotionKits,
+                                      RequestType::TrajProbingSyncComplete,
+                                      RequestType::ThcEnable,
+                                      RequestType::DisableAllSoftLimits,
+                                      RequestType::ThcConfig,
+                                      RequestType::ResetMaxErrors,
+                                      RequestType::DereferenceEnable,
+                                      RequestType::ProbeInputIndex,
+                                      RequestType::SpindleOutputs,
+                                      RequestType::CoolantOutputs,
+                                      RequestType::OutputsOffInEStop,
+                                      RequestType::Stop,
+                                      RequestType::GetFactoryCalInfo,
+                                      RequestType::SpindleTargetRpm});
     for (const bool beforeDisconnect : {true, false}) {
         SCOPED_TRACE(beforeDisconnect ? "queued while connected" : "queued while disconnected");
         CycleLink link;
@@ -401,7 +438,7 @@ TEST(LinkCycle, LatestValueCommandsNeverReachTheNextController)
             link.hc.update_SLOT();
         const QList<QList<int>> log = other.model.opcodeLog();
         ASSERT_EQ(log.size(), 7); // assert and hard-fault queries, restricted, configured, three full
-        EXPECT_EQ(log[4], (QList<int>{76, 52, 51, 34, 2, 35, 37, 38, 12, 20, 56})); // the first full frame
+        EXPECT_EQ(log[4], ops({RequestType::GetFirmwareDateTime, RequestType::ResetDatagramStats}) + kFullFrame);
         for (const QList<int> &ops : log) {
             for (int op : forbidden)
                 EXPECT_FALSE(ops.contains(op)) << "opcode " << op << " in " << ::testing::PrintToString(ops);
@@ -453,19 +490,25 @@ TEST(LinkCycle, StopWakesAPausedCycleAndGoesOutInTheNextFrame)
         const char *name;
         std::function<void(HardwareConnector &)> start;
         std::function<void(HardwareConnector &)> stop;
-        const char *record;
+        QByteArray record;
     };
+    // Functions hand the axis to the controller's generator (source 1) in front of their records.
+    const auto functionRecord = [](RequestType type) {
+        return Bytes(RequestType::AxisRefSource).u8(0).u8(1).u8(op(type)).u8(0).toByteArray();
+    };
+    const QByteArray jogStop
+            = Bytes(RequestType::AxisRefSource).u8(0).u8(1).u8(op(RequestType::JogVelocity)).f32(0).u8(0);
     const Case cases[] = {
             {"stop device, nothing running", [](HardwareConnector &) {},
-             [](HardwareConnector &h) { h.stopDevice_SLOT(); }, "49"},
+             [](HardwareConnector &h) { h.stopDevice_SLOT(); }, Bytes(RequestType::Stop)},
             {"stop device, jog running", [](HardwareConnector &h) { h.startJog_SLOT(0, 5.0); },
-             [](HardwareConnector &h) { h.stopDevice_SLOT(); }, "19 00 01 05 00000000 00"},
+             [](HardwareConnector &h) { h.stopDevice_SLOT(); }, jogStop},
             {"stop jog", [](HardwareConnector &h) { h.startJog_SLOT(0, 5.0); },
-             [](HardwareConnector &h) { h.stopJog_SLOT(0); }, "19 00 01 05 00000000 00"},
+             [](HardwareConnector &h) { h.stopJog_SLOT(0); }, jogStop},
             {"stop homing", [](HardwareConnector &h) { h.startHomingAxis_SLOT(0); },
-             [](HardwareConnector &h) { h.stopHoming_SLOT(); }, "19 00 01 08 00"},
+             [](HardwareConnector &h) { h.stopHoming_SLOT(); }, functionRecord(RequestType::HomingStop)},
             {"stop autotuning", [](HardwareConnector &h) { h.startAutotuningAxis_SLOT(0, 0.5, 2.0); },
-             [](HardwareConnector &h) { h.stopAutotuningAxis_SLOT(0); }, "19 00 01 2e 00"},
+             [](HardwareConnector &h) { h.stopAutotuningAxis_SLOT(0); }, functionRecord(RequestType::AutotuningStop)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,7 +529,7 @@ TEST(LinkCycle, StopWakesAPausedCycleAndGoesOutInTheNextFrame)
             EXPECT_EQ(link.hc.getLastTimerInterval(), 0);
         }
         link.hc.update_SLOT();
-        EXPECT_TRUE(link.lastRequest().contains(hex(c.record))) << link.lastRequest().toHex(' ').toStdString();
+        EXPECT_TRUE(link.lastRequest().contains(c.record)) << link.lastRequest().toHex(' ').toStdString();
     }
 }
 
