@@ -177,6 +177,7 @@ void HardwareConnector::onThreadStarted()
             &HardwareConnector::udpErrDataOrderCntChanged_SIG);
     connect(_udpClient, &UdpClient::errDataSizeCntChanged_SIG, this, &HardwareConnector::udpErrDataSizeCntChanged_SIG);
     _udpClient->setDiscoverTimeout(500);
+    _publishedClient.store(_udpClient, std::memory_order_release);
     startTimer(_interval);
 }
 

@@ -80,7 +80,9 @@ public:
     }
     QString getFmwDateTime() const;
     void setIOPinsMap(const IOPinsTable &pins);
-    UdpClient *getUdpClient() const { return _udpClient; }
+    // Any thread: null until the link thread has created its client. The client itself is the
+    // link thread's; other threads read only its statistics.
+    UdpClient *getUdpClient() const { return _publishedClient.load(std::memory_order_acquire); }
     // Descriptor query of one controller that answered the link discovery (link thread).
     ZerbinDescriptor getDevDesc(const UdpServerDescriptor &server);
     // Where discovery searches and how long it waits; the product keeps the defaults. Set before
@@ -95,23 +97,24 @@ public:
     // One request made of a single opcode; true when a non-empty reply came back into out.
     bool singleQuery(RequestType opcode, QByteArray &out);
 
-    // ---- state inspection (link thread; used by the device model and by tests)
-    bool isConfigured() const { return _configured; }
-    bool isStatusReceived() const { return _motionDataReceived; }
-    bool isPaused() const { return _paused; }
-    bool isWaitingForPoints() const { return _waitingForPoints; }
-    int getFreePlacesInBuffer() const { return _freePlacesInBuffer; }
-    int getSyncEventsPending() const { return _sync.pending; }
-    int getSyncEventsInFlight() const { return _sync.inFlight; }
-    int getUpdateConfirmsPending() const { return _updateConfirmsPending; }
-    int getKitsResetCountdown() const { return _pending.kitsReset.countdown; }
-    bool isStopRequested() const { return _pending.stop; }
-    const PendingCommands &getPendingCommands() const { return _pending; }
-    int getCtrlState() const { return _ctrlState; }
-    bool getTrajBuffEmptyWhileNotStill() const { return _trajBuffEmptyWhileNotStill; }
-    QVector<double> getTrajProbingPositions() const { return _trajProbingPositions; }
-    int getLastTimerInterval() const { return _lastTimerInterval; }
-    const QList<AxesTrajPoint> *getPendingPoints() const { return _pending.points; }
+    // ---- state inspection: link thread only (tests on other threads read them through a queued
+    // call into the link thread)
+    bool isConfigured() const { return linkThread(_configured); }
+    bool isStatusReceived() const { return linkThread(_motionDataReceived); }
+    bool isPaused() const { return linkThread(_paused); }
+    bool isWaitingForPoints() const { return linkThread(_waitingForPoints); }
+    int getFreePlacesInBuffer() const { return linkThread(_freePlacesInBuffer); }
+    int getSyncEventsPending() const { return linkThread(_sync.pending); }
+    int getSyncEventsInFlight() const { return linkThread(_sync.inFlight); }
+    int getUpdateConfirmsPending() const { return linkThread(_updateConfirmsPending); }
+    int getKitsResetCountdown() const { return linkThread(_pending.kitsReset.countdown); }
+    bool isStopRequested() const { return linkThread(_pending.stop); }
+    const PendingCommands &getPendingCommands() const { return linkThread(_pending); }
+    int getCtrlState() const { return linkThread(_ctrlState); }
+    bool getTrajBuffEmptyWhileNotStill() const { return linkThread(_trajBuffEmptyWhileNotStill); }
+    QVector<double> getTrajProbingPositions() const { return linkThread(_trajProbingPositions); }
+    int getLastTimerInterval() const { return linkThread(_lastTimerInterval); }
+    const QList<AxesTrajPoint> *getPendingPoints() const { return linkThread(_pending.points); }
     // Negative free-places values the controller sent, refused as invalid (any thread).
     int getInvalidFreePlacesCount() const { return _invalidFreePlaces.load(); }
     QList<AutonomousFunction *> getAllFunctions() const
@@ -368,6 +371,13 @@ Q_SIGNALS:
     void udpErrDataSizeCntChanged_SIG(uint32_t cntVal);
 
 private:
+    // A member that only the link thread may touch, checked.
+    template<class T>
+    const T &linkThread(const T &member) const
+    {
+        KESTRIN_ASSERT_THREAD(this);
+        return member;
+    }
     void makeSelfRelays();
     void startTimer(int ms);
     void deleteFunctions();
@@ -413,7 +423,9 @@ private:
     int _lastTimerInterval = -1;
     QElapsedTimer _clock; // monotonic, for the cycle pacing
     CyclePacer _pacer;
+    // The client, used in the link thread only; published for other threads once it exists.
     UdpClient *_udpClient = nullptr;
+    std::atomic<UdpClient *> _publishedClient{nullptr};
 
     // Link state
     ZerbinDescriptor _connectTarget;
