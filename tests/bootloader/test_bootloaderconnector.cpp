@@ -203,6 +203,7 @@ TEST_F(ConnectorTest, JobSwitchesAllThenUploadsEach)
     ASSERT_EQ(a.commands.receivedCount(), 1);
     EXPECT_EQ(a.commands.received().first().data, QByteArray("ConnBoot\n"));
     ASSERT_TRUE(testutil::waitUntil([&] { return b.frames.receivedCount() == 4; }, AnswerWaitMs));
+    ASSERT_TRUE(testutil::waitUntil([&] { return a.frameTypes().contains("8"); }, AnswerWaitMs));
     // Polls until the bootloader answers (a loaded machine may send another before the answer
     // is handled), then header, chunks and end.
     QStringList aTypes = a.frameTypes();
@@ -246,6 +247,7 @@ TEST_F(ConnectorTest, FailedDevicesAreReportedAndDropped)
     EXPECT_EQ(uploaded.size(), 1);
     EXPECT_FLOAT_EQ(progress.last().at(0).toFloat(), 1.0f);
     ASSERT_TRUE(testutil::waitUntil([&] { return c.frames.receivedCount() == 4; }, AnswerWaitMs));
+    ASSERT_TRUE(testutil::waitUntil([&] { return b.frames.receivedCount() == 2; }, AnswerWaitMs));
     EXPECT_EQ(b.frameTypes(), QStringList({"11", "8"}));
     EXPECT_EQ(c.frameTypes(), QStringList({"11", "12", "12", "8"}));
     ASSERT_EQ(connector.getUploadDevices().size(), 1);

@@ -446,6 +446,8 @@ TEST_F(BootDeviceTest, RandomWellFormedAnswersNeverSendOutsideTheImage)
         QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
         device->uploadFirmware_SLOT();
         ASSERT_TRUE(done.wait(AnswerWaitMs));
+        // The fake reads on its own thread: the end frame may still be on its way to it.
+        ASSERT_TRUE(testutil::waitUntil([&] { return labels(*frames).contains("E"); }, AnswerWaitMs));
         QTest::qWait(40); // late answers and any stray repeat would show up now
         EXPECT_EQ(done.size(), 1);
         EXPECT_EQ(device->state(), BootloaderDevice::StateIdle);

@@ -284,6 +284,8 @@ TEST(UdpClient, ForeignStreamCannotHoldTheExchangeOpen)
         }
     });
     spammer->start();
+    // The stream is flowing before the exchange starts (a loaded machine may start the thread late).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.socket().hasPendingDatagrams(); }, linktest::AnswerWaitMs));
     bool err = false;
     const UdpClientStatus st = client.sendData(QByteArray("\x02", 1), err);
     stop = true;
