@@ -1,8 +1,8 @@
 #include "bootloader/bootloaderconnector.h"
 
+#include "bootloader/bootloaderlog.h"
 #include "bootloader/firmware2xreply.h"
 
-#include <QDebug>
 #include <QHash>
 #include <QMutexLocker>
 #include <QNetworkInterface>
@@ -233,7 +233,7 @@ void UdpBootloaderConnector::cleanUp_SLOT()
 
 void UdpBootloaderConnector::updateDeviceList_SLOT()
 {
-    qDebug() << "Updating device list (discover)";
+    qCDebug(lcBootloader) << "Updating device list (discover)";
     {
         QMutexLocker lock(&m_mutex);
         m_devices.clear();
@@ -259,7 +259,7 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
                 ++m_dropped;
                 continue;
             }
-            qDebug() << "reply from" << sender.toString() << record.name;
+            qCDebug(lcBootloader) << "reply from" << sender.toString() << record.name;
             QString mac;
             if (record.recordVersion < 2)
                 mac = tr("firmware too old");
@@ -285,7 +285,7 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
                 continue;
             }
             const QString boardId = bootloaderBoardIdFromFrame(buffer, static_cast<int>(size));
-            qDebug() << "reply from" << sender.toString() << boardId;
+            qCDebug(lcBootloader) << "reply from" << sender.toString() << boardId;
             const int kind = bootloaderKindFromBoardId(boardId);
             if (kind < 0) {
                 ++m_dropped;
@@ -318,13 +318,13 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
             }
             const uint32_t type = bootloaderFrameType(buffer);
             if (type == blRplSerial) {
-                qDebug() << "sn reply from" << sender.toString();
+                qCDebug(lcBootloader) << "sn reply from" << sender.toString();
                 device->setSerialNumber(
                         qFromLittleEndian<quint64>(reinterpret_cast<const uchar *>(buffer + kBootFrameHeadSize)));
                 if (!m_devices.contains(device))
                     m_devices.append(device);
             } else if (type == blRplMac) {
-                qDebug() << "mac reply from" << sender.toString();
+                qCDebug(lcBootloader) << "mac reply from" << sender.toString();
                 if (m_devices.contains(device))
                     device->setMac(reinterpret_cast<const uint8_t *>(buffer + kBootFrameHeadSize));
             }
@@ -351,18 +351,18 @@ void UdpBootloaderConnector::waitForReset_SLOT(qulonglong serial)
 void UdpBootloaderConnector::checkIfFound_SLOT()
 {
     const QList<BootloaderDevicePtr> devices = getDevices();
-    qDebug() << Q_FUNC_INFO << devices.size();
+    qCDebug(lcBootloader) << Q_FUNC_INFO << devices.size();
     if (!m_resetTimer->isActive())
         return; // the wait has already ended
     for (const BootloaderDevicePtr &device : devices) {
-        qDebug() << QStringLiteral("found addr: %1, sn: %2, boot: %3")
-                            .arg(device->getAddress().toString())
-                            .arg(device->getSerialNumber())
-                            .arg(device->isInBootloader() ? 1 : 0);
+        qCDebug(lcBootloader) << QStringLiteral("found addr: %1, sn: %2, boot: %3")
+                                         .arg(device->getAddress().toString())
+                                         .arg(device->getSerialNumber())
+                                         .arg(device->isInBootloader() ? 1 : 0);
         if (device->getSerialNumber() == m_awaitedSerial && !device->isInBootloader()) {
             m_resetTimer->stop();
             QThread::msleep(static_cast<unsigned long>(qMax(0, m_settings.foundDelayMs)));
-            qDebug() << "device found, IP:" << device->getAddress().toString();
+            qCDebug(lcBootloader) << "device found, IP:" << device->getAddress().toString();
             Q_EMIT deviceFound_SIG(device->getAddress().toIPv4Address());
             return;
         }
@@ -372,7 +372,7 @@ void UdpBootloaderConnector::checkIfFound_SLOT()
 void UdpBootloaderConnector::resetWaitExpired(bool warn)
 {
     if (warn)
-        qWarning() << "UdpBootloaderConnector::waitForReset_SLOT (timeout!)";
+        qCWarning(lcBootloader) << "UdpBootloaderConnector::waitForReset_SLOT (timeout!)";
     if (m_checkCount++ >= m_checkLimit) {
         m_resetTimer->stop();
         Q_EMIT deviceFound_SIG(0);

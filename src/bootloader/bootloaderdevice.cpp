@@ -1,5 +1,7 @@
 #include "bootloader/bootloaderdevice.h"
 
+#include "bootloader/bootloaderlog.h"
+
 #include <QtEndian>
 #include <cstring>
 
@@ -106,7 +108,7 @@ void UdpBootloaderDevice::uploadFirmware_SLOT()
     m_state = StateUploading;
     if (!m_firmware || m_firmware->size() < kBootImageHeaderSize) {
         // An image without a whole header cannot be sent; report it instead of reading past it.
-        qWarning() << "firmware image missing or shorter than its header";
+        qCWarning(lcBootloader) << "firmware image missing or shorter than its header";
         finishUpload(false, false, nackOTHER);
         return;
     }

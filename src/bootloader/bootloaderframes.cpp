@@ -18,7 +18,8 @@ QString nackReasonName(NAckReason_t reason)
     const auto index = static_cast<uint32_t>(reason);
     if (index < sizeof(names) / sizeof(names[0]))
         return QString::fromLatin1(names[index]);
-    return QStringLiteral("nackOTHER");
+    // Not a reason of the table: never shown as one of them.
+    return QStringLiteral("nackXXXX?");
 }
 
 int bootloaderRequestLength(uint32_t type)

@@ -1,6 +1,7 @@
 #include "link/devicelog.h"
 
-#include <QDebug>
+#include "link/linklog.h"
+
 #include <QNetworkInterface>
 #include <QtEndian>
 #include <cstring>
@@ -174,8 +175,8 @@ void LogReceiver::onNewDiscoverMessage(const QByteArray &datagram, const QHostAd
     m_hosts.append(host);
     connect(host.data(), &LoggingHost::logMessageReceived_SIG, this, &LogReceiver::logMessageReceived_SIG);
     Q_EMIT deviceDiscovered_SIG(&host->descriptor());
-    qDebug() << "discovered device:" << descriptor.name << "MAC:" << descriptor.macText()
-             << "SerialNr:" << descriptor.serialNumber;
+    qCDebug(lcLink) << "discovered device:" << descriptor.name << "MAC:" << descriptor.macText()
+                    << "SerialNr:" << descriptor.serialNumber;
 }
 
 bool LogReceiver::getHostMessages(const QHostAddress &address, QList<LogMsg> &messages) const

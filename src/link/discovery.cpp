@@ -1,9 +1,9 @@
 #include "link/discovery.h"
 
 #include "bootloader/bootloaderframes.h"
+#include "link/linklog.h"
 #include "link/linktypes.h"
 
-#include <QDebug>
 #include <QMap>
 #include <QThread>
 #include <QtEndian>
@@ -33,7 +33,8 @@ QList<UdpServerDescriptor> discoverServers(UdpClient &client, const QList<QHostA
     for (const QHostAddress &broadcast : broadcastAddresses) {
         auto socket = std::make_unique<QUdpSocket>();
         socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-        qDebug() << "UDP client sending discover on broadcast:" << broadcast.toString() << "socket:" << socket.get();
+        qCDebug(lcLink) << "UDP client sending discover on broadcast:" << broadcast.toString()
+                        << "socket:" << socket.get();
         client.sendServerMsg(*socket, smtDiscover, broadcast, nullptr);
         client.sendServerMsg(*socket, smtDiscover, broadcast, nullptr);
         sockets.push_back(std::move(socket));
@@ -41,7 +42,7 @@ QList<UdpServerDescriptor> discoverServers(UdpClient &client, const QList<QHostA
     if (sockets.empty())
         return result;
 
-    qDebug() << "waiting for discover replies...";
+    qCDebug(lcLink) << "waiting for discover replies...";
     QThread::msleep(client.getDiscoverTimeout());
 
     QList<QHostAddress> accepted;
@@ -59,17 +60,19 @@ QList<UdpServerDescriptor> discoverServers(UdpClient &client, const QList<QHostA
             if (!server.fromAnswerRecord(payload, sender))
                 continue;
             accepted.append(sender);
-            qDebug().noquote() << QStringLiteral("Discovered UDP server: %1 / server-name: %2 / mac: %3:%4:%5:%6:%7:%8")
-                                          .arg(sender.toString(), server.serverName)
-                                          .arg(server.mac[0], 2, 16, QLatin1Char('0'))
-                                          .arg(server.mac[1], 2, 16, QLatin1Char('0'))
-                                          .arg(server.mac[2], 2, 16, QLatin1Char('0'))
-                                          .arg(server.mac[3], 2, 16, QLatin1Char('0'))
-                                          .arg(server.mac[4], 2, 16, QLatin1Char('0'))
-                                          .arg(server.mac[5], 2, 16, QLatin1Char('0'));
+            qCDebug(lcLink).noquote() << QStringLiteral(
+                                                 "Discovered UDP server: %1 / server-name: %2 / mac: %3:%4:%5:%6:%7:%8")
+                                                 .arg(sender.toString(), server.serverName)
+                                                 .arg(server.mac[0], 2, 16, QLatin1Char('0'))
+                                                 .arg(server.mac[1], 2, 16, QLatin1Char('0'))
+                                                 .arg(server.mac[2], 2, 16, QLatin1Char('0'))
+                                                 .arg(server.mac[3], 2, 16, QLatin1Char('0'))
+                                                 .arg(server.mac[4], 2, 16, QLatin1Char('0'))
+                                                 .arg(server.mac[5], 2, 16, QLatin1Char('0'));
             const uint16_t v = server.fmwVersion;
-            qDebug().noquote() << "-------------------------- DEV FMW:"
-                               << QString::asprintf("0x%04X / (v%d.%d%02d)", v, v >> 12, (v >> 8) & 0x0F, v & 0xFF);
+            qCDebug(lcLink).noquote() << "-------------------------- DEV FMW:"
+                                      << QString::asprintf("0x%04X / (v%d.%d%02d)", v, v >> 12, (v >> 8) & 0x0F,
+                                                           v & 0xFF);
             result.append(server);
         }
     }
@@ -114,26 +117,26 @@ ZerbinDescriptor queryDeviceDescriptor(UdpClient &client, const UdpServerDescrip
         ZerbinDescriptor descriptor(server);
         if (!readNewStyleDescriptor(reply, descriptor))
             return ZerbinDescriptor();
-        qDebug() << "new-style descriptor received for device:" << server.address.toString();
+        qCDebug(lcLink) << "new-style descriptor received for device:" << server.address.toString();
         descriptor.invalid = false;
         descriptor.inBootloader = false;
         descriptor.oldStyle = false;
         return descriptor;
     }
 
-    qWarning() << "get new-style descritor failed, trying old.";
+    qCWarning(lcLink) << "get new-style descritor failed, trying old.";
     error = false;
     status = client.sendData(QByteArray(1, kOldStyleQuery), error);
     // A failed exchange leaves no reply: stale bytes of the failed new-style query must not count.
     const QByteArray reply = status == ucsOk ? client.getRplData() : QByteArray();
     client.disconnectFromServer();
     if (reply.size() != kOldStyleSize) {
-        qWarning() << "old descriptor size mismatch! exp:" << kOldStyleSize << "got:" << reply.size();
+        qCWarning(lcLink) << "old descriptor size mismatch! exp:" << kOldStyleSize << "got:" << reply.size();
         return ZerbinDescriptor();
     }
     ZerbinDescriptor descriptor(server);
     if (!readOldStyleDescriptor(reply, descriptor)) {
-        qCritical() << "reply mismatch!";
+        qCCritical(lcLink) << "reply mismatch!";
         return ZerbinDescriptor();
     }
     descriptor.invalid = false;
@@ -272,8 +275,8 @@ ControllerDiscovery::ControllerDiscovery(UdpClient &linkClient, const Controller
 
 QList<ZerbinDescriptor> ControllerDiscovery::run()
 {
-    qDebug() << "device discovery start";
-    qDebug() << "Current thread id: " << QThread::currentThreadId();
+    qCDebug(lcLink) << "device discovery start";
+    qCDebug(lcLink) << "Current thread id: " << QThread::currentThreadId();
 
     QList<ZerbinDescriptor> devices;
     const QList<QHostAddress> broadcast
@@ -282,7 +285,7 @@ QList<ZerbinDescriptor> ControllerDiscovery::run()
     for (const UdpServerDescriptor &server : servers) {
         const ZerbinDescriptor descriptor = queryDeviceDescriptor(m_link, server);
         if (descriptor.invalid) {
-            qDebug() << server.address.toString() << "invalid descriptor";
+            qCDebug(lcLink) << server.address.toString() << "invalid descriptor";
             continue;
         }
         devices.append(descriptor);

@@ -2,19 +2,18 @@
 
 #include "device/driverdelegat.h"
 #include "diagnostics/diagregistry.h"
+#include "diagnostics/invariants.h"
+#include "link/linklog.h"
 #include "link/recordbytes.h"
 #include "machine/autonomousfunction.h"
 #include "machine/machinetypes.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QMetaType>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 #include <cstring>
-
-uint32_t HardwareConnector::s_prevFirmwareChunkAddr = 0;
 
 void registerLinkMetaTypes()
 {
@@ -56,6 +55,8 @@ HardwareConnector::HardwareConnector(QObject *parent, quint16 controllerPort, bo
     makeSelfRelays();
 
     setObjectName(QStringLiteral("HardwareConnector"));
+    _clock.start();
+    _pacer = CyclePacer(qint64(_interval) * CyclePacer::NsPerMs);
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
     _timer->setTimerType(Qt::PreciseTimer);
@@ -81,7 +82,7 @@ HardwareConnector::~HardwareConnector()
         _thread->wait();
     }
     deleteFunctions();
-    qDebug() << "~~hardwareConnector";
+    qCDebug(lcLink) << "~~hardwareConnector";
     delete _thread;
 }
 
@@ -176,12 +177,13 @@ void HardwareConnector::onThreadStarted()
             &HardwareConnector::udpErrDataOrderCntChanged_SIG);
     connect(_udpClient, &UdpClient::errDataSizeCntChanged_SIG, this, &HardwareConnector::udpErrDataSizeCntChanged_SIG);
     _udpClient->setDiscoverTimeout(500);
+    _publishedClient.store(_udpClient, std::memory_order_release);
     startTimer(_interval);
 }
 
 void HardwareConnector::onThreadFinished()
 {
-    qDebug() << Q_FUNC_INFO << "thread finished";
+    qCDebug(lcLink) << Q_FUNC_INFO << "thread finished";
     if (_udpClient)
         _udpClient->socket().close();
     _timer->stop();
@@ -191,7 +193,7 @@ void HardwareConnector::cleanup_SLOT()
 {
     _timer->stop();
     moveToThread(QCoreApplication::instance()->thread());
-    qDebug() << Q_FUNC_INFO << "thread changed to main thread.";
+    qCDebug(lcLink) << Q_FUNC_INFO << "thread changed to main thread.";
 }
 
 void HardwareConnector::startTimer(int ms)
@@ -204,6 +206,7 @@ void HardwareConnector::startTimer(int ms)
 
 void HardwareConnector::resumeIfPaused(int interval)
 {
+    KESTRIN_ASSERT_THREAD(this);
     if (!_paused)
         return;
     diagTimerLap(QStringLiteral("HC:updStop"));
@@ -325,17 +328,17 @@ void HardwareConnector::stopAllFunctions()
 {
     for (AutonomousFunction *f : qAsConst(_allFunctions)) {
         if (f->isActive()) {
-            qDebug() << Q_FUNC_INFO << f->functionName() << f->getAxis() << "stop.";
+            qCDebug(lcLink) << Q_FUNC_INFO << f->functionName() << f->getAxis() << "stop.";
             f->requestStop();
         }
     }
-    _stopRequested = true;
+    _pending.stop = true;
 }
 
-bool HardwareConnector::anyFunctionActiveOnAxis(int axis) const
+bool HardwareConnector::anyFunctionActive() const
 {
     for (const AutonomousFunction *f : _allFunctions) {
-        if (f->getAxis() == axis && f->isActive())
+        if (f->isActive())
             return true;
     }
     return false;
@@ -345,45 +348,10 @@ void HardwareConnector::configurationFinished_SLOT()
 {
     _configured = true;
     createFunctions();
-    qDebug() << Q_FUNC_INFO << "_deviceConfigured set to true";
+    qCDebug(lcLink) << Q_FUNC_INFO << "_deviceConfigured set to true";
 }
 
 // ---------------------------------------------------------------- connect, disconnect
-
-void HardwareConnector::clearPendingQueues()
-{
-    // A command meant for one controller must never reach the next one.
-    _pendingPoints = nullptr;
-    _getIOPortsQueue.clear();
-    _ioSignalAssignQueue.clear();
-    _ioSignalReleaseQueue.clear();
-    _ioPinValueQueue.clear();
-    _encCfgQueue.clear();
-    _mkCfgQueue.clear();
-    _mkVirtQueue.clear();
-    _pidQueue.clear();
-    _zeroOffsetQueue.clear();
-    _autoZeroOffsetQueue.clear();
-    _mkInfoQueue.clear();
-    _axisCfgQueue.clear();
-    _kitMapQueue.clear();
-    _axisExtRefSrcQueue.clear();
-    _spindleAxisQueue.clear();
-    _scopeSrcQueue.clear();
-    _probeProtectionQueue.clear();
-    _manualSetTrajSyncOut.clear();
-    _homeInPlaceQueue.clear();
-    _moveToPosQueue.clear();
-    _modResetQueue.clear();
-    _modFwStartQueue.clear();
-    _modFwChunkQueue.clear();
-    _factoryCalQueue.clear();
-    _testEncDstQueue.clear();
-    _testPosRstQueue.clear();
-    _testerDispQueue.clear();
-    _mkTestModeQueue.clear();
-    _mkTestOutQueue.clear();
-}
 
 void HardwareConnector::resetStatusValues()
 {
@@ -399,7 +367,14 @@ void HardwareConnector::resetStatusValues()
 
 void HardwareConnector::connectToDevice_SLOT(ZerbinDescriptor dev)
 {
-    qDebug() << Q_FUNC_INFO << "enter";
+    KESTRIN_ASSERT_THREAD(this);
+    qCDebug(lcLink) << Q_FUNC_INFO << "enter";
+    // A connect while connected ends the old connection first, so that a refused or unanswered
+    // connect leaves the link disconnected and the old controller is told so.
+    if (_connected) {
+        qCWarning(lcLink) << Q_FUNC_INFO << "still connected: the old connection is ended first";
+        disconnect_SLOT();
+    }
     resetStatusValues();
     _connectTarget = dev;
     {
@@ -408,7 +383,7 @@ void HardwareConnector::connectToDevice_SLOT(ZerbinDescriptor dev)
     }
     _configured = false;
     _motionDataReceived = false;
-    clearPendingQueues();
+    _pending.clear();
     _udpClient->setCommTimeout(250);
 
     const UdpClientStatus status = _udpClient->connectToServer(dev.address);
@@ -417,7 +392,7 @@ void HardwareConnector::connectToDevice_SLOT(ZerbinDescriptor dev)
             QMutexLocker lock(&_deviceMutex);
             _connectedDevice = ZerbinDescriptor();
         }
-        qCritical() << Q_FUNC_INFO << "connection failed!";
+        qCCritical(lcLink) << Q_FUNC_INFO << "connection failed!";
         Q_EMIT connectionToDeviceFinished_SIG();
         return;
     }
@@ -428,45 +403,45 @@ void HardwareConnector::connectToDevice_SLOT(ZerbinDescriptor dev)
     }
     _connected = true;
     _waitingForPoints = false;
-    _syncEventsPending = 0;
-    _syncEventsInFlight = 0;
-    _trajProbingSyncCompletePending = false;
+    _sync = SyncEventCounts();
+    _pending.trajProbingSyncComplete = false;
     resumeIfPaused(_interval);
-    qDebug() << Q_FUNC_INFO << "connected";
+    qCDebug(lcLink) << Q_FUNC_INFO << "connected";
 
     const uint16_t v = dev.fmwVersion;
     const bool supported = ((v >> 12) & 0xF) == 3 && ((v >> 8) & 0xF) == 4 && (v & 0xFF) == 6;
     if (!dev.invalid && supported) {
         QByteArray reply;
         bool error = false;
-        qDebug() << Q_FUNC_INFO << "getting assert info";
+        qCDebug(lcLink) << Q_FUNC_INFO << "getting assert info";
         if (_udpClient->sendData(QByteArray(1, char(opcodeByte(RequestType::GetAssertInfo))), error) != ucsOk)
-            qWarning() << Q_FUNC_INFO << "cmdGetAssertInfo UDP send error";
+            qCWarning(lcLink) << Q_FUNC_INFO << "cmdGetAssertInfo UDP send error";
         else if (_udpClient->getRplData().size() == 71) {
             AssertInfo info;
             std::memcpy(&info, _udpClient->getRplData().constData() + 1, sizeof info);
             Q_EMIT assertInfoReceived_SIG(info);
         }
-        qDebug() << Q_FUNC_INFO << "getting hardfault info";
+        qCDebug(lcLink) << Q_FUNC_INFO << "getting hardfault info";
         error = false;
         if (_udpClient->sendData(QByteArray(1, char(opcodeByte(RequestType::GetHardFaultInfo))), error) != ucsOk)
-            qWarning() << Q_FUNC_INFO << "cmdGetHFInfo UDP send error";
+            qCWarning(lcLink) << Q_FUNC_INFO << "cmdGetHFInfo UDP send error";
         else if (_udpClient->getRplData().size() == 89) {
             HFInfoData info;
             std::memcpy(&info, _udpClient->getRplData().constData() + 1, sizeof info);
             Q_EMIT hfInfoReceived_SIG(info);
         }
     } else {
-        qWarning() << Q_FUNC_INFO << "get assert info skipped. (connection problem or version mismatch.)";
+        qCWarning(lcLink) << Q_FUNC_INFO << "get assert info skipped. (connection problem or version mismatch.)";
     }
 
-    _fmwDateTimeRequestPending = true;
-    qDebug() << Q_FUNC_INFO << "finished";
+    _pending.firmwareDateTime = true;
+    qCDebug(lcLink) << Q_FUNC_INFO << "finished";
     Q_EMIT connectionToDeviceFinished_SIG();
 }
 
 void HardwareConnector::disconnect_SLOT()
 {
+    KESTRIN_ASSERT_THREAD(this);
     {
         QMutexLocker lock(&_deviceMutex);
         _connectedDevice = ZerbinDescriptor();
@@ -477,7 +452,9 @@ void HardwareConnector::disconnect_SLOT()
     if (_udpClient)
         _udpClient->disconnectFromServer();
     deleteFunctions();
-    clearPendingQueues();
+    _pending.clear();
+    // Free places of a controller that is gone are never reported.
+    _freePlacesInBuffer = -1;
     // A cycle paused while waiting for points would otherwise never run again: a disconnected
     // link ticks every cycle interval, and the next connect needs those cycles.
     _waitingForPoints = false;
@@ -494,26 +471,26 @@ void HardwareConnector::linkLost(UdpClientStatus status)
 void HardwareConnector::switchToShortTimeout_SLOT()
 {
     _udpClient->setCommTimeout(25);
-    qDebug() << Q_FUNC_INFO << "Communication switched to short timeout";
+    qCDebug(lcLink) << Q_FUNC_INFO << "Communication switched to short timeout";
 }
 
 void HardwareConnector::resetDatagramsCnt_SLOT()
 {
     _sentDatagrams = -2;
     _receivedDatagrams = -2;
-    _resetDatagramsPending = true;
+    _pending.resetDatagramStats = true;
 }
 
 void HardwareConnector::resetMaxErr_SLOT()
 {
-    _resetMaxErrPending = true;
+    _pending.resetMaxErrors = true;
 }
 
 void HardwareConnector::resetUdpDiag_SLOT()
 {
     _udpClient->resetRplTimeStats();
     _udpClient->resetErrCounters();
-    qDebug() << Q_FUNC_INFO << "diag reset!";
+    qCDebug(lcLink) << Q_FUNC_INFO << "diag reset!";
 }
 
 void HardwareConnector::discoverDevices_SLOT()
@@ -550,16 +527,41 @@ bool HardwareConnector::singleQuery(RequestType opcode, QByteArray &out)
 
 // ---------------------------------------------------------------- the cycle
 
+FrameWriter::LinkState HardwareConnector::frameState() const
+{
+    FrameWriter::LinkState state;
+    state.configured = _configured;
+    state.statusReceived = _motionDataReceived;
+    state.testDataPolls = _updateTestDataEnable;
+    state.functions = &_allFunctions;
+    state.axes = _driverDelegat;
+    return state;
+}
+
+bool HardwareConnector::packFrame(QByteArray &frame, bool firstFrame)
+{
+    KESTRIN_ASSERT_THREAD(this);
+    FrameWriter writer(_pending, _sync, frameState());
+    return writer.pack(frame, firstFrame);
+}
+
+bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
+{
+    KESTRIN_ASSERT_THREAD(this);
+    return ReplyReader(_connectedDevice._details.motionKitsCount).walk(reply, *this);
+}
+
 void HardwareConnector::update_SLOT()
 {
+    KESTRIN_ASSERT_THREAD(this);
     diagTimerLap(QStringLiteral("HC:timSt->upd"));
     diagTimerLap(QStringLiteral("HC:upd"));
-    _cycleWatch.restart();
+    _pacer.cycleStarted(_clock.nsecsElapsed());
     _paused = false;
 
-    if (_countResetInNextCycle) {
-        _countResetInNextCycle = false;
-        ++_syncEventsPending;
+    if (_pending.kitsReset.countResetInNextCycle) {
+        _pending.kitsReset.countResetInNextCycle = false;
+        ++_sync.pending;
     }
 
     if (!_connected) {
@@ -567,7 +569,10 @@ void HardwareConnector::update_SLOT()
         return;
     }
 
-    if (_waitingForPoints && _syncEventsPending == 0 && _syncEventsInFlight == 0 && _updateConfirmsPending == 0) {
+    // Waiting only for points: pause. A pending stop and an active controller-executed function
+    // need the next frames, so they keep the cycle running.
+    if (_waitingForPoints && _sync.pending == 0 && _sync.inFlight == 0 && _updateConfirmsPending == 0 && !_pending.stop
+        && !anyFunctionActive()) {
         _paused = true;
         diagTimerMark(QStringLiteral("HC:updStop"));
         return;
@@ -579,21 +584,20 @@ void HardwareConnector::update_SLOT()
     diagTimerMark(QStringLiteral("HC:upd->updFin"));
 
     unsigned int frames = 0;
-    bool lost = false;
     for (;;) {
         diagTimerMark(QStringLiteral("HC:mkFrame"));
         QByteArray frame;
-        const bool more = packFrame(frame, frames == 0);
+        FrameWriter writer(_pending, _sync, frameState());
+        const bool more = writer.pack(frame, frames == 0);
         diagTimerLap(QStringLiteral("HC:mkFrame"));
 
         if (frame.size() > MaxFrameSize) {
             // Cannot arise from the room rules; if it ever does, drop the link instead of
             // sending a frame the controller cannot take.
-            qCritical() << QString::asprintf(
+            qCCritical(lcLink) << QString::asprintf(
                     "HardwareConnector::update_SLOT: UDP message size(%d) exceeds device RX buffer(%d)!",
                     int(frame.size()), MaxFrameSize);
             linkLost(ucsError);
-            lost = true;
             break;
         }
 
@@ -603,15 +607,13 @@ void HardwareConnector::update_SLOT()
         const UdpClientStatus status = _udpClient->sendData(frame, _sendError);
         diagTimerLap(QStringLiteral("HC:sendData"));
         diagSetCounterMax(QStringLiteral("HC:sendErr"), _sendError ? 1 : 0);
-        const bool hadFactoryCal = _frameHasFactoryCal;
-        _frameHasFactoryCal = false;
+        const bool hadFactoryCal = writer.carriesFactoryCal();
         ++frames;
 
         if (status != ucsOk) {
-            qWarning() << Q_FUNC_INFO
-                       << "sendDataToZerbin failed! Connection Lost! udpStatus:" << udpClientStatusName(status);
+            qCWarning(lcLink) << Q_FUNC_INFO
+                              << "sendDataToZerbin failed! Connection Lost! udpStatus:" << udpClientStatusName(status);
             linkLost(status);
-            lost = true;
             break;
         }
         if (hadFactoryCal)
@@ -621,9 +623,8 @@ void HardwareConnector::update_SLOT()
 
         diagTimerMark(QStringLiteral("HC:parsRpl"));
         if (!parseZerbinReply(_udpClient->getRplData())) {
-            qWarning() << Q_FUNC_INFO << "Zerbin Reply parsing error!";
+            qCWarning(lcLink) << Q_FUNC_INFO << "Zerbin Reply parsing error!";
             linkLost(ucsHigherLayerReplyParseError);
-            lost = true;
             break;
         }
         diagTimerLap(QStringLiteral("HC:parsRpl"));
@@ -633,32 +634,31 @@ void HardwareConnector::update_SLOT()
     }
     diagSetCounterMax(QStringLiteral("HC:frames"), frames);
 
-    if (!lost) {
-        if (_configured && _motionDataReceived && _kitsResetCountdown >= 0)
-            --_kitsResetCountdown;
+    // A lost link only ends the exchanges: the cycle's closing steps run as in every cycle.
+    if (_configured && _motionDataReceived && _pending.kitsReset.countdown >= 0)
+        --_pending.kitsReset.countdown;
 
-        if (_freePlacesInBuffer >= 0 && !_waitingForPoints) {
-            diagTimerLap(QStringLiteral("HC:upd->frBu"));
-            diagTimerMark(QStringLiteral("HC:frBu->exPt"));
-            diagTimerMark(QStringLiteral("HC:frBu->TPM:buAv"));
-            diagTimerMark(QStringLiteral("HC:frBu->HCD:buAv"));
-            diagTimerMark(QStringLiteral("HC:frBu->nextUpd"));
-            const int freePlaces = _freePlacesInBuffer;
-            _waitingForPoints = true;
-            _freePlacesInBuffer = -1;
-            Q_EMIT freePlacesInBufferChanged_SIG(freePlaces);
-        }
-
-        if (_updateConfirmsPending > 0) {
-            --_updateConfirmsPending;
-            if (_updateConfirmsPending == 0)
-                Q_EMIT updateConfirmed_SIG();
-        }
-        Q_EMIT deviceDataUpdated_SIG();
+    if (_freePlacesInBuffer >= 0 && !_waitingForPoints) {
+        diagTimerLap(QStringLiteral("HC:upd->frBu"));
+        diagTimerMark(QStringLiteral("HC:frBu->exPt"));
+        diagTimerMark(QStringLiteral("HC:frBu->TPM:buAv"));
+        diagTimerMark(QStringLiteral("HC:frBu->HCD:buAv"));
+        diagTimerMark(QStringLiteral("HC:frBu->nextUpd"));
+        const int freePlaces = _freePlacesInBuffer;
+        _waitingForPoints = true;
+        _freePlacesInBuffer = -1;
+        Q_EMIT freePlacesInBufferChanged_SIG(freePlaces);
     }
+
+    if (_updateConfirmsPending > 0) {
+        --_updateConfirmsPending;
+        if (_updateConfirmsPending == 0)
+            Q_EMIT updateConfirmed_SIG();
+    }
+    Q_EMIT deviceDataUpdated_SIG();
     diagTimerLap(QStringLiteral("HC:upd->updFin"));
 
-    const int interval = qMax<qint64>(0, _interval - _cycleWatch.elapsed());
+    const int interval = _pacer.nextIntervalMs(_clock.nsecsElapsed());
     diagSetCounterMax(QStringLiteral("HC:toNxtUpd"), static_cast<unsigned int>(interval));
     startTimer(interval);
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "config/qobjectconf.h"
+#include "diagnostics/invariants.h"
+#include "link/cyclepacer.h"
 #include "link/discovery.h"
+#include "link/framewriter.h"
 #include "link/linktypes.h"
+#include "link/pendingcommands.h"
+#include "link/replyreader.h"
 #include "link/udpclient.h"
 #include "link/zerbindescriptor.h"
 #include "machine/axistypes.h"
@@ -42,14 +47,17 @@ void registerLinkMetaTypes();
 // request frames of at most 4096 bytes, exchanges each with the controller through its UdpClient
 // and turns the reply records into signals.
 //
-// Every command is a slot that only records pending state; other threads reach the slots through
-// the like-named relay signals (X_SIG -> X_SLOT), so the call arrives queued in the link thread.
-class HardwareConnector : public QObjectConf
+// Every command is a slot that only records pending state (PendingCommands); other threads reach
+// the slots through the like-named relay signals (X_SIG -> X_SLOT), so the call arrives queued in
+// the link thread. Each cycle a FrameWriter packs the pending commands into frames, the client
+// exchanges them, and a ReplyReader walks each reply and hands its records to this object (its
+// ReplySink), which updates the link state and the controller-executed functions and signals.
+class HardwareConnector : public QObjectConf, private ReplySink
 {
     Q_OBJECT
 public:
     static constexpr quint16 DefaultControllerPort = 43123;
-    static constexpr int MaxFrameSize = 4096;
+    static constexpr int MaxFrameSize = FrameWriter::MaxFrameSize;
     static constexpr int CycleIntervalMs = 16;
 
     // The product uses the default port; tests point the link at a controller of their own.
@@ -72,7 +80,9 @@ public:
     }
     QString getFmwDateTime() const;
     void setIOPinsMap(const IOPinsTable &pins);
-    UdpClient *getUdpClient() const { return _udpClient; }
+    // Any thread: null until the link thread has created its client. The client itself is the
+    // link thread's; other threads read only its statistics.
+    UdpClient *getUdpClient() const { return _publishedClient.load(std::memory_order_acquire); }
     // Descriptor query of one controller that answered the link discovery (link thread).
     ZerbinDescriptor getDevDesc(const UdpServerDescriptor &server);
     // Where discovery searches and how long it waits; the product keeps the defaults. Set before
@@ -87,27 +97,31 @@ public:
     // One request made of a single opcode; true when a non-empty reply came back into out.
     bool singleQuery(RequestType opcode, QByteArray &out);
 
-    // ---- state inspection (link thread; used by the device model and by tests)
-    bool isConfigured() const { return _configured; }
-    bool isStatusReceived() const { return _motionDataReceived; }
-    bool isPaused() const { return _paused; }
-    bool isWaitingForPoints() const { return _waitingForPoints; }
-    int getFreePlacesInBuffer() const { return _freePlacesInBuffer; }
-    int getSyncEventsPending() const { return _syncEventsPending; }
-    int getSyncEventsInFlight() const { return _syncEventsInFlight; }
-    int getUpdateConfirmsPending() const { return _updateConfirmsPending; }
-    int getKitsResetCountdown() const { return _kitsResetCountdown; }
-    bool isStopRequested() const { return _stopRequested; }
-    int getCtrlState() const { return _ctrlState; }
-    bool getTrajBuffEmptyWhileNotStill() const { return _trajBuffEmptyWhileNotStill; }
-    QVector<double> getTrajProbingPositions() const { return _trajProbingPositions; }
-    int getLastTimerInterval() const { return _lastTimerInterval; }
+    // ---- state inspection: link thread only (tests on other threads read them through a queued
+    // call into the link thread)
+    bool isConfigured() const { return linkThread(_configured); }
+    bool isStatusReceived() const { return linkThread(_motionDataReceived); }
+    bool isPaused() const { return linkThread(_paused); }
+    bool isWaitingForPoints() const { return linkThread(_waitingForPoints); }
+    int getFreePlacesInBuffer() const { return linkThread(_freePlacesInBuffer); }
+    int getSyncEventsPending() const { return linkThread(_sync.pending); }
+    int getSyncEventsInFlight() const { return linkThread(_sync.inFlight); }
+    int getUpdateConfirmsPending() const { return linkThread(_updateConfirmsPending); }
+    int getKitsResetCountdown() const { return linkThread(_pending.kitsReset.countdown); }
+    bool isStopRequested() const { return linkThread(_pending.stop); }
+    const PendingCommands &getPendingCommands() const { return linkThread(_pending); }
+    int getCtrlState() const { return linkThread(_ctrlState); }
+    bool getTrajBuffEmptyWhileNotStill() const { return linkThread(_trajBuffEmptyWhileNotStill); }
+    QVector<double> getTrajProbingPositions() const { return linkThread(_trajProbingPositions); }
+    int getLastTimerInterval() const { return linkThread(_lastTimerInterval); }
+    const QList<AxesTrajPoint> *getPendingPoints() const { return linkThread(_pending.points); }
+    // Negative free-places values the controller sent, refused as invalid (any thread).
+    int getInvalidFreePlacesCount() const { return _invalidFreePlaces.load(); }
     QList<AutonomousFunction *> getAllFunctions() const
     {
         QMutexLocker lock(&_functionsMutex);
         return _allFunctions;
     }
-    const QList<AxesTrajPoint> *getPendingPoints() const { return _pendingPoints; }
     // Sets the link's state flags directly, for a link driven without a controller (benchmarks,
     // record tests). Does not touch the network.
     void setLinkState(bool connected, bool configured, bool statusReceived, const ZerbinDescriptor &device);
@@ -357,86 +371,48 @@ Q_SIGNALS:
     void udpErrDataSizeCntChanged_SIG(uint32_t cntVal);
 
 private:
-    struct IOSignalAssign
+    // A member that only the link thread may touch, checked.
+    template<class T>
+    const T &linkThread(const T &member) const
     {
-        IOSignalDescriptor signal;
-        IOPinDescriptor pin;
-        bool inverted;
-    };
-    struct MotionKitCfg
-    {
-        MotionKitDescriptor kit;
-        double maxVel, maxAcc, maxJerk, stepsPerUnit, slaveCorrection;
-        bool reverseDirection, encReverseDirection;
-        int enableDelayMs, resetDurationMs;
-        double stepsBetweenIndexes, homeSurroundIndexForbidden, homeSurroundIndexWarning, backlash;
-        bool stepPolarNeg;
-    };
-    struct MotionKitVirtCfg
-    {
-        MotionKitDescriptor kit;
-        double homeSwPos, limitPlusSwPos, limitMinusSwPos;
-    };
-    struct AxisCfg
-    {
-        int axisNr;
-        bool enable;
-        int homingDir;
-        double homingSpeed, homeOffset;
-        bool posLimitEnable;
-        double posLimitPlus, posLimitMinus;
-        bool homeToIndex;
-        double afterHomingPosition;
-        bool useExtPoints, disableLimitsWhileHoming;
-    };
-    struct KitMap
-    {
-        int axisNr; // -1: removal
-        MotionKitDescriptor kit;
-        bool slave;
-    };
-    struct ScopeSrc
-    {
-        int32_t scopeIndex, streamIndex;
-        ScopeDataSrc src;
-        MotionKitDescriptor kit;
-    };
-    struct MoveToPos
-    {
-        uint8_t axis;
-        float vel, pos;
-    };
-    struct FirmwareChunk
-    {
-        ModuleDescriptor module;
-        uint32_t addr;
-        QVector<uint32_t> data;
-        uint32_t seqNr;
-    };
-
+        KESTRIN_ASSERT_THREAD(this);
+        return member;
+    }
     void makeSelfRelays();
     void startTimer(int ms);
     void deleteFunctions();
     void createFunctions();
-    void clearPendingQueues();
     void resetStatusValues();
     void stopAllFunctions();
     void linkLost(UdpClientStatus status);
-    bool anyFunctionActiveOnAxis(int axis) const;
     void resumeIfPaused(int interval);
+    // A controller-executed function was asked to start or stop: a paused cycle runs at once.
+    void wakeForFunctions() { resumeIfPaused(0); }
+    bool anyFunctionActive() const;
+    FrameWriter::LinkState frameState() const;
 
-    // Frame writers; each returns false when it ended the frame (frame-full).
-    bool packFullFrame(QByteArray &frame, bool firstFrame);
-    void packRestrictedFrame(QByteArray &frame);
-    bool buildPollRecords(QByteArray &frame);
-    bool writeTrajectoryPoints(QByteArray &frame);
-    void writeAxisExtRefSrc(QByteArray &frame);
-    bool writeQueues(QByteArray &frame);
-    bool writeTail(QByteArray &frame);
-
-    // Reply records.
-    bool parseStatusRecord(const char *p);
-    void processIOValues(const char *p, int pinCount);
+    // ---- the reply records' effects on the link (ReplySink, link thread)
+    void motionKitData(const MotionKitDescriptor &kit, const MotionKitMotionData &data) override;
+    void motionDataEnd(uint16_t ptNr) override;
+    bool bufferState(const BufferStateRecord &r) override;
+    void moduleSummary(const ModuleDescriptor &module, int portsNr, int motionKitsNr) override;
+    void ioPortSummary(const IOPortDescriptor &port, int pinCount) override;
+    void ioPinValues(const IOPortDescriptor &port, const QVector<IOPinVal> &values) override;
+    void ctrlStatus(const CtrlStatusRecord &r) override;
+    void enableResult(int result) override;
+    void trajProbing(int state, const std::array<double, 6> &positions) override;
+    void axisStates(const AxisStatesRecord &r) override;
+    void moduleState(const ModuleStateRecord &r) override;
+    void autotuningReport(const AutotuningReportRecord &r) override;
+    void datagramCounters(int32_t receivedByController, int32_t sentByController) override;
+    void scopeSamples(int scope, int channel, const QVector<float> &samples) override;
+    void autoZeroOffsetResult(const MotionKitDescriptor &kit, bool success, double value) override;
+    void autotuningGains(const AutotuningGainsRecord &r) override;
+    void motionKitOutputInfo(const MotionKitDescriptor &kit, uint32_t maxFreq, int feedbackType) override;
+    void firmwareDateTime(const QString &text) override;
+    void factoryCalInfo(const FactoryCalInfo &info) override;
+    void testData(const TestExData &data) override;
+    void emitEmergency(const CtrlStatusRecord &r);
 
     // Thread and timing
     QThread *_thread = nullptr;
@@ -445,8 +421,11 @@ private:
     quint16 _controllerPort;
     int _interval = CycleIntervalMs;
     int _lastTimerInterval = -1;
-    QElapsedTimer _cycleWatch;
+    QElapsedTimer _clock; // monotonic, for the cycle pacing
+    CyclePacer _pacer;
+    // The client, used in the link thread only; published for other threads once it exists.
     UdpClient *_udpClient = nullptr;
+    std::atomic<UdpClient *> _publishedClient{nullptr};
 
     // Link state
     ZerbinDescriptor _connectTarget;
@@ -458,21 +437,22 @@ private:
     bool _paused = false;
     bool _waitingForPoints = false;
     int _freePlacesInBuffer = -1;
-    int _syncEventsPending = 0;
-    int _syncEventsInFlight = 0;
+    std::atomic<int> _invalidFreePlaces{0};
+    SyncEventCounts _sync;
     int _updateConfirmsPending = 0;
-    int _kitsResetCountdown = -1;
-    bool _kitsResetSent = false;
-    bool _kitsResetAcked = false;
-    bool _countResetInNextCycle = false;
     int _sentDatagrams = 0;
     int _receivedDatagrams = 0;
     bool _sendError = false;
+    bool _updateTestDataEnable = false;
     QString _fmwDateTime;
     mutable QMutex _fmwDateTimeMutex;
     QList<ZerbinDescriptor> _discoveredDevices;
     ControllerDiscoverySettings _discoverySettings;
     DriverDelegat *_driverDelegat = nullptr;
+
+    // What the command slots recorded for the next frames; dropped as one on connect and
+    // disconnect.
+    PendingCommands _pending;
 
     // Controller-executed functions. The lists change only in the link thread, under
     // _functionsMutex, which the getters of other threads take too.
@@ -492,77 +472,9 @@ private:
     float _ctrlVcc5 = 0.0f;
     uint8_t _ctrlDSErr = 0;
     uint8_t _ctrlVNQErr = 0;
-    bool _stopRequested = false;
     int _trajProbingState = 0;
     QVector<double> _trajProbingPositions;
 
     IOPinsTable _ioPinsMap;
     mutable QMutex _ioMutex;
-
-    // Latest-value flags
-    bool _enablePending = false;
-    bool _enableValue = false;
-    bool _actualSpindleSpeedPending = false;
-    float _actualSpindleSpeed = 0.0f;
-    bool _spindleTargetRPMPending = false;
-    float _spindleTargetRPM = 0.0f;
-    int _probeInputIndex = -1;
-    bool _thcConfigPending = false;
-    ThcConfigData _thcConfig;
-    bool _thcEnablePending = false;
-    bool _thcEnable = false;
-    bool _disableAllSoftLimitsPending = false;
-    bool _disableAllSoftLimits = false;
-    bool _dereferenceEnablePending = false;
-    bool _dereferenceEnable = false;
-    bool _offOutsInEstopPending = false;
-    bool _offOutsInEstop = false;
-    bool _unmapAllIOSignalsPending = false;
-    bool _deleteAllMapsPending = false;
-    bool _trajProbingSyncCompletePending = false;
-    bool _resetMaxErrPending = false;
-    bool _resetDatagramsPending = false;
-    bool _fmwDateTimeRequestPending = false;
-    bool _getModulesPending = false;
-    bool _spindleOutsPending = false;
-    IOPinVal _spindleOuts[3];
-    bool _coolantOutsPending = false;
-    IOPinVal _coolantOuts[2];
-    bool _factoryCalInfoPending = false;
-    bool _frameHasFactoryCal = false;
-    bool _updateTestDataEnable = false;
-
-    // Queues
-    QList<AxesTrajPoint> *_pendingPoints = nullptr;
-    QList<ModuleDescriptor> _getIOPortsQueue;
-    QList<IOSignalAssign> _ioSignalAssignQueue;
-    QList<IOSignalDescriptor> _ioSignalReleaseQueue;
-    QList<QPair<IOPinDescriptor, IOPinVal>> _ioPinValueQueue;
-    QList<ModEncChannelCfg> _encCfgQueue;
-    QList<MotionKitCfg> _mkCfgQueue;
-    QList<MotionKitVirtCfg> _mkVirtQueue;
-    QList<QPair<MotionKitDescriptor, PIDRegSettings>> _pidQueue;
-    QList<QPair<MotionKitDescriptor, double>> _zeroOffsetQueue;
-    QList<MotionKitDescriptor> _autoZeroOffsetQueue;
-    QList<MotionKitDescriptor> _mkInfoQueue;
-    QList<AxisCfg> _axisCfgQueue;
-    QList<KitMap> _kitMapQueue;
-    QList<int> _axisExtRefSrcQueue;
-    QList<QPair<int, bool>> _spindleAxisQueue;
-    QList<ScopeSrc> _scopeSrcQueue;
-    QList<bool> _probeProtectionQueue;
-    QList<QPair<int, bool>> _manualSetTrajSyncOut;
-    QList<int> _homeInPlaceQueue;
-    QList<MoveToPos> _moveToPosQueue;
-    QList<ModuleDescriptor> _modResetQueue;
-    QList<QPair<ModuleDescriptor, uint32_t>> _modFwStartQueue;
-    QList<FirmwareChunk> _modFwChunkQueue;
-    QList<CalROMData> _factoryCalQueue;
-    QList<QPair<int, int32_t>> _testEncDstQueue;
-    QList<uint8_t> _testPosRstQueue;
-    QList<QPair<uint8_t, bool>> _testerDispQueue;
-    QList<QPair<int, bool>> _mkTestModeQueue;
-    QList<QPair<int, float>> _mkTestOutQueue;
-
-    static uint32_t s_prevFirmwareChunkAddr;
 };

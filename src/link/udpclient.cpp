@@ -1,10 +1,10 @@
 #include "link/udpclient.h"
 
 #include "diagnostics/diagregistry.h"
+#include "link/linklog.h"
 #include "protocol/crc32.h"
 
 #include <QDeadlineTimer>
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QNetworkInterface>
 #include <QThread>
@@ -60,18 +60,18 @@ UdpClient::UdpClient(unsigned short port, unsigned int timeout, unsigned int att
     connect(&m_err, &UdpClientErr::errTimeoutCntChanged_SIG, this, &UdpClient::errTimeoutCntChanged_SIG);
     connect(&m_err, &UdpClientErr::errDataOrderCntChanged_SIG, this, &UdpClient::errDataOrderCntChanged_SIG);
     connect(&m_err, &UdpClientErr::errDataSizeCntChanged_SIG, this, &UdpClient::errDataSizeCntChanged_SIG);
-    qDebug() << "UdpClient created on thread id:" << QThread::currentThreadId();
+    qCDebug(lcLink) << "UdpClient created on thread id:" << QThread::currentThreadId();
 }
 
 UdpClient::~UdpClient()
 {
-    qDebug() << "~~udpClient";
+    qCDebug(lcLink) << "~~udpClient";
 }
 
 void UdpClient::setDiscoverTimeout(unsigned int ms)
 {
     if (ms < m_commTimeout)
-        qWarning() << Q_FUNC_INFO << "Warning! discovery timeout < communication timeout!";
+        qCWarning(lcLink) << Q_FUNC_INFO << "Warning! discovery timeout < communication timeout!";
     m_discoverTimeout = ms;
 }
 
@@ -116,11 +116,11 @@ void UdpClient::sendServerMsg(QUdpSocket &socket, UdpServerMsgType type, const Q
 
     const bool hasData = data != nullptr && !data->isEmpty();
     if (hasData && type != smtData) {
-        qWarning() << Q_FUNC_INFO << "Error! data payload in non-data msg type!";
+        qCWarning(lcLink) << Q_FUNC_INFO << "Error! data payload in non-data msg type!";
         return;
     }
     if (!hasData && type == smtData) {
-        qWarning() << Q_FUNC_INFO << "Error! no data payload in data msg type!";
+        qCWarning(lcLink) << Q_FUNC_INFO << "Error! no data payload in data msg type!";
         return;
     }
 
@@ -162,7 +162,7 @@ bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAdd
             ready = socket.hasPendingDatagrams();
         }
         if (!ready) {
-            qWarning() << "UdpClient::recvServerRpl: TimeOut!" << QTime::currentTime().toString("hh:mm:ss");
+            qCWarning(lcLink) << "UdpClient::recvServerRpl: TimeOut!" << QTime::currentTime().toString("hh:mm:ss");
             m_err.incTimeout();
             return false;
         }
@@ -188,7 +188,7 @@ bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAdd
             *senderPort = fromPort;
 
         if (datagram.size() < UdpServerHdr::Size) {
-            qWarning() << Q_FUNC_INFO << "incomplete header!";
+            qCWarning(lcLink) << Q_FUNC_INFO << "incomplete header!";
             m_err.incIncompleteHdr();
             return false;
         }
@@ -198,18 +198,18 @@ bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAdd
         const uint32_t receivedHdrCrc = m_rplHeader.hdrCrc;
         m_rplHeader.hdrCrc = 0;
         if (crc32(m_rplHeader.toBytes()) != receivedHdrCrc) {
-            qWarning() << Q_FUNC_INFO << "Header CRC error";
+            qCWarning(lcLink) << Q_FUNC_INFO << "Header CRC error";
             m_err.incHdrCRC();
             return false;
         }
         if (m_rplHeader.dataPayloadSize != 0 && crc32(m_rplPayload) != m_rplHeader.dataCrc) {
-            qWarning() << Q_FUNC_INFO << "Data payload CRC error!";
+            qCWarning(lcLink) << Q_FUNC_INFO << "Data payload CRC error!";
             m_err.incDataCRC();
             return false;
         }
         // Also a size of 0 with bytes attached: the header must describe what arrived.
         if (m_rplPayload.size() != m_rplHeader.dataPayloadSize) {
-            qWarning() << Q_FUNC_INFO << "rplHeader.dataPayloadSize != packetData.size()";
+            qCWarning(lcLink) << Q_FUNC_INFO << "rplHeader.dataPayloadSize != packetData.size()";
             m_err.incDataSize();
             return false;
         }
@@ -223,8 +223,8 @@ bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAdd
             skipped = true;
             continue;
         }
-        qWarning() << Q_FUNC_INFO
-                   << QStringLiteral("TrId mismatch! expected:%1, got:%2").arg(m_trId).arg(m_rplHeader.trId);
+        qCWarning(lcLink) << Q_FUNC_INFO
+                          << QStringLiteral("TrId mismatch! expected:%1, got:%2").arg(m_trId).arg(m_rplHeader.trId);
         m_err.incTrIdMismatch();
         return false;
     }
@@ -267,7 +267,7 @@ UdpClientStatus UdpClient::sendData(const QByteArray &data, bool &error)
             error = true;
             diagSetCounterMax(QStringLiteral("UC:sendErrTp"), 1);
         } else if (m_rplHeader.mId != srtReplyData) {
-            qWarning() << Q_FUNC_INFO << "Error! rplHeader.mId =" << udpServerRplTypeName(m_rplHeader.mId);
+            qCWarning(lcLink) << Q_FUNC_INFO << "Error! rplHeader.mId =" << udpServerRplTypeName(m_rplHeader.mId);
             error = true;
             ++m_trId;
             diagSetCounterMax(QStringLiteral("UC:sendErrTp"), 3);
@@ -280,10 +280,10 @@ UdpClientStatus UdpClient::sendData(const QByteArray &data, bool &error)
                     m_err.incDataOrder();
                     error = true;
                     diagSetCounterMax(QStringLiteral("UC:sendErrTp"), 4);
-                    qWarning() << Q_FUNC_INFO
-                               << QStringLiteral("datagram order error! (reply) expected:%1, got:%2")
-                                          .arg(i)
-                                          .arg(m_rplHeader.fragIdx);
+                    qCWarning(lcLink) << Q_FUNC_INFO
+                                      << QStringLiteral("datagram order error! (reply) expected:%1, got:%2")
+                                                 .arg(i)
+                                                 .arg(m_rplHeader.fragIdx);
                     complete = false;
                     break;
                 }
@@ -321,18 +321,18 @@ UdpClientStatus UdpClient::sendData(const QByteArray &data, bool &error)
 
 UdpClientStatus UdpClient::connectToServer(const QHostAddress &address)
 {
-    qDebug() << Q_FUNC_INFO << "connecting to:" << address;
+    qCDebug(lcLink) << Q_FUNC_INFO << "connecting to:" << address;
     sendServerMsg(m_socket, smtConnect, address, nullptr);
     m_peerFilter = address;
     const bool received = recvServerRpl(m_socket, m_commTimeout);
     m_peerFilter.clear();
     if (!received) {
-        qWarning() << Q_FUNC_INFO << "Can't connect, because no valid header was received from server!";
+        qCWarning(lcLink) << Q_FUNC_INFO << "Can't connect, because no valid header was received from server!";
         return ucsError;
     }
     switch (m_rplHeader.mId) {
     case srtOk:
-        qDebug() << Q_FUNC_INFO << "Connected to UDP server:" << address;
+        qCDebug(lcLink) << Q_FUNC_INFO << "Connected to UDP server:" << address;
         m_serverAddress = address;
         m_trId = 1;
         m_maxRetriesCnt = 0;
@@ -340,20 +340,20 @@ UdpClientStatus UdpClient::connectToServer(const QHostAddress &address)
         resetRplTimeStats();
         return ucsOk;
     case srtAlreadyConnected:
-        qWarning() << Q_FUNC_INFO << "Already connected to host:" << address;
+        qCWarning(lcLink) << Q_FUNC_INFO << "Already connected to host:" << address;
         return ucsAlreadyConnected;
     case srtConnLimitExceeded:
-        qWarning() << Q_FUNC_INFO << "Connection limit exceeded on server:" << address;
+        qCWarning(lcLink) << Q_FUNC_INFO << "Connection limit exceeded on server:" << address;
         return ucsConnectionLimitExceeded;
     default:
-        qWarning() << Q_FUNC_INFO << "Unknown connection status on server:" << address;
+        qCWarning(lcLink) << Q_FUNC_INFO << "Unknown connection status on server:" << address;
         return ucsError;
     }
 }
 
 void UdpClient::disconnectFromServer()
 {
-    qDebug() << Q_FUNC_INFO << "disconnect from server";
+    qCDebug(lcLink) << Q_FUNC_INFO << "disconnect from server";
     if (!m_serverAddress.isNull()) {
         sendServerMsg(m_socket, smtDisconnect, m_serverAddress, nullptr);
         sendServerMsg(m_socket, smtDisconnect, m_serverAddress, nullptr);

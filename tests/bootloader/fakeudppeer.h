@@ -20,6 +20,10 @@
 
 namespace testpeer {
 
+// A wait that expects an answer is generous and ends when the answer comes, so a slow machine
+// (sanitizers, a loaded ctest -j) only takes longer; a wait that expects silence stays short.
+constexpr int AnswerWaitMs = 20000;
+
 struct Datagram
 {
     QByteArray data;

@@ -191,7 +191,7 @@ TEST_F(ConnectorTest, JobSwitchesAllThenUploadsEach)
     connector.setFirmware(makeImage(2));
     connector.uploadDevices_SLOT({device("127.0.0.2", false), device("127.0.0.3", true)});
     connector.uploadFirmware_SLOT();
-    ASSERT_TRUE(uploaded.wait(5000));
+    ASSERT_TRUE(uploaded.wait(AnswerWaitMs));
     EXPECT_EQ(switching.size(), 1);
     EXPECT_EQ(uploading.size(), 1);
     EXPECT_EQ(failed.size(), 0);
@@ -199,10 +199,11 @@ TEST_F(ConnectorTest, JobSwitchesAllThenUploadsEach)
     EXPECT_EQ(floats(progress), expected);
 
     // The fakes read on their own threads: what was sent may still sit in their sockets.
-    ASSERT_TRUE(testutil::waitUntil([&] { return a.commands.receivedCount() >= 1; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return a.commands.receivedCount() >= 1; }, AnswerWaitMs));
     ASSERT_EQ(a.commands.receivedCount(), 1);
     EXPECT_EQ(a.commands.received().first().data, QByteArray("ConnBoot\n"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return b.frames.receivedCount() == 4; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return b.frames.receivedCount() == 4; }, AnswerWaitMs));
+    ASSERT_TRUE(testutil::waitUntil([&] { return a.frameTypes().contains("8"); }, AnswerWaitMs));
     // Polls until the bootloader answers (a loaded machine may send another before the answer
     // is handled), then header, chunks and end.
     QStringList aTypes = a.frameTypes();
@@ -236,7 +237,7 @@ TEST_F(ConnectorTest, FailedDevicesAreReportedAndDropped)
     connector.setFirmware(makeImage(2));
     connector.uploadDevices_SLOT({device("127.0.0.2", false), device("127.0.0.3", true), device("127.0.0.4", true)});
     connector.uploadFirmware_SLOT();
-    ASSERT_TRUE(uploaded.wait(10000));
+    ASSERT_TRUE(uploaded.wait(AnswerWaitMs));
     ASSERT_EQ(toBootFailed.size(), 1);
     EXPECT_EQ(toBootFailed.first().at(0).toUInt(), QHostAddress("127.0.0.2").toIPv4Address());
     ASSERT_EQ(failed.size(), 1);
@@ -245,7 +246,8 @@ TEST_F(ConnectorTest, FailedDevicesAreReportedAndDropped)
     EXPECT_EQ(failed.first().at(2).value<NAckReason_t>(), nackBADHWNAME);
     EXPECT_EQ(uploaded.size(), 1);
     EXPECT_FLOAT_EQ(progress.last().at(0).toFloat(), 1.0f);
-    ASSERT_TRUE(testutil::waitUntil([&] { return c.frames.receivedCount() == 4; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return c.frames.receivedCount() == 4; }, AnswerWaitMs));
+    ASSERT_TRUE(testutil::waitUntil([&] { return b.frames.receivedCount() == 2; }, AnswerWaitMs));
     EXPECT_EQ(b.frameTypes(), QStringList({"11", "8"}));
     EXPECT_EQ(c.frameTypes(), QStringList({"11", "12", "12", "8"}));
     ASSERT_EQ(connector.getUploadDevices().size(), 1);
@@ -289,8 +291,8 @@ TEST_F(ConnectorTest, RepeatedDevicesInTheJob)
     QSignalSpy uploaded(&second, &BootloaderConnector::firmwareUploaded_SIG);
     second.setFirmware(makeImage(1));
     second.uploadFirmware_SLOT();
-    ASSERT_TRUE(uploaded.wait(5000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return a.frames.receivedCount() == 6; }));
+    ASSERT_TRUE(uploaded.wait(AnswerWaitMs));
+    ASSERT_TRUE(testutil::waitUntil([&] { return a.frames.receivedCount() == 6; }, AnswerWaitMs));
     EXPECT_EQ(a.frameTypes(), QStringList({"11", "12", "8", "11", "12", "8"}));
 }
 
@@ -304,7 +306,7 @@ TEST_F(ConnectorTest, CleanUpStopsTheRunningJob)
     QSignalSpy uploaded(&connector, &BootloaderConnector::firmwareUploaded_SIG);
     connector.uploadDevices_SLOT({device("127.0.0.2", false)});
     connector.uploadFirmware_SLOT();
-    ASSERT_TRUE(testutil::waitUntil([&] { return a.frames.receivedCount() >= 2; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return a.frames.receivedCount() >= 2; }, AnswerWaitMs));
     connector.cleanUp_SLOT();
     EXPECT_EQ(cleaned.size(), 1);
     const int polls = a.frames.receivedCount();
@@ -445,7 +447,7 @@ TEST_F(ConnectorTest, ResetWaitFindsTheControllerInTheThirdDiscovery)
     UdpBootloaderConnector connector(settings);
     QSignalSpy found(&connector, &BootloaderConnector::deviceFound_SIG);
     connector.waitForReset_SLOT(4242);
-    ASSERT_TRUE(found.wait(10000));
+    ASSERT_TRUE(found.wait(AnswerWaitMs));
     EXPECT_EQ(found.first().at(0).toUInt(), c.ip());
     EXPECT_EQ(c.identifyRequests(), 3);
     QTest::qWait(3 * settings.resetCheckIntervalMs);
@@ -511,7 +513,7 @@ TEST_F(ConnectorTest, JobOverRandomAnswersEndsOnceAndAccountsForEveryDevice)
         connector.setFirmware(makeImage(4));
         connector.uploadDevices_SLOT(job);
         connector.uploadFirmware_SLOT();
-        ASSERT_TRUE(uploaded.wait(20000));
+        ASSERT_TRUE(uploaded.wait(AnswerWaitMs));
         QTest::qWait(40);
         EXPECT_EQ(uploaded.size(), 1);
         ASSERT_FALSE(progress.isEmpty());
@@ -526,7 +528,7 @@ TEST_F(ConnectorTest, JobOverRandomAnswersEndsOnceAndAccountsForEveryDevice)
         for (const auto &d : kept)
             EXPECT_FALSE(failedAddresses.contains(d->getAddress().toIPv4Address()));
         for (const auto &c : controllers) {
-            ASSERT_TRUE(testutil::waitUntil([&] { return c->frameTypes().count("8") == 1; }));
+            ASSERT_TRUE(testutil::waitUntil([&] { return c->frameTypes().count("8") == 1; }, AnswerWaitMs));
             EXPECT_EQ(c->frameTypes().last(), "8");
         }
     }
@@ -566,7 +568,7 @@ TEST_F(ConnectorTest, JobDrivenFromAnotherThreadThroughQueuedCallsAndSignals)
                      });
 
     ASSERT_TRUE(QMetaObject::invokeMethod(connector, "updateDeviceList_SLOT", Qt::QueuedConnection));
-    ASSERT_TRUE(testutil::waitUntil([&] { return listed == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return listed == 1; }, AnswerWaitMs));
     {
         DeviceVector chosen;
         for (const BootloaderDevicePtr &d : connector->getDevices()) {
@@ -579,16 +581,16 @@ TEST_F(ConnectorTest, JobDrivenFromAnotherThreadThroughQueuedCallsAndSignals)
                                               Q_ARG(DeviceVector, chosen)));
     }
     ASSERT_TRUE(QMetaObject::invokeMethod(connector, "uploadFirmware_SLOT", Qt::QueuedConnection));
-    ASSERT_TRUE(testutil::waitUntil([&] { return uploaded == 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return uploaded == 1; }, AnswerWaitMs));
     ASSERT_EQ(failedAddresses.size(), 1);
     EXPECT_EQ(failedAddresses.first(), QHostAddress("127.0.0.3").toIPv4Address());
     EXPECT_EQ(failedReasons.first(), nackBADHWVER);
     EXPECT_EQ(controllers.at(0)->frameTypes().count("12"), 2);
 
     ASSERT_TRUE(QMetaObject::invokeMethod(connector, "cleanUp_SLOT", Qt::QueuedConnection));
-    ASSERT_TRUE(testutil::waitUntil([&] { return cleaned == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return cleaned == 1; }, AnswerWaitMs));
     // The connector and its devices end in their own thread.
     QMetaObject::invokeMethod(connector, "deleteLater", Qt::QueuedConnection);
     worker.quit();
-    ASSERT_TRUE(worker.wait(5000));
+    ASSERT_TRUE(worker.wait(AnswerWaitMs));
 }

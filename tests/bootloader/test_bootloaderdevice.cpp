@@ -127,11 +127,11 @@ TEST_F(BootDeviceTest, UploadsHeaderAndWholeChunksInOrder)
     QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
 
     device->uploadFirmware_SLOT();
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(AnswerWaitMs));
     EXPECT_EQ(done.first().at(0).toBool(), true);
     EXPECT_EQ(done.first().at(1).toBool(), false);
     EXPECT_EQ(done.first().at(2).value<NAckReason_t>(), nackOTHER);
-    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 5; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 5; }, AnswerWaitMs));
     EXPECT_EQ(labels(*frames), QStringList({"H", "C0", "C1", "C2", "E"}));
     expectFramesWellFormed(*frames, image);
     ASSERT_EQ(progress.size(), 3);
@@ -148,9 +148,9 @@ TEST_F(BootDeviceTest, HeaderOnlyImageEndsWithTheHeaderAck)
     device->setFirmware(QSharedPointer<QByteArray>::create(makeImage(0, 0)));
     QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
     device->uploadFirmware_SLOT();
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(AnswerWaitMs));
     EXPECT_TRUE(done.first().at(0).toBool());
-    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 2; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 2; }, AnswerWaitMs));
     EXPECT_EQ(labels(*frames), QStringList({"H", "E"}));
 }
 
@@ -162,7 +162,7 @@ TEST_F(BootDeviceTest, ImageShorterThanItsHeaderFailsWithoutSendingIt)
     device->uploadFirmware_SLOT();
     ASSERT_EQ(done.size(), 1);
     EXPECT_FALSE(done.first().at(0).toBool());
-    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 1; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 1; }, AnswerWaitMs));
     EXPECT_EQ(labels(*frames), QStringList({"E"}));
 }
 
@@ -258,11 +258,11 @@ TEST_F(BootDeviceTest, NackReasonsTakeTheirTurns)
         device->setFirmware(QSharedPointer<QByteArray>::create(image));
         QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
         device->uploadFirmware_SLOT();
-        ASSERT_TRUE(done.wait(5000));
+        ASSERT_TRUE(done.wait(AnswerWaitMs));
         EXPECT_EQ(done.first().at(0).toBool(), c.status);
         EXPECT_EQ(done.first().at(1).toBool(), c.isNack);
         EXPECT_EQ(done.first().at(2).value<NAckReason_t>(), c.reason);
-        ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == c.expected.size(); }));
+        ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == c.expected.size(); }, AnswerWaitMs));
         QTest::qWait(100); // nothing may follow the end frame
         EXPECT_EQ(labels(*frames), c.expected);
         expectFramesWellFormed(*frames, image);
@@ -278,11 +278,11 @@ TEST_F(BootDeviceTest, UnansweredFrameGoesOutSixTimesThenEnds)
     device->setFirmware(QSharedPointer<QByteArray>::create(makeImage(2, 0)));
     QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
     device->uploadFirmware_SLOT();
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(AnswerWaitMs));
     EXPECT_FALSE(done.first().at(0).toBool());
     EXPECT_FALSE(done.first().at(1).toBool());
     EXPECT_EQ(done.first().at(2).value<NAckReason_t>(), nackOTHER);
-    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 7; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 7; }, AnswerWaitMs));
     EXPECT_EQ(labels(*frames), QStringList({"H", "H", "H", "H", "H", "H", "E"}));
 }
 
@@ -318,9 +318,9 @@ TEST_F(BootDeviceTest, MalformedAndForeignRepliesAreDropped)
     device->setFirmware(QSharedPointer<QByteArray>::create(image));
     QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
     device->uploadFirmware_SLOT();
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(AnswerWaitMs));
     EXPECT_TRUE(done.first().at(0).toBool());
-    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 6; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 6; }, AnswerWaitMs));
     EXPECT_EQ(labels(*frames), QStringList({"H", "C0", "C1", "C2", "C3", "E"}));
     // Five answered frames, each preceded by 15 bad datagrams and one from the stranger.
     EXPECT_EQ(device->droppedDatagramCount(), 5u * 16u);
@@ -349,12 +349,12 @@ TEST_F(BootDeviceTest, SwitchingPollsUntilTheBootloaderAcks)
     auto device = makeDevice(false);
     QSignalSpy switched(device.get(), &BootloaderDevice::swToBootloaderMode_SIG);
     device->toBootloaderMode_SLOT();
-    ASSERT_TRUE(switched.wait(5000));
+    ASSERT_TRUE(switched.wait(AnswerWaitMs));
     EXPECT_TRUE(switched.first().at(0).toBool());
     EXPECT_TRUE(device->isInBootloader());
     EXPECT_EQ(device->state(), BootloaderDevice::StateIdle);
     // The fakes read on their own threads: what was sent may still sit in their sockets.
-    ASSERT_TRUE(testutil::waitUntil([&] { return commands->receivedCount() >= 1; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return commands->receivedCount() >= 1; }, AnswerWaitMs));
     ASSERT_EQ(commands->receivedCount(), 1);
     EXPECT_EQ(commands->received().first().data, QByteArray("ConnBoot\n"));
     // Polls only, and none after the ACK has been handled (a loaded machine may send one or two
@@ -376,10 +376,10 @@ TEST_F(BootDeviceTest, SwitchingGivesUpAfter180Polls)
     auto device = makeDevice(false);
     QSignalSpy switched(device.get(), &BootloaderDevice::swToBootloaderMode_SIG);
     device->toBootloaderMode_SLOT();
-    ASSERT_TRUE(switched.wait(10000));
+    ASSERT_TRUE(switched.wait(AnswerWaitMs));
     EXPECT_FALSE(switched.first().at(0).toBool());
     EXPECT_FALSE(device->isInBootloader());
-    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 181; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == 181; }, AnswerWaitMs));
     QStringList expected;
     for (int i = 0; i < 180; ++i)
         expected << "P";
@@ -445,7 +445,9 @@ TEST_F(BootDeviceTest, RandomWellFormedAnswersNeverSendOutsideTheImage)
         device->setFirmware(QSharedPointer<QByteArray>::create(image));
         QSignalSpy done(device.get(), &BootloaderDevice::firmwareUploaded_SIG);
         device->uploadFirmware_SLOT();
-        ASSERT_TRUE(done.wait(10000));
+        ASSERT_TRUE(done.wait(AnswerWaitMs));
+        // The fake reads on its own thread: the end frame may still be on its way to it.
+        ASSERT_TRUE(testutil::waitUntil([&] { return labels(*frames).contains("E"); }, AnswerWaitMs));
         QTest::qWait(40); // late answers and any stray repeat would show up now
         EXPECT_EQ(done.size(), 1);
         EXPECT_EQ(device->state(), BootloaderDevice::StateIdle);

@@ -93,6 +93,11 @@ TEST(BootloaderFrames, BoardIdsAndMacText)
     const uint8_t mac[6] = {0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f};
     EXPECT_EQ(formatBootloaderMac(mac), "0A:1B:2C:3D:4E:5F");
     EXPECT_EQ(nackReasonName(nackBADHWNAME), "nackBADHWNAME");
+    EXPECT_EQ(nackReasonName(nackOTHER), "nackOTHER");
+    EXPECT_EQ(nackReasonName(nackAPPMODE), "nackAPPMODE");
+    // A reason outside the table is not mistaken for one inside it.
+    EXPECT_EQ(nackReasonName(static_cast<NAckReason_t>(12)), "nackXXXX?");
+    EXPECT_EQ(nackReasonName(static_cast<NAckReason_t>(0xFFFFFFFFu)), "nackXXXX?");
 }
 
 TEST(Firmware2xReplyTest, FieldsAndLimits)

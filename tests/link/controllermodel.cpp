@@ -1,36 +1,19 @@
 #include "controllermodel.h"
 
+#include "link/linkrecordbuilder.h"
+
 #include <QMutexLocker>
 #include <cstring>
 
 namespace {
+
+constexpr uint8_t kSyncPointKind = 6; // a point that asks for a sync report once executed
 
 uint32_t rdU32(const char *p)
 {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
-}
-
-void put(QByteArray &b, const void *v, int n)
-{
-    b.append(static_cast<const char *>(v), n);
-}
-void putU8(QByteArray &b, uint8_t v)
-{
-    b.append(char(v));
-}
-void putI32(QByteArray &b, int32_t v)
-{
-    put(b, &v, 4);
-}
-void putF32(QByteArray &b, float v)
-{
-    put(b, &v, 4);
-}
-void putF64(QByteArray &b, double v)
-{
-    put(b, &v, 8);
 }
 
 } // namespace
@@ -166,23 +149,19 @@ QByteArray ControllerModel::respond(const QByteArray &request)
         const int op = static_cast<uint8_t>(p[pos]);
         ops.append(op);
         const char *r = p + pos;
-        switch (op) {
-        case 1: {
-            QByteArray rec(85, '\0');
-            rec[0] = 1;
-            reply += rec;
+        switch (static_cast<RequestType>(op)) {
+        case RequestType::DescriptorPoll:
+            reply += linkrec::oldDescriptor();
             break;
-        }
-        case 2:
+        case RequestType::MotionDataPoll:
             for (int k = 0; k < m_kits; ++k) {
-                QByteArray rec(62, '\0');
-                rec[0] = 2;
-                rec[3] = char(k);
-                rec[4] = char(m_log.size() & 0xFF);
-                reply += rec;
+                linkrec::MotionBlock block;
+                block.kitNr = k;
+                block.ptNr = static_cast<uint16_t>(m_log.size() & 0xFF);
+                reply += linkrec::motionBlock(block);
             }
             break;
-        case 11: {
+        case RequestType::TrajectoryPoints: {
             const uint32_t n = rdU32(r + 1);
             for (uint32_t i = 0; i < n; ++i) {
                 const char *q = r + 5 + 104 * i;
@@ -193,109 +172,62 @@ QByteArray ControllerModel::respond(const QByteArray &request)
                 std::memcpy(&pt.aux, q + 6, 2);
                 std::memcpy(pt.coords, q + 8, 96);
                 m_points.append(pt);
-                if (pt.kind == 6)
+                if (pt.kind == kSyncPointKind && m_syncReports != SyncReports::Drop)
                     ++m_syncToReport;
             }
             break;
         }
-        case 12: {
-            QByteArray rec;
-            putU8(rec, 3);
-            putI32(rec, m_freePlaces);
-            rec.append(QByteArray(4, '\0'));
-            putU8(rec, m_syncToReport > 0 ? 1 : 0);
-            putU8(rec, 0);
-            putU8(rec, 0);
-            if (m_syncToReport > 0)
+        case RequestType::BufferStatePoll: {
+            const bool reportSync = m_syncToReport > 0 && m_syncReports == SyncReports::Report;
+            if (reportSync)
                 --m_syncToReport;
-            if (m_freePlaces >= 0 || rec.at(9) != 0)
-                reply += rec;
+            if (m_freePlaces != -1 || reportSync)
+                reply += linkrec::bufferState(m_freePlaces, reportSync);
             break;
         }
-        case 15:
-            for (int m = 0; m < m_modules; ++m) {
-                QByteArray rec(5, '\0');
-                rec[0] = 4;
-                rec[1] = 1;
-                rec[2] = char(m);
-                rec[3] = 1;
-                reply += rec;
-            }
+        case RequestType::GetModules:
+            for (int m = 0; m < m_modules; ++m)
+                reply += linkrec::moduleSummary(1, m, 1, 0);
             break;
-        case 34: {
-            QByteArray rec(41, '\0');
-            rec[0] = 10;
-            rec[1] = char(m_ctrlState);
-            rec[19] = char(m_emergency);
-            reply += rec;
+        case RequestType::CtrlStatusPoll: {
+            linkrec::CtrlStatus status;
+            status.state = m_ctrlState;
+            status.emergency = m_emergency;
+            reply += linkrec::ctrlStatus(status);
             break;
         }
-        case 35: {
-            QByteArray rec;
-            putU8(rec, 12);
-            putU8(rec, 0);
-            for (int i = 0; i < 6; ++i)
-                putF64(rec, 0.0);
-            reply += rec;
+        case RequestType::TrajProbingPoll:
+            reply += linkrec::trajProbing(0);
             break;
-        }
-        case 37: {
-            QByteArray rec(37, '\0');
-            rec[0] = 13;
-            reply += rec;
+        case RequestType::AxisStatesPoll:
+            reply += linkrec::axisStates();
             break;
-        }
-        case 51: {
-            QByteArray rec;
-            putU8(rec, 19);
-            putI32(rec, m_log.size() + 1);
-            putI32(rec, m_log.size());
-            reply += rec;
+        case RequestType::DatagramStatsPoll:
+            reply += linkrec::datagramCounters(m_log.size() + 1, m_log.size());
             break;
-        }
-        case 56: {
-            QByteArray rec;
-            putU8(rec, 20);
-            putU8(rec, 0);
-            putU8(rec, 0);
-            putU8(rec, 0);
-            reply += rec;
+        case RequestType::ScopeDataPoll:
+            reply += linkrec::scopeSamples(0, 0, 0, [](int, int) { return 0.0f; });
             break;
-        }
-        case 60:
-            if (request.size() == 1) {
-                QByteArray rec(71, '\0');
-                rec[0] = 23;
-                rec[1] = 1;
-                reply += rec;
-            }
+        case RequestType::GetAssertInfo:
+            if (request.size() == 1)
+                reply += linkrec::assertInfoAnswer(1);
             break;
-        case 72:
-            if (request.size() == 1) {
-                QByteArray rec(89, '\0');
-                rec[0] = 25;
-                reply += rec;
-            }
+        case RequestType::GetHardFaultInfo:
+            if (request.size() == 1)
+                reply += linkrec::hardFaultAnswer();
             break;
-        case 87: {
+        case RequestType::DescriptorQuery: {
             QByteArray details(82, '\0');
             details[33] = char(m_kits);
             std::memcpy(details.data() + 36, "Zerbin/IP-K", 11);
             QByteArray features(20, '\0');
             features[4] = 1;
-            putU8(reply, 29);
-            putI32(reply, details.size());
-            putI32(reply, features.size());
-            reply += details + features;
+            reply += linkrec::newDescriptor(details, features);
             break;
         }
-        case 76: {
-            QByteArray rec(33, '\0');
-            rec[0] = 26;
-            std::memcpy(rec.data() + 1, "Dec 14 2026 09:00:00", 20);
-            reply += rec;
+        case RequestType::GetFirmwareDateTime:
+            reply += linkrec::firmwareDateTime("Dec 14 2026 09:00:00");
             break;
-        }
         default:
             break;
         }
@@ -304,7 +236,6 @@ QByteArray ControllerModel::respond(const QByteArray &request)
     m_log.append(ops);
     reply += m_extra;
     m_extra.clear();
-    Q_UNUSED(putF32)
     return reply;
 }
 
@@ -332,6 +263,11 @@ void ControllerModel::setModules(int modules)
 {
     QMutexLocker l(&m_mutex);
     m_modules = modules;
+}
+void ControllerModel::setSyncReports(SyncReports mode)
+{
+    QMutexLocker l(&m_mutex);
+    m_syncReports = mode;
 }
 void ControllerModel::setExtraReply(const QByteArray &records)
 {

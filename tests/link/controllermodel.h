@@ -28,11 +28,16 @@ public:
 
     // Settings of the replies.
     void setMotionKits(int kits);
-    void setFreePlaces(int places); // reported in every type 3 record; -1 stops reporting
+    void setFreePlaces(int places); // reported in every type 3 record; -1 stops reporting, other
+                                    // negative values are sent as a faulty controller would
     void setCtrlState(int state);
     void setEmergency(int code);
     void setModules(int modules);                  // answers request 15 with that many type 4 records
     void setExtraReply(const QByteArray &records); // appended to the next reply once
+    // How executed sync points are reported: each in the next buffer state (Report), kept back
+    // until the mode returns to Report (Hold), or never (Drop, a report the link never sees).
+    enum class SyncReports { Report, Hold, Drop };
+    void setSyncReports(SyncReports mode);
 
     // What arrived.
     QList<QList<int>> opcodeLog() const; // per request, the opcodes in order
@@ -49,6 +54,7 @@ private:
     int m_emergency = 1;
     int m_modules = 0;
     int m_syncToReport = 0;
+    SyncReports m_syncReports = SyncReports::Report;
     QByteArray m_extra;
     QList<QList<int>> m_log;
     QList<Point> m_points;

@@ -2,21 +2,22 @@
 
 #include "device/driverdelegat.h"
 #include "link/hardwareconnector.h"
+#include "link/linkrecordbuilder.h"
 
 #include <QByteArray>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 // Shared helpers of the link tests.
 namespace linktest {
 
-// The status polls of a full frame: 34, 2, 35, 37, 38, 12, 20, 56.
+// The status polls of a full frame.
 inline QByteArray fullPolls()
 {
-    return QByteArray::fromHex("220223252"
-                               "60c1438");
+    return linkrec::fullPolls();
 }
 
 inline QByteArray hex(const char *h)
@@ -35,6 +36,25 @@ inline MotionKitDescriptor kitIO1(int nr)
 inline IOPinDescriptor pinIO1DigOut(int nr)
 {
     return IOPinDescriptor(IOPortDescriptor(moduleIO(1), DigitalPort, OutputPort), nr);
+}
+
+// Waits of the loopback tests: one that expects an answer is generous and ends when the answer
+// comes, so a slow machine (sanitizers, a loaded ctest -j) only takes longer; one that expects
+// silence is short, since it always runs to its end.
+constexpr int AnswerWaitMs = 20000;
+constexpr int SilenceWaitMs = 80;
+
+// Reads state that only the link thread may touch, of a link running in its own thread: the
+// read runs in the link thread while the caller waits.
+template<class F>
+auto onLinkThread(HardwareConnector *hc, F read) -> decltype(read())
+{
+    if (hc->thread() == QThread::currentThread())
+        return read();
+    decltype(read()) result{};
+    QMetaObject::invokeMethod(
+            hc, [&] { result = read(); }, Qt::BlockingQueuedConnection);
+    return result;
 }
 
 // Axis positions and velocities as a test sets them.

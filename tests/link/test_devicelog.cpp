@@ -99,7 +99,7 @@ TEST_F(DeviceLogTest, DiscoverStartStreamStop)
 
     receiver.stopLogReceive_SLOT(); // nothing started: nothing sent
     receiver.discover_SLOT();
-    ASSERT_TRUE(discovered.wait(3000));
+    ASSERT_TRUE(discovered.wait(AnswerWaitMs));
     const auto *device = discovered.first().at(0).value<const LogDeviceDescriptor *>();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->address, QHostAddress("127.0.0.2"));
@@ -108,7 +108,7 @@ TEST_F(DeviceLogTest, DiscoverStartStreamStop)
     EXPECT_EQ(device->macText(), "0a:1b:2c:3d:4e:5f");
 
     receiver.startLogReceive_SLOT(QHostAddress("127.0.0.2"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return messages.size() == 3; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return messages.size() == 3; }, AnswerWaitMs));
     EXPECT_EQ(messages.at(0).at(0).value<const LogDeviceDescriptor *>(), device);
     const LogMsg second = messages.at(1).at(1).value<LogMsg>();
     EXPECT_EQ(second.timeMs, 1001u);
@@ -125,7 +125,7 @@ TEST_F(DeviceLogTest, DiscoverStartStreamStop)
     EXPECT_TRUE(stored.isEmpty());
 
     receiver.stopLogReceive_SLOT();
-    ASSERT_TRUE(testutil::waitUntil([&] { return source.peer.receivedCount() == 3; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return source.peer.receivedCount() == 3; }, AnswerWaitMs));
     EXPECT_EQ(source.texts(), QStringList({"LogDiscover", "LogStart", "LogStop"}));
     EXPECT_TRUE(receiver.streamingAddress().isNull());
 
@@ -142,7 +142,7 @@ TEST_F(DeviceLogTest, StopReachesOnlyTheLastStartedController)
     receiver.startLogReceive_SLOT(QHostAddress("127.0.0.3"));
     receiver.stopLogReceive_SLOT();
     receiver.stopLogReceive_SLOT();
-    ASSERT_TRUE(testutil::waitUntil([&] { return b.peer.receivedCount() == 2; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return b.peer.receivedCount() == 2; }, AnswerWaitMs));
     QTest::qWait(30);
     EXPECT_EQ(a.texts(), QStringList({"LogStart"}));
     EXPECT_EQ(b.texts(), QStringList({"LogStart", "LogStop"}));
@@ -185,9 +185,9 @@ TEST_F(DeviceLogTest, MalformedDatagramsAreIgnored)
     QSignalSpy discovered(&receiver, &LogReceiver::deviceDiscovered_SIG);
     QSignalSpy messages(&receiver, &LogReceiver::logMessageReceived_SIG);
     receiver.discover_SLOT();
-    ASSERT_TRUE(discovered.wait(3000));
+    ASSERT_TRUE(discovered.wait(AnswerWaitMs));
     receiver.startLogReceive_SLOT(QHostAddress("127.0.0.2"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return messages.size() >= 2; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return messages.size() >= 2; }, AnswerWaitMs));
     const quint16 receiverPort = source.peer.received().first().fromPort;
     otherPort.sendTo(logDatagram(9, 2, "g", "wrong port"), QHostAddress("127.0.0.1"), receiverPort);
     otherPort.sendTo(discoverAnswer("intruder", 5, QByteArray(6, '\2')), QHostAddress("127.0.0.1"), receiverPort);
@@ -206,11 +206,11 @@ TEST_F(DeviceLogTest, TwoAnswersMakeTwoHostsAndMessagesGoToTheFirst)
     QSignalSpy discovered(&receiver, &LogReceiver::deviceDiscovered_SIG);
     QSignalSpy messages(&receiver, &LogReceiver::logMessageReceived_SIG);
     receiver.discover_SLOT();
-    ASSERT_TRUE(testutil::waitUntil([&] { return discovered.size() == 2; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return discovered.size() == 2; }, AnswerWaitMs));
     EXPECT_EQ(receiver.hostCount(), 2);
     const auto *first = discovered.at(0).at(0).value<const LogDeviceDescriptor *>();
     receiver.startLogReceive_SLOT(QHostAddress("127.0.0.2"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return messages.size() == 2; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return messages.size() == 2; }, AnswerWaitMs));
     for (const auto &args : messages)
         EXPECT_EQ(args.at(0).value<const LogDeviceDescriptor *>(), first);
 
@@ -257,6 +257,6 @@ TEST_F(DeviceLogTest, SixteenCharacterNameStopsAtItsField)
     receiver.setDiscoverAddresses({QHostAddress("127.0.0.2")});
     QSignalSpy discovered(&receiver, &LogReceiver::deviceDiscovered_SIG);
     receiver.discover_SLOT();
-    ASSERT_TRUE(discovered.wait(3000));
+    ASSERT_TRUE(discovered.wait(AnswerWaitMs));
     EXPECT_EQ(discovered.first().at(0).value<const LogDeviceDescriptor *>()->name, "ABCDEFGHIJKLMNOP");
 }

@@ -46,7 +46,7 @@ struct ThreadedLink
         std::atomic<int> finished{0};
         QObject::connect(hc, &HardwareConnector::connectionToDeviceFinished_SIG, &receiver, [&] { ++finished; });
         Q_EMIT hc->connectToDevice_SIG(device());
-        if (!testutil::waitUntil([&] { return finished.load() == 1; }, 5000))
+        if (!testutil::waitUntil([&] { return finished.load() == 1; }, AnswerWaitMs))
             return false;
         Q_EMIT hc->configurationFinished_SIG();
         return hc->isConnected();
@@ -58,13 +58,16 @@ struct ThreadedLink
 TEST(HardwareConnector, LivesInItsOwnThreadAndTicksWhileDisconnected)
 {
     ThreadedLink link;
-    ASSERT_TRUE(testutil::waitUntil([&] { return link.hc->getUdpClient() != nullptr; }, 2000));
+    // The client is published to other threads once the link thread has made it, complete.
+    ASSERT_TRUE(testutil::waitUntil([&] { return link.hc->getUdpClient() != nullptr; }, AnswerWaitMs));
+    EXPECT_EQ(link.hc->getUdpClient()->getServerPort(), link.fake.port());
     EXPECT_EQ(link.hc->thread()->objectName(), "HardwareConnector_thread");
     EXPECT_EQ(link.hc->objectName(), "HardwareConnector");
     EXPECT_NE(link.hc->thread(), QThread::currentThread());
-    QThread::msleep(60);
+    QThread::msleep(SilenceWaitMs);
     EXPECT_TRUE(link.fake.received().isEmpty());
-    EXPECT_EQ(link.hc->getLastTimerInterval(), HardwareConnector::CycleIntervalMs);
+    EXPECT_EQ(onLinkThread(link.hc, [&] { return link.hc->getLastTimerInterval(); }),
+              HardwareConnector::CycleIntervalMs);
 }
 
 TEST(HardwareConnector, StreamsPointsAsTheControllerFreesPlaces)
@@ -88,24 +91,24 @@ TEST(HardwareConnector, StreamsPointsAsTheControllerFreesPlaces)
         Q_EMIT link.hc->executePoints_SIG(&lists.back());
     });
     ASSERT_TRUE(link.connectAndConfigure());
-    ASSERT_TRUE(testutil::waitUntil([&] { return link.model.points().size() == 200; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return link.model.points().size() == 200; }, AnswerWaitMs));
     const auto got = link.model.points();
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(got[i].line, i);
     EXPECT_GE(reports.load(), 5);
 
     // Nothing left to send and nothing pending: the link stops exchanging until told otherwise.
-    ASSERT_TRUE(testutil::waitUntil([&] { return reports.load() == 6; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return reports.load() == 6; }, AnswerWaitMs));
     const int requests = link.model.requests();
-    QThread::msleep(80);
+    QThread::msleep(SilenceWaitMs);
     EXPECT_EQ(link.model.requests(), requests);
 
     // A synchronisation request resumes it; the event comes back from the controller.
     std::atomic<int> syncEvents{0};
     QObject::connect(link.hc, &HardwareConnector::trajSyncEvent, &link.receiver, [&] { ++syncEvents; });
     Q_EMIT link.hc->getTrajectorySyncEvent_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return syncEvents.load() == 1; }, 5000));
-    EXPECT_EQ(link.model.points().last().kind, 6);
+    ASSERT_TRUE(testutil::waitUntil([&] { return syncEvents.load() == 1; }, AnswerWaitMs));
+    EXPECT_EQ(link.model.points().last().kind, FrameWriter::SyncPointKind);
     EXPECT_FALSE(link.model.malformedSeen());
 }
 
@@ -122,24 +125,26 @@ TEST(HardwareConnector, ReconnectAfterAPausedCycleExchangesAgain)
     QObject::connect(link.hc, &HardwareConnector::connectionToDeviceFinished_SIG, &link.receiver, [&] { ++finished; });
     auto connectAndConfigure = [&](int n) {
         Q_EMIT link.hc->connectToDevice_SIG(ThreadedLink::device());
-        if (!testutil::waitUntil([&] { return finished.load() == n; }, 5000))
+        if (!testutil::waitUntil([&] { return finished.load() == n; }, AnswerWaitMs))
             return false;
         Q_EMIT link.hc->configurationFinished_SIG();
         return link.hc->isConnected();
     };
     ASSERT_TRUE(connectAndConfigure(1));
-    ASSERT_TRUE(testutil::waitUntil([&] { return reports.load() == 1 && link.hc->isPaused(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] { return reports.load() == 1 && onLinkThread(link.hc, [&] { return link.hc->isPaused(); }); },
+            AnswerWaitMs));
 
     std::atomic<int> disconnected{0};
     QObject::connect(link.hc, &HardwareConnector::deviceDisconnected_SIG, &link.receiver, [&] { ++disconnected; });
     Q_EMIT link.hc->disconnect_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return disconnected.load() == 1; }, 5000));
-    EXPECT_FALSE(link.hc->isPaused());
+    ASSERT_TRUE(testutil::waitUntil([&] { return disconnected.load() == 1; }, AnswerWaitMs));
+    EXPECT_FALSE(onLinkThread(link.hc, [&] { return link.hc->isPaused(); }));
 
     link.model.clear();
     ASSERT_TRUE(connectAndConfigure(2));
     // Cycles run again: the free places of the new connection are reported.
-    EXPECT_TRUE(testutil::waitUntil([&] { return reports.load() == 2; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return reports.load() == 2; }, AnswerWaitMs));
     // Beyond the connect's own two queries (assert and hard-fault information).
     EXPECT_GT(link.model.requests(), 2);
 }
@@ -155,9 +160,9 @@ TEST(HardwareConnector, DetectsALostController)
     });
     ASSERT_TRUE(link.connectAndConfigure());
     QMetaObject::invokeMethod(link.hc, "switchToShortTimeout_SLOT", Qt::QueuedConnection);
-    ASSERT_TRUE(testutil::waitUntil([&] { return link.model.requests() > 5; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return link.model.requests() > 5; }, AnswerWaitMs));
     link.fake.setSilent(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return lost.load() == 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return lost.load() == 1; }, AnswerWaitMs));
     EXPECT_EQ(status.load(), int(ucsError));
     EXPECT_FALSE(link.hc->isConnected());
 }
@@ -170,7 +175,7 @@ TEST(HardwareConnector, DiscoveryIsSkippedWhileConnected)
     ASSERT_TRUE(link.connectAndConfigure());
     const int before = link.fake.countOfType(smtDiscover);
     Q_EMIT link.hc->discoverDevices_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return finished.load() == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return finished.load() == 1; }, AnswerWaitMs));
     EXPECT_EQ(link.fake.countOfType(smtDiscover), before);
     EXPECT_TRUE(link.hc->getDiscoveredDevices().isEmpty());
 }
@@ -198,7 +203,7 @@ TEST(HardwareConnector, DiscoveryListsDescribedControllers)
     std::atomic<int> finished{0};
     QObject::connect(link.hc, &HardwareConnector::discoveryFinished, &link.receiver, [&] { ++finished; });
     Q_EMIT link.hc->discoverDevices_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return finished.load() == 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return finished.load() == 1; }, AnswerWaitMs));
     const auto devices = link.hc->getDiscoveredDevices();
     ASSERT_EQ(devices.size(), 1);
     EXPECT_EQ(devices[0].name, "kestrin-test");
@@ -207,4 +212,20 @@ TEST(HardwareConnector, DiscoveryListsDescribedControllers)
     EXPECT_EQ(devices[0]._details.modelText(), "Zerbin/IP-K");
     EXPECT_FALSE(devices[0].invalid);
     EXPECT_FALSE(link.hc->isConnected());
+}
+
+// State that only the link thread may touch, read from another thread, stops a test build at
+// once instead of racing.
+TEST(HardwareConnectorDeathTest, LinkThreadOnlyStateReadFromAnotherThreadIsFatal)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+            {
+                InlineLink link;
+                QThread *other = QThread::create([&] { (void)link.hc.isPaused(); });
+                other->start();
+                other->wait();
+                delete other;
+            },
+            "Invariant broken");
 }

@@ -54,7 +54,7 @@ TEST_F(OldFirmwareTest, NothingFoundWithoutAnswers)
     Firmware2xDiscover discover(settings);
     discover.discover();
     EXPECT_TRUE(discover.getDevices().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return quiet.receivedCount() >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quiet.receivedCount() >= 1; }, AnswerWaitMs));
     QTest::qWait(30);
     ASSERT_EQ(quiet.receivedCount(), 1);
     EXPECT_EQ(quiet.received().first().data, QByteArray("ConnDvr\n"));
@@ -96,7 +96,7 @@ TEST_F(OldFirmwareTest, AnswersAreStoredDisconnectedAndDescribed)
 
     Firmware2xDiscover discover(settings);
     discover.discover();
-    ASSERT_TRUE(testutil::waitUntil([&] { return disconnects(d) == 2; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return disconnects(d) == 2; }, AnswerWaitMs));
     QTest::qWait(30);
     EXPECT_EQ(disconnects(a), 1);
     EXPECT_EQ(disconnects(b), 1); // only the 111-byte answer was stored

@@ -1,10 +1,12 @@
 // The reply walk, record by record, with payloads written from the reply tables.
+#include "link/linkrecordbuilder.h"
 #include "linktestutil.h"
 #include "machine/autonomousfunction.h"
 #include "machine/ioports.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace linktest;
 
@@ -23,19 +25,21 @@ QByteArray i32b(int32_t v)
     return QByteArray(reinterpret_cast<const char *>(&v), 4);
 }
 
-// A type 10 status record: state, processor load, free memory, 5 V, 24 V, temperature,
-// emergency code; the kit and the remaining emergency fields as given.
-QByteArray status(int state, int emergency, float temp = 40.0f, QByteArray tail = QByteArray(21, '\0'))
+// A status record: the given state, emergency code and temperature, processor load 16, 1000 bytes
+// free, 5 V and 24 V; the emergency's kit and other fields as given.
+QByteArray status(int state, int emergency, float temp = 40.0f, linkrec::CtrlStatus fields = {})
 {
-    return hex("0a") + QByteArray(1, char(state)) + hex("10") + i32b(1000) + f32b(5.0f) + f32b(24.0f) + f32b(temp)
-           + QByteArray(1, char(emergency)) + tail;
+    fields.state = state;
+    fields.emergency = emergency;
+    fields.temp = temp;
+    fields.cpuUsage = 0x10;
+    fields.memFree = 1000;
+    fields.vcc5 = 5.0f;
+    fields.vcc24 = 24.0f;
+    return linkrec::ctrlStatus(fields);
 }
 
-QByteArray bufferState(int freePlaces, bool sync, int motorMask = 0, bool emptyMoving = false)
-{
-    return hex("03") + i32b(freePlaces) + QByteArray(4, '\0') + QByteArray(1, char(sync ? 1 : 0))
-           + QByteArray(1, char(motorMask)) + QByteArray(1, char(emptyMoving ? 1 : 0));
-}
+using linkrec::bufferState;
 
 } // namespace
 
@@ -157,6 +161,29 @@ TEST(ReplyRecords, BufferStateAndSyncHandshake)
     EXPECT_EQ(link.hc.getAllFunctions().at(1)->getState(), 6);
 }
 
+// A negative free-places value is invalid data: counted, logged and dropped, so a value pending
+// stays and a later good value is still taken; the walk goes on.
+TEST(ReplyRecords, NegativeFreePlacesAreInvalidData)
+{
+    for (const int bad : {-1, -5, std::numeric_limits<int32_t>::min()}) {
+        SCOPED_TRACE(bad);
+        InlineLink link;
+        QSignalSpy enable(&link.hc, &HardwareConnector::ctrlEnableResultReceived_SIG);
+        LogCapture log;
+        EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(bad, false) + hex("0b 00")));
+        EXPECT_EQ(enable.count(), 1);
+        EXPECT_EQ(link.hc.getFreePlacesInBuffer(), -1);
+        EXPECT_EQ(link.hc.getInvalidFreePlacesCount(), 1);
+        EXPECT_TRUE(log.contains("invalid free places"));
+
+        EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(12, false)));
+        EXPECT_EQ(link.hc.getFreePlacesInBuffer(), 12);
+        EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(bad, false)));
+        EXPECT_EQ(link.hc.getFreePlacesInBuffer(), 12);
+        EXPECT_EQ(link.hc.getInvalidFreePlacesCount(), 2);
+    }
+}
+
 TEST(ReplyRecords, StatusIsSignalledOnChangeAndEmergenciesAlways)
 {
     InlineLink link;
@@ -193,8 +220,21 @@ TEST(ReplyRecords, EmergencyCodes)
 {
     // Kit of the emergency: kit 3 of module IO 1; function id 4; following error -250; probing
     // state 2 and error 5; homing error 7 on axis 1 in axis state -1.
-    const QByteArray tail = hex("00 00 00 03 01 01 0400") + i32b(-250) + hex("02 05 07 01 ff") + QByteArray(4, '\0');
-    ASSERT_EQ(tail.size(), 21);
+    linkrec::CtrlStatus tail;
+    tail.kitNr = 3;
+    tail.moduleType = SysModuleIO;
+    tail.moduleIndex = 1;
+    tail.functionId = 4;
+    tail.followingError = -250;
+    tail.trajProbingState = 2;
+    tail.trajProbingError = 5;
+    tail.homingError = 7;
+    tail.homingAxis = 1;
+    tail.axisState = -1;
+    ASSERT_EQ(status(3, 2, 40.0f, tail).toHex(' '),
+              hex("0a 03 10 e8030000 0000a040 0000c041 00002042 02 00 00 00 03 01 01 0400 06ffffff 02 05 07 01 ff "
+                  "00000000")
+                      .toHex(' '));
     const MotionKitDescriptor kit(ModuleDescriptor(SysModuleIO, 1), 3);
 
     InlineLink link;

@@ -66,7 +66,7 @@ TEST(UdpClient, ConnectMessageAndReplyTypes)
     };
     for (const auto &c : cases) {
         fake.setConnectReplyType(c.replyType);
-        UdpClient other(fake.port(), 200, 3);
+        UdpClient other(fake.port(), kReplyWaitMs, 3);
         EXPECT_EQ(other.connectToServer(kLocal), c.status) << c.replyType;
         EXPECT_TRUE(other.getServerAddress().isNull());
     }
@@ -266,8 +266,9 @@ TEST(UdpClient, ReplyTimeStatistics)
 TEST(UdpClient, ForeignStreamCannotHoldTheExchangeOpen)
 {
     FakeController fake(kLocal);
-    UdpClient client(fake.port(), 30, 3);
+    UdpClient client(fake.port(), kReplyWaitMs, 3);
     ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
+    client.setCommTimeout(30); // the exchange below is meant to time out
     fake.setSilent(true);
 
     const quint16 clientPort = client.socket().localPort();
@@ -283,6 +284,8 @@ TEST(UdpClient, ForeignStreamCannotHoldTheExchangeOpen)
         }
     });
     spammer->start();
+    // The stream is flowing before the exchange starts (a loaded machine may start the thread late).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.socket().hasPendingDatagrams(); }, linktest::AnswerWaitMs));
     bool err = false;
     const UdpClientStatus st = client.sendData(QByteArray("\x02", 1), err);
     stop = true;
@@ -299,7 +302,7 @@ TEST(UdpClient, ForeignStreamCannotHoldTheExchangeOpen)
 TEST(UdpClient, QueuedStaleRepliesEndTheWaitAtItsDeadline)
 {
     FakeController fake(kLocal);
-    UdpClient client(fake.port(), 200, 3);
+    UdpClient client(fake.port(), kReplyWaitMs, 3);
     ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
     ASSERT_EQ(client.getTransferId(), 1u);
 
@@ -307,7 +310,7 @@ TEST(UdpClient, QueuedStaleRepliesEndTheWaitAtItsDeadline)
     const QByteArray stale = makeUdpServerDatagram(srtReplyData, 0, 0, 1, QByteArray("\x13", 1));
     for (int i = 0; i < 50; ++i)
         sender.writeDatagram(stale, kLocal, client.socket().localPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.socket().hasPendingDatagrams(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.socket().hasPendingDatagrams(); }, linktest::AnswerWaitMs));
 
     EXPECT_FALSE(client.recvServerRpl(client.socket(), 0));
     EXPECT_EQ(client.getErrCounters().errTimeoutCnt, 1u);
@@ -323,7 +326,7 @@ TEST(UdpClient, DisconnectSendsTwiceAndForgetsTheAddress)
     fake.clearReceived();
     client.disconnectFromServer();
     EXPECT_TRUE(client.getServerAddress().isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.countOfType(smtDisconnect) == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.countOfType(smtDisconnect) == 2; }, linktest::AnswerWaitMs));
 }
 
 TEST(UdpClient, DiscoverTimeoutBelowTheCommunicationTimeoutIsWarned)

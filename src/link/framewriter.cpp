@@ -1,24 +1,19 @@
-// Packing of request frames: which pending state goes into a frame, in which order, and the room
-// rules that keep every frame within the controller's 4096-byte receive buffer.
-#include "link/hardwareconnector.h"
+#include "link/framewriter.h"
 
 #include "device/driverdelegat.h"
+#include "link/linklog.h"
 #include "link/recordbytes.h"
 #include "machine/autonomousfunction.h"
 
-#include <QDebug>
-
 using namespace recbytes;
+
+uint32_t FrameWriter::s_prevFirmwareChunkAddr = 0;
 
 namespace {
 
-constexpr int kPointBytes = 104;
-constexpr int kPointsRecordHeader = 5;
-constexpr int kPollRoom = 32;
-
 inline int roomOf(const QByteArray &frame)
 {
-    return HardwareConnector::MaxFrameSize - frame.size();
+    return FrameWriter::MaxFrameSize - frame.size();
 }
 
 void putKit(QByteArray &b, const MotionKitDescriptor &kit)
@@ -88,49 +83,66 @@ void putPoint(QByteArray &b, int32_t line, uint8_t kind, uint8_t value, uint16_t
         putF64(b, i < count ? coords[i] : 0.0);
 }
 
+// Takes a latest value: true (with the value) when one was pending, which it no longer is.
+template<class T>
+bool take(std::optional<T> &pending, T &value)
+{
+    if (!pending)
+        return false;
+    value = *pending;
+    pending.reset();
+    return true;
+}
+
+bool takeFlag(bool &flag)
+{
+    const bool was = flag;
+    flag = false;
+    return was;
+}
+
 } // namespace
 
-bool HardwareConnector::packFrame(QByteArray &frame, bool firstFrame)
+bool FrameWriter::pack(QByteArray &frame, bool firstFrame)
 {
     frame.clear();
     frame.reserve(MaxFrameSize);
-    if (_configured && _motionDataReceived)
+    m_carriesFactoryCal = false;
+    if (m_state.configured && m_state.statusReceived)
         return packFullFrame(frame, firstFrame);
     packRestrictedFrame(frame);
     return false;
 }
 
-void HardwareConnector::packRestrictedFrame(QByteArray &frame)
+void FrameWriter::packRestrictedFrame(QByteArray &frame)
 {
     // The statistics reset goes out with the first full frame.
-    _resetDatagramsPending = true;
-    while (!_getIOPortsQueue.isEmpty() && roomOf(frame) >= 9 + kPollRoom) {
-        const ModuleDescriptor module = _getIOPortsQueue.takeFirst();
+    m_pending.resetDatagramStats = true;
+    while (!m_pending.ioPortQueries.isEmpty() && roomOf(frame) >= 9 + PollRoom) {
+        const ModuleDescriptor module = m_pending.ioPortQueries.takeFirst();
         putOpcode(frame, RequestType::GetIOPorts);
         putU32(frame, static_cast<uint32_t>(module.moduleType));
         putU32(frame, static_cast<uint32_t>(module.moduleIndex));
     }
-    if (_getModulesPending) {
-        _getModulesPending = false;
+    if (takeFlag(m_pending.getModules))
         putOpcode(frame, RequestType::GetModules);
-    }
     buildPollRecords(frame);
 }
 
-bool HardwareConnector::buildPollRecords(QByteArray &frame)
+bool FrameWriter::buildPollRecords(QByteArray &frame)
 {
-    if (roomOf(frame) < kPollRoom)
+    if (roomOf(frame) < PollRoom)
         return false;
-    if (_configured) {
+    if (m_state.configured) {
         for (RequestType op : {RequestType::CtrlStatusPoll, RequestType::MotionDataPoll, RequestType::TrajProbingPoll,
                                RequestType::AxisStatesPoll, RequestType::ModuleStatePoll})
             putOpcode(frame, op);
-        if (_motionDataReceived) {
+        if (m_state.statusReceived) {
             putOpcode(frame, RequestType::BufferStatePoll);
             putOpcode(frame, RequestType::IOValuesPoll);
         }
         putOpcode(frame, RequestType::ScopeDataPoll);
-        if (_updateTestDataEnable)
+        if (m_state.testDataPolls)
             putOpcode(frame, RequestType::TestDataPoll);
     } else {
         putOpcode(frame, RequestType::DescriptorPoll);
@@ -138,155 +150,40 @@ bool HardwareConnector::buildPollRecords(QByteArray &frame)
     return true;
 }
 
-bool HardwareConnector::packFullFrame(QByteArray &frame, bool firstFrame)
+bool FrameWriter::packFullFrame(QByteArray &frame, bool firstFrame)
 {
     // The controller has acknowledged the motion-kit reset: the handshake is over.
-    if (_kitsResetAcked) {
-        _kitsResetCountdown = -1;
-        _kitsResetSent = false;
-        _kitsResetAcked = false;
+    PendingCommands::KitsReset &reset = m_pending.kitsReset;
+    if (reset.acked) {
+        reset.countdown = -1;
+        reset.sent = false;
+        reset.acked = false;
     }
 
-    if (firstFrame) {
-        if (_actualSpindleSpeedPending) {
-            _actualSpindleSpeedPending = false;
-            putOpcode(frame, RequestType::ActualSpindleSpeed);
-            putF32(frame, _actualSpindleSpeed);
-        }
-        if (_spindleTargetRPMPending) {
-            _spindleTargetRPMPending = false;
-            putOpcode(frame, RequestType::SpindleTargetRpm);
-            putF32(frame, _spindleTargetRPM);
-        }
-        if (roomOf(frame) >= 2 && _probeInputIndex >= 0) {
-            putOpcode(frame, RequestType::ProbeInputIndex);
-            putU8(frame, static_cast<uint8_t>(_probeInputIndex));
-            _probeInputIndex = -1;
-        }
-        if (_enablePending) {
-            _enablePending = false;
-            putOpcode(frame, _enableValue ? RequestType::EnableCtrl : RequestType::DisableCtrl);
-        }
+    if (firstFrame)
+        packFirstFrameRecords(frame);
 
-        auto putThcConfig = [&] {
-            if (!_thcConfigPending)
-                return;
-            _thcConfigPending = false;
-            putOpcode(frame, RequestType::ThcConfig);
-            putU8(frame, static_cast<uint8_t>(static_cast<int32_t>(_thcConfig.mode)));
-            putF32(frame, _thcConfig.velocity);
-            putF32(frame, _thcConfig.positionLimitPositive);
-            putF32(frame, _thcConfig.positionLimitNegative);
-            putF32(frame, _thcConfig.setVoltage);
-            putF32(frame, _thcConfig.voltageDeadBand);
-            putF32(frame, _thcConfig.smartParam);
-            putBool(frame, _thcConfig.reverseDirection);
-            putF32(frame, _thcConfig.initialPosition);
-        };
-        auto putThcEnable = [&] {
-            if (!_thcEnablePending)
-                return;
-            _thcEnablePending = false;
-            putOpcode(frame, RequestType::ThcEnable);
-            putBool(frame, _thcEnable);
-        };
-        // Switching off with mode 0: the on/off record first, so the controller never runs
-        // height control with the cleared settings.
-        if (_thcConfigPending && _thcConfig.mode == ThcMode::Off) {
-            putThcEnable();
-            putThcConfig();
-        } else {
-            putThcConfig();
-            putThcEnable();
-        }
-
-        if (_disableAllSoftLimitsPending) {
-            _disableAllSoftLimitsPending = false;
-            putOpcode(frame, RequestType::DisableAllSoftLimits);
-            putBool(frame, _disableAllSoftLimits);
-        }
-        if (_dereferenceEnablePending) {
-            _dereferenceEnablePending = false;
-            putOpcode(frame, RequestType::DereferenceEnable);
-            putBool(frame, _dereferenceEnable);
-        }
-        if (_unmapAllIOSignalsPending) {
-            _unmapAllIOSignalsPending = false;
-            putOpcode(frame, RequestType::UnbindAllIOSignals);
-        }
-        if (_deleteAllMapsPending) {
-            _deleteAllMapsPending = false;
-            putOpcode(frame, RequestType::DeleteAllMotionKitMaps);
-        }
-        if (_kitsResetCountdown == 0 && !_kitsResetSent) {
-            putOpcode(frame, RequestType::ResetMotionKits);
-            _kitsResetSent = true;
-            _countResetInNextCycle = true;
-        }
-        for (AutonomousFunction *f : qAsConst(_allFunctions)) {
-            if (f->isActive())
-                f->appendCycleRecords(frame);
-        }
-        writeAxisExtRefSrc(frame);
-        if (_trajProbingSyncCompletePending) {
-            _trajProbingSyncCompletePending = false;
-            putOpcode(frame, RequestType::TrajProbingSyncComplete);
-        }
-        if (_resetMaxErrPending) {
-            _resetMaxErrPending = false;
-            putOpcode(frame, RequestType::ResetMaxErrors);
-        }
-        while (!_modResetQueue.isEmpty() && roomOf(frame) >= 3) {
-            putOpcode(frame, RequestType::ModuleResetNode);
-            putModule(frame, _modResetQueue.takeFirst());
-        }
-        while (!_modFwStartQueue.isEmpty() && roomOf(frame) >= 7) {
-            const auto entry = _modFwStartQueue.takeFirst();
-            putOpcode(frame, RequestType::ModuleFirmwareStart);
-            putModule(frame, entry.first);
-            putU32(frame, entry.second);
-        }
-        while (!_modFwChunkQueue.isEmpty() && roomOf(frame) >= 27) {
-            const FirmwareChunk chunk = _modFwChunkQueue.takeFirst();
-            putOpcode(frame, RequestType::ModuleFirmwareChunk);
-            putModule(frame, chunk.module);
-            putU32(frame, chunk.addr);
-            for (int i = 0; i < 4; ++i)
-                putU32(frame, chunk.data.value(i, 0));
-            putU32(frame, chunk.seqNr);
-            if (chunk.addr > s_prevFirmwareChunkAddr && chunk.addr - s_prevFirmwareChunkAddr > 16)
-                qWarning() << Q_FUNC_INFO << QString::asprintf("send addr: 0x%08x skip!!!", chunk.addr);
-            s_prevFirmwareChunkAddr = chunk.addr;
-        }
-        if (_fmwDateTimeRequestPending && roomOf(frame) >= 1) {
-            _fmwDateTimeRequestPending = false;
-            putOpcode(frame, RequestType::GetFirmwareDateTime);
-        }
-    }
-
-    if (_resetDatagramsPending) {
-        _resetDatagramsPending = false;
+    if (takeFlag(m_pending.resetDatagramStats))
         putOpcode(frame, RequestType::ResetDatagramStats);
-    }
     putOpcode(frame, RequestType::DatagramStatsPoll);
 
-    if (_spindleOutsPending) {
-        _spindleOutsPending = false;
+    std::array<IOPinVal, 3> spindle;
+    if (take(m_pending.spindleOuts, spindle)) {
         putOpcode(frame, RequestType::SpindleOutputs);
-        putBool(frame, _spindleOuts[0].toInt() == 1);
-        putBool(frame, _spindleOuts[1].toInt() == 1);
-        putF32(frame, _spindleOuts[2].toFloat());
+        putBool(frame, spindle[0].toInt() == 1);
+        putBool(frame, spindle[1].toInt() == 1);
+        putF32(frame, spindle[2].toFloat());
     }
-    if (_coolantOutsPending) {
-        _coolantOutsPending = false;
+    std::array<IOPinVal, 2> coolant;
+    if (take(m_pending.coolantOuts, coolant)) {
         putOpcode(frame, RequestType::CoolantOutputs);
-        putBool(frame, _coolantOuts[0].toInt() == 1);
-        putBool(frame, _coolantOuts[1].toInt() == 1);
+        putBool(frame, coolant[0].toInt() == 1);
+        putBool(frame, coolant[1].toInt() == 1);
     }
-    if (_offOutsInEstopPending) {
-        _offOutsInEstopPending = false;
+    bool flag = false;
+    if (take(m_pending.offOutsInEstop, flag)) {
         putOpcode(frame, RequestType::OutputsOffInEStop);
-        putBool(frame, _offOutsInEstop);
+        putBool(frame, flag);
     }
 
     if (!writeQueues(frame))
@@ -296,53 +193,187 @@ bool HardwareConnector::packFullFrame(QByteArray &frame, bool firstFrame)
     return !buildPollRecords(frame);
 }
 
-void HardwareConnector::writeAxisExtRefSrc(QByteArray &frame)
+void FrameWriter::packFirstFrameRecords(QByteArray &frame)
 {
-    const QList<int> axes = _axisExtRefSrcQueue;
-    _axisExtRefSrcQueue.clear();
+    float speed = 0.0f;
+    if (take(m_pending.actualSpindleSpeed, speed)) {
+        putOpcode(frame, RequestType::ActualSpindleSpeed);
+        putF32(frame, speed);
+    }
+    if (take(m_pending.spindleTargetRpm, speed)) {
+        putOpcode(frame, RequestType::SpindleTargetRpm);
+        putF32(frame, speed);
+    }
+    if (roomOf(frame) >= 2 && m_pending.probeInputIndex >= 0) {
+        putOpcode(frame, RequestType::ProbeInputIndex);
+        putU8(frame, static_cast<uint8_t>(m_pending.probeInputIndex));
+        m_pending.probeInputIndex = -1;
+    }
+    bool flag = false;
+    if (take(m_pending.enable, flag))
+        putOpcode(frame, flag ? RequestType::EnableCtrl : RequestType::DisableCtrl);
+
+    auto putThcConfig = [&] {
+        ThcConfigData thc;
+        if (!take(m_pending.thcConfig, thc))
+            return;
+        putOpcode(frame, RequestType::ThcConfig);
+        putU8(frame, static_cast<uint8_t>(static_cast<int32_t>(thc.mode)));
+        putF32(frame, thc.velocity);
+        putF32(frame, thc.positionLimitPositive);
+        putF32(frame, thc.positionLimitNegative);
+        putF32(frame, thc.setVoltage);
+        putF32(frame, thc.voltageDeadBand);
+        putF32(frame, thc.smartParam);
+        putBool(frame, thc.reverseDirection);
+        putF32(frame, thc.initialPosition);
+    };
+    auto putThcEnable = [&] {
+        bool on = false;
+        if (!take(m_pending.thcEnable, on))
+            return;
+        putOpcode(frame, RequestType::ThcEnable);
+        putBool(frame, on);
+    };
+    // Switching off with mode 0: the on/off record first, so the controller never runs height
+    // control with the cleared settings.
+    if (m_pending.thcConfig && m_pending.thcConfig->mode == ThcMode::Off) {
+        putThcEnable();
+        putThcConfig();
+    } else {
+        putThcConfig();
+        putThcEnable();
+    }
+
+    if (take(m_pending.disableAllSoftLimits, flag)) {
+        putOpcode(frame, RequestType::DisableAllSoftLimits);
+        putBool(frame, flag);
+    }
+    if (take(m_pending.dereferenceEnable, flag)) {
+        putOpcode(frame, RequestType::DereferenceEnable);
+        putBool(frame, flag);
+    }
+    if (takeFlag(m_pending.unmapAllIOSignals))
+        putOpcode(frame, RequestType::UnbindAllIOSignals);
+    if (takeFlag(m_pending.deleteAllMotionKitMaps))
+        putOpcode(frame, RequestType::DeleteAllMotionKitMaps);
+    PendingCommands::KitsReset &reset = m_pending.kitsReset;
+    if (reset.countdown == 0 && !reset.sent) {
+        putOpcode(frame, RequestType::ResetMotionKits);
+        reset.sent = true;
+        reset.countResetInNextCycle = true;
+    }
+    stepFunctions(frame);
+    writeAxisExtRefSrc(frame);
+    if (takeFlag(m_pending.trajProbingSyncComplete))
+        putOpcode(frame, RequestType::TrajProbingSyncComplete);
+    if (takeFlag(m_pending.resetMaxErrors))
+        putOpcode(frame, RequestType::ResetMaxErrors);
+    while (!m_pending.moduleResets.isEmpty() && roomOf(frame) >= 3) {
+        putOpcode(frame, RequestType::ModuleResetNode);
+        putModule(frame, m_pending.moduleResets.takeFirst());
+    }
+    while (!m_pending.moduleFirmwareStarts.isEmpty() && roomOf(frame) >= 7) {
+        const auto entry = m_pending.moduleFirmwareStarts.takeFirst();
+        putOpcode(frame, RequestType::ModuleFirmwareStart);
+        putModule(frame, entry.first);
+        putU32(frame, entry.second);
+    }
+    while (!m_pending.moduleFirmwareChunks.isEmpty() && roomOf(frame) >= 27) {
+        const PendingCommands::FirmwareChunk chunk = m_pending.moduleFirmwareChunks.takeFirst();
+        putOpcode(frame, RequestType::ModuleFirmwareChunk);
+        putModule(frame, chunk.module);
+        putU32(frame, chunk.addr);
+        for (int i = 0; i < 4; ++i)
+            putU32(frame, chunk.data.value(i, 0));
+        putU32(frame, chunk.seqNr);
+        if (chunk.addr > s_prevFirmwareChunkAddr && chunk.addr - s_prevFirmwareChunkAddr > 16)
+            qCWarning(lcLink) << Q_FUNC_INFO << QString::asprintf("send addr: 0x%08x skip!!!", chunk.addr);
+        s_prevFirmwareChunkAddr = chunk.addr;
+    }
+    if (roomOf(frame) >= 1 && takeFlag(m_pending.firmwareDateTime))
+        putOpcode(frame, RequestType::GetFirmwareDateTime);
+}
+
+void FrameWriter::stepFunctions(QByteArray &frame)
+{
+    if (!m_state.functions)
+        return;
+    for (AutonomousFunction *f : *m_state.functions) {
+        if (!f->isActive())
+            continue;
+        const bool waitedForSync = f->isWaitingForTrajectorySync();
+        f->appendCycleRecords(frame);
+        // Leaving the wait inside its own step means the function gave up on its event: take
+        // it back out of the counts, or every later synchronisation would wait for it.
+        if (waitedForSync && !f->isWaitingForTrajectorySync()) {
+            qCWarning(lcLink) << Q_FUNC_INFO << f->functionName() << "axis" << f->getAxis()
+                              << "gave up waiting for its synchronisation event; the event is withdrawn";
+            m_sync.withdraw();
+        }
+    }
+}
+
+bool FrameWriter::anyFunctionActiveOnAxis(int axis) const
+{
+    if (!m_state.functions)
+        return false;
+    for (const AutonomousFunction *f : *m_state.functions) {
+        if (f->getAxis() == axis && f->isActive())
+            return true;
+    }
+    return false;
+}
+
+void FrameWriter::writeAxisExtRefSrc(QByteArray &frame)
+{
+    const QList<int> axes = m_pending.axisExtRefSources;
+    m_pending.axisExtRefSources.clear();
     for (int axis : axes) {
         if (anyFunctionActiveOnAxis(axis)) {
-            qWarning() << Q_FUNC_INFO << "cmdSetAxisRefSrc skipped, due to autonomous function running!";
+            qCWarning(lcLink) << Q_FUNC_INFO << "cmdSetAxisRefSrc skipped, due to autonomous function running!";
             continue;
         }
         putOpcode(frame, RequestType::AxisRefSource);
         putU8(frame, static_cast<uint8_t>(axis));
-        putU8(frame, 0);
-        qDebug() << "cmdSetAxisRefSrc appended to command stream. axis:" << axis;
+        putU8(frame, 0); // back to the program's own trajectory reference
+        qCDebug(lcLink) << "cmdSetAxisRefSrc appended to command stream. axis:" << axis;
     }
 }
 
-bool HardwareConnector::writeTrajectoryPoints(QByteArray &frame)
+bool FrameWriter::writeTrajectoryPoints(QByteArray &frame)
 {
-    if (roomOf(frame) < kPointsRecordHeader + kPointBytes)
+    if (roomOf(frame) < PointsRecordHeader + PointBytes)
         return false;
 
     QByteArray points;
     points.reserve(MaxFrameSize);
     int count = 0;
     auto remaining = [&] {
-        return (MaxFrameSize - kPointsRecordHeader) - points.size() - frame.size();
+        return (MaxFrameSize - PointsRecordHeader) - points.size() - frame.size();
     };
 
-    while (remaining() > kPointBytes && _syncEventsPending > 0) {
-        --_syncEventsPending;
-        ++_syncEventsInFlight;
-        const QVector<double> positions = _driverDelegat ? _driverDelegat->getAxesRefPositions() : QVector<double>();
-        putPoint(points, -1, 6, 0, 0, positions.constData(), qMin(positions.size(), AxesTrajPoint::AxesCount));
+    while (remaining() > PointBytes && m_sync.pending > 0) {
+        --m_sync.pending;
+        ++m_sync.inFlight;
+        const QVector<double> positions = m_state.axes ? m_state.axes->getAxesRefPositions() : QVector<double>();
+        putPoint(points, -1, SyncPointKind, 0, 0, positions.constData(),
+                 qMin(positions.size(), AxesTrajPoint::AxesCount));
         ++count;
     }
 
-    if (_pendingPoints) {
-        const int take = qMin(_pendingPoints->size(), remaining() / kPointBytes);
+    QList<AxesTrajPoint> *&pending = m_pending.points;
+    if (pending) {
+        const int take = qMin(pending->size(), remaining() / PointBytes);
         for (int i = 0; i < take; ++i) {
-            const AxesTrajPoint p = _pendingPoints->takeFirst();
+            const AxesTrajPoint p = pending->takeFirst();
             uint8_t kind, value;
             pointKind(p, kind, value);
             putPoint(points, p.line, kind, value, static_cast<uint16_t>(p.auxWord), p.pos, AxesTrajPoint::AxesCount);
             ++count;
         }
-        if (_pendingPoints->isEmpty())
-            _pendingPoints = nullptr;
+        if (pending->isEmpty())
+            pending = nullptr;
     }
 
     if (count > 0) {
@@ -350,15 +381,16 @@ bool HardwareConnector::writeTrajectoryPoints(QByteArray &frame)
         putU32(frame, static_cast<uint32_t>(count));
         frame.append(points);
     }
-    return _pendingPoints == nullptr && _syncEventsPending == 0;
+    return pending == nullptr && m_sync.pending == 0;
 }
 
-bool HardwareConnector::writeQueues(QByteArray &frame)
+bool FrameWriter::writeQueues(QByteArray &frame)
 {
-    while (!_ioSignalReleaseQueue.isEmpty()) {
+    PendingCommands &q = m_pending;
+    while (!q.ioSignalReleases.isEmpty()) {
         if (roomOf(frame) < 11)
             return false;
-        const IOSignalDescriptor sig = _ioSignalReleaseQueue.takeFirst();
+        const IOSignalDescriptor sig = q.ioSignalReleases.takeFirst();
         const Descriptor *owner = sig.owner.get();
         const int kind = owner ? owner->getKind() : -1;
         putOpcode(frame, RequestType::UnbindIOSignal);
@@ -375,10 +407,10 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
                              ? static_cast<uint8_t>(static_cast<const MPGMotionControllerDescriptor *>(owner)->axisNr)
                              : 0xFF);
     }
-    while (!_ioSignalAssignQueue.isEmpty()) {
+    while (!q.ioSignalAssigns.isEmpty()) {
         if (roomOf(frame) < 17)
             return false;
-        const IOSignalAssign a = _ioSignalAssignQueue.takeFirst();
+        const PendingCommands::IOSignalAssign a = q.ioSignalAssigns.takeFirst();
         const Descriptor *owner = a.signal.owner.get();
         const int kind = owner ? owner->getKind() : -1;
         putOpcode(frame, RequestType::BindIOSignal);
@@ -408,20 +440,20 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         putBool(frame, a.inverted);
         putU8(frame, static_cast<uint8_t>(kind));
     }
-    while (!_mkVirtQueue.isEmpty()) {
+    while (!q.motionKitVirtConfigs.isEmpty()) {
         if (roomOf(frame) < 16)
             return false;
-        const MotionKitVirtCfg c = _mkVirtQueue.takeFirst();
+        const PendingCommands::MotionKitVirtCfg c = q.motionKitVirtConfigs.takeFirst();
         putOpcode(frame, RequestType::MotionKitVirtSwitches);
         putKit(frame, c.kit);
         putF32(frame, c.homeSwPos);
         putF32(frame, c.limitPlusSwPos);
         putF32(frame, c.limitMinusSwPos);
     }
-    while (!_mkCfgQueue.isEmpty()) {
+    while (!q.motionKitConfigs.isEmpty()) {
         if (roomOf(frame) < 49)
             return false;
-        const MotionKitCfg c = _mkCfgQueue.takeFirst();
+        const PendingCommands::MotionKitCfg c = q.motionKitConfigs.takeFirst();
         putOpcode(frame, RequestType::MotionKitConfig);
         putKit(frame, c.kit);
         putU16(frame, 0);
@@ -440,20 +472,20 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         putF32(frame, c.backlash);
         putBool(frame, c.stepPolarNeg);
     }
-    while (!_encCfgQueue.isEmpty()) {
+    while (!q.encoderChannels.isEmpty()) {
         if (roomOf(frame) < 9)
             return false;
-        const ModEncChannelCfg c = _encCfgQueue.takeFirst();
+        const ModEncChannelCfg c = q.encoderChannels.takeFirst();
         putOpcode(frame, RequestType::ModuleEncoderConfig);
         putModule(frame, c.module);
         putU8(frame, static_cast<uint8_t>(c.channel));
         putU32(frame, static_cast<uint32_t>(c.pulsesPerRev));
         putBool(frame, c.reverseDirection);
     }
-    while (!_axisCfgQueue.isEmpty()) {
+    while (!q.axisConfigs.isEmpty()) {
         if (roomOf(frame) < 28)
             return false;
-        const AxisCfg c = _axisCfgQueue.takeFirst();
+        const PendingCommands::AxisCfg c = q.axisConfigs.takeFirst();
         putOpcode(frame, RequestType::AxisConfig);
         putU8(frame, static_cast<uint8_t>(c.axisNr));
         putBool(frame, c.enable);
@@ -468,19 +500,19 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         putBool(frame, c.useExtPoints);
         putBool(frame, c.disableLimitsWhileHoming);
     }
-    while (!_kitMapQueue.isEmpty()) {
+    while (!q.kitMaps.isEmpty()) {
         if (roomOf(frame) < 6)
             return false;
-        const KitMap m = _kitMapQueue.takeFirst();
+        const PendingCommands::KitMap m = q.kitMaps.takeFirst();
         putOpcode(frame, RequestType::MapMotionKitToAxis);
         putKit(frame, m.kit);
         putU8(frame, static_cast<uint8_t>(m.axisNr));
         putBool(frame, m.slave);
     }
-    while (!_pidQueue.isEmpty()) {
+    while (!q.pidSettings.isEmpty()) {
         if (roomOf(frame) < 32)
             return false;
-        const auto e = _pidQueue.takeFirst();
+        const auto e = q.pidSettings.takeFirst();
         putOpcode(frame, RequestType::MotionKitPid);
         putKit(frame, e.first);
         putF32(frame, e.second.Kp);
@@ -491,10 +523,10 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         putF32(frame, e.second.outLimit);
         putI32(frame, e.second.alarmTh);
     }
-    while (!_ioPinValueQueue.isEmpty()) {
+    while (!q.ioPinValues.isEmpty()) {
         if (roomOf(frame) < 10)
             return false;
-        const auto e = _ioPinValueQueue.takeFirst();
+        const auto e = q.ioPinValues.takeFirst();
         putOpcode(frame, RequestType::SetIOPinValue);
         putU32(frame, e.second.raw());
         putModule(frame, e.first.port.module);
@@ -502,136 +534,137 @@ bool HardwareConnector::writeQueues(QByteArray &frame)
         putU8(frame, static_cast<uint8_t>(e.first.port.portDirection));
         putU8(frame, static_cast<uint8_t>(e.first.pinNr));
     }
-    if (_pendingPoints || _syncEventsPending > 0) {
+    if (q.points || m_sync.pending > 0) {
         if (!writeTrajectoryPoints(frame))
             return false;
     }
-    while (!_zeroOffsetQueue.isEmpty()) {
+    while (!q.zeroOffsets.isEmpty()) {
         if (roomOf(frame) < 8)
             return false;
-        const auto e = _zeroOffsetQueue.takeFirst();
+        const auto e = q.zeroOffsets.takeFirst();
         putOpcode(frame, RequestType::MotionKitOutZeroOffset);
         putKit(frame, e.first);
         putF32(frame, e.second);
     }
 
-    while (!_scopeSrcQueue.isEmpty()) {
+    while (!q.scopeSources.isEmpty()) {
         if (roomOf(frame) < 7)
             return false;
-        const ScopeSrc s = _scopeSrcQueue.takeFirst();
+        const PendingCommands::ScopeSrc s = q.scopeSources.takeFirst();
         putOpcode(frame, RequestType::ScopeStreamSource);
         putU8(frame, static_cast<uint8_t>(s.scopeIndex));
         putU8(frame, static_cast<uint8_t>(s.streamIndex));
         putU8(frame, static_cast<uint8_t>(s.src));
         putKit(frame, s.kit);
     }
-    while (!_autoZeroOffsetQueue.isEmpty()) {
+    while (!q.autoZeroOffsets.isEmpty()) {
         if (roomOf(frame) < 4)
             return false;
         putOpcode(frame, RequestType::MotionKitAutoZeroOffset);
-        putKit(frame, _autoZeroOffsetQueue.takeFirst());
+        putKit(frame, q.autoZeroOffsets.takeFirst());
     }
-    while (!_mkInfoQueue.isEmpty()) {
+    while (!q.motionKitInfos.isEmpty()) {
         if (roomOf(frame) < 4)
             return false;
         putOpcode(frame, RequestType::GetMotionKitInfo);
-        putKit(frame, _mkInfoQueue.takeFirst());
+        putKit(frame, q.motionKitInfos.takeFirst());
     }
     return true;
 }
 
-bool HardwareConnector::writeTail(QByteArray &frame)
+bool FrameWriter::writeTail(QByteArray &frame)
 {
+    PendingCommands &q = m_pending;
     if (roomOf(frame) < 2)
         return false;
-    if (!_probeProtectionQueue.isEmpty()) {
+    if (!q.probeProtection.isEmpty()) {
         putOpcode(frame, RequestType::ProbeProtection);
-        putBool(frame, _probeProtectionQueue.takeFirst());
+        putBool(frame, q.probeProtection.takeFirst());
     }
-    if (!_manualSetTrajSyncOut.isEmpty()) {
+    if (!q.manualTrajSyncOuts.isEmpty()) {
         if (roomOf(frame) < 3)
             return false;
-        const auto e = _manualSetTrajSyncOut.takeFirst();
+        const auto e = q.manualTrajSyncOuts.takeFirst();
         putOpcode(frame, RequestType::ManualTrajSyncOut);
         putU8(frame, static_cast<uint8_t>(e.first));
         putBool(frame, e.second);
     }
-    if (_stopRequested) {
+    if (q.stop) {
         if (roomOf(frame) < 1)
             return false;
-        _stopRequested = false;
+        q.stop = false;
         putOpcode(frame, RequestType::Stop);
     }
-    while (!_homeInPlaceQueue.isEmpty()) {
+    while (!q.homeInPlace.isEmpty()) {
         if (roomOf(frame) < 2)
             return false;
         putOpcode(frame, RequestType::HomeAxisInPlace);
-        putU8(frame, static_cast<uint8_t>(_homeInPlaceQueue.takeFirst()));
+        putU8(frame, static_cast<uint8_t>(q.homeInPlace.takeFirst()));
     }
-    while (!_spindleAxisQueue.isEmpty()) {
+    while (!q.spindleAxes.isEmpty()) {
         if (roomOf(frame) < 3)
             return false;
-        const auto e = _spindleAxisQueue.takeFirst();
+        const auto e = q.spindleAxes.takeFirst();
         putOpcode(frame, RequestType::SpindleAxis);
         putU8(frame, static_cast<uint8_t>(e.first));
         putBool(frame, e.second);
     }
-    if (_factoryCalInfoPending) {
+    if (q.factoryCalInfo) {
         if (roomOf(frame) < 1)
             return false;
-        _factoryCalInfoPending = false;
+        q.factoryCalInfo = false;
         putOpcode(frame, RequestType::GetFactoryCalInfo);
     }
-    if (!_factoryCalQueue.isEmpty()) {
+    if (!q.factoryCalWrites.isEmpty()) {
         if (roomOf(frame) < 193)
             return false;
-        const CalROMData cal = _factoryCalQueue.takeFirst();
+        const CalROMData cal = q.factoryCalWrites.takeFirst();
         putOpcode(frame, RequestType::WriteFactoryCal);
         frame.append(reinterpret_cast<const char *>(cal.bytes), sizeof cal.bytes);
-        _frameHasFactoryCal = true;
+        m_carriesFactoryCal = true;
     }
-    if (!_testEncDstQueue.isEmpty()) {
+    if (!q.testEncoderDestinations.isEmpty()) {
         if (roomOf(frame) < 6)
             return false;
-        const auto e = _testEncDstQueue.takeFirst();
+        const auto e = q.testEncoderDestinations.takeFirst();
         putOpcode(frame, RequestType::TestEncoderDestination);
         putU8(frame, static_cast<uint8_t>(e.first));
         putI32(frame, e.second);
     }
-    while (!_testerDispQueue.isEmpty()) {
+    while (!q.testerDisplay.isEmpty()) {
         if (roomOf(frame) < 3)
             return false;
-        const auto e = _testerDispQueue.takeFirst();
+        const auto e = q.testerDisplay.takeFirst();
         putOpcode(frame, RequestType::TesterDisplay);
         putBool(frame, e.second);
         putU8(frame, e.first);
     }
-    if (!_mkTestModeQueue.isEmpty()) {
+    if (!q.motionKitTestModes.isEmpty()) {
         if (roomOf(frame) < 3)
             return false;
-        const auto e = _mkTestModeQueue.takeFirst();
+        const auto e = q.motionKitTestModes.takeFirst();
         putOpcode(frame, RequestType::MotionKitTestMode);
         putU8(frame, static_cast<uint8_t>(e.first));
         putBool(frame, e.second);
     }
-    if (!_mkTestOutQueue.isEmpty()) {
+    if (!q.motionKitTestOutputs.isEmpty()) {
         if (roomOf(frame) < 6)
             return false;
-        const auto e = _mkTestOutQueue.takeFirst();
+        const auto e = q.motionKitTestOutputs.takeFirst();
         putOpcode(frame, RequestType::MotionKitTestOutput);
         putU8(frame, static_cast<uint8_t>(e.first));
         putF32(frame, e.second);
     }
-    if (!_testPosRstQueue.isEmpty()) {
+    if (!q.testPositionResets.isEmpty()) {
         if (roomOf(frame) < 2)
             return false;
         putOpcode(frame, RequestType::TestPositionReset);
-        putU8(frame, _testPosRstQueue.takeFirst());
+        putU8(frame, q.testPositionResets.takeFirst());
     }
-    if (!_moveToPosQueue.isEmpty()) {
+    if (!q.moveToPosition.isEmpty()) {
         if (roomOf(frame) < 10)
             return false;
-        const MoveToPos m = _moveToPosQueue.takeFirst();
+        const PendingCommands::MoveToPos m = q.moveToPosition.takeFirst();
         putOpcode(frame, RequestType::MoveToPosition);
         putF32(frame, m.pos);
         putF32(frame, m.vel);

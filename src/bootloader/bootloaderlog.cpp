@@ -1,0 +1,3 @@
+#include "bootloader/bootloaderlog.h"
+
+Q_LOGGING_CATEGORY(lcBootloader, "kestrin.bootloader")
