@@ -21,7 +21,7 @@ namespace {
 
 struct Sandbox
 {
-    QTemporaryDir root;
+    QTemporaryDir root{fuzz::scratchTemplate()};
     QString in, archive, out, dest, sibling;
     Sandbox()
     {

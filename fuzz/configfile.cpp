@@ -42,7 +42,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::initQt();
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(fuzz::scratchTemplate());
     fuzz::check(dir.isValid(), "temporary folder");
     if (size < 1)
         return 0;

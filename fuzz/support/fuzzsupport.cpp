@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +31,13 @@ void initQt()
         return;
     qInstallMessageHandler(quietHandler);
     app = new QCoreApplication(argc, argv);
+}
+
+QString scratchTemplate()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/kestrin-fuzz-XXXXXX");
 }
 
 void check(bool condition, const char *what)

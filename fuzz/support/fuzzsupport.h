@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QString>
 #include <QUdpSocket>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,10 @@ namespace fuzz {
 // Creates the QCoreApplication once and silences the log (a fatal message still aborts), so a run
 // spends its time on parsing rather than on printing. Call it first in LLVMFuzzerTestOneInput.
 void initQt();
+
+// Template path for QTemporaryDir: in memory (/dev/shm) where possible, since the readers under
+// test save files with fsync and a disk would slow every run down to a crawl.
+QString scratchTemplate();
 
 // Fails the run (abort, so libFuzzer saves the input) when the condition does not hold.
 void check(bool condition, const char *what);
