@@ -1,19 +1,31 @@
-// ThreadSanitizer annotations of Qt's locks, linked only into the test programs of a TSan build.
+// ThreadSanitizer annotations of Qt's locks and hand-overs, linked only into the test programs of
+// a TSan build.
 //
 // Qt's locks are compiled into libQt5Core, which TSan does not instrument: QMutex and QSemaphore
 // wait on futexes that TSan never sees, so every access guarded by a QMutexLocker would be
 // reported as a race. The link options of this library (CMakeLists.txt beside it) redirect the
 // program's own calls of the lock entry points to the wrappers below (ld --wrap), which call
-// Qt's function and tell TSan what it did. Locks taken inside Qt itself stay invisible; the
-// reports those cause are the ones sanitizers/tsan.supp names.
+// Qt's function and tell TSan what it did.
+//
+// The same holds for Qt's hand-overs between threads: a queued or blocking-queued call, an
+// invokeMethod and the end of a QThread are ordered by locks inside Qt. The wrappers of the
+// program's calls into those (signal emission, connect, invokeMethod, meta-calls, QThread start
+// and wait) add the happens-before edges Qt guarantees. Locks taken inside Qt itself stay
+// invisible; the reports those cause are the ones sanitizers/tsan.supp names.
 #include <QDeadlineTimer>
+#include <QMetaObject>
 #include <QMutex>
+#include <QObject>
 #include <QRecursiveMutex>
 #include <QSemaphore>
+#include <QThread>
+#include <QVariant>
 #include <QWaitCondition>
 #include <sanitizer/tsan_interface.h>
 
-// The wrapped functions, by their linker names (this pointer first, as the C++ ABI passes it).
+// The wrapped functions, by their linker names (this pointer first, as the C++ ABI passes it; a
+// class returned by value goes back the way the C++ ABI returns it, whatever the linkage says).
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
 extern "C" {
 void __real__ZN6QMutex4lockEv(QMutex *mutex);
 void __real__ZN6QMutex6unlockEv(QMutex *mutex);
@@ -29,6 +41,19 @@ void __real__ZN10QSemaphore7acquireEi(QSemaphore *semaphore, int n);
 void __real__ZN10QSemaphore7releaseEi(QSemaphore *semaphore, int n);
 bool __real__ZN10QSemaphore10tryAcquireEi(QSemaphore *semaphore, int n);
 bool __real__ZN10QSemaphore10tryAcquireEii(QSemaphore *semaphore, int n, int timeout);
+void __real__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(QObject *sender, const QMetaObject *meta, int index,
+                                                        void **argv);
+int __real__ZN7QObject11qt_metacallEN11QMetaObject4CallEiPPv(QObject *self, QMetaObject::Call call, int id,
+                                                             void **argv);
+QMetaObject::Connection
+__real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
+        const QObject *sender, void **signal, const QObject *receiver, void **slotPtr, QtPrivate::QSlotObjectBase *slot,
+        Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject);
+bool __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
+        QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret);
+void __real__ZN7QThread5startENS_8PriorityE(QThread *thread, QThread::Priority priority);
+bool __real__ZN7QThread4waitE14QDeadlineTimer(QThread *thread, QDeadlineTimer deadline);
+bool __real__ZN7QThread4waitEm(QThread *thread, unsigned long time);
 }
 
 namespace {
@@ -48,6 +73,51 @@ void unlockAnnotated(QMutex *mutex)
     __real__ZN6QMutex6unlockEv(mutex);
     __tsan_mutex_post_unlock(mutex, 0);
 }
+
+// QObject::sender() is protected; a member pointer named through a derived class reaches it.
+struct SenderAccess : QObject
+{
+    static QObject *of(const QObject *object) { return (object->*(&SenderAccess::sender))(); }
+};
+
+// A functor or member-function slot that tells TSan it runs after what happened before the call
+// was posted (the token's release) and hands its own effects back the same way. Operations:
+// 0 destroy, 1 call, 2 compare (QtPrivate::QSlotObjectBase).
+class AnnotatedSlot : public QtPrivate::QSlotObjectBase
+{
+public:
+    AnnotatedSlot(QtPrivate::QSlotObjectBase *inner, const void *token)
+        : QSlotObjectBase(&AnnotatedSlot::impl), m_inner(inner), m_token(token)
+    { }
+
+private:
+    static void impl(int which, QSlotObjectBase *base, QObject *receiver, void **args, bool *ret)
+    {
+        auto *self = static_cast<AnnotatedSlot *>(base);
+        switch (which) {
+        case 0:
+            // A blocking caller destroys the slot right after the call returns, before the wrapper
+            // of invokeMethod could order it after the call.
+            __tsan_acquire(const_cast<void *>(self->m_token));
+            self->m_inner->destroyIfLastRef();
+            delete self;
+            break;
+        case 1:
+            __tsan_acquire(const_cast<void *>(self->m_token));
+            self->m_inner->call(receiver, args);
+            __tsan_release(const_cast<void *>(self->m_token));
+            break;
+        case 2:
+            *ret = self->m_inner->compare(args);
+            break;
+        default:
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase *m_inner;
+    const void *m_token;
+};
 
 } // namespace
 
@@ -145,6 +215,89 @@ bool __wrap__ZN10QSemaphore10tryAcquireEii(QSemaphore *semaphore, int n, int tim
     if (acquired)
         __tsan_acquire(semaphore);
     return acquired;
+}
+
+// ---- hand-overs between threads
+
+// Every emission releases the sender's token; a slot reached through the connection (queued or
+// not) acquires it first, and releases it when done, which a blocking-queued emitter acquires.
+void __wrap__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(QObject *sender, const QMetaObject *meta, int index,
+                                                        void **argv)
+{
+    __tsan_release(sender);
+    __real__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(sender, meta, index, argv);
+    __tsan_acquire(sender);
+}
+
+// Slots named in string connections are reached through the class's meta-call, which first
+// asks QObject::qt_metacall; the current sender is the token. (The slot runs after this returns,
+// so only the edge into the slot is added here.)
+int __wrap__ZN7QObject11qt_metacallEN11QMetaObject4CallEiPPv(QObject *self, QMetaObject::Call call, int id, void **argv)
+{
+    if (call == QMetaObject::InvokeMetaMethod) {
+        if (QObject *sender = SenderAccess::of(self))
+            __tsan_acquire(sender);
+    }
+    return __real__ZN7QObject11qt_metacallEN11QMetaObject4CallEiPPv(self, call, id, argv);
+}
+
+QMetaObject::Connection
+__wrap__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
+        const QObject *sender, void **signal, const QObject *receiver, void **slotPtr, QtPrivate::QSlotObjectBase *slot,
+        Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject)
+{
+    if (slot)
+        slot = new AnnotatedSlot(slot, sender);
+    return __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
+            sender, signal, receiver, slotPtr, slot, type, types, senderMetaObject);
+}
+
+// invokeMethod with a functor: the caller's past happens before the call, and a blocking call's
+// effects happen before the caller goes on. The token lives in this frame for the whole call.
+bool __wrap__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
+        QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret)
+{
+    const bool blocking = type == Qt::BlockingQueuedConnection;
+    char frameToken = 0;
+    const void *token = blocking ? static_cast<const void *>(&frameToken) : static_cast<const void *>(slot);
+    auto *annotated = new AnnotatedSlot(slot, token);
+    __tsan_release(const_cast<void *>(token));
+    const bool invoked
+            = __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
+                    object, annotated, type, ret);
+    if (blocking)
+        __tsan_acquire(const_cast<void *>(token));
+    return invoked;
+}
+
+// A thread's work happens before wait() returns true: the thread releases its token as it
+// finishes (the finished signal is emitted in the thread itself), wait acquires it.
+void __wrap__ZN7QThread5startENS_8PriorityE(QThread *thread, QThread::Priority priority)
+{
+    static const char *const marker = "_kestrin_tsan_finish";
+    if (!thread->property(marker).toBool()) {
+        thread->setProperty(marker, true);
+        QObject::connect(
+                thread, &QThread::finished, thread, [thread] { __tsan_release(thread); }, Qt::DirectConnection);
+    }
+    __tsan_release(thread);
+    __real__ZN7QThread5startENS_8PriorityE(thread, priority);
+}
+
+bool __wrap__ZN7QThread4waitE14QDeadlineTimer(QThread *thread, QDeadlineTimer deadline)
+{
+    const bool finished = __real__ZN7QThread4waitE14QDeadlineTimer(thread, deadline);
+    if (finished)
+        __tsan_acquire(thread);
+    return finished;
+}
+
+bool __wrap__ZN7QThread4waitEm(QThread *thread, unsigned long time)
+{
+    const bool finished = __real__ZN7QThread4waitEm(thread, time);
+    if (finished)
+        __tsan_acquire(thread);
+    return finished;
 }
 
 } // extern "C"
