@@ -13,12 +13,15 @@
 // and wait) add the happens-before edges Qt guarantees. Locks taken inside Qt itself stay
 // invisible; the reports those cause are the ones sanitizers/tsan.supp names.
 #include <QDeadlineTimer>
+#include <QFutureInterfaceBase>
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QVariant>
 #include <QWaitCondition>
 #include <sanitizer/tsan_interface.h>
@@ -51,9 +54,20 @@ __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt1
         Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject);
 bool __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
         QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret);
+bool __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
+        QObject *object, const char *member, Qt::ConnectionType type, QGenericReturnArgument ret, QGenericArgument a0,
+        QGenericArgument a1, QGenericArgument a2, QGenericArgument a3, QGenericArgument a4, QGenericArgument a5,
+        QGenericArgument a6, QGenericArgument a7, QGenericArgument a8, QGenericArgument a9);
 void __real__ZN7QThread5startENS_8PriorityE(QThread *thread, QThread::Priority priority);
 bool __real__ZN7QThread4waitE14QDeadlineTimer(QThread *thread, QDeadlineTimer deadline);
 bool __real__ZN7QThread4waitEm(QThread *thread, unsigned long time);
+void __real__ZN11QThreadPool5startEP9QRunnablei(QThreadPool *pool, QRunnable *runnable, int priority);
+bool __real__ZN11QThreadPool8tryStartEP9QRunnable(QThreadPool *pool, QRunnable *runnable);
+bool __real__ZN11QThreadPool11waitForDoneEi(QThreadPool *pool, int msecs);
+void __real__ZN20QFutureInterfaceBase14reportFinishedEv(QFutureInterfaceBase *future);
+void __real__ZN20QFutureInterfaceBase18reportResultsReadyEii(QFutureInterfaceBase *future, int begin, int end);
+void __real__ZN20QFutureInterfaceBase15waitForFinishedEv(QFutureInterfaceBase *future);
+void __real__ZN20QFutureInterfaceBase13waitForResultEi(QFutureInterfaceBase *future, int index);
 }
 
 namespace {
@@ -94,6 +108,8 @@ private:
     static void impl(int which, QSlotObjectBase *base, QObject *receiver, void **args, bool *ret)
     {
         auto *self = static_cast<AnnotatedSlot *>(base);
+        // The slot object itself was made by another thread (the connecting or invoking one).
+        __tsan_acquire(self);
         switch (which) {
         case 0:
             // A blocking caller destroys the slot right after the call returns, before the wrapper
@@ -118,6 +134,38 @@ private:
     QtPrivate::QSlotObjectBase *m_inner;
     const void *m_token;
 };
+
+// Released by every pooled runnable when it is done; QThreadPool::waitForDone acquires it.
+char poolDoneToken;
+
+// A pooled runnable that runs after what happened before it was started.
+class AnnotatedRunnable : public QRunnable
+{
+public:
+    explicit AnnotatedRunnable(QRunnable *inner) : m_inner(inner), m_deleteInner(inner->autoDelete())
+    {
+        setAutoDelete(true);
+    }
+    void run() override
+    {
+        __tsan_acquire(this);
+        m_inner->run();
+        __tsan_release(&poolDoneToken);
+        if (m_deleteInner)
+            delete m_inner;
+    }
+
+private:
+    QRunnable *m_inner;
+    bool m_deleteInner;
+};
+
+// The shared state of a future and the copies of its interface: the first member of
+// QFutureInterfaceBase, the same for the task that reports and the QFuture that waits.
+void *futureToken(QFutureInterfaceBase *future)
+{
+    return *reinterpret_cast<void **>(future);
+}
 
 } // namespace
 
@@ -227,6 +275,9 @@ void __wrap__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(QObject *sender, const Q
     __tsan_release(sender);
     __real__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(sender, meta, index, argv);
     __tsan_acquire(sender);
+    // A queued connection copies the arguments inside activate, after the release above; a
+    // second release covers the copies whenever the receiver runs after the emitter got here.
+    __tsan_release(sender);
 }
 
 // Slots named in string connections are reached through the class's meta-call, which first
@@ -246,8 +297,10 @@ __wrap__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt1
         const QObject *sender, void **signal, const QObject *receiver, void **slotPtr, QtPrivate::QSlotObjectBase *slot,
         Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject)
 {
-    if (slot)
+    if (slot) {
         slot = new AnnotatedSlot(slot, sender);
+        __tsan_release(slot);
+    }
     return __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
             sender, signal, receiver, slotPtr, slot, type, types, senderMetaObject);
 }
@@ -261,12 +314,31 @@ bool __wrap__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjec
     char frameToken = 0;
     const void *token = blocking ? static_cast<const void *>(&frameToken) : static_cast<const void *>(slot);
     auto *annotated = new AnnotatedSlot(slot, token);
+    __tsan_release(annotated);
     __tsan_release(const_cast<void *>(token));
     const bool invoked
             = __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
                     object, annotated, type, ret);
     if (blocking)
         __tsan_acquire(const_cast<void *>(token));
+    return invoked;
+}
+
+// invokeMethod by name: the meta-call wrapper orders the call after the caller's past. A blocking
+// call's effects are handed back by a second, empty blocking call through the functor form,
+// which the receiving thread runs after the first (posted events keep their order).
+bool __wrap__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
+        QObject *object, const char *member, Qt::ConnectionType type, QGenericReturnArgument ret, QGenericArgument a0,
+        QGenericArgument a1, QGenericArgument a2, QGenericArgument a3, QGenericArgument a4, QGenericArgument a5,
+        QGenericArgument a6, QGenericArgument a7, QGenericArgument a8, QGenericArgument a9)
+{
+    __tsan_release(object);
+    const bool invoked
+            = __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
+                    object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    if (invoked && type == Qt::BlockingQueuedConnection)
+        QMetaObject::invokeMethod(
+                object, [] {}, Qt::BlockingQueuedConnection);
     return invoked;
 }
 
@@ -298,6 +370,59 @@ bool __wrap__ZN7QThread4waitEm(QThread *thread, unsigned long time)
     if (finished)
         __tsan_acquire(thread);
     return finished;
+}
+
+// ---- thread pool and futures
+
+void __wrap__ZN11QThreadPool5startEP9QRunnablei(QThreadPool *pool, QRunnable *runnable, int priority)
+{
+    auto *annotated = new AnnotatedRunnable(runnable);
+    __tsan_release(annotated);
+    __real__ZN11QThreadPool5startEP9QRunnablei(pool, annotated, priority);
+}
+
+bool __wrap__ZN11QThreadPool8tryStartEP9QRunnable(QThreadPool *pool, QRunnable *runnable)
+{
+    auto *annotated = new AnnotatedRunnable(runnable);
+    __tsan_release(annotated);
+    if (__real__ZN11QThreadPool8tryStartEP9QRunnable(pool, annotated))
+        return true;
+    // Not taken: the caller keeps its runnable, and the wrapper must not delete it.
+    annotated->setAutoDelete(false);
+    delete annotated;
+    return false;
+}
+
+bool __wrap__ZN11QThreadPool11waitForDoneEi(QThreadPool *pool, int msecs)
+{
+    const bool done = __real__ZN11QThreadPool11waitForDoneEi(pool, msecs);
+    if (done)
+        __tsan_acquire(&poolDoneToken);
+    return done;
+}
+
+void __wrap__ZN20QFutureInterfaceBase14reportFinishedEv(QFutureInterfaceBase *future)
+{
+    __tsan_release(futureToken(future));
+    __real__ZN20QFutureInterfaceBase14reportFinishedEv(future);
+}
+
+void __wrap__ZN20QFutureInterfaceBase18reportResultsReadyEii(QFutureInterfaceBase *future, int begin, int end)
+{
+    __tsan_release(futureToken(future));
+    __real__ZN20QFutureInterfaceBase18reportResultsReadyEii(future, begin, end);
+}
+
+void __wrap__ZN20QFutureInterfaceBase15waitForFinishedEv(QFutureInterfaceBase *future)
+{
+    __real__ZN20QFutureInterfaceBase15waitForFinishedEv(future);
+    __tsan_acquire(futureToken(future));
+}
+
+void __wrap__ZN20QFutureInterfaceBase13waitForResultEi(QFutureInterfaceBase *future, int index)
+{
+    __real__ZN20QFutureInterfaceBase13waitForResultEi(future, index);
+    __tsan_acquire(futureToken(future));
 }
 
 } // extern "C"
