@@ -325,21 +325,27 @@ bool __wrap__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjec
 }
 
 // invokeMethod by name: the meta-call wrapper orders the call after the caller's past. A blocking
-// call's effects are handed back by a second, empty blocking call through the functor form,
-// which the receiving thread runs after the first (posted events keep their order).
+// call is made as a blocking functor call (annotated both ways above) that invokes the method
+// directly in the receiving thread: the same call, with its effects handed back to the caller.
 bool __wrap__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
         QObject *object, const char *member, Qt::ConnectionType type, QGenericReturnArgument ret, QGenericArgument a0,
         QGenericArgument a1, QGenericArgument a2, QGenericArgument a3, QGenericArgument a4, QGenericArgument a5,
         QGenericArgument a6, QGenericArgument a7, QGenericArgument a8, QGenericArgument a9)
 {
-    __tsan_release(object);
-    const bool invoked
-            = __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
-                    object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
-    if (invoked && type == Qt::BlockingQueuedConnection)
-        QMetaObject::invokeMethod(
-                object, [] {}, Qt::BlockingQueuedConnection);
-    return invoked;
+    if (type != Qt::BlockingQueuedConnection || !object || object->thread() == QThread::currentThread()) {
+        __tsan_release(object);
+        return __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
+                object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    }
+    bool invoked = false;
+    const bool posted = QMetaObject::invokeMethod(
+            object,
+            [&] {
+                invoked = __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
+                        object, member, Qt::DirectConnection, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+            },
+            Qt::BlockingQueuedConnection);
+    return posted && invoked;
 }
 
 // A thread's work happens before wait() returns true: the thread releases its token as it
