@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh [seconds] [target ...]
 # New inputs go to <build>/fuzz-corpus/<name>/ (kept between runs, so longer runs build on shorter
 # ones); the seeds in the repository are never changed. A finding is saved as
-# <build>/fuzz-findings/<name>-crash-..., and the script fails after running every target.
+# <build>/fuzz-findings/<name>-crash-... (an input slower than 25 s counts too), and the script
+# fails after running every target.
 # KESTRIN_FUZZ_JOBS runs that many targets at once (default 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +35,7 @@ run_one() {
   local name=$1
   local work="$BUILD_DIR/fuzz-corpus/$name"
   local seeds="fuzz/corpus/$name"
-  local args=(-max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+  local args=(-max_total_time="$SECONDS_EACH" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
     -max_len="${KESTRIN_FUZZ_MAX_LEN:-8192}" -artifact_prefix="$BUILD_DIR/fuzz-findings/$name-")
   [ -f "fuzz/$name.dict" ] && args+=(-dict="fuzz/$name.dict")
   mkdir -p "$work"

@@ -286,6 +286,7 @@ void __wrap__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(QObject *sender, const Q
 int __wrap__ZN7QObject11qt_metacallEN11QMetaObject4CallEiPPv(QObject *self, QMetaObject::Call call, int id, void **argv)
 {
     if (call == QMetaObject::InvokeMetaMethod) {
+        __tsan_acquire(self); // released by invokeMethod by name
         if (QObject *sender = SenderAccess::of(self))
             __tsan_acquire(sender);
     }
@@ -334,8 +335,11 @@ bool __wrap__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QG
 {
     if (type != Qt::BlockingQueuedConnection || !object || object->thread() == QThread::currentThread()) {
         __tsan_release(object);
-        return __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
-                object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+        const bool invoked
+                = __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
+                        object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+        __tsan_release(object); // the argument copies are made inside the call
+        return invoked;
     }
     bool invoked = false;
     const bool posted = QMetaObject::invokeMethod(
