@@ -10,6 +10,9 @@ PACKAGES=(
   libeigen3-dev libmbedtls-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-tk python3-cryptography xvfb xauth clang-format
+  # sanitizer and fuzzing builds (scripts/sanitize.sh, scripts/fuzz.sh): clang with its sanitizer
+  # and libFuzzer runtimes
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) from readable
+descriptions of valid and borderline inputs, so a seed can be checked and changed here rather
+than in a hex editor. Run it from anywhere; it rewrites only the files it names. Seeds can also
+be added by hand: any file in a target's corpus folder is a seed.
+
+Needs python3-cryptography for the enciphered configuration section."""
+
+import base64
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CONFIG_KEY = b"Tk3!Wm9)Qz7@Nv2^Lp6&Hr8*Jd4$Gx1#"  # the built-in default key of enciphered sections
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def records(*parts):
+    """The harness framing: each record a 2-byte little-endian length and its bytes."""
+    return b"".join(struct.pack("<H", len(p)) + p for p in parts)
+
+
+# ---- archives --------------------------------------------------------------------------------
+
+def crc16_x25(data):
+    crc = 0xFFFF
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0x8408 if crc & 1 else crc >> 1
+    return (~crc) & 0xFFFF
+
+
+def archive(index_template, section):
+    index = index_template.replace(b"@CRC@", str(crc16_x25(section)).encode())
+    return b"%020d" % len(index) + index + section
+
+
+TREE = (b'<dir name="profile" crc="@CRC@">\n'
+        b' <file name="config.xml" startByte="0" size="17"/>\n'
+        b' <dir name="screens">\n'
+        b'  <file name="main.scr" startByte="17" size="4"/>\n'
+        b'  <dir name="empty"/>\n'
+        b' </dir>\n'
+        b'</dir>\n')
+TREE_DATA = b"<config></config>" + b"SCR1"
+
+
+def archive_seeds():
+    write("archive", "tree", b"\x00" + archive(TREE, TREE_DATA))
+    write("archive", "single_file",
+          b"\x00" + archive(b'<file name="a.txt" startByte="0" size="5" crc="@CRC@"/>\n', b"hello"))
+    write("archive", "empty_dir", b"\x00" + archive(b'<dir name="empty" crc="@CRC@"/>\n', b""))
+    # A header of 2^63-1: adding the header length to it overflows a signed 64-bit sum.
+    write("archive", "length_overflow", b"\x00" + b"09223372036854775807" + b'<dir name="a" crc="0"/>')
+    write("archive", "short_header", b"\x00" + b"00000000000000000012<dir/>")
+    write("archive", "placeholder_tree", b"\x01" + TREE + b"\x00" + TREE_DATA)
+    write("archive", "placeholder_renamed", b"\x03" + TREE + b"\x00" + TREE_DATA)
+    # Names that would leave the destination; the reader must refuse them.
+    write("archive", "escaping_names", b"\x01" + (
+        b'<dir name="p" crc="@CRC@">'
+        b'<file name=".." startByte="0" size="1"/>'
+        b'<file name="../up" startByte="0" size="1"/>'
+        b'<dir name="a/b"/>'
+        b'<file name="/abs" startByte="0" size="1"/>'
+        b'</dir>') + b"\x00" + b"x")
+    write("archive", "offsets_past_end", b"\x01" + (
+        b'<dir name="p" crc="@CRC@">'
+        b'<file name="big" startByte="2147483647" size="2147483647"/>'
+        b'<file name="neg" startByte="-1" size="3"/>'
+        b'</dir>') + b"\x00" + b"abc")
+
+
+# ---- configuration files ----------------------------------------------------------------------
+
+def encipher(xml):
+    from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+    plain = base64.b64encode(xml)
+    if len(plain) % 16:
+        plain += b"\0" * (16 - len(plain) % 16)
+    enc = Cipher(algorithms.AES(CONFIG_KEY), modes.CBC(b"\0" * 16)).encryptor()
+    return base64.b64encode(enc.update(plain) + enc.finalize())
+
+
+def config_seeds():
+    plain = (b'<?xml version="1.0" encoding="UTF-8"?>\n<config>\n <General>\n  <language>en</language>\n'
+             b'  <arcOk>true</arcOk>\n  <THCArcOn>1</THCArcOn>\n </General>\n <Axes>\n  <X>\n'
+             b'   <maxVelocity>120.5</maxVelocity>\n  </X>\n </Axes>\n</config>\n')
+    write("configfile", "plain", b"\x00" + plain)
+    write("configfile", "markup", b"\x00" + (
+        b'<?xml version="1.0"?>\n<!-- comment -->\n<config><a><![CDATA[x<y]]></a><b>&amp;&lt;&#10;</b>'
+        b'<c/><d>1<e>2</e>3</d></config>'))
+    section = b'<Passwords>\n <admin>s3cret</admin>\n <operator/>\n</Passwords>\n'
+    write("configfile", "enciphered_section", b"\x00" + (
+        b'<config>\n <General><x>1</x></General>\n <Passwords encrypted="true">' + encipher(section)
+        + b'</Passwords>\n</config>\n'))
+    write("configfile", "placeholder_section", b"\x01" + (
+        b'<config><General><x>1</x></General><Passwords encrypted="true">@ENC@</Passwords></config>')
+        + b"\x00" + section)
+    write("configfile", "placeholder_nested", b"\x01" + (
+        b'<config><A encrypted="true">@ENC@</A><B encrypted="true">not base64</B></config>')
+        + b"\x00" + b'<A><B encrypted="true">@ENC@</B><C>2</C></A>')
+
+
+# ---- link replies -------------------------------------------------------------------------------
+
+def status_record(state=2, emergency=0):
+    return (bytes([0x0A, state, 0x10]) + struct.pack("<ifff", 1000, 5.0, 24.0, 40.0) + bytes([emergency])
+            + bytes(21))
+
+
+def buffer_state(free=100, sync=False, motors=0, empty_moving=False):
+    return bytes([0x03]) + struct.pack("<i", free) + bytes(4) + bytes([int(sync), motors, int(empty_moving)])
+
+
+def motion_data(kits):
+    """A type 2 record: one 62-byte block per motion kit (type, kit, point number, motion data)."""
+    out = b""
+    for k in range(kits):
+        out += bytes([0x02 if k == 0 else 0x00, 3, 1, k]) + struct.pack("<H", 7)
+        out += struct.pack("<dffdffdfffI", 1.5, 0.5, 0.1, 2.5, 0.0, 0.0, -3.25, 1.0, 0.0, 0.0, 5)
+    return out
+
+
+def link_seeds():
+    write("linkreply", "status_cycle", bytes([1, 3]) + records(
+        status_record() + buffer_state() + bytes([0x0B, 0x00]),
+        motion_data(1) + bytes([0x10, 0x01, 0x00]),
+        buffer_state(free=50, sync=True) + bytes([0x0B, 0x00])))
+    write("linkreply", "two_kits", bytes([2, 3]) + records(motion_data(2), status_record(state=3, emergency=4)))
+    write("linkreply", "variable_records", bytes([1, 1]) + records(
+        bytes([0x09, 0x00, 0x02]) + bytes(16),
+        bytes([0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02]) + bytes(8),
+        bytes([0x14, 0x00, 0x02, 0x03]) + bytes(24),
+        bytes([0x1D]) + struct.pack("<II", 82, 20) + bytes(102)))
+    write("linkreply", "unconfigured", bytes([0, 0]) + records(status_record(), bytes([0x80])))
+    # Every fixed-length record type once, zero-filled, each in a reply of its own.
+    fixed = {1: 85, 3: 12, 4: 5, 5: 7, 7: 10, 10: 41, 11: 2, 12: 50, 13: 37, 14: 11, 16: 3, 17: 6,
+             19: 9, 21: 9, 22: 28, 24: 9, 26: 33, 27: 195, 28: 61}
+    write("linkreply", "fixed_records", bytes([1, 3]) + records(
+        *[bytes([t]) + bytes(n - 1) for t, n in sorted(fixed.items())]))
+
+
+# ---- discovery answers and descriptors ----------------------------------------------------------
+
+def answer_record(serial=12345, fmw=0x3406, mac=b"\x00\x11\x22\x33\x44\x55", name=b"IP-K", server=b"zerbin-ctrl"):
+    return (struct.pack("<QH", serial, fmw) + mac + name.ljust(16, b"\0")[:16] + server.ljust(16, b"\0")[:16])
+
+
+def link_datagram(mid, payload, tr_id=1):
+    data_crc = zlib.crc32(payload) if payload else 0
+    head = struct.pack("<BIBBHII", mid, tr_id, 0, 1, len(payload), 0, data_crc)
+    hdr_crc = zlib.crc32(head)
+    return struct.pack("<BIBBHII", mid, tr_id, 0, 1, len(payload), hdr_crc, data_crc) + payload
+
+
+def older_firmware_record(major=2, with_mac=True):
+    rec = bytearray(123 if with_mac else 111)
+    struct.pack_into("<IBII", rec, 0, 0x00FFAA55, 1, 0, 1)
+    struct.pack_into("<Q", rec, 17, 987654)
+    rec[73:73 + 8] = b"IP-K-old"
+    struct.pack_into("<HHH", rec, 105, major, 3, 7)
+    if with_mac:
+        rec[117:123] = b"\x02\x00\x00\xAA\xBB\xCC"
+    return bytes(rec)
+
+
+def details(model=b"IP-K", cpu=b"STM32F7", kits=1):
+    d = bytearray(82)
+    struct.pack_into("<f", d, 8, 1000.0)
+    struct.pack_into("<HH", d, 28, 0x0123, 0x0004)
+    d[32], d[33], d[34] = 1, kits, 2
+    d[36:36 + len(model)] = model
+    d[52:52 + len(cpu)] = cpu
+    return bytes(d)
+
+
+def discovery_seeds():
+    write("discovery", "answer", b"\x00" + records(link_datagram(0, answer_record())))
+    write("discovery", "two_answers_one_bad_crc", b"\x00" + records(
+        link_datagram(0, answer_record(serial=0xFFFFFFFFFFFFFFFF)),
+        link_datagram(0, answer_record())[:-1] + b"\xFF"))
+    write("discovery", "sealed_answers", b"\x02" + records(
+        b"\x00" + answer_record(name=b"A" * 16, server=b"B" * 16), b"\x00" + answer_record()[:47],
+        b"\x05" + answer_record()))
+    write("discovery", "older_firmware", b"\x01" + older_firmware_record())
+    write("discovery", "older_firmware_no_mac", b"\x01" + older_firmware_record(with_mac=False))
+    write("descriptor", "new_style", b"\x00" + bytes([29]) + struct.pack("<II", 82, 20) + details()
+          + bytes([0, 0, 0, 1, 1, 0, 1]) + bytes(13))
+    write("descriptor", "new_style_short_blocks", b"\x00" + bytes([29]) + struct.pack("<II", 40, 3) + details()[:40]
+          + bytes(3))
+    write("descriptor", "new_style_long_blocks", b"\x00" + bytes([29]) + struct.pack("<II", 90, 30) + details()
+          + bytes(8) + bytes(30))
+    write("descriptor", "full_texts", b"\x00" + bytes([29]) + struct.pack("<II", 82, 20)
+          + details(model=b"M" * 16, cpu=b"C" * 16) + bytes(20))
+    write("descriptor", "old_style", b"\x01" + bytes([1]) + details()[:69] + bytes(15))
+
+
+# ---- bootloader frames --------------------------------------------------------------------------
+
+REPLY_LENGTHS = [8, 12, 40, 14, 12, 9, 8, 14, 16, 16, 14]
+
+
+def boot_frame(frame_type, body=b""):
+    length = REPLY_LENGTHS[frame_type]
+    frame = bytearray(struct.pack("<II", frame_type, 0) + body)
+    frame = frame.ljust(length, b"\0")
+    struct.pack_into("<I", frame, 4, zlib.crc32(bytes(frame[:length])))
+    return bytes(frame)
+
+
+def bootloader_seeds():
+    ack = boot_frame(0)
+    write("bootloader", "upload_acks", bytes([2, 0]) + records(ack, ack, ack, ack))
+    write("bootloader", "upload_nacks", bytes([3, 1]) + records(
+        ack, boot_frame(1, struct.pack("<I", 5)), boot_frame(1, struct.pack("<I", 4)),
+        boot_frame(1, struct.pack("<I", 4)), boot_frame(1, struct.pack("<I", 4)), ack))
+    write("bootloader", "upload_refused", bytes([1, 1]) + records(boot_frame(1, struct.pack("<I", 7))))
+    write("bootloader", "switching", bytes([0, 3]) + records(boot_frame(1), ack))
+    write("bootloader", "search_answers", bytes([0, 1]) + records(
+        boot_frame(2, b"ZERBIN-IP-KV2"), boot_frame(2, b"x" * 32), boot_frame(8, struct.pack("<Q", 4242)),
+        boot_frame(9, b"\x00\x11\x22\x33\x44\x55"), boot_frame(1, struct.pack("<I", 0xFFFFFFFF))))
+
+
+# ---- device log ---------------------------------------------------------------------------------
+
+def log_discover(name=b"IP-K", serial=77, mac=b"\x00\x01\x02\x03\x04\x05"):
+    return struct.pack("<II", 0xFF0011AA, 0) + name.ljust(16, b"\0")[:16] + struct.pack("<Q", serial) + mac
+
+
+def log_message(time_ms=1000, kind=1, function=b"main", message=b"started"):
+    return (struct.pack("<II", 0xFF0011AA, 1) + struct.pack("<IB", time_ms, kind)
+            + function.ljust(32, b"\0")[:32] + message.ljust(128, b"\0")[:128])
+
+
+def devicelog_seeds():
+    write("devicelog", "discover_then_messages", records(
+        log_discover(), log_message(), log_message(2000, 2, b"F" * 32, b"M" * 128)))
+    write("devicelog", "message_unknown_host", records(log_message()))
+    write("devicelog", "malformed", records(
+        b"\xaa\x11\x00\xff", struct.pack("<II", 0xFF0011AA, 7) + bytes(40), log_discover()[:37],
+        struct.pack("<II", 0x12345678, 0) + bytes(40)))
+
+
+if __name__ == "__main__":
+    archive_seeds()
+    config_seeds()
+    link_seeds()
+    discovery_seeds()
+    bootloader_seeds()
+    devicelog_seeds()

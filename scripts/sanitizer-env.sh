@@ -1,0 +1,17 @@
+# Sourced by scripts/sanitize.sh and scripts/fuzz.sh: the compiler of the sanitizer builds, their
+# build flags and the run-time options of the sanitizers (suppression files in sanitizers/).
+ROOT=$(pwd)
+KESTRIN_CLANGXX=${KESTRIN_CLANGXX:-$(command -v clang++-14 || command -v clang++ || true)}
+if [ -z "$KESTRIN_CLANGXX" ]; then
+  echo "clang++ not found: run scripts/install-deps.sh" >&2
+  exit 1
+fi
+# -O1 with line tables only: whole stacks with file and line, at a fraction of the compile time of
+# full debug information.
+KESTRIN_SAN_CMAKE_FLAGS=(-G Ninja -DCMAKE_CXX_COMPILER="$KESTRIN_CLANGXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DKESTRIN_BUILD_BENCH=OFF)
+
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_odr_violation=2${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$ROOT/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export TSAN_OPTIONS="suppressions=$ROOT/sanitizers/tsan.supp:second_deadlock_stack=1:print_suppressions=0${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
