@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <memory>
@@ -207,7 +208,8 @@ public:
     {
         if (!device)
             return;
-        QMetaObject::invokeMethod(device.get(), &Device::cleanup_SLOT, Qt::BlockingQueuedConnection);
+        if (device->thread() != QThread::currentThread())
+            QMetaObject::invokeMethod(device.get(), &Device::cleanup_SLOT, Qt::BlockingQueuedConnection);
         device.reset();
     }
 

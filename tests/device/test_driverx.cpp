@@ -201,8 +201,9 @@ TEST_F(DriverTest, ControllerExecutedFunctionsNeedAMasterKit)
         driver.stopJog_SLOT(axis);
         driver.startMPG_SLOT(axis, 0.01, 5.0);
         driver.stopMPG_SLOT(axis);
-        EXPECT_EQ(log.count(QStringLiteral("Can't start MPG on Axis: %1 because axis has no master motionKit").arg(axis)),
-                  1);
+        EXPECT_EQ(
+                log.count(QStringLiteral("Can't start MPG on Axis: %1 because axis has no master motionKit").arg(axis)),
+                1);
     }
     EXPECT_TRUE(jog.isEmpty() && stopJog.isEmpty() && mpg.isEmpty() && stopMpg.isEmpty());
     driver.startJog_SLOT(1, 10.0);
@@ -350,7 +351,7 @@ TEST_F(DriverTest, ProbeInputCheckCoversEveryProbingAxisWithAMasterKit)
     driver.setIOSignal_SLOT(probeOf(0), inputOf(0), false);
     // Axis 1 probes too and its module has no probe input: probing cannot be carried out.
     EXPECT_FALSE(driver.checkProbeInput(6, 0));
-    EXPECT_TRUE(driver.checkProbeInput(1, 0)); // only axis 0 takes part
+    EXPECT_TRUE(driver.checkProbeInput(1, 0));  // only axis 0 takes part
     EXPECT_FALSE(driver.checkProbeInput(6, 1)); // another probe input
     EXPECT_FALSE(driver.checkProbeInput(0, 0));
     driver.setAxisEnable_SLOT(1, false);
