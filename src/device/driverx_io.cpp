@@ -141,6 +141,17 @@ void Driverx::encoderChannelConfigChanged_SLOT(ModEncChannelCfg config)
 
 void Driverx::moduleChanged_SLOT(ModuleDescriptor module, int portsNr, int kitsNr)
 {
+    if (m_modules.getModule(module)) {
+        // A repeated report replaces the module with its pins: the link lets go of them first.
+        IOPinsTable pins = m_modules.getAllIOPins();
+        for (auto it = pins.begin(); it != pins.end();) {
+            if (it.key().port.module == module)
+                it = pins.erase(it);
+            else
+                ++it;
+        }
+        m_link.setIOPinsMap(pins);
+    }
     {
         QMutexLocker lock(&m_modelMutex);
         m_modules.addModule(module, portsNr, kitsNr);

@@ -228,3 +228,24 @@ TEST(ConnectSequence, FiftyConnectRoundsLeaveNoModulePinOrThread)
     EXPECT_EQ(axes, 0);
     EXPECT_EQ(threadCount(), threadsAfterFirstRound);
 }
+
+TEST(ConnectSequence, RepeatedModuleReportReplacesTheModuleWithoutLeavingTheLinkItsPins)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.connectAndConfigure());
+    ASSERT_EQ(rig.facade->getIOPortsDescriptors().size(), 3);
+    // The controller reports the module again: it is rebuilt without ports.
+    QByteArray again(5, '\0');
+    again[0] = 4;
+    again[1] = 1;
+    again[3] = 3;
+    again[4] = 2;
+    rig.model.setExtraReply(again);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPortsDescriptors().isEmpty(); }, 3000));
+    // A value report for the old pins afterwards finds none of them in the link's table.
+    QSignalSpy pins(rig.facade, &DeviceDelegat::ioPinValueChanged_SIG);
+    rig.model.setExtraReply(ControllerModel::ioValuesRecord(1, 0, 0, 0, {1, 1, 1, 1, 1, 1, 1, 1}));
+    QTest::qWait(200);
+    EXPECT_TRUE(pins.isEmpty());
+    EXPECT_TRUE(rig.facade->isConnected());
+}
