@@ -17,6 +17,10 @@ class Device;
 // the model from another thread also takes the model lock, and no read hands out a pointer into
 // the model: lists, records and IO signals are copies.
 //
+// Lock order: facade mutex, then the model lock. The device thread may hold the model lock while
+// it emits, so a receiver that runs inside the device thread's emission (a direct connection)
+// must not call back into the facade; receivers elsewhere get the notifications queued.
+//
 // A facade without a device (the default constructor) answers every read with its default; the
 // reads are virtual so that code depending only on a few facts can be exercised with a stand-in.
 class DeviceDelegat : public QObject

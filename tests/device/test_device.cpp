@@ -243,3 +243,35 @@ TEST(DeviceObject, ConfigurationNodeOrItsParentApplyTheSame)
     rig.device->setConfig(&without);
     EXPECT_EQ(rig.facade->getSpindleMaxSpeed(), 100.0);
 }
+
+TEST(DeviceObject, HandwheelSelectorsReportedByTheControllerReachTheFacadeUnderTheDevicesNames)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.connectAndConfigure());
+    DeviceDelegat *f = rig.facade;
+    QSignalSpy enabled(f, &DeviceDelegat::mpgCtlEnableChanged_SIG);
+    QSignalSpy axis(f, &DeviceDelegat::mpgCtlSelectedAxisChanged_SIG);
+    QSignalSpy start(f, &DeviceDelegat::mpgCtlStartMPGOnAxisRequested_SIG);
+    QSignalSpy stop(f, &DeviceDelegat::mpgCtlStopMPGOnAxisRequested_SIG);
+    Q_EMIT f->mpgCtlSetEnable_SIG(true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return enabled.size() == 1; }, 2000));
+    EXPECT_TRUE(f->isMPGEnabled());
+    const auto select = [](IOFunctionId fn) {
+        return IOSignalDescriptor::withOwner(fn, 0, MPGControllerDescriptor());
+    };
+    Q_EMIT f->setIOSignal_SIG(select(iofnMPGAxisYSelect), digitalIn(1), false);
+    Q_EMIT f->setIOSignal_SIG(select(iofnMPGIncrementSelect_x10), digitalIn(2), false);
+    // The controller reports Y selected and the x10 step.
+    rig.model.setExtraReply(ControllerModel::ioValuesRecord(1, 0, 0, 0, {0, 1, 1, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(testutil::waitUntil([&] { return start.size() == 1; }, 3000));
+    EXPECT_EQ(start.first().at(0).toInt(), 1);
+    EXPECT_DOUBLE_EQ(start.first().at(1).toDouble(), 0.01);
+    EXPECT_EQ(f->getMPGSelectedAxis(), 1);
+    EXPECT_EQ(f->getMPGSelectedIncrement(), 1);
+    EXPECT_EQ(axis.last().first().toInt(), 1);
+    // Deselecting the axis stops the wheel.
+    rig.model.setExtraReply(ControllerModel::ioValuesRecord(1, 0, 0, 0, {0, 0, 1, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(testutil::waitUntil([&] { return stop.size() == 1; }, 3000));
+    EXPECT_EQ(stop.first().first().toInt(), 1);
+    EXPECT_EQ(f->getMPGSelectedAxis(), -1);
+}
