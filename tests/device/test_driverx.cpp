@@ -226,9 +226,9 @@ TEST_F(DriverTest, ControllerExecutedFunctionsNeedAMasterKit)
     driver.executeParalelMove_SLOT(1, std::nan(""), 1.0);
     driver.executeParalelMove_SLOT(-1, 1.0, 1.0);
     EXPECT_EQ(moveDone.size(), 2);
-    EXPECT_TRUE(move.isEmpty());
     driver.executeParalelMove_SLOT(1, 5.0, 2.0);
-    EXPECT_EQ(move.size(), 1);
+    // The relay into the link's signal runs in the link's thread.
+    EXPECT_TRUE(testutil::waitUntil([&] { return move.size() == 1; }, 2000));
 }
 
 TEST_F(DriverTest, ProbeProtectionAndProbeInputAndOverride)
