@@ -157,6 +157,7 @@ public:
         registerMachineMetaTypes();
         fake.setResponder([this](const QByteArray &r) { return model.respond(r); });
         model.setModuleList({ioModule(0)});
+        model.setMotionKits(2); // the descriptor's kit limit: kits 0 and 1 may join an axis
         if (answerDiscovery)
             fake.setDiscoverAnswer(answerRecord(fmwVersion));
         device = std::make_unique<Device>(nullptr, fake.port());

@@ -249,3 +249,53 @@ TEST(ConnectSequence, RepeatedModuleReportReplacesTheModuleWithoutLeavingTheLink
     EXPECT_TRUE(pins.isEmpty());
     EXPECT_TRUE(rig.facade->isConnected());
 }
+
+TEST(ConnectSequence, SavedMachineConfigurationIsSentToTheControllerAfterAReconnect)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.connectAndConfigure());
+    DeviceDelegat *f = rig.facade;
+    Q_EMIT f->setAxisMotionKitDesc_SIG(2, kit(1), true);
+    Q_EMIT f->setMotionKitVelocityLimit_SIG(kit(1), 321.0);
+    Q_EMIT f->setAxisPosLimitMax_SIG(2, 45.5);
+    ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitPlus(2) == 45.5; }, 2000));
+    std::unique_ptr<ConfigList> saved(rig.device->getConfig());
+
+    ASSERT_TRUE(rig.disconnect());
+    rig.fake.clearReceived();
+    ASSERT_EQ(rig.connect(), crOk);
+    EXPECT_EQ(f->getAxisOfMotionKit(kit(1)), -1); // a fresh model
+    rig.device->setConfig(saved.get());
+    Q_EMIT f->configurationFinished_SIG();
+    EXPECT_EQ(f->getAxisOfMotionKit(kit(1)), 2);
+    EXPECT_EQ(f->getMotionKitVelocityLimit(kit(1)), 321.0);
+    EXPECT_EQ(f->getAxisPosLimitPlus(2), 45.5);
+    // The controller receives the map, the kit record and the axis record.
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                for (const QByteArray &r : requestRecords(rig.fake, 23)) {
+                    if (r.at(3) == 1 && r.at(4) == 2) // kit 1 on axis 2
+                        return true;
+                }
+                return false;
+            },
+            5000));
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                for (const QByteArray &r : requestRecords(rig.fake, 21)) {
+                    if (r.at(3) == 1 && f32At(r, 6) == 321.0f) // kit 1, velocity limit
+                        return true;
+                }
+                return false;
+            },
+            5000));
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                for (const QByteArray &r : requestRecords(rig.fake, 26)) {
+                    if (r.at(1) == 2 && f32At(r, 13) == 45.5f)
+                        return true;
+                }
+                return false;
+            },
+            5000));
+}
