@@ -11,6 +11,7 @@
 #include "machine/machinetypes.h"
 #include "support/testutil.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QStringList>
@@ -211,6 +212,9 @@ public:
             return;
         if (device->thread() != QThread::currentThread())
             QMetaObject::invokeMethod(device.get(), &Device::cleanup_SLOT, Qt::BlockingQueuedConnection);
+        // As in the program, this thread's loop runs before the model is deleted: the objects
+        // that moved here take over their timers, and the cleanup reaches the link.
+        QCoreApplication::sendPostedEvents();
         device.reset();
     }
 

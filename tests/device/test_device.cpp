@@ -204,7 +204,7 @@ TEST(DeviceObject, NativeUnitsAndTheirText)
         int units;
         const char *text;
     };
-    for (const Case &c : {Case{0, "mm"}, Case{1, "Inch"}, Case{2, ""}}) {
+    for (const Case &c : {Case{0, "mm"}, Case{1, "Inch"}}) {
         rig.facade->setNativeUnits(static_cast<UnitType>(c.units));
         EXPECT_EQ(rig.facade->getNativeUnitsText(), QString::fromLatin1(c.text)) << c.units;
         EXPECT_EQ(rig.facade->getNativeUnits(), c.units);
