@@ -1,6 +1,8 @@
 #include "device/devicedelegat.h"
 
-#include <QDebug>
+#include "device/device.h"
+#include "device/devicelogging.h"
+
 #include <QMutexLocker>
 
 DeviceDelegat::DeviceDelegat(QObject *parent) : QObject(parent)
@@ -8,9 +10,16 @@ DeviceDelegat::DeviceDelegat(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("DeviceDelegat"));
 }
 
+DeviceDelegat::DeviceDelegat(Device *device) : QObject(device), m_device(device)
+{
+    setObjectName(QStringLiteral("DeviceDelegat"));
+    m_valid = true;
+    createConnections();
+}
+
 DeviceDelegat::~DeviceDelegat()
 {
-    qDebug() << "~~DeviceDelegat";
+    qCDebug(lcDevice) << "~~DeviceDelegat";
 }
 
 void DeviceDelegat::setInvalid()
@@ -19,55 +28,96 @@ void DeviceDelegat::setInvalid()
     m_valid = false;
 }
 
+bool DeviceDelegat::validLocked() const
+{
+    return m_valid && m_device && m_device->isConnected();
+}
+
 bool DeviceDelegat::isConnected() const
 {
     QMutexLocker lock(&m_mutex);
-    // No device model is attached yet, so no connection can have finished.
-    return false;
+    return validLocked();
 }
 
-int DeviceDelegat::getAxesCount() const
+void DeviceDelegat::setNativeUnits(UnitType units)
 {
     QMutexLocker lock(&m_mutex);
-    return 12;
+    if (m_device)
+        m_device->setNativeUnits(units);
 }
 
-bool DeviceDelegat::getAxisEnable(int) const
+int DeviceDelegat::getAxisOfMotionKit(const MotionKitDescriptor &kit) const
 {
-    QMutexLocker lock(&m_mutex);
-    return true;
+    for (int i = 0; i < getAxesCount(); ++i) {
+        for (const MotionKitDescriptor &k : getAxisMotionKits(i)) {
+            if (k == kit)
+                return i;
+        }
+    }
+    return -1;
 }
 
-AxisType DeviceDelegat::getAxisType(int) const
+#define KESTRIN_FACADE_READ_GUARDED(Type, name, params, args, deflt) \
+    Type DeviceDelegat::name params const \
+    { \
+        QMutexLocker lock(&m_mutex); \
+        if (!validLocked()) \
+            return deflt; \
+        Driverx::ReadGuard guard(m_device->getDriver()); \
+        return m_device->name args; \
+    }
+#define KESTRIN_FACADE_READ_LOCKED(Type, name, params, args, deflt) \
+    Type DeviceDelegat::name params const \
+    { \
+        QMutexLocker lock(&m_mutex); \
+        if (!m_device) \
+            return deflt; \
+        Driverx::ReadGuard guard(m_device->getDriver()); \
+        return m_device->name args; \
+    }
+#define KESTRIN_FACADE_READ_UNLOCKED(Type, name, params, args, deflt) \
+    Type DeviceDelegat::name params const \
+    { \
+        if (!m_device) \
+            return deflt; \
+        Driverx::ReadGuard guard(m_device->getDriver()); \
+        return m_device->name args; \
+    }
+#define KESTRIN_FACADE_DEFINE_READ(access, Type, name, params, args, deflt, body) \
+    KESTRIN_FACADE_READ_##access(Type, name, params, args, deflt)
+KESTRIN_DEVICE_READS(KESTRIN_FACADE_DEFINE_READ)
+#undef KESTRIN_FACADE_DEFINE_READ
+#undef KESTRIN_FACADE_READ_GUARDED
+#undef KESTRIN_FACADE_READ_LOCKED
+#undef KESTRIN_FACADE_READ_UNLOCKED
+
+void DeviceDelegat::disableAllSoftLimits_SLOT(bool disable)
 {
-    QMutexLocker lock(&m_mutex);
-    return axLinear;
+    if (m_device)
+        Q_EMIT m_device->disableAllSoftLimits_SIG(disable);
 }
 
-DispRotAxisType DeviceDelegat::getAxisDispRotAxis(int) const
+void DeviceDelegat::setSroValue_SLOT(int percent)
 {
-    return dispRotNormal;
+    if (m_device)
+        Q_EMIT m_device->setSroValue_SIG(percent);
 }
 
-bool DeviceDelegat::getAxisShortestWay(int) const
+void DeviceDelegat::createConnections()
 {
-    return false;
-}
-
-QSharedPointer<MotionKitDescriptor> DeviceDelegat::getAxisMasterMotionKit(int) const
-{
-    QMutexLocker lock(&m_mutex);
-    return {};
-}
-
-double DeviceDelegat::getMotionKitStepsPerUnit(const MotionKitDescriptor &) const
-{
-    QMutexLocker lock(&m_mutex);
-    return 0.0;
-}
-
-bool DeviceDelegat::isParallelMoveOk(int) const
-{
-    QMutexLocker lock(&m_mutex);
-    return false;
+    using D = Device;
+    using F = DeviceDelegat;
+    Device *d = m_device;
+    // One reference report reaches the facade under both of its names, the second name first.
+    connect(d, &D::axisRefPositionChanged_SIG, this, &F::axisPositionChanged_SIG);
+    connect(d, &D::axisRefVelocityChanged_SIG, this, &F::axisVelocityChanged_SIG);
+#define KESTRIN_FACADE_RELAY(name, params) connect(d, &D::name, this, &F::name);
+    KESTRIN_DEVICE_NOTIFICATIONS(KESTRIN_FACADE_RELAY)
+    KESTRIN_DEVICE_SLOT_NOTIFICATIONS(KESTRIN_FACADE_RELAY)
+    KESTRIN_MPG_NOTIFICATIONS(KESTRIN_FACADE_RELAY)
+#undef KESTRIN_FACADE_RELAY
+    connect(d, &D::cleanup_SIG, this, &F::cleanup_SIG);
+    connect(d, &D::nativeUnitsChanged_SIG, this, &F::nativeUnitsChanged_SIG);
+    connect(d, qOverload<IOPinDescVal>(&D::ioPinValueChanged_SIG), this, &F::ioPinValueChanged_SIG);
+    connect(d, &D::emcyPSupplyFault_SIG, this, &F::emcyPSUpplyFault_SIG);
 }

@@ -1,54 +1,77 @@
 #pragma once
 
-#include "machine/axistypes.h"
+#include "device/devicereads.h"
+#include "device/devicesignals.h"
+#include "params/paramstypes.h"
 
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QSharedPointer>
 
-class MotionKitDescriptor;
+class Device;
 
-// The thread-safe facade through which the rest of the program reads the device model. Guarded
-// reads take the facade's recursive mutex and return a fixed default while the facade is not
-// valid or no controller is connected.
+// The thread-safe facade through which every other part of the program reads the device model
+// and exchanges signals with it. Guarded reads take the facade's recursive mutex and return a
+// fixed default while the facade is not valid (after setInvalid) or no connection has finished
+// with crOk; locked reads take the mutex only; unlocked reads neither. Every read that reaches
+// the model from another thread also takes the model lock, and no read hands out a pointer into
+// the model: lists, records and IO signals are copies.
 //
-// This is the part of the facade the parameter store needs; the device model fills in the
-// reads (and the rest of the facade) when it is attached. The reads are virtual so that code
-// which depends only on these facts can be exercised with a stand-in.
+// Lock order: facade mutex, then the model lock. The device thread may hold the model lock while
+// it emits, so a receiver that runs inside the device thread's emission (a direct connection)
+// must not call back into the facade; receivers elsewhere get the notifications queued.
+//
+// A facade without a device (the default constructor) answers every read with its default; the
+// reads are virtual so that code depending only on a few facts can be exercised with a stand-in.
 class DeviceDelegat : public QObject
 {
     Q_OBJECT
 public:
     explicit DeviceDelegat(QObject *parent = nullptr);
+    explicit DeviceDelegat(Device *device);
     ~DeviceDelegat() override;
 
     // Ends validity for good: from then on every guarded read returns its default.
     void setInvalid();
-
     // Valid facade and a finished connection to a controller.
     virtual bool isConnected() const;
+    void setNativeUnits(UnitType units);
+    // Index of the axis that uses the kit, -1 when none does (or while not valid).
+    virtual int getAxisOfMotionKit(const MotionKitDescriptor &kit) const;
 
-    // Number of axes; 12 while not connected.
-    virtual int getAxesCount() const;
-    // Axis enable flag; true while not connected.
-    virtual bool getAxisEnable(int axis) const;
-    // Axis type; linear while not connected.
-    virtual AxisType getAxisType(int axis) const;
-    // Display mode of a rotary axis.
-    virtual DispRotAxisType getAxisDispRotAxis(int axis) const;
-    // A rotary axis moved in rapid takes the shorter way round; false outside the axis list.
-    virtual bool getAxisShortestWay(int axis) const;
-    // Copy of the axis's first (master) motion kit; null when the axis has none or while not
-    // connected.
-    virtual QSharedPointer<MotionKitDescriptor> getAxisMasterMotionKit(int axis) const;
-    // Steps per unit of travel of a motion kit (per degree on an angular axis); 0 while not
-    // connected.
-    virtual double getMotionKitStepsPerUnit(const MotionKitDescriptor &kit) const;
-    // Success flag of the axis's last completed parallel move; false while not connected and
-    // for an axis outside the axis list.
-    virtual bool isParallelMoveOk(int axis) const;
+#define KESTRIN_FACADE_DECLARE_READ(access, Type, name, params, args, deflt, body) virtual Type name params const;
+    KESTRIN_DEVICE_READS(KESTRIN_FACADE_DECLARE_READ)
+#undef KESTRIN_FACADE_DECLARE_READ
+
+public Q_SLOTS:
+    void disableAllSoftLimits_SLOT(bool disable);
+    void setSroValue_SLOT(int percent);
+
+Q_SIGNALS:
+    KESTRIN_DEVICE_WIRED_COMMANDS(KESTRIN_DECLARE_SIGNAL)
+    KESTRIN_DEVICE_CHECKED_COMMANDS(KESTRIN_DECLARE_SIGNAL)
+    KESTRIN_DEVICE_FURTHER_COMMANDS(KESTRIN_DECLARE_SIGNAL)
+    KESTRIN_DEVICE_IO_SIGNAL_COMMANDS(KESTRIN_DECLARE_SIGNAL)
+    KESTRIN_DEVICE_FACADE_COMMANDS(KESTRIN_DECLARE_SIGNAL)
+    KESTRIN_DEVICE_NOTIFICATIONS(KESTRIN_DECLARE_SIGNAL)
+    KESTRIN_DEVICE_INNER_NOTIFICATIONS(KESTRIN_DECLARE_SIGNAL)
+    KESTRIN_DEVICE_SLOT_NOTIFICATIONS(KESTRIN_DECLARE_SIGNAL)
+    KESTRIN_MPG_NOTIFICATIONS(KESTRIN_DECLARE_SIGNAL)
+    void setIOValue_SIG(IOPinDescriptor pin, IOPinVal value);
+    void ioPinValueChanged_SIG(IOPinDescVal pinValue);
+    void trajBufferAvailable_SIG(int freePlaces);
+    void cleanup_SIG();
+    void nativeUnitsChanged_SIG(UnitType units);
+    // Second names of the axis reference values, and the facade's name of the power-supply fault.
+    void axisPositionChanged_SIG(int axis, double value);
+    void axisVelocityChanged_SIG(int axis, double value);
+    void emcyPSUpplyFault_SIG();
 
 protected:
+    bool validLocked() const;
+    void createConnections();
+
+    Device *m_device = nullptr;
     mutable QRecursiveMutex m_mutex;
     bool m_valid = true;
 };

@@ -12,6 +12,7 @@
 #include "config/textexception.h"
 #include "config/valuestore.h"
 #include "device/devicedelegat.h"
+#include "device/devicetypes.h"
 #include "link/hardwareconnector.h"
 #include "machine/machinetypes.h"
 #include "params/param.h"
@@ -51,6 +52,7 @@ Engine::Engine(QObject *parent) : QObject(parent)
     registerMachineMetaTypes();
     registerLinkMetaTypes();
     registerSimulatorMetaTypes();
+    registerDeviceMetaTypes();
     qRegisterMetaType<PasswordType>("PasswordType");
     qRegisterMetaType<EngineState>("EngineState");
     registerActMetaTypes();

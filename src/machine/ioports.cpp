@@ -8,13 +8,15 @@ IOPinx::IOPinx(const IOPinDescriptor &descriptor, QObject *parent) : QObjectConf
 
 void IOPinx::setValue(IOPinVal value)
 {
-    m_value = value;
-    Q_EMIT ioPinValueChanged_SIG(&m_descriptor, &m_value);
+    m_value.store(value);
+    // The announced value is a copy: the pointer stays valid while the emission runs.
+    Q_EMIT ioPinValueChanged_SIG(&m_descriptor, &value);
 }
 
 void IOPinx::emitAllValues()
 {
-    Q_EMIT ioPinValueChanged_SIG(&m_descriptor, &m_value);
+    const IOPinVal value = m_value.load();
+    Q_EMIT ioPinValueChanged_SIG(&m_descriptor, &value);
 }
 
 // ---------------------------------------------------------------- IOPins

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <atomic>
 
 // One IO pin: its descriptor and the last value known for it.
 class IOPinx : public QObjectConf
@@ -16,7 +17,8 @@ public:
     IOPinx(const IOPinDescriptor &descriptor, QObject *parent = nullptr);
 
     const IOPinDescriptor &getDescriptor() const { return m_descriptor; }
-    IOPinVal getValue() const { return m_value; }
+    // Read by the controller link's thread through its pin table while the device thread writes.
+    IOPinVal getValue() const { return m_value.load(); }
     // Stores the value and announces it, also when it did not change.
     void setValue(IOPinVal value);
 
@@ -28,7 +30,7 @@ Q_SIGNALS:
 
 private:
     IOPinDescriptor m_descriptor;
-    IOPinVal m_value;
+    std::atomic<IOPinVal> m_value{IOPinVal()};
 };
 
 using IOPinsTable = QHash<IOPinDescriptor, IOPinx *>;

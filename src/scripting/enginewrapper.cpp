@@ -221,7 +221,7 @@ QString EngineWrapper<EngineT>::executeParallelMove(int axis, double position, d
     if (code != EngineError::NoError)
         return engineErrorText(code);
     DeviceDelegat *device = m_engine->getDeviceDelegat();
-    return device && device->isParallelMoveOk(axis) ? QStringLiteral("ok") : QStringLiteral("Parallel move error");
+    return device && device->getParallelMoveResult(axis) ? QStringLiteral("ok") : QStringLiteral("Parallel move error");
 }
 
 template<class EngineT>

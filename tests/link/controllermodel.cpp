@@ -185,7 +185,36 @@ QByteArray ControllerModel::respond(const QByteArray &request)
                 reply += linkrec::bufferState(m_freePlaces, reportSync);
             break;
         }
+        case RequestType::GetIOPorts: {
+            if (!m_useModuleList || m_portsSilent)
+                break;
+            uint32_t type = 0;
+            uint32_t index = 0;
+            std::memcpy(&type, r + 1, 4);
+            std::memcpy(&index, r + 5, 4);
+            for (const ModuleSpec &m : qAsConst(m_moduleList)) {
+                if (uint32_t(m.type) != type || uint32_t(m.index) != index)
+                    continue;
+                for (int i = 0; i < m.ports.size(); ++i) {
+                    QByteArray rec(7, '\0');
+                    rec[0] = char(ReplyType::IOPortSummary);
+                    rec[1] = char(i);
+                    rec[2] = char(m.ports.at(i).portType);
+                    rec[3] = char(m.ports.at(i).portDir);
+                    rec[4] = char(m.type);
+                    rec[5] = char(m.index);
+                    rec[6] = char(m.ports.at(i).pins);
+                    reply += rec;
+                }
+            }
+            break;
+        }
         case RequestType::GetModules:
+            if (m_useModuleList) {
+                for (const ModuleSpec &m : qAsConst(m_moduleList))
+                    reply += linkrec::moduleSummary(m.type, m.index, m.ports.size(), m.kits);
+                break;
+            }
             for (int m = 0; m < m_modules; ++m)
                 reply += linkrec::moduleSummary(1, m, 1, 0);
             break;
@@ -219,9 +248,11 @@ QByteArray ControllerModel::respond(const QByteArray &request)
         case RequestType::DescriptorQuery: {
             QByteArray details(82, '\0');
             details[33] = char(m_kits);
+            if (m_useModuleList)
+                details[34] = char(m_reportedModules);
             std::memcpy(details.data() + 36, "Zerbin/IP-K", 11);
             QByteArray features(20, '\0');
-            features[4] = 1;
+            features[4] = m_backlash ? 1 : 0;
             reply += linkrec::newDescriptor(details, features);
             break;
         }
@@ -273,6 +304,41 @@ void ControllerModel::setExtraReply(const QByteArray &records)
 {
     QMutexLocker l(&m_mutex);
     m_extra = records;
+}
+
+void ControllerModel::setModuleList(const QList<ModuleSpec> &modules, int reportedCount)
+{
+    QMutexLocker l(&m_mutex);
+    m_useModuleList = true;
+    m_moduleList = modules;
+    m_reportedModules = reportedCount < 0 ? modules.size() : reportedCount;
+}
+
+void ControllerModel::setBacklashSupported(bool supported)
+{
+    QMutexLocker l(&m_mutex);
+    m_backlash = supported;
+}
+
+void ControllerModel::setPortsSilent(bool silent)
+{
+    QMutexLocker l(&m_mutex);
+    m_portsSilent = silent;
+}
+
+QByteArray ControllerModel::ioValuesRecord(int moduleType, int moduleIndex, int portType, int portDir,
+                                           const QList<uint32_t> &values)
+{
+    QByteArray rec(7, '\0');
+    rec[0] = 8;
+    rec[1] = char(moduleType);
+    rec[2] = char(moduleIndex);
+    rec[3] = char(portType);
+    rec[4] = char(portDir);
+    rec[6] = char(values.size());
+    for (uint32_t v : values)
+        rec.append(reinterpret_cast<const char *>(&v), 4);
+    return rec;
 }
 
 QList<QList<int>> ControllerModel::opcodeLog() const

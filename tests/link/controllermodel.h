@@ -21,6 +21,21 @@ public:
         double coords[12];
     };
 
+    // A module as the controller reports it: its kind, index, IO ports and motion kits.
+    struct PortSpec
+    {
+        int portType = 0; // 0 digital, 1 analog, ...
+        int portDir = 0;  // 0 input, 1 output
+        int pins = 0;
+    };
+    struct ModuleSpec
+    {
+        int type = 1;
+        int index = 0;
+        QList<PortSpec> ports;
+        int kits = 0;
+    };
+
     // Length of the request record at p (at most left bytes), 0 when unknown or cut.
     static int requestLength(const char *p, int left);
 
@@ -38,6 +53,17 @@ public:
     // until the mode returns to Report (Hold), or never (Drop, a report the link never sees).
     enum class SyncReports { Report, Hold, Drop };
     void setSyncReports(SyncReports mode);
+    // Replaces setModules: request 15 reports these modules (type 4 records) and request 14 the
+    // ports of the module it names (type 5 records). The descriptor reply (87) carries the
+    // module count given here, -1 meaning the length of the list.
+    void setModuleList(const QList<ModuleSpec> &modules, int reportedCount = -1);
+    // The backlash-compensation flag of the descriptor's features (set by default).
+    void setBacklashSupported(bool supported);
+    // Ports of the modules are not reported at all while set (a controller that stalls).
+    void setPortsSilent(bool silent);
+    // A type 8 record with the values of one port's pins.
+    static QByteArray ioValuesRecord(int moduleType, int moduleIndex, int portType, int portDir,
+                                     const QList<uint32_t> &values);
 
     // What arrived.
     QList<QList<int>> opcodeLog() const; // per request, the opcodes in order
@@ -56,6 +82,11 @@ private:
     int m_syncToReport = 0;
     SyncReports m_syncReports = SyncReports::Report;
     QByteArray m_extra;
+    bool m_useModuleList = false;
+    QList<ModuleSpec> m_moduleList;
+    int m_reportedModules = 0;
+    bool m_portsSilent = false;
+    bool m_backlash = true;
     QList<QList<int>> m_log;
     QList<Point> m_points;
     bool m_malformed = false;

@@ -1,0 +1,3 @@
+#include "device/devicelogging.h"
+
+Q_LOGGING_CATEGORY(lcDevice, "kestrin.device")

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "machine/descriptor.h"
+#include "machine/iopinval.h"
+
+#include <QObject>
+#include <atomic>
+
+class Device;
+class DeviceDelegat;
+class IoSignalManager;
+
+// The engine's checkpoint for the five device commands that pass through it (spindle on
+// clockwise and counter-clockwise, flood on, mist on, pin writes): the facade's command reaches
+// the slot, and the slot passes it to the device model after the engine's checks. Here the
+// check is the engine's stop: once stopped, nothing passes. The engine's own state checks join
+// these slots when the engine is built out.
+class DeviceCommandGate : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DeviceCommandGate(QObject *parent = nullptr);
+
+    void setStopped(bool stopped) { m_stopped.store(stopped); }
+    bool isStopped() const { return m_stopped.load(); }
+
+public Q_SLOTS:
+    void spindleOnCw_SLOT();
+    void spindleOnCcw_SLOT();
+    void floodOn_SLOT();
+    void mistOn_SLOT();
+    void setIOValue_SLOT(IOPinDescriptor pin, IOPinVal value);
+
+Q_SIGNALS:
+    void device_spindleOnCw_SIG();
+    void device_spindleOnCcw_SIG();
+    void device_floodOn_SIG();
+    void device_mistOn_SIG();
+    void device_setIOValue_SIG(IOPinDescriptor pin, IOPinVal value);
+
+private:
+    std::atomic<bool> m_stopped{false};
+};
+
+// The engine's wiring of the facade's commands, made once at its start: every command of the
+// facade to the device object's signal of the same name (automatic, unique), except
+// disableAllSoftLimits_SIG and setSroValue_SIG (to the facade's own slots) and the five
+// commands above (through the gate). Returns false when a connection could not be made.
+bool connectDeviceCommands(DeviceDelegat *facade, Device *device, DeviceCommandGate *gate);
+
+// The engine's part of the IO signal manager's wiring: the facade's released-pin report.
+bool connectIoSignalManager(DeviceDelegat *facade, IoSignalManager *manager);

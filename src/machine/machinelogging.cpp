@@ -1,0 +1,3 @@
+#include "machine/machinelogging.h"
+
+Q_LOGGING_CATEGORY(lcMachine, "kestrin.machine")

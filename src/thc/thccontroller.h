@@ -1,0 +1,49 @@
+#pragma once
+
+#include "machine/iosignalscontainer.h"
+#include "thc/thcconfigdata.h"
+
+#include <atomic>
+#include <memory>
+
+class DriverDelegat;
+
+// The torch-height controller as the device model creates and wires it: the owner of the
+// torch-height IO signals (through its nested parts), the enable flag and the settings record
+// it sends to the controller link, and the THC axis values it follows.
+//
+// This is the part the driver core needs; the torch-height parts themselves (arc voltage,
+// torch-on detection, anti-dive, the state parameters) are added to it by the torch-height
+// work and nest here as signal containers.
+class THCController : public IOSignalsContainer
+{
+    Q_OBJECT
+public:
+    static constexpr int ThcAxis = 2;
+
+    THCController(DriverDelegat *driver, QObject *parent);
+    ~THCController() override;
+
+    void setDefaultConfigName() override;
+    // The feed-rate percentage the planner achieved, for the anti-dive control.
+    void achievedOverridenFeedratePerc(double percent);
+    double getAchievedFeedratePerc() const { return m_achievedFeedratePerc.load(); }
+    double getCurrentAxisPosition() const { return m_currentAxisPosition.load(); }
+    double getCurrentAxisVelocity() const { return m_currentAxisVelocity.load(); }
+    std::shared_ptr<const Descriptor> getDescriptor() const { return m_owner; }
+
+public Q_SLOTS:
+    void axisRefVelocityChanged(int axis, double velocity);
+    void axisRefPositionChanged(int axis, double position);
+
+Q_SIGNALS:
+    void enableChanged_SIG(bool enable);
+    void configurationChanged(ThcConfigData config);
+
+private:
+    DriverDelegat *m_driver;
+    std::shared_ptr<const Descriptor> m_owner;
+    std::atomic<double> m_achievedFeedratePerc{100.0};
+    std::atomic<double> m_currentAxisPosition{0.0};
+    std::atomic<double> m_currentAxisVelocity{0.0};
+};

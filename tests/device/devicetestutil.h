@@ -1,0 +1,229 @@
+#pragma once
+
+// A device model connected over loopback to the link tests' fake controller, and helpers the
+// device tests share.
+
+#include "controllermodel.h"
+#include "device/device.h"
+#include "device/devicedelegat.h"
+#include "engine/devicewiring.h"
+#include "fakecontroller.h"
+#include "machine/machinetypes.h"
+#include "support/testutil.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace devicetest {
+
+inline const QHostAddress &fakeAddress()
+{
+    static const QHostAddress a(QStringLiteral("127.0.0.1"));
+    return a;
+}
+
+// The controller's discovery answer: serial, firmware version, MAC, name, server name.
+inline QByteArray answerRecord(quint16 fmwVersion, const QByteArray &name = "ZerbinFake")
+{
+    QByteArray r(48, '\0');
+    auto *p = reinterpret_cast<uchar *>(r.data());
+    qToLittleEndian<quint64>(1234, p);
+    qToLittleEndian<quint16>(fmwVersion, p + 8);
+    r.replace(10, 6, QByteArray::fromHex("020000000042"));
+    r.replace(16, qMin(16, name.size()), name.left(16));
+    r.replace(32, 6, QByteArray("server"));
+    return r;
+}
+
+// One IO module with a digital input, a digital output and an analog output port, and kits.
+inline ControllerModel::ModuleSpec ioModule(int index, int kits = 2)
+{
+    ControllerModel::ModuleSpec m;
+    m.type = 1;
+    m.index = index;
+    m.ports = {{0, 0, 8}, {0, 1, 8}, {1, 1, 2}};
+    m.kits = kits;
+    return m;
+}
+
+inline IOPortDescriptor port(int module, IOPortType type, IOPortDir dir)
+{
+    return IOPortDescriptor(ModuleDescriptor(SysModuleIO, module), type, dir);
+}
+inline IOPinDescriptor digitalIn(int nr, int module = 0)
+{
+    return IOPinDescriptor(port(module, DigitalPort, InputPort), nr);
+}
+inline IOPinDescriptor digitalOut(int nr, int module = 0)
+{
+    return IOPinDescriptor(port(module, DigitalPort, OutputPort), nr);
+}
+inline IOPinDescriptor analogOut(int nr, int module = 0)
+{
+    return IOPinDescriptor(port(module, AnalogPort, OutputPort), nr);
+}
+inline MotionKitDescriptor kit(int nr, int module = 0)
+{
+    return MotionKitDescriptor(ModuleDescriptor(SysModuleIO, module), nr);
+}
+
+// The reassembled request payloads the fake received that hold a record of the opcode, split
+// into records with the controller model's lengths.
+inline QList<QByteArray> requestRecords(const FakeController &fake, int opcode)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &payload : fake.dataRequests()) {
+        int pos = 0;
+        while (pos < payload.size()) {
+            const int len = ControllerModel::requestLength(payload.constData() + pos, payload.size() - pos);
+            if (len == 0)
+                break;
+            if (static_cast<uint8_t>(payload.at(pos)) == opcode)
+                out.append(payload.mid(pos, len));
+            pos += len;
+        }
+    }
+    return out;
+}
+
+inline float f32At(const QByteArray &record, int offset)
+{
+    float v = 0.0f;
+    std::memcpy(&v, record.constData() + offset, 4);
+    return v;
+}
+
+// Collects log messages (any thread) while it lives.
+class MessageLog
+{
+public:
+    MessageLog() : m_previous(qInstallMessageHandler(&MessageLog::handler)) { instance() = this; }
+    ~MessageLog()
+    {
+        qInstallMessageHandler(m_previous);
+        instance() = nullptr;
+    }
+    int count(const QString &text) const
+    {
+        QMutexLocker lock(&m_mutex);
+        int n = 0;
+        for (const QString &m : m_messages)
+            n += m.contains(text) ? 1 : 0;
+        return n;
+    }
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_messages.clear();
+    }
+
+private:
+    static MessageLog *&instance()
+    {
+        static MessageLog *p = nullptr;
+        return p;
+    }
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)
+    {
+        if (MessageLog *c = instance()) {
+            QMutexLocker lock(&c->m_mutex);
+            c->m_messages.append(msg);
+        }
+    }
+    QtMessageHandler m_previous;
+    mutable QMutex m_mutex;
+    QStringList m_messages;
+};
+
+// Runs f in the device thread and waits for it.
+template<class F>
+void inDeviceThread(Device *device, F f)
+{
+    QMetaObject::invokeMethod(device, f, Qt::BlockingQueuedConnection);
+}
+
+// The device model of a test, its fake controller and the engine's command wiring.
+class Rig
+{
+public:
+    explicit Rig(quint16 fmwVersion = 0x3406, bool answerDiscovery = true)
+    {
+        registerMachineMetaTypes();
+        fake.setResponder([this](const QByteArray &r) { return model.respond(r); });
+        model.setModuleList({ioModule(0)});
+        model.setMotionKits(2); // the descriptor's kit limit: kits 0 and 1 may join an axis
+        if (answerDiscovery)
+            fake.setDiscoverAnswer(answerRecord(fmwVersion));
+        device = std::make_unique<Device>(nullptr, fake.port());
+        facade = device->getDeviceDelegat();
+        wired = connectDeviceCommands(facade, device.get(), &gate);
+        ControllerDiscoverySettings settings;
+        settings.useFixedAddresses = true;
+        settings.addresses = {fakeAddress()};
+        settings.bootloaderPort = 9;
+        settings.bootloaderReplyTimeoutMs = 10;
+        settings.bootloaderAttempts = 1;
+        settings.oldFirmware.port = 9;
+        settings.oldFirmware.waitMs = 10;
+        settings.oldFirmware.useFixedAddresses = true;
+        settings.oldFirmware.addresses = {fakeAddress()};
+        driver()->configureLinkDiscovery(settings, 60);
+        inDeviceThread(device.get(), [this] { driver()->setModulesWaitMs(1500); });
+    }
+    ~Rig() { shutDown(); }
+
+    Driverx *driver() { return device->getDriver(); }
+    HardwareConnector *link() { return device->getDriver()->getHardwareConnector(); }
+
+    // One connect attempt; returns its one result (or -1 when none came in time).
+    int connect(const QHostAddress &address = fakeAddress(), int timeoutMs = 10000)
+    {
+        QSignalSpy results(facade, &DeviceDelegat::connectionFinished_SIG);
+        Q_EMIT device->connectToDevice_SIG(address);
+        if (!testutil::waitUntil([&] { return results.size() >= 1; }, timeoutMs))
+            return -1;
+        return results.first().first().value<ConnectionResult>();
+    }
+    // Connects, then finishes the configuration as the engine does; true when the link sends
+    // full frames.
+    bool connectAndConfigure()
+    {
+        if (connect() != crOk)
+            return false;
+        Q_EMIT facade->configurationFinished_SIG();
+        return testutil::waitUntil([&] { return !requestRecords(fake, 34).isEmpty(); }, 5000);
+    }
+    bool disconnect()
+    {
+        QSignalSpy gone(facade, &DeviceDelegat::deviceDisconnected_SIG);
+        Q_EMIT facade->disconnectDevice_SIG();
+        return testutil::waitUntil([&] { return gone.size() >= 1; }, 5000);
+    }
+    void shutDown()
+    {
+        if (!device)
+            return;
+        if (device->thread() != QThread::currentThread())
+            QMetaObject::invokeMethod(device.get(), &Device::cleanup_SLOT, Qt::BlockingQueuedConnection);
+        // As in the program, this thread's loop runs before the model is deleted: the objects
+        // that moved here take over their timers, and the cleanup reaches the link.
+        QCoreApplication::sendPostedEvents();
+        device.reset();
+    }
+
+    FakeController fake;
+    ControllerModel model;
+    DeviceCommandGate gate;
+    std::unique_ptr<Device> device;
+    DeviceDelegat *facade = nullptr;
+    bool wired = false;
+};
+
+} // namespace devicetest
