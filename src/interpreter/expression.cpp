@@ -273,12 +273,6 @@ void Expression::parse(const QString &text)
 
 void Expression::parse(QStringView input)
 {
-    m_text.clear();
-    m_subExpressions.clear();
-    m_value = 0.0;
-    m_complex = false;
-    m_level = LevelNumber;
-
     // Most words are a plain number: no blanks, no letters, nothing to upper-case.
     if (!input.isEmpty() && isNumberChar(input.front())) {
         bool plain = true;
@@ -288,6 +282,10 @@ void Expression::parse(QStringView input)
         }
         double v = 0.0;
         if (plain && fastDecimal(input, v)) {
+            m_text.clear();
+            m_subExpressions.clear();
+            m_complex = false;
+            m_level = LevelNumber;
             m_value = v;
             return;
         }
@@ -301,6 +299,16 @@ void Expression::parse(QStringView input)
         const ushort u = c.unicode();
         s.append(u >= 'a' && u <= 'z' ? QChar(u - 32) : (u < 128 ? c : c.toUpper()));
     }
+    parseClean(QStringView(s), 0);
+}
+
+void Expression::parseClean(QStringView s, int depth)
+{
+    m_text.clear();
+    m_subExpressions.clear();
+    m_value = 0.0;
+    m_complex = false;
+    m_level = LevelNumber;
 
     try {
         const int n = s.size();
@@ -310,7 +318,7 @@ void Expression::parse(QStringView input)
                 const ushort u = c.unicode();
                 auto follows = [&](const char *name) {
                     const int len = int(std::strlen(name));
-                    return p + len <= n && QStringView(s).mid(p, len) == QLatin1String(name, len);
+                    return p + len <= n && s.mid(p, len) == QLatin1String(name, len);
                 };
                 auto addName = [&](const char *name, Expression *token) {
                     m_subExpressions.append(ExpressionPtr(token));
@@ -319,7 +327,8 @@ void Expression::parse(QStringView input)
                 switch (u) {
                 case '#':
                     m_complex = true;
-                    m_text = s;
+                    if (m_text.isNull())
+                        m_text = s.toString();
                     m_subExpressions.append(ExpressionPtr(new HashExpression));
                     break;
                 case '*':
@@ -334,20 +343,24 @@ void Expression::parse(QStringView input)
                     m_subExpressions.append(ExpressionPtr(new QuotExpression));
                     break;
                 case '[': {
-                    int depth = 0;
+                    int open = 0;
                     int close = -1;
                     for (int q = p; q < n; ++q) {
                         if (s.at(q) == QLatin1Char('['))
-                            ++depth;
-                        else if (s.at(q) == QLatin1Char(']') && --depth == 0) {
+                            ++open;
+                        else if (s.at(q) == QLatin1Char(']') && --open == 0) {
                             close = q;
                             break;
                         }
                     }
                     if (close < 0)
                         fail("Brackets are not nested");
+                    // Each level costs a scan and a message line over its text: a bound keeps
+                    // a pathological line from exhausting time, memory and stack.
+                    if (depth >= kMaxBracketDepth)
+                        fail("Brackets are nested too deeply");
                     ExpressionPtr bracket(new Expression);
-                    bracket->parse(QStringView(s).mid(p + 1, close - p - 1));
+                    bracket->parseClean(s.mid(p + 1, close - p - 1), depth + 1);
                     if (!m_complex && bracket->isComplex())
                         m_complex = true;
                     m_subExpressions.append(bracket);
@@ -448,7 +461,7 @@ void Expression::parse(QStringView input)
                     continue;
                 }
             }
-            m_subExpressions.append(ExpressionPtr(new NumberExpression(QStringView(s), p)));
+            m_subExpressions.append(ExpressionPtr(new NumberExpression(s, p)));
         }
 
         if (m_subExpressions.isEmpty())
@@ -466,7 +479,7 @@ void Expression::parse(QStringView input)
             m_subExpressions.clear();
         }
     } catch (const std::invalid_argument &e) {
-        rethrowWithPrefix(s, e);
+        rethrowWithPrefix(s.toString(), e);
     }
 }
 
@@ -509,19 +522,24 @@ void HashExpression::solve(ExpressionList &list, int &it)
 {
     if (it < 0 || it >= list.size() || list.at(it).data() != this)
         fail("Iterator doesn't point on the current Expression object");
-    if (it + 1 >= list.size())
+    // A run of # tokens (##1) reads from the innermost outwards: each read's value is the number
+    // of the read before it. Walked as a loop, so a long run needs no deep recursion.
+    int last = it;
+    while (last + 1 < list.size() && dynamic_cast<HashExpression *>(list.at(last + 1).data()))
+        ++last;
+    if (last + 1 >= list.size() || !isOperand(list.at(last + 1)))
         fail("Parameter doesn't have argument to operate on");
-    const ExpressionPtr next = list.at(it + 1);
-    double argument = 0.0;
-    if (isOperand(next)) {
-        argument = next->value();
-    } else if (dynamic_cast<HashExpression *>(next.data())) {
-        int inner = it + 1;
-        next->solve(list, inner);
-        argument = list.at(it + 1)->value();
-    } else {
-        fail("Parameter doesn't have argument to operate on");
+    double argument = list.at(last + 1)->value();
+    for (int k = last; k >= it; --k) {
+        auto *hash = static_cast<HashExpression *>(list.at(k).data());
+        argument = hash->read(argument);
     }
+    list[it] = number(argument);
+    list.remove(it + 1, last + 1 - it);
+}
+
+double HashExpression::read(double argument)
+{
     const double rounded = std::round(argument);
     if (std::isnan(rounded))
         fail("Parameter argument is not a number");
@@ -533,8 +551,7 @@ void HashExpression::solve(ExpressionList &list, int &it)
         m_value = m_params->getParamValue(nr);
     else
         m_value = nr == 5220 ? 1.0 : 0.0;
-    list[it] = number(m_value);
-    list.remove(it + 1);
+    return m_value;
 }
 
 // ---------------------------------------------------------------- operators

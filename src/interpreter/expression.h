@@ -82,7 +82,14 @@ public:
     static const QString &numberChars();
     static bool isNumberChar(QChar c);
 
+    // Deepest bracket nesting a text may have.
+    static constexpr int kMaxBracketDepth = 32;
+
 protected:
+    // Parses a text that is already upper case and without blanks; `depth` counts the
+    // enclosing brackets.
+    void parseClean(QStringView text, int depth);
+
     // Levels given at construction of tokens.
     explicit Expression(int level, bool complex);
 
@@ -124,6 +131,9 @@ public:
     Params *getParams() const { return m_params; }
 
 private:
+    // Reads the parameter numbered by the argument (rounded half away from zero) and keeps it.
+    double read(double argument);
+
     Params *m_params = nullptr;
 };
 

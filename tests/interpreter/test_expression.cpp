@@ -242,3 +242,25 @@ TEST(Expression, NumberTokenReadsUpToTheNextSign)
     EXPECT_EQ(errorOf([&] { NumberExpression(QStringLiteral("X1"), pos); }),
               QStringLiteral("Number expression: X1 doesn't start with a number"));
 }
+
+TEST(Expression, NestingIsBoundedAndHashRunsAreFlat)
+{
+    const auto nested = [](int depth) {
+        return QString(depth, QLatin1Char('[')) + QStringLiteral("1") + QString(depth, QLatin1Char(']'));
+    };
+    EXPECT_EQ(Expression(nested(Expression::kMaxBracketDepth)).value(), 1.0);
+    const QString deep = errorOf([&] { Expression e(nested(Expression::kMaxBracketDepth + 1)); });
+    EXPECT_TRUE(deep.endsWith(QStringLiteral("\nBrackets are nested too deeply"))) << deep.left(200).toStdString();
+
+    // A long run of parameter reads: every read gives parameter 0 (or its value) without deep
+    // recursion.
+    Params store;
+    store.setParam(0, 0);
+    Expression run(QString(100000, QLatin1Char('#')) + QStringLiteral("5"));
+    EXPECT_EQ(run.value(), 0.0);
+    store.setParam(5, 3);
+    store.setParam(3, 8);
+    Expression two(QStringLiteral("##5+1"));
+    two.setParams(&store);
+    EXPECT_EQ(two.value(), 9.0);
+}
