@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             evaluate(w.evaluated(nullptr));
             evaluate(w.evaluated(&store));
             try {
-                (void)w.isArgumentAllowed(CodeWord::CodeX);
+                (void)w.isArgumentAllowed(CodeWord::X);
             } catch (const QString &) {
             } catch (const std::invalid_argument &) {
             }

@@ -93,8 +93,7 @@ CodeWord::CodeWord(QChar letter)
 
 CodeWord::CodeWord(int codeId) : m_codeId(codeId)
 {
-    if (codeId >= 0 && codeId < kCodeCount)
-        m_letter = QLatin1Char(kLetters[codeId]);
+    m_letter = (codeId >= 0 && codeId < kCodeCount) ? QChar(QLatin1Char(kLetters[codeId])) : QChar();
 }
 
 QString CodeWord::getLetter() const
@@ -105,12 +104,12 @@ QString CodeWord::getLetter() const
 bool CodeWord::isCommand() const
 {
     switch (m_codeId) {
-    case CodeG:
-    case CodeM:
-    case CodeT:
-    case CodeS:
-    case CodeF:
-    case CodeHash:
+    case G:
+    case M:
+    case T:
+    case S:
+    case F:
+    case Hash:
         return true;
     default:
         return false;
@@ -120,8 +119,8 @@ bool CodeWord::isCommand() const
 int CodeWord::axisCodeId(int axis)
 {
     if (axis < 0 || axis > 5)
-        return CodeX;
-    return CodeX + axis;
+        return X;
+    return X + axis;
 }
 
 // ---------------------------------------------------------------- CodeAndExpression
@@ -139,9 +138,9 @@ Expression CodeAndExpression::evaluated(Params *params) const
 
 bool CodeAndExpression::isArgumentAllowed(int codeId) const
 {
-    const bool axis = codeId >= CodeX && codeId <= CodeC;
+    const bool axis = codeId >= X && codeId <= C;
     switch (getCodeId()) {
-    case CodeG: {
+    case G: {
         const int kind = GCodeInterpreter::gCodeKind(evaluated(nullptr).value());
         switch (kind) {
         case G_0:
@@ -157,32 +156,32 @@ bool CodeAndExpression::isArgumentAllowed(int codeId) const
             return axis;
         case G_2:
         case G_3:
-            return axis || (codeId >= CodeI && codeId <= CodeR);
+            return axis || (codeId >= I && codeId <= R);
         case G_4:
         case G_64:
-            return codeId == CodeP;
+            return codeId == P;
         case G_10:
-            return codeId == CodeP || axis || codeId == CodeL;
+            return codeId == P || axis || codeId == L;
         case G_43:
-            return codeId == CodeH;
+            return codeId == H;
         case G_68:
-            return (codeId >= CodeX && codeId <= CodeZ) || codeId == CodeR;
+            return (codeId >= X && codeId <= Z) || codeId == R;
         case G_81:
-            return axis || codeId == CodeK || codeId == CodeR;
+            return axis || codeId == K || codeId == R;
         case G_82:
-            return codeId == CodeP || axis || codeId == CodeK || codeId == CodeR;
+            return codeId == P || axis || codeId == K || codeId == R;
         case G_83:
-            return codeId == CodeP || codeId == CodeQ || axis || codeId == CodeK || codeId == CodeR;
+            return codeId == P || codeId == Q || axis || codeId == K || codeId == R;
         default:
             return false;
         }
     }
-    case CodeM: {
+    case M: {
         const double m = roundHalfUpValue(evaluated(nullptr).value());
-        return (m == 62.0 || m == 63.0) && codeId == CodeP;
+        return (m == 62.0 || m == 63.0) && codeId == P;
     }
-    case CodeHash:
-        return codeId == CodeEquals || codeId == CodeHash;
+    case Hash:
+        return codeId == Equal || codeId == Hash;
     default:
         return false;
     }

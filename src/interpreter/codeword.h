@@ -15,33 +15,35 @@ class CodeWord
 {
 public:
     enum CodeId {
-        CodeG = 0,
-        CodeM = 1,
-        CodeP = 2,
-        CodeQ = 3,
-        CodeH = 4,
-        CodeT = 5,
-        CodeS = 6,
-        CodeF = 7,
-        CodeX = 8,
-        CodeY = 9,
-        CodeZ = 10,
-        CodeA = 11,
-        CodeB = 12,
-        CodeC = 13,
-        CodeI = 14,
-        CodeJ = 15,
-        CodeK = 16,
-        CodeR = 17,
-        CodeD = 18,
-        CodeN = 19,
-        CodeL = 20,
-        CodeEquals = 21,
-        CodeHash = 22
+        G = 0,
+        M = 1,
+        P = 2,
+        Q = 3,
+        H = 4,
+        T = 5,
+        S = 6,
+        F = 7,
+        X = 8,
+        Y = 9,
+        Z = 10,
+        A = 11,
+        B = 12,
+        C = 13,
+        I = 14,
+        J = 15,
+        K = 16,
+        R = 17,
+        D = 18,
+        N = 19,
+        L = 20,
+        Equal = 21,
+        Hash = 22
     };
 
     // The code word of a letter, matched without regard to case. A text that is not a code
     // letter throws the QString "Wrong code string".
+    // A G word (code id 0), for containers.
+    CodeWord() = default;
     explicit CodeWord(const QString &letter);
     explicit CodeWord(QChar letter);
     // The code word of a code id; the letter is empty for an id that no letter has.
@@ -67,13 +69,14 @@ public:
 
 private:
     int m_codeId = 0;
-    QChar m_letter;
+    QChar m_letter = QLatin1Char('G');
 };
 
 // One G-code word: a code word and its expression. Copies share the expression's tokens.
 class CodeAndExpression : public CodeWord
 {
 public:
+    CodeAndExpression() = default;
     CodeAndExpression(const CodeWord &word, const Expression &expression);
 
     const Expression &getExpression() const { return m_expression; }

@@ -1,15 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "interpreter/gcode.h"
 
-// Conversions of G numbers used by the block rules, the segments and the canned cycles.
-namespace GCodeConv {
-// 17 -> 0 (XY), 18 -> 1 (XZ), 19 -> 2 (YZ); a value matches within 1e-4. Anything else throws
-// std::invalid_argument "Cannot convert double value to a plane".
-int planeFromDouble(double g);
-// 98 -> 1 (return to the initial level), 99 -> 0 (return to the R plane); same rule and error.
-int returnModeFromDouble(double g);
-} // namespace GCodeConv
+#include <QString>
 
 // The G-code program loader. For now it holds the G-kind numbering that everything else shares.
 class GCodeInterpreter
