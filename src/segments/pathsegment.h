@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 
 class Params;
 
@@ -331,6 +332,22 @@ public:
     bool isCycleLikeMove() const;
     // A rotary-only move on which every moving axis from A up to the axis count is rotary.
     bool isPureRotaryMove(Params *params) const;
+
+    // ---- evaluation
+    // Position (order 0) or its first, second or third derivative by path length (orders 1 to 3)
+    // at s, measured from the end of the start cut (for a blend from its own start). Evaluation
+    // outside 0..smax extrapolates. A non-finite result is an error of the segment: it throws a
+    // QString and is never handed out as a position.
+    Vector6 Path6(double s, int order) const;
+    // Kind 0: direction of travel in the XY plane; kinds 1 to 3: its first to third derivative by
+    // path length, where the segment type has them (0 otherwise). `fallback` is kind 0 of a
+    // straight move whose tangential angle is not set.
+    double tangentAngle(double s, int kind, double fallback) const;
+    // Position, first and second derivative at s, six values each.
+    std::array<double, 18> pathDerivatives(double s) const;
+    // The tangential rotation angle at the start and its change along the segment, or -1000 for
+    // both while rotation following is off.
+    void updateRotAngle(double offset);
 
     // ---- build (the argument checks run in the constructor from words)
     // Builds the segment's data from the machine position at its start (reference coordinates) and
