@@ -1,0 +1,252 @@
+#include "interpreter/gcodeinterpreter.h"
+
+#include "config/datapaths.h"
+#include "interpreter/gcodeparser.h"
+#include "interpreter/interpreterlog.h"
+#include "segments/pathsegment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFuture>
+#include <QTextStream>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+constexpr int kTickLines = 128;
+
+// The text of any error the block rules or the expression evaluation throw.
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QString &text) {
+        return text;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+GCodeInterpreter::GCodeInterpreter(QObject *parent) : QObject(parent), m_segmMaker(new SegmMaker)
+{
+    connect(this, &GCodeInterpreter::lineParsed_SIG, this, &GCodeInterpreter::lineParsed_SLOT);
+    connect(this, &GCodeInterpreter::segmentBuilt_SIG, this, &GCodeInterpreter::segmentBuilt_SLOT);
+}
+
+GCodeInterpreter::~GCodeInterpreter()
+{
+    delete m_segmMaker;
+}
+
+void GCodeInterpreter::stop()
+{
+    m_stopRequested = true;
+}
+
+QString GCodeInterpreter::displayLine(int index, const QString &text)
+{
+    QString out = QString::number(index);
+    out.reserve(out.size() + 1 + text.size() + text.size() / 2);
+    out.append(QLatin1Char(':'));
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        out.append(c);
+        if (c.isDigit() && i + 1 < n && text.at(i + 1).isLetter())
+            out.append(QLatin1Char(' '));
+    }
+    return out;
+}
+
+bool GCodeInterpreter::processLine(GCodeWords &words, int lineIndex, const QString &text)
+{
+    try {
+        m_segmMaker->processLine(words, lineIndex);
+        return true;
+    } catch (...) {
+        // Block-rule texts, evaluation errors and anything else alike: one report with the line.
+        Q_EMIT gCodeError_SIG(errorText(std::current_exception()), lineIndex, text);
+        return false;
+    }
+}
+
+bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path, QStringList &lines)
+{
+    QElapsedTimer total;
+    total.start();
+    m_segmMaker->setSegmentsList(segments);
+    m_stopRequested = false;
+    lines.clear();
+    m_segmMaker->clearSegmentsList();
+    m_segmMaker->resetMotionMode();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcInterpreter) << "Can't open gcode file:" << path;
+        return false;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    m_lineCount = 0;
+    m_parsedCount = 0;
+    m_lastPercent = 0;
+    LoadList list;
+    {
+        QTextStream stream(&file);
+        stream.setCodec("UTF-8");
+        QString line;
+        line.reserve(1024);
+        while (stream.readLineInto(&line)) {
+            list.append(qMakePair(line, GCodeWords()));
+            lines.append(displayLine(m_lineCount, line));
+            ++m_lineCount;
+        }
+    }
+    qCDebug(lcInterpreter) << "read file time:" << timer.elapsed() << "ms";
+
+    // Parse phase on a pool of this load's own, so the global pool stays free for the engine.
+    timer.restart();
+    const int workers = std::max(1, QThread::idealThreadCount());
+    QThreadPool pool;
+    pool.setMaxThreadCount(workers);
+    qCDebug(lcInterpreter) << "parsing gcode file using" << workers << "threads";
+    m_workerCount = workers;
+    m_workerFailed.reset(new std::atomic<bool>[workers]);
+    for (int i = 0; i < workers; ++i)
+        m_workerFailed[i] = false;
+    m_workerErrorLine = QVector<QPair<int, QString>>(workers, qMakePair(-1, QString()));
+    const int n = list.size();
+    const int q = n / workers;
+    const int r = n % workers;
+    QVector<QFuture<bool>> futures;
+    futures.reserve(workers);
+    for (int i = 0; i < workers; ++i) {
+        const int start = i * q + std::min(i, r);
+        const int count = (i == workers - 1) ? n - start : (i < r ? q + 1 : q);
+        checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
+        futures.append(
+                QtConcurrent::run(&pool, [this, &list, start, count, i] { return parseLines(list, start, count, i); }));
+    }
+    bool parsed = true;
+    for (QFuture<bool> &f : futures) {
+        f.waitForFinished();
+        if (parsed && !f.result())
+            parsed = false;
+    }
+    qCDebug(lcInterpreter) << "multi-thread parse time:" << timer.elapsed() << "ms";
+
+    if (parsed) {
+        m_builtCount = 0;
+        for (int k = 0; k < n; ++k) {
+            if (m_stopRequested)
+                break;
+            QPair<QString, GCodeWords> &entry = list[k];
+            if (!processLine(entry.second, k, entry.first))
+                return false;
+            if (k % kTickLines == 0)
+                Q_EMIT segmentBuilt_SIG();
+        }
+        file.close();
+        if (!m_stopRequested)
+            Q_EMIT loadingGCodeProgress_SIG(100);
+    } else {
+        for (int i = 0; i < workers; ++i) {
+            if (m_workerFailed[i]) {
+                Q_EMIT gCodeError_SIG(QStringLiteral("Syntax error"), m_workerErrorLine.at(i).first,
+                                      m_workerErrorLine.at(i).second);
+                break;
+            }
+        }
+    }
+    qCDebug(lcInterpreter) << "gcode segments create time:" << total.elapsed() << "ms";
+    return parsed;
+}
+
+bool GCodeInterpreter::parseLines(LoadList &list, int start, int count, int workerIndex)
+{
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+    GCodeParser parser;
+    const int end = std::min(start + count, int(list.size()));
+    const bool ownEntry = m_workerFailed && workerIndex >= 0 && workerIndex < m_workerCount;
+    for (int i = start; i < end; ++i) {
+        QPair<QString, GCodeWords> &entry = list[i];
+        bool ok = false;
+        try {
+            ok = parser.parse(entry.first, entry.second);
+        } catch (...) {
+            ok = false; // nothing leaves a pool task
+        }
+        if (!ok) {
+            if (ownEntry) {
+                m_workerFailed[workerIndex] = true;
+                m_workerErrorLine[workerIndex] = qMakePair(i, entry.first);
+            }
+        } else if (i % kTickLines == 0) {
+            Q_EMIT lineParsed_SIG();
+        }
+        if (ownEntry) {
+            for (int w = 0; w <= workerIndex; ++w) {
+                if (m_workerFailed[w])
+                    return false;
+            }
+        } else if (!ok) {
+            return false;
+        }
+        if (m_stopRequested)
+            return false;
+    }
+    return true;
+}
+
+bool GCodeInterpreter::interpretLines(PathSegmentList *segments, const QStringList &lines, int motionMode)
+{
+    m_segmMaker->setSegmentsList(segments);
+    m_segmMaker->setMotionMode(motionMode);
+    GCodeParser parser;
+    for (const QString &line : lines) {
+        GCodeWords words;
+        if (!parser.parse(line, words)) {
+            Q_EMIT gCodeError_SIG(QStringLiteral("Syntax error"), -1, line);
+            return false;
+        }
+        if (!processLine(words, -1, line))
+            return false;
+    }
+    return true;
+}
+
+void GCodeInterpreter::lineParsed_SLOT()
+{
+    m_parsedCount += kTickLines;
+    if (m_lineCount <= 0)
+        return;
+    // The ticks count whole blocks of lines, so the count can pass the number of lines: the
+    // phase never reports more than its share.
+    const int p = std::min(66, int(std::floor(float(m_parsedCount) * 66.0f / float(m_lineCount))));
+    if (p > m_lastPercent) {
+        m_lastPercent = p;
+        Q_EMIT loadingGCodeProgress_SIG(p);
+    }
+}
+
+void GCodeInterpreter::segmentBuilt_SLOT()
+{
+    m_builtCount += kTickLines;
+    if (m_lineCount <= 0)
+        return;
+    const int p = std::min(
+            100, int(std::floor((float(m_builtCount) * 34.0f + float(m_parsedCount) * 66.0f) / float(m_lineCount))));
+    if (p > m_lastPercent) {
+        m_lastPercent = p;
+        Q_EMIT loadingGCodeProgress_SIG(p);
+    }
+}
