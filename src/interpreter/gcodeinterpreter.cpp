@@ -243,8 +243,9 @@ void GCodeInterpreter::segmentBuilt_SLOT()
     m_builtCount += kTickLines;
     if (m_lineCount <= 0)
         return;
+    // 100 stays the load's own final report: a build tick never claims it.
     const int p = std::min(
-            100, int(std::floor((float(m_builtCount) * 34.0f + float(m_parsedCount) * 66.0f) / float(m_lineCount))));
+            99, int(std::floor((float(m_builtCount) * 34.0f + float(m_parsedCount) * 66.0f) / float(m_lineCount))));
     if (p > m_lastPercent) {
         m_lastPercent = p;
         Q_EMIT loadingGCodeProgress_SIG(p);
