@@ -11,6 +11,7 @@
 #include "config/textexception.h"
 #include "config/valuestore.h"
 #include "device/devicedelegat.h"
+#include "interpreter/interpreter.h"
 #include "link/hardwareconnector.h"
 #include "machine/machinetypes.h"
 #include "params/param.h"
@@ -47,6 +48,7 @@ Engine::Engine(QObject *parent) : QObject(parent)
     registerParamMetaTypes(); // "Param" among them
     registerMachineMetaTypes();
     registerLinkMetaTypes();
+    registerInterpreterMetaTypes();
     qRegisterMetaType<PasswordType>("PasswordType");
     qRegisterMetaType<EngineState>("EngineState");
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
