@@ -51,6 +51,14 @@ double commandValue(const PathSegment &segment, Params &store, int index = 0)
     return words.at(index).evaluated(&store).value();
 }
 
+// A segment that moves the machine. The I/O synch records (F, S, G17, #, ...) share the move
+// record class but have no positions of their own, so the record class alone would take them for
+// moves and start the program from the zero vector.
+bool isMove(const PathSegment &segment)
+{
+    return segment.hasMoveData() && (isStraightLike(segment.getType()) || isExpanded(segment.getType()));
+}
+
 double distance6(const Vector6 &a, const Vector6 &b)
 {
     return a.minus(b).norm();
@@ -338,7 +346,7 @@ bool Interpreter::rebuildFromActualLine(const SegmentExtraInfo &info, const QStr
 
         // The program from the chosen line continues where the previous move ended.
         for (int i = s - 1; i >= 0; --i) {
-            if (m_programSegments->at(i)->hasMoveData()) {
+            if (isMove(*m_programSegments->at(i))) {
                 working.setRefPosition(m_programSegments->at(i)->getEndPos());
                 break;
             }
@@ -348,7 +356,7 @@ bool Interpreter::rebuildFromActualLine(const SegmentExtraInfo &info, const QStr
 
         int j = -1;
         for (int i = s; i < size; ++i) {
-            if (m_programSegments->at(i)->hasMoveData()) {
+            if (isMove(*m_programSegments->at(i))) {
                 j = i;
                 break;
             }
@@ -381,7 +389,7 @@ bool Interpreter::rebuildFromActualLine(const SegmentExtraInfo &info, const QStr
             if (distance6(startPoint, current) > 1e-5) {
                 int k = 0;
                 for (int i = 0; i < j; ++i) {
-                    if (m_programSegments->at(i)->hasMoveData())
+                    if (isMove(*m_programSegments->at(i)))
                         ++k;
                 }
                 const int line = first->getLine();
