@@ -55,7 +55,7 @@ public:
     {
         const PathSegment move = build(g, axes, machineCoords, absAxes, motionKind, cycleValues);
         if (move.getLen() > kMinMoveLength) {
-            m_result.append(QSharedPointer<PathSegment>(new PathSegment(move)));
+            m_result.append(QSharedPointer<PathSegment>::create(move));
             m_position = move.getEndPos();
         }
     }

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFuture>
-#include <QTextStream>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -78,6 +77,27 @@ bool GCodeInterpreter::processLine(GCodeWords &words, int lineIndex, const QStri
     }
 }
 
+namespace {
+
+// One program line during a load: where it lies in the file's text, its own text, its display
+// form and its words. Filled by the parse worker that owns the line.
+struct LoadLine
+{
+    int start = 0;
+    int length = 0;
+    QString text;
+    QString display;
+    GCodeWords words;
+};
+
+} // namespace
+
+struct GCodeInterpreter::LoadState
+{
+    QString text; // the whole file
+    QVector<LoadLine> lines;
+};
+
 bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path, QStringList &lines)
 {
     QElapsedTimer total;
@@ -94,23 +114,39 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
         return false;
     }
 
+    // The file is read whole and decoded once; the lines are cut at "\n" (a "\r" before it goes
+    // too), as a text stream reads them. Each worker copies out the text of its own lines.
     QElapsedTimer timer;
     timer.start();
     m_lineCount = 0;
     m_parsedCount = 0;
     m_lastPercent = 0;
-    LoadList list;
+    LoadState load;
+    load.text = QString::fromUtf8(file.readAll());
+    if (load.text.startsWith(QChar(0xFEFF)))
+        load.text.remove(0, 1);
     {
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        QString line;
-        line.reserve(1024);
-        while (stream.readLineInto(&line)) {
-            list.append(qMakePair(line, GCodeWords()));
-            lines.append(displayLine(m_lineCount, line));
-            ++m_lineCount;
+        const QChar *data = load.text.constData();
+        const int size = load.text.size();
+        int count = 0;
+        for (int i = 0; i < size; ++i)
+            count += data[i] == QLatin1Char('\n') ? 1 : 0;
+        if (size > 0 && data[size - 1] != QLatin1Char('\n'))
+            ++count;
+        load.lines.resize(count);
+        int begin = 0;
+        for (LoadLine &line : load.lines) {
+            int end = begin;
+            while (end < size && data[end] != QLatin1Char('\n'))
+                ++end;
+            line.start = begin;
+            line.length = end - begin;
+            if (end < size && line.length > 0 && data[end - 1] == QLatin1Char('\r'))
+                --line.length;
+            begin = end + 1;
         }
     }
+    m_lineCount = load.lines.size();
     qCDebug(lcInterpreter) << "read file time:" << timer.elapsed() << "ms";
 
     // Parse phase on a pool of this load's own, so the global pool stays free for the engine.
@@ -124,7 +160,7 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
     for (int i = 0; i < workers; ++i)
         m_workerFailed[i] = false;
     m_workerErrorLine = QVector<QPair<int, QString>>(workers, qMakePair(-1, QString()));
-    const int n = list.size();
+    const int n = load.lines.size();
     const int q = n / workers;
     const int r = n % workers;
     QVector<QFuture<bool>> futures;
@@ -133,8 +169,8 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
         const int start = i * q + std::min(i, r);
         const int count = (i == workers - 1) ? n - start : (i < r ? q + 1 : q);
         checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
-        futures.append(
-                QtConcurrent::run(&pool, [this, &list, start, count, i] { return parseLines(list, start, count, i); }));
+        futures.append(QtConcurrent::run(
+                &pool, [this, &load, start, count, i] { return parseLoadLines(load, start, count, i); }));
     }
     bool parsed = true;
     for (QFuture<bool> &f : futures) {
@@ -144,14 +180,24 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
     }
     qCDebug(lcInterpreter) << "multi-thread parse time:" << timer.elapsed() << "ms";
 
+    // Display lines of every line, also of those a worker gave up on.
+    lines.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        LoadLine &line = load.lines[i];
+        if (line.display.isNull())
+            line.display = displayLine(i, load.text.mid(line.start, line.length));
+        lines.append(std::move(line.display));
+    }
+
     if (parsed) {
         m_builtCount = 0;
         for (int k = 0; k < n; ++k) {
             if (m_stopRequested)
                 break;
-            QPair<QString, GCodeWords> &entry = list[k];
-            if (!processLine(entry.second, k, entry.first))
+            LoadLine &line = load.lines[k];
+            if (!processLine(line.words, k, line.text))
                 return false;
+            line.text.clear();
             if (k % kTickLines == 0)
                 Q_EMIT segmentBuilt_SIG();
         }
@@ -171,37 +217,63 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
     return parsed;
 }
 
+bool GCodeInterpreter::parseOne(GCodeParser &parser, const QString &text, GCodeWords &words, int index, int workerIndex)
+{
+    bool ok = false;
+    try {
+        ok = parser.parse(text, words);
+    } catch (...) {
+        ok = false; // nothing leaves a pool task
+    }
+    const bool ownEntry = m_workerFailed && workerIndex >= 0 && workerIndex < m_workerCount;
+    if (!ok) {
+        if (ownEntry) {
+            m_workerFailed[workerIndex] = true;
+            m_workerErrorLine[workerIndex] = qMakePair(index, text);
+        }
+    } else if (index % kTickLines == 0) {
+        Q_EMIT lineParsed_SIG();
+    }
+    // A worker gives up once a worker for an earlier part of the file (or itself) failed, so the
+    // first error in file order is the one reported.
+    if (ownEntry) {
+        for (int w = 0; w <= workerIndex; ++w) {
+            if (m_workerFailed[w])
+                return false;
+        }
+    } else if (!ok) {
+        return false;
+    }
+    return !m_stopRequested;
+}
+
+bool GCodeInterpreter::parseLoadLines(LoadState &load, int start, int count, int workerIndex)
+{
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+    GCodeParser parser;
+    const int end = std::min(start + count, int(load.lines.size()));
+    for (int i = start; i < end; ++i) {
+        LoadLine &line = load.lines[i];
+        try {
+            line.text = load.text.mid(line.start, line.length);
+            line.display = displayLine(i, line.text);
+        } catch (...) {
+            // Out of memory: the line counts as not parsed.
+        }
+        if (!parseOne(parser, line.text, line.words, i, workerIndex))
+            return false;
+    }
+    return true;
+}
+
 bool GCodeInterpreter::parseLines(LoadList &list, int start, int count, int workerIndex)
 {
     QThread::currentThread()->setPriority(QThread::LowPriority);
     GCodeParser parser;
     const int end = std::min(start + count, int(list.size()));
-    const bool ownEntry = m_workerFailed && workerIndex >= 0 && workerIndex < m_workerCount;
     for (int i = start; i < end; ++i) {
         QPair<QString, GCodeWords> &entry = list[i];
-        bool ok = false;
-        try {
-            ok = parser.parse(entry.first, entry.second);
-        } catch (...) {
-            ok = false; // nothing leaves a pool task
-        }
-        if (!ok) {
-            if (ownEntry) {
-                m_workerFailed[workerIndex] = true;
-                m_workerErrorLine[workerIndex] = qMakePair(i, entry.first);
-            }
-        } else if (i % kTickLines == 0) {
-            Q_EMIT lineParsed_SIG();
-        }
-        if (ownEntry) {
-            for (int w = 0; w <= workerIndex; ++w) {
-                if (m_workerFailed[w])
-                    return false;
-            }
-        } else if (!ok) {
-            return false;
-        }
-        if (m_stopRequested)
+        if (!parseOne(parser, entry.first, entry.second, i, workerIndex))
             return false;
     }
     return true;

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <memory>
 
+class GCodeParser;
+
 // The G-code program loader. Reads a program file whole, parses its lines on a private thread
 // pool (one low-priority worker per processor), then hands the lines one by one, in file order,
 // to the block rules, which append the segments. Also turns a few text lines (MDI input, script
@@ -69,8 +71,13 @@ Q_SIGNALS:
     void segmentBuilt_SIG();
 
 private:
+    struct LoadState;
     // Runs the block rules on one line; reports any error with the line and returns false.
     bool processLine(GCodeWords &words, int lineIndex, const QString &text);
+    // Parses one line of a worker's range and records a failure; false when the worker stops.
+    bool parseOne(GCodeParser &parser, const QString &text, GCodeWords &words, int index, int workerIndex);
+    // The parse worker of a file load: copies out, displays and parses its lines.
+    bool parseLoadLines(LoadState &load, int start, int count, int workerIndex);
 
     SegmMaker *m_segmMaker = nullptr;
     std::atomic<bool> m_stopRequested{false};

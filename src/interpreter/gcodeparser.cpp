@@ -2,6 +2,9 @@
 
 #include "interpreter/interpreterlog.h"
 
+#include <QVarLengthArray>
+#include <algorithm>
+
 namespace {
 
 constexpr ushort kMasked = '@';
@@ -65,6 +68,17 @@ GCodeParser::GCodeParser(QObject *parent) : QObject(parent) { }
 
 QString GCodeParser::cleanLine(const QString &line)
 {
+    // Most lines of a program have nothing to remove.
+    bool plain = true;
+    for (const QChar c : line) {
+        const ushort u = c.unicode();
+        if (u == ' ' || u == '(' || u == ';' || u == '%' || (u < 128 ? (u >= 9 && u <= 13) : c.isSpace())) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return line;
     // Blanks and every other white space go first (the line is read as one run of characters).
     QString s;
     s.reserve(line.size());
@@ -186,17 +200,22 @@ QString GCodeParser::maskOperator(const QString &mask, const QString &name, bool
     return out;
 }
 
-QString GCodeParser::makeCodeMask(const QString &line, bool &error) const
+bool GCodeParser::buildMask(QChar *m, int n, const char *function)
 {
-    QString mask = line;
-    QChar *m = mask.data();
-    const int n = mask.size();
-    if (!replaceBracketsInPlace(m, n, Q_FUNC_INFO)) {
-        error = true;
-        return mask;
+    if (!replaceBracketsInPlace(m, n, function))
+        return false;
+    // Masking only ever removes characters, so a name whose first letter is not in the line
+    // cannot occur in it.
+    bool present[128] = {};
+    for (int i = 0; i < n; ++i) {
+        const ushort u = upperAscii(m[i].unicode());
+        if (u < 128)
+            present[u] = true;
     }
-    for (const MaskName &name : maskNames())
-        maskOperatorInPlace(m, n, name.name, name.keepAxisLetter);
+    for (const MaskName &name : maskNames()) {
+        if (present[name.name.at(0).unicode()])
+            maskOperatorInPlace(m, n, name.name, name.keepAxisLetter);
+    }
     for (int i = 0; i < n; ++i) {
         const ushort u = m[i].unicode();
         if ((u >= '0' && u <= '9') || u == '.')
@@ -207,6 +226,14 @@ QString GCodeParser::makeCodeMask(const QString &line, bool &error) const
         if (m[i].unicode() == '#' && CodeWord::isCode(m[i - 1]))
             m[i] = QChar(kMasked);
     }
+    return true;
+}
+
+QString GCodeParser::makeCodeMask(const QString &line, bool &error) const
+{
+    QString mask = line;
+    if (!buildMask(mask.data(), mask.size(), Q_FUNC_INFO))
+        error = true;
     return mask;
 }
 
@@ -221,9 +248,10 @@ bool GCodeParser::parse(const QString &line, GCodeWords &words)
             if (!isAllowedChar(c.unicode()))
                 return failed(line, Q_FUNC_INFO, "Syntax error: forbidden sings");
         }
-        bool bracketError = false;
-        const QString mask = makeCodeMask(s, bracketError);
-        if (bracketError) {
+        QVarLengthArray<QChar, 256> maskBuffer(s.size());
+        std::copy(s.constBegin(), s.constEnd(), maskBuffer.begin());
+        if (!buildMask(maskBuffer.data(), maskBuffer.size(),
+                       "QString GCodeParser::makeCodeMask(const QString&, bool&) const")) {
             Q_EMIT parseError_SIG(line);
             return false;
         }
@@ -232,7 +260,11 @@ bool GCodeParser::parse(const QString &line, GCodeWords &words)
             return failed(line, Q_FUNC_INFO, "Syntax error: wrong first letter");
 
         const int n = s.size();
-        const QChar *m = mask.constData();
+        const QChar *m = maskBuffer.constData();
+        int codes = 0;
+        for (int i = 0; i < n; ++i)
+            codes += m[i].unicode() != kMasked ? 1 : 0;
+        words.reserve(codes);
         CodeWord current(firstId);
         int pos = 1; // the rest of the line and of the mask start here
         int i = -1;

@@ -42,6 +42,9 @@ Q_SIGNALS:
     void parseError_SIG(QString line);
 
 private:
+    // Builds the code mask of a cleaned line in place; false on a bracket error (logged as from
+    // `function`).
+    static bool buildMask(QChar *mask, int size, const char *function);
     bool failed(const QString &line, const char *function, const char *message);
     static void maskOperatorInPlace(QChar *mask, int size, QStringView name, bool keepAxisLetter);
     static bool replaceBracketsInPlace(QChar *text, int size, const char *function);

@@ -151,6 +151,11 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
     const int n = segments.size();
     int highest = 0;
     PathSegmentList scratch; // expansions that no list keeps
+    // The tool offsets in force change only when the store does: after a non-motion segment or
+    // an expansion.
+    bool offsetsKnown = false;
+    Vector6 toolOffset;
+    Vector6 wearOffset;
     for (int k = std::max(0, from); k < std::min(to, n); ++k) {
         if (program && k % 127 == 0) {
             const int p = int(qint64(k) * 100 / n);
@@ -162,8 +167,14 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
         const QSharedPointer<PathSegment> &segment = segments.at(k);
         try {
             segment->build(position, &store);
-            segment->setSegStartPos(store.getToolOffset(store.getToolNrOffset()));
-            segment->setSegEndPos(store.getToolWearOffset(store.getToolNrOffset()));
+            if (!offsetsKnown) {
+                const int offsetNr = store.getToolNrOffset();
+                toolOffset = store.getToolOffset(offsetNr);
+                wearOffset = store.getToolWearOffset(offsetNr);
+                offsetsKnown = true;
+            }
+            segment->setSegStartPos(toolOffset);
+            segment->setSegEndPos(wearOffset);
             const int type = segment->getType();
             if (isStraightLike(type)) {
                 position = segment->getEndPos();
@@ -174,8 +185,10 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
                 if (expandSegment(segment, store, position, target) > 0)
                     position = target.last()->getEndPos();
                 scratch.clear();
+                offsetsKnown = false;
             } else {
                 applyToStore(*segment, store);
+                offsetsKnown = false;
             }
             if (setsMotionMode(type))
                 store.setMotionMode(static_cast<GCode>(segment->getMotionKind()));
@@ -225,7 +238,7 @@ int Interpreter::expandSegment(const QSharedPointer<PathSegment> &segment, Param
         for (int i = 0; i < 3; ++i)
             moves = moves || std::fabs(end.value(i) - start.value(i)) >= 1e-5;
         if (moves) {
-            QSharedPointer<PathSegment> traverse(new PathSegment(TP_STRAIGHT_TRAVERSE));
+            QSharedPointer<PathSegment> traverse = QSharedPointer<PathSegment>::create(int(TP_STRAIGHT_TRAVERSE));
             traverse->setCommNr(segment->getCommNr());
             traverse->setStartPos(start);
             traverse->setEndPos(end);
@@ -252,7 +265,7 @@ void Interpreter::insertAccessMove(const Vector6 &from, const Vector6 &to, int i
 {
     if (distance6(from, to) < 1e-5)
         return;
-    QSharedPointer<PathSegment> move(new PathSegment(TP_STRAIGHT_TRAVERSE));
+    QSharedPointer<PathSegment> move = QSharedPointer<PathSegment>::create(int(TP_STRAIGHT_TRAVERSE));
     move->setStartPos(from);
     move->setEndPos(to);
     move->setSegStartPos(toolOffset);

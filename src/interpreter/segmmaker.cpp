@@ -152,6 +152,28 @@ void SegmMaker::checkF(GCodeWords &words, int blockNr, int lineIndex)
 void SegmMaker::makeBlock(GCodeWords &words, int blockNr, int lineIndex, bool machineCoords)
 {
     m_modalMotionUsed = false;
+    if (words.isEmpty())
+        return;
+
+    // The common line of one command with its own arguments ("G1 X1 Y2"): the grouping below
+    // would give the line itself as the only group.
+    if (words.first().isCommand()) {
+        bool single = true;
+        for (int k = 1; k < words.size() && single; ++k) {
+            const int code = words.at(k).getCodeId();
+            single = !words.at(k).isCommand() && words.first().isArgumentAllowed(code);
+            for (int b = 1; b < k && single; ++b)
+                single = words.at(b).getCodeId() != code;
+        }
+        if (single) {
+            // Evaluated as the general path does, so an unknown G number fails the same way.
+            isBuiltFirst(words.first());
+            makeSegment(words, blockNr, lineIndex, machineCoords);
+            words.clear();
+            return;
+        }
+    }
+
     QVector<PendingWord> pending; // in line order
     QVector<CommandGroup> groups; // in line order
 
@@ -225,7 +247,8 @@ void SegmMaker::makeBlock(GCodeWords &words, int blockNr, int lineIndex, bool ma
 
 void SegmMaker::makeSegment(const GCodeWords &group, int blockNr, int lineIndex, bool machineCoords)
 {
-    QSharedPointer<PathSegment> segment(new PathSegment(group, machineCoords, 0));
+    // One allocation for the segment and its reference count.
+    QSharedPointer<PathSegment> segment = QSharedPointer<PathSegment>::create(group, machineCoords, 0);
     const int type = segment->getType();
     if (type == TP_UNSUPPORTED)
         return;

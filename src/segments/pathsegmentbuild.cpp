@@ -510,7 +510,10 @@ void PathSegment::buildStraightOrThread(const Vector6 &start, Params *params, bo
         len = std::sqrt(diff.value(3) * diff.value(3) + diff.value(4) * diff.value(4) + diff.value(5) * diff.value(5));
         rotaryOnly = true;
     }
-    m_data->setRotaryOnly(rotaryOnly);
+    // A cleared flag reads the same without a planner record; making the record (about 1 KB) for
+    // it would double a loaded program's memory.
+    if (rotaryOnly || m_data->hasMotionRecord())
+        m_data->setRotaryOnly(rotaryOnly);
     m_data->setLen(len);
     m_data->setOrigLen(len);
     GeomBlock g;

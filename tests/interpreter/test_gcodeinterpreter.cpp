@@ -263,3 +263,26 @@ TEST(GCodeInterpreter, InterpretLines)
     EXPECT_EQ(errors.at(1).text, QStringLiteral("Motion (group 1) is not set"));
     EXPECT_EQ(errors.at(1).line, -1);
 }
+
+TEST_F(LoaderTest, LineEndingsAndByteOrderMark)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+            {QByteArray("\xEF\xBB\xBFG0 X1\r\nG0 X2\r\n"), {QStringLiteral("0:G0 X1"), QStringLiteral("1:G0 X2")}},
+            {QByteArray("G0 X1\nG0 X2"), {QStringLiteral("0:G0 X1"), QStringLiteral("1:G0 X2")}},
+            {QByteArray("G0 X1\n\n"), {QStringLiteral("0:G0 X1"), QStringLiteral("1:")}},
+            {QByteArray("\n"), {QStringLiteral("0:")}},
+            {QByteArray("G0 X1 (\xC3\xA9t\xC3\xA9)\n"), {QString::fromUtf8("0:G0 X1 (\xC3\xA9t\xC3\xA9)")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const QString path = dir.filePath(QStringLiteral("e.nc"));
+        testutil::writeFile(path, c.bytes);
+        ASSERT_TRUE(load(path));
+        EXPECT_EQ(lines, c.lines);
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
