@@ -27,36 +27,37 @@ public:
         : m_cycle(cycle), m_params(params), m_position(position)
     { }
 
-    // A move of G0 or G1 with the given axis words, built from the running position. It joins
-    // the result only when it has a length; only then does the running position move.
-    PathSegment build(int g, const QVector<AxisWord> &axes, bool machineCoords, int absAxes, int motionKind,
-                      const QList<double> &cycleValues = QList<double>())
+    // A move of G0 or G1 with the given axis words, built from the running position.
+    QSharedPointer<PathSegment> build(int g, const QVector<AxisWord> &axes, bool machineCoords, int absAxes,
+                                      int motionKind, const QList<double> &cycleValues = QList<double>())
     {
         GCodeWords words;
         words.reserve(axes.size() + 1);
         words.append(CodeAndExpression(CodeWord(int(CodeWord::G)), Expression(double(g))));
         for (const AxisWord &a : axes)
             words.append(CodeAndExpression(CodeWord(CodeWord::axisCodeId(a.axis)), Expression(a.value)));
-        PathSegment move(words, machineCoords, absAxes);
-        move.setMotionKind(motionKind);
-        move.setCommNr(m_cycle->getCommNr());
-        move.setLine(m_cycle->getLine());
-        move.setOrigLine(m_cycle->getOrigLine());
-        move.setSegStartPos(m_cycle->getSegStartPos());
-        move.setSegEndPos(m_cycle->getSegEndPos());
+        QSharedPointer<PathSegment> move = QSharedPointer<PathSegment>::create(words, machineCoords, absAxes);
+        move->setMotionKind(motionKind);
+        move->setCommNr(m_cycle->getCommNr());
+        move->setLine(m_cycle->getLine());
+        move->setOrigLine(m_cycle->getOrigLine());
+        move->setSegStartPos(m_cycle->getSegStartPos());
+        move->setSegEndPos(m_cycle->getSegEndPos());
         if (!cycleValues.isEmpty())
-            move.setCycleValues(cycleValues);
-        move.build(m_position, m_params);
+            move->setCycleValues(cycleValues);
+        move->build(m_position, m_params);
         return move;
     }
 
+    // The move joins the result only when it has a length; only then does the running position
+    // move.
     void emit(int g, const QVector<AxisWord> &axes, bool machineCoords, int absAxes, int motionKind,
               const QList<double> &cycleValues = QList<double>())
     {
-        const PathSegment move = build(g, axes, machineCoords, absAxes, motionKind, cycleValues);
-        if (move.getLen() > kMinMoveLength) {
-            m_result.append(QSharedPointer<PathSegment>::create(move));
-            m_position = move.getEndPos();
+        const QSharedPointer<PathSegment> move = build(g, axes, machineCoords, absAxes, motionKind, cycleValues);
+        if (move->getLen() > kMinMoveLength) {
+            m_result.append(move);
+            m_position = move->getEndPos();
         }
     }
 
@@ -235,9 +236,9 @@ PathSegmentList expandG83(const QSharedPointer<PathSegment> &cycle, Params *para
         out.emit(0, {{axis, d.rPlane}}, machine, 2, kind, d.values);
 
         // The whole stroke, built but not emitted: its ends give the pecks.
-        const PathSegment stroke = out.build(1, {{axis, d.target[axis]}}, machine, 2, kind, feedValues);
-        const double s = stroke.getStartPos().value(axis);
-        const double e = stroke.getEndPos().value(axis);
+        const QSharedPointer<PathSegment> stroke = out.build(1, {{axis, d.target[axis]}}, machine, 2, kind, feedValues);
+        const double s = stroke->getStartPos().value(axis);
+        const double e = stroke->getEndPos().value(axis);
         const double length = std::fabs(e - s);
         const double sign = (e - s) < 0 ? -1.0 : 1.0;
         // The peck length is written in program units, the stroke is in native units.

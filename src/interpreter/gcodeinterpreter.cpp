@@ -52,15 +52,33 @@ void GCodeInterpreter::stop()
 
 QString GCodeInterpreter::displayLine(int index, const QString &text)
 {
-    QString out = QString::number(index);
-    out.reserve(out.size() + 1 + text.size() + text.size() / 2);
-    out.append(QLatin1Char(':'));
+    // Sized once: the index, ":", the text and one blank per digit followed by a letter.
     const int n = text.size();
+    const QChar *t = text.constData();
+    int blanks = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (t[i].isDigit() && t[i + 1].isLetter())
+            ++blanks;
+    }
+    char digits[16];
+    int d = 0;
+    unsigned v = index < 0 ? 0u - unsigned(index) : unsigned(index);
+    do {
+        digits[d++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    const int prefix = d + (index < 0 ? 1 : 0) + 1;
+    QString out(prefix + n + blanks, Qt::Uninitialized);
+    QChar *o = out.data();
+    if (index < 0)
+        *o++ = QLatin1Char('-');
+    while (d > 0)
+        *o++ = QLatin1Char(digits[--d]);
+    *o++ = QLatin1Char(':');
     for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        out.append(c);
-        if (c.isDigit() && i + 1 < n && text.at(i + 1).isLetter())
-            out.append(QLatin1Char(' '));
+        *o++ = t[i];
+        if (i + 1 < n && t[i].isDigit() && t[i + 1].isLetter())
+            *o++ = QLatin1Char(' ');
     }
     return out;
 }

@@ -64,7 +64,8 @@ void planeAxes(int plane, int *first, int *second, int *third)
 
 double PathSegment::wordValue(QList<CodeAndExpression> &list, int index, Params *params) const
 {
-    const double v = list[index].evaluated(params).value();
+    // Read through at(): a non-const access would detach the shared word list and copy it.
+    const double v = list.at(index).evaluated(params).value();
     if (!std::isfinite(v))
         throw tr("Word %1 has no finite value").arg(list.at(index).getLetter());
     return v;
