@@ -251,13 +251,52 @@ bool Expression::reduceList(ExpressionList &list) const
         previousSum = sum;
         if (highest < LevelSum)
             break;
-        for (int it = 0; it < list.size(); ++it) {
-            if (list.at(it)->m_level != highest)
+        // One walk over the list: tokens of the highest level combine with their neighbours,
+        // left to right, exactly as each token's own solve() would do it in place; the result
+        // goes into a new list, so a long expression costs one pass per level.
+        ExpressionList out;
+        out.reserve(list.size());
+        const int n = list.size();
+        for (int i = 0; i < n; ++i) {
+            const ExpressionPtr token = list.at(i);
+            if (token->m_level != highest) {
+                out.append(token);
                 continue;
-            // Held here: the token may drop out of the list while it reduces itself.
-            const ExpressionPtr token = list.at(it);
-            token->solve(list, it);
+            }
+            if (auto *binary = dynamic_cast<BinaryExpression *>(token.data())) {
+                if (out.isEmpty() || i + 1 >= n || !isOperand(out.last()) || !isOperand(list.at(i + 1)))
+                    fail("Expression doesn't have left or right neighbour to operate on");
+                out.last() = number(binary->compute(out.last(), list.at(i + 1)));
+                ++i;
+            } else if (auto *unary = dynamic_cast<UnaryExpression *>(token.data())) {
+                if (i + 1 >= n || !isOperand(list.at(i + 1)))
+                    fail("Expression doesn't have argument to operate on");
+                out.append(number(unary->compute(list.at(i + 1))));
+                ++i;
+            } else if (dynamic_cast<HashExpression *>(token.data())) {
+                int last = i;
+                while (last + 1 < n && dynamic_cast<HashExpression *>(list.at(last + 1).data()))
+                    ++last;
+                if (last + 1 >= n || !isOperand(list.at(last + 1)))
+                    fail("Parameter doesn't have argument to operate on");
+                double argument = list.at(last + 1)->value();
+                for (int k = last; k >= i; --k)
+                    argument = static_cast<HashExpression *>(list.at(k).data())->read(argument);
+                out.append(number(argument));
+                i = last + 1;
+            } else {
+                // A bracket: its own tokens reduce to its number.
+                ExpressionList own = token->m_subExpressions;
+                bool replace = false;
+                try {
+                    replace = token->reduceList(own);
+                } catch (const std::invalid_argument &e) {
+                    rethrowWithPrefix(token->m_text, e);
+                }
+                out.append(replace ? number(token->m_value) : token);
+            }
         }
+        list.swap(out);
     }
     if (list.size() != 1)
         fail("Expression cannot be solved");

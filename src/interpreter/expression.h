@@ -131,6 +131,7 @@ public:
     Params *getParams() const { return m_params; }
 
 private:
+    friend class Expression;
     // Reads the parameter numbered by the argument (rounded half away from zero) and keeps it.
     double read(double argument);
 

@@ -264,3 +264,51 @@ TEST(Expression, NestingIsBoundedAndHashRunsAreFlat)
     two.setParams(&store);
     EXPECT_EQ(two.value(), 9.0);
 }
+
+TEST(Expression, LongExpressionsReduceInOnePassPerLevel)
+{
+    // 200,000 operators: a quadratic reduction would take minutes here.
+    QString sum = QStringLiteral("1");
+    sum.reserve(400002);
+    for (int i = 0; i < 200000; ++i)
+        sum += QStringLiteral("+1");
+    EXPECT_EQ(Expression(sum).value(), 200001.0);
+    Params store;
+    store.setParam(1, 2);
+    Expression withReads(QString(sum).replace(QStringLiteral("1"), QStringLiteral("#1")));
+    withReads.setParams(&store);
+    EXPECT_EQ(withReads.value(), 400002.0);
+}
+
+TEST(Expression, TokensSolveInPlace)
+{
+    // Each token class reduces itself at the iterator of a list, as the evaluation defines it.
+    ExpressionList list{ExpressionPtr(new NumberExpression(2)), ExpressionPtr(new SumExpression),
+                        ExpressionPtr(new NumberExpression(3))};
+    int it = 1;
+    list.at(1)->solve(list, it);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(it, 0);
+    EXPECT_EQ(list.at(0)->value(), 5.0);
+
+    list = {ExpressionPtr(new SqrtExpression), ExpressionPtr(new NumberExpression(9))};
+    it = 0;
+    list.at(0)->solve(list, it);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0)->value(), 3.0);
+
+    list = {ExpressionPtr(new HashExpression), ExpressionPtr(new HashExpression),
+            ExpressionPtr(new NumberExpression(7))};
+    it = 0;
+    list.at(0)->solve(list, it); // #7 reads 0 without a store, so ##7 reads #0
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0)->value(), 0.0);
+
+    list = {ExpressionPtr(new NumberExpression(2)), ExpressionPtr(new SumExpression)};
+    it = 0;
+    EXPECT_EQ(errorOf([&] { list.at(1)->solve(list, it); }),
+              QStringLiteral("Iterator doesn't point on the current Expression object"));
+    it = 1;
+    EXPECT_EQ(errorOf([&] { list.at(1)->solve(list, it); }),
+              QStringLiteral("Expression doesn't have left or right neighbour to operate on"));
+}
