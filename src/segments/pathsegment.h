@@ -317,7 +317,13 @@ public:
     // Raises the last command number to the event's and appends it to the planner record's list.
     void addIOSynch(const IOSynch &s);
     bool hasIOSynchs() const;
-    QList<IOSynch> getIOSynchList() const
+    // The planner record's event list, null while the segment has no planner record; the executor
+    // removes the events it has carried out.
+    QList<IOSynch> *getIOSynchList()
+    {
+        return m_data->getIOSynchList();
+    }
+    const QList<IOSynch> *getIOSynchList() const
     {
         return m_data->getIOSynchList();
     }
@@ -349,6 +355,31 @@ public:
     // both while rotation following is off.
     void updateRotAngle(double offset);
 
+    // ---- velocity planning
+    // Prepares a move for velocity planning: derivative extremes (once), velocity limits from the
+    // axis limits, the geometry and the feed × feedFactor (rapids ignore the feed and take the
+    // factor, capped at 1, only with scaleRapids or a factor below 1e-10; threads always use 1).
+    // Returns, for a corner blend, a shorter cut length at which it would still allow the feed
+    // velocity (-1 when there is none); for TP_EMPTY and TP_ROTATE the execution value.
+    double init(double feedFactor, bool scaleRapids, double cutLen);
+    // The per-axis derivative extremes of the usable path, once per segment.
+    void Extreme();
+    void extremesStraight();
+    void extremesThread();
+    void extremesArc();
+    void extremesFreeArc();
+    void extremesBlend();
+    struct PhasePlanResult
+    {
+        int32_t failed = 0;  // no valid plan
+        int32_t reached = 0; // a backward plan reaches its target within the segment
+    };
+    // Plans the seven-phase jerk-limited velocity profile over the usable length from (vS, aS) to
+    // vT (dir 1 forward; -1 backward: vS is the velocity at the end, vT the one wanted at the start,
+    // and the phases are stored mirrored). Never throws; a failed plan sets parsedErr and leaves
+    // finite (all-zero) phases.
+    PhasePlanResult planPhases(double vS, double vT, double aS, int dir);
+
     // ---- build (the argument checks run in the constructor from words)
     // Builds the segment's data from the machine position at its start (reference coordinates) and
     // the parameter store with the modal state of that point of the program. Throws a QString.
@@ -365,6 +396,11 @@ public:
     void buildG92(const Vector6 &start, Params *params);
 
 private:
+    // The modal state and axis facts an end position needs, read once per build.
+    struct EndPosContext;
+    // Facts of the axes in `axes` (bit i for axis i) only: each store read takes its lock.
+    EndPosContext endPosContext(Params *params, unsigned axes) const;
+    double axisTarget(int axis, int codeId, double current, Params *params, const EndPosContext &context);
     // Centre and radius of an arc through start and end with the given radius (plane coordinates
     // first, second); bigArc picks the centre of the longer way round.
     void arcCentreFromR(double s1, double s2, double e1, double e2, double radius, bool bigArc, double tolerance,
@@ -383,6 +419,9 @@ private:
     void buildStraightOrThread(const Vector6 &start, Params *params, bool thread);
     void buildIOSynch(Params *params);
     void requireFiniteGeometry() const;
+    // The common last step of the extremes: path acceleration and jerk limits from the axis limits
+    // and the per-axis factors.
+    void limitStep(const double factors[6]);
 
     QList<CodeAndExpression> m_words;
     QList<CodeAndExpression> m_workWords;
