@@ -28,6 +28,7 @@ void registerInterpreterMetaTypes()
         registerVectorMetaTypes();
         qRegisterMetaType<QSharedPointer<CoordTranslationParams>>("QSharedPointer<CoordTranslationParams>");
         qRegisterMetaType<QList<double>>("QList<double>");
+        qRegisterMetaType<ConfigList *>("ConfigList*");
     });
 }
 

@@ -214,7 +214,8 @@ TEST_F(FrontEndTest, EmptyProgramCamSuffixAndReload)
         tree.reset(config);
         ++announced;
     });
-    EXPECT_TRUE(interp->loadFile(dir.filePath(QStringLiteral("profile.GCD"))));
+    // Announced from the load's pool thread to a receiver in this one.
+    EXPECT_TRUE(load(dir.filePath(QStringLiteral("profile.GCD"))));
     ASSERT_EQ(announced, 1);
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->getName(), QStringLiteral("camInterpreter"));
