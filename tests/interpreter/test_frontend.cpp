@@ -500,3 +500,23 @@ TEST_F(FrontEndTest, StartPointSkipsNonMoveRecords)
         }
     }
 }
+
+TEST_F(FrontEndTest, ParameterNumbersOutsideTheStoreAreRefused)
+{
+    // An assignment to a number below 0 or above 19999 changes nothing (the store warns); a read
+    // of a negative number is an error of its line.
+    LogCatcher log;
+    ASSERT_TRUE(loadProgram({QStringLiteral("#[0-1]=5"), QStringLiteral("#20000=6"), QStringLiteral("G0 X1")}))
+            << errors.join('|').toStdString();
+    interp->setActualGCodeLine(2);
+    const QMap<int, double> changed = interp->getGCodeLineMap();
+    EXPECT_FALSE(changed.contains(-1));
+    EXPECT_FALSE(changed.contains(20000));
+    EXPECT_TRUE(log.contains(QStringLiteral("Wrong param number")));
+
+    errors.clear();
+    EXPECT_FALSE(loadProgram({QStringLiteral("G0 X#[0-1]")}));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0), QStringLiteral("Expression: #[0-1]\nParameter argument mustn't be a negative number\n"
+                                           "in line: \"0:G0 X#[0-1]\""));
+}
