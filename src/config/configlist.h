@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -70,3 +71,6 @@ private:
     int m_cursor = 0;
     bool m_encrypted = false;
 };
+
+// Trees handed over by signal (the receiver owns them) travel as plain pointers.
+Q_DECLARE_METATYPE(ConfigList *)

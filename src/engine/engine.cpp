@@ -13,6 +13,7 @@
 #include "config/valuestore.h"
 #include "device/devicedelegat.h"
 #include "device/devicetypes.h"
+#include "interpreter/interpreter.h"
 #include "link/hardwareconnector.h"
 #include "machine/machinetypes.h"
 #include "params/param.h"
@@ -53,6 +54,7 @@ Engine::Engine(QObject *parent) : QObject(parent)
     registerLinkMetaTypes();
     registerSimulatorMetaTypes();
     registerDeviceMetaTypes();
+    registerInterpreterMetaTypes();
     qRegisterMetaType<PasswordType>("PasswordType");
     qRegisterMetaType<EngineState>("EngineState");
     registerActMetaTypes();

@@ -1,35 +1,105 @@
 #include "interpreter/codeword.h"
 
+#include "interpreter/gcode.h"
 #include "interpreter/gcodeinterpreter.h"
 
 #include <cmath>
 
+namespace {
+
+// Code letters in code-id order.
+constexpr char kLetters[] = "GMPQHTSFXYZABCIJKRDNL=#";
+constexpr int kCodeCount = 23;
+
+struct LetterTable
+{
+    signed char id[128];
+    LetterTable()
+    {
+        for (signed char &v : id)
+            v = -1;
+        for (int i = 0; i < kCodeCount; ++i) {
+            const char c = kLetters[i];
+            id[int(c)] = static_cast<signed char>(i);
+            if (c >= 'A' && c <= 'Z')
+                id[c - 'A' + 'a'] = static_cast<signed char>(i);
+        }
+    }
+};
+
+const LetterTable &letterTable()
+{
+    static const LetterTable table;
+    return table;
+}
+
+// Built before main, so parse threads only ever read them.
+const LetterTable &gLetterTableAtStartUp = letterTable();
+const QMap<QString, int> &gCodeMapAtStartUp = CodeWord::codeMap();
+
+double roundHalfUpValue(double v)
+{
+    return std::floor(v + 0.5);
+}
+
+} // namespace
+
 const QMap<QString, int> &CodeWord::codeMap()
 {
-    static const QMap<QString, int> map = {
-            {QStringLiteral("G"), G},     {QStringLiteral("M"), M},    {QStringLiteral("P"), P},
-            {QStringLiteral("Q"), Q},     {QStringLiteral("H"), H},    {QStringLiteral("T"), T},
-            {QStringLiteral("S"), S},     {QStringLiteral("F"), F},    {QStringLiteral("X"), X},
-            {QStringLiteral("Y"), Y},     {QStringLiteral("Z"), Z},    {QStringLiteral("A"), A},
-            {QStringLiteral("B"), B},     {QStringLiteral("C"), C},    {QStringLiteral("I"), I},
-            {QStringLiteral("J"), J},     {QStringLiteral("K"), K},    {QStringLiteral("R"), R},
-            {QStringLiteral("D"), D},     {QStringLiteral("N"), N},    {QStringLiteral("L"), L},
-            {QStringLiteral("="), Equal}, {QStringLiteral("#"), Hash},
-    };
+    static const QMap<QString, int> map = [] {
+        QMap<QString, int> m;
+        for (int i = 0; i < kCodeCount; ++i)
+            m.insert(QString(QLatin1Char(kLetters[i])), i);
+        return m;
+    }();
     return map;
+}
+
+int CodeWord::codeIdOf(QChar letter)
+{
+    const ushort u = letter.unicode();
+    if (u >= 128)
+        return -1;
+    return letterTable().id[u];
+}
+
+bool CodeWord::isCode(QChar letter)
+{
+    return codeIdOf(letter) >= 0;
+}
+
+bool CodeWord::isCode(const QString &letter)
+{
+    return codeMap().contains(letter.toUpper());
 }
 
 CodeWord::CodeWord(const QString &letter)
 {
-    const QString upper = letter.toUpper();
-    const auto it = codeMap().constFind(upper);
+    const auto it = codeMap().constFind(letter.toUpper());
     if (it == codeMap().constEnd())
         throw QStringLiteral("Wrong code string");
     m_codeId = it.value();
-    m_letter = upper;
+    m_letter = QLatin1Char(kLetters[m_codeId]);
 }
 
-CodeWord::CodeWord(int codeId) : m_codeId(codeId), m_letter(codeMap().key(codeId)) { }
+CodeWord::CodeWord(QChar letter)
+{
+    const int id = codeIdOf(letter);
+    if (id < 0)
+        throw QStringLiteral("Wrong code string");
+    m_codeId = id;
+    m_letter = QLatin1Char(kLetters[id]);
+}
+
+CodeWord::CodeWord(int codeId) : m_codeId(codeId)
+{
+    m_letter = (codeId >= 0 && codeId < kCodeCount) ? QChar(QLatin1Char(kLetters[codeId])) : QChar();
+}
+
+QString CodeWord::getLetter() const
+{
+    return m_letter.isNull() ? QString() : QString(m_letter);
+}
 
 bool CodeWord::isCommand() const
 {
@@ -46,70 +116,68 @@ bool CodeWord::isCommand() const
     }
 }
 
-bool CodeWord::isCode(const QString &letter)
-{
-    return codeMap().contains(letter.toUpper());
-}
-
 int CodeWord::axisCodeId(int axis)
 {
-    return (axis >= 0 && axis <= 5) ? X + axis : X;
+    if (axis < 0 || axis > 5)
+        return X;
+    return X + axis;
 }
 
-CodeAndExpression::CodeAndExpression(const CodeWord &code, const Expression &expression)
-    : CodeWord(code), m_expression(expression)
+// ---------------------------------------------------------------- CodeAndExpression
+
+CodeAndExpression::CodeAndExpression(const CodeWord &word, const Expression &expression)
+    : CodeWord(word), m_expression(expression)
 { }
 
-Expression CodeAndExpression::evaluated(Params *params)
+Expression CodeAndExpression::evaluated(Params *params) const
 {
-    if (params && m_expression.isComplex())
-        m_expression.setParams(params);
+    if (m_expression.isComplex())
+        const_cast<Expression &>(m_expression).setParams(params);
     return m_expression;
 }
 
-bool CodeAndExpression::isArgumentAllowed(int codeId)
+bool CodeAndExpression::isArgumentAllowed(int codeId) const
 {
     const bool axis = codeId >= X && codeId <= C;
     switch (getCodeId()) {
     case G: {
         const int kind = GCodeInterpreter::gCodeKind(evaluated(nullptr).value());
         switch (kind) {
-        case 1:
-        case 2:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-        case 41:
+        case G_0:
+        case G_1:
+        case G_28:
+        case G_30:
+        case G_31:
+        case G_31_1:
+        case G_31_2:
+        case G_31_3:
+        case G_32:
+        case G_92:
             return axis;
-        case 3:
-        case 4:
-            return codeId >= X && codeId <= R;
-        case 5:
-        case 32:
+        case G_2:
+        case G_3:
+            return axis || (codeId >= I && codeId <= R);
+        case G_4:
+        case G_64:
             return codeId == P;
-        case 6:
+        case G_10:
             return codeId == P || axis || codeId == L;
-        case 20:
+        case G_43:
             return codeId == H;
-        case 33:
+        case G_68:
             return (codeId >= X && codeId <= Z) || codeId == R;
-        case 36:
+        case G_81:
             return axis || codeId == K || codeId == R;
-        case 37:
+        case G_82:
             return codeId == P || axis || codeId == K || codeId == R;
-        case 38:
+        case G_83:
             return codeId == P || codeId == Q || axis || codeId == K || codeId == R;
         default:
             return false;
         }
     }
     case M: {
-        // Nearest integer, halves up.
-        const double m = std::floor(evaluated(nullptr).value() + 0.5);
+        const double m = roundHalfUpValue(evaluated(nullptr).value());
         return (m == 62.0 || m == 63.0) && codeId == P;
     }
     case Hash:

@@ -2,15 +2,15 @@
 
 #include "interpreter/expression.h"
 
+#include <QChar>
 #include <QList>
 #include <QMap>
 #include <QString>
 
 class Params;
 
-// A G-code code letter and its id. Ids: G 0, M 1, P 2, Q 3, H 4, T 5, S 6, F 7, X 8, Y 9, Z 10,
-// A 11, B 12, C 13, I 14, J 15, K 16, R 17, D 18, N 19, L 20, "=" 21, "#" 22. Letters are matched
-// without regard to case; G, M, T, S, F and # are commands, every other code an argument.
+// A G-code code letter with its code id. G, M, T, S, F and # are commands; every other code is
+// an argument that a command takes (X10 after G1, P2 after G4, "=" after #).
 class CodeWord
 {
 public:
@@ -40,29 +40,36 @@ public:
         Hash = 22
     };
 
+    // The code word of a letter, matched without regard to case. A text that is not a code
+    // letter throws the QString "Wrong code string".
+    // A G word (code id 0), for containers.
     CodeWord() = default;
-    // From a letter; a letter that is no code throws the QString "Wrong code string".
     explicit CodeWord(const QString &letter);
-    // From an id; the letter is empty for an id without one.
+    explicit CodeWord(QChar letter);
+    // The code word of a code id; the letter is empty for an id that no letter has.
     explicit CodeWord(int codeId);
     CodeWord(const CodeWord &other) = default;
     CodeWord &operator=(const CodeWord &other) = default;
 
-    int getCodeId() const { return m_codeId; }
-    QString getLetter() const { return m_letter; }
-    bool isCommand() const;
-    bool operator==(const CodeWord &other) const { return m_codeId == other.m_codeId; }
-
-    // True when the one-letter text, upper-cased, is a code.
-    static bool isCode(const QString &letter);
-    // The code id of the word of an axis 0..5 (X..C); any other index gives X.
-    static int axisCodeId(int axis);
-    // The letter-to-id table, built once and read-only afterwards.
+    // Upper-case letter to code id, filled once and read-only afterwards.
     static const QMap<QString, int> &codeMap();
+    // True when the one-letter text, upper-cased, is a code letter.
+    static bool isCode(const QString &letter);
+    static bool isCode(QChar letter);
+    // Code id of a letter (any case), -1 when it is not a code.
+    static int codeIdOf(QChar letter);
+    // Axis index 0..5 to the code id of its letter X..C; any other index gives X.
+    static int axisCodeId(int axis);
+
+    bool isCommand() const;
+    int getCodeId() const { return m_codeId; }
+    QString getLetter() const;
+    bool operator==(const CodeWord &other) const { return m_codeId == other.m_codeId; }
+    bool operator!=(const CodeWord &other) const { return m_codeId != other.m_codeId; }
 
 private:
-    int m_codeId = -1;
-    QString m_letter;
+    int m_codeId = 0;
+    QChar m_letter = QLatin1Char('G');
 };
 
 // One G-code word: a code word and its expression. Copies share the expression's tokens.
@@ -70,16 +77,20 @@ class CodeAndExpression : public CodeWord
 {
 public:
     CodeAndExpression() = default;
-    CodeAndExpression(const CodeWord &code, const Expression &expression);
+    CodeAndExpression(const CodeWord &word, const Expression &expression);
 
-    // A copy of the expression, after handing it the store when it reads parameters and the store
-    // is given; read the number with Expression::value on the copy. Without a store #5220 reads 1
-    // and every other parameter 0.
-    Expression evaluated(Params *params);
     const Expression &getExpression() const { return m_expression; }
-    // Whether this command word accepts an argument word of the given code id.
-    bool isArgumentAllowed(int codeId);
+    // Binds the store into the word's parameter reads (all copies of the word share them) and
+    // returns a copy of the expression; read the number with Expression::value. A null store
+    // unbinds them, so the reads give 0 (#5220 gives 1) instead of reaching a store that may
+    // be gone.
+    Expression evaluated(Params *params) const;
+    // Whether this command word accepts an argument word of the code id. Reads its own value
+    // without a store; an unknown G number throws its QString error.
+    bool isArgumentAllowed(int codeId) const;
 
 private:
     Expression m_expression;
 };
+
+using GCodeWords = QList<CodeAndExpression>;

@@ -2,52 +2,130 @@
 
 #include "params/params.h"
 
-#include <climits>
+#include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-[[noreturn]] void fail(const char *text)
+[[noreturn]] void fail(const char *message)
 {
-    throw std::invalid_argument(text);
+    throw std::invalid_argument(message);
 }
 
-QSharedPointer<Expression> number(double v)
+[[noreturn]] void fail(const QString &message)
 {
-    return QSharedPointer<Expression>(new NumberExpression(v));
+    throw std::invalid_argument(message.toStdString());
 }
 
-bool isOperand(const QSharedPointer<Expression> &e)
+// Prefixes an error of an inner step with the "Expression: " line of the expression at hand.
+[[noreturn]] void rethrowWithPrefix(const QString &text, const std::exception &e)
 {
-    return e->getLevel() == 0 || e->getLevel() == 1;
+    std::string message = "Expression: ";
+    message += text.toStdString();
+    message += '\n';
+    message += e.what();
+    throw std::invalid_argument(message);
 }
 
-// Nearest integer, halves away from zero, as a 32-bit number. Values beyond the range saturate;
-// not-a-number counts as negative so that it is refused like one.
-int roundToInt(double v)
+bool isDigit(QChar c)
 {
-    if (std::isnan(v))
-        return -1;
-    const double r = std::round(v);
-    if (r >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (r <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(r);
+    return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-void checkIterator(const Expression *self, Expression::TokenList &list, Expression::TokenIterator it)
+// Exact conversion of a short plain decimal number ([sign] digits [. digits]): the mantissa and
+// the power of ten are both exact doubles, so one division rounds correctly. Returns false for
+// anything it does not handle; the caller then uses the locale-independent library conversion.
+bool fastDecimal(QStringView s, double &out)
 {
-    if (it == list.end() || it->data() != self)
-        fail("Iterator doesn't point on the current Expression object");
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    int i = 0;
+    const int n = s.size();
+    bool negative = false;
+    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
+        negative = s[i] == QLatin1Char('-');
+        ++i;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const QChar c = s[i];
+        if (isDigit(c)) {
+            if (mantissa > (std::uint64_t(1) << 53) / 10)
+                return false;
+            mantissa = mantissa * 10 + std::uint64_t(c.unicode() - '0');
+            ++digits;
+            if (point)
+                ++fraction;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || fraction > 22)
+        return false;
+    double v = double(mantissa) / kPow10[fraction];
+    out = negative ? -v : v;
+    return true;
+}
+
+double toNumber(QStringView taken)
+{
+    double v = 0.0;
+    if (fastDecimal(taken, v))
+        return v;
+    bool ok = false;
+    v = QLocale::c().toDouble(taken, &ok);
+    if (!ok)
+        fail(QStringLiteral("Number expression: ") + taken.toString()
+             + QStringLiteral(" can't be converted to actual number"));
+    return v;
+}
+
+// Truncation of a floored quotient to a 32-bit integer where it fits; beyond that range the
+// floored value itself is the only sensible quotient.
+double flooredQuotient(double a, double b)
+{
+    const double q = std::floor(a / b);
+    if (q >= double(std::numeric_limits<std::int32_t>::min()) && q <= double(std::numeric_limits<std::int32_t>::max()))
+        return double(std::int32_t(q));
+    return q;
+}
+
+bool truth(double v)
+{
+    return v != 0.0; // NaN counts as true
 }
 
 } // namespace
 
-Expression::Expression(double value) : m_value(value), m_complex(false), m_level(1) { }
+// ---------------------------------------------------------------- Expression
+
+Expression::Expression() = default;
+
+Expression::Expression(double value) : m_value(value) { }
+
+Expression::Expression(const QString &text)
+{
+    parse(QStringView(text));
+}
+
+Expression::Expression(QStringView text)
+{
+    parse(text);
+}
+
+Expression::Expression(int level, bool complex) : m_complex(complex), m_level(level) { }
 
 Expression::Expression(const Expression &other)
     : m_text(other.m_text), m_subExpressions(other.m_subExpressions), m_value(other.m_value),
@@ -68,54 +146,32 @@ Expression &Expression::operator=(const Expression &other)
 
 Expression::~Expression() = default;
 
-void Expression::solve(TokenList &list, TokenIterator &it)
+const QString &Expression::numberChars()
 {
-    TokenList l = m_subExpressions;
-    l.detach();
-    if (l.size() == 1 && isOperand(l.first())) {
-        m_value = l.first()->value();
-        m_level = 0;
-        return;
-    }
-    for (const auto &t : qAsConst(l)) {
-        if (t->getLevel() == 0)
-            t->setLevel(8);
-    }
-    long long previousSum = 0;
-    for (;;) {
-        long long sum = 0;
-        int highest = 1;
-        for (const auto &t : qAsConst(l)) {
-            sum += t->getLevel();
-            highest = std::max(highest, t->getLevel());
-        }
-        if (sum == previousSum)
-            fail("Expression cannot be solved");
-        previousSum = sum;
-        if (highest < 2)
-            break;
-        for (auto walk = l.begin(); walk != l.end(); ++walk) {
-            if ((*walk)->getLevel() != highest)
-                continue;
-            // Keep the token alive: solving replaces it in the list.
-            const QSharedPointer<Expression> token = *walk;
-            token->solve(l, walk);
-        }
-    }
-    if (l.size() != 1)
-        fail("Expression cannot be solved");
-    m_value = l.first()->m_value;
-    *it = number(m_value);
+    static const QString chars = QStringLiteral("01234567890.+-");
+    return chars;
 }
 
-void Expression::setParams(Params *params)
+bool Expression::isNumberChar(QChar c)
 {
-    if (!m_complex)
-        return;
-    for (const auto &t : qAsConst(m_subExpressions)) {
-        if (t->isComplex())
-            t->setParams(params);
-    }
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || u == '.' || u == '+' || u == '-';
+}
+
+QStringList Expression::getOperatorNames()
+{
+    // Kept in the order a sorted map of the names gives (UTF-16 code units), which the line
+    // parser relies on: "*" before "**", ACOS/ASIN/ATAN before COS/SIN/TAN.
+    static const QStringList names = [] {
+        QStringList l{QStringLiteral("ASIN"), QStringLiteral("ACOS"), QStringLiteral("ATAN"), QStringLiteral("MOD"),
+                      QStringLiteral("ABS"),  QStringLiteral("FIX"),  QStringLiteral("FUP"),  QStringLiteral("ROUND"),
+                      QStringLiteral("SQRT"), QStringLiteral("EXP"),  QStringLiteral("COS"),  QStringLiteral("SIN"),
+                      QStringLiteral("TAN"),  QStringLiteral("**"),   QStringLiteral("+"),    QStringLiteral("-"),
+                      QStringLiteral("*"),    QStringLiteral("/")};
+        std::sort(l.begin(), l.end());
+        return l;
+    }();
+    return names;
 }
 
 bool Expression::isComplex() const
@@ -123,114 +179,461 @@ bool Expression::isComplex() const
     return m_complex;
 }
 
-double Expression::value()
+void Expression::setParams(Params *params)
 {
-    if (!m_complex || dynamic_cast<HashExpression *>(this))
+    if (!m_complex)
+        return;
+    for (const ExpressionPtr &token : qAsConst(m_subExpressions)) {
+        if (token->isComplex())
+            token->setParams(params);
+    }
+}
+
+bool Expression::isOperand(const ExpressionPtr &token)
+{
+    return token->m_level == LevelComplex || token->m_level == LevelNumber;
+}
+
+ExpressionPtr Expression::number(double v)
+{
+    return ExpressionPtr(new NumberExpression(v));
+}
+
+double Expression::value() const
+{
+    if (!m_complex || dynamic_cast<const HashExpression *>(this))
         return m_value;
-    TokenList l = m_subExpressions;
-    l.detach();
-    TokenIterator it = l.begin();
+    ExpressionList list = m_subExpressions;
     try {
-        solve(l, it);
+        reduceList(list);
     } catch (const std::invalid_argument &e) {
-        throw std::invalid_argument(
-                (QStringLiteral("Expression: ") + m_text + QLatin1Char('\n') + QString::fromUtf8(e.what()))
-                        .toStdString());
+        rethrowWithPrefix(m_text, e);
     }
     return m_value;
 }
 
-NumberExpression::NumberExpression(double value) : Expression(value) { }
-
-void NumberExpression::solve(TokenList &, TokenIterator &) { }
-
-HashExpression::HashExpression()
+void Expression::solve(ExpressionList &list, int &it)
 {
-    m_complex = true;
-    m_level = 7;
+    // A bracket inside an enclosing list: reduce a copy of its own tokens and put the number in
+    // its place.
+    ExpressionList own = m_subExpressions;
+    bool replace = false;
+    try {
+        replace = reduceList(own);
+    } catch (const std::invalid_argument &e) {
+        rethrowWithPrefix(m_text, e);
+    }
+    if (replace && it >= 0 && it < list.size())
+        list[it] = number(m_value);
 }
+
+bool Expression::reduceList(ExpressionList &list) const
+{
+    if (list.size() == 1 && isOperand(list.first())) {
+        m_value = list.first()->value();
+        m_level = LevelComplex;
+        return false;
+    }
+    for (const ExpressionPtr &token : qAsConst(list)) {
+        if (token->m_level == LevelComplex)
+            token->m_level = LevelBracket;
+    }
+    long long previousSum = 0;
+    for (;;) {
+        long long sum = 0;
+        int highest = LevelNumber;
+        for (const ExpressionPtr &token : qAsConst(list)) {
+            sum += token->m_level;
+            highest = std::max(highest, token->m_level);
+        }
+        if (sum == previousSum)
+            fail("Expression cannot be solved");
+        previousSum = sum;
+        if (highest < LevelSum)
+            break;
+        // One walk over the list: tokens of the highest level combine with their neighbours,
+        // left to right, exactly as each token's own solve() would do it in place; the result
+        // goes into a new list, so a long expression costs one pass per level.
+        ExpressionList out;
+        out.reserve(list.size());
+        const int n = list.size();
+        for (int i = 0; i < n; ++i) {
+            const ExpressionPtr token = list.at(i);
+            if (token->m_level != highest) {
+                out.append(token);
+                continue;
+            }
+            if (auto *binary = dynamic_cast<BinaryExpression *>(token.data())) {
+                if (out.isEmpty() || i + 1 >= n || !isOperand(out.last()) || !isOperand(list.at(i + 1)))
+                    fail("Expression doesn't have left or right neighbour to operate on");
+                out.last() = number(binary->compute(out.last(), list.at(i + 1)));
+                ++i;
+            } else if (auto *unary = dynamic_cast<UnaryExpression *>(token.data())) {
+                if (i + 1 >= n || !isOperand(list.at(i + 1)))
+                    fail("Expression doesn't have argument to operate on");
+                out.append(number(unary->compute(list.at(i + 1))));
+                ++i;
+            } else if (dynamic_cast<HashExpression *>(token.data())) {
+                int last = i;
+                while (last + 1 < n && dynamic_cast<HashExpression *>(list.at(last + 1).data()))
+                    ++last;
+                if (last + 1 >= n || !isOperand(list.at(last + 1)))
+                    fail("Parameter doesn't have argument to operate on");
+                double argument = list.at(last + 1)->value();
+                for (int k = last; k >= i; --k)
+                    argument = static_cast<HashExpression *>(list.at(k).data())->read(argument);
+                out.append(number(argument));
+                i = last + 1;
+            } else {
+                // A bracket: its own tokens reduce to its number.
+                ExpressionList own = token->m_subExpressions;
+                bool replace = false;
+                try {
+                    replace = token->reduceList(own);
+                } catch (const std::invalid_argument &e) {
+                    rethrowWithPrefix(token->m_text, e);
+                }
+                out.append(replace ? number(token->m_value) : token);
+            }
+        }
+        list.swap(out);
+    }
+    if (list.size() != 1)
+        fail("Expression cannot be solved");
+    m_value = list.first()->m_value;
+    list[0] = number(m_value);
+    return true;
+}
+
+void Expression::parse(const QString &text)
+{
+    parse(QStringView(text));
+}
+
+void Expression::parse(QStringView input)
+{
+    // Most words are a plain number: no blanks, no letters, nothing to upper-case.
+    if (!input.isEmpty() && isNumberChar(input.front())) {
+        bool plain = true;
+        for (int i = 1; i < input.size() && plain; ++i) {
+            const QChar c = input[i];
+            plain = isDigit(c) || c == QLatin1Char('.');
+        }
+        double v = 0.0;
+        if (plain && fastDecimal(input, v)) {
+            m_text.clear();
+            m_subExpressions.clear();
+            m_complex = false;
+            m_level = LevelNumber;
+            m_value = v;
+            return;
+        }
+    }
+
+    QString s;
+    s.reserve(input.size());
+    for (QChar c : input) {
+        if (c == QLatin1Char(' '))
+            continue;
+        const ushort u = c.unicode();
+        s.append(u >= 'a' && u <= 'z' ? QChar(u - 32) : (u < 128 ? c : c.toUpper()));
+    }
+    parseClean(QStringView(s), 0);
+}
+
+void Expression::parseClean(QStringView s, int depth)
+{
+    m_text.clear();
+    m_subExpressions.clear();
+    m_value = 0.0;
+    m_complex = false;
+    m_level = LevelNumber;
+
+    try {
+        const int n = s.size();
+        for (int p = 0; p < n; ++p) {
+            const QChar c = s.at(p);
+            if (!isNumberChar(c)) {
+                const ushort u = c.unicode();
+                auto follows = [&](const char *name) {
+                    const int len = int(std::strlen(name));
+                    return p + len <= n && s.mid(p, len) == QLatin1String(name, len);
+                };
+                auto addName = [&](const char *name, Expression *token) {
+                    m_subExpressions.append(ExpressionPtr(token));
+                    p += int(std::strlen(name)) - 1;
+                };
+                switch (u) {
+                case '#':
+                    m_complex = true;
+                    if (m_text.isNull())
+                        m_text = s.toString();
+                    m_subExpressions.append(ExpressionPtr(new HashExpression));
+                    break;
+                case '*':
+                    if (p + 1 < n && s.at(p + 1) == QLatin1Char('*')) {
+                        m_subExpressions.append(ExpressionPtr(new PowerExpression));
+                        ++p;
+                    } else {
+                        m_subExpressions.append(ExpressionPtr(new ProdExpression));
+                    }
+                    break;
+                case '/':
+                    m_subExpressions.append(ExpressionPtr(new QuotExpression));
+                    break;
+                case '[': {
+                    int open = 0;
+                    int close = -1;
+                    for (int q = p; q < n; ++q) {
+                        if (s.at(q) == QLatin1Char('['))
+                            ++open;
+                        else if (s.at(q) == QLatin1Char(']') && --open == 0) {
+                            close = q;
+                            break;
+                        }
+                    }
+                    if (close < 0)
+                        fail("Brackets are not nested");
+                    // Each level costs a scan and a message line over its text: a bound keeps
+                    // a pathological line from exhausting time, memory and stack.
+                    if (depth >= kMaxBracketDepth)
+                        fail("Brackets are nested too deeply");
+                    ExpressionPtr bracket(new Expression);
+                    bracket->parseClean(s.mid(p + 1, close - p - 1), depth + 1);
+                    if (!m_complex && bracket->isComplex())
+                        m_complex = true;
+                    m_subExpressions.append(bracket);
+                    p = close;
+                    break;
+                }
+                case 'M':
+                    if (follows("MOD"))
+                        addName("MOD", new ModExpression);
+                    else
+                        fail("Expression is not a valid expression");
+                    break;
+                case 'A':
+                    if (follows("ABS"))
+                        addName("ABS", new AbsExpression);
+                    else if (follows("ASIN"))
+                        addName("ASIN", new AsinExpression);
+                    else if (follows("ACOS"))
+                        addName("ACOS", new AcosExpression);
+                    else if (follows("ATAN"))
+                        addName("ATAN", new AtanExpression);
+                    else if (follows("AND"))
+                        addName("AND", new AndExpression);
+                    else
+                        fail("Expression is not a valid expression");
+                    break;
+                case 'F':
+                    if (follows("FIX"))
+                        addName("FIX", new FixExpression);
+                    else if (follows("FUP"))
+                        addName("FUP", new FupExpression);
+                    else
+                        fail("Expression is not a valid expression");
+                    break;
+                case 'R':
+                    if (follows("ROUND"))
+                        addName("ROUND", new RoundExpression);
+                    else
+                        fail("Expression is not a valid expression");
+                    break;
+                case 'S':
+                    if (follows("SQRT"))
+                        addName("SQRT", new SqrtExpression);
+                    else if (follows("SIN"))
+                        addName("SIN", new SinExpression);
+                    else
+                        fail("Expression is not a valid expression");
+                    break;
+                case 'L':
+                    if (follows("LN"))
+                        addName("LN", new LnExpression);
+                    else
+                        fail("Expression is not a valid expression");
+                    break;
+                case 'E':
+                    if (follows("EXP"))
+                        addName("EXP", new ExpExpression);
+                    else
+                        fail("Expression is not a valid expression");
+                    break;
+                case 'C':
+                    if (follows("COS"))
+                        addName("COS", new CosExpression);
+                    else
+                        fail("Expression is not a valid expression");
+                    break;
+                case 'T':
+                    if (follows("TAN"))
+                        addName("TAN", new TanExpression);
+                    else
+                        fail("Expression is not a valid expression");
+                    break;
+                case 'O':
+                    if (follows("OR"))
+                        addName("OR", new OrExpression);
+                    else
+                        fail("Expression is not a valid expression");
+                    break;
+                case 'X':
+                    if (follows("XOR"))
+                        addName("XOR", new XorExpression);
+                    else
+                        fail("Expression is not a valid expression");
+                    break;
+                default:
+                    fail("Expression is not a valid expression");
+                }
+                continue;
+            }
+            // A sign after a number or a bracket is an operator; anywhere else it starts a number.
+            if ((c == QLatin1Char('+') || c == QLatin1Char('-')) && !m_subExpressions.isEmpty()) {
+                const int last = m_subExpressions.last()->m_level;
+                if (last == LevelComplex || last == LevelNumber || last == LevelBracket) {
+                    if (c == QLatin1Char('-'))
+                        m_subExpressions.append(ExpressionPtr(new DiffExpression));
+                    else
+                        m_subExpressions.append(ExpressionPtr(new SumExpression));
+                    continue;
+                }
+            }
+            m_subExpressions.append(ExpressionPtr(new NumberExpression(s, p)));
+        }
+
+        if (m_subExpressions.isEmpty())
+            fail("Expression is empty");
+        if (m_subExpressions.size() == 1 && m_subExpressions.first()->m_level == LevelNumber) {
+            m_value = m_subExpressions.first()->value();
+            m_level = LevelNumber;
+            m_subExpressions.clear();
+        } else if (m_complex) {
+            m_level = LevelComplex;
+        } else {
+            m_level = LevelNumber;
+            reduceList(m_subExpressions);
+            m_level = LevelNumber;
+            m_subExpressions.clear();
+        }
+    } catch (const std::invalid_argument &e) {
+        rethrowWithPrefix(s.toString(), e);
+    }
+}
+
+// ---------------------------------------------------------------- NumberExpression
+
+NumberExpression::NumberExpression(double value) : Expression(LevelNumber, false)
+{
+    m_value = value;
+}
+
+NumberExpression::NumberExpression(const QString &text, int &pos) : NumberExpression(QStringView(text), pos) { }
+
+NumberExpression::NumberExpression(QStringView text, int &pos) : Expression(LevelNumber, false)
+{
+    if (pos < 0 || pos >= text.size())
+        fail("Iterator out of range");
+    if (!isNumberChar(text[pos]))
+        fail(QStringLiteral("Number expression: ") + text.toString() + QStringLiteral(" doesn't start with a number"));
+    int end = pos + 1;
+    while (end < text.size() && isNumberChar(text[end]) && text[end] != QLatin1Char('+')
+           && text[end] != QLatin1Char('-'))
+        ++end;
+    const QStringView taken = text.mid(pos, end - pos);
+    pos = end - 1;
+    m_value = toNumber(taken);
+}
+
+void NumberExpression::solve(ExpressionList &, int &) { }
+
+// ---------------------------------------------------------------- HashExpression
+
+HashExpression::HashExpression() : Expression(LevelHash, true) { }
 
 void HashExpression::setParams(Params *params)
 {
     m_params = params;
 }
 
-void HashExpression::solve(TokenList &list, TokenIterator &it)
+void HashExpression::solve(ExpressionList &list, int &it)
 {
-    checkIterator(this, list, it);
-    const int index = static_cast<int>(it - list.begin());
-    if (index + 1 >= list.size())
+    if (it < 0 || it >= list.size() || list.at(it).data() != this)
+        fail("Iterator doesn't point on the current Expression object");
+    // A run of # tokens (##1) reads from the innermost outwards: each read's value is the number
+    // of the read before it. Walked as a loop, so a long run needs no deep recursion.
+    int last = it;
+    while (last + 1 < list.size() && dynamic_cast<HashExpression *>(list.at(last + 1).data()))
+        ++last;
+    if (last + 1 >= list.size() || !isOperand(list.at(last + 1)))
         fail("Parameter doesn't have argument to operate on");
-    QSharedPointer<Expression> next = list.at(index + 1);
-    if (!isOperand(next)) {
-        if (!next.dynamicCast<HashExpression>())
-            fail("Parameter doesn't have argument to operate on");
-        TokenIterator inner = list.begin() + index + 1;
-        next->solve(list, inner);
-        next = list.at(index + 1);
+    double argument = list.at(last + 1)->value();
+    for (int k = last; k >= it; --k) {
+        auto *hash = static_cast<HashExpression *>(list.at(k).data());
+        argument = hash->read(argument);
     }
-    const int n = roundToInt(next->value());
-    if (n < 0)
+    list[it] = number(argument);
+    list.remove(it + 1, last + 1 - it);
+}
+
+double HashExpression::read(double argument)
+{
+    const double rounded = std::round(argument);
+    if (std::isnan(rounded))
+        fail("Parameter argument is not a number");
+    if (rounded < 0)
         fail("Parameter argument mustn't be a negative number");
+    // Numbers beyond the 32-bit range name no parameter, like every number above 19999.
+    const int nr = rounded > double(Params::kMaxParamNr) ? Params::kMaxParamNr + 1 : int(rounded);
     if (m_params)
-        m_value = m_params->getParamValue(n);
+        m_value = m_params->getParamValue(nr);
     else
-        m_value = n == 5220 ? 1.0 : 0.0;
-    list[index] = number(m_value);
-    list.remove(index + 1);
-    it = list.begin() + index;
+        m_value = nr == 5220 ? 1.0 : 0.0;
+    return m_value;
 }
 
-BinaryExpression::BinaryExpression(int level)
-{
-    m_level = level;
-}
+// ---------------------------------------------------------------- operators
 
-void BinaryExpression::solve(TokenList &list, TokenIterator &it)
+void BinaryExpression::solve(ExpressionList &list, int &it)
 {
-    checkIterator(this, list, it);
-    const int index = static_cast<int>(it - list.begin());
-    if (index == 0 || index + 1 >= list.size() || !isOperand(list.at(index - 1)) || !isOperand(list.at(index + 1)))
+    if (it < 0 || it >= list.size() || list.at(it).data() != this)
+        fail("Iterator doesn't point on the current Expression object");
+    if (it == 0 || it + 1 >= list.size() || !isOperand(list.at(it - 1)) || !isOperand(list.at(it + 1)))
         fail("Expression doesn't have left or right neighbour to operate on");
-    const double result = compute(list.at(index - 1), list.at(index + 1));
-    list[index - 1] = number(result);
-    list.remove(index, 2);
-    it = list.begin() + index - 1;
+    const double result = compute(list.at(it - 1), list.at(it + 1));
+    list[it - 1] = number(result);
+    list.remove(it, 2);
+    --it;
 }
 
-UnaryExpression::UnaryExpression()
+void UnaryExpression::solve(ExpressionList &list, int &it)
 {
-    m_level = 6;
-}
-
-void UnaryExpression::solve(TokenList &list, TokenIterator &it)
-{
-    checkIterator(this, list, it);
-    const int index = static_cast<int>(it - list.begin());
-    if (index + 1 >= list.size() || !isOperand(list.at(index + 1)))
+    if (it < 0 || it >= list.size() || list.at(it).data() != this)
+        fail("Iterator doesn't point on the current Expression object");
+    if (it + 1 >= list.size() || !isOperand(list.at(it + 1)))
         fail("Expression doesn't have argument to operate on");
-    const double result = compute(list.at(index + 1));
-    list[index] = number(result);
-    list.remove(index + 1);
-    it = list.begin() + index;
+    const double result = compute(list.at(it + 1));
+    list[it] = number(result);
+    list.remove(it + 1);
 }
 
-double SumExpression::compute(const QSharedPointer<Expression> &l, const QSharedPointer<Expression> &r)
+double SumExpression::compute(const ExpressionPtr &l, const ExpressionPtr &r) const
 {
     return l->value() + r->value();
 }
 
-double DiffExpression::compute(const QSharedPointer<Expression> &l, const QSharedPointer<Expression> &r)
+double DiffExpression::compute(const ExpressionPtr &l, const ExpressionPtr &r) const
 {
     return l->value() - r->value();
 }
 
-double ProdExpression::compute(const QSharedPointer<Expression> &l, const QSharedPointer<Expression> &r)
+double ProdExpression::compute(const ExpressionPtr &l, const ExpressionPtr &r) const
 {
     return l->value() * r->value();
 }
 
-double QuotExpression::compute(const QSharedPointer<Expression> &l, const QSharedPointer<Expression> &r)
+double QuotExpression::compute(const ExpressionPtr &l, const ExpressionPtr &r) const
 {
     const double a = l->value();
     const double b = r->value();
@@ -239,123 +642,116 @@ double QuotExpression::compute(const QSharedPointer<Expression> &l, const QShare
     return a / b;
 }
 
-double ModExpression::compute(const QSharedPointer<Expression> &l, const QSharedPointer<Expression> &r)
+double ModExpression::compute(const ExpressionPtr &l, const ExpressionPtr &r) const
 {
     const double a = l->value();
     const double b = r->value();
     if (b == 0.0)
         fail("Mod by 0");
-    const double q = std::floor(a / b);
-    // The quotient is taken as a 32-bit integer; beyond that range it saturates.
-    int qi = 0;
-    if (q >= static_cast<double>(INT_MAX))
-        qi = INT_MAX;
-    else if (q <= static_cast<double>(INT_MIN))
-        qi = INT_MIN;
-    else if (!std::isnan(q))
-        qi = static_cast<int>(q);
-    return a - b * qi;
+    return a - b * flooredQuotient(a, b);
 }
 
-double PowerExpression::compute(const QSharedPointer<Expression> &l, const QSharedPointer<Expression> &r)
+double PowerExpression::compute(const ExpressionPtr &l, const ExpressionPtr &r) const
 {
     return std::pow(l->value(), r->value());
 }
 
-double AndExpression::compute(const QSharedPointer<Expression> &l, const QSharedPointer<Expression> &r)
+double AndExpression::compute(const ExpressionPtr &l, const ExpressionPtr &r) const
 {
-    const bool a = l->value() != 0.0;
-    const bool b = r->value() != 0.0;
+    const bool a = truth(l->value());
+    const bool b = truth(r->value());
     return (a && b) ? 1.0 : 0.0;
 }
 
-double OrExpression::compute(const QSharedPointer<Expression> &l, const QSharedPointer<Expression> &r)
+double OrExpression::compute(const ExpressionPtr &l, const ExpressionPtr &r) const
 {
-    const bool a = l->value() != 0.0;
-    const bool b = r->value() != 0.0;
+    const bool a = truth(l->value());
+    const bool b = truth(r->value());
     return (a || b) ? 1.0 : 0.0;
 }
 
-double XorExpression::compute(const QSharedPointer<Expression> &l, const QSharedPointer<Expression> &r)
+double XorExpression::compute(const ExpressionPtr &l, const ExpressionPtr &r) const
 {
-    const bool a = l->value() != 0.0;
-    const bool b = r->value() != 0.0;
+    const bool a = truth(l->value());
+    const bool b = truth(r->value());
     return (a != b) ? 1.0 : 0.0;
 }
 
-double AbsExpression::compute(const QSharedPointer<Expression> &x)
+// ---------------------------------------------------------------- functions
+
+double AbsExpression::compute(const ExpressionPtr &x) const
 {
     return std::fabs(x->value());
 }
 
-double FixExpression::compute(const QSharedPointer<Expression> &x)
+double FixExpression::compute(const ExpressionPtr &x) const
 {
     return std::floor(x->value());
 }
 
-double FupExpression::compute(const QSharedPointer<Expression> &x)
+double FupExpression::compute(const ExpressionPtr &x) const
 {
     return std::ceil(x->value());
 }
 
-double RoundExpression::compute(const QSharedPointer<Expression> &x)
+double RoundExpression::compute(const ExpressionPtr &x) const
 {
     return std::round(x->value());
 }
 
-double SqrtExpression::compute(const QSharedPointer<Expression> &x)
+double SqrtExpression::compute(const ExpressionPtr &x) const
 {
     const double v = x->value();
-    if (v < 0.0)
+    if (v < 0)
         fail("Square root argument mustn't be negative");
     return std::sqrt(v);
 }
 
-double LnExpression::compute(const QSharedPointer<Expression> &x)
+double LnExpression::compute(const ExpressionPtr &x) const
 {
     const double v = x->value();
-    if (v <= 0.0)
+    if (v <= 0)
         fail("Logarithm argument must be greater than zero");
     return std::log(v);
 }
 
-double ExpExpression::compute(const QSharedPointer<Expression> &x)
+double ExpExpression::compute(const ExpressionPtr &x) const
 {
     return std::exp(x->value());
 }
 
-double SinExpression::compute(const QSharedPointer<Expression> &x)
+double SinExpression::compute(const ExpressionPtr &x) const
 {
     return std::sin(x->value() * kPi / 180.0);
 }
 
-double CosExpression::compute(const QSharedPointer<Expression> &x)
+double CosExpression::compute(const ExpressionPtr &x) const
 {
     return std::cos(x->value() * kPi / 180.0);
 }
 
-double TanExpression::compute(const QSharedPointer<Expression> &x)
+double TanExpression::compute(const ExpressionPtr &x) const
 {
     return std::tan(x->value() * kPi / 180.0);
 }
 
-double AsinExpression::compute(const QSharedPointer<Expression> &x)
+double AsinExpression::compute(const ExpressionPtr &x) const
 {
     const double v = x->value();
-    if (v > 1.0 || v < -1.0)
+    if (v > 1 || v < -1)
         fail("asin argument must be in range [-1, 1]");
     return std::asin(v) * 180.0 / kPi;
 }
 
-double AcosExpression::compute(const QSharedPointer<Expression> &x)
+double AcosExpression::compute(const ExpressionPtr &x) const
 {
     const double v = x->value();
-    if (v > 1.0 || v < -1.0)
+    if (v > 1 || v < -1)
         fail("acos argument must be in range [-1, 1]");
     return std::acos(v) * 180.0 / kPi;
 }
 
-double AtanExpression::compute(const QSharedPointer<Expression> &x)
+double AtanExpression::compute(const ExpressionPtr &x) const
 {
     return std::atan(x->value()) * 180.0 / kPi;
 }

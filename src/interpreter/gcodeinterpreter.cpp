@@ -1,33 +1,343 @@
 #include "interpreter/gcodeinterpreter.h"
 
-#include <QString>
+#include "config/datapaths.h"
+#include "interpreter/gcodeparser.h"
+#include "interpreter/interpreterlog.h"
+#include "segments/pathsegment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFuture>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <exception>
 
 namespace {
 
-// The known G numbers times ten, in kind order.
-constexpr int kTenfold[48] = {-10, 0,   10,  20,  30,  40,  100, 170, 180, 190, 200, 210, 280, 300, 310, 311,
-                              312, 313, 320, 400, 430, 490, 500, 540, 550, 560, 570, 580, 590, 591, 592, 593,
-                              640, 680, 690, 800, 810, 820, 830, 900, 910, 920, 921, 922, 923, 940, 980, 990};
+constexpr int kTickLines = 128;
+
+// The text of any error the block rules or the expression evaluation throw.
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QString &text) {
+        return text;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
 
 } // namespace
 
-int GCodeInterpreter::gCodeKind(double g)
+GCodeInterpreter::GCodeInterpreter(QObject *parent) : QObject(parent), m_segmMaker(new SegmMaker)
 {
-    const double tenfold = std::round(g * 10.0);
-    if (tenfold >= -2147483648.0 && tenfold <= 2147483647.0) {
-        const int t = static_cast<int>(tenfold);
-        for (int kind = 0; kind < 48; ++kind) {
-            if (kTenfold[kind] == t)
-                return kind;
-        }
-    }
-    throw QStringLiteral("Unknown code G[%1]").arg(QString::number(tenfold / 10.0, 'f', 1));
+    connect(this, &GCodeInterpreter::lineParsed_SIG, this, &GCodeInterpreter::lineParsed_SLOT);
+    connect(this, &GCodeInterpreter::segmentBuilt_SIG, this, &GCodeInterpreter::segmentBuilt_SLOT);
 }
 
-double GCodeInterpreter::gCodeFromKind(int kind)
+GCodeInterpreter::~GCodeInterpreter()
 {
-    if (kind < 0 || kind > 47)
-        throw QStringLiteral("Unknown code G");
-    return kTenfold[kind];
+    delete m_segmMaker;
+}
+
+void GCodeInterpreter::stop()
+{
+    m_stopRequested = true;
+}
+
+QString GCodeInterpreter::displayLine(int index, const QString &text)
+{
+    // Sized once: the index, ":", the text and one blank per digit followed by a letter.
+    const int n = text.size();
+    const QChar *t = text.constData();
+    int blanks = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (t[i].isDigit() && t[i + 1].isLetter())
+            ++blanks;
+    }
+    char digits[16];
+    int d = 0;
+    unsigned v = index < 0 ? 0u - unsigned(index) : unsigned(index);
+    do {
+        digits[d++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    const int prefix = d + (index < 0 ? 1 : 0) + 1;
+    QString out(prefix + n + blanks, Qt::Uninitialized);
+    QChar *o = out.data();
+    if (index < 0)
+        *o++ = QLatin1Char('-');
+    while (d > 0)
+        *o++ = QLatin1Char(digits[--d]);
+    *o++ = QLatin1Char(':');
+    for (int i = 0; i < n; ++i) {
+        *o++ = t[i];
+        if (i + 1 < n && t[i].isDigit() && t[i + 1].isLetter())
+            *o++ = QLatin1Char(' ');
+    }
+    return out;
+}
+
+bool GCodeInterpreter::processLine(GCodeWords &words, int lineIndex, const QString &text)
+{
+    try {
+        m_segmMaker->processLine(words, lineIndex);
+        return true;
+    } catch (...) {
+        // Block-rule texts, evaluation errors and anything else alike: one report with the line.
+        Q_EMIT gCodeError_SIG(errorText(std::current_exception()), lineIndex, text);
+        return false;
+    }
+}
+
+namespace {
+
+// One program line during a load: where it lies in the file's text, its own text, its display
+// form and its words. Filled by the parse worker that owns the line.
+struct LoadLine
+{
+    int start = 0;
+    int length = 0;
+    QString text;
+    QString display;
+    GCodeWords words;
+};
+
+} // namespace
+
+struct GCodeInterpreter::LoadState
+{
+    QString text; // the whole file
+    QVector<LoadLine> lines;
+};
+
+bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path, QStringList &lines)
+{
+    QElapsedTimer total;
+    total.start();
+    m_segmMaker->setSegmentsList(segments);
+    m_stopRequested = false;
+    lines.clear();
+    m_segmMaker->clearSegmentsList();
+    m_segmMaker->resetMotionMode();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcInterpreter) << "Can't open gcode file:" << path;
+        return false;
+    }
+
+    // The file is read whole and decoded once; the lines are cut at "\n" (a "\r" before it goes
+    // too), as a text stream reads them. Each worker copies out the text of its own lines.
+    QElapsedTimer timer;
+    timer.start();
+    m_lineCount = 0;
+    m_parsedCount = 0;
+    m_lastPercent = 0;
+    LoadState load;
+    load.text = QString::fromUtf8(file.readAll());
+    if (load.text.startsWith(QChar(0xFEFF)))
+        load.text.remove(0, 1);
+    {
+        const QChar *data = load.text.constData();
+        const int size = load.text.size();
+        int count = 0;
+        for (int i = 0; i < size; ++i)
+            count += data[i] == QLatin1Char('\n') ? 1 : 0;
+        if (size > 0 && data[size - 1] != QLatin1Char('\n'))
+            ++count;
+        load.lines.resize(count);
+        int begin = 0;
+        for (LoadLine &line : load.lines) {
+            int end = begin;
+            while (end < size && data[end] != QLatin1Char('\n'))
+                ++end;
+            line.start = begin;
+            line.length = end - begin;
+            if (end < size && line.length > 0 && data[end - 1] == QLatin1Char('\r'))
+                --line.length;
+            begin = end + 1;
+        }
+    }
+    m_lineCount = load.lines.size();
+    qCDebug(lcInterpreter) << "read file time:" << timer.elapsed() << "ms";
+
+    // Parse phase on a pool of this load's own, so the global pool stays free for the engine.
+    timer.restart();
+    const int workers = std::max(1, QThread::idealThreadCount());
+    QThreadPool pool;
+    pool.setMaxThreadCount(workers);
+    qCDebug(lcInterpreter) << "parsing gcode file using" << workers << "threads";
+    m_workerCount = workers;
+    m_workerFailed.reset(new std::atomic<bool>[workers]);
+    for (int i = 0; i < workers; ++i)
+        m_workerFailed[i] = false;
+    m_workerErrorLine = QVector<QPair<int, QString>>(workers, qMakePair(-1, QString()));
+    const int n = load.lines.size();
+    const int q = n / workers;
+    const int r = n % workers;
+    QVector<QFuture<bool>> futures;
+    futures.reserve(workers);
+    for (int i = 0; i < workers; ++i) {
+        const int start = i * q + std::min(i, r);
+        const int count = (i == workers - 1) ? n - start : (i < r ? q + 1 : q);
+        checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
+        futures.append(QtConcurrent::run(
+                &pool, [this, &load, start, count, i] { return parseLoadLines(load, start, count, i); }));
+    }
+    bool parsed = true;
+    for (QFuture<bool> &f : futures) {
+        f.waitForFinished();
+        if (parsed && !f.result())
+            parsed = false;
+    }
+    qCDebug(lcInterpreter) << "multi-thread parse time:" << timer.elapsed() << "ms";
+
+    // Display lines of every line, also of those a worker gave up on.
+    lines.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        LoadLine &line = load.lines[i];
+        if (line.display.isNull())
+            line.display = displayLine(i, load.text.mid(line.start, line.length));
+        lines.append(std::move(line.display));
+    }
+
+    if (parsed) {
+        m_builtCount = 0;
+        for (int k = 0; k < n; ++k) {
+            if (m_stopRequested)
+                break;
+            LoadLine &line = load.lines[k];
+            if (!processLine(line.words, k, line.text))
+                return false;
+            line.text.clear();
+            if (k % kTickLines == 0)
+                Q_EMIT segmentBuilt_SIG();
+        }
+        file.close();
+        if (!m_stopRequested)
+            Q_EMIT loadingGCodeProgress_SIG(100);
+    } else {
+        for (int i = 0; i < workers; ++i) {
+            if (m_workerFailed[i]) {
+                Q_EMIT gCodeError_SIG(QStringLiteral("Syntax error"), m_workerErrorLine.at(i).first,
+                                      m_workerErrorLine.at(i).second);
+                break;
+            }
+        }
+    }
+    qCDebug(lcInterpreter) << "gcode segments create time:" << total.elapsed() << "ms";
+    return parsed;
+}
+
+bool GCodeInterpreter::parseOne(GCodeParser &parser, const QString &text, GCodeWords &words, int index, int workerIndex)
+{
+    bool ok = false;
+    try {
+        ok = parser.parse(text, words);
+    } catch (...) {
+        ok = false; // nothing leaves a pool task
+    }
+    const bool ownEntry = m_workerFailed && workerIndex >= 0 && workerIndex < m_workerCount;
+    if (!ok) {
+        if (ownEntry) {
+            m_workerFailed[workerIndex] = true;
+            m_workerErrorLine[workerIndex] = qMakePair(index, text);
+        }
+    } else if (index % kTickLines == 0) {
+        Q_EMIT lineParsed_SIG();
+    }
+    // A worker gives up once a worker for an earlier part of the file (or itself) failed, so the
+    // first error in file order is the one reported.
+    if (ownEntry) {
+        for (int w = 0; w <= workerIndex; ++w) {
+            if (m_workerFailed[w])
+                return false;
+        }
+    } else if (!ok) {
+        return false;
+    }
+    return !m_stopRequested;
+}
+
+bool GCodeInterpreter::parseLoadLines(LoadState &load, int start, int count, int workerIndex)
+{
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+    GCodeParser parser;
+    const int end = std::min(start + count, int(load.lines.size()));
+    for (int i = start; i < end; ++i) {
+        LoadLine &line = load.lines[i];
+        try {
+            line.text = load.text.mid(line.start, line.length);
+            line.display = displayLine(i, line.text);
+        } catch (...) {
+            // Out of memory: the line counts as not parsed.
+        }
+        if (!parseOne(parser, line.text, line.words, i, workerIndex))
+            return false;
+    }
+    return true;
+}
+
+bool GCodeInterpreter::parseLines(LoadList &list, int start, int count, int workerIndex)
+{
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+    GCodeParser parser;
+    const int end = std::min(start + count, int(list.size()));
+    for (int i = start; i < end; ++i) {
+        QPair<QString, GCodeWords> &entry = list[i];
+        if (!parseOne(parser, entry.first, entry.second, i, workerIndex))
+            return false;
+    }
+    return true;
+}
+
+bool GCodeInterpreter::interpretLines(PathSegmentList *segments, const QStringList &lines, int motionMode)
+{
+    m_segmMaker->setSegmentsList(segments);
+    m_segmMaker->setMotionMode(motionMode);
+    GCodeParser parser;
+    for (const QString &line : lines) {
+        GCodeWords words;
+        if (!parser.parse(line, words)) {
+            Q_EMIT gCodeError_SIG(QStringLiteral("Syntax error"), -1, line);
+            return false;
+        }
+        if (!processLine(words, -1, line))
+            return false;
+    }
+    return true;
+}
+
+void GCodeInterpreter::lineParsed_SLOT()
+{
+    m_parsedCount += kTickLines;
+    if (m_lineCount <= 0)
+        return;
+    // The ticks count whole blocks of lines, so the count can pass the number of lines: the
+    // phase never reports more than its share.
+    const int p = std::min(66, int(std::floor(float(m_parsedCount) * 66.0f / float(m_lineCount))));
+    if (p > m_lastPercent) {
+        m_lastPercent = p;
+        Q_EMIT loadingGCodeProgress_SIG(p);
+    }
+}
+
+void GCodeInterpreter::segmentBuilt_SLOT()
+{
+    m_builtCount += kTickLines;
+    if (m_lineCount <= 0)
+        return;
+    // 100 stays the load's own final report: a build tick never claims it.
+    const int p = std::min(
+            99, int(std::floor((float(m_builtCount) * 34.0f + float(m_parsedCount) * 66.0f) / float(m_lineCount))));
+    if (p > m_lastPercent) {
+        m_lastPercent = p;
+        Q_EMIT loadingGCodeProgress_SIG(p);
+    }
 }

@@ -1,12 +1,91 @@
 #pragma once
 
-// The G-code interpreter. For now only the numbering of G codes into G kinds lives here.
-class GCodeInterpreter
+#include "interpreter/codeword.h"
+#include "interpreter/gcode.h"
+#include "interpreter/segmmaker.h"
+
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <atomic>
+#include <memory>
+
+class GCodeParser;
+
+// The G-code program loader. Reads a program file whole, parses its lines on a private thread
+// pool (one low-priority worker per processor), then hands the lines one by one, in file order,
+// to the block rules, which append the segments. Also turns a few text lines (MDI input, script
+// G-code) into segments the same way. Reports one percentage over parse (66) and build (34),
+// and the first error with its 0-based line.
+//
+// Lives in the engine thread; loadGCode and interpretLines run in the caller's thread (a load on
+// a worker of the global pool). The progress ticks reach the object's own slots queued.
+class GCodeInterpreter : public QObject
 {
+    Q_OBJECT
 public:
-    // G kind 0..47 of a G number (the number times ten, rounded with halves away from zero, looked
-    // up among the known G numbers); throws the QString "Unknown code G[%1]" for an unknown one.
+    // One pair per program line: the raw text and the words its parse yields.
+    using LoadList = QList<QPair<QString, GCodeWords>>;
+
+    explicit GCodeInterpreter(QObject *parent = nullptr);
+    ~GCodeInterpreter() override;
+
+    // G kind (GCode, 0..47) of a G number: the number times ten rounded half away from zero,
+    // looked up among the known G numbers. An unknown number throws the QString
+    // "Unknown code G[<rounded number with one decimal>]".
     static int gCodeKind(double g);
-    // The G number times ten of a kind; throws the QString "Unknown code G" outside 0..47.
+    // The G number times ten of a kind (kind 2 gives 10.0). A kind outside 0..47 throws the
+    // QString "Unknown code G".
     static double gCodeFromKind(int kind);
+
+    // Loads the file into the segment list (cleared first) and fills `lines` with the display
+    // lines ("<index>:<text>", a blank between a digit and a following letter). False when the
+    // file cannot be opened, a line does not parse or fails the block rules, or a stop came
+    // during the parse; a stop during the build ends it early with true.
+    bool loadGCode(PathSegmentList *segments, const QString &path, QStringList &lines);
+    // Interprets text lines into the segment list (appended) with the given modal motion; errors
+    // are reported with line -1.
+    bool interpretLines(PathSegmentList *segments, const QStringList &lines, int motionMode);
+    // Asks a running load to stop; safe from any thread.
+    void stop();
+
+    // The parse worker: parses `count` lines of the list from `start`. False when one of them
+    // does not parse, an earlier worker failed, or a stop was asked for.
+    bool parseLines(LoadList &list, int start, int count, int workerIndex);
+
+    SegmMaker *getSegmMaker() const { return m_segmMaker; }
+    // The display form of a program line.
+    static QString displayLine(int index, const QString &text);
+
+public Q_SLOTS:
+    void lineParsed_SLOT();
+    void segmentBuilt_SLOT();
+
+Q_SIGNALS:
+    // Error text, 0-based line (-1 for interpreted lines) and the line's text.
+    void gCodeError_SIG(QString error, int line, QString lineText);
+    void loadingGCodeProgress_SIG(int percent);
+    void lineParsed_SIG();
+    void segmentBuilt_SIG();
+
+private:
+    struct LoadState;
+    // Runs the block rules on one line; reports any error with the line and returns false.
+    bool processLine(GCodeWords &words, int lineIndex, const QString &text);
+    // Parses one line of a worker's range and records a failure; false when the worker stops.
+    bool parseOne(GCodeParser &parser, const QString &text, GCodeWords &words, int index, int workerIndex);
+    // The parse worker of a file load: copies out, displays and parses its lines.
+    bool parseLoadLines(LoadState &load, int start, int count, int workerIndex);
+
+    SegmMaker *m_segmMaker = nullptr;
+    std::atomic<bool> m_stopRequested{false};
+    std::unique_ptr<std::atomic<bool>[]> m_workerFailed;
+    QVector<QPair<int, QString>> m_workerErrorLine;
+    int m_workerCount = 0;
+    int m_lineCount = 0;
+    int m_parsedCount = 0;
+    int m_builtCount = 0;
+    int m_lastPercent = 0;
 };

@@ -12,7 +12,7 @@ PathSegment::PathSegment(const QList<CodeAndExpression> &words, bool machineCoor
 {
     if (m_words.isEmpty())
         throw QStringLiteral("Wrong type code");
-    CodeAndExpression &command = m_words.first();
+    const CodeAndExpression &command = m_words.constFirst();
     const bool withHash = command.getExpression().isComplex();
     switch (command.getCodeId()) {
     case CodeWord::G: {

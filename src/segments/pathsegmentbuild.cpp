@@ -64,7 +64,8 @@ void planeAxes(int plane, int *first, int *second, int *third)
 
 double PathSegment::wordValue(QList<CodeAndExpression> &list, int index, Params *params) const
 {
-    const double v = list[index].evaluated(params).value();
+    // Read through at(): a non-const access would detach the shared word list and copy it.
+    const double v = list.at(index).evaluated(params).value();
     if (!std::isfinite(v))
         throw tr("Word %1 has no finite value").arg(list.at(index).getLetter());
     return v;
@@ -553,7 +554,10 @@ void PathSegment::buildStraightOrThread(const Vector6 &start, Params *params, bo
         len = std::sqrt(diff.value(3) * diff.value(3) + diff.value(4) * diff.value(4) + diff.value(5) * diff.value(5));
         rotaryOnly = true;
     }
-    m_data->setRotaryOnly(rotaryOnly);
+    // A cleared flag reads the same without a planner record; making the record (about 1 KB) for
+    // it would double a loaded program's memory.
+    if (rotaryOnly || m_data->hasMotionRecord())
+        m_data->setRotaryOnly(rotaryOnly);
     m_data->setLen(len);
     m_data->setOrigLen(len);
     GeomBlock g;

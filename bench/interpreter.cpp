@@ -1,0 +1,205 @@
+// Loading G-code programs: the parallel parse with the block rules alone, the parse with the
+// segment build pass, and the whole front-end load (build, extents, path optimiser), over three
+// generated programs: a 3D surfacing pass of short G1 lines, small G2/G3 arcs, and a mix of
+// expressions, parameters and canned cycles. Reports lines per second and the heap bytes each
+// loaded line keeps (segments, motion list, display lines, line index).
+#include "interpreter/interpreter.h"
+#include "device/devicedelegat.h"
+#include "interpreter/gcodeinterpreter.h"
+#include "params/params.h"
+#include "segments/pathsegment.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <malloc.h>
+#include <memory>
+
+namespace {
+
+QTemporaryDir *g_dir = nullptr;
+
+QString programPath(const QString &name)
+{
+    return g_dir->filePath(name);
+}
+
+void writeLines(const QString &name, const std::function<void(QTextStream &)> &fill)
+{
+    QFile f(programPath(name));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QTextStream out(&f);
+    fill(out);
+}
+
+// Zig-zag rows over a wavy surface, 1 mm steps: "X.. Y.. Z.." after a first full G1 line.
+constexpr int kSurfacingLines = 300000;
+constexpr int kArcLines = 10000;
+constexpr int kMixedLines = 30000;
+
+void writePrograms()
+{
+    writeLines(QStringLiteral("surfacing.nc"), [](QTextStream &out) {
+        out << "G21 G90 G17 F3000\nG0 X0 Y0 Z5\n";
+        const int perRow = 500;
+        for (int i = 2; i < kSurfacingLines; ++i) {
+            const int row = i / perRow;
+            const int col = (row % 2 == 0) ? i % perRow : perRow - 1 - i % perRow;
+            const double x = col * 0.2;
+            const double y = row * 0.5;
+            const double z = -1.0 + 0.5 * std::sin(x * 0.05) * std::cos(y * 0.03);
+            out << "G1 X" << QString::number(x, 'f', 3) << " Y" << QString::number(y, 'f', 3) << " Z"
+                << QString::number(z, 'f', 4) << '\n';
+        }
+    });
+    writeLines(QStringLiteral("arcs.nc"), [](QTextStream &out) {
+        out << "G21 G90 G17 F1200\nG0 X0 Y0 Z0\n";
+        double x = 0;
+        for (int i = 2; i < kArcLines; ++i) {
+            // Half circles of radius 0.5 along X, alternating above and below the line.
+            const bool up = i % 2 == 0;
+            out << (up ? "G2" : "G3") << " X" << QString::number(x + 1.0, 'f', 3) << " Y0 I0.5 J0\n";
+            x += 1.0;
+        }
+    });
+    writeLines(QStringLiteral("mixed.nc"), [](QTextStream &out) {
+        out << "G21 G90 G17 G98 F800\n#1=0\nG0 X0 Y0 Z10\n";
+        int i = 3;
+        while (i + 8 <= kMixedLines) {
+            out << "#1=[#1+1]\n";
+            out << "G1 X[#1*0.5] Y[SIN[#1*3]*10] Z[ROUND[#1 MOD 7]*0.1]\n";
+            out << "#2=[ABS[COS[#1]]*5+1] (depth)\n";
+            out << "G81 X[#1*0.5] Y20 Z[0-#2] R2\n";
+            out << "X[#1*0.5+0.25]\n";
+            out << "G83 X[#1*0.5] Y25 Z-3 R2 Q1\n";
+            out << "G80\n";
+            out << "G0 Z10\n";
+            i += 8;
+        }
+        while (i++ < kMixedLines)
+            out << "(pad)\n";
+    });
+}
+
+// Heap bytes in use (what the process keeps, free lists excluded).
+size_t heapInUse()
+{
+    malloc_trim(0);
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+struct Engine
+{
+    DeviceDelegat device;
+    Params params;
+    PathSegmentList program;
+    PathSegmentList motion;
+    QList<int> lineIndex;
+    std::unique_ptr<Interpreter> interp;
+
+    Engine()
+    {
+        params.setDeviceDelegat(&device);
+        params.setRefPosition(Vector6());
+        interp.reset(new Interpreter(&params, &program, &motion, &lineIndex));
+    }
+};
+
+void drainEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void BM_Parse(benchmark::State &state, const char *name, int lines)
+{
+    GCodeInterpreter loader;
+    PathSegmentList segments;
+    QStringList display;
+    for (auto _ : state) {
+        if (!loader.loadGCode(&segments, programPath(QString::fromLatin1(name)), display))
+            state.SkipWithError("load failed");
+        drainEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["lines_per_s"] = benchmark::Counter(double(state.iterations()) * lines, benchmark::Counter::kIsRate);
+}
+
+void BM_ParseAndBuild(benchmark::State &state, const char *name, int lines)
+{
+    Engine engine;
+    QStringList display;
+    for (auto _ : state) {
+        engine.motion.clear();
+        if (!engine.interp->getGCodeInterpreter()->loadGCode(&engine.program, programPath(QString::fromLatin1(name)),
+                                                             display)
+            || !engine.interp->buildSegments(0, engine.program.size()))
+            state.SkipWithError("load failed");
+        drainEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["lines_per_s"] = benchmark::Counter(double(state.iterations()) * lines, benchmark::Counter::kIsRate);
+}
+
+void BM_FullLoad(benchmark::State &state, const char *name, int lines)
+{
+    size_t bytesPerLine = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        drainEvents();
+        const size_t before = heapInUse();
+        auto engine = std::make_unique<Engine>();
+        state.ResumeTiming();
+        if (!engine->interp->loadFile(programPath(QString::fromLatin1(name))))
+            state.SkipWithError("load failed");
+        state.PauseTiming();
+        drainEvents();
+        // What a loaded program keeps: the engine's lists, the display lines, the store copy
+        // is gone again.
+        bytesPerLine = (heapInUse() - before) / size_t(lines);
+        engine.reset();
+        drainEvents();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["lines_per_s"] = benchmark::Counter(double(state.iterations()) * lines, benchmark::Counter::kIsRate);
+    state.counters["bytes_per_line"] = double(bytesPerLine);
+}
+
+BENCHMARK_CAPTURE(BM_Parse, surfacing, "surfacing.nc", kSurfacingLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ParseAndBuild, surfacing, "surfacing.nc", kSurfacingLines)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+BENCHMARK_CAPTURE(BM_FullLoad, surfacing, "surfacing.nc", kSurfacingLines)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Parse, arcs, "arcs.nc", kArcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ParseAndBuild, arcs, "arcs.nc", kArcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FullLoad, arcs, "arcs.nc", kArcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Parse, mixed, "mixed.nc", kMixedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ParseAndBuild, mixed, "mixed.nc", kMixedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FullLoad, mixed, "mixed.nc", kMixedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(
+            qEnvironmentVariable("BENCH_LOG_RULES", QStringLiteral("kestrin.*.debug=false\nkestrin.*.info=false")));
+    registerInterpreterMetaTypes();
+    QTemporaryDir dir;
+    g_dir = &dir;
+    writePrograms();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,436 @@
+// The interpreter front end: loads, closes, the actual line, MDI lines and the configuration.
+// The build pass and the start from a line are in interpreterbuild.cpp.
+#include "interpreter/interpreter.h"
+
+#include "config/configlist.h"
+#include "config/datapaths.h"
+#include "interpreter/gcodeinterpreter.h"
+#include "interpreter/interpreterlog.h"
+#include "lasercam/caminterpreter.h"
+#include "params/params.h"
+#include "scripting/sleepineventloop.h"
+#include "segments/pathoptymalizator.h"
+#include "segments/pathsegment.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+void registerInterpreterMetaTypes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerVectorMetaTypes();
+        qRegisterMetaType<QSharedPointer<CoordTranslationParams>>("QSharedPointer<CoordTranslationParams>");
+        qRegisterMetaType<QList<double>>("QList<double>");
+        qRegisterMetaType<ConfigList *>("ConfigList*");
+    });
+}
+
+Interpreter::Interpreter(Params *params, PathSegmentList *programSegments, PathSegmentList *motionSegments,
+                         QList<int> *lineFirstSegment, QObject *parent)
+    : QObjectConf(parent), m_params(params), m_programSegments(programSegments), m_motionSegments(motionSegments),
+      m_lineFirstSegment(lineFirstSegment)
+{
+    registerInterpreterMetaTypes();
+    setDefaultConfigName();
+    setObjectName(m_configName);
+    resetExtents();
+    m_optymalizator = new PathOptymalizator(params);
+    m_optymalizator->setParent(this);
+    m_camInterpreter = new CamInterpreter(programSegments, &m_gcodeLines, this);
+    m_gcodeInterpreter = new GCodeInterpreter(this);
+
+    connect(m_gcodeInterpreter, &GCodeInterpreter::gCodeError_SIG, this, &Interpreter::gCodeError_SLOT);
+    connect(m_gcodeInterpreter, &GCodeInterpreter::loadingGCodeProgress_SIG, this,
+            &Interpreter::loadingGCodeProgress_SIG);
+    connect(m_camInterpreter, &CamInterpreter::changeAxesDirs_SIG, this, &Interpreter::changeAxesDirs_SIG,
+            Qt::UniqueConnection);
+    connect(m_camInterpreter, &CamInterpreter::changeCoordTrans_SIG, this, &Interpreter::changeCoordTrans_SIG,
+            Qt::UniqueConnection);
+    connect(m_camInterpreter, &CamInterpreter::grindInSafeArea_SIG, this, &Interpreter::grindInSafeArea_SIG);
+    connect(m_optymalizator, &PathOptymalizator::optymalizationProgress_SIG, this,
+            &Interpreter::optymalizationProgress_SIG, Qt::UniqueConnection);
+    connect(this, &Interpreter::loadCamFile_SIG, this, &Interpreter::loadCamFile_SLOT, Qt::UniqueConnection);
+    connect(&m_fileWatcher, &QFileSystemWatcher::fileChanged, this, &Interpreter::fileChanged_SIG,
+            Qt::UniqueConnection);
+}
+
+Interpreter::~Interpreter()
+{
+    // A release of the previous program may still run on the pool and uses this object.
+    while (m_releasePending)
+        QThread::msleep(5);
+}
+
+void Interpreter::setDefaultConfigName()
+{
+    m_configName = QStringLiteral("interpreter");
+}
+
+ConfigList *Interpreter::getConfig()
+{
+    auto *node = new ConfigList(m_configName, QString());
+    node->addChild(m_optymalizator->getConfig());
+    node->addChild(m_camInterpreter->getConfig());
+    return node;
+}
+
+void Interpreter::setConfig(ConfigList *config)
+{
+    if (!config)
+        return;
+    ConfigList *node = config->findChild(m_configName);
+    if (!node)
+        return;
+    m_optymalizator->setConfig(node);
+    m_camInterpreter->setConfig(node);
+}
+
+// ---------------------------------------------------------------- loading
+
+bool Interpreter::loadFile(const QString &path)
+{
+    m_fileName = path;
+    if (QFileInfo(path).suffix().compare(m_camInterpreter->getCamFileSuffix(), Qt::CaseInsensitive) != 0)
+        return loadGCodeFile(path);
+    m_camInterpreter->setCamFilePath(path);
+    m_camInterpreter->setStartPosition(m_params->getProgPosition());
+    Q_EMIT configCamInterpreter_SIG(m_camInterpreter->getConfig());
+    return true;
+}
+
+bool Interpreter::stopChecked()
+{
+    if (!m_stopRequested)
+        return false;
+    m_busy = false;
+    return true;
+}
+
+bool Interpreter::loadGCodeFile(const QString &path)
+{
+    if (m_loaded)
+        closeGCodeFile();
+    m_busy = true;
+    m_stopRequested = false;
+    m_gcodeLines.clear();
+    if (stopChecked())
+        return false;
+    clearSegments();
+    if (!m_gcodeInterpreter->loadGCode(m_programSegments, path, m_gcodeLines)) {
+        m_busy = false;
+        m_fileName.clear();
+        return false;
+    }
+    setExtraInfo(-1, SegmentExtraInfo());
+    if (!buildSegments(0, m_programSegments->size())) {
+        m_busy = false;
+        m_fileName.clear();
+        return false;
+    }
+    computeMinMax();
+    if (m_stopRequested) {
+        m_busy = false;
+        m_fileName.clear();
+        return false;
+    }
+    qCInfo(lcInterpreter) << "path optimize start";
+    QElapsedTimer timer;
+    timer.start();
+    m_optymalizator->setToConnect(*m_programSegments);
+    qCInfo(lcInterpreter).noquote() << QStringLiteral("path optimize end (time : %1)").arg(timer.elapsed());
+    if (stopChecked())
+        return false;
+    storeStartPositions();
+    renumberSegments();
+    rebuildLineIndex();
+    if (stopChecked())
+        return false;
+    Q_EMIT minMaxPositionsChanged_SIG(m_minPositions, m_maxPositions);
+    if (stopChecked())
+        return false;
+    m_loaded = true;
+    setActualGCodeLine(0);
+    m_busy = false;
+    watchFile(path);
+    if (path == laserGCodePath())
+        Q_EMIT showLaserImage_SIG();
+    return true;
+}
+
+bool Interpreter::loadCamFile_SLOT()
+{
+    m_stopRequested = false;
+    m_gcodeLines.clear();
+    m_loaded = false;
+    if (m_camInterpreter->loadCamFile()) {
+        m_minPositions = m_camInterpreter->getMinPosition();
+        m_maxPositions = m_camInterpreter->getMaxPosition();
+        m_loaded = true;
+    } else {
+        resetExtents();
+    }
+    if (m_stopRequested)
+        return false;
+    m_optymalizator->setToConnect(*m_programSegments);
+    if (m_stopRequested)
+        return false;
+    renumberSegments();
+    rebuildLineIndex();
+    if (m_stopRequested)
+        return false;
+    Q_EMIT minMaxPositionsChanged_SIG(m_minPositions, m_maxPositions);
+    setActualGCodeLine(0);
+    return true;
+}
+
+void Interpreter::clearSegments()
+{
+    m_programSegments->clear();
+    if (m_motionSegments->isEmpty())
+        return;
+    // At most one release is pending: wait for the previous one first.
+    while (m_releasePending)
+        sleepInEventLoop(50);
+    {
+        QMutexLocker lock(&m_discardMutex);
+        m_discardedSegments.append(*m_motionSegments);
+        m_motionSegments->clear();
+        m_releasePending = true;
+    }
+    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
+    QtConcurrent::run(QThreadPool::globalInstance(), [this] { freeDiscardedSegments(); });
+}
+
+void Interpreter::freeDiscardedSegments()
+{
+    PathSegmentList released;
+    {
+        QMutexLocker lock(&m_discardMutex);
+        released.swap(m_discardedSegments);
+    }
+    released.clear();
+    m_releasePending = false;
+}
+
+void Interpreter::watchFile(const QString &path)
+{
+    QMetaObject::invokeMethod(
+            this, [this, path] { m_fileWatcher.addPath(path); }, Qt::AutoConnection);
+}
+
+void Interpreter::unwatchAll()
+{
+    auto work = [this] {
+        const QStringList files = m_fileWatcher.files();
+        if (files.isEmpty())
+            return;
+        const QStringList failed = m_fileWatcher.removePaths(files);
+        for (const QString &p : failed)
+            qCWarning(lcInterpreter) << "_fileWatcher failed to remove path:" << p;
+        if (failed.isEmpty())
+            qCDebug(lcInterpreter) << "_fileWatcher cleared.";
+    };
+    QMetaObject::invokeMethod(this, work, Qt::AutoConnection);
+}
+
+QStringList Interpreter::watchedFiles() const
+{
+    return m_fileWatcher.files();
+}
+
+void Interpreter::closeGCodeFile()
+{
+    clearSegments();
+    rebuildLineIndex();
+    m_loaded = false;
+    resetExtents();
+    m_hasMotion = false;
+    m_gcodeLines.clear();
+    resetActualGCodeLine();
+    unwatchAll();
+    Q_EMIT minMaxPositionsChanged_SIG(m_minPositions, m_maxPositions);
+    Q_EMIT gcodeFileClosed_SIG(true);
+}
+
+void Interpreter::resetGCode()
+{
+    m_loaded = false;
+    resetExtents();
+    m_gcodeLines.clear();
+    resetActualGCodeLine();
+}
+
+void Interpreter::stop_SLOT()
+{
+    m_stopRequested = true;
+    m_gcodeInterpreter->stop();
+    m_camInterpreter->stop();
+    m_optymalizator->stop();
+    sleepInEventLoop(100);
+}
+
+void Interpreter::gCodeError_SLOT(const QString &error, int line, const QString &lineText)
+{
+    qCDebug(lcInterpreter) << error;
+    const QString prefix
+            = line >= 0 ? QStringLiteral("in line ") + QString::number(line) + QStringLiteral(" : ") : QString();
+    Q_EMIT gCodeError_SIG(error + QLatin1Char('\n') + prefix + lineText);
+}
+
+void Interpreter::emitMinMaxPositionsChanged_SLOT()
+{
+    Q_EMIT minMaxPositionsChanged_SIG(m_minPositions, m_maxPositions);
+}
+
+// ---------------------------------------------------------------- extents and bookkeeping
+
+void Interpreter::resetExtents()
+{
+    m_minPositions = Vector6(0, 0, 0, 0, 0, 0);
+    m_maxPositions = Vector6(100, 100, 100, 100, 100, 100);
+}
+
+void Interpreter::computeMinMax()
+{
+    if (m_programSegments->isEmpty() && m_motionSegments->isEmpty()) {
+        resetExtents();
+        m_hasMotion = false;
+        return;
+    }
+    const double big = std::numeric_limits<double>::max();
+    Vector6 lo(big, big, big, big, big, big);
+    Vector6 hi(-big, -big, -big, -big, -big, -big);
+    bool found = false;
+    for (const QSharedPointer<PathSegment> &s : qAsConst(*m_motionSegments)) {
+        const int type = s->getType();
+        if (type != TP_STRAIGHT_TRAVERSE && type != TP_STRAIGHT_FEED && type != TP_ARC_FEED)
+            continue;
+        found = true;
+        const Vector6 a = s->getStartPos();
+        const Vector6 b = s->getEndPos();
+        for (int i = 0; i < 6; ++i) {
+            lo.at(i) = std::min({lo.value(i), a.value(i), b.value(i)});
+            hi.at(i) = std::max({hi.value(i), a.value(i), b.value(i)});
+        }
+    }
+    if (found) {
+        m_minPositions = lo;
+        m_maxPositions = hi;
+        m_hasMotion = true;
+    } else {
+        resetExtents();
+        m_hasMotion = false;
+    }
+}
+
+void Interpreter::storeStartPositions()
+{
+    for (const QSharedPointer<PathSegment> &s : qAsConst(*m_programSegments))
+        s->setMoveVector2(s->getStartPos());
+}
+
+void Interpreter::renumberSegments()
+{
+    for (int i = 0; i < m_programSegments->size(); ++i) {
+        PathSegment &s = *m_programSegments->at(i);
+        s.setCommNr(i);
+        s.setOrigLine(s.getLine());
+    }
+}
+
+void Interpreter::rebuildLineIndex()
+{
+    m_lineFirstSegment->clear();
+    m_segmentLines.clear();
+    m_segmentLines.reserve(m_programSegments->size());
+    for (int i = 0; i < m_programSegments->size(); ++i) {
+        const int line = m_programSegments->at(i)->getLine();
+        while (m_lineFirstSegment->size() <= line)
+            m_lineFirstSegment->append(i);
+        m_segmentLines.append(line);
+    }
+}
+
+// ---------------------------------------------------------------- lines
+
+QString Interpreter::getGCodeLineText(int i) const
+{
+    if (i < 0 || i >= m_gcodeLines.size())
+        return QString();
+    const QString &line = m_gcodeLines.at(i);
+    const int colon = line.indexOf(QLatin1Char(':'));
+    return colon < 0 ? line : line.mid(colon + 1);
+}
+
+QString Interpreter::displayLineOf(int line) const
+{
+    return (line >= 0 && line < m_gcodeLines.size()) ? m_gcodeLines.at(line) : QString();
+}
+
+int Interpreter::getActualLineNr() const
+{
+    if (m_actualLine < 0 || m_actualLine >= m_lineFirstSegment->size())
+        return 0;
+    return m_lineFirstSegment->at(m_actualLine);
+}
+
+void Interpreter::setActualGCodeLine(int i)
+{
+    if (i < m_gcodeLines.size())
+        m_actualLine = i;
+    Q_EMIT actualGCodeLineChanged_SIG(m_actualLine);
+}
+
+void Interpreter::resetActualGCodeLine()
+{
+    if (!m_gcodeLines.isEmpty())
+        m_actualLine = 0;
+    Q_EMIT actualGCodeLineChanged_SIG(m_actualLine);
+}
+
+void Interpreter::advanceActualLineToSegment(int segment)
+{
+    const int last = m_gcodeLines.size() - 1;
+    int target = 0;
+    if (segment < 0)
+        target = 0;
+    else if (segment >= m_segmentLines.size())
+        target = last;
+    else
+        target = m_segmentLines.at(segment);
+    while (m_actualLine < target && m_actualLine < last) {
+        ++m_actualLine;
+        Q_EMIT actualGCodeLineChanged_SIG(m_actualLine);
+    }
+}
+
+void Interpreter::advanceActualLineToEnd()
+{
+    const int last = m_gcodeLines.size() - 1;
+    while (m_actualLine < last) {
+        ++m_actualLine;
+        Q_EMIT actualGCodeLineChanged_SIG(m_actualLine);
+    }
+    m_actualLine = last;
+    Q_EMIT actualGCodeLineChanged_SIG(m_actualLine);
+}
+
+// ---------------------------------------------------------------- MDI
+
+bool Interpreter::interpretLines(const QStringList &lines, PathSegmentList *segments)
+{
+    const int motionMode = int(std::lround(m_params->getParamValue(4001)));
+    const int first = segments->size();
+    const bool interpreted = m_gcodeInterpreter->interpretLines(segments, lines, motionMode);
+    PathSegmentList added = segments->mid(first);
+    Params store(*m_params);
+    const bool built = buildMdiSegments(added, store);
+    return interpreted && built;
+}

@@ -1,0 +1,3 @@
+#include "interpreter/interpreterlog.h"
+
+Q_LOGGING_CATEGORY(lcInterpreter, "kestrin.interpreter")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Log category of the G-code interpreter ("kestrin.interpreter").
+Q_DECLARE_LOGGING_CATEGORY(lcInterpreter)

@@ -1,0 +1,288 @@
+#include "interpreter/gcodeinterpreter.h"
+#include "segments/pathsegment.h"
+
+#include "interpretertestutil.h"
+#include "support/testutil.h"
+
+#include <QCoreApplication>
+#include <QFuture>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <gtest/gtest.h>
+
+using interpretertest::LogCatcher;
+
+namespace {
+
+struct ErrorReport
+{
+    QString text;
+    int line = -2;
+    QString lineText;
+};
+
+// A loader in the test's thread, a load run on a pool thread while this thread keeps processing
+// events, as the engine does it.
+class LoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QObject::connect(&loader, &GCodeInterpreter::gCodeError_SIG, &receiver,
+                         [this](const QString &text, int line, const QString &lineText) {
+                             errors.append({text, line, lineText});
+                         });
+        QObject::connect(&loader, &GCodeInterpreter::loadingGCodeProgress_SIG, &receiver,
+                         [this](int percent) { progress.append(percent); });
+    }
+
+    QString writeProgram(const QString &name, const QStringList &programLines)
+    {
+        const QString path = dir.filePath(name);
+        testutil::writeFile(path, programLines.join(QLatin1Char('\n')).toUtf8());
+        return path;
+    }
+
+    bool load(const QString &path)
+    {
+        QFuture<bool> f = QtConcurrent::run([this, path] { return loader.loadGCode(&segments, path, lines); });
+        testutil::waitUntil([&] { return f.isFinished(); }, 60000);
+        f.waitForFinished();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return f.result();
+    }
+
+    QTemporaryDir dir;
+    GCodeInterpreter loader;
+    QObject receiver;
+    PathSegmentList segments;
+    QStringList lines;
+    QList<ErrorReport> errors;
+    QList<int> progress;
+};
+
+// Many feed moves, so that every parse worker gets a share.
+QStringList moves(int count)
+{
+    QStringList l;
+    l.reserve(count);
+    l << QStringLiteral("G1 X0 Y0 F100");
+    for (int i = 1; i < count; ++i)
+        l << QStringLiteral("X%1 Y%2").arg(i % 50).arg((i * 7) % 30);
+    return l;
+}
+
+} // namespace
+
+TEST_F(LoaderTest, LoadsSegmentsAndDisplayLines)
+{
+    const QString path = writeProgram(QStringLiteral("p.nc"),
+                                      {QStringLiteral("G1X10Y5 F100"), QStringLiteral("(comment)"),
+                                       QStringLiteral("G0 X0"), QStringLiteral(""), QStringLiteral("m3 s1000")});
+    ASSERT_TRUE(load(path));
+    EXPECT_TRUE(errors.isEmpty());
+    const QStringList expectedLines{QStringLiteral("0:G1 X10 Y5 F100"), QStringLiteral("1:(comment)"),
+                                    QStringLiteral("2:G0 X0"), QStringLiteral("3:"), QStringLiteral("4:m3 s1000")};
+    EXPECT_EQ(lines, expectedLines);
+    ASSERT_EQ(segments.size(), 5); // F, G1, G0, M3, S
+    EXPECT_EQ(segments.at(0)->getType(), TP_FEEDRATE);
+    EXPECT_EQ(segments.at(1)->getType(), TP_STRAIGHT_FEED);
+    EXPECT_EQ(segments.at(1)->getLine(), 0);
+    EXPECT_EQ(segments.at(2)->getType(), TP_STRAIGHT_TRAVERSE);
+    EXPECT_EQ(segments.at(2)->getLine(), 2);
+    EXPECT_EQ(segments.at(3)->getType(), TP_MACRO);
+    EXPECT_EQ(segments.at(4)->getType(), TP_SPINDLE);
+    EXPECT_EQ(segments.at(4)->getLine(), 4);
+    EXPECT_EQ(progress.last(), 100);
+    // A second load starts from an empty list and no modal motion.
+    const QString second = writeProgram(QStringLiteral("q.nc"), {QStringLiteral("X1")});
+    EXPECT_FALSE(load(second));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).text, QStringLiteral("Motion (group 1) is not set"));
+    EXPECT_EQ(errors.at(0).line, 0);
+    EXPECT_TRUE(segments.isEmpty());
+}
+
+TEST_F(LoaderTest, ReportsTheEarliestSyntaxError)
+{
+    QStringList program = moves(4000);
+    program[2900] = QStringLiteral("G1 X$");
+    program[700] = QStringLiteral("G1 X[1");
+    program[3999] = QStringLiteral("G1 E1");
+    LogCatcher log;
+    EXPECT_FALSE(load(writeProgram(QStringLiteral("p.nc"), program)));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).text, QStringLiteral("Syntax error"));
+    EXPECT_EQ(errors.at(0).line, 700);
+    EXPECT_EQ(errors.at(0).lineText, QStringLiteral("G1 X[1"));
+    EXPECT_TRUE(segments.isEmpty()); // no build after a failed parse
+    EXPECT_EQ(lines.size(), 4000);
+    EXPECT_FALSE(progress.contains(100));
+
+    errors.clear();
+    EXPECT_FALSE(load(writeProgram(QStringLiteral("first.nc"), {QStringLiteral("1G1"), QStringLiteral("G1 X1")})));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).line, 0);
+    EXPECT_EQ(errors.at(0).lineText, QStringLiteral("1G1"));
+}
+
+TEST_F(LoaderTest, BlockRuleAndEvaluationErrorsKeepEarlierLines)
+{
+    const struct
+    {
+        const char *badLine;
+        const char *error;
+    } cases[] = {
+            {"G1 X1 X2", "Double X in code"},
+            {"G4 P0", "Dwell (G4) P param <= 0"},
+            {"G[1/#0] X1", "Expression: \nExpression: 1/#0\nDivision by 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.badLine);
+        errors.clear();
+        const QString path
+                = writeProgram(QStringLiteral("p.nc"), {QStringLiteral("G0 X1"), QStringLiteral("G1 Y2 F5"),
+                                                        QString::fromLatin1(c.badLine), QStringLiteral("G0 X0")});
+        EXPECT_FALSE(load(path));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors.at(0).text, QString::fromLatin1(c.error));
+        EXPECT_EQ(errors.at(0).line, 2);
+        EXPECT_EQ(errors.at(0).lineText, QString::fromLatin1(c.badLine));
+        ASSERT_EQ(segments.size(), 3); // G0, F, G1 of lines 0 and 1
+        EXPECT_EQ(segments.last()->getLine(), 1);
+    }
+}
+
+TEST_F(LoaderTest, ProgressRisesToOneHundred)
+{
+    ASSERT_TRUE(load(writeProgram(QStringLiteral("p.nc"), moves(20000))));
+    EXPECT_EQ(segments.size(), 20001);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), 100);
+    for (int i = 1; i < progress.size(); ++i)
+        EXPECT_GT(progress.at(i), progress.at(i - 1)) << i;
+    for (int p : progress) {
+        EXPECT_GE(p, 1);
+        EXPECT_LE(p, 100);
+    }
+
+    // A short file: the block counts pass the line count; no value above 100 comes out.
+    progress.clear();
+    ASSERT_TRUE(load(writeProgram(QStringLiteral("short.nc"), moves(129))));
+    EXPECT_EQ(progress.last(), 100);
+    for (int p : progress)
+        EXPECT_LE(p, 100);
+}
+
+TEST_F(LoaderTest, EmptyFileAndMissingFile)
+{
+    ASSERT_TRUE(load(writeProgram(QStringLiteral("empty.nc"), {})));
+    EXPECT_TRUE(segments.isEmpty());
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(progress, QList<int>{100});
+    EXPECT_TRUE(errors.isEmpty());
+
+    // Fewer lines than workers: the same result as with one worker.
+    ASSERT_TRUE(load(writeProgram(QStringLiteral("two.nc"), {QStringLiteral("G0 X1"), QStringLiteral("X2")})));
+    EXPECT_EQ(segments.size(), 2);
+
+    LogCatcher log;
+    lines << QStringLiteral("stale");
+    EXPECT_FALSE(load(dir.filePath(QStringLiteral("missing.nc"))));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(segments.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("Can't open gcode file:")));
+}
+
+TEST_F(LoaderTest, StopDuringParseFailsSilently)
+{
+    // Asked for from the first parse tick, in the worker's own thread.
+    QObject::connect(
+            &loader, &GCodeInterpreter::lineParsed_SIG, &loader, [this] { loader.stop(); }, Qt::DirectConnection);
+    EXPECT_FALSE(load(writeProgram(QStringLiteral("p.nc"), moves(50000))));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(segments.isEmpty());
+    EXPECT_FALSE(progress.contains(100));
+}
+
+TEST_F(LoaderTest, StopDuringBuildEndsItEarly)
+{
+    QObject::connect(
+            &loader, &GCodeInterpreter::segmentBuilt_SIG, &loader, [this] { loader.stop(); }, Qt::DirectConnection);
+    EXPECT_TRUE(load(writeProgram(QStringLiteral("p.nc"), moves(5000))));
+    EXPECT_TRUE(errors.isEmpty());
+    // Line 0 was built (F and G1), then the build stopped before line 1.
+    EXPECT_EQ(segments.size(), 2);
+    EXPECT_FALSE(progress.contains(100));
+    // The next load clears the request.
+    QObject::disconnect(&loader, &GCodeInterpreter::segmentBuilt_SIG, &loader, nullptr);
+    EXPECT_TRUE(load(writeProgram(QStringLiteral("q.nc"), moves(300))));
+    EXPECT_EQ(segments.size(), 301);
+}
+
+TEST_F(LoaderTest, ParseWorkerRangesAndFailures)
+{
+    GCodeInterpreter::LoadList list;
+    for (const QString &l : {QStringLiteral("G1 X1"), QStringLiteral("G1 X["), QStringLiteral("G0 Y2")})
+        list.append(qMakePair(l, GCodeWords()));
+    LogCatcher log;
+    // Without a load's worker table the worker still parses its range and stops at a bad line.
+    EXPECT_TRUE(loader.parseLines(list, 2, 1, 0));
+    EXPECT_EQ(list.at(2).second.size(), 2);
+    EXPECT_FALSE(loader.parseLines(list, 0, 3, 0));
+    EXPECT_EQ(list.at(0).second.size(), 2);
+}
+
+TEST(GCodeInterpreter, InterpretLines)
+{
+    GCodeInterpreter loader;
+    QList<ErrorReport> errors;
+    QObject::connect(&loader, &GCodeInterpreter::gCodeError_SIG,
+                     [&](const QString &text, int line, const QString &lineText) {
+                         errors.append({text, line, lineText});
+                     });
+    PathSegmentList list;
+    EXPECT_TRUE(loader.interpretLines(&list, {QStringLiteral("X5 Y5"), QStringLiteral("G0 Z1")}, 1));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.at(0)->getType(), TP_STRAIGHT_FEED); // the given modal motion
+    EXPECT_EQ(list.at(0)->getLine(), -1);
+    // Appends to what the list holds; errors carry line -1.
+    LogCatcher log;
+    EXPECT_FALSE(loader.interpretLines(&list, {QStringLiteral("G1 X1"), QStringLiteral("G1 X[")}, 0));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).text, QStringLiteral("Syntax error"));
+    EXPECT_EQ(errors.at(0).line, -1);
+    EXPECT_EQ(errors.at(0).lineText, QStringLiteral("G1 X["));
+    EXPECT_EQ(list.size(), 3);
+    EXPECT_FALSE(loader.interpretLines(&list, {QStringLiteral("Y1")}, 80));
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors.at(1).text, QStringLiteral("Motion (group 1) is not set"));
+    EXPECT_EQ(errors.at(1).line, -1);
+}
+
+TEST_F(LoaderTest, LineEndingsAndByteOrderMark)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+            {QByteArray("\xEF\xBB\xBFG0 X1\r\nG0 X2\r\n"), {QStringLiteral("0:G0 X1"), QStringLiteral("1:G0 X2")}},
+            {QByteArray("G0 X1\nG0 X2"), {QStringLiteral("0:G0 X1"), QStringLiteral("1:G0 X2")}},
+            {QByteArray("G0 X1\n\n"), {QStringLiteral("0:G0 X1"), QStringLiteral("1:")}},
+            {QByteArray("\n"), {QStringLiteral("0:")}},
+            {QByteArray("G0 X1 (\xC3\xA9t\xC3\xA9)\n"), {QString::fromUtf8("0:G0 X1 (\xC3\xA9t\xC3\xA9)")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const QString path = dir.filePath(QStringLiteral("e.nc"));
+        testutil::writeFile(path, c.bytes);
+        ASSERT_TRUE(load(path));
+        EXPECT_EQ(lines, c.lines);
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
