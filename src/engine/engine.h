@@ -3,11 +3,14 @@
 #include "config/configuration.h"
 #include "config/enginesink.h"
 #include "engine/act.h"
+#include "engine/acterror.h"
 #include "engine/engineerror.h"
 #include "engine/enginestate.h"
 #include "params/paramstypes.h"
 
+#include <QList>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
@@ -86,6 +89,46 @@ public:
     // once the device model is attached.)
     void disconnectDevice();
 
+    // ---- operations started and stopped by the act manager (engineacts.cpp)
+    ActError::Code executeGCode(const ActSource &source);
+    // Answers the MDI request that a refused or failed start leaves waiting.
+    void reportMdiStartError(ActError::Code error);
+    // The program start conditions, in their fixed order; callable from a pool thread.
+    ActError::Code checkStartTrajectory();
+    ActError::Code startTrajectory(const ActSource &source, bool skipStartDialog);
+    ActError::Code runScript(const ActSource &source, const QString &scriptName);
+    ActError::Code startProbing();
+    ActError::Code startJog(int axis);
+    ActError::Code startJogStep(const ActSource &source);
+    ActError::Code startHoming();
+    ActError::Code startParallelMove(int axis);
+    ActError::Code executeAutotuning(int axis);
+    ActError::Code runEditorScript(const ActSource &source, const QString &scriptName);
+    ActError::Code runStartTrajectoryPyActions(const ActSource &source);
+    ActError::Code runStopTrajectoryPyActions(const ActSource &source);
+    ActError::Code runFinishTrajectoryPyActions(const ActSource &source);
+    ActError::Code startMPG();
+    void stopMdiExec(const StopActSource &stopSource);
+    void stopTrajectory(const StopActSource &stopSource);
+    void stopScript(const StopActSource &stopSource);
+    void stopProbing(const StopActSource &stopSource);
+    void stopJog(int axis);
+    void stopJogStep(const StopActSource &stopSource);
+    void stopHoming(const StopActSource &stopSource);
+    void stopParallelMove(int axis);
+    void stopAutotuning(int axis);
+    void stopEditorScript(const StopActSource &stopSource);
+    void stopPythonAction(const StopActSource &stopSource, int nr);
+    void stopMPG(const StopActSource &stopSource);
+    void stopExternalProgram(const StopActSource &stopSource, int index);
+    void afterTrajectory(const ActSource &source);
+    // The engine state from before the outermost open MDI level (the state itself outside MDI).
+    EngineState getLastNonMdiState() const;
+    QList<QSharedPointer<Act>> getPythonActionActs() const;
+    QList<QSharedPointer<Act>> getScriptConnectionActs() const;
+    bool isScriptSlotListEmpty() const;
+    void resetTrajManagerStopState();
+
 public Q_SLOTS:
     void setState_SLOT(EngineState state);
     // A saved parameter changed: write the configuration within 5 s.
@@ -123,6 +166,8 @@ Q_SIGNALS:
     void warning_SIG(QString text);
     void info_SIG(QString text);
     void stateChanged_SIG(EngineState state);
+    // Request of a state change, queued into "EngineThread".
+    void setState_SIG(EngineState state);
     void changeProfile_SIG(bool doNotSaveConfig);
     void showProfilesDialog_SIG();
     void setDefaultDeviceMac_SIG(QString mac);
