@@ -57,3 +57,12 @@ enum GCode {
 };
 
 Q_DECLARE_METATYPE(GCode)
+
+// Converters from G numbers to the plane and the canned-cycle return mode. A value matches a code
+// when it lies within 1e-4 of it; no match throws std::invalid_argument.
+namespace GCodeConv {
+// 17 gives 0 (XY), 18 gives 1 (XZ), 19 gives 2 (YZ).
+int planeFromDouble(double g);
+// 98 gives 1 (return to the initial level), 99 gives 0 (return to the R plane).
+int returnModeFromDouble(double g);
+} // namespace GCodeConv

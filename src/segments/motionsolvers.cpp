@@ -1,0 +1,548 @@
+#include "segments/motionsolvers.h"
+
+#include <Eigen/Core>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <unsupported/Eigen/Polynomials>
+#include <vector>
+
+using namespace MotionSolvers;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+bool isFiniteValue(double v)
+{
+    return std::isfinite(v);
+}
+
+double cbrtSigned(double x)
+{
+    return x < 0.0 ? -std::pow(-x, 1.0 / 3.0) : std::pow(x, 1.0 / 3.0);
+}
+
+double eightDistances(const VelocityChange &a, const VelocityChange &b)
+{
+    return a.totalDist() + b.totalDist();
+}
+
+// Polynomials in u, coefficients by power (lowest first).
+using Poly = std::vector<double>;
+
+Poly operator*(const Poly &a, const Poly &b)
+{
+    Poly r(a.size() + b.size() - 1, 0.0);
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < b.size(); ++j)
+            r[i + j] += a[i] * b[j];
+    return r;
+}
+
+Poly operator+(const Poly &a, const Poly &b)
+{
+    Poly r(std::max(a.size(), b.size()), 0.0);
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i] = (i < a.size() ? a[i] : 0.0) + (i < b.size() ? b[i] : 0.0);
+    return r;
+}
+
+Poly operator*(double s, const Poly &a)
+{
+    Poly r = a;
+    for (double &v : r)
+        v *= s;
+    return r;
+}
+
+Poly operator-(const Poly &a, const Poly &b)
+{
+    return a + (-1.0) * b;
+}
+
+// Real roots of a polynomial of degree at most 4 as the peak search takes them.
+std::vector<double> quarticRoots(Poly c)
+{
+    c.resize(5, 0.0);
+    std::vector<double> out;
+    for (double v : c) {
+        if (!std::isfinite(v))
+            return out;
+    }
+    if (std::fabs(c[4]) > 1e-16 && std::fabs(c[3] / c[4]) < 1e10) {
+        int top = 4;
+        while (top > 0 && std::fabs(c[top]) <= 1e-16)
+            --top;
+        if (top == 0)
+            return out;
+        Eigen::VectorXd poly(top + 1);
+        for (int i = 0; i <= top; ++i)
+            poly(i) = c[i];
+        Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
+        solver.compute(poly);
+        const auto &roots = solver.roots();
+        for (Eigen::Index i = 0; i < roots.size(); ++i) {
+            if (std::fabs(roots(i).imag()) < 1e-16 && std::isfinite(roots(i).real()))
+                out.push_back(roots(i).real());
+        }
+        return out;
+    }
+    for (double r : solveCubic(c[3], c[2], c[1], c[0])) {
+        if (isFiniteValue(r))
+            out.push_back(r);
+    }
+    return out;
+}
+
+} // namespace
+
+bool MotionSolvers::isNoResult(double r)
+{
+    return std::fabs(r - kNoResult) < 1e-7;
+}
+
+double MotionSolvers::settledVelocity(double aS, double vS, double J)
+{
+    return aS >= 0.0 ? vS + aS * aS / (2.0 * J) : vS - aS * aS / (2.0 * J);
+}
+
+VelocityChange VelocityChange::emptyAt(double v)
+{
+    VelocityChange c;
+    c.vel2 = c.vel3 = c.vel4 = v;
+    return c;
+}
+
+VelocityChange velocityChangeProfile(double aS, double vS, double vT, double A, double J)
+{
+    VelocityChange c;
+    const double g = settledVelocity(aS, vS, J);
+    if (aS >= 0.0 && vT <= g) {
+        // Settle, then slow down.
+        const double p = std::min(A, std::sqrt((g - vT) * J));
+        c.time1 = aS / J;
+        c.dist1 = vS * c.time1 + aS * c.time1 * c.time1 / 2.0 - J * std::pow(c.time1, 3) / 6.0;
+        c.jerk1 = c.jerk2 = -J;
+        c.jerk4 = J;
+        c.acc2 = 0.0;
+        c.acc3 = c.acc4 = -p;
+        c.vel2 = g;
+        c.vel3 = g - p * p / (2.0 * J);
+        c.vel4 = vT + p * p / (2.0 * J);
+        if (!(p < 1e-16)) {
+            c.time2 = c.time4 = p / J;
+            c.time3 = (c.vel4 - c.vel3) / -p;
+            c.dist2 = g * c.time2 - J * std::pow(c.time2, 3) / 6.0;
+            c.dist3 = c.vel3 * c.time3 - p * c.time3 * c.time3 / 2.0;
+            c.dist4 = c.vel4 * c.time4 - p * c.time4 * c.time4 / 2.0 + J * std::pow(c.time4, 3) / 6.0;
+        }
+    } else if (aS >= 0.0) {
+        // Speed up.
+        const double p = std::min(A, std::sqrt((vT - vS) * J + aS * aS / 2.0));
+        c.time2 = (p - aS) / J;
+        c.jerk2 = J;
+        c.acc2 = aS;
+        c.acc3 = c.acc4 = p;
+        c.vel2 = vS;
+        c.vel3 = vS + aS * c.time2 + J * c.time2 * c.time2 / 2.0;
+        c.vel4 = vT - p * p / (2.0 * J);
+        c.time3 = (c.vel4 - c.vel3) / p;
+        c.time4 = p / J;
+        c.jerk4 = -J;
+        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 + J * std::pow(c.time2, 3) / 6.0;
+        c.dist3 = c.vel3 * c.time3 + p * c.time3 * c.time3 / 2.0;
+        c.dist4 = c.vel4 * c.time4 + p * c.time4 * c.time4 / 2.0 - J * std::pow(c.time4, 3) / 6.0;
+    } else if (vT >= g) {
+        // Settle, then speed up.
+        const double p = std::min(A, std::sqrt((vT - g) * J));
+        c.time1 = -aS / J;
+        c.dist1 = vS * c.time1 + aS * c.time1 * c.time1 / 2.0 + J * std::pow(c.time1, 3) / 6.0;
+        c.jerk1 = c.jerk2 = J;
+        c.jerk4 = -J;
+        c.acc2 = 0.0;
+        c.acc3 = c.acc4 = p;
+        c.vel2 = g;
+        c.vel3 = g + p * p / (2.0 * J);
+        c.vel4 = vT - p * p / (2.0 * J);
+        if (!(p < 1e-16)) {
+            c.time2 = c.time4 = p / J;
+            c.time3 = (c.vel4 - c.vel3) / p;
+            c.dist2 = g * c.time2 + J * std::pow(c.time2, 3) / 6.0;
+            c.dist3 = c.vel3 * c.time3 + p * c.time3 * c.time3 / 2.0;
+            c.dist4 = c.vel4 * c.time4 + p * c.time4 * c.time4 / 2.0 - J * std::pow(c.time4, 3) / 6.0;
+        }
+    } else {
+        // Slow down further.
+        const double p = std::min(A, std::sqrt((vS - vT) * J + aS * aS / 2.0));
+        c.time2 = (aS + p) / J;
+        c.jerk2 = -J;
+        c.acc2 = aS;
+        c.acc3 = c.acc4 = -p;
+        c.vel2 = vS;
+        c.vel3 = vS + (aS * aS - p * p) / (2.0 * J);
+        c.vel4 = vT + p * p / (2.0 * J);
+        c.time3 = (c.vel4 - c.vel3) / -p;
+        c.time4 = p / J;
+        c.jerk4 = J;
+        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 - J * std::pow(c.time2, 3) / 6.0;
+        c.dist3 = c.vel3 * c.time3 - p * c.time3 * c.time3 / 2.0;
+        c.dist4 = c.vel4 * c.time4 - p * c.time4 * c.time4 / 2.0 + J * std::pow(c.time4, 3) / 6.0;
+    }
+    return c;
+}
+
+bool relCompare(double x, double ref, int kind)
+{
+    const double lower = ref >= 0.0 ? (1.0 - kRelTolerance) * ref : (1.0 + kRelTolerance) * ref;
+    const double upper = ref >= 0.0 ? (1.0 + kRelTolerance) * ref : (1.0 - kRelTolerance) * ref;
+    switch (kind) {
+    case 0:
+        return x >= lower;
+    case 1:
+        return lower <= x && x <= upper;
+    case 2:
+        return x <= upper;
+    default:
+        return false;
+    }
+}
+
+std::array<double, 3> solveCubic(double a, double b, double c, double d)
+{
+    return solveCubic(std::array<double, 4>{a, b, c, d});
+}
+
+std::array<double, 3> solveCubic(const std::array<double, 4> &k)
+{
+    std::array<double, 3> out{kInf, kInf, kInf};
+    if (k[0] == 0.0) {
+        if (k[1] == 0.0) {
+            if (k[2] != 0.0)
+                out[0] = -k[3] / k[2];
+            return out;
+        }
+        const double disc = k[2] * k[2] - 4.0 * k[1] * k[3];
+        if (disc < 0.0)
+            return out;
+        out[0] = (-k[2] - std::sqrt(disc)) / (2.0 * k[1]);
+        out[1] = (std::sqrt(disc) - k[2]) / (2.0 * k[1]);
+        return out;
+    }
+    const double beta = k[1] / k[0];
+    const double gamma = k[2] / k[0];
+    const double delta = k[3] / k[0];
+    auto residual = [&](double t) {
+        return std::fabs(t * t * t + beta * t * t + gamma * t + delta);
+    };
+    const double tolerance = std::max(1e-10, std::fabs(delta) / 100.0);
+    const double p = gamma - beta * beta / 3.0;
+    const double q = 2.0 * beta * beta * beta / 27.0 - beta * gamma / 3.0 + delta;
+    const double disc = p * p * p / 27.0 + q * q / 4.0;
+
+    auto method = [&](int m) -> std::array<double, 3> {
+        switch (m) {
+        case 0:
+            return {-cbrtSigned(delta), kInf, kInf};
+        case 1: {
+            const double s = std::sqrt(disc); // NaN for a negative discriminant
+            return {cbrtSigned(s - q / 2.0) + cbrtSigned(-q / 2.0 - s) - beta / 3.0, kInf, kInf};
+        }
+        default: {
+            const double rho = std::sqrt(q * q / 4.0 - disc);
+            double mm = 0.0;
+            double phi = 0.0;
+            if (rho != 0.0) {
+                mm = std::pow(rho, 1.0 / 3.0);
+                phi = std::acos(-q / (2.0 * rho));
+            }
+            const double cphi = std::cos(phi / 3.0);
+            const double sphi = std::sin(phi / 3.0);
+            return {2.0 * mm * cphi - beta / 3.0, -beta / 3.0 - mm * (cphi + std::sqrt(3.0) * sphi),
+                    -beta / 3.0 - mm * (cphi - std::sqrt(3.0) * sphi)};
+        }
+        }
+    };
+    int order[3] = {2, 0, 1};
+    if (std::fabs(p) < 1e-10 && std::fabs(q) < 1e-10) {
+        order[0] = 0;
+        order[1] = 1;
+        order[2] = 2;
+    } else if (disc >= 0.0) {
+        order[0] = 1;
+        order[1] = 0;
+        order[2] = 2;
+    }
+    std::array<double, 3> triples[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::array<double, 3> r = method(order[i]);
+        triples[order[i]] = r;
+        for (double v : r) {
+            if (isFiniteValue(v) && residual(v) <= tolerance)
+                return r;
+        }
+    }
+    // No method passed: the triple of the candidate with the smallest residual, positions first.
+    double best = std::fabs(delta);
+    for (int pos = 0; pos < 3; ++pos) {
+        for (int m = 0; m < 3; ++m) {
+            const double v = triples[m][pos];
+            if (isFiniteValue(v) && residual(v) <= best) {
+                best = residual(v);
+                out = triples[m];
+            }
+        }
+    }
+    return out;
+}
+
+double solveJerkProfile(double aS, double vS, int mode, double A, double J, double L)
+{
+    const double g = settledVelocity(aS, vS, J);
+    const double aS2 = aS * aS;
+    const double aS3 = aS2 * aS;
+    const double aS4 = aS2 * aS2;
+    const double aS6 = aS3 * aS3;
+    const double J2 = J * J;
+    const double J3 = J2 * J;
+    const double J4 = J2 * J2;
+    auto accepted = [&](double v) {
+        return relCompare(velocityChangeProfile(aS, vS, v, A, J).totalDist(), L, 1);
+    };
+    if (mode == 1) {
+        const std::array<double, 4> k{
+                -1.0 / J, aS2 / (2.0 * J2) - vS / J, aS4 / (4.0 * J3) - aS2 * vS / J2 + vS * vS / J,
+                L * L + 2.0 * L * aS * vS / J - 2.0 * L * aS3 / (3.0 * J2) + vS * vS * vS / J
+                        - aS2 * vS * vS / (2.0 * J2) + aS4 * vS / (12.0 * J3) - aS6 / (72.0 * J4)};
+        double result = kNoResult;
+        double best = DBL_MIN;
+        bool any = false;
+        for (double v : solveCubic(k)) {
+            if (isFiniteValue(v) && v >= -kVelocitySlack && accepted(v)) {
+                best = std::max(best, v);
+                any = true;
+            }
+        }
+        if (any)
+            result = best;
+        if (!isNoResult(result) && std::sqrt((result - vS) * J + aS2 / 2.0) <= A)
+            return result;
+        const double bracket = vS * A / (2.0 * J) - aS * vS / J - aS2 * A / (4.0 * J2) + aS2 * vS / (2.0 * A * J)
+                               + aS3 / (3.0 * J2) - aS4 / (8.0 * A * J2) - vS * vS / (2.0 * A);
+        double limited = DBL_MIN;
+        bool anyLimited = false;
+        for (double v : solveCubic(0.0, 1.0 / (2.0 * A), A / (2.0 * J), bracket - L)) {
+            if (isFiniteValue(v) && v >= g - kVelocitySlack && accepted(v)) {
+                limited = std::max(limited, v);
+                anyLimited = true;
+            }
+        }
+        return anyLimited ? limited : result;
+    }
+    const std::array<double, 4> k{-1.0 / J, -vS / J - aS2 / (2.0 * J2), aS2 * vS / J2 + aS4 / (4.0 * J3) + vS * vS / J,
+                                  vS * vS * vS / J + vS * vS * aS2 / (2.0 * J2) + vS * aS4 / (12.0 * J3)
+                                          + aS6 / (72.0 * J4) - L * L + 2.0 * L * aS * vS / J
+                                          + 2.0 * L * aS3 / (3.0 * J2)};
+    double result = kNoResult;
+    double best = DBL_MAX;
+    bool any = false;
+    for (double v : solveCubic(k)) {
+        if (isFiniteValue(v) && v >= -kVelocitySlack && v <= g + kVelocitySlack && accepted(v)) {
+            best = std::min(best, v);
+            any = true;
+        }
+    }
+    if (any)
+        result = best;
+    if (!isNoResult(result) && std::sqrt((vS - result) * J + aS2 / 2.0) <= A)
+        return result;
+    const double absA = std::fabs(A);
+    const double bracket = aS * vS / J + A * vS / (2.0 * J) + aS2 * A / (4.0 * J2) + aS2 * vS / (2.0 * A * J)
+                           + aS3 / (3.0 * J2) + aS4 / (8.0 * A * J2) + vS * vS / (2.0 * A);
+    double limited = DBL_MAX;
+    bool anyLimited = false;
+    for (double v : solveCubic(0.0, -1.0 / (2.0 * A), A / (2.0 * J), bracket - L)) {
+        if (isFiniteValue(v) && v >= -kVelocitySlack && v <= g + kVelocitySlack
+            && relCompare(velocityChangeProfile(aS, vS, v, absA, J).totalDist(), L, 1)) {
+            limited = std::min(limited, v);
+            anyLimited = true;
+        }
+    }
+    return anyLimited ? limited : result;
+}
+
+double solvePeakVelocity(double aS, double vS, double vT, double A, double J, double L)
+{
+    const double aS2 = aS * aS;
+    const double aS3 = aS2 * aS;
+    const double aS4 = aS2 * aS2;
+    const double J2 = J * J;
+    // D↑ from (vS, aS) to u = p1·Q1 - aS·vS/J + aS³/(3J²) with p1² = P1; D↓ from (u, 0) to vT = p2·Q2.
+    const Poly P1{-vS * J + aS2 / 2.0, J};
+    const Poly Q1{vS / J - aS2 / (2.0 * J2), 1.0 / J};
+    const Poly P2{-vT * J, J};
+    const Poly Q2{vT / J, 1.0 / J};
+    const double upOffset = -aS * vS / J + aS3 / (3.0 * J2);
+    // DA↑ and DA↓ as quadratics in u.
+    const double bracketUp = vS * A / (2.0 * J) - aS * vS / J - aS2 * A / (4.0 * J2) + aS2 * vS / (2.0 * A * J)
+                             + aS3 / (3.0 * J2) - aS4 / (8.0 * A * J2) - vS * vS / (2.0 * A);
+    const Poly DAup{bracketUp, A / (2.0 * J), 1.0 / (2.0 * A)};
+    const Poly DAdown{-vT * vT / (2.0 * A) + vT * A / (2.0 * J), A / (2.0 * J), 1.0 / (2.0 * A)};
+
+    auto accepted = [&](double u) {
+        return relCompare(
+                eightDistances(velocityChangeProfile(aS, vS, u, A, J), velocityChangeProfile(0.0, u, vT, A, J)), L, 1);
+    };
+    auto best = [&](const std::vector<double> &candidates) {
+        double r = kNoResult;
+        for (double u : candidates) {
+            if (u >= -kVelocitySlack && accepted(u) && u > r)
+                r = u;
+        }
+        return r;
+    };
+    auto p1 = [&](double u) {
+        return std::sqrt((u - vS) * J + aS2 / 2.0);
+    };
+    auto p2 = [&](double u) {
+        return std::sqrt((u - vT) * J);
+    };
+
+    // N: p1·Q1 + p2·Q2 = R; squaring twice: 4R²·P2·Q2² = (R² + P2·Q2² - P1·Q1²)².
+    const double R = L - upOffset;
+    const Poly Z = Poly{R * R} + P2 * Q2 * Q2 - P1 * Q1 * Q1;
+    const double n = best(quarticRoots(Z * Z - (4.0 * R * R) * (P2 * Q2 * Q2)));
+    int next = 1; // 1 F1, 2 F2
+    if (!isNoResult(n)) {
+        if (p1(n) <= A && p2(n) <= A)
+            return n;
+        next = p1(n) >= p2(n) ? 1 : 2;
+    }
+    if (next == 1) {
+        // F1: p2·Q2 = L - DA↑(u); P2·Q2² = (L - DA↑)².
+        const Poly Zf = Poly{L} - DAup;
+        const double f1 = best(quarticRoots(Zf * Zf - P2 * Q2 * Q2));
+        if (!isNoResult(f1) && p2(f1) <= A)
+            return f1;
+    }
+    // F2: p1·Q1 = L - upOffset - DA↓(u); P1·Q1² = (...)².
+    const Poly Zs = Poly{L - upOffset} - DAdown;
+    const double f2 = best(quarticRoots(J2 * (Zs * Zs - P1 * Q1 * Q1)));
+    if (!isNoResult(f2) && p1(f2) <= A)
+        return f2;
+    // B: both reach A.
+    std::vector<double> candidates;
+    for (double u : solveCubic(0.0, 1.0 / A, A / J, bracketUp - vT * vT / (2.0 * A) + vT * A / (2.0 * J) - L)) {
+        if (isFiniteValue(u))
+            candidates.push_back(u);
+    }
+    return best(candidates);
+}
+
+namespace {
+
+VelocityChange reducedStartProfile(double aS, double vS, double vT, double aR, double J)
+{
+    VelocityChange c;
+    c.acc2 = aS;
+    c.vel2 = vS;
+    c.acc3 = c.acc4 = aR;
+    if (aS >= 0.0) {
+        c.time2 = (aS - aR) / J;
+        c.jerk2 = -J;
+        c.vel4 = vT - aR * aR / (2.0 * J);
+        c.time4 = aR / J;
+        c.jerk4 = -J;
+        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 - J * std::pow(c.time2, 3) / 6.0;
+        c.dist4 = c.vel4 * c.time4 + aR * c.time4 * c.time4 / 2.0 - J * std::pow(c.time4, 3) / 6.0;
+    } else {
+        c.time2 = (aR - aS) / J;
+        c.jerk2 = J;
+        c.vel4 = vT + aR * aR / (2.0 * J);
+        c.time4 = -aR / J;
+        c.jerk4 = J;
+        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 + J * std::pow(c.time2, 3) / 6.0;
+        c.dist4 = c.vel4 * c.time4 + aR * c.time4 * c.time4 / 2.0 + J * std::pow(c.time4, 3) / 6.0;
+    }
+    c.vel3 = vS + (aS + aR) * c.time2 / 2.0;
+    c.time3 = (c.vel4 - c.vel3) / aR;
+    c.dist3 = c.vel3 * c.time3 + aR * c.time3 * c.time3 / 2.0;
+    return c;
+}
+
+} // namespace
+
+VelocityChange fitVelocityChange(double aS, double vS, double vT, double A, double J, double L, bool &ok)
+{
+    const double g = settledVelocity(aS, vS, J);
+    const double aS2 = aS * aS;
+    const double aS3 = aS2 * aS;
+    const double aS4 = aS2 * aS2;
+    const double J2 = J * J;
+    bool haveFallback = false;
+    VelocityChange fallback;
+
+    // 1. A smaller peak acceleration w with a hold.
+    const bool slowing = vT - g < -1e-10;
+    std::array<double, 3> roots;
+    if (slowing)
+        roots = solveCubic(0.0, -vS / (2.0 * J) - aS2 / (4.0 * J2) - vT / (2.0 * J), aS3 / (3.0 * J2) + aS * vS / J - L,
+                           (vT * vT - vS * vS) / 2.0 - aS2 * vS / (2.0 * J) - aS4 / (8.0 * J2));
+    else
+        roots = solveCubic(0.0, vS / (2.0 * J) - aS2 / (4.0 * J2) + vT / (2.0 * J), aS3 / (3.0 * J2) - aS * vS / J - L,
+                           (vT * vT - vS * vS) / 2.0 + aS2 * vS / (2.0 * J) - aS4 / (8.0 * J2));
+    for (double w : roots) {
+        if (!isFiniteValue(w))
+            continue;
+        VelocityChange c;
+        if (slowing) {
+            if (!(w < 0.0 && std::fabs(w) <= A))
+                continue;
+            c = velocityChangeProfile(aS, vS, vT, std::fabs(w), J);
+            if (!relCompare(c.totalDist(), L, 1))
+                continue;
+        } else {
+            if (!(w > 0.0 && w <= A))
+                continue;
+            c = velocityChangeProfile(aS, vS, vT, w, J);
+            if (c.dist1 < 0.0 || c.dist2 < 0.0 || c.dist3 < 0.0 || c.dist4 < 0.0 || !relCompare(c.totalDist(), L, 1))
+                continue;
+        }
+        if ((aS > 0.0 && w > 0.0 && aS > w) || (aS < 0.0 && w < 0.0 && aS < w)) {
+            fallback = c;
+            haveFallback = true;
+            break;
+        }
+        return c;
+    }
+
+    // 2. Bring the start acceleration to a smaller one of the same sign, hold it and release.
+    std::array<double, 3> reduced;
+    if (aS >= 0.0)
+        reduced = solveCubic(0.0, -aS2 / (4.0 * J2) - vS / (2.0 * J) + vT / (2.0 * J),
+                             aS3 / (3.0 * J2) + aS * vS / J - L,
+                             (vT * vT - vS * vS) / 2.0 - aS2 * vS / (2.0 * J) - aS4 / (8.0 * J2));
+    else
+        reduced = solveCubic(0.0, vS / (2.0 * J) - aS2 / (4.0 * J2) - vT / (2.0 * J),
+                             aS3 / (3.0 * J2) - aS * vS / J - L,
+                             (vT * vT - vS * vS) / 2.0 + aS2 * vS / (2.0 * J) - aS4 / (8.0 * J2));
+    for (double aR : reduced) {
+        if (!isFiniteValue(aR))
+            continue;
+        const bool inRange
+                = aS >= 0.0 ? (aR > 0.0 && aR <= aS + kVelocitySlack) : (aR >= aS - kVelocitySlack && aR < 0.0);
+        if (!inRange)
+            continue;
+        const VelocityChange c = reducedStartProfile(aS, vS, vT, aR, J);
+        if (relCompare(c.dist2 + c.dist3 + c.dist4, L, 1))
+            return c;
+    }
+
+    // 3. Fallbacks.
+    if (haveFallback)
+        return fallback;
+    if (std::fabs(vT - vS) < 1e-5 && std::fabs(aS) < 0.001)
+        return VelocityChange::emptyAt(vT);
+    ok = false;
+    return VelocityChange();
+}

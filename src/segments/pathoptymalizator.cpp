@@ -1,0 +1,306 @@
+#include "segments/pathoptymalizator.h"
+
+#include "config/configlist.h"
+#include "config/datapaths.h"
+#include "params/params.h"
+#include "segments/pathsegment.h"
+#include "segments/segmentslog.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxRunExtent = 100; // a run has at most 101 moves
+
+Vector3 xyz(const Vector6 &v)
+{
+    return Vector3(v.value(0), v.value(1), v.value(2));
+}
+
+double xyzDistance(const Vector6 &a, const Vector6 &b)
+{
+    return std::sqrt(std::pow(b.value(0) - a.value(0), 2) + std::pow(b.value(1) - a.value(1), 2)
+                     + std::pow(b.value(2) - a.value(2), 2));
+}
+
+} // namespace
+
+PathOptymalizator::PathOptymalizator(Params *params) : m_params(params), m_arc(std::make_unique<FreeArcGeometry>())
+{
+    setDefaultConfigName();
+    setObjectName(m_configName);
+    connect(this, &PathOptymalizator::progress_SIG, this, &PathOptymalizator::progress_SLOT, Qt::AutoConnection);
+}
+
+PathOptymalizator::~PathOptymalizator() = default;
+
+void PathOptymalizator::setDefaultConfigName()
+{
+    m_configName = QStringLiteral("pathOptymalizator");
+}
+
+ConfigList *PathOptymalizator::getConfig()
+{
+    return new ConfigList(m_configName, QString());
+}
+
+void PathOptymalizator::setConfig(ConfigList *) { }
+
+void PathOptymalizator::emitAllValues() { }
+
+void PathOptymalizator::stop()
+{
+    m_stop = true;
+}
+
+void PathOptymalizator::setToConnect(const QList<QSharedPointer<PathSegment>> &list)
+{
+    const double tolerance = m_params->getPathOptXYZMaxDeviation();
+    {
+        QMutexLocker lock(&m_progressMutex);
+        m_progressTotal = 0.0f;
+        m_lastEmitted = 0.0f;
+        m_finished = false;
+    }
+    if (!(tolerance > 0.0)) {
+        {
+            QMutexLocker lock(&m_progressMutex);
+            m_finished = true;
+        }
+        Q_EMIT optymalizationProgress_SIG(100);
+        return;
+    }
+    const int n = list.size();
+    const int ideal = std::max(1, QThread::idealThreadCount());
+    const int workers = n < ideal * 100 ? 1 : ideal;
+    {
+        QMutexLocker lock(&m_progressMutex);
+        m_workerCount = workers;
+    }
+    QThreadPool pool;
+    pool.setMaxThreadCount(workers);
+    qCDebug(lcSegments) << Q_FUNC_INFO << "path optimization using" << workers << "threads";
+    const int q = n / workers;
+    const int r = n % workers;
+    QList<QFuture<void>> futures;
+    for (int i = 0; i < workers; ++i) {
+        const int start = i * q + std::min(i, r);
+        const int count = i == workers - 1 ? n - start : (i < r ? q + 1 : q);
+        checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
+        futures.append(QtConcurrent::run(&pool, [this, &list, start, count] { markRange(list, start, count); }));
+    }
+    for (QFuture<void> &f : futures)
+        f.waitForFinished();
+    {
+        QMutexLocker lock(&m_progressMutex);
+        m_finished = true;
+    }
+    Q_EMIT optymalizationProgress_SIG(100);
+}
+
+void PathOptymalizator::progress_SLOT(int delta)
+{
+    int emitValue = -1;
+    {
+        QMutexLocker lock(&m_progressMutex);
+        // A step that arrives after the pass has reported 100 must not move the figure back.
+        if (m_finished)
+            return;
+        m_progressTotal += static_cast<float>(delta) / static_cast<float>(m_workerCount);
+        const float v = std::floor(m_progressTotal);
+        if (v > m_lastEmitted) {
+            m_lastEmitted = v;
+            emitValue = static_cast<int>(v);
+        }
+    }
+    if (emitValue >= 0)
+        Q_EMIT optymalizationProgress_SIG(emitValue);
+}
+
+int PathOptymalizator::middleMove(const QList<QSharedPointer<PathSegment>> &list, int a, int j)
+{
+    double total = 0.0;
+    for (int k = a; k <= j; ++k)
+        total += list.at(k)->getLen();
+    double sum = 0.0;
+    int m = a;
+    for (int k = a; k <= j; ++k) {
+        sum += list.at(k)->getLen();
+        if (!(sum < total * 0.5))
+            break;
+        m = k;
+    }
+    return m;
+}
+
+bool PathOptymalizator::fitRun(FreeArcGeometry &arc, const QList<QSharedPointer<PathSegment>> &list, int a, int j)
+{
+    const int m = middleMove(list, a, j);
+    return arc.fitThroughPoints(xyz(list.at(a)->getStartPos()), xyz(list.at(m)->getEndPos()),
+                                xyz(list.at(j)->getEndPos()));
+}
+
+bool PathOptymalizator::pointTest(const FreeArcGeometry &arc, const PathSegment &move, const PathSegment &runStart,
+                                  const PathSegment &runEnd, double tolXyz, double tolAbc)
+{
+    const double sweep = arc.getSweep();
+    const Vector6 from = runStart.getStartPos();
+    const Vector6 to = runEnd.getEndPos();
+    const Vector6 start = move.getStartPos();
+    const Vector6 end = move.getEndPos();
+    Vector6 middle;
+    for (int i = 0; i < 6; ++i)
+        middle.at(i) = (start.value(i) + end.value(i)) * 0.5;
+    for (const Vector6 &p : {start, middle, end}) {
+        bool degenerate = false;
+        const Vector3 q = arc.projectOnCircle(p.value(0), p.value(1), p.value(2), &degenerate);
+        if (degenerate)
+            return false;
+        const double d = std::sqrt(std::pow(p.value(0) - q.value(0), 2) + std::pow(p.value(1) - q.value(1), 2)
+                                   + std::pow(p.value(2) - q.value(2), 2));
+        if (!(d <= tolXyz))
+            return false;
+        const double angle = arc.angleOf(q);
+        if (!(angle >= -1e-10 && angle <= sweep + 1e-10))
+            return false;
+        for (int i = 3; i < 6; ++i) {
+            const double expected = from.value(i) + angle / sweep * (to.value(i) - from.value(i));
+            if (!(std::fabs(p.value(i) - expected) <= tolAbc))
+                return false;
+        }
+    }
+    return true;
+}
+
+void PathOptymalizator::markRange(const QList<QSharedPointer<PathSegment>> &list, int first, int count)
+{
+    const double tolXyz = m_params->getPathOptXYZMaxDeviation();
+    const double tolAbc = m_params->getPathOptABCMaxDeviation();
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+    FreeArcGeometry arc;
+    m_stop = false;
+    const int end = first + count;
+    int lastPercent = 0;
+    int a = first;
+    while (a < end - 1 && !m_stop) {
+        const PathSegment &start = *list.at(a);
+        if (start.getType() != TP_STRAIGHT_FEED || !(start.getLen() > 1e-7)) {
+            ++a;
+            continue;
+        }
+        double chord = xyzDistance(start.getStartPos(), start.getEndPos());
+        const double precision = start.getExecValue();
+        double highest = start.getFeed();
+        double lowest = highest;
+        int best = a;
+        int j = a;
+        for (;;) {
+            if (m_stop)
+                return;
+            ++j;
+            if (j - a > kMaxRunExtent || j >= end)
+                break;
+            const PathSegment &move = *list.at(j);
+            if (std::fabs(move.getExecValue() - precision) > 1e-5)
+                break;
+            const double feed = move.getFeed();
+            if (feed > highest)
+                highest = feed;
+            else if (feed < lowest)
+                lowest = feed;
+            if (highest - lowest > 0.2 * lowest)
+                break;
+            if (move.getType() != TP_STRAIGHT_FEED)
+                break;
+            const double newChord = xyzDistance(start.getStartPos(), move.getEndPos());
+            if (!(newChord > chord))
+                break;
+            if (!fitRun(arc, list, a, j))
+                break;
+            bool fits = true;
+            for (int k = a; k <= j && fits; ++k) {
+                if (m_stop)
+                    return;
+                fits = pointTest(arc, *list.at(k), start, move, tolXyz, tolAbc);
+            }
+            if (!fits)
+                break;
+            best = j;
+            chord = newChord;
+            const int percent = static_cast<int>(static_cast<qint64>(j - first) * 100 / count);
+            if (percent > lastPercent) {
+                Q_EMIT progress_SIG(percent - lastPercent);
+                lastPercent = percent;
+            }
+        }
+        if (best > a) {
+            for (int i = a; i <= best; ++i)
+                list.at(i)->setFitRemaining(best - i);
+            a = best + 1;
+        } else {
+            ++a;
+        }
+    }
+}
+
+int PathOptymalizator::buildFreeArc(const QList<QSharedPointer<PathSegment>> &list,
+                                    QMap<int, QSharedPointer<PathSegment>> &map, int first, int last)
+{
+    if (first < 0 || last >= list.size() || last <= first)
+        return 0;
+    const double tolXyz = m_params->getPathOptXYZMaxDeviation();
+    const double tolAbc = m_params->getPathOptABCMaxDeviation();
+    FreeArcGeometry &arc = *m_arc;
+    if (!fitRun(arc, list, first, last))
+        return 0;
+    const PathSegment &head = *list.at(first);
+    const PathSegment &tail = *list.at(last);
+    for (int k = first; k <= last; ++k) {
+        if (!pointTest(arc, *list.at(k), head, tail, tolXyz, tolAbc))
+            return 0;
+    }
+    auto seg = QSharedPointer<PathSegment>::create(TP_ARC_FREE_FEED);
+    seg->setLine(head.getLine());
+    seg->setOrigLine(head.getOrigLine());
+    seg->setCommNr(head.getCommNr());
+    seg->setCentre(arc.getCentre());
+    seg->setRadius(arc.getRadius());
+    seg->setPlaneCoefs(arc.getPlaneCoefs());
+    seg->setSweep(arc.getSweep());
+    seg->setFrameAngle1(arc.getFrameAngle1());
+    seg->setFrameAngle2(arc.getFrameAngle2());
+    seg->setFrameAngle3(arc.getFrameAngle3());
+    seg->setToWorld(arc.getToWorld());
+    seg->setToLocal(arc.getToLocal());
+    const Vector6 start = head.getStartPos();
+    const Vector6 end = tail.getEndPos();
+    seg->setStartPos(start);
+    seg->setEndPos(end);
+    seg->setExecValue(head.getExecValue());
+    seg->setFeed(head.getFeed());
+    const double length = arc.getLength();
+    seg->setLen(length);
+    seg->setOrigLen(length);
+    GeomBlock g;
+    for (int i = 0; i < 6; ++i) {
+        g(i, 0) = (end.value(i) - start.value(i)) / length;
+        g(i, 1) = start.value(i);
+    }
+    seg->setGeomBlock(g);
+    for (int k = first; k <= last; ++k) {
+        const Vector6 p = list.at(k)->getStartPos();
+        bool degenerate = false;
+        const Vector3 q = arc.projectOnCircle(p.value(0), p.value(1), p.value(2), &degenerate);
+        seg->appendSubsegmentEnd(arc.angleOf(q) * arc.getRadius());
+        seg->appendSubsegmentSrcLine(list.at(k)->getLine());
+    }
+    for (int k = 0; k <= last - first; ++k)
+        seg->appendSubsegmentLine(k);
+    seg->setSegStartPos(head.getSegStartPos());
+    seg->setSegEndPos(head.getSegEndPos());
+    map.insert(head.getCommNr(), seg);
+    return last - first;
+}

@@ -1,0 +1,245 @@
+// Evaluation of a path segment along its path: position and derivatives, tangent angle and the
+// tangential rotation angle.
+#include "segments/pathsegment.h"
+#include "segments/segmentslog.h"
+#include "trajectory/trajangles.h"
+#include "trajectory/turningrate.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kNotSet = -1000.0;
+constexpr double kPi = 3.141592653589793;
+
+void planeAxes(int plane, int *first, int *second, int *third)
+{
+    switch (plane) {
+    case 1: // XZ
+        *first = 2;
+        *second = 0;
+        *third = 1;
+        break;
+    case 2: // YZ
+        *first = 1;
+        *second = 2;
+        *third = 0;
+        break;
+    default:
+        *first = 0;
+        *second = 1;
+        *third = 2;
+        break;
+    }
+}
+
+// The derivative of order 0..3 of (R cos θ, R sin θ) by θ, times w^order.
+void circleTerm(int order, double r, double theta, double w, double *x, double *y)
+{
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    switch (order) {
+    case 0:
+        *x = r * c;
+        *y = r * s;
+        break;
+    case 1:
+        *x = -r * s * w;
+        *y = r * c * w;
+        break;
+    case 2:
+        *x = -r * c * w * w;
+        *y = -r * s * w * w;
+        break;
+    default:
+        *x = r * s * w * w * w;
+        *y = -r * c * w * w * w;
+        break;
+    }
+}
+
+} // namespace
+
+Vector6 PathSegment::Path6(double s, int order) const
+{
+    Vector6 p;
+    const double len = m_data->getLen();
+    const double u = s + m_data->getStartCut() * len;
+    switch (m_type) {
+    case TP_STRAIGHT_TRAVERSE:
+    case TP_STRAIGHT_FEED:
+    case TP_G32_THREAD: {
+        if (order < 0 || order > 1)
+            return p;
+        const GeomBlock g = m_data->getGeomBlock();
+        for (int i = 0; i < 6; ++i)
+            p.at(i) = order == 0 ? g(i, 1) + g(i, 0) * u : g(i, 0);
+        break;
+    }
+    case TP_ARC_FEED:
+    case TP_ARC_FREE_FEED: {
+        const bool free = m_type == TP_ARC_FREE_FEED;
+        if (order < 0 || order > 3) {
+            static const char *const texts[3]
+                    = {"unknown diff (arc-XY)", "unknown diff (arc-XZ)", "unknown diff (arc-YZ)"};
+            const int plane = free ? 0 : m_data->getPlane();
+            qCDebug(lcSegments) << texts[plane >= 0 && plane <= 2 ? plane : 0] << order;
+            return p;
+        }
+        const double r = m_data->getRadius();
+        double x = 0.0;
+        double y = 0.0;
+        if (free) {
+            const double w = len != 0.0 ? m_data->getSweep() / len : 0.0;
+            circleTerm(order, r, w * u, w, &x, &y);
+            const RotationMatrix world = m_data->getToWorld();
+            const Eigen::Vector3d v = world * Eigen::Vector3d(x, y, 0.0);
+            const Vector3 c = m_data->getCentre();
+            for (int i = 0; i < 3; ++i)
+                p.at(i) = v(i) + (order == 0 ? c.value(i) : 0.0);
+        } else {
+            const double a0 = m_data->getStartAngle();
+            const double w = len != 0.0 ? (m_data->getEndAngle() - a0) / len : 0.0;
+            const double theta = a0 + w * u;
+            circleTerm(order, r, theta, w, &x, &y);
+            int first = 0;
+            int second = 1;
+            int third = 2;
+            planeAxes(m_data->getPlane(), &first, &second, &third);
+            const Vector3 c = m_data->getCentre();
+            const Vector2 k = m_data->getHelixCoef();
+            p.at(first) = x + (order == 0 ? c.value(first) : 0.0);
+            p.at(second) = y + (order == 0 ? c.value(second) : 0.0);
+            p.at(third) = order == 0 ? k.value(0) * theta + k.value(1) : order == 1 ? k.value(0) * w : 0.0;
+        }
+        if (order <= 1) {
+            const GeomBlock g = m_data->getGeomBlock();
+            for (int i = 3; i < 6; ++i)
+                p.at(i) = order == 0 ? g(i, 1) + g(i, 0) * u : g(i, 0);
+        }
+        break;
+    }
+    case TP_POLY_BLEND: {
+        if (order < 0 || order > 3) {
+            qCDebug(lcSegments) << "unknown diff (poly)" << order;
+            return p;
+        }
+        // For a blend s runs over the blend itself: no cut applies.
+        const PolyCoefs c = m_data->getPolyCoefs();
+        for (int i = 0; i < 6; ++i) {
+            double v = 0.0;
+            for (int j = 0; j <= 5 - order; ++j) {
+                const int power = 5 - j;
+                double factor = 1.0;
+                for (int k = 0; k < order; ++k)
+                    factor *= power - k;
+                v = v * s + factor * c(i, j);
+            }
+            p.at(i) = v;
+        }
+        break;
+    }
+    case TP_ROTATE:
+        if (order == 0)
+            p = m_data->getRotateTarget();
+        break;
+    default:
+        qCDebug(lcSegments) << "Unknown segment type! (" << typeName() << ")" << m_type;
+        return p;
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (!std::isfinite(p.value(i)))
+            throw QStringLiteral("Path evaluation of %1 at %2 is not finite").arg(typeName()).arg(s);
+    }
+    return p;
+}
+
+double PathSegment::tangentAngle(double s, int kind, double fallback) const
+{
+    switch (m_type) {
+    case TP_STRAIGHT_TRAVERSE:
+    case TP_STRAIGHT_FEED: {
+        if (kind != 0)
+            return 0.0;
+        const double a = getAngle();
+        return std::fabs(a - kNotSet) < 1e-7 ? fallback : a;
+    }
+    case TP_ARC_FEED: {
+        const double sMax = getSMax();
+        const double rate = sMax > 0.0 ? getAngleDir() / sMax : 0.0;
+        if (kind == 0)
+            return getAngle() + s * rate;
+        return kind == 1 ? rate : 0.0;
+    }
+    case TP_ARC_FREE_FEED: {
+        if (kind == 0) {
+            const Vector6 d = Path6(s, 1);
+            return angleOfVector(d.value(0), d.value(1));
+        }
+        if (kind != 1)
+            return 0.0;
+        const double len = m_data->getLen();
+        const double w = len != 0.0 ? m_data->getSweep() / len : 0.0;
+        const double theta = w * (s + getStartCut() * len);
+        const RotationMatrix m = m_data->getToWorld();
+        const double r = m_data->getRadius();
+        const double sn = std::sin(theta);
+        const double cs = std::cos(theta);
+        const double x1 = r * (-m(0, 0) * sn + m(0, 1) * cs);
+        const double y1 = r * (-m(1, 0) * sn + m(1, 1) * cs);
+        const double x2 = r * (-m(0, 0) * cs - m(0, 1) * sn);
+        const double y2 = r * (-m(1, 0) * cs - m(1, 1) * sn);
+        const double d = x1 * x1 + y1 * y1;
+        // An arc standing upright in the XY view has no direction there at its turning points.
+        return d > 0.0 ? (x1 * y2 - y1 * x2) / d * w : 0.0;
+    }
+    case TP_POLY_BLEND: {
+        if (kind == 0) {
+            const Vector6 d = Path6(s, 1);
+            return angleOfVector(d.value(0), d.value(1));
+        }
+        const double v = blendTurningRate(*this, s, kind);
+        if (!std::isfinite(v))
+            throw QStringLiteral("Turning rate of %1 at %2 is not finite").arg(typeName()).arg(s);
+        return v;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+std::array<double, 18> PathSegment::pathDerivatives(double s) const
+{
+    std::array<double, 18> r{};
+    for (int order = 0; order < 3; ++order) {
+        const Vector6 v = Path6(s, order);
+        for (int i = 0; i < 6; ++i)
+            r[order * 6 + i] = v.value(i);
+    }
+    return r;
+}
+
+void PathSegment::updateRotAngle(double offset)
+{
+    if (!isRotFollow()) {
+        setAngle(kNotSet);
+        setAngleDir(kNotSet);
+        return;
+    }
+    if (m_type == TP_ROTATE || m_type == TP_EMPTY)
+        return;
+    const Vector6 d0 = Path6(0.0, 1);
+    const Vector6 d1 = Path6(getSMax(), 1);
+    const double angle = wrapAngle(angleOfVector(d0.value(0), d0.value(1)) + offset);
+    setAngle(angle);
+    if (m_type == TP_ARC_FEED) {
+        setAngleDir((1.0 - getStartCut() - getEndCut()) * (m_data->getEndAngle() - m_data->getStartAngle()));
+        return;
+    }
+    double a = wrapAngle(angleOfVector(d1.value(0), d1.value(1)) + offset) - wrapAngle(angle);
+    if (a - 1e-10 > kPi)
+        a -= 2.0 * kPi;
+    else if (a + 1e-10 < -kPi)
+        a += 2.0 * kPi;
+    setAngleDir(a);
+}

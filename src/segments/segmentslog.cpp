@@ -1,0 +1,3 @@
+#include "segments/segmentslog.h"
+
+Q_LOGGING_CATEGORY(lcSegments, "kestrin.segments")
