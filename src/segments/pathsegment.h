@@ -349,6 +349,31 @@ public:
     // both while rotation following is off.
     void updateRotAngle(double offset);
 
+    // ---- velocity planning
+    // Prepares a move for velocity planning: derivative extremes (once), velocity limits from the
+    // axis limits, the geometry and the feed × feedFactor (rapids ignore the feed and take the
+    // factor, capped at 1, only with scaleRapids or a factor below 1e-10; threads always use 1).
+    // Returns, for a corner blend, a shorter cut length at which it would still allow the feed
+    // velocity (-1 when there is none); for TP_EMPTY and TP_ROTATE the execution value.
+    double init(double feedFactor, bool scaleRapids, double cutLen);
+    // The per-axis derivative extremes of the usable path, once per segment.
+    void Extreme();
+    void extremesStraight();
+    void extremesThread();
+    void extremesArc();
+    void extremesFreeArc();
+    void extremesBlend();
+    struct PhasePlanResult
+    {
+        int32_t failed = 0;  // no valid plan
+        int32_t reached = 0; // a backward plan reaches its target within the segment
+    };
+    // Plans the seven-phase jerk-limited velocity profile over the usable length from (vS, aS) to
+    // vT (dir 1 forward; -1 backward: vS is the velocity at the end, vT the one wanted at the start,
+    // and the phases are stored mirrored). Never throws; a failed plan sets parsedErr and leaves
+    // finite (all-zero) phases.
+    PhasePlanResult planPhases(double vS, double vT, double aS, int dir);
+
     // ---- build (the argument checks run in the constructor from words)
     // Builds the segment's data from the machine position at its start (reference coordinates) and
     // the parameter store with the modal state of that point of the program. Throws a QString.
@@ -383,6 +408,9 @@ private:
     void buildStraightOrThread(const Vector6 &start, Params *params, bool thread);
     void buildIOSynch(Params *params);
     void requireFiniteGeometry() const;
+    // The common last step of the extremes: path acceleration and jerk limits from the axis limits
+    // and the per-axis factors.
+    void limitStep(const double factors[6]);
 
     QList<CodeAndExpression> m_words;
     QList<CodeAndExpression> m_workWords;
