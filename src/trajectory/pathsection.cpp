@@ -5,6 +5,7 @@
 #include "config/confignumber.h"
 #include "diagnostics/diagregistry.h"
 #include "segments/pathsegment.h"
+#include "trajectory/combinedlimits.h"
 #include "trajectory/rotationmovebuilder.h"
 #include "trajectory/segmentslinker.h"
 #include "trajectory/segmentsreader.h"
@@ -265,6 +266,7 @@ void PathSection::reinitSegments(int first, int last, double override)
             continue;
         PathSegment *seg = m_segs.at(i);
         seg->init(override, m_froForG0, seg->getEndCut());
+        applyCombinedAxisLimits(*seg);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "segments/motionsolvers.h"
 #include "segments/pathsegment.h"
 #include "trajectory/blendflags.h"
+#include "trajectory/combinedlimits.h"
 #include "trajectory/pathsection.h"
 #include "trajectory/trajectorylog.h"
 
@@ -58,6 +59,7 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
             PathSegment *seg = getSegment(i);
             seg->setFeed(feed);
             seg->init(state.getOverride(params), m_froForG0, 0.0);
+            applyCombinedAxisLimits(*seg);
         }
     }
 

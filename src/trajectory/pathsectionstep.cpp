@@ -1,6 +1,7 @@
 // The look-ahead section: stepping the window on, splitting a segment left early, rebuilding a
 // corner blend.
 #include "segments/pathsegment.h"
+#include "trajectory/combinedlimits.h"
 #include "trajectory/pathsection.h"
 #include "trajectory/segmentslinker.h"
 #include "trajectory/trajangles.h"
@@ -230,6 +231,7 @@ void PathSection::rebuildPolySeg(int i, double override, bool rotAxis)
         return;
     }
     r->init(override, false, 0.0);
+    applyCombinedAxisLimits(*r);
     PathSegment *old = getSegment(i);
     while (old->hasIOSynchs())
         r->addIOSynch(old->takeIOSynch());

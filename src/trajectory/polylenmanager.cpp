@@ -4,6 +4,7 @@
 #include "diagnostics/diagregistry.h"
 #include "segments/pathsegment.h"
 #include "trajectory/blendflags.h"
+#include "trajectory/combinedlimits.h"
 #include "trajectory/pathsection.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -102,6 +103,7 @@ void PolyLenManager::makePolys(double override, int commNr, bool rotAxis)
             m_snapshot->rebuildPolySeg(i, override, rotAxis);
             PathSegment *n = m_snapshot->getSegment(i);
             n->init(override, false, 0.0);
+            applyCombinedAxisLimits(*n);
             setBlendFreeToReplace(*n, free);
             storeBlend(i);
             ++rebuilt;

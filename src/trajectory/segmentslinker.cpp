@@ -8,7 +8,9 @@
 
 #include <Eigen/Core>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <cmath>
+#include <limits>
 #include <unsupported/Eigen/Polynomials>
 
 namespace {
@@ -86,6 +88,56 @@ double evalRow(const PolyCoefs &c, int row, double t)
         v = v * u + c(row, j);
     const double t2 = t * t;
     return v * t2 * t2 * t;
+}
+
+bool isCurved(int type)
+{
+    return type == TP_ARC_FEED || type == TP_ARC_FREE_FEED;
+}
+
+double pointSegmentDistance(const Vector3 &p, const Vector3 &a, const Vector3 &b)
+{
+    double ab2 = 0.0;
+    double dot = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double ab = b.value(i) - a.value(i);
+        ab2 += ab * ab;
+        dot += ab * (p.value(i) - a.value(i));
+    }
+    const double t = ab2 > 0.0 ? std::min(1.0, std::max(0.0, dot / ab2)) : 0.0;
+    double d2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double d = p.value(i) - a.value(i) - t * (b.value(i) - a.value(i));
+        d2 += d * d;
+    }
+    return std::sqrt(d2);
+}
+
+// The largest distance of the blend from the programmed path it replaces: the last cut1 of seg1
+// and the first cut2 of seg2, followed densely. Next to an arc the blend's middle point is not
+// where it strays farthest, so the distance from the corner alone can hide a larger deviation.
+double sampledDeviation(const PathSegment *seg1, const PathSegment *seg2, double cut1, double cut2,
+                        const PathSegment *blend)
+{
+    constexpr int kPathPoints = 32;
+    constexpr int kBlendPoints = 16;
+    QVarLengthArray<Vector3, 2 * kPathPoints + 2> path;
+    const double end1 = programmedEnd(seg1);
+    for (int i = 0; i <= kPathPoints; ++i)
+        path.append(part(seg1->Path6(end1 - cut1 + cut1 * i / kPathPoints, 0), false));
+    const double start2 = -seg2->getStartCutLen();
+    for (int i = 1; i <= kPathPoints; ++i)
+        path.append(part(seg2->Path6(start2 + cut2 * i / kPathPoints, 0), false));
+    const double L = blend->getLen();
+    double worst = 0.0;
+    for (int k = 1; k < kBlendPoints; ++k) {
+        const Vector3 p = part(blend->Path6(L * k / kBlendPoints, 0), false);
+        double best = std::numeric_limits<double>::max();
+        for (int i = 0; i + 1 < path.size(); ++i)
+            best = std::min(best, pointSegmentDistance(p, path[i], path[i + 1]));
+        worst = std::max(worst, best);
+    }
+    return worst;
 }
 
 } // namespace
@@ -341,7 +393,10 @@ void SegmentsLinker::buildPolyBlend(const PathSegment *seg1, const PathSegment *
     blend->setOverrideFactor(override);
     m_joint = blend;
     const Vector3 M = part(blend->Path6(L / 2.0, 0), rotary);
-    blend->setBlendDeviation(distance3(K, M));
+    double deviation = distance3(K, M);
+    if (!rotary && (isCurved(seg1->getType()) || isCurved(seg2->getType())))
+        deviation = std::max(deviation, sampledDeviation(seg1, seg2, d, cutQ, blend));
+    blend->setBlendDeviation(deviation);
 }
 
 void SegmentsLinker::copySubsegments(const PathSegment *seg1, const PathSegment *seg2)

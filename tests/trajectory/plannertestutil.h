@@ -317,6 +317,27 @@ inline int executeSegment(const PathSegment &seg, TrajectoryPlannerState &state,
     return n;
 }
 
+// Advances the state over one executed segment without sampling it (the count of samples as the
+// executor's run-time estimate makes it).
+inline int skipSegment(const PathSegment &seg, TrajectoryPlannerState &state)
+{
+    const double sMax = seg.getSMax();
+    const double gap = sMax - seg.getTotDist();
+    double T = seg.getTotTime();
+    if (seg.getVMid() > 0.0 && gap >= 0.0 && (gap > 1e-6 || gap > sMax * 1e-6))
+        T += gap / seg.getVMid();
+    const double t = state.stepCount * kStep - state.segmentStartTime;
+    int n = 0;
+    if (T - t >= 0.0)
+        n = static_cast<int>(std::floor((T - t) / kStep)) + 1;
+    state.stepCount += n;
+    state.segmentStartTime += T;
+    state.distanceDone = sMax;
+    state.velocity = seg.getEndVel();
+    state.acceleration = seg.getEndAcc();
+    return n;
+}
+
 // Drives a section through a whole program the way the planner loop does (reload after 30
 // points, plan when asked, execute the first segment, step), with a constant override.
 struct RunStats
@@ -365,7 +386,8 @@ inline RunStats runProgram(Params &params, const Program &program, const MaxMoti
         if (section.getCount() == 0)
             break;
         const PathSegment *first = section.getFirstSegment();
-        const int n = executeSegment(*first, state, section.isNextEmpty(), visit ? visit : [](const Sample &) { });
+        const int n = visit ? executeSegment(*first, state, section.isNextEmpty(), visit)
+                            : skipSegment(*first, state);
         execPoints += n;
         stats.samples += n;
         ++stats.segments;
