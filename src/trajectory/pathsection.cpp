@@ -54,12 +54,62 @@ PathSection &PathSection::operator=(const PathSection &other)
     m_reader->setSegmentSource(other.m_reader->getSegmentSource());
     m_linker->setMinPolyAngle(other.m_linker->getMinPolyAngle());
     m_segs = other.m_segs;
+    m_planMemo.clear();
     return *this;
 }
 
 void PathSection::clearList()
 {
     m_segs.clear();
+    m_planMemo.clear();
+}
+
+void PathSection::forgetPlan(const PathSegment *seg)
+{
+    m_planMemo.erase(seg);
+}
+
+PathSegment::PhasePlanResult PathSection::planWindowSegment(PathSegment &seg, double vS, double vT, double aS, int dir)
+{
+    const double sMax = seg.getSMax();
+    const double vCap = seg.getVMax();
+    const double accLim = seg.getAccLim();
+    const double jerkLim = seg.getJerkLim();
+    const double vLimit = seg.getVLimit();
+    const auto it = m_planMemo.find(&seg);
+    if (it != m_planMemo.end()) {
+        const PlanMemo &m = it->second;
+        // Exact equality: the same inputs give the same plan bit for bit.
+        if (m.vS == vS && m.vT == vT && m.aS == aS && m.dir == dir && m.sMax == sMax && m.vCap == vCap
+            && m.accLim == accLim && m.jerkLim == jerkLim && m.vLimit == vLimit) {
+            seg.setEndVel(m.endVel);
+            seg.setVMax(m.vMax);
+            seg.setPhaseStartVel(0, m.startVel);
+            seg.setPhaseStartAcc(0, m.startAcc);
+            PathSegment::PhasePlanResult r;
+            r.failed = m.failed;
+            r.reached = m.reached;
+            return r;
+        }
+    }
+    const PathSegment::PhasePlanResult r = seg.planPhases(vS, vT, aS, dir);
+    PlanMemo m{vS,
+               vT,
+               aS,
+               sMax,
+               vCap,
+               accLim,
+               jerkLim,
+               vLimit,
+               dir,
+               seg.getEndVel(),
+               seg.getVMax(),
+               seg.getPhaseStartVel(0),
+               seg.getPhaseStartAcc(0),
+               r.failed,
+               r.reached};
+    m_planMemo[&seg] = m;
+    return r;
 }
 
 // ---- small operations
@@ -85,6 +135,7 @@ void PathSection::setSegment(int i, const PathSegment &segment)
         return;
     while (i >= m_segs.size())
         m_segs.appendEmpty();
+    forgetPlan(m_segs.at(i));
     m_segs.replace(i, segment);
 }
 
@@ -122,14 +173,17 @@ void PathSection::setMaxJerk(int axis, double value)
 
 void PathSection::removeFront()
 {
-    if (m_segs.size() > 0)
+    if (m_segs.size() > 0) {
+        forgetPlan(m_segs.at(0));
         m_segs.removeFirst();
+    }
     m_segs.appendEmpty();
 }
 
 void PathSection::fillEmpty(int n)
 {
     m_segs.resize(n);
+    m_planMemo.clear();
 }
 
 // ---- reader

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "segments/pathsegment.h"
 #include "segments/segmentlist.h"
 #include "segments/segmentmotionrecord.h"
 #include "segments/vectors.h"
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <unordered_map>
 
 class ConfigList;
 class Params;
@@ -153,6 +155,20 @@ public Q_SLOTS:
     void emitConfig();
 
 private:
+    // The inputs of the last phase plan of a window segment and what it left in the fields that
+    // the planning writes outside the phase plan itself. Planning a segment again from the same
+    // inputs gives the same plan, so the window's unchanged tail is not planned anew each pass.
+    struct PlanMemo
+    {
+        double vS, vT, aS, sMax, vCap, accLim, jerkLim, vLimit;
+        int dir;
+        double endVel, vMax, startVel, startAcc;
+        int failed, reached;
+    };
+    // PathSegment::planPhases on a segment of the window, memoised.
+    PathSegment::PhasePlanResult planWindowSegment(PathSegment &seg, double vS, double vT, double aS, int dir);
+    void forgetPlan(const PathSegment *seg);
+
     bool isEmptyAt(int i) const;
     // The target end velocity of a run of reachVelLimit ending before segment k.
     double runTarget(const PathSegment &run, int k, bool zeroVel) const;
@@ -182,4 +198,5 @@ private:
     QString m_configName;
     bool m_froForG0 = false;
     PathSegment *m_empty = nullptr; // handed out for indexes outside the list
+    std::unordered_map<const PathSegment *, PlanMemo> m_planMemo;
 };

@@ -131,7 +131,7 @@ bool PathSection::standardPars(double vStart, double aStart, int first)
     while (!isEmptyAt(f)) {
         while (!isEmptyAt(f)) {
             PathSegment *seg = getSegment(f);
-            if (!planOk(*seg, seg->getPhaseStartVel(0), seg->getEndVel(), seg->getPhaseStartAcc(0)))
+            if (planWindowSegment(*seg, seg->getPhaseStartVel(0), seg->getEndVel(), seg->getPhaseStartAcc(0), 1).failed)
                 break;
             getSegment(f + 1)->setPhaseStartVel(0, seg->getEndVel());
             ++f;
@@ -141,11 +141,11 @@ bool PathSection::standardPars(double vStart, double aStart, int first)
         for (int g = f; g >= first; --g) {
             PathSegment *seg = getSegment(g);
             if (g == first) {
-                if (!planOk(*seg, vStart, getSegment(first + 1)->getPhaseStartVel(0), aStart))
+                if (planWindowSegment(*seg, vStart, getSegment(first + 1)->getPhaseStartVel(0), aStart, 1).failed)
                     error = true;
             } else {
-                const auto r = seg->planPhases(getSegment(g + 1)->getPhaseStartVel(0), getSegment(g - 1)->getEndVel(),
-                                               0.0, -1);
+                const auto r = planWindowSegment(*seg, getSegment(g + 1)->getPhaseStartVel(0),
+                                                 getSegment(g - 1)->getEndVel(), 0.0, -1);
                 if (r.reached != 0)
                     break;
             }
@@ -180,7 +180,10 @@ bool PathSection::parsSegToMinVend(PathSegment &segment)
 
 void PathSection::mergeSegments(PathSegment &merged, int first, int extra) const
 {
-    merged = PathSegment(TP_STRAIGHT_FEED);
+    // Every value a phase plan reads is set below and every value it writes is overwritten by the
+    // next plan, so a merged segment is reused as it is.
+    if (merged.getType() != TP_STRAIGHT_FEED)
+        merged = PathSegment(TP_STRAIGHT_FEED);
     double vLimit = kMaxDouble;
     double vMax = kMaxDouble;
     double accLim = kMaxDouble;
@@ -369,7 +372,7 @@ void PathSection::applyMergedPlan(const PathSegment &merged, int first, int extr
     const double a = merged.getPhaseStartAcc(0);
     seg->setPhaseStartVel(0, v);
     seg->setPhaseStartAcc(0, a);
-    seg->planPhases(v, merged.getEndVel(), a, 1);
+    planWindowSegment(*seg, v, merged.getEndVel(), a, 1);
 }
 
 void PathSection::spreadPlan(const PathSegment &merged, int first, int extra)
@@ -387,6 +390,7 @@ void PathSection::spreadPlan(const PathSegment &merged, int first, int extra)
                             merged.getPhaseJerk(4), 0.0, merged.getPhaseJerk(6)};
     for (int n = first; n <= first + extra; ++n) {
         PathSegment *s = getSegment(n);
+        forgetPlan(s);
         s->setParsedAsFragment(true);
         s->setPhaseStartVel(0, v);
         for (int k = 0; k < 7; ++k) {
@@ -527,34 +531,37 @@ double PathSection::getParsedSegVel(const PathSegment &segment, double x)
 void PathSection::connectSegments(int index, bool pathEnd)
 {
     const int limit = std::max(30, static_cast<int>(2.0 * std::ceil((1.0 - m_parsFill) * m_maxSegs)));
-    PathSegment B(TP_STRAIGHT_FEED);
-    PathSegment R(TP_STRAIGHT_FEED);
+    // B, the best run so far, and R, the run one longer, change places as the run grows.
+    PathSegment runA(TP_STRAIGHT_FEED);
+    PathSegment runB(TP_STRAIGHT_FEED);
     while (!isEmptyAt(index) && !isEmptyAt(index + 1) && (pathEnd || index <= limit)) {
-        B = *getSegment(index);
+        PathSegment *B = &runA;
+        PathSegment *R = &runB;
+        *B = *getSegment(index);
         double T = segmentTime(*getSegment(index));
         int n = 1;
-        mergeSegments(R, index, n);
+        mergeSegments(*R, index, n);
         while (!isEmptyAt(index + n)) {
             const int k = index + n + 1;
             const double vNext = getSegment(k)->getPhaseStartVel(0);
-            if (std::fabs(R.getPhaseStartAcc(0)) > R.getAccLim())
+            if (std::fabs(R->getPhaseStartAcc(0)) > R->getAccLim())
                 break;
-            if (vNext > R.getVLimit() + 1e-4)
+            if (vNext > R->getVLimit() + 1e-4)
                 break;
-            if (!planOk(R, R.getPhaseStartVel(0), vNext, R.getPhaseStartAcc(0)))
+            if (!planOk(*R, R->getPhaseStartVel(0), vNext, R->getPhaseStartAcc(0)))
                 break;
-            if (std::fabs(R.getEndVel() - vNext) > 1e-4)
+            if (std::fabs(R->getEndVel() - vNext) > 1e-4)
                 break;
             const double tLast = segmentTime(*getSegment(index + n));
             T += tLast;
-            const double tR = segmentTime(R);
-            if (tR > tLast + segmentTime(B) || tR > T)
+            const double tR = segmentTime(*R);
+            if (tR > tLast + segmentTime(*B) || tR > T)
                 break;
             bool jointOk = true;
             double s = 0.0;
             for (int b = 0; b < n && jointOk; ++b) {
                 s += getSegment(index + b)->getSMax();
-                const double v = getParsedSegVel(R, s);
+                const double v = getParsedSegVel(*R, s);
                 if (v < -1e-7 || v - 1e-7 > getSegment(index + b)->getVLimit()
                     || v - 1e-7 > getSegment(index + b + 1)->getVLimit())
                     jointOk = false;
@@ -562,11 +569,11 @@ void PathSection::connectSegments(int index, bool pathEnd)
             if (!jointOk)
                 break;
             ++n;
-            B = R;
-            mergeSegments(R, index, n);
+            std::swap(B, R);
+            mergeSegments(*R, index, n);
         }
         if (n >= 2)
-            spreadPlan(B, index, n - 1);
+            spreadPlan(*B, index, n - 1);
         index += n;
     }
 }
@@ -579,14 +586,14 @@ bool PathSection::physPars(double vStart, double aStart)
     first->setEndVel(getSegment(2)->getPhaseStartVel(0));
     for (int e = 1; !isEmptyAt(e); ++e) {
         PathSegment *seg = getSegment(e);
-        if (planOk(*seg, seg->getPhaseStartVel(0), seg->getEndVel(), seg->getPhaseStartAcc(0)))
+        if (!planWindowSegment(*seg, seg->getPhaseStartVel(0), seg->getEndVel(), seg->getPhaseStartAcc(0), 1).failed)
             return true;
         const double t = solveJerkProfile(seg->getPhaseStartAcc(0), seg->getPhaseStartVel(0), -1, seg->getAccLim(),
                                           seg->getJerkLim(), seg->getSMax());
         if (noResult(t) || t > getSegment(e + 1)->getVLimitNoFeed() + 1e-4)
             return false;
         getSegment(e + 1)->setPhaseStartVel(0, t);
-        seg->planPhases(seg->getPhaseStartVel(0), t, seg->getPhaseStartAcc(0), 1);
+        planWindowSegment(*seg, seg->getPhaseStartVel(0), t, seg->getPhaseStartAcc(0), 1);
     }
     return false;
 }

@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <unsupported/Eigen/Polynomials>
 
 namespace {
@@ -95,50 +96,90 @@ bool isCurved(int type)
     return type == TP_ARC_FEED || type == TP_ARC_FREE_FEED;
 }
 
-double pointSegmentDistance(const Vector3 &p, const Vector3 &a, const Vector3 &b)
+using Point = std::array<double, 3>;
+
+double pointSegmentDistance(const Point &p, const Point &a, const Point &b)
 {
     double ab2 = 0.0;
     double dot = 0.0;
     for (int i = 0; i < 3; ++i) {
-        const double ab = b.value(i) - a.value(i);
+        const double ab = b[i] - a[i];
         ab2 += ab * ab;
-        dot += ab * (p.value(i) - a.value(i));
+        dot += ab * (p[i] - a[i]);
     }
     const double t = ab2 > 0.0 ? std::min(1.0, std::max(0.0, dot / ab2)) : 0.0;
     double d2 = 0.0;
     for (int i = 0; i < 3; ++i) {
-        const double d = p.value(i) - a.value(i) - t * (b.value(i) - a.value(i));
+        const double d = p[i] - a[i] - t * (b[i] - a[i]);
         d2 += d * d;
     }
     return std::sqrt(d2);
 }
 
-// The largest distance of the blend from the programmed path it replaces: the last cut1 of seg1
-// and the first cut2 of seg2, followed densely. Next to an arc the blend's middle point is not
-// where it strays farthest, so the distance from the corner alone can hide a larger deviation.
-double sampledDeviation(const PathSegment *seg1, const PathSegment *seg2, double cut1, double cut2,
-                        const PathSegment *blend)
+Point xyz(const Vector6 &v)
 {
-    constexpr int kPathPoints = 32;
-    constexpr int kBlendPoints = 16;
-    QVarLengthArray<Vector3, 2 * kPathPoints + 2> path;
-    const double end1 = programmedEnd(seg1);
-    for (int i = 0; i <= kPathPoints; ++i)
-        path.append(part(seg1->Path6(end1 - cut1 + cut1 * i / kPathPoints, 0), false));
-    const double start2 = -seg2->getStartCutLen();
-    for (int i = 1; i <= kPathPoints; ++i)
-        path.append(part(seg2->Path6(start2 + cut2 * i / kPathPoints, 0), false));
-    const double L = blend->getLen();
-    double worst = 0.0;
-    for (int k = 1; k < kBlendPoints; ++k) {
-        const Vector3 p = part(blend->Path6(L * k / kBlendPoints, 0), false);
-        double best = std::numeric_limits<double>::max();
-        for (int i = 0; i + 1 < path.size(); ++i)
-            best = std::min(best, pointSegmentDistance(p, path[i], path[i + 1]));
-        worst = std::max(worst, best);
-    }
-    return worst;
+    return {v.value(0), v.value(1), v.value(2)};
 }
+
+} // namespace
+
+// The programmed path next to a corner that has an arc on one side, as a polyline over the
+// longest cut the search may try: the distance of a blend from it is the blend's deviation. Next
+// to an arc the blend's middle point is not where it strays farthest, so the distance from the
+// corner alone can hide a larger deviation.
+struct SegmentsLinker::DeviationProbe
+{
+    static constexpr int kPathPoints = 24; // per side
+    static constexpr int kBlendPoints = 12;
+
+    DeviationProbe(const PathSegment *seg1, const PathSegment *seg2, double cut)
+    {
+        const double end1 = programmedEnd(seg1);
+        for (int i = 0; i <= kPathPoints; ++i)
+            path.append(xyz(seg1->Path6(end1 - cut + cut * i / kPathPoints, 0)));
+        const double start2 = -seg2->getStartCutLen();
+        for (int i = 1; i <= kPathPoints; ++i)
+            path.append(xyz(seg2->Path6(start2 + cut * i / kPathPoints, 0)));
+        // How far the chords fall inside the arcs: added to every distance, so that the
+        // polyline never makes a blend look closer to the path than it is.
+        const double step = cut / kPathPoints;
+        for (int i = 0; i < kPathPoints; ++i) {
+            chordError = std::max(chordError, midDistance(seg1->Path6(end1 - cut + step * (i + 0.5), 0), i));
+            chordError = std::max(chordError,
+                                  midDistance(seg2->Path6(start2 + step * (i + 0.5), 0), kPathPoints + i));
+        }
+    }
+
+    double midDistance(const Vector6 &onPath, int i) const
+    {
+        const Point p = xyz(onPath);
+        double d2 = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double d = p[k] - 0.5 * (path[i][k] + path[i + 1][k]);
+            d2 += d * d;
+        }
+        return std::sqrt(d2);
+    }
+
+    double deviation(const PathSegment *blend) const
+    {
+        const double L = blend->getLen();
+        double worst = 0.0;
+        for (int k = 1; k < kBlendPoints; ++k) {
+            const Point p = xyz(blend->Path6(L * k / kBlendPoints, 0));
+            double best = std::numeric_limits<double>::max();
+            for (int i = 0; i + 1 < path.size(); ++i)
+                best = std::min(best, pointSegmentDistance(p, path[i], path[i + 1]));
+            worst = std::max(worst, best);
+        }
+        return worst + chordError;
+    }
+
+    QVarLengthArray<Point, 2 * kPathPoints + 2> path;
+    double chordError = 0.0;
+};
+
+namespace {
 
 } // namespace
 
@@ -257,6 +298,11 @@ void SegmentsLinker::addPolySegment(PathSegment *seg1, PathSegment *seg2, const 
     const double u = seg1->getMaxEndCutLen();
     const bool rotary = bothRotaryOnly(seg1, seg2);
     const Vector3 K = part(seg1->Path6(seg1->getSMax() + b, 0), rotary);
+    // Next to an arc, the deviation is measured over the whole blend; the largest cut tried is
+    // u + (u - b) / 3.
+    std::unique_ptr<DeviationProbe> probe;
+    if (!rotary && (isCurved(seg1->getType()) || isCurved(seg2->getType())))
+        probe.reset(new DeviationProbe(seg1, seg2, std::max(b, u + std::max(0.0, u - b) / 3.0)));
 
     bool accepted = false;
     double d = b;
@@ -265,7 +311,7 @@ void SegmentsLinker::addPolySegment(PathSegment *seg1, PathSegment *seg2, const 
         const double a[6] = {-b / 2.0, 0.0, w / 3.0, 2.0 * w / 3.0, w, 4.0 * w / 3.0};
         double D[6];
         for (int i = 0; i < 6; ++i) {
-            buildPolyBlend(seg1, seg2, limits, a[i], false, override, K);
+            buildBlend(seg1, seg2, limits, a[i], false, override, K, probe.get());
             D[i] = 1.05 * m_joint->getBlendDeviation();
         }
         int hit = -1;
@@ -330,18 +376,18 @@ void SegmentsLinker::addPolySegment(PathSegment *seg1, PathSegment *seg2, const 
                 d = b;
             }
         }
-        buildPolyBlend(seg1, seg2, limits, d, true, override, K);
+        buildBlend(seg1, seg2, limits, d, true, override, K, probe.get());
         if (m_joint->getBlendDeviation() <= b) {
             accepted = true;
         } else {
             d = d - 0.1 * (d - b);
-            buildPolyBlend(seg1, seg2, limits, d, true, override, K);
+            buildBlend(seg1, seg2, limits, d, true, override, K, probe.get());
             accepted = m_joint->getBlendDeviation() <= b;
         }
     }
     if (!accepted) {
         d = b;
-        buildPolyBlend(seg1, seg2, limits, 0.0, false, override, K);
+        buildBlend(seg1, seg2, limits, 0.0, false, override, K, probe.get());
     }
     const double len1 = seg1->getLen();
     const double len2 = seg2->getLen();
@@ -355,6 +401,19 @@ void SegmentsLinker::addPolySegment(PathSegment *seg1, PathSegment *seg2, const 
 
 void SegmentsLinker::buildPolyBlend(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits,
                                     double a, bool absolute, double override, const Vector3 &K)
+{
+    const bool rotary = bothRotaryOnly(seg1, seg2);
+    std::unique_ptr<DeviationProbe> probe;
+    if (!rotary && (isCurved(seg1->getType()) || isCurved(seg2->getType()))) {
+        const double cut = absolute ? a : seg1->getEndCutLen() + a;
+        probe.reset(new DeviationProbe(seg1, seg2, std::max(0.0, cut)));
+    }
+    buildBlend(seg1, seg2, limits, a, absolute, override, K, probe.get());
+}
+
+void SegmentsLinker::buildBlend(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits,
+                                double a, bool absolute, double override, const Vector3 &K,
+                                const DeviationProbe *probe)
 {
     clearJoint();
     const double d = absolute ? a : seg1->getEndCutLen() + a;
@@ -394,8 +453,8 @@ void SegmentsLinker::buildPolyBlend(const PathSegment *seg1, const PathSegment *
     m_joint = blend;
     const Vector3 M = part(blend->Path6(L / 2.0, 0), rotary);
     double deviation = distance3(K, M);
-    if (!rotary && (isCurved(seg1->getType()) || isCurved(seg2->getType())))
-        deviation = std::max(deviation, sampledDeviation(seg1, seg2, d, cutQ, blend));
+    if (probe)
+        deviation = std::max(deviation, probe->deviation(blend));
     blend->setBlendDeviation(deviation);
 }
 

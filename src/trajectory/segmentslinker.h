@@ -90,6 +90,9 @@ Q_SIGNALS:
     void minPolyAngleChanged_SIG(double angle);
 
 private:
+    struct DeviationProbe;
+    void buildBlend(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits, double a,
+                    bool absolute, double override, const Vector3 &K, const DeviationProbe *probe);
     template<typename ErrorFn>
     static Vertex simplexWith(const Vertex &init, double tol, const std::vector<Vertex> &x, int iterations,
                               ErrorFn error);
