@@ -193,8 +193,7 @@ void PathSection::load(const Vector6 &start, TrajectoryPlannerState &state, bool
     diagSetCounterMax(QStringLiteral("PS:loadSegMax"), static_cast<unsigned int>(std::max(0, m_count - oldEnd)));
 }
 
-void PathSection::addFirstSegment(TrajectoryPlannerState &state, bool rotAxis, QList<IOSynch> &carried,
-                                  Params *params)
+void PathSection::addFirstSegment(TrajectoryPlannerState &state, bool rotAxis, QList<IOSynch> &carried, Params *params)
 {
     Q_UNUSED(state)
     PathSegment *p = m_reader->readSegment(m_workLimits, rotAxis);
@@ -392,8 +391,8 @@ int PathSection::insertRotations(int first, int last, double angle, Params *para
                 } catch (const QString &) {
                     at = getSegment(e)->getStartPos();
                 }
-                const QList<PathSegment *> &moves = m_rotations->build(
-                        at, x, target, m_workLimits, m_minUpRotSegAngle, m_rotZPoint, params);
+                const QList<PathSegment *> &moves
+                        = m_rotations->build(at, x, target, m_workLimits, m_minUpRotSegAngle, m_rotZPoint, params);
                 if (!moves.isEmpty()) {
                     result = std::min(result, e);
                     QList<PathSegment *> inserted;
@@ -412,10 +411,11 @@ int PathSection::insertRotations(int first, int last, double angle, Params *para
                     setCount(m_count + added);
                     i += added;
                     last += added;
-                    runStart = i + 1;
                 }
             }
         }
+        // The next turn must not come before this segment, which still needs the angle it had.
+        runStart = i + 1;
         // The angle the path has reached after this segment.
         for (int j = i; j >= 0; --j) {
             const PathSegment *done = getSegment(j);

@@ -336,8 +336,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
                 return false;
             }
             if (!parsSegToMinVend(R)) {
-                qCWarning(lcTrajectory)
-                        << "PathSection::reachVelLimit: cant pars seg to min vend (vendJS > vendNoJS)";
+                qCWarning(lcTrajectory) << "PathSection::reachVelLimit: cant pars seg to min vend (vendJS > vendNoJS)";
                 return false;
             }
         }
@@ -386,8 +385,9 @@ void PathSection::spreadPlan(const PathSegment &merged, int first, int extra)
     double cruise = merged.getSMax() - total;
     double v = merged.getPhaseStartVel(0);
     double a = merged.getPhaseStartAcc(0);
-    const double jerk[7] = {merged.getPhaseJerk(0), merged.getPhaseJerk(1), 0.0, merged.getPhaseJerk(3),
-                            merged.getPhaseJerk(4), 0.0, merged.getPhaseJerk(6)};
+    const double jerk[7]
+            = {merged.getPhaseJerk(0), merged.getPhaseJerk(1), 0.0, merged.getPhaseJerk(3), merged.getPhaseJerk(4), 0.0,
+               merged.getPhaseJerk(6)};
     for (int n = first; n <= first + extra; ++n) {
         PathSegment *s = getSegment(n);
         forgetPlan(s);
@@ -423,8 +423,8 @@ void PathSection::spreadPlan(const PathSegment &merged, int first, int extra)
     }
 }
 
-void PathSection::parsPhaseFragment(PathSegment &s, int k, FragmentParsData &record, double &v, double &a,
-                                    double &left, double &phaseLeft, double jerk)
+void PathSection::parsPhaseFragment(PathSegment &s, int k, FragmentParsData &record, double &v, double &a, double &left,
+                                    double &phaseLeft, double jerk)
 {
     if (phaseLeft <= 0.0)
         return;

@@ -126,16 +126,16 @@ private:
 // the segment executor (all on the planner's thread).
 struct TrajectoryPlannerState
 {
-    int32_t stepCount = 0;         // 0.5 ms steps executed so far
-    double segmentStartTime = 0.0; // seconds on the step clock at which the first segment began
-    bool pathEnd = false;          // no further segment will be loaded
-    bool leftEarly = false;        // execution left the first segment before its end
-    bool replan = false;           // the override changed by 0.005 or more: plan everything again
-    double override = 0.0;         // feed-rate override factor, 1.0 = 100 %
-    double distanceDone = 0.0;     // path distance executed into the first segment when it left early
-    double velocity = 0.0;         // path velocity where execution stands
-    double acceleration = 0.0;     // path acceleration where execution stands
-    bool blendsReplaced = false;   // the blend-length worker replaced blends in this pass
+    int32_t stepCount = 0;          // 0.5 ms steps executed so far
+    double segmentStartTime = 0.0;  // seconds on the step clock at which the first segment began
+    bool pathEnd = false;           // no further segment will be loaded
+    bool leftEarly = false;         // execution left the first segment before its end
+    bool replan = false;            // the override changed by 0.005 or more: plan everything again
+    double override = 0.0;          // feed-rate override factor, 1.0 = 100 %
+    double distanceDone = 0.0;      // path distance executed into the first segment when it left early
+    double velocity = 0.0;          // path velocity where execution stands
+    double acceleration = 0.0;      // path acceleration where execution stands
+    bool blendsReplaced = false;    // the blend-length worker replaced blends in this pass
     bool executedSinceLoad = false; // a segment was executed without a reload: plan before the next
 
     // Every field to zero or false except executedSinceLoad, which the loop sets itself.

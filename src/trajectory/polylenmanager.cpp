@@ -58,9 +58,8 @@ void PolyLenManager::start(PathSection *section, double override, int commNr, bo
     m_valid = true;
     m_finished.storeRelease(0);
     checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
-    m_watcher->setFuture(QtConcurrent::run([this, override, commNr, rotAxis]() {
-        makePolys(override, commNr, rotAxis);
-    }));
+    m_watcher->setFuture(
+            QtConcurrent::run([this, override, commNr, rotAxis]() { makePolys(override, commNr, rotAxis); }));
 }
 
 void PolyLenManager::dropStale(double override, int commNr)

@@ -30,8 +30,8 @@ Vector6 RotationMoveBuilder::makeVector6(double x, double y, double z, double a,
 }
 
 const QList<PathSegment *> &RotationMoveBuilder::build(const Vector6 &S, double currentAngle, double targetAngle,
-                                                      const MaxMotionValues &limits, double minUpRotSegAngle,
-                                                      double rotZPoint, Params *params)
+                                                       const MaxMotionValues &limits, double minUpRotSegAngle,
+                                                       double rotZPoint, Params *params)
 {
     clearMoves();
     auto *rotate = new PathSegment(TP_ROTATE);

@@ -20,8 +20,8 @@ constexpr double kPi = 3.141592653589793;
 
 bool isLinkable(int type)
 {
-    return type == TP_STRAIGHT_TRAVERSE || type == TP_STRAIGHT_FEED || type == TP_ARC_FEED
-           || type == TP_ARC_FREE_FEED || type == TP_G32_THREAD;
+    return type == TP_STRAIGHT_TRAVERSE || type == TP_STRAIGHT_FEED || type == TP_ARC_FEED || type == TP_ARC_FREE_FEED
+           || type == TP_G32_THREAD;
 }
 
 bool isBlendable(int type)
@@ -69,8 +69,8 @@ double lengthFactor(double theta)
     const double t3 = t2 * theta;
     const double t4 = t3 * theta;
     const double t5 = t4 * theta;
-    return 1.6631138291815488 * theta - 0.0000697948917834125 - 0.42725413383120503 * t2
-           - 0.008027513392412089 * t3 + 0.023504781809389856 * t4 - 0.0034274308797286636 * t5;
+    return 1.6631138291815488 * theta - 0.0000697948917834125 - 0.42725413383120503 * t2 - 0.008027513392412089 * t3
+           + 0.023504781809389856 * t4 - 0.0034274308797286636 * t5;
 }
 
 // One axis quintic (row of the matrix) at t: Horner when t² <= 1, else t^5 times Horner in 1/t
@@ -145,8 +145,7 @@ struct SegmentsLinker::DeviationProbe
         const double step = cut / kPathPoints;
         for (int i = 0; i < kPathPoints; ++i) {
             chordError = std::max(chordError, midDistance(seg1->Path6(end1 - cut + step * (i + 0.5), 0), i));
-            chordError = std::max(chordError,
-                                  midDistance(seg2->Path6(start2 + step * (i + 0.5), 0), kPathPoints + i));
+            chordError = std::max(chordError, midDistance(seg2->Path6(start2 + step * (i + 0.5), 0), kPathPoints + i));
         }
     }
 
@@ -179,9 +178,7 @@ struct SegmentsLinker::DeviationProbe
     double chordError = 0.0;
 };
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 SegmentsLinker::SegmentsLinker(QObject *parent)
     : QObject(parent), m_minPolyAngle(kMinPolyAngleFloor), m_configName(QStringLiteral("segmentsLinker"))
@@ -291,8 +288,8 @@ bool SegmentsLinker::tangentsDiffer(const PathSegment *seg1, const PathSegment *
     return false;
 }
 
-void SegmentsLinker::addPolySegment(PathSegment *seg1, PathSegment *seg2, const MaxMotionValues &limits,
-                                    bool fixedCut, double override)
+void SegmentsLinker::addPolySegment(PathSegment *seg1, PathSegment *seg2, const MaxMotionValues &limits, bool fixedCut,
+                                    double override)
 {
     const double b = seg1->getEndCutLen();
     const double u = seg1->getMaxEndCutLen();
@@ -412,8 +409,7 @@ void SegmentsLinker::buildPolyBlend(const PathSegment *seg1, const PathSegment *
 }
 
 void SegmentsLinker::buildBlend(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits,
-                                double a, bool absolute, double override, const Vector3 &K,
-                                const DeviationProbe *probe)
+                                double a, bool absolute, double override, const Vector3 &K, const DeviationProbe *probe)
 {
     clearJoint();
     const double d = absolute ? a : seg1->getEndCutLen() + a;

@@ -45,8 +45,7 @@ public:
     PathSegment *linkSegments(PathSegment *seg1, PathSegment *seg2, const MaxMotionValues &limits, bool fixedCut,
                               double override);
     // The joint decision of linkSegments.
-    void makeJoint(PathSegment *seg1, PathSegment *seg2, const MaxMotionValues &limits, bool fixedCut,
-                   double override);
+    void makeJoint(PathSegment *seg1, PathSegment *seg2, const MaxMotionValues &limits, bool fixedCut, double override);
     // The cut search and the final blend.
     void addPolySegment(PathSegment *seg1, PathSegment *seg2, const MaxMotionValues &limits, bool fixedCut,
                         double override);

@@ -141,7 +141,8 @@ inline Program smallArcs(int n, quint32 seed)
         const double ex = cx + r * std::cos(a1);
         const double ey = cy + r * std::sin(a1);
         p.add(QStringLiteral("%1 X%2 Y%3 I%4 J%5")
-                      .arg(ccw ? QStringLiteral("G3") : QStringLiteral("G2"), num(ex), num(ey), num(cx - x), num(cy - y)));
+                      .arg(ccw ? QStringLiteral("G3") : QStringLiteral("G2"), num(ex), num(ey), num(cx - x),
+                           num(cy - y)));
         x = ex;
         y = ey;
         heading += side * sweep;
@@ -265,8 +266,8 @@ inline int executeSegment(const PathSegment &seg, TrajectoryPlannerState &state,
         tailD += seg.getPhaseDist(i);
     }
     for (int i = 4; i < 7; ++i) {
-        pieces[i + 1] = {T - tailT, sMax - tailD, seg.getPhaseStartVel(i), seg.getPhaseStartAcc(i), jerkOf(i),
-                         seg.getPhaseTime(i) > 0};
+        pieces[i + 1] = {T - tailT, sMax - tailD,           seg.getPhaseStartVel(i), seg.getPhaseStartAcc(i),
+                         jerkOf(i), seg.getPhaseTime(i) > 0};
         tailT -= seg.getPhaseTime(i);
         tailD -= seg.getPhaseDist(i);
     }
@@ -386,8 +387,7 @@ inline RunStats runProgram(Params &params, const Program &program, const MaxMoti
         if (section.getCount() == 0)
             break;
         const PathSegment *first = section.getFirstSegment();
-        const int n = visit ? executeSegment(*first, state, section.isNextEmpty(), visit)
-                            : skipSegment(*first, state);
+        const int n = visit ? executeSegment(*first, state, section.isNextEmpty(), visit) : skipSegment(*first, state);
         execPoints += n;
         stats.samples += n;
         ++stats.segments;

@@ -172,7 +172,8 @@ struct Checker
     {
         QStringList out;
         for (auto it = kinds.begin(); it != kinds.end(); ++it)
-            out.append(QStringLiteral("%1: %2 (worst x%3)").arg(it.key()).arg(it.value()).arg(worstRatio.value(it.key())));
+            out.append(
+                    QStringLiteral("%1: %2 (worst x%3)").arg(it.key()).arg(it.value()).arg(worstRatio.value(it.key())));
         return out.join(QLatin1Char('\n'));
     }
 };
@@ -196,8 +197,9 @@ void runCase(const Case &c, quint32 seed, const MaxMotionValues &m)
     const RunStats stats = runProgram(machine.params, program, m, [&](const Sample &s) { checker.visit(s); });
     const QString what = QStringLiteral("%1 seed %2").arg(QLatin1String(c.name)).arg(seed);
     EXPECT_FALSE(stats.planFailed) << qPrintable(what);
-    EXPECT_EQ(checker.violations, 0) << qPrintable(what) << "\n" << qPrintable(checker.summary()) << "\n"
-                                   << qPrintable(checker.messages.join('\n'));
+    EXPECT_EQ(checker.violations, 0) << qPrintable(what) << "\n"
+                                     << qPrintable(checker.summary()) << "\n"
+                                     << qPrintable(checker.messages.join('\n'));
     EXPECT_GT(stats.time, 0.0) << qPrintable(what);
     EXPECT_GE(stats.segments, c.size / 2) << qPrintable(what);
 
