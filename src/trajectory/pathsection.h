@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QVector>
 #include <unordered_map>
 
 class ConfigList;
@@ -132,6 +133,8 @@ public:
     // Velocity at distance x into the segment's plan, -1 when there is none.
     static double getParsedSegVel(const PathSegment &segment, double x);
     void markBlends(int n);
+    // Every number of the plan up to the first exact stop is finite.
+    bool planIsFinite() const;
 
     // ---- stepping and blend rebuilding
     // Moves the window on after segment 1 was executed; true when the window is now empty.
@@ -168,6 +171,18 @@ private:
     // PathSegment::planPhases on a segment of the window, memoised.
     PathSegment::PhasePlanResult planWindowSegment(PathSegment &seg, double vS, double vT, double aS, int dir);
     void forgetPlan(const PathSegment *seg);
+    // The plan the leading planned segments hold before a new one is made, and its restoration
+    // when no new plan can be made: the machine then follows the plan it is already on.
+    struct KeptPlan
+    {
+        PhaseBlock block;
+        double vMax = 0.0;
+        bool fragment = false;
+        FragmentParsData fragments;
+        double sMax = 0.0, vLimit = 0.0, accLim = 0.0, jerkLim = 0.0;
+    };
+    void keepPlan();
+    bool restoreKeptPlan(double vStart, double aStart);
 
     bool isEmptyAt(int i) const;
     // The target end velocity of a run of reachVelLimit ending before segment k.
@@ -199,4 +214,5 @@ private:
     bool m_froForG0 = false;
     PathSegment *m_empty = nullptr; // handed out for indexes outside the list
     std::unordered_map<const PathSegment *, PlanMemo> m_planMemo;
+    QVector<KeptPlan> m_keptPlan;
 };

@@ -52,6 +52,12 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
     }
     const double vStart = state.velocity;
     const double aStart = state.acceleration;
+    if (!std::isfinite(vStart) || !std::isfinite(aStart)) {
+        qCWarning(lcTrajectory) << "PathSection::pars: no plan from the state" << vStart << aStart;
+        m_needsPars = false;
+        return false;
+    }
+    keepPlan();
 
     if (jog && params) {
         const double feed = params->getJogVelLim() * params->getJogVelPerc() / 100.0;
@@ -90,7 +96,7 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
         StepTimer timer("PS:connSeg");
         connectSegments(index, state.isPathEnd());
         m_needsPars = false;
-        return true;
+        return planIsFinite() || restoreKeptPlan(vStart, aStart);
     }
     bool ok3 = false;
     {
@@ -100,7 +106,124 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
     if (!ok3)
         qCWarning(lcTrajectory) << "PathSection::pars: Can't pars section!!";
     m_needsPars = false;
-    return ok3;
+    return (ok3 && planIsFinite()) || restoreKeptPlan(vStart, aStart);
+}
+
+namespace {
+
+// Velocity and acceleration with which a plan begins: those of its first piece that lasts (a
+// plan spread over several segments may start inside any phase, or in the cruise).
+void entryOf(const PhaseBlock &b, double sMax, double *v, double *a)
+{
+    *v = b.phases[0].startVel;
+    *a = 0.0;
+    double total = 0.0;
+    for (const MotionPhase &p : b.phases)
+        total += p.dist;
+    for (int k = 0; k < 7; ++k) {
+        if (k == 4 && sMax - total > 1e-9)
+            return; // the cruise comes first
+        if (b.phases[k].time > 0.0) {
+            *a = b.phases[k].startAcc;
+            return;
+        }
+    }
+}
+
+bool finiteBlock(const PhaseBlock &b)
+{
+    bool finite = std::isfinite(b.vMid) && std::isfinite(b.endVel) && std::isfinite(b.endAcc);
+    for (const MotionPhase &p : b.phases)
+        finite = finite && std::isfinite(p.startVel) && std::isfinite(p.startAcc) && std::isfinite(p.time)
+                 && std::isfinite(p.dist);
+    return finite;
+}
+
+} // namespace
+
+void PathSection::keepPlan()
+{
+    m_keptPlan.clear();
+    for (int i = 1; !isEmptyAt(i) && getSegment(i)->isParsed(); ++i) {
+        const PathSegment *seg = getSegment(i);
+        KeptPlan k;
+        k.block = seg->getPhaseBlock();
+        k.vMax = seg->getVMax();
+        k.fragment = seg->isParsedAsFragment();
+        k.fragments = seg->getFragmentParsData();
+        k.sMax = seg->getSMax();
+        k.vLimit = seg->getVLimit();
+        k.accLim = seg->getAccLim();
+        k.jerkLim = seg->getJerkLim();
+        m_keptPlan.append(k);
+    }
+}
+
+bool PathSection::restoreKeptPlan(double vStart, double aStart)
+{
+    // The previous plan still holds when it starts where the machine stands, its segments are
+    // unchanged and it brings the machine to rest at its end.
+    if (m_keptPlan.isEmpty())
+        return false;
+    double v = 0.0;
+    double a = 0.0;
+    entryOf(m_keptPlan.first().block, m_keptPlan.first().sMax, &v, &a);
+    if (std::fabs(v - vStart) > 1e-9 * std::max(1.0, std::fabs(vStart))
+        || std::fabs(a - aStart) > 1e-9 * std::max(1.0, std::fabs(aStart)))
+        return false;
+    const KeptPlan &last = m_keptPlan.last();
+    if (std::fabs(last.block.endVel) > 1e-9 || std::fabs(last.block.endAcc) > 1e-6)
+        return false;
+    for (int n = 0; n < m_keptPlan.size(); ++n) {
+        const KeptPlan &k = m_keptPlan.at(n);
+        const PathSegment *seg = getSegment(n + 1);
+        if (seg->getType() == TP_EMPTY || seg->getSMax() != k.sMax || seg->getVLimit() != k.vLimit
+            || seg->getAccLim() != k.accLim || seg->getJerkLim() != k.jerkLim || !finiteBlock(k.block))
+            return false;
+    }
+    for (int n = 0; n < m_keptPlan.size(); ++n) {
+        const KeptPlan &k = m_keptPlan.at(n);
+        PathSegment *seg = getSegment(n + 1);
+        forgetPlan(seg);
+        for (int i = 0; i < 7; ++i) {
+            seg->setPhaseStartVel(i, k.block.phases[i].startVel);
+            seg->setPhaseStartAcc(i, k.block.phases[i].startAcc);
+            seg->setPhaseTime(i, k.block.phases[i].time);
+            seg->setPhaseDist(i, k.block.phases[i].dist);
+        }
+        seg->setVMid(k.block.vMid);
+        seg->setEndVel(k.block.endVel);
+        seg->setEndAcc(k.block.endAcc);
+        seg->setVMax(k.vMax);
+        seg->setParsedAsFragment(k.fragment);
+        seg->setFragmentParsData(k.fragments);
+        seg->setParsed(true);
+    }
+    // What follows has no plan yet: the machine stops before it and the next pass plans it.
+    for (int i = m_keptPlan.size() + 1; i <= m_count; ++i)
+        getSegment(i)->setParsed(false);
+    m_needsPars = true;
+    qCWarning(lcTrajectory) << "PathSection::pars: no new plan; the machine follows its previous plan to a stop"
+                            << "after" << m_keptPlan.size() << "segments";
+    return true;
+}
+
+bool PathSection::planIsFinite() const
+{
+    for (int i = 1; !isEmptyAt(i); ++i) {
+        const PathSegment *seg = getSegment(i);
+        bool finite
+                = std::isfinite(seg->getVMid()) && std::isfinite(seg->getEndVel()) && std::isfinite(seg->getEndAcc());
+        for (int k = 0; k < 7 && finite; ++k) {
+            finite = std::isfinite(seg->getPhaseStartVel(k)) && std::isfinite(seg->getPhaseStartAcc(k))
+                     && std::isfinite(seg->getPhaseTime(k)) && std::isfinite(seg->getPhaseDist(k));
+        }
+        if (!finite) {
+            qCWarning(lcTrajectory) << "PathSection::pars: the plan of segment" << i << "is not finite";
+            return false;
+        }
+    }
+    return true;
 }
 
 void PathSection::resetPlan(double vStart, double aStart)
@@ -185,20 +308,21 @@ void PathSection::mergeSegments(PathSegment &merged, int first, int extra) const
     if (merged.getType() != TP_STRAIGHT_FEED)
         merged = PathSegment(TP_STRAIGHT_FEED);
     double vLimit = kMaxDouble;
-    double vMax = kMaxDouble;
     double accLim = kMaxDouble;
     double jerkLim = kMaxDouble;
     double length = 0.0;
     for (int i = first; extra >= 0 && i <= first + extra; ++i) {
         const PathSegment *seg = getSegment(i);
         vLimit = std::min(vLimit, seg->getVLimit());
-        vMax = std::min(vMax, seg->getVMax());
         accLim = std::min(accLim, seg->getAccLim());
         jerkLim = std::min(jerkLim, seg->getJerkLim());
         length += seg->getSMax();
     }
+    // The run may cruise up to its lowest velocity limit. (The segments' working maxima hold the
+    // peaks of their last plans; capped by those, a merged run could never be faster than the
+    // segments planned one by one.)
     merged.setVLimit(vLimit);
-    merged.setVMax(vMax);
+    merged.setVMax(vLimit);
     merged.setAccLim(accLim);
     merged.setJerkLim(jerkLim);
     if (extra >= 0) {
@@ -501,7 +625,8 @@ double PathSection::getParsedSegVel(const PathSegment &segment, double x)
 {
     for (int i = 0; i < 7; ++i) {
         const double d = segment.getPhaseDist(i);
-        if (x <= d + 1e-7) {
+        // A phase without duration holds no point of the motion.
+        if (x <= d + 1e-7 && segment.getPhaseTime(i) > 0.0) {
             const double v0 = segment.getPhaseStartVel(i);
             const double a0 = segment.getPhaseStartAcc(i);
             const double j = segment.getPhaseJerk(i);
