@@ -91,6 +91,14 @@ struct Checker
         for (int order = 0; order < 4; ++order)
             p[order] = seg.Path6(smp.s, order);
         const bool rotate = seg.getType() == TP_ROTATE;
+        if (rotate) {
+            // The rotary axis turns along the segment's parameter while the path stands.
+            check(std::fabs(smp.v), lim.vel[3], "velocity", 3, seg);
+            check(std::fabs(smp.a), lim.acc[3], "acceleration", 3, seg);
+            check(std::fabs(smp.j), lim.jerk[3], "jerk", 3, seg);
+            havePrev = false;
+            return;
+        }
         double vel[6];
         double acc[6];
         for (int i = 0; i < 6; ++i) {
@@ -185,6 +193,7 @@ struct Case
     int size;
     double feed; // units per minute
     double precision;
+    bool rotAxis = false;
 };
 
 void runCase(const Case &c, quint32 seed, const MaxMotionValues &m)
@@ -194,7 +203,8 @@ void runCase(const Case &c, quint32 seed, const MaxMotionValues &m)
     machine.params.setPrecision(c.precision);
     const Program program = c.make(c.size, seed);
     Checker checker(m);
-    const RunStats stats = runProgram(machine.params, program, m, [&](const Sample &s) { checker.visit(s); });
+    const RunStats stats
+            = runProgram(machine.params, program, m, [&](const Sample &s) { checker.visit(s); }, c.rotAxis);
     const QString what = QStringLiteral("%1 seed %2").arg(QLatin1String(c.name)).arg(seed);
     EXPECT_FALSE(stats.planFailed) << qPrintable(what);
     EXPECT_EQ(checker.violations, 0) << qPrintable(what) << "\n"
