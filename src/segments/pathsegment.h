@@ -317,7 +317,13 @@ public:
     // Raises the last command number to the event's and appends it to the planner record's list.
     void addIOSynch(const IOSynch &s);
     bool hasIOSynchs() const;
-    QList<IOSynch> getIOSynchList() const
+    // The planner record's event list, null while the segment has no planner record; the executor
+    // removes the events it has carried out.
+    QList<IOSynch> *getIOSynchList()
+    {
+        return m_data->getIOSynchList();
+    }
+    const QList<IOSynch> *getIOSynchList() const
     {
         return m_data->getIOSynchList();
     }
@@ -390,6 +396,11 @@ public:
     void buildG92(const Vector6 &start, Params *params);
 
 private:
+    // The modal state and axis facts an end position needs, read once per build.
+    struct EndPosContext;
+    // Facts of the axes in `axes` (bit i for axis i) only: each store read takes its lock.
+    EndPosContext endPosContext(Params *params, unsigned axes) const;
+    double axisTarget(int axis, int codeId, double current, Params *params, const EndPosContext &context);
     // Centre and radius of an arc through start and end with the given radius (plane coordinates
     // first, second); bigArc picks the centre of the longer way round.
     void arcCentreFromR(double s1, double s2, double e1, double e2, double radius, bool bigArc, double tolerance,

@@ -358,63 +358,106 @@ void PathSegment::requireFiniteGeometry() const
         throw tr("Segment geometry is not finite");
 }
 
+struct PathSegment::EndPosContext
+{
+    bool incremental = false;
+    double unitFactor = 1.0; // program length to native length
+    bool diameter = false;
+    int normalAxis = 2;
+    Vector6 totalOffset;
+    bool enabled[6] = {};
+    bool rotary[6] = {};
+    int dispMode[6] = {};
+    bool shortestWay[6] = {};
+};
+
+PathSegment::EndPosContext PathSegment::endPosContext(Params *params, unsigned axes) const
+{
+    EndPosContext c;
+    c.incremental = params->getDistanceMode() == MOVE_INCREMENTAL;
+    c.unitFactor = toNativeUnits(1.0, params);
+    c.diameter = params->getXAxisMode() == X_AXIS_DIAMETER;
+    switch (params->getPlane()) {
+    case PLANE_XZ:
+        c.normalAxis = 1;
+        break;
+    case PLANE_YZ:
+        c.normalAxis = 0;
+        break;
+    default:
+        c.normalAxis = 2;
+        break;
+    }
+    if (axes == 0)
+        return c;
+    c.totalOffset = params->getTotalOffset();
+    for (int i = 0; i < 6; ++i) {
+        if (!(axes & (1u << i)))
+            continue;
+        c.enabled[i] = params->isAxisEnabled(i);
+        c.rotary[i] = params->isAxisRotary(i);
+        c.dispMode[i] = c.rotary[i] ? params->getAxisDispRotAxis(i) : 0;
+        c.shortestWay[i] = c.rotary[i] && params->isAxisShortestWay(i);
+    }
+    return c;
+}
+
 Vector6 PathSegment::computeEndPos(const Vector6 &start, Params *params)
 {
     m_workWords = m_words;
     rotateWorkWords(start, params);
+    unsigned axes = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (findWorkWordIndex(CodeWord::X + i) >= 0)
+            axes |= 1u << i;
+    }
+    const EndPosContext context = endPosContext(params, axes);
     Vector6 end;
     for (int i = 0; i < 6; ++i)
-        end.at(i) = axisTarget(i, CodeWord::X + i, start.value(i), params);
+        end.at(i) = axisTarget(i, CodeWord::X + i, start.value(i), params, context);
     return end;
 }
 
 double PathSegment::axisTarget(int axis, int codeId, double current, Params *params)
 {
+    return axisTarget(axis, codeId, current, params, endPosContext(params, axis >= 0 && axis < 6 ? 1u << axis : 0u));
+}
+
+double PathSegment::axisTarget(int axis, int codeId, double current, Params *params, const EndPosContext &c)
+{
     const int index = findWorkWordIndex(codeId);
-    if (index < 0 || !params->isAxisEnabled(axis))
+    if (index < 0 || axis < 0 || axis > 5 || !c.enabled[axis])
         return current;
-    const bool rotary = params->isAxisRotary(axis);
+    const bool rotary = c.rotary[axis];
     double v = wordValue(m_workWords, index, params);
     // Angles are degrees in every unit mode; only lengths follow G20/G21.
     if (!rotary)
-        v = toNativeUnits(v, params);
+        v *= c.unitFactor;
     v = axisDegToRad(axis, v);
-    const bool incremental = params->getDistanceMode() == MOVE_INCREMENTAL;
+    const double offset = c.totalOffset.value(axis);
     if (!m_machineCoords) {
-        const bool diameter = axis == 0 && params->getXAxisMode() == X_AXIS_DIAMETER;
-        if (diameter)
+        if (axis == 0 && c.diameter)
             v *= 0.5;
-        if (incremental) {
-            int normal = 2;
-            switch (params->getPlane()) {
-            case PLANE_XZ:
-                normal = 1;
-                break;
-            case PLANE_YZ:
-                normal = 0;
-                break;
-            default:
-                break;
-            }
-            if (m_absAxes == 1 || (m_absAxes == 2 && axis == normal))
-                v = params->progToRefAxis(axis, v);
+        if (c.incremental) {
+            if (m_absAxes == 1 || (m_absAxes == 2 && axis == c.normalAxis))
+                v += offset;
             else
                 v = current + v;
         } else {
-            v = params->progToRefAxis(axis, v);
+            v += offset;
         }
     }
-    if (rotary && !incremental && params->getAxisDispRotAxis(axis) != dispRotNormal) {
-        const double targetProg = params->refToProgAxis(axis, v);
-        const double currentProg = params->refToProgAxis(axis, current);
+    if (rotary && !c.incremental && c.dispMode[axis] != dispRotNormal) {
+        const double targetProg = v - offset;
+        const double currentProg = current - offset;
         double d = wrapRotaryAxisPosition(axis, targetProg, false) - wrapRotaryAxisPosition(axis, currentProg, false);
-        if (params->isAxisShortestWay(axis) && m_type == TP_STRAIGHT_TRAVERSE) {
+        if (c.shortestWay[axis] && m_type == TP_STRAIGHT_TRAVERSE) {
             if (d > kPi)
                 d -= 2.0 * kPi;
             else if (d < -kPi)
                 d += 2.0 * kPi;
         }
-        v = params->progToRefAxis(axis, currentProg + d);
+        v = currentProg + d + offset;
     }
     return v;
 }

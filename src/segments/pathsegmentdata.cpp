@@ -76,11 +76,6 @@ void PathSegmentData::setPhaseBlock(const PhaseBlock &block)
     m.endAcc = block.endAcc;
 }
 
-QList<IOSynch> PathSegmentData::getIOSynchList() const
-{
-    return m_motion ? m_motion->ioSynchs : QList<IOSynch>();
-}
-
 void PathSegmentData::addIOSynch(const IOSynch &s)
 {
     motionRecordForWrite().ioSynchs.append(s);

@@ -215,7 +215,15 @@ public:
     // The seven phases with vMid, endVel and endAcc; all zero without a record.
     PhaseBlock getPhaseBlock() const;
     void setPhaseBlock(const PhaseBlock &block);
-    QList<IOSynch> getIOSynchList() const;
+    // Null while there is no planner record.
+    QList<IOSynch> *getIOSynchList()
+    {
+        return m_motion ? &m_motion->ioSynchs : nullptr;
+    }
+    const QList<IOSynch> *getIOSynchList() const
+    {
+        return m_motion ? &m_motion->ioSynchs : nullptr;
+    }
     // Appends to the record's event list (oldest first).
     void addIOSynch(const IOSynch &s);
 

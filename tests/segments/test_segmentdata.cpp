@@ -114,6 +114,7 @@ TEST(SegmentData, PlannerRecordAbsentAndFresh)
     EXPECT_EQ(s.getParsData().dir, 1);
     EXPECT_EQ(s.getPhaseBlock().phases[3].time, 0.0);
     EXPECT_FALSE(s.hasIOSynchs());
+    EXPECT_EQ(s.getIOSynchList(), nullptr);
     EXPECT_EQ(s.takeIOSynch().getKind(), IOS_OUTPUT);
     EXPECT_FALSE(s.data()->hasMotionRecord()) << "reads never make the record";
 
@@ -157,6 +158,8 @@ TEST(SegmentData, IOSynchListRaisesLastCommandNumber)
     EXPECT_EQ(s.getCommNr(), 4);
     EXPECT_EQ(s.getLastCommNr(), 9);
     ASSERT_TRUE(s.hasIOSynchs());
+    ASSERT_NE(s.getIOSynchList(), nullptr);
+    EXPECT_EQ(s.getIOSynchList()->size(), 2);
     const IOSynch first = s.takeIOSynch();
     EXPECT_TRUE(first.isOutputOn());
     EXPECT_EQ(first.getOutput(), 2);
