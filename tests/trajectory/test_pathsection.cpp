@@ -13,6 +13,12 @@ using namespace plannertest;
 
 namespace {
 
+QList<IOSynch> eventsOf(const PathSegment *seg)
+{
+    const QList<IOSynch> *list = seg->getIOSynchList();
+    return list ? *list : QList<IOSynch>();
+}
+
 // A section on a program, loaded once from its start.
 struct Loaded
 {
@@ -236,7 +242,7 @@ TEST(SectionLoading, EventsRideOnTheCorner)
         Loaded l(m, p);
         ASSERT_EQ(l.types(), (QList<int>{TP_STRAIGHT_FEED, TP_POLY_BLEND, TP_STRAIGHT_FEED})) << r.event;
         const PathSegment *blend = l.section.getSegment(2);
-        const QList<IOSynch> events = blend->getIOSynchList();
+        const QList<IOSynch> events = eventsOf(blend);
         ASSERT_EQ(events.size(), 1) << r.event;
         EXPECT_EQ(events.at(0).getKind(), r.kind);
         EXPECT_DOUBLE_EQ(events.at(0).getPosition(), blend->getLen() * r.position);
@@ -269,10 +275,10 @@ TEST(SectionLoading, ExactStopsAndTheEndOfTheProgram)
     EXPECT_EQ(l.section.getEmptyCount(), 1);
     EXPECT_EQ(l.section.getSegment(1)->getEndCut(), 0.0);
     EXPECT_EQ(l.section.getSegment(3)->getStartCut(), 0.0);
-    EXPECT_FALSE(l.section.getSegment(3)->getIOSynchList().isEmpty());
+    EXPECT_FALSE(eventsOf(l.section.getSegment(3)).isEmpty());
     // The events after the last move ride on it at its end; its end is not cut.
     const PathSegment *last = l.section.getSegment(3);
-    const QList<IOSynch> events = last->getIOSynchList();
+    const QList<IOSynch> events = eventsOf(last);
     ASSERT_EQ(events.size(), 2);
     EXPECT_EQ(events.at(0).getKind(), IOS_OUTPUT);
     EXPECT_EQ(events.at(1).getKind(), IOS_SPINDLE_SPEED);
@@ -434,7 +440,7 @@ TEST(SectionStepping, SplitsWhereExecutionLeftEarly)
     EXPECT_NEAR(Y->Path6(0.0, 0).value(0), 3.0, 1e-12);
     EXPECT_NEAR(Y->Path6(7.0, 0).value(0), 10.0, 1e-12);
     EXPECT_NEAR(X->Path6(3.0, 0).value(0), 3.0, 1e-12);
-    const QList<IOSynch> events = Y->getIOSynchList();
+    const QList<IOSynch> events = eventsOf(Y);
     ASSERT_EQ(events.size(), 2);
     EXPECT_DOUBLE_EQ(events.at(0).getPosition(), 0.0);
     EXPECT_DOUBLE_EQ(events.at(1).getPosition(), 5.0);
