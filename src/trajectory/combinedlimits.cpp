@@ -1,6 +1,7 @@
 #include "trajectory/combinedlimits.h"
 
 #include "segments/pathsegment.h"
+#include "trajectory/trajectorylog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,4 +97,19 @@ void applyCombinedAxisLimits(PathSegment &segment)
     jerkLim = std::max(jerkLim, 0.0);
     segment.setAccLim(accLim);
     segment.setJerkLim(jerkLim);
+}
+
+double initPlanningLimits(PathSegment &segment, double override, bool froForG0, double cut)
+{
+    double result = -1.0;
+    try {
+        result = segment.init(override, froForG0, cut);
+    } catch (const QString &e) {
+        qCWarning(lcTrajectory) << "initPlanningLimits:" << segment.typeName() << "line" << segment.getLine() << e;
+        segment.setVLimit(0.0);
+        segment.setVMax(0.0);
+        return -1.0;
+    }
+    applyCombinedAxisLimits(segment);
+    return result;
 }

@@ -12,3 +12,9 @@ class PathSegment;
 // jerk for the centripetal terms at most, and the path acceleration and jerk limits take what the
 // other terms leave, using the segment's derivative extremes. Straight moves are unchanged.
 void applyCombinedAxisLimits(PathSegment &segment);
+
+// PathSegment::init for the planner: the segment's limits for the override, then the combined
+// axis limits above. A segment whose limits cannot be computed (its geometry does not evaluate to
+// finite numbers) gets the velocity limit 0, so that no plan can run through it, and the result
+// -1. Otherwise the result of init.
+double initPlanningLimits(PathSegment &segment, double override, bool froForG0, double cut);

@@ -319,8 +319,7 @@ void PathSection::reinitSegments(int first, int last, double override)
         if (i < 0)
             continue;
         PathSegment *seg = m_segs.at(i);
-        seg->init(override, m_froForG0, seg->getEndCut());
-        applyCombinedAxisLimits(*seg);
+        initPlanningLimits(*seg, override, m_froForG0, seg->getEndCut());
     }
 }
 

@@ -2,6 +2,7 @@
 #include "diagnostics/diagregistry.h"
 #include "params/params.h"
 #include "segments/pathsegment.h"
+#include "trajectory/combinedlimits.h"
 #include "trajectory/pathsection.h"
 #include "trajectory/rotationmovebuilder.h"
 #include "trajectory/segmentslinker.h"
@@ -275,7 +276,7 @@ PathSegment *PathSection::linkSegments(PathSegment *q, PathSegment *p, double ov
     PathSegment *r = buildBlend(q, p, false, override, rotAxis);
     if (override > 1e-10 && r && r->getType() == TP_POLY_BLEND) {
         const double cut = q->getEndCutLen();
-        const double b = r->init(override, m_froForG0, cut);
+        const double b = initPlanningLimits(*r, override, m_froForG0, cut);
         if (b > 0.0 && b < cut - 1e-10) {
             setCut(q, true, b);
             setCut(p, false, b);

@@ -64,8 +64,7 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
         for (int i = 1; i <= m_count; ++i) {
             PathSegment *seg = getSegment(i);
             seg->setFeed(feed);
-            seg->init(state.getOverride(params), m_froForG0, 0.0);
-            applyCombinedAxisLimits(*seg);
+            initPlanningLimits(*seg, state.getOverride(params), m_froForG0, 0.0);
         }
     }
 

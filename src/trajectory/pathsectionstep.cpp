@@ -230,8 +230,7 @@ void PathSection::rebuildPolySeg(int i, double override, bool rotAxis)
         qCWarning(lcTrajectory) << "PathSection::rebuildPolySeg: linkSegment type:" << r->typeName();
         return;
     }
-    r->init(override, false, 0.0);
-    applyCombinedAxisLimits(*r);
+    initPlanningLimits(*r, override, false, 0.0);
     PathSegment *old = getSegment(i);
     while (old->hasIOSynchs())
         r->addIOSynch(old->takeIOSynch());

@@ -101,8 +101,7 @@ void PolyLenManager::makePolys(double override, int commNr, bool rotAxis)
             const bool free = isBlendFreeToReplace(*b);
             m_snapshot->rebuildPolySeg(i, override, rotAxis);
             PathSegment *n = m_snapshot->getSegment(i);
-            n->init(override, false, 0.0);
-            applyCombinedAxisLimits(*n);
+            initPlanningLimits(*n, override, false, 0.0);
             setBlendFreeToReplace(*n, free);
             storeBlend(i);
             ++rebuilt;

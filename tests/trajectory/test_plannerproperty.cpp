@@ -203,8 +203,8 @@ void runCase(const Case &c, quint32 seed, const MaxMotionValues &m)
     machine.params.setPrecision(c.precision);
     const Program program = c.make(c.size, seed);
     Checker checker(m);
-    const RunStats stats
-            = runProgram(machine.params, program, m, [&](const Sample &s) { checker.visit(s); }, c.rotAxis);
+    const RunStats stats = runProgram(
+            machine.params, program, m, [&](const Sample &s) { checker.visit(s); }, c.rotAxis);
     const QString what = QStringLiteral("%1 seed %2").arg(QLatin1String(c.name)).arg(seed);
     EXPECT_FALSE(stats.planFailed) << qPrintable(what);
     EXPECT_EQ(checker.violations, 0) << qPrintable(what) << "\n"
