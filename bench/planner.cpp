@@ -56,10 +56,12 @@ BENCHMARK(BM_SmallArcs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Surfacing(benchmark::State &state)
 {
-    static const Program program = surfacing(20000, 7);
-    planProgram(state, program, 3000.0, 0.01, "surfacing 0.05 mm");
+    const Program program = surfacing(20000, 7, static_cast<int>(state.range(0)));
+    planProgram(state, program, 3000.0, 0.01,
+                state.range(0) >= 2000 ? "surfacing, 100 mm rows" : "surfacing, 10 mm rows");
 }
-BENCHMARK(BM_Surfacing)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Rows of 100 mm, and of 10 mm, where an exact stop at a row end is nearly always in the window.
+BENCHMARK(BM_Surfacing)->Arg(2000)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CornersAndRapids(benchmark::State &state)
 {

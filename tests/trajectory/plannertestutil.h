@@ -157,11 +157,10 @@ inline Program smallArcs(int n, quint32 seed)
 }
 
 // A 3D surfacing pass: rows of 0.05 mm steps over a wavy surface, with a step-over between rows.
-inline Program surfacing(int n, quint32 seed)
+inline Program surfacing(int n, quint32 seed, int perRow)
 {
     QRandomGenerator rng(seed);
     const double phase = rng.generateDouble() * 2.0 * kPi;
-    const int perRow = 200;
     Program p;
     p.add(QStringLiteral("G1 X0 Y0 Z0"));
     double x = 0.0;
@@ -178,6 +177,12 @@ inline Program surfacing(int n, quint32 seed)
         p.add(QStringLiteral("G1 X%1 Y%2 Z%3").arg(num(x), num(y), num(z)));
     }
     return p;
+}
+
+// Rows of 200 steps (10 mm), so that short programs have row ends too.
+inline Program surfacing(int n, quint32 seed)
+{
+    return surfacing(n, seed, 200);
 }
 
 // Straight moves meeting at corners from very sharp to very shallow, with rapids in between.
