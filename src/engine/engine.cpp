@@ -1,6 +1,9 @@
 #include "engine/engine.h"
 #include "engine/enginelog.h"
 
+#include "engine/actmanager.h"
+#include "engine/mdihistory.h"
+
 #include "config/backupmanager.h"
 #include "config/configlist.h"
 #include "config/configmanager.h"
@@ -15,6 +18,7 @@
 #include "device/devicetypes.h"
 #include "interpreter/interpreter.h"
 #include "link/hardwareconnector.h"
+#include "machine/iosignalmanager.h"
 #include "machine/machinetypes.h"
 #include "params/param.h"
 #include "params/params.h"
@@ -67,6 +71,8 @@ Engine::Engine(QObject *parent) : QObject(parent)
 Engine::~Engine()
 {
     removeEngineSink(this);
+    delete m_ioSignalManager;
+    delete m_interpreter;
     delete m_configManager;
     delete m_lastGCodePath;
     delete m_defaultDeviceMac;
@@ -84,10 +90,30 @@ void Engine::createObjects()
     m_params->setDeviceDelegat(m_deviceDelegat);
     m_passwordsManager = new PasswordsManager();
     m_configuration = new Configuration();
+    m_interpreter = new Interpreter(m_params, &m_pathSegments, &m_motionSegments, &m_lineFirstSegment);
     m_gCodeFileManager = new GCodeFileManager();
     m_defaultDeviceMac = new SimpleConfigManager(QStringLiteral("defaultDeviceMacString"));
     m_lastGCodePath = new SimpleConfigManager(QStringLiteral("lastGCodePathString"));
+    m_actManager = new ActManager(new EngineActionsDelegate(this), this);
     m_configManager = new ConfigManager(this);
+    m_mdiHistory = new MdiHistoryStrList(this);
+    m_ioSignalManager = new IoSignalManager(m_deviceDelegat);
+
+    // Requests that reach the engine as its own signals run in the engine's thread.
+    connect(this, SIGNAL(setState_SIG(EngineState)), this, SLOT(setState_SLOT(EngineState)), Qt::UniqueConnection);
+    connect(this, SIGNAL(executeGCodes_SIG(QStringList, int, ActSource)), this,
+            SLOT(executeGCodes_SLOT(QStringList, int, ActSource)), Qt::UniqueConnection);
+    connect(this, SIGNAL(mdiSegmentsFinished_SIG(EngineError::Code)), this,
+            SLOT(mdiSegmentsFinished_SLOT(EngineError::Code)), Qt::UniqueConnection);
+    connect(this, SIGNAL(executeMacro_SIG(int, ActSource)), this, SLOT(executeMacro_SLOT(int, ActSource)),
+            Qt::UniqueConnection);
+    connect(this, SIGNAL(setMacroExecution_SIG(bool)), this, SLOT(setMacroExecution_SLOT(bool)), Qt::UniqueConnection);
+    connect(this, SIGNAL(stopTrajectory_SIG(StopActSource)), this, SLOT(stopTrajectory_SLOT(StopActSource)),
+            Qt::UniqueConnection);
+    connect(this, SIGNAL(stopStopTrajectory_SIG(StopActSource)), this, SLOT(stopStopTrajectory_SLOT(StopActSource)),
+            Qt::UniqueConnection);
+    connect(this, SIGNAL(stopAct_SIG(StopActSource)), m_actManager, SLOT(stopAct_SLOT(StopActSource)),
+            Qt::UniqueConnection);
 
     connect(m_params, SIGNAL(savedParamChanged_SIG()), this, SLOT(savedParamChanged_SLOT()), Qt::UniqueConnection);
     connect(this, SIGNAL(setDefaultDeviceMac_SIG(QString)), m_defaultDeviceMac, SLOT(setSimpleConfig_SLOT(QString)),
@@ -210,12 +236,6 @@ int Engine::getAxesCount() const
 bool Engine::isDarkMode() const
 {
     return m_configuration && m_configuration->isDarkMode();
-}
-
-void Engine::setState_SLOT(EngineState state)
-{
-    m_state = state;
-    Q_EMIT stateChanged_SIG(state);
 }
 
 void Engine::savedParamChanged_SLOT()

@@ -6,7 +6,13 @@
 #include "engine/acterror.h"
 #include "engine/engineerror.h"
 #include "engine/enginestate.h"
+#include "link/linktypes.h"
+#include "machine/axistypes.h"
+#include "machine/descriptor.h"
+#include "machine/iofunction.h"
+#include "machine/iosignaldescriptor.h"
 #include "params/paramstypes.h"
+#include "segments/vectors.h"
 
 #include <QList>
 #include <QObject>
@@ -14,9 +20,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <QRecursiveMutex>
+
 #include <atomic>
 
+class ActManager;
 class ConfigList;
+class Interpreter;
+class IoSignalManager;
+class MdiHistoryStrList;
+class PathSegment;
 class ConfigManager;
 class Configuration;
 class DeviceDelegat;
@@ -67,9 +80,12 @@ public:
     void setDefaultDeviceMac(const QString &mac) override;
 
     EngineState getState() const { return m_state; }
-    // The state that scripts see. (While an MDI execution runs on a script's behalf, it will be
-    // the state from before that execution; MDI levels are not tracked yet.)
-    EngineState getScriptVisibleState() const { return m_state; }
+    // The state that scripts see: while MDI runs on a script's behalf, the state before it.
+    EngineState getScriptVisibleState() const
+    {
+        const EngineState state = m_state;
+        return state == MDI && !m_operatorMdi ? EngineState(m_stateBeforeMdi) : state;
+    }
     // A running number 0..10000 (then 0 again) that identifies one requested execution in the
     // answer signal of its request. Callable from any thread.
     int nextExecutionNumber();
@@ -88,6 +104,43 @@ public:
     // written with another profile's settings. (The controller itself is told to disconnect
     // once the device model is attached.)
     void disconnectDevice();
+
+    // ---- state and emergencies (enginestates.cpp)
+    ActManager *getActManager() const { return m_actManager; }
+    Interpreter *getInterpreter() const { return m_interpreter; }
+    MdiHistoryStrList *getMdiHistory() const { return m_mdiHistory; }
+    // Spindle and coolant off, the state EStop and no axis left requested for homing; false
+    // once the engine has been stopped.
+    bool resetToEstopState();
+    EngineState getStateBeforeMdi() const { return m_stateBeforeMdi; }
+    bool isCtrlEnabled() const { return m_ctrlEnabled; }
+    // The operator texts of the device model's emergencies.
+    static QString moduleTypeName(SysModuleType type);
+    static QString motionKitText(const MotionKitDescriptor &kit);
+    static QString trajProbingStateName(TrajProbingState state);
+    static QString trajProbingErrorName(TrajProbingError error);
+
+    // ---- MDI levels (enginemdi.cpp)
+    using SegmentList = QList<QSharedPointer<PathSegment>>;
+    static constexpr int MdiDepthLimit = 10;
+    ActError::Code execMdi(SegmentList segments, int mdiOperNr);
+    bool isMdiDepthLimitAchieved() const;
+    void runNextLevelOfMdi(const SegmentList &segments, int mdiOperNr);
+    void addMdiSegList(int mdiOperNr);
+    // The closed level's operation number, 0 when no level was open.
+    int deleteMdiSegList();
+    int finishCurrentLevelOfMdi(EngineError::Code errorCode);
+    int getMdiLevelCount() const;
+    bool isAxisMovedByProgram(int axis) const;
+    bool isProgramOutsideSoftLimits(const Vector6 &min, const Vector6 &max) const;
+    int programSegmentCount() const;
+    bool isPauseOn() const { return m_pauseOn; }
+    bool isTrajectoryStarted() const { return m_trajectoryStarted; }
+    // The loaded program's segments, filled by the interpreter.
+    SegmentList *getPathSegments() { return &m_pathSegments; }
+    bool isOperatorMdi() const { return m_operatorMdi; }
+    // The macro flag of the innermost level (of no level while none is open).
+    bool getInnermostMdiFlag() const;
 
     // ---- operations started and stopped by the act manager (engineacts.cpp)
     ActError::Code executeGCode(const ActSource &source);
@@ -130,6 +183,43 @@ public:
     void resetTrajManagerStopState();
 
 public Q_SLOTS:
+
+    // ---- state and emergencies
+    void setEstopState_SLOT(bool on);
+    void toggleEstopState_SLOT();
+    void resetToIdle_SLOT();
+    void setZerbinEnable_SLOT(bool enable);
+    // Enables or disables the controller; an enable waits at most 5 s for the controller's
+    // enabled state.
+    bool enableCtrl_SLOT(bool enable);
+    void ctrlStateChanged_SLOT(ZerbinCtrlState state);
+    void emcyEStop_SLOT();
+    void emcyDisconnected_SLOT();
+    void emcySpindleFault_SLOT();
+    void emcyPSupplyFault_SLOT();
+    void emcyDrvFault_SLOT(MotionKitDescriptor mkDesc);
+    void emcyMKitFdbFault_SLOT(MotionKitDescriptor mkDesc);
+    void emcyMKitOutFault_SLOT(MotionKitDescriptor mkDesc);
+    void emcyMKitVelError_SLOT(MotionKitDescriptor mkDesc);
+    void emcyPidFault_SLOT(MotionKitDescriptor mkDesc, double followingError);
+    void emcyHwLimit_SLOT(IOSignalDescriptor sigDesc);
+    void emcySigPortNotOperational_SLOT(IOFunctionId fnId, SysModuleType modType, int modIndex);
+    void emcyTrajProbingError_SLOT(TrajProbingState state, TrajProbingError errorType);
+    void emcyHomingError_SLOT(int axisIndex, HomingError hmError, AxisState axisState);
+
+    // ---- MDI and program run
+    void executeGCodes_SLOT(QStringList gCodes, int mdiOperNr, ActSource src);
+    void mdiSegmentsFinished_SLOT(EngineError::Code errorCode);
+    void executeMacro_SLOT(int macroNr, ActSource src);
+    void setMacroExecution_SLOT(bool value);
+    void startTrajFromGUI_SLOT();
+    void startTrajectory_SLOT(ActSource startSrc);
+    void stopTrajFromGUI_SLOT();
+    void stopTrajectory_SLOT(StopActSource stopSrc);
+    void stopStartTrajectory_SLOT(StopActSource stopSrc);
+    void stopStopTrajectory_SLOT(StopActSource stopSrc);
+    void setBeforeStartTrajGcodeList_SLOT(QStringList gcode);
+
     void setState_SLOT(EngineState state);
     // A saved parameter changed: write the configuration within 5 s.
     void savedParamChanged_SLOT();
@@ -168,6 +258,18 @@ Q_SIGNALS:
     void stateChanged_SIG(EngineState state);
     // Request of a state change, queued into "EngineThread".
     void setState_SIG(EngineState state);
+    void longOperationStarted_SIG();
+    void longOperationFinished_SIG();
+    void homingFinished_SIG();
+    void makePointsDbgFile_SIG(QString txt);
+    void emcyHomingError_SIG(int axisIndex, HomingError hmError, AxisState axisState);
+    void setZerbinEnableRes_SIG(EngineError::Code code);
+    void mdiSegmentsFinished_SIG(EngineError::Code errorCode);
+    void executeMacro_SIG(int macroNr, ActSource src);
+    void setMacroExecution_SIG(bool value);
+    void pauseStateChanged_SIG(bool on);
+    void pauseTrajectoryFin_SIG(bool on);
+    void startTrajectoryExecuted_SIG();
     void changeProfile_SIG(bool doNotSaveConfig);
     void showProfilesDialog_SIG();
     void setDefaultDeviceMac_SIG(QString mac);
@@ -199,8 +301,54 @@ protected:
     // Creates the components in their fixed order and wires them.
     void createObjects();
 
+    // The trajectory manager's side of MDI and program runs. Without a trajectory manager
+    // these do nothing (no segment ever runs); the trajectory execution plugs in here.
+    virtual void setTrajectoryMdiSegments(int segNr, SegmentList *list);
+    virtual int getTrajectoryCurMdiSegNr() const;
+    virtual void stopTrajectoryManagerWithPause(const StopActSource &stopSrc);
+    // Hands the program to the trajectory manager from the current position.
+    virtual void startTrajectoryManager(const ActSource &source);
+    // The controller's own enable state (3 = enabled).
+    virtual ZerbinCtrlState getCtrlState() const;
+    // Whether the E-stop input is assigned to a pin and whether it is active.
+    virtual bool isEStopSignalAssigned() const;
+    virtual bool isEStopActive() const;
+    void emergency(const QString &message, bool dump);
+    void restoreJogStepModalState();
+    EngineError::Code checkLeaveEstop() const;
+    // The checks of one MDI move's end position, first failure first.
+    EngineError::Code checkMdiTarget(const Vector6 &end) const;
+    bool isRunActRunning() const;
+
 private:
     DeviceDelegat *m_deviceDelegat = nullptr;
+    ActManager *m_actManager = nullptr;
+    IoSignalManager *m_ioSignalManager = nullptr;
+    double m_mpgIncrement = 0.0;
+    bool m_jogStepModalSaved = false;
+    int m_savedIncrementalMode = 0;
+    UnitType m_savedUnits = UnitType(0);
+    bool m_savedRotationActive = false;
+    Interpreter *m_interpreter = nullptr;
+    MdiHistoryStrList *m_mdiHistory = nullptr;
+    SegmentList m_pathSegments;
+    SegmentList m_motionSegments;
+    QList<int> m_lineFirstSegment;
+    mutable QRecursiveMutex m_mutex;
+    std::atomic<EngineState> m_stateBeforeMdi{EStop};
+    bool m_enablingCtrl = false;
+    std::atomic<bool> m_ctrlEnabled{false};
+    QStringList m_mdiGCodes;
+    int m_mdiOperNr = 0;
+    QList<QSharedPointer<SegmentList>> m_mdiSegments;
+    QList<int> m_lastMdiSegNrs;
+    QList<int> m_mdiOperNrs;
+    QList<bool> m_macroExecutionFlags;
+    bool m_macroExecution = false;
+    std::atomic<bool> m_operatorMdi{false};
+    std::atomic<bool> m_pauseOn{false};
+    std::atomic<bool> m_trajectoryStarted{false};
+    QStringList m_beforeStartTrajGcodeList;
     Params *m_params = nullptr;
     PasswordsManager *m_passwordsManager = nullptr;
     Configuration *m_configuration = nullptr;
@@ -208,7 +356,7 @@ private:
     SimpleConfigManager *m_defaultDeviceMac = nullptr;
     SimpleConfigManager *m_lastGCodePath = nullptr;
     ConfigManager *m_configManager = nullptr;
-    EngineState m_state = EStop;
+    std::atomic<EngineState> m_state{EStop};
     bool m_stopped = false;
     std::atomic<int> m_executionNumber{0};
     std::atomic<bool> m_zeroRefVelocity{true};
