@@ -641,6 +641,10 @@ ActError::Code ActManager::callStart(const ActId &act, const ActSource &startSrc
     // A request for an id without an act starts nothing: the fallback act stays idle.
     if (a == m_nullAct)
         return ActError::OtherError;
+    // A nested start of a running MDI or script act (a macro's G-code, a further MDI line of
+    // the same source) adds a level to the running act.
+    const bool nested = a->getState() == ActState::Run;
+    const ActSource previousSource = a->getStartSource();
     a->setStartSource(startSrc);
     a->setState(ActState::Run, scriptName);
     trace(Q_FUNC_INFO, QStringLiteral("start action"), QStringLiteral("act type: ") + actTypeText(act.type));
@@ -701,7 +705,12 @@ ActError::Code ActManager::callStart(const ActId &act, const ActSource &startSrc
         break;
     }
 
-    if (result != ActError::Ok) {
+    if (result != ActError::Ok && nested) {
+        // A refused nested level leaves the running levels alone: stopping the act here would
+        // close every level that the same source opened before.
+        trace(Q_FUNC_INFO, QStringLiteral("nested start error"), QStringLiteral("result: ") + actErrorText(result));
+        a->setStartSource(previousSource);
+    } else if (result != ActError::Ok) {
         trace(Q_FUNC_INFO, QStringLiteral("result error"), QStringLiteral("result: ") + actErrorText(result));
         stopAct_SLOT(StopActSource(ActSource(ActSourceType::actManager, 0), startSrc,
                                    ActStopReason::startActConditionsError));

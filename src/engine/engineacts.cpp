@@ -79,7 +79,7 @@ void Engine::afterTrajectory(const ActSource &) { }
 
 EngineState Engine::getLastNonMdiState() const
 {
-    return m_state;
+    return m_stateBeforeMdi;
 }
 
 QList<QSharedPointer<Act>> Engine::getPythonActionActs() const

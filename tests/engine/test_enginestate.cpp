@@ -1,0 +1,467 @@
+#include "config/datapaths.h"
+#include "device/devicedelegat.h"
+#include "engine/actmanager.h"
+#include "engine/engine.h"
+#include "engine/mdihistory.h"
+
+#include <QDir>
+
+#include <QSignalSpy>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "support/testutil.h"
+
+namespace {
+
+// The real engine components; the controller facts and the trajectory manager's side of MDI
+// are set by the test.
+class StateEngine : public Engine
+{
+public:
+    StateEngine() { createObjects(); }
+    bool isConnected() const override { return connected; }
+
+    bool connected = true;
+    int ctrlState = 1;
+    bool estopAssigned = true;
+    bool estopActive = false;
+    int curMdiSegNr = 0;
+    QList<QPair<int, SegmentList *>> mdiHandOvers;
+    int stopsWithPause = 0;
+
+protected:
+    ZerbinCtrlState getCtrlState() const override { return ZerbinCtrlState(ctrlState); }
+    bool isEStopSignalAssigned() const override { return estopAssigned; }
+    bool isEStopActive() const override { return estopActive; }
+    void setTrajectoryMdiSegments(int segNr, SegmentList *list) override { mdiHandOvers.append({segNr, list}); }
+    int getTrajectoryCurMdiSegNr() const override { return curMdiSegNr; }
+    void stopTrajectoryManagerWithPause(const StopActSource &s) override { ++stopsWithPause; }
+};
+
+class EngineStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setCurrentProfileName(QStringLiteral("Router"));
+        QDir().mkpath(profileDir());
+    }
+    void TearDown() override { setCurrentProfileName(QString()); }
+
+    testutil::TempDataRoot root;
+};
+
+const ActSource kScript(ActSourceType::python, 1000);
+const ActSource kMdiLine(ActSourceType::mdiLineRunButton, 0);
+
+QList<QPair<int, int>> replies(const QSignalSpy &spy)
+{
+    QList<QPair<int, int>> out;
+    for (const QList<QVariant> &args : spy)
+        out.append({args.at(0).toInt(), int(args.at(1).value<EngineError::Code>())});
+    return out;
+}
+
+} // namespace
+
+TEST_F(EngineStateTest, TransitionTable)
+{
+    const struct
+    {
+        EngineState from;
+        EngineState to;
+        bool changed;
+        int longStarted;
+        int longFinished;
+        int homingFinished;
+        int disables;
+        EngineState beforeMdi;
+    } cases[] = {
+            {EStop, EStop, false, 0, 0, 0, 0, EStop},
+            {EStop, Idle, true, 0, 0, 0, 0, Idle},
+            {Idle, Trajectory, true, 1, 0, 0, 0, Trajectory},
+            {Trajectory, Trajectory, false, 1, 0, 0, 0, Trajectory},
+            {Trajectory, EStop, true, 0, 1, 0, 1, EStop},
+            {Homing, Idle, true, 0, 0, 1, 0, Idle},
+            {Homing, EStop, true, 0, 1, 1, 1, EStop},
+            {JOG, Idle, true, 0, 1, 0, 0, Idle},
+            {JOG, EStop, true, 0, 1, 0, 1, EStop}, // once, from the E-stop path
+            {Idle, MDI, true, 0, 0, 0, 0, Idle},   // MDI leaves the state before it alone
+            {MDI, Idle, true, 0, 0, 0, 0, Idle},
+    };
+    for (const auto &c : cases) {
+        StateEngine e;
+        e.setState_SLOT(Idle);
+        e.setState_SLOT(c.from);
+        QSignalSpy changed(&e, &Engine::stateChanged_SIG);
+        QSignalSpy started(&e, &Engine::longOperationStarted_SIG);
+        QSignalSpy finished(&e, &Engine::longOperationFinished_SIG);
+        QSignalSpy homing(&e, &Engine::homingFinished_SIG);
+        QSignalSpy enable(e.getDeviceDelegat(), &DeviceDelegat::enableCtrl_SIG);
+        e.setState_SLOT(c.to);
+        const std::string label
+                = (engineStateName(c.from) + QStringLiteral(" -> ") + engineStateName(c.to)).toStdString();
+        EXPECT_EQ(e.getState(), c.to) << label;
+        EXPECT_EQ(changed.count(), c.changed ? 1 : 0) << label;
+        EXPECT_EQ(started.count(), c.longStarted) << label;
+        EXPECT_EQ(finished.count(), c.longFinished) << label;
+        EXPECT_EQ(homing.count(), c.homingFinished) << label;
+        EXPECT_EQ(enable.count(), c.disables) << label;
+        for (const QList<QVariant> &args : enable) {
+            EXPECT_FALSE(args.at(0).toBool()) << label;
+        }
+        EXPECT_EQ(e.getStateBeforeMdi(), c.beforeMdi) << label;
+    }
+}
+
+TEST_F(EngineStateTest, HomingActEndsWithItsState)
+{
+    for (EngineState next : {Idle, EStop}) {
+        StateEngine e;
+        e.setState_SLOT(Idle);
+        ASSERT_EQ(e.getActManager()->startAct_SLOT(ActId(ActType::homing), ActSource(ActSourceType::engine, 0)),
+                  ActError::Ok);
+        EXPECT_EQ(e.getState(), Homing);
+        e.setState_SLOT(next);
+        EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::homing)), ActState::Idle)
+                << engineStateName(next).toStdString();
+    }
+}
+
+TEST_F(EngineStateTest, EmergencyMessages)
+{
+    const MotionKitDescriptor kit(ModuleDescriptor(SysModuleIO, 0), 2);
+    const struct
+    {
+        std::function<void(Engine &)> raise;
+        QString message;
+        bool dump;
+    } cases[] = {
+            {[](Engine &e) { e.emcyEStop_SLOT(); }, QStringLiteral("EMG: estop"), false},
+            {[](Engine &e) { e.emcyDisconnected_SLOT(); }, QStringLiteral("EMG: Previous connection interrupted"),
+             false},
+            {[](Engine &e) { e.emcySpindleFault_SLOT(); }, QStringLiteral("EMG: spindle fault"), false},
+            {[](Engine &e) { e.emcyPSupplyFault_SLOT(); }, QStringLiteral("EMG: power supply fault"), true},
+            {[&](Engine &e) { e.emcyDrvFault_SLOT(kit); },
+             QStringLiteral("EMG: driver fault mod: Zerbin-IO0 mk index: 2"), true},
+            {[&](Engine &e) { e.emcyMKitFdbFault_SLOT(kit); },
+             QStringLiteral("EMG: feedback fault mod: Zerbin-IO0 mk index: 2"), true},
+            {[&](Engine &e) { e.emcyMKitOutFault_SLOT(kit); },
+             QStringLiteral("EMG: output fault mod: Zerbin-IO0 mk index: 2"), true},
+            {[&](Engine &e) { e.emcyMKitVelError_SLOT(kit); },
+             QStringLiteral("EMG: mkit velocity error mod: Zerbin-IO0 mk index: 2"), true},
+            {[&](Engine &e) { e.emcyPidFault_SLOT(kit, 0.000123456789); },
+             QStringLiteral("EMG: pid fault mod: Zerbin-IO0 mk index: 2 error: 0.000123457"), true},
+            {[](Engine &e) { e.emcyPidFault_SLOT(MotionKitDescriptor(ModuleDescriptor(SysModuleType(9), 3), 0), 5.0); },
+             QStringLiteral("EMG: pid fault mod: unknown?3 mk index: 0 error: 5"), true},
+            {[](Engine &e) { e.emcyTrajProbingError_SLOT(TrajProbingState(2), TrajProbingError(4)); },
+             QStringLiteral(
+                     "EMG: probing error probing state: trajProbeDeceleration error type: tperrTrajBuffLevelLow"),
+             false},
+            {[](Engine &e) { e.emcyTrajProbingError_SLOT(TrajProbingState(6), TrajProbingError(-1)); },
+             QStringLiteral("EMG: probing error probing state: unknown! error type: unknown"), false},
+    };
+    for (const auto &c : cases) {
+        StateEngine e;
+        e.setState_SLOT(Idle);
+        QSignalSpy warnings(&e, &Engine::warning_SIG);
+        QSignalSpy dumps(&e, &Engine::makePointsDbgFile_SIG);
+        c.raise(e);
+        ASSERT_EQ(warnings.count(), 1) << c.message.toStdString();
+        EXPECT_EQ(warnings.at(0).at(0).toString(), c.message);
+        EXPECT_EQ(dumps.count(), c.dump ? 1 : 0) << c.message.toStdString();
+        if (c.dump) {
+            EXPECT_EQ(dumps.at(0).at(0).toString(), c.message);
+        }
+        EXPECT_EQ(e.getState(), EStop) << c.message.toStdString();
+    }
+}
+
+TEST_F(EngineStateTest, HomingErrorIsPassedOnWithoutAWarning)
+{
+    StateEngine e;
+    e.setState_SLOT(Idle);
+    QSignalSpy warnings(&e, &Engine::warning_SIG);
+    QSignalSpy homing(&e, &Engine::emcyHomingError_SIG);
+    e.emcyHomingError_SLOT(4, HomingError(2), AxisState(1));
+    EXPECT_EQ(warnings.count(), 0);
+    ASSERT_EQ(homing.count(), 1);
+    EXPECT_EQ(homing.at(0).at(0).toInt(), 4);
+    EXPECT_EQ(e.getState(), EStop);
+}
+
+TEST_F(EngineStateTest, LeavingEstopChecksInOrder)
+{
+    const struct
+    {
+        bool connected;
+        bool assigned;
+        bool active;
+        QString warning;
+        EngineError::Code scriptCode;
+    } cases[] = {
+            {false, false, true, QStringLiteral("Device is disconnected"), EngineError::NoDevice},
+            {true, false, true, QStringLiteral("EStop signal is not set"), EngineError::EStopSignalNotSet},
+            {true, true, true, QStringLiteral("EStop signal is Active"), EngineError::EStopSignalActive},
+    };
+    for (const auto &c : cases) {
+        StateEngine e;
+        e.connected = c.connected;
+        e.estopAssigned = c.assigned;
+        e.estopActive = c.active;
+        QSignalSpy warnings(&e, &Engine::warning_SIG);
+        QSignalSpy results(&e, &Engine::setZerbinEnableRes_SIG);
+        e.setEstopState_SLOT(false);
+        ASSERT_EQ(warnings.count(), 1);
+        EXPECT_EQ(warnings.at(0).at(0).toString(), c.warning);
+        e.setZerbinEnable_SLOT(true);
+        ASSERT_EQ(results.count(), 1);
+        EXPECT_EQ(results.at(0).at(0).value<EngineError::Code>(), c.scriptCode);
+        EXPECT_EQ(warnings.count(), 1); // the script request warns nobody
+        EXPECT_EQ(e.getState(), EStop);
+    }
+}
+
+TEST_F(EngineStateTest, ControllerAlreadyEnabledStillCountsAsEnabled)
+{
+    StateEngine e;
+    e.ctrlState = 3;
+    e.setEstopState_SLOT(false);
+    EXPECT_EQ(e.getState(), Idle);
+    EXPECT_TRUE(e.isCtrlEnabled());
+    // A later drop of the controller's own state resets the engine.
+    e.ctrlStateChanged_SLOT(ZerbinCtrlState(1));
+    EXPECT_EQ(e.getState(), EStop);
+    EXPECT_FALSE(e.isCtrlEnabled());
+    // Reported again without an enable request: nothing to reset.
+    e.ctrlStateChanged_SLOT(ZerbinCtrlState(2));
+    EXPECT_EQ(e.getState(), EStop);
+}
+
+TEST_F(EngineStateTest, ToggleWithoutControllerOnlyWarns)
+{
+    StateEngine e;
+    e.connected = false;
+    QSignalSpy warnings(&e, &Engine::warning_SIG);
+    e.toggleEstopState_SLOT();
+    ASSERT_EQ(warnings.count(), 1);
+    EXPECT_EQ(warnings.at(0).at(0).toString(), QStringLiteral("Device disconnected."));
+    e.connected = true;
+    e.ctrlState = 3;
+    e.toggleEstopState_SLOT();
+    EXPECT_EQ(e.getState(), Idle);
+    e.toggleEstopState_SLOT();
+    EXPECT_EQ(e.getState(), EStop);
+}
+
+// ---------------------------------------------------------------- MDI
+
+TEST_F(EngineStateTest, OneLevelRunsAndReturnsToIdle)
+{
+    StateEngine e;
+    e.setState_SLOT(Idle);
+    QSignalSpy done(&e, &Engine::mdiFinished_SIG);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 7, kScript);
+    EXPECT_EQ(e.getMdiLevelCount(), 1);
+    EXPECT_EQ(e.getState(), MDI);
+    EXPECT_EQ(e.getStateBeforeMdi(), Idle);
+    EXPECT_EQ(e.getScriptVisibleState(), Idle); // a script's MDI shows the state before it
+    ASSERT_EQ(e.mdiHandOvers.size(), 1);
+    EXPECT_EQ(e.mdiHandOvers.last().first, 0);
+    ASSERT_NE(e.mdiHandOvers.last().second, nullptr);
+    EXPECT_FALSE(e.mdiHandOvers.last().second->isEmpty());
+    EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::executeGCode)), ActState::Run);
+    EXPECT_TRUE(done.isEmpty());
+
+    e.mdiSegmentsFinished_SLOT(EngineError::NoError);
+    EXPECT_EQ(replies(done), (QList<QPair<int, int>>{{7, 0}}));
+    EXPECT_EQ(e.getState(), Idle);
+    EXPECT_EQ(e.getMdiLevelCount(), 0);
+    EXPECT_EQ(e.mdiHandOvers.last().second, nullptr);
+    EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::executeGCode)), ActState::Idle);
+}
+
+TEST_F(EngineStateTest, NestedLevelResumesTheOuterOneWhereItStood)
+{
+    StateEngine e;
+    e.setState_SLOT(Idle);
+    QSignalSpy done(&e, &Engine::mdiFinished_SIG);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1"), QStringLiteral("G0 Y1"), QStringLiteral("G0 Z1")}, 1, kScript);
+    Engine::SegmentList *outer = e.mdiHandOvers.last().second;
+    e.curMdiSegNr = 2; // the macro segment of the outer level
+    e.setMacroExecution_SLOT(true);
+    e.executeGCodes_SLOT({QStringLiteral("G1 X2 F100")}, 2, kScript);
+    EXPECT_EQ(e.getMdiLevelCount(), 2);
+    EXPECT_FALSE(e.getInnermostMdiFlag()); // the new level's own flag
+    EXPECT_EQ(e.getActManager()->getAct(ActId(ActType::executeGCode))->getExecCnt(), 2);
+    EXPECT_EQ(e.mdiHandOvers.last().first, 0);
+    EXPECT_NE(e.mdiHandOvers.last().second, outer);
+
+    e.mdiSegmentsFinished_SLOT(EngineError::NoError);
+    EXPECT_EQ(replies(done), (QList<QPair<int, int>>{{2, 0}}));
+    EXPECT_EQ(e.mdiHandOvers.last(), qMakePair(2, outer));
+    EXPECT_TRUE(e.getInnermostMdiFlag()); // the outer level's flag is back
+    EXPECT_EQ(e.getState(), MDI);
+    e.mdiSegmentsFinished_SLOT(EngineError::NoError);
+    EXPECT_EQ(replies(done), (QList<QPair<int, int>>{{2, 0}, {1, 0}}));
+    EXPECT_EQ(e.getState(), Idle);
+}
+
+TEST_F(EngineStateTest, DepthLimitRefusesTheEleventhLevel)
+{
+    StateEngine e;
+    e.setState_SLOT(Idle);
+    for (int i = 0; i < 10; ++i)
+        e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 100 + i, kScript);
+    ASSERT_EQ(e.getMdiLevelCount(), 10);
+    QSignalSpy done(&e, &Engine::mdiFinished_SIG);
+    QSignalSpy warnings(&e, &Engine::warning_SIG);
+    const int handOvers = e.mdiHandOvers.size();
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 111, kScript);
+    EXPECT_EQ(replies(done), (QList<QPair<int, int>>{{111, EngineError::OtherFailure}}));
+    ASSERT_GE(warnings.count(), 1);
+    EXPECT_EQ(warnings.at(0).at(0).toString(), QStringLiteral("Mdi depth limit"));
+    EXPECT_EQ(e.getMdiLevelCount(), 10);
+    EXPECT_EQ(e.mdiHandOvers.size(), handOvers);
+    EXPECT_EQ(e.getActManager()->getAct(ActId(ActType::executeGCode))->getExecCnt(), 10);
+}
+
+TEST_F(EngineStateTest, RefusedRequestsAreAnsweredTwiceWithThePreciseCodeFirst)
+{
+    const struct
+    {
+        EngineState state;
+        QString line;
+        QList<QPair<int, int>> expected;
+        QString warning;
+    } cases[] = {
+            {Idle, QStringLiteral("G0 X(("), {{5, 33}, {5, 33}}, QStringLiteral("GCode syntax error")},
+            {EStop,
+             QStringLiteral("G0 X1"),
+             {{5, 31}, {5, 49}},
+             QStringLiteral("Device is not in Idle nor in trajectory state")},
+            {Homing, QStringLiteral("G0 X1"), {{5, 49}}, QString()}, // blocked by the homing act
+    };
+    for (const auto &c : cases) {
+        StateEngine e;
+        e.setState_SLOT(Idle);
+        if (c.state == Homing)
+            e.getActManager()->startAct_SLOT(ActId(ActType::homing), ActSource(ActSourceType::engine, 0));
+        else
+            e.setState_SLOT(c.state);
+        QSignalSpy done(&e, &Engine::mdiFinished_SIG);
+        QSignalSpy warnings(&e, &Engine::warning_SIG);
+        e.executeGCodes_SLOT({c.line}, 5, kScript);
+        EXPECT_EQ(replies(done), c.expected) << c.line.toStdString();
+        if (!c.warning.isEmpty()) {
+            ASSERT_GE(warnings.count(), 1);
+            EXPECT_EQ(warnings.at(0).at(0).toString(), c.warning);
+        }
+        EXPECT_EQ(e.getMdiLevelCount(), 0);
+        EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::executeGCode)), ActState::Idle);
+    }
+}
+
+TEST_F(EngineStateTest, OperatorMdiFlagBelongsToAnOpenedLevel)
+{
+    StateEngine e;
+    // Refused in E-stop: no level, no flag, and the history still took the first line.
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1"), QStringLiteral("G0 Y1")}, -1, kMdiLine);
+    EXPECT_FALSE(e.isOperatorMdi());
+    EXPECT_EQ(e.getMdiHistory()->getLines(), QStringList{QStringLiteral("G0 X1")});
+    e.setState_SLOT(Idle);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X2")}, -1, kMdiLine);
+    EXPECT_TRUE(e.isOperatorMdi());
+    EXPECT_EQ(e.getScriptVisibleState(), MDI);
+    e.mdiSegmentsFinished_SLOT(EngineError::NoError);
+    EXPECT_FALSE(e.isOperatorMdi());
+    // A script's lines enter no history.
+    e.executeGCodes_SLOT({QStringLiteral("G0 X3")}, 4, kScript);
+    EXPECT_EQ(e.getMdiHistory()->getLines().size(), 2);
+}
+
+TEST_F(EngineStateTest, StopClosesEveryLevelInnermostFirst)
+{
+    StateEngine e;
+    e.setState_SLOT(Idle);
+    for (int i = 1; i <= 3; ++i)
+        e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, i, kMdiLine);
+    QSignalSpy done(&e, &Engine::mdiFinished_SIG);
+    e.getActManager()->stopAct_SLOT(StopActSource(ActSource(ActSourceType::mainWindowStopTrajButton, 0),
+                                                  ActSource(ActSourceType::none, 0), ActStopReason::none));
+    EXPECT_EQ(replies(done), (QList<QPair<int, int>>{{3, 38}, {2, 38}, {1, 38}}));
+    EXPECT_EQ(e.stopsWithPause, 1);
+    EXPECT_EQ(e.getMdiLevelCount(), 0);
+    EXPECT_EQ(e.getState(), Idle); // restored by the stop path, not by the closing levels
+    EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::executeGCode)), ActState::Idle);
+}
+
+TEST_F(EngineStateTest, EStopDuringMdiClosesTheLevels)
+{
+    StateEngine e;
+    e.setState_SLOT(Idle);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 9, kScript);
+    QSignalSpy done(&e, &Engine::mdiFinished_SIG);
+    e.emcyEStop_SLOT();
+    EXPECT_EQ(replies(done), (QList<QPair<int, int>>{{9, 38}}));
+    EXPECT_EQ(e.getState(), EStop);
+    EXPECT_EQ(e.getMdiLevelCount(), 0);
+}
+
+TEST_F(EngineStateTest, StoppedEngineAnswersNoRequest)
+{
+    StateEngine e;
+    e.setState_SLOT(Idle);
+    e.connected = false;
+    e.stop();
+    QSignalSpy done(&e, &Engine::mdiFinished_SIG);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 3, kScript);
+    e.mdiSegmentsFinished_SLOT(EngineError::NoError);
+    EXPECT_TRUE(done.isEmpty());
+    EXPECT_EQ(e.checkStartTrajectory(), ActError::Ok);
+    EXPECT_FALSE(e.resetToEstopState());
+}
+
+// ---------------------------------------------------------------- program start checks
+
+TEST_F(EngineStateTest, StartChecksInOrder)
+{
+    const struct
+    {
+        bool connected;
+        EngineState state;
+        ActError::Code expected;
+    } cases[] = {
+            {false, Idle, ActError::DeviceDisconnected},
+            {true, EStop, ActError::DeviceNotIdle},
+            {true, Trajectory, ActError::DeviceNotIdle},
+            {true, Idle, ActError::WrongSegNr}, // no program: the actual segment lies past it
+            {true, MDI, ActError::WrongSegNr},  // MDI entered from Idle counts as Idle
+    };
+    for (const auto &c : cases) {
+        StateEngine e;
+        e.setState_SLOT(Idle);
+        if (c.state == MDI)
+            e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 1, kScript);
+        else
+            e.setState_SLOT(c.state);
+        e.connected = c.connected;
+        EXPECT_EQ(e.checkStartTrajectory(), c.expected) << engineStateName(c.state).toStdString();
+    }
+}
+
+TEST_F(EngineStateTest, RunRefusedByItsChecksLeavesTheStateAndTheAct)
+{
+    StateEngine e;
+    e.setState_SLOT(Idle);
+    QSignalSpy results(e.getActManager(), &ActManager::startActionResult_SIG);
+    QSignalSpy executed(&e, &Engine::startTrajectoryExecuted_SIG);
+    e.startTrajectory_SLOT(ActSource(ActSourceType::python, 1000));
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).value<ActError::Code>(), ActError::WrongSegNr);
+    EXPECT_EQ(executed.count(), 1);
+    EXPECT_FALSE(e.isTrajectoryStarted());
+    EXPECT_EQ(e.getState(), Idle);
+    EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::startTrajectory)), ActState::Idle);
+}
