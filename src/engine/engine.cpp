@@ -28,11 +28,13 @@
 #include "simulator/zerbintype.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace {
 const QString kDefaultValuesName = QStringLiteral("defaultValues");
 const QString kRootName = QStringLiteral("Engine");
+constexpr qint64 kStopWaitMs = 10000;
 } // namespace
 
 Engine *Engine::getInstance()
@@ -405,20 +407,31 @@ void Engine::disconnectDevice()
     m_configManager->blockWrites();
 }
 
-void Engine::stop()
+void Engine::stop(const StopActSource &stopSrc)
 {
-    if (m_stopped)
+    if (m_stopping.exchange(true) || m_stopped)
         return;
     if (m_configManager) {
         // A read or write running on this thread is further down this call stack and cannot end
         // while we wait here; only a pending write timer or work seen from another thread is
         // waited for.
+        // Bounded: the program's exit never hangs on file work.
+        QElapsedTimer waited;
+        waited.start();
         while (m_configManager->isBusy()) {
             if (QThread::currentThread() == m_configManager->thread()
                 && m_configManager->getState() != ConfigManager::Idle)
                 break;
+            if (waited.elapsed() > kStopWaitMs) {
+                qCWarning(lcEngine) << "configuration work still busy at the stop; going on";
+                break;
+            }
             sleepInEventLoop(10);
         }
+    }
+    if (m_actManager)
+        m_actManager->stopAct_SLOT(stopSrc);
+    if (m_configManager) {
         if (isConnected() && m_configManager->isConfigLoaded()) {
             try {
                 BackupManager::makeBackup();

@@ -94,9 +94,13 @@ public:
     bool isStopped() const { return m_stopped; }
     bool isDarkMode() const;
 
-    // Orderly stop of the configuration side: waits for file work, makes the exit backup,
-    // writes the configuration once more and blocks further writes.
-    void stop();
+    // Orderly stop, run once: from its first step on, requests that would start machine
+    // operations are refused; it stops the acts with the caller's source, waits for file work,
+    // makes the exit backup, writes the configuration once more and blocks further writes.
+    void stop(const StopActSource &stopSrc
+              = StopActSource(ActSource(ActSourceType::mainWindowCloseEvent, 0), ActSource(ActSourceType::none, 0),
+                              ActStopReason::closeMainWindow));
+    bool isStopping() const { return m_stopping; }
 
     // Ends a controller connection. While connected, the screen signals are held and the
     // configuration is written once more; in every case further writes are blocked until the
@@ -357,7 +361,8 @@ private:
     SimpleConfigManager *m_lastGCodePath = nullptr;
     ConfigManager *m_configManager = nullptr;
     std::atomic<EngineState> m_state{EStop};
-    bool m_stopped = false;
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_stopping{false};
     std::atomic<int> m_executionNumber{0};
     std::atomic<bool> m_zeroRefVelocity{true};
 };

@@ -264,7 +264,7 @@ ActError::Code Engine::executeAutotuning(int axis)
 
 void Engine::startTrajFromGUI_SLOT()
 {
-    if (m_actManager)
+    if (m_actManager && !m_stopping)
         m_actManager->startAct_SLOT(ActId(ActType::startTrajectory),
                                     ActSource(ActSourceType::mainWindowRunTrajButton, 0));
 }
@@ -272,7 +272,7 @@ void Engine::startTrajFromGUI_SLOT()
 void Engine::startTrajectory_SLOT(ActSource startSrc)
 {
     m_trajectoryStarted = false;
-    if (m_actManager)
+    if (m_actManager && !m_stopping)
         m_actManager->startAct_SLOT(ActId(ActType::startTrajectory), startSrc);
     Q_EMIT startTrajectoryExecuted_SIG();
 }

@@ -36,7 +36,9 @@ EngineError::Code mdiReplyOf(ActError::Code error)
 
 void Engine::executeGCodes_SLOT(QStringList gCodes, int mdiOperNr, ActSource src)
 {
-    if (m_stopped)
+    // Once the stop has begun nothing new starts: the objects a start would reach are about
+    // to go.
+    if (m_stopping || m_stopped)
         return;
     m_mdiGCodes = gCodes;
     m_mdiOperNr = mdiOperNr;
@@ -220,6 +222,8 @@ void Engine::stopMdiExec(const StopActSource &stopSource)
 
 void Engine::executeMacro_SLOT(int macroNr, ActSource src)
 {
+    if (m_stopping || m_stopped)
+        return;
     setMacroExecution_SLOT(true);
     if (m_actManager)
         m_actManager->startAct_SLOT(ActId(ActType::runScript), src, macroScriptPath(macroNr));

@@ -154,6 +154,8 @@ void Engine::setEstopState_SLOT(bool on)
 
 void Engine::resetToIdle_SLOT()
 {
+    if (m_stopping)
+        return;
     const EngineError::Code code = checkLeaveEstop();
     if (code != EngineError::NoError) {
         Q_EMIT warning_SIG(engineErrorText(code));
@@ -175,7 +177,9 @@ void Engine::toggleEstopState_SLOT()
 void Engine::setZerbinEnable_SLOT(bool enable)
 {
     EngineError::Code r = EngineError::NoError;
-    if (enable) {
+    if (enable && m_stopping) {
+        r = EngineError::FunctionStopped;
+    } else if (enable) {
         if (m_state == EStop) {
             r = checkLeaveEstop();
             if (r == EngineError::NoError) {
@@ -248,7 +252,7 @@ void Engine::ctrlStateChanged_SLOT(ZerbinCtrlState state)
         m_ctrlEnabled = false;
         return;
     }
-    if (state != kCtrlEnabled || !m_deviceDelegat || !m_actManager)
+    if (state != kCtrlEnabled || !m_deviceDelegat || !m_actManager || m_stopping)
         return;
     if (m_deviceDelegat->isMPGEnabled() && m_deviceDelegat->getMPGSelectedAxis() >= 0
         && m_deviceDelegat->getMPGSelectedIncrement() >= 0) {

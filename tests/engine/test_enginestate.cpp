@@ -465,3 +465,48 @@ TEST_F(EngineStateTest, RunRefusedByItsChecksLeavesTheStateAndTheAct)
     EXPECT_EQ(e.getState(), Idle);
     EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::startTrajectory)), ActState::Idle);
 }
+
+TEST_F(EngineStateTest, StopEndsTheRunningActsAndRefusesNewStarts)
+{
+    StateEngine e;
+    e.setState_SLOT(Idle);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 1, kMdiLine);
+    ASSERT_EQ(e.getMdiLevelCount(), 1);
+    QSignalSpy done(&e, &Engine::mdiFinished_SIG);
+    QSignalSpy enableResults(&e, &Engine::setZerbinEnableRes_SIG);
+    e.connected = false;
+    e.stop();
+    // The main window's close stops every act that lists it.
+    EXPECT_EQ(replies(done), (QList<QPair<int, int>>{{1, 38}}));
+    EXPECT_EQ(e.getMdiLevelCount(), 0);
+    EXPECT_TRUE(e.isStopping());
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 2, kMdiLine);
+    e.startTrajFromGUI_SLOT();
+    EXPECT_EQ(e.getMdiLevelCount(), 0);
+    EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::startTrajectory)), ActState::Idle);
+    // A script's enable request still gets its answer.
+    e.setZerbinEnable_SLOT(true);
+    ASSERT_EQ(enableResults.count(), 1);
+    EXPECT_EQ(enableResults.at(0).at(0).value<EngineError::Code>(), EngineError::FunctionStopped);
+    e.stop(); // a second stop does nothing
+}
+
+TEST(ActErrorTexts, FixedTextsAndBounds)
+{
+    const struct
+    {
+        int code;
+        const char *text;
+    } cases[] = {
+            {0, "ok"},
+            {7, "Another operation use planner"},
+            {2, "Execute mdi or run script action is in stopping state"},
+            {26, "Start trajectory manager was showed"},
+            {43, "Action blocked by another action"},
+            {47, "Other error"},
+            {48, ""},
+            {-1, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(actErrorText(ActError::Code(c.code)), QString::fromLatin1(c.text)) << c.code;
+}
