@@ -223,6 +223,9 @@ public Q_SLOTS:
     void stopStartTrajectory_SLOT(StopActSource stopSrc);
     void stopStopTrajectory_SLOT(StopActSource stopSrc);
     void setBeforeStartTrajGcodeList_SLOT(QStringList gcode);
+    // Loads a G-code file as the program (engineprogram.cpp); only in EStop or Idle.
+    void loadGCodeFile_SLOT(QString file);
+    void closeGCodeFile_SLOT();
 
     void setState_SLOT(EngineState state);
     // A saved parameter changed: write the configuration within 5 s.
@@ -274,6 +277,12 @@ Q_SIGNALS:
     void pauseStateChanged_SIG(bool on);
     void pauseTrajectoryFin_SIG(bool on);
     void startTrajectoryExecuted_SIG();
+    void gcodeDataLoaded_SIG(EngineError::Code code, QStringList gCode, bool defaultEye);
+    void gcodeFileLoaded_SIG(QString fileName);
+    void gcodeFileClosed_SIG(bool success);
+    void loadingGCodeFileStarted_SIG(bool load = false);
+    void loadingGCodeFileFinished_SIG();
+    void loadingGCodeStopped_SIG();
     void changeProfile_SIG(bool doNotSaveConfig);
     void showProfilesDialog_SIG();
     void setDefaultDeviceMac_SIG(QString mac);

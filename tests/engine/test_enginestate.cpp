@@ -29,6 +29,7 @@ public:
     int curMdiSegNr = 0;
     QList<QPair<int, SegmentList *>> mdiHandOvers;
     int stopsWithPause = 0;
+    QList<ActSource> runsHandedOver;
 
 protected:
     ZerbinCtrlState getCtrlState() const override { return ZerbinCtrlState(ctrlState); }
@@ -36,7 +37,8 @@ protected:
     bool isEStopActive() const override { return estopActive; }
     void setTrajectoryMdiSegments(int segNr, SegmentList *list) override { mdiHandOvers.append({segNr, list}); }
     int getTrajectoryCurMdiSegNr() const override { return curMdiSegNr; }
-    void stopTrajectoryManagerWithPause(const StopActSource &s) override { ++stopsWithPause; }
+    void startTrajectoryManager(const ActSource &source) override { runsHandedOver.append(source); }
+    void stopTrajectoryManagerWithPause(const StopActSource &) override { ++stopsWithPause; }
 };
 
 class EngineStateTest : public ::testing::Test
@@ -355,8 +357,9 @@ TEST_F(EngineStateTest, RefusedRequestsAreAnsweredTwiceWithThePreciseCodeFirst)
         e.executeGCodes_SLOT({c.line}, 5, kScript);
         EXPECT_EQ(replies(done), c.expected) << c.line.toStdString();
         if (!c.warning.isEmpty()) {
+            // After the interpreter's own text, where it has one.
             ASSERT_GE(warnings.count(), 1);
-            EXPECT_EQ(warnings.at(0).at(0).toString(), c.warning);
+            EXPECT_EQ(warnings.last().at(0).toString(), c.warning);
         }
         EXPECT_EQ(e.getMdiLevelCount(), 0);
         EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::executeGCode)), ActState::Idle);
@@ -509,4 +512,71 @@ TEST(ActErrorTexts, FixedTextsAndBounds)
     };
     for (const auto &c : cases)
         EXPECT_EQ(actErrorText(ActError::Code(c.code)), QString::fromLatin1(c.text)) << c.code;
+}
+
+// ---------------------------------------------------------------- program file and run
+
+TEST_F(EngineStateTest, LoadedProgramRunsAndEndsInIdle)
+{
+    StateEngine e;
+    const QString path = root.filePath(QStringLiteral("part.ngc"));
+    ASSERT_TRUE(testutil::writeFile(path, "G0 X1 Y1\nG1 X2 F100\nM30\n"));
+    QSignalSpy loaded(&e, &Engine::gcodeDataLoaded_SIG);
+    QSignalSpy fileNames(&e, &Engine::gcodeFileLoaded_SIG);
+    e.loadGCodeFile_SLOT(path);
+    ASSERT_EQ(loaded.count(), 1);
+    EXPECT_EQ(loaded.at(0).at(0).value<EngineError::Code>(), EngineError::NoError);
+    EXPECT_FALSE(loaded.at(0).at(1).toStringList().isEmpty());
+    EXPECT_EQ(fileNames.at(0).at(0).toString(), path);
+    EXPECT_GT(e.programSegmentCount(), 0);
+
+    e.setState_SLOT(Idle);
+    EXPECT_EQ(e.checkStartTrajectory(), ActError::Ok);
+    QSignalSpy results(e.getActManager(), &ActManager::startActionResult_SIG);
+    e.startTrajFromGUI_SLOT();
+    // The start-trajectory Python actions answer first, the run last.
+    ASSERT_EQ(results.count(), 2);
+    EXPECT_EQ(results.at(0).at(0).value<ActId>(), ActId(ActType::startTrajectoryPythonActions));
+    EXPECT_EQ(results.at(1).at(0).value<ActId>(), ActId(ActType::startTrajectory));
+    EXPECT_EQ(results.at(1).at(1).value<ActError::Code>(), ActError::Ok);
+    EXPECT_EQ(e.getState(), Trajectory);
+    EXPECT_TRUE(e.isTrajectoryStarted());
+    EXPECT_EQ(e.runsHandedOver, QList<ActSource>{ActSource(ActSourceType::mainWindowRunTrajButton, 0)});
+
+    // Loading is refused while the program runs; the program stays.
+    e.loadGCodeFile_SLOT(path);
+    EXPECT_EQ(loaded.last().at(0).value<EngineError::Code>(), EngineError::DeviceNotInEStopNorIdle);
+
+    // The trajectory manager reports the program's end.
+    e.getActManager()->stopAct_SLOT(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
+                                                  ActSource(ActSourceType::none, 0),
+                                                  ActStopReason::trajectoryFinished));
+    EXPECT_EQ(e.stopsWithPause, 1);
+    EXPECT_EQ(e.getState(), Idle);
+    EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::startTrajectory)), ActState::Idle);
+
+    // A second run, stopped by the operator.
+    e.startTrajFromGUI_SLOT();
+    EXPECT_EQ(e.getState(), Trajectory);
+    e.stopTrajFromGUI_SLOT();
+    EXPECT_EQ(e.stopsWithPause, 2);
+    EXPECT_EQ(e.getState(), Idle);
+    // And a third one ended by an emergency.
+    e.startTrajFromGUI_SLOT();
+    e.emcyEStop_SLOT();
+    EXPECT_EQ(e.getState(), EStop);
+    EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::startTrajectory)), ActState::Idle);
+}
+
+TEST_F(EngineStateTest, FailedLoadReportsOtherErrorAndNoFile)
+{
+    StateEngine e;
+    QSignalSpy loaded(&e, &Engine::gcodeDataLoaded_SIG);
+    QSignalSpy fileNames(&e, &Engine::gcodeFileLoaded_SIG);
+    e.loadGCodeFile_SLOT(root.filePath(QStringLiteral("missing.ngc")));
+    ASSERT_EQ(loaded.count(), 1);
+    EXPECT_EQ(loaded.at(0).at(0).value<EngineError::Code>(), EngineError::OtherFailure);
+    EXPECT_TRUE(fileNames.at(0).at(0).toString().isEmpty());
+    e.setState_SLOT(Idle);
+    EXPECT_EQ(e.checkStartTrajectory(), ActError::WrongSegNr);
 }
