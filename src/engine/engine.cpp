@@ -2,7 +2,9 @@
 #include "engine/enginelog.h"
 
 #include "engine/actmanager.h"
+#include "engine/jog.h"
 #include "engine/mdihistory.h"
+#include "machine/valueregulator.h"
 
 #include "config/backupmanager.h"
 #include "config/configlist.h"
@@ -74,6 +76,8 @@ Engine::~Engine()
 {
     removeEngineSink(this);
     delete m_ioSignalManager;
+    delete m_froRegulator;
+    delete m_jog;
     delete m_interpreter;
     delete m_configManager;
     delete m_lastGCodePath;
@@ -92,6 +96,11 @@ void Engine::createObjects()
     m_params->setDeviceDelegat(m_deviceDelegat);
     m_passwordsManager = new PasswordsManager();
     m_configuration = new Configuration();
+    m_jog = new Jog();
+    m_froRegulator = new ValueRegulator(QStringLiteral("froRegulator"), 300);
+    // Full feed until the operator or the profile sets another override: a run started before
+    // then must not stand still at 0 %.
+    m_froRegulator->setValue(100);
     m_interpreter = new Interpreter(m_params, &m_pathSegments, &m_motionSegments, &m_lineFirstSegment);
     m_gCodeFileManager = new GCodeFileManager();
     m_defaultDeviceMac = new SimpleConfigManager(QStringLiteral("defaultDeviceMacString"));
@@ -117,6 +126,7 @@ void Engine::createObjects()
     connect(m_interpreter, SIGNAL(gcodeFileClosed_SIG(bool)), this, SIGNAL(gcodeFileClosed_SIG(bool)),
             Qt::UniqueConnection);
     connect(m_interpreter, SIGNAL(gCodeError_SIG(QString)), this, SIGNAL(warning_SIG(QString)), Qt::UniqueConnection);
+    connect(m_froRegulator, &ValueRegulator::valueChanged_SIG, this, [this] { updateSpeedRegulator(); });
     connect(this, SIGNAL(stopAct_SIG(StopActSource)), m_actManager, SLOT(stopAct_SLOT(StopActSource)),
             Qt::UniqueConnection);
 

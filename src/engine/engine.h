@@ -28,6 +28,8 @@ class ActManager;
 class ConfigList;
 class Interpreter;
 class IoSignalManager;
+class Jog;
+class ValueRegulator;
 class MdiHistoryStrList;
 class PathSegment;
 class ConfigManager;
@@ -37,6 +39,17 @@ class GCodeFileManager;
 class Params;
 class PasswordsManager;
 class SimpleConfigManager;
+
+// The engine's snapshot for the trajectory manager, taken under the engine's mutex.
+struct UpdateEngineData
+{
+    int state = EStop;
+    bool macroFlag = false;
+    bool trajectoryHeld = false;
+    double fro = 0.0; // percent
+    bool probingActive = false;
+    double jogSpeed = 0.0;
+};
 
 // The program-wide owner of the machine side. It grows with the machine side; for now it owns
 // the device facade, the parameter store and the configuration components, loads and saves
@@ -123,6 +136,25 @@ public:
     static QString motionKitText(const MotionKitDescriptor &kit);
     static QString trajProbingStateName(TrajProbingState state);
     static QString trajProbingErrorName(TrajProbingError error);
+
+    // ---- queries (enginequeries.cpp); callable from any thread
+    // The pause is on (torch-height holds join it with the device model's controller).
+    bool isTrajectoryHeld() const;
+    UpdateEngineData getUpdateEngineData() const;
+    bool isStartTrajectoryRunning() const;
+    QList<QSharedPointer<Act>> getActs() const;
+    QString getGCodeFilePath() const;
+    int getGCodeLineNr() const;
+    QString getGCodeLine(int lineNr) const;
+    int getGCodeLinesCount() const;
+    bool isGCodeFileLoaded() const;
+    Jog *getJog() const { return m_jog; }
+    ValueRegulator *getFroRegulator() const { return m_froRegulator; }
+    // Drives the trajectory's speed regulator: held, the jog speed in JOG, else the override.
+    void updateSpeedRegulator();
+    // Pauses, waits until the motion is at rest, stops the trajectory manager and releases the
+    // pause.
+    void stopTrajectoryManagerWithPause(const StopActSource &stopSrc);
 
     // ---- MDI levels (enginemdi.cpp)
     using SegmentList = QList<QSharedPointer<PathSegment>>;
@@ -225,6 +257,13 @@ public Q_SLOTS:
     void setBeforeStartTrajGcodeList_SLOT(QStringList gcode);
     // Loads a G-code file as the program (engineprogram.cpp); only in EStop or Idle.
     void loadGCodeFile_SLOT(QString file);
+    void pauseTrajectory_SLOT(bool pauseOn, bool runPausePyAction);
+    void pauseTrajectory_SLOT(bool pauseOn);
+    void pauseTrajectoryOn_SLOT();
+    void pauseTrajectoryOff_SLOT();
+    void togglePause_SLOT();
+    // The trajectory manager's report of the program's end.
+    void pathSegmentsFinished_SLOT(ActSource src);
     void closeGCodeFile_SLOT();
 
     void setState_SLOT(EngineState state);
@@ -318,9 +357,14 @@ protected:
     // these do nothing (no segment ever runs); the trajectory execution plugs in here.
     virtual void setTrajectoryMdiSegments(int segNr, SegmentList *list);
     virtual int getTrajectoryCurMdiSegNr() const;
-    virtual void stopTrajectoryManagerWithPause(const StopActSource &stopSrc);
+    // Waits (bounded) until the last point sent is at rest; the points maker plugs in here.
+    virtual void waitWhenLastPointHasZeroVel();
+    // Stops the trajectory manager; returns when it has stopped.
+    virtual void stopTrajectoryManager(const StopActSource &stopSrc);
+    virtual void resetTrajectoryManagerStopState();
     // Hands the program to the trajectory manager from the current position.
     virtual void startTrajectoryManager(const ActSource &source);
+    virtual void setTrajectorySpeedRegulator(double value);
     // The controller's own enable state (3 = enabled).
     virtual ZerbinCtrlState getCtrlState() const;
     // Whether the E-stop input is assigned to a pin and whether it is active.
@@ -336,6 +380,8 @@ protected:
 private:
     DeviceDelegat *m_deviceDelegat = nullptr;
     ActManager *m_actManager = nullptr;
+    Jog *m_jog = nullptr;
+    ValueRegulator *m_froRegulator = nullptr;
     IoSignalManager *m_ioSignalManager = nullptr;
     double m_mpgIncrement = 0.0;
     bool m_jogStepModalSaved = false;

@@ -75,7 +75,23 @@ void Engine::stopPythonAction(const StopActSource &, int) { }
 void Engine::stopMPG(const StopActSource &) { }
 void Engine::stopExternalProgram(const StopActSource &, int) { }
 
-void Engine::afterTrajectory(const ActSource &) { }
+void Engine::afterTrajectory(const ActSource &source)
+{
+    if (m_stopped || !isConnected())
+        return;
+    resetTrajectoryManagerStopState();
+    if (!m_actManager)
+        return;
+    ActId pyActs;
+    if (source.type == ActSourceType::trajectoryStopped)
+        pyActs = ActId(ActType::stopTrajectoryPythonActions);
+    else if (source.type == ActSourceType::trajectoryFinished)
+        pyActs = ActId(ActType::finishTrajectoryPythonActions);
+    else
+        return;
+    if (m_actManager->startAct_SLOT(pyActs, source) == ActError::Ok)
+        m_actManager->finished_SLOT(pyActs);
+}
 
 EngineState Engine::getLastNonMdiState() const
 {
@@ -97,7 +113,11 @@ bool Engine::isScriptSlotListEmpty() const
     return true;
 }
 
-void Engine::resetTrajManagerStopState() { }
+void Engine::resetTrajManagerStopState()
+{
+    if (!m_stopped)
+        resetTrajectoryManagerStopState();
+}
 
 // ---------------------------------------------------------------- program run
 
@@ -178,6 +198,7 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
     m_trajectoryStarted = false;
     m_pauseOn = false;
     Q_EMIT pauseStateChanged_SIG(false);
+    updateSpeedRegulator();
     Q_EMIT pauseTrajectoryFin_SIG(false);
     if (!isRunActRunning())
         return ActError::ActionStopped;
@@ -303,6 +324,13 @@ void Engine::stopStopTrajectory_SLOT(StopActSource stopSrc)
     if (m_actManager)
         m_actManager->stopAct_SLOT(stopSrc);
     Q_EMIT stopTrajectoryExecuted_SIG();
+}
+
+void Engine::pathSegmentsFinished_SLOT(ActSource src)
+{
+    if (!m_stopped && m_interpreter)
+        m_interpreter->advanceActualLineToEnd();
+    stopTrajectory_SLOT(StopActSource(ActSource(ActSourceType::engine, 0), src, ActStopReason::trajectoryFinished));
 }
 
 void Engine::setBeforeStartTrajGcodeList_SLOT(QStringList gcode)

@@ -124,6 +124,7 @@ ActError::Code Engine::execMdi(SegmentList segments, int mdiOperNr)
         m_operatorMdi = true;
     m_pauseOn = false;
     Q_EMIT pauseStateChanged_SIG(false);
+    updateSpeedRegulator();
     Q_EMIT pauseTrajectoryFin_SIG(false);
     runNextLevelOfMdi(segments, mdiOperNr);
     return ActError::Ok;
@@ -252,4 +253,26 @@ int Engine::getTrajectoryCurMdiSegNr() const
     return 0;
 }
 
-void Engine::stopTrajectoryManagerWithPause(const StopActSource &) { }
+void Engine::stopTrajectoryManagerWithPause(const StopActSource &stopSrc)
+{
+    if (!m_stopped) {
+        m_pauseOn = true;
+        Q_EMIT pauseStateChanged_SIG(true);
+        updateSpeedRegulator();
+    }
+    Q_EMIT pauseTrajectoryFin_SIG(true);
+    waitWhenLastPointHasZeroVel();
+    stopTrajectoryManager(stopSrc);
+    if (!m_stopped) {
+        m_pauseOn = false;
+        Q_EMIT pauseStateChanged_SIG(false);
+        updateSpeedRegulator();
+    }
+    Q_EMIT pauseTrajectoryFin_SIG(false);
+}
+
+void Engine::waitWhenLastPointHasZeroVel() { }
+
+void Engine::stopTrajectoryManager(const StopActSource &) { }
+
+void Engine::resetTrajectoryManagerStopState() { }

@@ -30,6 +30,8 @@ public:
     QList<QPair<int, SegmentList *>> mdiHandOvers;
     int stopsWithPause = 0;
     QList<ActSource> runsHandedOver;
+    bool pausedAtStop = false;
+    double regulator = -1.0;
 
 protected:
     ZerbinCtrlState getCtrlState() const override { return ZerbinCtrlState(ctrlState); }
@@ -38,7 +40,12 @@ protected:
     void setTrajectoryMdiSegments(int segNr, SegmentList *list) override { mdiHandOvers.append({segNr, list}); }
     int getTrajectoryCurMdiSegNr() const override { return curMdiSegNr; }
     void startTrajectoryManager(const ActSource &source) override { runsHandedOver.append(source); }
-    void stopTrajectoryManagerWithPause(const StopActSource &) override { ++stopsWithPause; }
+    void stopTrajectoryManager(const StopActSource &) override
+    {
+        ++stopsWithPause;
+        pausedAtStop = isPauseOn();
+    }
+    void setTrajectorySpeedRegulator(double value) override { regulator = value; }
 };
 
 class EngineStateTest : public ::testing::Test
@@ -461,8 +468,10 @@ TEST_F(EngineStateTest, RunRefusedByItsChecksLeavesTheStateAndTheAct)
     QSignalSpy results(e.getActManager(), &ActManager::startActionResult_SIG);
     QSignalSpy executed(&e, &Engine::startTrajectoryExecuted_SIG);
     e.startTrajectory_SLOT(ActSource(ActSourceType::python, 1000));
-    ASSERT_EQ(results.count(), 1);
-    EXPECT_EQ(results.at(0).at(1).value<ActError::Code>(), ActError::WrongSegNr);
+    // The run's own answer comes last, after the stop-trajectory actions of the after-step.
+    ASSERT_GE(results.count(), 1);
+    EXPECT_EQ(results.last().at(0).value<ActId>(), ActId(ActType::startTrajectory));
+    EXPECT_EQ(results.last().at(1).value<ActError::Code>(), ActError::WrongSegNr);
     EXPECT_EQ(executed.count(), 1);
     EXPECT_FALSE(e.isTrajectoryStarted());
     EXPECT_EQ(e.getState(), Idle);
@@ -547,11 +556,24 @@ TEST_F(EngineStateTest, LoadedProgramRunsAndEndsInIdle)
     e.loadGCodeFile_SLOT(path);
     EXPECT_EQ(loaded.last().at(0).value<EngineError::Code>(), EngineError::DeviceNotInEStopNorIdle);
 
-    // The trajectory manager reports the program's end.
-    e.getActManager()->stopAct_SLOT(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
-                                                  ActSource(ActSourceType::none, 0),
-                                                  ActStopReason::trajectoryFinished));
+    // Pause and resume drive the speed regulator; the run goes on.
+    QSignalSpy pauses(&e, &Engine::pauseStateChanged_SIG);
+    e.pauseTrajectory_SLOT(true);
+    EXPECT_TRUE(e.isTrajectoryHeld());
+    EXPECT_DOUBLE_EQ(e.regulator, 1e-12);
+    EXPECT_TRUE(e.getUpdateEngineData().trajectoryHeld);
+    e.pauseTrajectory_SLOT(false);
+    EXPECT_FALSE(e.isTrajectoryHeld());
+    EXPECT_DOUBLE_EQ(e.regulator, 1.0); // 100 % override
+    EXPECT_EQ(pauses.count(), 2);
+    EXPECT_EQ(e.getState(), Trajectory);
+
+    // The trajectory manager reports the program's end: the manager is stopped while paused,
+    // and the pause is released after it.
+    e.pathSegmentsFinished_SLOT(ActSource(ActSourceType::mainWindowRunTrajButton, 0));
     EXPECT_EQ(e.stopsWithPause, 1);
+    EXPECT_TRUE(e.pausedAtStop);
+    EXPECT_FALSE(e.isPauseOn());
     EXPECT_EQ(e.getState(), Idle);
     EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::startTrajectory)), ActState::Idle);
 
