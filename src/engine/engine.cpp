@@ -3,8 +3,17 @@
 
 #include "engine/actmanager.h"
 #include "engine/jog.h"
+#include "lasercam/coordtranslationparams.h"
+#include "lasercam/lasermanager.h"
+#include "scripting/guipythonactions.h"
+#include "scripting/pythonactions.h"
+#include "tester/tester.h"
+#include "thc/thccontroller.h"
+
 #include "engine/mdihistory.h"
 #include "machine/valueregulator.h"
+#include <QAbstractSocket>
+#include <QHostAddress>
 
 #include "config/backupmanager.h"
 #include "config/configlist.h"
@@ -67,6 +76,7 @@ Engine::Engine(QObject *parent) : QObject(parent)
     qRegisterMetaType<EngineState>("EngineState");
     registerActMetaTypes();
     registerScriptingMetaTypes();
+    registerMetaTypes();
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
     initGlobalThreadPool();
     installEngineSink(this);
@@ -156,6 +166,30 @@ void Engine::createObjects()
     };
     for (const char *signal : relayed)
         connect(m_configuration, signal, this, signal, Qt::UniqueConnection);
+}
+
+void Engine::registerMetaTypes()
+{
+    // The types of the areas whose register functions the constructor does not call, and the
+    // aliases and containers that signal signatures name. Types of areas not built yet
+    // (DIOPinVal, ListOfZerbins, COORDTRANS_TYPE, IO_CHANGE_TYPE, SpindleReact, StartTrajMode,
+    // AccessMode, SPINDLE_STATE, KeyEventParent) are registered by those areas when they come.
+    qRegisterMetaType<ActError::Code>("ActError::Code");
+    qRegisterMetaType<QList<QHostAddress>>("QList<QHostAddress>");
+    qRegisterMetaType<QList<double>>("QList<double>");
+    qRegisterMetaType<QVector<double>>("QVector<double>");
+    qRegisterMetaType<QList<bool>>("QList<bool>");
+    qRegisterMetaType<uint16_t>("uint16_t");
+    qRegisterMetaType<QStringList>("stringList");
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+    qRegisterMetaType<JOG_EVENT>("JOG_EVENT");
+    qRegisterMetaType<Direction>("Direction");
+    qRegisterMetaType<QSharedPointer<CoordTranslationParams>>("QSharedPointer<CoordTranslationParams>");
+    registerThcMetaTypes();
+    registerTesterMetaTypes();
+    registerLaserMetaTypes();
+    registerPythonActionsMetaTypes();
+    registerGuiPythonActionsMetaTypes();
 }
 
 ConfigList *Engine::getConfig()

@@ -352,6 +352,8 @@ protected:
     explicit Engine(QObject *parent = nullptr);
     // Creates the components in their fixed order and wires them.
     void createObjects();
+    // Registers, once, the value types that cross threads under their signature names.
+    static void registerMetaTypes();
 
     // The trajectory manager's side of MDI and program runs. Without a trajectory manager
     // these do nothing (no segment ever runs); the trajectory execution plugs in here.
