@@ -101,7 +101,7 @@ Engine::~Engine()
 
 void Engine::createObjects()
 {
-    m_deviceDelegat = new DeviceDelegat();
+    m_deviceDelegat = createDeviceDelegat();
     m_params = new Params();
     m_params->setDeviceDelegat(m_deviceDelegat);
     m_passwordsManager = new PasswordsManager();
@@ -166,6 +166,11 @@ void Engine::createObjects()
     };
     for (const char *signal : relayed)
         connect(m_configuration, signal, this, signal, Qt::UniqueConnection);
+}
+
+DeviceDelegat *Engine::createDeviceDelegat()
+{
+    return new DeviceDelegat();
 }
 
 void Engine::registerMetaTypes()

@@ -352,6 +352,8 @@ protected:
     explicit Engine(QObject *parent = nullptr);
     // Creates the components in their fixed order and wires them.
     void createObjects();
+    // The device facade the components read (a stand-in in tests of the engine's own rules).
+    virtual DeviceDelegat *createDeviceDelegat();
     // Registers, once, the value types that cross threads under their signature names.
     static void registerMetaTypes();
 

@@ -3,6 +3,8 @@
 #include "engine/actmanager.h"
 #include "engine/engine.h"
 #include "engine/mdihistory.h"
+#include "interpreter/interpreter.h"
+#include "segments/pathsegment.h"
 
 #include <QDir>
 
@@ -14,12 +16,35 @@
 
 namespace {
 
+// A facade that answers the axis facts the engine's position checks read.
+class AxesFacade : public DeviceDelegat
+{
+public:
+    bool allLimitsOff = false;
+    bool limitsEnabled[6] = {true, true, true, true, true, true};
+    bool homed[6] = {true, true, true, true, true, true};
+    double minus = -100.0;
+    double plus = 100.0;
+    double ref[6] = {};
+
+    bool getDisableAllSoftLimits() const override { return allLimitsOff; }
+    bool getAxisPosLimitEnable(int axis) const override { return limitsEnabled[axis]; }
+    double getAxisPosLimitMinus(int) const override { return minus; }
+    double getAxisPosLimitPlus(int) const override { return plus; }
+    HomingStatus getAxisHomingStatus(int axis) const override { return homed[axis] ? hsHomed : hsNotHomed; }
+    double getAxisRefPosition(int axis) const override { return ref[axis]; }
+};
+
+class AxesEngine;
+
 // The real engine components; the controller facts and the trajectory manager's side of MDI
 // are set by the test.
 class StateEngine : public Engine
 {
 public:
     StateEngine() { createObjects(); }
+    // For subclasses that choose their own facade.
+    explicit StateEngine(bool) { }
     bool isConnected() const override { return connected; }
 
     bool connected = true;
@@ -521,6 +546,103 @@ TEST(ActErrorTexts, FixedTextsAndBounds)
     };
     for (const auto &c : cases)
         EXPECT_EQ(actErrorText(ActError::Code(c.code)), QString::fromLatin1(c.text)) << c.code;
+}
+
+// ---------------------------------------------------------------- position checks
+
+namespace {
+
+class AxesEngine : public StateEngine
+{
+public:
+    AxesEngine() : StateEngine(true) { createObjects(); }
+    AxesFacade *axes() const { return static_cast<AxesFacade *>(getDeviceDelegat()); }
+
+protected:
+    DeviceDelegat *createDeviceDelegat() override { return new AxesFacade; }
+};
+
+} // namespace
+
+TEST_F(EngineStateTest, MdiEndPositionChecks)
+{
+    const struct
+    {
+        const char *line;
+        std::function<void(AxesFacade &)> setup;
+        QList<QPair<int, int>> replies; // before the level's own end
+    } cases[] = {
+            {"G0 X100.0001 Y0 Z0 A0 B0 C0", [](AxesFacade &) {}, {}},                // on the tolerance: passes
+            {"G0 X100.0002 Y0 Z0 A0 B0 C0", [](AxesFacade &) {}, {{1, 2}, {1, 49}}}, // beyond it
+            {"G0 X-100.0002 Y0 Z0 A0 B0 C0", [](AxesFacade &) {}, {{1, 2}, {1, 49}}},
+            {"G0 X100.0002 Y0 Z0 A0 B0 C0", [](AxesFacade &a) { a.limitsEnabled[0] = false; }, {}},
+            {"G0 X100.0002 Y0 Z0 A0 B0 C0", [](AxesFacade &a) { a.allLimitsOff = true; }, {}},
+            // An unhomed axis may only be commanded to where it stands.
+            {"G0 X0 Y5 Z0 A0 B0 C0", [](AxesFacade &a) { a.homed[1] = false; }, {{1, 4}, {1, 49}}},
+            {"G0 X0 Y5 Z0 A0 B0 C0",
+             [](AxesFacade &a) {
+                 a.homed[1] = false;
+                 a.ref[1] = 5.00005;
+             },
+             {}},
+            {"G0 X0 Y5 Z0 A0 B0 C0",
+             [](AxesFacade &a) {
+                 a.homed[1] = false;
+                 a.allLimitsOff = true;
+             },
+             {}},
+            // Limits are checked for all axes before any reference.
+            {"G0 X0 Y5 Z200 A0 B0 C0", [](AxesFacade &a) { a.homed[1] = false; }, {{1, 2}, {1, 49}}},
+    };
+    for (const auto &c : cases) {
+        AxesEngine e;
+        c.setup(*e.axes());
+        e.setState_SLOT(Idle);
+        QSignalSpy done(&e, &Engine::mdiFinished_SIG);
+        e.executeGCodes_SLOT({QString::fromLatin1(c.line)}, 1, kScript);
+        EXPECT_EQ(replies(done), c.replies) << c.line;
+        EXPECT_EQ(e.getMdiLevelCount(), c.replies.isEmpty() ? 1 : 0) << c.line;
+    }
+}
+
+TEST_F(EngineStateTest, StartChecksOfALoadedProgramInOrder)
+{
+    const struct
+    {
+        std::function<void(AxesFacade &)> setup;
+        ActError::Code expected;
+    } cases[] = {
+            {[](AxesFacade &) {}, ActError::Ok},
+            {[](AxesFacade &a) { a.plus = 1.5; }, ActError::OutsideSoftLimits},
+            {[](AxesFacade &a) { a.homed[0] = false; }, ActError::AxisNotReferenced},
+            {[](AxesFacade &a) {
+                 a.plus = 1.5;
+                 a.homed[0] = false;
+             },
+             ActError::OutsideSoftLimits},
+            // An axis the program does not move needs no reference.
+            {[](AxesFacade &a) { a.homed[2] = false; }, ActError::Ok},
+            {[](AxesFacade &a) {
+                 a.homed[0] = false;
+                 a.limitsEnabled[0] = false;
+             },
+             ActError::Ok},
+    };
+    const QString path = root.filePath(QStringLiteral("part.ngc"));
+    ASSERT_TRUE(testutil::writeFile(path, "G0 X1 Y1\nG1 X2 F100\nM30\n"));
+    for (const auto &c : cases) {
+        AxesEngine e;
+        e.loadGCodeFile_SLOT(path);
+        ASSERT_TRUE(e.isGCodeFileLoaded());
+        // The program starts where the axes stand (1000 on every axis) and moves X and Y.
+        e.axes()->minus = -2000.0;
+        e.axes()->plus = 2000.0;
+        for (double &r : e.axes()->ref)
+            r = 1000.0;
+        c.setup(*e.axes());
+        e.setState_SLOT(Idle);
+        EXPECT_EQ(e.checkStartTrajectory(), c.expected) << actErrorText(c.expected).toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- program file and run
