@@ -1,3 +1,7 @@
+// Before the engine's header: the configuration manager's own state names would otherwise
+// shadow the engine states (clang's -Wshadow).
+#include "config/configmanager.h"
+
 #include "engine/engine.h"
 #include "engine/enginelog.h"
 

@@ -41,7 +41,7 @@ void Tester::started_SLOT()
 void Tester::requestStopGenerating()
 {
     int generating = Generating;
-    m_state.compare_exchange_strong(generating, Stopping);
+    m_state.compare_exchange_strong(generating, StoppingGeneration);
 }
 
 void Tester::setCalcTime(bool on)
@@ -59,8 +59,8 @@ void Tester::makeTest_SLOT(int fromSegNr, TestType type, Params *params)
     m_testType.store(type);
     m_state.store(Generating);
     Q_EMIT generatingTestPointsStarted_SIG(type);
-    const bool stopped = m_state.load() == Stopping;
-    m_state.store(Idle);
+    const bool stopped = m_state.load() == StoppingGeneration;
+    m_state.store(NotGenerating);
     Q_EMIT generatingTestPointsFinished_SIG(type, stopped);
     Q_EMIT testTimeChanged_SIG(0.0, type, true);
 }

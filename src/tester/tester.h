@@ -36,8 +36,8 @@ class Tester : public QObject
     Q_OBJECT
 public:
     enum State : int {
-        Idle = 0,
-        Stopping = 1,
+        NotGenerating = 0,
+        StoppingGeneration = 1,
         Generating = 2,
     };
 
@@ -81,7 +81,7 @@ private:
     QList<QSharedPointer<PathSegment>> *m_programSegments;
     QList<Vector6> *m_realTrajectory;
     const double m_timeStep;
-    std::atomic<int> m_state{Idle};
+    std::atomic<int> m_state{NotGenerating};
     std::atomic<int> m_testType{TEST_NONE};
     std::atomic<bool> m_calcTime{true};
     bool m_cleanedUp = false;
