@@ -167,6 +167,8 @@ public:
     int deleteMdiSegList();
     int finishCurrentLevelOfMdi(EngineError::Code errorCode);
     int getMdiLevelCount() const;
+    // Whether torch-height control may be switched on in the effective state.
+    EngineError::Code checkThcOnAllowed() const;
     bool isAxisMovedByProgram(int axis) const;
     bool isProgramOutsideSoftLimits(const Vector6 &min, const Vector6 &max) const;
     int programSegmentCount() const;
@@ -242,6 +244,8 @@ public Q_SLOTS:
     void emcySigPortNotOperational_SLOT(IOFunctionId fnId, SysModuleType modType, int modIndex);
     void emcyTrajProbingError_SLOT(TrajProbingState state, TrajProbingError errorType);
     void emcyHomingError_SLOT(int axisIndex, HomingError hmError, AxisState axisState);
+    void deviceNativeUnitsChanged_SLOT(UnitType u);
+    void deviceRefPositionChanged_SLOT(Vector6 pos);
 
     // ---- MDI and program run
     void executeGCodes_SLOT(QStringList gCodes, int mdiOperNr, ActSource src);

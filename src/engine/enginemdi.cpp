@@ -276,3 +276,23 @@ void Engine::waitWhenLastPointHasZeroVel() { }
 void Engine::stopTrajectoryManager(const StopActSource &) { }
 
 void Engine::resetTrajectoryManagerStopState() { }
+
+EngineError::Code Engine::checkThcOnAllowed() const
+{
+    if (!isConnected())
+        return EngineError::NoDevice;
+    const EngineState state = m_state;
+    if (state == MDI && m_operatorMdi)
+        return EngineError::NoError;
+    const EngineState effective = state == MDI ? EngineState(m_stateBeforeMdi) : state;
+    switch (effective) {
+    case MPG:
+        return EngineError::DeviceInMpg;
+    case JOG:
+        return EngineError::DeviceInJog;
+    case Homing:
+        return EngineError::DeviceInHoming;
+    default:
+        return EngineError::NoError;
+    }
+}

@@ -395,3 +395,23 @@ void Engine::emcyHomingError_SLOT(int axisIndex, HomingError hmError, AxisState 
     Q_EMIT emcyHomingError_SIG(axisIndex, hmError, axisState);
     resetToEstopState();
 }
+
+// ---------------------------------------------------------------- device values
+
+void Engine::deviceNativeUnitsChanged_SLOT(UnitType u)
+{
+    if (m_stopped || !m_params || u == m_params->getNativeUnits())
+        return;
+    m_params->setNativeUnits(u, true);
+    // The path optimiser's deviations are lengths in the native unit.
+    const double factor = u == UNITS_INCH ? 1.0 / 25.4 : 25.4;
+    m_params->setPathOptXYZMaxDeviation(m_params->getPathOptXYZMaxDeviation() * factor);
+    m_params->setPathOptABCMaxDeviation(m_params->getPathOptABCMaxDeviation() * factor);
+}
+
+void Engine::deviceRefPositionChanged_SLOT(Vector6 pos)
+{
+    if (m_stopped || !m_params)
+        return;
+    m_params->setRefPosition(pos);
+}

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/mdihistory.h"
 #include "interpreter/interpreter.h"
+#include "params/params.h"
 #include "segments/pathsegment.h"
 
 #include <QDir>
@@ -723,4 +724,42 @@ TEST_F(EngineStateTest, FailedLoadReportsOtherErrorAndNoFile)
     EXPECT_TRUE(fileNames.at(0).at(0).toString().isEmpty());
     e.setState_SLOT(Idle);
     EXPECT_EQ(e.checkStartTrajectory(), ActError::WrongSegNr);
+}
+
+TEST_F(EngineStateTest, TorchHeightControlGateUsesTheEffectiveState)
+{
+    const struct
+    {
+        EngineState state;
+        EngineError::Code expected;
+    } cases[] = {
+            {Idle, EngineError::NoError},    {EStop, EngineError::NoError},   {Trajectory, EngineError::NoError},
+            {MPG, EngineError::DeviceInMpg}, {JOG, EngineError::DeviceInJog}, {Homing, EngineError::DeviceInHoming},
+    };
+    for (const auto &c : cases) {
+        StateEngine e;
+        e.setState_SLOT(Idle);
+        e.setState_SLOT(c.state);
+        EXPECT_EQ(e.checkThcOnAllowed(), c.expected) << engineStateName(c.state).toStdString();
+    }
+    StateEngine e;
+    e.connected = false;
+    EXPECT_EQ(e.checkThcOnAllowed(), EngineError::NoDevice);
+}
+
+TEST_F(EngineStateTest, NativeUnitsConvertTheOptimiserDeviations)
+{
+    StateEngine e;
+    Params *p = e.getParams();
+    ASSERT_EQ(p->getNativeUnits(), UNITS_MM);
+    p->setPathOptXYZMaxDeviation(0.254);
+    const double abc = p->getPathOptABCMaxDeviation();
+    e.deviceNativeUnitsChanged_SLOT(UNITS_MM); // unchanged: nothing
+    EXPECT_DOUBLE_EQ(p->getPathOptXYZMaxDeviation(), 0.254);
+    e.deviceNativeUnitsChanged_SLOT(UNITS_INCH);
+    EXPECT_EQ(p->getNativeUnits(), UNITS_INCH);
+    EXPECT_NEAR(p->getPathOptXYZMaxDeviation(), 0.01, 1e-12);
+    EXPECT_NEAR(p->getPathOptABCMaxDeviation(), abc / 25.4, 1e-12);
+    e.deviceNativeUnitsChanged_SLOT(UNITS_MM);
+    EXPECT_NEAR(p->getPathOptXYZMaxDeviation(), 0.254, 1e-12);
 }
