@@ -763,3 +763,23 @@ TEST_F(EngineStateTest, NativeUnitsConvertTheOptimiserDeviations)
     e.deviceNativeUnitsChanged_SLOT(UNITS_MM);
     EXPECT_NEAR(p->getPathOptXYZMaxDeviation(), 0.254, 1e-12);
 }
+
+namespace {
+QStringList g_connectWarnings;
+void recordConnectWarnings(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("QObject::connect")))
+        g_connectWarnings << message;
+}
+} // namespace
+
+TEST_F(EngineStateTest, EveryConnectionOfTheEngineIsMade)
+{
+    g_connectWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordConnectWarnings);
+    {
+        StateEngine e;
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_connectWarnings.isEmpty()) << g_connectWarnings.join(QLatin1Char('\n')).toStdString();
+}
