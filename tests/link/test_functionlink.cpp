@@ -31,7 +31,8 @@ struct FunctionLink
         fake.setResponder([this](const QByteArray &r) { return model.respond(r); });
         operate();
     }
-    // Connected, configured, and the first status reply (controller state 3, running) parsed.
+    // Connected, configured, the first status reply (controller state 3, running) parsed and the
+    // first full frame, with its one-off records, sent.
     void operate()
     {
         ZerbinDescriptor d;
@@ -41,6 +42,7 @@ struct FunctionLink
         hc.connectToDevice_SLOT(d);
         hc.setDriverDelegat_SLOT(&axes);
         hc.configurationFinished_SLOT();
+        hc.update_SLOT();
         hc.update_SLOT();
         fake.clearReceived();
         model.clear();
