@@ -261,10 +261,20 @@ bool ProbeFunction::takeResult(int kind, const QVector<double> &reported)
         // Never longer than the target: positions beyond it have no axis to belong to.
         QVector<double> positions(m_positions.size(), 0.0);
         const int n = std::min(positions.size(), reported.size());
-        for (int i = 0; i < n; ++i)
+        bool finite = true;
+        for (int i = 0; i < n; ++i) {
             positions[i] = reported.at(i);
-        m_positions = positions;
-        m_result = true;
+            finite = finite && std::isfinite(positions.at(i));
+        }
+        if (finite) {
+            m_positions = positions;
+            m_result = true;
+        } else {
+            // A contact without a usable position cannot be measured from: it ends as a failure
+            // with the target kept, rather than handing NaN on as a measured point.
+            qCWarning(lcMachine) << Q_FUNC_INFO << "probing contact reported with a non-finite position";
+            m_result = false;
+        }
     } else if (kind == ResultNoContact) {
         m_result = false;
     } else {

@@ -205,6 +205,9 @@ TEST(FunctionLink, ProbingEndsInBothOutcomesWithTheContactPosition)
             {"touched, all six", 7, {1, 2, 3, 4, 5, 6}, true, {1, 2, 3, 4, 5, 6}},
             {"touched, more than the target", 7, {1, 2, 3, 4, 5, 6, 7, 8}, true, {1, 2, 3, 4, 5, 6}},
             {"no contact", 8, {}, false, kTarget},
+            // A contact without a usable position is no measurement: failure, target kept.
+            {"touched, position not a number", 7, {1.0, std::numeric_limits<double>::quiet_NaN()}, false, kTarget},
+            {"touched, infinite position", 7, {std::numeric_limits<double>::infinity()}, false, kTarget},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
