@@ -1,4 +1,5 @@
 #include "machine/autonomousfunction.h"
+#include "machine/angleconversion.h"
 #include "machine/machinelog.h"
 
 #include "device/driverdelegat.h"
@@ -6,6 +7,7 @@
 
 #include <QDebug>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
 
 using namespace recbytes;
@@ -41,6 +43,16 @@ void AutonomousFunction::controllerFinished()
 {
     if (m_state != WaitingForRest)
         setState(WaitingForRest);
+}
+
+void AutonomousFunction::abandon()
+{
+    if (m_state == Idle)
+        return;
+    qCDebug(lcMachine) << Q_FUNC_INFO << functionName() << "axis" << m_axis << "ended by the link";
+    m_result = false;
+    setState(Idle);
+    reportCompletion();
 }
 
 void AutonomousFunction::advanceState()
@@ -115,7 +127,7 @@ void AutonomousFunction::appendCycleRecords(QByteArray &request)
         break;
     case Completing:
         setState(Idle);
-        reportFinished();
+        reportCompletion();
         break;
     default:
         break;
@@ -182,4 +194,92 @@ void AutotuningFunction::setAutotuningGainType(int type)
         return;
     m_gainType = type;
     Q_EMIT axisAutotuningGainTypeChanged_SIG(m_axis, static_cast<AutotuningGainType>(type));
+}
+
+void MpgFunction::appendStartRecord(QByteArray &request)
+{
+    // The controller works in native units: an angular axis's step and speed in radians.
+    putOpcode(request, RequestType::MpgStart);
+    putU8(request, static_cast<uint8_t>(m_axis));
+    putF32(request, axisDegToRad(m_axis, m_increment));
+    putF32(request, axisDegToRad(m_axis, m_speed));
+}
+
+void MpgFunction::appendStopRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::MpgStop);
+    putU8(request, static_cast<uint8_t>(m_axis));
+}
+
+void ParalelMoveFunction::appendStartRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::ParallelMoveStart);
+    putU8(request, static_cast<uint8_t>(m_axis));
+    putF32(request, m_position);
+    putF32(request, m_velocity);
+}
+
+void ParalelMoveFunction::appendRunRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::ParallelMoveUpdate);
+    putU8(request, static_cast<uint8_t>(m_axis));
+    putF32(request, m_position);
+}
+
+void ParalelMoveFunction::appendStopRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::ParallelMoveStop);
+    putU8(request, static_cast<uint8_t>(m_axis));
+}
+
+void ProbeFunction::appendStartRecord(QByteArray &request)
+{
+    // The count byte says how many doubles follow; the link never hands more than a byte holds.
+    const int n = std::min(m_positions.size(), 255);
+    putOpcode(request, RequestType::ProbingStart);
+    putU8(request, static_cast<uint8_t>(n));
+    putF32(request, m_velocity);
+    for (int i = 0; i < n; ++i)
+        putF64(request, m_positions.at(i));
+}
+
+void ProbeFunction::appendRunRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::ProbingUpdate);
+}
+
+void ProbeFunction::appendStopRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::ProbingStop);
+}
+
+bool ProbeFunction::takeResult(int kind, const QVector<double> &reported)
+{
+    if (m_state != Running && m_state != StopRequested && m_state != WaitingForRest)
+        return false;
+    if (kind == ResultTouched) {
+        // Never longer than the target: positions beyond it have no axis to belong to.
+        QVector<double> positions(m_positions.size(), 0.0);
+        const int n = std::min(positions.size(), reported.size());
+        bool finite = true;
+        for (int i = 0; i < n; ++i) {
+            positions[i] = reported.at(i);
+            finite = finite && std::isfinite(positions.at(i));
+        }
+        if (finite) {
+            m_positions = positions;
+            m_result = true;
+        } else {
+            // A contact without a usable position cannot be measured from: it ends as a failure
+            // with the target kept, rather than handing NaN on as a measured point.
+            qCWarning(lcMachine) << Q_FUNC_INFO << "probing contact reported with a non-finite position";
+            m_result = false;
+        }
+    } else if (kind == ResultNoContact) {
+        m_result = false;
+    } else {
+        return false;
+    }
+    setState(WaitingForRest);
+    return true;
 }
