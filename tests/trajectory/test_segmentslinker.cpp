@@ -351,3 +351,41 @@ TEST(CornerBlends, SettingsAndConfiguration)
     other.emitAllValues();
     EXPECT_EQ(otherSpy.count(), 2);
 }
+
+TEST(CornerBlends, TangentJointAfterACutArcNeedsNoStop)
+{
+    // The tangents are compared at the end of the arc, not a start-cut length past it.
+    Machine m;
+    SegmentsLinker linker;
+    PathSegment arc = built(m.params, QStringLiteral("G3 X10 Y10 I0 J10"));
+    PathSegment line = built(m.params, QStringLiteral("G1 X10 Y20"), arc.getEndPos());
+    arc.setStartCut(0.05);
+    arc.updateSMax();
+    EXPECT_FALSE(linker.tangentsDiffer(&arc, &line));
+    EXPECT_EQ(linker.linkSegments(&arc, &line, limits(100, 1000, 5000), false, 1.0), nullptr);
+    EXPECT_EQ(arc.getEndCut(), 0.0);
+    EXPECT_EQ(arc.getStartCut(), 0.05);
+}
+
+TEST(CornerBlends, RotaryOnlyBlendsAreMeasuredOnTheRotaryAxes)
+{
+    Machine m;
+    SegmentsLinker linker;
+    linker.setMinPolyAngle(2.1118483949); // not used between rotary-only moves
+    PathSegment q = built(m.params, QStringLiteral("G1 A10"));
+    PathSegment p = built(m.params, QStringLiteral("G1 A20 B10"), q.getEndPos());
+    ASSERT_TRUE(q.isRotaryOnly() && p.isRotaryOnly());
+    prepareJoint(q, p, 0.5);
+    PathSegment *blend = linker.linkSegments(&q, &p, limits(100, 1000, 5000), false, 1.0);
+    ASSERT_TRUE(blend && blend->getType() == TP_POLY_BLEND);
+    // A sensible length: the curve's own length on A, B, C, not the zero length it has on X, Y, Z.
+    const auto e1 = q.pathDerivatives(q.getSMax());
+    const auto e2 = p.pathDerivatives(0.0);
+    const double chord = q.Path6(q.getSMax(), 0).minus(p.Path6(0.0, 0)).norm();
+    EXPECT_GT(blend->getLen(), 0.9 * chord);
+    EXPECT_LE(SegmentsLinker::lengthError(blend->getLen(), e1, e2, true), 0.0011 * chord);
+    EXPECT_GT(blend->getBlendDeviation(), 0.0);
+    EXPECT_LE(blend->getBlendDeviation(), 0.5); // within the cut asked for
+    for (int k = 0; k < 18; ++k)
+        EXPECT_NEAR(blend->pathDerivatives(0.0)[k], e1[k], 1e-7 * std::max(1.0, std::fabs(e1[k]))) << k;
+}
