@@ -355,7 +355,14 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
             return m_pointsAdded;
         }
 
-        ++state.stepCount;
+        // The exact final sample is no step of the grid: the controller plays it one step after
+        // the sample before, and the next segment's first sample one step after it. Counted as a
+        // step, it would push the next segment's first sample up to a whole step further into
+        // its motion while the controller still plays it one step later: after every exact stop
+        // the axes would start with up to 1.4 times their jerk. Left out of the count, the stream
+        // is the motion sampled evenly with one step of rest at the stop.
+        if (!final)
+            ++state.stepCount;
         if (testType == TestPlanner && state.stepCount > kTesterStepLimit)
             stop.store(true);
 

@@ -106,6 +106,13 @@ TEST(SegmentsExecutor, ExactStopAddsAFinalSampleAtTheEnd)
     EXPECT_EQ(r.run(a, true), 4);
     expectXs(r.xs(), {0.0, 0.5, 1.0, 1.2});
     EXPECT_DOUBLE_EQ(r.lastPos.value(0), 1.2);
+    // The final sample is no grid step: the next segment, starting from rest, is sampled one
+    // step after the stop (0.3 ms in), not 0.8 ms in while played one step later.
+    EXPECT_EQ(r.state.stepCount, 3);
+    EXPECT_NEAR(r.state.segmentStartTime, 0.0012, 1e-12);
+    PathSegment b = cruise(r.machine.params, "G1 X2.6", 0.0014, Vector6(1.2, 0, 0, 0, 0, 0));
+    r.run(b);
+    EXPECT_NEAR(r.xs().at(4), 1.5, 1e-9);
 }
 
 TEST(SegmentsExecutor, UnplannedRestIsACruiseBetweenThePhases)
@@ -200,7 +207,8 @@ TEST(SegmentsExecutor, OverrideChangeLeavesTheSegmentOnlyFromHalfAPercentOn)
         Rig r;
         r.machine.params.setFro100(c.fro100);
         r.executor.setSpeedRegulator(c.regulator);
-        PathSegment a = cruise(r.machine.params, "G1 X10", 0.01);
+        // 10.2 ms: the samples 0 .. 10 ms lie clear of the end, away from rounding of the grid.
+        PathSegment a = cruise(r.machine.params, "G1 X10", 0.0102);
         const int n = r.run(a);
         EXPECT_EQ(r.state.isReplan(), c.replan) << c.regulator;
         EXPECT_EQ(r.state.isLeftEarly(), c.replan) << c.regulator;
@@ -301,13 +309,13 @@ TEST(SegmentsExecutor, DrillDwellHoldsAtTheBottom)
 
 TEST(SegmentsExecutor, CutModeLaserPowerFollowsTheSpindleSpeed)
 {
-    const QList<QPair<double, int>> cases = {{120.0, 250}, {33.3, 83}, {-5.0, 0}, {qQNaN(), 0}};
+    // The store refuses negative and non-finite speeds, so the range ends are 0 and the clamp at 250.
+    const QList<QPair<double, int>> cases = {{120.0, 250}, {33.3, 83}, {100.0, 250}, {0.0, 0}};
     for (const auto &c : cases) {
         Rig r;
         r.machine.params.setLaserMode(LASER_CUT);
         r.machine.params.setSpindleSpeed(c.first);
-        if (!std::isfinite(c.first))
-            continue; // the store refuses a speed that is not a number
+        ASSERT_EQ(r.machine.params.getSpindleSpeed(), c.first);
         PathSegment a = cruise(r.machine.params, "G1 X1", 0.001);
         r.run(a);
         for (const QueuedTrajPoint &p : r.queue.taken())
