@@ -158,3 +158,19 @@ TEST(TrajectoryManager, HoldBringsTheStreamToRestAndReleaseCompletesIt)
     ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
     EXPECT_NEAR(r.lastX(), 300.0, 1e-9);
 }
+
+TEST(TrajectoryManager, LineNumberBeyondTheLineMapMovesToTheProgramEnd)
+{
+    Machine machine;
+    Program program;
+    for (int i = 0; i < 5; ++i)
+        program.add(QStringLiteral("G1 X%1").arg(i));
+    QList<int> lineToSegment = {0, 0, 1, 2}; // the map may be shorter than the segment list
+    TrajPointsQueue queue;
+    TrajectoryManager manager(&machine.params, false, &program.list, nullptr, nullptr, queue, &lineToSegment, nullptr);
+    const QList<QPair<int, int>> cases = {{2, 1}, {3, 2}, {4, 5}, {1000, 5}, {-1, 5}, {0, 0}};
+    for (const auto &c : cases) {
+        manager.setGCodeLineNr(c.first);
+        EXPECT_EQ(manager.getCurPathSn(), c.second) << c.first;
+    }
+}
