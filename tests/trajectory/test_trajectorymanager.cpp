@@ -174,3 +174,26 @@ TEST(TrajectoryManager, LineNumberBeyondTheLineMapMovesToTheProgramEnd)
         EXPECT_EQ(manager.getCurPathSn(), c.second) << c.first;
     }
 }
+
+TEST(TrajectoryManager, MdiRunsItsListWithADwellAndReportsTheEndOnce)
+{
+    Rig r;
+    Program mdi;
+    mdi.add(QStringLiteral("G1 X1"));
+    mdi.add(QStringLiteral("G4 P300"));
+    r.manager.setMdiSegments(0, &mdi.list);
+    r.engine.state.store(MDI);
+    r.engine.setData(UpdateEngineData{MDI, false, false, 100.0, false, 100.0});
+    r.link.start();
+    QElapsedTimer t;
+    t.start();
+    r.manager.start();
+    ASSERT_TRUE(waitUntil([&] { return r.engine.mdiFinished.load() > 0; }, 20000));
+    EXPECT_GE(t.elapsed(), 300); // the dwell was held
+    EXPECT_EQ(r.manager.getCurMdiSn(), 2);
+    EXPECT_NEAR(r.lastX(), 1.0, 1e-9);
+    // Until the engine has closed the MDI level, the end is not reported again.
+    QThread::msleep(400);
+    EXPECT_EQ(r.engine.mdiFinished.load(), 1);
+    EXPECT_EQ(r.engine.pathFinished.load(), 0);
+}
