@@ -59,14 +59,17 @@ Engine::Engine(QObject *parent) : QObject(parent)
     qRegisterMetaType<EngineState>("EngineState");
     registerActMetaTypes();
     registerScriptingMetaTypes();
+    registerTrajectoryMetaTypes();
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
     initGlobalThreadPool();
     installEngineSink(this);
+    installTrajectoryEngine(this);
 }
 
 Engine::~Engine()
 {
     removeEngineSink(this);
+    removeTrajectoryEngine(this);
     delete m_configManager;
     delete m_lastGCodePath;
     delete m_defaultDeviceMac;

@@ -6,6 +6,7 @@
 #include "engine/engineerror.h"
 #include "engine/enginestate.h"
 #include "params/paramstypes.h"
+#include "trajectory/trajectoryengine.h"
 
 #include <QObject>
 #include <QString>
@@ -27,7 +28,7 @@ class SimpleConfigManager;
 // them as one tree through its configuration manager, keeps the machine state and is the sink
 // of operator warnings and information texts. It is the low layers' engine sink and
 // configuration provider (config/enginesink.h), installed at construction.
-class Engine : public QObject, public EngineSink, public ConfigProvider
+class Engine : public QObject, public EngineSink, public ConfigProvider, public TrajectoryEngine
 {
     Q_OBJECT
 public:
@@ -35,8 +36,8 @@ public:
     static Engine *getInstance();
     ~Engine() override;
 
-    DeviceDelegat *getDeviceDelegat() const { return m_deviceDelegat; }
-    Params *getParams() const { return m_stopped ? nullptr : m_params; }
+    DeviceDelegat *getDeviceDelegat() const override { return m_deviceDelegat; }
+    Params *getParams() const override { return m_stopped ? nullptr : m_params; }
     PasswordsManager *getPasswordsManager() const override { return m_passwordsManager; }
     Configuration *getConfiguration() const { return m_configuration; }
     ConfigManager *getConfigManager() const { return m_configManager; }
@@ -53,7 +54,30 @@ public:
     void applyConfig(ConfigList *config) override;
     bool isConnected() const override;
     // Number of axes of the device model (12 while not connected).
-    virtual int getAxesCount() const;
+    int getAxesCount() const override;
+
+    // ---- the trajectory side's view of the engine (trajectory/trajectoryengine.h); for now
+    // the least: no macro, probing, hold or laser state is kept yet.
+    QObject *signalSource() override { return this; }
+    UpdateEngineData getUpdateEngineData() const override;
+    bool isAxisHomeRequested(int axis) const override;
+    bool isAxisBusy(int axis) const override;
+    int getAxisHomeOrder(int axis) const override;
+    bool isMotionHeld() const override;
+    double getLaserImageVoltage(double x, double y) const override;
+    QString gCodeFilePath() const override;
+    int getGCodeLineNr() const override;
+    double getCurrentXYZVelocity() const override;
+    int getFro() const override;
+    void requestState(EngineState state) override;
+    void pathSegmentsFinished(const ActSource &source) override;
+    void mdiSegmentsFinished(EngineError::Code code) override;
+    void executeMacro(int macro, const ActSource &source) override;
+    void setProbingParams(const Vector6 &target, int kind) override;
+    void startAct(const ActId &act, const ActSource &source) override;
+    void stopAct(const StopActSource &source) override;
+    void stopProbing() override;
+    void rewindTrajectory() override;
 
     // The engine sink's texts go out as warning_SIG and info_SIG, its requests as
     // changeProfile_SIG and setDefaultDeviceMac_SIG.
@@ -63,7 +87,7 @@ public:
     void requestProfileChange(bool doNotSaveConfig) override;
     void setDefaultDeviceMac(const QString &mac) override;
 
-    EngineState getState() const { return m_state; }
+    EngineState getState() const override { return m_state; }
     // The state that scripts see. (While an MDI execution runs on a script's behalf, it will be
     // the state from before that execution; MDI levels are not tracked yet.)
     EngineState getScriptVisibleState() const { return m_state; }
@@ -146,6 +170,15 @@ Q_SIGNALS:
     void startAct_SIG(ActId act, ActSource source); // parallelMovingComplete_SIG for parallel moves
     void parallelMovingComplete_SIG(int axis, EngineError::Code code);
     void zeroRefVelChanged_SIG(bool zero);
+
+    // Requests of the trajectory manager and the points maker.
+    void setState_SIG(EngineState state);
+    void pathSegmentsFinished_SIG(ActSource source);
+    void mdiSegmentsFinished_SIG(EngineError::Code code);
+    void executeMacro_SIG(int macro, ActSource source);
+    void setProbingParams_SIG(Vector6 target, int kind);
+    void stopProbing_SIG();
+    void rewindTrajectoryFromTrajManager_SIG();
 
 protected:
     // Registers, once, every value type that the machine side sends through queued signals,
