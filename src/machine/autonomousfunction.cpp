@@ -4,7 +4,6 @@
 #include "device/driverdelegat.h"
 #include "link/recordbytes.h"
 
-#include <QDebug>
 #include <QVector>
 #include <cmath>
 
@@ -56,9 +55,9 @@ void AutonomousFunction::appendAxisRefSrc(QByteArray &request) const
     // Hands the axis's reference to the controller's own motion generator.
     if (m_axis < 0)
         return;
-    putU8(request, 25);
+    putOpcode(request, RequestType::AxisRefSource);
     putU8(request, static_cast<uint8_t>(m_axis));
-    putU8(request, 1);
+    putU8(request, 1); // the controller's own generator
 }
 
 bool AutonomousFunction::isAtZeroVelocity() const
@@ -124,33 +123,33 @@ void AutonomousFunction::appendCycleRecords(QByteArray &request)
 
 void HomeFunction::appendStartRecord(QByteArray &request)
 {
-    putU8(request, 7);
+    putOpcode(request, RequestType::HomingStart);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void HomeFunction::appendStopRecord(QByteArray &request)
 {
-    putU8(request, 8);
+    putOpcode(request, RequestType::HomingStop);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void JogFunction::appendRunRecord(QByteArray &request)
 {
-    putU8(request, 5);
+    putOpcode(request, RequestType::JogVelocity);
     putF32(request, m_velocity);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void JogFunction::appendStopRecord(QByteArray &request)
 {
-    putU8(request, 5);
+    putOpcode(request, RequestType::JogVelocity);
     putF32(request, 0.0);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void AutotuningFunction::appendStartRecord(QByteArray &request)
 {
-    putU8(request, 45);
+    putOpcode(request, RequestType::AutotuningStart);
     putU8(request, static_cast<uint8_t>(m_axis));
     putF32(request, m_stiffnessFactor);
     putF32(request, m_motionDistance);
@@ -158,13 +157,13 @@ void AutotuningFunction::appendStartRecord(QByteArray &request)
 
 void AutotuningFunction::appendRunRecord(QByteArray &request)
 {
-    putU8(request, 28);
+    putOpcode(request, RequestType::AutotuningUpdate);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void AutotuningFunction::appendStopRecord(QByteArray &request)
 {
-    putU8(request, 46);
+    putOpcode(request, RequestType::AutotuningStop);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
