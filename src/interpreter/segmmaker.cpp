@@ -202,7 +202,7 @@ void SegmMaker::makeBlock(GCodeWords &words, int blockNr, int lineIndex, bool ma
     if (!pending.isEmpty()) {
         if (!isModalMotion(m_motionMode))
             throw QStringLiteral("Motion (group 1) is not set");
-        const CodeAndExpression motion(CodeWord(int(CodeWord::G)), Expression(double(m_motionMode)));
+        const CodeAndExpression motion{CodeWord(int(CodeWord::G)), Expression(double(m_motionMode))};
         CommandGroup group;
         group.position = pending.first().position;
         group.words.append(motion);

@@ -1,5 +1,7 @@
 #include "trajectory/plannerrecords.h"
 
+#include "params/params.h"
+
 MaxMotionValues::MaxMotionValues()
 {
     for (int i = 0; i < 6; ++i) {
@@ -77,3 +79,85 @@ IOSynch::IOSynch(int32_t paramNumber, double value, double position, int32_t com
 IOSynch::IOSynch(CannedCycleReturn returnMode, double position, int32_t commandNumber)
     : m_kind(IOS_RETURN_MODE), m_returnMode(returnMode), m_position(position), m_commandNumber(commandNumber)
 { }
+
+IOSynch IOSynch::makeOutput(bool outputOn, int32_t output, double position, int32_t commandNumber)
+{
+    IOSynch e;
+    e.m_kind = IOS_OUTPUT;
+    e.m_outputOn = outputOn;
+    e.m_output = output;
+    e.m_position = position;
+    e.m_commandNumber = commandNumber;
+    return e;
+}
+
+IOSynch IOSynch::makeValue(IOSynchKind kind, double value, double position, int32_t commandNumber)
+{
+    IOSynch e;
+    e.m_kind = kind;
+    e.m_value = value;
+    e.m_position = position;
+    e.m_commandNumber = commandNumber;
+    return e;
+}
+
+IOSynch IOSynch::makeCannedCycle(double cycleCode, double cyclePos, double cycleRPlane, double cycleInitPlane,
+                                 double cycleWaitTime, double cyclePeck, double position, int32_t commandNumber)
+{
+    IOSynch e;
+    e.m_kind = IOS_CANNED_CYCLE;
+    e.m_cyclePos = cyclePos;
+    e.m_cycleRPlane = cycleRPlane;
+    e.m_cycleInitPlane = cycleInitPlane;
+    e.m_cycleWaitTime = cycleWaitTime;
+    e.m_cyclePeck = cyclePeck;
+    e.m_cycleCode = cycleCode;
+    e.m_position = position;
+    e.m_commandNumber = commandNumber;
+    return e;
+}
+
+IOSynch IOSynch::makePlane(int32_t plane, double position, int32_t commandNumber)
+{
+    IOSynch e;
+    e.m_kind = IOS_PLANE;
+    e.m_plane = plane;
+    e.m_position = position;
+    e.m_commandNumber = commandNumber;
+    return e;
+}
+
+IOSynch IOSynch::makeParam(int32_t paramNumber, double value, double position, int32_t commandNumber)
+{
+    IOSynch e;
+    e.m_kind = IOS_PARAM;
+    e.m_paramNumber = paramNumber;
+    e.m_value = value;
+    e.m_position = position;
+    e.m_commandNumber = commandNumber;
+    return e;
+}
+
+IOSynch IOSynch::makeReturnMode(int32_t returnMode, double position, int32_t commandNumber)
+{
+    IOSynch e;
+    e.m_kind = IOS_RETURN_MODE;
+    e.m_returnMode = returnMode;
+    e.m_position = position;
+    e.m_commandNumber = commandNumber;
+    return e;
+}
+
+void TrajectoryPlannerState::reset()
+{
+    const bool keep = executedSinceLoad;
+    *this = TrajectoryPlannerState();
+    executedSinceLoad = keep;
+}
+
+double TrajectoryPlannerState::getOverride(const Params *params) const
+{
+    if (params && params->isFro100() && override > 1e-5)
+        return 1.0;
+    return override;
+}

@@ -1,0 +1,330 @@
+// The look-ahead section: structure, copying, small operations and settings.
+#include "trajectory/pathsection.h"
+
+#include "config/configlist.h"
+#include "config/confignumber.h"
+#include "diagnostics/diagregistry.h"
+#include "segments/pathsegment.h"
+#include "trajectory/combinedlimits.h"
+#include "trajectory/rotationmovebuilder.h"
+#include "trajectory/segmentslinker.h"
+#include "trajectory/segmentsreader.h"
+#include "trajectory/trajectorylog.h"
+
+#include <cmath>
+
+PathSection::PathSection(Params *params, bool tester, QObject *parent)
+    : QObject(parent), m_rotations(new RotationMoveBuilder), m_linker(new SegmentsLinker(nullptr)),
+      m_reader(new SegmentsReader(params, tester)), m_configName(QStringLiteral("section")),
+      m_empty(new PathSegment(TP_EMPTY))
+{
+    connect(this, &PathSection::cleanup_SIG, m_reader, &SegmentsReader::cleanup_SIG);
+    connect(m_reader, &SegmentsReader::segBuildErr_SIG, this, &PathSection::segBuildErr_SIG);
+    connect(m_linker, &SegmentsLinker::minPolyAngleChanged_SIG, this, &PathSection::minPolyAngleChanged_SIG,
+            Qt::UniqueConnection);
+}
+
+PathSection::~PathSection()
+{
+    qCDebug(lcTrajectory) << "~PathSection()";
+    clearList();
+    delete m_rotations;
+    delete m_linker;
+    delete m_reader;
+    delete m_empty;
+}
+
+PathSection &PathSection::operator=(const PathSection &other)
+{
+    if (this == &other)
+        return *this;
+    m_workLimits = other.m_workLimits;
+    m_limits = other.m_limits;
+    m_maxSegs = other.m_maxSegs;
+    m_feederRequest = other.m_feederRequest;
+    m_count = other.m_count;
+    m_reloadAll = other.m_reloadAll;
+    m_emptyCount = other.m_emptyCount;
+    m_needsPars = other.m_needsPars;
+    m_minUpRotSegAngle = other.m_minUpRotSegAngle;
+    m_rotZPoint = other.m_rotZPoint;
+    m_safeZPoint = other.m_safeZPoint;
+    m_parsFill = other.m_parsFill;
+    m_froForG0 = other.m_froForG0;
+    m_reader->setSegmentSource(other.m_reader->getSegmentSource());
+    m_linker->setMinPolyAngle(other.m_linker->getMinPolyAngle());
+    m_segs = other.m_segs;
+    m_planMemo.clear();
+    return *this;
+}
+
+void PathSection::clearList()
+{
+    m_segs.clear();
+    m_planMemo.clear();
+}
+
+void PathSection::forgetPlan(const PathSegment *seg)
+{
+    m_planMemo.erase(seg);
+}
+
+PathSegment::PhasePlanResult PathSection::planWindowSegment(PathSegment &seg, double vS, double vT, double aS, int dir)
+{
+    const double sMax = seg.getSMax();
+    const double vCap = seg.getVMax();
+    const double accLim = seg.getAccLim();
+    const double jerkLim = seg.getJerkLim();
+    const double vLimit = seg.getVLimit();
+    const auto it = m_planMemo.find(&seg);
+    if (it != m_planMemo.end()) {
+        const PlanMemo &m = it->second;
+        // Exact equality: the same inputs give the same plan bit for bit.
+        if (m.vS == vS && m.vT == vT && m.aS == aS && m.dir == dir && m.sMax == sMax && m.vCap == vCap
+            && m.accLim == accLim && m.jerkLim == jerkLim && m.vLimit == vLimit) {
+            seg.setEndVel(m.endVel);
+            seg.setVMax(m.vMax);
+            seg.setPhaseStartVel(0, m.startVel);
+            seg.setPhaseStartAcc(0, m.startAcc);
+            PathSegment::PhasePlanResult r;
+            r.failed = m.failed;
+            r.reached = m.reached;
+            return r;
+        }
+    }
+    const PathSegment::PhasePlanResult r = seg.planPhases(vS, vT, aS, dir);
+    PlanMemo m{vS,
+               vT,
+               aS,
+               sMax,
+               vCap,
+               accLim,
+               jerkLim,
+               vLimit,
+               dir,
+               seg.getEndVel(),
+               seg.getVMax(),
+               seg.getPhaseStartVel(0),
+               seg.getPhaseStartAcc(0),
+               r.failed,
+               r.reached};
+    m_planMemo[&seg] = m;
+    return r;
+}
+
+// ---- small operations
+
+bool PathSection::isEmptyAt(int i) const
+{
+    return i < 0 || i >= m_segs.size() || m_segs.at(i)->getType() == TP_EMPTY;
+}
+
+PathSegment *PathSection::getSegment(int i) const
+{
+    if (i < 0 || i >= m_segs.size()) {
+        // Nothing may stick to the shared stand-in.
+        *m_empty = PathSegment(TP_EMPTY);
+        return m_empty;
+    }
+    return m_segs.at(i);
+}
+
+void PathSection::setSegment(int i, const PathSegment &segment)
+{
+    if (i < 0)
+        return;
+    while (i >= m_segs.size())
+        m_segs.appendEmpty();
+    forgetPlan(m_segs.at(i));
+    m_segs.replace(i, segment);
+}
+
+void PathSection::setCount(int count)
+{
+    m_count = count;
+    diagSetCounterMin(QStringLiteral("PS:len"), static_cast<unsigned int>(qMax(0, count)));
+}
+
+bool PathSection::isNextEmpty() const
+{
+    return isEmptyAt(2);
+}
+
+void PathSection::setAllParsed(bool parsed)
+{
+    for (int i = 1; i <= m_count && i < m_segs.size(); ++i)
+        m_segs.at(i)->setParsed(parsed);
+}
+
+void PathSection::setMaxVelocity(int axis, double value)
+{
+    m_limits.setVelocity(axis, value);
+}
+
+void PathSection::setMaxAcceleration(int axis, double value)
+{
+    m_limits.setAcceleration(axis, value);
+}
+
+void PathSection::setMaxJerk(int axis, double value)
+{
+    m_limits.setJerk(axis, value);
+}
+
+void PathSection::removeFront()
+{
+    if (m_segs.size() > 0) {
+        forgetPlan(m_segs.at(0));
+        m_segs.removeFirst();
+    }
+    m_segs.appendEmpty();
+}
+
+void PathSection::fillEmpty(int n)
+{
+    m_segs.resize(n);
+    m_planMemo.clear();
+}
+
+// ---- reader
+
+void PathSection::setParams(Params *params)
+{
+    m_reader->setParams(params);
+}
+
+void PathSection::startReader(const Vector6 &start, int segNr)
+{
+    m_reader->start(start, segNr, m_feederRequest);
+}
+
+void PathSection::stopReader()
+{
+    m_reader->stop();
+}
+
+void PathSection::setSegmentSource(const QList<QSharedPointer<PathSegment>> *source)
+{
+    m_reader->setSegmentSource(source);
+}
+
+// ---- settings
+
+void PathSection::setRotZPoint(double value)
+{
+    if (!std::isfinite(value)) {
+        qCWarning(lcTrajectory) << "PathSection::setRotZPoint: refused" << value;
+        return;
+    }
+    m_rotZPoint = value;
+    Q_EMIT rotZPointChanged_SIG(m_rotZPoint);
+}
+
+void PathSection::setMinUpRotSegAngle(double value)
+{
+    if (!std::isfinite(value)) {
+        qCWarning(lcTrajectory) << "PathSection::setMinUpRotSegAngle: refused" << value;
+        return;
+    }
+    m_minUpRotSegAngle = std::min(value, kPi);
+    Q_EMIT minUpRotSegAngleChanged_SIG(m_minUpRotSegAngle);
+}
+
+void PathSection::setSafeZPoint(double value)
+{
+    if (!std::isfinite(value)) {
+        qCWarning(lcTrajectory) << "PathSection::setSafeZPoint: refused" << value;
+        return;
+    }
+    m_safeZPoint = value;
+    Q_EMIT safeZPointChanged_SIG(m_safeZPoint);
+}
+
+void PathSection::setFroForG0(bool on)
+{
+    m_froForG0 = on;
+    Q_EMIT froForG0Changed_SIG(m_froForG0);
+}
+
+void PathSection::setParsFill(double value)
+{
+    Q_UNUSED(value)
+    // The fill ratio is fixed: the re-planning cadence and the merge limit are tuned to it.
+    m_parsFill = kParsFill;
+    Q_EMIT parsFillChanged_SIG(m_parsFill);
+}
+
+double PathSection::getMinPolyAngle() const
+{
+    return m_linker->getMinPolyAngle();
+}
+
+void PathSection::setMinPolyAngle(double value)
+{
+    m_linker->setMinPolyAngle(value);
+}
+
+void PathSection::emitConfig()
+{
+    Q_EMIT rotZPointChanged_SIG(m_rotZPoint);
+    Q_EMIT minUpRotSegAngleChanged_SIG(m_minUpRotSegAngle);
+    Q_EMIT safeZPointChanged_SIG(m_safeZPoint);
+    Q_EMIT froForG0Changed_SIG(m_froForG0);
+    Q_EMIT parsFillChanged_SIG(m_parsFill);
+    m_linker->emitAllValues();
+}
+
+ConfigList *PathSection::getConfig() const
+{
+    auto *node = new ConfigList(m_configName, QString());
+    node->addChild(m_linker->getConfig());
+    node->addChild(new ConfigList(QStringLiteral("rotZPoint"), configNumberText(m_rotZPoint)));
+    node->addChild(new ConfigList(QStringLiteral("minUpRotSegAngle"), configNumberText(m_minUpRotSegAngle)));
+    node->addChild(new ConfigList(QStringLiteral("froForG0"), configBoolText(m_froForG0)));
+    node->addChild(new ConfigList(QStringLiteral("parsFill"), configNumberText(m_parsFill)));
+    return node;
+}
+
+void PathSection::setConfig(ConfigList *parent)
+{
+    if (!parent)
+        return;
+    ConfigList *node = parent->findChild(m_configName);
+    if (!node)
+        return;
+    m_linker->setConfig(node);
+    auto number = [node](const char *key, double *value) {
+        ConfigList *child = node->findChild(QString::fromLatin1(key));
+        return child && child != node && parseConfigDouble(child->getValue(), value);
+    };
+    double value = 0.0;
+    if (number("rotZPoint", &value))
+        setRotZPoint(value);
+    if (number("minUpRotSegAngle", &value))
+        setMinUpRotSegAngle(value);
+    if (number("safeZPoint", &value))
+        setSafeZPoint(value);
+    ConfigList *g0 = node->findChild(QStringLiteral("froForG0"));
+    if (g0 && g0 != node)
+        setFroForG0(g0->getValue() == QLatin1String("true"));
+    if (number("parsFill", &value))
+        setParsFill(value);
+}
+
+// ---- limits
+
+void PathSection::reinitSegments(int first, int last, double override)
+{
+    for (int i = first; i <= last && i < m_segs.size(); ++i) {
+        if (i < 0)
+            continue;
+        PathSegment *seg = m_segs.at(i);
+        initPlanningLimits(*seg, override, m_froForG0, seg->getEndCut());
+    }
+}
+
+void PathSection::reinitAll(double override)
+{
+    reinitSegments(1, m_count, override);
+    m_needsPars = true;
+}

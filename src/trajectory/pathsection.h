@@ -1,0 +1,218 @@
+#pragma once
+
+#include "segments/pathsegment.h"
+#include "segments/segmentlist.h"
+#include "segments/segmentmotionrecord.h"
+#include "segments/vectors.h"
+#include "trajectory/plannerrecords.h"
+
+#include <QList>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+#include <unordered_map>
+
+class ConfigList;
+class Params;
+class PathSegment;
+class RotationMoveBuilder;
+class SegmentsLinker;
+class SegmentsReader;
+
+// The look-ahead window of the trajectory planner: a numbered run of up to 415 path segments
+// ahead of the machine, filled from the segment reader, with corner blends between them,
+// velocity-planned as a whole and consumed from the front one segment at a time.
+//
+// Index convention: index 0 holds what was executed last (an empty segment after a full reload),
+// indexes 1..count the window in path order (moves, blends and empty segments as exact-stop
+// separators), every index above count an empty segment. Planning loops walk on while the
+// segment is not empty and so stop at the first separator or at the end of the window.
+//
+// All operations run on the owner's thread (the planner loop, or a pool thread for the blend
+// worker's copy); the section holds no lock.
+class PathSection : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxSegs = 415;
+    static constexpr int kFeederRequest = 200;
+    static constexpr double kParsFill = 0.95;
+    static constexpr double kPi = 3.141592653589793;
+
+    PathSection(Params *params, bool tester, QObject *parent = nullptr);
+    ~PathSection() override;
+    // A deep copy of the other section's window and settings (the blend worker's snapshot).
+    PathSection &operator=(const PathSection &other);
+
+    // ---- small operations
+    // The segment at index i (owned by the section); an empty segment for any index outside the
+    // list, so that walks over the window always end.
+    PathSegment *getSegment(int i) const;
+    PathSegment *getFirstSegment() const { return getSegment(1); }
+    // Replaces index i by a copy of the segment.
+    void setSegment(int i, const PathSegment &segment);
+    int getCount() const { return m_count; }
+    void setCount(int count);
+    bool isEmpty() const { return m_count == 0; }
+    // The first segment ends in an exact stop.
+    bool isNextEmpty() const;
+    bool needsPars() const { return m_needsPars; }
+    void setNeedsPars(bool on) { m_needsPars = on; }
+    bool isReloadAll() const { return m_reloadAll; }
+    void setReloadAll(bool on) { m_reloadAll = on; }
+    int getEmptyCount() const { return m_emptyCount; }
+    void setAllParsed(bool parsed);
+    MaxMotionValues getMaxMotionValues() const { return m_limits; }
+    void setMaxVelocity(int axis, double value);
+    void setMaxAcceleration(int axis, double value);
+    void setMaxJerk(int axis, double value);
+    // Re-initialises the limits of segments first..last for the override.
+    void reinitSegments(int first, int last, double override);
+    void reinitAll(double override);
+
+    // ---- reader
+    void setParams(Params *params);
+    void startReader(const Vector6 &start, int segNr);
+    void stopReader();
+    void setSegmentSource(const QList<QSharedPointer<PathSegment>> *source);
+    SegmentsReader *reader() const { return m_reader; }
+
+    // ---- settings
+    double getRotZPoint() const { return m_rotZPoint; }
+    void setRotZPoint(double value);
+    double getMinUpRotSegAngle() const { return m_minUpRotSegAngle; }
+    void setMinUpRotSegAngle(double value);
+    double getSafeZPoint() const { return m_safeZPoint; }
+    void setSafeZPoint(double value);
+    bool isFroForG0() const { return m_froForG0; }
+    void setFroForG0(bool on);
+    double getParsFill() const { return m_parsFill; }
+    void setParsFill(double value);
+    double getMinPolyAngle() const;
+    void setMinPolyAngle(double value);
+    QString getConfigName() const { return m_configName; }
+    // Node "section" with the linker's node, "rotZPoint", "minUpRotSegAngle", "froForG0" and
+    // "parsFill" (the caller owns it).
+    ConfigList *getConfig() const;
+    // Finds the child "section" of the given node and applies it.
+    void setConfig(ConfigList *parent);
+
+    // ---- loading and corner linking
+    // Fills the window from the reader. start is where the current execution starts (its A
+    // coordinate is the rotation reference); events that find no segment go to carried.
+    void load(const Vector6 &start, TrajectoryPlannerState &state, bool rotAxis, QList<IOSynch> &carried,
+              Params *params);
+    void addFirstSegment(TrajectoryPlannerState &state, bool rotAxis, QList<IOSynch> &carried, Params *params);
+    void appendSegment(PathSegment *p, double override, QList<IOSynch> &pending, bool rotAxis);
+    // The corner between q and p: a blend, an empty separator or null (owned by the linker).
+    PathSegment *linkSegments(PathSegment *q, PathSegment *p, double override, bool rotAxis);
+    PathSegment *buildBlend(PathSegment *q, PathSegment *p, bool fixedCut, double override, bool rotAxis);
+    void pushSegment(const PathSegment &segment);
+    int insertRotations(int first, int last, double angle, Params *params);
+
+    // ---- velocity planning
+    // Plans every segment of the window from the state's velocity and acceleration. false when
+    // no plan within the limits could be found; the segments then hold an unusable plan and the
+    // run must not execute it.
+    bool pars(TrajectoryPlannerState &state, bool jog, Params *params);
+    void resetPlan(double vStart, double aStart);
+    bool standardPars(double vStart, double aStart, int first);
+    bool reachVelLimit(int &index, bool zeroVel);
+    void connectSegments(int index, bool pathEnd);
+    bool physPars(double vStart, double aStart);
+    // A temporary straight segment standing for segments first..first+extra.
+    void mergeSegments(PathSegment &merged, int first, int extra) const;
+    static double findMinVend(const PathSegment &segment);
+    static bool parsSegToMinVend(PathSegment &segment);
+    void applyMergedPlan(const PathSegment &merged, int first, int extra);
+    void spreadPlan(const PathSegment &merged, int first, int extra);
+    static return_pars_fragment pars_fragment(double vStart, double aStart, double segLeft, double phaseLeft, double j,
+                                              double vmax);
+    static double segmentTime(const PathSegment &segment);
+    // Velocity at distance x into the segment's plan, -1 when there is none.
+    static double getParsedSegVel(const PathSegment &segment, double x);
+    void markBlends(int n);
+    // Every number of the plan up to the first exact stop is finite.
+    bool planIsFinite() const;
+
+    // ---- stepping and blend rebuilding
+    // Moves the window on after segment 1 was executed; true when the window is now empty.
+    bool step(TrajectoryPlannerState &state, QList<IOSynch> &carried);
+    void splitFirstSegment(TrajectoryPlannerState &state);
+    void rebuildPolySeg(int i, double override, bool rotAxis);
+
+Q_SIGNALS:
+    void rotZPointChanged_SIG(double value);
+    void minUpRotSegAngleChanged_SIG(double value);
+    void minPolyAngleChanged_SIG(double value);
+    void mtspChanged_SIG(int value);
+    void safeZPointChanged_SIG(double value);
+    void froForG0Changed_SIG(bool on);
+    void initializatorsReady_SIG();
+    void parsFillChanged_SIG(double value);
+    void segBuildErr_SIG(QString message);
+    void cleanup_SIG();
+
+public Q_SLOTS:
+    void emitConfig();
+
+private:
+    // The inputs of the last phase plan of a window segment and what it left in the fields that
+    // the planning writes outside the phase plan itself. Planning a segment again from the same
+    // inputs gives the same plan, so the window's unchanged tail is not planned anew each pass.
+    struct PlanMemo
+    {
+        double vS, vT, aS, sMax, vCap, accLim, jerkLim, vLimit;
+        int dir;
+        double endVel, vMax, startVel, startAcc;
+        int failed, reached;
+    };
+    // PathSegment::planPhases on a segment of the window, memoised.
+    PathSegment::PhasePlanResult planWindowSegment(PathSegment &seg, double vS, double vT, double aS, int dir);
+    void forgetPlan(const PathSegment *seg);
+    // The plan the leading planned segments hold before a new one is made, and its restoration
+    // when no new plan can be made: the machine then follows the plan it is already on.
+    struct KeptPlan
+    {
+        PhaseBlock block;
+        double vMax = 0.0;
+        bool fragment = false;
+        FragmentParsData fragments;
+        double sMax = 0.0, vLimit = 0.0, accLim = 0.0, jerkLim = 0.0;
+    };
+    void keepPlan();
+    bool restoreKeptPlan(double vStart, double aStart);
+
+    bool isEmptyAt(int i) const;
+    // The target end velocity of a run of reachVelLimit ending before segment k.
+    double runTarget(const PathSegment &run, int k, bool zeroVel) const;
+    bool planTo(PathSegment &segment, double vEnd) const;
+    void removeFront();
+    void fillEmpty(int n);
+    void parsPhaseFragment(PathSegment &s, int k, FragmentParsData &record, double &v, double &a, double &left,
+                           double &phaseLeft, double jerk);
+    void clearList();
+
+    MaxMotionValues m_workLimits;
+    MaxMotionValues m_limits;
+    int m_maxSegs = kMaxSegs;
+    int m_feederRequest = kFeederRequest;
+    int m_count = 0;
+    bool m_reloadAll = true;
+    int m_emptyCount = 0;
+    bool m_needsPars = false;
+    double m_minUpRotSegAngle = 0.0;
+    double m_rotZPoint = 0.0;
+    double m_safeZPoint = 0.0;
+    double m_parsFill = kParsFill;
+    SegmentList m_segs;
+    RotationMoveBuilder *m_rotations = nullptr;
+    SegmentsLinker *m_linker = nullptr;
+    SegmentsReader *m_reader = nullptr;
+    QString m_configName;
+    bool m_froForG0 = false;
+    PathSegment *m_empty = nullptr; // handed out for indexes outside the list
+    std::unordered_map<const PathSegment *, PlanMemo> m_planMemo;
+    QVector<KeptPlan> m_keptPlan;
+};

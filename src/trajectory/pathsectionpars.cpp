@@ -1,0 +1,734 @@
+// The look-ahead section: jerk-limited velocity planning of the window.
+#include "diagnostics/diagregistry.h"
+#include "params/params.h"
+#include "segments/motionsolvers.h"
+#include "segments/pathsegment.h"
+#include "trajectory/blendflags.h"
+#include "trajectory/combinedlimits.h"
+#include "trajectory/pathsection.h"
+#include "trajectory/trajectorylog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kMaxDouble = std::numeric_limits<double>::max();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+bool noResult(double v)
+{
+    return MotionSolvers::isNoResult(v);
+}
+
+bool planOk(PathSegment &seg, double vStart, double vEnd, double aStart)
+{
+    return seg.planPhases(vStart, vEnd, aStart, 1).failed == 0;
+}
+
+class StepTimer
+{
+public:
+    explicit StepTimer(const char *name) : m_name(QString::fromLatin1(name)) { diagTimerMark(m_name); }
+    ~StepTimer() { diagTimerLap(m_name); }
+    StepTimer(const StepTimer &) = delete;
+    StepTimer &operator=(const StepTimer &) = delete;
+
+private:
+    QString m_name;
+};
+
+} // namespace
+
+bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
+{
+    if (m_parsFill < 1.0 && !state.isReplan()) {
+        int planned = 0;
+        for (int i = 1; !isEmptyAt(i) && getSegment(i)->isParsed(); ++i)
+            ++planned;
+        if (planned > m_maxSegs * m_parsFill)
+            return true;
+    }
+    const double vStart = state.velocity;
+    const double aStart = state.acceleration;
+    if (!std::isfinite(vStart) || !std::isfinite(aStart)) {
+        qCWarning(lcTrajectory) << "PathSection::pars: no plan from the state" << vStart << aStart;
+        m_needsPars = false;
+        return false;
+    }
+    keepPlan();
+
+    if (jog && params) {
+        const double feed = params->getJogVelLim() * params->getJogVelPerc() / 100.0;
+        for (int i = 1; i <= m_count; ++i) {
+            PathSegment *seg = getSegment(i);
+            seg->setFeed(feed);
+            initPlanningLimits(*seg, state.getOverride(params), m_froForG0, 0.0);
+        }
+    }
+
+    resetPlan(vStart, aStart);
+    {
+        StepTimer timer("PS:reZeroVel");
+        int index = 1;
+        const bool ok = reachVelLimit(index, true);
+        markBlends(ok ? index : 2147483647);
+    }
+    for (int i = 1; i <= m_count; ++i)
+        getSegment(i)->setParsed(true);
+    for (int i = 1; i <= m_count; ++i) {
+        PathSegment *seg = getSegment(i);
+        seg->setParsedAsFragment(false);
+        seg->setFragmentParsData(FragmentParsData());
+    }
+
+    resetPlan(vStart, aStart);
+    const bool ok1 = standardPars(vStart, aStart, 1);
+    int index = 1;
+    bool ok2 = ok1;
+    if (!ok2) {
+        StepTimer timer("PS:reVelLim");
+        ok2 = reachVelLimit(index, false);
+    }
+    if (ok2) {
+        StepTimer timer("PS:connSeg");
+        connectSegments(index, state.isPathEnd());
+        m_needsPars = false;
+        return planIsFinite() || restoreKeptPlan(vStart, aStart);
+    }
+    bool ok3 = false;
+    {
+        StepTimer timer("PS:physPars");
+        ok3 = physPars(vStart, aStart);
+    }
+    if (!ok3)
+        qCWarning(lcTrajectory) << "PathSection::pars: Can't pars section!!";
+    m_needsPars = false;
+    return (ok3 && planIsFinite()) || restoreKeptPlan(vStart, aStart);
+}
+
+namespace {
+
+// Velocity and acceleration with which a plan begins: those of its first piece that lasts (a
+// plan spread over several segments may start inside any phase, or in the cruise).
+void entryOf(const PhaseBlock &b, double sMax, double *v, double *a)
+{
+    *v = b.phases[0].startVel;
+    *a = 0.0;
+    double total = 0.0;
+    for (const MotionPhase &p : b.phases)
+        total += p.dist;
+    for (int k = 0; k < 7; ++k) {
+        if (k == 4 && sMax - total > 1e-9)
+            return; // the cruise comes first
+        if (b.phases[k].time > 0.0) {
+            *a = b.phases[k].startAcc;
+            return;
+        }
+    }
+}
+
+bool finiteBlock(const PhaseBlock &b)
+{
+    bool finite = std::isfinite(b.vMid) && std::isfinite(b.endVel) && std::isfinite(b.endAcc);
+    for (const MotionPhase &p : b.phases)
+        finite = finite && std::isfinite(p.startVel) && std::isfinite(p.startAcc) && std::isfinite(p.time)
+                 && std::isfinite(p.dist);
+    return finite;
+}
+
+} // namespace
+
+void PathSection::keepPlan()
+{
+    m_keptPlan.clear();
+    for (int i = 1; !isEmptyAt(i) && getSegment(i)->isParsed(); ++i) {
+        const PathSegment *seg = getSegment(i);
+        KeptPlan k;
+        k.block = seg->getPhaseBlock();
+        k.vMax = seg->getVMax();
+        k.fragment = seg->isParsedAsFragment();
+        k.fragments = seg->getFragmentParsData();
+        k.sMax = seg->getSMax();
+        k.vLimit = seg->getVLimit();
+        k.accLim = seg->getAccLim();
+        k.jerkLim = seg->getJerkLim();
+        m_keptPlan.append(k);
+    }
+}
+
+bool PathSection::restoreKeptPlan(double vStart, double aStart)
+{
+    // The previous plan still holds when it starts where the machine stands, its segments are
+    // unchanged and it brings the machine to rest at its end.
+    if (m_keptPlan.isEmpty())
+        return false;
+    double v = 0.0;
+    double a = 0.0;
+    entryOf(m_keptPlan.first().block, m_keptPlan.first().sMax, &v, &a);
+    if (std::fabs(v - vStart) > 1e-9 * std::max(1.0, std::fabs(vStart))
+        || std::fabs(a - aStart) > 1e-9 * std::max(1.0, std::fabs(aStart)))
+        return false;
+    const KeptPlan &last = m_keptPlan.last();
+    if (std::fabs(last.block.endVel) > 1e-9 || std::fabs(last.block.endAcc) > 1e-6)
+        return false;
+    for (int n = 0; n < m_keptPlan.size(); ++n) {
+        const KeptPlan &k = m_keptPlan.at(n);
+        const PathSegment *seg = getSegment(n + 1);
+        if (seg->getType() == TP_EMPTY || seg->getSMax() != k.sMax || seg->getVLimit() != k.vLimit
+            || seg->getAccLim() != k.accLim || seg->getJerkLim() != k.jerkLim || !finiteBlock(k.block))
+            return false;
+    }
+    for (int n = 0; n < m_keptPlan.size(); ++n) {
+        const KeptPlan &k = m_keptPlan.at(n);
+        PathSegment *seg = getSegment(n + 1);
+        forgetPlan(seg);
+        for (int i = 0; i < 7; ++i) {
+            seg->setPhaseStartVel(i, k.block.phases[i].startVel);
+            seg->setPhaseStartAcc(i, k.block.phases[i].startAcc);
+            seg->setPhaseTime(i, k.block.phases[i].time);
+            seg->setPhaseDist(i, k.block.phases[i].dist);
+        }
+        seg->setVMid(k.block.vMid);
+        seg->setEndVel(k.block.endVel);
+        seg->setEndAcc(k.block.endAcc);
+        seg->setVMax(k.vMax);
+        seg->setParsedAsFragment(k.fragment);
+        seg->setFragmentParsData(k.fragments);
+        seg->setParsed(true);
+    }
+    // What follows has no plan yet: the machine stops before it and the next pass plans it.
+    for (int i = m_keptPlan.size() + 1; i <= m_count; ++i)
+        getSegment(i)->setParsed(false);
+    m_needsPars = true;
+    qCWarning(lcTrajectory) << "PathSection::pars: no new plan; the machine follows its previous plan to a stop"
+                            << "after" << m_keptPlan.size() << "segments";
+    return true;
+}
+
+bool PathSection::planIsFinite() const
+{
+    for (int i = 1; !isEmptyAt(i); ++i) {
+        const PathSegment *seg = getSegment(i);
+        bool finite
+                = std::isfinite(seg->getVMid()) && std::isfinite(seg->getEndVel()) && std::isfinite(seg->getEndAcc());
+        for (int k = 0; k < 7 && finite; ++k) {
+            finite = std::isfinite(seg->getPhaseStartVel(k)) && std::isfinite(seg->getPhaseStartAcc(k))
+                     && std::isfinite(seg->getPhaseTime(k)) && std::isfinite(seg->getPhaseDist(k));
+        }
+        if (!finite) {
+            qCWarning(lcTrajectory) << "PathSection::pars: the plan of segment" << i << "is not finite";
+            return false;
+        }
+    }
+    return true;
+}
+
+void PathSection::resetPlan(double vStart, double aStart)
+{
+    for (int i = 1; !isEmptyAt(i); ++i) {
+        PathSegment *seg = getSegment(i);
+        seg->setVMax(seg->getVLimit());
+    }
+    for (int i = 1; !isEmptyAt(i); ++i) {
+        PathSegment *seg = getSegment(i);
+        if (i == 1) {
+            seg->setPhaseStartVel(0, vStart);
+            seg->setPhaseStartAcc(0, aStart);
+        } else {
+            seg->setPhaseStartVel(0, getSegment(i - 1)->getEndVel());
+            seg->setPhaseStartAcc(0, 0.0);
+        }
+        const double next = isEmptyAt(i + 1) ? 0.0 : getSegment(i + 1)->getVMax();
+        seg->setEndVel(std::min(seg->getVMax(), next));
+    }
+}
+
+bool PathSection::standardPars(double vStart, double aStart, int first)
+{
+    StepTimer timer("PS:standPars");
+    int f = first;
+    bool error = false;
+    while (!isEmptyAt(f)) {
+        while (!isEmptyAt(f)) {
+            PathSegment *seg = getSegment(f);
+            if (planWindowSegment(*seg, seg->getPhaseStartVel(0), seg->getEndVel(), seg->getPhaseStartAcc(0), 1).failed)
+                break;
+            getSegment(f + 1)->setPhaseStartVel(0, seg->getEndVel());
+            ++f;
+        }
+        if (isEmptyAt(f))
+            break;
+        for (int g = f; g >= first; --g) {
+            PathSegment *seg = getSegment(g);
+            if (g == first) {
+                if (planWindowSegment(*seg, vStart, getSegment(first + 1)->getPhaseStartVel(0), aStart, 1).failed)
+                    error = true;
+            } else {
+                const auto r = planWindowSegment(*seg, getSegment(g + 1)->getPhaseStartVel(0),
+                                                 getSegment(g - 1)->getEndVel(), 0.0, -1);
+                if (r.reached != 0)
+                    break;
+            }
+        }
+        ++f;
+    }
+    return !error;
+}
+
+double PathSection::findMinVend(const PathSegment &segment)
+{
+    PathSegment copy(segment);
+    if (planOk(copy, segment.getPhaseStartVel(0), 0.0, segment.getPhaseStartAcc(0)))
+        return 0.0;
+    return solveJerkProfile(segment.getPhaseStartAcc(0), segment.getPhaseStartVel(0), -1, segment.getAccLim(),
+                            segment.getJerkLim(), segment.getSMax());
+}
+
+bool PathSection::parsSegToMinVend(PathSegment &segment)
+{
+    const double v = findMinVend(segment);
+    if (noResult(v)) {
+        qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't find min vend of zero start acc seg";
+        return false;
+    }
+    if (!planOk(segment, segment.getPhaseStartVel(0), v, segment.getPhaseStartAcc(0))) {
+        qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't pars seg with found vend";
+        return false;
+    }
+    return true;
+}
+
+void PathSection::mergeSegments(PathSegment &merged, int first, int extra) const
+{
+    // Every value a phase plan reads is set below and every value it writes is overwritten by the
+    // next plan, so a merged segment is reused as it is.
+    if (merged.getType() != TP_STRAIGHT_FEED)
+        merged = PathSegment(TP_STRAIGHT_FEED);
+    double vLimit = kMaxDouble;
+    double accLim = kMaxDouble;
+    double jerkLim = kMaxDouble;
+    double length = 0.0;
+    for (int i = first; extra >= 0 && i <= first + extra; ++i) {
+        const PathSegment *seg = getSegment(i);
+        vLimit = std::min(vLimit, seg->getVLimit());
+        accLim = std::min(accLim, seg->getAccLim());
+        jerkLim = std::min(jerkLim, seg->getJerkLim());
+        length += seg->getSMax();
+    }
+    // The run may cruise up to its lowest velocity limit. (The segments' working maxima hold the
+    // peaks of their last plans; capped by those, a merged run could never be faster than the
+    // segments planned one by one.)
+    merged.setVLimit(vLimit);
+    merged.setVMax(vLimit);
+    merged.setAccLim(accLim);
+    merged.setJerkLim(jerkLim);
+    if (extra >= 0) {
+        merged.setPhaseStartVel(0, getSegment(first)->getPhaseStartVel(0));
+        merged.setPhaseStartAcc(0, getSegment(first)->getPhaseStartAcc(0));
+    }
+    merged.setSMax(length);
+}
+
+double PathSection::runTarget(const PathSegment &run, int k, bool zeroVel) const
+{
+    if (zeroVel)
+        return 0.0;
+    return std::min(getSegment(k)->getPhaseStartVel(0), run.getVLimit());
+}
+
+bool PathSection::planTo(PathSegment &segment, double vEnd) const
+{
+    return planOk(segment, segment.getPhaseStartVel(0), vEnd, segment.getPhaseStartAcc(0));
+}
+
+bool PathSection::reachVelLimit(int &index, bool zeroVel)
+{
+    // The first run from segment 1 that can come to zero acceleration at all.
+    int j = 0;
+    PathSegment R(TP_STRAIGHT_FEED);
+    for (int n = 1; n <= m_count && !isEmptyAt(n); ++n) {
+        mergeSegments(R, 1, n - 1);
+        const double settle = solveJerkProfile(R.getPhaseStartAcc(0), R.getPhaseStartVel(0), -1, R.getAccLim(),
+                                               R.getJerkLim(), R.getSMax());
+        PathSegment probe(R);
+        if (!noResult(settle) || planTo(probe, 0.0)) {
+            j = n;
+            break;
+        }
+    }
+    if (j == 0) {
+        qCWarning(lcTrajectory) << "PathSection::reachVelLimit: No found fin zero acc segment";
+        return false;
+    }
+
+    index = 1;
+    int i = j - 1;
+    mergeSegments(R, index, i);
+    bool reached = planTo(R, runTarget(R, index + i + 1, zeroVel));
+    PathSegment P(TP_STRAIGHT_FEED);
+    if (!reached) {
+        const double m = findMinVend(R);
+        if (noResult(m)) {
+            qCWarning(lcTrajectory) << "PathSection::reachVelLimit: vend from find fin zero acc seg is NO_RESULT!!";
+            return false;
+        }
+        if (!planTo(R, m)) {
+            qCWarning(lcTrajectory) << "PathSection::reachVelLimit: bigSeg pars to found vend error";
+            return false;
+        }
+    }
+
+    // Commits the previous run P and restarts from the segment after it.
+    auto commit = [&]() {
+        applyMergedPlan(P, index, i);
+        index = index + i + 1;
+        i = 0;
+        getSegment(index)->setPhaseStartVel(0, P.getEndVel());
+    };
+
+    while (!reached && !isEmptyAt(index)) {
+        if (isEmptyAt(index + 1)) {
+            qCWarning(lcTrajectory) << "PathSection::reachVelLimit: vel lim not reached";
+            return false;
+        }
+        const int i2 = i + 1;
+        if (isEmptyAt(index + i2)) {
+            qCWarning(lcTrajectory) << "PathSection::reachVelLimit: empty seg and vel not reached";
+            return false;
+        }
+        P = R;
+        mergeSegments(R, index, i2);
+        if (std::fabs(R.getPhaseStartAcc(0)) > R.getAccLim() + 1e-4) {
+            commit();
+            mergeSegments(R, index, 0);
+            if (planTo(R, runTarget(R, index + 1, zeroVel))) {
+                reached = true;
+            } else if (!parsSegToMinVend(R)) {
+                qCWarning(lcTrajectory) << "PathSection::reachVelLimit: cant pars seg to min vend (startAcc > accLim)";
+                return false;
+            }
+            continue;
+        }
+        if (planTo(R, runTarget(R, index + i2 + 1, zeroVel))) {
+            i = i2;
+            reached = true;
+            continue;
+        }
+        const double l = findMinVend(R);
+        if (noResult(l)) {
+            commit();
+            mergeSegments(R, index, 0);
+            if (planTo(R, runTarget(R, index + 1, zeroVel))) {
+                reached = true;
+            } else if (!parsSegToMinVend(R)) {
+                qCWarning(lcTrajectory)
+                        << "PathSection::reachVelLimit: cant pars seg to min vend (vendJS == NO_RESULT)";
+                return false;
+            }
+            continue;
+        }
+        PathSegment N(*getSegment(index + i2));
+        N.setPhaseStartVel(0, P.getEndVel());
+        N.setPhaseStartAcc(0, 0.0);
+        const double nTarget = zeroVel ? 0.0 : getSegment(index + i2 + 1)->getPhaseStartVel(0);
+        if (planOk(N, N.getPhaseStartVel(0), nTarget, 0.0)) {
+            commit();
+            R = N;
+            reached = true;
+            continue;
+        }
+        const double h = findMinVend(N);
+        if (noResult(h)) {
+            qCWarning(lcTrajectory) << "PathSection::reachVelLimit: Zero start acc seg, find min end error";
+            return false;
+        }
+        if (h >= l) {
+            if (!planTo(R, l)) {
+                qCWarning(lcTrajectory) << "PathSection::reachVelLimit: big seg pars to vendJS error" << l << h
+                                        << findMinVend(N);
+                return false;
+            }
+            i = i2;
+        } else {
+            commit();
+            mergeSegments(R, index, 0);
+            if (!planTo(R, h)) {
+                qCWarning(lcTrajectory) << "PathSection::reachVelLimit: big seg pars to vendNoJS error";
+                return false;
+            }
+            if (!parsSegToMinVend(R)) {
+                qCWarning(lcTrajectory) << "PathSection::reachVelLimit: cant pars seg to min vend (vendJS > vendNoJS)";
+                return false;
+            }
+        }
+    }
+    if (!reached) {
+        qCWarning(lcTrajectory) << "PathSection::reachVelLimit: vel lim not reached";
+        return false;
+    }
+
+    if (zeroVel) {
+        index = index + i + 1;
+        return true;
+    }
+    applyMergedPlan(R, index, i);
+    getSegment(index + i + 1)->setPhaseStartVel(0, R.getEndVel());
+    if (!standardPars(R.getEndVel(), 0.0, index + i + 1)) {
+        qCWarning(lcTrajectory) << "PathSection::reachVelLimit: standard pars err";
+        return false;
+    }
+    index = index + i + 1;
+    return true;
+}
+
+void PathSection::applyMergedPlan(const PathSegment &merged, int first, int extra)
+{
+    if (extra > 0) {
+        spreadPlan(merged, first, extra);
+        return;
+    }
+    PathSegment *seg = getSegment(first);
+    const double v = merged.getPhaseStartVel(0);
+    const double a = merged.getPhaseStartAcc(0);
+    seg->setPhaseStartVel(0, v);
+    seg->setPhaseStartAcc(0, a);
+    planWindowSegment(*seg, v, merged.getEndVel(), a, 1);
+}
+
+void PathSection::spreadPlan(const PathSegment &merged, int first, int extra)
+{
+    double phaseLeft[7];
+    double total = 0.0;
+    for (int k = 0; k < 7; ++k) {
+        phaseLeft[k] = merged.getPhaseDist(k);
+        total += phaseLeft[k];
+    }
+    double cruise = merged.getSMax() - total;
+    double v = merged.getPhaseStartVel(0);
+    double a = merged.getPhaseStartAcc(0);
+    const double jerk[7]
+            = {merged.getPhaseJerk(0), merged.getPhaseJerk(1), 0.0, merged.getPhaseJerk(3), merged.getPhaseJerk(4), 0.0,
+               merged.getPhaseJerk(6)};
+    for (int n = first; n <= first + extra; ++n) {
+        PathSegment *s = getSegment(n);
+        forgetPlan(s);
+        s->setParsedAsFragment(true);
+        s->setPhaseStartVel(0, v);
+        for (int k = 0; k < 7; ++k) {
+            s->setPhaseDist(k, 0.0);
+            s->setPhaseTime(k, 0.0);
+        }
+        s->setVMax(0.0);
+        s->setVMid(0.0);
+        FragmentParsData record;
+        record.parsData = merged.getParsData();
+        double left = s->getSMax();
+        for (int k = 0; k < 4; ++k) {
+            if (left >= 1e-10)
+                parsPhaseFragment(*s, k, record, v, a, left, phaseLeft[k], jerk[k]);
+        }
+        if (left >= 1e-10 && cruise > 0.0) {
+            const double d = std::min(left, cruise);
+            s->setVMax(v);
+            s->setVMid(v);
+            left -= d;
+            cruise -= d;
+            s->setEndVel(v);
+            s->setEndAcc(a);
+        }
+        for (int k = 4; k < 7; ++k) {
+            if (left >= 1e-10)
+                parsPhaseFragment(*s, k, record, v, a, left, phaseLeft[k], jerk[k]);
+        }
+        s->setFragmentParsData(record);
+    }
+}
+
+void PathSection::parsPhaseFragment(PathSegment &s, int k, FragmentParsData &record, double &v, double &a, double &left,
+                                    double &phaseLeft, double jerk)
+{
+    if (phaseLeft <= 0.0)
+        return;
+    const return_pars_fragment r = pars_fragment(v, a, left, phaseLeft, jerk, s.getVMax());
+    v = r.endVel;
+    a = r.endAcc;
+    phaseLeft = r.phaseDistLeft;
+    left = r.segDistLeft;
+    s.setPhaseDist(k, r.dist);
+    s.setPhaseTime(k, r.time);
+    s.setPhaseStartAcc(k, r.startAcc);
+    s.setPhaseStartVel(k, r.startVel);
+    if (k < 6)
+        s.setPhaseStartAcc(k + 1, r.phaseEndAcc);
+    s.setEndVel(r.segEndVel);
+    s.setEndAcc(r.segEndAcc);
+    s.setVMax(r.vMax);
+    if (k < 4 || std::fabs(s.getVMid()) < 1e-10)
+        s.setVMid(r.vMid);
+    record.fragments.append(r);
+    s.setFragmentParsData(record);
+}
+
+return_pars_fragment PathSection::pars_fragment(double vStart, double aStart, double segLeft, double phaseLeft,
+                                                double j, double vmax)
+{
+    const double L = std::min(segLeft, phaseLeft);
+    const std::array<double, 3> roots = solveCubic(j / 6.0, aStart / 2.0, vStart, -L);
+    return_pars_fragment r;
+    r.phaseDistLeft = phaseLeft - L;
+    r.dist = L;
+    r.startAcc = aStart;
+    r.startVel = vStart;
+    r.segDistLeft = segLeft - L;
+    bool found = false;
+    for (double t : roots) {
+        if (!(t > 0.0) || t == kInf)
+            continue;
+        const double vEnd = vStart + aStart * t + j * t * t / 2.0;
+        if (vEnd >= -1e-4) {
+            r.time = t;
+            r.endVel = vEnd;
+            r.endAcc = aStart + j * t;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        r.time = 0.0;
+        r.endVel = vStart;
+        r.endAcc = aStart;
+        if (L > 1e-7)
+            qCDebug(lcTrajectory) << "!!! pars_fragment - minus time:" << roots[0] << roots[1] << roots[2] << j / 6.0
+                                  << aStart / 2.0 << vStart << -L;
+    }
+    r.phaseEndAcc = r.endAcc;
+    r.segEndVel = r.endVel;
+    r.segEndAcc = r.endAcc;
+    r.vMax = std::max({r.endVel, vStart, vmax});
+    r.vMid = r.vMax;
+    return r;
+}
+
+double PathSection::segmentTime(const PathSegment &segment)
+{
+    double t = segment.getTotTime();
+    const double vMid = segment.getVMid();
+    if (vMid > 0.0)
+        t += (segment.getSMax() - segment.getTotDist()) / vMid;
+    return t;
+}
+
+double PathSection::getParsedSegVel(const PathSegment &segment, double x)
+{
+    for (int i = 0; i < 7; ++i) {
+        const double d = segment.getPhaseDist(i);
+        // A phase without duration holds no point of the motion.
+        if (x <= d + 1e-7 && segment.getPhaseTime(i) > 0.0) {
+            const double v0 = segment.getPhaseStartVel(i);
+            const double a0 = segment.getPhaseStartAcc(i);
+            const double j = segment.getPhaseJerk(i);
+            const double T = segment.getPhaseTime(i);
+            for (double t : solveCubic(j / 6.0, a0 / 2.0, v0, -x)) {
+                if (!(t > 0.0) || t == kInf || t > T + 1e-7)
+                    continue;
+                const double v = v0 + a0 * t + j * t * t / 2.0;
+                if (v < -1e-7)
+                    return -1.0;
+                return std::max(0.0, v);
+            }
+            return -1.0;
+        }
+        x -= d;
+        if (i == 3) {
+            const double cruise = segment.getSMax() - segment.getTotDist();
+            if (cruise >= x)
+                return segment.getVMid();
+            x -= cruise;
+        }
+    }
+    qCWarning(lcTrajectory) << "PathSection::getParsedSegVel: phaseNr not found";
+    return -1.0;
+}
+
+void PathSection::connectSegments(int index, bool pathEnd)
+{
+    const int limit = std::max(30, static_cast<int>(2.0 * std::ceil((1.0 - m_parsFill) * m_maxSegs)));
+    // B, the best run so far, and R, the run one longer, change places as the run grows.
+    PathSegment runA(TP_STRAIGHT_FEED);
+    PathSegment runB(TP_STRAIGHT_FEED);
+    while (!isEmptyAt(index) && !isEmptyAt(index + 1) && (pathEnd || index <= limit)) {
+        PathSegment *B = &runA;
+        PathSegment *R = &runB;
+        *B = *getSegment(index);
+        double T = segmentTime(*getSegment(index));
+        int n = 1;
+        mergeSegments(*R, index, n);
+        while (!isEmptyAt(index + n)) {
+            const int k = index + n + 1;
+            const double vNext = getSegment(k)->getPhaseStartVel(0);
+            if (std::fabs(R->getPhaseStartAcc(0)) > R->getAccLim())
+                break;
+            if (vNext > R->getVLimit() + 1e-4)
+                break;
+            if (!planOk(*R, R->getPhaseStartVel(0), vNext, R->getPhaseStartAcc(0)))
+                break;
+            if (std::fabs(R->getEndVel() - vNext) > 1e-4)
+                break;
+            const double tLast = segmentTime(*getSegment(index + n));
+            T += tLast;
+            const double tR = segmentTime(*R);
+            if (tR > tLast + segmentTime(*B) || tR > T)
+                break;
+            bool jointOk = true;
+            double s = 0.0;
+            for (int b = 0; b < n && jointOk; ++b) {
+                s += getSegment(index + b)->getSMax();
+                const double v = getParsedSegVel(*R, s);
+                if (v < -1e-7 || v - 1e-7 > getSegment(index + b)->getVLimit()
+                    || v - 1e-7 > getSegment(index + b + 1)->getVLimit())
+                    jointOk = false;
+            }
+            if (!jointOk)
+                break;
+            ++n;
+            std::swap(B, R);
+            mergeSegments(*R, index, n);
+        }
+        if (n >= 2)
+            spreadPlan(*B, index, n - 1);
+        index += n;
+    }
+}
+
+bool PathSection::physPars(double vStart, double aStart)
+{
+    PathSegment *first = getSegment(1);
+    first->setPhaseStartVel(0, vStart);
+    first->setPhaseStartAcc(0, aStart);
+    first->setEndVel(getSegment(2)->getPhaseStartVel(0));
+    for (int e = 1; !isEmptyAt(e); ++e) {
+        PathSegment *seg = getSegment(e);
+        if (!planWindowSegment(*seg, seg->getPhaseStartVel(0), seg->getEndVel(), seg->getPhaseStartAcc(0), 1).failed)
+            return true;
+        const double t = solveJerkProfile(seg->getPhaseStartAcc(0), seg->getPhaseStartVel(0), -1, seg->getAccLim(),
+                                          seg->getJerkLim(), seg->getSMax());
+        if (noResult(t) || t > getSegment(e + 1)->getVLimitNoFeed() + 1e-4)
+            return false;
+        getSegment(e + 1)->setPhaseStartVel(0, t);
+        planWindowSegment(*seg, seg->getPhaseStartVel(0), t, seg->getPhaseStartAcc(0), 1);
+    }
+    return false;
+}
+
+void PathSection::markBlends(int n)
+{
+    for (int i = 1; i < m_count; ++i) {
+        PathSegment *seg = getSegment(i);
+        if (seg->getType() == TP_POLY_BLEND) {
+            setBlendFreeToReplace(*seg, n < i);
+            ++i;
+        }
+    }
+}

@@ -1,0 +1,698 @@
+#include "trajectory/segmentslinker.h"
+
+#include "config/configlist.h"
+#include "config/confignumber.h"
+#include "segments/pathsegment.h"
+#include "trajectory/lagrangequintic.h"
+#include "trajectory/trajectorylog.h"
+
+#include <Eigen/Core>
+#include <QStringList>
+#include <QVarLengthArray>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <unsupported/Eigen/Polynomials>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+bool isLinkable(int type)
+{
+    return type == TP_STRAIGHT_TRAVERSE || type == TP_STRAIGHT_FEED || type == TP_ARC_FEED || type == TP_ARC_FREE_FEED
+           || type == TP_G32_THREAD;
+}
+
+bool isBlendable(int type)
+{
+    return type == TP_STRAIGHT_FEED || type == TP_ARC_FEED || type == TP_ARC_FREE_FEED;
+}
+
+bool bothRotaryOnly(const PathSegment *a, const PathSegment *b)
+{
+    return a->isRotaryOnly() && b->isRotaryOnly();
+}
+
+// Path parameter of the programmed end of a segment (its end before any cut).
+double programmedEnd(const PathSegment *seg)
+{
+    return seg->getLen() - seg->getStartCutLen();
+}
+
+Vector3 part(const Vector6 &v, bool rotary)
+{
+    const int o = rotary ? 3 : 0;
+    return Vector3(v.value(o), v.value(o + 1), v.value(o + 2));
+}
+
+double distance3(const Vector3 &a, const Vector3 &b)
+{
+    return a.minus(b).norm();
+}
+
+double distance6(const Vector6 &a, const Vector6 &b)
+{
+    return a.minus(b).norm();
+}
+
+// Path derivatives of seg at path parameter s.
+SegmentsLinker::EndValues endValues(const PathSegment *seg, double s)
+{
+    return seg->pathDerivatives(s);
+}
+
+// The first guess of a blend's parameter length per unit of cut, from the corner angle.
+double lengthFactor(double theta)
+{
+    const double t2 = theta * theta;
+    const double t3 = t2 * theta;
+    const double t4 = t3 * theta;
+    const double t5 = t4 * theta;
+    return 1.6631138291815488 * theta - 0.0000697948917834125 - 0.42725413383120503 * t2 - 0.008027513392412089 * t3
+           + 0.023504781809389856 * t4 - 0.0034274308797286636 * t5;
+}
+
+// One axis quintic (row of the matrix) at t: Horner when t² <= 1, else t^5 times Horner in 1/t
+// with the coefficients reversed, which keeps large parameters from overflowing.
+double evalRow(const PolyCoefs &c, int row, double t)
+{
+    if (t * t <= 1.0) {
+        double v = 0.0;
+        for (int j = 0; j < 6; ++j)
+            v = v * t + c(row, j);
+        return v;
+    }
+    const double u = 1.0 / t;
+    double v = 0.0;
+    for (int j = 5; j >= 0; --j)
+        v = v * u + c(row, j);
+    const double t2 = t * t;
+    return v * t2 * t2 * t;
+}
+
+bool isCurved(int type)
+{
+    return type == TP_ARC_FEED || type == TP_ARC_FREE_FEED;
+}
+
+using Point = std::array<double, 3>;
+
+double pointSegmentDistance(const Point &p, const Point &a, const Point &b)
+{
+    double ab2 = 0.0;
+    double dot = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double ab = b[i] - a[i];
+        ab2 += ab * ab;
+        dot += ab * (p[i] - a[i]);
+    }
+    const double t = ab2 > 0.0 ? std::min(1.0, std::max(0.0, dot / ab2)) : 0.0;
+    double d2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double d = p[i] - a[i] - t * (b[i] - a[i]);
+        d2 += d * d;
+    }
+    return std::sqrt(d2);
+}
+
+Point xyz(const Vector6 &v)
+{
+    return {v.value(0), v.value(1), v.value(2)};
+}
+
+} // namespace
+
+// The programmed path next to a corner that has an arc on one side, as a polyline over the
+// longest cut the search may try: the distance of a blend from it is the blend's deviation. Next
+// to an arc the blend's middle point is not where it strays farthest, so the distance from the
+// corner alone can hide a larger deviation.
+struct SegmentsLinker::DeviationProbe
+{
+    static constexpr int kPathPoints = 24; // per side
+    static constexpr int kBlendPoints = 12;
+
+    DeviationProbe(const PathSegment *seg1, const PathSegment *seg2, double cut)
+    {
+        const double end1 = programmedEnd(seg1);
+        for (int i = 0; i <= kPathPoints; ++i)
+            path.append(xyz(seg1->Path6(end1 - cut + cut * i / kPathPoints, 0)));
+        const double start2 = -seg2->getStartCutLen();
+        for (int i = 1; i <= kPathPoints; ++i)
+            path.append(xyz(seg2->Path6(start2 + cut * i / kPathPoints, 0)));
+        // How far the chords fall inside the arcs: added to every distance, so that the
+        // polyline never makes a blend look closer to the path than it is.
+        const double step = cut / kPathPoints;
+        for (int i = 0; i < kPathPoints; ++i) {
+            chordError = std::max(chordError, midDistance(seg1->Path6(end1 - cut + step * (i + 0.5), 0), i));
+            chordError = std::max(chordError, midDistance(seg2->Path6(start2 + step * (i + 0.5), 0), kPathPoints + i));
+        }
+    }
+
+    double midDistance(const Vector6 &onPath, int i) const
+    {
+        const Point p = xyz(onPath);
+        double d2 = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double d = p[k] - 0.5 * (path[i][k] + path[i + 1][k]);
+            d2 += d * d;
+        }
+        return std::sqrt(d2);
+    }
+
+    double deviation(const PathSegment *blend) const
+    {
+        const double L = blend->getLen();
+        double worst = 0.0;
+        for (int k = 1; k < kBlendPoints; ++k) {
+            const Point p = xyz(blend->Path6(L * k / kBlendPoints, 0));
+            double best = std::numeric_limits<double>::max();
+            for (int i = 0; i + 1 < path.size(); ++i)
+                best = std::min(best, pointSegmentDistance(p, path[i], path[i + 1]));
+            worst = std::max(worst, best);
+        }
+        return worst + chordError;
+    }
+
+    QVarLengthArray<Point, 2 * kPathPoints + 2> path;
+    double chordError = 0.0;
+};
+
+namespace { } // namespace
+
+SegmentsLinker::SegmentsLinker(QObject *parent)
+    : QObject(parent), m_minPolyAngle(kMinPolyAngleFloor), m_configName(QStringLiteral("segmentsLinker"))
+{ }
+
+SegmentsLinker::~SegmentsLinker()
+{
+    clearJoint();
+}
+
+void SegmentsLinker::clearJoint()
+{
+    delete m_joint;
+    m_joint = nullptr;
+}
+
+PathSegment *SegmentsLinker::linkSegments(PathSegment *seg1, PathSegment *seg2, const MaxMotionValues &limits,
+                                          bool fixedCut, double override)
+{
+    clearJoint();
+    if (!seg1 || !seg2)
+        return nullptr;
+    if (!(override >= 1e-10))
+        override = 1e-10;
+    if (isLinkable(seg1->getType()) && isLinkable(seg2->getType())) {
+        try {
+            makeJoint(seg1, seg2, limits, fixedCut, override);
+        } catch (const QString &e) {
+            // A geometry that cannot be evaluated gets no blend: the corner becomes an exact stop.
+            qCWarning(lcTrajectory) << "SegmentsLinker::linkSegments:" << e;
+            clearJoint();
+            seg1->setEndCut(0.0);
+            seg1->updateSMax();
+            seg2->setStartCut(0.0);
+            seg2->updateSMax();
+            m_joint = new PathSegment(TP_EMPTY);
+            m_joint->setSegStartPos(seg1->getSegStartPos());
+            m_joint->setSegEndPos(seg1->getSegEndPos());
+        }
+    }
+    return m_joint;
+}
+
+void SegmentsLinker::makeJoint(PathSegment *seg1, PathSegment *seg2, const MaxMotionValues &limits, bool fixedCut,
+                               double override)
+{
+    const bool rotary = bothRotaryOnly(seg1, seg2);
+    bool blend = isBlendable(seg1->getType()) && isBlendable(seg2->getType()) && tangentsDiffer(seg1, seg2);
+    if (blend)
+        blend = distance6(seg1->Path6(seg1->getSMax(), 0), seg2->Path6(0.0, 0)) > 1e-10;
+    if (blend) {
+        const double threshold = rotary ? kMinPolyAngleFloor : m_minPolyAngle + kAngleMargin;
+        blend = cornerAngle(seg1, seg2, 0.0) > threshold;
+    }
+    if (blend)
+        blend = seg1->isRotFollow() == seg2->isRotFollow();
+
+    if (blend) {
+        addPolySegment(seg1, seg2, limits, fixedCut, override);
+    } else {
+        seg1->setEndCut(0.0);
+        seg1->updateSMax();
+        seg2->setStartCut(0.0);
+        seg2->updateSMax();
+        const bool hardType = seg1->getType() == TP_STRAIGHT_TRAVERSE || seg1->getType() == TP_G32_THREAD
+                              || seg2->getType() == TP_STRAIGHT_TRAVERSE || seg2->getType() == TP_G32_THREAD;
+        if (hardType || tangentsDiffer(seg1, seg2))
+            m_joint = new PathSegment(TP_EMPTY);
+    }
+    if (m_joint) {
+        m_joint->setSegStartPos(seg1->getSegStartPos());
+        m_joint->setSegEndPos(seg1->getSegEndPos());
+    }
+}
+
+double SegmentsLinker::cornerAngle(const PathSegment *seg1, const PathSegment *seg2, double x) const
+{
+    // The tangents of the uncut segments, measured from their programmed ends.
+    const Vector6 d1 = seg1->Path6(programmedEnd(seg1) - x, 1);
+    const Vector6 d2 = seg2->Path6(x - seg2->getStartCutLen(), 1);
+    const bool rotary = bothRotaryOnly(seg1, seg2);
+    const Vector3 t1 = part(d1, rotary);
+    const Vector3 t2 = part(d2, rotary);
+    double dot = 0.0;
+    for (int i = 0; i < 3; ++i)
+        dot += t1.value(i) * t2.value(i);
+    const double theta = std::acos(-dot / (t1.norm() * t2.norm()));
+    if (std::isnan(theta)) {
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(t1.value(i) + t2.value(i)) > 1e-10)
+                return kPi;
+        }
+        return 0.0;
+    }
+    return theta;
+}
+
+bool SegmentsLinker::tangentsDiffer(const PathSegment *seg1, const PathSegment *seg2) const
+{
+    // seg1 at its programmed end: a start cut must not move the point past the end of an arc.
+    const Vector6 d1 = seg1->Path6(programmedEnd(seg1), 1);
+    const Vector6 d2 = seg2->Path6(0.0, 1);
+    for (int i = 0; i < 6; ++i) {
+        if (std::fabs(d1.value(i) - d2.value(i)) > 1e-10)
+            return true;
+    }
+    return false;
+}
+
+void SegmentsLinker::addPolySegment(PathSegment *seg1, PathSegment *seg2, const MaxMotionValues &limits, bool fixedCut,
+                                    double override)
+{
+    const double b = seg1->getEndCutLen();
+    const double u = seg1->getMaxEndCutLen();
+    const bool rotary = bothRotaryOnly(seg1, seg2);
+    const Vector3 K = part(seg1->Path6(seg1->getSMax() + b, 0), rotary);
+    // Next to an arc, the deviation is measured over the whole blend; the largest cut tried is
+    // u + (u - b) / 3.
+    std::unique_ptr<DeviationProbe> probe;
+    if (!rotary && (isCurved(seg1->getType()) || isCurved(seg2->getType())))
+        probe.reset(new DeviationProbe(seg1, seg2, std::max(b, u + std::max(0.0, u - b) / 3.0)));
+
+    bool accepted = false;
+    double d = b;
+    if (!fixedCut && u - b > 1e-10) {
+        const double w = u - b;
+        const double a[6] = {-b / 2.0, 0.0, w / 3.0, 2.0 * w / 3.0, w, 4.0 * w / 3.0};
+        double D[6];
+        for (int i = 0; i < 6; ++i) {
+            buildBlend(seg1, seg2, limits, a[i], false, override, K, probe.get());
+            D[i] = 1.05 * m_joint->getBlendDeviation();
+        }
+        int hit = -1;
+        for (int i = 1; i <= 4 && hit < 0; ++i) {
+            if (std::fabs(D[i] - b) < 1e-10)
+                hit = i;
+        }
+        if (hit >= 0) {
+            d = b + a[hit];
+        } else if (b >= D[4]) {
+            d = u;
+        } else if (D[1] >= b) {
+            d = b;
+        } else {
+            double lo = 0.0;
+            double hi = 0.0;
+            for (int k = 1; k <= 3; ++k) {
+                if (D[k] < b && b < D[k + 1]) {
+                    lo = b + a[k];
+                    hi = b + a[k + 1];
+                    break;
+                }
+            }
+            QList<double> xs;
+            QList<double> ys;
+            for (int j = 0; j < 6; ++j) {
+                xs.append(b + a[j]);
+                ys.append(D[j]);
+            }
+            QList<double> q = lagrangeQuinticCoefs(xs, ys);
+            bool found = false;
+            if (q.size() == 6) {
+                q[0] -= b;
+                while (!q.isEmpty() && std::fabs(q.last()) <= 1e-16)
+                    q.removeLast();
+                QList<double> roots;
+                QList<bool> realRoot;
+                if (q.size() >= 3) {
+                    Eigen::VectorXd coefs(q.size());
+                    for (int i = 0; i < q.size(); ++i)
+                        coefs(i) = q[i];
+                    Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
+                    solver.compute(coefs);
+                    const auto &r = solver.roots();
+                    for (int i = 0; i < r.size(); ++i) {
+                        roots.append(r(i).real());
+                        realRoot.append(std::fabs(r(i).imag()) <= 1e-16);
+                    }
+                } else if (q.size() == 2) {
+                    roots.append(-q[0] / q[1]);
+                    realRoot.append(true);
+                }
+                for (int i = 0; i < roots.size(); ++i) {
+                    if (realRoot[i] && roots[i] >= lo && roots[i] <= hi) {
+                        d = roots[i];
+                        found = true;
+                    }
+                }
+            }
+            if (!found) {
+                qCDebug(lcTrajectory) << "interpolation ERROR 2 !!";
+                d = b;
+            }
+        }
+        buildBlend(seg1, seg2, limits, d, true, override, K, probe.get());
+        if (m_joint->getBlendDeviation() <= b) {
+            accepted = true;
+        } else {
+            d = d - 0.1 * (d - b);
+            buildBlend(seg1, seg2, limits, d, true, override, K, probe.get());
+            accepted = m_joint->getBlendDeviation() <= b;
+        }
+    }
+    if (!accepted) {
+        d = b;
+        buildBlend(seg1, seg2, limits, 0.0, false, override, K, probe.get());
+    }
+    const double len1 = seg1->getLen();
+    const double len2 = seg2->getLen();
+    seg1->setEndCut(len1 > 0.0 ? d / len1 : 0.0);
+    seg1->updateSMax();
+    seg2->setStartCut(len2 > 0.0 ? d / len2 : 0.0);
+    seg2->updateSMax();
+    copySubsegments(seg1, seg2);
+    m_joint->setRotFollow(seg1->isRotFollow() && seg2->isRotFollow());
+}
+
+void SegmentsLinker::buildPolyBlend(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits,
+                                    double a, bool absolute, double override, const Vector3 &K)
+{
+    const bool rotary = bothRotaryOnly(seg1, seg2);
+    std::unique_ptr<DeviationProbe> probe;
+    if (!rotary && (isCurved(seg1->getType()) || isCurved(seg2->getType()))) {
+        const double cut = absolute ? a : seg1->getEndCutLen() + a;
+        probe.reset(new DeviationProbe(seg1, seg2, std::max(0.0, cut)));
+    }
+    buildBlend(seg1, seg2, limits, a, absolute, override, K, probe.get());
+}
+
+void SegmentsLinker::buildBlend(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits,
+                                double a, bool absolute, double override, const Vector3 &K, const DeviationProbe *probe)
+{
+    clearJoint();
+    const double d = absolute ? a : seg1->getEndCutLen() + a;
+    const double theta = cornerAngle(seg1, seg2, d);
+    const double L0 = lengthFactor(theta) * d;
+
+    // The neighbours cut for this blend (r: seg1 with end cut d, q: seg2 with the matching start
+    // cut), evaluated on the segments themselves.
+    const double cutQ = absolute ? d : seg2->getStartCutLen() + a;
+    const EndValues E1 = endValues(seg1, programmedEnd(seg1) - d);
+    const EndValues E2 = endValues(seg2, cutQ - seg2->getStartCutLen());
+    const bool rotary = bothRotaryOnly(seg1, seg2);
+
+    const double e0 = lengthError(L0, E1, E2, rotary);
+    const double tau = 0.001 * distance6(seg1->Path6(seg1->getSMax() - a, 0), seg2->Path6(a, 0));
+    double L = L0;
+    if (e0 > tau) {
+        const Vertex best = simplexWith(Vertex{L0}, tau, {}, 100000,
+                                        [&](const Vertex &v) { return lengthError(v[0], E1, E2, rotary); });
+        L = best[0];
+    }
+
+    auto *blend = new PathSegment(TP_POLY_BLEND);
+    blend->setMaxMotionValues(limits);
+    blend->setLen(L);
+    blend->setOrigLen(L);
+    blend->setStartCut(0.0);
+    blend->setEndCut(0.0);
+    blend->updateSMax();
+    blend->setFeed((seg2->getFeed() + seg1->getFeed()) * 0.5);
+    blend->setPolyCoefs(quinticCoefs(E1, E2, L));
+    blend->setLine(seg1->getLine());
+    blend->setInType(seg1->getType());
+    blend->setOutType(seg2->getType());
+    blend->setCommNr(seg1->getCommNr());
+    blend->setOverrideFactor(override);
+    m_joint = blend;
+    const Vector3 M = part(blend->Path6(L / 2.0, 0), rotary);
+    double deviation = distance3(K, M);
+    if (probe)
+        deviation = std::max(deviation, probe->deviation(blend));
+    blend->setBlendDeviation(deviation);
+}
+
+void SegmentsLinker::copySubsegments(const PathSegment *seg1, const PathSegment *seg2)
+{
+    if (!m_joint)
+        return;
+    const double half = m_joint->getLen() * 0.5;
+    const int n1 = seg1->getSubsegmentsCount();
+    if (n1 > 0) {
+        const double len1 = seg1->getLen();
+        const double from = len1 * (1.0 - seg1->getEndCut());
+        int i0 = -1;
+        for (int i = 0; i < n1; ++i) {
+            if (seg1->getSubsegmentEnd(i) >= from) {
+                i0 = i;
+                break;
+            }
+        }
+        if (i0 >= 0) {
+            const double end0 = seg1->getSubsegmentEnd(i0);
+            const double sum = len1 - end0;
+            for (int k = i0; k < n1; ++k) {
+                m_joint->appendSubsegmentLine(seg1->getSubsegmentLine(k));
+                // A marker at the very end of the segment has no length to scale over.
+                m_joint->appendSubsegmentEnd(sum > 0.0 ? (seg1->getSubsegmentEnd(k) - end0) * half / sum : 0.0);
+                m_joint->appendSubsegmentSource(seg1->getCommNr());
+            }
+        }
+    }
+    const int n2 = seg2->getSubsegmentsCount();
+    if (n2 > 0) {
+        const double cut = seg2->getLen() * seg2->getStartCut();
+        int f = -1;
+        for (int i = 0; i < n2; ++i) {
+            if (seg2->getSubsegmentEnd(i) > cut) {
+                f = i;
+                break;
+            }
+        }
+        if (f >= 2) {
+            const int m = f - 2;
+            const double sum = seg2->getSubsegmentEnd(m + 1) - seg2->getSubsegmentEnd(0);
+            for (int k = 0; k <= m; ++k) {
+                m_joint->appendSubsegmentLine(seg2->getSubsegmentLine(k));
+                m_joint->appendSubsegmentEnd(sum > 0.0 ? seg2->getSubsegmentEnd(k) * half / sum + half : half);
+                m_joint->appendSubsegmentSource(seg2->getCommNr());
+            }
+        }
+    }
+}
+
+PolyCoefs SegmentsLinker::quinticCoefs(const EndValues &E1, const EndValues &E2, double L)
+{
+    PolyCoefs c = PolyCoefs::Zero();
+    const double L2 = L * L;
+    const double L3 = L2 * L;
+    const double L4 = L3 * L;
+    const double L5 = L4 * L;
+    for (int r = 0; r < 6; ++r) {
+        const double P0 = E1[r];
+        const double V0 = E1[6 + r];
+        const double A0 = E1[12 + r];
+        const double P1 = E2[r];
+        const double V1 = E2[6 + r];
+        const double A1 = E2[12 + r];
+        c(r, 5) = P0;
+        c(r, 4) = V0;
+        c(r, 3) = A0 / 2.0;
+        c(r, 2) = (20.0 * (P1 - P0) - (12.0 * V0 + 8.0 * V1) * L - (3.0 * A0 - A1) * L2) / (2.0 * L3);
+        c(r, 1) = (30.0 * (P0 - P1) + (16.0 * V0 + 14.0 * V1) * L + (3.0 * A0 - 2.0 * A1) * L2) / (2.0 * L4);
+        c(r, 0) = (12.0 * (P1 - P0) - 6.0 * (V0 + V1) * L - (A0 - A1) * L2) / (2.0 * L5);
+    }
+    return c;
+}
+
+double SegmentsLinker::lengthError(double L, const EndValues &E1, const EndValues &E2, bool rotary)
+{
+    if (!(L > 0.0))
+        return kHugeError;
+    const PolyCoefs c = quinticCoefs(E1, E2, L);
+    const int o = rotary ? 3 : 0;
+    double p[3];
+    for (int k = 0; k < 3; ++k)
+        p[k] = evalRow(c, o + k, 0.0);
+    double sum = 0.0;
+    for (int i = 1; i <= 100; ++i) {
+        const double t = i * L * 0.01;
+        double d2 = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double v = evalRow(c, o + k, t);
+            const double dv = v - p[k];
+            d2 += dv * dv;
+            p[k] = v;
+        }
+        sum += std::sqrt(d2);
+    }
+    const double e = sum - L;
+    return e * e;
+}
+
+double SegmentsLinker::blendLengthError(const Vertex &v, const PathSegment *r, const PathSegment *q)
+{
+    if (v.empty() || !(v[0] > 0.0))
+        return kHugeError;
+    return lengthError(v[0], endValues(r, r->getSMax()), endValues(q, 0.0), false);
+}
+
+SegmentsLinker::Vertex SegmentsLinker::Simplex(const Vertex &init, const PathSegment *r, const PathSegment *q,
+                                               double tol, const std::vector<Vertex> &x, int iterations)
+{
+    const EndValues E1 = endValues(r, r->getSMax());
+    const EndValues E2 = endValues(q, 0.0);
+    return simplexWith(init, tol, x, iterations,
+                       [&](const Vertex &v) { return v.empty() ? kHugeError : lengthError(v[0], E1, E2, false); });
+}
+
+template<typename ErrorFn>
+SegmentsLinker::Vertex SegmentsLinker::simplexWith(const Vertex &init, double tol, const std::vector<Vertex> &x,
+                                                   int iterations, ErrorFn error)
+{
+    const size_t N = init.size();
+    if (N == 0)
+        return init;
+    Vertex oldSum(N, 0.0);
+    Vertex newSum(N, 0.0);
+    Vertex centre(N, 0.0);
+    std::vector<double> values(N + 1, 0.0);
+    std::vector<Vertex> v;
+    if (x.empty()) {
+        v.assign(N + 1, init);
+        for (size_t i = 0; i < N; ++i)
+            v[i][i] += init[i] / 20.0;
+        for (size_t j = 0; j < N; ++j)
+            oldSum[j] = static_cast<double>(N + 1) * init[j];
+    } else {
+        v = x;
+        v.resize(N + 1, init);
+        for (auto &vertex : v)
+            vertex.resize(N, 0.0);
+    }
+
+    size_t x1 = 0;
+    int count = 0;
+    for (; count < iterations; ++count) {
+        for (size_t i = 0; i <= N; ++i)
+            values[i] = error(v[i]);
+        x1 = 0;
+        size_t xnp1 = 0;
+        for (size_t i = 0; i <= N; ++i) {
+            if (values[i] < values[x1])
+                x1 = i;
+            if (values[i] > values[xnp1])
+                xnp1 = i;
+        }
+        size_t xn = x1;
+        for (size_t i = 0; i <= N; ++i) {
+            if (values[i] < values[xnp1] && values[i] > values[xn])
+                xn = i;
+        }
+        std::fill(centre.begin(), centre.end(), 0.0);
+        for (size_t i = 0; i <= N; ++i) {
+            if (i == xnp1)
+                continue;
+            for (size_t j = 0; j < N; ++j)
+                centre[j] += v[i][j];
+        }
+        double diff = 0.0;
+        for (size_t j = 0; j < N; ++j) {
+            newSum[j] = centre[j] + v[xnp1][j];
+            centre[j] /= static_cast<double>(N);
+            diff += std::fabs(oldSum[j] - newSum[j]);
+        }
+        if (tol > diff / static_cast<double>(N))
+            break;
+        std::swap(oldSum, newSum);
+
+        Vertex xr(N);
+        for (size_t j = 0; j < N; ++j)
+            xr[j] = centre[j] + (centre[j] - v[xnp1][j]);
+        const double fxr = error(xr);
+        if (values[x1] <= fxr && fxr <= values[xn]) {
+            v[xnp1] = xr;
+        } else if (fxr < values[x1]) {
+            Vertex xe(N);
+            for (size_t j = 0; j < N; ++j)
+                xe[j] = xr[j] + (xr[j] - centre[j]);
+            v[xnp1] = error(xe) < fxr ? xe : xr;
+        } else if (fxr > values[xn]) {
+            Vertex xc(N);
+            for (size_t j = 0; j < N; ++j)
+                xc[j] = centre[j] + 0.5 * (v[xnp1][j] - centre[j]);
+            if (error(xc) < values[xnp1]) {
+                v[xnp1] = xc;
+            } else {
+                for (size_t i = 0; i <= N; ++i) {
+                    if (i == x1)
+                        continue;
+                    for (size_t j = 0; j < N; ++j)
+                        v[i][j] = v[x1][j] + 0.5 * (v[i][j] - v[x1][j]);
+                }
+            }
+        }
+    }
+    if (count >= iterations)
+        qCDebug(lcTrajectory) << "Iteration limit achieves, result may not be optimal";
+    return v[x1];
+}
+
+ConfigList *SegmentsLinker::getConfig() const
+{
+    auto *node = new ConfigList(m_configName, QString());
+    node->addChild(new ConfigList(QStringLiteral("minPolyAngle"), configNumberText(m_minPolyAngle)));
+    return node;
+}
+
+void SegmentsLinker::setConfig(ConfigList *config)
+{
+    if (!config)
+        return;
+    ConfigList *node = config->findChild(m_configName);
+    if (!node)
+        return;
+    ConfigList *angle = node->findChild(QStringLiteral("minPolyAngle"));
+    if (!angle || angle == node)
+        return;
+    double value = 0.0;
+    if (parseConfigDouble(angle->getValue(), &value))
+        setMinPolyAngle(value);
+}
+
+void SegmentsLinker::setMinPolyAngle(double angle)
+{
+    if (!std::isfinite(angle)) {
+        qCWarning(lcTrajectory) << "SegmentsLinker::setMinPolyAngle: refused" << angle;
+        return;
+    }
+    m_minPolyAngle = angle < kMinPolyAngleFloor ? kMinPolyAngleFloor : angle;
+    Q_EMIT minPolyAngleChanged_SIG(m_minPolyAngle);
+}
+
+void SegmentsLinker::emitAllValues()
+{
+    Q_EMIT minPolyAngleChanged_SIG(m_minPolyAngle);
+}

@@ -1,0 +1,135 @@
+#include "trajectory/segmentsreader.h"
+
+#include "segments/pathsegment.h"
+#include "trajectory/segqueue.h"
+#include "trajectory/trajectorylog.h"
+
+#include <algorithm>
+#include <cmath>
+
+SegmentsReader::SegmentsReader(Params *params, bool tester, QObject *parent)
+    : QObject(parent), m_queue(new SegQueue(params, tester))
+{
+    connect(m_queue, &SegQueue::segBuildErr_SIG, this, &SegmentsReader::segBuildErr_SIG);
+    connect(this, &SegmentsReader::cleanup_SIG, m_queue, &SegQueue::cleanup_SLOT);
+}
+
+SegmentsReader::~SegmentsReader()
+{
+    qCDebug(lcTrajectory) << "~SegmentsReader()";
+    delete m_current;
+    delete m_queue;
+}
+
+bool SegmentsReader::isRunning() const
+{
+    return m_queue->isRunning();
+}
+
+void SegmentsReader::setParams(Params *params)
+{
+    m_queue->setParamsCopy(params);
+}
+
+void SegmentsReader::start(const Vector6 &position, int segNr, int request)
+{
+    m_queue->start(position, segNr, request);
+}
+
+void SegmentsReader::stop()
+{
+    m_queue->stop();
+}
+
+void SegmentsReader::setSegmentSource(const QList<QSharedPointer<PathSegment>> *source)
+{
+    m_queue->setSegmentSource(source);
+}
+
+const QList<QSharedPointer<PathSegment>> *SegmentsReader::getSegmentSource() const
+{
+    return m_queue->getSegmentSource();
+}
+
+PathSegment *SegmentsReader::readSegment(const MaxMotionValues &limits, bool rotAxis)
+{
+    delete m_current;
+    m_current = nullptr;
+    if (!m_queue->hasSegment())
+        return nullptr;
+    m_current = new PathSegment(TP_EMPTY);
+    m_queue->takeSegment(*m_current);
+    PathSegment *seg = m_current;
+    const int type = seg->getType();
+    switch (type) {
+    case TP_FEEDRATE:
+    case TP_PRECISION:
+    case TP_SPINDLE:
+    case TP_HASH:
+    case TP_PLANE_CHANGE:
+    case TP_CCR:
+        return seg;
+    default:
+        break;
+    }
+
+    // A blend may take at most the precision, and never more than 45 % of a segment, at each end.
+    double f = 0.0;
+    switch (type) {
+    case TP_POLY_BLEND:
+    case TP_ROTATE:
+    case TP_EMPTY:
+    case TP_G32_THREAD:
+    case TP_SYNCOUT_ON:
+    case TP_SYNCOUT_OFF:
+        break;
+    default: {
+        const double len = seg->getLen();
+        f = len != 0.0 ? seg->getExecValue() / len : 0.0;
+        break;
+    }
+    }
+    // A negative or non-finite precision cuts nothing.
+    if (!(f > 0.0))
+        f = 0.0;
+    f = std::min(0.45, f);
+    seg->setStartCut(f);
+    seg->setEndCut(f);
+    seg->updateSMax();
+    if (seg->getSMax() < 0.0)
+        qCDebug(lcTrajectory) << "SegmentsReader::segment_read: seg->smax < 0 !!!!!";
+
+    seg->setRotFollow(false);
+    if (rotAxis) {
+        bool follow = false;
+        switch (type) {
+        case TP_STRAIGHT_TRAVERSE:
+        case TP_STRAIGHT_FEED: {
+            const Vector6 a = seg->getStartPos();
+            const Vector6 b = seg->getEndPos();
+            const double dx = b.value(0) - a.value(0);
+            const double dy = b.value(1) - a.value(1);
+            follow = std::fabs(b.value(2) - a.value(2)) < 1e-7 && std::sqrt(dx * dx + dy * dy) > 1e-5;
+            break;
+        }
+        case TP_ARC_FEED:
+            follow = seg->getPlane() == 0;
+            break;
+        case TP_POLY_BLEND:
+            follow = std::fabs(seg->Path6(0.0, 1).value(2)) < 1e-7
+                     && std::fabs(seg->Path6(seg->getSMax(), 1).value(2)) < 1e-7;
+            break;
+        case TP_ARC_FREE_FEED: {
+            // The plane normal is the third column of the free arc's to-world rotation.
+            const double nz = seg->getToWorld()(2, 2);
+            follow = std::fabs(nz - 1.0) < 1e-7 || std::fabs(nz + 1.0) < 1e-7;
+            break;
+        }
+        default:
+            break;
+        }
+        seg->setRotFollow(follow);
+    }
+    seg->setMaxMotionValues(limits);
+    return seg;
+}

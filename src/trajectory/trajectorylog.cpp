@@ -1,0 +1,3 @@
+#include "trajectory/trajectorylog.h"
+
+Q_LOGGING_CATEGORY(lcTrajectory, "kestrin.trajectory")

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "segments/vectors.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QObject>
+#include <QSemaphore>
+#include <cstdint>
+
+// One trajectory point as the segment executor computes it, one per 0.5 ms of motion.
+struct QueuedTrajPoint
+{
+    Vector6 pos;               // machine positions X, Y, Z, A, B, C
+    Vector6 vel;               // axis velocities, units per second
+    double velLimit = 0.0;     // path velocity limit in force here
+    double resultantVel = 0.0; // path velocity here
+    double maxDeviation = 0.0; // deviation value of the point (a blend's)
+    Vector6 acc;               // axis accelerations
+    Vector6 jerk;              // axis jerks
+    int32_t line = 0;          // G-code line
+    uint8_t syncOutput = 0;    // output switched by a point of type 19 or 20
+    int32_t laserPower = -1;   // 0..250, -1 for none
+    int32_t segType = 0;       // segment type, or 15/16 thread synchronisation, 19/20 output on/off
+};
+
+// The bounded ring of points between exactly one producer (the segment executor, on the planner
+// thread) and one consumer (the points maker, on the controller link's thread). The two counting
+// semaphores are the only synchronisation of the ring itself: a slot is written only while its
+// free permit is held and read only while its used permit is outstanding. A put waits at most
+// 300 ms for room; a take never waits. The planner tester derives from it and overrides put.
+class TrajPointsQueue : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kCapacity = 70;
+    static constexpr int kPutWaitMs = 300;
+
+    explicit TrajPointsQueue(QObject *parent = nullptr);
+    ~TrajPointsQueue() override;
+
+    // Appends a copy; false when no slot came free within 300 ms (then nothing changes).
+    // Producer only.
+    virtual bool put(const QueuedTrajPoint &point);
+    // The oldest point and true; the last point taken and false when the ring is empty. Never
+    // waits. Consumer only.
+    bool take(QueuedTrajPoint &out);
+    // The most recently put point (any thread).
+    QueuedTrajPoint getLastPut() const;
+    // Milliseconds since the last successful put, or since construction before the first one.
+    qint64 msSinceLastPut() const;
+    // Number of queued points (any thread).
+    int count() const;
+
+private:
+    static QueuedTrajPoint restingPoint();
+    void reportLevel() const;
+
+    const int m_capacity = kCapacity;
+    QueuedTrajPoint *m_slots = nullptr;
+    int m_writeIndex = 0;
+    int m_readIndex = 0;
+    QSemaphore m_freeSlots;
+    QSemaphore m_usedSlots;
+    QueuedTrajPoint m_lastTaken;
+    // lastPut and putTimer are written by the producer and read by the engine thread.
+    mutable QMutex m_lastPutMutex;
+    QueuedTrajPoint m_lastPut;
+    QElapsedTimer m_putTimer;
+};

@@ -1,0 +1,226 @@
+#include "plannertestutil.h"
+#include "trajectory/blendflags.h"
+#include "trajectory/polylenmanager.h"
+#include "trajectory/segmentslinker.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace plannertest;
+
+namespace {
+
+// A zigzag of long moves with 150° corners, blended with a generous precision: the blends' cut
+// depends on the velocity the override allows.
+Program zigzag(int n)
+{
+    Program p;
+    double x = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        x += 10.0;
+        p.add(QStringLiteral("G1 X%1 Y%2").arg(x).arg((i % 2) ? 2.679492 : 0.0));
+    }
+    return p;
+}
+
+struct Fixture
+{
+    Fixture(Machine &m, const Program &p, double override) : section(&m.params, true), manager(&m.params, true)
+    {
+        m.params.setFeedrate(6000.0);
+        m.params.setPrecision(2.0);
+        applyLimits(section, limits(100, 1000, 5000));
+        section.setMinPolyAngle(2.1118483949);
+        section.setSegmentSource(&p.list);
+        section.setParams(&m.params);
+        section.startReader(Vector6(), 0);
+        section.setCount(0);
+        state.override = override;
+        section.load(Vector6(), state, false, carried, &m.params);
+    }
+    // Starts a task and lets it run through before anything collects it.
+    void runTask(double override, int commNr = -1)
+    {
+        QSignalSpy done(&manager, &PolyLenManager::watcherFinished_SIG);
+        manager.start(&section, override, commNr, false);
+        ASSERT_TRUE(done.wait(10000));
+    }
+    QList<int> blendIndexes() const
+    {
+        QList<int> out;
+        for (int i = 1; i <= section.getCount(); ++i) {
+            if (section.getSegment(i)->getType() == TP_POLY_BLEND)
+                out.append(i);
+        }
+        return out;
+    }
+    PathSection section;
+    PolyLenManager manager;
+    TrajectoryPlannerState state;
+    QList<IOSynch> carried;
+};
+
+} // namespace
+
+TEST(BlendLengthManager, NothingToCollectWithoutATask)
+{
+    Machine m;
+    Program p = zigzag(12);
+    Fixture f(m, p, 1.0);
+    const int count = f.section.getCount();
+    EXPECT_FALSE(f.manager.replacePolys(&f.section));
+    EXPECT_EQ(f.section.getCount(), count);
+    EXPECT_TRUE(f.manager.isFinished());
+    f.manager.setOverride(0.7);
+    EXPECT_FALSE(f.manager.isFinished());
+    EXPECT_EQ(f.manager.getOverride(), 0.7);
+    f.manager.cancel(); // nothing running: returns at once
+    f.manager.reset();
+    EXPECT_FALSE(f.manager.replacePolys(&f.section));
+}
+
+TEST(BlendLengthManager, RebuildsForANewOverrideAndSwapsLongerBlends)
+{
+    Machine m;
+    Program p = zigzag(14);
+    Fixture f(m, p, 0.3);
+    const QList<int> blends = f.blendIndexes();
+    ASSERT_GE(blends.size(), 8);
+    QList<double> before;
+    for (int i : blends) {
+        EXPECT_NEAR(f.section.getSegment(i)->getOverrideFactor(), 0.3, 1e-12);
+        before.append(f.section.getSegment(i)->getLen());
+    }
+
+    // Built for 0.3, rebuilt for 1.0: faster corners take longer blends.
+    f.runTask(1.0);
+    EXPECT_TRUE(f.manager.isFinished());
+    ASSERT_TRUE(f.manager.replacePolys(&f.section));
+    int replaced = 0;
+    for (int n = 0; n < blends.size(); ++n) {
+        const int i = blends.at(n);
+        const PathSegment *b = f.section.getSegment(i);
+        ASSERT_EQ(b->getType(), TP_POLY_BLEND);
+        if (i < 3)
+            continue; // the walk starts at index 3
+        if (b->getOverrideFactor() == 1.0) {
+            ++replaced;
+            EXPECT_GT(b->getLen(), before.at(n));
+            // The neighbours' cuts are those the blend was built with, and the path joins.
+            const PathSegment *q = f.section.getSegment(i - 1);
+            const PathSegment *r = f.section.getSegment(i + 1);
+            const Vector6 a = q->Path6(q->getSMax(), 0).minus(b->Path6(0.0, 0));
+            const Vector6 c = b->Path6(b->getSMax(), 0).minus(r->Path6(0.0, 0));
+            EXPECT_LT(a.norm(), 1e-9) << i;
+            EXPECT_LT(c.norm(), 1e-9) << i;
+            EXPECT_GT(b->getVLimit(), 0.0);
+        } else {
+            EXPECT_NEAR(b->getOverrideFactor(), 0.3, 1e-12);
+        }
+    }
+    EXPECT_GT(replaced, 0);
+    EXPECT_EQ(f.manager.storedCount(), 0);
+    EXPECT_TRUE(f.manager.isFinished());
+}
+
+TEST(BlendLengthManager, ShorterBlendsWaitUntilTheyAreFreeToReplace)
+{
+    Machine m;
+    Program p = zigzag(14);
+    Fixture f(m, p, 1.0);
+    const QList<int> blends = f.blendIndexes();
+    ASSERT_GE(blends.size(), 8);
+    QList<double> before;
+    for (int i : blends)
+        before.append(f.section.getSegment(i)->getLen());
+
+    // Rebuilt for 0.3 they are shorter; none is free, so none is swapped and all are kept.
+    f.runTask(0.3);
+    EXPECT_FALSE(f.manager.replacePolys(&f.section));
+    for (int n = 0; n < blends.size(); ++n)
+        EXPECT_EQ(f.section.getSegment(blends.at(n))->getLen(), before.at(n));
+    const int kept = f.manager.storedCount();
+    EXPECT_GT(kept, 0);
+
+    // Beyond the stopping run they may be swapped for shorter ones.
+    f.section.markBlends(0);
+    f.runTask(0.3);
+    ASSERT_TRUE(f.manager.replacePolys(&f.section));
+    int shorter = 0;
+    for (int n = 0; n < blends.size(); ++n) {
+        const PathSegment *b = f.section.getSegment(blends.at(n));
+        if (b->getOverrideFactor() == 0.3) {
+            EXPECT_LT(b->getLen(), before.at(n));
+            EXPECT_TRUE(isBlendFreeToReplace(*b));
+            ++shorter;
+        }
+    }
+    EXPECT_GT(shorter, 0);
+}
+
+TEST(BlendLengthManager, OverrideThresholdsAndStaleResults)
+{
+    Machine m;
+    Program p = zigzag(14);
+    Fixture f(m, p, 1.0);
+    // An override of 0.005 or less rebuilds nothing.
+    f.runTask(0.004);
+    EXPECT_TRUE(f.manager.isFinished());
+    EXPECT_FALSE(f.manager.replacePolys(&f.section));
+    EXPECT_EQ(f.manager.storedCount(), 0);
+    // 0.003 away from the blends' own override is close enough: nothing either.
+    f.runTask(1.003);
+    EXPECT_FALSE(f.manager.replacePolys(&f.section));
+    EXPECT_EQ(f.manager.storedCount(), 0);
+
+    // Blends stored for 0.3 ...
+    f.runTask(0.3);
+    f.manager.cancel();
+    const int stored = f.manager.storedCount();
+    ASSERT_GT(stored, 2);
+    // ... are replaced under the same keys by a task for 0.5 ...
+    f.runTask(0.5);
+    EXPECT_EQ(f.manager.storedCount(), stored);
+
+    // ... and dropped by a task for the override the live blends already have: nothing of that
+    // task is rebuilt, and what was stored for another override is stale.
+    Program q = zigzag(14);
+    Fixture g(m, q, 0.5);
+    g.runTask(0.3);
+    ASSERT_GT(g.manager.storedCount(), 2);
+    g.runTask(0.5, 3);
+    EXPECT_EQ(g.manager.storedCount(), 0);
+    f.manager.reset();
+    EXPECT_EQ(f.manager.storedCount(), 0);
+}
+
+TEST(BlendLengthManager, CancelStopsALongTaskAndKeepsItsResults)
+{
+    Machine m;
+    Program p = zigzag(400);
+    Fixture f(m, p, 1.0);
+    ASSERT_GT(f.section.getCount(), 300);
+    f.section.markBlends(0);
+    f.manager.start(&f.section, 0.3, -1, false);
+    QElapsedTimer t;
+    t.start();
+    f.manager.cancel();
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_FALSE(f.manager.isFinished());
+    const int stored = f.manager.storedCount();
+    EXPECT_LT(stored, f.blendIndexes().size());
+    if (stored > 0) {
+        EXPECT_TRUE(f.manager.replacePolys(&f.section));
+    }
+
+    // A snapshot of three segments or fewer is never walked to its end.
+    Program tiny;
+    tiny.add(QStringLiteral("G1 X10"));
+    tiny.add(QStringLiteral("G1 X20 Y2"));
+    Fixture g(m, tiny, 1.0);
+    ASSERT_LE(g.section.getCount(), 3);
+    g.runTask(0.5);
+    EXPECT_FALSE(g.manager.replacePolys(&g.section));
+    EXPECT_FALSE(g.manager.isFinished());
+}

@@ -1,0 +1,391 @@
+#include "config/configlist.h"
+#include "plannertestutil.h"
+#include "trajectory/lagrangequintic.h"
+#include "trajectory/segmentslinker.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace plannertest;
+
+namespace {
+
+// The joint as the section prepares it: the cut b on both sides, and at most 0.45 of the shorter
+// segment for the search.
+void prepareJoint(PathSegment &q, PathSegment &p, double b)
+{
+    q.setEndCut(b / q.getLen());
+    q.updateSMax();
+    p.setStartCut(b / p.getLen());
+    p.updateSMax();
+    const double bound = 0.45 * std::min(q.getLen(), p.getLen());
+    q.setMaxEndCut(bound / q.getLen());
+    p.setMaxStartCut(bound / p.getLen());
+}
+
+double polyAt(const PolyCoefs &c, int row, double t, int order)
+{
+    double v = 0.0;
+    for (int j = 0; j <= 5 - order; ++j) {
+        const int power = 5 - j;
+        double f = 1.0;
+        for (int k = 0; k < order; ++k)
+            f *= power - k;
+        v = v * t + f * c(row, j);
+    }
+    return v;
+}
+
+SegmentsLinker::EndValues randomEnds(QRandomGenerator &rng)
+{
+    SegmentsLinker::EndValues e{};
+    for (double &v : e)
+        v = rng.generateDouble() * 20.0 - 10.0;
+    return e;
+}
+
+} // namespace
+
+TEST(BlendPolynomial, QuinticMeetsItsBoundaryConditions)
+{
+    QRandomGenerator rng(11);
+    for (int n = 0; n < 200; ++n) {
+        const SegmentsLinker::EndValues e1 = randomEnds(rng);
+        const SegmentsLinker::EndValues e2 = randomEnds(rng);
+        const double L = 0.01 + rng.generateDouble() * 20.0;
+        const PolyCoefs c = SegmentsLinker::quinticCoefs(e1, e2, L);
+        for (int r = 0; r < 6; ++r) {
+            for (int order = 0; order < 3; ++order) {
+                const double scale = std::max(1.0, std::pow(1.0 / L, order + 1) * 100.0);
+                EXPECT_NEAR(polyAt(c, r, 0.0, order), e1[order * 6 + r], 1e-9 * scale);
+                EXPECT_NEAR(polyAt(c, r, L, order), e2[order * 6 + r], 1e-7 * scale) << "L " << L << " order " << order;
+            }
+        }
+    }
+    // Equal positions and no derivatives: a constant.
+    SegmentsLinker::EndValues rest{};
+    rest[0] = 3.0;
+    rest[4] = -2.0;
+    const PolyCoefs c = SegmentsLinker::quinticCoefs(rest, rest, 2.5);
+    for (int r = 0; r < 6; ++r) {
+        for (int j = 0; j < 5; ++j)
+            EXPECT_EQ(c(r, j), 0.0);
+    }
+    EXPECT_EQ(c(0, 5), 3.0);
+    EXPECT_EQ(c(4, 5), -2.0);
+}
+
+TEST(BlendPolynomial, LengthErrorAndMinimiser)
+{
+    Machine m;
+    // Two collinear unit-speed pieces whose facing ends are 2 apart.
+    PathSegment r = built(m.params, QStringLiteral("G1 X10"));
+    PathSegment q = built(m.params, QStringLiteral("G1 X20"), Vector6(12, 0, 0, 0, 0, 0));
+    EXPECT_NEAR(SegmentsLinker::blendLengthError({2.0}, &r, &q), 0.0, 1e-20);
+    EXPECT_NEAR(SegmentsLinker::blendLengthError({1.5}, &r, &q), 0.25, 1e-9);
+    for (double bad : {0.0, -1.0, std::nan("")})
+        EXPECT_EQ(SegmentsLinker::blendLengthError({bad}, &r, &q), SegmentsLinker::kHugeError) << bad;
+    EXPECT_EQ(SegmentsLinker::blendLengthError({}, &r, &q), SegmentsLinker::kHugeError);
+
+    // A start step below the tolerance stops in the first iteration with the better vertex:
+    // 1.9 * 1.05 = 1.995 is nearer 2 than 1.9.
+    EXPECT_NEAR(SegmentsLinker::Simplex({1.9}, &r, &q, 1.0, {}, 100000)[0], 1.995, 1e-12);
+    // And the better one is the start itself when that is closer.
+    EXPECT_NEAR(SegmentsLinker::Simplex({2.0}, &r, &q, 1.0, {}, 100000)[0], 2.0, 1e-12);
+    // With a fine tolerance the search finds the length.
+    EXPECT_NEAR(SegmentsLinker::Simplex({1.2}, &r, &q, 1e-9, {}, 100000)[0], 2.0, 1e-6);
+    EXPECT_NEAR(SegmentsLinker::Simplex({3.7}, &r, &q, 1e-9, {}, 100000)[0], 2.0, 1e-6);
+    // A start simplex that is given is used as it is.
+    EXPECT_NEAR(SegmentsLinker::Simplex({5.0}, &r, &q, 1e-9, {{1.0}, {1.1}}, 100000)[0], 2.0, 1e-6);
+    // The iteration limit ends the search with the best vertex so far.
+    const double one = SegmentsLinker::Simplex({1.2}, &r, &q, 1e-12, {}, 1)[0];
+    EXPECT_TRUE(one == 1.26 || one == 1.2) << one;
+    EXPECT_EQ(SegmentsLinker::Simplex({1.2}, &r, &q, 1e-12, {}, 0)[0], 1.26);
+}
+
+TEST(BlendPolynomial, LagrangeThroughSixPoints)
+{
+    const QList<double> x{0.0, 1.0, 2.0, 3.0, 4.0, 5.5};
+    QList<double> y;
+    for (double v : x)
+        y.append(2.0 - v + 0.5 * v * v * v - 0.01 * std::pow(v, 5));
+    const QList<double> c = lagrangeQuinticCoefs(x, y);
+    ASSERT_EQ(c.size(), 6);
+    const double expected[6] = {2.0, -1.0, 0.0, 0.5, 0.0, -0.01};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(c[i], expected[i], 1e-9);
+    EXPECT_TRUE(lagrangeQuinticCoefs(x.mid(0, 5), y.mid(0, 5)).isEmpty());
+    EXPECT_TRUE(lagrangeQuinticCoefs(x, y.mid(0, 5)).isEmpty());
+}
+
+TEST(CornerBlends, JointDecisions)
+{
+    Machine m;
+    const MaxMotionValues lim = limits(100, 1000, 5000);
+    SegmentsLinker linker;
+    EXPECT_EQ(linker.getMinPolyAngle(), SegmentsLinker::kMinPolyAngleFloor);
+    struct Row
+    {
+        const char *name;
+        QString first;
+        QString second; // from the end of the first
+        double minPolyAngle;
+        int joint; // -1 none, else the joint's type
+        bool cutsZero;
+    };
+    const Row rows[] = {
+            {"collinear feeds", "G1 X10", "G1 X20", 0.17, -1, true},
+            {"feed then traverse", "G1 X10", "G0 X10 Y10", 0.17, TP_EMPTY, true},
+            {"feed then collinear traverse", "G1 X10", "G0 X20", 0.17, TP_EMPTY, true},
+            {"right angle, 121° threshold", "G1 X10", "G1 X10 Y10", 2.1118483949, TP_EMPTY, true},
+            {"right angle, 10° threshold", "G1 X10", "G1 X10 Y10", 0.0, TP_POLY_BLEND, false},
+            {"shallow 150° corner", "G1 X10", "G1 X18.660254 Y5", 2.1118483949, TP_POLY_BLEND, false},
+            {"reversal", "G1 X10", "G1 X0", 0.0, TP_EMPTY, true},
+            {"thread then feed", "G32 X10", "G1 X20 Y1", 0.0, TP_EMPTY, true},
+            {"rotary-only corner, 10° rule", "G1 A10", "G1 A20 B10", 2.1118483949, TP_POLY_BLEND, false},
+    };
+    for (const Row &r : rows) {
+        linker.setMinPolyAngle(r.minPolyAngle);
+        PathSegment q = built(m.params, r.first);
+        PathSegment p = built(m.params, r.second, q.getEndPos());
+        prepareJoint(q, p, 0.5);
+        PathSegment *joint = linker.linkSegments(&q, &p, lim, false, 1.0);
+        if (r.joint < 0)
+            EXPECT_EQ(joint, nullptr) << r.name;
+        else
+            ASSERT_TRUE(joint && joint->getType() == r.joint) << r.name;
+        if (r.cutsZero) {
+            EXPECT_EQ(q.getEndCut(), 0.0) << r.name;
+            EXPECT_EQ(p.getStartCut(), 0.0) << r.name;
+            EXPECT_DOUBLE_EQ(q.getSMax(), q.getLen()) << r.name;
+        } else {
+            EXPECT_GT(q.getEndCutLen(), 0.0) << r.name;
+            EXPECT_NEAR(q.getEndCutLen(), p.getStartCutLen(), 1e-12) << r.name;
+        }
+    }
+
+    // A dwell (or anything that is not a move) on either side: nothing at all, cuts untouched.
+    PathSegment q = built(m.params, QStringLiteral("G1 X10"));
+    PathSegment dwell(TP_DWELL);
+    q.setEndCut(0.1);
+    EXPECT_EQ(linker.linkSegments(&q, &dwell, lim, false, 1.0), nullptr);
+    EXPECT_EQ(q.getEndCut(), 0.1);
+    EXPECT_EQ(linker.linkSegments(&dwell, &q, lim, false, 1.0), nullptr);
+
+    // Different rotation-follow flags: no blend.
+    linker.setMinPolyAngle(0.0);
+    PathSegment a = built(m.params, QStringLiteral("G1 X10"));
+    PathSegment b = built(m.params, QStringLiteral("G1 X10 Y10"), a.getEndPos());
+    a.setRotFollow(true);
+    prepareJoint(a, b, 0.5);
+    PathSegment *j = linker.linkSegments(&a, &b, lim, false, 1.0);
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->getType(), TP_EMPTY);
+}
+
+TEST(CornerBlends, CornerAngles)
+{
+    Machine m;
+    SegmentsLinker linker;
+    struct Row
+    {
+        QString second;
+        double angle;
+    };
+    const Row rows[] = {{"G1 X20", kPi}, {"G1 X10 Y10", kPi / 2.0}, {"G1 X0", 0.0}, {"G1 X20 Y10", 3.0 * kPi / 4.0}};
+    for (const Row &r : rows) {
+        PathSegment q = built(m.params, QStringLiteral("G1 X10"));
+        PathSegment p = built(m.params, r.second, q.getEndPos());
+        EXPECT_NEAR(linker.cornerAngle(&q, &p, 0.0), r.angle, 1e-9) << qPrintable(r.second);
+        // The cuts do not move the measuring points: they are taken from the programmed ends.
+        prepareJoint(q, p, 2.0);
+        EXPECT_NEAR(linker.cornerAngle(&q, &p, 0.0), r.angle, 1e-9) << qPrintable(r.second);
+    }
+    // Along an arc the angle depends on where it is measured.
+    PathSegment line = built(m.params, QStringLiteral("G1 X10"));
+    PathSegment arc = built(m.params, QStringLiteral("G3 X15 Y5 I0 J5"), line.getEndPos());
+    EXPECT_NEAR(linker.cornerAngle(&line, &arc, 0.0), kPi, 1e-9);
+    const double x = 5.0 * kPi / 4.0; // a quarter of the way round the quarter circle
+    EXPECT_NEAR(linker.cornerAngle(&line, &arc, x), kPi - kPi / 4.0, 1e-9);
+}
+
+TEST(CornerBlends, BlendsJoinTheirNeighboursSmoothly)
+{
+    Machine m;
+    const MaxMotionValues lim = limits(100, 1000, 5000);
+    SegmentsLinker linker;
+    linker.setMinPolyAngle(0.0);
+    struct Row
+    {
+        QString first;
+        QString second;
+        double cut;
+    };
+    const Row rows[] = {
+            {"G1 X10", "G1 X18.660254 Y5", 0.05},   {"G1 X10", "G1 X10 Y10", 0.2},
+            {"G1 X10 Y0 Z0", "G1 X15 Y3 Z2", 0.1},  {"G1 X10", "G2 X14 Y-4 I0 J-4", 0.05},
+            {"G3 X10 Y0 I5 J0", "G1 X12 Y3", 0.05}, {"G1 X10 A0", "G1 X15 Y5 A10", 0.1},
+    };
+    for (const Row &r : rows) {
+        PathSegment q = built(m.params, r.first);
+        q.setLine(7);
+        q.setCommNr(40);
+        PathSegment p = built(m.params, r.second, q.getEndPos());
+        prepareJoint(q, p, r.cut);
+        const double b = q.getEndCutLen();
+        PathSegment *blend = linker.linkSegments(&q, &p, lim, false, 0.8);
+        ASSERT_TRUE(blend && blend->getType() == TP_POLY_BLEND) << qPrintable(r.second);
+        const QString what = r.first + QLatin1String(" / ") + r.second;
+        // Same cut on both sides, at least b and at most the bound.
+        const double d = q.getEndCutLen();
+        EXPECT_NEAR(p.getStartCutLen(), d, 1e-12) << qPrintable(what);
+        EXPECT_GE(d, b - 1e-12) << qPrintable(what);
+        EXPECT_LE(d, q.getMaxEndCutLen() * (1 + 1e-9)) << qPrintable(what);
+        // Within the precision that was asked.
+        EXPECT_LE(blend->getBlendDeviation(), b * (1 + 1e-9)) << qPrintable(what);
+        EXPECT_GT(blend->getBlendDeviation(), 0.0) << qPrintable(what);
+        // Position, first and second derivative continuous at both ends.
+        const auto e1 = q.pathDerivatives(q.getSMax());
+        const auto e2 = p.pathDerivatives(0.0);
+        const auto b0 = blend->pathDerivatives(0.0);
+        const auto b1 = blend->pathDerivatives(blend->getSMax());
+        for (int k = 0; k < 18; ++k) {
+            EXPECT_NEAR(b0[k], e1[k], 1e-7 * std::max(1.0, std::fabs(e1[k]))) << qPrintable(what) << " " << k;
+            EXPECT_NEAR(b1[k], e2[k], 1e-6 * std::max(1.0, std::fabs(e2[k]))) << qPrintable(what) << " " << k;
+        }
+        // The parameter length matches the curve's own length: the first guess is kept while its
+        // squared error stays within a thousandth of the chord.
+        const double chord = q.Path6(q.getSMax(), 0).minus(p.Path6(0.0, 0)).norm();
+        EXPECT_LE(SegmentsLinker::blendLengthError({blend->getLen()}, &q, &p), 0.0011 * chord) << qPrintable(what);
+        EXPECT_DOUBLE_EQ(blend->getSMax(), blend->getLen());
+        EXPECT_EQ(blend->getOrigLen(), blend->getLen());
+        EXPECT_DOUBLE_EQ(blend->getFeed(), (q.getFeed() + p.getFeed()) / 2.0);
+        EXPECT_EQ(blend->getLine(), 7);
+        EXPECT_EQ(blend->getCommNr(), 40);
+        EXPECT_EQ(blend->getInType(), q.getType());
+        EXPECT_EQ(blend->getOutType(), p.getType());
+        EXPECT_EQ(blend->getOverrideFactor(), 0.8);
+        EXPECT_EQ(blend->getMaxMotionValues().getJerk(2), 5000.0);
+    }
+}
+
+TEST(CornerBlends, CutSearchBranches)
+{
+    Machine m;
+    const MaxMotionValues lim = limits(100, 1000, 5000);
+    SegmentsLinker linker;
+    linker.setMinPolyAngle(0.0);
+
+    // A shallow corner: even the largest cut stays within b, so the cut grows to the bound.
+    {
+        PathSegment q = built(m.params, QStringLiteral("G1 X10"));
+        PathSegment p = built(m.params, QStringLiteral("G1 X19.961947 Y0.871557"), q.getEndPos());
+        prepareJoint(q, p, 0.1);
+        ASSERT_TRUE(linker.linkSegments(&q, &p, lim, false, 1.0));
+        EXPECT_NEAR(q.getEndCutLen(), q.getMaxEndCutLen(), 1e-9);
+    }
+    // A sharper corner finds a cut between b and the bound whose deviation is b.
+    {
+        PathSegment q = built(m.params, QStringLiteral("G1 X10"));
+        PathSegment p = built(m.params, QStringLiteral("G1 X10 Y10"), q.getEndPos());
+        prepareJoint(q, p, 0.2);
+        PathSegment *blend = linker.linkSegments(&q, &p, lim, false, 1.0);
+        ASSERT_TRUE(blend);
+        EXPECT_GT(q.getEndCutLen(), 0.2);
+        EXPECT_LT(q.getEndCutLen(), q.getMaxEndCutLen());
+        EXPECT_LE(blend->getBlendDeviation(), 0.2);
+        EXPECT_GT(blend->getBlendDeviation(), 0.2 / 1.05 * 0.9);
+    }
+    // A fixed cut, or a cut already at its bound, is used as it is.
+    for (bool fixed : {true, false}) {
+        PathSegment q = built(m.params, QStringLiteral("G1 X10"));
+        PathSegment p = built(m.params, QStringLiteral("G1 X10 Y10"), q.getEndPos());
+        prepareJoint(q, p, 0.2);
+        if (!fixed) {
+            q.setMaxEndCut(q.getEndCut());
+            p.setMaxStartCut(p.getStartCut());
+        }
+        ASSERT_TRUE(linker.linkSegments(&q, &p, lim, fixed, 1.0));
+        EXPECT_NEAR(q.getEndCutLen(), 0.2, 1e-12);
+        EXPECT_NEAR(p.getStartCutLen(), 0.2, 1e-12);
+    }
+}
+
+TEST(CornerBlends, SettingsAndConfiguration)
+{
+    SegmentsLinker linker;
+    QSignalSpy spy(&linker, &SegmentsLinker::minPolyAngleChanged_SIG);
+    linker.setMinPolyAngle(0.1);
+    EXPECT_EQ(linker.getMinPolyAngle(), SegmentsLinker::kMinPolyAngleFloor);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toDouble(), SegmentsLinker::kMinPolyAngleFloor);
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        linker.setMinPolyAngle(bad);
+        EXPECT_EQ(linker.getMinPolyAngle(), SegmentsLinker::kMinPolyAngleFloor);
+    }
+    EXPECT_EQ(spy.count(), 1);
+
+    linker.setMinPolyAngle(2.1118483949);
+    std::unique_ptr<ConfigList> node(linker.getConfig());
+    EXPECT_EQ(node->getName(), QStringLiteral("segmentsLinker"));
+    EXPECT_EQ(node->getValue(), QString());
+    ASSERT_EQ(node->childCount(), 1);
+    EXPECT_EQ(node->getChild(0)->getName(), QStringLiteral("minPolyAngle"));
+
+    SegmentsLinker other;
+    QSignalSpy otherSpy(&other, &SegmentsLinker::minPolyAngleChanged_SIG);
+    other.setConfig(node.get());
+    EXPECT_EQ(other.getMinPolyAngle(), 2.1118483949);
+    EXPECT_EQ(otherSpy.count(), 1);
+
+    // Unreadable text or no node: nothing changes and nothing is signalled.
+    ConfigList parent(QStringLiteral("section"));
+    auto *bad = new ConfigList(QStringLiteral("segmentsLinker"));
+    bad->addChild(new ConfigList(QStringLiteral("minPolyAngle"), QStringLiteral("abc")));
+    parent.addChild(bad);
+    other.setConfig(&parent);
+    ConfigList empty(QStringLiteral("section"));
+    other.setConfig(&empty);
+    EXPECT_EQ(other.getMinPolyAngle(), 2.1118483949);
+    EXPECT_EQ(otherSpy.count(), 1);
+    other.emitAllValues();
+    EXPECT_EQ(otherSpy.count(), 2);
+}
+
+TEST(CornerBlends, TangentJointAfterACutArcNeedsNoStop)
+{
+    // The tangents are compared at the end of the arc, not a start-cut length past it.
+    Machine m;
+    SegmentsLinker linker;
+    PathSegment arc = built(m.params, QStringLiteral("G3 X10 Y10 I0 J10"));
+    PathSegment line = built(m.params, QStringLiteral("G1 X10 Y20"), arc.getEndPos());
+    arc.setStartCut(0.05);
+    arc.updateSMax();
+    EXPECT_FALSE(linker.tangentsDiffer(&arc, &line));
+    EXPECT_EQ(linker.linkSegments(&arc, &line, limits(100, 1000, 5000), false, 1.0), nullptr);
+    EXPECT_EQ(arc.getEndCut(), 0.0);
+    EXPECT_EQ(arc.getStartCut(), 0.05);
+}
+
+TEST(CornerBlends, RotaryOnlyBlendsAreMeasuredOnTheRotaryAxes)
+{
+    Machine m;
+    SegmentsLinker linker;
+    linker.setMinPolyAngle(2.1118483949); // not used between rotary-only moves
+    PathSegment q = built(m.params, QStringLiteral("G1 A10"));
+    PathSegment p = built(m.params, QStringLiteral("G1 A20 B10"), q.getEndPos());
+    ASSERT_TRUE(q.isRotaryOnly() && p.isRotaryOnly());
+    prepareJoint(q, p, 0.5);
+    PathSegment *blend = linker.linkSegments(&q, &p, limits(100, 1000, 5000), false, 1.0);
+    ASSERT_TRUE(blend && blend->getType() == TP_POLY_BLEND);
+    // A sensible length: the curve's own length on A, B, C, not the zero length it has on X, Y, Z.
+    const auto e1 = q.pathDerivatives(q.getSMax());
+    const auto e2 = p.pathDerivatives(0.0);
+    const double chord = q.Path6(q.getSMax(), 0).minus(p.Path6(0.0, 0)).norm();
+    EXPECT_GT(blend->getLen(), 0.9 * chord);
+    EXPECT_LE(SegmentsLinker::lengthError(blend->getLen(), e1, e2, true), 0.0011 * chord);
+    EXPECT_GT(blend->getBlendDeviation(), 0.0);
+    EXPECT_LE(blend->getBlendDeviation(), 0.5); // within the cut asked for
+    for (int k = 0; k < 18; ++k)
+        EXPECT_NEAR(blend->pathDerivatives(0.0)[k], e1[k], 1e-7 * std::max(1.0, std::fabs(e1[k]))) << k;
+}
