@@ -44,10 +44,10 @@ void AutonomousFunction::controllerFinished()
 
 void AutonomousFunction::advanceState()
 {
-    if (m_state >= Idle && m_state < Completing)
+    if (m_state >= Inactive && m_state < Completing)
         setState(m_state + 1);
     else if (m_state == Completing)
-        setState(Idle);
+        setState(Inactive);
 }
 
 void AutonomousFunction::appendAxisRefSrc(QByteArray &request) const
@@ -113,7 +113,7 @@ void AutonomousFunction::appendCycleRecords(QByteArray &request)
         }
         break;
     case Completing:
-        setState(Idle);
+        setState(Inactive);
         reportFinished();
         break;
     default:

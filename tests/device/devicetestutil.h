@@ -218,8 +218,8 @@ public:
         device.reset();
     }
 
+    ControllerModel model; // outlives the fake's answering thread
     FakeController fake;
-    ControllerModel model;
     DeviceCommandGate gate;
     std::unique_ptr<Device> device;
     DeviceDelegat *facade = nullptr;
