@@ -255,7 +255,7 @@ bool Engine::readConfigurationFromXml_SLOT()
     // Asked while the manager's own file work waits further down this thread's stack: the read
     // is carried out after a running write, or is the running read itself. That is no failure
     // of the file and must not cost the connection.
-    const bool deferred = m_configManager->getState() != ConfigManager::Idle;
+    const bool deferred = m_configManager->getState() != ConfigManager::Inactive;
     const bool ok = m_configManager->readConfig();
     if (!ok && !deferred) {
         Q_EMIT warning_SIG(tr("Read configuration error. Use backup to restore configuration "
@@ -398,7 +398,7 @@ void Engine::stop()
         // waited for.
         while (m_configManager->isBusy()) {
             if (QThread::currentThread() == m_configManager->thread()
-                && m_configManager->getState() != ConfigManager::Idle)
+                && m_configManager->getState() != ConfigManager::Inactive)
                 break;
             sleepInEventLoop(10);
         }

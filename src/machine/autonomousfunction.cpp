@@ -5,7 +5,6 @@
 #include "device/driverdelegat.h"
 #include "link/recordbytes.h"
 
-#include <QDebug>
 #include <QVector>
 #include <algorithm>
 #include <cmath>
@@ -47,20 +46,20 @@ void AutonomousFunction::controllerFinished()
 
 void AutonomousFunction::abandon()
 {
-    if (m_state == Idle)
+    if (m_state == Inactive)
         return;
     qCDebug(lcMachine) << Q_FUNC_INFO << functionName() << "axis" << m_axis << "ended by the link";
     m_result = false;
-    setState(Idle);
+    setState(Inactive);
     reportCompletion();
 }
 
 void AutonomousFunction::advanceState()
 {
-    if (m_state >= Idle && m_state < Completing)
+    if (m_state >= Inactive && m_state < Completing)
         setState(m_state + 1);
     else if (m_state == Completing)
-        setState(Idle);
+        setState(Inactive);
 }
 
 void AutonomousFunction::appendAxisRefSrc(QByteArray &request) const
@@ -68,9 +67,9 @@ void AutonomousFunction::appendAxisRefSrc(QByteArray &request) const
     // Hands the axis's reference to the controller's own motion generator.
     if (m_axis < 0)
         return;
-    putU8(request, 25);
+    putOpcode(request, RequestType::AxisRefSource);
     putU8(request, static_cast<uint8_t>(m_axis));
-    putU8(request, 1);
+    putU8(request, 1); // the controller's own generator
 }
 
 bool AutonomousFunction::isAtZeroVelocity() const
@@ -126,7 +125,7 @@ void AutonomousFunction::appendCycleRecords(QByteArray &request)
         }
         break;
     case Completing:
-        setState(Idle);
+        setState(Inactive);
         reportCompletion();
         break;
     default:
@@ -136,33 +135,33 @@ void AutonomousFunction::appendCycleRecords(QByteArray &request)
 
 void HomeFunction::appendStartRecord(QByteArray &request)
 {
-    putU8(request, 7);
+    putOpcode(request, RequestType::HomingStart);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void HomeFunction::appendStopRecord(QByteArray &request)
 {
-    putU8(request, 8);
+    putOpcode(request, RequestType::HomingStop);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void JogFunction::appendRunRecord(QByteArray &request)
 {
-    putU8(request, 5);
+    putOpcode(request, RequestType::JogVelocity);
     putF32(request, m_velocity);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void JogFunction::appendStopRecord(QByteArray &request)
 {
-    putU8(request, 5);
+    putOpcode(request, RequestType::JogVelocity);
     putF32(request, 0.0);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void AutotuningFunction::appendStartRecord(QByteArray &request)
 {
-    putU8(request, 45);
+    putOpcode(request, RequestType::AutotuningStart);
     putU8(request, static_cast<uint8_t>(m_axis));
     putF32(request, m_stiffnessFactor);
     putF32(request, m_motionDistance);
@@ -170,13 +169,13 @@ void AutotuningFunction::appendStartRecord(QByteArray &request)
 
 void AutotuningFunction::appendRunRecord(QByteArray &request)
 {
-    putU8(request, 28);
+    putOpcode(request, RequestType::AutotuningUpdate);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void AutotuningFunction::appendStopRecord(QByteArray &request)
 {
-    putU8(request, 46);
+    putOpcode(request, RequestType::AutotuningStop);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 

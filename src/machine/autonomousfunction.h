@@ -26,7 +26,7 @@ class AutonomousFunction : public QObject
     Q_OBJECT
 public:
     enum State {
-        Idle = 0,
+        Inactive = 0,
         StartRequested = 1,
         Running = 2,
         StopRequested = 3,
@@ -56,7 +56,7 @@ public:
     // Advances along 0..6 and from 6 back to 0; any other value stays.
     void advanceState();
 
-    bool isActive() const { return m_state != Idle; }
+    bool isActive() const { return m_state != Inactive; }
     bool isWaitingForTrajectorySync() const { return m_state == WaitingForSync; }
     int getState() const { return m_state; }
     int getAxis() const { return m_axis; }
@@ -81,7 +81,7 @@ protected:
     void setState(int state);
     void appendAxisRefSrc(QByteArray &request) const;
 
-    int m_state = Idle;
+    int m_state = Inactive;
     int m_axis;
     bool m_result = false;
     bool m_waitForTrajectorySync = true;

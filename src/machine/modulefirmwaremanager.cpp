@@ -243,7 +243,7 @@ void ModuleFirmwareManager::setEnable_SLOT(bool enable)
 void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, uint16_t fmwVersion,
                                                        ModuleBootState bootState, uint32_t progSeqNr)
 {
-    if (m_state != Idle && module != m_current)
+    if (m_state != Inactive && module != m_current)
         return;
     if (isIgnored(module))
         return;
@@ -252,7 +252,7 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
     m_timeoutTimer.start();
 
     switch (m_state) {
-    case Idle:
+    case Inactive:
         if (m_current == ModuleDescriptor()) {
             m_current = module;
             m_state = Check;
@@ -329,7 +329,7 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
             m_state = Reset;
         } else if (bootState == mbsError) {
             Q_EMIT uploadError_SIG(module);
-            m_state = Idle;
+            m_state = Inactive;
         }
         break;
 
@@ -345,7 +345,7 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
         Q_EMIT resetNode_SIG(module);
         m_ignoreList.append(module);
         m_ignoreCleanupTimer.start();
-        m_state = Idle;
+        m_state = Inactive;
         break;
 
     default:
@@ -355,10 +355,10 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
 
 void ModuleFirmwareManager::timeOut_SLOT()
 {
-    if (m_state == Idle)
+    if (m_state == Inactive)
         return;
     qCCritical(lcMachine) << Q_FUNC_INFO << "Firmware upload to" << modelName(m_current) << "TIMEOUT!";
-    m_state = Idle;
+    m_state = Inactive;
     Q_EMIT uploadError_SIG(m_current);
 }
 

@@ -29,7 +29,7 @@ public:
     static constexpr int kPayloadSize = 256; // bytes of a frame that reach the module
 
     // Upload steps.
-    enum State { Idle = 0, Check = 2, Start = 3, Send = 4, Wait = 5, Finished = 6, Reset = 7 };
+    enum State { Inactive = 0, Check = 2, Start = 3, Send = 4, Wait = 5, Finished = 6, Reset = 7 };
 
     explicit ModuleFirmwareManager(QObject *parent = nullptr);
     ~ModuleFirmwareManager() override;
@@ -89,7 +89,7 @@ private:
     bool isIgnored(const ModuleDescriptor &module) const;
 
     bool m_enabled = false;
-    int m_state = Idle;
+    int m_state = Inactive;
     ModuleDescriptor m_current;
     QList<ModuleDescriptor> m_ignoreList;
     QMap<int, QString> m_firmwareFiles;
