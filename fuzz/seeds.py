@@ -140,6 +140,19 @@ def link_seeds():
         bytes([0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02]) + bytes(8),
         bytes([0x14, 0x00, 0x02, 0x03]) + bytes(24),
         bytes([0x1D]) + struct.pack("<II", 82, 20) + bytes(102)))
+    # The outcomes of the controller-run functions: probing (type 9: kind, count, doubles) and
+    # parallel moves (type 16: flag, axis), including a count that runs past the reply.
+    probe_touched = bytes([0x09, 7, 3]) + struct.pack("<ddd", 1.5, -2.5, 3.25)
+    probe_no_contact = bytes([0x09, 8, 0])
+    write("linkreply", "function_outcomes", bytes([1, 3]) + records(
+        probe_touched + bytes([0x10, 0x01, 0x02]),
+        probe_no_contact + bytes([0x10, 0x00, 0x00]),
+        bytes([0x09, 7, 8]) + struct.pack("<8d", *range(8))))
+    write("linkreply", "probe_count_past_end", bytes([1, 3]) + records(bytes([0x09, 7, 6]) + struct.pack("<dd", 1, 2)))
+    write("link_reply_reader", "probe_touched", bytes([1]) + probe_touched + bytes([0x10, 0x01, 0x05]))
+    write("link_reply_reader", "probe_no_contact", bytes([1]) + probe_no_contact + bytes([0x10, 0x00, 0xFF]))
+    write("link_reply_reader", "probe_count_past_end", bytes([1, 0x09, 7, 255]) + bytes(16))
+    write("link_reply_reader", "parallel_cut", bytes([1, 0x10, 0x01]))
     write("linkreply", "unconfigured", bytes([0, 0]) + records(status_record(), bytes([0x80])))
     # Every fixed-length record type once, zero-filled, each in a reply of its own.
     fixed = {1: 85, 3: 12, 4: 5, 5: 7, 7: 10, 10: 41, 11: 2, 12: 50, 13: 37, 14: 11, 16: 3, 17: 6,

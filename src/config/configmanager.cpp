@@ -98,7 +98,7 @@ bool ConfigManager::readConfig()
             m_configLoaded = true;
     }
     delete tree;
-    m_state = Idle;
+    m_state = Inactive;
 
     if (m_writePending) {
         m_writePending = false;
@@ -133,7 +133,7 @@ bool ConfigManager::runWrite()
     ConfigList *tree = m_provider->getConfig();
     const bool ok = tree && writeInSeparateThread(tree);
     delete tree;
-    m_state = Idle;
+    m_state = Inactive;
     if (m_readPending)
         readConfig();
     return ok;
@@ -151,7 +151,7 @@ void ConfigManager::blockWrites()
     // its local event loop), so waiting for it would never end: the flags are set at once and
     // the operation finds them when it resumes.
     if (QThread::currentThread() != thread()) {
-        while (m_state != Idle)
+        while (m_state != Inactive)
             sleepInEventLoop(10);
     }
     m_writesBlocked = true;
@@ -162,7 +162,7 @@ void ConfigManager::blockWrites()
 
 bool ConfigManager::isBusy() const
 {
-    return m_state != Idle || m_writeTimer.isActive();
+    return m_state != Inactive || m_writeTimer.isActive();
 }
 
 void ConfigManager::stopWriteTimer()

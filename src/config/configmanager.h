@@ -24,7 +24,7 @@ class ConfigManager : public QObject
 {
     Q_OBJECT
 public:
-    enum State { Idle = 0, Reading = 1, Writing = 2 };
+    enum State { Inactive = 0, Reading = 1, Writing = 2 };
 
     explicit ConfigManager(ConfigProvider *provider, QObject *parent = nullptr);
     ~ConfigManager() override;
@@ -58,7 +58,7 @@ private:
     bool runWrite();
 
     ConfigProvider *m_provider;
-    std::atomic<int> m_state{Idle};
+    std::atomic<int> m_state{Inactive};
     bool m_writesBlocked = true;
     bool m_writePending = false;
     bool m_readPending = false;

@@ -320,6 +320,8 @@
     X(modUploadProgress_SIG, (ModuleDescriptor module, uint16_t version, double percent)) \
     X(modUploadFinished_SIG, (ModuleDescriptor module, uint16_t version)) \
     X(modUploadError_SIG, (ModuleDescriptor module)) \
+    X(modUpgradeStarting_SIG, (ModuleDescriptor module, uint16_t moduleVersion, uint16_t imageVersion)) \
+    X(modImageRefused_SIG, (ModuleDescriptor module, QString reason)) \
     X(newScopeDataSamples_SIG, (int32_t scopeIndex, int32_t channelIndex, QVector<float> samples))
 
 // Notifications the driver core relays to the device object; the facade declares them but

@@ -412,10 +412,14 @@ void Driverx::startMPG_SLOT(int axis, double increment, double velocity)
     if (m_axesManager.getAxes()->getAxisMotionKits(axis).isEmpty()) {
         qCWarning(lcDevice) << Q_FUNC_INFO << "Can't start MPG on Axis:" << axis
                             << "because axis has no master motionKit";
+        // A refused start answers at once, so the handwheel operation does not wait for ever.
+        Q_EMIT axisMpgComplete_SIG(axis);
         return;
     }
     if (finite(increment, Q_FUNC_INFO) && finite(velocity, Q_FUNC_INFO))
         Q_EMIT m_link.startMPG_SIG(axis, increment, velocity);
+    else
+        Q_EMIT axisMpgComplete_SIG(axis);
 }
 
 void Driverx::stopMPG_SLOT(int axis)

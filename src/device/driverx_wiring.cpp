@@ -517,4 +517,7 @@ void Driverx::connectOwners()
     connect(fw, &F::uploadStarted_SIG, this, &D::modUploadStarted_SIG, U);
     connect(fw, &F::uploadFinished_SIG, this, &D::modUploadFinished_SIG, U);
     connect(fw, &F::uploadError_SIG, this, &D::modUploadError_SIG, U);
+    // The operator hears of every automatic upgrade and of every refused image.
+    connect(fw, &F::moduleUpgradeStarting_SIG, this, &D::modUpgradeStarting_SIG, U);
+    connect(fw, &F::moduleImageRefused_SIG, this, &D::modImageRefused_SIG, U);
 }

@@ -80,15 +80,18 @@ Engine::Engine(QObject *parent) : QObject(parent)
     qRegisterMetaType<EngineState>("EngineState");
     registerActMetaTypes();
     registerScriptingMetaTypes();
+    registerTrajectoryMetaTypes();
     registerMetaTypes();
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
     initGlobalThreadPool();
     installEngineSink(this);
+    installTrajectoryEngine(this);
 }
 
 Engine::~Engine()
 {
     removeEngineSink(this);
+    removeTrajectoryEngine(this);
     delete m_ioSignalManager;
     delete m_froRegulator;
     delete m_jog;
@@ -330,7 +333,7 @@ bool Engine::readConfigurationFromXml_SLOT()
     // Asked while the manager's own file work waits further down this thread's stack: the read
     // is carried out after a running write, or is the running read itself. That is no failure
     // of the file and must not cost the connection.
-    const bool deferred = m_configManager->getState() != ConfigManager::Idle;
+    const bool deferred = m_configManager->getState() != ConfigManager::Inactive;
     const bool ok = m_configManager->readConfig();
     if (!ok && !deferred) {
         Q_EMIT warning_SIG(tr("Read configuration error. Use backup to restore configuration "
@@ -476,7 +479,7 @@ void Engine::stop(const StopActSource &stopSrc)
         waited.start();
         while (m_configManager->isBusy()) {
             if (QThread::currentThread() == m_configManager->thread()
-                && m_configManager->getState() != ConfigManager::Idle)
+                && m_configManager->getState() != ConfigManager::Inactive)
                 break;
             if (waited.elapsed() > kStopWaitMs) {
                 qCWarning(lcEngine) << "configuration work still busy at the stop; going on";

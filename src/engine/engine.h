@@ -13,6 +13,7 @@
 #include "machine/iosignaldescriptor.h"
 #include "params/paramstypes.h"
 #include "segments/vectors.h"
+#include "trajectory/trajectoryengine.h"
 
 #include <QList>
 #include <QObject>
@@ -40,23 +41,12 @@ class Params;
 class PasswordsManager;
 class SimpleConfigManager;
 
-// The engine's snapshot for the trajectory manager, taken under the engine's mutex.
-struct UpdateEngineData
-{
-    int state = EStop;
-    bool macroFlag = false;
-    bool trajectoryHeld = false;
-    double fro = 0.0; // percent
-    bool probingActive = false;
-    double jogSpeed = 0.0;
-};
-
 // The program-wide owner of the machine side. It grows with the machine side; for now it owns
 // the device facade, the parameter store and the configuration components, loads and saves
 // them as one tree through its configuration manager, keeps the machine state and is the sink
 // of operator warnings and information texts. It is the low layers' engine sink and
 // configuration provider (config/enginesink.h), installed at construction.
-class Engine : public QObject, public EngineSink, public ConfigProvider
+class Engine : public QObject, public EngineSink, public ConfigProvider, public TrajectoryEngine
 {
     Q_OBJECT
 public:
@@ -64,8 +54,8 @@ public:
     static Engine *getInstance();
     ~Engine() override;
 
-    DeviceDelegat *getDeviceDelegat() const { return m_deviceDelegat; }
-    Params *getParams() const { return m_stopped ? nullptr : m_params; }
+    DeviceDelegat *getDeviceDelegat() const override { return m_deviceDelegat; }
+    Params *getParams() const override { return m_stopped ? nullptr : m_params; }
     PasswordsManager *getPasswordsManager() const override { return m_passwordsManager; }
     Configuration *getConfiguration() const { return m_configuration; }
     ConfigManager *getConfigManager() const { return m_configManager; }
@@ -82,7 +72,30 @@ public:
     void applyConfig(ConfigList *config) override;
     bool isConnected() const override;
     // Number of axes of the device model (12 while not connected).
-    virtual int getAxesCount() const;
+    int getAxesCount() const override;
+
+    // ---- the trajectory side's view of the engine (trajectory/trajectoryengine.h,
+    // enginetrajectory.cpp); the laser image and axis business are not kept yet and read idle.
+    QObject *signalSource() override { return this; }
+    UpdateEngineData getUpdateEngineData() const override;
+    bool isAxisHomeRequested(int axis) const override;
+    bool isAxisBusy(int axis) const override;
+    int getAxisHomeOrder(int axis) const override;
+    bool isMotionHeld() const override;
+    double getLaserImageVoltage(double x, double y) const override;
+    QString gCodeFilePath() const override;
+    int getGCodeLineNr() const override;
+    double getCurrentXYZVelocity() const override;
+    int getFro() const override;
+    void requestState(EngineState state) override;
+    void pathSegmentsFinished(const ActSource &source) override;
+    void mdiSegmentsFinished(EngineError::Code code) override;
+    void executeMacro(int macro, const ActSource &source) override;
+    void setProbingParams(const Vector6 &target, int kind) override;
+    void startAct(const ActId &act, const ActSource &source) override;
+    void stopAct(const StopActSource &source) override;
+    void stopProbing() override;
+    void rewindTrajectory() override;
 
     // The engine sink's texts go out as warning_SIG and info_SIG, its requests as
     // changeProfile_SIG and setDefaultDeviceMac_SIG.
@@ -92,7 +105,7 @@ public:
     void requestProfileChange(bool doNotSaveConfig) override;
     void setDefaultDeviceMac(const QString &mac) override;
 
-    EngineState getState() const { return m_state; }
+    EngineState getState() const override { return m_state; }
     // The state that scripts see: while MDI runs on a script's behalf, the state before it.
     EngineState getScriptVisibleState() const
     {
@@ -140,11 +153,9 @@ public:
     // ---- queries (enginequeries.cpp); callable from any thread
     // The pause is on (torch-height holds join it with the device model's controller).
     bool isTrajectoryHeld() const;
-    UpdateEngineData getUpdateEngineData() const;
     bool isStartTrajectoryRunning() const;
     QList<QSharedPointer<Act>> getActs() const;
     QString getGCodeFilePath() const;
-    int getGCodeLineNr() const;
     QString getGCodeLine(int lineNr) const;
     int getGCodeLinesCount() const;
     bool isGCodeFileLoaded() const;
@@ -306,16 +317,12 @@ Q_SIGNALS:
     void warning_SIG(QString text);
     void info_SIG(QString text);
     void stateChanged_SIG(EngineState state);
-    // Request of a state change, queued into "EngineThread".
-    void setState_SIG(EngineState state);
     void longOperationStarted_SIG();
     void longOperationFinished_SIG();
     void homingFinished_SIG();
     void makePointsDbgFile_SIG(QString txt);
     void emcyHomingError_SIG(int axisIndex, HomingError hmError, AxisState axisState);
     void setZerbinEnableRes_SIG(EngineError::Code code);
-    void mdiSegmentsFinished_SIG(EngineError::Code errorCode);
-    void executeMacro_SIG(int macroNr, ActSource src);
     void setMacroExecution_SIG(bool value);
     void pauseStateChanged_SIG(bool on);
     void pauseTrajectoryFin_SIG(bool on);
@@ -349,6 +356,16 @@ Q_SIGNALS:
     void startAct_SIG(ActId act, ActSource source); // parallelMovingComplete_SIG for parallel moves
     void parallelMovingComplete_SIG(int axis, EngineError::Code code);
     void zeroRefVelChanged_SIG(bool zero);
+
+    // Requests of the trajectory manager and the points maker; setState_SIG is also any
+    // thread's request of a state change, queued into "EngineThread".
+    void setState_SIG(EngineState state);
+    void pathSegmentsFinished_SIG(ActSource source);
+    void mdiSegmentsFinished_SIG(EngineError::Code code);
+    void executeMacro_SIG(int macro, ActSource source);
+    void setProbingParams_SIG(Vector6 target, int kind);
+    void stopProbing_SIG();
+    void rewindTrajectoryFromTrajManager_SIG();
 
 protected:
     // Registers, once, every value type that the machine side sends through queued signals,

@@ -23,9 +23,9 @@ UpdateEngineData Engine::getUpdateEngineData() const
 {
     QMutexLocker lock(&m_mutex);
     UpdateEngineData data;
-    data.state = int(m_state.load());
-    data.macroFlag = getInnermostMdiFlag();
-    data.trajectoryHeld = isTrajectoryHeld();
+    data.engineState = m_state.load();
+    data.macroExecution = getInnermostMdiFlag();
+    data.feedHold = isTrajectoryHeld();
     data.fro = m_stopped || !m_froRegulator ? 0.0 : double(m_froRegulator->getValue());
     data.probingActive = m_actManager && m_actManager->getActState(ActId(ActType::probing)) != ActState::Idle;
     data.jogSpeed = m_stopped || !m_jog ? 0.0 : double(m_jog->getJogSpeed());

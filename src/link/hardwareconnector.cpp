@@ -281,7 +281,13 @@ void HardwareConnector::deleteFunctions()
         _jogFunctions.clear();
         _homeFunctions.clear();
         _autotuningFunctions.clear();
+        _mpgFunctions.clear();
+        _parallelMoveFunctions.clear();
+        _probeFunction = nullptr;
     }
+    // A function cut off by a disconnect ends with a failure, so nobody waits for it for ever.
+    for (AutonomousFunction *f : qAsConst(doomed))
+        f->abandon();
     qDeleteAll(doomed);
 }
 
@@ -291,9 +297,14 @@ void HardwareConnector::createFunctions()
     const int axes = _driverDelegat ? _driverDelegat->getAxesCount() : 0;
     QMutexLocker lock(&_functionsMutex);
     // Per axis in this order: handwheel, jog, homing, autotuning, parallel move; the probing
-    // function last. The handwheel, parallel-move and probing functions join the lists here when
-    // they exist.
+    // function last. The cycle steps them in this order.
     for (int axis = 0; axis < axes; ++axis) {
+        auto *mpg = new MpgFunction(axis);
+        mpg->setVelocitySource(_driverDelegat);
+        connect(mpg, &MpgFunction::axisMpgComplete_SIG, this, &HardwareConnector::axisMpgComplete_SIG);
+        _mpgFunctions.append(mpg);
+        _allFunctions.append(mpg);
+
         auto *jog = new JogFunction(axis);
         jog->setVelocitySource(_driverDelegat);
         connect(jog, &JogFunction::axisJogComplete_SIG, this, &HardwareConnector::axisJogComplete_SIG);
@@ -316,7 +327,18 @@ void HardwareConnector::createFunctions()
                 &HardwareConnector::axisAutotuningStateChanged_SIG);
         _autotuningFunctions.append(tuning);
         _allFunctions.append(tuning);
+
+        auto *parallel = new ParalelMoveFunction(axis);
+        parallel->setVelocitySource(_driverDelegat);
+        connect(parallel, &ParalelMoveFunction::parallelMovingComplete_SIG, this,
+                &HardwareConnector::parallelMovingComplete_SIG);
+        _parallelMoveFunctions.append(parallel);
+        _allFunctions.append(parallel);
     }
+    _probeFunction = new ProbeFunction();
+    _probeFunction->setVelocitySource(_driverDelegat);
+    connect(_probeFunction, &ProbeFunction::probingFinished_SIG, this, &HardwareConnector::probingFinished_SIG);
+    _allFunctions.append(_probeFunction);
     for (AutonomousFunction *f : qAsConst(_allFunctions)) {
         // The functions live in this thread; a direct call keeps the request in the same cycle.
         connect(f, &AutonomousFunction::getTrajectorySyncEvent_SIG, this,
@@ -548,7 +570,14 @@ bool HardwareConnector::packFrame(QByteArray &frame, bool firstFrame)
 bool HardwareConnector::parseZerbinReply(const QByteArray &reply)
 {
     KESTRIN_ASSERT_THREAD(this);
-    return ReplyReader(_connectedDevice._details.motionKitsCount).walk(reply, *this);
+    int dropped = 0;
+    const bool ok = ReplyReader(_connectedDevice._details.motionKitsCount).walk(reply, *this, &dropped);
+    if (dropped > 0) {
+        const int count = _droppedReplyRecords.fetch_add(dropped) + dropped;
+        diagSetCounter(QStringLiteral("HC:droppedRecords"), static_cast<unsigned int>(count));
+        qCWarning(lcLink) << Q_FUNC_INFO << "a reply record longer than the reply was dropped (" << count << "so far)";
+    }
+    return ok;
 }
 
 void HardwareConnector::update_SLOT()

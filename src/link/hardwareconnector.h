@@ -38,6 +38,9 @@ class AutonomousFunction;
 class JogFunction;
 class HomeFunction;
 class AutotuningFunction;
+class MpgFunction;
+class ParalelMoveFunction;
+class ProbeFunction;
 
 // Registers the value types the link's signals and slots carry across threads (idempotent).
 void registerLinkMetaTypes();
@@ -117,6 +120,9 @@ public:
     const QList<AxesTrajPoint> *getPendingPoints() const { return linkThread(_pending.points); }
     // Negative free-places values the controller sent, refused as invalid (any thread).
     int getInvalidFreePlacesCount() const { return _invalidFreePlaces.load(); }
+    // Reply records dropped because their length, counts included, ran past the reply (any
+    // thread).
+    int getDroppedReplyRecordsCount() const { return _droppedReplyRecords.load(); }
     QList<AutonomousFunction *> getAllFunctions() const
     {
         QMutexLocker lock(&_functionsMutex);
@@ -401,6 +407,8 @@ private:
     void ctrlStatus(const CtrlStatusRecord &r) override;
     void enableResult(int result) override;
     void trajProbing(int state, const std::array<double, 6> &positions) override;
+    void probingResult(int kind, const QVector<double> &positions) override;
+    void parallelMoveReport(bool done, int axis) override;
     void axisStates(const AxisStatesRecord &r) override;
     void moduleState(const ModuleStateRecord &r) override;
     void autotuningReport(const AutotuningReportRecord &r) override;
@@ -438,6 +446,7 @@ private:
     bool _waitingForPoints = false;
     int _freePlacesInBuffer = -1;
     std::atomic<int> _invalidFreePlaces{0};
+    std::atomic<int> _droppedReplyRecords{0};
     SyncEventCounts _sync;
     int _updateConfirmsPending = 0;
     int _sentDatagrams = 0;
@@ -461,6 +470,9 @@ private:
     QList<JogFunction *> _jogFunctions;
     QList<HomeFunction *> _homeFunctions;
     QList<AutotuningFunction *> _autotuningFunctions;
+    QList<MpgFunction *> _mpgFunctions;
+    QList<ParalelMoveFunction *> _parallelMoveFunctions;
+    ProbeFunction *_probeFunction = nullptr;
 
     // Controller status as last reported
     bool _trajBuffEmptyWhileNotStill = false;

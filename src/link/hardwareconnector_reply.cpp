@@ -198,6 +198,24 @@ void HardwareConnector::trajProbing(int state, const std::array<double, 6> &posi
     }
 }
 
+void HardwareConnector::probingResult(int kind, const QVector<double> &positions)
+{
+    if (_probeFunction && !_probeFunction->takeResult(kind, positions))
+        qCDebug(lcLink) << Q_FUNC_INFO << "probing result" << kind << "ignored: no probing waits for it";
+}
+
+void HardwareConnector::parallelMoveReport(bool done, int axis)
+{
+    if (!done || axis < 0 || axis >= _parallelMoveFunctions.size())
+        return;
+    ParalelMoveFunction *f = _parallelMoveFunctions.at(axis);
+    // Only a move that is under way can have reached its target.
+    if (f->getState() < AutonomousFunction::Running || f->getState() > AutonomousFunction::WaitingForRest)
+        return;
+    f->setResult(true);
+    f->controllerFinished();
+}
+
 void HardwareConnector::axisStates(const AxisStatesRecord &r)
 {
     const int axes = qMin(_homeFunctions.size(), int(r.axes.size()));

@@ -368,18 +368,32 @@ void HardwareConnector::stopJog_SLOT(int axisNr)
 
 void HardwareConnector::startMPG_SLOT(int axisNr, double increment, double speed)
 {
-    // Handwheel moves need the controller running; the handwheel function joins the link with
-    // its manager, until then there is no function to start.
-    Q_UNUSED(axisNr)
-    Q_UNUSED(increment)
-    Q_UNUSED(speed)
-    if (_ctrlState != zcsRun)
+    // Handwheel moves need the controller running. A refused start answers at once, so whoever
+    // waits for the handwheel's end is released.
+    if (_ctrlState != zcsRun || axisNr < 0 || axisNr >= _mpgFunctions.size() || !std::isfinite(increment)
+        || !std::isfinite(speed)) {
+        qCDebug(lcLink) << Q_FUNC_INFO << "handwheel start refused, axis" << axisNr;
+        Q_EMIT axisMpgComplete_SIG(axisNr);
         return;
+    }
+    MpgFunction *f = _mpgFunctions.at(axisNr);
+    // A running handwheel given the same step keeps running; a new step starts it again.
+    if (f->isActive() && std::fabs(f->getIncrement() - increment) <= 1e-8)
+        return;
+    f->setIncrement(increment);
+    f->setSpeed(speed);
+    f->requestStart();
+    wakeForFunctions();
 }
 
 void HardwareConnector::stopMPG_SLOT(int axisNr)
 {
-    Q_UNUSED(axisNr)
+    if (axisNr < 0 || axisNr >= _mpgFunctions.size())
+        return;
+    if (_mpgFunctions.at(axisNr)->isActive()) {
+        _mpgFunctions.at(axisNr)->requestStop();
+        wakeForFunctions();
+    }
 }
 
 void HardwareConnector::startAutotuningAxis_SLOT(int axisNr, double stiffnessFactor, double motionDist)
@@ -409,22 +423,55 @@ void HardwareConnector::stopAutotuningAxis_SLOT(int axisNr)
 
 void HardwareConnector::executeParalelMove_SLOT(int axisNr, double pos, double velocity)
 {
-    // The parallel-move function joins the link with its manager.
-    Q_UNUSED(axisNr)
-    Q_UNUSED(pos)
-    Q_UNUSED(velocity)
+    if (axisNr < 0 || axisNr >= _parallelMoveFunctions.size())
+        return;
+    ParalelMoveFunction *f = _parallelMoveFunctions.at(axisNr);
+    if (f->isActive())
+        return;
+    if (!std::isfinite(pos) || !std::isfinite(velocity)) {
+        // Never sent: the requester learns of the failure at once.
+        Q_EMIT parallelMovingComplete_SIG(axisNr, false);
+        return;
+    }
+    f->setResult(false);
+    f->setVelocity(velocity);
+    f->setPosition(pos);
+    f->requestStart();
+    wakeForFunctions();
 }
 
 void HardwareConnector::stopParallelMoving_SLOT(int axisNr)
 {
-    Q_UNUSED(axisNr)
+    if (axisNr < 0 || axisNr >= _parallelMoveFunctions.size())
+        return;
+    if (_parallelMoveFunctions.at(axisNr)->isActive()) {
+        _parallelMoveFunctions.at(axisNr)->requestStop();
+        wakeForFunctions();
+    }
 }
 
 void HardwareConnector::startProbing_SLOT(QVector<double> position, double velocity)
 {
-    // Ignored while there is no probing function.
-    Q_UNUSED(position)
-    Q_UNUSED(velocity)
+    bool finite = std::isfinite(velocity);
+    for (double p : qAsConst(position))
+        finite = finite && std::isfinite(p);
+    // A probe already running, or a request that cannot be sent, is refused with a failure at
+    // once, so the waiting engine is released; the running probe goes on and reports its own end.
+    if (!_probeFunction || _probeFunction->isActive() || !finite || position.size() > 255) {
+        qCWarning(lcLink) << Q_FUNC_INFO << "probing start refused";
+        Q_EMIT probingFinished_SIG(position, false);
+        return;
+    }
+    _probeFunction->setPositions(position);
+    _probeFunction->setVelocity(velocity);
+    _probeFunction->requestStart();
+    wakeForFunctions();
 }
 
-void HardwareConnector::stopProbing_SLOT() { }
+void HardwareConnector::stopProbing_SLOT()
+{
+    if (_probeFunction && _probeFunction->isActive()) {
+        _probeFunction->requestStop();
+        wakeForFunctions();
+    }
+}

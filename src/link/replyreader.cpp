@@ -61,9 +61,17 @@ int fixedLength(ReplyType type)
     }
 }
 
+// A record that does not fit what remains: nothing of it is read.
+bool dropRecord(int *dropped)
+{
+    if (dropped)
+        ++*dropped;
+    return false;
+}
+
 } // namespace
 
-bool ReplyReader::walk(const QByteArray &reply, ReplySink &sink) const
+bool ReplyReader::walk(const QByteArray &reply, ReplySink &sink, int *dropped) const
 {
     const char *data = reply.constData();
     const qint64 size = reply.size();
@@ -85,22 +93,22 @@ bool ReplyReader::walk(const QByteArray &reply, ReplySink &sink) const
             break;
         case ReplyType::IOPinValues:
             if (left < 7)
-                return false;
+                return dropRecord(dropped);
             length = 7 + 4 * qint64(u8(p + 6));
             break;
         case ReplyType::ProbingResult:
             if (left < 3)
-                return false;
+                return dropRecord(dropped);
             length = 3 + 8 * qint64(u8(p + 2));
             break;
         case ReplyType::ScopeSamples:
             if (left < 4)
-                return false;
+                return dropRecord(dropped);
             length = 4 + 4 * qint64(u8(p + 2)) * qint64(u8(p + 3));
             break;
         case ReplyType::Descriptor:
             if (left < 9)
-                return false;
+                return dropRecord(dropped);
             length = 9 + qint64(u32(p + 1)) + qint64(u32(p + 5));
             break;
         default:
@@ -111,7 +119,7 @@ bool ReplyReader::walk(const QByteArray &reply, ReplySink &sink) const
             return false;
         }
         if (length > left)
-            return false;
+            return dropRecord(dropped);
         if (!handOn(type, p, length, sink))
             return false;
         pos += length;

@@ -125,7 +125,8 @@ public:
 // Walks one reply payload record by record and hands each decoded record to a sink. It keeps
 // nothing between walks. The walk checks every record's whole length against what remains
 // before it reads a field, lengths taken from fields included, and fails on the first record
-// it cannot walk: cut short, undefined type, or motion data while the controller has no kits.
+// it cannot walk: cut short (dropped and counted), undefined type, or motion data while the
+// controller has no kits.
 // The records before that one have been handed on.
 class ReplyReader
 {
@@ -136,7 +137,9 @@ public:
     explicit ReplyReader(int motionKitsCount) : m_kits(motionKitsCount) { }
 
     // True when every record was walked and the walk ended exactly at the end of the payload.
-    bool walk(const QByteArray &reply, ReplySink &sink) const;
+    // A record whose length (counts included) runs past the payload is dropped unread, and
+    // counted in *dropped when given; the walk fails there, since nothing after it can be found.
+    bool walk(const QByteArray &reply, ReplySink &sink, int *dropped = nullptr) const;
 
 private:
     bool handOn(ReplyType type, const char *p, qint64 length, ReplySink &sink) const;

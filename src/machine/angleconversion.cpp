@@ -35,6 +35,18 @@ double axisRadToDeg(int axis, double x)
     return isAngular(axis) ? x * 180.0 / kPi : x;
 }
 
+double motionKitDegToRad(const MotionKitDescriptor &kit, double x)
+{
+    DeviceDelegat *device = g_device.load();
+    return device ? axisDegToRad(device->getAxisOfMotionKit(kit), x) : x;
+}
+
+double motionKitRadToDeg(const MotionKitDescriptor &kit, double x)
+{
+    DeviceDelegat *device = g_device.load();
+    return device ? axisRadToDeg(device->getAxisOfMotionKit(kit), x) : x;
+}
+
 double wrapAngleToPeriod(double x, bool degrees)
 {
     const double period = degrees ? 360.0 : kTwoPi;

@@ -1,6 +1,7 @@
 #pragma once
 
 class DeviceDelegat;
+class MotionKitDescriptor;
 
 // Conversions of angular axis values between degrees and radians and folding of rotary axis
 // positions into the axis's display range. The axis facts come from the device facade the engine
@@ -13,6 +14,10 @@ void setAngleConversionDevice(DeviceDelegat *device);
 double axisDegToRad(int axis, double x);
 // x × 180 / π when the axis is angular, else x.
 double axisRadToDeg(int axis, double x);
+// As axisDegToRad and axisRadToDeg for the axis that owns the kit (the first axis, in axis
+// order, whose kits include it); a kit that no axis owns passes x unchanged.
+double motionKitDegToRad(const MotionKitDescriptor &kit, double x);
+double motionKitRadToDeg(const MotionKitDescriptor &kit, double x);
 // x folded into the axis's display range: [0, P) for "zero_2pi", (-P/2, P/2] (with a small
 // tolerance) for "minus2pi_2pi", unchanged for "normal" and for a linear axis; P is 360 in degrees
 // or 2π in radians.

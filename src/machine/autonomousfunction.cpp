@@ -1,11 +1,12 @@
 #include "machine/autonomousfunction.h"
+#include "machine/angleconversion.h"
 #include "machine/machinelog.h"
 
 #include "device/driverdelegat.h"
 #include "link/recordbytes.h"
 
-#include <QDebug>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
 
 using namespace recbytes;
@@ -43,12 +44,22 @@ void AutonomousFunction::controllerFinished()
         setState(WaitingForRest);
 }
 
+void AutonomousFunction::abandon()
+{
+    if (m_state == Inactive)
+        return;
+    qCDebug(lcMachine) << Q_FUNC_INFO << functionName() << "axis" << m_axis << "ended by the link";
+    m_result = false;
+    setState(Inactive);
+    reportCompletion();
+}
+
 void AutonomousFunction::advanceState()
 {
-    if (m_state >= Idle && m_state < Completing)
+    if (m_state >= Inactive && m_state < Completing)
         setState(m_state + 1);
     else if (m_state == Completing)
-        setState(Idle);
+        setState(Inactive);
 }
 
 void AutonomousFunction::appendAxisRefSrc(QByteArray &request) const
@@ -56,9 +67,9 @@ void AutonomousFunction::appendAxisRefSrc(QByteArray &request) const
     // Hands the axis's reference to the controller's own motion generator.
     if (m_axis < 0)
         return;
-    putU8(request, 25);
+    putOpcode(request, RequestType::AxisRefSource);
     putU8(request, static_cast<uint8_t>(m_axis));
-    putU8(request, 1);
+    putU8(request, 1); // the controller's own generator
 }
 
 bool AutonomousFunction::isAtZeroVelocity() const
@@ -114,8 +125,8 @@ void AutonomousFunction::appendCycleRecords(QByteArray &request)
         }
         break;
     case Completing:
-        setState(Idle);
-        reportFinished();
+        setState(Inactive);
+        reportCompletion();
         break;
     default:
         break;
@@ -124,33 +135,33 @@ void AutonomousFunction::appendCycleRecords(QByteArray &request)
 
 void HomeFunction::appendStartRecord(QByteArray &request)
 {
-    putU8(request, 7);
+    putOpcode(request, RequestType::HomingStart);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void HomeFunction::appendStopRecord(QByteArray &request)
 {
-    putU8(request, 8);
+    putOpcode(request, RequestType::HomingStop);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void JogFunction::appendRunRecord(QByteArray &request)
 {
-    putU8(request, 5);
+    putOpcode(request, RequestType::JogVelocity);
     putF32(request, m_velocity);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void JogFunction::appendStopRecord(QByteArray &request)
 {
-    putU8(request, 5);
+    putOpcode(request, RequestType::JogVelocity);
     putF32(request, 0.0);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void AutotuningFunction::appendStartRecord(QByteArray &request)
 {
-    putU8(request, 45);
+    putOpcode(request, RequestType::AutotuningStart);
     putU8(request, static_cast<uint8_t>(m_axis));
     putF32(request, m_stiffnessFactor);
     putF32(request, m_motionDistance);
@@ -158,13 +169,13 @@ void AutotuningFunction::appendStartRecord(QByteArray &request)
 
 void AutotuningFunction::appendRunRecord(QByteArray &request)
 {
-    putU8(request, 28);
+    putOpcode(request, RequestType::AutotuningUpdate);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
 void AutotuningFunction::appendStopRecord(QByteArray &request)
 {
-    putU8(request, 46);
+    putOpcode(request, RequestType::AutotuningStop);
     putU8(request, static_cast<uint8_t>(m_axis));
 }
 
@@ -182,4 +193,92 @@ void AutotuningFunction::setAutotuningGainType(int type)
         return;
     m_gainType = type;
     Q_EMIT axisAutotuningGainTypeChanged_SIG(m_axis, static_cast<AutotuningGainType>(type));
+}
+
+void MpgFunction::appendStartRecord(QByteArray &request)
+{
+    // The controller works in native units: an angular axis's step and speed in radians.
+    putOpcode(request, RequestType::MpgStart);
+    putU8(request, static_cast<uint8_t>(m_axis));
+    putF32(request, axisDegToRad(m_axis, m_increment));
+    putF32(request, axisDegToRad(m_axis, m_speed));
+}
+
+void MpgFunction::appendStopRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::MpgStop);
+    putU8(request, static_cast<uint8_t>(m_axis));
+}
+
+void ParalelMoveFunction::appendStartRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::ParallelMoveStart);
+    putU8(request, static_cast<uint8_t>(m_axis));
+    putF32(request, m_position);
+    putF32(request, m_velocity);
+}
+
+void ParalelMoveFunction::appendRunRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::ParallelMoveUpdate);
+    putU8(request, static_cast<uint8_t>(m_axis));
+    putF32(request, m_position);
+}
+
+void ParalelMoveFunction::appendStopRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::ParallelMoveStop);
+    putU8(request, static_cast<uint8_t>(m_axis));
+}
+
+void ProbeFunction::appendStartRecord(QByteArray &request)
+{
+    // The count byte says how many doubles follow; the link never hands more than a byte holds.
+    const int n = std::min(m_positions.size(), 255);
+    putOpcode(request, RequestType::ProbingStart);
+    putU8(request, static_cast<uint8_t>(n));
+    putF32(request, m_velocity);
+    for (int i = 0; i < n; ++i)
+        putF64(request, m_positions.at(i));
+}
+
+void ProbeFunction::appendRunRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::ProbingUpdate);
+}
+
+void ProbeFunction::appendStopRecord(QByteArray &request)
+{
+    putOpcode(request, RequestType::ProbingStop);
+}
+
+bool ProbeFunction::takeResult(int kind, const QVector<double> &reported)
+{
+    if (m_state != Running && m_state != StopRequested && m_state != WaitingForRest)
+        return false;
+    if (kind == ResultTouched) {
+        // Never longer than the target: positions beyond it have no axis to belong to.
+        QVector<double> positions(m_positions.size(), 0.0);
+        const int n = std::min(positions.size(), reported.size());
+        bool finite = true;
+        for (int i = 0; i < n; ++i) {
+            positions[i] = reported.at(i);
+            finite = finite && std::isfinite(positions.at(i));
+        }
+        if (finite) {
+            m_positions = positions;
+            m_result = true;
+        } else {
+            // A contact without a usable position cannot be measured from: it ends as a failure
+            // with the target kept, rather than handing NaN on as a measured point.
+            qCWarning(lcMachine) << Q_FUNC_INFO << "probing contact reported with a non-finite position";
+            m_result = false;
+        }
+    } else if (kind == ResultNoContact) {
+        m_result = false;
+    } else {
+        return false;
+    }
+    setState(WaitingForRest);
+    return true;
 }

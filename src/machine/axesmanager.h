@@ -97,6 +97,11 @@ Q_SIGNALS:
     void axisFdbVelocityChanged_SIG(int axis, double value);
     void axisRefPositionChanged_SIG(int axis, double value);
     void axisRefVelocityChanged_SIG(int axis, double value);
+    void refPositionChanged_SIG(Vector6 positions);
+    void resultantVelChanged_SIG(double velocity);
+    void axisVelocityLimitChanged_SIG(int axis, double value);
+    void axisAccelLimitChanged_SIG(int axis, double value);
+    void axisJerkLimitChanged_SIG(int axis, double value);
     void axisMotionKitChanged_SIG(int axis, MotionKitDescriptor kit, bool master);
     void axisMotionKitDeleted_SIG(int axis, MotionKitDescriptor kit);
     void axisHomingSpeedChanged_SIG(int axis, double value);
@@ -111,7 +116,12 @@ Q_SIGNALS:
     void axisPosLimitEnableChanged_SIG(int axis, bool value);
     void axisSmartLimitEnableChanged_SIG(int axis, bool value);
     void axisHomeToIndexChanged_SIG(int axis, bool value);
+    void startProbing_SIG(QVector<double> target, double velocity);
+    void probingFinished_SIG();
+    void probingVelocityChanged_SIG(double velocity);
     void motionKitsHadToBeReset_SIG();
+    void zeroRefVelChanged_SIG(bool zero);
+    void zeroFdbVelChanged_SIG(bool zero);
     void axisStateChanged_SIG(int axis, AxisState value);
     void axisHomingStateChanged_SIG(int axis, HomingState value);
     void axisHomingStatusChanged_SIG(int axis, HomingStatus value);
@@ -121,25 +131,15 @@ Q_SIGNALS:
     void executeAutotuning_SIG(int axis, double stiffnessFactor, double motionDistance);
     void axisAutotuningStateChanged_SIG(int axis, AutotuningState value);
     void axisAutotuningGainTypeChanged_SIG(int axis, AutotuningGainType value);
+    void dereferenceEnableChanged_SIG(bool enable);
     void axisTypeChanged_SIG(int axis, AxisType value);
     void axisHomeReqChanged_SIG(int axis, bool value);
     void axisHomeWithAllChanged_SIG(int axis, bool value);
     void axisHomeOrderChanged_SIG(int axis, int value);
+    void disableAllSoftLimitsChanged_SIG(bool disable);
     void axisShortestWayChanged_SIG(int axis, bool value);
     void axisDispRotAxisChanged_SIG(int axis, DispRotAxisType value);
     void axisIsSpindleChanged_SIG(int axis, bool value);
-    void startProbing_SIG(QVector<double> target, double velocity);
-    void probingFinished_SIG();
-    void probingVelocityChanged_SIG(double velocity);
-    void refPositionChanged_SIG(Vector6 positions);
-    void resultantVelChanged_SIG(double velocity);
-    void axisVelocityLimitChanged_SIG(int axis, double value);
-    void axisAccelLimitChanged_SIG(int axis, double value);
-    void axisJerkLimitChanged_SIG(int axis, double value);
-    void zeroRefVelChanged_SIG(bool zero);
-    void zeroFdbVelChanged_SIG(bool zero);
-    void dereferenceEnableChanged_SIG(bool enable);
-    void disableAllSoftLimitsChanged_SIG(bool disable);
 
 private:
     enum class Limit { Velocity, Accel, Jerk };

@@ -14,6 +14,7 @@ class ZerbinAxesManagerDelegate;
 // The signals of one axis, each with the axis index first where it names an axis. Axes declares
 // the same list and re-emits every one of them from each axis it holds (Axes::relay).
 #define KESTRIN_AXIS_RELAYED_SIGNALS \
+    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS \
     void axisFdbPositionChanged_SIG(int axis, double value); \
     void axisFdbVelocityChanged_SIG(int axis, double value); \
     void axisRefPositionChanged_SIG(int axis, double value); \
@@ -25,30 +26,29 @@ class ZerbinAxesManagerDelegate;
     void axisPosLimitPlusChanged_SIG(int axis, double value); \
     void axisPosLimitMinusChanged_SIG(int axis, double value); \
     void axisUseExtPointsChanged_SIG(int axis, bool value); \
+    void axisDisableLimitsWhileHomingChanged_SIG(int axis, bool value); \
     void axisEnableChanged_SIG(int axis, bool value); \
-    void axisTypeChanged_SIG(int axis, AxisType value); \
     void axisHomeOffsetChanged_SIG(int axis, double value); \
     void axisPosLimitEnableChanged_SIG(int axis, bool value); \
     void axisSmartLimitEnableChanged_SIG(int axis, bool value); \
     void axisHomeToIndexChanged_SIG(int axis, bool value); \
     void axisAfterHomingPositionChanged_SIG(int axis, double value); \
-    void axisDisableLimitsWhileHomingChanged_SIG(int axis, bool value); \
-    void axisHomeReqChanged_SIG(int axis, bool value); \
-    void axisHomeWithAllChanged_SIG(int axis, bool value); \
-    void axisHomeOrderChanged_SIG(int axis, int value); \
-    void axisShortestWayChanged_SIG(int axis, bool value); \
-    void axisDispRotAxisChanged_SIG(int axis, DispRotAxisType value); \
     void motionKitsHadToBeReset_SIG(); \
-    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS \
     void axisStateChanged_SIG(int axis, AxisState value); \
     void axisHomingStateChanged_SIG(int axis, HomingState value); \
     void axisHomingStatusChanged_SIG(int axis, HomingStatus value); \
     void parallelMovingComplete_SIG(int axis); \
     void executeParalelMove_SIG(int axis, double a, double b); \
     void autotuningComplete_SIG(int axis, bool result); \
-    void executeAutotuning_SIG(int axis, double a, double b); \
-    void axisAutotuningGainTypeChanged_SIG(int axis, AutotuningGainType value); \
     void axisAutotuningStateChanged_SIG(int axis, AutotuningState value); \
+    void axisAutotuningGainTypeChanged_SIG(int axis, AutotuningGainType value); \
+    void axisTypeChanged_SIG(int axis, AxisType value); \
+    void axisHomeReqChanged_SIG(int axis, bool value); \
+    void axisHomeWithAllChanged_SIG(int axis, bool value); \
+    void axisHomeOrderChanged_SIG(int axis, int value); \
+    void executeAutotuning_SIG(int axis, double a, double b); \
+    void axisShortestWayChanged_SIG(int axis, bool value); \
+    void axisDispRotAxisChanged_SIG(int axis, DispRotAxisType value); \
     void axisHomingError_SIG(int axis, HomingError error); \
     void axisIsSpindleChanged_SIG(int axis, bool value);
 

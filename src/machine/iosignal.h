@@ -10,8 +10,8 @@
 // The three binding-change signals of an IO signal, declared alike by every object that holds
 // IO signals and passes their changes up with relayIOSignalChanges().
 #define KESTRIN_IO_SIGNAL_CHANGE_SIGNALS \
-    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted); \
     void ioSignalReset_SIG(IOSignalDescriptor signal); \
+    void ioSignalChanged_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted); \
     void ioSignalReleasedIoPin_SIG(IOPinDescriptor pin);
 
 // A named machine function bound to one IO pin, optionally inverted. Its binding is stored in

@@ -2,6 +2,7 @@
 
 #include "device/devicedelegat.h"
 #include "machine/iosignal.h"
+#include "machine/machinelogging.h"
 
 #include <QMutexLocker>
 
@@ -93,6 +94,11 @@ void IoSignalManager::ioSignalReleasedIoPin_SLOT(IOPinDescriptor pin)
 
 void IoSignalManager::setIOPinValue_SLOT(IOPinDescVal pinValue)
 {
+    // An input pin is the machine's to set: a write to it is refused.
+    if (pinValue.pin.port.portDirection != OutputPort) {
+        qCWarning(lcMachine) << Q_FUNC_INFO << "write to an input pin refused:" << pinValue.pin.toString();
+        return;
+    }
     if (m_facade)
         Q_EMIT m_facade->setIOValue_SIG(pinValue.pin, pinValue.value);
 }

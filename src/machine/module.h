@@ -17,10 +17,12 @@ QString moduleConfigSuffix(SysModuleType type);
 // The signals a module and the modules collection share (same names, same order).
 #define KESTRIN_MODULE_SIGNALS \
     void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value); \
+    KESTRIN_IO_SIGNAL_CHANGE_SIGNALS \
+    KESTRIN_MOTIONKIT_VALUE_SIGNALS \
     void encoderChannelConfigChanged_SIG(ModEncChannelCfg config); \
     void moduleStateChanged_SIG(const ModuleDescriptor *module, SysModuleState state); \
     void moduleFmwVersionChanged_SIG(ModuleDescriptor module, uint16_t version); \
-    KESTRIN_MOTIONKIT_RELAYED_SIGNALS
+    KESTRIN_MOTIONKIT_SETTING_SIGNALS
 
 // One hardware module of the controller: its IO ports and pins, its drive channels, its
 // encoder channel settings, its probe inputs, and the state and firmware version reported

@@ -1,7 +1,9 @@
 #include "machine/modulefirmwaremanager.h"
 #include "machine/machinelog.h"
 
+#include "config/enginesink.h"
 #include "machine/module.h"
+#include "protocol/crc32.h"
 
 #include <QDebug>
 #include <QFile>
@@ -28,9 +30,9 @@ QString modelName(const ModuleDescriptor &m)
 ModuleFirmwareManager::ModuleFirmwareManager(QObject *parent)
     : QObject(parent), m_key(configuredFirmwareKey()), m_timeoutTimer(this), m_ignoreCleanupTimer(this)
 {
-    m_firmwareFiles.insert(SysModuleIO, QStringLiteral("://zerbin_io.hnmodfmw"));
-    m_firmwareFiles.insert(SysModuleMPG, QStringLiteral("://zerbin_mpg.hnmodfmw"));
-    m_firmwareFiles.insert(SysModuleENC, QStringLiteral("://zerbin_enc.hnmodfmw"));
+    setFirmwareFile(SysModuleIO, QStringLiteral("://zerbin_io.hnmodfmw"));
+    setFirmwareFile(SysModuleMPG, QStringLiteral("://zerbin_mpg.hnmodfmw"));
+    setFirmwareFile(SysModuleENC, QStringLiteral("://zerbin_enc.hnmodfmw"));
     m_timeoutTimer.setInterval(3000);
     m_ignoreCleanupTimer.setInterval(2000);
     connect(&m_timeoutTimer, &QTimer::timeout, this, &ModuleFirmwareManager::timeOut_SLOT);
@@ -57,10 +59,32 @@ QByteArray ModuleFirmwareManager::configuredFirmwareKey()
 
 void ModuleFirmwareManager::setFirmwareFile(int moduleType, const QString &path)
 {
-    if (path.isEmpty())
+    m_imageCrcs.remove(moduleType);
+    if (path.isEmpty()) {
         m_firmwareFiles.remove(moduleType);
-    else
-        m_firmwareFiles.insert(moduleType, path);
+        return;
+    }
+    m_firmwareFiles.insert(moduleType, path);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        m_imageCrcs.insert(moduleType, crc32(file.readAll()));
+}
+
+void ModuleFirmwareManager::setFirmwareFile(int moduleType, const QString &path, uint32_t crc)
+{
+    setFirmwareFile(moduleType, path);
+    if (!path.isEmpty())
+        m_imageCrcs.insert(moduleType, crc);
+}
+
+bool ModuleFirmwareManager::recordedImageCrc(int moduleType, uint32_t *crc) const
+{
+    const auto it = m_imageCrcs.constFind(moduleType);
+    if (it == m_imageCrcs.constEnd())
+        return false;
+    if (crc)
+        *crc = it.value();
+    return true;
 }
 
 void ModuleFirmwareManager::setFirmwareKey(const QByteArray &key)
@@ -118,6 +142,10 @@ void ModuleFirmwareManager::refuse(const ModuleDescriptor &module, const QString
     qCWarning(lcMachine) << Q_FUNC_INFO << "firmware image for module" << modelName(module) << module.moduleIndex
                          << "refused:" << reason;
     Q_EMIT moduleImageRefused_SIG(module, reason);
+    sinkWarning(QStringLiteral("Module %1 %2: firmware image refused (%3); the module is not upgraded.")
+                        .arg(modelName(module))
+                        .arg(module.moduleIndex)
+                        .arg(reason));
 }
 
 bool ModuleFirmwareManager::modFmwInit(const ModuleDescriptor &module)
@@ -137,6 +165,21 @@ bool ModuleFirmwareManager::modFmwInit(const ModuleDescriptor &module)
         return false;
     }
     m_image = file.readAll();
+    // The whole image is checked before anything of it is used: it must be the image recorded
+    // when it was added to the program.
+    uint32_t recorded = 0;
+    if (!recordedImageCrc(module.moduleType, &recorded)) {
+        qCWarning(lcMachine) << Q_FUNC_INFO << "no recorded checksum for image:" << path;
+        refuse(module, QStringLiteral("image has no recorded checksum"));
+        return false;
+    }
+    const uint32_t actual = crc32(m_image);
+    if (actual != recorded) {
+        qCCritical(lcMachine) << Q_FUNC_INFO << "image checksum mismatch:" << path
+                              << QString::asprintf("0x%08x != 0x%08x", actual, recorded);
+        refuse(module, QStringLiteral("image checksum mismatch"));
+        return false;
+    }
     if (m_image.size() < kFrameSize) {
         qCWarning(lcMachine) << Q_FUNC_INFO << "file is too small! < sizeof(AppFrame)";
         refuse(module, QStringLiteral("image is smaller than one frame"));
@@ -200,7 +243,7 @@ void ModuleFirmwareManager::setEnable_SLOT(bool enable)
 void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, uint16_t fmwVersion,
                                                        ModuleBootState bootState, uint32_t progSeqNr)
 {
-    if (m_state != Idle && module != m_current)
+    if (m_state != Inactive && module != m_current)
         return;
     if (isIgnored(module))
         return;
@@ -209,7 +252,7 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
     m_timeoutTimer.start();
 
     switch (m_state) {
-    case Idle:
+    case Inactive:
         if (m_current == ModuleDescriptor()) {
             m_current = module;
             m_state = Check;
@@ -228,6 +271,12 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
             qCWarning(lcMachine) << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module" << modelName(module)
                                  << module.moduleIndex << "doesn't match. Starting upgrade...";
             Q_EMIT moduleUpgradeStarting_SIG(module, fmwVersion, m_imageVersion);
+            // The operator is told of every automatic upload before it starts.
+            sinkInfo(QStringLiteral("Module %1 %2: firmware upgrade from version %3 to %4 started.")
+                             .arg(modelName(module))
+                             .arg(module.moduleIndex)
+                             .arg(fmwVersion)
+                             .arg(m_imageVersion));
             m_state = Start;
         } else {
             qCDebug(lcMachine) << Q_FUNC_INFO << "firmware version" << fmwVersion << "for module" << modelName(module)
@@ -280,7 +329,7 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
             m_state = Reset;
         } else if (bootState == mbsError) {
             Q_EMIT uploadError_SIG(module);
-            m_state = Idle;
+            m_state = Inactive;
         }
         break;
 
@@ -296,7 +345,7 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
         Q_EMIT resetNode_SIG(module);
         m_ignoreList.append(module);
         m_ignoreCleanupTimer.start();
-        m_state = Idle;
+        m_state = Inactive;
         break;
 
     default:
@@ -306,10 +355,10 @@ void ModuleFirmwareManager::moduleBootStateUpdate_SLOT(ModuleDescriptor module, 
 
 void ModuleFirmwareManager::timeOut_SLOT()
 {
-    if (m_state == Idle)
+    if (m_state == Inactive)
         return;
     qCCritical(lcMachine) << Q_FUNC_INFO << "Firmware upload to" << modelName(m_current) << "TIMEOUT!";
-    m_state = Idle;
+    m_state = Inactive;
     Q_EMIT uploadError_SIG(m_current);
 }
 

@@ -29,7 +29,7 @@ public:
     static constexpr int kPayloadSize = 256; // bytes of a frame that reach the module
 
     // Upload steps.
-    enum State { Idle = 0, Check = 2, Start = 3, Send = 4, Wait = 5, Finished = 6, Reset = 7 };
+    enum State { Inactive = 0, Check = 2, Start = 3, Send = 4, Wait = 5, Finished = 6, Reset = 7 };
 
     explicit ModuleFirmwareManager(QObject *parent = nullptr);
     ~ModuleFirmwareManager() override;
@@ -37,7 +37,13 @@ public:
     void clearIgnoreList();
 
     // The image used for a module type (1 IO, 2 MPG, 3 ENC by default; an empty path removes it).
+    // The image's CRC-32 is recorded as it is added: read from the file now, or given by the
+    // caller that knows it. Before an upload the image is read again and checked whole against
+    // it; an image that no longer matches is refused and reported, never sent.
     void setFirmwareFile(int moduleType, const QString &path);
+    void setFirmwareFile(int moduleType, const QString &path, uint32_t crc32);
+    // The CRC-32 recorded for a module type's image; false when none is recorded.
+    bool recordedImageCrc(int moduleType, uint32_t *crc32) const;
     // The AES-256 key of enciphered images (32 bytes); the setting above or the default.
     void setFirmwareKey(const QByteArray &key);
     static QByteArray configuredFirmwareKey();
@@ -83,10 +89,11 @@ private:
     bool isIgnored(const ModuleDescriptor &module) const;
 
     bool m_enabled = false;
-    int m_state = Idle;
+    int m_state = Inactive;
     ModuleDescriptor m_current;
     QList<ModuleDescriptor> m_ignoreList;
     QMap<int, QString> m_firmwareFiles;
+    QMap<int, uint32_t> m_imageCrcs;
     QByteArray m_key;
     QByteArray m_image;
     bool m_encrypted = false;

@@ -20,6 +20,12 @@ class SimpleMotionGenerator;
 // re-emit them with relayMotionKitSignals(), so none can miss a signal the kit gains.
 #define KESTRIN_MOTIONKIT_RELAYED_SIGNALS \
     KESTRIN_IO_SIGNAL_CHANGE_SIGNALS \
+    KESTRIN_MOTIONKIT_VALUE_SIGNALS \
+    KESTRIN_MOTIONKIT_SETTING_SIGNALS
+
+// The kit's motion values, limits and scaling, up to the reset request (a module declares its
+// own three signals after these).
+#define KESTRIN_MOTIONKIT_VALUE_SIGNALS \
     void motionKitExtRefPositionChanged_SIG(MotionKitDescriptor kit, double value); \
     void motionKitExtRefVelocityChanged_SIG(MotionKitDescriptor kit, double value); \
     void motionKitExtRefAccelChanged_SIG(MotionKitDescriptor kit, double value); \
@@ -42,7 +48,10 @@ class SimpleMotionGenerator;
     void motionKitStepsBetweenIndexesChanged_SIG(MotionKitDescriptor kit, double value); \
     void motionKitHomeSurroundIndexForbidenChanged_SIG(MotionKitDescriptor kit, double value); \
     void motionKitHomeSurroundIndexWarningChanged_SIG(MotionKitDescriptor kit, double value); \
-    void motionKitsHadToBeReset_SIG(); \
+    void motionKitsHadToBeReset_SIG();
+
+// The kit's controller settings.
+#define KESTRIN_MOTIONKIT_SETTING_SIGNALS \
     void motionKitPidSettingsChanged_SIG(MotionKitDescriptor kit, PIDRegSettings value); \
     void motionKitOutZeroOffsetChanged_SIG(MotionKitDescriptor kit, double value); \
     void motionKitBacklashAmountChanged_SIG(MotionKitDescriptor kit, double value); \

@@ -52,6 +52,23 @@ public:
     int isExternalMode(const MotionKitDescriptor &kit) const; // 1 for an unknown kit
     void setState(const MotionKitDescriptor &kit, int mode);
     void setMotionPosition(const MotionKitDescriptor &kit, float position);
+    // The same under the names the simulator's callers know them by.
+    int getState(const MotionKitDescriptor &kit) const
+    {
+        return isExternalMode(kit);
+    }
+    bool isMotionGeneratorIdle(const MotionKitDescriptor &kit) const
+    {
+        return isIdle(kit);
+    }
+    void startUpdateTimer(const MotionKitDescriptor &kit)
+    {
+        startTimer(kit);
+    }
+    void stopUpdateTimer(const MotionKitDescriptor &kit)
+    {
+        stopTimer(kit);
+    }
 
     void setPidSettings(const MotionKitDescriptor &kit, const PIDRegSettings &pid);
     void setAutotunedPid(const MotionKitDescriptor &kit, double kp, double ki, double kff0, double kff1, int alarmTh);

@@ -95,16 +95,18 @@ void MPGController::ioPinValueChanged_SLOT(const IOPinDescriptor *pin, const IOP
         inhibitMatched = true;
     }
     bool axisMatched = false;
+    // A selector is active when its pin reads 1, or 0 when the selector is inverted, as the
+    // inhibit input honours its flag.
     for (int i = 0; i < 6; ++i) {
         if (m_axisSelect[i]->isSetTo(pin)) {
-            m_axisStates[i] = v == 1;
+            m_axisStates[i] = m_axisSelect[i]->isInverted() ? v == 0 : v == 1;
             axisMatched = true;
         }
     }
     bool incrementMatched = false;
     for (int i = 0; i < 3; ++i) {
         if (m_incrementSelect[i]->isSetTo(pin)) {
-            m_incrementStates[i] = v == 1;
+            m_incrementStates[i] = m_incrementSelect[i]->isInverted() ? v == 0 : v == 1;
             incrementMatched = true;
         }
     }
@@ -172,7 +174,7 @@ ConfigList *MPGController::getConfig()
     for (int i = 0; i < 3; ++i)
         node->addChild(m_incrementSelect[i]->getConfig());
     node->addChild(new ConfigList(QStringLiteral("Enabled"), configBoolText(m_enabled.load())));
-    node->addChild(new ConfigList(QStringLiteral("Increment"), QString::number(m_incrementValue.load())));
+    node->addChild(new ConfigList(QStringLiteral("Increment"), configNumberText(m_incrementValue.load())));
     node->addChild(m_inhibit->getConfig());
     return node;
 }
@@ -201,8 +203,7 @@ void MPGController::setConfig(ConfigList *config)
     const ConfigList *source = increment ? increment : increment0;
     if (!source)
         return;
-    bool ok = false;
-    const double v = source->getValue().toDouble(&ok);
-    if (ok)
+    double v = 0.0;
+    if (parseConfigDouble(source->getValue(), &v))
         setIncrementValue_SLOT(v);
 }

@@ -74,3 +74,14 @@ inline double roundHalfUp(double x)
 {
     return std::floor(x + 0.5);
 }
+
+// roundHalfUp as an int, or false when x is NaN, infinite or outside the int range (converting
+// such a value to int is undefined).
+inline bool roundedToInt(double x, int *out)
+{
+    const double r = roundHalfUp(x);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        return false;
+    *out = static_cast<int>(r);
+    return true;
+}

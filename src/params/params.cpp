@@ -198,8 +198,14 @@ bool Params::setParam(int nr, double x)
         qCWarning(lcParams) << Q_FUNC_INFO << "Param nr" << nr << "is read only";
         return false;
     }
-    if (applySpecialParam(nr, x))
+    switch (applySpecialParam(nr, x)) {
+    case SpecialWrite::Applied:
         return true;
+    case SpecialWrite::Refused:
+        return false;
+    case SpecialWrite::NotSpecial:
+        break;
+    }
     return prm->setValue(x);
 }
 

@@ -362,7 +362,8 @@ private:
     }
 
     // The general write's routing of numbers that mirror machine state to their typed setters.
-    bool applySpecialParam(int nr, double x);
+    enum class SpecialWrite { NotSpecial, Applied, Refused };
+    SpecialWrite applySpecialParam(int nr, double x);
     // A registered parameter (the typed accessors read only registered numbers).
     Param *p(int nr) const;
     double val(int nr) const;

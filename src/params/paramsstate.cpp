@@ -2,9 +2,11 @@
 // of those numbers to them.
 #include "params/paramnumbers.h"
 #include "params/params.h"
+#include "params/paramslog.h"
 
 #include "segments/pathsegment.h"
 
+#include <QDebug>
 #include <cmath>
 
 // ---------------------------------------------------------------- modal state
@@ -585,7 +587,8 @@ int Params::getDbgPtSegType(DbgPtType kind, int axis) const
     if (!isDbgPt(kind, axis))
         return TP_EMPTY;
     StoreLock lock(this);
-    return static_cast<int>(roundHalfUp(val(getDbgPtParamNr(kind, axis) + 1)));
+    int type = TP_EMPTY;
+    return roundedToInt(val(getDbgPtParamNr(kind, axis) + 1), &type) ? type : TP_EMPTY;
 }
 
 int Params::getDbgPtLine(DbgPtType kind, int axis) const
@@ -593,97 +596,114 @@ int Params::getDbgPtLine(DbgPtType kind, int axis) const
     if (!isDbgPt(kind, axis))
         return 0;
     StoreLock lock(this);
-    return static_cast<int>(roundHalfUp(val(getDbgPtParamNr(kind, axis) + 2)));
+    int line = 0;
+    return roundedToInt(val(getDbgPtParamNr(kind, axis) + 2), &line) ? line : 0;
 }
 
 // ---------------------------------------------------------------- the general write's routing
 
-bool Params::applySpecialParam(int nr, double x)
+Params::SpecialWrite Params::applySpecialParam(int nr, double x)
 {
     auto is = [x](double v) {
         return std::fabs(x - v) < 1e-5;
     };
-    const int rounded = static_cast<int>(roundHalfUp(x));
+    // The numbers held as integers take the nearest one; a value that has none is refused.
+    int rounded = 0;
+    const bool integral = roundedToInt(x, &rounded);
+    auto refuse = [nr, x]() {
+        qCWarning(lcParams) << "Param nr" << nr << "takes an integer, not" << x;
+        return SpecialWrite::Refused;
+    };
 
     switch (nr) {
     case paramnr::plane:
         setPlane(is(17) ? PLANE_XY : is(18) ? PLANE_XZ : PLANE_YZ);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::distanceMode:
         setDistanceMode(is(91) ? 1 : 0);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::units:
         setUnits(is(21) ? UNITS_MM : UNITS_INCH);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::cannedCycleReturn:
         setCannedCycleReturnMode(is(98) ? 1 : 0);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::cannedCycleRPlane:
         setCannedCycleRPlane(x);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::cannedCyclePos:
         setCannedCyclePos(x);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::cannedCycleWaitTime:
         setCannedCycleWaitTime(x);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::cannedCyclePeck:
         setCannedCyclePeck(x);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::cannedCyclePeckTolerance:
         setCannedCyclePeckTolerance(x);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::cannedCycleInitPlane:
         setCannedCycleInitPlane(x);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::g68Active:
         setG68Active(is(68));
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::g68Angle:
         setG68Angle(x);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::g68Plane:
         setG68Plane(is(17) ? PLANE_XY : is(18) ? PLANE_XZ : PLANE_YZ);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::probeSuccess:
         setProbeSuccess(!is(0));
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::g92Active:
+        if (!integral)
+            return refuse();
         setG92Active(rounded >= 1);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::workOffsetNr:
+        if (!integral)
+            return refuse();
         setWorkOffsetNr(rounded);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::selectedTool:
+        if (!integral)
+            return refuse();
         setSelectedToolNr_SLOT(rounded);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::spindleTool:
+        if (!integral)
+            return refuse();
         setSpindleToolNr(rounded);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::toolNrOffset:
+        if (!integral)
+            return refuse();
         setToolNrOffset(rounded);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::nativeUnits:
         setNativeUnits(is(21) ? UNITS_MM : UNITS_INCH, true);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::precision:
         setPrecision(x);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::feedrate:
         setFeedrate(x);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::spindleSpeed:
         setSpindleSpeed(x);
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::ijkMode:
         setIjkMode(!is(0));
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::dispPosType:
         setDispPosType(!is(1));
-        return true;
+        return SpecialWrite::Applied;
     case paramnr::makeSegDbgFile:
         setMakeSegDbgFile(!is(0));
-        return true;
+        return SpecialWrite::Applied;
     default:
         break;
     }
@@ -692,7 +712,7 @@ bool Params::applySpecialParam(int nr, double x)
         Vector3 c = getG68Center();
         c.at(nr - paramnr::g68CenterX) = x;
         setG68Center(c);
-        return true;
+        return SpecialWrite::Applied;
     }
     if ((nr >= paramnr::probeProgPosX && nr <= paramnr::probeProgPosX + 5)
         || (nr >= paramnr::probeAbsPosX && nr <= paramnr::probeAbsPosX + 5)) {
@@ -703,7 +723,7 @@ bool Params::applySpecialParam(int nr, double x)
             setProbeProgPos(v);
         else
             setProbeAbsPos(v);
-        return true;
+        return SpecialWrite::Applied;
     }
     if ((nr >= paramnr::g28HomeX && nr <= paramnr::g28HomeX + 5)
         || (nr >= paramnr::g30HomeX && nr <= paramnr::g30HomeX + 5)) {
@@ -714,13 +734,13 @@ bool Params::applySpecialParam(int nr, double x)
             setG28HomePos(v);
         else
             setG30HomePos(v);
-        return true;
+        return SpecialWrite::Applied;
     }
     if (nr >= paramnr::g92OffsetX && nr <= paramnr::g92OffsetX + 5) {
         Vector6 v = getActiveG92Offset();
         v.at(nr - paramnr::g92OffsetX) = x;
         setG92Offset(v);
-        return true;
+        return SpecialWrite::Applied;
     }
     if (nr >= paramnr::workOffsetBase + 20 && nr <= paramnr::workOffsetBase + 20 * 9 + 5) {
         const int n = (nr - paramnr::workOffsetBase) / 20;
@@ -729,9 +749,9 @@ bool Params::applySpecialParam(int nr, double x)
             Vector6 v = getOffsetBase(n);
             v.at(a) = x;
             setOffsetBase(n, v);
-            return true;
+            return SpecialWrite::Applied;
         }
-        return false;
+        return SpecialWrite::NotSpecial;
     }
     if (nr >= paramnr::toolTable + 8 && nr <= paramnr::toolTable + 7 + 8 * m_toolCount) {
         const int t = (nr - paramnr::toolTable) / 8;
@@ -756,7 +776,7 @@ bool Params::applySpecialParam(int nr, double x)
             setToolDiameterWear(t, x);
             break;
         }
-        return true;
+        return SpecialWrite::Applied;
     }
-    return false;
+    return SpecialWrite::NotSpecial;
 }

@@ -118,6 +118,25 @@ void TcpServer::relisten()
 {
     // A port chosen by the system on the first listen is kept when the addresses change.
     const quint16 port = m_listeningPort.load() ? m_listeningPort.load() : quint16(m_requestedPort);
+    bool ok = listenAt(port);
+    if (!ok && port != 0 && m_requestedPort == 0 && serverError() == QAbstractSocket::AddressInUseError) {
+        // The kept port was only free on the loopback addresses: another socket holds it on
+        // another address. A system-chosen port promised nothing, so the system chooses again.
+        qCInfo(lcScripting) << "Script server port" << port << "is taken on another address; choosing another";
+        ok = listenAt(0);
+    }
+    if (!ok) {
+        m_listeningPort = 0;
+        m_listeningExternal = false;
+        qCWarning(lcScripting).noquote() << "Script server can't listen on port" << port << ":" << errorString();
+        return;
+    }
+    m_listeningPort = serverPort();
+    m_listeningExternal = m_external;
+}
+
+bool TcpServer::listenAt(quint16 port)
+{
     close();
     delete m_loopbackV6;
     m_loopbackV6 = nullptr;
@@ -135,14 +154,7 @@ void TcpServer::relisten()
             }
         }
     }
-    if (!ok) {
-        m_listeningPort = 0;
-        m_listeningExternal = false;
-        qCWarning(lcScripting).noquote() << "Script server can't listen on port" << port << ":" << errorString();
-        return;
-    }
-    m_listeningPort = serverPort();
-    m_listeningExternal = m_external;
+    return ok;
 }
 
 void TcpServer::incomingConnection(qintptr handle)

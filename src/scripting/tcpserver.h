@@ -61,6 +61,8 @@ private Q_SLOTS:
 
 private:
     void relisten();
+    // Closes and listens at the port on the addresses of the present mode; false on failure.
+    bool listenAt(quint16 port);
     void registerSocket(TcpSocket *socket);
     void socketCleared(TcpSocket *socket);
     TcpSocket *registered(const IpPort &ipPort) const;

@@ -121,6 +121,8 @@ public:
     void setSegEndPos(const Vector6 &v) { m_segEndPos = v; }
     SegmentExtraInfo getExtraInfo() const { return m_extraInfo; }
     void setExtraInfo(const SegmentExtraInfo &info) { m_extraInfo = info; }
+    StartPointInfo getStartPointInfo() const { return m_extraInfo; }
+    void setStartPointInfo(const StartPointInfo &info) { m_extraInfo = info; }
     ActSource getActSource() const { return m_actSource; }
     void setActSource(const ActSource &source) { m_actSource = source; }
     bool isCycleInitPlane() const { return m_cycleInitPlane; }

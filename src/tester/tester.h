@@ -1,6 +1,7 @@
 #pragma once
 
 #include "segments/vectors.h"
+#include "trajectory/testtype.h"
 
 #include <QList>
 #include <QMetaType>
@@ -12,16 +13,6 @@
 
 class Params;
 class PathSegment;
-
-// Kind of a planner test run: 1 the program time, 2 the real trajectory shown in the path view
-// (the list is emptied first), 3 the velocity graph.
-enum TestType : int {
-    TEST_NONE = 0,
-    TEST_CALC_TIME = 1,
-    TEST_REAL_VIEW = 2,
-    TEST_GRAPH = 3,
-};
-Q_DECLARE_METATYPE(TestType)
 
 void registerTesterMetaTypes();
 
@@ -82,7 +73,7 @@ private:
     QList<Vector6> *m_realTrajectory;
     const double m_timeStep;
     std::atomic<int> m_state{NotGenerating};
-    std::atomic<int> m_testType{TEST_NONE};
+    std::atomic<int> m_testType{TestNone};
     std::atomic<bool> m_calcTime{true};
     bool m_cleanedUp = false;
 };

@@ -4,6 +4,9 @@
 #include "trajectory/segqueue.h"
 #include "trajectory/trajectorylog.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -26,19 +29,60 @@ bool SegmentsReader::isRunning() const
     return m_queue->isRunning();
 }
 
-void SegmentsReader::setParams(Params *params)
+template<class Answer, class Request>
+bool SegmentsReader::handOver(Answer answer, Request request, const char *what)
 {
-    m_queue->setParamsCopy(params);
+    QEventLoop loop;
+    bool answered = false;
+    // The answer is queued into this thread, so it cannot arrive before the loop runs.
+    const QMetaObject::Connection c = connect(m_queue, answer, &loop, [&] {
+        answered = true;
+        loop.quit();
+    });
+    QTimer poll;
+    poll.setInterval(5);
+    QElapsedTimer waited;
+    waited.start();
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if ((m_stopFlag && m_stopFlag->load()) || waited.elapsed() >= m_handOverTimeoutMs)
+            loop.quit();
+    });
+    poll.start();
+    request();
+    if (!answered)
+        loop.exec();
+    disconnect(c);
+    if (answered)
+        return true;
+    const bool stopped = m_stopFlag && m_stopFlag->load();
+    Q_EMIT m_queue->stop_SIG();
+    if (!stopped) {
+        const QString text = QStringLiteral("The segment feeder did not answer the %1 within %2 ms")
+                                     .arg(QString::fromLatin1(what))
+                                     .arg(m_handOverTimeoutMs);
+        qCWarning(lcTrajectory) << text;
+        Q_EMIT segBuildErr_SIG(text);
+    } else {
+        qCDebug(lcTrajectory) << "SegmentsReader: stop requested while waiting for the feeder's" << what;
+    }
+    return false;
 }
 
-void SegmentsReader::start(const Vector6 &position, int segNr, int request)
+bool SegmentsReader::setParams(Params *params)
 {
-    m_queue->start(position, segNr, request);
+    return handOver(
+            &SegQueue::paramsSet_SIG, [&] { Q_EMIT m_queue->setParamsCopy_SIG(params); }, "parameters");
+}
+
+bool SegmentsReader::start(const Vector6 &position, int segNr, int request)
+{
+    return handOver(
+            &SegQueue::started_SIG, [&] { Q_EMIT m_queue->start_SIG(position, segNr, request); }, "start");
 }
 
 void SegmentsReader::stop()
 {
-    m_queue->stop();
+    Q_EMIT m_queue->stop_SIG();
 }
 
 void SegmentsReader::setSegmentSource(const QList<QSharedPointer<PathSegment>> *source)

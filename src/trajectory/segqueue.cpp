@@ -1,16 +1,24 @@
 #include "trajectory/segqueue.h"
 
 #include "diagnostics/diagregistry.h"
+#include "interpreter/cannedcycles.h"
+#include "interpreter/codeword.h"
+#include "interpreter/expression.h"
 #include "params/params.h"
+#include "segments/pathoptymalizator.h"
 #include "segments/pathsegment.h"
 #include "trajectory/trajectorylog.h"
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <exception>
 
 namespace {
 
-// A built class of segment: one entry made from a copy of the source segment.
+// Source types built into one entry from a copy of the source segment.
 bool isBuiltType(int type)
 {
     switch (type) {
@@ -32,27 +40,91 @@ bool isBuiltType(int type)
     }
 }
 
+// Source types expanded into the moves they stand for.
+bool isExpandedType(int type)
+{
+    return type == TP_G81_CYCLE || type == TP_G82_CYCLE || type == TP_G83_CYCLE || type == TP_RET_HOME;
+}
+
+bool isMoveType(int type)
+{
+    return type == TP_STRAIGHT_TRAVERSE || type == TP_STRAIGHT_FEED || type == TP_ARC_FEED || type == TP_G32_THREAD;
+}
+
 void reportCounter(const char *name, int value)
 {
     diagSetCounterMin(QString::fromLatin1(name), static_cast<unsigned int>(qMax(0, value)));
 }
 
+// Runs f; any error it throws (the segment build throws texts, the expression and code
+// converters standard exceptions) comes back as its text.
+template<class F>
+bool caught(F f, QString *message)
+{
+    try {
+        f();
+        return true;
+    } catch (const QString &e) {
+        *message = e;
+    } catch (const std::exception &e) {
+        *message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        *message = QStringLiteral("Unknown error");
+    }
+    return false;
+}
+
+double wordValue(const PathSegment &s, int index, Params *params)
+{
+    const QList<CodeAndExpression> words = s.getWords();
+    if (index < 0 || index >= words.size())
+        throw QStringLiteral("Missing word");
+    return words.at(index).evaluated(params).value();
+}
+
+double distance6(const Vector6 &a, const Vector6 &b)
+{
+    double sum = 0.0;
+    for (int i = 0; i < 6; ++i) {
+        const double d = a.value(i) - b.value(i);
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
 } // namespace
 
 SegQueue::SegQueue(Params *params, bool tester, QObject *parent)
-    : QObjectConf(parent), m_tester(tester), m_params(params)
+    : QObjectConf(parent), m_thread(new QThread), m_fillTimer(new QTimer(this)), m_tester(tester), m_params(params),
+      m_optimiser(new PathOptymalizator(params))
 {
-    setObjectName(QStringLiteral("SegQueue"));
+    m_paramsCopy = params ? new Params(*params) : new Params();
+    m_paramsCopy->setParent(this);
     reportCounter("SQ:seg", 0);
     reportCounter("SQ:opt", 0);
     reportCounter("SQ:del", 0);
     reportCounter("SQ:toGet", 0);
+    connect(this, &SegQueue::setParamsCopy_SIG, this, &SegQueue::setParamsCopy_SLOT);
+    connect(this, &SegQueue::start_SIG, this, &SegQueue::start_SLOT);
+    connect(this, &SegQueue::stop_SIG, this, &SegQueue::stop_SLOT);
+    connect(this, &SegQueue::initCompletion_SIG, this, &SegQueue::initCompletion_SLOT);
+    connect(m_fillTimer, &QTimer::timeout, this, qOverload<>(&SegQueue::fillAndOptymalize_SLOT));
+    m_fillTimer->setSingleShot(true);
+    setObjectName(QStringLiteral("SegQueue"));
+    m_thread->setObjectName(QStringLiteral("SegQueue_thread"));
+    // The thread object stays with its creator rather than as a child living in the thread it
+    // runs; the queue deletes it after joining it.
+    m_thread->start(tester ? QThread::LowPriority : QThread::NormalPriority);
+    moveToThread(m_thread);
 }
 
 SegQueue::~SegQueue()
 {
     qCDebug(lcTrajectory) << "~~segQueue";
-    delete m_paramsCopy;
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    delete m_optimiser;
 }
 
 void SegQueue::setSegmentSource(const QList<QSharedPointer<PathSegment>> *source)
@@ -65,35 +137,189 @@ const QList<QSharedPointer<PathSegment>> *SegQueue::getSegmentSource() const
     return m_source.loadAcquire();
 }
 
-void SegQueue::setParamsCopy(Params *params)
+int SegQueue::pendingCount() const
 {
-    if (!params)
-        return;
-    // A working copy keeps the same device facade, so the axis facts stay readable.
-    delete m_paramsCopy;
-    m_paramsCopy = new Params(*params);
+    QMutexLocker lock(&m_mutex);
+    return m_pending;
 }
 
-void SegQueue::start(const Vector6 &position, int segNr, int request)
+int SegQueue::limit() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_limit;
+}
+
+int SegQueue::takenCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_taken.size();
+}
+
+int SegQueue::entryCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_entries.size();
+}
+
+int SegQueue::fittedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fitted.size();
+}
+
+Vector6 SegQueue::position() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_position;
+}
+
+void SegQueue::setParamsCopy_SLOT(Params *params)
+{
+    if (params)
+        m_paramsCopy->copyValues(*params);
+    Q_EMIT paramsSet_SIG();
+}
+
+void SegQueue::start_SLOT(Vector6 position, int segNr, int request)
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_limit = request + 105;
+        m_limit = request + kLimitMargin;
         m_sourceIndex = segNr;
         m_entries.clear();
+        m_fitted.clear();
+        m_taken.clear();
         m_readIndex = 0;
         m_pending = 0;
+        m_lastOptimised = -1;
         m_position = position;
     }
     m_running.storeRelease(1);
     reportCounter("SQ:seg", 0);
+    reportCounter("SQ:opt", 0);
+    reportCounter("SQ:del", 0);
     reportCounter("SQ:toGet", 0);
-    fill(true);
+    m_startPending.storeRelease(1);
+    fillAndOptymalize_SLOT(true);
+    answerStart();
+    m_fillScheduled = false;
 }
 
-void SegQueue::stop()
+void SegQueue::answerStart()
+{
+    if (m_startPending.loadAcquire() && (isFilled(100) || !isRunning())) {
+        m_startPending.storeRelease(0);
+        Q_EMIT started_SIG();
+    }
+}
+
+void SegQueue::stop_SLOT()
 {
     m_running.storeRelease(0);
+}
+
+void SegQueue::initCompletion_SLOT()
+{
+    if (isRunning() && !m_fillScheduled) {
+        m_fillScheduled = true;
+        m_fillTimer->start(0);
+    }
+}
+
+void SegQueue::fillAndOptymalize_SLOT()
+{
+    fillAndOptymalize_SLOT(false);
+}
+
+void SegQueue::fillAndOptymalize_SLOT(bool first)
+{
+    while (!isFilled(100) && isRunning()) {
+        int limit = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            limit = m_limit;
+        }
+        for (int n = 0; n < limit; ++n) {
+            if (!buildNext(first)) {
+                m_running.storeRelease(0);
+                break;
+            }
+            QMutexLocker lock(&m_mutex);
+            ++m_pending;
+        }
+        reportCounter("SQ:toGet", pendingCount());
+        optimise(first);
+        purge();
+    }
+    answerStart();
+    m_fillScheduled = false;
+}
+
+void SegQueue::optimise(bool first)
+{
+    int b = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        b = m_readIndex;
+    }
+    // Only this thread changes the entries, so it reads them without the lock.
+    while (b < m_entries.size()) {
+        const QSharedPointer<PathSegment> &e = m_entries.at(b);
+        const int n = std::max(0, e->getFitRemaining());
+        if (b + n >= m_entries.size())
+            break; // the run is not complete yet: the next batch takes it up
+        const int cmd = e->getCommNr();
+        if (cmd > m_lastOptimised) {
+            bool fitted = false;
+            if (n > 0) {
+                int r = 0;
+                QString error;
+                const bool ok = caught(
+                        [&] {
+                            QMap<int, QSharedPointer<PathSegment>> found;
+                            r = m_optimiser->buildFreeArc(m_entries, found, b, b + n);
+                            QMutexLocker lock(&m_mutex);
+                            for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+                                m_fitted.insert(it.key(), it.value());
+                            m_pending -= r;
+                        },
+                        &error);
+                if (!ok) {
+                    qCWarning(lcTrajectory) << "SegQueue::optimise: no free arc for the run at" << cmd << error;
+                    r = 0;
+                }
+                reportCounter("SQ:toGet", pendingCount());
+                reportCounter("SQ:opt", fittedCount());
+                fitted = r > 0;
+            }
+            if (!fitted && !first)
+                fitted = cmd + n > m_lastOptimised;
+            if (fitted) {
+                m_lastOptimised = cmd + n;
+                b += n;
+            } else {
+                m_lastOptimised = cmd;
+            }
+        }
+        ++b;
+        first = false;
+    }
+}
+
+void SegQueue::purge()
+{
+    QMutexLocker lock(&m_mutex);
+    m_readIndex = 0;
+    while (!m_taken.isEmpty()) {
+        const int i = m_taken.takeLast();
+        if (i >= 0 && i < m_entries.size()) {
+            m_fitted.remove(m_entries.at(i)->getCommNr());
+            m_entries.removeAt(i);
+        }
+    }
+    reportCounter("SQ:seg", m_entries.size());
+    reportCounter("SQ:opt", m_fitted.size());
+    reportCounter("SQ:del", m_taken.size());
 }
 
 bool SegQueue::hasSegment() const
@@ -108,101 +334,206 @@ bool SegQueue::isFilled(int percent) const
     return static_cast<double>(m_pending) > percent * 0.01 * static_cast<double>(m_limit);
 }
 
-void SegQueue::takeSegment(PathSegment &out)
+PathSegment &SegQueue::takeSegment(PathSegment &out)
 {
+    int pending = 0;
+    int taken = 0;
     {
         QMutexLocker lock(&m_mutex);
         if (m_readIndex >= m_entries.size())
-            return;
-        out = *m_entries.at(m_readIndex);
-        ++m_readIndex;
-        --m_pending;
-    }
-    reportCounter("SQ:toGet", m_pending);
-    if (!isFilled(kRefillPercent))
-        fill(false);
-}
-
-void SegQueue::fill(bool first)
-{
-    while (!isFilled(100) && isRunning()) {
-        for (int n = 0; n < m_limit; ++n) {
-            if (!buildNext(first)) {
-                m_running.storeRelease(0);
-                break;
-            }
-            QMutexLocker lock(&m_mutex);
-            ++m_pending;
+            return out;
+        const QSharedPointer<PathSegment> &entry = m_entries.at(m_readIndex);
+        const int cmd = entry->getCommNr();
+        const auto fit = m_fitted.constFind(cmd);
+        if (fit != m_fitted.constEnd()) {
+            out = *fit.value();
+            const int k = std::max(1, out.getSubsegmentsCount());
+            for (int i = 0; i < k; ++i)
+                m_taken.append(m_readIndex + i);
+            m_readIndex += k;
+        } else {
+            out = *entry;
+            m_taken.append(m_readIndex);
+            ++m_readIndex;
         }
-        reportCounter("SQ:toGet", m_pending);
-        purge();
+        --m_pending;
+        pending = m_pending;
+        taken = m_taken.size();
     }
+    reportCounter("SQ:del", taken);
+    reportCounter("SQ:toGet", pending);
+    if (!isFilled(m_refillPercent)) {
+        if (m_tester)
+            fillAndOptymalize_SLOT(false);
+        else
+            Q_EMIT initCompletion_SIG();
+    }
+    return out;
 }
 
-void SegQueue::purge()
+void SegQueue::buildFailed(const QString &message)
 {
-    QMutexLocker lock(&m_mutex);
-    m_entries.erase(m_entries.begin(), m_entries.begin() + m_readIndex);
-    m_readIndex = 0;
-    reportCounter("SQ:seg", m_entries.size());
+    qCWarning(lcTrajectory) << "SegQueue: build error:" << message;
+    Q_EMIT segBuildErr_SIG(message);
 }
 
 bool SegQueue::buildNext(bool first)
 {
-    Q_UNUSED(first)
     const QList<QSharedPointer<PathSegment>> *source = getSegmentSource();
-    if (!source || !m_paramsCopy || m_sourceIndex < 0 || m_sourceIndex >= source->size())
+    if (!source || m_sourceIndex < 0 || m_sourceIndex >= source->size())
         return false;
-    const QSharedPointer<PathSegment> &s = source->at(m_sourceIndex);
-    if (!s || !isBuiltType(s->getType()))
+    const QSharedPointer<PathSegment> s = source->at(m_sourceIndex);
+    if (!s)
         return false;
-    PathSegment seg(*s);
-    seg.setSegStartPos(m_paramsCopy->getToolOffset());
-    seg.setSegEndPos(m_paramsCopy->getToolWearOffset());
-    try {
-        seg.build(m_position, m_paramsCopy);
-    } catch (const QString &e) {
-        Q_EMIT segBuildErr_SIG(e + QStringLiteral("\nin line p ") + QString::number(seg.getLine()));
+    const int type = s->getType();
+    const StartPointInfo info = s->getStartPointInfo();
+    const Vector6 oldPos = position();
+    const int oldCount = entryCount();
+    bool result = false;
+
+    if (isBuiltType(type)) {
+        PathSegment seg(*s);
+        seg.setSegStartPos(m_paramsCopy->getToolOffset());
+        seg.setSegEndPos(m_paramsCopy->getToolWearOffset());
+        if (info.getMakeAccess()) {
+            QMutexLocker lock(&m_mutex);
+            m_position = info.getStartPos();
+        }
+        const Vector6 start = position();
+        QString error;
+        bool built = caught([&] { seg.build(start, m_paramsCopy); }, &error);
+        QString message;
+        if (!built) {
+            if (m_tester && first) {
+                // The tester may start in the middle of a program: the segment's own start then
+                // stands in for the machine position.
+                QString error2;
+                if (caught([&] { seg.build(seg.getAuxPos(), m_paramsCopy); }, &error2))
+                    built = true;
+                else
+                    message = error2 + QStringLiteral("\nin line ") + QString::number(seg.getLine());
+            } else {
+                message = error + QStringLiteral("\nin line p ") + QString::number(seg.getLine());
+            }
+        }
+        if (!built) {
+            buildFailed(message);
+            return false;
+        }
+        // The copy follows the modal words, so that later words are built with them in force.
+        QString modalError;
+        const bool modalOk = caught(
+                [&] {
+                    switch (type) {
+                    case TP_SPINDLE:
+                        m_paramsCopy->setSpindleSpeed(wordValue(seg, 0, m_paramsCopy));
+                        break;
+                    case TP_FEEDRATE:
+                        m_paramsCopy->setFeedrate(wordValue(seg, 0, m_paramsCopy));
+                        break;
+                    case TP_PRECISION:
+                        m_paramsCopy->setPrecision(wordValue(seg, 1, m_paramsCopy));
+                        break;
+                    case TP_PLANE_CHANGE:
+                        m_paramsCopy->setPlane(
+                                static_cast<Plane>(GCodeConv::planeFromDouble(wordValue(seg, 0, m_paramsCopy))));
+                        break;
+                    case TP_CCR:
+                        m_paramsCopy->setCannedCycleReturnMode(
+                                GCodeConv::returnModeFromDouble(wordValue(seg, 0, m_paramsCopy)));
+                        break;
+                    default:
+                        break;
+                    }
+                },
+                &modalError);
+        if (!modalOk) {
+            buildFailed(modalError + QStringLiteral("\nin line p ") + QString::number(seg.getLine()));
+            return false;
+        }
+        appendSegment(seg, -1);
+        ++m_sourceIndex;
+        result = true;
+    } else if (isExpandedType(type)) {
+        if (info.getMakeAccess()) {
+            QMutexLocker lock(&m_mutex);
+            m_position = info.getStartPos();
+        }
+        const Vector6 start = position();
+        PathSegmentList list;
+        PathSegment carrier(TP_ZERO_LENGTH);
+        QString error;
+        const bool ok = caught(
+                [&] {
+                    list = expandCycleSegment(s, m_paramsCopy, start);
+                    if (!list.isEmpty())
+                        return;
+                    carrier.setCommNr(s->getCommNr());
+                    carrier.setLine(s->getLine());
+                    carrier.setOrigLine(s->getOrigLine());
+                    carrier.setStartPos(start);
+                    carrier.setEndPos(start);
+                    if (type == TP_RET_HOME) {
+                        const double g = std::trunc(wordValue(*s, 0, m_paramsCopy));
+                        carrier.setIOSynch(IOSynch::makeValue(IOS_MOTION_MODE, g, 0.0, s->getCommNr()));
+                    } else {
+                        const double code = type == TP_G81_CYCLE ? 81.0 : type == TP_G82_CYCLE ? 82.0 : 83.0;
+                        carrier.setIOSynch(IOSynch::makeCannedCycle(
+                                code, m_paramsCopy->getCannedCyclePos(), m_paramsCopy->getCannedCycleRPlane(),
+                                m_paramsCopy->getCannedCycleInitPlane(), m_paramsCopy->getCannedCycleWaitTime(),
+                                m_paramsCopy->getCannedCyclePeck(), 0.0, s->getCommNr()));
+                    }
+                },
+                &error);
+        if (!ok) {
+            buildFailed(error + QStringLiteral("\nin line p ") + QString::number(s->getLine()));
+            return false;
+        }
+        if (list.isEmpty()) {
+            // An event carrier: position, feed and counter stay as they are.
+            QMutexLocker lock(&m_mutex);
+            m_entries.append(QSharedPointer<PathSegment>::create(carrier));
+        } else {
+            for (const QSharedPointer<PathSegment> &it : qAsConst(list)) {
+                if (it)
+                    appendSegment(*it, -1);
+            }
+        }
+        ++m_sourceIndex;
+        result = true;
+    } else {
         return false;
     }
-    // The copy follows the modal words, so later words are built with them in force.
-    const IOSynch event = seg.getIOSynch();
-    switch (seg.getType()) {
-    case TP_SPINDLE:
-        m_paramsCopy->setSpindleSpeed(event.getValue());
-        break;
-    case TP_FEEDRATE:
-        m_paramsCopy->setFeedrate(event.getValue());
-        break;
-    case TP_PRECISION:
-        m_paramsCopy->setPrecision(event.getValue());
-        break;
-    case TP_PLANE_CHANGE:
-        m_paramsCopy->setPlane(static_cast<Plane>(event.getPlane()));
-        break;
-    case TP_CCR:
-        m_paramsCopy->setCannedCycleReturnMode(event.getReturnMode());
-        break;
-    default:
-        break;
+
+    if (info.getMakeAccess() && entryCount() > oldCount
+        && !insertAccessMoves(info, oldCount, oldPos, info.getStartPos())) {
+        // Without its access moves the resume segment would start from the wrong place: it and
+        // what it brought are taken back and the feeder stops before it.
+        QMutexLocker lock(&m_mutex);
+        while (m_entries.size() > oldCount)
+            m_entries.removeLast();
+        m_position = oldPos;
+        --m_sourceIndex;
+        return false;
     }
-    appendSegment(seg, -1);
-    ++m_sourceIndex;
-    return true;
+    return result;
 }
 
 void SegQueue::appendSegment(const PathSegment &segment, int index)
 {
-    QSharedPointer<PathSegment> entry;
-    const int type = segment.getType();
-    bool atEnd = false;
+    int count = 0;
     {
         QMutexLocker lock(&m_mutex);
-        if (index < 0 || index > m_entries.size())
-            index = m_entries.size();
-        atEnd = index == m_entries.size();
+        count = m_entries.size();
     }
-    if (type == TP_STRAIGHT_TRAVERSE || type == TP_STRAIGHT_FEED || type == TP_ARC_FEED || type == TP_G32_THREAD) {
+    if (index < 0 || index > count)
+        index = count;
+    const bool atEnd = index == count;
+    const int type = segment.getType();
+    QSharedPointer<PathSegment> entry;
+    Vector6 newPosition;
+    bool moves = false;
+    if (isMoveType(type)) {
         if (segment.getLen() < 1e-8) {
             // A move without length only changes the motion mode.
             entry.reset(new PathSegment(TP_ZERO_LENGTH));
@@ -211,6 +542,7 @@ void SegQueue::appendSegment(const PathSegment &segment, int index)
             entry->setEndPos(segment.getEndPos());
             entry->setCommNr(segment.getCommNr());
             entry->setLine(segment.getLine());
+            entry->setOrigLine(segment.getOrigLine());
             double mode = 1.0;
             if (type == TP_STRAIGHT_TRAVERSE)
                 mode = 0.0;
@@ -224,11 +556,14 @@ void SegQueue::appendSegment(const PathSegment &segment, int index)
             const double feedrate = m_paramsCopy->getFeedrate();
             entry->setFeed(entry->isPureRotaryMove(m_paramsCopy) ? feedrate / 3437.7467708 : feedrate / 60.0);
             entry->setExecValue(m_paramsCopy->getPrecision());
-            if (atEnd)
-                m_position = entry->getEndPos();
+            if (atEnd) {
+                moves = true;
+                newPosition = entry->getEndPos();
+            }
         }
     } else {
         if (type == TP_HASH) {
+            // Later words of the program must see the assigned value.
             const IOSynch event = segment.getIOSynch();
             m_paramsCopy->setParam(event.getParamNumber(), event.getValue());
         }
@@ -236,11 +571,54 @@ void SegQueue::appendSegment(const PathSegment &segment, int index)
     }
     QMutexLocker lock(&m_mutex);
     m_entries.insert(index, entry);
+    if (moves)
+        m_position = newPosition;
     reportCounter("SQ:seg", m_entries.size());
+}
+
+bool SegQueue::insertAccessMoves(const StartPointInfo &info, int index, const Vector6 &from, const Vector6 &to)
+{
+    if (distance6(to, from) < 1e-5)
+        return true;
+    const auto move = [&](const Vector6 &start, const QString &axes, const QList<double> &values, int at) {
+        QList<CodeAndExpression> words;
+        words.append(CodeAndExpression(CodeWord(QStringLiteral("G")), Expression(0.0)));
+        for (int i = 0; i < axes.size(); ++i)
+            words.append(CodeAndExpression(CodeWord(axes.mid(i, 1)), Expression(values.at(i))));
+        PathSegment seg(words, true, 1);
+        seg.setMotionKind(1);
+        seg.setCommNr(-1);
+        seg.setLine(0);
+        seg.setOrigLine(0);
+        seg.build(start, m_paramsCopy);
+        appendSegment(seg, at);
+        return seg.getEndPos();
+    };
+    QString error;
+    const bool ok = caught(
+            [&] {
+                const bool sameXY = std::fabs(to.value(0) - from.value(0)) < 1e-5
+                                    && std::fabs(to.value(1) - from.value(1)) < 1e-5;
+                if (info.getAccessMode() == AccessMode::Straight || sameXY) {
+                    move(from, QStringLiteral("XYZ"), {to.value(0), to.value(1), to.value(2)}, index);
+                    return;
+                }
+                // A safe height that is not a number cannot be climbed to: the higher end is safe.
+                const double safeZ = std::isfinite(info.getSafeZPos()) ? info.getSafeZPos() : -HUGE_VAL;
+                const double z = std::max(std::max(to.value(2), from.value(2)), safeZ);
+                const Vector6 up = move(from, QStringLiteral("Z"), {z}, index);
+                const Vector6 across = move(up, QStringLiteral("XY"), {to.value(0), to.value(1)}, index + 1);
+                move(across, QStringLiteral("Z"), {to.value(2)}, index + 2);
+            },
+            &error);
+    if (!ok)
+        buildFailed(QStringLiteral("Access move: ") + error);
+    return ok;
 }
 
 void SegQueue::cleanup_SLOT()
 {
+    m_fillTimer->stop();
     if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
         moveToThread(QCoreApplication::instance()->thread());
     qCDebug(lcTrajectory) << Q_FUNC_INFO << "SegQueue - thread changed to main thread";

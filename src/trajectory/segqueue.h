@@ -2,71 +2,114 @@
 
 #include "config/qobjectconf.h"
 #include "segments/vectors.h"
+#include "trajectory/startpointinfo.h"
 
 #include <QAtomicInteger>
 #include <QAtomicPointer>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QSharedPointer>
 
 class Params;
+class PathOptymalizator;
 class PathSegment;
+class QThread;
+class QTimer;
 
-// The segment feeder: builds the segments of the program (or MDI) list from a given index on,
-// with its own copy of the parameter store, and keeps a stock of built segments ahead of the
-// planner.
+// The segment feeder: in its own thread "SegQueue_thread" it builds the segments of the program
+// (or MDI) list from a given index on, with its own copy of the parameter store, lets the path
+// optimiser fit runs of short moves into free arcs, and keeps a stock of built segments ahead of
+// the planner. The planner's thread meets it in two blocking hand-overs (the parameter copy and
+// the start, both answered by a signal) and, during a run, in a take under the mutex that never
+// waits; a take that leaves the stock low asks for a refill with a queued signal. In tester mode
+// the refill after a take runs at once in the taker's thread.
 //
-// For now the stock is built in the reader's thread, synchronously, as the planner tester's
-// queue does: a start builds the first batch and a take that leaves the stock low builds the
-// next. Canned cycles and return-home words end the run like any other word the feeder does not
-// take.
+// The feeder stops at the first source segment it does not take (dwell, probe, macro, offsets,
+// ...): the trajectory manager handles that one itself between runs.
 class SegQueue : public QObjectConf
 {
     Q_OBJECT
 public:
     static constexpr int kRefillPercent = 90;
+    static constexpr int kLimitMargin = 105;
 
     SegQueue(Params *params, bool tester, QObject *parent = nullptr);
     ~SegQueue() override;
 
     void setSegmentSource(const QList<QSharedPointer<PathSegment>> *source);
     const QList<QSharedPointer<PathSegment>> *getSegmentSource() const;
-    // Copies every parameter value into the queue's own store.
-    void setParamsCopy(Params *params);
-    // Starts building at source index segNr from the position; request is the stock wanted.
-    void start(const Vector6 &position, int segNr, int request);
-    void stop();
     bool isRunning() const { return m_running.loadAcquire() != 0; }
+    bool isTester() const { return m_tester; }
 
+    // Under the mutex: an entry is ready to be taken.
     bool hasSegment() const;
-    // A copy of the next built segment into out (a refill follows when the stock runs low).
-    void takeSegment(PathSegment &out);
+    // Copies the next entry (or the free arc fitted in its place) into out and returns it.
+    PathSegment &takeSegment(PathSegment &out);
+    // Under the mutex: more than percent % of the limit is built and not taken.
     bool isFilled(int percent) const;
-    // Builds the source segment at the current index; false when it is not taken.
+
+    // Building (feeder thread). Handles the source segment at the current index; false when the
+    // source is exhausted, the segment fails to build or the feeder does not take its type.
     bool buildNext(bool first);
+    // Stores a built segment as an entry at index (-1: at the end).
     void appendSegment(const PathSegment &segment, int index);
+    // Inserts the access moves from `from` to `to` at index; false (reported) when one of them
+    // cannot be built.
+    bool insertAccessMoves(const StartPointInfo &info, int index, const Vector6 &from, const Vector6 &to);
+
+    // For tests and diagnostics: the numbers the stock is kept by (read under the mutex).
+    int pendingCount() const;
+    int limit() const;
+    int takenCount() const;
+    int entryCount() const;
+    int fittedCount() const;
     Params *paramsCopy() const { return m_paramsCopy; }
+    Vector6 position() const;
 
 Q_SIGNALS:
+    void start_SIG(Vector6 position, int segNr, int request);
+    void stop_SIG();
+    void started_SIG();
+    void setParamsCopy_SIG(Params *params);
+    void paramsSet_SIG();
     void segBuildErr_SIG(QString message);
+    void initCompletion_SIG();
 
 public Q_SLOTS:
+    void start_SLOT(Vector6 position, int segNr, int request);
+    void stop_SLOT();
+    void setParamsCopy_SLOT(Params *params);
+    void initCompletion_SLOT();
+    void fillAndOptymalize_SLOT(bool first);
+    void fillAndOptymalize_SLOT();
     void cleanup_SLOT();
 
 private:
-    void fill(bool first);
+    void optimise(bool first);
     void purge();
+    void answerStart();
+    void buildFailed(const QString &message);
 
-    bool m_tester = false;
+    QAtomicInteger<int> m_startPending = 0;
+    QThread *m_thread = nullptr;
+    QTimer *m_fillTimer = nullptr;
+    mutable QMutex m_mutex;
+    const bool m_tester;
     QAtomicInteger<int> m_running = 0;
+    bool m_fillScheduled = false;
+    int m_refillPercent = kRefillPercent;
     int m_sourceIndex = 0;
     Params *m_params = nullptr;
     Params *m_paramsCopy = nullptr;
     QAtomicPointer<const QList<QSharedPointer<PathSegment>>> m_source;
-    mutable QMutex m_mutex;
     QList<QSharedPointer<PathSegment>> m_entries;
+    QMap<int, QSharedPointer<PathSegment>> m_fitted;
     Vector6 m_position;
+    PathOptymalizator *m_optimiser = nullptr;
     int m_readIndex = 0;
+    int m_lastOptimised = -1;
+    QList<int> m_taken;
     int m_pending = 0;
     int m_limit = 201;
 };

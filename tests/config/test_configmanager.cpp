@@ -137,7 +137,7 @@ TEST_F(ConfigManagerTest, WritesAreRefusedUntilAReadSucceedsWhileConnected)
     EXPECT_TRUE(m.isConfigLoaded());
     EXPECT_TRUE(m.writeConfig_SLOT());
     EXPECT_TRUE(fileContent().contains("<value>written</value>"));
-    EXPECT_EQ(m.getState(), ConfigManager::Idle);
+    EXPECT_EQ(m.getState(), ConfigManager::Inactive);
 }
 
 TEST_F(ConfigManagerTest, BlockingWritesAndTheWriteBlockFlag)
@@ -282,7 +282,7 @@ TEST_F(ConfigManagerTest, CallsArrivingWhileTheFileWorkWaitsOnThePool)
         EXPECT_EQ(stateDuringCall, ConfigManager::Reading);
         EXPECT_FALSE(writeResult);
         EXPECT_EQ(engine.getConfigCalls, calls + 1);
-        EXPECT_EQ(m.getState(), ConfigManager::Idle);
+        EXPECT_EQ(m.getState(), ConfigManager::Inactive);
     }
 
     // A read queued while the write's file task waits: done after the write, from its file.
@@ -374,7 +374,7 @@ TEST_F(ConfigManagerTest, DisconnectionDuringAReadBlocksAtOnceAndNothingIsWritte
         m.blockWrites();
     };
     EXPECT_TRUE(m.readConfig());
-    EXPECT_EQ(m.getState(), ConfigManager::Idle);
+    EXPECT_EQ(m.getState(), ConfigManager::Inactive);
     EXPECT_TRUE(m.isWritesBlocked());
     EXPECT_FALSE(m.isConfigLoaded());
     EXPECT_EQ(engine.getConfigCalls, calls);

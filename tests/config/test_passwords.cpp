@@ -6,6 +6,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "support/testutil.h"
+
 #include <memory>
 
 namespace {
@@ -174,12 +176,17 @@ TEST(PasswordsManager, ChangeFromAnotherThreadArrivesQueued)
     auto *pm = new PasswordsManager;
     pm->moveToThread(&engineThread);
     engineThread.start();
-    QSignalSpy changed(pm, &PasswordsManager::passwordChanged_SIG);
+    // The signal is collected in this thread (a queued delivery to a receiver living here), so
+    // the test never reads what the engine thread writes.
+    QObject receiver;
+    QList<PasswordType> changed;
+    QObject::connect(pm, &PasswordsManager::passwordChanged_SIG, &receiver,
+                     [&changed](PasswordType type) { changed.append(type); });
     Q_EMIT pm->setPassword_SIG(PASSWORD_CONFIGURATION, QStringLiteral("queued"));
-    ASSERT_TRUE(changed.wait(5000));
-    EXPECT_EQ(changed.at(0).at(0).value<PasswordType>(), PASSWORD_CONFIGURATION);
+    ASSERT_TRUE(testutil::waitUntil([&changed] { return !changed.isEmpty(); }));
+    EXPECT_EQ(changed.at(0), PASSWORD_CONFIGURATION);
     EXPECT_TRUE(pm->verifyPassword(PASSWORD_CONFIGURATION, QStringLiteral("queued")));
-    QMetaObject::invokeMethod(pm, "deleteLater");
+    pm->deleteLater(); // runs in the engine thread as it finishes
     engineThread.quit();
     ASSERT_TRUE(engineThread.wait(5000));
 }

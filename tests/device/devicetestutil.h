@@ -185,11 +185,16 @@ public:
     // One connect attempt; returns its one result (or -1 when none came in time).
     int connect(const QHostAddress &address = fakeAddress(), int timeoutMs = 10000)
     {
-        QSignalSpy results(facade, &DeviceDelegat::connectionFinished_SIG);
+        // The facade relays from the device's thread: the result is collected in this thread
+        // (queued to a receiver living here), never read while that thread writes it.
+        QObject receiver;
+        QList<ConnectionResult> results;
+        QObject::connect(facade, &DeviceDelegat::connectionFinished_SIG, &receiver,
+                         [&results](ConnectionResult r) { results.append(r); });
         Q_EMIT device->connectToDevice_SIG(address);
         if (!testutil::waitUntil([&] { return results.size() >= 1; }, timeoutMs))
             return -1;
-        return results.first().first().value<ConnectionResult>();
+        return results.first();
     }
     // Connects, then finishes the configuration as the engine does; true when the link sends
     // full frames.
@@ -202,9 +207,11 @@ public:
     }
     bool disconnect()
     {
-        QSignalSpy gone(facade, &DeviceDelegat::deviceDisconnected_SIG);
+        QObject receiver; // collected in this thread, as above
+        int gone = 0;
+        QObject::connect(facade, &DeviceDelegat::deviceDisconnected_SIG, &receiver, [&gone] { ++gone; });
         Q_EMIT facade->disconnectDevice_SIG();
-        return testutil::waitUntil([&] { return gone.size() >= 1; }, 5000);
+        return testutil::waitUntil([&] { return gone >= 1; }, 5000);
     }
     void shutDown()
     {
@@ -218,8 +225,8 @@ public:
         device.reset();
     }
 
+    ControllerModel model; // outlives the fake's answering thread
     FakeController fake;
-    ControllerModel model;
     DeviceCommandGate gate;
     std::unique_ptr<Device> device;
     DeviceDelegat *facade = nullptr;

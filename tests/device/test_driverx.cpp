@@ -195,6 +195,7 @@ TEST_F(DriverTest, ControllerExecutedFunctionsNeedAMasterKit)
     QSignalSpy mpg(link(), &HardwareConnector::startMPG_SIG);
     QSignalSpy stopMpg(link(), &HardwareConnector::stopMPG_SIG);
     QSignalSpy homing(link(), &HardwareConnector::startHomingAxis_SIG);
+    QSignalSpy mpgDone(&driver, &Driverx::axisMpgComplete_SIG);
     MessageLog log;
     for (int axis : {0, 12, -1}) {
         driver.startJog_SLOT(axis, 10.0);
@@ -206,6 +207,12 @@ TEST_F(DriverTest, ControllerExecutedFunctionsNeedAMasterKit)
                 1);
     }
     EXPECT_TRUE(jog.isEmpty() && stopJog.isEmpty() && mpg.isEmpty() && stopMpg.isEmpty());
+    // Each refused handwheel start is answered at once, so the handwheel operation ends.
+    ASSERT_EQ(mpgDone.size(), 3);
+    EXPECT_EQ(mpgDone.at(1).at(0).toInt(), 12);
+    driver.startMPG_SLOT(1, std::numeric_limits<double>::infinity(), 5.0);
+    EXPECT_EQ(mpgDone.size(), 4);
+    EXPECT_TRUE(mpg.isEmpty());
     driver.startJog_SLOT(1, 10.0);
     driver.startJog_SLOT(1, std::nan(""));
     driver.stopJog_SLOT(1);

@@ -4,6 +4,7 @@
 #include "devicetestutil.h"
 
 #include "device/driverdelegat.h"
+#include "machine/modulefirmwaremanager.h"
 
 #include <QTextDocument>
 #include <QThread>
@@ -118,6 +119,20 @@ TEST(Facade, RelaysUnderSecondNamesAndThroughItsSlots)
     QSignalSpy supply(f, &DeviceDelegat::emcyPSUpplyFault_SIG);
     inDeviceThread(rig.device.get(), [&] { Q_EMIT driver->emcyPSupplyFault_SIG(); });
     EXPECT_TRUE(testutil::waitUntil([&] { return supply.size() == 1; }, 2000));
+
+    // The module firmware manager's reports for the operator reach the facade.
+    QSignalSpy upgrade(f, &DeviceDelegat::modUpgradeStarting_SIG);
+    QSignalSpy refused(f, &DeviceDelegat::modImageRefused_SIG);
+    const ModuleDescriptor io1(SysModuleIO, 1);
+    inDeviceThread(rig.device.get(), [&] {
+        ModuleFirmwareManager *fw = driver->getModuleFirmwareManager();
+        Q_EMIT fw->moduleUpgradeStarting_SIG(io1, 3, 4);
+        Q_EMIT fw->moduleImageRefused_SIG(io1, QStringLiteral("checksum"));
+    });
+    ASSERT_TRUE(testutil::waitUntil([&] { return upgrade.size() == 1 && refused.size() == 1; }, 2000));
+    EXPECT_EQ(upgrade.first().at(0).value<ModuleDescriptor>(), io1);
+    EXPECT_EQ(upgrade.first().at(2).value<uint16_t>(), 4);
+    EXPECT_EQ(refused.first().at(1).toString(), "checksum");
 
     // Disable-all-soft-limits from this thread: through the facade's slot to the axes manager,
     // which answers also when the flag is already set.

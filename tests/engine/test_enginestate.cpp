@@ -684,8 +684,18 @@ TEST_F(EngineStateTest, LoadedProgramRunsAndEndsInIdle)
     e.pauseTrajectory_SLOT(true);
     EXPECT_TRUE(e.isTrajectoryHeld());
     EXPECT_DOUBLE_EQ(e.regulator, 1e-12);
-    EXPECT_TRUE(e.getUpdateEngineData().trajectoryHeld);
+    EXPECT_TRUE(e.getUpdateEngineData().feedHold);
+    // The trajectory side reads the same engine through its interface: held, the running
+    // program's file and state, the override.
+    TrajectoryEngine *traj = trajectoryEngine();
+    ASSERT_EQ(traj, static_cast<TrajectoryEngine *>(&e));
+    EXPECT_TRUE(traj->isMotionHeld());
+    EXPECT_EQ(traj->getUpdateEngineData().engineState, Trajectory);
+    EXPECT_EQ(traj->gCodeFilePath(), e.getGCodeFilePath());
+    EXPECT_FALSE(traj->gCodeFilePath().isEmpty());
+    EXPECT_EQ(traj->getFro(), 100);
     e.pauseTrajectory_SLOT(false);
+    EXPECT_FALSE(traj->isMotionHeld());
     EXPECT_FALSE(e.isTrajectoryHeld());
     EXPECT_DOUBLE_EQ(e.regulator, 1.0); // 100 % override
     EXPECT_EQ(pauses.count(), 2);

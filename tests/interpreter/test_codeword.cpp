@@ -29,7 +29,7 @@ TEST(CodeWord, LettersAndIds)
 {
     const char *letters = "GMPQHTSFXYZABCIJKRDNL=#";
     for (int id = 0; id < 23; ++id) {
-        const QString upper(QLatin1Char(letters[id]));
+        const QString upper{QLatin1Char(letters[id])};
         SCOPED_TRACE(upper.toStdString());
         EXPECT_EQ(CodeWord(upper).getCodeId(), id);
         EXPECT_EQ(CodeWord(upper.toLower()).getCodeId(), id);

@@ -256,6 +256,18 @@ QByteArray ControllerModel::respond(const QByteArray &request)
             reply += linkrec::newDescriptor(details, features);
             break;
         }
+        case RequestType::ProbingUpdate:
+            if (m_probeKind != 0) {
+                reply += linkrec::probingResult(m_probeKind, m_probePositions);
+                m_probeKind = 0;
+            }
+            break;
+        case RequestType::ParallelMoveUpdate:
+            if (m_parallelDoneAxis >= 0 && uint8_t(r[1]) == m_parallelDoneAxis) {
+                reply += linkrec::parallelMoveReport(true, m_parallelDoneAxis);
+                m_parallelDoneAxis = -1;
+            }
+            break;
         case RequestType::GetFirmwareDateTime:
             reply += linkrec::firmwareDateTime("Dec 14 2026 09:00:00");
             break;
@@ -304,6 +316,19 @@ void ControllerModel::setExtraReply(const QByteArray &records)
 {
     QMutexLocker l(&m_mutex);
     m_extra = records;
+}
+
+void ControllerModel::setProbingOutcome(int kind, const QVector<double> &positions)
+{
+    QMutexLocker l(&m_mutex);
+    m_probeKind = kind;
+    m_probePositions = positions;
+}
+
+void ControllerModel::setParallelMoveDone(int axis)
+{
+    QMutexLocker l(&m_mutex);
+    m_parallelDoneAxis = axis;
 }
 
 void ControllerModel::setModuleList(const QList<ModuleSpec> &modules, int reportedCount)

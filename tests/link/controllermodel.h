@@ -61,6 +61,11 @@ public:
     void setBacklashSupported(bool supported);
     // Ports of the modules are not reported at all while set (a controller that stalls).
     void setPortsSilent(bool silent);
+    // The controller-run functions' outcomes: the next probing poll (27) is answered with a
+    // probing result record (type 9: kind, then the positions), the next parallel-move update
+    // (40) of the axis with a success record (type 16). Each is sent once.
+    void setProbingOutcome(int kind, const QVector<double> &positions);
+    void setParallelMoveDone(int axis);
     // A type 8 record with the values of one port's pins.
     static QByteArray ioValuesRecord(int moduleType, int moduleIndex, int portType, int portDir,
                                      const QList<uint32_t> &values);
@@ -90,4 +95,7 @@ private:
     QList<QList<int>> m_log;
     QList<Point> m_points;
     bool m_malformed = false;
+    int m_probeKind = 0; // 0: nothing to report
+    QVector<double> m_probePositions;
+    int m_parallelDoneAxis = -1;
 };

@@ -185,6 +185,22 @@ inline QByteArray trajProbing(int state, const QVector<double> &positions = QVec
     return b;
 }
 
+// Outcome of a probing move: kind 7 touched (with the contact positions), 8 no contact.
+inline QByteArray probingResult(int kind, const QVector<double> &positions)
+{
+    Bytes b(ReplyType::ProbingResult);
+    b.u8(kind).u8(positions.size());
+    for (double p : positions)
+        b.f64(p);
+    return b;
+}
+
+// A parallel move reached its target (flag 1) or not.
+inline QByteArray parallelMoveReport(bool done, int axis)
+{
+    return Bytes(ReplyType::ParallelMoveReport).boolean(done).u8(axis);
+}
+
 // Twelve triplets (homing status, homing state, axis state); the axes not given are all 0.
 inline QByteArray axisStates(const QList<std::array<int, 3>> &axes = {})
 {

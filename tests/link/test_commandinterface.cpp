@@ -130,7 +130,8 @@ TEST(CommandInterface, JogAndHomingRequests)
     InlineLink link;
     link.hc.setDriverDelegat_SLOT(&axes);
     link.hc.configurationFinished_SLOT();
-    ASSERT_EQ(link.hc.getAllFunctions().size(), 6);
+    // Per axis handwheel, jog, homing, autotuning and parallel move, then the one probing function.
+    ASSERT_EQ(link.hc.getAllFunctions().size(), 11);
 
     const auto jogRecord = [](float v, int axis) {
         return hex("05") + QByteArray(reinterpret_cast<const char *>(&v), 4) + QByteArray(1, char(axis));

@@ -17,8 +17,8 @@ namespace {
 
 struct ThreadedLink
 {
+    ControllerModel model; // outlives the fake's answering thread
     FakeController fake;
-    ControllerModel model;
     HardwareConnector *hc;
     QObject receiver; // lives in the test thread: queued deliveries of the link's signals
 

@@ -33,8 +33,10 @@ namespace {
 
 struct CycleLink
 {
-    FakeController fake;
+    // The fake answers from its own thread through the model: the model is declared first so
+    // that it outlives the fake's thread.
     ControllerModel model;
+    FakeController fake;
     HardwareConnector hc{nullptr, fake.port(), false};
 
     CycleLink()
@@ -80,8 +82,8 @@ struct CycleLink
 // A second controller on another loopback address and the link's port.
 struct OtherController
 {
+    ControllerModel model; // outlives the fake's answering thread
     FakeController fake;
-    ControllerModel model;
     explicit OtherController(quint16 port) : fake(QHostAddress("127.0.0.2"), port)
     {
         fake.setResponder([this](const QByteArray &r) { return model.respond(r); });

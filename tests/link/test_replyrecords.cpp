@@ -149,16 +149,16 @@ TEST(ReplyRecords, BufferStateAndSyncHandshake)
     link.frame();
     link.hc.parseZerbinReply(hex("0d 00 00 00") + QByteArray(33, '\0')); // homing state 0: finished
     link.frame(); // at rest: asks for the sync event, sent in this frame
-    ASSERT_EQ(link.hc.getAllFunctions().at(1)->getState(), 5);
+    ASSERT_EQ(link.hc.getAllFunctions().at(2)->getState(), 5);
     EXPECT_EQ(link.hc.getSyncEventsInFlight(), 1);
     link.hc.getTrajectorySyncEvent_SLOT();
     EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(-1, true)));
     EXPECT_EQ(sync.count(), 0); // one still pending: only counted down
-    EXPECT_EQ(link.hc.getAllFunctions().at(1)->getState(), 5);
+    EXPECT_EQ(link.hc.getAllFunctions().at(2)->getState(), 5);
     link.frame();
     EXPECT_TRUE(link.hc.parseZerbinReply(bufferState(-1, true)));
     EXPECT_EQ(sync.count(), 1);
-    EXPECT_EQ(link.hc.getAllFunctions().at(1)->getState(), 6);
+    EXPECT_EQ(link.hc.getAllFunctions().at(2)->getState(), 6);
 }
 
 // A negative free-places value is invalid data: counted, logged and dropped, so a value pending
@@ -483,8 +483,9 @@ TEST(ReplyRecords, AutotuningReportFinishesTheRunOfItsAxis)
     QSignalSpy state(&link.hc, &HardwareConnector::axisAutotuningStateChanged_SIG);
     QSignalSpy gain(&link.hc, &HardwareConnector::axisAutotuningGainTypeChanged_SIG);
     link.hc.startAutotuningAxis_SLOT(1, 0.8, 2.0);
-    link.frame();                                                 // start record
-    AutonomousFunction *tuning = link.hc.getAllFunctions().at(5); // axis 1: jog, homing, autotuning
+    link.frame(); // start record
+    // Per axis: handwheel, jog, homing, autotuning, parallel move.
+    AutonomousFunction *tuning = link.hc.getAllFunctions().at(8);
     ASSERT_EQ(tuning->getAxis(), 1);
     ASSERT_EQ(tuning->getState(), 2);
 

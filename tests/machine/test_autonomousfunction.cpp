@@ -30,7 +30,7 @@ protected:
     void appendRunRecord(QByteArray &r) override { r.append(char(27)); }
     void appendStartRecord(QByteArray &r) override { r.append(char(9)); }
     void appendStopRecord(QByteArray &r) override { r.append(char(10)); }
-    void reportFinished() override { ++finished; }
+    void reportCompletion() override { ++finished; }
 };
 
 QByteArray step(AutonomousFunction &f)

@@ -137,8 +137,8 @@ TEST(Spindle, SpeedsPercentagesAndGears)
     EXPECT_DOUBLE_EQ(spindle.getOverrideSpeed(), 1000.0 / 2.0 * 0.5);
     spindle.setGearMaxRPM_SLOT(0, 400.0);
     EXPECT_DOUBLE_EQ(spindle.getOverrideSpeed(), 200.0);
-    spindle.setGearRatio_SLOT(0, 0.0);
-    EXPECT_EQ(spindle.getGearRatio(0), -0.0001);
+    spindle.setGearRatio_SLOT(0, 0.0); // refused: a zero ratio would drive the output to full scale
+    EXPECT_EQ(spindle.getGearRatio(0), 2.0);
     EXPECT_EQ(spindle.getGearRatio(10), 0.0);
     spindle.setActualGearNr_SLOT(10);
     EXPECT_EQ(spindle.getActualGearNr(), 0);

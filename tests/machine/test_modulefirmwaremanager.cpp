@@ -161,7 +161,7 @@ TEST(ModuleFirmwareManager, PlainAndEncipheredImagesAreSentChunkByChunk)
         EXPECT_EQ(rig.chunks.last().offset, 23024u);
         EXPECT_DOUBLE_EQ(rig.progress.first(), 0.0);
         EXPECT_EQ(rig.log.mid(rig.log.size() - 2), (QStringList{"finished 307", "reset IO;0"}));
-        EXPECT_EQ(rig.manager.getState(), ModuleFirmwareManager::Idle);
+        EXPECT_EQ(rig.manager.getState(), ModuleFirmwareManager::Inactive);
         ASSERT_EQ(rig.manager.getIgnoreList().size(), 1);
     }
 }
@@ -174,7 +174,7 @@ TEST(ModuleFirmwareManager, ChunksWaitForTheModuleAndOtherModulesAreIgnored)
 
     // Disabled: no report has any effect.
     rig.report(kIo0, 100, 3, 0);
-    EXPECT_EQ(rig.manager.getState(), ModuleFirmwareManager::Idle);
+    EXPECT_EQ(rig.manager.getState(), ModuleFirmwareManager::Inactive);
     EXPECT_TRUE(rig.manager.getCurrent() == ModuleDescriptor());
 
     rig.manager.setEnable_SLOT(true);
@@ -236,7 +236,7 @@ TEST(ModuleFirmwareManager, ErrorsTimeOutsAndEqualVersions)
     rig.report(kIo0, 199, 7, 0);
     EXPECT_EQ(rig.log.last(), QStringLiteral("error IO;0"));
     EXPECT_FALSE(rig.log.contains(QStringLiteral("reset IO;0")));
-    EXPECT_EQ(rig.manager.getState(), ModuleFirmwareManager::Idle);
+    EXPECT_EQ(rig.manager.getState(), ModuleFirmwareManager::Inactive);
 
     // Time-out: a real timer ends a stalled upload with an error; idle time-outs do nothing.
     rig.log.clear();
@@ -245,7 +245,7 @@ TEST(ModuleFirmwareManager, ErrorsTimeOutsAndEqualVersions)
     rig.report(kIo0, 199, 3, 0); // takes the module
     QSignalSpy error(&rig.manager, &ModuleFirmwareManager::uploadError_SIG);
     ASSERT_TRUE(error.wait(5000));
-    EXPECT_EQ(rig.manager.getState(), ModuleFirmwareManager::Idle);
+    EXPECT_EQ(rig.manager.getState(), ModuleFirmwareManager::Inactive);
     EXPECT_TRUE(rig.manager.getCurrent() == kIo0);
     rig.manager.timeOut_SLOT();
     EXPECT_EQ(error.count(), 1);

@@ -58,8 +58,10 @@ TEST(MachineSignals, CrossThreadsByValueThroughSignatureConnections)
     for (int i = 0; i < 500 && received.loadAcquire() < 6; ++i)
         QThread::msleep(10);
     EXPECT_EQ(received.loadAcquire(), 6);
-    QMetaObject::invokeMethod(modulesRelay, "deleteLater");
-    QMetaObject::invokeMethod(managerRelay, "deleteLater");
+    // deleteLater itself is safe from any thread and posts the deletion to the worker, which
+    // runs pending deletions as it finishes; a queued call to it could be left unrun by quit().
+    modulesRelay->deleteLater();
+    managerRelay->deleteLater();
     worker.quit();
     worker.wait();
 }

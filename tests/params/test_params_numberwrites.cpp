@@ -205,6 +205,30 @@ TEST_F(SpecialWriteTest, CoordinateSystemSelection)
     EXPECT_EQ(nr.at(1).at(0).toInt(), 6);
 }
 
+TEST_F(SpecialWriteTest, IntegerNumbersRefuseValuesWithoutANearestInteger)
+{
+    // NaN, infinities and values past the int range have no integer to round to: the write is
+    // refused and the typed value stays as it was.
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), 1e300, -3e9};
+    ASSERT_TRUE(store.setParam(paramnr::workOffsetNr, 2));
+    ASSERT_TRUE(store.setParam(paramnr::selectedTool, 3));
+    ASSERT_TRUE(store.setParam(paramnr::spindleTool, 4));
+    ASSERT_TRUE(store.setParam(paramnr::toolNrOffset, 5));
+    MessageCatcher log;
+    for (const int nr : {paramnr::g92Active, paramnr::workOffsetNr, paramnr::selectedTool, paramnr::spindleTool,
+                         paramnr::toolNrOffset}) {
+        for (const double x : bad) {
+            SCOPED_TRACE(testing::Message() << "nr " << nr << " value " << x);
+            EXPECT_FALSE(store.setParam(nr, x));
+        }
+    }
+    EXPECT_EQ(store.getWorkOffsetNr(), 2);
+    EXPECT_EQ(store.getSelectedToolNr(), 3);
+    EXPECT_EQ(store.getSpindleToolNr(), 4);
+    EXPECT_EQ(store.getToolNrOffset(), 5);
+}
+
 TEST_F(SpecialWriteTest, WorkOffsetsByNumber)
 {
     QSignalSpy base(&store, &Params::offsetBaseChanged_SIG);

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QThread>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -45,14 +46,15 @@ TEST(ParamsThreads, ConcurrentCreationAndReadsKeepTheTableWhole)
     std::unique_ptr<QThread> b(writer(12000));
     a->start();
     b->start();
-    double sum = 0;
+    bool finite = true; // the reads race the writes: each returns some whole value
     while (!a->isFinished() || !b->isFinished()) {
-        sum += store.getParamValue(11000 + kPerThread - 1) + store.getToolDiameter(7);
+        finite = finite && std::isfinite(store.getParamValue(11000 + kPerThread - 1) + store.getToolDiameter(7));
         store.getParamNumbers();
         QCoreApplication::processEvents();
     }
     ASSERT_TRUE(a->wait(10000));
     ASSERT_TRUE(b->wait(10000));
+    EXPECT_TRUE(finite);
     for (int i = 0; i < kPerThread; ++i) {
         EXPECT_EQ(store.getParamValue(11000 + i), i);
         EXPECT_EQ(store.getParamValue(12000 + i), i);

@@ -47,9 +47,10 @@ protected:
     }
 
     testutil::TempDataRoot root;
-    std::unique_ptr<ExtMsgController> controller;
+    // The collectors are filled from the controller's thread: declared first, they outlive it.
     Collected<bool> passwordSet;
     Collected<bool> enabled;
+    std::unique_ptr<ExtMsgController> controller;
 };
 
 } // namespace

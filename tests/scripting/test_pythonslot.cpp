@@ -86,12 +86,14 @@ protected:
     void run(const QString &script, const ActSource &source = kEditor) { Q_EMIT slot->runScript_SIG(source, script); }
 
     testutil::TempDataRoot root;
-    std::unique_ptr<ExtMsgController> controller;
-    std::unique_ptr<Python> slot;
+    // The collectors are filled from the controller's and the slot's threads: declared first,
+    // they outlive both.
     Collected<QString> console;
     Collected<QString> events;
     Collected<Finish> finishes;
     Collected<int> states;
+    std::unique_ptr<ExtMsgController> controller;
+    std::unique_ptr<Python> slot;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkInterface>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -63,6 +64,9 @@ protected:
         ASSERT_TRUE(testutil::waitUntil([this] { return controller->isListeningExternal(); }));
         ASSERT_TRUE(
                 testutil::waitUntil([this, &password] { return controller->isPasswordSet() == !password.isEmpty(); }));
+        // The system-chosen port is kept, unless a parallel test's socket took it on another
+        // address meanwhile; the server then lets the system choose again.
+        port = controller->tcpPort();
     }
 
     // Connects, sends the request and waits until it is accepted.
@@ -74,11 +78,12 @@ protected:
         ASSERT_TRUE(established.waitCount(before + 1));
     }
 
-    std::unique_ptr<ExtMsgController> controller;
-    quint16 port = 0;
+    // The collectors are filled from the controller's thread: declared first, they outlive it.
     Collected<QPair<int, IpPort>> established;
     Collected<QString> console;
     Collected<QString> events;
+    std::unique_ptr<ExtMsgController> controller;
+    quint16 port = 0;
 };
 
 } // namespace
@@ -375,5 +380,22 @@ TEST_F(ScriptServerTest, ListensOnLoopbackOnlyUntilExternalConnectionsAreOn)
     enableExternal(QStringLiteral("secret"));
     RawClient accepted(external);
     EXPECT_TRUE(accepted.connectTo(port, external));
-    EXPECT_EQ(controller->tcpPort(), port);
+    RawClient loopback; // listening on every address includes the loopback
+    EXPECT_TRUE(loopback.connectTo(port));
+}
+
+TEST_F(ScriptServerTest, SystemChosenPortTakenElsewhereIsChosenAgainWhenListeningOnEveryAddress)
+{
+    if (!scripttest::secondLoopbackUsable())
+        GTEST_SKIP() << "127.0.0.2 is not usable here";
+    // Another program holds the loopback port on another address: listening on every address
+    // cannot keep it, and the server takes a new port instead of listening nowhere.
+    QTcpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress(QStringLiteral("127.0.0.2")), port, QAbstractSocket::DontShareAddress));
+    const quint16 loopbackPort = port;
+    enableExternal(QStringLiteral("secret"));
+    EXPECT_NE(port, 0);
+    EXPECT_NE(port, loopbackPort);
+    RawClient client;
+    connectAccepted(client, 0, 1, QStringLiteral("secret"));
 }

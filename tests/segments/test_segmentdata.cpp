@@ -189,7 +189,8 @@ TEST(SegmentData, CopiesAreIndependent)
     assigned = arc;
     EXPECT_EQ(assigned.getType(), TP_ARC_FEED);
     EXPECT_EQ(assigned.getRadius(), 2.0);
-    assigned = assigned;
+    const PathSegment &self = assigned;
+    assigned = self;
     EXPECT_EQ(assigned.getRadius(), 2.0);
 
     PathSegment blend(TP_POLY_BLEND);

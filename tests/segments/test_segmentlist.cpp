@@ -50,6 +50,7 @@ TEST(SegmentList, OwnsCopies)
     EXPECT_EQ(list.at(0)->getRadius(), 0.0);
     copy = list;
     EXPECT_EQ(copy.size(), 4);
-    copy = copy;
+    const SegmentList &self = copy;
+    copy = self;
     EXPECT_EQ(copy.size(), 4);
 }

@@ -214,7 +214,8 @@ TEST(PathSectionSettings, CopyIsDeepAndIndependent)
         EXPECT_EQ(copy.getSegment(i)->getType(), source->section.getSegment(i)->getType());
         lengths.append(copy.getSegment(i)->getSMax());
     }
-    copy = copy; // nothing happens
+    const PathSection &self = copy;
+    copy = self; // nothing happens
     delete source;
     for (int i = 0; i <= count; ++i)
         EXPECT_EQ(copy.getSegment(i)->getSMax(), lengths.at(i));

@@ -1,0 +1,165 @@
+// Execution speed: generated programs run from their unbuilt segments through the feeder, the
+// planner loop, the segment executor and the points maker, whose lists a stand-in for the
+// controller link takes as fast as they come. The figure is points handed over per CPU second of
+// the whole process (every thread), printed against the 2,000 points per second the controller
+// consumes.
+#include "../tests/trajectory/plannertestutil.h"
+#include "trajectory/trajectoryengine.h"
+#include "trajectory/trajectoryplanner.h"
+#include "trajectory/trajectorypointsmaker.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
+
+using namespace plannertest;
+
+namespace {
+
+constexpr double kControllerPointsPerSecond = 2000.0;
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// The least engine the points maker needs: parameters, the device, a running trajectory.
+class BenchEngine : public TrajectoryEngine
+{
+public:
+    BenchEngine(Params *params, DeviceDelegat *device) : m_params(params), m_device(device)
+    {
+        registerTrajectoryMetaTypes();
+        installTrajectoryEngine(this);
+    }
+    ~BenchEngine() override { removeTrajectoryEngine(this); }
+    QObject *signalSource() override { return &m_source; }
+    UpdateEngineData getUpdateEngineData() const override { return {Trajectory, false, false, 100.0, false, 100.0}; }
+    EngineState getState() const override { return Trajectory; }
+    Params *getParams() const override { return m_params; }
+    DeviceDelegat *getDeviceDelegat() const override { return m_device; }
+    int getAxesCount() const override { return 6; }
+    bool isAxisHomeRequested(int) const override { return false; }
+    bool isAxisBusy(int) const override { return false; }
+    int getAxisHomeOrder(int) const override { return 0; }
+    bool isMotionHeld() const override { return false; }
+    double getLaserImageVoltage(double, double) const override { return 0.0; }
+    QString gCodeFilePath() const override { return QString(); }
+    int getGCodeLineNr() const override { return 0; }
+    double getCurrentXYZVelocity() const override { return 0.0; }
+    int getFro() const override { return 100; }
+    void requestState(EngineState) override { }
+    void pathSegmentsFinished(const ActSource &) override { }
+    void mdiSegmentsFinished(EngineError::Code) override { }
+    void executeMacro(int, const ActSource &) override { }
+    void setProbingParams(const Vector6 &, int) override { }
+    void startAct(const ActId &, const ActSource &) override { }
+    void stopAct(const StopActSource &) override { }
+    void stopProbing() override { }
+    void rewindTrajectory() override { }
+    void warning(const QString &) override { }
+
+private:
+    QObject m_source;
+    Params *m_params;
+    DeviceDelegat *m_device;
+};
+
+void execute(benchmark::State &state, const Program &program, double feed, double precision, const char *name)
+{
+    Machine machine;
+    machine.params.setFeedrate(feed);
+    machine.params.setPrecision(precision);
+    BenchEngine engine(&machine.params, &machine.axes);
+    TrajectoryPointsMaker maker;
+    maker.setEngine_SLOT();
+    std::atomic<long long> handedOver{0};
+    QObject::connect(
+            &machine.axes, &DeviceDelegat::executePoints_SIG, &machine.axes,
+            [&](QList<AxesTrajPoint> *list) {
+                handedOver += list->size();
+                list->clear();
+            },
+            Qt::DirectConnection);
+
+    TrajectoryPlanner planner(&machine.params, false, maker.getQueue(), nullptr);
+    for (int i = 0; i < 6; ++i) {
+        planner.setMaxVelocity(i, 100.0);
+        planner.setMaxAcceleration(i, 1000.0);
+        planner.setMaxJerk(i, 5000.0);
+    }
+    planner.setMinPolyAngle(2.1118483949);
+    planner.setSegmentSource(&program.list);
+
+    double cpu = 0.0;
+    long long points = 0;
+    for (auto _ : state) {
+        handedOver.store(0);
+        std::atomic<bool> running{true};
+        // The link: a report whenever the buffer could take more, a short sleep when nothing came.
+        QThread *link = QThread::create([&] {
+            while (running.load() || maker.getQueue().count() > 0) {
+                const long long before = handedOver.load();
+                maker.deviceTrajectoryBufferAvailable_SLOT(maker.getBufferSize());
+                if (handedOver.load() == before)
+                    QThread::usleep(100);
+            }
+            for (int i = 0; i < 4; ++i) // the held last batch
+                maker.deviceTrajectoryBufferAvailable_SLOT(maker.getBufferSize());
+        });
+        const double c0 = cpuSeconds();
+        link->start();
+        planner.pathExecute(0, Vector6(), false, false, false, TestNone, &machine.params);
+        running.store(false);
+        link->wait();
+        cpu += cpuSeconds() - c0;
+        delete link;
+        points += handedOver.load();
+    }
+    const double rate = cpu > 0.0 ? points / cpu : 0.0;
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["points_per_cpu_s"] = rate;
+    state.counters["controller_ratio"] = rate / kControllerPointsPerSecond;
+    std::printf("%-24s %8lld points in %7.3f s CPU: %10.0f points per CPU second, %6.0f times the %0.f the "
+                "controller consumes\n",
+                name, points, cpu, rate, rate / kControllerPointsPerSecond, kControllerPointsPerSecond);
+}
+
+void BM_ExecuteSmallArcs(benchmark::State &state)
+{
+    static const Program program = smallArcs(1000, 7);
+    execute(state, program, 1200.0, 0.02, "small arcs");
+}
+BENCHMARK(BM_ExecuteSmallArcs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ExecuteSurfacing(benchmark::State &state)
+{
+    static const Program program = surfacing(4000, 7, 200);
+    execute(state, program, 3000.0, 0.01, "surfacing, 10 mm rows");
+}
+BENCHMARK(BM_ExecuteSurfacing)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ExecuteCornersAndRapids(benchmark::State &state)
+{
+    static const Program program = corners(500, 7);
+    execute(state, program, 2400.0, 0.05, "corners and rapids");
+}
+BENCHMARK(BM_ExecuteCornersAndRapids)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,667 @@
+#include "trajectory/segmentsexecutor.h"
+
+#include "config/datapaths.h"
+#include "diagnostics/diagregistry.h"
+#include "interpreter/gcodeinterpreter.h"
+#include "machine/derivcounter.h"
+#include "params/params.h"
+#include "segments/pathsegment.h"
+#include "trajectory/trajangles.h"
+#include "trajectory/trajectorylog.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtConcurrent>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One piece of the motion profile as the executor lays it out in time.
+struct Piece
+{
+    double tau = 0.0;   // start time in the segment
+    double sigma = 0.0; // start distance
+    double v = 0.0;
+    double a = 0.0;
+    double j = 0.0;
+    bool load = false; // phases of zero duration keep the previous piece's coefficients
+};
+
+// The executor's stage numbers of the eight rows (phases 0..3, cruise, phases 4..6).
+constexpr int kStageOfRow[8] = {-3, -2, -1, 0, 1, 2, 3, 10};
+
+bool finite6(const Vector6 &v)
+{
+    for (int i = 0; i < 6; ++i) {
+        if (!std::isfinite(v.value(i)))
+            return false;
+    }
+    return true;
+}
+
+// The laser power of a cut: S × 2.5 limited to 0..250 (0 for a speed that is not a number).
+int cutLaserPower(double spindleSpeed)
+{
+    const double p = spindleSpeed * 2.5;
+    if (!std::isfinite(p))
+        return p > 0.0 ? 250 : 0;
+    return static_cast<int>(std::min(std::max(p, 0.0), 250.0));
+}
+
+} // namespace
+
+SegmentsExecutor::SegmentsExecutor(TrajPointsQueue *queue, QList<Vector3> *preview, QObject *parent)
+    : QObject(parent), m_queue(queue), m_previewList(preview)
+{
+    for (auto &c : m_derivCounters)
+        c = std::make_unique<DerivCounter>(4, m_timeStep);
+}
+
+SegmentsExecutor::~SegmentsExecutor() = default;
+
+void SegmentsExecutor::setSpeedRegulator(double factor)
+{
+    // A factor that is not a number holds the motion rather than run it at an undefined speed.
+    if (!(factor >= 1e-12))
+        factor = 1e-12;
+    m_speedRegulator.store(factor);
+}
+
+void SegmentsExecutor::setRotAngle(double angle)
+{
+    m_rotTurns = 0;
+    if (!std::isfinite(angle)) {
+        m_rotAngle = 0.0;
+        return;
+    }
+    // Whole turns at once, so that a large start angle costs no loop.
+    const double turns = std::floor((angle + kPi) / (2.0 * kPi));
+    m_rotTurns = static_cast<int>(std::max(std::min(turns, 1e9), -1e9));
+    m_rotAngle = angle - 2.0 * kPi * m_rotTurns;
+    while (m_rotAngle > kPi) {
+        m_rotAngle -= 2.0 * kPi;
+        ++m_rotTurns;
+    }
+    while (m_rotAngle <= -kPi) {
+        m_rotAngle += 2.0 * kPi;
+        --m_rotTurns;
+    }
+}
+
+int SegmentsExecutor::errorExit(std::atomic<bool> &stop, TestType testType)
+{
+    stop.store(true);
+    diagSetCounter(QStringLiteral("SE:PtsAdded"), static_cast<unsigned int>(m_pointsAdded));
+    if (testType == TestTime || testType == TestTimeWithPreview)
+        Q_EMIT testTimeChanged_SIG(m_pointsAdded * m_timeStep);
+    return m_pointsAdded;
+}
+
+void SegmentsExecutor::finish(Params *params, bool minimum)
+{
+    if (minimum)
+        diagSetCounterMin(QStringLiteral("SE:PtsAdded"), static_cast<unsigned int>(m_pointsAdded));
+    else
+        diagSetCounter(QStringLiteral("SE:PtsAdded"), static_cast<unsigned int>(m_pointsAdded));
+    publishExtremes(params);
+}
+
+int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &state, std::atomic<bool> &stop,
+                                     bool endExactly, bool rotAxis, QList<IOSynch> &pending, Vector6 &lastPos,
+                                     bool noLineSignal, Params *params, TestType testType)
+{
+    m_pointsAdded = 0;
+    if (!seg) {
+        qCWarning(lcTrajectory) << "SegmentsExecutor::executeSegment"
+                                << "Error! seg == nullptr!";
+        return errorExit(stop, testType);
+    }
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i < 6; ++i) {
+            m_extremes[k].at(i) = params ? params->getDbgPtValue(static_cast<DbgPtType>(k), i) : 0.0;
+            m_extremeChanged[k][i] = false;
+        }
+    }
+    const int type = seg->getType();
+    const int motionKind = seg->getMotionKind();
+    if (type != TP_POLY_BLEND && params && isMotionGroupCode(static_cast<GCode>(motionKind)))
+        params->setMotionMode(static_cast<GCode>(motionKind));
+    double dwell = 0.0;
+    if (motionKind == G_81 || motionKind == G_82 || motionKind == G_83) {
+        const QList<double> values = seg->getCycleValues();
+        if (values.size() > 4 && params) {
+            params->setCannedCyclePos(values.at(0));
+            params->setCannedCycleRPlane(values.at(1));
+            params->setCannedCycleInitPlane(values.at(2));
+            params->setCannedCycleWaitTime(values.at(3));
+            params->setCannedCyclePeck(values.at(4));
+        }
+        if ((motionKind == G_82 || motionKind == G_83) && values.size() > 5 && std::isfinite(values.at(5)))
+            dwell = values.at(5);
+    }
+    Vector6 lastMotionPos = seg->getStartPos();
+    bool firstSample = true;
+    const double smax = seg->getSMax();
+    if (type == TP_EMPTY) {
+        qCWarning(lcTrajectory) << "SegmentsExecutor::executeSegment"
+                                << "Error! Empty segment!!";
+        return errorExit(stop, testType);
+    }
+
+    // Duration and path scale.
+    const double totDist = seg->getTotDist();
+    const double totTime = seg->getTotTime();
+    const double vMid = seg->getVMid();
+    const double gap = smax - totDist;
+    double scale = 1.0;
+    double T = totTime;
+    if (vMid > 0.0 && gap >= 0.0) {
+        const double extension = (gap > 1e-6 || gap > smax * 1e-6) ? gap / vMid : 0.0;
+        T = totTime + extension;
+    } else if (totDist > smax && totDist > 0.0) {
+        scale = smax / totDist;
+    }
+    if (!std::isfinite(T) || !std::isfinite(smax) || !std::isfinite(scale)) {
+        const QString text = QStringLiteral("Segment in line %1 has no finite motion plan").arg(seg->getLine());
+        qCWarning(lcTrajectory) << "SegmentsExecutor::executeSegment" << text;
+        Q_EMIT executionError_SIG(text);
+        return errorExit(stop, testType);
+    }
+    if (T < 0.0) {
+        qCWarning(lcTrajectory) << "SegmentsExecutor::executeSegment"
+                                << "Tseg < 0";
+        stop.store(true);
+    }
+
+    double t = state.stepCount * m_timeStep - state.segmentStartTime;
+
+    if (testType == TestTime || testType == TestTimeWithPreview) {
+        if (testType == TestTimeWithPreview && m_previewList) {
+            const Vector6 offset = seg->getSegStartPos().plus(seg->getSegEndPos());
+            const auto add = [&](double s) {
+                const Vector6 p = seg->Path6(s, 0).minus(offset);
+                m_previewList->append(Vector3(p.value(0), p.value(1), p.value(2)));
+            };
+            try {
+                if (m_previewList->isEmpty())
+                    add(0.0);
+                if (type == TP_STRAIGHT_TRAVERSE || type == TP_STRAIGHT_FEED) {
+                    add(0.0);
+                    add(smax);
+                } else {
+                    for (int i = 0; i <= 50; ++i)
+                        add(i * smax / 50.0);
+                }
+            } catch (...) {
+                qCWarning(lcTrajectory) << "SegmentsExecutor::executeSegment: no preview of the segment in line"
+                                        << seg->getLine();
+            }
+        }
+        takeDueIOSynchs(*seg, pending, std::numeric_limits<double>::max());
+        QueuedTrajPoint scratch;
+        applyIOSynch(scratch, pending, params);
+        if (T - t >= 0.0) {
+            const int n = static_cast<int>(std::floor((T - t) / m_timeStep)) + 1;
+            state.stepCount += n;
+            m_pointsAdded += n;
+            Q_EMIT testTimeChanged_SIG(T);
+        }
+        state.segmentStartTime += T;
+        state.distanceDone = smax;
+        state.velocity = seg->getEndVel();
+        state.acceleration = seg->getEndAcc();
+        lastPos = seg->getEndPos();
+        return m_pointsAdded;
+    }
+
+    // The profile's pieces: phases 0..3 from the start, the cruise, phases 4..6 from the end.
+    Piece rows[8];
+    {
+        const auto jerkOf = [&](int i) {
+            const double Ti = seg->getPhaseTime(i);
+            const double next = i < 6 ? seg->getPhaseStartAcc(i + 1) : seg->getEndAcc();
+            return Ti > 0.0 ? (next - seg->getPhaseStartAcc(i)) / Ti : 0.0;
+        };
+        double tau = 0.0;
+        double sigma = 0.0;
+        for (int i = 0; i < 4; ++i) {
+            rows[i] = {tau,
+                       sigma,
+                       seg->getPhaseStartVel(i),
+                       seg->getPhaseStartAcc(i),
+                       jerkOf(i),
+                       seg->getPhaseTime(i) > 0.0};
+            tau += seg->getPhaseTime(i);
+            sigma += seg->getPhaseDist(i);
+        }
+        rows[4] = {tau, sigma, vMid, 0.0, 0.0, true};
+        double tailT = 0.0;
+        double tailD = 0.0;
+        for (int i = 4; i < 7; ++i) {
+            tailT += seg->getPhaseTime(i);
+            tailD += seg->getPhaseDist(i);
+        }
+        for (int i = 4; i < 7; ++i) {
+            rows[i + 1] = {T - tailT,
+                           smax - tailD,
+                           seg->getPhaseStartVel(i),
+                           seg->getPhaseStartAcc(i),
+                           jerkOf(i),
+                           seg->getPhaseTime(i) > 0.0};
+            tailT -= seg->getPhaseTime(i);
+            tailD -= seg->getPhaseDist(i);
+        }
+    }
+
+    const int commNr = seg->getCommNr();
+    const int subCount = seg->getSubsegmentsCount();
+    const double startCutLen = seg->getStartCut() * seg->getLen();
+    const int line = seg->getLine();
+    int lastSub = -1;
+    int sub = -1;
+    int lastBase = -1;
+    int row = -1;
+    Piece cur;
+    bool finalDone = false;
+    bool leftEarly = false;
+    double s = 0.0;
+    double v = 0.0;
+    double a = 0.0;
+    double lastT = t;
+
+    for (;;) {
+        bool final = false;
+        if (endExactly && !finalDone && t > T + 1e-10) {
+            t = T;
+            final = true;
+            finalDone = true;
+        }
+        while (row < 7 && (row < 0 || t >= rows[row + 1].tau)) {
+            ++row;
+            if (rows[row].load)
+                cur = rows[row];
+        }
+        if (t > T)
+            break;
+
+        Vector6 pos;
+        Vector6 vel;
+        Vector6 acc;
+        Vector6 jerk;
+        Vector6 d1;
+        QString failure;
+        if (final) {
+            try {
+                pos = seg->Path6(smax, 0);
+            } catch (const QString &e) {
+                failure = e;
+            } catch (const std::exception &e) {
+                failure = QString::fromLocal8Bit(e.what());
+            }
+        } else {
+            const double x = t - cur.tau;
+            v = cur.v + cur.a * x + cur.j * x * x / 2.0;
+            a = cur.a + cur.j * x;
+            s = (cur.sigma + cur.v * x + cur.a * x * x / 2.0 + cur.j * x * x * x / 6.0) * scale;
+            try {
+                pos = seg->Path6(s, 0);
+                d1 = seg->Path6(s, 1);
+                const Vector6 d2 = seg->Path6(s, 2);
+                const Vector6 d3 = seg->Path6(s, 3);
+                for (int i = 0; i < 6; ++i) {
+                    vel.at(i) = d1.value(i) * v;
+                    acc.at(i) = d1.value(i) * a + d2.value(i) * v * v;
+                    jerk.at(i) = d1.value(i) * cur.j + 3.0 * d2.value(i) * v * a + d3.value(i) * v * v * v;
+                }
+            } catch (const QString &e) {
+                failure = e;
+            } catch (const std::exception &e) {
+                failure = QString::fromLocal8Bit(e.what());
+            }
+            if (failure.isEmpty() && params && params->isMakeSegDbgFile()) {
+                params->setMakeSegDbgFile(false);
+                checkFreeThreads(QStringLiteral("SegmentsExecutor::executeSegment"));
+                const PathSegment copy(*seg);
+                const int stage = row >= 0 ? kStageOfRow[row] : -4;
+                const double tt = t;
+                const double ss = s;
+                QtConcurrent::run([this, copy, tt, T, stage, ss] { makeDbgFile(copy, tt, T, stage, ss); });
+            }
+        }
+        if (failure.isEmpty() && (!finite6(pos) || !finite6(vel) || !std::isfinite(s) || !std::isfinite(v))) {
+            qCDebug(lcTrajectory).noquote() << QString::asprintf(
+                    "[step: %06ld] [t: %03.3f] [line: %d] [seg: %s]      PX: %05.3f / PY:%05.3f / PZ:%05.3f     VX: "
+                    "%05.3f / VY:%05.3f / VZ:%05.3f",
+                    static_cast<long>(state.stepCount), t, line, qPrintable(seg->typeName()), pos.value(0),
+                    pos.value(1), pos.value(2), vel.value(0), vel.value(1), vel.value(2));
+            failure = QStringLiteral("not a number");
+        }
+        if (!failure.isEmpty()) {
+            // A point that is not a number must never reach the controller: the run stops here.
+            const QString text = QStringLiteral("Trajectory point in line %1 (%2) cannot be computed: %3")
+                                         .arg(line)
+                                         .arg(seg->typeName(), failure);
+            qCWarning(lcTrajectory) << "SegmentsExecutor::executeSegment" << text;
+            Q_EMIT executionError_SIG(text);
+            stop.store(true);
+            if (type == TP_G32_THREAD && !firstSample)
+                addThreadSynchEndPoint(line, lastMotionPos, stop);
+            finish(params, false);
+            return m_pointsAdded;
+        }
+
+        // The exact final sample is no step of the grid: the controller plays it one step after
+        // the sample before, and the next segment's first sample one step after it. Counted as a
+        // step, it would push the next segment's first sample up to a whole step further into
+        // its motion while the controller still plays it one step later: after every exact stop
+        // the axes would start with up to 1.4 times their jerk. Left out of the count, the stream
+        // is the motion sampled evenly with one step of rest at the stop.
+        if (!final)
+            ++state.stepCount;
+        if (testType == TestPlanner && state.stepCount > kTesterStepLimit)
+            stop.store(true);
+
+        // Rotation follow.
+        const double prev = m_rotAngle;
+        if (!final && seg->isRotFollow()) {
+            if (type == TP_ROTATE) {
+                m_rotAngle = wrapAngle(seg->getAngleDir() > 0.0 ? seg->getAngle() + s : seg->getAngle() - s);
+            } else {
+                const double offset = params ? params->getAxisOffset(3) : 0.0;
+                m_rotAngle = wrapAngle(offset + angleOfVector(d1.value(0), d1.value(1)));
+            }
+        }
+        if (seg->isRotFollow()) {
+            if (prev >= kPi / 2.0 && m_rotAngle < 0.0)
+                ++m_rotTurns;
+            else if (prev <= -kPi / 2.0 && m_rotAngle > 0.0)
+                --m_rotTurns;
+        }
+        if (rotAxis) {
+            double r = 2.0 * kPi * m_rotTurns + m_rotAngle;
+            if (testType == TestPlanner)
+                r *= 180.0 / kPi;
+            pos.at(3) = r;
+        }
+
+        QueuedTrajPoint point;
+        point.pos = pos;
+        point.vel = vel;
+        point.acc = acc;
+        point.jerk = jerk;
+        point.segType = type;
+        point.line = line - 1;
+        point.laserPower = -1;
+
+        // Line report.
+        if (commNr >= 0) {
+            if (subCount > 0) {
+                for (int i = lastSub + 1; i < subCount; ++i) {
+                    if (seg->getSubsegmentEnd(i) <= startCutLen + s)
+                        sub = i;
+                }
+                if (sub >= 0) {
+                    if (type == TP_ARC_FREE_FEED) {
+                        if (sub > lastSub) {
+                            Q_EMIT segmentStarted_SIG(seg->getSubsegmentLine(sub) + commNr);
+                            lastSub = sub;
+                            lastBase = commNr;
+                        }
+                    } else if (type == TP_POLY_BLEND) {
+                        const int base = seg->getSubsegmentSource(sub);
+                        if (sub > lastSub || base > lastBase) {
+                            if (!noLineSignal)
+                                Q_EMIT segmentStarted_SIG(base + seg->getSubsegmentLine(sub));
+                        }
+                        lastSub = sub;
+                        lastBase = base;
+                    }
+                }
+            } else if (lastSub == -1) {
+                if (type != TP_POLY_BLEND && !noLineSignal)
+                    Q_EMIT segmentStarted_SIG(commNr);
+                lastSub = 0;
+            }
+        }
+        state.distanceDone = s;
+        point.velLimit = seg->getVLimit();
+        point.resultantVel = v;
+        point.maxDeviation = seg->getBlendDeviation();
+
+        if (type == TP_G32_THREAD && firstSample)
+            addThreadSynchPoints(*seg, stop);
+        firstSample = false;
+        lastMotionPos = point.pos;
+
+        takeDueIOSynchs(*seg, pending, startCutLen + s);
+        applyIOSynch(point, pending, params);
+
+        for (int i = 0; i < 6; ++i) {
+            DerivCounter &c = *m_derivCounters[i];
+            c.update(point.pos.value(i));
+            point.vel.at(i) = c.get(1);
+            point.acc.at(i) = c.get(2);
+            point.jerk.at(i) = c.get(3);
+        }
+
+        putPoint(stop, point, lastPos, params, TestNone);
+        lastT = t;
+
+        if (stop.load()) {
+            if (type == TP_G32_THREAD)
+                addThreadSynchEndPoint(line, lastMotionPos, stop);
+            finish(params, false);
+            return m_pointsAdded;
+        }
+
+        const double regulator = m_speedRegulator.load();
+        const bool fro100 = params && params->isFro100();
+        const double effective = fro100 && regulator > 1e-5 ? 1.0 : regulator;
+        if (std::fabs(effective - state.getOverride(params)) >= 0.005) {
+            state.override = regulator;
+            state.replan = true;
+            if (type != TP_G32_THREAD && (T - t > 0.003 || vMid < 1e-7)) {
+                leftEarly = true;
+                break;
+            }
+        }
+        t += m_timeStep;
+    }
+
+    if (!leftEarly && !stop.load()) {
+        while (dwell > m_timeStep) {
+            dwell -= m_timeStep;
+            QueuedTrajPoint hold;
+            hold.pos = lastPos;
+            hold.segType = type;
+            hold.line = line - 1;
+            hold.maxDeviation = seg->getBlendDeviation();
+            hold.laserPower = -1;
+            putPoint(stop, hold, lastPos, params, TestNone);
+            if (stop.load())
+                break;
+        }
+    }
+    if (!leftEarly) {
+        state.segmentStartTime += T;
+        state.distanceDone = smax;
+        state.velocity = seg->getEndVel();
+        state.acceleration = seg->getEndAcc();
+    } else {
+        state.segmentStartTime += lastT;
+        state.leftEarly = true;
+        state.distanceDone = s;
+        state.velocity = v;
+        state.acceleration = a;
+    }
+    if (type == TP_G32_THREAD && !firstSample)
+        addThreadSynchEndPoint(line, lastMotionPos, stop);
+    finish(params, true);
+    return m_pointsAdded;
+}
+
+bool SegmentsExecutor::putPoint(std::atomic<bool> &stop, QueuedTrajPoint &point, Vector6 &lastPos, Params *params,
+                                TestType testType, int maxWaitMs)
+{
+    ++m_pointsAdded;
+    if (testType == TestTime || testType == TestTimeWithPreview)
+        return true;
+    if (params && params->getLaserMode() == LASER_CUT)
+        point.laserPower = cutLaserPower(params->getSpindleSpeed());
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_queue->put(point)) {
+        if (stop.load())
+            return false;
+        if (maxWaitMs >= 0 && waited.elapsed() >= maxWaitMs) {
+            qCWarning(lcTrajectory) << "SegmentsExecutor::putPoint: the point queue had no room for" << waited.elapsed()
+                                    << "ms; the point of type" << point.segType << "is left out";
+            return false;
+        }
+    }
+    if (testType == TestNone) {
+        for (int i = 0; i < 6; ++i) {
+            const double p = point.pos.value(i);
+            const double vel = point.vel.value(i);
+            const auto take = [&](int k, double value) {
+                m_extremes[k].at(i) = value;
+                m_extremeChanged[k][i] = true;
+                m_extremeKind[k][i] = point.segType;
+                m_extremeLine[k][i] = point.line;
+            };
+            if (p > m_extremes[0].value(i))
+                take(0, p);
+            if (p < m_extremes[1].value(i))
+                take(1, p);
+            if (vel > m_extremes[2].value(i))
+                take(2, vel);
+            if (vel < m_extremes[3].value(i))
+                take(3, vel);
+        }
+    }
+    lastPos = point.pos;
+    Q_EMIT trajpointPut_SIG(point.segType, point.resultantVel);
+    return true;
+}
+
+void SegmentsExecutor::addThreadSynchPoints(const PathSegment &seg, std::atomic<bool> &stop)
+{
+    QueuedTrajPoint point;
+    point.pos = seg.getStartPos();
+    point.pos.at(3) = seg.getThreadValue2();
+    point.line = seg.getLine();
+    point.segType = 15;
+    point.laserPower = -1;
+    while (!m_queue->put(point)) {
+        if (stop.load()) {
+            qCDebug(lcTrajectory) << "segment_execute: Trajectory planner thread interrupted. Leaving out...";
+            return;
+        }
+        QThread::usleep(1);
+    }
+}
+
+void SegmentsExecutor::addThreadSynchEndPoint(int line, const Vector6 &position, std::atomic<bool> &stop)
+{
+    QueuedTrajPoint point;
+    point.pos = position;
+    point.line = line;
+    point.segType = 16;
+    point.laserPower = -1;
+    QElapsedTimer sinceStop;
+    while (!m_queue->put(point)) {
+        // The closing point matters to the controller's thread synchronisation, so it is offered
+        // even after a stop, but not for ever to a consumer that has gone.
+        if (stop.load()) {
+            if (!sinceStop.isValid()) {
+                sinceStop.start();
+            } else if (sinceStop.elapsed() >= m_threadEndWaitMs) {
+                qCWarning(lcTrajectory) << "SegmentsExecutor: the thread end point found no room in"
+                                        << m_threadEndWaitMs << "ms after the stop; left out";
+                return;
+            }
+        }
+        QThread::usleep(1);
+    }
+}
+
+void SegmentsExecutor::takeDueIOSynchs(PathSegment &seg, QList<IOSynch> &pending, double limit)
+{
+    QList<IOSynch> *list = seg.getIOSynchList();
+    if (!list)
+        return;
+    for (int i = list->size() - 1; i >= 0; --i) {
+        if (list->at(i).getPosition() <= limit)
+            pending.append(list->takeAt(i));
+    }
+}
+
+void SegmentsExecutor::applyIOSynch(QueuedTrajPoint &point, QList<IOSynch> &pending, Params *params)
+{
+    if (pending.isEmpty())
+        return;
+    const IOSynch e = pending.takeFirst();
+    if (e.getKind() == IOS_OUTPUT) {
+        point.segType = e.isOutputOn() ? TP_SYNCOUT_ON : TP_SYNCOUT_OFF;
+        point.syncOutput = static_cast<uint8_t>(e.getOutput() & 0xFF);
+        return;
+    }
+    if (!params)
+        return;
+    try {
+        switch (e.getKind()) {
+        case IOS_CANNED_CYCLE:
+            if (e.getCycleCode() > -0.5
+                && isMotionGroupCode(static_cast<GCode>(GCodeInterpreter::gCodeKind(e.getValue()))))
+                params->setMotionMode(static_cast<GCode>(GCodeInterpreter::gCodeKind(e.getCycleCode())));
+            params->setCannedCyclePos(e.getCyclePos());
+            params->setCannedCycleRPlane(e.getCycleRPlane());
+            params->setCannedCycleInitPlane(e.getCycleInitPlane());
+            params->setCannedCycleWaitTime(e.getCycleWaitTime());
+            params->setCannedCyclePeck(e.getCyclePeck());
+            break;
+        case IOS_FEEDRATE:
+            params->setFeedrate(e.getValue());
+            break;
+        case IOS_PRECISION:
+            params->setPrecision(e.getValue());
+            break;
+        case IOS_SPINDLE_SPEED:
+            params->setSpindleSpeed(e.getValue());
+            break;
+        case IOS_PLANE:
+            params->setPlane(static_cast<Plane>(e.getPlane()));
+            break;
+        case IOS_PARAM:
+            params->setParam(e.getParamNumber(), e.getValue());
+            break;
+        case IOS_RETURN_MODE:
+            params->setCannedCycleReturnMode(e.getReturnMode());
+            break;
+        default:
+            break;
+        }
+    } catch (const QString &text) {
+        qCWarning(lcTrajectory) << "SegmentsExecutor: event not applied:" << text;
+    } catch (const std::exception &ex) {
+        qCWarning(lcTrajectory) << "SegmentsExecutor: event not applied:" << ex.what();
+    }
+}
+
+void SegmentsExecutor::publishExtremes(Params *params)
+{
+    if (!params)
+        return;
+    for (int i = 0; i < 6; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            if (m_extremeChanged[k][i])
+                params->setDbgPoint(static_cast<DbgPtType>(k), i, m_extremes[k].value(i), m_extremeKind[k][i],
+                                    m_extremeLine[k][i]);
+        }
+    }
+}

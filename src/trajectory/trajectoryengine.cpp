@@ -1,0 +1,58 @@
+#include "trajectory/trajectoryengine.h"
+
+#include "trajectory/segmentsexecutor.h"
+#include "trajectory/starttrajmanager.h"
+
+#include <QMutex>
+#include <QVector>
+
+namespace {
+
+QMutex &installMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QVector<TrajectoryEngine *> &installed()
+{
+    static QVector<TrajectoryEngine *> list;
+    return list;
+}
+
+} // namespace
+
+TrajectoryEngine::~TrajectoryEngine()
+{
+    removeTrajectoryEngine(this);
+}
+
+void installTrajectoryEngine(TrajectoryEngine *engine)
+{
+    if (!engine)
+        return;
+    QMutexLocker lock(&installMutex());
+    installed().removeAll(engine);
+    installed().append(engine);
+}
+
+void removeTrajectoryEngine(TrajectoryEngine *engine)
+{
+    QMutexLocker lock(&installMutex());
+    installed().removeAll(engine);
+}
+
+TrajectoryEngine *trajectoryEngine()
+{
+    QMutexLocker lock(&installMutex());
+    return installed().isEmpty() ? nullptr : installed().last();
+}
+
+void registerTrajectoryMetaTypes()
+{
+    qRegisterMetaType<UpdateEngineData>("UpdateEngineData");
+    qRegisterMetaType<EngineState>("EngineState");
+    qRegisterMetaType<EngineError::Code>("EngineError::Code");
+    qRegisterMetaType<TestType>("TestType");
+    registerStartTrajMetaTypes();
+}

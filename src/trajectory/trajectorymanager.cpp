@@ -1,0 +1,954 @@
+#include "trajectory/trajectorymanager.h"
+
+#include "config/configlist.h"
+#include "device/devicedelegat.h"
+#include "diagnostics/objectsdebugger.h"
+#include "interpreter/codeword.h"
+#include "interpreter/expression.h"
+#include "interpreter/gcode.h"
+#include "params/params.h"
+#include "scripting/sleepineventloop.h"
+#include "segments/pathsegment.h"
+#include "trajectory/trajectorylog.h"
+#include "trajectory/trajectoryplanner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <limits>
+
+namespace {
+
+QString boolText(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The text of whatever a tick's action threw.
+template<class F>
+bool caught(F f, QString *message)
+{
+    try {
+        f();
+        return true;
+    } catch (const QString &e) {
+        *message = e;
+    } catch (const std::exception &e) {
+        *message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        *message = QStringLiteral("Unknown error");
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- updater
+
+TrajectoryManagerUpdater::TrajectoryManagerUpdater(QObject *parent) : QObject(parent), m_timer(new QTimer)
+{
+    connect(this, &TrajectoryManagerUpdater::start_SIG, this, &TrajectoryManagerUpdater::start_SLOT);
+    connect(m_timer, &QTimer::timeout, this, &TrajectoryManagerUpdater::update);
+    m_thread.setObjectName(QStringLiteral("TrajectoryManagerUpdaterThread"));
+    m_thread.start(QThread::HighestPriority);
+    m_timer->moveToThread(&m_thread);
+    moveToThread(&m_thread);
+}
+
+TrajectoryManagerUpdater::~TrajectoryManagerUpdater()
+{
+    qCDebug(lcTrajectory) << "~TrajectoryManagerUpdater()";
+    m_thread.quit();
+    m_thread.wait();
+    delete m_timer;
+}
+
+void TrajectoryManagerUpdater::start_SLOT(TrajectoryManager *manager)
+{
+    m_manager = manager;
+    m_timer->start(100);
+}
+
+void TrajectoryManagerUpdater::update()
+{
+    if (m_manager)
+        m_manager->tpUpdate();
+}
+
+void TrajectoryManagerUpdater::cleanup_SLOT()
+{
+    if (m_timer->isActive())
+        m_timer->stop();
+    if (QCoreApplication::instance()) {
+        m_timer->moveToThread(QCoreApplication::instance()->thread());
+        moveToThread(QCoreApplication::instance()->thread());
+    }
+    qCDebug(lcTrajectory) << Q_FUNC_INFO << "TrajectoryManagerUpdater - thread changed to main thread";
+}
+
+// ---- manager
+
+TrajectoryManager::TrajectoryManager(Params *params, bool tester, SegmentList *pathSegments, SegmentList *mdiSegments,
+                                     SegmentList *jogSegments, TrajPointsQueue &queue, QList<int> *lineToSegment,
+                                     QList<Vector3> *preview, QObject *parent)
+    : QObject(parent), m_pointsQueue(queue), m_pathSegments(pathSegments), m_jogSegments(jogSegments),
+      m_lineToSegment(lineToSegment)
+{
+    m_debugData = ObjectsDebugger::createDebugData(QStringLiteral("TrajectoryManager"), ObjectDebugTrajectoryManager);
+    debugLog(QStringLiteral("TrajectoryManager::TrajectoryManager"), QString(), QString());
+    m_mdiSegments.store(mdiSegments);
+    m_updater = new TrajectoryManagerUpdater;
+    m_planner = new TrajectoryPlanner(params, tester, queue, preview);
+
+    connect(m_planner, &TrajectoryPlanner::segBuildErr_SIG, this, &TrajectoryManager::segBuildErr_SIG);
+    // Errors of a run are noted at once, in whichever thread reports them.
+    connect(
+            m_planner, &TrajectoryPlanner::segBuildErr_SIG, this, [this](const QString &) { m_runError.store(true); },
+            Qt::DirectConnection);
+    connect(m_planner, &TrajectoryPlanner::rotAxisChanged_SIG, this, &TrajectoryManager::rotAxisChanged_SIG);
+    connect(m_planner, &TrajectoryPlanner::rotZPointChanged_SIG, this, &TrajectoryManager::rotZPointChanged_SIG);
+    connect(m_planner, &TrajectoryPlanner::minUpRotSegAngleChanged_SIG, this,
+            &TrajectoryManager::minUpRotSegAngleChanged_SIG);
+    connect(m_planner, &TrajectoryPlanner::minPolyAngleChanged_SIG, this, &TrajectoryManager::minPolyAngleChanged_SIG);
+    connect(m_planner, &TrajectoryPlanner::mtspChanged_SIG, this, &TrajectoryManager::mtspChanged_SIG);
+    connect(m_planner, &TrajectoryPlanner::safeZPointChanged_SIG, this, &TrajectoryManager::safeZPointChanged_SIG);
+    connect(m_planner, &TrajectoryPlanner::parsFillChanged_SIG, this, &TrajectoryManager::parsFillChanged_SIG);
+    connect(m_planner, &TrajectoryPlanner::froForG0Changed_SIG, this, &TrajectoryManager::froForG0Changed_SIG);
+    connect(m_planner, &TrajectoryPlanner::trajpointPut_SIG, this, &TrajectoryManager::trajpointPut_SIG);
+    // Progress moves the positions on the tick thread itself, so that the next tick sees every
+    // report of the run before it decides.
+    connect(m_planner, &TrajectoryPlanner::segmentStarted_SIG, this,
+            qOverload<int>(&TrajectoryManager::segmentStarted_SLOT), Qt::DirectConnection);
+    connect(m_planner, &TrajectoryPlanner::segmentFinished_SIG, this, &TrajectoryManager::segmentFinished_SLOT,
+            Qt::DirectConnection);
+    connect(this, &TrajectoryManager::startDwell_SIG, this, &TrajectoryManager::startDwell_SLOT);
+    connect(this, &TrajectoryManager::finishDwell_SIG, this, &TrajectoryManager::dwellFinished_SLOT);
+    connect(&m_dwellTimer, &QTimer::timeout, this, &TrajectoryManager::dwellFinished_SLOT);
+    connect(this, &TrajectoryManager::cleanup_SIG, m_updater, &TrajectoryManagerUpdater::cleanup_SLOT);
+    connect(this, &TrajectoryManager::cleanup_SIG, m_planner, &TrajectoryPlanner::cleanup_SIG);
+    m_configName = QStringLiteral("trajectoryManager");
+    m_dwellTimer.setSingleShot(true);
+}
+
+TrajectoryManager::~TrajectoryManager()
+{
+    debugLog(QStringLiteral("TrajectoryManager::~TrajectoryManager"), QString(), QString());
+    if (m_debugData)
+        m_debugData->deactivate();
+    qCDebug(lcTrajectory) << "~TrajectoryManager()";
+    // The planner's destructor waits for a running run; the updater's ends its thread.
+    delete m_updater;
+    m_updater = nullptr;
+    delete m_planner;
+    m_planner = nullptr;
+}
+
+void TrajectoryManager::debugLog(const QString &method, const QString &indicator, const QString &info) const
+{
+    if (m_debugData && ObjectsDebugger::isOn())
+        m_debugData->log(method, indicator, info);
+}
+
+void TrajectoryManager::setDebugParent(const QString &name, qint64 id, const QString &method)
+{
+    if (m_debugData)
+        m_debugData->setParent(name, id, method);
+}
+
+void TrajectoryManager::start()
+{
+    Q_EMIT m_updater->start_SIG(this);
+}
+
+Params *TrajectoryManager::getParams()
+{
+    return m_engine ? m_engine->getParams() : nullptr;
+}
+
+EngineState TrajectoryManager::getEngineState()
+{
+    return m_engine ? m_engine->getState() : EStop;
+}
+
+bool TrajectoryManager::isMotionType(int type)
+{
+    switch (type) {
+    case TP_STRAIGHT_TRAVERSE:
+    case TP_STRAIGHT_FEED:
+    case TP_ARC_FEED:
+    case TP_G32_THREAD:
+    case TP_SYNCOUT_ON:
+    case TP_SYNCOUT_OFF:
+    case TP_G81_CYCLE:
+    case TP_G82_CYCLE:
+    case TP_G83_CYCLE:
+    case TP_RET_HOME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TrajectoryManager::errorText(const QString &what, const PathSegment &s)
+{
+    return what + QStringLiteral("\nin line ") + QString::number(s.getLine());
+}
+
+double TrajectoryManager::wordValue(const PathSegment &s, int k)
+{
+    const QList<CodeAndExpression> words = s.getWords();
+    if (k < 0 || k >= words.size())
+        throw QStringLiteral("Missing word");
+    const double v = words.at(k).evaluated(getParams()).value();
+    if (!std::isfinite(v))
+        throw QStringLiteral("Value is not a number");
+    return v;
+}
+
+// ---- tick
+
+void TrajectoryManager::tpUpdate()
+{
+    if (m_stopRequested.load()) {
+        Q_EMIT managerIsStopped_SIG();
+        return;
+    }
+    if (m_waitForMdiFinished.load())
+        return;
+    m_engine = trajectoryEngine();
+    if (!m_engine)
+        return;
+    if (QObject *source = m_engine->signalSource())
+        connect(source, SIGNAL(stateChanged_SIG(EngineState)), this, SLOT(engineStateChanged_SLOT(EngineState)),
+                Qt::UniqueConnection);
+    if (m_dwellRunning.load())
+        return;
+    updateCurrentUpdateEngineData();
+    switch (m_currentUpdateEngineData.engineState) {
+    case Homing:
+        homingStep();
+        break;
+    case Trajectory:
+        programStep();
+        break;
+    case JOG:
+        jogStep();
+        break;
+    case MDI:
+        mdiStep();
+        break;
+    default:
+        break;
+    }
+}
+
+void TrajectoryManager::updateCurrentUpdateEngineData()
+{
+    const EngineState old = m_currentUpdateEngineData.engineState;
+    m_currentUpdateEngineData = m_engine->getUpdateEngineData();
+    if (m_currentUpdateEngineData.engineState != old)
+        debugLog(QStringLiteral("TrajectoryManager::updateCurrentUpdateEngineData"),
+                 QStringLiteral("exec engine state changed"),
+                 QStringLiteral("old: ") + engineStateName(old) + QStringLiteral(", new: ")
+                         + engineStateName(m_currentUpdateEngineData.engineState));
+    // A flag seen once means the engine has taken the remembered macro or probe request.
+    if (m_issuedValid.load()
+        && (m_issuedProbe ? m_currentUpdateEngineData.probingActive : m_currentUpdateEngineData.macroExecution))
+        forgetIssued();
+}
+
+void TrajectoryManager::homingStep()
+{
+    const int axes = m_engine->getAxesCount();
+    for (int i = 0; i < axes; ++i) {
+        if (m_engine->isAxisBusy(i))
+            return;
+    }
+    QList<QPair<int, int>> requested;
+    for (int i = 0; i < axes; ++i) {
+        if (m_engine->isAxisHomeRequested(i))
+            requested.append(qMakePair(m_engine->getAxisHomeOrder(i), i));
+    }
+    if (requested.isEmpty()) {
+        m_engine->requestState(Idle);
+        return;
+    }
+    std::sort(requested.begin(), requested.end());
+    DeviceDelegat *device = m_engine->getDeviceDelegat();
+    const int order = requested.first().first;
+    for (const auto &r : qAsConst(requested)) {
+        if (r.first != order)
+            break;
+        if (device)
+            Q_EMIT device->startHomingAxis_SIG(r.second);
+    }
+}
+
+void TrajectoryManager::programStep()
+{
+    if (m_currentUpdateEngineData.macroExecution)
+        return;
+    const int sn = m_curPathSn.load();
+    if (!m_pathSegments || sn >= m_pathSegments->size()) {
+        sleepInEventLoop(50);
+        debugLog(QStringLiteral("TrajectoryManager::tpUpdate"), QStringLiteral("pathSegmentsFinished_SIG"),
+                 QStringLiteral("cur path sn: %1, path seg size: %2")
+                         .arg(m_curPathSn.load())
+                         .arg(m_pathSegments ? m_pathSegments->size() : 0));
+        m_engine->pathSegmentsFinished(ActSource(ActSourceType::trajectoryManager, 0));
+        return;
+    }
+    const QSharedPointer<PathSegment> s = m_pathSegments->at(std::max(0, sn));
+    if (!s)
+        return;
+    if (isMotionType(s->getType()))
+        motionHandOver(m_pathSegments, std::max(0, sn), false);
+    else
+        nonMotion(s, false);
+}
+
+void TrajectoryManager::mdiStep()
+{
+    SegmentList *list = m_mdiSegments.load();
+    if (!list || m_currentUpdateEngineData.macroExecution)
+        return;
+    if (m_curMdiSn.load() >= list->size()) {
+        sleepInEventLoop(50);
+        mdiSegmentsFinished();
+        return;
+    }
+    const int sn = std::max(0, m_curMdiSn.load());
+    const QSharedPointer<PathSegment> s = list->at(sn);
+    debugLog(QStringLiteral("TrajectoryManager::tpUpdate"), QStringLiteral("exec mdi seg"),
+             QStringLiteral("cur mdi sn: %1, mdi seg size: %2, seg type: %3")
+                     .arg(sn)
+                     .arg(list->size())
+                     .arg(s ? s->typeName() : QString()));
+    if (!s)
+        return;
+    if (isMotionType(s->getType()))
+        motionHandOver(list, sn, true);
+    else
+        nonMotion(s, true);
+}
+
+void TrajectoryManager::motionHandOver(SegmentList *list, int sn, bool mdi)
+{
+    if (m_runError.exchange(false)) {
+        // The last run ended on an error; starting the same segment again would only repeat it.
+        tickError(QStringLiteral("Trajectory stopped after a segment error"));
+        return;
+    }
+    m_planner->setSegmentSource(list);
+    m_planner->setSpeedRegulator_SLOT(m_currentUpdateEngineData.feedHold ? 1e-12
+                                                                         : m_currentUpdateEngineData.fro / 100.0);
+    if (getEngineState() == EStop) {
+        Q_EMIT pathExecuteWithEstop_SIG();
+        return;
+    }
+    const QString typeName = list->at(sn) ? list->at(sn)->typeName() : QString();
+    debugLog(QStringLiteral("TrajectoryManager::tpUpdate"),
+             mdi ? QStringLiteral("mdi pathExecute") : QStringLiteral("path pathExecute"),
+             (mdi ? QStringLiteral("cur mdi sn: %1, mdi seg size: %2, seg type: %3")
+                  : QStringLiteral("cur path sn: %1, path seg size: %2, seg type: %3"))
+                     .arg(sn)
+                     .arg(list->size())
+                     .arg(typeName));
+    Params *params = getParams();
+    const Vector6 start = params ? params->getRefPosition() : Vector6();
+    executePath(sn, start, false, mdi, TestNone);
+    debugLog(QStringLiteral("TrajectoryManager::tpUpdate"),
+             mdi ? QStringLiteral("after mdi pathExecute") : QStringLiteral("after path pathExecute"),
+             (mdi ? QStringLiteral("cur mdi sn: %1, mdi seg size: %2")
+                  : QStringLiteral("cur path sn: %1, path seg size: %2"))
+                     .arg(mdi ? m_curMdiSn.load() : m_curPathSn.load())
+                     .arg(list->size()));
+    Q_EMIT trajpointPut_SIG(0, 0.0);
+    if (m_runError.exchange(false))
+        tickError(QStringLiteral("Trajectory stopped after a segment error"));
+}
+
+Vector6 TrajectoryManager::executePath(int sn, const Vector6 &start, bool singleSegment, bool noLineSignal,
+                                       TestType testType)
+{
+    if (m_stopRequested.load())
+        return start;
+    const Vector6 end = m_planner->pathExecute(sn, start, singleSegment, noLineSignal, getEngineState() == JOG,
+                                               testType, getParams());
+    sleepInEventLoop(m_settleDelay);
+    return end;
+}
+
+void TrajectoryManager::jogStep()
+{
+    m_planner->setSegmentSource(m_jogSegments);
+    m_planner->setSpeedRegulator_SLOT(m_currentUpdateEngineData.jogSpeed / 100.0);
+    if (getEngineState() == EStop) {
+        Q_EMIT pathExecuteWithEstop_SIG();
+        return;
+    }
+    Params *params = getParams();
+    const Vector6 start = params ? params->getRefPosition() : Vector6();
+    if (!m_stopRequested.load()) {
+        m_planner->pathExecute(0, start, false, true, getEngineState() == JOG, TestNone, params);
+        sleepInEventLoop(m_settleDelay);
+    }
+    Q_EMIT trajpointPut_SIG(0, 0.0);
+    m_engine->requestState(Idle);
+    sleepInEventLoop(5);
+}
+
+void TrajectoryManager::tickError(const QString &text)
+{
+    qCWarning(lcTrajectory) << "TrajectoryManager:" << text;
+    Q_EMIT segBuildErr_SIG(text);
+    if (m_engine)
+        m_engine->stopAct(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
+                                        ActSource(ActSourceType::none, 0), ActStopReason::segmentBuildError));
+}
+
+bool TrajectoryManager::alreadyIssued(const SegmentList *list, int sn) const
+{
+    return m_issuedValid.load() && m_issuedList == list && m_issuedSn == sn;
+}
+
+void TrajectoryManager::rememberIssued(const SegmentList *list, int sn)
+{
+    m_issuedList = list;
+    m_issuedSn = sn;
+    m_issuedValid.store(true);
+}
+
+void TrajectoryManager::forgetIssued()
+{
+    m_issuedValid.store(false);
+    m_issuedList = nullptr;
+    m_issuedSn = -1;
+}
+
+void TrajectoryManager::nonMotion(const QSharedPointer<PathSegment> &sp, bool mdi)
+{
+    // The list's segment is read, never built in place: the feeder may still copy it.
+    PathSegment s(*sp);
+    const int type = s.getType();
+    const int commNr = s.getCommNr();
+    SegmentList *list = mdi ? m_mdiSegments.load() : m_pathSegments;
+    const int sn = mdi ? m_curMdiSn.load() : m_curPathSn.load();
+    Params *params = getParams();
+    const Vector6 ref = params ? params->getRefPosition() : Vector6();
+    const Vector6 unset;
+    const QString info = (mdi ? QStringLiteral("cur mdi sn: %1, mdi seg size: %2, seg type: %3")
+                              : QStringLiteral("cur path sn: %1, path seg size: %2, seg type: %3"))
+                                 .arg(sn)
+                                 .arg(list ? list->size() : 0)
+                                 .arg(s.typeName());
+    const auto rule = [&](const std::function<void()> &action, bool buildFirst = false) {
+        if (!mdi) {
+            if (buildFirst)
+                s.build(ref, params);
+            segmentStarted_SLOT(commNr, false);
+            action();
+            segmentFinished_SLOT(commNr, false);
+        } else {
+            if (buildFirst)
+                s.build(ref, params);
+            action();
+            mdiMacroSegmentFinished_SLOT();
+        }
+    };
+    const auto needParams = [&] {
+        if (!params)
+            throw QStringLiteral("No parameter store");
+    };
+
+    QString error;
+    const bool ok = caught(
+            [&] {
+                switch (type) {
+                case TP_DWELL: {
+                    s.build(unset, params);
+                    double t = s.getDwellTime();
+                    if (!std::isfinite(t) || t < 0.0)
+                        throw QStringLiteral("Invalid dwell time");
+                    m_dwellSn.store(mdi ? 0 : commNr);
+                    m_dwellRunning.store(true);
+                    Q_EMIT startDwell_SIG(t);
+                    break;
+                }
+                case TP_PROBE: {
+                    if (m_currentUpdateEngineData.probingActive || alreadyIssued(list, sn))
+                        return;
+                    debugLog(QStringLiteral("TrajectoryManager::tpUpdate"),
+                             mdi ? QStringLiteral("mdi probe") : QStringLiteral("path probe"), info);
+                    if (!mdi)
+                        segmentStarted_SLOT(commNr, false);
+                    needParams();
+                    s.build(ref, params);
+                    if (DeviceDelegat *device = m_engine->getDeviceDelegat())
+                        Q_EMIT device->setProbingVelocity_SIG(params->getFeedrate() / 60.0);
+                    m_engine->setProbingParams(s.getEndPos(), s.getProbeKind());
+                    m_issuedProbe = true;
+                    rememberIssued(list, sn);
+                    m_engine->startAct(ActId(ActType::probing, 0), s.getActSource());
+                    break;
+                }
+                case TP_MACRO: {
+                    if (alreadyIssued(list, sn))
+                        return;
+                    const double v = wordValue(s, 0);
+                    // The number names a script file: only a whole number in range is taken.
+                    if (!(v >= 0.0 && v <= kMaxMacroNumber))
+                        throw QStringLiteral("Invalid macro number %1").arg(v);
+                    const int macro = static_cast<int>(std::floor(v + 0.5));
+                    debugLog(QStringLiteral("TrajectoryManager::tpUpdate"),
+                             mdi ? QStringLiteral("mdi macro") : QStringLiteral("path macro"), info);
+                    if (!mdi)
+                        segmentStarted_SLOT(commNr, false);
+                    m_issuedProbe = false;
+                    rememberIssued(list, sn);
+                    m_engine->executeMacro(macro, s.getActSource());
+                    break;
+                }
+                case TP_SPINDLE:
+                    needParams();
+                    rule([&] { params->setSpindleSpeed(wordValue(s, 0)); });
+                    break;
+                case TP_UNITS_CHANGE:
+                    needParams();
+                    rule([&] { params->setParam(4006, wordValue(s, 0)); });
+                    break;
+                case TP_TOOL_SELECT:
+                    needParams();
+                    rule([&] { params->setParam(6000, wordValue(s, 0)); });
+                    break;
+                case TP_TOOL_OFFSET:
+                    needParams();
+                    s.build(unset, params);
+                    rule([&] { params->setParam(6003, s.getToolOffsetNr()); });
+                    break;
+                case TP_REWIND:
+                    m_engine->rewindTrajectory();
+                    sleepInEventLoop(300);
+                    if (mdi)
+                        mdiMacroSegmentFinished_SLOT();
+                    break;
+                case TP_BASE_OFFSET:
+                    needParams();
+                    s.build(unset, params);
+                    rule([&] { params->setOffsetBase(s.getOffsetBaseNr(), s.getOffsetBase()); });
+                    break;
+                case TP_BASE_OFFSET_NR:
+                    needParams();
+                    s.build(unset, params);
+                    rule([&] { params->setWorkOffsetNr(s.getOffsetBaseNr()); });
+                    break;
+                case TP_FEEDRATE:
+                    needParams();
+                    rule([&] { params->setFeedrate(wordValue(s, 0)); });
+                    break;
+                case TP_PRECISION:
+                    needParams();
+                    rule([&] { params->setPrecision(wordValue(s, 1)); });
+                    break;
+                case TP_PLANE_CHANGE:
+                    needParams();
+                    rule([&] { params->setPlane(static_cast<Plane>(GCodeConv::planeFromDouble(wordValue(s, 0)))); });
+                    break;
+                case TP_CCR:
+                    needParams();
+                    rule([&] { params->setCannedCycleReturnMode(GCodeConv::returnModeFromDouble(wordValue(s, 0))); });
+                    break;
+                case TP_ABS_INC:
+                    needParams();
+                    rule([&] { params->setParam(4003, wordValue(s, 0)); });
+                    break;
+                case TP_HASH: {
+                    needParams();
+                    s.build(unset, params);
+                    const IOSynch e = s.getIOSynch();
+                    rule([&] {
+                        // Numbers outside the store (negative ones too) are refused by it.
+                        if (!params->setParam(e.getParamNumber(), e.getValue()))
+                            qCWarning(lcTrajectory)
+                                    << "TrajectoryManager: parameter" << e.getParamNumber() << "not set";
+                    });
+                    break;
+                }
+                case TP_G80_CANCEL_CYCLE:
+                    needParams();
+                    rule([&] { params->setMotionMode(G_80); });
+                    break;
+                case TP_G92_OFFSET:
+                    needParams();
+                    rule(
+                            [&] {
+                                params->setG92Active(s.getG92Mode() != 0);
+                                params->setG92Offset(s.getG92Offset());
+                            },
+                            true);
+                    break;
+                case TP_G68_ROTATE:
+                    needParams();
+                    rule(
+                            [&] {
+                                params->setG68Active(true);
+                                params->setG68Center(s.getCenter());
+                                params->setG68Plane(static_cast<Plane>(s.getPlane()));
+                                params->setG68Angle(s.getG68Angle());
+                            },
+                            true);
+                    break;
+                case TP_G69_ROTATE_OFF:
+                    needParams();
+                    rule([&] { params->setG68Active(false); });
+                    break;
+                default:
+                    qCDebug(lcTrajectory).noquote() << QStringLiteral("### Non motion segment: %1").arg(s.typeName());
+                    if (!mdi)
+                        m_engine->stopAct(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
+                                                        ActSource(ActSourceType::none, 0),
+                                                        ActStopReason::unknownSegmentType));
+                    else
+                        mdiMacroSegmentFinished_SLOT();
+                    break;
+                }
+            },
+            &error);
+    if (!ok)
+        tickError(errorText(error, s));
+}
+
+void TrajectoryManager::mdiSegmentsFinished()
+{
+    SegmentList *list = m_mdiSegments.load();
+    debugLog(QStringLiteral("TrajectoryManager::mdiSegmentsFinished"), QStringLiteral("mdiSegmentsFinished_SIG"),
+             QStringLiteral("cur mdi sn: %1, mdi seg size: %2").arg(m_curMdiSn.load()).arg(list ? list->size() : 0));
+    if (QObject *source = m_engine->signalSource())
+        connect(source, SIGNAL(mdiFinished_SIG(int, EngineError::Code)), this, SLOT(engineMdiFinished_SLOT()),
+                Qt::UniqueConnection);
+    m_waitForMdiFinished.store(true);
+    m_engine->mdiSegmentsFinished(static_cast<EngineError::Code>(0));
+}
+
+void TrajectoryManager::engineMdiFinished_SLOT()
+{
+    debugLog(QStringLiteral("TrajectoryManager::mdiSegmentsFinished"), QStringLiteral("engine handled mdi finished"),
+             QString());
+    m_waitForMdiFinished.store(false);
+}
+
+// ---- progress
+
+void TrajectoryManager::segmentStarted_SLOT(int sn)
+{
+    segmentStarted_SLOT(sn, false);
+}
+
+void TrajectoryManager::segmentStarted_SLOT(int sn, bool next)
+{
+    m_hasBeenRewound.store(false);
+    debugLog(QStringLiteral("TrajectoryManager::segmentStarted_SLOT"), QStringLiteral("set"),
+             QStringLiteral("cur path sn: %1, started sn: %2, next: %3")
+                     .arg(m_curPathSn.load())
+                     .arg(sn)
+                     .arg(boolText(next)));
+    m_curPathSn.store(sn);
+    if (next) {
+        debugLog(QStringLiteral("TrajectoryManager::segmentStarted_SLOT"), QStringLiteral("increment"),
+                 QStringLiteral("cur path sn: %1, started sn: %1, next: true").arg(sn));
+        m_curPathSn.store(sn + 1);
+        sn = sn + 1;
+    }
+    Q_EMIT segmentStarted_SIG(sn);
+}
+
+void TrajectoryManager::segmentFinished_SLOT(int sn, bool mdi)
+{
+    debugLog(QStringLiteral("TrajectoryManager::segmentFinished_SLOT"), QStringLiteral("start"),
+             QStringLiteral("segNr: %1, mdi: %2").arg(sn).arg(boolText(mdi)));
+    if (sn < 0)
+        return;
+    if (mdi) {
+        debugLog(QStringLiteral("TrajectoryManager::segmentFinished_SLOT"), QStringLiteral("set next"),
+                 QStringLiteral("cur mdi sn: %1, finished sn: %2").arg(m_curMdiSn.load()).arg(sn));
+        m_curMdiSn.store(sn + 1);
+    } else {
+        segmentStarted_SLOT(sn, true);
+    }
+}
+
+void TrajectoryManager::mdiMacroSegmentFinished_SLOT()
+{
+    debugLog(QStringLiteral("TrajectoryManager::mdiMacroSegmentFinished_SLOT"), QStringLiteral("increment"),
+             QStringLiteral("cur mdi sn: %1").arg(m_curMdiSn.load()));
+    forgetIssued();
+    m_curMdiSn.fetch_add(1);
+}
+
+void TrajectoryManager::pathMacroSegmentFinished_SLOT()
+{
+    debugLog(QStringLiteral("TrajectoryManager::pathMacroSegmentFinished_SLOT"), QStringLiteral("start"),
+             QStringLiteral("_hasBeenRewound: ") + boolText(m_hasBeenRewound.load()));
+    forgetIssued();
+    if (m_hasBeenRewound.load()) {
+        m_hasBeenRewound.store(false);
+        return;
+    }
+    if (!m_pathSegments || m_pathSegments->isEmpty())
+        return;
+    const int sn = std::min(std::max(0, m_curPathSn.load()), m_pathSegments->size() - 1);
+    const QSharedPointer<PathSegment> s = m_pathSegments->at(sn);
+    if (s)
+        segmentStarted_SLOT(s->getCommNr(), true);
+}
+
+void TrajectoryManager::setGCodeLineNr(int line)
+{
+    debugLog(QStringLiteral("TrajectoryManager::setGCodeLineNr"), QStringLiteral("start"),
+             QStringLiteral("cur path sn: %1").arg(m_curPathSn.load()));
+    forgetIssued();
+    if (line < 0 || !m_lineToSegment)
+        return;
+    if (line > m_lineToSegment->size() - 1) {
+        // Past the last line: the end of the program, whatever the line map's length.
+        const int end = m_pathSegments ? m_pathSegments->size() : m_lineToSegment->size();
+        debugLog(QStringLiteral("TrajectoryManager::setGCodeLineNr"), QStringLiteral("set fin"),
+                 QStringLiteral("cur path sn: %1, new sn: %2").arg(m_curPathSn.load()).arg(end));
+        m_curPathSn.store(end);
+        return;
+    }
+    const int sn = m_lineToSegment->at(line);
+    debugLog(QStringLiteral("TrajectoryManager::setGCodeLineNr"), QStringLiteral("set line"),
+             QStringLiteral("cur path sn: %1, new sn: %2").arg(m_curPathSn.load()).arg(sn));
+    m_curPathSn.store(sn);
+}
+
+void TrajectoryManager::setMdiSegments(int sn, SegmentList *list)
+{
+    debugLog(QStringLiteral("TrajectoryManager::setMdiSegments"), QStringLiteral("set mdi sn"),
+             QStringLiteral("cur mdi sn: %1, new sn: %2").arg(m_curMdiSn.load()).arg(sn));
+    forgetIssued();
+    m_mdiSegments.store(list);
+    m_curMdiSn.store(sn);
+}
+
+void TrajectoryManager::resetStopState()
+{
+    m_stopRequested.store(false);
+}
+
+void TrajectoryManager::rewind()
+{
+    forgetIssued();
+    segmentStarted_SLOT(0, false);
+    m_hasBeenRewound.store(true);
+}
+
+// ---- dwell
+
+void TrajectoryManager::startDwell_SLOT(double seconds)
+{
+    if (m_dwellTimer.isActive())
+        m_dwellTimer.stop();
+    const double ms = std::trunc(seconds * 1000.0);
+    const int limited = std::isfinite(ms) && ms > 0.0
+                                ? static_cast<int>(std::min(ms, static_cast<double>(std::numeric_limits<int>::max())))
+                                : 0;
+    m_dwellTimer.start(limited);
+}
+
+void TrajectoryManager::engineStateChanged_SLOT(EngineState)
+{
+    dwellFinished_SLOT();
+}
+
+void TrajectoryManager::dwellFinished_SLOT()
+{
+    const int sn = m_dwellSn.load();
+    if (sn >= 0) {
+        const EngineState state = getEngineState();
+        if (state == MDI)
+            mdiMacroSegmentFinished_SLOT();
+        else if (state == Trajectory)
+            segmentFinished_SLOT(sn, false);
+    }
+    if (m_dwellTimer.isActive())
+        m_dwellTimer.stop();
+    m_dwellSn.store(-1);
+    m_dwellRunning.store(false);
+}
+
+// ---- stop
+
+bool TrajectoryManager::stop(const StopActSource &src)
+{
+    debugLog(QStringLiteral("TrajectoryManager::stop"), QStringLiteral("start"),
+             QStringLiteral("stopSrc: ") + stopActSourceText(src) + QStringLiteral(", execEngState: ")
+                     + engineStateName(m_currentUpdateEngineData.engineState));
+    forgetIssued();
+    m_stopRequested.store(true);
+    switch (m_currentUpdateEngineData.engineState) {
+    case Trajectory:
+        if (m_planner->isRunning())
+            m_planner->requestStop();
+        else if (m_pathSegments && m_curPathSn.load() >= 0 && m_curPathSn.load() < m_pathSegments->size())
+            stopSegment(*m_pathSegments->at(m_curPathSn.load()), src);
+        break;
+    case JOG:
+        if (m_planner->isRunning())
+            m_planner->requestStop();
+        break;
+    case MDI: {
+        SegmentList *list = m_mdiSegments.load();
+        if (!list)
+            return true;
+        if (m_planner->isRunning())
+            m_planner->requestStop();
+        else if (m_curMdiSn.load() >= 0 && m_curMdiSn.load() < list->size())
+            stopSegment(*list->at(m_curMdiSn.load()), src);
+        break;
+    }
+    default:
+        break;
+    }
+    QEventLoop loop;
+    bool acknowledged = false;
+    const QMetaObject::Connection c = connect(this, &TrajectoryManager::managerIsStopped_SIG, &loop, [&] {
+        acknowledged = true;
+        loop.quit();
+    });
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (waited.elapsed() >= kStopWaitMs)
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+    disconnect(c);
+    if (!acknowledged)
+        qCWarning(lcTrajectory) << "TrajectoryManager::stop: no tick acknowledged the stop within" << kStopWaitMs
+                                << "ms";
+    return acknowledged;
+}
+
+void TrajectoryManager::stopSegment(const PathSegment &s, const StopActSource &src)
+{
+    if (!m_engine)
+        return;
+    switch (s.getType()) {
+    case TP_PROBE:
+        m_engine->stopProbing();
+        break;
+    case TP_MACRO:
+        m_engine->stopAct(src);
+        break;
+    case TP_DWELL:
+        Q_EMIT finishDwell_SIG();
+        break;
+    default:
+        break;
+    }
+}
+
+void TrajectoryManager::setSpeedRegulator_SLOT(double factor)
+{
+    m_planner->setSpeedRegulator_SLOT(factor);
+}
+
+// ---- configuration and relays
+
+ConfigList *TrajectoryManager::getConfig() const
+{
+    auto *node = new ConfigList(m_configName, QString());
+    node->addChild(m_planner->getConfig());
+    return node;
+}
+
+void TrajectoryManager::setConfig(ConfigList *node)
+{
+    if (!node)
+        return;
+    if (ConfigList *own = node->findChild(m_configName))
+        m_planner->setConfig(own);
+}
+
+double TrajectoryManager::getMinPolyAngle() const
+{
+    return m_planner->getMinPolyAngle();
+}
+
+void TrajectoryManager::setMinPolyAngle(double value)
+{
+    m_planner->setMinPolyAngle(value);
+}
+
+double TrajectoryManager::getMinUpRotSegAngle() const
+{
+    return m_planner->getMinUpRotSegAngle();
+}
+
+void TrajectoryManager::setMinUpRotSegAngle(double value)
+{
+    m_planner->setMinUpRotSegAngle(value);
+}
+
+bool TrajectoryManager::isRotAxisEnabled() const
+{
+    return m_planner->isRotAxis();
+}
+
+void TrajectoryManager::enableRotAxis(bool on)
+{
+    m_planner->setRotAxis(on);
+}
+
+void TrajectoryManager::emitConfig()
+{
+    m_planner->emitConfig();
+}
+
+void TrajectoryManager::setFroForG0(bool on)
+{
+    m_planner->setFroForG0(on);
+}
+
+void TrajectoryManager::setParsFill(double value)
+{
+    m_planner->setParsFill(value);
+}
+
+void TrajectoryManager::setRotZPoint(double value)
+{
+    m_planner->setRotZPoint(value);
+}
+
+void TrajectoryManager::setSafeZPoint(double value)
+{
+    m_planner->setSafeZPoint(value);
+}
+
+void TrajectoryManager::setAxisAccelLimit(int axis, double value)
+{
+    m_planner->setMaxAcceleration(axis, value);
+}
+
+void TrajectoryManager::setAxisJerkLimit(int axis, double value)
+{
+    m_planner->setMaxJerk(axis, value);
+}
+
+void TrajectoryManager::setAxisVelocityLimit(int axis, double value)
+{
+    m_planner->setMaxVelocity(axis, value);
+}
+
+MaxMotionValues TrajectoryManager::getMaxMotionValues() const
+{
+    return m_planner->getMaxMotionValues();
+}

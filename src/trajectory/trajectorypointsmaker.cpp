@@ -1,0 +1,466 @@
+#include "trajectory/trajectorypointsmaker.h"
+
+#include "config/datapaths.h"
+#include "device/devicedelegat.h"
+#include "diagnostics/diagregistry.h"
+#include "machine/axes.h"
+#include "params/params.h"
+#include "segments/pathsegment.h"
+#include "trajectory/trajectoryengine.h"
+#include "trajectory/trajectorylog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QtConcurrent>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+unsigned int counterValue(int v)
+{
+    return static_cast<unsigned int>(qMax(0, v));
+}
+
+// The low byte of the truncated product, 0 for a value that is not a number.
+int lowByteOf(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 1e9)
+        return 0;
+    return static_cast<int>(static_cast<long long>(value)) & 0xFF;
+}
+
+int cutPower(double spindleSpeed)
+{
+    const double p = spindleSpeed * 2.5;
+    if (!std::isfinite(p))
+        return p > 0.0 ? 250 : 0;
+    return static_cast<int>(std::min(std::max(p, 0.0), 250.0));
+}
+
+AxesTrajPoint toAxesPoint(const QueuedTrajPoint &q)
+{
+    AxesTrajPoint p;
+    for (int i = 0; i < 6; ++i) {
+        p.pos[i] = q.pos.value(i);
+        p.vel[i] = q.vel.value(i);
+    }
+    p.line = q.line;
+    p.segType = q.segType;
+    p.syncOutput = q.syncOutput;
+    p.laserPower = q.laserPower;
+    return p;
+}
+
+QString g6(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+} // namespace
+
+TrajectoryPointsMaker::TrajectoryPointsMaker(QObject *parent) : QObject(parent), m_debugger(500, 0.0005)
+{
+    connect(this, &TrajectoryPointsMaker::sendLaserVoltPoint_SIG, this,
+            &TrajectoryPointsMaker::sendLaserVoltPoint_SLOT);
+    connect(this, &TrajectoryPointsMaker::setEngine_SIG, this, &TrajectoryPointsMaker::setEngine_SLOT);
+    m_thread.setObjectName(QStringLiteral("TrajectoryPoinsMakerThread"));
+    m_thread.start(QThread::HighestPriority);
+    moveToThread(&m_thread);
+}
+
+TrajectoryPointsMaker::~TrajectoryPointsMaker()
+{
+    m_thread.quit();
+    m_thread.wait();
+    qCDebug(lcTrajectory) << "~~TrajectoryPointsMaker";
+}
+
+bool TrajectoryPointsMaker::isLastPointThreading() const
+{
+    const int type = m_queue.getLastPut().segType;
+    return type == TP_G32_THREAD || type == 15 || type == 16;
+}
+
+bool TrajectoryPointsMaker::isMotionAtRest() const
+{
+    const QueuedTrajPoint last = m_queue.getLastPut();
+    const qint64 since = m_queue.msSinceLastPut();
+    for (int i = 0; i < 6; ++i) {
+        // A velocity that is not a number is not rest either.
+        if (!(std::fabs(last.vel.value(i)) <= 0.001) && since < 50)
+            return false;
+    }
+    return true;
+}
+
+void TrajectoryPointsMaker::resetSoftLimitStop()
+{
+    m_softLimitResetRequested.store(true);
+}
+
+void TrajectoryPointsMaker::setEngine_SLOT()
+{
+    m_engine.store(trajectoryEngine());
+}
+
+void TrajectoryPointsMaker::zerbinBufferSizeChanged_SLOT(int size)
+{
+    if (size <= 0) {
+        qCWarning(lcTrajectory) << "TrajectoryPointsMaker: buffer size" << size << "ignored";
+        return;
+    }
+    m_bufferSize.store(size);
+    qCDebug(lcTrajectory) << "Zerbin buffer size: " << size;
+}
+
+void TrajectoryPointsMaker::cleanup_SLOT()
+{
+    if (QCoreApplication::instance())
+        moveToThread(QCoreApplication::instance()->thread());
+    qCDebug(lcTrajectory) << "TrajectoryPointsMaker - thread changed to main thread";
+}
+
+void TrajectoryPointsMaker::sendLaserVoltPoint_SLOT()
+{
+    m_laserVoltCountdown.store(6);
+}
+
+void TrajectoryPointsMaker::discardAll()
+{
+    QueuedTrajPoint dropped;
+    for (int n = m_queue.count(); n > 0 && m_queue.take(dropped); --n) {
+    }
+    m_pending.clear();
+    m_outgoing.clear();
+}
+
+void TrajectoryPointsMaker::deviceTrajectoryBufferAvailable_SLOT(int freePlaces)
+{
+    diagTimerLap(QStringLiteral("HC:frBu->TPM:buAv"));
+    diagTimerMark(QStringLiteral("TPM:trBuAv"));
+    if (m_softLimitResetRequested.exchange(false)) {
+        discardAll();
+        m_softLimitStop.store(false);
+    }
+    m_freePlaces = freePlaces;
+    const int bufferSize = m_bufferSize.load();
+    if (m_softLimitStop.load()) {
+        // Until the engine has stopped the motion, nothing more reaches the controller.
+        discardAll();
+        m_bufferIdle.store(freePlaces == bufferSize);
+    } else {
+        addPoints(freePlaces - m_pending.size());
+        bool handOver = true;
+        if (freePlaces == bufferSize) {
+            if (m_pending.size() <= bufferSize - 10 && m_prefillRounds <= 2) {
+                if (!m_pending.isEmpty())
+                    ++m_prefillRounds;
+                m_bufferIdle.store(m_pending.isEmpty() && m_outgoing.isEmpty());
+                handOver = false;
+            }
+        } else if (m_pending.size() < freePlaces && m_pending.size() < 45) {
+            QThread::msleep(1);
+            addPoints(freePlaces - m_pending.size());
+        }
+        if (handOver) {
+            m_outgoing.append(m_pending);
+            m_pending.clear();
+            m_prefillRounds = 0;
+            m_bufferIdle.store(freePlaces == bufferSize && m_outgoing.isEmpty());
+        }
+    }
+    diagSetCounterMax(QStringLiteral("PTS:csAskPtMax"), counterValue(freePlaces));
+    sendPoints();
+    diagTimerLap(QStringLiteral("TPM:trBuAv"));
+    diagTimerMark(QStringLiteral("TPM:exPt->HC:exPt"));
+}
+
+void TrajectoryPointsMaker::addPoints(int n)
+{
+    if (n <= 0)
+        return;
+    const int q = m_queue.count();
+    diagSetCounterMin(QStringLiteral("TPM:ptInPlanBuff"), counterValue(q));
+    diagSetCounterMax(QStringLiteral("TPM:lackPtInBuff"), counterValue(n - q));
+    diagSetCounterMax(QStringLiteral("TPM:askForPtsMax"), counterValue(n));
+    for (int k = std::min(q, n); k > 0; --k) {
+        // Room is checked before the take, so a point taken is never dropped.
+        if (m_pending.size() >= m_freePlaces) {
+            qCWarning(lcTrajectory) << "TrajectoryPointsMaker::addPoints"
+                                    << "too much points";
+            return;
+        }
+        QueuedTrajPoint point;
+        if (!m_queue.take(point))
+            return;
+        m_pending.append(toAxesPoint(point));
+    }
+}
+
+void TrajectoryPointsMaker::sendPoints()
+{
+    TrajectoryEngine *engine = m_engine.load();
+    if (!engine)
+        return;
+    diagTimerMark(QStringLiteral("TPM:exPt"));
+    DeviceDelegat *device = engine->getDeviceDelegat();
+    Params *params = engine->getParams();
+    diagTimerMark(QStringLiteral("TPM:chSL"));
+    if (m_outgoing.isEmpty()) {
+        laserVoltPointStep(params);
+    } else {
+        // Soft limits; a coordinate that is not a number is outside every limit.
+        double minus[6];
+        double plus[6];
+        const bool allDisabled = device ? device->getDisableAllSoftLimits() : false;
+        for (int i = 0; i < 6; ++i) {
+            if (device && !allDisabled && device->getAxisPosLimitEnable(i)) {
+                minus[i] = device->getAxisPosLimitMinus(i);
+                plus[i] = device->getAxisPosLimitPlus(i);
+            } else {
+                minus[i] = -1e9;
+                plus[i] = 1e9;
+            }
+        }
+        for (const AxesTrajPoint &p : qAsConst(m_outgoing)) {
+            for (int i = 0; i < 6; ++i) {
+                const double x = p.pos[i];
+                if (x >= minus[i] - 0.0001 && x <= plus[i] + 0.0001)
+                    continue;
+                m_softLimitStop.store(true);
+                engine->stopAct(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
+                                              ActSource(ActSourceType::none, 0), ActStopReason::pointsOutsideLimits));
+                engine->warning(QStringLiteral("Trajectory points outside soft limits for axis ") + QString::number(i)
+                                + QStringLiteral(". Pos: ") + g6(x) + QStringLiteral(", lim minus: ") + g6(minus[i])
+                                + QStringLiteral(", lim plus: ") + g6(plus[i]));
+                discardAll();
+                if (device)
+                    Q_EMIT device->executePoints_SIG(&m_outgoing);
+                return;
+            }
+        }
+        const LaserMode mode = params ? params->getLaserMode() : LASER_OFF;
+        switch (mode) {
+        case LASER_IMAGE: {
+            const Vector6 offset = params->getWorkOffset();
+            const bool held = engine->isMotionHeld();
+            const bool running = engine->getState() == Trajectory;
+            for (AxesTrajPoint &p : m_outgoing) {
+                p.laserPower = lowByteOf(m_imageLaserVolts * 25.0);
+                if (p.segType == TP_STRAIGHT_FEED && !held && running)
+                    m_imageLaserVolts
+                            = engine->getLaserImageVoltage(p.pos[0] - offset.value(0), p.pos[1] - offset.value(1));
+                else
+                    m_imageLaserVolts = 0.0;
+            }
+            break;
+        }
+        case LASER_MANUAL: {
+            const int power = lowByteOf(params->getLaserManualOut() * 25.0);
+            for (AxesTrajPoint &p : m_outgoing)
+                p.laserPower = power;
+            break;
+        }
+        case LASER_CUT:
+            m_lastLaserPower = m_outgoing.last().laserPower;
+            break;
+        default:
+            break;
+        }
+        m_laserVoltCountdown.store(-1);
+    }
+    diagTimerLap(QStringLiteral("TPM:chSL"));
+    diagTimerMark(QStringLiteral("TPM:DbgPtSent"));
+    if (!m_outgoing.isEmpty())
+        recordSent(params);
+    diagTimerLap(QStringLiteral("TPM:DbgPtSent"));
+    diagSetCounterMin(QStringLiteral("TPM:sendPtMin"), counterValue(m_outgoing.size()));
+    diagSetCounterMax(QStringLiteral("TPM:sendPtMax"), counterValue(m_outgoing.size()));
+    if (device)
+        Q_EMIT device->executePoints_SIG(&m_outgoing);
+    diagTimerLap(QStringLiteral("TPM:exPt"));
+}
+
+void TrajectoryPointsMaker::laserVoltPointStep(Params *params)
+{
+    const LaserMode mode = params ? params->getLaserMode() : LASER_OFF;
+    const int countdown = m_laserVoltCountdown.load();
+    if (countdown < 0) {
+        if (mode == LASER_CUT && m_lastLaserPower >= 0 && cutPower(params->getSpindleSpeed()) != m_lastLaserPower)
+            m_laserVoltCountdown.store(6);
+        m_lastLaserPower = -1;
+        return;
+    }
+    if (countdown > 0) {
+        m_laserVoltCountdown.store(countdown - 1);
+        m_lastLaserPower = -1;
+        return;
+    }
+    int power = 0;
+    if (mode == LASER_CUT)
+        power = cutPower(params->getSpindleSpeed());
+    else if (mode == LASER_MANUAL)
+        power = lowByteOf(params->getLaserManualOut() * 25.0);
+    m_laserVoltCountdown.store(-1);
+    m_lastLaserPower = -1;
+    AxesTrajPoint p;
+    const Vector6 ref = params ? params->getRefPosition() : Vector6();
+    for (int i = 0; i < 6; ++i)
+        p.pos[i] = ref.value(i);
+    p.line = 0;
+    p.segType = TP_EMPTY;
+    p.syncOutput = 255;
+    p.laserPower = power;
+    m_outgoing.append(p);
+}
+
+void TrajectoryPointsMaker::recordSent(Params *params)
+{
+    double value[4][6];
+    int types[4][6];
+    int lines[4][6];
+    bool marked[4][6] = {};
+    for (int a = 0; a < 6; ++a) {
+        for (int k = 0; k < 4; ++k) {
+            value[k][a] = params ? params->getDbgPtValue(static_cast<DbgPtType>(k + 4), a) : 0.0;
+            types[k][a] = 0;
+            lines[k][a] = 0;
+        }
+    }
+    for (const AxesTrajPoint &p : qAsConst(m_outgoing)) {
+        for (int a = 0; a < 6; ++a) {
+            const auto take = [&](int k, double v) {
+                value[k][a] = v;
+                types[k][a] = p.segType;
+                lines[k][a] = p.line;
+                marked[k][a] = true;
+            };
+            if (p.pos[a] > value[0][a])
+                take(0, p.pos[a]);
+            if (p.pos[a] < value[1][a])
+                take(1, p.pos[a]);
+            if (p.vel[a] > value[2][a])
+                take(2, p.vel[a]);
+            if (p.vel[a] < value[3][a])
+                take(3, p.vel[a]);
+        }
+        m_debugger.add(p);
+    }
+    if (!params)
+        return;
+    for (int a = 0; a < 6; ++a) {
+        for (int k = 0; k < 4; ++k) {
+            if (marked[k][a])
+                params->setDbgPoint(static_cast<DbgPtType>(k + 4), a, value[k][a], types[k][a], lines[k][a]);
+        }
+    }
+}
+
+void TrajectoryPointsMaker::makePtDbgFile_SLOT(QString comment)
+{
+    checkFreeThreads(QStringLiteral("TrajectoryPointsMaker::makePtDbgFile_SLOT"));
+    QtConcurrent::run([this, comment] { makePtDbgFile(comment); });
+}
+
+QString TrajectoryPointsMaker::ptDbgText(const QString &comment) const
+{
+    TrajectoryEngine *engine = m_engine.load();
+    if (!engine)
+        return QString();
+    Params *params = engine->getParams();
+    DeviceDelegat *device = engine->getDeviceDelegat();
+    const QString nl = QStringLiteral("\r\n");
+    const auto num = [](double v) {
+        return QString::number(v, 'g', 50);
+    };
+    const auto axisLines = [&](const std::function<double(int)> &value) {
+        QString out;
+        for (int i = 0; i < 6; ++i)
+            out += axisIndexToName(i) + QStringLiteral(": ") + num(value(i)) + nl;
+        return out;
+    };
+    const double big = std::numeric_limits<double>::max();
+    const auto enabled = [&](int i) {
+        return device && device->getAxisEnable(i);
+    };
+    const Vector6 ref = params ? params->getRefPosition() : Vector6();
+    QString out;
+    out += QStringLiteral("Comment: ") + comment + nl + nl;
+    out += QStringLiteral("Machine state: ") + nl;
+    out += QStringLiteral("engine state: ") + QString::number(static_cast<int>(engine->getState())) + nl;
+    out += QStringLiteral("file: ") + engine->gCodeFilePath() + nl;
+    out += QStringLiteral("gcode line nr: ") + QString::number(engine->getGCodeLineNr()) + nl;
+    out += QStringLiteral("params ref pos: ") + nl + axisLines([&](int i) { return ref.value(i); });
+    out += QStringLiteral("device ref pos: ") + nl
+           + axisLines([&](int i) { return device ? device->getAxisRefPosition(i) : 0.0; });
+    out += QStringLiteral("device ref vel: ") + nl
+           + axisLines([&](int i) { return device ? device->getAxisRefVelocity(i) : 0.0; });
+    Vector6 velLim;
+    Vector6 accLim;
+    Vector6 jerkLim;
+    for (int i = 0; i < 6; ++i) {
+        velLim.at(i) = enabled(i) ? device->getAxisVelocityLimit(i) : big;
+        accLim.at(i) = enabled(i) ? device->getAxisAccelLimit(i) : big;
+        jerkLim.at(i) = enabled(i) ? device->getAxisJerkLimit(i) : big;
+    }
+    out += QStringLiteral("vel lim: ") + nl + axisLines([&](int i) { return velLim.value(i); });
+    out += QStringLiteral("acc lim: ") + nl + axisLines([&](int i) { return accLim.value(i); });
+    out += QStringLiteral("jerk lim: ") + nl + axisLines([&](int i) { return jerkLim.value(i); });
+    out += QStringLiteral("current vel: ") + num(engine->getCurrentXYZVelocity() * 60.0) + QStringLiteral(" j/min ")
+           + nl;
+    out += QStringLiteral("fro: ") + QString::number(engine->getFro()) + QStringLiteral(" ") + nl;
+    out += QStringLiteral("feedrate: ") + QString::number(params ? params->getFeedrate() : 0.0) + QStringLiteral(" ")
+           + nl;
+    const Vector6 ref2 = params ? params->getRefPosition() : Vector6();
+    out += QStringLiteral("ref pos: ") + nl + axisLines([&](int i) { return ref2.value(i); });
+    out += nl + nl;
+    static const char *const titles[8] = {"Generated point max position",      "Generated point min position",
+                                          "Generated point max velocity",      "Generated point min velocity",
+                                          "Sent to zerbin point max position", "Sent to zerbin point min position",
+                                          "Sent to zerbin point max velocity", "Sent to zerbin point min velocity"};
+    for (int k = 0; k < 8; ++k) {
+        out += QString::fromLatin1(titles[k]) + QStringLiteral(":") + nl + nl;
+        for (int a = 0; a < 6; ++a) {
+            const DbgPtType kind = static_cast<DbgPtType>(k);
+            out += QStringLiteral("axis: ") + axisIndexToName(a) + nl;
+            out += QStringLiteral("value: ") + num(params ? params->getDbgPtValue(kind, a) : 0.0) + nl;
+            out += QStringLiteral("segment type: ")
+                   + PathSegment::typeName(params ? params->getDbgPtSegType(kind, a) : 0) + nl;
+            out += QStringLiteral("line nr: ") + QString::number(params ? params->getDbgPtLine(kind, a) : 0) + nl;
+        }
+        out += nl;
+    }
+    out += nl + nl;
+    out += QStringLiteral("LAST ") + QString::number(m_debugger.size()) + QStringLiteral(" POINTS from the latest: ")
+           + nl + nl;
+    Vector6 posMinus;
+    Vector6 posPlus;
+    const bool allDisabled = device ? device->getDisableAllSoftLimits() : true;
+    for (int i = 0; i < 6; ++i) {
+        const bool limited = enabled(i) && !allDisabled && device->getAxisPosLimitEnable(i);
+        posMinus.at(i) = limited ? device->getAxisPosLimitMinus(i) : std::numeric_limits<double>::lowest();
+        posPlus.at(i) = limited ? device->getAxisPosLimitPlus(i) : big;
+    }
+    out += m_debugger.toText(posMinus, posPlus, velLim, accLim, jerkLim);
+    return out;
+}
+
+void TrajectoryPointsMaker::makePtDbgFile(const QString &comment) const
+{
+    if (!m_engine.load())
+        return;
+    const QString dir = QFileInfo(dbgDir()).absolutePath();
+    const QString path = dbgTxtFilePath(QStringLiteral("Dbg_Pt_"));
+    QFile file(path);
+    if (!QDir().mkpath(dir) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCWarning(lcTrajectory) << "Can't open dbg file: " + path + ". Comment: " + comment;
+        return;
+    }
+    QTextStream stream(&file);
+    stream << ptDbgText(comment);
+    stream.flush();
+}

@@ -1,0 +1,199 @@
+// The segment feeder and its reader: a program read through the real feeder thread arrives in
+// order and built with the modal state of the words before it, zero-length moves become event
+// carriers, a start from a line gets its access moves, non-motion segments end the feed, a start
+// past the end reads as the end of the path, the corner-cut fractions, and bounded hand-overs.
+#include "executiontestutil.h"
+#include "plannertestutil.h"
+#include "support/testutil.h"
+#include "trajectory/pathsection.h"
+#include "trajectory/segmentsreader.h"
+#include "trajectory/segqueue.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace plannertest;
+
+namespace {
+
+struct Read
+{
+    int type;
+    Vector6 start;
+    Vector6 end;
+    double feed;
+    double startCut;
+    bool rotFollow;
+};
+
+// Reads until the feeder has finished and nothing is left (bounded).
+QList<Read> readAll(SegmentsReader &reader, bool rotAxis = false)
+{
+    QList<Read> out;
+    const MaxMotionValues m = limits(100.0, 1000.0, 5000.0);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        PathSegment *s = reader.readSegment(m, rotAxis);
+        if (s) {
+            out.append(
+                    {s->getType(), s->getStartPos(), s->getEndPos(), s->getFeed(), s->getStartCut(), s->isRotFollow()});
+            continue;
+        }
+        if (!reader.isRunning() && !reader.queue()->hasSegment())
+            break;
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return out;
+}
+
+struct Rig
+{
+    Machine machine;
+    Program program;
+    SegmentsReader reader{&machine.params, false};
+    bool start(int segNr = 0, const Vector6 &from = Vector6())
+    {
+        reader.setSegmentSource(&program.list);
+        return reader.setParams(&machine.params) && reader.start(from, segNr, PathSection::kFeederRequest);
+    }
+};
+
+} // namespace
+
+TEST(SegmentFeeder, ProgramArrivesInOrderWithTheModalStateOfEarlierWords)
+{
+    Rig r;
+    r.program.add("G1 X10");
+    r.program.add("G1 X10"); // no length
+    r.program.add("F600");
+    r.program.add("G1 X20");
+    r.program.add("G0 X20 Y5");
+    ASSERT_TRUE(r.start());
+    const QList<Read> got = readAll(r.reader);
+    ASSERT_EQ(got.size(), 5);
+    EXPECT_EQ(got.at(0).type, TP_STRAIGHT_FEED);
+    EXPECT_EQ(got.at(1).type, TP_ZERO_LENGTH);
+    EXPECT_EQ(got.at(2).type, TP_FEEDRATE);
+    EXPECT_EQ(got.at(3).type, TP_STRAIGHT_FEED);
+    EXPECT_NEAR(got.at(3).feed, 10.0, 1e-12); // 600 per minute
+    EXPECT_EQ(got.at(3).start.value(0), 10.0);
+    EXPECT_EQ(got.at(4).type, TP_STRAIGHT_TRAVERSE);
+    EXPECT_EQ(got.at(4).end.value(1), 5.0);
+    EXPECT_FALSE(r.reader.isRunning());
+    EXPECT_EQ(r.reader.readSegment(limits(100, 1000, 5000), false), nullptr);
+}
+
+TEST(SegmentFeeder, NonMotionSegmentEndsTheFeedAndAStartPastTheEndReadsAsTheEnd)
+{
+    {
+        Rig r;
+        r.program.add("G1 X1");
+        r.program.add("G4 P1");
+        r.program.add("G1 X2");
+        ASSERT_TRUE(r.start());
+        const QList<Read> got = readAll(r.reader);
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_EQ(got.first().end.value(0), 1.0);
+    }
+    {
+        Rig r;
+        r.program.add("G1 X1");
+        ASSERT_TRUE(r.start(5));
+        EXPECT_EQ(r.reader.readSegment(limits(100, 1000, 5000), false), nullptr);
+        EXPECT_FALSE(r.reader.isRunning());
+    }
+}
+
+TEST(SegmentFeeder, StartFromALineViaSafeZInsertsThreeAccessMoves)
+{
+    struct Case
+    {
+        Vector6 machine;
+        int moves; // access moves before the program's own move
+    };
+    const QList<Case> cases = {{Vector6(0, 0, 10, 0, 0, 0), 3}, {Vector6(100, 0, -2, 0, 0, 0), 0}};
+    for (const Case &c : cases) {
+        Rig r;
+        r.program.add("G1 X100 Z-2");
+        r.program.add("G1 X110 Z-2");
+        r.program.list[1]->setStartPointInfo(StartPointInfo(true, 1, 50.0, Vector6(100, 0, -2, 0, 0, 0)));
+        ASSERT_TRUE(r.start(1, c.machine));
+        const QList<Read> got = readAll(r.reader);
+        ASSERT_EQ(got.size(), c.moves + 1);
+        if (c.moves == 3) {
+            EXPECT_EQ(got.at(0).end.value(2), 50.0);
+            EXPECT_EQ(got.at(1).end.value(0), 100.0);
+            EXPECT_EQ(got.at(1).end.value(2), 50.0);
+            EXPECT_EQ(got.at(2).end.value(2), -2.0);
+        }
+        EXPECT_EQ(got.last().end.value(0), 110.0);
+        EXPECT_EQ(got.last().start.value(0), 100.0);
+    }
+}
+
+TEST(SegmentFeeder, CornerCutFractionsAndRotationFollow)
+{
+    struct Case
+    {
+        double precision;
+        QString move;
+        bool rotAxis;
+        double cut;
+        bool follow;
+    };
+    const QList<Case> cases = {
+            {0.1, QStringLiteral("G1 X10"), false, 0.01, false},
+            {8.0, QStringLiteral("G1 X10"), false, 0.45, false},
+            {0.1, QStringLiteral("G1 Z5"), true, 0.02, false},
+            {0.1, QStringLiteral("G1 X3 Y4"), true, 0.02, true},
+    };
+    for (const Case &c : cases) {
+        Rig r;
+        r.machine.params.setPrecision(c.precision);
+        r.program.add(c.move);
+        ASSERT_TRUE(r.start());
+        const QList<Read> got = readAll(r.reader, c.rotAxis);
+        ASSERT_EQ(got.size(), 1) << qPrintable(c.move);
+        EXPECT_NEAR(got.first().startCut, c.cut, 1e-12) << qPrintable(c.move);
+        EXPECT_EQ(got.first().rotFollow, c.follow) << qPrintable(c.move);
+    }
+}
+
+TEST(SegmentFeeder, HandOverWaitsAreBoundedAndEndOnTheStopFlag)
+{
+    Rig r;
+    r.program.add("G1 X1");
+    r.reader.setSegmentSource(&r.program.list);
+    // A feeder thread that cannot answer: its event loop is blocked for the whole wait.
+    QThread *feederThread = r.reader.queue()->thread();
+    std::atomic<bool> release{false};
+    QMetaObject::invokeMethod(
+            r.reader.queue(),
+            [&] {
+                while (!release.load())
+                    QThread::msleep(1);
+            },
+            Qt::QueuedConnection);
+    ASSERT_NE(feederThread, QThread::currentThread());
+
+    QSignalSpy errors(&r.reader, &SegmentsReader::segBuildErr_SIG);
+    r.reader.setHandOverTimeout(200);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(r.reader.setParams(&r.machine.params));
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(errors.size(), 1);
+
+    // The stop flag ends the wait early and quietly.
+    std::atomic<bool> stop{true};
+    r.reader.setStopFlag(&stop);
+    r.reader.setHandOverTimeout(60000);
+    t.restart();
+    EXPECT_FALSE(r.reader.start(Vector6(), 0, PathSection::kFeederRequest));
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(errors.size(), 1);
+    release.store(true);
+}

@@ -1,0 +1,199 @@
+// The trajectory manager against a fake engine, with the real points maker and a stand-in for the
+// controller link: a program runs to its last point and is reported finished, a macro is asked
+// for once however many ticks pass before the engine takes it, a stop during a run ends it
+// (bounded) without a finish report, a hold brings the stream to rest and a release completes it,
+// and a macro number out of range stops the act instead of naming a script.
+#include "executiontestutil.h"
+#include "plannertestutil.h"
+#include "support/testutil.h"
+#include "trajectory/trajectorymanager.h"
+#include "trajectory/trajectoryplanner.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace plannertest;
+using exectest::CapturingLink;
+using exectest::FakeEngine;
+using exectest::LimitsDevice;
+using testutil::waitUntil;
+
+namespace {
+
+struct Rig
+{
+    LimitsDevice device;
+    Params params;
+    FakeEngine engine{&params, &device};
+    TrajectoryPointsMaker maker;
+    CapturingLink link{maker, device};
+    Program program;
+    TrajectoryManager manager{&params, false, &program.list, nullptr, nullptr, maker.getQueue(), nullptr, nullptr};
+
+    Rig()
+    {
+        params.setDeviceDelegat(&device);
+        params.setFeedrate(600.0);
+        params.setPrecision(0.05);
+        params.setRefPosition(Vector6()); // where the device would report the machine
+        maker.setEngine_SLOT();
+        for (int i = 0; i < 6; ++i) {
+            manager.setAxisVelocityLimit(i, 100.0);
+            manager.setAxisAccelLimit(i, 1000.0);
+            manager.setAxisJerkLimit(i, 5000.0);
+        }
+        manager.setSettleDelay(0);
+    }
+    ~Rig()
+    {
+        manager.planner()->requestStop();
+        link.stop();
+    }
+    void run()
+    {
+        engine.state.store(Trajectory);
+        engine.setData(UpdateEngineData{Trajectory, false, false, 100.0, false, 100.0});
+        link.start();
+        manager.start();
+    }
+    double lastX()
+    {
+        const std::vector<AxesTrajPoint> got = link.received();
+        return got.empty() ? 0.0 : got.back().pos[0];
+    }
+};
+
+} // namespace
+
+TEST(TrajectoryManager, ProgramRunsToItsLastPointAndIsReportedFinished)
+{
+    Rig r;
+    r.program.add("G1 X2");
+    r.program.add("G1 X2 Y1");
+    r.program.add("F1200");
+    r.program.add("G0 X0 Y3");
+    r.run();
+    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000));
+    EXPECT_EQ(r.manager.getCurPathSn(), r.program.list.size());
+    ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
+    const std::vector<AxesTrajPoint> got = r.link.received();
+    ASSERT_FALSE(got.empty());
+    EXPECT_NEAR(got.back().pos[0], 0.0, 1e-9);
+    EXPECT_NEAR(got.back().pos[1], 3.0, 1e-9);
+    EXPECT_TRUE(r.engine.stops().isEmpty());
+}
+
+TEST(TrajectoryManager, MacroIsAskedForOnceUntilTheEngineTakesIt)
+{
+    Rig r;
+    r.program.add("G1 X1");
+    r.program.add("M98");
+    r.program.add("G1 X1 Y1");
+    r.run();
+    ASSERT_TRUE(waitUntil([&] { return r.engine.macroList().size() == 1; }, 20000));
+    QThread::msleep(450); // four ticks that find the engine not yet running it
+    EXPECT_EQ(r.engine.macroList(), QList<int>{98});
+    // The engine runs the macro, the device has brought the position to the move's end, the macro ends.
+    r.engine.setMacroExecution(true);
+    QThread::msleep(250);
+    r.params.setRefPosition(Vector6(1, 0, 0, 0, 0, 0));
+    r.engine.setMacroExecution(false);
+    r.manager.pathMacroSegmentFinished_SLOT();
+    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000));
+    EXPECT_EQ(r.engine.macroList().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
+    EXPECT_NEAR(r.link.received().back().pos[1], 1.0, 1e-9);
+}
+
+TEST(TrajectoryManager, MacroNumberOutOfRangeStopsTheAct)
+{
+    for (const QString &word : {QStringLiteral("M100000"), QStringLiteral("M1000000")}) {
+        Rig r;
+        r.program.add(word);
+        r.run();
+        ASSERT_TRUE(waitUntil([&] { return !r.engine.stops().isEmpty(); }, 5000)) << qPrintable(word);
+        EXPECT_EQ(r.engine.stops().first(), ActStopReason::segmentBuildError);
+        EXPECT_TRUE(r.engine.macroList().isEmpty());
+    }
+}
+
+TEST(TrajectoryManager, StopDuringARunEndsItWithoutAFinishReport)
+{
+    Rig r;
+    // Thirty seconds of motion at 600 per minute: the stand-in link takes points far faster than
+    // real time, so the run must be long enough to be caught midway.
+    r.program.add("G1 X300");
+    r.run();
+    ASSERT_TRUE(waitUntil([&] { return r.lastX() > 0.5; }, 20000));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(r.manager.stop(StopActSource(ActSource(ActSourceType::none, 0), ActSource(ActSourceType::none, 0),
+                                             ActStopReason::segmentBuildError)));
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_FALSE(r.manager.planner()->isRunning());
+    EXPECT_TRUE(r.manager.isStopRequested());
+    QThread::msleep(300);
+    const size_t after = r.link.receivedCount();
+    QThread::msleep(300);
+    EXPECT_EQ(r.link.receivedCount(), after);
+    EXPECT_LT(r.lastX(), 250.0);
+    EXPECT_EQ(r.engine.pathFinished.load(), 0);
+}
+
+TEST(TrajectoryManager, HoldBringsTheStreamToRestAndReleaseCompletesIt)
+{
+    Rig r;
+    r.program.add("G1 X300");
+    r.run();
+    ASSERT_TRUE(waitUntil([&] { return r.lastX() > 0.5; }, 20000));
+    r.manager.setSpeedRegulator_SLOT(0.0); // hold: the regulator's floor
+    QThread::msleep(800);
+    const double held = r.lastX();
+    QThread::msleep(300);
+    EXPECT_NEAR(r.lastX(), held, 1e-6);
+    EXPECT_LT(held, 250.0);
+    EXPECT_EQ(r.engine.pathFinished.load(), 0);
+    r.manager.setSpeedRegulator_SLOT(1.0);
+    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
+    EXPECT_NEAR(r.lastX(), 300.0, 1e-9);
+}
+
+TEST(TrajectoryManager, LineNumberBeyondTheLineMapMovesToTheProgramEnd)
+{
+    Machine machine;
+    Program program;
+    for (int i = 0; i < 5; ++i)
+        program.add(QStringLiteral("G1 X%1").arg(i));
+    QList<int> lineToSegment = {0, 0, 1, 2}; // the map may be shorter than the segment list
+    TrajPointsQueue queue;
+    TrajectoryManager manager(&machine.params, false, &program.list, nullptr, nullptr, queue, &lineToSegment, nullptr);
+    const QList<QPair<int, int>> cases = {{2, 1}, {3, 2}, {4, 5}, {1000, 5}, {-1, 5}, {0, 0}};
+    for (const auto &c : cases) {
+        manager.setGCodeLineNr(c.first);
+        EXPECT_EQ(manager.getCurPathSn(), c.second) << c.first;
+    }
+}
+
+TEST(TrajectoryManager, MdiRunsItsListWithADwellAndReportsTheEndOnce)
+{
+    Rig r;
+    Program mdi;
+    mdi.add(QStringLiteral("G1 X1"));
+    mdi.add(QStringLiteral("G4 P300"));
+    r.manager.setMdiSegments(0, &mdi.list);
+    r.engine.state.store(MDI);
+    r.engine.setData(UpdateEngineData{MDI, false, false, 100.0, false, 100.0});
+    r.link.start();
+    QElapsedTimer t;
+    t.start();
+    r.manager.start();
+    ASSERT_TRUE(waitUntil([&] { return r.engine.mdiFinished.load() > 0; }, 20000));
+    EXPECT_GE(t.elapsed(), 300); // the dwell was held
+    EXPECT_EQ(r.manager.getCurMdiSn(), 2);
+    EXPECT_NEAR(r.lastX(), 1.0, 1e-9);
+    // Until the engine has closed the MDI level, the end is not reported again.
+    QThread::msleep(400);
+    EXPECT_EQ(r.engine.mdiFinished.load(), 1);
+    EXPECT_EQ(r.engine.pathFinished.load(), 0);
+}
