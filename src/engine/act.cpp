@@ -78,19 +78,6 @@ const char *const kActSourceTypeNames[] = {
         "none",
 };
 
-// Names that read back as "none": the reader of start-source texts has always known only the
-// other kinds, and stored or passed texts rely on that.
-const ActSourceType kUnreadableSourceTypes[] = {
-        ActSourceType::mainWindowCompileUpdateGuiPyc,
-        ActSourceType::torchOffAlarm,
-        ActSourceType::pauseOn,
-        ActSourceType::pauseOff,
-        ActSourceType::ctrlEnable,
-        ActSourceType::ctrlDisable,
-        ActSourceType::trajectorySimpleStopped,
-        ActSourceType::guiEvent,
-};
-
 const char *const kStopReasonNames[] = {
         "engineStateChangedToEstop",
         "engineStateChangedFromMdi",
@@ -172,14 +159,9 @@ QString actSourceText(const ActSource &source)
 ActSourceType actSourceTypeFromText(const QString &text)
 {
     for (int i = 0; i < int(sizeof(kActSourceTypeNames) / sizeof(kActSourceTypeNames[0])); ++i) {
-        if (text != QLatin1String(kActSourceTypeNames[i]))
-            continue;
-        const auto type = ActSourceType(i);
-        for (ActSourceType unreadable : kUnreadableSourceTypes) {
-            if (type == unreadable)
-                return ActSourceType::none;
-        }
-        return type;
+        // Every name the text form writes reads back (scripts return their start source).
+        if (text == QLatin1String(kActSourceTypeNames[i]))
+            return ActSourceType(i);
     }
     return ActSourceType::none;
 }

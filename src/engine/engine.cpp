@@ -1,5 +1,23 @@
+// Before the engine's header: the configuration manager's own state names would otherwise
+// shadow the engine states (clang's -Wshadow).
+#include "config/configmanager.h"
+
 #include "engine/engine.h"
 #include "engine/enginelog.h"
+
+#include "engine/actmanager.h"
+#include "engine/jog.h"
+#include "lasercam/coordtranslationparams.h"
+#include "lasercam/lasermanager.h"
+#include "scripting/guipythonactions.h"
+#include "scripting/pythonactions.h"
+#include "tester/tester.h"
+#include "thc/thccontroller.h"
+
+#include "engine/mdihistory.h"
+#include "machine/valueregulator.h"
+#include <QAbstractSocket>
+#include <QHostAddress>
 
 #include "config/backupmanager.h"
 #include "config/configlist.h"
@@ -15,6 +33,7 @@
 #include "device/devicetypes.h"
 #include "interpreter/interpreter.h"
 #include "link/hardwareconnector.h"
+#include "machine/iosignalmanager.h"
 #include "machine/machinetypes.h"
 #include "params/param.h"
 #include "params/params.h"
@@ -24,11 +43,13 @@
 #include "simulator/zerbintype.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace {
 const QString kDefaultValuesName = QStringLiteral("defaultValues");
 const QString kRootName = QStringLiteral("Engine");
+constexpr qint64 kStopWaitMs = 10000;
 } // namespace
 
 Engine *Engine::getInstance()
@@ -60,6 +81,7 @@ Engine::Engine(QObject *parent) : QObject(parent)
     registerActMetaTypes();
     registerScriptingMetaTypes();
     registerTrajectoryMetaTypes();
+    registerMetaTypes();
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
     initGlobalThreadPool();
     installEngineSink(this);
@@ -70,6 +92,10 @@ Engine::~Engine()
 {
     removeEngineSink(this);
     removeTrajectoryEngine(this);
+    delete m_ioSignalManager;
+    delete m_froRegulator;
+    delete m_jog;
+    delete m_interpreter;
     delete m_configManager;
     delete m_lastGCodePath;
     delete m_defaultDeviceMac;
@@ -82,15 +108,44 @@ Engine::~Engine()
 
 void Engine::createObjects()
 {
-    m_deviceDelegat = new DeviceDelegat();
+    m_deviceDelegat = createDeviceDelegat();
     m_params = new Params();
     m_params->setDeviceDelegat(m_deviceDelegat);
     m_passwordsManager = new PasswordsManager();
     m_configuration = new Configuration();
+    m_jog = new Jog();
+    m_froRegulator = new ValueRegulator(QStringLiteral("froRegulator"), 300);
+    // Full feed until the operator or the profile sets another override: a run started before
+    // then must not stand still at 0 %.
+    m_froRegulator->setValue(100);
+    m_interpreter = new Interpreter(m_params, &m_pathSegments, &m_motionSegments, &m_lineFirstSegment);
     m_gCodeFileManager = new GCodeFileManager();
     m_defaultDeviceMac = new SimpleConfigManager(QStringLiteral("defaultDeviceMacString"));
     m_lastGCodePath = new SimpleConfigManager(QStringLiteral("lastGCodePathString"));
+    m_actManager = new ActManager(new EngineActionsDelegate(this), this);
     m_configManager = new ConfigManager(this);
+    m_mdiHistory = new MdiHistoryStrList(this);
+    m_ioSignalManager = new IoSignalManager(m_deviceDelegat);
+
+    // Requests that reach the engine as its own signals run in the engine's thread.
+    connect(this, SIGNAL(setState_SIG(EngineState)), this, SLOT(setState_SLOT(EngineState)), Qt::UniqueConnection);
+    connect(this, SIGNAL(executeGCodes_SIG(QStringList, int, ActSource)), this,
+            SLOT(executeGCodes_SLOT(QStringList, int, ActSource)), Qt::UniqueConnection);
+    connect(this, SIGNAL(mdiSegmentsFinished_SIG(EngineError::Code)), this,
+            SLOT(mdiSegmentsFinished_SLOT(EngineError::Code)), Qt::UniqueConnection);
+    connect(this, SIGNAL(executeMacro_SIG(int, ActSource)), this, SLOT(executeMacro_SLOT(int, ActSource)),
+            Qt::UniqueConnection);
+    connect(this, SIGNAL(setMacroExecution_SIG(bool)), this, SLOT(setMacroExecution_SLOT(bool)), Qt::UniqueConnection);
+    connect(this, SIGNAL(stopTrajectory_SIG(StopActSource)), this, SLOT(stopTrajectory_SLOT(StopActSource)),
+            Qt::UniqueConnection);
+    connect(this, SIGNAL(stopStopTrajectory_SIG(StopActSource)), this, SLOT(stopStopTrajectory_SLOT(StopActSource)),
+            Qt::UniqueConnection);
+    connect(m_interpreter, SIGNAL(gcodeFileClosed_SIG(bool)), this, SIGNAL(gcodeFileClosed_SIG(bool)),
+            Qt::UniqueConnection);
+    connect(m_interpreter, SIGNAL(gCodeError_SIG(QString)), this, SIGNAL(warning_SIG(QString)), Qt::UniqueConnection);
+    connect(m_froRegulator, &ValueRegulator::valueChanged_SIG, this, [this] { updateSpeedRegulator(); });
+    connect(this, SIGNAL(stopAct_SIG(StopActSource)), m_actManager, SLOT(stopAct_SLOT(StopActSource)),
+            Qt::UniqueConnection);
 
     connect(m_params, SIGNAL(savedParamChanged_SIG()), this, SLOT(savedParamChanged_SLOT()), Qt::UniqueConnection);
     connect(this, SIGNAL(setDefaultDeviceMac_SIG(QString)), m_defaultDeviceMac, SLOT(setSimpleConfig_SLOT(QString)),
@@ -118,6 +173,35 @@ void Engine::createObjects()
     };
     for (const char *signal : relayed)
         connect(m_configuration, signal, this, signal, Qt::UniqueConnection);
+}
+
+DeviceDelegat *Engine::createDeviceDelegat()
+{
+    return new DeviceDelegat();
+}
+
+void Engine::registerMetaTypes()
+{
+    // The types of the areas whose register functions the constructor does not call, and the
+    // aliases and containers that signal signatures name. Types of areas not built yet
+    // (DIOPinVal, ListOfZerbins, COORDTRANS_TYPE, IO_CHANGE_TYPE, SpindleReact, StartTrajMode,
+    // AccessMode, SPINDLE_STATE, KeyEventParent) are registered by those areas when they come.
+    qRegisterMetaType<ActError::Code>("ActError::Code");
+    qRegisterMetaType<QList<QHostAddress>>("QList<QHostAddress>");
+    qRegisterMetaType<QList<double>>("QList<double>");
+    qRegisterMetaType<QVector<double>>("QVector<double>");
+    qRegisterMetaType<QList<bool>>("QList<bool>");
+    qRegisterMetaType<uint16_t>("uint16_t");
+    qRegisterMetaType<QStringList>("stringList");
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+    qRegisterMetaType<JOG_EVENT>("JOG_EVENT");
+    qRegisterMetaType<Direction>("Direction");
+    qRegisterMetaType<QSharedPointer<CoordTranslationParams>>("QSharedPointer<CoordTranslationParams>");
+    registerThcMetaTypes();
+    registerTesterMetaTypes();
+    registerLaserMetaTypes();
+    registerPythonActionsMetaTypes();
+    registerGuiPythonActionsMetaTypes();
 }
 
 ConfigList *Engine::getConfig()
@@ -213,12 +297,6 @@ int Engine::getAxesCount() const
 bool Engine::isDarkMode() const
 {
     return m_configuration && m_configuration->isDarkMode();
-}
-
-void Engine::setState_SLOT(EngineState state)
-{
-    m_state = state;
-    Q_EMIT stateChanged_SIG(state);
 }
 
 void Engine::savedParamChanged_SLOT()
@@ -388,20 +466,31 @@ void Engine::disconnectDevice()
     m_configManager->blockWrites();
 }
 
-void Engine::stop()
+void Engine::stop(const StopActSource &stopSrc)
 {
-    if (m_stopped)
+    if (m_stopping.exchange(true) || m_stopped)
         return;
     if (m_configManager) {
         // A read or write running on this thread is further down this call stack and cannot end
         // while we wait here; only a pending write timer or work seen from another thread is
         // waited for.
+        // Bounded: the program's exit never hangs on file work.
+        QElapsedTimer waited;
+        waited.start();
         while (m_configManager->isBusy()) {
             if (QThread::currentThread() == m_configManager->thread()
                 && m_configManager->getState() != ConfigManager::Inactive)
                 break;
+            if (waited.elapsed() > kStopWaitMs) {
+                qCWarning(lcEngine) << "configuration work still busy at the stop; going on";
+                break;
+            }
             sleepInEventLoop(10);
         }
+    }
+    if (m_actManager)
+        m_actManager->stopAct_SLOT(stopSrc);
+    if (m_configManager) {
         if (isConnected() && m_configManager->isConfigLoaded()) {
             try {
                 BackupManager::makeBackup();

@@ -3,18 +3,36 @@
 #include "config/configuration.h"
 #include "config/enginesink.h"
 #include "engine/act.h"
+#include "engine/acterror.h"
 #include "engine/engineerror.h"
 #include "engine/enginestate.h"
+#include "link/linktypes.h"
+#include "machine/axistypes.h"
+#include "machine/descriptor.h"
+#include "machine/iofunction.h"
+#include "machine/iosignaldescriptor.h"
 #include "params/paramstypes.h"
+#include "segments/vectors.h"
 #include "trajectory/trajectoryengine.h"
 
+#include <QList>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
+#include <QRecursiveMutex>
+
 #include <atomic>
 
+class ActManager;
 class ConfigList;
+class Interpreter;
+class IoSignalManager;
+class Jog;
+class ValueRegulator;
+class MdiHistoryStrList;
+class PathSegment;
 class ConfigManager;
 class Configuration;
 class DeviceDelegat;
@@ -56,8 +74,8 @@ public:
     // Number of axes of the device model (12 while not connected).
     int getAxesCount() const override;
 
-    // ---- the trajectory side's view of the engine (trajectory/trajectoryengine.h); for now
-    // the least: no macro, probing, hold or laser state is kept yet.
+    // ---- the trajectory side's view of the engine (trajectory/trajectoryengine.h,
+    // enginetrajectory.cpp); the laser image and axis business are not kept yet and read idle.
     QObject *signalSource() override { return this; }
     UpdateEngineData getUpdateEngineData() const override;
     bool isAxisHomeRequested(int axis) const override;
@@ -88,9 +106,12 @@ public:
     void setDefaultDeviceMac(const QString &mac) override;
 
     EngineState getState() const override { return m_state; }
-    // The state that scripts see. (While an MDI execution runs on a script's behalf, it will be
-    // the state from before that execution; MDI levels are not tracked yet.)
-    EngineState getScriptVisibleState() const { return m_state; }
+    // The state that scripts see: while MDI runs on a script's behalf, the state before it.
+    EngineState getScriptVisibleState() const
+    {
+        const EngineState state = m_state;
+        return state == MDI && !m_operatorMdi ? EngineState(m_stateBeforeMdi) : state;
+    }
     // A running number 0..10000 (then 0 again) that identifies one requested execution in the
     // answer signal of its request. Callable from any thread.
     int nextExecutionNumber();
@@ -99,9 +120,13 @@ public:
     bool isStopped() const { return m_stopped; }
     bool isDarkMode() const;
 
-    // Orderly stop of the configuration side: waits for file work, makes the exit backup,
-    // writes the configuration once more and blocks further writes.
-    void stop();
+    // Orderly stop, run once: from its first step on, requests that would start machine
+    // operations are refused; it stops the acts with the caller's source, waits for file work,
+    // makes the exit backup, writes the configuration once more and blocks further writes.
+    void stop(const StopActSource &stopSrc
+              = StopActSource(ActSource(ActSourceType::mainWindowCloseEvent, 0), ActSource(ActSourceType::none, 0),
+                              ActStopReason::closeMainWindow));
+    bool isStopping() const { return m_stopping; }
 
     // Ends a controller connection. While connected, the screen signals are held and the
     // configuration is written once more; in every case further writes are blocked until the
@@ -110,7 +135,152 @@ public:
     // once the device model is attached.)
     void disconnectDevice();
 
+    // ---- state and emergencies (enginestates.cpp)
+    ActManager *getActManager() const { return m_actManager; }
+    Interpreter *getInterpreter() const { return m_interpreter; }
+    MdiHistoryStrList *getMdiHistory() const { return m_mdiHistory; }
+    // Spindle and coolant off, the state EStop and no axis left requested for homing; false
+    // once the engine has been stopped.
+    bool resetToEstopState();
+    EngineState getStateBeforeMdi() const { return m_stateBeforeMdi; }
+    bool isCtrlEnabled() const { return m_ctrlEnabled; }
+    // The operator texts of the device model's emergencies.
+    static QString moduleTypeName(SysModuleType type);
+    static QString motionKitText(const MotionKitDescriptor &kit);
+    static QString trajProbingStateName(TrajProbingState state);
+    static QString trajProbingErrorName(TrajProbingError error);
+
+    // ---- queries (enginequeries.cpp); callable from any thread
+    // The pause is on (torch-height holds join it with the device model's controller).
+    bool isTrajectoryHeld() const;
+    bool isStartTrajectoryRunning() const;
+    QList<QSharedPointer<Act>> getActs() const;
+    QString getGCodeFilePath() const;
+    QString getGCodeLine(int lineNr) const;
+    int getGCodeLinesCount() const;
+    bool isGCodeFileLoaded() const;
+    Jog *getJog() const { return m_jog; }
+    ValueRegulator *getFroRegulator() const { return m_froRegulator; }
+    // Drives the trajectory's speed regulator: held, the jog speed in JOG, else the override.
+    void updateSpeedRegulator();
+    // Pauses, waits until the motion is at rest, stops the trajectory manager and releases the
+    // pause.
+    void stopTrajectoryManagerWithPause(const StopActSource &stopSrc);
+
+    // ---- MDI levels (enginemdi.cpp)
+    using SegmentList = QList<QSharedPointer<PathSegment>>;
+    static constexpr int MdiDepthLimit = 10;
+    ActError::Code execMdi(SegmentList segments, int mdiOperNr);
+    bool isMdiDepthLimitAchieved() const;
+    void runNextLevelOfMdi(const SegmentList &segments, int mdiOperNr);
+    void addMdiSegList(int mdiOperNr);
+    // The closed level's operation number, 0 when no level was open.
+    int deleteMdiSegList();
+    int finishCurrentLevelOfMdi(EngineError::Code errorCode);
+    int getMdiLevelCount() const;
+    // Whether torch-height control may be switched on in the effective state.
+    EngineError::Code checkThcOnAllowed() const;
+    bool isAxisMovedByProgram(int axis) const;
+    bool isProgramOutsideSoftLimits(const Vector6 &min, const Vector6 &max) const;
+    int programSegmentCount() const;
+    bool isPauseOn() const { return m_pauseOn; }
+    bool isTrajectoryStarted() const { return m_trajectoryStarted; }
+    // The loaded program's segments, filled by the interpreter.
+    SegmentList *getPathSegments() { return &m_pathSegments; }
+    bool isOperatorMdi() const { return m_operatorMdi; }
+    // The macro flag of the innermost level (of no level while none is open).
+    bool getInnermostMdiFlag() const;
+
+    // ---- operations started and stopped by the act manager (engineacts.cpp)
+    ActError::Code executeGCode(const ActSource &source);
+    // Answers the MDI request that a refused or failed start leaves waiting.
+    void reportMdiStartError(ActError::Code error);
+    // The program start conditions, in their fixed order; callable from a pool thread.
+    ActError::Code checkStartTrajectory();
+    ActError::Code startTrajectory(const ActSource &source, bool skipStartDialog);
+    ActError::Code runScript(const ActSource &source, const QString &scriptName);
+    ActError::Code startProbing();
+    ActError::Code startJog(int axis);
+    ActError::Code startJogStep(const ActSource &source);
+    ActError::Code startHoming();
+    ActError::Code startParallelMove(int axis);
+    ActError::Code executeAutotuning(int axis);
+    ActError::Code runEditorScript(const ActSource &source, const QString &scriptName);
+    ActError::Code runStartTrajectoryPyActions(const ActSource &source);
+    ActError::Code runStopTrajectoryPyActions(const ActSource &source);
+    ActError::Code runFinishTrajectoryPyActions(const ActSource &source);
+    ActError::Code startMPG();
+    void stopMdiExec(const StopActSource &stopSource);
+    void stopTrajectory(const StopActSource &stopSource);
+    void stopScript(const StopActSource &stopSource);
+    void stopProbing(const StopActSource &stopSource);
+    void stopJog(int axis);
+    void stopJogStep(const StopActSource &stopSource);
+    void stopHoming(const StopActSource &stopSource);
+    void stopParallelMove(int axis);
+    void stopAutotuning(int axis);
+    void stopEditorScript(const StopActSource &stopSource);
+    void stopPythonAction(const StopActSource &stopSource, int nr);
+    void stopMPG(const StopActSource &stopSource);
+    void stopExternalProgram(const StopActSource &stopSource, int index);
+    void afterTrajectory(const ActSource &source);
+    // The engine state from before the outermost open MDI level (the state itself outside MDI).
+    EngineState getLastNonMdiState() const;
+    QList<QSharedPointer<Act>> getPythonActionActs() const;
+    QList<QSharedPointer<Act>> getScriptConnectionActs() const;
+    bool isScriptSlotListEmpty() const;
+    void resetTrajManagerStopState();
+
 public Q_SLOTS:
+
+    // ---- state and emergencies
+    void setEstopState_SLOT(bool on);
+    void toggleEstopState_SLOT();
+    void resetToIdle_SLOT();
+    void setZerbinEnable_SLOT(bool enable);
+    // Enables or disables the controller; an enable waits at most 5 s for the controller's
+    // enabled state.
+    bool enableCtrl_SLOT(bool enable);
+    void ctrlStateChanged_SLOT(ZerbinCtrlState state);
+    void emcyEStop_SLOT();
+    void emcyDisconnected_SLOT();
+    void emcySpindleFault_SLOT();
+    void emcyPSupplyFault_SLOT();
+    void emcyDrvFault_SLOT(MotionKitDescriptor mkDesc);
+    void emcyMKitFdbFault_SLOT(MotionKitDescriptor mkDesc);
+    void emcyMKitOutFault_SLOT(MotionKitDescriptor mkDesc);
+    void emcyMKitVelError_SLOT(MotionKitDescriptor mkDesc);
+    void emcyPidFault_SLOT(MotionKitDescriptor mkDesc, double followingError);
+    void emcyHwLimit_SLOT(IOSignalDescriptor sigDesc);
+    void emcySigPortNotOperational_SLOT(IOFunctionId fnId, SysModuleType modType, int modIndex);
+    void emcyTrajProbingError_SLOT(TrajProbingState state, TrajProbingError errorType);
+    void emcyHomingError_SLOT(int axisIndex, HomingError hmError, AxisState axisState);
+    void deviceNativeUnitsChanged_SLOT(UnitType u);
+    void deviceRefPositionChanged_SLOT(Vector6 pos);
+
+    // ---- MDI and program run
+    void executeGCodes_SLOT(QStringList gCodes, int mdiOperNr, ActSource src);
+    void mdiSegmentsFinished_SLOT(EngineError::Code errorCode);
+    void executeMacro_SLOT(int macroNr, ActSource src);
+    void setMacroExecution_SLOT(bool value);
+    void startTrajFromGUI_SLOT();
+    void startTrajectory_SLOT(ActSource startSrc);
+    void stopTrajFromGUI_SLOT();
+    void stopTrajectory_SLOT(StopActSource stopSrc);
+    void stopStartTrajectory_SLOT(StopActSource stopSrc);
+    void stopStopTrajectory_SLOT(StopActSource stopSrc);
+    void setBeforeStartTrajGcodeList_SLOT(QStringList gcode);
+    // Loads a G-code file as the program (engineprogram.cpp); only in EStop or Idle.
+    void loadGCodeFile_SLOT(QString file);
+    void pauseTrajectory_SLOT(bool pauseOn, bool runPausePyAction);
+    void pauseTrajectory_SLOT(bool pauseOn);
+    void pauseTrajectoryOn_SLOT();
+    void pauseTrajectoryOff_SLOT();
+    void togglePause_SLOT();
+    // The trajectory manager's report of the program's end.
+    void pathSegmentsFinished_SLOT(ActSource src);
+    void closeGCodeFile_SLOT();
+
     void setState_SLOT(EngineState state);
     // A saved parameter changed: write the configuration within 5 s.
     void savedParamChanged_SLOT();
@@ -147,6 +317,22 @@ Q_SIGNALS:
     void warning_SIG(QString text);
     void info_SIG(QString text);
     void stateChanged_SIG(EngineState state);
+    void longOperationStarted_SIG();
+    void longOperationFinished_SIG();
+    void homingFinished_SIG();
+    void makePointsDbgFile_SIG(QString txt);
+    void emcyHomingError_SIG(int axisIndex, HomingError hmError, AxisState axisState);
+    void setZerbinEnableRes_SIG(EngineError::Code code);
+    void setMacroExecution_SIG(bool value);
+    void pauseStateChanged_SIG(bool on);
+    void pauseTrajectoryFin_SIG(bool on);
+    void startTrajectoryExecuted_SIG();
+    void gcodeDataLoaded_SIG(EngineError::Code code, QStringList gCode, bool defaultEye);
+    void gcodeFileLoaded_SIG(QString fileName);
+    void gcodeFileClosed_SIG(bool success);
+    void loadingGCodeFileStarted_SIG(bool load = false);
+    void loadingGCodeFileFinished_SIG();
+    void loadingGCodeStopped_SIG();
     void changeProfile_SIG(bool doNotSaveConfig);
     void showProfilesDialog_SIG();
     void setDefaultDeviceMac_SIG(QString mac);
@@ -171,7 +357,8 @@ Q_SIGNALS:
     void parallelMovingComplete_SIG(int axis, EngineError::Code code);
     void zeroRefVelChanged_SIG(bool zero);
 
-    // Requests of the trajectory manager and the points maker.
+    // Requests of the trajectory manager and the points maker; setState_SIG is also any
+    // thread's request of a state change, queued into "EngineThread".
     void setState_SIG(EngineState state);
     void pathSegmentsFinished_SIG(ActSource source);
     void mdiSegmentsFinished_SIG(EngineError::Code code);
@@ -186,9 +373,66 @@ protected:
     explicit Engine(QObject *parent = nullptr);
     // Creates the components in their fixed order and wires them.
     void createObjects();
+    // The device facade the components read (a stand-in in tests of the engine's own rules).
+    virtual DeviceDelegat *createDeviceDelegat();
+    // Registers, once, the value types that cross threads under their signature names.
+    static void registerMetaTypes();
+
+    // The trajectory manager's side of MDI and program runs. Without a trajectory manager
+    // these do nothing (no segment ever runs); the trajectory execution plugs in here.
+    virtual void setTrajectoryMdiSegments(int segNr, SegmentList *list);
+    virtual int getTrajectoryCurMdiSegNr() const;
+    // Waits (bounded) until the last point sent is at rest; the points maker plugs in here.
+    virtual void waitWhenLastPointHasZeroVel();
+    // Stops the trajectory manager; returns when it has stopped.
+    virtual void stopTrajectoryManager(const StopActSource &stopSrc);
+    virtual void resetTrajectoryManagerStopState();
+    // Hands the program to the trajectory manager from the current position.
+    virtual void startTrajectoryManager(const ActSource &source);
+    virtual void setTrajectorySpeedRegulator(double value);
+    // The controller's own enable state (3 = enabled).
+    virtual ZerbinCtrlState getCtrlState() const;
+    // Whether the E-stop input is assigned to a pin and whether it is active.
+    virtual bool isEStopSignalAssigned() const;
+    virtual bool isEStopActive() const;
+    void emergency(const QString &message, bool dump);
+    void restoreJogStepModalState();
+    EngineError::Code checkLeaveEstop() const;
+    // The checks of one MDI move's end position, first failure first.
+    EngineError::Code checkMdiTarget(const Vector6 &end) const;
+    bool isRunActRunning() const;
 
 private:
     DeviceDelegat *m_deviceDelegat = nullptr;
+    ActManager *m_actManager = nullptr;
+    Jog *m_jog = nullptr;
+    ValueRegulator *m_froRegulator = nullptr;
+    IoSignalManager *m_ioSignalManager = nullptr;
+    double m_mpgIncrement = 0.0;
+    bool m_jogStepModalSaved = false;
+    int m_savedIncrementalMode = 0;
+    UnitType m_savedUnits = UnitType(0);
+    bool m_savedRotationActive = false;
+    Interpreter *m_interpreter = nullptr;
+    MdiHistoryStrList *m_mdiHistory = nullptr;
+    SegmentList m_pathSegments;
+    SegmentList m_motionSegments;
+    QList<int> m_lineFirstSegment;
+    mutable QRecursiveMutex m_mutex;
+    std::atomic<EngineState> m_stateBeforeMdi{EStop};
+    bool m_enablingCtrl = false;
+    std::atomic<bool> m_ctrlEnabled{false};
+    QStringList m_mdiGCodes;
+    int m_mdiOperNr = 0;
+    QList<QSharedPointer<SegmentList>> m_mdiSegments;
+    QList<int> m_lastMdiSegNrs;
+    QList<int> m_mdiOperNrs;
+    QList<bool> m_macroExecutionFlags;
+    bool m_macroExecution = false;
+    std::atomic<bool> m_operatorMdi{false};
+    std::atomic<bool> m_pauseOn{false};
+    std::atomic<bool> m_trajectoryStarted{false};
+    QStringList m_beforeStartTrajGcodeList;
     Params *m_params = nullptr;
     PasswordsManager *m_passwordsManager = nullptr;
     Configuration *m_configuration = nullptr;
@@ -196,8 +440,9 @@ private:
     SimpleConfigManager *m_defaultDeviceMac = nullptr;
     SimpleConfigManager *m_lastGCodePath = nullptr;
     ConfigManager *m_configManager = nullptr;
-    EngineState m_state = EStop;
-    bool m_stopped = false;
+    std::atomic<EngineState> m_state{EStop};
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_stopping{false};
     std::atomic<int> m_executionNumber{0};
     std::atomic<bool> m_zeroRefVelocity{true};
 };

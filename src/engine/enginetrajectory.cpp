@@ -1,17 +1,10 @@
-// The engine's side of the trajectory manager and the points maker, in its least form: the
-// requests go out as the engine's signals; the facts the engine does not keep yet (macro,
-// probing, hold, laser image) read as idle.
+// The engine's side of the trajectory manager and the points maker: the requests go out as the
+// engine's signals; the snapshot, the program's line and path and the hold are the engine's own
+// queries (enginequeries.cpp). The facts the engine does not keep yet (axis business, the laser
+// image) read as idle.
 #include "device/devicedelegat.h"
 #include "engine/engine.h"
-
-UpdateEngineData Engine::getUpdateEngineData() const
-{
-    UpdateEngineData data;
-    data.engineState = m_state;
-    data.fro = m_stopped ? 0.0 : 100.0;
-    data.jogSpeed = m_stopped ? 0.0 : 100.0;
-    return data;
-}
+#include "machine/valueregulator.h"
 
 bool Engine::isAxisHomeRequested(int axis) const
 {
@@ -30,7 +23,7 @@ int Engine::getAxisHomeOrder(int axis) const
 
 bool Engine::isMotionHeld() const
 {
-    return false;
+    return isTrajectoryHeld();
 }
 
 double Engine::getLaserImageVoltage(double, double) const
@@ -40,12 +33,7 @@ double Engine::getLaserImageVoltage(double, double) const
 
 QString Engine::gCodeFilePath() const
 {
-    return QString();
-}
-
-int Engine::getGCodeLineNr() const
-{
-    return 0;
+    return getGCodeFilePath();
 }
 
 double Engine::getCurrentXYZVelocity() const
@@ -55,7 +43,7 @@ double Engine::getCurrentXYZVelocity() const
 
 int Engine::getFro() const
 {
-    return m_stopped ? 0 : 100;
+    return m_stopped || !m_froRegulator ? 0 : int(m_froRegulator->getValue());
 }
 
 void Engine::requestState(EngineState state)

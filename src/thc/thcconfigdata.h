@@ -12,6 +12,18 @@ enum class ThcMode : int32_t {
     SmartAnalog = 4,
 };
 
+// Torch height control switched on (0) or off (1).
+enum class ThcState : int32_t {
+    On = 0,
+    Off = 1,
+};
+
+// How the torch-on state is detected: by a digital input or by the arc voltage window.
+enum class ThcTorchOnMode : int32_t {
+    DigitalInput = 0,
+    ArcVoltage = 1,
+};
+
 // The torch-height settings record sent to the controller. The controller link keeps only the
 // latest record until its next cycle and narrows every double to single precision on the wire.
 struct ThcConfigData
@@ -28,4 +40,6 @@ struct ThcConfigData
 };
 
 Q_DECLARE_METATYPE(ThcMode)
+Q_DECLARE_METATYPE(ThcState)
+Q_DECLARE_METATYPE(ThcTorchOnMode)
 Q_DECLARE_METATYPE(ThcConfigData)

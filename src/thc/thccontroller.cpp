@@ -1,5 +1,13 @@
 #include "thc/thccontroller.h"
 
+void registerThcMetaTypes()
+{
+    qRegisterMetaType<ThcMode>("ThcMode");
+    qRegisterMetaType<ThcState>("ThcState");
+    qRegisterMetaType<ThcTorchOnMode>("ThcTorchOnMode");
+    qRegisterMetaType<ThcConfigData>("ThcConfigData");
+}
+
 THCController::THCController(DriverDelegat *driver, QObject *parent)
     : IOSignalsContainer(parent), m_driver(driver), m_owner(std::make_shared<const THCControllerDescriptor>())
 {
@@ -30,4 +38,10 @@ void THCController::axisRefPositionChanged(int axis, double position)
 {
     if (axis == ThcAxis)
         m_currentAxisPosition.store(position);
+}
+
+void THCController::setZerbinIsEnable(bool enable)
+{
+    m_zerbinEnabled.store(enable);
+    Q_EMIT setZerbinIsEnable_SIG(enable);
 }

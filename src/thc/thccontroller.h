@@ -3,10 +3,17 @@
 #include "machine/iosignalscontainer.h"
 #include "thc/thcconfigdata.h"
 
+#include <QList>
+#include <QSharedPointer>
+
 #include <atomic>
 #include <memory>
 
 class DriverDelegat;
+class Param;
+
+// Registers the torch-height value types (ThcMode, ThcState, ThcTorchOnMode, ThcConfigData).
+void registerThcMetaTypes();
 
 // The torch-height controller as the device model creates and wires it: the owner of the
 // torch-height IO signals (through its nested parts), the enable flag and the settings record
@@ -32,6 +39,17 @@ public:
     double getCurrentAxisVelocity() const { return m_currentAxisVelocity.load(); }
     std::shared_ptr<const Descriptor> getDescriptor() const { return m_owner; }
 
+    // The machine parameters the torch-height parts publish (none until those parts exist).
+    QList<QSharedPointer<Param>> getParams() const { return {}; }
+    // On (0) or off; read from any thread.
+    ThcState getThcState() const { return ThcState(m_state.load()); }
+    // Whether torch-on detection reports a torch; read from any thread.
+    bool isTorchOn() const { return m_torchOn.load(); }
+    // The engine's report of the motion controller's enable state, re-emitted towards the
+    // device thread.
+    void setZerbinIsEnable(bool enable);
+    bool isZerbinEnabled() const { return m_zerbinEnabled.load(); }
+
 public Q_SLOTS:
     void axisRefVelocityChanged(int axis, double velocity);
     void axisRefPositionChanged(int axis, double position);
@@ -39,6 +57,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     void enableChanged_SIG(bool enable);
     void configurationChanged(ThcConfigData config);
+    void setThcState_SIG(ThcState state);
+    void thcStateChanged_SIG(ThcState state);
+    void setZerbinIsEnable_SIG(bool enable);
 
 private:
     DriverDelegat *m_driver;
@@ -46,4 +67,7 @@ private:
     std::atomic<double> m_achievedFeedratePerc{100.0};
     std::atomic<double> m_currentAxisPosition{0.0};
     std::atomic<double> m_currentAxisVelocity{0.0};
+    std::atomic<int> m_state{int(ThcState::Off)};
+    std::atomic<bool> m_torchOn{false};
+    std::atomic<bool> m_zerbinEnabled{false};
 };

@@ -2,6 +2,7 @@
 
 #include "segments/vectors.h"
 #include "trajectory/plannerrecords.h"
+#include "trajectory/testtype.h"
 #include "trajectory/trajpointsqueue.h"
 
 #include <QList>
@@ -12,14 +13,6 @@
 class DerivCounter;
 class Params;
 class PathSegment;
-
-// How a path runs through the planner.
-enum TestType : int {
-    TestNone = 0,            // normal execution: points go to the queue
-    TestTime = 1,            // run-time estimate: no points, only the time grid advances
-    TestTimeWithPreview = 2, // as 1, and the path goes to the preview polyline
-    TestPlanner = 3,         // planner tester: points into its chart collector, rotation in degrees
-};
 
 // The interpolator of the trajectory planner: samples one velocity-planned segment on the
 // 0.5 ms grid of the run, turns each sample into a six-axis point through the segment's path

@@ -30,8 +30,8 @@ TEST(ActVocabulary, ReadsStartSourceTexts)
             {"pyAction 5", {ActSourceType::pyAction, 5}},
             {"externalProgram 0", {ActSourceType::externalProgram, 0}},
             {"python -1", {ActSourceType::python, -1}},
-            {"pauseOn 0", {ActSourceType::none, 0}}, // a name the reader has never known
-            {"mainWindowCompileUpdateGuiPyc 0", {ActSourceType::none, 0}},
+            {"pauseOn 0", {ActSourceType::pauseOn, 0}},
+            {"mainWindowCompileUpdateGuiPyc 0", {ActSourceType::mainWindowCompileUpdateGuiPyc, 0}},
             {"python", {ActSourceType::none, 0}},
             {"python  1", {ActSourceType::none, 0}},
             {"python 1 2", {ActSourceType::none, 0}},
@@ -40,6 +40,16 @@ TEST(ActVocabulary, ReadsStartSourceTexts)
     };
     for (const auto &c : cases)
         EXPECT_EQ(actSourceFromText(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+TEST(ActVocabulary, EverySourceTextReadsBack)
+{
+    for (int t = 0; t <= int(ActSourceType::none); ++t) {
+        for (int index : {0, 7, 123}) {
+            const ActSource source(ActSourceType(t), index);
+            EXPECT_EQ(actSourceFromText(actSourceText(source)), source) << actSourceText(source).toStdString();
+        }
+    }
 }
 
 TEST(Act, SignalsEveryChangeAndKeepsScriptNameOfTheRun)

@@ -140,3 +140,79 @@ TEST(EngineMetaTypes, QueuedSignatureConnectionsAcrossThreadsCarryEveryRegistere
 }
 
 #include "test_enginemetatypes.moc"
+
+TEST(EngineMetaTypes, EverySignatureNameIsRegistered)
+{
+    MetaTypeEngine engine;
+    const char *const names[] = {"Vector6",
+                                 "EngineState",
+                                 "QList<QHostAddress>",
+                                 "QList<double>",
+                                 "QVector<double>",
+                                 "QList<bool>",
+                                 "IOPinDescriptor",
+                                 "IOPortDescriptor",
+                                 "ModuleDescriptor",
+                                 "MotionKitDescriptor",
+                                 "IOSignalDescriptor",
+                                 "IOPinVal",
+                                 "MotionKitMotionData",
+                                 "JOG_EVENT",
+                                 "PYTHON_ACTION_TYPE",
+                                 "ThcMode",
+                                 "ThcState",
+                                 "DIOPinVal",
+                                 "ListOfZerbins",
+                                 "PIDRegSettings",
+                                 "QSharedPointer<CoordTranslationParams>",
+                                 "uint16_t",
+                                 "ZerbinCtrlState",
+                                 "ModEncChannelCfg",
+                                 "UnitType",
+                                 "COORDTRANS_TYPE",
+                                 "IO_CHANGE_TYPE",
+                                 "SpindleReact",
+                                 "ImgColorMode",
+                                 "RasterOrientation",
+                                 "IJKMode",
+                                 "StartTrajMode",
+                                 "AccessMode",
+                                 "EngineError::Code",
+                                 "ActError::Code",
+                                 "SPINDLE_STATE",
+                                 "LaserMode",
+                                 "ActSource",
+                                 "ActId",
+                                 "ActStopReason",
+                                 "StopActSource",
+                                 "ActState",
+                                 "DbgPtType",
+                                 "GuiEventScript",
+                                 "stringList",
+                                 "TestType",
+                                 "IpPort",
+                                 "QAbstractSocket::SocketError",
+                                 "Direction",
+                                 "IOPinDescVal",
+                                 "IOSigDescVal",
+                                 "XAxisMode",
+                                 "ZerbinType",
+                                 "DispRotAxisType",
+                                 "PasswordType",
+                                 "Param",
+                                 "ThcTorchOnMode",
+                                 "KeyEventParent",
+                                 "ThcConfigData"};
+    // Types of areas that are not built yet; their areas register them.
+    const QStringList notYetBuilt = {
+            QStringLiteral("DIOPinVal"),      QStringLiteral("ListOfZerbins"), QStringLiteral("COORDTRANS_TYPE"),
+            QStringLiteral("IO_CHANGE_TYPE"), QStringLiteral("SpindleReact"),  QStringLiteral("StartTrajMode"),
+            QStringLiteral("AccessMode"),     QStringLiteral("SPINDLE_STATE"), QStringLiteral("KeyEventParent"),
+    };
+    QStringList missing;
+    for (const char *name : names) {
+        if (QMetaType::type(name) == QMetaType::UnknownType && !notYetBuilt.contains(QString::fromLatin1(name)))
+            missing << QString::fromLatin1(name);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
+}

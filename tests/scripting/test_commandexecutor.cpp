@@ -25,6 +25,9 @@ protected:
     void SetUp() override
     {
         engine = Engine::getInstance();
+        // The requests are recorded here instead of being run by the engine's own MDI, whose
+        // answers would race with the ones the tests give.
+        QObject::disconnect(engine, &Engine::executeGCodes_SIG, engine, nullptr);
         QObject::connect(
                 engine, &Engine::executeGCodes_SIG, engine,
                 [this](QStringList lines, int number, ActSource source) {

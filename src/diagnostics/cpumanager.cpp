@@ -1,0 +1,10 @@
+#include "diagnostics/cpumanager.h"
+
+bool CpuManager::setMinCpuPerc(int percent, int &previous)
+{
+    previous = -1;
+    if (percent < 1 || percent > 100)
+        return false;
+    // No power-scheme interface on this platform.
+    return false;
+}

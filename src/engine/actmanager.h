@@ -1,0 +1,142 @@
+#pragma once
+
+#include "engine/act.h"
+#include "engine/acterror.h"
+#include "engine/enginestate.h"
+
+#include <QList>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+class Engine;
+class ObjectDebugData;
+
+// The act manager's only access to the engine: one method per engine operation that an act
+// starts or stops, plus the few engine facts the act manager reads. Without an engine every
+// start answers Ok, every stop and notification does nothing, lists are empty and the state is
+// EStop. The methods are virtual so that the act rules can be exercised on their own.
+class EngineActionsDelegate
+{
+public:
+    explicit EngineActionsDelegate(Engine *engine = nullptr);
+    virtual ~EngineActionsDelegate();
+
+    // ---- starts
+    virtual ActError::Code executeGCode(const ActSource &source);
+    virtual void reportMdiStartError(ActError::Code error);
+    // Runs on a thread of the global pool.
+    virtual ActError::Code checkStartTrajectory();
+    virtual ActError::Code startTrajectory(const ActSource &source, bool skipStartDialog);
+    virtual ActError::Code runScript(const ActSource &source, const QString &scriptName);
+    virtual ActError::Code startProbing();
+    virtual ActError::Code startJog(int axis);
+    virtual ActError::Code startJogStep(const ActSource &source);
+    virtual ActError::Code startHoming();
+    virtual ActError::Code startParallelMove(int axis);
+    virtual ActError::Code executeAutotuning(int axis);
+    virtual ActError::Code runEditorScript(const ActSource &source, const QString &scriptName);
+    virtual ActError::Code runStartTrajectoryPyActions(const ActSource &source);
+    virtual ActError::Code runStopTrajectoryPyActions(const ActSource &source);
+    virtual ActError::Code runFinishTrajectoryPyActions(const ActSource &source);
+    virtual ActError::Code startMPG();
+
+    // ---- stops
+    virtual void stopMdiExec(const StopActSource &stopSource);
+    virtual void stopTrajectory(const StopActSource &stopSource);
+    virtual void stopScript(const StopActSource &stopSource);
+    virtual void stopProbing(const StopActSource &stopSource);
+    virtual void stopJog(int axis);
+    virtual void stopJogStep(const StopActSource &stopSource);
+    virtual void stopHoming(const StopActSource &stopSource);
+    virtual void stopParallelMove(int axis);
+    virtual void stopAutotuning(int axis);
+    virtual void stopEditorScript(const StopActSource &stopSource);
+    virtual void stopPythonAction(const StopActSource &stopSource, int nr);
+    virtual void stopMPG(const StopActSource &stopSource);
+    virtual void stopExternalProgram(const StopActSource &stopSource, int index);
+
+    // ---- the rest
+    virtual void afterTrajectory(const ActSource &source);
+    virtual void setEngineState(EngineState state);
+    virtual EngineState getEngineState() const;
+    virtual EngineState getEngineStateBeforeMdi() const;
+    virtual QList<QSharedPointer<Act>> getPythonActionActs() const;
+    virtual QList<QSharedPointer<Act>> getExtMsgControllerActs() const;
+    virtual bool isScriptListEmpty() const;
+    virtual void resetTrajManagerStopState();
+
+private:
+    Engine *m_engine;
+};
+
+// The arbiter of machine operations. It owns the engine's own 29 acts with their rules, refuses
+// a start that conflicts with an active act, that finds its act busy or the planner used by
+// another source, otherwise marks the act running and calls the engine operation that performs
+// it; it decides for every running act whether a stop request stops it, cascades stops to acts
+// of the same start source, and afterwards restores the engine state and runs the
+// after-trajectory step.
+//
+// Lives in "EngineThread" (a child of the engine) and has no lock: every slot runs there.
+// Starts and stops may be re-entered from the local event loops of the operations they call.
+class ActManager : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes the delegate over: the act manager deletes it when it goes.
+    ActManager(EngineActionsDelegate *delegate, QObject *parent = nullptr);
+    ~ActManager() override;
+
+    QSharedPointer<Act> getAct(const ActId &id) const;
+    // Own acts, then the Python actions' and the script connections' acts.
+    QList<QSharedPointer<Act>> getActs() const;
+    // The own acts alone, in creation order.
+    QList<QSharedPointer<Act>> getOwnActs() const { return m_acts; }
+    ActState getActState(const ActId &id) const;
+    void incActExecCnt(const ActId &id);
+    void decActExecCnt(const ActId &id);
+    bool isStopTrajActWaiting() const { return m_stopTrajActWaits; }
+    void executeAfterTrajectory();
+    void runScriptFinished();
+    // Nesting depth of stop requests in progress (0 outside a stop).
+    int getStopActLevel() const { return m_stopActLevel; }
+
+    // The rules, for the act dialog and tests.
+    bool isBlocked(const QSharedPointer<Act> &act) const;
+    bool canUseTrajManager(const ActSource &source) const;
+    static bool shouldStop(const Act &act, const StopActSource &stopSource);
+
+public Q_SLOTS:
+    ActError::Code startAct_SLOT(ActId act, ActSource startSrc, QString scriptName);
+    ActError::Code startAct_SLOT(ActId act, ActSource startSrc);
+    void stopAct_SLOT(StopActSource stopSrc);
+    void finished_SLOT(ActId act);
+
+Q_SIGNALS:
+    void startActionResult_SIG(ActId act, ActError::Code err, QString scriptName, bool showWarning);
+    void actStateChanged_SIG(ActId id, ActState state);
+    void actStartSourceChanged_SIG(ActId id, ActSource startSrc);
+    void actExecCntChanged_SIG(ActId id, int execCnt);
+
+private:
+    void createActs();
+    void trace(const char *method, const QString &indicator, const QString &info = QString()) const;
+    ActError::Code startTrajExec(const ActSource &startSrc);
+    ActError::Code callStart(const ActId &act, const ActSource &startSrc, const QString &scriptName);
+    void stop(const QSharedPointer<Act> &act, const StopActSource &stopSrc);
+    static void setIdle(Act &act);
+
+    ObjectDebugData *m_debug = nullptr;
+    QList<QSharedPointer<Act>> m_acts;
+    EngineActionsDelegate *m_delegate;
+    QSharedPointer<Act> m_nullAct;
+    int m_stopActLevel = 0;
+    bool m_mdiActStopped = false;
+    bool m_trajActStopped = false;
+    bool m_stopTrajActWaits = false;
+    ActSource m_afterTrajSource;
+    bool m_trajManagerResetPending = false;
+    bool m_afterTrajPending = false;
+    bool m_afterTrajWaitsForScripts = false;
+    bool m_afterTrajectoryExecuting = false;
+};

@@ -1,0 +1,339 @@
+#include "engine/engine.h"
+#include "engine/enginelog.h"
+
+#include "device/devicedelegat.h"
+#include "engine/actmanager.h"
+#include "interpreter/interpreter.h"
+#include "segments/pathsegment.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+// Operations that the act manager starts and stops. Those of subsystems that are not part of
+// the machine side yet (scripts, probing, jogging, homing, handwheel, autotuning) refuse to
+// start, so no act is left running without an operation behind it.
+
+ActError::Code Engine::runScript(const ActSource &, const QString &)
+{
+    return ActError::ScriptCantStart;
+}
+
+ActError::Code Engine::startProbing()
+{
+    return ActError::ProbingConditionsFailed;
+}
+
+ActError::Code Engine::startJog(int)
+{
+    return ActError::OtherError;
+}
+
+ActError::Code Engine::startJogStep(const ActSource &)
+{
+    return ActError::NoJogStepSegments;
+}
+
+ActError::Code Engine::startParallelMove(int)
+{
+    return ActError::ParallelMoveConditionsFailed;
+}
+
+ActError::Code Engine::runEditorScript(const ActSource &, const QString &)
+{
+    return ActError::ScriptCantStart;
+}
+
+ActError::Code Engine::runStartTrajectoryPyActions(const ActSource &)
+{
+    return ActError::Ok;
+}
+
+ActError::Code Engine::runStopTrajectoryPyActions(const ActSource &)
+{
+    return ActError::Ok;
+}
+
+ActError::Code Engine::runFinishTrajectoryPyActions(const ActSource &)
+{
+    return ActError::Ok;
+}
+
+ActError::Code Engine::startMPG()
+{
+    return ActError::OtherError;
+}
+
+void Engine::stopScript(const StopActSource &) { }
+void Engine::stopProbing(const StopActSource &) { }
+void Engine::stopJog(int) { }
+void Engine::stopJogStep(const StopActSource &) { }
+void Engine::stopHoming(const StopActSource &) { }
+void Engine::stopParallelMove(int) { }
+void Engine::stopAutotuning(int) { }
+void Engine::stopEditorScript(const StopActSource &) { }
+void Engine::stopPythonAction(const StopActSource &, int) { }
+void Engine::stopMPG(const StopActSource &) { }
+void Engine::stopExternalProgram(const StopActSource &, int) { }
+
+void Engine::afterTrajectory(const ActSource &source)
+{
+    if (m_stopped || !isConnected())
+        return;
+    resetTrajectoryManagerStopState();
+    if (!m_actManager)
+        return;
+    ActId pyActs;
+    if (source.type == ActSourceType::trajectoryStopped)
+        pyActs = ActId(ActType::stopTrajectoryPythonActions);
+    else if (source.type == ActSourceType::trajectoryFinished)
+        pyActs = ActId(ActType::finishTrajectoryPythonActions);
+    else
+        return;
+    if (m_actManager->startAct_SLOT(pyActs, source) == ActError::Ok)
+        m_actManager->finished_SLOT(pyActs);
+}
+
+EngineState Engine::getLastNonMdiState() const
+{
+    return m_stateBeforeMdi;
+}
+
+QList<QSharedPointer<Act>> Engine::getPythonActionActs() const
+{
+    return {};
+}
+
+QList<QSharedPointer<Act>> Engine::getScriptConnectionActs() const
+{
+    return {};
+}
+
+bool Engine::isScriptSlotListEmpty() const
+{
+    return true;
+}
+
+void Engine::resetTrajManagerStopState()
+{
+    if (!m_stopped)
+        resetTrajectoryManagerStopState();
+}
+
+// ---------------------------------------------------------------- program run
+
+namespace {
+constexpr double kLimitTolerance = 1e-4;
+// The longest wait for the before-start G-code of a run from a line.
+constexpr int kBeforeStartWaitMs = 60000;
+} // namespace
+
+bool Engine::isAxisMovedByProgram(int axis) const
+{
+    if (m_stopped || !m_interpreter || !m_deviceDelegat)
+        return false;
+    const double ref = m_deviceDelegat->getAxisRefPosition(axis);
+    return std::abs(ref - m_interpreter->getMinPositions().value(axis)) > kLimitTolerance
+           || std::abs(ref - m_interpreter->getMaxPositions().value(axis)) > kLimitTolerance;
+}
+
+bool Engine::isProgramOutsideSoftLimits(const Vector6 &min, const Vector6 &max) const
+{
+    const DeviceDelegat *d = m_deviceDelegat;
+    if (!d)
+        return false;
+    for (int axis = 0; axis < 6; ++axis) {
+        if (d->getDisableAllSoftLimits() || !d->getAxisPosLimitEnable(axis))
+            continue;
+        // A NaN extent counts as outside.
+        if (!(min.value(axis) >= d->getAxisPosLimitMinus(axis) - kLimitTolerance)
+            || !(max.value(axis) <= d->getAxisPosLimitPlus(axis) + kLimitTolerance))
+            return true;
+    }
+    return false;
+}
+
+ActError::Code Engine::checkStartTrajectory()
+{
+    if (m_stopped)
+        return ActError::Ok;
+    if (!isConnected())
+        return ActError::DeviceDisconnected;
+    const EngineState state = m_state;
+    const EngineState effective = state == MDI ? EngineState(m_stateBeforeMdi) : state;
+    if (effective != Idle)
+        return ActError::DeviceNotIdle;
+    if (!m_interpreter || m_interpreter->getActualLineNr() >= programSegmentCount())
+        return ActError::WrongSegNr;
+    if (m_interpreter->hasMotionSegments()
+        && isProgramOutsideSoftLimits(m_interpreter->getMinPositions(), m_interpreter->getMaxPositions()))
+        return ActError::OutsideSoftLimits;
+    if (m_deviceDelegat) {
+        for (int axis = 0; axis < 6; ++axis) {
+            if (isAxisMovedByProgram(axis) && !m_deviceDelegat->getDisableAllSoftLimits()
+                && m_deviceDelegat->getAxisPosLimitEnable(axis) && m_deviceDelegat->getAxisHomingStatus(axis) == 0)
+                return ActError::AxisNotReferenced;
+        }
+    }
+    if (!m_interpreter->isGCodeLoaded())
+        return ActError::GCodeNotLoaded;
+    return ActError::Ok;
+}
+
+int Engine::programSegmentCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pathSegments.size();
+}
+
+bool Engine::isRunActRunning() const
+{
+    return m_actManager && m_actManager->getActState(ActId(ActType::startTrajectory)) == ActState::Run;
+}
+
+ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDialog)
+{
+    Q_UNUSED(skipStartDialog);
+    if (m_stopped)
+        return ActError::Ok;
+    m_trajectoryStarted = false;
+    m_pauseOn = false;
+    Q_EMIT pauseStateChanged_SIG(false);
+    updateSpeedRegulator();
+    Q_EMIT pauseTrajectoryFin_SIG(false);
+    if (!isRunActRunning())
+        return ActError::ActionStopped;
+    const int seg = m_interpreter ? m_interpreter->getActualLineNr() : 0;
+    if (seg == 0)
+        m_beforeStartTrajGcodeList.clear();
+    if (seg < 0)
+        return ActError::NegativeSegmentNumber;
+    if (seg > 0 && !m_beforeStartTrajGcodeList.isEmpty()) {
+        // The before-start G-code runs as MDI with the run's own source; the run goes on
+        // whatever its result, but the wait for it is bounded.
+        const int n = nextExecutionNumber();
+        QEventLoop loop;
+        bool done = false;
+        const QMetaObject::Connection c
+                = connect(this, &Engine::mdiFinished_SIG, &loop, [&](int number, EngineError::Code) {
+                      if (number != n)
+                          return;
+                      done = true;
+                      loop.quit();
+                  });
+        QTimer::singleShot(kBeforeStartWaitMs, &loop, &QEventLoop::quit);
+        Q_EMIT executeGCodes_SIG(m_beforeStartTrajGcodeList, n, source);
+        if (!done)
+            loop.exec();
+        disconnect(c);
+        if (!done)
+            qCWarning(lcEngine) << "before-start G-code did not end in time";
+    }
+    if (!isRunActRunning())
+        return ActError::ActionStopped;
+    if (m_actManager) {
+        const ActId pyActs(ActType::startTrajectoryPythonActions);
+        if (m_actManager->startAct_SLOT(pyActs, source) == ActError::Ok)
+            m_actManager->finished_SLOT(pyActs);
+        if (m_actManager->isStopTrajActWaiting()) {
+            const ActId stopActs(ActType::stopTrajectoryPythonActions);
+            if (m_actManager->startAct_SLOT(stopActs, source) == ActError::Ok)
+                m_actManager->finished_SLOT(stopActs);
+        }
+    }
+    if (!isRunActRunning())
+        return ActError::ActionStopped;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QSharedPointer<PathSegment> &segment : qAsConst(m_pathSegments)) {
+            if (segment)
+                segment->setActSource(source);
+        }
+    }
+    startTrajectoryManager(source);
+    if (!isRunActRunning())
+        return ActError::ActionStopped;
+    setState_SLOT(Trajectory);
+    m_trajectoryStarted = true;
+    return ActError::Ok;
+}
+
+void Engine::startTrajectoryManager(const ActSource &) { }
+
+void Engine::stopTrajectory(const StopActSource &stopSource)
+{
+    if (m_stopped)
+        return;
+    stopTrajectoryManagerWithPause(stopSource);
+}
+
+ActError::Code Engine::startHoming()
+{
+    if (m_state != Idle)
+        return ActError::DeviceNotIdle;
+    setState_SLOT(Homing);
+    return ActError::Ok;
+}
+
+ActError::Code Engine::executeAutotuning(int axis)
+{
+    if (m_state != Idle)
+        return ActError::DeviceNotIdle;
+    Q_UNUSED(axis);
+    // The autotuning request itself comes with the drive-tuning work.
+    return ActError::OtherError;
+}
+
+void Engine::startTrajFromGUI_SLOT()
+{
+    if (m_actManager && !m_stopping)
+        m_actManager->startAct_SLOT(ActId(ActType::startTrajectory),
+                                    ActSource(ActSourceType::mainWindowRunTrajButton, 0));
+}
+
+void Engine::startTrajectory_SLOT(ActSource startSrc)
+{
+    m_trajectoryStarted = false;
+    if (m_actManager && !m_stopping)
+        m_actManager->startAct_SLOT(ActId(ActType::startTrajectory), startSrc);
+    Q_EMIT startTrajectoryExecuted_SIG();
+}
+
+void Engine::stopTrajFromGUI_SLOT()
+{
+    if (m_actManager)
+        m_actManager->stopAct_SLOT(StopActSource(ActSource(ActSourceType::mainWindowStopTrajButton, 0),
+                                                 ActSource(ActSourceType::none, 0), ActStopReason::none));
+}
+
+void Engine::stopTrajectory_SLOT(StopActSource stopSrc)
+{
+    if (m_actManager)
+        m_actManager->stopAct_SLOT(stopSrc);
+    Q_EMIT stopTrajectoryExecuted_SIG();
+}
+
+void Engine::stopStartTrajectory_SLOT(StopActSource stopSrc)
+{
+    if (m_actManager)
+        m_actManager->stopAct_SLOT(stopSrc);
+    Q_EMIT startTrajectoryExecuted_SIG();
+}
+
+void Engine::stopStopTrajectory_SLOT(StopActSource stopSrc)
+{
+    if (m_actManager)
+        m_actManager->stopAct_SLOT(stopSrc);
+    Q_EMIT stopTrajectoryExecuted_SIG();
+}
+
+void Engine::pathSegmentsFinished_SLOT(ActSource src)
+{
+    if (!m_stopped && m_interpreter)
+        m_interpreter->advanceActualLineToEnd();
+    stopTrajectory_SLOT(StopActSource(ActSource(ActSourceType::engine, 0), src, ActStopReason::trajectoryFinished));
+}
+
+void Engine::setBeforeStartTrajGcodeList_SLOT(QStringList gcode)
+{
+    m_beforeStartTrajGcodeList = gcode;
+}

@@ -1,0 +1,298 @@
+#include "engine/actmanager.h"
+#include "engine/engine.h"
+#include "engine/enginelog.h"
+#include "engine/mdihistory.h"
+
+#include "config/datapaths.h"
+#include "device/devicedelegat.h"
+#include "interpreter/interpreter.h"
+#include "segments/pathsegment.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+constexpr double kPositionTolerance = 0.0001;
+
+bool isMotion(int type)
+{
+    return type == TP_STRAIGHT_TRAVERSE || type == TP_STRAIGHT_FEED || type == TP_ARC_FEED || type == TP_ARC_FREE_FEED
+           || type == TP_G32_THREAD || type == TP_PROBE;
+}
+
+EngineError::Code mdiReplyOf(ActError::Code error)
+{
+    switch (error) {
+    case ActError::OutsideSoftLimits:
+        return EngineError::OutsideSoftLimit;
+    case ActError::GCodeSyntaxError:
+        return EngineError::WrongGCodeSyntax;
+    default:
+        return EngineError::OtherFailure;
+    }
+}
+
+} // namespace
+
+void Engine::executeGCodes_SLOT(QStringList gCodes, int mdiOperNr, ActSource src)
+{
+    // Once the stop has begun nothing new starts: the objects a start would reach are about
+    // to go.
+    if (m_stopping || m_stopped)
+        return;
+    m_mdiGCodes = gCodes;
+    m_mdiOperNr = mdiOperNr;
+    if (src.type == ActSourceType::mdiLineRunButton && mdiOperNr < 0 && !gCodes.isEmpty() && m_mdiHistory)
+        m_mdiHistory->addLine(gCodes.first());
+    if (m_actManager)
+        m_actManager->startAct_SLOT(ActId(ActType::executeGCode), src);
+}
+
+EngineError::Code Engine::checkMdiTarget(const Vector6 &end) const
+{
+    const EngineState state = m_state;
+    const EngineState before = m_stateBeforeMdi;
+    const bool stateOk
+            = state == Idle || state == Trajectory || (state == MDI && (before == Idle || before == Trajectory));
+    if (!stateOk)
+        return EngineError::DeviceNotIdleNorTrajectory;
+    const DeviceDelegat *d = m_deviceDelegat;
+    if (!d || d->getDisableAllSoftLimits())
+        return EngineError::NoError;
+    for (int axis = 0; axis < 6; ++axis) {
+        if (!d->getAxisPosLimitEnable(axis))
+            continue;
+        const double v = end.value(axis);
+        // NaN is never inside a limit.
+        if (!(v >= d->getAxisPosLimitMinus(axis) - kPositionTolerance)
+            || !(v <= d->getAxisPosLimitPlus(axis) + kPositionTolerance))
+            return EngineError::OutsideSoftLimit;
+    }
+    for (int axis = 0; axis < 6; ++axis) {
+        if (!d->getAxisPosLimitEnable(axis) || d->getAxisHomingStatus(axis) != 0)
+            continue;
+        if (!(std::abs(end.value(axis) - d->getAxisRefPosition(axis)) <= kPositionTolerance))
+            return EngineError::Code(EngineError::AxisXNotReferenced + axis);
+    }
+    return EngineError::NoError;
+}
+
+ActError::Code Engine::executeGCode(const ActSource &source)
+{
+    if (m_stopped || !m_interpreter)
+        return ActError::Ok;
+    SegmentList segments;
+    if (!m_interpreter->interpretLines(QStringList(m_mdiGCodes), &segments)) {
+        Q_EMIT mdiFinished_SIG(m_mdiOperNr, EngineError::WrongGCodeSyntax);
+        Q_EMIT warning_SIG(actErrorText(ActError::GCodeSyntaxError));
+        return ActError::GCodeSyntaxError;
+    }
+    for (const QSharedPointer<PathSegment> &segment : qAsConst(segments)) {
+        if (!segment || !isMotion(segment->getType()))
+            continue;
+        const EngineError::Code error = checkMdiTarget(segment->getEndPos());
+        if (error != EngineError::NoError) {
+            Q_EMIT mdiFinished_SIG(m_mdiOperNr, error);
+            Q_EMIT warning_SIG(engineErrorText(error));
+            return ActError::MoveToPositionConditionsFailed;
+        }
+    }
+    for (const QSharedPointer<PathSegment> &segment : qAsConst(segments)) {
+        if (segment)
+            segment->setActSource(source);
+    }
+    return execMdi(segments, m_mdiOperNr);
+}
+
+void Engine::reportMdiStartError(ActError::Code error)
+{
+    Q_EMIT mdiFinished_SIG(m_mdiOperNr, mdiReplyOf(error));
+}
+
+ActError::Code Engine::execMdi(SegmentList segments, int mdiOperNr)
+{
+    if (m_stopped)
+        return ActError::Ok;
+    if (getMdiLevelCount() == 0)
+        m_stateBeforeMdi = EngineState(m_state);
+    if (isMdiDepthLimitAchieved()) {
+        Q_EMIT warning_SIG(QStringLiteral("Mdi depth limit"));
+        return ActError::TooManyMdiLists;
+    }
+    // The operator's flag belongs to the level it opens; a refused request opens none.
+    if (mdiOperNr == -1)
+        m_operatorMdi = true;
+    m_pauseOn = false;
+    Q_EMIT pauseStateChanged_SIG(false);
+    updateSpeedRegulator();
+    Q_EMIT pauseTrajectoryFin_SIG(false);
+    runNextLevelOfMdi(segments, mdiOperNr);
+    return ActError::Ok;
+}
+
+bool Engine::isMdiDepthLimitAchieved() const
+{
+    return getMdiLevelCount() >= MdiDepthLimit;
+}
+
+int Engine::getMdiLevelCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_mdiSegments.size();
+}
+
+void Engine::runNextLevelOfMdi(const SegmentList &segments, int mdiOperNr)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        addMdiSegList(mdiOperNr);
+        *m_mdiSegments.last() = segments;
+        setTrajectoryMdiSegments(m_lastMdiSegNrs.last(), m_mdiSegments.last().data());
+    }
+    setState_SLOT(MDI);
+}
+
+void Engine::addMdiSegList(int mdiOperNr)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_mdiSegments.isEmpty())
+            m_lastMdiSegNrs.last() = getTrajectoryCurMdiSegNr();
+        m_mdiSegments.append(QSharedPointer<SegmentList>::create());
+        m_lastMdiSegNrs.append(0);
+        m_mdiOperNrs.append(mdiOperNr);
+        m_macroExecutionFlags.append(false);
+    }
+    if (m_actManager)
+        m_actManager->incActExecCnt(ActId(ActType::executeGCode));
+}
+
+int Engine::deleteMdiSegList()
+{
+    int operNr;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_mdiSegments.isEmpty())
+            return 0;
+        m_mdiSegments.removeLast();
+        m_lastMdiSegNrs.removeLast();
+        m_macroExecutionFlags.removeLast();
+        operNr = m_mdiOperNrs.takeLast();
+    }
+    if (m_actManager) {
+        m_actManager->decActExecCnt(ActId(ActType::executeGCode));
+        m_actManager->finished_SLOT(ActId(ActType::executeGCode));
+    }
+    return operNr;
+}
+
+int Engine::finishCurrentLevelOfMdi(EngineError::Code errorCode)
+{
+    QMutexLocker lock(&m_mutex);
+    const int operNr = deleteMdiSegList();
+    if (m_mdiSegments.isEmpty()) {
+        setTrajectoryMdiSegments(0, nullptr);
+        if (errorCode != EngineError::FunctionStopped) {
+            lock.unlock();
+            setState_SLOT(m_stateBeforeMdi);
+        }
+    } else {
+        setTrajectoryMdiSegments(m_lastMdiSegNrs.last(), m_mdiSegments.last().data());
+    }
+    return operNr;
+}
+
+void Engine::mdiSegmentsFinished_SLOT(EngineError::Code errorCode)
+{
+    if (m_stopped)
+        return;
+    const int operNr = finishCurrentLevelOfMdi(errorCode);
+    if (operNr == -1)
+        m_operatorMdi = false;
+    Q_EMIT mdiFinished_SIG(operNr, errorCode);
+}
+
+void Engine::stopMdiExec(const StopActSource &stopSource)
+{
+    if (m_stopped || getMdiLevelCount() == 0)
+        return;
+    stopTrajectoryManagerWithPause(stopSource);
+    while (getMdiLevelCount() > 0)
+        mdiSegmentsFinished_SLOT(EngineError::FunctionStopped);
+}
+
+void Engine::executeMacro_SLOT(int macroNr, ActSource src)
+{
+    if (m_stopping || m_stopped)
+        return;
+    setMacroExecution_SLOT(true);
+    if (m_actManager)
+        m_actManager->startAct_SLOT(ActId(ActType::runScript), src, macroScriptPath(macroNr));
+    setMacroExecution_SLOT(false);
+}
+
+void Engine::setMacroExecution_SLOT(bool value)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_macroExecutionFlags.isEmpty())
+        m_macroExecution = value;
+    else
+        m_macroExecutionFlags.last() = value;
+}
+
+bool Engine::getInnermostMdiFlag() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_macroExecutionFlags.isEmpty() ? m_macroExecution : m_macroExecutionFlags.last();
+}
+
+void Engine::setTrajectoryMdiSegments(int, SegmentList *) { }
+
+int Engine::getTrajectoryCurMdiSegNr() const
+{
+    return 0;
+}
+
+void Engine::stopTrajectoryManagerWithPause(const StopActSource &stopSrc)
+{
+    if (!m_stopped) {
+        m_pauseOn = true;
+        Q_EMIT pauseStateChanged_SIG(true);
+        updateSpeedRegulator();
+    }
+    Q_EMIT pauseTrajectoryFin_SIG(true);
+    waitWhenLastPointHasZeroVel();
+    stopTrajectoryManager(stopSrc);
+    if (!m_stopped) {
+        m_pauseOn = false;
+        Q_EMIT pauseStateChanged_SIG(false);
+        updateSpeedRegulator();
+    }
+    Q_EMIT pauseTrajectoryFin_SIG(false);
+}
+
+void Engine::waitWhenLastPointHasZeroVel() { }
+
+void Engine::stopTrajectoryManager(const StopActSource &) { }
+
+void Engine::resetTrajectoryManagerStopState() { }
+
+EngineError::Code Engine::checkThcOnAllowed() const
+{
+    if (!isConnected())
+        return EngineError::NoDevice;
+    const EngineState state = m_state;
+    if (state == MDI && m_operatorMdi)
+        return EngineError::NoError;
+    const EngineState effective = state == MDI ? EngineState(m_stateBeforeMdi) : state;
+    switch (effective) {
+    case MPG:
+        return EngineError::DeviceInMpg;
+    case JOG:
+        return EngineError::DeviceInJog;
+    case Homing:
+        return EngineError::DeviceInHoming;
+    default:
+        return EngineError::NoError;
+    }
+}

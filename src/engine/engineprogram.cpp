@@ -1,0 +1,79 @@
+#include "engine/engine.h"
+#include "engine/enginelog.h"
+
+#include "config/datapaths.h"
+#include "interpreter/interpreter.h"
+
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+// A load that has not ended by then is given up as failed; the engine thread never waits for
+// good.
+constexpr int kLoadWaitMs = 10 * 60 * 1000;
+} // namespace
+
+void Engine::loadGCodeFile_SLOT(QString file)
+{
+    if (m_stopped || m_stopping || !m_interpreter)
+        return;
+    const EngineState state = m_state;
+    if (state != EStop && state != Idle) {
+        Q_EMIT gcodeDataLoaded_SIG(EngineError::DeviceNotInEStopNorIdle, QStringList(), true);
+        return;
+    }
+    if (m_interpreter->isBusy())
+        return;
+    Q_EMIT loadingGCodeFileStarted_SIG(true);
+    Q_EMIT longOperationStarted_SIG();
+
+    QEventLoop loop;
+    QFutureWatcher<bool> watcher;
+    connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
+    Interpreter *interpreter = m_interpreter;
+    watcher.setFuture(QtConcurrent::run([interpreter, file] { return interpreter->loadFile(file); }));
+    timeout.start(kLoadWaitMs);
+    if (!watcher.isFinished())
+        loop.exec();
+    bool ok = false;
+    if (watcher.isFinished()) {
+        ok = watcher.result();
+    } else {
+        // The interpreter is told to stop and the task is then awaited: it owns the lists.
+        qCWarning(lcEngine) << "program load did not end in time; stopping it";
+        m_interpreter->stop_SLOT();
+        watcher.waitForFinished();
+    }
+    QString loaded = file;
+    if (ok) {
+        m_interpreter->resetActualGCodeLine();
+        Q_EMIT gcodeDataLoaded_SIG(EngineError::NoError, m_interpreter->getGCodeLines(), true);
+    } else {
+        Q_EMIT gcodeDataLoaded_SIG(EngineError::OtherFailure, QStringList(), true);
+        loaded.clear();
+    }
+    Q_EMIT longOperationFinished_SIG();
+    Q_EMIT loadingGCodeFileFinished_SIG();
+    Q_EMIT gcodeFileLoaded_SIG(loaded);
+}
+
+void Engine::closeGCodeFile_SLOT()
+{
+    if (m_stopped || !m_interpreter)
+        return;
+    if (m_interpreter->isBusy()) {
+        Q_EMIT gcodeFileClosed_SIG(false);
+        return;
+    }
+    Q_EMIT longOperationStarted_SIG();
+    if (!m_stopping)
+        m_interpreter->closeGCodeFile();
+    Q_EMIT longOperationFinished_SIG();
+    Q_EMIT gcodeDataLoaded_SIG(EngineError::NoError, QStringList(), false);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QImage>
+#include <QMetaType>
+#include <QObject>
+
+#include <atomic>
+
+// How the engraving image is reduced to laser power: gray levels, black and white by a
+// threshold, or dithered.
+enum ImgColorMode : int {
+    IMG_GRAYSCALE = 0,
+    IMG_THRESHOLD = 1,
+    IMG_DITHERING = 2,
+};
+Q_DECLARE_METATYPE(ImgColorMode)
+
+// Direction of the engraving lines.
+enum RasterOrientation : int {
+    RASTER_HORIZONTAL = 0,
+    RASTER_VERTICAL = 1,
+};
+Q_DECLARE_METATYPE(RasterOrientation)
+
+void registerLaserMetaTypes();
+
+// The laser raster-image settings the engine reads: image adjustments, job size, the
+// gray-to-voltage line and the prepared image, and the laser output of one image point.
+//
+// This is the least the engine needs: the values keep their defaults and no image is loaded
+// yet. Loading, adjusting and turning an image into an engraving job come with the laser work.
+class LaserManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LaserManager(QObject *parent = nullptr);
+    ~LaserManager() override;
+
+    double getBrightness() const { return m_brightness; }
+    double getContrast() const { return m_contrast; }
+    double getBWThreshold() const { return m_bwThreshold; }
+    ImgColorMode getColorMode() const { return m_colorMode; }
+    RasterOrientation getRasterOrientation() const { return m_orientation; }
+    bool getProportion() const { return m_proportion; }
+    double getWidth() const { return m_width; }
+    double getHeight() const { return m_height; }
+    double getLineHeight() const { return m_lineHeight; }
+    // Point 0 or 1 of the gray-to-voltage line; 0 for any other index.
+    double getGTV(int index) const;
+    QImage getLoadedImage() const { return m_loadedImage; }
+    QImage getPreparedImage() const { return m_preparedImage; }
+    // Height over width of the loaded image; 1.0 without an image or with a width that is not
+    // positive.
+    double getImageAspectRatio() const;
+    // The laser output in volts at (x, y) of the job, y counting upwards: 0 outside the job or
+    // the prepared image, else (255 - gray) * point 0 + point 1, limited to 0..10.
+    double getLaserOutputAt(double x, double y) const;
+
+    // The prepared image (tests and the image route).
+    void setPreparedImage(const QImage &image) { m_preparedImage = image; }
+    void setJobSize(double width, double height, double lineHeight);
+    void setGTV(double point0, double point1);
+
+private:
+    double m_brightness = 0.0;
+    double m_contrast = 0.0;
+    double m_bwThreshold = 128.0;
+    ImgColorMode m_colorMode = IMG_GRAYSCALE;
+    RasterOrientation m_orientation = RASTER_HORIZONTAL;
+    bool m_proportion = true;
+    double m_width = 100.0;
+    double m_height = 100.0;
+    double m_lineHeight = 0.1;
+    double m_gtv[2] = {0.0, 0.0};
+    QImage m_loadedImage;
+    QImage m_preparedImage;
+};

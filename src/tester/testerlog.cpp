@@ -1,0 +1,3 @@
+#include "tester/testerlog.h"
+
+Q_LOGGING_CATEGORY(lcTester, "kestrin.tester")
