@@ -164,12 +164,21 @@ TEST(SegmentFeeder, CornerCutFractionsAndRotationFollow)
 
 TEST(SegmentFeeder, HandOverWaitsAreBoundedAndEndOnTheStopFlag)
 {
+    // Declared before the rig, which keeps pointers to them: the blocked feeder thread reads the
+    // release flag until the rig's end stops that thread, which may be after the test's last line.
+    std::atomic<bool> release{false};
+    std::atomic<bool> stop{true};
     Rig r;
+    // Released on every way out of the test, before the rig waits for the feeder thread.
+    struct ReleaseOnExit
+    {
+        std::atomic<bool> &flag;
+        ~ReleaseOnExit() { flag.store(true); }
+    } releaseOnExit{release};
     r.program.add("G1 X1");
     r.reader.setSegmentSource(&r.program.list);
     // A feeder thread that cannot answer: its event loop is blocked for the whole wait.
     QThread *feederThread = r.reader.queue()->thread();
-    std::atomic<bool> release{false};
     QMetaObject::invokeMethod(
             r.reader.queue(),
             [&] {
@@ -188,7 +197,6 @@ TEST(SegmentFeeder, HandOverWaitsAreBoundedAndEndOnTheStopFlag)
     EXPECT_EQ(errors.size(), 1);
 
     // The stop flag ends the wait early and quietly.
-    std::atomic<bool> stop{true};
     r.reader.setStopFlag(&stop);
     r.reader.setHandOverTimeout(60000);
     t.restart();
