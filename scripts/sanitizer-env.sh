@@ -7,9 +7,9 @@ if [ -z "$KESTRIN_CLANGXX" ]; then
   exit 1
 fi
 # -O1 with line tables only: whole stacks with file and line, at a fraction of the compile time of
-# full debug information.
+# full debug information. Warnings are errors here too: clang warns where gcc does not.
 KESTRIN_SAN_CMAKE_FLAGS=(-G Ninja -DCMAKE_CXX_COMPILER="$KESTRIN_CLANGXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DKESTRIN_BUILD_BENCH=OFF)
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DKESTRIN_BUILD_BENCH=OFF -DKESTRIN_WERROR=ON)
 
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_odr_violation=2${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$ROOT/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
