@@ -83,8 +83,8 @@ Driverx::Driverx(QObject *parent, quint16 controllerPort)
     setObjectName(m_configName);
     registerDriverMetaTypes();
 
-    // The delegate and the two managers the specification leaves without parent live with the
-    // driver core, so that every object the device thread calls directly also lives there.
+    // The delegate and the two managers are children of the driver core, so that every object the
+    // device thread calls directly lives in that thread and is freed with the driver.
     m_delegat = new DriverDelegat(this);
     m_delegat->setParent(this);
     m_emergency = new EmergencyController(this);
