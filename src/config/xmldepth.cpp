@@ -1,5 +1,9 @@
 #include "config/xmldepth.h"
 
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
 namespace {
 
 // Index just past the '>' that closes the markup starting at `from`, skipping quoted
@@ -31,9 +35,28 @@ int skipPast(const QByteArray &xml, int from, const char *terminator)
     return at < 0 ? -1 : at + int(qstrlen(terminator));
 }
 
-} // namespace
+// The deepest element a streaming parser reaches before the end or its first error. It reads
+// the bytes as a parser does, in the encoding a byte-order mark or the XML declaration names,
+// and keeps no stack of its own, so it is safe on any input.
+int parsedDepth(const QByteArray &xml, int maxDepth)
+{
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    int deepest = 0;
+    while (!reader.atEnd() && !reader.hasError()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > maxDepth)
+                break;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return deepest;
+}
 
-QString xmlNestingError(const QByteArray &xml, int maxDepth)
+QString lexicalNestingError(const QByteArray &xml, int maxDepth)
 {
     int depth = 0;
     int i = 0;
@@ -63,10 +86,29 @@ QString xmlNestingError(const QByteArray &xml, int maxDepth)
             const int end = endOfTag(xml, i + 1, nullptr);
             if (end < 0)
                 break;
-            if (xml.at(end - 2) != '/' && ++depth > maxDepth)
+            // An empty element opens no level for what follows, but lies one level down itself.
+            if (depth + 1 > maxDepth)
                 return QStringLiteral("XML nested deeper than %1 levels").arg(maxDepth);
+            if (xml.at(end - 2) != '/')
+                ++depth;
             i = end;
         }
     }
+    return QString();
+}
+
+} // namespace
+
+QString xmlNestingError(const QByteArray &xml, int maxDepth)
+{
+    // The lexical scan reads the bytes as ASCII markup and keeps counting past faults a
+    // parser might forgive. In another encoding (UTF-16, or one the XML declaration names)
+    // the bytes of a character can look like a quote and hide the tags after it from the
+    // scan, so a parser's own reading is counted too; either one finding too deep refuses.
+    const QString lexical = lexicalNestingError(xml, maxDepth);
+    if (!lexical.isEmpty())
+        return lexical;
+    if (parsedDepth(xml, maxDepth) > maxDepth)
+        return QStringLiteral("XML nested deeper than %1 levels").arg(maxDepth);
     return QString();
 }

@@ -12,6 +12,7 @@ inline constexpr int kMaxXmlDepth = 256;
 // Checks XML text (UTF-8) before it is handed to a recursive parser: an empty result when no
 // element lies deeper than maxDepth levels (the root is level 1), else the reason for refusing
 // it. The check reads the markup lexically, without recursion and without requiring the text to
-// be well-formed (the parser reports that). A document type declaration with an internal subset
+// be well-formed (the parser reports that), and counts again as a streaming parser reads the
+// bytes (in the encoding they declare); either count over the limit refuses. A document type declaration with an internal subset
 // is refused as well: entity declarations could build nesting the text itself does not show.
 QString xmlNestingError(const QByteArray &xml, int maxDepth = kMaxXmlDepth);
