@@ -1,6 +1,7 @@
 #include "trajectory/trajectorypointsmaker.h"
 
 #include "config/datapaths.h"
+#include "device/device.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/diagregistry.h"
 #include "machine/axes.h"
@@ -463,4 +464,18 @@ void TrajectoryPointsMaker::makePtDbgFile(const QString &comment) const
     QTextStream stream(&file);
     stream << ptDbgText(comment);
     stream.flush();
+}
+
+bool connectPointsMakerToDevice(Device *device, TrajectoryPointsMaker *maker)
+{
+    if (!device || !maker)
+        return false;
+    const bool available
+            = bool(QObject::connect(device, &Device::trajBufferAvailable_SIG, maker,
+                                    &TrajectoryPointsMaker::deviceTrajectoryBufferAvailable_SLOT,
+                                    static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection)));
+    const bool size
+            = bool(QObject::connect(device, &Device::zerbinBufferSizeChanged_SIG, maker,
+                                    &TrajectoryPointsMaker::zerbinBufferSizeChanged_SLOT, Qt::UniqueConnection));
+    return available && size;
 }

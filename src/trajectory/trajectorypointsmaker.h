@@ -9,6 +9,7 @@
 #include <QThread>
 #include <atomic>
 
+class Device;
 class Params;
 class TrajectoryEngine;
 
@@ -91,3 +92,10 @@ private:
     std::atomic<bool> m_softLimitStop{false};
     std::atomic<bool> m_softLimitResetRequested{false};
 };
+
+// The device model's two reports the maker answers, connected as the engine does once at its
+// start: the free places of the controller's buffer (direct, so the maker answers on the link's
+// thread inside its cycle, which waits for that answer) and the buffer size learnt at the first
+// report after a connect (queued to the maker's thread). The lists go back through the facade
+// the installed engine names. False when a connection could not be made.
+bool connectPointsMakerToDevice(Device *device, TrajectoryPointsMaker *maker);
