@@ -103,6 +103,11 @@ void TrajectoryPointsMaker::resetSoftLimitStop()
     m_softLimitResetRequested.store(true);
 }
 
+void TrajectoryPointsMaker::connectionEnded()
+{
+    m_connectionEnded.store(true);
+}
+
 void TrajectoryPointsMaker::setEngine_SLOT()
 {
     m_engine.store(trajectoryEngine());
@@ -146,6 +151,11 @@ void TrajectoryPointsMaker::deviceTrajectoryBufferAvailable_SLOT(int freePlaces)
     if (m_softLimitResetRequested.exchange(false)) {
         discardAll();
         m_softLimitStop.store(false);
+    }
+    if (m_connectionEnded.exchange(false)) {
+        // The first report of a new connection: what was left of the old one's run is stale.
+        discardAll();
+        m_prefillRounds = 0;
     }
     m_freePlaces = freePlaces;
     const int bufferSize = m_bufferSize.load();
@@ -477,5 +487,8 @@ bool connectPointsMakerToDevice(Device *device, TrajectoryPointsMaker *maker)
     const bool size
             = bool(QObject::connect(device, &Device::zerbinBufferSizeChanged_SIG, maker,
                                     &TrajectoryPointsMaker::zerbinBufferSizeChanged_SLOT, Qt::UniqueConnection));
-    return available && size;
+    const bool ended = bool(QObject::connect(
+            device, &Device::deviceDisconnected_SIG, maker, [maker] { maker->connectionEnded(); },
+            Qt::DirectConnection));
+    return available && size && ended;
 }

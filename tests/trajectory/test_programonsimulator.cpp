@@ -140,12 +140,12 @@ public:
         QMutexLocker lock(&m_sentMutex);
         return m_sent;
     }
-    // The largest move of an axis from one handed-over point to the next.
-    double largestStep()
+    // The largest move of an axis from one handed-over point to the next, from point `from` on.
+    double largestStep(size_t from = 0)
     {
         const std::vector<AxesTrajPoint> points = sent();
         double largest = 0.0;
-        for (size_t i = 1; i < points.size(); ++i) {
+        for (size_t i = from + 1; i < points.size(); ++i) {
             for (int axis = 0; axis < kAxes; ++axis) {
                 const double step = std::fabs(points[i].pos[axis] - points[i - 1].pos[axis]);
                 if (!(step <= largest))
@@ -285,4 +285,49 @@ TEST(ProgramOnSimulator, StopMidProgramSendsNoPointAfterIt)
         EXPECT_EQ(r.device.linkLost.load(), 0);
         EXPECT_LT(r.largestStep(), kLargestStep);
     }
+}
+
+TEST(ProgramOnSimulator, RunCutByADisconnectLeavesNothingForTheNextConnection)
+{
+    ProgramRig r;
+    ASSERT_NO_FATAL_FAILURE(r.connect());
+    ASSERT_NO_FATAL_FAILURE(r.load({QStringLiteral("G1 X60 F1200"), QStringLiteral("G1 Y30")}));
+    r.run();
+    ASSERT_TRUE(waitUntil([&] { return r.device.simPosition(0) > 3.0; }, 20000));
+    // The link goes away mid-run; the engine stops the run (as on any lost connection).
+    ASSERT_TRUE(r.device.disconnect());
+    ASSERT_TRUE(r.manager->stop(StopActSource(ActSource(ActSourceType::none, 0), ActSource(ActSourceType::none, 0),
+                                              ActStopReason::engineStateChangedToEstop)));
+    r.engine.state.store(EStop);
+    ASSERT_TRUE(waitUntil([&] { return r.device.counters().queued == 0; }, 5000));
+    const SimTrajCounters cut = r.device.counters();
+    const size_t handed = r.sent().size();
+    ASSERT_GT(handed, 0u);
+    const AxesTrajPoint lastHanded = r.sent().back();
+
+    // A new connection and a new program from where the axes stand: the controller gets the
+    // new program's points only, and no point of the cut run.
+    ASSERT_NO_FATAL_FAILURE(r.connect());
+    const SimTrajCounters reconnected = r.device.counters();
+    EXPECT_EQ(r.sent().size(), handed);
+    const Vector6 at(cut.position[0], cut.position[1], cut.position[2], 0, 0, 0);
+    r.params.setRefPosition(at);
+    r.manager->resetStopState();
+    ASSERT_NO_FATAL_FAILURE(r.load({QStringLiteral("G1 X%1 Y5 F1200").arg(cut.position[0] + 5.0)}));
+    r.engine.pathFinished.store(0);
+    r.manager->setGCodeLineNr(0);
+    r.run();
+    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 30000));
+    const Vector6 end = r.programEnd();
+    SimTrajCounters c;
+    EXPECT_TRUE(waitUntil([&] { return r.standsAt(end, &c); }, 10000)) << "simulated axes at " << qPrintable(text(c));
+    const std::vector<AxesTrajPoint> points = r.sent();
+    ASSERT_GT(points.size(), handed);
+    // The first point of the new connection starts where the axes stood, not where the cut
+    // run would have gone on.
+    EXPECT_NEAR(points[handed].pos[0], at.value(0), kLargestStep)
+            << "the cut run's last point handed over was at " << lastHanded.pos[0];
+    EXPECT_EQ(c.accepted - reconnected.accepted, quint64(points.size() - handed));
+    EXPECT_EQ(c.dropped, 0u);
+    EXPECT_LT(r.largestStep(handed), kLargestStep);
 }
