@@ -318,9 +318,11 @@ void Driverx::deviceDisconnected_SLOT()
     updateAxesSnapshot();
     m_fwManager.clearIgnoreList();
     m_diagResetTimer.stop();
-    // The controller's last reported state is no longer known: it must not read as running
-    // until the next connection reports it.
+    // The controller's last reported state is no longer known: it must not read as running, nor
+    // its buffer as run dry while moving, until the next connection reports them (the link
+    // starts a connection with both cleared and reports only changes).
     m_ctrlState.store(zcsDisabled);
+    m_trajBuffEmpty.store(false);
     const ConnectState state = m_connectState.load();
     if (state == ConnectState::WaitingModules || state == ConnectState::WaitingPorts) {
         qCCritical(lcDevice) << "the controller was lost during the connect sequence";

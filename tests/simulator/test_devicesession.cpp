@@ -208,7 +208,11 @@ TEST(SimulatorWithDeviceModel, DisconnectMidStreamThenReconnectRunsASecondSessio
     ASSERT_TRUE(rig.sim.isRunning());
     PointStream first(rig);
     ASSERT_NO_FATAL_FAILURE(connectConfigureEnable(rig));
-    // The first session is cut while points flow.
+    // The stream runs dry while the axes move: the controller reports it.
+    first.start(2000);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !first.streaming(); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getTrajBuffEmptyWhileNotStillFlag(); }, 5000));
+    // The first session goes on from there and is cut while points flow.
     first.start(1000000);
     ASSERT_TRUE(testutil::waitUntil([&] { return first.sent() > 4000; }, 20000));
     ASSERT_TRUE(rig.disconnect());
@@ -216,8 +220,8 @@ TEST(SimulatorWithDeviceModel, DisconnectMidStreamThenReconnectRunsASecondSessio
     first.detach();
     EXPECT_FALSE(rig.facade->isConnected());
     // What the model knew about the controller does not outlive the connection: the guarded
-    // reads give their defaults, and the driver core forgets the buffer size and the running
-    // state (the next connection learns them anew).
+    // reads give their defaults, and the driver core forgets the buffer size, the running state
+    // and the run-dry report (the next connection learns them anew).
     EXPECT_EQ(rig.facade->getCtrlState(), zcsDisabled);
     EXPECT_TRUE(rig.facade->getModules().isEmpty());
     int capacity = -1;
@@ -231,6 +235,7 @@ TEST(SimulatorWithDeviceModel, DisconnectMidStreamThenReconnectRunsASecondSessio
             Qt::BlockingQueuedConnection);
     EXPECT_EQ(capacity, 0);
     EXPECT_NE(rawState, zcsRun);
+    EXPECT_FALSE(rig.facade->getTrajBuffEmptyWhileNotStillFlag());
     // The simulator's buffer runs dry; the axes stop where the last accepted point was.
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.counters().queued == 0; }, 5000));
     const SimTrajCounters cut = rig.counters();
