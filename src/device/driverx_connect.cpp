@@ -241,6 +241,10 @@ void Driverx::allPortsAdded()
 
 void Driverx::completeConnect()
 {
+    // A controller that an earlier session (or a lost link) left enabled refuses new motion-kit
+    // maps while it runs, and the program starts every connection in E-stop: disable it first.
+    // The disable goes out ahead of the map records of the same frame.
+    Q_EMIT m_link.enableCtrl_SIG(false);
     qCDebug(lcDevice) << Q_FUNC_INFO << "connectToDevice_SLOT: unmaping motionKits";
     Q_EMIT m_link.deleteAllMotionToAxisMaps_SIG();
     qCDebug(lcDevice) << Q_FUNC_INFO << "connectToDevice_SLOT: unmaping IO signals";
@@ -314,6 +318,11 @@ void Driverx::deviceDisconnected_SLOT()
     updateAxesSnapshot();
     m_fwManager.clearIgnoreList();
     m_diagResetTimer.stop();
+    // The controller's last reported state is no longer known: it must not read as running, nor
+    // its buffer as run dry while moving, until the next connection reports them (the link
+    // starts a connection with both cleared and reports only changes).
+    m_ctrlState.store(zcsDisabled);
+    m_trajBuffEmpty.store(false);
     const ConnectState state = m_connectState.load();
     if (state == ConnectState::WaitingModules || state == ConnectState::WaitingPorts) {
         qCCritical(lcDevice) << "the controller was lost during the connect sequence";

@@ -20,6 +20,11 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The cruise velocity of a plan that rests inside its segment: small enough that the axes do not
+// move in any time a hold can last, large enough that the rest of the segment has a finite time.
+constexpr double kHoldCruiseVelocity = 1e-12;
+// A planned velocity this close below zero is zero up to rounding.
+constexpr double kRoundingVelocity = 1e-9;
 
 // One piece of the motion profile as the executor lays it out in time.
 struct Piece
@@ -156,12 +161,21 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
     // Duration and path scale.
     const double totDist = seg->getTotDist();
     const double totTime = seg->getTotTime();
-    const double vMid = seg->getVMid();
+    double vMid = seg->getVMid();
     const double gap = smax - totDist;
+    const bool restShortOfEnd = gap > 1e-6 || gap > smax * 1e-6;
+    if (vMid <= 0.0 && vMid >= -kRoundingVelocity && gap >= 0.0 && restShortOfEnd) {
+        // The plan comes to rest short of the segment's end (a hold: the override at its floor).
+        // The rest of the segment is cruised at the floor velocity, that is, the axes stay put
+        // until a replan leaves the segment early. Rounding can leave the planned cruise velocity
+        // zero or a hair below it; taken as it is, the segment would end with its profile and the
+        // stream would jump to the segment's far end.
+        vMid = kHoldCruiseVelocity;
+    }
     double scale = 1.0;
     double T = totTime;
     if (vMid > 0.0 && gap >= 0.0) {
-        const double extension = (gap > 1e-6 || gap > smax * 1e-6) ? gap / vMid : 0.0;
+        const double extension = restShortOfEnd ? gap / vMid : 0.0;
         T = totTime + extension;
     } else if (totDist > smax && totDist > 0.0) {
         scale = smax / totDist;

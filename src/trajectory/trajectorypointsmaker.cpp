@@ -1,6 +1,7 @@
 #include "trajectory/trajectorypointsmaker.h"
 
 #include "config/datapaths.h"
+#include "device/device.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/diagregistry.h"
 #include "machine/axes.h"
@@ -102,6 +103,11 @@ void TrajectoryPointsMaker::resetSoftLimitStop()
     m_softLimitResetRequested.store(true);
 }
 
+void TrajectoryPointsMaker::connectionEnded()
+{
+    m_connectionEnded.store(true);
+}
+
 void TrajectoryPointsMaker::setEngine_SLOT()
 {
     m_engine.store(trajectoryEngine());
@@ -145,6 +151,11 @@ void TrajectoryPointsMaker::deviceTrajectoryBufferAvailable_SLOT(int freePlaces)
     if (m_softLimitResetRequested.exchange(false)) {
         discardAll();
         m_softLimitStop.store(false);
+    }
+    if (m_connectionEnded.exchange(false)) {
+        // The first report of a new connection: what was left of the old one's run is stale.
+        discardAll();
+        m_prefillRounds = 0;
     }
     m_freePlaces = freePlaces;
     const int bufferSize = m_bufferSize.load();
@@ -463,4 +474,21 @@ void TrajectoryPointsMaker::makePtDbgFile(const QString &comment) const
     QTextStream stream(&file);
     stream << ptDbgText(comment);
     stream.flush();
+}
+
+bool connectPointsMakerToDevice(Device *device, TrajectoryPointsMaker *maker)
+{
+    if (!device || !maker)
+        return false;
+    const bool available
+            = bool(QObject::connect(device, &Device::trajBufferAvailable_SIG, maker,
+                                    &TrajectoryPointsMaker::deviceTrajectoryBufferAvailable_SLOT,
+                                    static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection)));
+    const bool size
+            = bool(QObject::connect(device, &Device::zerbinBufferSizeChanged_SIG, maker,
+                                    &TrajectoryPointsMaker::zerbinBufferSizeChanged_SLOT, Qt::UniqueConnection));
+    const bool ended = bool(QObject::connect(
+            device, &Device::deviceDisconnected_SIG, maker, [maker] { maker->connectionEnded(); },
+            Qt::DirectConnection));
+    return available && size && ended;
 }

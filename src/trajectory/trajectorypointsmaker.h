@@ -9,6 +9,7 @@
 #include <QThread>
 #include <atomic>
 
+class Device;
 class Params;
 class TrajectoryEngine;
 
@@ -45,6 +46,10 @@ public:
     bool isSoftLimitStopped() const { return m_softLimitStop.load(); }
     // Ends a latched soft-limit stop (the engine calls it once the motion has stopped).
     void resetSoftLimitStop();
+    // The connection to the controller has ended (any thread): the next report drops what the
+    // queue and the maker's lists still hold, so that no point of a run the disconnection cut
+    // reaches the controller of the next connection.
+    void connectionEnded();
     int getBufferSize() const { return m_bufferSize.load(); }
     PointsParamsDebugger &debugger() { return m_debugger; }
     // Points taken and not yet handed to the link, and points handed over still in the list
@@ -90,4 +95,13 @@ private:
     int m_lastLaserPower = -1;
     std::atomic<bool> m_softLimitStop{false};
     std::atomic<bool> m_softLimitResetRequested{false};
+    std::atomic<bool> m_connectionEnded{false};
 };
+
+// The device model's reports the maker answers, connected as the engine does once at its start:
+// the free places of the controller's buffer (direct, so the maker answers on the link's thread
+// inside its cycle, which waits for that answer), the buffer size learnt at the first report
+// after a connect (queued to the maker's thread) and the end of a connection (connectionEnded).
+// The lists go back through the facade the installed engine names. False when a connection
+// could not be made.
+bool connectPointsMakerToDevice(Device *device, TrajectoryPointsMaker *maker);

@@ -33,6 +33,7 @@ struct Rig
     FakeEngine engine{&params, &device};
     TrajectoryPointsMaker maker;
     QList<QList<AxesTrajPoint>> answers;
+    bool linkTakes = true; // false: the link lost the list (its connection ended) untaken
 
     Rig()
     {
@@ -41,7 +42,8 @@ struct Rig
                 &device, &DeviceDelegat::executePoints_SIG, &device,
                 [this](QList<AxesTrajPoint> *list) {
                     answers.append(*list);
-                    list->clear();
+                    if (linkTakes)
+                        list->clear();
                 },
                 Qt::DirectConnection);
         maker.setEngine_SLOT();
@@ -199,6 +201,37 @@ TEST(PointsMaker, SoftLimitStopIsLatchedUntilTheEngineResetsIt)
     r.put(100, 5);
     EXPECT_EQ(r.report(50), 5);
     EXPECT_EQ(r.answers.last().first().line, 100);
+}
+
+TEST(PointsMaker, EndOfAConnectionDropsWhatTheCutRunLeft)
+{
+    Rig r;
+    // Left by a cut run: points held back and points queued.
+    r.put(0, 30);
+    EXPECT_EQ(r.report(199), 0); // held back: the buffer is wholly free
+    r.put(30, 20);
+    r.maker.connectionEnded();
+    // The next connection's first report hands over none of it.
+    EXPECT_EQ(r.report(199), 0);
+    EXPECT_EQ(r.maker.pendingCount(), 0);
+    EXPECT_EQ(r.maker.getQueue().count(), 0);
+    r.put(100, 10);
+    ASSERT_EQ(r.report(150), 10);
+    EXPECT_EQ(r.answers.last().first().line, 100);
+
+    // Left by a cut run: a list the link lost untaken when its connection ended.
+    r.put(200, 40);
+    r.linkTakes = false;
+    ASSERT_EQ(r.report(150), 40);
+    r.linkTakes = true;
+    r.put(240, 10);
+    r.maker.connectionEnded();
+    EXPECT_EQ(r.report(199), 0);
+    EXPECT_TRUE(r.maker.outgoing().isEmpty());
+    r.put(300, 5);
+    ASSERT_EQ(r.report(150), 5);
+    EXPECT_EQ(r.answers.last().first().line, 300);
+    EXPECT_EQ(r.answers.last().last().line, 304);
 }
 
 TEST(PointsMaker, LaserVoltPointFollowsSixEmptyReports)

@@ -125,6 +125,52 @@ TEST(SegmentsExecutor, UnplannedRestIsACruiseBetweenThePhases)
     EXPECT_NEAR(r.xs().last(), 2.0, 1e-9);
 }
 
+TEST(SegmentsExecutor, PlanRestingShortOfTheEndHoldsThereUntilStopped)
+{
+    // A hold replans the segment to come to rest inside it; the planned cruise velocity is then
+    // zero, or a rounding hair below it. The axes must stay where the plan rests, not have the
+    // segment end with the profile and the stream jump to its far end.
+    class StoppingQueue : public CollectingQueue
+    {
+    public:
+        StoppingQueue(std::atomic<bool> &stop, int after) : m_stop(stop), m_after(after) { }
+        bool put(const QueuedTrajPoint &point) override
+        {
+            CollectingQueue::put(point);
+            if (size() >= m_after)
+                m_stop.store(true);
+            return true;
+        }
+
+    private:
+        std::atomic<bool> &m_stop;
+        int m_after;
+    };
+    for (const double restVelocity : {0.0, -2.6e-12}) {
+        SCOPED_TRACE(restVelocity);
+        Machine machine;
+        std::atomic<bool> stop{false};
+        StoppingQueue queue(stop, 40);
+        SegmentsExecutor executor(&queue, nullptr);
+        TrajectoryPlannerState state;
+        state.reset();
+        state.override = 1.0;
+        QList<IOSynch> pending;
+        Vector6 lastPos;
+        PathSegment a = built(machine.params, "G1 X2");
+        planCruise(a, 0.0012, 1.2); // the plan covers 1.2 of 2, then rests
+        a.setVMid(restVelocity);
+        a.setEndVel(0.0);
+        executor.executeSegment(&a, state, stop, false, false, pending, lastPos, false, &machine.params, TestNone);
+        const QVector<QueuedTrajPoint> points = queue.taken();
+        ASSERT_EQ(points.size(), 40);
+        for (const QueuedTrajPoint &p : points)
+            ASSERT_LE(p.pos.value(0), 1.2 + 1e-9);
+        EXPECT_NEAR(points.last().pos.value(0), 1.2, 1e-9);
+        EXPECT_LT(state.distanceDone, 1.2 + 1e-9);
+    }
+}
+
 TEST(SegmentsExecutor, EstimatesMakeNoPointsButAdvanceTheGrid)
 {
     Rig r;
