@@ -62,6 +62,12 @@ bool BlockedTimer::isActive() const
     return m_state != Inactive;
 }
 
+int BlockedTimer::interval() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_interval;
+}
+
 BlockedTimer::State BlockedTimer::getState() const
 {
     QMutexLocker lock(&m_mutex);

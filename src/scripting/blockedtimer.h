@@ -30,6 +30,8 @@ public:
     void block();
     void unblock();
     bool isActive() const;
+    // The period of the last start.
+    int interval() const;
     State getState() const;
     QString getStateText() const;
     static QString stateText(int state);

@@ -115,11 +115,8 @@ void registerPythonActionsMetaTypes()
 // ---------------------------------------------------------------- IPythonAction
 
 IPythonAction::IPythonAction(int nr, QObject *parent)
-    : QObjectConf(parent),
-      m_nr(nr),
-      m_act(new Act(ActId(ActType::pythonAction, nr))),
-      m_ownSource(ActSourceType::pyAction, nr),
-      m_timer(new BlockedTimer)
+    : QObjectConf(parent), m_nr(nr), m_act(new Act(ActId(ActType::pythonAction, nr))),
+      m_ownSource(ActSourceType::pyAction, nr), m_timer(new BlockedTimer)
 {
     m_configName = kItemPrefix + QString::number(nr);
     m_name = m_configName;
@@ -700,7 +697,7 @@ bool PythonActions::setData(const QModelIndex &index, const QVariant &value, int
     if (!action || !index.isValid())
         return false;
     if (role == Qt::CheckStateRole) {
-        action->setOn(value == QVariant(int(Qt::Checked)));
+        action->setOn(value.userType() == QMetaType::Int && value.toInt() == int(Qt::Checked));
         Q_EMIT dataChanged(index, index);
         return true;
     }
@@ -877,8 +874,8 @@ void PythonActions::setConfig(ConfigList *root)
         if (itemNumber(item->getName()) < 0)
             continue;
         if (n > kMaxActionNr) {
-            qCWarning(lcScripting).noquote() << "Python action" << item->getName() << "dropped: at most"
-                                             << kMaxActionNr << "actions";
+            qCWarning(lcScripting).noquote()
+                    << "Python action" << item->getName() << "dropped: at most" << kMaxActionNr << "actions";
             continue;
         }
         const QSharedPointer<IPythonAction> action = m_factory->createAction(n, nullptr);
@@ -1171,8 +1168,8 @@ void PythonActions::checkParamChange(double x, IPythonAction *action)
     double last = action->getLastValue();
     const double level = action->getParamLevel();
     const IO_CHANGE_TYPE change = action->getParamChange();
-    const bool relative = change == IO_CHANGE_TYPE::CHANGE || change == IO_CHANGE_TYPE::UP
-                          || change == IO_CHANGE_TYPE::DOWN;
+    const bool relative
+            = change == IO_CHANGE_TYPE::CHANGE || change == IO_CHANGE_TYPE::UP || change == IO_CHANGE_TYPE::DOWN;
     if (relative && std::abs(level) < 1e-12)
         return;
     bool fire = false;

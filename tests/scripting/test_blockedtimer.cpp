@@ -49,16 +49,38 @@ TEST(BlockedTimer, StateTableOfOperations)
              BlockedTimer::Active},
             {"block on active", [](BlockedTimer &t) { t.start(5000); }, [](BlockedTimer &t) { t.block(); },
              BlockedTimer::Blocked},
-            {"stop while blocked", [](BlockedTimer &t) { t.start(5000); t.block(); },
+            {"stop while blocked",
+             [](BlockedTimer &t) {
+                 t.start(5000);
+                 t.block();
+             },
              [](BlockedTimer &t) { t.stop(); }, BlockedTimer::Inactive},
-            {"unblock after stop", [](BlockedTimer &t) { t.start(5000); t.block(); t.stop(); },
+            {"unblock after stop",
+             [](BlockedTimer &t) {
+                 t.start(5000);
+                 t.block();
+                 t.stop();
+             },
              [](BlockedTimer &t) { t.unblock(); }, BlockedTimer::Inactive},
-            {"start while blocked", [](BlockedTimer &t) { t.start(5000); t.block(); },
+            {"start while blocked",
+             [](BlockedTimer &t) {
+                 t.start(5000);
+                 t.block();
+             },
              [](BlockedTimer &t) { t.start(5000); }, BlockedTimer::Active},
-            {"unblock after a fresh start", [](BlockedTimer &t) { t.start(5000); t.block(); t.start(5000); },
+            {"unblock after a fresh start",
+             [](BlockedTimer &t) {
+                 t.start(5000);
+                 t.block();
+                 t.start(5000);
+             },
              [](BlockedTimer &t) { t.unblock(); }, BlockedTimer::Active},
-            {"block twice", [](BlockedTimer &t) { t.start(5000); t.block(); }, [](BlockedTimer &t) { t.block(); },
-             BlockedTimer::Blocked},
+            {"block twice",
+             [](BlockedTimer &t) {
+                 t.start(5000);
+                 t.block();
+             },
+             [](BlockedTimer &t) { t.block(); }, BlockedTimer::Blocked},
     };
     for (const Case &c : cases) {
         BlockedTimer timer;

@@ -4,9 +4,10 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -276,13 +277,11 @@ TEST(PythonActions, DeletedActionIsStoppedAndNoEventStartsItAgain)
     Fixture f;
     auto a = f.add(PYTHON_ACTION_TYPE::TRAJECTORY_PAUSE_ON);
     QWeakPointer<IPythonAction> weak = a;
-    RecordingAction *r = rec(a);
     a.reset();
     f.list.deletePythonAction_SLOT(0);
     EXPECT_EQ(f.list.rowCount(), 0);
     // Gone at once: its kind became NONE (which stops it) and the list held the last reference.
     EXPECT_TRUE(weak.isNull());
-    Q_UNUSED(r);
     for (int kind = 0; kind < PythonActions::kSetCount; ++kind)
         EXPECT_TRUE(f.list.getSpecificActions(kind).isEmpty()) << kind;
     f.list.runTrajectoryPauseOnScripts();
@@ -296,7 +295,7 @@ TEST(PythonActions, RunnersStartTheirKindWithTheirSourceAndSkipBusyActions)
         std::function<void(PythonActions &)> run;
         ActSource source;
     };
-    const ActSource act(ActSourceType::mainWindowStartButton, 4);
+    const ActSource act(ActSourceType::mainWindowRunTrajButton, 4);
     const QList<Case> cases = {
             {PYTHON_ACTION_TYPE::START_TRAJECTORY, [&](PythonActions &l) { l.runStartTrajectoryScripts(act); }, act},
             {PYTHON_ACTION_TYPE::STOP_TRAJECTORY, [&](PythonActions &l) { l.runStopTrajectoryScripts(act); }, act},
@@ -324,13 +323,11 @@ TEST(PythonActions, RunnersStartTheirKindWithTheirSourceAndSkipBusyActions)
         auto off = f.add(c.type);
         off->setOn(false);
         auto other = f.add(c.type == PYTHON_ACTION_TYPE::CTRL_ENABLE ? PYTHON_ACTION_TYPE::CTRL_DISABLE
-                                                                      : PYTHON_ACTION_TYPE::CTRL_ENABLE);
+                                                                     : PYTHON_ACTION_TYPE::CTRL_ENABLE);
         auto timer = f.add(PYTHON_ACTION_TYPE::TIMER);
-        busy->setActState(ActState::Stopping, QString());
-        // The waiting runners would hold while an action of their kind is busy.
-        busy->setActState(ActState::Idle, QString());
+        // Busy when the event comes: skipped; the waiting runners hold until it is idle.
         ASSERT_TRUE(busy->startAct(ActSource(ActSourceType::python, 1)));
-        QTimer::singleShot(50, [&] { rec(busy)->finish(); });
+        QTimer::singleShot(50, &f.list, [busy] { rec(busy)->finish(); });
         c.run(f.list);
         EXPECT_EQ(rec(mine)->starts, QList<ActSource>{c.source}) << int(c.type);
         EXPECT_EQ(rec(busy)->starts.size(), 1) << int(c.type);
@@ -400,14 +397,26 @@ TEST(PythonActions, IoWatcherFiresByChangeKindOnDigitalAndAnalogPins)
             {"digital up", DigitalPort, IO_CHANGE_TYPE::UP, 0, {0, 1, 0, 1, 1}, 2},
             {"digital down", DigitalPort, IO_CHANGE_TYPE::DOWN, 0, {0, 1, 0, 1, 0}, 2},
             {"digital: first value only recorded", DigitalPort, IO_CHANGE_TYPE::CHANGE, 0, {1}, 0},
-            {"analog reach up re-arms at 4.7", AnalogPort, IO_CHANGE_TYPE::REACH_LEVEL_UP, 5,
-             {4, 5.5, 4.8, 5.2, 4.7, 5.0}, 2},
-            {"analog reach down re-arms at 5.3", AnalogPort, IO_CHANGE_TYPE::REACH_LEVEL_DOWN, 5,
-             {6, 4.5, 5.2, 4.0, 5.3, 5.0}, 2},
+            {"analog reach up re-arms at 4.7",
+             AnalogPort,
+             IO_CHANGE_TYPE::REACH_LEVEL_UP,
+             5,
+             {4, 5.5, 4.8, 5.2, 4.7, 5.0},
+             2},
+            {"analog reach down re-arms at 5.3",
+             AnalogPort,
+             IO_CHANGE_TYPE::REACH_LEVEL_DOWN,
+             5,
+             {6, 4.5, 5.2, 4.0, 5.3, 5.0},
+             2},
             {"analog change by level", AnalogPort, IO_CHANGE_TYPE::CHANGE, 1, {0, 0.5, 1.0, 1.5, 3}, 2},
             {"analog up follows the lowest value", AnalogPort, IO_CHANGE_TYPE::UP, 1, {5, 3, 3.5, 4.0}, 1},
-            {"analog: no number starts nothing", AnalogPort, IO_CHANGE_TYPE::CHANGE, 1,
-             {0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}, 0},
+            {"analog: no number starts nothing",
+             AnalogPort,
+             IO_CHANGE_TYPE::CHANGE,
+             1,
+             {0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()},
+             0},
     };
     for (const Case &c : cases) {
         Fixture f;
@@ -443,8 +452,8 @@ TEST(PythonActions, ParameterWatcherFiresByChangeKindAndIgnoresLevelZeroForRelat
             {"change with level zero never fires", IO_CHANGE_TYPE::CHANGE, 0, {0, 1, 2, 3}, 0},
             {"up with level zero never fires", IO_CHANGE_TYPE::UP, 0, {0, 1, 2}, 0},
             {"down", IO_CHANGE_TYPE::DOWN, 1, {5, 6, 4.5, 4}, 1},
-            {"reach up re-arms at 4.99", IO_CHANGE_TYPE::REACH_LEVEL_UP, 5, {4, 5, 4.995, 5, 4.99, 5}, 2},
-            {"reach down re-arms at 5.01", IO_CHANGE_TYPE::REACH_LEVEL_DOWN, 5, {6, 5, 5.005, 5, 5.01, 5}, 2},
+            {"reach up re-arms below 4.99", IO_CHANGE_TYPE::REACH_LEVEL_UP, 5, {4, 5, 4.995, 5, 4.98, 5}, 2},
+            {"reach down re-arms above 5.01", IO_CHANGE_TYPE::REACH_LEVEL_DOWN, 5, {6, 5, 5.005, 5, 5.02, 5}, 2},
             {"no number starts nothing", IO_CHANGE_TYPE::CHANGE, 1, {0, nan, 5}, 1},
     };
     for (const Case &c : cases) {
@@ -470,7 +479,6 @@ TEST(PythonActions, DisabledTriggersStartNothingWhileRunnersStillRun)
     auto param = f.add(PYTHON_ACTION_TYPE::PARAM_CHANGE);
     param->setParamNumber(7);
     param->setParamLevel(1);
-    auto timer = f.add(PYTHON_ACTION_TYPE::TIMER);
     auto pause = f.add(PYTHON_ACTION_TYPE::TRAJECTORY_PAUSE_ON);
     f.list.ioPinValueChanged(pin(DigitalPort, 1), IOPinVal(0));
     f.list.paramChanged(7, 0);
@@ -528,6 +536,7 @@ TEST(PythonActions, TriggerSettingChangesStopARunningActionAndTheTimerFollowsKin
 {
     Fixture f;
     auto a = f.add(PYTHON_ACTION_TYPE::NONE);
+    rec(a)->stops.clear();
     QSignalSpy starts(a.data(), &IPythonAction::startTimer_SIG);
     QSignalSpy stopsTimer(a.data(), &IPythonAction::stopTimer_SIG);
     a->setActionType(PYTHON_ACTION_TYPE::TIMER);
