@@ -8,7 +8,6 @@
 #include "scripting/scriptinglog.h"
 #include "scripting/scripttrace.h"
 
-#include <QMutexLocker>
 
 #include <climits>
 #include <cmath>
@@ -76,17 +75,11 @@ QString PythonAction::scriptPath() const
 
 bool PythonAction::startAct(const ActSource &src)
 {
-    QString path;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (!isReadyToWork() || getScriptName().isEmpty() || !isOn())
-            return false;
-        path = scriptPath();
-        if (path.isEmpty())
-            return false;
-        setActState(ActState::Run, getScriptName());
-    }
-    m_act->setStartSource(src);
+    const QString path = scriptPath();
+    QString scriptName;
+    if (path.isEmpty() || !claimRun(&scriptName))
+        return false;
+    applyStartSource(src);
     KESTRIN_TRACE(m_debug, QStringLiteral("start"), actSourceText(src) + QStringLiteral(" ") + path);
     Q_EMIT m_python->runScript_SIG(src, path);
     return true;
@@ -100,11 +93,8 @@ void PythonAction::startAct_SLOT()
 void PythonAction::stopAct(const StopActSource &src)
 {
     KESTRIN_TRACE(m_debug, QStringLiteral("stop"), stopActSourceText(src));
-    {
-        QMutexLocker lock(&m_mutex);
-        if (getActState() == ActState::Run)
-            setActState(ActState::Stopping, QString());
-    }
+    if (getActState() == ActState::Run)
+        setActState(ActState::Stopping, QString());
     if (m_python)
         m_python->stop(src);
 }

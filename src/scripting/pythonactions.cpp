@@ -10,6 +10,7 @@
 #include "scripting/sleepineventloop.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
 #include <cmath>
 
@@ -471,9 +472,47 @@ void IPythonAction::setActState(ActState state, const QString &scriptName)
         m_actState = state;
         ready = state == ActState::Idle;
     }
-    m_act->setState(state, scriptName);
+    applyActState(state, scriptName);
     if (readyChanged)
         Q_EMIT pyActionReadyToWorkChanged_SIG(ready);
+}
+
+bool IPythonAction::claimRun(QString *scriptName)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_actState != ActState::Idle || m_scriptName.isEmpty() || !m_on)
+            return false;
+        m_actState = ActState::Run;
+        *scriptName = m_scriptName;
+    }
+    applyActState(ActState::Run, *scriptName);
+    Q_EMIT pyActionReadyToWorkChanged_SIG(false);
+    return true;
+}
+
+// The act has no lock of its own and is read in its thread (by the act manager too): a start
+// from another thread (the waiting runners) hands the change over instead of writing it there.
+void IPythonAction::applyActState(ActState state, const QString &scriptName)
+{
+    if (QThread::currentThread() == m_act->thread()) {
+        m_act->setState(state, scriptName);
+        return;
+    }
+    const QSharedPointer<Act> act = m_act;
+    QMetaObject::invokeMethod(
+            act.data(), [act, state, scriptName] { act->setState(state, scriptName); }, Qt::QueuedConnection);
+}
+
+void IPythonAction::applyStartSource(const ActSource &source)
+{
+    if (QThread::currentThread() == m_act->thread()) {
+        m_act->setStartSource(source);
+        return;
+    }
+    const QSharedPointer<Act> act = m_act;
+    QMetaObject::invokeMethod(
+            act.data(), [act, source] { act->setStartSource(source); }, Qt::QueuedConnection);
 }
 
 void IPythonAction::copySettings(const IPythonAction &other)

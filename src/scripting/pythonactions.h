@@ -139,6 +139,11 @@ Q_SIGNALS:
     void scriptFinished_SIG(int slotNr, StopActSource stopSource, bool success);
 
 protected:
+    // Idle, named and on: marks the act running and gives the script name; false otherwise.
+    // Atomic, so starters in two threads never both start the script.
+    bool claimRun(QString *scriptName);
+    void applyActState(ActState state, const QString &scriptName);
+    void applyStartSource(const ActSource &source);
     // Stops a running script because a trigger setting changes.
     void stopForConfigChange();
     void emitTimerRequest();
