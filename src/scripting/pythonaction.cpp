@@ -8,7 +8,6 @@
 #include "scripting/scriptinglog.h"
 #include "scripting/scripttrace.h"
 
-
 #include <climits>
 #include <cmath>
 

@@ -541,9 +541,7 @@ ConfigList *IPythonAction::getConfig()
 {
     QMutexLocker lock(&m_mutex);
     auto *node = new ConfigList(m_configName);
-    auto *pin = new ConfigList(QStringLiteral("ioPinDescriptor"));
-    pin->addChild(m_pin.getConfig());
-    node->addChild(pin);
+    node->addChild(m_pin.getConfig()); // "ioPinDescriptor" with its port and "pinNr"
     node->addChild(valueChild(QStringLiteral("actionType"), QString::number(int(m_type))));
     node->addChild(valueChild(QStringLiteral("ioChange"), QString::number(int(m_ioChange))));
     node->addChild(valueChild(QStringLiteral("paramChange"), QString::number(int(m_paramChange))));
@@ -585,9 +583,9 @@ void IPythonAction::setConfig(ConfigList *config)
         return found;
     };
 
-    if (const ConfigList *pinNode = node->findChild(QStringLiteral("ioPinDescriptor"))) {
+    {
         IOPinDescriptor pin;
-        pin.setConfig(pinNode);
+        pin.setConfig(node);
         setIoPinDescriptor(pin);
     }
     int i = 0;

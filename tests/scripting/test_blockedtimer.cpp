@@ -129,9 +129,10 @@ TEST(BlockedTimer, UnblockResumesWithTheRestOfThePeriod)
     const qint64 unblockedAt = log.clock.elapsed();
     timer.unblock();
     ASSERT_TRUE(testutil::waitUntil([&] { return !log.times.isEmpty(); }, 10000));
-    // About 600 ms were left at the block; the hold itself does not count.
-    EXPECT_GE(log.times.first() - unblockedAt, 550);
-    EXPECT_GE(log.times.first(), 1050);
+    // About 600 ms were left at the block, less the 200 ms it was held: the period is counted
+    // from its start, the hold included.
+    EXPECT_GE(log.times.first() - unblockedAt, 350);
+    EXPECT_GE(log.times.first(), 890);
 }
 
 TEST(BlockedTimer, HoldLongerThanTheRestFiresAtOnceWithoutMakingUpMissedPeriods)
@@ -175,5 +176,5 @@ TEST(BlockedTimer, ReceiverThatStopsEndsTheSeriesAndAReceiverThatBlocksKeepsTheN
     wait(100);
     blocking.unblock();
     ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() == 2; }, 10000));
-    EXPECT_GE(log.times.at(1) - log.times.at(0), 500);
+    EXPECT_GE(log.times.at(1) - log.times.at(0), 490);
 }

@@ -30,6 +30,7 @@ public:
             return false;
         starts.append(src);
         setActState(ActState::Run, getScriptName());
+        applyStartSource(src);
         return true;
     }
     void startAct_SLOT() override { startAct(getStartSource()); }
@@ -183,6 +184,7 @@ TEST(PythonActions, SettingsRoundTripThroughARealProfileFile)
     EXPECT_EQ(a->getName(), QStringLiteral("watch"));
     EXPECT_EQ(a->getScriptName(), QStringLiteral("script"));
     EXPECT_EQ(a->getActionType(), PYTHON_ACTION_TYPE::IO_CHANGE);
+    EXPECT_EQ(a->getIoPinDescriptor().toString(), pin(AnalogPort, 3).toString());
     EXPECT_TRUE(a->getIoPinDescriptor() == pin(AnalogPort, 3));
     EXPECT_EQ(a->getIoChange(), IO_CHANGE_TYPE::REACH_LEVEL_DOWN);
     EXPECT_EQ(a->getIoLevel(), 2.5);
@@ -327,7 +329,10 @@ TEST(PythonActions, RunnersStartTheirKindWithTheirSourceAndSkipBusyActions)
         auto timer = f.add(PYTHON_ACTION_TYPE::TIMER);
         // Busy when the event comes: skipped; the waiting runners hold until it is idle.
         ASSERT_TRUE(busy->startAct(ActSource(ActSourceType::python, 1)));
-        QTimer::singleShot(50, &f.list, [busy] { rec(busy)->finish(); });
+        QTimer::singleShot(50, &f.list, [busy, mine] {
+            rec(busy)->finish();
+            rec(mine)->finish();
+        });
         c.run(f.list);
         EXPECT_EQ(rec(mine)->starts, QList<ActSource>{c.source}) << int(c.type);
         EXPECT_EQ(rec(busy)->starts.size(), 1) << int(c.type);
@@ -358,6 +363,8 @@ TEST(PythonActions, RunByNameReportsMissingBusyAndTreatsEveryActionOfTheName)
     Fixture f;
     auto first = f.add(PYTHON_ACTION_TYPE::NONE, QStringLiteral("twin"));
     auto second = f.add(PYTHON_ACTION_TYPE::NONE, QStringLiteral("twin"));
+    rec(first)->stops.clear();
+    rec(second)->stops.clear();
     const ActSource src(ActSourceType::python, 1000);
     EXPECT_EQ(f.list.runPyAction(src, QStringLiteral("nobody")), EngineError::NoSuchPyAction);
     EXPECT_EQ(f.list.runPyAction(src, QStringLiteral("Twin")), EngineError::NoSuchPyAction);
