@@ -141,6 +141,8 @@ except Exception as e:
     assert str(e) == 'Attribute type error', str(e)
 replies['gui_getWidgetsId:'] = 'lbl1;grp;x'
 assert g.getIds() == ['lbl1', 'grp', 'x']
+replies['gui_getWidgetsId:'] = ''
+assert g.getIds() == []
 assert g.chk.getType() == Gui.WidgetType.CheckBox and Gui.WidgetType.Splitter.value == 25
 assert g.chk.getAttributes() == [{'name': 'CheckboxState', 'type': 'bool'}, {'name': 'Text', 'type': 'str'}]
 print('|'.join(m for m in sent if m.startswith('gui_set')))
