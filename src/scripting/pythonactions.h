@@ -3,80 +3,234 @@
 #include "config/qobjectconf.h"
 #include "engine/act.h"
 #include "engine/engineerror.h"
+#include "machine/descriptor.h"
+#include "machine/iopinval.h"
 
+#include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
+#include <QRecursiveMutex>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 
+class BlockedTimer;
+class ConfigList;
+class ExtMsgController;
+class ObjectDebugData;
+
 // Trigger kinds of Python actions.
-enum PYTHON_ACTION_TYPE : int {
-    PYACTION_MANUAL = 0,
-    PYACTION_START_TRAJECTORY = 1,
-    PYACTION_STOP_TRAJECTORY = 2,
-    PYACTION_FINISH_TRAJECTORY = 3,
-    PYACTION_PAUSE_ON = 4,
-    PYACTION_PAUSE_OFF = 5,
-    PYACTION_CTRL_ENABLE = 6,
-    PYACTION_CTRL_DISABLE = 7,
-    PYACTION_ZERBIN_CONNECTED = 8,
-    PYACTION_TORCH_OFF_ALARM = 9,
-    PYACTION_IO_CHANGE = 10,
-    PYACTION_PARAM_CHANGE = 11,
-    PYACTION_TIMER = 12,
+enum class PYTHON_ACTION_TYPE : int {
+    NONE = 0,
+    START_TRAJECTORY = 1,
+    STOP_TRAJECTORY = 2,
+    FINISHED_TRAJECTORY = 3,
+    TRAJECTORY_PAUSE_ON = 4,
+    TRAJECTORY_PAUSE_OFF = 5,
+    TIMER = 6,
+    IO_CHANGE = 7,
+    SPINDLE_RPM_ALARM = 8,
+    ZERBIN_CONNECTED = 9,
+    PARAM_CHANGE = 10,
+    TORCH_OFF_ALARM = 11,
+    CTRL_ENABLE = 12,
+    CTRL_DISABLE = 13,
+    GUI = 1000,
 };
 Q_DECLARE_METATYPE(PYTHON_ACTION_TYPE)
 
-// One Python action: a script run on a machine event, owning one act {pythonAction, number}.
-class IPythonAction
-{
-public:
-    virtual ~IPythonAction();
-    virtual int getNr() const = 0;
-    virtual QString getName() const = 0;
-    virtual QSharedPointer<Act> getAct() const = 0;
+// How a watched pin or parameter value has to change to start an action.
+enum class IO_CHANGE_TYPE : int {
+    CHANGE = 0,
+    UP = 1,
+    DOWN = 2,
+    REACH_LEVEL_UP = 3,
+    REACH_LEVEL_DOWN = 4,
 };
 
-// Makes the profile's Python actions.
+// One Python action: a script run on a trigger, with its trigger settings, owning one act
+// {pythonAction, number}, its own start source {pyAction, number} and a blocked timer for
+// TIMER actions. Every change of a trigger setting first stops a running script.
+class IPythonAction : public QObjectConf
+{
+    Q_OBJECT
+public:
+    static constexpr double kMinIoLevel = 0.01;
+    static constexpr double kMinTimerTime = 0.1;
+
+    explicit IPythonAction(int nr, QObject *parent = nullptr);
+    ~IPythonAction() override;
+
+    void emitAllValues() override;
+    ConfigList *getConfig() override;
+    void setConfig(ConfigList *config) override;
+    void setConfigName(const QString &name) override;
+
+    // Defined by the concrete action; the base does nothing.
+    virtual void stopAct(const StopActSource &src);
+    virtual bool startAct(const ActSource &src);
+
+    int getNr() const { return m_nr; }
+    QString getName() const;
+    void setName(const QString &name);
+    QSharedPointer<Act> getAct() const { return m_act; }
+    ActSource getStartSource() const { return m_ownSource; }
+    BlockedTimer *blockedTimer() const { return m_timer; }
+
+    PYTHON_ACTION_TYPE getActionType() const;
+    bool isOn() const;
+    QString getScriptName() const;
+    int getScriptLocation() const;
+    double getTimerTime() const;
+    IO_CHANGE_TYPE getIoChange() const;
+    double getIoLevel() const;
+    IO_CHANGE_TYPE getParamChange() const;
+    double getParamLevel() const;
+    int getParamNumber() const;
+    IOPinDescriptor getIoPinDescriptor() const;
+    bool isStoppedByStopBtn() const;
+    QString getInfoText() const;
+    // The level the IO watcher compares with: the IO level, or the least level for a digital pin.
+    double getIoThreshold() const;
+
+    double getLastValue() const;
+    void setLastValue(double value);
+    bool isValueInitialized() const;
+    void setValueInitialized(bool initialized);
+
+    // True while the act is idle. Callable from any thread.
+    bool isReadyToWork() const;
+    ActState getActState() const;
+
+    void setActionType(PYTHON_ACTION_TYPE type);
+    void setIoChange(IO_CHANGE_TYPE change);
+    void setIoLevel(double level);
+    void setParamChange(IO_CHANGE_TYPE change);
+    void setParamLevel(double level);
+    void setParamNumber(int number);
+    void setTimerTime(double seconds);
+    // Only one plain file name inside the scripts folder; any other text is refused.
+    bool setScriptName(const QString &name);
+    void setScriptLocation(int location);
+    void setIoPinDescriptor(const IOPinDescriptor &pin);
+    void setOn(bool on);
+    void setStoppedByStopBtn(bool stopped);
+    void setActState(ActState state, const QString &scriptName);
+
+    // Copies the trigger settings and the watcher's value; not the name, on flag, stop-button
+    // flag or script location.
+    void copySettings(const IPythonAction &other);
+
+    static bool isValidScriptName(const QString &name);
+
+public Q_SLOTS:
+    virtual void startAct_SLOT();
+    virtual void pyStateChanged_SLOT(int state, int slotNr);
+
+Q_SIGNALS:
+    void startTimer_SIG();
+    void stopTimer_SIG();
+    void pyActionReadyToWorkChanged_SIG(bool ready);
+    void pyActionTypeChanged_SIG(PYTHON_ACTION_TYPE type);
+    void actStateChanged_SIG(ActId id, ActState state);
+    void actStartSourceChanged_SIG(ActId id, ActSource source);
+    void actExecCntChanged_SIG(ActId id, int execCnt);
+    void scriptFinished_SIG(int slotNr, StopActSource stopSource, bool success);
+
+protected:
+    // Idle, named and on: marks the act running and gives the script name; false otherwise.
+    // Atomic, so starters in two threads never both start the script.
+    bool claimRun(QString *scriptName);
+    void applyActState(ActState state, const QString &scriptName);
+    void applyStartSource(const ActSource &source);
+    // Stops a running script because a trigger setting changes.
+    void stopForConfigChange();
+    void emitTimerRequest();
+
+    mutable QRecursiveMutex m_mutex;
+    const int m_nr;
+    QSharedPointer<Act> m_act;
+    ActSource m_ownSource;
+    BlockedTimer *m_timer = nullptr;
+
+private:
+    QString m_name;
+    PYTHON_ACTION_TYPE m_type = PYTHON_ACTION_TYPE::NONE;
+    QString m_scriptName;
+    int m_scriptLocation = 0;
+    double m_timerTime = 1.0;
+    IO_CHANGE_TYPE m_ioChange = IO_CHANGE_TYPE::CHANGE;
+    double m_ioLevel = 0.0;
+    IO_CHANGE_TYPE m_paramChange = IO_CHANGE_TYPE::CHANGE;
+    double m_paramLevel = 0.0;
+    int m_paramNumber = 0;
+    IOPinDescriptor m_pin;
+    bool m_on = false;
+    bool m_stoppedByStopBtn = false;
+    double m_lastValue = 0.0;
+    bool m_valueInitialized = false;
+    ActState m_actState = ActState::Idle;
+};
+
+// Makes Python actions.
 class IPythonActionFactory
 {
 public:
     virtual ~IPythonActionFactory();
-    virtual QSharedPointer<IPythonAction> create(int nr) = 0;
+    virtual QSharedPointer<IPythonAction> createAction(int nr, QObject *parent = nullptr) = 0;
 };
 
+// Makes PythonAction objects. Their script slots use the given connection controller, the
+// program-wide one when none is given.
 class PythonActionFactory : public IPythonActionFactory
 {
 public:
-    QSharedPointer<IPythonAction> create(int nr) override;
+    explicit PythonActionFactory(ExtMsgController *controller = nullptr) : m_controller(controller) { }
+    QSharedPointer<IPythonAction> createAction(int nr, QObject *parent = nullptr) override;
+
+private:
+    ExtMsgController *m_controller = nullptr;
 };
 
 void registerPythonActionsMetaTypes();
 
-// The profile's Python actions as the engine drives them: run by trigger kind, by name, stopped
-// by number, and their acts handed to the act manager.
+// The profile's Python actions: the list model of the actions page, the keeper of the node
+// "pyActions", and the dispatcher that starts the actions of a machine event. Lives in the
+// engine thread; its list is guarded so that the actions page and the waiting runners may read
+// it from other threads.
 //
-// This is the least the engine needs: the profile holds no actions yet, so every run by kind
-// ends at once, a run by name answers that no such action exists and the act list is empty.
-// The actions themselves, their scripts, triggers, timers and settings come with the Python
-// actions work.
-class PythonActions : public QObjectConf
+// Action numbers stay within 1..kMaxActionNr (the script slots from 1000 up belong to the
+// engine) and a free number is reused: an action gets the lowest number that no action holds,
+// neither as its number nor in its configuration name.
+class PythonActions : public QAbstractListModel
 {
     Q_OBJECT
 public:
+    static constexpr int kMaxActionNr = 999;
+    static constexpr int kSetCount = 1001;
+
     explicit PythonActions(QSharedPointer<IPythonActionFactory> factory, QObject *parent = nullptr);
     ~PythonActions() override;
 
-    void setDefaultConfigName() override;
+    QString getConfigName() const { return m_configName; }
+    void setDefaultConfigName();
+    ConfigList *getConfig();
+    void setConfig(ConfigList *root);
 
-    // Switches the actions off and stops all their timers.
-    void stop();
-    bool isStopped() const { return m_stopped; }
-    void stopAllActionsTimers();
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    QSharedPointer<IPythonAction> getAction(int row) const;
+    QString getActionInfo(int row) const;
+    QList<QSharedPointer<IPythonAction>> getActions() const;
+    QSet<QSharedPointer<IPythonAction>> getSpecificActions(int kind) const;
+    void emitAllActionsValues();
     QList<QSharedPointer<Act>> getActs() const;
 
-    // Each runs every action of its kind and returns when all of them have ended.
+    // Each runs every action of its kind; the trajectory runners return when all of them have ended.
     void runStartTrajectoryScripts(const ActSource &source);
     void runStopTrajectoryScripts(const ActSource &source);
     void runFinishTrajectoryScripts(const ActSource &source);
@@ -84,15 +238,32 @@ public:
     void runTrajectoryPauseOffScripts();
     void runCtrlEnableScripts();
     void runCtrlDisableScripts();
-    // 47 when no action has the name, 48 when its act is not ready.
+    void runScripts(const ActSource &src, const QSet<QSharedPointer<IPythonAction>> &set);
+    void runScriptsAndWaitForFinish(const ActSource &src, const QSet<QSharedPointer<IPythonAction>> &set);
+    // 47 when no action has the name, 48 when the last one of that name is busy.
     EngineError::Code runPyAction(const ActSource &source, const QString &name);
     void stopPyAction(const StopActSource &stopSource, int nr);
-    // How many runs by kind were asked for (for the engine's own checks).
+    // How many runs of a kind were asked for (for the engine's own checks).
     int runsOfKind(PYTHON_ACTION_TYPE type) const;
 
+    void ioPinValueChanged(const IOPinDescriptor &pin, const IOPinVal &value);
+    void paramChanged(int paramNr, double value);
+
+    // Switches the IO and parameter triggers off and stops every timer (first step of the
+    // engine's stop); the runners are not affected.
+    void disableTriggers();
+    bool areTriggersEnabled() const { return m_triggersEnabled; }
+    void stopAllActionsTimers();
+    void deleteAllActions();
+
 public Q_SLOTS:
+    void addPythonAction_SLOT();
+    void copyPythonAction_SLOT(int row);
+    void deletePythonAction_SLOT(int row);
+    void runSpindleRPMAlarmScripts_SLOT();
     void runZerbinConnectedScripts_SLOT();
     void runTorchOffAlarmScripts_SLOT();
+    void scriptFinished_SLOT(int slotNr, StopActSource stopSource, bool success);
 
 Q_SIGNALS:
     void stopAct_SIG(StopActSource stopSource);
@@ -102,10 +273,26 @@ Q_SIGNALS:
     void actExecCntChanged_SIG(ActId id, int execCnt);
 
 private:
-    void runScriptsOfKind(PYTHON_ACTION_TYPE type);
+    using ActionSet = QSet<QSharedPointer<IPythonAction>>;
 
+    void createSpecificActionsSets();
+    void clearSpecificActions();
+    void connectAction(const QSharedPointer<IPythonAction> &action);
+    void moveActionToSet(IPythonAction *action, PYTHON_ACTION_TYPE type);
+    void stopAllActions();
+    void runKind(PYTHON_ACTION_TYPE type, const ActSource &src, bool wait);
+    int freeNumber() const;
+    int appendAction(const QSharedPointer<IPythonAction> &action);
+    int rowOf(const IPythonAction *action) const;
+    void checkIoChange(double x, IPythonAction *action);
+    void checkParamChange(double x, IPythonAction *action);
+
+    mutable QRecursiveMutex m_mutex;
     QSharedPointer<IPythonActionFactory> m_factory;
     QList<QSharedPointer<IPythonAction>> m_actions;
-    bool m_stopped = false;
-    int m_runs[13] = {};
+    QHash<int, QSharedPointer<ActionSet>> m_sets;
+    QString m_configName;
+    bool m_triggersEnabled = true;
+    int m_runs[14] = {};
+    ObjectDebugData *m_debug = nullptr;
 };

@@ -136,8 +136,8 @@ protected:
 TEST_F(PythonModulesTest, EmbeddedModulesAreWrittenAndKeptCurrent)
 {
     const QStringList names = embeddedPythonModules();
-    for (const char *name :
-         {"___ARGV.py", "___COMM.py", "___DEBUGGER.py", "___DEVICE.py", "___INIT.py", "___LOGGER.py", "___MSG.py"})
+    for (const char *name : {"___ARGV.py", "___COMM.py", "___DEBUGGER.py", "___DEVICE.py", "___GUIUPD.py", "___INIT.py",
+                             "___LOGGER.py", "___MSG.py"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     const QString comm = QDir(modules.path()).filePath(QStringLiteral("___COMM.py"));
     EXPECT_EQ(testutil::readFile(comm), embeddedPythonModule(QStringLiteral("___COMM.py")));
