@@ -2,11 +2,13 @@
 
 #include "config/configuration.h"
 #include "config/enginesink.h"
+#include "device/devicetypes.h"
 #include "engine/act.h"
 #include "engine/acterror.h"
 #include "engine/engineerror.h"
 #include "engine/enginestate.h"
 #include "link/linktypes.h"
+#include "link/udpclient.h"
 #include "machine/axistypes.h"
 #include "machine/descriptor.h"
 #include "machine/iofunction.h"
@@ -15,6 +17,7 @@
 #include "segments/vectors.h"
 #include "trajectory/trajectoryengine.h"
 
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
@@ -22,10 +25,17 @@
 #include <QStringList>
 
 #include <QRecursiveMutex>
+#include <QThread>
 
 #include <atomic>
+#include <functional>
 
 class ActManager;
+class Device;
+class DeviceCommandGate;
+class TrajectoryManager;
+class TrajectoryPointsMaker;
+class ZerbinSimulatorManager;
 class ConfigList;
 class Interpreter;
 class IoSignalManager;
@@ -120,6 +130,23 @@ public:
     bool isStopped() const { return m_stopped; }
     bool isDarkMode() const;
 
+    // Where the engine's own device model and built-in simulator talk: the product's port on
+    // every address; tests pick a free loopback port.
+    struct MachineModelSettings
+    {
+        quint16 simulatorPort = 43123;
+        QHostAddress simulatorAddress = QHostAddress(QHostAddress::Any);
+        quint16 controllerPort = 43123;
+    };
+
+    // The owned machine model, null in an engine built without it (the engine's rule tests).
+    Device *getDevice() const { return m_device; }
+    TrajectoryManager *getTrajectoryManager() const { return m_trajectoryManager; }
+    TrajectoryPointsMaker *getPointsMaker() const { return m_pointsMaker; }
+    ZerbinSimulatorManager *getSimulatorManager() const { return m_simulatorManager; }
+    QThread *getEngineThread() { return &m_engineThread; }
+    bool isSimulatorEnabled() const;
+
     // Orderly stop, run once: from its first step on, requests that would start machine
     // operations are refused; it stops the acts with the caller's source, waits for file work,
     // makes the exit backup, writes the configuration once more and blocks further writes.
@@ -134,6 +161,8 @@ public:
     // written with another profile's settings. (The controller itself is told to disconnect
     // once the device model is attached.)
     void disconnectDevice();
+    // Longest wait for the device model's disconnect report.
+    static constexpr int kDisconnectWaitMs = 5000;
 
     // ---- state and emergencies (enginestates.cpp)
     ActManager *getActManager() const { return m_actManager; }
@@ -197,6 +226,9 @@ public:
     void reportMdiStartError(ActError::Code error);
     // The program start conditions, in their fixed order; callable from a pool thread.
     ActError::Code checkStartTrajectory();
+    // The last start condition: the IO signals that thread and synchronised-output segments
+    // of the program need.
+    ActError::Code checkSyncSignals() const;
     ActError::Code startTrajectory(const ActSource &source, bool skipStartDialog);
     ActError::Code runScript(const ActSource &source, const QString &scriptName);
     ActError::Code startProbing();
@@ -282,6 +314,25 @@ public Q_SLOTS:
     void closeGCodeFile_SLOT();
 
     void setState_SLOT(EngineState state);
+
+    // ---- controller connection
+    void connectToDevice_SLOT(QHostAddress devAddress, QString modelName);
+    void startDeviceDiscover_SLOT();
+    void connectionFinished_SLOT(ConnectionResult cr);
+    void connectionFailed_SLOT(ConnectionResult cr);
+    void connectionLost_SLOT(UdpClientStatus status);
+    void deviceAxisVelocityLimitChanged_SLOT(int axis, double value);
+    void deviceAxisAccelLimitChanged_SLOT(int axis, double value);
+    void deviceAxisJerkLimitChanged_SLOT(int axis, double value);
+    void offOutsInEstopChanged_SLOT(bool on);
+
+    // ---- program run
+    void rewindTrajectory_SLOT();
+    void rewindTrajectoryFromTrajManager_SLOT();
+    void setGCodeLineNr_SLOT(int lineNr, int dbg);
+    void segmentStarted_SLOT(int segNr);
+    void segBuildErr_SLOT(QString s);
+
     // A saved parameter changed: write the configuration within 5 s.
     void savedParamChanged_SLOT();
     void setProfile_SLOT(QString profileName);
@@ -356,6 +407,24 @@ Q_SIGNALS:
     void startAct_SIG(ActId act, ActSource source); // parallelMovingComplete_SIG for parallel moves
     void parallelMovingComplete_SIG(int axis, EngineError::Code code);
     void zeroRefVelChanged_SIG(bool zero);
+    void trajectoryIsRunningChanged_SIG(bool running);
+    void connectionFailed_SIG(ConnectionResult cr);
+    void connectionLost_SIG(UdpClientStatus status);
+    void verMismatchMsgBoxShow_SIG();
+    void setConfigFromXmlCompleted_SIG();
+    // Requests that reach the slots of the same stem in "EngineThread".
+    void connectToDevice_SIG(QHostAddress devAddress, QString modelName);
+    void startDeviceDiscover_SIG();
+    void startTrajectory_SIG(ActSource source);
+    void pauseTrajectory_SIG(bool pauseOn, bool runPausePyAction);
+    void rewindTrajectory_SIG();
+    void setGCodeLineNr_SIG(int lineNr, int dbg);
+    void loadGCodeFile_SIG(QString file);
+    void setEstopState_SIG(bool on);
+    void setZerbinEnable_SIG(bool enable);
+    // The orderly stop's blocking hand-overs into the owned objects' threads.
+    void cleanupDevice_SIG();
+    void cleanupTPM_SIG();
 
     // Requests of the trajectory manager and the points maker; setState_SIG is also any
     // thread's request of a state change, queued into "EngineThread".
@@ -373,6 +442,14 @@ protected:
     explicit Engine(QObject *parent = nullptr);
     // Creates the components in their fixed order and wires them.
     void createObjects();
+    // Before createObjects: the engine creates and owns the device model, the built-in
+    // simulator, the points maker and the trajectory manager.
+    void useOwnMachineModel(const MachineModelSettings &settings);
+    // After createObjects: starts "EngineThread" at the highest priority and moves the engine
+    // (with its children) into it, then resets the machine to E-stop.
+    void startEngineThread();
+    // Sets every output pin of the active modules to 0.
+    void switchOutputsOff();
     // The device facade the components read (a stand-in in tests of the engine's own rules).
     virtual DeviceDelegat *createDeviceDelegat();
     // Registers, once, the value types that cross threads under their signature names.
@@ -401,8 +478,28 @@ protected:
     // The checks of one MDI move's end position, first failure first.
     EngineError::Code checkMdiTarget(const Vector6 &end) const;
     bool isRunActRunning() const;
+    void rewindNow();
+    // Waits in a local event loop until the predicate holds or the time is up; false when the
+    // time ran out (logged with what was waited for).
+    bool waitInEventLoop(const std::function<bool()> &done, int timeoutMs, const char *what);
 
 private:
+    void createMachineModel();
+    // Waits (bounded) until the configuration manager has no file work and no delayed write.
+    void waitForConfigWork();
+    void connectMachineModel();
+    // The ordered stop of what createMachineModel made.
+    void stopMachineModel();
+
+    bool m_ownMachineModel = false;
+    MachineModelSettings m_machineModelSettings;
+    ZerbinSimulatorManager *m_simulatorManager = nullptr;
+    Device *m_device = nullptr;
+    DeviceCommandGate *m_deviceGate = nullptr;
+    TrajectoryPointsMaker *m_pointsMaker = nullptr;
+    TrajectoryManager *m_trajectoryManager = nullptr;
+    SegmentList m_jogSegments;
+    QThread m_engineThread;
     DeviceDelegat *m_deviceDelegat = nullptr;
     ActManager *m_actManager = nullptr;
     Jog *m_jog = nullptr;

@@ -246,13 +246,6 @@ bool Engine::getInnermostMdiFlag() const
     return m_macroExecutionFlags.isEmpty() ? m_macroExecution : m_macroExecutionFlags.last();
 }
 
-void Engine::setTrajectoryMdiSegments(int, SegmentList *) { }
-
-int Engine::getTrajectoryCurMdiSegNr() const
-{
-    return 0;
-}
-
 void Engine::stopTrajectoryManagerWithPause(const StopActSource &stopSrc)
 {
     if (!m_stopped) {
@@ -270,12 +263,6 @@ void Engine::stopTrajectoryManagerWithPause(const StopActSource &stopSrc)
     }
     Q_EMIT pauseTrajectoryFin_SIG(false);
 }
-
-void Engine::waitWhenLastPointHasZeroVel() { }
-
-void Engine::stopTrajectoryManager(const StopActSource &) { }
-
-void Engine::resetTrajectoryManagerStopState() { }
 
 EngineError::Code Engine::checkThcOnAllowed() const
 {

@@ -83,8 +83,6 @@ void Engine::updateSpeedRegulator()
     setTrajectorySpeedRegulator(value);
 }
 
-void Engine::setTrajectorySpeedRegulator(double) { }
-
 void Engine::pauseTrajectory_SLOT(bool pauseOn, bool runPausePyAction)
 {
     Q_UNUSED(runPausePyAction); // the pause Python actions come with the script host's actions
