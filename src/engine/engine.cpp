@@ -243,7 +243,7 @@ void Engine::createObjects()
     };
     for (const auto &r : requests)
         connect(this, r[0], this, r[1], Qt::UniqueConnection);
-    connect(this, SIGNAL(startAct_SIG(ActId, ActSource)), m_actManager, SLOT(startAct_SLOT(ActId, ActSource)),
+    connect(this, SIGNAL(startAct_SIG(ActId, ActSource)), this, SLOT(startAct_SLOT(ActId, ActSource)),
             Qt::UniqueConnection);
     if (m_ownMachineModel)
         connectMachineModel();

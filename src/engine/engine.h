@@ -15,6 +15,7 @@
 #include "machine/iosignaldescriptor.h"
 #include "params/paramstypes.h"
 #include "segments/vectors.h"
+#include "simulator/zerbintype.h"
 #include "trajectory/trajectoryengine.h"
 
 #include <QHostAddress>
@@ -171,7 +172,12 @@ public:
     // Spindle and coolant off, the state EStop and no axis left requested for homing; false
     // once the engine has been stopped.
     bool resetToEstopState();
-    EngineState getStateBeforeMdi() const { return m_stateBeforeMdi; }
+    // The machine state; in MDI the state before it.
+    EngineState getStateBeforeMdi() const
+    {
+        const EngineState state = m_state;
+        return state == MDI ? EngineState(m_stateBeforeMdi) : state;
+    }
     bool isCtrlEnabled() const { return m_ctrlEnabled; }
     // The operator texts of the device model's emergencies.
     static QString moduleTypeName(SysModuleType type);
@@ -179,7 +185,45 @@ public:
     static QString trajProbingStateName(TrajProbingState state);
     static QString trajProbingErrorName(TrajProbingError error);
 
-    // ---- queries (enginequeries.cpp); callable from any thread
+    // ---- queries (enginequeries.cpp); callable from any thread. Those that read an owned
+    // object answer their type's default once the engine has been stopped.
+    bool getAxisEnable(int axis) const;
+    double getAxisHomingSpeed(int axis) const;
+    QList<MotionKitDescriptor> getAxisMotionKits(int axis) const;
+    double getAxisPosLimitPlus(int axis) const;
+    double getAxisPosLimitMinus(int axis) const;
+    QList<ModuleDescriptor> getModuleList() const;
+    double getSpindleMaxSpeed() const;
+    int getSro() const;
+    int getSroMax() const;
+    bool isTangentialAxisEnabled() const;
+    double getMinUpRotSegAngle() const;
+    double getMinPolyAngle() const;
+    // 1: axis A is not angular; 2: axis A is disabled; 3: the lift angle is below pi minus the
+    // polygon angle; 0: the tangential axis may be enabled.
+    int canEnableTangentialAxis() const;
+    int getDefaultFro() const;
+    int getDefaultSro() const;
+    float getDefaultJogSpeed() const;
+    double getDefaultJogStep() const;
+    int getDefaultJogMode() const;
+    double getDefaultPrecision() const;
+    double getMaxGraphVelocity() const;
+    double getZPointColorMin() const;
+    double getZPointColorMax() const;
+    bool getOffOutsInEstop() const;
+    bool getForceDarkMode() const;
+    QString getScreenName() const;
+    int getJogMode() const;
+    QString getJogModeText() const;
+    float getJogSpeed() const;
+    float getJogStep() const;
+    int getFroMax() const;
+    double getFeedrateWithFro() const;
+    bool getProbeResult() const;
+    ZerbinType getSimulatorType() const;
+    QString getConfigRootName() const;
+    IoSignalManager *getIoSignalManager() const { return m_ioSignalManager; }
     // The pause is on (torch-height holds join it with the device model's controller).
     bool isTrajectoryHeld() const;
     bool isStartTrajectoryRunning() const;
@@ -294,6 +338,8 @@ public Q_SLOTS:
     void executeGCodes_SLOT(QStringList gCodes, int mdiOperNr, ActSource src);
     void mdiSegmentsFinished_SLOT(EngineError::Code errorCode);
     void executeMacro_SLOT(int macroNr, ActSource src);
+    // A start request of any act (startAct_SIG), refused once the stop has begun.
+    void startAct_SLOT(ActId act, ActSource src);
     void setMacroExecution_SLOT(bool value);
     void startTrajFromGUI_SLOT();
     void startTrajectory_SLOT(ActSource startSrc);

@@ -231,6 +231,18 @@ void Engine::executeMacro_SLOT(int macroNr, ActSource src)
     setMacroExecution_SLOT(false);
 }
 
+void Engine::startAct_SLOT(ActId act, ActSource src)
+{
+    if (m_stopping || m_stopped) {
+        // The parallel move's requester waits for its answer.
+        if (act.type == ActType::parallelMove)
+            Q_EMIT parallelMovingComplete_SIG(act.index, EngineError::FunctionStopped);
+        return;
+    }
+    if (m_actManager)
+        m_actManager->startAct_SLOT(act, src);
+}
+
 void Engine::setMacroExecution_SLOT(bool value)
 {
     QMutexLocker lock(&m_mutex);
