@@ -326,9 +326,12 @@ void Engine::startEngineThread()
     m_engineThread.start(QThread::InheritPriority);
     m_engineThread.setPriority(QThread::HighestPriority);
     resetToEstopState();
-    // The configuration manager's file work and delayed write are the engine's own work.
+    // The configuration manager's file work and delayed write, and the override's ramp, are
+    // the engine's own work.
     if (m_configManager)
         m_configManager->moveToThread(&m_engineThread);
+    if (m_froRegulator)
+        m_froRegulator->moveToThread(&m_engineThread);
     moveToThread(&m_engineThread);
 }
 
@@ -804,6 +807,8 @@ void Engine::stop(const StopActSource &stopSrc)
             inEngineThread([this, caller] {
                 if (m_configManager)
                     m_configManager->moveToThread(caller);
+                if (m_froRegulator)
+                    m_froRegulator->moveToThread(caller);
                 moveToThread(caller);
             });
             m_engineThread.quit();

@@ -6,7 +6,10 @@
 #include "engine/engine.h"
 #include "engine/jog.h"
 #include "machine/iopinval.h"
+#include "machine/iosignal.h"
 #include "params/params.h"
+#include "segments/pathsegment.h"
+#include "trajectory/plannerrecords.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -33,7 +36,10 @@ public:
     AxisType axisAType = axAngular;
     bool axisAEnabled = true;
 
+    QList<IOSignalInfo> ioSignals;
+
     QList<IOPinDescriptor> getIOPins() const override { return pins; }
+    QList<IOSignalInfo> getAllIOSignals() const override { return ioSignals; }
     AxisType getAxisType(int axis) const override { return axis == 3 ? axisAType : axLinear; }
     bool getAxisEnable(int axis) const override { return axis == 3 ? axisAEnabled : true; }
 };
@@ -171,4 +177,75 @@ TEST_F(EngineQueryTest, StateBeforeMdiFollowsTheMachineStateOutsideMdi)
     e.setState_SLOT(MDI);
     EXPECT_EQ(e.getStateBeforeMdi(), Trajectory);
     EXPECT_EQ(e.getLastNonMdiState(), Trajectory);
+}
+
+namespace {
+
+// An IO signal of the function and index, bound to a pin or not, as the facade hands it out.
+IOSignalInfo ioSignal(IOFunctionId fn, int index, bool assigned)
+{
+    const IOSignalDescriptor d = IOSignalDescriptor::withOwner(fn, index, ModuleDescriptor(SysModuleIO, 0));
+    IOSignal s(QStringLiteral("s"), d, DigitalPort, OutputPort, 0);
+    if (assigned)
+        s.setIOSignal(d, pin(DigitalPort, OutputPort, index), false);
+    return IOSignalInfo(&s);
+}
+
+QSharedPointer<PathSegment> syncOut(int output)
+{
+    auto s = QSharedPointer<PathSegment>::create(TP_SYNCOUT_ON);
+    s->setIOSynch(IOSynch::makeOutput(true, output, 0.0, 0));
+    return s;
+}
+
+} // namespace
+
+TEST_F(EngineQueryTest, ThreadsAndSynchronisedOutputsNeedTheirSignals)
+{
+    // A program as segment types; the output number goes with the synchronised outputs.
+    struct Seg
+    {
+        int type;
+        int output;
+    };
+    const Seg thread{TP_G32_THREAD, 0};
+    const auto out = [](int n) {
+        return Seg{TP_SYNCOUT_ON, n};
+    };
+    const struct
+    {
+        const char *what;
+        QList<Seg> program;
+        QList<IOSignalInfo> signalList;
+        ActError::Code expected;
+    } cases[] = {
+            {"no synchronised segment", {{TP_DWELL, 0}}, {}, ActError::Ok},
+            {"thread without signals", {thread}, {}, ActError::SyncSignalsNotSet},
+            {"thread with the speed only",
+             {thread},
+             {ioSignal(iofnSpindleSpeed, 0, true)},
+             ActError::SyncSignalsNotSet},
+            {"thread with both",
+             {thread, thread},
+             {ioSignal(iofnSpindleSpeed, 0, true), ioSignal(iofnTrajTrig, 0, true)},
+             ActError::Ok},
+            {"output 0 assigned", {out(0)}, {ioSignal(iofnTrajSyncOut, 0, true)}, ActError::Ok},
+            {"output 3 assigned", {out(3)}, {ioSignal(iofnTrajSyncOut, 3, true)}, ActError::Ok},
+            {"output 2 not assigned", {out(2)}, {ioSignal(iofnTrajSyncOut, 2, false)}, ActError::SyncOutNotSet},
+            {"output 1, only 2 assigned", {out(1)}, {ioSignal(iofnTrajSyncOut, 2, true)}, ActError::SyncOutNotSet},
+            {"output 4", {out(4)}, {ioSignal(iofnTrajSyncOut, 4, true)}, ActError::WrongSyncOutNumber},
+            {"output -1", {out(-1)}, {}, ActError::WrongSyncOutNumber},
+            {"the first failing segment decides", {out(-1), thread}, {}, ActError::WrongSyncOutNumber},
+    };
+    for (const auto &c : cases) {
+        QueryEngine e;
+        e.pins()->ioSignals = c.signalList;
+        for (const Seg &seg : c.program) {
+            if (seg.type == TP_SYNCOUT_ON)
+                e.getPathSegments()->append(syncOut(seg.output));
+            else
+                e.getPathSegments()->append(QSharedPointer<PathSegment>::create(seg.type));
+        }
+        EXPECT_EQ(e.checkSyncSignals(), c.expected) << c.what;
+    }
 }

@@ -141,6 +141,8 @@ TEST_F(EngineRunTest, StopMidProgramEndsIdleShortOfTheEnd)
     // An E-stop request ends the enabled state; leaving it again works.
     Q_EMIT rig.engine->setEstopState_SIG(true);
     ASSERT_TRUE(rig.waitState(EStop));
+    // Until the controller reports that it left the enabled state it still counts as enabled.
+    ASSERT_TRUE(testutil::waitUntil([&] { return int(rig.facade()->getCtrlState()) != 3; }, 5000));
     EXPECT_EQ(rig.enable(), int(EngineError::NoError));
     EXPECT_EQ(rig.engine->getState(), Idle);
 }
