@@ -791,10 +791,9 @@ void Engine::stop(const StopActSource &stopSrc)
                 }
             }
             disconnectDevice();
+            m_configManager->stopWriteTimer();
         }
     });
-    if (m_configManager)
-        m_configManager->stopWriteTimer();
     if (m_ownMachineModel)
         stopMachineModel();
     m_stopped = true;

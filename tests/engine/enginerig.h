@@ -65,6 +65,8 @@ public:
     int configured = 0;
     int stopExecuted = 0;
     QList<bool> running;
+    QList<int> failed;
+    int lost = 0;
 
     void attach(Engine *e)
     {
@@ -76,6 +78,9 @@ public:
         QObject::connect(e, &Engine::setConfigFromXmlCompleted_SIG, &m_receiver, [this] { ++configured; });
         QObject::connect(e, &Engine::stopTrajectoryExecuted_SIG, &m_receiver, [this] { ++stopExecuted; });
         QObject::connect(e, &Engine::trajectoryIsRunningChanged_SIG, &m_receiver, [this](bool r) { running << r; });
+        QObject::connect(e, &Engine::connectionFailed_SIG, &m_receiver,
+                         [this](ConnectionResult cr) { failed << int(cr); });
+        QObject::connect(e, &Engine::connectionLost_SIG, &m_receiver, [this] { ++lost; });
     }
 
 private:

@@ -171,6 +171,29 @@ TEST(EngineLifecycle, StartConnectDisconnectStopRounds)
     }
 }
 
+TEST(EngineLifecycle, LostAndMissingControllerEndInEstopAndReconnect)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    // The controller goes away: the link reports the loss and the engine resets to E-stop.
+    rig.engine->getSimulatorManager()->setSimulatorEnable(false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.lost >= 1; }, 60000));
+    EXPECT_TRUE(rig.waitState(EStop));
+    // Nothing answers a new attempt: it fails, still in E-stop.
+    rig.disconnect();
+    Q_EMIT rig.engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.failed.isEmpty(); }, 30000));
+    EXPECT_EQ(rig.rec.failed.first(), int(crErrNotConnected));
+    EXPECT_EQ(rig.engine->getState(), EStop);
+    // Back again: the engine connects and enables as before.
+    rig.engine->getSimulatorManager()->setSimulatorEnable(true);
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    EXPECT_EQ(rig.enable(), int(EngineError::NoError));
+}
+
 TEST(EngineLifecycle, RequestsAfterTheStopAreRefused)
 {
     EngineRig rig;
