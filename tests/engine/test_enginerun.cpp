@@ -189,6 +189,12 @@ TEST(EngineLifecycle, LostAndMissingControllerEndInEstopAndReconnect)
     EXPECT_EQ(rig.engine->getState(), EStop);
     // Back again: the engine connects and enables as before.
     rig.engine->getSimulatorManager()->setSimulatorEnable(true);
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                const ZerbinSimulator *sim = rig.engine->getSimulatorManager()->getSimulator();
+                return sim && sim->isBuilt();
+            },
+            10000));
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.configureMachine());
     EXPECT_EQ(rig.enable(), int(EngineError::NoError));
