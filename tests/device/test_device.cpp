@@ -110,14 +110,16 @@ TEST(DeviceObject, ControllerReadingsAreRelayedFirstAndStoredSecond)
 
 TEST(DeviceObject, ConnectionResultSetsTheFlagBeforeItIsAnnounced)
 {
+    testutil::Collected<bool> connectedWhenAnnounced; // filled in the device thread: outlives it
     Rig rig;
     Device *device = rig.device.get();
-    QList<bool> connectedWhenAnnounced;
     QObject::connect(
             device, &Device::connectionFinished_SIG, device,
-            [&](ConnectionResult) { connectedWhenAnnounced << device->isConnected(); }, Qt::DirectConnection);
+            [&](ConnectionResult) { connectedWhenAnnounced.add(device->isConnected()); }, Qt::DirectConnection);
     ASSERT_EQ(rig.connect(), crOk);
-    EXPECT_EQ(connectedWhenAnnounced, QList<bool>{true});
+    // The facade's relay of the result may reach this thread before the device's own signal ends.
+    ASSERT_TRUE(connectedWhenAnnounced.waitCount(1, 2000));
+    EXPECT_EQ(connectedWhenAnnounced.values(), QList<bool>{true});
     // A failed result clears the flag even while the link is connected; a refused request
     // (already connected) leaves the connection as it is.
     Driverx *driver = rig.driver();
@@ -127,7 +129,7 @@ TEST(DeviceObject, ConnectionResultSetsTheFlagBeforeItIsAnnounced)
     EXPECT_TRUE(rig.link()->isConnected());
     EXPECT_FALSE(device->isConnected());
     EXPECT_FALSE(rig.facade->isConnected());
-    EXPECT_EQ(connectedWhenAnnounced.size(), 3);
+    EXPECT_EQ(connectedWhenAnnounced.count(), 3);
 }
 
 TEST(DeviceObject, IOSignalBindingReachesTheHandwheelBeforeTheDriver)

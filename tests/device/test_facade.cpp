@@ -274,6 +274,19 @@ TEST(Facade, ReadsFromAnotherThreadWhileTheModelIsRebuilt)
         }
     });
     reader->start();
+    // The reader reads the model the rig owns: it ends on every way out of the test, a failed
+    // assertion's early return included, before the rig goes.
+    struct ReaderEnd
+    {
+        std::atomic<bool> &stop;
+        QThread *thread;
+        ~ReaderEnd()
+        {
+            stop = true;
+            thread->wait();
+            delete thread;
+        }
+    } readerEnd{stop, reader};
     for (int round = 0; round < 8; ++round) {
         ASSERT_EQ(rig.connect(), crOk) << round;
         Q_EMIT f->setIOSignal_SIG(IOSignalDescriptor::withOwner(iofnFlood, 0, CoolantDescriptor()), digitalOut(1),
@@ -281,9 +294,6 @@ TEST(Facade, ReadsFromAnotherThreadWhileTheModelIsRebuilt)
         Q_EMIT f->setAxisShortestWay_SIG(2, round % 2 == 0);
         ASSERT_TRUE(rig.disconnect()) << round;
     }
-    stop = true;
-    reader->wait();
-    delete reader;
     EXPECT_GT(reads.load(), 0);
 }
 

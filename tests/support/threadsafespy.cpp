@@ -23,8 +23,15 @@ ThreadSafeSpy::ThreadSafeSpy(const QObject *sender, const QMetaMethod &signal)
         m_types.append(type);
     }
     // Slot index 0 past QObject's own methods: qt_metacall below takes it as the recorder.
-    m_valid = QMetaObject::connect(sender, signal.methodIndex(), this, QObject::staticMetaObject.methodCount(),
-                                   Qt::DirectConnection);
+    m_connection = QMetaObject::connect(sender, signal.methodIndex(), this, QObject::staticMetaObject.methodCount(),
+                                        Qt::DirectConnection);
+    m_valid = bool(m_connection);
+}
+
+ThreadSafeSpy::~ThreadSafeSpy()
+{
+    QObject::disconnect(m_connection);
+    QMutexLocker lock(&m_mutex);
 }
 
 int ThreadSafeSpy::qt_metacall(QMetaObject::Call call, int id, void **argv)

@@ -24,6 +24,9 @@ public:
         : ThreadSafeSpy(sender, QMetaMethod::fromSignal(signal))
     { }
     ThreadSafeSpy(const QObject *sender, const QMetaMethod &signal);
+    // Stops recording and waits for a recording under way. A spy on a thread that may still emit
+    // is best destroyed after that thread has ended: Qt does not wait for a call in flight.
+    ~ThreadSafeSpy() override;
 
     bool isValid() const { return m_valid; }
     int count() const;
@@ -45,6 +48,7 @@ private:
     void record(void **argv);
 
     bool m_valid = false;
+    QMetaObject::Connection m_connection;
     QVector<int> m_types;
     mutable QMutex m_mutex;
     QList<QList<QVariant>> m_calls;
