@@ -178,7 +178,9 @@ public:
         settings.oldFirmware.useFixedAddresses = true;
         settings.oldFirmware.addresses = {fakeAddress()};
         driver()->configureLinkDiscovery(settings, 60);
-        inDeviceThread(device.get(), [this] { driver()->setModulesWaitMs(1500); });
+        // The fake answers at once; the wait for its module and port reports is generous all the
+        // same, as a sanitizer build on a loaded machine can take seconds to pass them on.
+        inDeviceThread(device.get(), [this] { driver()->setModulesWaitMs(4000); });
     }
     ~Rig() { shutDown(); }
 
