@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <utility>
 
 #include <functional>
 
@@ -55,13 +56,14 @@ TcpServer::~TcpServer()
                     close();
                     delete m_loopbackV6;
                     m_loopbackV6 = nullptr;
-                    QList<TcpSocket *> sockets;
                     {
                         QMutexLocker lock(&m_registryMutex);
-                        sockets = m_sockets.values();
                         m_sockets.clear();
                     }
-                    qDeleteAll(sockets);
+                    // Connections still starting are not registered yet; each one's thread ends
+                    // with it, so none outlives the server.
+                    const QSet<TcpSocket *> owned = std::exchange(m_owned, {});
+                    qDeleteAll(owned);
                     moveToThread(QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr);
                 },
                 Qt::BlockingQueuedConnection);
@@ -161,6 +163,7 @@ void TcpServer::incomingConnection(qintptr handle)
 {
     KESTRIN_TRACE(m_debug, QStringLiteral("handle: ") + QString::number(handle), QString());
     auto *socket = new TcpSocket(handle);
+    m_owned.insert(socket);
     if (socket->debugData() && m_debug)
         socket->debugData()->setParent(m_debug->getName(), m_debug->getId(), QString::fromUtf8(Q_FUNC_INFO));
     connect(socket, &TcpSocket::messageReceived_SIG, this,
@@ -212,6 +215,7 @@ void TcpServer::socketCleared(TcpSocket *socket)
     // key any more; a connection refused at the limit still reports its end.
     if (wasRegistered || socket->property("kestrinRefused").toBool())
         Q_EMIT disconnected_SIG(ipPort);
+    m_owned.remove(socket);
     delete socket;
 }
 

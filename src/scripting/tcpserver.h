@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QThread>
 
@@ -70,6 +71,9 @@ private:
     QThread m_thread;
     mutable QMutex m_registryMutex;
     QMap<IpPort, TcpSocket *> m_sockets;
+    // Every connection this server made and has not deleted yet, registered or not (still
+    // starting, refused at the limit, replaced under its key); server thread only.
+    QSet<TcpSocket *> m_owned;
     // Second listener for ::1 while listening on the loopback addresses only.
     QTcpServer *m_loopbackV6 = nullptr;
     int m_requestedPort = -1;

@@ -200,9 +200,9 @@ void SegQueue::start_SLOT(Vector6 position, int segNr, int request)
     reportCounter("SQ:del", 0);
     reportCounter("SQ:toGet", 0);
     m_startPending.storeRelease(1);
+    // The fill clears the scheduled flag and answers the start itself; after the answer a
+    // tester's reader may already be filling the queue in its own thread.
     fillAndOptymalize_SLOT(true);
-    answerStart();
-    m_fillScheduled = false;
 }
 
 void SegQueue::answerStart()
@@ -251,8 +251,9 @@ void SegQueue::fillAndOptymalize_SLOT(bool first)
         optimise(first);
         purge();
     }
-    answerStart();
+    // Cleared before the start is answered: a tester's reader fills the queue itself from then on.
     m_fillScheduled = false;
+    answerStart();
 }
 
 void SegQueue::optimise(bool first)

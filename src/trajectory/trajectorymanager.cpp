@@ -166,12 +166,14 @@ void TrajectoryManager::start()
 
 Params *TrajectoryManager::getParams()
 {
-    return m_engine ? m_engine->getParams() : nullptr;
+    TrajectoryEngine *engine = m_engine.load();
+    return engine ? engine->getParams() : nullptr;
 }
 
 EngineState TrajectoryManager::getEngineState()
 {
-    return m_engine ? m_engine->getState() : EStop;
+    TrajectoryEngine *engine = m_engine.load();
+    return engine ? engine->getState() : EStop;
 }
 
 bool TrajectoryManager::isMotionType(int type)
@@ -219,10 +221,10 @@ void TrajectoryManager::tpUpdate()
     }
     if (m_waitForMdiFinished.load())
         return;
-    m_engine = trajectoryEngine();
-    if (!m_engine)
+    m_engine.store(trajectoryEngine());
+    if (!m_engine.load())
         return;
-    if (QObject *source = m_engine->signalSource())
+    if (QObject *source = m_engine.load()->signalSource())
         connect(source, SIGNAL(stateChanged_SIG(EngineState)), this, SLOT(engineStateChanged_SLOT(EngineState)),
                 Qt::UniqueConnection);
     if (m_dwellRunning.load())
@@ -249,7 +251,7 @@ void TrajectoryManager::tpUpdate()
 void TrajectoryManager::updateCurrentUpdateEngineData()
 {
     const EngineState old = m_currentUpdateEngineData.engineState;
-    m_currentUpdateEngineData = m_engine->getUpdateEngineData();
+    m_currentUpdateEngineData = m_engine.load()->getUpdateEngineData();
     if (m_currentUpdateEngineData.engineState != old)
         debugLog(QStringLiteral("TrajectoryManager::updateCurrentUpdateEngineData"),
                  QStringLiteral("exec engine state changed"),
@@ -263,22 +265,22 @@ void TrajectoryManager::updateCurrentUpdateEngineData()
 
 void TrajectoryManager::homingStep()
 {
-    const int axes = m_engine->getAxesCount();
+    const int axes = m_engine.load()->getAxesCount();
     for (int i = 0; i < axes; ++i) {
-        if (m_engine->isAxisBusy(i))
+        if (m_engine.load()->isAxisBusy(i))
             return;
     }
     QList<QPair<int, int>> requested;
     for (int i = 0; i < axes; ++i) {
-        if (m_engine->isAxisHomeRequested(i))
-            requested.append(qMakePair(m_engine->getAxisHomeOrder(i), i));
+        if (m_engine.load()->isAxisHomeRequested(i))
+            requested.append(qMakePair(m_engine.load()->getAxisHomeOrder(i), i));
     }
     if (requested.isEmpty()) {
-        m_engine->requestState(Idle);
+        m_engine.load()->requestState(Idle);
         return;
     }
     std::sort(requested.begin(), requested.end());
-    DeviceDelegat *device = m_engine->getDeviceDelegat();
+    DeviceDelegat *device = m_engine.load()->getDeviceDelegat();
     const int order = requested.first().first;
     for (const auto &r : qAsConst(requested)) {
         if (r.first != order)
@@ -299,7 +301,7 @@ void TrajectoryManager::programStep()
                  QStringLiteral("cur path sn: %1, path seg size: %2")
                          .arg(m_curPathSn.load())
                          .arg(m_pathSegments ? m_pathSegments->size() : 0));
-        m_engine->pathSegmentsFinished(ActSource(ActSourceType::trajectoryManager, 0));
+        m_engine.load()->pathSegmentsFinished(ActSource(ActSourceType::trajectoryManager, 0));
         return;
     }
     const QSharedPointer<PathSegment> s = m_pathSegments->at(std::max(0, sn));
@@ -398,7 +400,7 @@ void TrajectoryManager::jogStep()
         sleepInEventLoop(m_settleDelay);
     }
     Q_EMIT trajpointPut_SIG(0, 0.0);
-    m_engine->requestState(Idle);
+    m_engine.load()->requestState(Idle);
     sleepInEventLoop(5);
 }
 
@@ -406,9 +408,9 @@ void TrajectoryManager::tickError(const QString &text)
 {
     qCWarning(lcTrajectory) << "TrajectoryManager:" << text;
     Q_EMIT segBuildErr_SIG(text);
-    if (m_engine)
-        m_engine->stopAct(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
-                                        ActSource(ActSourceType::none, 0), ActStopReason::segmentBuildError));
+    if (m_engine.load())
+        m_engine.load()->stopAct(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
+                                               ActSource(ActSourceType::none, 0), ActStopReason::segmentBuildError));
 }
 
 bool TrajectoryManager::alreadyIssued(const SegmentList *list, int sn) const
@@ -488,12 +490,12 @@ void TrajectoryManager::nonMotion(const QSharedPointer<PathSegment> &sp, bool md
                         segmentStarted_SLOT(commNr, false);
                     needParams();
                     s.build(ref, params);
-                    if (DeviceDelegat *device = m_engine->getDeviceDelegat())
+                    if (DeviceDelegat *device = m_engine.load()->getDeviceDelegat())
                         Q_EMIT device->setProbingVelocity_SIG(params->getFeedrate() / 60.0);
-                    m_engine->setProbingParams(s.getEndPos(), s.getProbeKind());
+                    m_engine.load()->setProbingParams(s.getEndPos(), s.getProbeKind());
                     m_issuedProbe = true;
                     rememberIssued(list, sn);
-                    m_engine->startAct(ActId(ActType::probing, 0), s.getActSource());
+                    m_engine.load()->startAct(ActId(ActType::probing, 0), s.getActSource());
                     break;
                 }
                 case TP_MACRO: {
@@ -510,7 +512,7 @@ void TrajectoryManager::nonMotion(const QSharedPointer<PathSegment> &sp, bool md
                         segmentStarted_SLOT(commNr, false);
                     m_issuedProbe = false;
                     rememberIssued(list, sn);
-                    m_engine->executeMacro(macro, s.getActSource());
+                    m_engine.load()->executeMacro(macro, s.getActSource());
                     break;
                 }
                 case TP_SPINDLE:
@@ -531,7 +533,7 @@ void TrajectoryManager::nonMotion(const QSharedPointer<PathSegment> &sp, bool md
                     rule([&] { params->setParam(6003, s.getToolOffsetNr()); });
                     break;
                 case TP_REWIND:
-                    m_engine->rewindTrajectory();
+                    m_engine.load()->rewindTrajectory();
                     sleepInEventLoop(300);
                     if (mdi)
                         mdiMacroSegmentFinished_SLOT();
@@ -609,9 +611,9 @@ void TrajectoryManager::nonMotion(const QSharedPointer<PathSegment> &sp, bool md
                 default:
                     qCDebug(lcTrajectory).noquote() << QStringLiteral("### Non motion segment: %1").arg(s.typeName());
                     if (!mdi)
-                        m_engine->stopAct(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
-                                                        ActSource(ActSourceType::none, 0),
-                                                        ActStopReason::unknownSegmentType));
+                        m_engine.load()->stopAct(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
+                                                               ActSource(ActSourceType::none, 0),
+                                                               ActStopReason::unknownSegmentType));
                     else
                         mdiMacroSegmentFinished_SLOT();
                     break;
@@ -627,11 +629,11 @@ void TrajectoryManager::mdiSegmentsFinished()
     SegmentList *list = m_mdiSegments.load();
     debugLog(QStringLiteral("TrajectoryManager::mdiSegmentsFinished"), QStringLiteral("mdiSegmentsFinished_SIG"),
              QStringLiteral("cur mdi sn: %1, mdi seg size: %2").arg(m_curMdiSn.load()).arg(list ? list->size() : 0));
-    if (QObject *source = m_engine->signalSource())
+    if (QObject *source = m_engine.load()->signalSource())
         connect(source, SIGNAL(mdiFinished_SIG(int, EngineError::Code)), this, SLOT(engineMdiFinished_SLOT()),
                 Qt::UniqueConnection);
     m_waitForMdiFinished.store(true);
-    m_engine->mdiSegmentsFinished(static_cast<EngineError::Code>(0));
+    m_engine.load()->mdiSegmentsFinished(static_cast<EngineError::Code>(0));
 }
 
 void TrajectoryManager::engineMdiFinished_SLOT()
@@ -839,14 +841,14 @@ bool TrajectoryManager::stop(const StopActSource &src)
 
 void TrajectoryManager::stopSegment(const PathSegment &s, const StopActSource &src)
 {
-    if (!m_engine)
+    if (!m_engine.load())
         return;
     switch (s.getType()) {
     case TP_PROBE:
-        m_engine->stopProbing();
+        m_engine.load()->stopProbing();
         break;
     case TP_MACRO:
-        m_engine->stopAct(src);
+        m_engine.load()->stopAct(src);
         break;
     case TP_DWELL:
         Q_EMIT finishDwell_SIG();

@@ -160,7 +160,8 @@ protected:
     TrajPointsQueue &m_pointsQueue;
     TrajectoryManagerUpdater *m_updater = nullptr;
     ObjectDebugData *m_debugData = nullptr;
-    TrajectoryEngine *m_engine = nullptr;
+    // Set by each tick in the planner thread, read by slots in the manager's own thread too.
+    std::atomic<TrajectoryEngine *> m_engine{nullptr};
     UpdateEngineData m_currentUpdateEngineData;
     SegmentList *m_pathSegments = nullptr;
     std::atomic<SegmentList *> m_mdiSegments{nullptr};

@@ -43,15 +43,16 @@ bool TrajPointsQueue::put(const QueuedTrajPoint &point)
 
 bool TrajPointsQueue::take(QueuedTrajPoint &out)
 {
-    if (m_usedSlots.available() <= 0) {
+    // The used permit is taken before the slot is read: taking it is what orders the read after
+    // the producer's write of the slot (a look at the count alone does not).
+    if (!m_usedSlots.tryAcquire(1)) {
         out = m_lastTaken;
         return false;
     }
     out = m_slots[m_readIndex];
     m_readIndex = (m_readIndex + 1) % m_capacity;
-    // The slot is free once copied; the used permit is there, as only this consumer takes.
+    // The slot is free once copied.
     m_freeSlots.release();
-    m_usedSlots.acquire();
     m_lastTaken = out;
     reportLevel();
     return true;

@@ -27,7 +27,7 @@ struct QueuedTrajPoint
 // The bounded ring of points between exactly one producer (the segment executor, on the planner
 // thread) and one consumer (the points maker, on the controller link's thread). The two counting
 // semaphores are the only synchronisation of the ring itself: a slot is written only while its
-// free permit is held and read only while its used permit is outstanding. A put waits at most
+// free permit is held and read only once the consumer has taken its used permit. A put waits at most
 // 300 ms for room; a take never waits. The planner tester derives from it and overrides put.
 class TrajPointsQueue : public QObject
 {

@@ -589,8 +589,10 @@ TEST_F(ConnectorTest, JobDrivenFromAnotherThreadThroughQueuedCallsAndSignals)
 
     ASSERT_TRUE(QMetaObject::invokeMethod(connector, "cleanUp_SLOT", Qt::QueuedConnection));
     ASSERT_TRUE(testutil::waitUntil([&] { return cleaned == 1; }, AnswerWaitMs));
-    // The connector and its devices end in their own thread.
-    QMetaObject::invokeMethod(connector, "deleteLater", Qt::QueuedConnection);
+    // The connector and its devices end in their own thread. A functor call hands this thread's
+    // past over visibly to the thread checker; a call by name reaches Qt's own slot unseen.
+    QMetaObject::invokeMethod(
+            connector, [connector] { connector->deleteLater(); }, Qt::QueuedConnection);
     worker.quit();
     ASSERT_TRUE(worker.wait(AnswerWaitMs));
 }

@@ -10,6 +10,7 @@
 #include "fakecontroller.h"
 #include "machine/machinetypes.h"
 #include "support/testutil.h"
+#include "support/threadsafespy.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -125,9 +127,10 @@ public:
     }
 
 private:
-    static MessageLog *&instance()
+    // Read by the handler in whichever thread logs.
+    static std::atomic<MessageLog *> &instance()
     {
-        static MessageLog *p = nullptr;
+        static std::atomic<MessageLog *> p{nullptr};
         return p;
     }
     static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)
@@ -175,7 +178,9 @@ public:
         settings.oldFirmware.useFixedAddresses = true;
         settings.oldFirmware.addresses = {fakeAddress()};
         driver()->configureLinkDiscovery(settings, 60);
-        inDeviceThread(device.get(), [this] { driver()->setModulesWaitMs(1500); });
+        // The fake answers at once; the wait for its module and port reports is generous all the
+        // same, as a sanitizer build on a loaded machine can take seconds to pass them on.
+        inDeviceThread(device.get(), [this] { driver()->setModulesWaitMs(4000); });
     }
     ~Rig() { shutDown(); }
 

@@ -24,7 +24,7 @@ TEST(ConnectSequence, ConnectsReadsModulesAndPortsRebuildsAxesAndTakesTheConfigu
 {
     Rig rig;
     ASSERT_TRUE(rig.wired);
-    QSignalSpy discovered(rig.facade, &DeviceDelegat::discoverFinished_SIG);
+    testutil::ThreadSafeSpy discovered(rig.facade, &DeviceDelegat::discoverFinished_SIG);
     ASSERT_EQ(rig.connect(), crOk);
     EXPECT_EQ(discovered.size(), 1); // the list was empty: one pass found the controller
 
@@ -84,12 +84,12 @@ TEST(ConnectSequence, RefusedControllersReportTheirOneResult)
     for (const Case &c : cases) {
         Rig rig(c.version);
         // Discovery first, so that the fake's connect messages afterwards are the link's own.
-        QSignalSpy discovered(rig.facade, &DeviceDelegat::discoverFinished_SIG);
+        testutil::ThreadSafeSpy discovered(rig.facade, &DeviceDelegat::discoverFinished_SIG);
         Q_EMIT rig.facade->discoverDevices_SIG();
         ASSERT_TRUE(testutil::waitUntil([&] { return discovered.size() == 1; }, 5000)) << c.what;
         rig.fake.clearReceived();
-        QSignalSpy results(rig.facade, &DeviceDelegat::connectionFinished_SIG);
-        QSignalSpy disconnected(rig.facade, &DeviceDelegat::deviceDisconnected_SIG);
+        testutil::ThreadSafeSpy results(rig.facade, &DeviceDelegat::connectionFinished_SIG);
+        testutil::ThreadSafeSpy disconnected(rig.facade, &DeviceDelegat::deviceDisconnected_SIG);
         EXPECT_EQ(rig.connect(), crErrVersionMismatch) << c.what;
         EXPECT_FALSE(rig.facade->isConnected()) << c.what;
         EXPECT_EQ(rig.fake.countOfType(smtConnect) > 0, c.linkConnects) << c.what;
@@ -106,8 +106,8 @@ TEST(ConnectSequence, RefusedControllersReportTheirOneResult)
 TEST(ConnectSequence, ControllerNotFoundEndsAfterThreeDiscoveryPassesWithOneResult)
 {
     Rig rig(0x3406, false);
-    QSignalSpy discovered(rig.facade, &DeviceDelegat::discoverFinished_SIG);
-    QSignalSpy results(rig.facade, &DeviceDelegat::connectionFinished_SIG);
+    testutil::ThreadSafeSpy discovered(rig.facade, &DeviceDelegat::discoverFinished_SIG);
+    testutil::ThreadSafeSpy results(rig.facade, &DeviceDelegat::connectionFinished_SIG);
     MessageLog log;
     EXPECT_EQ(rig.connect(), crErrNotConnected);
     EXPECT_EQ(discovered.size(), 3);
@@ -147,7 +147,7 @@ TEST(ConnectSequence, MissingModuleOrPortReportsTimeOutWithOneResult)
         Rig rig;
         rig.model.setModuleList({ioModule(0)}, c.reportedModules);
         rig.model.setPortsSilent(c.portsSilent);
-        QSignalSpy results(rig.facade, &DeviceDelegat::connectionFinished_SIG);
+        testutil::ThreadSafeSpy results(rig.facade, &DeviceDelegat::connectionFinished_SIG);
         EXPECT_EQ(rig.connect(), crErrNotConnected) << c.what;
         EXPECT_TRUE(testutil::waitUntil([&] { return !rig.link()->isConnected(); }, 3000)) << c.what;
         QTest::qWait(50);
@@ -172,14 +172,15 @@ TEST(ConnectSequence, ControllerWithoutModulesIsCompleteAtOnce)
 TEST(ConnectSequence, SecondConnectIsRefusedAndDiscoveryDeferredWhileTheSequenceRuns)
 {
     Rig rig;
-    QSignalSpy results(rig.facade, &DeviceDelegat::connectionFinished_SIG);
+    testutil::ThreadSafeSpy results(rig.facade, &DeviceDelegat::connectionFinished_SIG);
+    // Both notifications are queued from the device thread to a receiver in this thread, which
+    // keeps the order in which that thread emitted them.
+    QObject receiver;
     QList<QString> order;
-    QObject::connect(
-            rig.facade, &DeviceDelegat::connectionFinished_SIG, rig.facade,
-            [&](ConnectionResult r) { order << connectionResultName(r); }, Qt::DirectConnection);
-    QObject::connect(
-            rig.facade, &DeviceDelegat::discoverFinished_SIG, rig.facade,
-            [&] { order << QStringLiteral("discovered"); }, Qt::DirectConnection);
+    QObject::connect(rig.facade, &DeviceDelegat::connectionFinished_SIG, &receiver,
+                     [&](ConnectionResult r) { order << connectionResultName(r); });
+    QObject::connect(rig.facade, &DeviceDelegat::discoverFinished_SIG, &receiver,
+                     [&] { order << QStringLiteral("discovered"); });
     // Both requests are queued into the device thread together: the second arrives while the
     // first waits for its discovery pass.
     Q_EMIT rig.device->connectToDevice_SIG(fakeAddress());
@@ -243,7 +244,7 @@ TEST(ConnectSequence, RepeatedModuleReportReplacesTheModuleWithoutLeavingTheLink
     rig.model.setExtraReply(again);
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPortsDescriptors().isEmpty(); }, 3000));
     // A value report for the old pins afterwards finds none of them in the link's table.
-    QSignalSpy pins(rig.facade, &DeviceDelegat::ioPinValueChanged_SIG);
+    testutil::ThreadSafeSpy pins(rig.facade, &DeviceDelegat::ioPinValueChanged_SIG);
     rig.model.setExtraReply(ControllerModel::ioValuesRecord(1, 0, 0, 0, {1, 1, 1, 1, 1, 1, 1, 1}));
     QTest::qWait(200);
     EXPECT_TRUE(pins.isEmpty());

@@ -44,7 +44,7 @@ TEST(DeviceObject, LivesInItsTimeCriticalThreadWithItsParts)
     EXPECT_EQ(rig.link()->thread()->objectName(), "HardwareConnector_thread");
 
     // The cleanup brings everything back to the main thread and announces itself.
-    QSignalSpy cleanup(rig.facade, &DeviceDelegat::cleanup_SIG);
+    testutil::ThreadSafeSpy cleanup(rig.facade, &DeviceDelegat::cleanup_SIG);
     QMetaObject::invokeMethod(rig.device.get(), &Device::cleanup_SLOT, Qt::BlockingQueuedConnection);
     EXPECT_EQ(rig.device->thread(), QThread::currentThread());
     EXPECT_EQ(rig.facade->thread(), QThread::currentThread());
@@ -84,7 +84,7 @@ TEST(DeviceObject, ControllerReadingsAreRelayedFirstAndStoredSecond)
     QObject::connect(
             device, &Device::ctrlCpuTempChanged_SIG, device, [&](float) { seenInRelay << device->getCtrlCpuTemp(); },
             Qt::DirectConnection);
-    QSignalSpy relayed(device, &Device::ctrlCpuTempChanged_SIG);
+    testutil::ThreadSafeSpy relayed(device, &Device::ctrlCpuTempChanged_SIG);
     inDeviceThread(device, [&] { Q_EMIT driver->ctrlCpuTempChanged_SIG(41.5f); });
     EXPECT_EQ(device->getCtrlCpuTemp(), 41.5f);
     ASSERT_EQ(relayed.size(), 1);
@@ -110,14 +110,16 @@ TEST(DeviceObject, ControllerReadingsAreRelayedFirstAndStoredSecond)
 
 TEST(DeviceObject, ConnectionResultSetsTheFlagBeforeItIsAnnounced)
 {
+    testutil::Collected<bool> connectedWhenAnnounced; // filled in the device thread: outlives it
     Rig rig;
     Device *device = rig.device.get();
-    QList<bool> connectedWhenAnnounced;
     QObject::connect(
             device, &Device::connectionFinished_SIG, device,
-            [&](ConnectionResult) { connectedWhenAnnounced << device->isConnected(); }, Qt::DirectConnection);
+            [&](ConnectionResult) { connectedWhenAnnounced.add(device->isConnected()); }, Qt::DirectConnection);
     ASSERT_EQ(rig.connect(), crOk);
-    EXPECT_EQ(connectedWhenAnnounced, QList<bool>{true});
+    // The facade's relay of the result may reach this thread before the device's own signal ends.
+    ASSERT_TRUE(connectedWhenAnnounced.waitCount(1, 2000));
+    EXPECT_EQ(connectedWhenAnnounced.values(), QList<bool>{true});
     // A failed result clears the flag even while the link is connected; a refused request
     // (already connected) leaves the connection as it is.
     Driverx *driver = rig.driver();
@@ -127,26 +129,26 @@ TEST(DeviceObject, ConnectionResultSetsTheFlagBeforeItIsAnnounced)
     EXPECT_TRUE(rig.link()->isConnected());
     EXPECT_FALSE(device->isConnected());
     EXPECT_FALSE(rig.facade->isConnected());
-    EXPECT_EQ(connectedWhenAnnounced.size(), 3);
+    EXPECT_EQ(connectedWhenAnnounced.count(), 3);
 }
 
 TEST(DeviceObject, IOSignalBindingReachesTheHandwheelBeforeTheDriver)
 {
+    testutil::Collected<bool> mpgBoundWhenDriverGotIt; // filled in the device thread: outlives it
     Rig rig;
     ASSERT_EQ(rig.connect(), crOk);
     Device *device = rig.device.get();
     MPGController *mpg = device->getMPGController();
-    QList<bool> mpgBoundWhenDriverGotIt;
     QObject::connect(
             rig.driver(), &Driverx::setIOSignal_SIG, rig.driver(),
             [&](IOSignalDescriptor, IOPinDescriptor, bool) {
-                mpgBoundWhenDriverGotIt << mpg->isIOPinInUse(digitalIn(4));
+                mpgBoundWhenDriverGotIt.add(mpg->isIOPinInUse(digitalIn(4)));
             },
             Qt::DirectConnection);
-    QSignalSpy changes(rig.facade, &DeviceDelegat::ioSignalChanged_SIG);
+    testutil::ThreadSafeSpy changes(rig.facade, &DeviceDelegat::ioSignalChanged_SIG);
     Q_EMIT rig.facade->setIOSignal_SIG(mpgAxisX(), digitalIn(4), false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !mpgBoundWhenDriverGotIt.isEmpty(); }, 2000));
-    EXPECT_EQ(mpgBoundWhenDriverGotIt, QList<bool>{true});
+    ASSERT_TRUE(mpgBoundWhenDriverGotIt.waitCount(1, 2000));
+    EXPECT_EQ(mpgBoundWhenDriverGotIt.values(), QList<bool>{true});
     // Both owners' changes arrive as the device's (and the facade's) one signal.
     const IOSignalDescriptor flood = IOSignalDescriptor::withOwner(iofnFlood, 0, CoolantDescriptor());
     Q_EMIT rig.facade->setIOSignal_SIG(flood, digitalOut(2), false);
@@ -193,7 +195,7 @@ TEST(DeviceObject, IOSignalListsAndLookup)
 TEST(DeviceObject, NativeUnitsAndTheirText)
 {
     Rig rig;
-    QSignalSpy units(rig.facade, &DeviceDelegat::nativeUnitsChanged_SIG);
+    testutil::ThreadSafeSpy units(rig.facade, &DeviceDelegat::nativeUnitsChanged_SIG);
     rig.facade->setNativeUnits(UNITS_INCH);
     rig.facade->setNativeUnits(UNITS_INCH);
     EXPECT_TRUE(testutil::waitUntil([&] { return units.size() >= 1; }, 2000));
@@ -249,10 +251,10 @@ TEST(DeviceObject, HandwheelSelectorsReportedByTheControllerReachTheFacadeUnderT
     Rig rig;
     ASSERT_TRUE(rig.connectAndConfigure());
     DeviceDelegat *f = rig.facade;
-    QSignalSpy enabled(f, &DeviceDelegat::mpgCtlEnableChanged_SIG);
-    QSignalSpy axis(f, &DeviceDelegat::mpgCtlSelectedAxisChanged_SIG);
-    QSignalSpy start(f, &DeviceDelegat::mpgCtlStartMPGOnAxisRequested_SIG);
-    QSignalSpy stop(f, &DeviceDelegat::mpgCtlStopMPGOnAxisRequested_SIG);
+    testutil::ThreadSafeSpy enabled(f, &DeviceDelegat::mpgCtlEnableChanged_SIG);
+    testutil::ThreadSafeSpy axis(f, &DeviceDelegat::mpgCtlSelectedAxisChanged_SIG);
+    testutil::ThreadSafeSpy start(f, &DeviceDelegat::mpgCtlStartMPGOnAxisRequested_SIG);
+    testutil::ThreadSafeSpy stop(f, &DeviceDelegat::mpgCtlStopMPGOnAxisRequested_SIG);
     Q_EMIT f->mpgCtlSetEnable_SIG(true);
     ASSERT_TRUE(testutil::waitUntil([&] { return enabled.size() == 1; }, 2000));
     EXPECT_TRUE(f->isMPGEnabled());

@@ -100,9 +100,9 @@ TEST_F(DriverTest, ModuleFirmwareManagerWorksOnlyInTheDisabledState)
 TEST_F(DriverTest, KitSettingsTravelAsTheWholeConfigurationRecord)
 {
     addModule(SysModuleIO, 0);
-    QSignalSpy record(link(), &HardwareConnector::setMotionKitConfiguration_SIG);
-    QSignalSpy virt(link(), &HardwareConnector::setMotionKitVirtConfiguration_SIG);
-    QSignalSpy pid(link(), &HardwareConnector::setMotionKitPidSettings_SIG);
+    testutil::ThreadSafeSpy record(link(), &HardwareConnector::setMotionKitConfiguration_SIG);
+    testutil::ThreadSafeSpy virt(link(), &HardwareConnector::setMotionKitVirtConfiguration_SIG);
+    testutil::ThreadSafeSpy pid(link(), &HardwareConnector::setMotionKitPidSettings_SIG);
     struct Case
     {
         int direction;
@@ -149,9 +149,9 @@ TEST_F(DriverTest, AxisSettingsTravelAsTheAxisRecordAndKitsAsMaps)
 {
     addModule(SysModuleIO, 0);
     addAxes();
-    QSignalSpy axisRecord(link(), &HardwareConnector::setAxisConfiguration_SIG);
-    QSignalSpy map(link(), &HardwareConnector::mapMotionKitToAxis_SIG);
-    QSignalSpy unmap(link(), &HardwareConnector::deleteMotionKitToAxisMap_SIG);
+    testutil::ThreadSafeSpy axisRecord(link(), &HardwareConnector::setAxisConfiguration_SIG);
+    testutil::ThreadSafeSpy map(link(), &HardwareConnector::mapMotionKitToAxis_SIG);
+    testutil::ThreadSafeSpy unmap(link(), &HardwareConnector::deleteMotionKitToAxisMap_SIG);
     QSignalSpy speed(&driver, &Driverx::axisHomingSpeedChanged_SIG);
 
     driver.setAxisHomingSpeed_SLOT(2, 33.0);
@@ -190,11 +190,11 @@ TEST_F(DriverTest, ControllerExecutedFunctionsNeedAMasterKit)
     addModule(SysModuleIO, 0);
     addAxes();
     driver.setAxisMotionKitDesc_SLOT(1, kit(0), true);
-    QSignalSpy jog(link(), &HardwareConnector::startJog_SIG);
-    QSignalSpy stopJog(link(), &HardwareConnector::stopJog_SIG);
-    QSignalSpy mpg(link(), &HardwareConnector::startMPG_SIG);
-    QSignalSpy stopMpg(link(), &HardwareConnector::stopMPG_SIG);
-    QSignalSpy homing(link(), &HardwareConnector::startHomingAxis_SIG);
+    testutil::ThreadSafeSpy jog(link(), &HardwareConnector::startJog_SIG);
+    testutil::ThreadSafeSpy stopJog(link(), &HardwareConnector::stopJog_SIG);
+    testutil::ThreadSafeSpy mpg(link(), &HardwareConnector::startMPG_SIG);
+    testutil::ThreadSafeSpy stopMpg(link(), &HardwareConnector::stopMPG_SIG);
+    testutil::ThreadSafeSpy homing(link(), &HardwareConnector::startHomingAxis_SIG);
     QSignalSpy mpgDone(&driver, &Driverx::axisMpgComplete_SIG);
     MessageLog log;
     for (int axis : {0, 12, -1}) {
@@ -228,7 +228,7 @@ TEST_F(DriverTest, ControllerExecutedFunctionsNeedAMasterKit)
 
     // A refused parallel move is answered at once.
     QSignalSpy moveDone(&driver, &Driverx::parallelMovingComplete_SIG);
-    QSignalSpy move(link(), &HardwareConnector::executeParalelMove_SIG);
+    testutil::ThreadSafeSpy move(link(), &HardwareConnector::executeParalelMove_SIG);
     driver.executeParalelMove_SLOT(20, 1.0, 1.0);
     driver.executeParalelMove_SLOT(1, std::nan(""), 1.0);
     driver.executeParalelMove_SLOT(-1, 1.0, 1.0);
@@ -240,7 +240,7 @@ TEST_F(DriverTest, ControllerExecutedFunctionsNeedAMasterKit)
 
 TEST_F(DriverTest, ProbeProtectionAndProbeInputAndOverride)
 {
-    QSignalSpy protection(link(), &HardwareConnector::setProbeProtectionCfg_SIG);
+    testutil::ThreadSafeSpy protection(link(), &HardwareConnector::setProbeProtectionCfg_SIG);
     const bool initial = driver.getEmergencyController()->isProbeProtectionEnable();
     QSignalSpy announced(&driver, &Driverx::probeProtectionEnableChanged_SIG);
     driver.setProbeProtectionEnable_SLOT(initial);
@@ -252,7 +252,7 @@ TEST_F(DriverTest, ProbeProtectionAndProbeInputAndOverride)
 
     EXPECT_EQ(driver.getDriverDelegat()->getProbeInputIndex(), 0);
     QSignalSpy probeInput(&driver, &Driverx::probeInputChanged_SIG);
-    QSignalSpy linkProbeInput(link(), &HardwareConnector::setProbeInputIndex_SIG);
+    testutil::ThreadSafeSpy linkProbeInput(link(), &HardwareConnector::setProbeInputIndex_SIG);
     driver.setProbeInputIndex_SLOT(2);
     EXPECT_EQ(driver.getDriverDelegat()->getProbeInputIndex(), 2);
     EXPECT_EQ(probeInput.size(), 1);
@@ -275,7 +275,7 @@ TEST_F(DriverTest, ProbeProtectionAndProbeInputAndOverride)
 TEST_F(DriverTest, ZeroOffsetsFromTheControllerAreKeptAndSentBackOnlyWhenTheyShouldBe)
 {
     addModule(SysModuleIO, 0);
-    QSignalSpy sent(link(), &HardwareConnector::setMotionKitOutZeroOffset_SIG);
+    testutil::ThreadSafeSpy sent(link(), &HardwareConnector::setMotionKitOutZeroOffset_SIG);
     MessageLog log;
     // The controller's report: stored in the device thread, not sent back.
     Q_EMIT link()->motionKitZeroOffsetUpdate_SIG(kit(0), 1.5);
@@ -326,8 +326,8 @@ TEST_F(DriverTest, PinOwnershipAppliesToEveryControllerReportAndWrite)
     EXPECT_TRUE(written.isEmpty());
 
     // Binding announcements: a pin below 0 sends nothing, a reset always goes out.
-    QSignalSpy bind(link(), &HardwareConnector::setIOSignal_SIG);
-    QSignalSpy reset(link(), &HardwareConnector::resetIOSignal_SIG);
+    testutil::ThreadSafeSpy bind(link(), &HardwareConnector::setIOSignal_SIG);
+    testutil::ThreadSafeSpy reset(link(), &HardwareConnector::resetIOSignal_SIG);
     driver.setIOSignal_SLOT(flood, IOPinDescriptor(), false);
     EXPECT_TRUE(bind.isEmpty());
     driver.setIOSignal_SLOT(flood, digitalOut(5), true);
@@ -374,7 +374,7 @@ TEST_F(DriverTest, ProbeInputCheckCoversEveryProbingAxisWithAMasterKit)
 
     // A probing request whose check fails ends at once with a false result.
     QSignalSpy finished(&driver, &Driverx::probingFinished_SIG);
-    QSignalSpy started(link(), &HardwareConnector::startProbing_SIG);
+    testutil::ThreadSafeSpy started(link(), &HardwareConnector::startProbing_SIG);
     Q_EMIT driver.setProbingVelocity_SIG(10.0);
     Q_EMIT driver.executeProbing_SIG({1.0, 2.0, 3.0});
     EXPECT_EQ(finished.size(), 1);

@@ -91,7 +91,7 @@ TEST(Facade, ConnectedReadsAndTheEndOfValidity)
     EXPECT_TRUE(f->getModules().isEmpty());
     EXPECT_EQ(f->getAxisOfMotionKit(kit(1)), -1);
     EXPECT_TRUE(rig.link()->isConnected());
-    QSignalSpy state(f, &DeviceDelegat::ctrlStateChanged_SIG);
+    testutil::ThreadSafeSpy state(f, &DeviceDelegat::ctrlStateChanged_SIG);
     rig.model.setCtrlState(1);
     EXPECT_TRUE(testutil::waitUntil([&] { return !state.isEmpty(); }, 3000));
 }
@@ -101,10 +101,10 @@ TEST(Facade, RelaysUnderSecondNamesAndThroughItsSlots)
     Rig rig;
     ASSERT_TRUE(rig.connectAndConfigure());
     DeviceDelegat *f = rig.facade;
-    QSignalSpy position(f, &DeviceDelegat::axisPositionChanged_SIG);
-    QSignalSpy refPosition(f, &DeviceDelegat::axisRefPositionChanged_SIG);
-    QSignalSpy velocity(f, &DeviceDelegat::axisVelocityChanged_SIG);
-    QSignalSpy refVelocity(f, &DeviceDelegat::axisRefVelocityChanged_SIG);
+    testutil::ThreadSafeSpy position(f, &DeviceDelegat::axisPositionChanged_SIG);
+    testutil::ThreadSafeSpy refPosition(f, &DeviceDelegat::axisRefPositionChanged_SIG);
+    testutil::ThreadSafeSpy velocity(f, &DeviceDelegat::axisVelocityChanged_SIG);
+    testutil::ThreadSafeSpy refVelocity(f, &DeviceDelegat::axisRefVelocityChanged_SIG);
     Driverx *driver = rig.driver();
     inDeviceThread(rig.device.get(), [&] {
         driver->getAxesManager()->getAxes()->setAxisRefPosition(2, 12.5);
@@ -116,13 +116,13 @@ TEST(Facade, RelaysUnderSecondNamesAndThroughItsSlots)
     ASSERT_TRUE(testutil::waitUntil([&] { return velocity.size() == 1 && refVelocity.size() == 1; }, 2000));
     EXPECT_EQ(velocity.first(), refVelocity.first());
 
-    QSignalSpy supply(f, &DeviceDelegat::emcyPSUpplyFault_SIG);
+    testutil::ThreadSafeSpy supply(f, &DeviceDelegat::emcyPSUpplyFault_SIG);
     inDeviceThread(rig.device.get(), [&] { Q_EMIT driver->emcyPSupplyFault_SIG(); });
     EXPECT_TRUE(testutil::waitUntil([&] { return supply.size() == 1; }, 2000));
 
     // The module firmware manager's reports for the operator reach the facade.
-    QSignalSpy upgrade(f, &DeviceDelegat::modUpgradeStarting_SIG);
-    QSignalSpy refused(f, &DeviceDelegat::modImageRefused_SIG);
+    testutil::ThreadSafeSpy upgrade(f, &DeviceDelegat::modUpgradeStarting_SIG);
+    testutil::ThreadSafeSpy refused(f, &DeviceDelegat::modImageRefused_SIG);
     const ModuleDescriptor io1(SysModuleIO, 1);
     inDeviceThread(rig.device.get(), [&] {
         ModuleFirmwareManager *fw = driver->getModuleFirmwareManager();
@@ -136,7 +136,7 @@ TEST(Facade, RelaysUnderSecondNamesAndThroughItsSlots)
 
     // Disable-all-soft-limits from this thread: through the facade's slot to the axes manager,
     // which answers also when the flag is already set.
-    QSignalSpy softLimits(f, &DeviceDelegat::disableAllSoftLimitsChanged_SIG);
+    testutil::ThreadSafeSpy softLimits(f, &DeviceDelegat::disableAllSoftLimitsChanged_SIG);
     Q_EMIT f->disableAllSoftLimits_SIG(true);
     Q_EMIT f->disableAllSoftLimits_SIG(true);
     ASSERT_TRUE(testutil::waitUntil([&] { return softLimits.size() == 2; }, 2000));
@@ -200,7 +200,7 @@ TEST(Facade, ValuesThatAreNoNumbersOrOutOfRangeChangeNothing)
     Q_EMIT f->setProbingVelocity_SIG(nan);
     Q_EMIT f->setAxisPosLimitMax_SIG(99, 10.0);
     Q_EMIT f->setAxisPosLimitMax_SIG(-1, 10.0);
-    QSignalSpy done(f, &DeviceDelegat::parallelMovingComplete_SIG);
+    testutil::ThreadSafeSpy done(f, &DeviceDelegat::parallelMovingComplete_SIG);
     Q_EMIT f->executeParalelMove_SIG(0, nan, 1.0);
     ASSERT_TRUE(testutil::waitUntil([&] { return f->getSroValue() == 200; }, 2000));
     ASSERT_TRUE(testutil::waitUntil([&] { return done.size() == 1; }, 2000));
@@ -274,6 +274,19 @@ TEST(Facade, ReadsFromAnotherThreadWhileTheModelIsRebuilt)
         }
     });
     reader->start();
+    // The reader reads the model the rig owns: it ends on every way out of the test, a failed
+    // assertion's early return included, before the rig goes.
+    struct ReaderEnd
+    {
+        std::atomic<bool> &stop;
+        QThread *thread;
+        ~ReaderEnd()
+        {
+            stop = true;
+            thread->wait();
+            delete thread;
+        }
+    } readerEnd{stop, reader};
     for (int round = 0; round < 8; ++round) {
         ASSERT_EQ(rig.connect(), crOk) << round;
         Q_EMIT f->setIOSignal_SIG(IOSignalDescriptor::withOwner(iofnFlood, 0, CoolantDescriptor()), digitalOut(1),
@@ -281,9 +294,6 @@ TEST(Facade, ReadsFromAnotherThreadWhileTheModelIsRebuilt)
         Q_EMIT f->setAxisShortestWay_SIG(2, round % 2 == 0);
         ASSERT_TRUE(rig.disconnect()) << round;
     }
-    stop = true;
-    reader->wait();
-    delete reader;
     EXPECT_GT(reads.load(), 0);
 }
 

@@ -27,10 +27,10 @@ IOSignalDescriptor spindleAO()
 using Values = QStringList;
 
 // The signal values the manager emitted, as "function=value" rows.
-Values rows(const QSignalSpy &spy)
+Values rows(const testutil::ThreadSafeSpy &spy)
 {
     Values out;
-    for (const QList<QVariant> &args : spy) {
+    for (const QList<QVariant> &args : spy.all()) {
         const IOSigDescVal v = args.first().value<IOSigDescVal>();
         out << QStringLiteral("%1=%2").arg(ioFunctionName(v.signal.functionId)).arg(v.value.toInt());
     }
@@ -71,15 +71,15 @@ protected:
 
     Rig rig;
     std::unique_ptr<IoSignalManager> manager;
-    std::unique_ptr<QSignalSpy> signalValues;
+    std::unique_ptr<testutil::ThreadSafeSpy> signalValues;
 };
 
 } // namespace
 
 TEST_F(IoManagerTest, BindingsAndPinChangesGiveTheSignalValuesWithTheirInversion)
 {
-    signalValues = std::make_unique<QSignalSpy>(manager.get(), &IoSignalManager::ioSignalValueChanged_SIG);
-    QSignalSpy pinValues(manager.get(), &IoSignalManager::ioPinValueChanged_SIG);
+    signalValues = std::make_unique<testutil::ThreadSafeSpy>(manager.get(), &IoSignalManager::ioSignalValueChanged_SIG);
+    testutil::ThreadSafeSpy pinValues(manager.get(), &IoSignalManager::ioPinValueChanged_SIG);
     bind(emergency(iofnEStop), digitalIn(0), true, 2);
     bind(emergency(iofnLimitsOverride), digitalIn(0), false, 4);
     // Each binding: 0 from the implicit unbind, then the value computed from the pin (0 here).
@@ -123,8 +123,8 @@ TEST_F(IoManagerTest, BindingsAndPinChangesGiveTheSignalValuesWithTheirInversion
 
 TEST_F(IoManagerTest, WritesFollowPinOwnershipAndReleasedOutputsGoToZero)
 {
-    signalValues = std::make_unique<QSignalSpy>(manager.get(), &IoSignalManager::ioSignalValueChanged_SIG);
-    QSignalSpy facadePins(rig.facade, &DeviceDelegat::ioPinValueChanged_SIG);
+    signalValues = std::make_unique<testutil::ThreadSafeSpy>(manager.get(), &IoSignalManager::ioSignalValueChanged_SIG);
+    testutil::ThreadSafeSpy facadePins(rig.facade, &DeviceDelegat::ioPinValueChanged_SIG);
     bind(emergency(iofnEStop), digitalIn(0), false, 2);
     bind(flood(), digitalOut(1), false, 4);
     struct Write

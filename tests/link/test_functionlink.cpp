@@ -21,8 +21,8 @@ namespace {
 
 struct FunctionLink
 {
+    ControllerModel model; // outlives the fake's answering thread
     FakeController fake;
-    ControllerModel model;
     FakeDelegat axes{3};
     HardwareConnector hc{nullptr, fake.port(), false};
 

@@ -42,6 +42,11 @@ TEST(MachineSignals, CrossThreadsByValueThroughSignatureConnections)
     QObject::connect(modulesRelay, &Modules::motionKitHomeOffToIndexChanged_SIG, count);
     QObject::connect(modulesRelay, &Modules::encoderChannelConfigChanged_SIG, count);
     QObject::connect(managerRelay, &ModuleFirmwareManager::sendFirmware_SIG, count);
+    // A queued call by signature reaches the relay's generated code straight from Qt's event
+    // handling, past any point where the thread checker could learn of the hand-over; one
+    // blocking call to the worker orders everything set up here before what the worker does.
+    QMetaObject::invokeMethod(
+            modulesRelay, [] {}, Qt::BlockingQueuedConnection);
 
     const MotionKitDescriptor kit(ModuleDescriptor(SysModuleIP, 0), 0);
     module.setIOSignal(IOSignalDescriptor(QStringLiteral("IP;0->Probe;0")),

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "support/testutil.h"
+#include "support/threadsafespy.h"
 
 namespace scripttest {
 
@@ -103,35 +104,7 @@ private:
     QStringList m_replies;
 };
 
-// Values collected in the test's thread from signals emitted in any thread.
-template<typename T>
-class Collected
-{
-public:
-    void add(const T &value)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_values.append(value);
-    }
-    QList<T> values() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_values;
-    }
-    int count() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_values.size();
-    }
-    bool waitCount(int n, int timeoutMs = 5000) const
-    {
-        return testutil::waitUntil([this, n] { return count() >= n; }, timeoutMs);
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QList<T> m_values;
-};
+using testutil::Collected;
 
 // The python3 interpreter itself (not a launcher script in front of it, whose start-up can take
 // seconds on a loaded machine); empty when there is none.

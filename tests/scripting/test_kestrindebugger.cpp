@@ -255,8 +255,9 @@ TEST_F(DebuggerTest, SupportServerRequests)
     connectLink();
     hub->setInfoValue(QStringLiteral("software_n"), QStringLiteral("Kestrin"));
     hub->setGeneralValue(QStringLiteral("24v"), QStringLiteral("24.1"));
-    QSignalSpy general(hub.get(), &Debugger::generalFrameRequest_SIG);
-    QSignalSpy profile(hub.get(), &Debugger::getProfileDirectory_SIG);
+    // Requests from the support server are announced from the link's thread.
+    testutil::ThreadSafeSpy general(hub.get(), &Debugger::generalFrameRequest_SIG);
+    testutil::ThreadSafeSpy profile(hub.get(), &Debugger::getProfileDirectory_SIG);
     RemoteDebugger::enqueueFrame("{\"queued\":\"1\"}");
     // 0x60 and 0xA0 are log masks only, 0x0F is nothing, 0xC0 an info request.
     support.request(QByteArray("\x60\xA0\x0F\xC0", 4));

@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -122,9 +123,10 @@ public:
     }
 
 private:
-    static LogCapture *&instance()
+    // Read by the handler in whichever thread logs.
+    static std::atomic<LogCapture *> &instance()
     {
-        static LogCapture *p = nullptr;
+        static std::atomic<LogCapture *> p{nullptr};
         return p;
     }
     static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)

@@ -14,6 +14,7 @@
 // invisible; the reports those cause are the ones sanitizers/tsan.supp names.
 #include <QDeadlineTimer>
 #include <QFutureInterfaceBase>
+#include <QFutureWatcherBase>
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
@@ -68,6 +69,15 @@ void __real__ZN20QFutureInterfaceBase14reportFinishedEv(QFutureInterfaceBase *fu
 void __real__ZN20QFutureInterfaceBase18reportResultsReadyEii(QFutureInterfaceBase *future, int begin, int end);
 void __real__ZN20QFutureInterfaceBase15waitForFinishedEv(QFutureInterfaceBase *future);
 void __real__ZN20QFutureInterfaceBase13waitForResultEi(QFutureInterfaceBase *future, int index);
+void __real__ZN18QFutureWatcherBase15waitForFinishedEv(QFutureWatcherBase *watcher);
+QMetaObject::Connection __real__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(const QObject *sender, int signalIndex,
+                                                                           const QObject *receiver, int methodIndex,
+                                                                           int type, int *types);
+QMetaObject::Connection __real__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(const QObject *sender,
+                                                                                      const char *signal,
+                                                                                      const QObject *receiver,
+                                                                                      const char *method,
+                                                                                      Qt::ConnectionType type);
 }
 
 namespace {
@@ -160,12 +170,28 @@ private:
     bool m_deleteInner;
 };
 
-// The shared state of a future and the copies of its interface: the first member of
-// QFutureInterfaceBase, the same for the task that reports and the QFuture that waits.
+// The shared state of a future and the copies of its interface: QFutureInterfaceBase's one data
+// member, after the pointer to its virtual table, the same for the task that reports and the
+// QFuture that waits. (The table pointer itself differs between the two: the task is a class of
+// its own.)
+static_assert(sizeof(QFutureInterfaceBase) == 2 * sizeof(void *),
+              "QFutureInterfaceBase is expected to hold a virtual table pointer and its private pointer");
+
 void *futureToken(QFutureInterfaceBase *future)
 {
-    return *reinterpret_cast<void **>(future);
+    return reinterpret_cast<void **>(future)[1];
 }
+
+// A watcher reaches its future only through a private virtual function; naming it in an explicit
+// instantiation (where access is not checked) hands out the member pointer.
+using WatchedFutureFn = QFutureInterfaceBase &(QFutureWatcherBase::*)();
+WatchedFutureFn watchedFuture();
+template<WatchedFutureFn F>
+struct WatchedFutureAccess
+{
+    friend WatchedFutureFn watchedFuture() { return F; }
+};
+template struct WatchedFutureAccess<&QFutureWatcherBase::futureInterface>;
 
 } // namespace
 
@@ -306,6 +332,24 @@ __wrap__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt1
             sender, signal, receiver, slotPtr, slot, type, types, senderMetaObject);
 }
 
+// Connections by index (QSignalSpy's kind) and by signature: the receiver's slot is reached
+// through its meta-call, which acquires the receiver (above). Releasing it here orders the
+// receiver's state at connect time before every call of the slot, in whichever thread it runs.
+QMetaObject::Connection __wrap__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(const QObject *sender, int signalIndex,
+                                                                           const QObject *receiver, int methodIndex,
+                                                                           int type, int *types)
+{
+    __tsan_release(const_cast<QObject *>(receiver));
+    return __real__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(sender, signalIndex, receiver, methodIndex, type, types);
+}
+
+QMetaObject::Connection __wrap__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(
+        const QObject *sender, const char *signal, const QObject *receiver, const char *method, Qt::ConnectionType type)
+{
+    __tsan_release(const_cast<QObject *>(receiver));
+    return __real__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(sender, signal, receiver, method, type);
+}
+
 // invokeMethod with a functor: the caller's past happens before the call, and a blocking call's
 // effects happen before the caller goes on. The token lives in this frame for the whole call.
 bool __wrap__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
@@ -433,6 +477,12 @@ void __wrap__ZN20QFutureInterfaceBase13waitForResultEi(QFutureInterfaceBase *fut
 {
     __real__ZN20QFutureInterfaceBase13waitForResultEi(future, index);
     __tsan_acquire(futureToken(future));
+}
+
+void __wrap__ZN18QFutureWatcherBase15waitForFinishedEv(QFutureWatcherBase *watcher)
+{
+    __real__ZN18QFutureWatcherBase15waitForFinishedEv(watcher);
+    __tsan_acquire(futureToken(&(watcher->*watchedFuture())()));
 }
 
 } // extern "C"
