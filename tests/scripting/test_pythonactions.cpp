@@ -90,7 +90,6 @@ struct Fixture
     PythonActions list;
 };
 
-const QModelIndex kNoIndex;
 
 } // namespace
 
