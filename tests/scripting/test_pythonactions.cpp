@@ -90,7 +90,6 @@ struct Fixture
     PythonActions list;
 };
 
-
 } // namespace
 
 TEST(PythonActions, LoadingRenumbersSkipsForeignItemsAndAddingReusesTheLowestFreeNumber)
