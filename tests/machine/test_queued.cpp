@@ -63,10 +63,10 @@ TEST(MachineSignals, CrossThreadsByValueThroughSignatureConnections)
     for (int i = 0; i < 500 && received.loadAcquire() < 6; ++i)
         QThread::msleep(10);
     EXPECT_EQ(received.loadAcquire(), 6);
-    // deleteLater itself is safe from any thread and posts the deletion to the worker, which
-    // runs pending deletions as it finishes; a queued call to it could be left unrun by quit().
-    modulesRelay->deleteLater();
-    managerRelay->deleteLater();
+    // The relays are deleted once their thread has ended, here, while the senders they are
+    // connected to still exist: their disconnection then runs in this thread alone.
     worker.quit();
     worker.wait();
+    delete modulesRelay;
+    delete managerRelay;
 }
