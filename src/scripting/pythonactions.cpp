@@ -105,6 +105,43 @@ QString changeText(IO_CHANGE_TYPE change)
     return QString();
 }
 
+// Whether a watched value x fires against the last value kept for it. A relative change fires
+// when x has moved by the level from the last value; the last value follows x away from the
+// watched direction, so a slow drift back does not count. A level crossing fires once, and is
+// armed again only after x has gone back past the level by the hysteresis.
+bool changeFires(IO_CHANGE_TYPE change, double level, double hysteresis, double x, double *last)
+{
+    switch (change) {
+    case IO_CHANGE_TYPE::CHANGE:
+        return std::abs(x - *last) >= level;
+    case IO_CHANGE_TYPE::UP:
+        if (x - *last >= level)
+            return true;
+        if (x < *last)
+            *last = x;
+        return false;
+    case IO_CHANGE_TYPE::DOWN:
+        if (*last - x >= level)
+            return true;
+        if (x > *last)
+            *last = x;
+        return false;
+    case IO_CHANGE_TYPE::REACH_LEVEL_UP:
+        if (*last < level && x >= level)
+            return true;
+        if (x <= level - hysteresis)
+            *last = x;
+        return false;
+    case IO_CHANGE_TYPE::REACH_LEVEL_DOWN:
+        if (*last > level && x <= level)
+            return true;
+        if (x >= level + hysteresis)
+            *last = x;
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 void registerPythonActionsMetaTypes()
@@ -1152,33 +1189,7 @@ void PythonActions::ioPinValueChanged(const IOPinDescriptor &pin, const IOPinVal
 void PythonActions::checkIoChange(double x, IPythonAction *action)
 {
     double last = action->getLastValue();
-    const double level = action->getIoThreshold();
-    bool fire = false;
-    switch (action->getIoChange()) {
-    case IO_CHANGE_TYPE::CHANGE:
-        fire = std::abs(x - last) >= level;
-        break;
-    case IO_CHANGE_TYPE::UP:
-        fire = x - last >= level;
-        if (!fire && x < last)
-            last = x;
-        break;
-    case IO_CHANGE_TYPE::DOWN:
-        fire = last - x >= level;
-        if (!fire && x > last)
-            last = x;
-        break;
-    case IO_CHANGE_TYPE::REACH_LEVEL_UP:
-        fire = last < level && x >= level;
-        if (!fire && x <= level - 0.3)
-            last = x;
-        break;
-    case IO_CHANGE_TYPE::REACH_LEVEL_DOWN:
-        fire = last > level && x <= level;
-        if (!fire && x >= level + 0.3)
-            last = x;
-        break;
-    }
+    const bool fire = changeFires(action->getIoChange(), action->getIoThreshold(), 0.3, x, &last);
     action->setLastValue(fire ? x : last);
     if (fire && action->isReadyToWork())
         action->startAct_SLOT();
@@ -1202,39 +1213,14 @@ void PythonActions::paramChanged(int paramNr, double value)
 
 void PythonActions::checkParamChange(double x, IPythonAction *action)
 {
-    double last = action->getLastValue();
     const double level = action->getParamLevel();
     const IO_CHANGE_TYPE change = action->getParamChange();
     const bool relative
             = change == IO_CHANGE_TYPE::CHANGE || change == IO_CHANGE_TYPE::UP || change == IO_CHANGE_TYPE::DOWN;
     if (relative && std::abs(level) < 1e-12)
         return;
-    bool fire = false;
-    switch (change) {
-    case IO_CHANGE_TYPE::CHANGE:
-        fire = std::abs(x - last) >= level;
-        break;
-    case IO_CHANGE_TYPE::UP:
-        fire = x - last >= level;
-        if (!fire && x < last)
-            last = x;
-        break;
-    case IO_CHANGE_TYPE::DOWN:
-        fire = last - x >= level;
-        if (!fire && x > last)
-            last = x;
-        break;
-    case IO_CHANGE_TYPE::REACH_LEVEL_UP:
-        fire = last < level && x >= level;
-        if (!fire && x <= level - 0.01)
-            last = x;
-        break;
-    case IO_CHANGE_TYPE::REACH_LEVEL_DOWN:
-        fire = last > level && x <= level;
-        if (!fire && x >= level + 0.01)
-            last = x;
-        break;
-    }
+    double last = action->getLastValue();
+    const bool fire = changeFires(change, level, 0.01, x, &last);
     action->setLastValue(fire ? x : last);
     if (fire && action->isReadyToWork())
         action->startAct_SLOT();
