@@ -124,7 +124,8 @@ TEST(PythonActions, LoadingRenumbersSkipsForeignItemsAndAddingReusesTheLowestFre
     f.list.deletePythonAction_SLOT(1);
     f.list.addPythonAction_SLOT();
     EXPECT_EQ(f.list.getAction(2)->getNr(), 2);
-    f.list.setConfig(new ConfigList(QStringLiteral("Engine")));
+    ConfigList empty(QStringLiteral("Engine"));
+    f.list.setConfig(&empty);
     EXPECT_EQ(f.list.rowCount(), 3);
     delete root;
 }
