@@ -29,8 +29,10 @@
 #include "config/recentfiles.h"
 #include "config/textexception.h"
 #include "config/valuestore.h"
+#include "device/device.h"
 #include "device/devicedelegat.h"
 #include "device/devicetypes.h"
+#include "engine/devicewiring.h"
 #include "interpreter/interpreter.h"
 #include "link/hardwareconnector.h"
 #include "machine/iosignalmanager.h"
@@ -40,16 +42,27 @@
 #include "scripting/ipport.h"
 #include "scripting/sleepineventloop.h"
 #include "segments/vectors.h"
+#include "simulator/zerbinsimulator.h"
 #include "simulator/zerbintype.h"
+#include "trajectory/trajectorymanager.h"
+#include "trajectory/trajectoryplanner.h"
+#include "trajectory/trajectorypointsmaker.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 const QString kDefaultValuesName = QStringLiteral("defaultValues");
 const QString kRootName = QStringLiteral("Engine");
 constexpr qint64 kStopWaitMs = 10000;
+// The pause after a successful connection before the configuration is read.
+constexpr int kAfterConnectPauseMs = 500;
+// The longest the stop waits for an owned thread to end.
+constexpr int kThreadEndWaitMs = 10000;
 } // namespace
 
 Engine *Engine::getInstance()
@@ -58,7 +71,9 @@ Engine *Engine::getInstance()
     // application object, so the engine is torn down by its orderly stop, not at exit.
     static Engine *instance = [] {
         auto *engine = new Engine;
+        engine->useOwnMachineModel(MachineModelSettings());
         engine->createObjects();
+        engine->startEngineThread();
         return engine;
     }();
     return instance;
@@ -92,6 +107,10 @@ Engine::~Engine()
 {
     removeEngineSink(this);
     removeTrajectoryEngine(this);
+    // An engine that owns its machine model has stopped it in its orderly stop; what is left
+    // here has no thread of its own any more.
+    delete m_trajectoryManager;
+    delete m_pointsMaker;
     delete m_ioSignalManager;
     delete m_froRegulator;
     delete m_jog;
@@ -103,11 +122,41 @@ Engine::~Engine()
     delete m_configuration;
     delete m_passwordsManager;
     delete m_params; // the parameter store goes last of the components reading the device
-    delete m_deviceDelegat;
+    if (m_device) {
+        // The facade is the device model's child; the model has ended its thread in the stop.
+        if (m_engineThread.isRunning() || !m_stopped)
+            qCWarning(lcEngine) << "engine destroyed without its orderly stop";
+        else {
+            // As in the device model's own teardown: the objects that moved back to this thread
+            // take over their posted work before the model goes.
+            QCoreApplication::sendPostedEvents();
+            delete m_device;
+        }
+    } else {
+        delete m_deviceDelegat;
+    }
+    delete m_deviceGate;
+    delete m_simulatorManager;
+}
+
+void Engine::useOwnMachineModel(const MachineModelSettings &settings)
+{
+    m_ownMachineModel = true;
+    m_machineModelSettings = settings;
+}
+
+bool Engine::isSimulatorEnabled() const
+{
+    return m_simulatorManager && m_simulatorManager->isSimulatorEnabled();
 }
 
 void Engine::createObjects()
 {
+    if (m_ownMachineModel) {
+        // The simulator comes first of all, so a controller is there to be found.
+        m_simulatorManager = new ZerbinSimulatorManager(m_machineModelSettings.simulatorPort,
+                                                        m_machineModelSettings.simulatorAddress);
+    }
     m_deviceDelegat = createDeviceDelegat();
     m_params = new Params();
     m_params->setDeviceDelegat(m_deviceDelegat);
@@ -119,6 +168,8 @@ void Engine::createObjects()
     // then must not stand still at 0 %.
     m_froRegulator->setValue(100);
     m_interpreter = new Interpreter(m_params, &m_pathSegments, &m_motionSegments, &m_lineFirstSegment);
+    if (m_ownMachineModel)
+        createMachineModel();
     m_gCodeFileManager = new GCodeFileManager();
     m_defaultDeviceMac = new SimpleConfigManager(QStringLiteral("defaultDeviceMacString"));
     m_lastGCodePath = new SimpleConfigManager(QStringLiteral("lastGCodePathString"));
@@ -173,11 +224,115 @@ void Engine::createObjects()
     };
     for (const char *signal : relayed)
         connect(m_configuration, signal, this, signal, Qt::UniqueConnection);
+    connect(m_configuration, SIGNAL(offOutsInEstopChanged_SIG(bool)), this, SLOT(offOutsInEstopChanged_SLOT(bool)),
+            Qt::UniqueConnection);
+
+    // Requests of other threads that run in the engine's own.
+    static const char *const requests[][2] = {
+            {SIGNAL(connectToDevice_SIG(QHostAddress, QString)), SLOT(connectToDevice_SLOT(QHostAddress, QString))},
+            {SIGNAL(startDeviceDiscover_SIG()), SLOT(startDeviceDiscover_SLOT())},
+            {SIGNAL(startTrajectory_SIG(ActSource)), SLOT(startTrajectory_SLOT(ActSource))},
+            {SIGNAL(pauseTrajectory_SIG(bool, bool)), SLOT(pauseTrajectory_SLOT(bool, bool))},
+            {SIGNAL(rewindTrajectory_SIG()), SLOT(rewindTrajectory_SLOT())},
+            {SIGNAL(rewindTrajectoryFromTrajManager_SIG()), SLOT(rewindTrajectoryFromTrajManager_SLOT())},
+            {SIGNAL(setGCodeLineNr_SIG(int, int)), SLOT(setGCodeLineNr_SLOT(int, int))},
+            {SIGNAL(pathSegmentsFinished_SIG(ActSource)), SLOT(pathSegmentsFinished_SLOT(ActSource))},
+            {SIGNAL(loadGCodeFile_SIG(QString)), SLOT(loadGCodeFile_SLOT(QString))},
+            {SIGNAL(setEstopState_SIG(bool)), SLOT(setEstopState_SLOT(bool))},
+            {SIGNAL(setZerbinEnable_SIG(bool)), SLOT(setZerbinEnable_SLOT(bool))},
+    };
+    for (const auto &r : requests)
+        connect(this, r[0], this, r[1], Qt::UniqueConnection);
+    connect(this, SIGNAL(startAct_SIG(ActId, ActSource)), this, SLOT(startAct_SLOT(ActId, ActSource)),
+            Qt::UniqueConnection);
+    if (m_ownMachineModel)
+        connectMachineModel();
 }
 
 DeviceDelegat *Engine::createDeviceDelegat()
 {
-    return new DeviceDelegat();
+    if (!m_ownMachineModel)
+        return new DeviceDelegat();
+    m_device = new Device(nullptr, m_machineModelSettings.controllerPort);
+    return m_device->getDeviceDelegat();
+}
+
+void Engine::createMachineModel()
+{
+    m_pointsMaker = new TrajectoryPointsMaker();
+    m_trajectoryManager = new TrajectoryManager(m_params, false, &m_pathSegments, nullptr, &m_jogSegments,
+                                                m_pointsMaker->getQueue(), &m_lineFirstSegment, nullptr);
+    m_trajectoryManager->setDebugParent(QStringLiteral("Engine"), 0, QString::fromLatin1(Q_FUNC_INFO));
+    m_trajectoryManager->start();
+}
+
+void Engine::connectMachineModel()
+{
+    // Only a real device model (not a stand-in facade) is wired.
+    if (m_device) {
+        m_deviceGate = new DeviceCommandGate();
+        if (!connectDeviceCommands(m_deviceDelegat, m_device, m_deviceGate))
+            qCCritical(lcEngine) << "device command wiring incomplete";
+        connectIoSignalManager(m_deviceDelegat, m_ioSignalManager);
+        Device *d = m_device;
+        connect(d, &Device::connectionFinished_SIG, this, &Engine::connectionFinished_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::connectionLost_SIG, this, &Engine::connectionLost_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::ctrlStateChanged_SIG, this, &Engine::ctrlStateChanged_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::emcyEStop_SIG, this, &Engine::emcyEStop_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::emcyDisconnected_SIG, this, &Engine::emcyDisconnected_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::emcySpindleFault_SIG, this, &Engine::emcySpindleFault_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::emcyDrvFault_SIG, this, &Engine::emcyDrvFault_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::emcyMKitFdbFault_SIG, this, &Engine::emcyMKitFdbFault_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::emcyMKitOutFault_SIG, this, &Engine::emcyMKitOutFault_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::emcyMKitVelError_SIG, this, &Engine::emcyMKitVelError_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::emcyPidFault_SIG, this, &Engine::emcyPidFault_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::emcyHwLimit_SIG, this, &Engine::emcyHwLimit_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::emcySigPortNotOperational_SIG, this, &Engine::emcySigPortNotOperational_SLOT,
+                Qt::UniqueConnection);
+        connect(d, &Device::emcyTrajProbingError_SIG, this, &Engine::emcyTrajProbingError_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::emcyHomingError_SIG, this, &Engine::emcyHomingError_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::refPositionChanged_SIG, this, &Engine::deviceRefPositionChanged_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::nativeUnitsChanged_SIG, this, &Engine::deviceNativeUnitsChanged_SLOT, Qt::UniqueConnection);
+        connect(d, &Device::axisVelocityLimitChanged_SIG, this, &Engine::deviceAxisVelocityLimitChanged_SLOT,
+                Qt::UniqueConnection);
+        connect(d, &Device::axisAccelLimitChanged_SIG, this, &Engine::deviceAxisAccelLimitChanged_SLOT,
+                Qt::UniqueConnection);
+        connect(d, &Device::axisJerkLimitChanged_SIG, this, &Engine::deviceAxisJerkLimitChanged_SLOT,
+                Qt::UniqueConnection);
+        connect(this, &Engine::cleanupDevice_SIG, d, &Device::cleanup_SLOT, Qt::BlockingQueuedConnection);
+        if (m_pointsMaker) {
+            // The link reports its free places on its own thread; the maker answers there.
+            connect(d, &Device::trajBufferAvailable_SIG, m_pointsMaker,
+                    &TrajectoryPointsMaker::deviceTrajectoryBufferAvailable_SLOT, Qt::DirectConnection);
+        }
+    }
+    if (m_pointsMaker) {
+        connect(this, &Engine::cleanupTPM_SIG, m_pointsMaker, &TrajectoryPointsMaker::cleanup_SLOT,
+                Qt::BlockingQueuedConnection);
+        connect(this, &Engine::makePointsDbgFile_SIG, m_pointsMaker, &TrajectoryPointsMaker::makePtDbgFile_SLOT,
+                Qt::UniqueConnection);
+    }
+    if (m_trajectoryManager) {
+        connect(m_trajectoryManager, &TrajectoryManager::segmentStarted_SIG, this, &Engine::segmentStarted_SLOT,
+                Qt::UniqueConnection);
+        connect(m_trajectoryManager, &TrajectoryManager::segBuildErr_SIG, this, &Engine::segBuildErr_SLOT,
+                Qt::UniqueConnection);
+    }
+}
+
+void Engine::startEngineThread()
+{
+    m_engineThread.setObjectName(QStringLiteral("EngineThread"));
+    m_engineThread.start(QThread::InheritPriority);
+    m_engineThread.setPriority(QThread::HighestPriority);
+    resetToEstopState();
+    // The configuration manager's file work and delayed write, and the override's ramp, are
+    // the engine's own work.
+    if (m_configManager)
+        m_configManager->moveToThread(&m_engineThread);
+    if (m_froRegulator)
+        m_froRegulator->moveToThread(&m_engineThread);
+    moveToThread(&m_engineThread);
 }
 
 void Engine::registerMetaTypes()
@@ -454,6 +609,20 @@ void Engine::openCurrentScreen_SLOT()
         m_configuration->emitScreenSettings();
 }
 
+bool Engine::waitInEventLoop(const std::function<bool()> &done, int timeoutMs, const char *what)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() >= timeoutMs) {
+            qCWarning(lcEngine) << "wait expired after" << timeoutMs << "ms:" << what;
+            return false;
+        }
+        sleepInEventLoop(10);
+    }
+    return true;
+}
+
 void Engine::disconnectDevice()
 {
     if (m_stopped || !m_configManager)
@@ -462,14 +631,200 @@ void Engine::disconnectDevice()
         if (m_configuration)
             m_configuration->setScreenSignalsHeld(true);
         m_configManager->writeConfig_SLOT();
+        if (m_device) {
+            // Bounded: a device model that never reports the disconnection does not hold the
+            // engine thread (or the program's exit) for good.
+            QEventLoop loop;
+            bool gone = false;
+            const QMetaObject::Connection c = connect(m_device, &Device::deviceDisconnected_SIG, &loop, [&] {
+                gone = true;
+                loop.quit();
+            });
+            QTimer::singleShot(kDisconnectWaitMs, &loop, &QEventLoop::quit);
+            Q_EMIT m_deviceDelegat->disconnectDevice_SIG();
+            if (!gone)
+                loop.exec();
+            disconnect(c);
+            if (!gone)
+                qCWarning(lcEngine) << "the device model did not report the disconnection within" << kDisconnectWaitMs
+                                    << "ms";
+        }
     }
     m_configManager->blockWrites();
 }
+
+// ---------------------------------------------------------------- controller connection
+
+void Engine::connectToDevice_SLOT(QHostAddress devAddress, QString modelName)
+{
+    Q_UNUSED(modelName); // shown by the controller selection only
+    if (devAddress.isNull() || !m_device || m_stopping)
+        return;
+    Q_EMIT m_device->connectToDevice_SIG(devAddress);
+}
+
+void Engine::startDeviceDiscover_SLOT()
+{
+    if (m_deviceDelegat && !m_stopping)
+        Q_EMIT m_deviceDelegat->discoverDevices_SIG();
+}
+
+void Engine::connectionFinished_SLOT(ConnectionResult cr)
+{
+    if (m_stopped)
+        return;
+    qCDebug(lcEngine) << Q_FUNC_INFO << "connection result:" << int(cr);
+    if (cr == crErrVersionMismatch) {
+        Q_EMIT verMismatchMsgBoxShow_SIG();
+    } else if (cr != crOk) {
+        resetToEstopState();
+        Q_EMIT connectionFailed_SIG(cr);
+    } else {
+        if (m_pointsMaker)
+            Q_EMIT m_pointsMaker->setEngine_SIG();
+        sleepInEventLoop(kAfterConnectPauseMs);
+        if (m_configManager)
+            m_configManager->setWritesBlocked(false);
+        if (!m_stopped && !m_stopping) {
+            if (m_configManager && !m_configManager->readConfig()) {
+                Q_EMIT warning_SIG(tr("Read configuration error. Use backup to restore configuration "
+                                      "(Configuration -> Backup -> LoadBackup)."));
+                disconnectDevice();
+            }
+            Q_EMIT setConfigFromXmlCompleted_SIG();
+            if (m_configuration) {
+                const Configuration *c = m_configuration;
+                if (m_jog) {
+                    m_jog->setJogSpeed(c->getDefaultJogSpeed());
+                    m_jog->setJogStep(c->getDefaultJogStep());
+                    m_jog->setJogMode(c->getDefaultJogMode());
+                }
+                if (m_froRegulator)
+                    m_froRegulator->setValue(c->getDefaultFro());
+                if (m_deviceDelegat)
+                    Q_EMIT m_deviceDelegat->setSroValue_SIG(c->getDefaultSro());
+                if (m_params) {
+                    m_params->setUnits(c->getDefaultUnits());
+                    m_params->setFeedrate(c->getDefaultFeedrate());
+                    m_params->setSpindleSpeed(c->getDefaultSpindleSpeed());
+                    m_params->setPrecision(c->getDefaultPrecision());
+                }
+            }
+        }
+        if (m_configuration)
+            m_configuration->setScreenSignalsHeld(false);
+        if (m_device)
+            m_device->emitAllValues();
+        resetToEstopState();
+        if (m_deviceDelegat)
+            Q_EMIT m_deviceDelegat->configurationFinished_SIG();
+        if (Device *d = m_device)
+            QTimer::singleShot(1000, d, [d] { Q_EMIT d->switchCommToShortTimeout_SIG(); });
+    }
+    if (m_configuration)
+        m_configuration->emitScreenSettings();
+}
+
+void Engine::connectionFailed_SLOT(ConnectionResult cr)
+{
+    resetToEstopState();
+    Q_EMIT connectionFailed_SIG(cr);
+}
+
+void Engine::connectionLost_SLOT(UdpClientStatus status)
+{
+    Q_EMIT makePointsDbgFile_SIG(tr("Connection lost: ") + QString::number(int(status)));
+    resetToEstopState();
+    Q_EMIT connectionLost_SIG(status);
+}
+
+void Engine::deviceAxisVelocityLimitChanged_SLOT(int axis, double value)
+{
+    if (!m_stopped && m_trajectoryManager && axis >= 0 && axis < 6)
+        m_trajectoryManager->setAxisVelocityLimit(axis, value);
+}
+
+void Engine::deviceAxisAccelLimitChanged_SLOT(int axis, double value)
+{
+    if (!m_stopped && m_trajectoryManager && axis >= 0 && axis < 6)
+        m_trajectoryManager->setAxisAccelLimit(axis, value);
+}
+
+void Engine::deviceAxisJerkLimitChanged_SLOT(int axis, double value)
+{
+    if (!m_stopped && m_trajectoryManager && axis >= 0 && axis < 6)
+        m_trajectoryManager->setAxisJerkLimit(axis, value);
+}
+
+// ---------------------------------------------------------------- orderly stop
 
 void Engine::stop(const StopActSource &stopSrc)
 {
     if (m_stopping.exchange(true) || m_stopped)
         return;
+    // The engine's own work (acts, the exit backup, the disconnection) runs in its thread, the
+    // caller waiting: the act manager and the engine's fields are that thread's alone.
+    const bool threaded = m_engineThread.isRunning() && QThread::currentThread() != &m_engineThread;
+    const auto inEngineThread = [this, threaded](const std::function<void()> &f) {
+        if (threaded)
+            QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+        else
+            f();
+    };
+    // The configuration manager lives in the engine's thread: its file work and its delayed
+    // write are waited for there.
+    inEngineThread([this] { waitForConfigWork(); });
+    Q_EMIT loadingGCodeStopped_SIG();
+    if (m_device) {
+        Q_EMIT m_deviceDelegat->probingFinished_SIG();
+        sleepInEventLoop(200);
+    }
+    inEngineThread([this, &stopSrc] {
+        if (m_actManager)
+            m_actManager->stopAct_SLOT(stopSrc);
+        if (m_configManager) {
+            if (isConnected() && m_configManager->isConfigLoaded()) {
+                try {
+                    BackupManager::makeBackup();
+                } catch (const TextException &e) {
+                    Q_EMIT warning_SIG(e.text());
+                }
+            }
+            disconnectDevice();
+            m_configManager->stopWriteTimer();
+        }
+    });
+    if (m_ownMachineModel)
+        stopMachineModel();
+    m_stopped = true;
+    if (m_ownMachineModel) {
+        sleepInEventLoop(300);
+        QThread *caller = QThread::currentThread();
+        if (threaded) {
+            // The engine returns to the caller's thread before its own ends, so that it can be
+            // deleted there.
+            inEngineThread([this, caller] {
+                if (m_configManager)
+                    m_configManager->moveToThread(caller);
+                if (m_froRegulator)
+                    m_froRegulator->moveToThread(caller);
+                moveToThread(caller);
+            });
+            m_engineThread.quit();
+            if (!m_engineThread.wait(kThreadEndWaitMs))
+                qCCritical(lcEngine) << "\"EngineThread\" did not end in time";
+        }
+        // Only now: no engine slot can reach them any more.
+        delete m_trajectoryManager;
+        m_trajectoryManager = nullptr;
+        delete m_pointsMaker;
+        m_pointsMaker = nullptr;
+        qCDebug(lcEngine) << "stop engine";
+    }
+}
+
+void Engine::waitForConfigWork()
+{
     if (m_configManager) {
         // A read or write running on this thread is further down this call stack and cannot end
         // while we wait here; only a pending write timer or work seen from another thread is
@@ -488,18 +843,28 @@ void Engine::stop(const StopActSource &stopSrc)
             sleepInEventLoop(10);
         }
     }
-    if (m_actManager)
-        m_actManager->stopAct_SLOT(stopSrc);
-    if (m_configManager) {
-        if (isConnected() && m_configManager->isConfigLoaded()) {
-            try {
-                BackupManager::makeBackup();
-            } catch (const TextException &e) {
-                Q_EMIT warning_SIG(e.text());
-            }
-        }
-        disconnectDevice();
-        m_configManager->stopWriteTimer();
+}
+
+void Engine::stopMachineModel()
+{
+    if (m_deviceGate)
+        m_deviceGate->setStopped(true);
+    if (m_deviceDelegat && m_device)
+        m_deviceDelegat->setInvalid();
+    if (m_interpreter)
+        m_interpreter->stop_SLOT();
+    if (m_trajectoryManager) {
+        Q_EMIT m_trajectoryManager->cleanup_SIG();
+        // The ticker takes the cleanup in its own thread and moves back to this one; the
+        // manager is deleted only once that has happened.
+        TrajectoryManagerUpdater *updater = m_trajectoryManager->updater();
+        waitInEventLoop([updater] { return updater->thread() != updater->workerThread(); }, kThreadEndWaitMs,
+                        "trajectory ticker cleanup");
     }
-    m_stopped = true;
+    if (m_device)
+        Q_EMIT cleanupDevice_SIG();
+    if (m_pointsMaker)
+        Q_EMIT cleanupTPM_SIG();
+    if (m_simulatorManager)
+        m_simulatorManager->stopSimulator();
 }

@@ -2,19 +2,23 @@
 
 #include "config/configuration.h"
 #include "config/enginesink.h"
+#include "device/devicetypes.h"
 #include "engine/act.h"
 #include "engine/acterror.h"
 #include "engine/engineerror.h"
 #include "engine/enginestate.h"
 #include "link/linktypes.h"
+#include "link/udpclient.h"
 #include "machine/axistypes.h"
 #include "machine/descriptor.h"
 #include "machine/iofunction.h"
 #include "machine/iosignaldescriptor.h"
 #include "params/paramstypes.h"
 #include "segments/vectors.h"
+#include "simulator/zerbintype.h"
 #include "trajectory/trajectoryengine.h"
 
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
@@ -22,10 +26,17 @@
 #include <QStringList>
 
 #include <QRecursiveMutex>
+#include <QThread>
 
 #include <atomic>
+#include <functional>
 
 class ActManager;
+class Device;
+class DeviceCommandGate;
+class TrajectoryManager;
+class TrajectoryPointsMaker;
+class ZerbinSimulatorManager;
 class ConfigList;
 class Interpreter;
 class IoSignalManager;
@@ -120,6 +131,23 @@ public:
     bool isStopped() const { return m_stopped; }
     bool isDarkMode() const;
 
+    // Where the engine's own device model and built-in simulator talk: the product's port on
+    // every address; tests pick a free loopback port.
+    struct MachineModelSettings
+    {
+        quint16 simulatorPort = 43123;
+        QHostAddress simulatorAddress = QHostAddress(QHostAddress::Any);
+        quint16 controllerPort = 43123;
+    };
+
+    // The owned machine model, null in an engine built without it (the engine's rule tests).
+    Device *getDevice() const { return m_device; }
+    TrajectoryManager *getTrajectoryManager() const { return m_trajectoryManager; }
+    TrajectoryPointsMaker *getPointsMaker() const { return m_pointsMaker; }
+    ZerbinSimulatorManager *getSimulatorManager() const { return m_simulatorManager; }
+    QThread *getEngineThread() { return &m_engineThread; }
+    bool isSimulatorEnabled() const;
+
     // Orderly stop, run once: from its first step on, requests that would start machine
     // operations are refused; it stops the acts with the caller's source, waits for file work,
     // makes the exit backup, writes the configuration once more and blocks further writes.
@@ -134,6 +162,8 @@ public:
     // written with another profile's settings. (The controller itself is told to disconnect
     // once the device model is attached.)
     void disconnectDevice();
+    // Longest wait for the device model's disconnect report.
+    static constexpr int kDisconnectWaitMs = 5000;
 
     // ---- state and emergencies (enginestates.cpp)
     ActManager *getActManager() const { return m_actManager; }
@@ -142,7 +172,12 @@ public:
     // Spindle and coolant off, the state EStop and no axis left requested for homing; false
     // once the engine has been stopped.
     bool resetToEstopState();
-    EngineState getStateBeforeMdi() const { return m_stateBeforeMdi; }
+    // The machine state; in MDI the state before it.
+    EngineState getStateBeforeMdi() const
+    {
+        const EngineState state = m_state;
+        return state == MDI ? EngineState(m_stateBeforeMdi) : state;
+    }
     bool isCtrlEnabled() const { return m_ctrlEnabled; }
     // The operator texts of the device model's emergencies.
     static QString moduleTypeName(SysModuleType type);
@@ -150,7 +185,45 @@ public:
     static QString trajProbingStateName(TrajProbingState state);
     static QString trajProbingErrorName(TrajProbingError error);
 
-    // ---- queries (enginequeries.cpp); callable from any thread
+    // ---- queries (enginequeries.cpp); callable from any thread. Those that read an owned
+    // object answer their type's default once the engine has been stopped.
+    bool getAxisEnable(int axis) const;
+    double getAxisHomingSpeed(int axis) const;
+    QList<MotionKitDescriptor> getAxisMotionKits(int axis) const;
+    double getAxisPosLimitPlus(int axis) const;
+    double getAxisPosLimitMinus(int axis) const;
+    QList<ModuleDescriptor> getModuleList() const;
+    double getSpindleMaxSpeed() const;
+    int getSro() const;
+    int getSroMax() const;
+    bool isTangentialAxisEnabled() const;
+    double getMinUpRotSegAngle() const;
+    double getMinPolyAngle() const;
+    // 1: axis A is not angular; 2: axis A is disabled; 3: the lift angle is below pi minus the
+    // polygon angle; 0: the tangential axis may be enabled.
+    int canEnableTangentialAxis() const;
+    int getDefaultFro() const;
+    int getDefaultSro() const;
+    float getDefaultJogSpeed() const;
+    double getDefaultJogStep() const;
+    int getDefaultJogMode() const;
+    double getDefaultPrecision() const;
+    double getMaxGraphVelocity() const;
+    double getZPointColorMin() const;
+    double getZPointColorMax() const;
+    bool getOffOutsInEstop() const;
+    bool getForceDarkMode() const;
+    QString getScreenName() const;
+    int getJogMode() const;
+    QString getJogModeText() const;
+    float getJogSpeed() const;
+    float getJogStep() const;
+    int getFroMax() const;
+    double getFeedrateWithFro() const;
+    bool getProbeResult() const;
+    ZerbinType getSimulatorType() const;
+    QString getConfigRootName() const;
+    IoSignalManager *getIoSignalManager() const { return m_ioSignalManager; }
     // The pause is on (torch-height holds join it with the device model's controller).
     bool isTrajectoryHeld() const;
     bool isStartTrajectoryRunning() const;
@@ -197,6 +270,9 @@ public:
     void reportMdiStartError(ActError::Code error);
     // The program start conditions, in their fixed order; callable from a pool thread.
     ActError::Code checkStartTrajectory();
+    // The last start condition: the IO signals that thread and synchronised-output segments
+    // of the program need.
+    ActError::Code checkSyncSignals() const;
     ActError::Code startTrajectory(const ActSource &source, bool skipStartDialog);
     ActError::Code runScript(const ActSource &source, const QString &scriptName);
     ActError::Code startProbing();
@@ -262,6 +338,8 @@ public Q_SLOTS:
     void executeGCodes_SLOT(QStringList gCodes, int mdiOperNr, ActSource src);
     void mdiSegmentsFinished_SLOT(EngineError::Code errorCode);
     void executeMacro_SLOT(int macroNr, ActSource src);
+    // A start request of any act (startAct_SIG), refused once the stop has begun.
+    void startAct_SLOT(ActId act, ActSource src);
     void setMacroExecution_SLOT(bool value);
     void startTrajFromGUI_SLOT();
     void startTrajectory_SLOT(ActSource startSrc);
@@ -282,6 +360,25 @@ public Q_SLOTS:
     void closeGCodeFile_SLOT();
 
     void setState_SLOT(EngineState state);
+
+    // ---- controller connection
+    void connectToDevice_SLOT(QHostAddress devAddress, QString modelName);
+    void startDeviceDiscover_SLOT();
+    void connectionFinished_SLOT(ConnectionResult cr);
+    void connectionFailed_SLOT(ConnectionResult cr);
+    void connectionLost_SLOT(UdpClientStatus status);
+    void deviceAxisVelocityLimitChanged_SLOT(int axis, double value);
+    void deviceAxisAccelLimitChanged_SLOT(int axis, double value);
+    void deviceAxisJerkLimitChanged_SLOT(int axis, double value);
+    void offOutsInEstopChanged_SLOT(bool on);
+
+    // ---- program run
+    void rewindTrajectory_SLOT();
+    void rewindTrajectoryFromTrajManager_SLOT();
+    void setGCodeLineNr_SLOT(int lineNr, int dbg);
+    void segmentStarted_SLOT(int segNr);
+    void segBuildErr_SLOT(QString s);
+
     // A saved parameter changed: write the configuration within 5 s.
     void savedParamChanged_SLOT();
     void setProfile_SLOT(QString profileName);
@@ -356,6 +453,24 @@ Q_SIGNALS:
     void startAct_SIG(ActId act, ActSource source); // parallelMovingComplete_SIG for parallel moves
     void parallelMovingComplete_SIG(int axis, EngineError::Code code);
     void zeroRefVelChanged_SIG(bool zero);
+    void trajectoryIsRunningChanged_SIG(bool running);
+    void connectionFailed_SIG(ConnectionResult cr);
+    void connectionLost_SIG(UdpClientStatus status);
+    void verMismatchMsgBoxShow_SIG();
+    void setConfigFromXmlCompleted_SIG();
+    // Requests that reach the slots of the same stem in "EngineThread".
+    void connectToDevice_SIG(QHostAddress devAddress, QString modelName);
+    void startDeviceDiscover_SIG();
+    void startTrajectory_SIG(ActSource source);
+    void pauseTrajectory_SIG(bool pauseOn, bool runPausePyAction);
+    void rewindTrajectory_SIG();
+    void setGCodeLineNr_SIG(int lineNr, int dbg);
+    void loadGCodeFile_SIG(QString file);
+    void setEstopState_SIG(bool on);
+    void setZerbinEnable_SIG(bool enable);
+    // The orderly stop's blocking hand-overs into the owned objects' threads.
+    void cleanupDevice_SIG();
+    void cleanupTPM_SIG();
 
     // Requests of the trajectory manager and the points maker; setState_SIG is also any
     // thread's request of a state change, queued into "EngineThread".
@@ -373,6 +488,14 @@ protected:
     explicit Engine(QObject *parent = nullptr);
     // Creates the components in their fixed order and wires them.
     void createObjects();
+    // Before createObjects: the engine creates and owns the device model, the built-in
+    // simulator, the points maker and the trajectory manager.
+    void useOwnMachineModel(const MachineModelSettings &settings);
+    // After createObjects: starts "EngineThread" at the highest priority and moves the engine
+    // (with its children) into it, then resets the machine to E-stop.
+    void startEngineThread();
+    // Sets every output pin of the active modules to 0.
+    void switchOutputsOff();
     // The device facade the components read (a stand-in in tests of the engine's own rules).
     virtual DeviceDelegat *createDeviceDelegat();
     // Registers, once, the value types that cross threads under their signature names.
@@ -401,8 +524,28 @@ protected:
     // The checks of one MDI move's end position, first failure first.
     EngineError::Code checkMdiTarget(const Vector6 &end) const;
     bool isRunActRunning() const;
+    void rewindNow();
+    // Waits in a local event loop until the predicate holds or the time is up; false when the
+    // time ran out (logged with what was waited for).
+    bool waitInEventLoop(const std::function<bool()> &done, int timeoutMs, const char *what);
 
 private:
+    void createMachineModel();
+    // Waits (bounded) until the configuration manager has no file work and no delayed write.
+    void waitForConfigWork();
+    void connectMachineModel();
+    // The ordered stop of what createMachineModel made.
+    void stopMachineModel();
+
+    bool m_ownMachineModel = false;
+    MachineModelSettings m_machineModelSettings;
+    ZerbinSimulatorManager *m_simulatorManager = nullptr;
+    Device *m_device = nullptr;
+    DeviceCommandGate *m_deviceGate = nullptr;
+    TrajectoryPointsMaker *m_pointsMaker = nullptr;
+    TrajectoryManager *m_trajectoryManager = nullptr;
+    SegmentList m_jogSegments;
+    QThread m_engineThread;
     DeviceDelegat *m_deviceDelegat = nullptr;
     ActManager *m_actManager = nullptr;
     Jog *m_jog = nullptr;

@@ -2,9 +2,12 @@
 #include "engine/enginelog.h"
 
 #include "device/devicedelegat.h"
+#include "device/devicetypes.h"
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
+#include "machine/iosignalmanager.h"
 #include "segments/pathsegment.h"
+#include "trajectory/trajectorymanager.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -176,6 +179,48 @@ ActError::Code Engine::checkStartTrajectory()
     }
     if (!m_interpreter->isGCodeLoaded())
         return ActError::GCodeNotLoaded;
+    return checkSyncSignals();
+}
+
+ActError::Code Engine::checkSyncSignals() const
+{
+    // Threads need the spindle speed and the trajectory trigger inputs; synchronised outputs an
+    // assigned output of their number. The signal list is read once, the program under the lock.
+    const QList<IOSignalInfo> signalList
+            = m_ioSignalManager ? m_ioSignalManager->getAllIOSignals() : QList<IOSignalInfo>();
+    bool speedFound = false;
+    bool triggerFound = false;
+    QMutexLocker lock(&m_mutex);
+    for (const QSharedPointer<PathSegment> &segment : qAsConst(m_pathSegments)) {
+        if (!segment)
+            continue;
+        const int type = segment->getType();
+        if (type == TP_G32_THREAD) {
+            if (speedFound && triggerFound)
+                continue;
+            for (const IOSignalInfo &signal : signalList) {
+                const IOFunctionId fn = signal.getDescriptor().getFunctionId();
+                speedFound = speedFound || fn == iofnSpindleSpeed;
+                triggerFound = triggerFound || fn == iofnTrajTrig;
+            }
+            if (!speedFound || !triggerFound)
+                return ActError::SyncSignalsNotSet;
+        } else if (type == TP_SYNCOUT_ON || type == TP_SYNCOUT_OFF) {
+            const int n = segment->getIOSynch().getOutput();
+            if (n < 0 || n > 3)
+                return ActError::WrongSyncOutNumber;
+            bool assigned = false;
+            for (const IOSignalInfo &signal : signalList) {
+                const IOSignalDescriptor d = signal.getDescriptor();
+                if (d.getFunctionId() == iofnTrajSyncOut && d.getIndex() == n && signal.isAssigned()) {
+                    assigned = true;
+                    break;
+                }
+            }
+            if (!assigned)
+                return ActError::SyncOutNotSet;
+        }
+    }
     return ActError::Ok;
 }
 
@@ -254,16 +299,16 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
         return ActError::ActionStopped;
     setState_SLOT(Trajectory);
     m_trajectoryStarted = true;
+    Q_EMIT trajectoryIsRunningChanged_SIG(true);
     return ActError::Ok;
 }
-
-void Engine::startTrajectoryManager(const ActSource &) { }
 
 void Engine::stopTrajectory(const StopActSource &stopSource)
 {
     if (m_stopped)
         return;
     stopTrajectoryManagerWithPause(stopSource);
+    Q_EMIT trajectoryIsRunningChanged_SIG(false);
 }
 
 ActError::Code Engine::startHoming()
@@ -336,4 +381,61 @@ void Engine::pathSegmentsFinished_SLOT(ActSource src)
 void Engine::setBeforeStartTrajGcodeList_SLOT(QStringList gcode)
 {
     m_beforeStartTrajGcodeList = gcode;
+}
+
+// ---------------------------------------------------------------- rewind and the actual line
+
+void Engine::rewindNow()
+{
+    if (m_interpreter)
+        m_interpreter->resetActualGCodeLine();
+    if (m_trajectoryManager)
+        m_trajectoryManager->rewind();
+}
+
+void Engine::rewindTrajectory_SLOT()
+{
+    if (m_stopped)
+        return;
+    const EngineState state = m_state;
+    if (!(state == MDI && m_operatorMdi)) {
+        const EngineState effective = state == MDI ? EngineState(m_stateBeforeMdi) : state;
+        if (effective == Trajectory) {
+            Q_EMIT warning_SIG(tr("Can't rewind when device is in trajectory state."));
+            return;
+        }
+    }
+    rewindNow();
+}
+
+void Engine::rewindTrajectoryFromTrajManager_SLOT()
+{
+    if (!m_stopped)
+        rewindNow();
+}
+
+void Engine::setGCodeLineNr_SLOT(int lineNr, int dbg)
+{
+    if (m_stopped || !m_interpreter)
+        return;
+    m_interpreter->setActualGCodeLine(lineNr);
+    qCDebug(lcEngine) << "lineNr:" << lineNr << ", curr gc line nr:" << m_interpreter->getActualLine()
+                      << ", dbg:" << dbg;
+    if (m_trajectoryManager)
+        m_trajectoryManager->setGCodeLineNr(m_interpreter->getActualLine());
+}
+
+void Engine::segmentStarted_SLOT(int segNr)
+{
+    if (m_stopped || segNr < 0 || m_state != Trajectory || !m_interpreter)
+        return;
+    m_interpreter->advanceActualLineToSegment(segNr);
+}
+
+void Engine::segBuildErr_SLOT(QString s)
+{
+    Q_EMIT warning_SIG(s);
+    if (m_actManager)
+        m_actManager->stopAct_SLOT(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
+                                                 ActSource(ActSourceType::none, 0), ActStopReason::segmentBuildError));
 }

@@ -231,6 +231,18 @@ void Engine::executeMacro_SLOT(int macroNr, ActSource src)
     setMacroExecution_SLOT(false);
 }
 
+void Engine::startAct_SLOT(ActId act, ActSource src)
+{
+    if (m_stopping || m_stopped) {
+        // The parallel move's requester waits for its answer.
+        if (act.type == ActType::parallelMove)
+            Q_EMIT parallelMovingComplete_SIG(act.index, EngineError::FunctionStopped);
+        return;
+    }
+    if (m_actManager)
+        m_actManager->startAct_SLOT(act, src);
+}
+
 void Engine::setMacroExecution_SLOT(bool value)
 {
     QMutexLocker lock(&m_mutex);
@@ -244,13 +256,6 @@ bool Engine::getInnermostMdiFlag() const
 {
     QMutexLocker lock(&m_mutex);
     return m_macroExecutionFlags.isEmpty() ? m_macroExecution : m_macroExecutionFlags.last();
-}
-
-void Engine::setTrajectoryMdiSegments(int, SegmentList *) { }
-
-int Engine::getTrajectoryCurMdiSegNr() const
-{
-    return 0;
 }
 
 void Engine::stopTrajectoryManagerWithPause(const StopActSource &stopSrc)
@@ -270,12 +275,6 @@ void Engine::stopTrajectoryManagerWithPause(const StopActSource &stopSrc)
     }
     Q_EMIT pauseTrajectoryFin_SIG(false);
 }
-
-void Engine::waitWhenLastPointHasZeroVel() { }
-
-void Engine::stopTrajectoryManager(const StopActSource &) { }
-
-void Engine::resetTrajectoryManagerStopState() { }
 
 EngineError::Code Engine::checkThcOnAllowed() const
 {

@@ -3,8 +3,14 @@
 #include "engine/enginelog.h"
 #include "engine/jog.h"
 
+#include "device/devicedelegat.h"
 #include "interpreter/interpreter.h"
 #include "machine/valueregulator.h"
+#include "params/params.h"
+#include "simulator/zerbinsimulator.h"
+#include "trajectory/trajectorymanager.h"
+
+#include <cmath>
 
 #include <QMutexLocker>
 
@@ -83,8 +89,6 @@ void Engine::updateSpeedRegulator()
     setTrajectorySpeedRegulator(value);
 }
 
-void Engine::setTrajectorySpeedRegulator(double) { }
-
 void Engine::pauseTrajectory_SLOT(bool pauseOn, bool runPausePyAction)
 {
     Q_UNUSED(runPausePyAction); // the pause Python actions come with the script host's actions
@@ -127,4 +131,187 @@ void Engine::togglePause_SLOT()
     m_pauseOn = on;
     Q_EMIT pauseStateChanged_SIG(on);
     updateSpeedRegulator();
+}
+
+// ---------------------------------------------------------------- forwarding queries
+
+bool Engine::getAxisEnable(int axis) const
+{
+    return m_deviceDelegat ? m_deviceDelegat->getAxisEnable(axis) : true;
+}
+
+double Engine::getAxisHomingSpeed(int axis) const
+{
+    return m_deviceDelegat ? m_deviceDelegat->getAxisHomingSpeed(axis) : 0.0;
+}
+
+QList<MotionKitDescriptor> Engine::getAxisMotionKits(int axis) const
+{
+    return m_deviceDelegat ? m_deviceDelegat->getAxisMotionKits(axis) : QList<MotionKitDescriptor>();
+}
+
+double Engine::getAxisPosLimitPlus(int axis) const
+{
+    return m_deviceDelegat ? m_deviceDelegat->getAxisPosLimitPlus(axis) : 0.0;
+}
+
+double Engine::getAxisPosLimitMinus(int axis) const
+{
+    return m_deviceDelegat ? m_deviceDelegat->getAxisPosLimitMinus(axis) : 0.0;
+}
+
+QList<ModuleDescriptor> Engine::getModuleList() const
+{
+    return m_deviceDelegat ? m_deviceDelegat->getModules() : QList<ModuleDescriptor>();
+}
+
+double Engine::getSpindleMaxSpeed() const
+{
+    return m_deviceDelegat ? m_deviceDelegat->getSpindleMaxSpeed() : 0.0;
+}
+
+int Engine::getSro() const
+{
+    return m_deviceDelegat ? int(m_deviceDelegat->getSroValue()) : 0;
+}
+
+int Engine::getSroMax() const
+{
+    return m_deviceDelegat ? int(m_deviceDelegat->getSroMax()) : 0;
+}
+
+bool Engine::isTangentialAxisEnabled() const
+{
+    return !m_stopped && m_trajectoryManager && m_trajectoryManager->isRotAxisEnabled();
+}
+
+double Engine::getMinUpRotSegAngle() const
+{
+    return m_stopped || !m_trajectoryManager ? 0.0 : m_trajectoryManager->getMinUpRotSegAngle();
+}
+
+double Engine::getMinPolyAngle() const
+{
+    return m_stopped || !m_trajectoryManager ? 0.0 : m_trajectoryManager->getMinPolyAngle();
+}
+
+int Engine::canEnableTangentialAxis() const
+{
+    constexpr int kAxisA = 3;
+    if (!m_deviceDelegat || m_deviceDelegat->getAxisType(kAxisA) != axAngular)
+        return 1;
+    if (!m_deviceDelegat->getAxisEnable(kAxisA))
+        return 2;
+    const double lift = getMinUpRotSegAngle();
+    const double polygon = getMinPolyAngle();
+    // An unordered comparison (a NaN angle) lets the axis be enabled.
+    const double pi = std::acos(-1.0);
+    return pi - polygon > lift ? 3 : 0;
+}
+
+int Engine::getDefaultFro() const
+{
+    return m_stopped || !m_configuration ? 0 : m_configuration->getDefaultFro();
+}
+
+int Engine::getDefaultSro() const
+{
+    return m_stopped || !m_configuration ? 0 : m_configuration->getDefaultSro();
+}
+
+float Engine::getDefaultJogSpeed() const
+{
+    return m_stopped || !m_configuration ? 0.0f : m_configuration->getDefaultJogSpeed();
+}
+
+double Engine::getDefaultJogStep() const
+{
+    return m_stopped || !m_configuration ? 0.0 : m_configuration->getDefaultJogStep();
+}
+
+int Engine::getDefaultJogMode() const
+{
+    return m_stopped || !m_configuration ? 0 : m_configuration->getDefaultJogMode();
+}
+
+double Engine::getDefaultPrecision() const
+{
+    return m_stopped || !m_configuration ? 0.0 : m_configuration->getDefaultPrecision();
+}
+
+double Engine::getMaxGraphVelocity() const
+{
+    return m_stopped || !m_configuration ? 0.0 : m_configuration->getMaxGraphVelocity();
+}
+
+double Engine::getZPointColorMin() const
+{
+    return m_stopped || !m_configuration ? 0.0 : m_configuration->getZPointColorMin();
+}
+
+double Engine::getZPointColorMax() const
+{
+    return m_stopped || !m_configuration ? 0.0 : m_configuration->getZPointColorMax();
+}
+
+bool Engine::getOffOutsInEstop() const
+{
+    return !m_stopped && m_configuration && m_configuration->getOffOutsInEstop();
+}
+
+bool Engine::getForceDarkMode() const
+{
+    return m_configuration && m_configuration->getForceDarkMode();
+}
+
+QString Engine::getScreenName() const
+{
+    return m_configuration ? m_configuration->getScreen() : QString();
+}
+
+int Engine::getJogMode() const
+{
+    return m_stopped || !m_jog ? 0 : m_jog->getJogMode();
+}
+
+QString Engine::getJogModeText() const
+{
+    return m_jog && m_jog->getJogMode() != 0 ? QStringLiteral("Step") : QStringLiteral("Continous");
+}
+
+float Engine::getJogSpeed() const
+{
+    return m_stopped || !m_jog ? 0.0f : m_jog->getJogSpeed();
+}
+
+float Engine::getJogStep() const
+{
+    return m_stopped || !m_jog ? 0.0f : float(m_jog->getJogStep());
+}
+
+int Engine::getFroMax() const
+{
+    return m_stopped || !m_froRegulator ? 0 : m_froRegulator->getMax();
+}
+
+double Engine::getFeedrateWithFro() const
+{
+    if (m_stopped || !m_params)
+        return 0.0;
+    return m_params->getFeedrate() * getFro() / 100.0;
+}
+
+bool Engine::getProbeResult() const
+{
+    return !m_stopped && m_params && m_params->getParamValue(5060) > 0.5;
+}
+
+ZerbinType Engine::getSimulatorType() const
+{
+    return m_simulatorManager ? m_simulatorManager->getSimulatorType() : zrbIPK;
+}
+
+QString Engine::getConfigRootName() const
+{
+    return QStringLiteral("Engine");
 }

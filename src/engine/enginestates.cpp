@@ -108,6 +108,8 @@ bool Engine::resetToEstopState()
         Q_EMIT m_deviceDelegat->floodOff_SIG();
         Q_EMIT m_deviceDelegat->mistOff_SIG();
     }
+    if (m_configuration && m_configuration->getOffOutsInEstop())
+        switchOutputsOff();
     setState_SLOT(EStop);
     if (m_deviceDelegat) {
         const int axes = m_deviceDelegat->getAxesCount();
@@ -115,6 +117,27 @@ bool Engine::resetToEstopState()
             Q_EMIT m_deviceDelegat->setAxisHomeReq_SIG(axis, false);
     }
     return true;
+}
+
+void Engine::switchOutputsOff()
+{
+    if (!m_deviceDelegat)
+        return;
+    // Copies: the facade hands out the pins of the active modules at this moment.
+    const QList<IOPinDescriptor> pins = m_deviceDelegat->getIOPins();
+    for (const IOPinDescriptor &pin : pins) {
+        if (pin.port.portDirection == OutputPort)
+            Q_EMIT m_deviceDelegat->setIOValue_SIG(pin, IOPinVal(int32_t(0)));
+    }
+}
+
+void Engine::offOutsInEstopChanged_SLOT(bool on)
+{
+    if (!on || m_stopped)
+        return;
+    const EngineState state = m_state;
+    if (state == EStop || (state == MDI && m_stateBeforeMdi == EStop))
+        switchOutputsOff();
 }
 
 ZerbinCtrlState Engine::getCtrlState() const

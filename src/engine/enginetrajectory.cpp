@@ -4,7 +4,20 @@
 // image) read as idle.
 #include "device/devicedelegat.h"
 #include "engine/engine.h"
+#include "engine/enginelog.h"
+#include "interpreter/interpreter.h"
 #include "machine/valueregulator.h"
+#include "trajectory/trajectorymanager.h"
+#include "trajectory/trajectorypointsmaker.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+// The longest a stop waits for the motion to come to rest before it stops the manager anyway.
+constexpr int kRestWaitMs = 10000;
+} // namespace
 
 bool Engine::isAxisHomeRequested(int axis) const
 {
@@ -89,4 +102,66 @@ void Engine::stopProbing()
 void Engine::rewindTrajectory()
 {
     Q_EMIT rewindTrajectoryFromTrajManager_SIG();
+}
+
+// ---- the engine's hooks into the trajectory manager it owns (no-ops without one)
+
+void Engine::setTrajectoryMdiSegments(int segNr, SegmentList *list)
+{
+    if (m_trajectoryManager)
+        m_trajectoryManager->setMdiSegments(segNr, list);
+}
+
+int Engine::getTrajectoryCurMdiSegNr() const
+{
+    return m_trajectoryManager ? m_trajectoryManager->getCurMdiSn() : 0;
+}
+
+void Engine::waitWhenLastPointHasZeroVel()
+{
+    TrajectoryPointsMaker *maker = m_pointsMaker;
+    if (!maker || maker->isLastPointThreading())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (!maker->isMotionAtRest()) {
+        if (waited.elapsed() >= kRestWaitMs) {
+            qCWarning(lcEngine) << "the motion did not come to rest within" << kRestWaitMs << "ms; stopping anyway";
+            return;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void Engine::stopTrajectoryManager(const StopActSource &stopSrc)
+{
+    if (!m_trajectoryManager)
+        return;
+    if (!m_trajectoryManager->stop(stopSrc))
+        qCWarning(lcEngine) << "the trajectory manager did not acknowledge the stop in time";
+    // A soft-limit stop latched by the points maker ends with the motion it stopped.
+    if (m_pointsMaker && m_pointsMaker->isSoftLimitStopped())
+        m_pointsMaker->resetSoftLimitStop();
+}
+
+void Engine::resetTrajectoryManagerStopState()
+{
+    if (m_trajectoryManager)
+        m_trajectoryManager->resetStopState();
+}
+
+void Engine::startTrajectoryManager(const ActSource &)
+{
+    // The manager runs from the segment of the actual line; its start position is the
+    // reference position in the parameter store at each motion hand-over.
+    if (m_trajectoryManager && m_interpreter)
+        m_trajectoryManager->setGCodeLineNr(m_interpreter->getActualLine());
+}
+
+void Engine::setTrajectorySpeedRegulator(double value)
+{
+    if (m_trajectoryManager)
+        m_trajectoryManager->setSpeedRegulator_SLOT(value);
 }

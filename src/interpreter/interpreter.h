@@ -160,7 +160,7 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_stopRequested{false};
     bool m_loaded = false;
-    int m_actualLine = 0;
+    std::atomic<int> m_actualLine{0};
     QStringList m_gcodeLines;
     Vector6 m_minPositions;
     Vector6 m_maxPositions;

@@ -1,0 +1,237 @@
+#pragma once
+
+// The whole engine with its own device model, built-in simulator (on a free loopback port, never
+// the product's 43123), points maker and trajectory manager, in its own "EngineThread". The test
+// thread plays the GUI thread: it sends the engine's request signals and reads its answers.
+
+#include "config/datapaths.h"
+#include "device/device.h"
+#include "device/devicedelegat.h"
+#include "engine/engine.h"
+#include "link/discovery.h"
+#include "machine/motionkits.h"
+#include "simulator/zerbinsimulator.h"
+#include "simulator/zerbinvirtualdevice.h"
+#include "support/testutil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace enginetest {
+
+// An engine built as the program builds it, pointed at loopback.
+class OwnedEngine : public Engine
+{
+public:
+    explicit OwnedEngine(quint16 port)
+    {
+        MachineModelSettings s;
+        s.simulatorPort = port;
+        s.simulatorAddress = QHostAddress(QHostAddress::LocalHost);
+        s.controllerPort = port;
+        useOwnMachineModel(s);
+        createObjects();
+        // Discovery searches loopback only, with short waits.
+        ControllerDiscoverySettings d;
+        d.useFixedAddresses = true;
+        d.addresses = {QHostAddress(QHostAddress::LocalHost)};
+        d.bootloaderPort = 9;
+        d.bootloaderReplyTimeoutMs = 10;
+        d.bootloaderAttempts = 1;
+        d.oldFirmware.port = 9;
+        d.oldFirmware.waitMs = 10;
+        d.oldFirmware.useFixedAddresses = true;
+        d.oldFirmware.addresses = {QHostAddress(QHostAddress::LocalHost)};
+        getDevice()->getDriver()->configureLinkDiscovery(d, 60);
+        startEngineThread();
+    }
+};
+
+// Values of engine signals, collected in the test thread (queued to a receiver living here).
+class Recorder
+{
+public:
+    QList<int> states;
+    QList<int> enableResults;
+    QStringList warnings;
+    QStringList loadedFiles;
+    int configured = 0;
+    int stopExecuted = 0;
+    QList<bool> running;
+    QList<int> failed;
+    int lost = 0;
+
+    void attach(Engine *e)
+    {
+        QObject::connect(e, &Engine::stateChanged_SIG, &m_receiver, [this](EngineState s) { states << int(s); });
+        QObject::connect(e, &Engine::setZerbinEnableRes_SIG, &m_receiver,
+                         [this](EngineError::Code c) { enableResults << int(c); });
+        QObject::connect(e, &Engine::warning_SIG, &m_receiver, [this](const QString &w) { warnings << w; });
+        QObject::connect(e, &Engine::gcodeFileLoaded_SIG, &m_receiver, [this](const QString &f) { loadedFiles << f; });
+        QObject::connect(e, &Engine::setConfigFromXmlCompleted_SIG, &m_receiver, [this] { ++configured; });
+        QObject::connect(e, &Engine::stopTrajectoryExecuted_SIG, &m_receiver, [this] { ++stopExecuted; });
+        QObject::connect(e, &Engine::trajectoryIsRunningChanged_SIG, &m_receiver, [this](bool r) { running << r; });
+        QObject::connect(e, &Engine::connectionFailed_SIG, &m_receiver,
+                         [this](ConnectionResult cr) { failed << int(cr); });
+        QObject::connect(e, &Engine::connectionLost_SIG, &m_receiver, [this] { ++lost; });
+    }
+
+private:
+    QObject m_receiver;
+};
+
+inline quint16 freeLoopbackPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return probe.localPort();
+}
+
+inline MotionKitDescriptor simKit(int k)
+{
+    return MotionKitDescriptor(ModuleDescriptor(SysModuleIP, 0), k);
+}
+
+// A data root with a profile whose file holds only the root, user settings in a folder of the
+// test's own, and the engine.
+class EngineRig
+{
+public:
+    EngineRig()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("KestrinEngineTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("engine"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        setCurrentProfileName(QStringLiteral("Router"));
+        QDir().mkpath(profileDir());
+        testutil::writeFile(profileConfigPath(), "<Engine/>\n");
+        engine = std::make_unique<OwnedEngine>(freeLoopbackPort());
+        rec.attach(engine.get());
+    }
+    ~EngineRig() { shutDown(); }
+
+    void shutDown()
+    {
+        if (!engine)
+            return;
+        engine->stop();
+        engine.reset();
+        // The simulator object is released with a deferred delete.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setCurrentProfileName(QString());
+    }
+
+    DeviceDelegat *facade() const { return engine->getDeviceDelegat(); }
+
+    bool connect()
+    {
+        const int before = rec.configured;
+        Q_EMIT engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+        return testutil::waitUntil([&] { return rec.configured > before; }, 20000) && engine->isConnected();
+    }
+
+    bool disconnect()
+    {
+        // The engine's own disconnection, run in its thread as the profile change runs it.
+        QMetaObject::invokeMethod(
+                engine.get(), [this] { engine->disconnectDevice(); }, Qt::BlockingQueuedConnection);
+        return !engine->isConnected();
+    }
+
+    // Three linear axes on the simulator's kits, no soft limits, and the E-stop input bound
+    // (not active): what the settings pages would send.
+    bool configureMachine()
+    {
+        DeviceDelegat *f = facade();
+        for (int axis = 0; axis < 3; ++axis) {
+            Q_EMIT f->setAxisMotionKitDesc_SIG(axis, simKit(axis), true);
+            Q_EMIT f->setMotionKitVelocityLimit_SIG(simKit(axis), 8.0);
+            Q_EMIT f->setMotionKitAccelLimit_SIG(simKit(axis), 100.0);
+            Q_EMIT f->setMotionKitJerkLimit_SIG(simKit(axis), 1000.0);
+            Q_EMIT f->setAxisPosLimitsEnable_SIG(axis, false);
+            Q_EMIT f->setAxisEnable_SIG(axis, true);
+        }
+        Q_EMIT f->setIOSignal_SIG(
+                IOSignalDescriptor::withOwner(iofnEStop, 0, EmergencyControllerDescriptor()),
+                IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort), 0), false);
+        Q_EMIT f->configurationFinished_SIG();
+        // The model takes the settings in its own thread.
+        return testutil::waitUntil(
+                [f] { return f->getEStopIOSignal().isAssigned() && f->getAxisVelocityLimit(2) == 8.0; }, 5000);
+    }
+
+    // The enable request of a script; its result code (-1 when none came).
+    int enable()
+    {
+        const int before = rec.enableResults.size();
+        Q_EMIT engine->setZerbinEnable_SIG(true);
+        if (!testutil::waitUntil([&] { return rec.enableResults.size() > before; }, 15000))
+            return -1;
+        return rec.enableResults.last();
+    }
+
+    bool load(const QByteArray &program)
+    {
+        const QString path = m_programs.filePath(QStringLiteral("p%1.ngc").arg(++m_programCount));
+        testutil::writeFile(path, program);
+        const int before = rec.loadedFiles.size();
+        Q_EMIT engine->loadGCodeFile_SIG(path);
+        return testutil::waitUntil([&] { return rec.loadedFiles.size() > before; }, 20000)
+               && rec.loadedFiles.last() == path;
+    }
+
+    // The simulated axes' positions, read in the simulator's thread.
+    Vector6 simulatedPosition()
+    {
+        double at[3] = {};
+        ZerbinSimulator *sim = engine->getSimulatorManager()->getSimulator();
+        QMetaObject::invokeMethod(
+                sim,
+                [&] {
+                    for (int k = 0; k < 3; ++k)
+                        at[k] = sim->getDevice()->getMotionKits()->getRefPosition(simKit(k));
+                },
+                Qt::BlockingQueuedConnection);
+        return Vector6(at[0], at[1], at[2], 0, 0, 0);
+    }
+
+    bool standsAt(const Vector6 &p, double tolerance = 1e-6)
+    {
+        const Vector6 at = simulatedPosition();
+        for (int k = 0; k < 3; ++k) {
+            if (!(std::fabs(at.value(k) - p.value(k)) <= tolerance))
+                return false;
+        }
+        return true;
+    }
+
+    // The engine is in the state and its announcement has arrived here.
+    bool waitState(EngineState s, int timeoutMs = 20000)
+    {
+        return testutil::waitUntil(
+                [&] {
+                    const bool announced = rec.states.isEmpty() ? s == EStop : rec.states.last() == int(s);
+                    return engine->getState() == s && announced;
+                },
+                timeoutMs);
+    }
+
+    testutil::TempDataRoot root;
+    Recorder rec;
+    std::unique_ptr<OwnedEngine> engine;
+
+private:
+    QTemporaryDir m_settings;
+    QTemporaryDir m_programs;
+    int m_programCount = 0;
+};
+
+} // namespace enginetest

@@ -1,0 +1,251 @@
+// The engine's plain queries and the outputs it switches off in E-stop, on the engine's own
+// components with a device facade the test decides.
+#include "config/configuration.h"
+#include "config/datapaths.h"
+#include "device/devicedelegat.h"
+#include "engine/engine.h"
+#include "engine/jog.h"
+#include "machine/iopinval.h"
+#include "machine/iosignal.h"
+#include "params/params.h"
+#include "segments/pathsegment.h"
+#include "trajectory/plannerrecords.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "support/testutil.h"
+
+namespace {
+
+IOPinDescriptor pin(IOPortType type, IOPortDir dir, int nr)
+{
+    return IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIO, 0), type, dir), nr);
+}
+
+// A facade with the pins of one active module and a settable axis A.
+class PinsFacade : public DeviceDelegat
+{
+public:
+    QList<IOPinDescriptor> pins{pin(DigitalPort, OutputPort, 0), pin(DigitalPort, InputPort, 0),
+                                pin(DigitalPort, OutputPort, 5), pin(AnalogPort, OutputPort, 1),
+                                pin(AnalogPort, InputPort, 1)};
+    AxisType axisAType = axAngular;
+    bool axisAEnabled = true;
+
+    QList<IOSignalInfo> ioSignals;
+
+    QList<IOPinDescriptor> getIOPins() const override { return pins; }
+    QList<IOSignalInfo> getAllIOSignals() const override { return ioSignals; }
+    AxisType getAxisType(int axis) const override { return axis == 3 ? axisAType : axLinear; }
+    bool getAxisEnable(int axis) const override { return axis == 3 ? axisAEnabled : true; }
+};
+
+class QueryEngine : public Engine
+{
+public:
+    QueryEngine() { createObjects(); }
+    PinsFacade *pins() const { return static_cast<PinsFacade *>(getDeviceDelegat()); }
+    bool isConnected() const override { return true; }
+
+protected:
+    DeviceDelegat *createDeviceDelegat() override { return new PinsFacade; }
+};
+
+class EngineQueryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setCurrentProfileName(QStringLiteral("Router"));
+        QDir().mkpath(profileDir());
+    }
+    void TearDown() override { setCurrentProfileName(QString()); }
+
+    // The pins written, with their values, in order.
+    static QStringList writes(const QSignalSpy &spy)
+    {
+        QStringList out;
+        for (const QList<QVariant> &args : spy)
+            out << args.at(0).value<IOPinDescriptor>().toString() + QLatin1Char('=')
+                            + QString::number(args.at(1).value<IOPinVal>().toInt());
+        return out;
+    }
+
+    testutil::TempDataRoot root;
+};
+
+} // namespace
+
+TEST_F(EngineQueryTest, OutputsGoOffInEstopWhenConfigured)
+{
+    const QStringList outputs{pin(DigitalPort, OutputPort, 0).toString() + QStringLiteral("=0"),
+                              pin(DigitalPort, OutputPort, 5).toString() + QStringLiteral("=0"),
+                              pin(AnalogPort, OutputPort, 1).toString() + QStringLiteral("=0")};
+    {
+        // On: every reset to E-stop writes 0 to every output, inputs untouched.
+        QueryEngine e;
+        e.getConfiguration()->setOffOutsInEstop_SLOT(true);
+        ASSERT_TRUE(e.getOffOutsInEstop());
+        QSignalSpy set(e.getDeviceDelegat(), &DeviceDelegat::setIOValue_SIG);
+        e.setState_SLOT(Idle);
+        EXPECT_TRUE(e.resetToEstopState());
+        EXPECT_EQ(writes(set), outputs);
+        set.clear();
+        EXPECT_TRUE(e.resetToEstopState()); // also when already in E-stop
+        EXPECT_EQ(writes(set), outputs);
+    }
+    {
+        QueryEngine e;
+        e.getConfiguration()->setOffOutsInEstop_SLOT(false);
+        QSignalSpy set(e.getDeviceDelegat(), &DeviceDelegat::setIOValue_SIG);
+        e.setState_SLOT(Idle);
+        e.resetToEstopState();
+        EXPECT_TRUE(set.isEmpty());
+        // Switching the setting on while in E-stop switches the outputs off at once; in Idle not.
+        e.getConfiguration()->setOffOutsInEstop_SLOT(true);
+        EXPECT_EQ(writes(set), outputs);
+        set.clear();
+        e.getConfiguration()->setOffOutsInEstop_SLOT(false);
+        e.setState_SLOT(Idle);
+        e.getConfiguration()->setOffOutsInEstop_SLOT(true);
+        EXPECT_TRUE(set.isEmpty());
+        // With no pins (no active module) nothing is written.
+        e.pins()->pins.clear();
+        e.resetToEstopState();
+        EXPECT_TRUE(set.isEmpty());
+    }
+}
+
+TEST_F(EngineQueryTest, TangentialAxisCanBeEnabled)
+{
+    // The engine without a trajectory manager reads both angles as 0, so the answer turns on the
+    // device facts: pi - 0 is above 0 with an angular enabled axis A.
+    const struct
+    {
+        AxisType type;
+        bool enabled;
+        int expected;
+    } cases[] = {
+            {axLinear, true, 1},
+            {axAngular, false, 2},
+            {axAngular, true, 3},
+    };
+    for (const auto &c : cases) {
+        QueryEngine e;
+        e.pins()->axisAType = c.type;
+        e.pins()->axisAEnabled = c.enabled;
+        EXPECT_EQ(e.canEnableTangentialAxis(), c.expected) << int(c.type) << c.enabled;
+    }
+}
+
+TEST_F(EngineQueryTest, StoppedEngineAnswersDefaults)
+{
+    QueryEngine e;
+    e.getJog()->setJogMode(1);
+    EXPECT_EQ(e.getJogModeText(), QStringLiteral("Step"));
+    e.getJog()->setJogMode(0);
+    EXPECT_EQ(e.getJogModeText(), QStringLiteral("Continous"));
+    EXPECT_EQ(e.getDefaultFro(), 100);
+    EXPECT_EQ(e.getFroMax(), 300);
+    EXPECT_EQ(e.getConfigRootName(), QStringLiteral("Engine"));
+    e.getParams()->setFeedrate(600.0);
+    EXPECT_DOUBLE_EQ(e.getFeedrateWithFro(), 600.0); // 100 % override
+
+    e.stop();
+    EXPECT_EQ(e.getParams(), nullptr);
+    EXPECT_EQ(e.getDefaultFro(), 0);
+    EXPECT_EQ(e.getFroMax(), 0);
+    EXPECT_EQ(e.getJogSpeed(), 0.0f);
+    EXPECT_DOUBLE_EQ(e.getFeedrateWithFro(), 0.0);
+    EXPECT_FALSE(e.getOffOutsInEstop());
+    EXPECT_FALSE(e.getProbeResult());
+    EXPECT_DOUBLE_EQ(e.getMinPolyAngle(), 0.0);
+}
+
+TEST_F(EngineQueryTest, StateBeforeMdiFollowsTheMachineStateOutsideMdi)
+{
+    QueryEngine e;
+    EXPECT_EQ(e.getStateBeforeMdi(), EStop);
+    e.setState_SLOT(Idle);
+    EXPECT_EQ(e.getStateBeforeMdi(), Idle);
+    e.setState_SLOT(Trajectory);
+    EXPECT_EQ(e.getStateBeforeMdi(), Trajectory);
+    e.setState_SLOT(MDI);
+    EXPECT_EQ(e.getStateBeforeMdi(), Trajectory);
+    EXPECT_EQ(e.getLastNonMdiState(), Trajectory);
+}
+
+namespace {
+
+// An IO signal of the function and index, bound to a pin or not, as the facade hands it out.
+IOSignalInfo ioSignal(IOFunctionId fn, int index, bool assigned)
+{
+    const IOSignalDescriptor d = IOSignalDescriptor::withOwner(fn, index, ModuleDescriptor(SysModuleIO, 0));
+    IOSignal s(QStringLiteral("s"), d, DigitalPort, OutputPort, 0);
+    if (assigned)
+        s.setIOSignal(d, pin(DigitalPort, OutputPort, index), false);
+    return IOSignalInfo(&s);
+}
+
+QSharedPointer<PathSegment> syncOut(int output)
+{
+    auto s = QSharedPointer<PathSegment>::create(TP_SYNCOUT_ON);
+    s->setIOSynch(IOSynch::makeOutput(true, output, 0.0, 0));
+    return s;
+}
+
+} // namespace
+
+TEST_F(EngineQueryTest, ThreadsAndSynchronisedOutputsNeedTheirSignals)
+{
+    // A program as segment types; the output number goes with the synchronised outputs.
+    struct Seg
+    {
+        int type;
+        int output;
+    };
+    const Seg thread{TP_G32_THREAD, 0};
+    const auto out = [](int n) {
+        return Seg{TP_SYNCOUT_ON, n};
+    };
+    const struct
+    {
+        const char *what;
+        QList<Seg> program;
+        QList<IOSignalInfo> signalList;
+        ActError::Code expected;
+    } cases[] = {
+            {"no synchronised segment", {{TP_DWELL, 0}}, {}, ActError::Ok},
+            {"thread without signals", {thread}, {}, ActError::SyncSignalsNotSet},
+            {"thread with the speed only",
+             {thread},
+             {ioSignal(iofnSpindleSpeed, 0, true)},
+             ActError::SyncSignalsNotSet},
+            {"thread with both",
+             {thread, thread},
+             {ioSignal(iofnSpindleSpeed, 0, true), ioSignal(iofnTrajTrig, 0, true)},
+             ActError::Ok},
+            {"output 0 assigned", {out(0)}, {ioSignal(iofnTrajSyncOut, 0, true)}, ActError::Ok},
+            {"output 3 assigned", {out(3)}, {ioSignal(iofnTrajSyncOut, 3, true)}, ActError::Ok},
+            {"output 2 not assigned", {out(2)}, {ioSignal(iofnTrajSyncOut, 2, false)}, ActError::SyncOutNotSet},
+            {"output 1, only 2 assigned", {out(1)}, {ioSignal(iofnTrajSyncOut, 2, true)}, ActError::SyncOutNotSet},
+            {"output 4", {out(4)}, {ioSignal(iofnTrajSyncOut, 4, true)}, ActError::WrongSyncOutNumber},
+            {"output -1", {out(-1)}, {}, ActError::WrongSyncOutNumber},
+            {"the first failing segment decides", {out(-1), thread}, {}, ActError::WrongSyncOutNumber},
+    };
+    for (const auto &c : cases) {
+        QueryEngine e;
+        e.pins()->ioSignals = c.signalList;
+        for (const Seg &seg : c.program) {
+            if (seg.type == TP_SYNCOUT_ON)
+                e.getPathSegments()->append(syncOut(seg.output));
+            else
+                e.getPathSegments()->append(QSharedPointer<PathSegment>::create(seg.type));
+        }
+        EXPECT_EQ(e.checkSyncSignals(), c.expected) << c.what;
+    }
+}

@@ -1,0 +1,221 @@
+// The engine as the program runs it, headless: it owns the device model, the built-in simulator
+// (on loopback), the points maker and the trajectory manager, and lives in "EngineThread". A
+// program loaded from a file runs to its end on the simulated axes; runs are paused and resumed
+// or stopped midway; the engine starts and stops, connects and disconnects, round after round.
+#include "enginerig.h"
+
+#include "engine/actmanager.h"
+#include "interpreter/interpreter.h"
+#include "trajectory/trajectorymanager.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+const ActSource kScriptRun(ActSourceType::python, 1000);
+const StopActSource kScriptStop(ActSource(ActSourceType::python, 1000), ActSource(ActSourceType::none, 0),
+                                ActStopReason::stopTrajectoryFromScript);
+
+// A few seconds of motion at F300 (5 units/s), ending at (1, 2, 1).
+const QByteArray kProgram = "G21 G90\n"
+                            "G1 X2 Y1 F300\n"
+                            "G1 X3 Y-1 Z0.5\n"
+                            "G1 X6 Y-2\n"
+                            "G0 X1 Y2 Z1\n";
+const Vector6 kProgramEnd(1.0, 2.0, 1.0, 0, 0, 0);
+
+class EngineRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.engine->isSimulatorEnabled());
+        ASSERT_TRUE(rig.connect());
+        ASSERT_TRUE(rig.configureMachine());
+        ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+        ASSERT_EQ(rig.engine->getState(), Idle);
+        ASSERT_TRUE(rig.load(kProgram));
+    }
+
+    // Starts a run as a script does and waits until the engine runs it.
+    void start()
+    {
+        Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
+        ASSERT_TRUE(rig.waitState(Trajectory));
+    }
+
+    // Waits until the simulated axes have left where they stood.
+    bool moving(const Vector6 &from)
+    {
+        return testutil::waitUntil([&] { return !rig.standsAt(from, 1e-3); }, 20000);
+    }
+
+    EngineRig rig;
+};
+
+} // namespace
+
+TEST_F(EngineRunTest, ProgramRunsToItsEndOnTheSimulatedAxes)
+{
+    start();
+    EXPECT_TRUE(rig.engine->isStartTrajectoryRunning());
+    // The end of the program hands the run back: the act ends, the state returns to Idle.
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000))
+            << rig.simulatedPosition().value(0) << ", " << rig.simulatedPosition().value(1) << ", "
+            << rig.simulatedPosition().value(2);
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.rec.running.size() == 2; }, 5000));
+    EXPECT_FALSE(rig.engine->isStartTrajectoryRunning());
+    EXPECT_EQ(rig.rec.states, (QList<int>{Idle, Trajectory, Idle}));
+    EXPECT_EQ(rig.rec.running, (QList<bool>{true, false}));
+    EXPECT_FALSE(rig.engine->isPauseOn());
+    EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+    // The actual line moved to the program's last line.
+    EXPECT_EQ(rig.engine->getGCodeLineNr(), rig.engine->getGCodeLinesCount() - 1);
+
+    // After the rewind the same program runs again, from where the axes now stand.
+    Q_EMIT rig.engine->rewindTrajectory_SIG();
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 5000));
+    EXPECT_EQ(rig.engine->checkStartTrajectory(), ActError::Ok);
+    start();
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
+}
+
+TEST_F(EngineRunTest, PausedRunHoldsTheAxesAndEndsAfterTheResume)
+{
+    const Vector6 origin = rig.simulatedPosition();
+    start();
+    ASSERT_TRUE(moving(origin));
+    Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 5000));
+    // Held: the axes come to rest short of the end and stay there while the run goes on.
+    Vector6 held;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                const Vector6 a = rig.simulatedPosition();
+                QTest::qWait(200);
+                held = rig.simulatedPosition();
+                return std::fabs(a.value(0) - held.value(0)) < 1e-6 && std::fabs(a.value(1) - held.value(1)) < 1e-6;
+            },
+            10000));
+    QTest::qWait(500);
+    EXPECT_TRUE(rig.standsAt(held));
+    EXPECT_FALSE(rig.standsAt(kProgramEnd, 1e-3));
+    EXPECT_EQ(rig.engine->getState(), Trajectory);
+    EXPECT_TRUE(rig.engine->isStartTrajectoryRunning());
+
+    Q_EMIT rig.engine->pauseTrajectory_SIG(false, false);
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
+    EXPECT_FALSE(rig.engine->isPauseOn());
+    EXPECT_EQ(rig.rec.states, (QList<int>{Idle, Trajectory, Idle}));
+}
+
+TEST_F(EngineRunTest, StopMidProgramEndsIdleShortOfTheEnd)
+{
+    const Vector6 origin = rig.simulatedPosition();
+    start();
+    ASSERT_TRUE(moving(origin));
+    Q_EMIT rig.engine->stopTrajectory_SIG(kScriptStop);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.stopExecuted >= 1; }, 30000));
+    ASSERT_TRUE(rig.waitState(Idle));
+    EXPECT_FALSE(rig.engine->isStartTrajectoryRunning());
+    EXPECT_FALSE(rig.engine->isPauseOn());
+    EXPECT_EQ(rig.rec.running, (QList<bool>{true, false}));
+    // The axes come to rest where the stop left them, not at the program's end.
+    const Vector6 a = rig.simulatedPosition();
+    QTest::qWait(500);
+    EXPECT_TRUE(rig.standsAt(a));
+    EXPECT_FALSE(rig.standsAt(kProgramEnd, 1e-3));
+    // The run is over but the program is not: the actual line lies inside it, and a new start
+    // is allowed from there.
+    EXPECT_LT(rig.engine->getGCodeLineNr(), rig.engine->getGCodeLinesCount() - 1);
+    EXPECT_EQ(rig.engine->checkStartTrajectory(), ActError::Ok);
+    EXPECT_EQ(rig.rec.states, (QList<int>{Idle, Trajectory, Idle}));
+
+    // An E-stop request ends the enabled state; leaving it again works.
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    // Until the controller reports that it left the enabled state it still counts as enabled.
+    ASSERT_TRUE(testutil::waitUntil([&] { return int(rig.facade()->getCtrlState()) != 3; }, 5000));
+    EXPECT_EQ(rig.enable(), int(EngineError::NoError));
+    EXPECT_EQ(rig.engine->getState(), Idle);
+}
+
+// Each round builds the whole engine, connects it to its simulator, disconnects and stops it
+// in order; every round must end with nothing left running.
+TEST(EngineLifecycle, StartConnectDisconnectStopRounds)
+{
+    constexpr int kRounds = 50;
+    for (int round = 0; round < kRounds; ++round) {
+        EngineRig rig;
+        ASSERT_TRUE(rig.connect()) << "round " << round;
+        EXPECT_EQ(rig.engine->getState(), EStop);
+        ASSERT_TRUE(rig.disconnect()) << "round " << round;
+        if (round % 5 == 0) {
+            // Some rounds end connected: the stop disconnects by itself. Two of them leave the
+            // configuration's delayed write (5 s) for the stop to await; the others write first.
+            ASSERT_TRUE(rig.connect()) << "round " << round;
+            if (round % 25 != 0)
+                Q_EMIT rig.engine->writeConfigurationToConfigXml_SIG();
+        }
+        QElapsedTimer stopping;
+        stopping.start();
+        rig.shutDown();
+        EXPECT_LT(stopping.elapsed(), 30000) << "round " << round;
+    }
+}
+
+TEST(EngineLifecycle, LostAndMissingControllerEndInEstopAndReconnect)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    // The controller goes away: the link reports the loss and the engine resets to E-stop.
+    rig.engine->getSimulatorManager()->setSimulatorEnable(false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.lost >= 1; }, 60000));
+    EXPECT_TRUE(rig.waitState(EStop));
+    // Nothing answers a new attempt: it fails, still in E-stop.
+    rig.disconnect();
+    Q_EMIT rig.engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.failed.isEmpty(); }, 30000));
+    EXPECT_EQ(rig.rec.failed.first(), int(crErrNotConnected));
+    EXPECT_EQ(rig.engine->getState(), EStop);
+    // Back again: the engine connects and enables as before.
+    rig.engine->getSimulatorManager()->setSimulatorEnable(true);
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                const ZerbinSimulator *sim = rig.engine->getSimulatorManager()->getSimulator();
+                return sim && sim->isBuilt();
+            },
+            10000));
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    EXPECT_EQ(rig.enable(), int(EngineError::NoError));
+}
+
+TEST(EngineLifecycle, RequestsAfterTheStopAreRefused)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    Engine *e = rig.engine.get();
+    e->stop();
+    EXPECT_TRUE(e->isStopped());
+    EXPECT_FALSE(e->isConnected());
+    EXPECT_EQ(e->getTrajectoryManager(), nullptr);
+    EXPECT_EQ(e->getParams(), nullptr);
+    // The engine is back in this thread: its slots run here, and do nothing.
+    e->setZerbinEnable_SLOT(true);
+    EXPECT_EQ(e->getState(), EStop);
+    e->startTrajectory_SLOT(kScriptRun);
+    EXPECT_FALSE(e->isStartTrajectoryRunning());
+    e->executeGCodes_SLOT({QStringLiteral("G0 X1")}, 7, kScriptRun);
+    EXPECT_EQ(e->getMdiLevelCount(), 0);
+    e->stop(); // a second stop does nothing
+}
