@@ -300,11 +300,10 @@ void Engine::connectMachineModel()
         connect(d, &Device::axisJerkLimitChanged_SIG, this, &Engine::deviceAxisJerkLimitChanged_SLOT,
                 Qt::UniqueConnection);
         connect(this, &Engine::cleanupDevice_SIG, d, &Device::cleanup_SLOT, Qt::BlockingQueuedConnection);
-        if (m_pointsMaker) {
-            // The link reports its free places on its own thread; the maker answers there.
-            connect(d, &Device::trajBufferAvailable_SIG, m_pointsMaker,
-                    &TrajectoryPointsMaker::deviceTrajectoryBufferAvailable_SLOT, Qt::DirectConnection);
-        }
+        // The link reports its free places on its own thread and the maker answers there; the
+        // maker also learns the buffer size and drops a run cut by a lost connection.
+        if (m_pointsMaker && !connectPointsMakerToDevice(d, m_pointsMaker))
+            qCCritical(lcEngine) << "The points maker could not be connected to the device model";
     }
     if (m_pointsMaker) {
         connect(this, &Engine::cleanupTPM_SIG, m_pointsMaker, &TrajectoryPointsMaker::cleanup_SLOT,
