@@ -812,6 +812,13 @@ void Engine::stop(const StopActSource &stopSrc)
             m_engineThread.quit();
             if (!m_engineThread.wait(kThreadEndWaitMs))
                 qCCritical(lcEngine) << "\"EngineThread\" did not end in time";
+            // Objects with running timers that change thread get their timers back through a
+            // call posted to the new thread; taken here, not left to die with the objects.
+            takePostedCalls(this);
+            if (m_configManager)
+                takePostedCalls(m_configManager);
+            if (m_froRegulator)
+                takePostedCalls(m_froRegulator);
         }
         // Only now: no engine slot can reach them any more.
         delete m_trajectoryManager;
@@ -820,6 +827,14 @@ void Engine::stop(const StopActSource &stopSrc)
         m_pointsMaker = nullptr;
         qCDebug(lcEngine) << "stop engine";
     }
+}
+
+void Engine::takePostedCalls(QObject *object)
+{
+    QCoreApplication::sendPostedEvents(object, QEvent::MetaCall);
+    const auto children = object->findChildren<QObject *>();
+    for (QObject *child : children)
+        QCoreApplication::sendPostedEvents(child, QEvent::MetaCall);
 }
 
 void Engine::waitForConfigWork()

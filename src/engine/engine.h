@@ -533,6 +533,9 @@ private:
     void createMachineModel();
     // Waits (bounded) until the configuration manager has no file work and no delayed write.
     void waitForConfigWork();
+    // Delivers the calls posted to the object and its children in this thread (timers handed
+    // back after a change of thread among them).
+    static void takePostedCalls(QObject *object);
     void connectMachineModel();
     // The ordered stop of what createMachineModel made.
     void stopMachineModel();

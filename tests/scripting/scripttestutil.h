@@ -19,7 +19,12 @@
 #include "support/testutil.h"
 #include "support/threadsafespy.h"
 
+class Engine;
+
 namespace scripttest {
+
+// The program's one engine for the tests that need it; stopped in order when the tests end.
+Engine *sharedEngine();
 
 // A framed script-protocol client written for the tests: a plain TCP socket from a chosen local
 // address, frames built by hand or by the program's encoder, replies read with a frame reader.

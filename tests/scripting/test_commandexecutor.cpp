@@ -24,7 +24,7 @@ class ExecutorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine = Engine::getInstance();
+        engine = scripttest::sharedEngine();
         // The requests are recorded here instead of being run by the engine's own MDI, whose
         // answers would race with the ones the tests give.
         QObject::disconnect(engine, &Engine::executeGCodes_SIG, engine, nullptr);

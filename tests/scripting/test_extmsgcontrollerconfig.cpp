@@ -104,7 +104,7 @@ TEST_F(ControllerConfigTest, LegacyClearPasswordIsAcceptedAndHashed)
     if (!scripttest::secondLoopbackUsable())
         return;
     ASSERT_TRUE(testutil::waitUntil([this] { return controller->tcpPort() != 0; }));
-    Engine::getInstance();
+    scripttest::sharedEngine();
     scripttest::RawClient remote(QHostAddress(QStringLiteral("127.0.0.2")));
     ASSERT_TRUE(testutil::waitUntil([&] { return remote.connectTo(controller->tcpPort()); }));
     remote.sendRequest(1, 0, QStringLiteral("externalProgram 0"), QStringLiteral("s\u00e9cret"));

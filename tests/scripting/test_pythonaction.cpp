@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n"));
         setCurrentProfileName(QStringLiteral("Actions"));
         ASSERT_TRUE(guardPythonModules(profileScriptsDir()));
-        Engine::getInstance();
+        scripttest::sharedEngine();
         controller = std::make_unique<ExtMsgController>(0, 0);
         ASSERT_TRUE(testutil::waitUntil([this] { return controller->tcpPort() != 0; }));
         factory = QSharedPointer<PythonActionFactory>::create(controller.get());

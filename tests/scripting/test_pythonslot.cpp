@@ -39,7 +39,7 @@ protected:
         setInterpreter(python);
         setCurrentProfileName(QStringLiteral("Scripts"));
         ASSERT_TRUE(guardPythonModules(profileScriptsDir()));
-        Engine::getInstance();
+        scripttest::sharedEngine();
         controller = std::make_unique<ExtMsgController>(0, 0);
         ASSERT_TRUE(testutil::waitUntil([this] { return controller->tcpPort() != 0; }));
         QObject::connect(

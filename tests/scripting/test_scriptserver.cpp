@@ -31,7 +31,7 @@ class ScriptServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Engine::getInstance(); // lives in the test's thread, as the real one lives in its own
+        scripttest::sharedEngine(); // lives in the test's thread, as the real one lives in its own
         controller = std::make_unique<ExtMsgController>(0, 0);
         ASSERT_TRUE(testutil::waitUntil([this] { return controller->tcpPort() != 0; }));
         port = controller->tcpPort();
