@@ -101,6 +101,13 @@ Engine::Engine(QObject *parent) : QObject(parent)
     initGlobalThreadPool();
     installEngineSink(this);
     installTrajectoryEngine(this);
+    m_shortTimeoutTimer = new QTimer(this);
+    m_shortTimeoutTimer->setSingleShot(true);
+    m_shortTimeoutTimer->setInterval(1000);
+    connect(m_shortTimeoutTimer, &QTimer::timeout, this, [this] {
+        if (!m_stopped && m_device && isConnected())
+            Q_EMIT m_device->switchCommToShortTimeout_SIG();
+    });
 }
 
 Engine::~Engine()
@@ -624,6 +631,7 @@ bool Engine::waitInEventLoop(const std::function<bool()> &done, int timeoutMs, c
 
 void Engine::disconnectDevice()
 {
+    m_shortTimeoutTimer->stop();
     if (m_stopped || !m_configManager)
         return;
     if (isConnected()) {
@@ -717,8 +725,8 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
         resetToEstopState();
         if (m_deviceDelegat)
             Q_EMIT m_deviceDelegat->configurationFinished_SIG();
-        if (Device *d = m_device)
-            QTimer::singleShot(1000, d, [d] { Q_EMIT d->switchCommToShortTimeout_SIG(); });
+        if (m_device)
+            m_shortTimeoutTimer->start();
     }
     if (m_configuration)
         m_configuration->emitScreenSettings();
@@ -732,6 +740,7 @@ void Engine::connectionFailed_SLOT(ConnectionResult cr)
 
 void Engine::connectionLost_SLOT(UdpClientStatus status)
 {
+    m_shortTimeoutTimer->stop();
     Q_EMIT makePointsDbgFile_SIG(tr("Connection lost: ") + QString::number(int(status)));
     resetToEstopState();
     Q_EMIT connectionLost_SIG(status);

@@ -27,6 +27,7 @@
 
 #include <QRecursiveMutex>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -549,6 +550,9 @@ private:
     TrajectoryManager *m_trajectoryManager = nullptr;
     SegmentList m_jogSegments;
     QThread m_engineThread;
+    // A second after a connection is configured the link goes to its short timeout. The engine's
+    // own child, so it never outlives the thread it runs in.
+    QTimer *m_shortTimeoutTimer = nullptr;
     DeviceDelegat *m_deviceDelegat = nullptr;
     ActManager *m_actManager = nullptr;
     Jog *m_jog = nullptr;
