@@ -86,7 +86,7 @@ Python::Python(int nr, QObject *parent, ExtMsgController *controller) : QObject(
 
 Python::~Python()
 {
-    stop(StopActSource(ActSource(ActSourceType::python, m_nr), m_startSource, ActStopReason::deletePythonObj));
+    stop(StopActSource(ActSource(ActSourceType::python, m_nr), startSource(), ActStopReason::deletePythonObj));
     while (m_hasProcess)
         sleepInEventLoop(50);
     if (m_debug)
@@ -95,9 +95,15 @@ Python::~Python()
     m_thread.wait();
 }
 
+ActSource Python::startSource() const
+{
+    QMutexLocker lock(&m_startSourceMutex);
+    return m_startSource;
+}
+
 StopActSource Python::runStopSource(int exitState) const
 {
-    return StopActSource(ActSource(ActSourceType::python, m_nr), m_startSource, reasonOf(exitState));
+    return StopActSource(ActSource(ActSourceType::python, m_nr), startSource(), reasonOf(exitState));
 }
 
 void Python::setState(PYTHON_STATE state)
@@ -115,7 +121,10 @@ int Python::runScript_SLOT(ActSource src, QString scriptName)
                 m_nr, StopActSource(ActSource(ActSourceType::python, m_nr), src, ActStopReason::pythonBusy), false);
         return m_nr;
     }
-    m_startSource = src;
+    {
+        QMutexLocker lock(&m_startSourceMutex);
+        m_startSource = src;
+    }
     m_scripterRun = false;
     m_forceClose = false;
     m_exitState = 4;

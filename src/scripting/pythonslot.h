@@ -71,6 +71,7 @@ private:
     void scriptFinishedWithoutEndMessage();
     void stopScriptsForAllConnectedIpports(const StopActSource &stopSource);
     void setState(PYTHON_STATE state);
+    ActSource startSource() const;
     StopActSource runStopSource(int exitState) const;
 
     const int m_nr;
@@ -87,6 +88,8 @@ private:
     std::atomic<bool> m_forceClose{false};
     std::atomic<int> m_state{int(PYTHON_STATE::Idle)};
     int m_exitState = -1;
+    // Written by the slot's thread at a start, read by the owner's thread at the end.
+    mutable QMutex m_startSourceMutex;
     ActSource m_startSource;
     qint64 m_startTime = 0;
     ObjectDebugData *m_debug = nullptr;

@@ -1,6 +1,7 @@
 #include "segments/pathoptymalizator.h"
 #include "segmenttestutil.h"
 #include "support/testutil.h"
+#include "support/threadsafespy.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -205,9 +206,11 @@ TEST(PathOptimiser, ParallelMarkingAndProgress)
     PathOptymalizator optimiser(&m.params);
     const int n = std::max(1, QThread::idealThreadCount()) * 100 + 50;
     List list = circle(n, 2 * kPi / 400);
-    QSignalSpy progress(&optimiser, &PathOptymalizator::optymalizationProgress_SIG);
+    // The progress comes from the workers' threads.
+    testutil::ThreadSafeSpy progress(&optimiser, &PathOptymalizator::optymalizationProgress_SIG);
     QFuture<void> f = QtConcurrent::run([&] { optimiser.setToConnect(list); });
     ASSERT_TRUE(testutil::waitUntil([&] { return f.isFinished(); }, 60000));
+    f.waitForFinished(); // the join that orders the workers' marks before the reads below
     QCoreApplication::processEvents();
     const auto found = runs(list);
     EXPECT_FALSE(found.isEmpty());
@@ -215,7 +218,8 @@ TEST(PathOptimiser, ParallelMarkingAndProgress)
         EXPECT_LE(r.second - r.first + 1, 101);
     ASSERT_FALSE(progress.isEmpty());
     int last = -1;
-    for (const QList<QVariant> &args : progress) {
+    const QList<QList<QVariant>> all = progress.all();
+    for (const QList<QVariant> &args : all) {
         EXPECT_GE(args.first().toInt(), last);
         last = args.first().toInt();
     }
