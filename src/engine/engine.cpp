@@ -254,6 +254,10 @@ void Engine::createObjects()
             Qt::UniqueConnection);
     if (m_ownMachineModel)
         connectMachineModel();
+    // The manager's ticker reads the engine's state from its own thread: it starts only once
+    // every component that state reads from exists.
+    if (m_trajectoryManager)
+        m_trajectoryManager->start();
 }
 
 DeviceDelegat *Engine::createDeviceDelegat()
@@ -270,7 +274,6 @@ void Engine::createMachineModel()
     m_trajectoryManager = new TrajectoryManager(m_params, false, &m_pathSegments, nullptr, &m_jogSegments,
                                                 m_pointsMaker->getQueue(), &m_lineFirstSegment, nullptr);
     m_trajectoryManager->setDebugParent(QStringLiteral("Engine"), 0, QString::fromLatin1(Q_FUNC_INFO));
-    m_trajectoryManager->start();
 }
 
 void Engine::connectMachineModel()
