@@ -81,6 +81,9 @@ public:
     UdpClient(unsigned short port, unsigned int timeout, unsigned int attempts, QObject *parent = nullptr);
     ~UdpClient() override;
 
+    // Connect exchange. An "already connected" answer means the controller still holds a
+    // connection of this socket that no session uses (a connect answered too late, a session
+    // without disconnect): it is released with a disconnect and the connect repeated once.
     UdpClientStatus connectToServer(const QHostAddress &address);
     void disconnectFromServer();
     // One exchange with retries; sets error to true when any attempt failed (never back to false).
@@ -126,6 +129,8 @@ Q_SIGNALS:
 
 protected:
     void updateRplTimeStats(double ms);
+    // Sends a message without payload to the address and waits for one reply datagram from it.
+    bool exchangeServerMsg(UdpServerMsgType type, const QHostAddress &address);
 
     unsigned short m_port;
     unsigned int m_commTimeout;

@@ -147,6 +147,9 @@ void FakeController::onReadyRead()
             m_haveLast = false;
             send(makeUdpServerDatagram(static_cast<uint8_t>(connectReply), 0, 0, 1), from, fromPort);
             break;
+        case smtDisconnect:
+            send(makeUdpServerDatagram(srtOk, 0, 0, 1), from, fromPort);
+            break;
         case smtData: {
             if (rec.hdr.fragIdx == 0) {
                 m_assembling.clear();

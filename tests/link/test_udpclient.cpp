@@ -66,9 +66,19 @@ TEST(UdpClient, ConnectMessageAndReplyTypes)
     };
     for (const auto &c : cases) {
         fake.setConnectReplyType(c.replyType);
+        fake.clearReceived();
         UdpClient other(fake.port(), kReplyWaitMs, 3);
         EXPECT_EQ(other.connectToServer(kLocal), c.status) << c.replyType;
         EXPECT_TRUE(other.getServerAddress().isNull());
+        // "Already connected" names a connection of this very socket that no session uses: it
+        // is released and the connect repeated, once.
+        QList<int> types;
+        for (const auto &d : fake.received())
+            types.append(d.hdr.mId);
+        const QList<int> expected = c.replyType == srtAlreadyConnected
+                                            ? QList<int>{smtConnect, smtDisconnect, smtConnect}
+                                            : QList<int>{smtConnect};
+        EXPECT_EQ(types, expected) << c.replyType;
     }
 
     fake.setSilent(true);

@@ -19,6 +19,7 @@
 #include <QHostAddress>
 #include <QThread>
 #include <QUdpSocket>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -50,6 +51,31 @@ public:
     void inSimulatorThread(const std::function<void()> &fn)
     {
         QMetaObject::invokeMethod(m_simulator.get(), fn, Qt::BlockingQueuedConnection);
+    }
+
+    // Keeps the simulator thread busy for ms, as a loaded machine does: datagrams that arrive
+    // meanwhile wait in its socket and are answered late. Returns once the stall has begun.
+    void stallFor(int ms)
+    {
+        auto begun = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(
+                m_simulator.get(),
+                [begun, ms] {
+                    begun->store(true);
+                    QThread::msleep(static_cast<unsigned long>(ms));
+                },
+                Qt::QueuedConnection);
+        QDeadlineTimer deadline(5000);
+        while (!begun->load() && !deadline.hasExpired())
+            QThread::msleep(1);
+    }
+
+    // The server's current connections (read in the simulator thread).
+    int connectionsCount()
+    {
+        int n = 0;
+        inSimulatorThread([&] { n = server()->getConnectionsCount(); });
+        return n;
     }
 
     // Tears the simulator down (its socket closed) before returning.

@@ -2,6 +2,8 @@
 // sequence, the machine configuration, the enable, a minute of status polls and streamed points
 // in which no point is lost, and disconnect and reconnect.
 #include "device/driverx.h"
+#include "link/hardwareconnector.h"
+#include "link/udpclient.h"
 #include "simdevicerig.h"
 
 #include <QElapsedTimer>
@@ -262,4 +264,34 @@ TEST(SimulatorWithDeviceModel, DisconnectMidStreamThenReconnectRunsASecondSessio
 
     ASSERT_TRUE(rig.disconnect());
     EXPECT_FALSE(rig.facade->isConnected());
+}
+
+// The late connect answer as the program meets it on a loaded machine: a connect of the link's
+// client gives up before the simulator answers, and the simulator holds the connection all the
+// same. The connect sequence that follows (discovery with its descriptor query, then the link
+// connect, all from that client's socket) must still end connected.
+TEST(SimulatorWithDeviceModel, ConnectsAfterAConnectAnsweredTooLate)
+{
+    SimDeviceRig rig;
+    ASSERT_TRUE(rig.sim.isRunning());
+    HardwareConnector *link = rig.link();
+    ASSERT_TRUE(testutil::waitUntil([&] { return link->getUdpClient() != nullptr; }, 5000));
+
+    rig.sim.stallFor(1000);
+    UdpClientStatus first = ucsOk;
+    QMetaObject::invokeMethod(
+            link,
+            [&] {
+                link->getUdpClient()->setCommTimeout(25);
+                first = link->getUdpClient()->connectToServer(rig.sim.address());
+            },
+            Qt::BlockingQueuedConnection);
+    EXPECT_EQ(first, ucsError);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.sim.connectionsCount() == 1; }, 5000));
+
+    ASSERT_EQ(rig.connect(), crOk);
+    EXPECT_TRUE(link->isConnected());
+    EXPECT_EQ(rig.sim.connectionsCount(), 1);
+    ASSERT_TRUE(rig.disconnect());
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.sim.connectionsCount() == 0; }, 5000));
 }

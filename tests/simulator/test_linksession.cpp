@@ -3,6 +3,8 @@
 // streamed points in which no point is lost.
 #include "link/discovery.h"
 #include "link/hardwareconnector.h"
+#include "link/linktypes.h"
+#include "link/udpclient.h"
 #include "loopbacksimulator.h"
 #include "machine/axes.h"
 #include "machine/motionkits.h"
@@ -151,4 +153,49 @@ TEST(SimulatorWithLink, DiscoversConnectsAndStreamsWithoutLosingAPoint)
 
     QMetaObject::invokeMethod(hc, "cleanup_SLOT", Qt::BlockingQueuedConnection);
     delete hc;
+}
+
+// A loaded machine answers a connect after the link has given up waiting for it, and the
+// simulator holds that connection all the same. The link's next connect comes from the same
+// socket; it must end in a working session, not in "already connected" until the simulator
+// drops the unused connection, and a second program on this computer must still stay out.
+TEST(SimulatorWithLink, AConnectAnsweredTooLateDoesNotLockTheLinkOut)
+{
+    LoopbackSimulator sim(zrbIPK);
+    ASSERT_TRUE(sim.isRunning());
+    const QByteArray poll(1, char(opcodeByte(RequestType::DescriptorPoll)));
+    UdpClient client(sim.port(), 25, 10);
+
+    sim.stallFor(1000);
+    EXPECT_EQ(client.connectToServer(sim.address()), ucsError);
+    ASSERT_TRUE(testutil::waitUntil([&] { return sim.connectionsCount() == 1; }, 5000));
+
+    // From here on no answer may be late: the waits are generous.
+    client.setCommTimeout(2000);
+    ASSERT_EQ(client.connectToServer(sim.address()), ucsOk);
+    EXPECT_EQ(sim.connectionsCount(), 1);
+    bool error = false;
+    ASSERT_EQ(client.sendData(poll, error), ucsOk);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(client.getRplData().size(), 85);
+
+    // Another program gets no share of the live connection, which goes on undisturbed.
+    UdpClient other(sim.port(), 2000, 1);
+    EXPECT_EQ(other.connectToServer(sim.address()), ucsConnectionLimitExceeded);
+    ASSERT_EQ(client.sendData(poll, error), ucsOk);
+    EXPECT_FALSE(error);
+
+    // A session of this socket that ended without a disconnect (its transfer ids far along) is
+    // replaced by the new one, whose first request carries transfer id 1 again.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(client.sendData(poll, error), ucsOk);
+    ASSERT_EQ(client.connectToServer(sim.address()), ucsOk);
+    EXPECT_EQ(client.getTransferId(), 1u);
+    ASSERT_EQ(client.sendData(poll, error), ucsOk);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(client.getRplData().size(), 85);
+    EXPECT_EQ(sim.connectionsCount(), 1);
+
+    client.disconnectFromServer();
+    EXPECT_TRUE(testutil::waitUntil([&] { return sim.connectionsCount() == 0; }, 5000));
 }
