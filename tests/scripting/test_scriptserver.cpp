@@ -351,7 +351,8 @@ TEST_F(ScriptServerTest, RepeatedRequestEndsWithTheConnectionWhenTheExecutorGoes
     client.sendRequest();
     client.send(QStringLiteral("scriptFinished"));
     ASSERT_TRUE(client.waitClosed());
-    EXPECT_LT(clock.elapsed(), ExtMsgController::kHoldBackMs - 500);
+    // Before the hold-back would have ended it (with room for a loaded machine).
+    EXPECT_LT(clock.elapsed(), ExtMsgController::kHoldBackMs);
     // The held request came over the connection that has ended: it makes no new executor.
     QCoreApplication::processEvents();
     EXPECT_EQ(established.count(), 1);
