@@ -63,6 +63,8 @@ constexpr qint64 kStopWaitMs = 10000;
 constexpr int kAfterConnectPauseMs = 500;
 // The longest the stop waits for an owned thread to end.
 constexpr int kThreadEndWaitMs = 10000;
+// Published once the one engine exists, so the program's end can stop it without creating it.
+std::atomic<Engine *> s_instance{nullptr};
 } // namespace
 
 Engine *Engine::getInstance()
@@ -76,7 +78,13 @@ Engine *Engine::getInstance()
         engine->startEngineThread();
         return engine;
     }();
+    s_instance.store(instance, std::memory_order_release);
     return instance;
+}
+
+Engine *Engine::createdInstance()
+{
+    return s_instance.load(std::memory_order_acquire);
 }
 
 Engine::Engine(QObject *parent) : QObject(parent)

@@ -64,6 +64,8 @@ class Engine : public QObject, public EngineSink, public ConfigProvider, public 
 public:
     // The one engine, constructed (with its components) on first use.
     static Engine *getInstance();
+    // The one engine if getInstance has made it, else null (never creates it).
+    static Engine *createdInstance();
     ~Engine() override;
 
     DeviceDelegat *getDeviceDelegat() const override { return m_deviceDelegat; }

@@ -5,20 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "scripting/scripttestutil.h"
 
 namespace {
-
-std::atomic<Engine *> g_engine{nullptr};
 
 class EngineStopper : public ::testing::Environment
 {
 public:
     void TearDown() override
     {
-        if (Engine *engine = g_engine.exchange(nullptr))
+        // However the tests reached it (directly or through the script commands' adapter).
+        if (Engine *engine = Engine::createdInstance())
             engine->stop();
     }
 };
@@ -31,9 +28,7 @@ namespace scripttest {
 
 Engine *sharedEngine()
 {
-    Engine *engine = Engine::getInstance();
-    g_engine.store(engine);
-    return engine;
+    return Engine::getInstance();
 }
 
 } // namespace scripttest
