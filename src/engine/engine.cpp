@@ -76,9 +76,9 @@ Engine *Engine::getInstance()
         engine->useOwnMachineModel(MachineModelSettings());
         engine->createObjects();
         engine->startEngineThread();
+        s_instance.store(engine, std::memory_order_release);
         return engine;
     }();
-    s_instance.store(instance, std::memory_order_release);
     return instance;
 }
 

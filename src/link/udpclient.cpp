@@ -331,24 +331,27 @@ bool UdpClient::exchangeServerMsg(UdpServerMsgType type, const QHostAddress &add
 UdpClientStatus UdpClient::connectToServer(const QHostAddress &address)
 {
     qCDebug(lcLink) << Q_FUNC_INFO << "connecting to:" << address;
-    if (!exchangeServerMsg(smtConnect, address)) {
+    const auto exchangeConnect = [this, &address]() {
+        if (exchangeServerMsg(smtConnect, address))
+            return true;
         qCWarning(lcLink) << Q_FUNC_INFO << "Can't connect, because no valid header was received from server!";
+        return false;
+    };
+    if (!exchangeConnect())
         return ucsError;
-    }
     if (m_rplHeader.mId == srtAlreadyConnected) {
         // The controller keeps a connection for this very address and port, that is for this
         // socket: a connect of ours that it accepted after the wait for its answer had given up,
         // or a session of ours that ended without a disconnect. Nothing of ours runs on it (a new
         // session starts here), and with its old transfer ids it would refuse the new session's
         // requests; so it is released and the connect made once more. Another program's
-        // connection has another port and is never touched.
+        // connection has another port and is never touched. A second "already connected" is
+        // answered as such below.
         qCWarning(lcLink) << Q_FUNC_INFO << "Already connected to host:" << address
                           << "- the stale connection of this socket is released and the connect repeated";
         exchangeServerMsg(smtDisconnect, address);
-        if (!exchangeServerMsg(smtConnect, address)) {
-            qCWarning(lcLink) << Q_FUNC_INFO << "Can't connect, because no valid header was received from server!";
+        if (!exchangeConnect())
             return ucsError;
-        }
     }
     switch (m_rplHeader.mId) {
     case srtOk:
