@@ -497,6 +497,7 @@ Q_SIGNALS:
     void stopProbing_SIG();
     void rewindTrajectoryFromTrajManager_SIG();
 
+public:
     // ---- Machine-function requests (enginefunctions.cpp). The checks read the effective state
     // (the state before MDI while MDI runs); the queries are callable from any thread.
     EngineError::Code checkSpindleStartConditions(int direction) const;
