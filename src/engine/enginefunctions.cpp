@@ -296,7 +296,7 @@ void Engine::setSpindleSpeed_SLOT(int number, double speed)
         Q_EMIT setSpindleSpeedFinished_SIG(number, EngineError::FunctionStopped);
         return;
     }
-    if (!std::isfinite(speed) || !m_params->setSpindleSpeed(speed)) {
+    if (!std::isfinite(speed) || speed < 0.0 || !m_params->setSpindleSpeed(speed)) {
         Q_EMIT setSpindleSpeedFinished_SIG(number, EngineError::InputOutOfRange);
         return;
     }

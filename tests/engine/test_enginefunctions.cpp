@@ -140,6 +140,7 @@ TEST_F(EngineFunctionsTest, PinWritesPassTheirGatesAcrossConnections)
 
     // In E-stop with the outputs left as they are, the write passes.
     ASSERT_EQ(rig.engine->getState(), EStop);
+    setOffOutsInEstop(false);
     EXPECT_EQ(write(out, IOPinVal(int32_t(1))), int(EngineError::NoError));
     EXPECT_TRUE(pinReads(out, 1));
     EXPECT_EQ(write(in, IOPinVal(int32_t(1))), int(EngineError::PortIsInput));
@@ -185,6 +186,7 @@ TEST_F(EngineFunctionsTest, PinWritesPassTheirGatesAcrossConnections)
 TEST_F(EngineFunctionsTest, NumberedAnswersReachTheirOwnRequests)
 {
     ASSERT_TRUE(rig.connect());
+    setOffOutsInEstop(false);
     const IOPinDescriptor out = freePin(DigitalPort, OutputPort);
     const IOPinDescriptor in = freePin(DigitalPort, InputPort);
     Q_EMIT rig.engine->setIOValue_SIG(7001, in, IOPinVal(int32_t(1)));
