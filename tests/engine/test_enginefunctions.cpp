@@ -108,6 +108,16 @@ protected:
         Q_EMIT rig.facade()->setIOSignal_SIG(signal.getDescriptor(), pin, false);
     }
 
+    // Read in the engine's thread, which alone keeps the list.
+    int pendingSpindleRequests()
+    {
+        Engine *e = rig.engine.get();
+        int count = -1;
+        QMetaObject::invokeMethod(
+                e, [e, &count] { count = e->pendingSpindleRequestCount(); }, Qt::BlockingQueuedConnection);
+        return count;
+    }
+
     void setOffOutsInEstop(bool on)
     {
         Engine *e = rig.engine.get();
@@ -252,7 +262,7 @@ TEST_F(EngineFunctionsTest, SpindleAndCoolantFollowTheStateAcrossEStopAndDisconn
     // The spindle request is answered once the analog output has its level.
     EXPECT_EQ(spindleRequest(SpindleStateCw), int(EngineError::NoError));
     EXPECT_TRUE(testutil::waitUntil([&] { return f->getSpindleState() == 1; }, 5000));
-    EXPECT_EQ(rig.engine->pendingSpindleRequestCount(), 0);
+    EXPECT_EQ(pendingSpindleRequests(), 0);
     // The facade's own switch-on passes the same gate: not in E-stop.
     Q_EMIT f->spindleOff_SIG(Spindlex::OffImmediate);
     EXPECT_TRUE(testutil::waitUntil([&] { return f->getSpindleState() == 0; }, 5000));
@@ -273,7 +283,7 @@ TEST_F(EngineFunctionsTest, SpindleAndCoolantFollowTheStateAcrossEStopAndDisconn
     EXPECT_EQ(floodRequest(true), int(EngineError::DeviceInEStop));
     EXPECT_EQ(spindleRequest(SpindleStateCw), int(EngineError::DeviceInEStop));
     EXPECT_EQ(floodRequest(false), int(EngineError::NoError));
-    EXPECT_EQ(rig.engine->pendingSpindleRequestCount(), 0);
+    EXPECT_EQ(pendingSpindleRequests(), 0);
 }
 
 TEST_F(EngineFunctionsTest, TorchHeightStaysOffWithoutAModeAndAnswers)
