@@ -3,6 +3,11 @@
 // commands against the program's engine (no controller connected).
 #include "engine/engine.h"
 #include "scripting/extmsgcontroller.h"
+#include "scripting/pythonmodules.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -185,4 +190,58 @@ TEST_F(ScriptIoCommandsTest, TorchHeightCommands)
             {"setThcState:Off", "commandExecuted:ok"},
             {"getThcState:", "commandExecuted:ok:Off"},
     });
+}
+
+// A real python3 script talks to the program through the embedded connection module: the
+// replies reach it as values, refusals and argument errors as the module's exception text.
+TEST(ScriptIoCommandsPython, ScriptReadsAndSwitchesThroughTheConnectionModule)
+{
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed (scripts/install-deps.sh installs it)";
+    scripttest::sharedEngine();
+    QTemporaryDir modules;
+    QTemporaryDir work;
+    ASSERT_TRUE(guardPythonModules(modules.path()));
+    ExtMsgController controller(0, 0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return controller.tcpPort() != 0; }));
+
+    const QString result = work.filePath(QStringLiteral("result.txt"));
+    const QByteArray script = R"PY(
+import sys, os
+sys.path.insert(0, os.environ['KESTRIN_TEST_MODULES'])
+from ___COMM import Comm, KestrinException
+c = Comm('127.0.0.1', int(os.environ['KESTRIN_SCRIPT_PORT']), '')
+out = []
+for m in ['getSpindleState:', 'setFloodState:ON', 'setFloodState:OFF', 'getMistState:',
+          'setSpindleState:sideways', 'getModule:IO:one', 'setSpindleToolNumber:12',
+          'getSpindleToolNumber:', 'setDigitalIO:3:PinSet:IO;0']:
+    try:
+        out.append('ok[' + c.sendAndWait(m) + ']')
+    except KestrinException as e:
+        out.append('err[' + e.value + ']')
+with open(os.environ['RESULT'], 'w') as f:
+    f.write('\n'.join(out))
+c.finish()
+)PY";
+    const QString path = work.filePath(QStringLiteral("io.py"));
+    ASSERT_TRUE(testutil::writeFile(path, script));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIN_TEST_MODULES"), modules.path());
+    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(controller.tcpPort()));
+    environment.insert(QStringLiteral("RESULT"), result);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(work.path());
+    process.start(python, {path});
+    // The program's side keeps running here while the script waits for its replies.
+    ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    QFile file(result);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+            QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')),
+            (QStringList{QStringLiteral("ok[OFF]"), QStringLiteral("err[Device in EStop mode]"), QStringLiteral("ok[]"),
+                         QStringLiteral("ok[OFF]"), QStringLiteral("err[ Wrong argument type, expected SpindleState]"),
+                         QStringLiteral("err[ Wrong argument 2 type, expected int]"), QStringLiteral("ok[]"),
+                         QStringLiteral("ok[12]"), QStringLiteral("err[No such pin]")}));
 }
