@@ -75,6 +75,63 @@ bool toModuleType(const QString &name, int &type)
     return false;
 }
 
+// The names by which scripts name the IO functions 1 to 43, in function order; iofnNone (0) has
+// none.
+IOFunctionId scriptIOFunction(const QString &name)
+{
+    static const char *const names[] = {
+            "iofnEStop",
+            "iofnHome",
+            "iofnIndex",
+            "iofnLimitP",
+            "iofnLimitN",
+            "iofnDriveFault",
+            "iofnTrajTrig",
+            "iofnProbe",
+            "iofnThcUp",
+            "iofnThcDown",
+            "iofnThcTorchOnDig",
+            "iofnThcTorchOnAnalog",
+            "iofnThcAnalog",
+            "iofnDriveEnable",
+            "iofnDriveReset",
+            "iofnTrajSyncOut",
+            "iofnSpindleCw",
+            "iofnSpindleCcw",
+            "iofnSpindleAO",
+            "iofnFlood",
+            "iofnMist",
+            "iofnHvEnable",
+            "iofnPyFunctionRun",
+            "iofnMPGEncPosition",
+            "iofnMPGEncSpeed",
+            "iofnMPGStatus",
+            "iofnSpindleSpeed",
+            "iofnExtRateOverrideEnable",
+            "iofnExtRateOverrideRegulator",
+            "iofnMPGAxisXSelect",
+            "iofnMPGAxisYSelect",
+            "iofnMPGAxisZSelect",
+            "iofnMPGAxisASelect",
+            "iofnMPGAxisBSelect",
+            "iofnMPGAxisCSelect",
+            "iofnMPGIncrementSelect_x1",
+            "iofnMPGIncrementSelect_x10",
+            "iofnMPGIncrementSelect_x100",
+            "iofnLimitsOverride",
+            "iofnSpindleFault",
+            "iofnPSupplyFault",
+            "iofnMPGInhibit",
+            "iofnLaserAOut",
+    };
+    static_assert(sizeof(names) / sizeof(names[0]) == kIOFunctionCount - 1, "one name per IO function");
+    for (int i = 0; i < kIOFunctionCount - 1; ++i) {
+        if (name == QLatin1String(names[i]))
+            return static_cast<IOFunctionId>(i + 1);
+    }
+    return iofnNone;
+}
+
 QString valueText(const IOPinVal &value, bool asInteger)
 {
     return asInteger ? QString::number(value.toInt()) : QString::number(double(value.toFloat()), 'f', 6);
@@ -292,7 +349,7 @@ void addIOSignalCommands(CommandExecutor &executor)
         return [self, getter](QString &rest, Wrapper &wrapper) {
             QString field;
             Wrapper::takeNextArgument(field, rest);
-            const IOFunctionId function = ioFunctionIdFromName(field);
+            const IOFunctionId function = scriptIOFunction(field);
             if (function == iofnNone) {
                 self->setReplyText(wrongArgument(1, QStringLiteral("IOFunctionId")));
                 return;

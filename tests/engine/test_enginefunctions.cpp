@@ -86,9 +86,16 @@ protected:
         return answerOf(mist, number);
     }
 
+    // The device model lists the pin (the modules' ports arrive after the connection).
+    bool hasPin(const IOPinDescriptor &pin)
+    {
+        return testutil::waitUntil([&] { return rig.facade()->getIOPins().contains(pin); }, 10000);
+    }
+
     // The first pin of the IP module of the type and direction that no IO signal uses.
     IOPinDescriptor freePin(IOPortType type, IOPortDir dir, int skip = 0)
     {
+        hasPin(IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), type, dir), skip));
         for (const IOPinDescriptor &pin : rig.facade()->getIOPins()) {
             if (pin.port.module == ModuleDescriptor(SysModuleIP, 0) && pin.port.portType == type
                 && pin.port.portDirection == dir && !rig.facade()->isIOPinInUse(pin) && skip-- == 0)
@@ -189,6 +196,7 @@ TEST_F(EngineFunctionsTest, PinWritesPassTheirGatesAcrossConnections)
     ASSERT_TRUE(rig.disconnect());
     EXPECT_EQ(write(out, IOPinVal(int32_t(1))), int(EngineError::NoSuchPin));
     ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(hasPin(out));
     EXPECT_EQ(write(out, IOPinVal(int32_t(0))), int(EngineError::NoError));
     EXPECT_TRUE(pinReads(out, 0));
 }
@@ -199,6 +207,8 @@ TEST_F(EngineFunctionsTest, NumberedAnswersReachTheirOwnRequests)
     setOffOutsInEstop(false);
     const IOPinDescriptor out = freePin(DigitalPort, OutputPort);
     const IOPinDescriptor in = freePin(DigitalPort, InputPort);
+    ASSERT_TRUE(out.isAssigned());
+    ASSERT_TRUE(in.isAssigned());
     Q_EMIT rig.engine->setIOValue_SIG(7001, in, IOPinVal(int32_t(1)));
     Q_EMIT rig.engine->setIOValue_SIG(7002, out, IOPinVal(int32_t(1)));
     EXPECT_EQ(answerOf(io, 7001), int(EngineError::PortIsInput));
@@ -206,7 +216,9 @@ TEST_F(EngineFunctionsTest, NumberedAnswersReachTheirOwnRequests)
 
     // Two adapters' waits on the same answer signal each take their own.
     Wrapper wrapper(rig.engine.get());
-    EXPECT_EQ(wrapper.setDigitalIO(in.pinNr, true, in.port.module, kSource), QStringLiteral("No such pin"));
+    EXPECT_EQ(wrapper.setDigitalIO(999, true, out.port.module, kSource), QStringLiteral("No such pin"));
+    EXPECT_EQ(wrapper.setDigitalIO(out.pinNr, true, ModuleDescriptor(SysModuleIO, 5), kSource),
+              QStringLiteral("No such pin"));
     EXPECT_EQ(wrapper.setDigitalIO(out.pinNr, true, out.port.module, kSource), QStringLiteral("ok"));
     EXPECT_TRUE(pinReads(out, 1));
     EXPECT_EQ(wrapper.getDigitalIO(OutputPort, out.pinNr, out.port.module), QStringLiteral("ok:PinSet"));
