@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         Engine *e = rig.engine.get();
-        const auto record = [this](Answers *list) {
+        const auto record = [](Answers *list) {
             return [list](int number, EngineError::Code code) {
                 list->append(qMakePair(number, int(code)));
             };
