@@ -11,32 +11,33 @@ DeviceCommandGate::DeviceCommandGate(QObject *parent) : QObject(parent)
 
 void DeviceCommandGate::spindleOnCw_SLOT()
 {
-    if (!m_stopped.load())
+    if (switchOnAllowed())
         Q_EMIT device_spindleOnCw_SIG();
 }
 
 void DeviceCommandGate::spindleOnCcw_SLOT()
 {
-    if (!m_stopped.load())
+    if (switchOnAllowed())
         Q_EMIT device_spindleOnCcw_SIG();
 }
 
 void DeviceCommandGate::floodOn_SLOT()
 {
-    if (!m_stopped.load())
+    if (switchOnAllowed())
         Q_EMIT device_floodOn_SIG();
 }
 
 void DeviceCommandGate::mistOn_SLOT()
 {
-    if (!m_stopped.load())
+    if (switchOnAllowed())
         Q_EMIT device_mistOn_SIG();
 }
 
 void DeviceCommandGate::setIOValue_SLOT(IOPinDescriptor pin, IOPinVal value)
 {
-    if (!m_stopped.load())
-        Q_EMIT device_setIOValue_SIG(pin, value);
+    if (m_stopped.load() || (m_writeCheck && !m_writeCheck(pin, value)))
+        return;
+    Q_EMIT device_setIOValue_SIG(pin, value);
 }
 
 bool connectDeviceCommands(DeviceDelegat *facade, Device *device, DeviceCommandGate *gate)

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <functional>
 
 class Device;
 class DeviceDelegat;
@@ -23,6 +24,15 @@ public:
 
     void setStopped(bool stopped) { m_stopped.store(stopped); }
     bool isStopped() const { return m_stopped.load(); }
+    // The engine's machine-function checks: whether a switch-on may pass, and whether a pin
+    // write may pass (the check may change the value). Set once before the gate's thread runs.
+    using SwitchOnCheck = std::function<bool()>;
+    using WriteCheck = std::function<bool(const IOPinDescriptor &, IOPinVal &)>;
+    void setChecks(const SwitchOnCheck &switchOn, const WriteCheck &write)
+    {
+        m_switchOnCheck = switchOn;
+        m_writeCheck = write;
+    }
 
 public Q_SLOTS:
     void spindleOnCw_SLOT();
@@ -39,7 +49,11 @@ Q_SIGNALS:
     void device_setIOValue_SIG(IOPinDescriptor pin, IOPinVal value);
 
 private:
+    bool switchOnAllowed() const { return !m_stopped.load() && (!m_switchOnCheck || m_switchOnCheck()); }
+
     std::atomic<bool> m_stopped{false};
+    SwitchOnCheck m_switchOnCheck;
+    WriteCheck m_writeCheck;
 };
 
 // The engine's wiring of the facade's commands, made once at its start: every command of the

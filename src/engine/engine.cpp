@@ -262,6 +262,8 @@ void Engine::createObjects()
             Qt::UniqueConnection);
     if (m_ownMachineModel)
         connectMachineModel();
+    // Machine-function requests
+    connectMachineFunctions();
     // The manager's ticker reads the engine's state from its own thread: it starts only once
     // every component that state reads from exists.
     if (m_trajectoryManager)

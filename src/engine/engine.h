@@ -12,10 +12,12 @@
 #include "machine/axistypes.h"
 #include "machine/descriptor.h"
 #include "machine/iofunction.h"
+#include "machine/iopinval.h"
 #include "machine/iosignaldescriptor.h"
 #include "params/paramstypes.h"
 #include "segments/vectors.h"
 #include "simulator/zerbintype.h"
+#include "thc/thcconfigdata.h"
 #include "trajectory/trajectoryengine.h"
 
 #include <QHostAddress>
@@ -52,6 +54,16 @@ class GCodeFileManager;
 class Params;
 class PasswordsManager;
 class SimpleConfigManager;
+class THCController;
+
+// Machine-function requests: the spindle states of a spindle request (any other value also
+// runs the spindle counter-clockwise).
+enum SPINDLE_STATE : int32_t {
+    SpindleStateOff = 0,
+    SpindleStateCw = 1,
+    SpindleStateCcw = 2,
+};
+Q_DECLARE_METATYPE(SPINDLE_STATE)
 
 // The program-wide owner of the machine side. It grows with the machine side; for now it owns
 // the device facade, the parameter store and the configuration components, loads and saves
@@ -484,6 +496,93 @@ Q_SIGNALS:
     void setProbingParams_SIG(Vector6 target, int kind);
     void stopProbing_SIG();
     void rewindTrajectoryFromTrajManager_SIG();
+
+public:
+    // ---- Machine-function requests (enginefunctions.cpp). The checks read the effective state
+    // (the state before MDI while MDI runs); the queries are callable from any thread.
+    EngineError::Code checkSpindleStartConditions(int direction) const;
+    // Whether a write to the pin may pass: 29 no such pin, 27 input port, 28 pin bound to an IO
+    // signal, 25 an analog value that is not a finite single-precision number; 0 otherwise.
+    // In E-stop with "offOutsInEstop" on the value becomes 0.
+    EngineError::Code checkIOWrite(const IOPinDescriptor &pin, IOPinVal &value) const;
+    // The value of a pin of the device model: 29 when the device model has no such pin.
+    EngineError::Code getIOPinValue(const IOPinDescriptor &pin, IOPinVal &value) const;
+    // One channel of the module's first encoder port of the type (either direction): 30 when
+    // the module has no such port, 29 when the channel is not a pin of it.
+    EngineError::Code getEncoderIOValue(const ModuleDescriptor &module, IOPortType type, int channel,
+                                        IOPinVal &value) const;
+    EngineError::Code getEncoderIOAngle(const ModuleDescriptor &module, int channel, IOPinVal &value) const;
+    EngineError::Code getEncoderIOPosition(const ModuleDescriptor &module, int channel, IOPinVal &value) const;
+    EngineError::Code getEncoderIORPM(const ModuleDescriptor &module, int channel, IOPinVal &value) const;
+    // The device model's torch-height controller (null without one).
+    THCController *getThcController() const;
+    bool isThcOn() const;
+    // 18 without a controller, 40 MPG, 41 JOG, 42 homing in the effective state; 0 otherwise
+    // (also in an MDI level the operator opened).
+    EngineError::Code checkThcMotionState() const;
+    // Spindle requests still waiting for the spindle's analog output (engine thread only).
+    int pendingSpindleRequestCount() const { return m_pendingSpindleRequests.size(); }
+
+public Q_SLOTS:
+    void setSpindleState_SLOT(int number, int state);
+    void spindleCwToggle_SLOT();
+    void spindleCcwToggle_SLOT();
+    void spindleAOAchieved_SLOT();
+    void setSpindleSpeed_SLOT(int number, double speed);
+    void setSpindleMaxSpeed_SLOT(double speed);
+    void spindleSpeedParamChanged_SLOT(double speed);
+    void spindleOutsChanged_SLOT(IOPinVal cw, IOPinVal ccw, IOPinVal ao);
+    void setSroValue_SLOT(int number, int value);
+    void floodToggle_SLOT();
+    void mistToggle_SLOT();
+    void setFloodEnable_SLOT(int number, bool on);
+    void setMistEnable_SLOT(int number, bool on);
+    void setIOValue_SLOT(int number, IOPinDescriptor pin, IOPinVal value);
+    void setFroSpeed_SLOT(int number, int value);
+    void froValueChanged_SLOT(double value);
+    void setThcState_SLOT(int number, ThcState state);
+    void setThcStateOffRequest();
+    void setThcStateOnRequest();
+
+Q_SIGNALS:
+    // Requests of scripts and screens, each answered with the request's number and a code; the
+    // engine answers every request, also one it refuses (38 once it has been stopped).
+    void setSpindleState_SIG(int number, int state);
+    void setSpindleStateFinished_SIG(int number, EngineError::Code code);
+    void setSpindleSpeed_SIG(int number, double speed);
+    void setSpindleSpeedFinished_SIG(int number, EngineError::Code code);
+    void setSroValue_SIG(int number, int value);
+    void setSroFinished_SIG(int number, EngineError::Code code);
+    void setFloodEnable_SIG(int number, bool on);
+    void setFloodEnabledFinished_SIG(int number, EngineError::Code code);
+    void setMistEnable_SIG(int number, bool on);
+    void setMistEnabledFinished_SIG(int number, EngineError::Code code);
+    void setIOValue_SIG(int number, IOPinDescriptor pin, IOPinVal value);
+    void setIOValueRes_SIG(int number, EngineError::Code code);
+    void setFroSpeed_SIG(int number, int value);
+    void setFroFinished_SIG(int number, EngineError::Code code);
+    void setThcState_SIG(int number, ThcState state);
+    void setThcStateFinished_SIG(int number, EngineError::Code code);
+    // Relayed from the device model and the torch-height controller.
+    void spindleSpeedChanged_SIG(double speed);
+    void spindlePercStartAchieved_SIG();
+    void thcStateChanged_SIG(ThcState state);
+    void cwPercChanged_SIG(double percent);
+    void ccwPercChanged_SIG(double percent);
+    // To the device model, past the engine's checks.
+    void device_setIOValue_SIG(IOPinDescriptor pin, IOPinVal value);
+    void device_setThcState_SIG(ThcState state);
+
+private:
+    void connectMachineFunctions();
+    // Answers the waiting spindle requests (engine thread only).
+    void answerSpindleRequests(EngineError::Code code);
+    // A request that the device model takes in its own thread is answered from there, after
+    // everything sent to it before.
+    void answerAfterDevice(const std::function<void()> &answer);
+    QList<int> m_pendingSpindleRequests;
+    QList<int> m_pendingThcRequests;
+    // ---- end of machine-function requests
 
 protected:
     // Registers, once, every value type that the machine side sends through queued signals,

@@ -111,6 +111,13 @@ void CommandExecutor::populateCommandHash()
                 this, [this, stopSource]() { emitFinished(stopSource); }, Qt::QueuedConnection);
     });
     addMachineStateCommands(*this);
+    // Modules, IO, spindle, coolant, torch height
+    addModuleCommands(*this);
+    addIOPinCommands(*this);
+    addIOCountCommands(*this);
+    addIOSignalCommands(*this);
+    addSpindleCoolantCommands(*this);
+    addThcCommands(*this);
 }
 
 void CommandExecutor::executeCommandInSeparateThread(QString message)

@@ -2,11 +2,17 @@
 
 #include "device/devicedelegat.h"
 #include "engine/engine.h"
+#include "machine/iosignalmanager.h"
+#include "thc/thccontroller.h"
 
 #include <QMutexLocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <limits>
 
 template<class EngineT>
 EngineWrapper<EngineT> &EngineWrapper<EngineT>::getInstance()
@@ -235,6 +241,358 @@ void EngineWrapper<EngineT>::takeNextArgument(QString &argument, QString &rest)
     }
     argument = rest.left(colon);
     rest = rest.mid(colon + 1);
+}
+
+// ---- Modules, IO, spindle, coolant, torch height
+
+namespace {
+
+QString fixed6(double value)
+{
+    return QString::number(value, 'f', 6);
+}
+
+// The text of one pin value by the port type it was read from.
+QString pinValueText(IOPortType type, const IOPinVal &value)
+{
+    switch (type) {
+    case DigitalPort:
+        return value.toInt() == 0 ? QStringLiteral("PinReset") : QStringLiteral("PinSet");
+    case PositionPort:
+        return QString::number(value.toInt());
+    default:
+        return fixed6(double(value.toFloat()));
+    }
+}
+
+} // namespace
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getModule(int moduleType, int moduleIndex) const
+{
+    DeviceDelegat *facade = m_engine->getDeviceDelegat();
+    if (!facade)
+        return QStringLiteral("No such module");
+    for (const ModuleDescriptor &module : m_engine->getModuleList()) {
+        if (facade->getModuleState(module) == smsActive && int(module.moduleType) == moduleType
+            && module.moduleIndex == moduleIndex)
+            return QStringLiteral("ok:") + module.toString();
+    }
+    return QStringLiteral("No such module");
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getAnalogIO(int direction, int pin, const ModuleDescriptor &module) const
+{
+    IOPinVal value(int32_t(0));
+    const IOPinDescriptor desc(IOPortDescriptor(module, AnalogPort, IOPortDir(direction)), pin);
+    const EngineError::Code code = m_engine->getIOPinValue(desc, value);
+    if (code != EngineError::NoError)
+        return engineErrorText(code);
+    return QStringLiteral("ok:") + pinValueText(AnalogPort, value);
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getDigitalIO(int direction, int pin, const ModuleDescriptor &module) const
+{
+    IOPinVal value(int32_t(0));
+    const IOPinDescriptor desc(IOPortDescriptor(module, DigitalPort, IOPortDir(direction)), pin);
+    const EngineError::Code code = m_engine->getIOPinValue(desc, value);
+    if (code != EngineError::NoError)
+        return engineErrorText(code);
+    return QStringLiteral("ok:") + pinValueText(DigitalPort, value);
+}
+
+template<class EngineT>
+EngineError::Code EngineWrapper<EngineT>::numberedRequest(const CommandSource &source,
+                                                          void (EngineT::*answer)(int, EngineError::Code),
+                                                          const std::function<void(int number)> &request)
+{
+    if (m_engine->isStopping() || m_engine->isStopped())
+        return EngineError::FunctionStopped;
+    const int number = m_engine->nextExecutionNumber();
+    EngineError::Code code = EngineError::NoError;
+    EngineT *engine = m_engine;
+    const WaitEnd end = answerWait(
+            source.first, StopFunction(),
+            [engine, answer, number, &code](QEventLoop *loop, bool *done) {
+                // An engine that stops meanwhile answers nothing more: the wait ends with it.
+                auto *watch = new QTimer(loop);
+                watch->setInterval(100);
+                QObject::connect(watch, &QTimer::timeout, loop, [engine, loop]() {
+                    if (engine->isStopping() || engine->isStopped())
+                        loop->quit();
+                });
+                watch->start();
+                return QObject::connect(
+                        engine, answer, loop,
+                        [number, &code, loop, done](int answered, EngineError::Code answeredCode) {
+                            if (answered != number)
+                                return;
+                            code = answeredCode;
+                            *done = true;
+                            loop->quit();
+                        },
+                        Qt::QueuedConnection);
+            },
+            [&request, number]() { request(number); });
+    return end == WaitEnd::Answered ? code : EngineError::FunctionStopped;
+}
+
+namespace {
+// The value on the wire is single precision: one that is not finite there is refused.
+bool isSinglePrecisionValue(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= double(FLT_MAX);
+}
+} // namespace
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::setAnalogIO(int pin, double value, const ModuleDescriptor &module,
+                                            const CommandSource &source)
+{
+    if (!isSinglePrecisionValue(value))
+        return engineErrorText(EngineError::InputOutOfRange);
+    const IOPinDescriptor desc(IOPortDescriptor(module, AnalogPort, OutputPort), pin);
+    const IOPinVal pinValue = IOPinVal::fromFloat(float(value));
+    EngineT *engine = m_engine;
+    return engineErrorText(numberedRequest(source, &EngineT::setIOValueRes_SIG, [engine, desc, pinValue](int number) {
+        Q_EMIT engine->setIOValue_SIG(number, desc, pinValue);
+    }));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::setDigitalIO(int pin, bool value, const ModuleDescriptor &module,
+                                             const CommandSource &source)
+{
+    const IOPinDescriptor desc(IOPortDescriptor(module, DigitalPort, OutputPort), pin);
+    const IOPinVal pinValue(int32_t(value ? 1 : 0));
+    EngineT *engine = m_engine;
+    return engineErrorText(numberedRequest(source, &EngineT::setIOValueRes_SIG, [engine, desc, pinValue](int number) {
+        Q_EMIT engine->setIOValue_SIG(number, desc, pinValue);
+    }));
+}
+
+namespace {
+template<class EngineT>
+QString portValuesText(EngineT *engine, const IOPortDescriptor &port)
+{
+    DeviceDelegat *facade = engine->getDeviceDelegat();
+    const int count = facade ? facade->getIOPortPinsNr(port) : 0;
+    QString result = QStringLiteral("ok:");
+    for (int i = 0; i < count; ++i) {
+        IOPinVal value(int32_t(0));
+        const EngineError::Code code = engine->getIOPinValue(IOPinDescriptor(port, i), value);
+        if (code != EngineError::NoError)
+            return engineErrorText(code);
+        result += pinValueText(port.portType, value) + QLatin1Char(';');
+    }
+    result.chop(1);
+    return result;
+}
+} // namespace
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getDigitalIOs(int direction, const ModuleDescriptor &module) const
+{
+    return portValuesText(m_engine, IOPortDescriptor(module, DigitalPort, IOPortDir(direction)));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getAnalogIOs(int direction, const ModuleDescriptor &module) const
+{
+    return portValuesText(m_engine, IOPortDescriptor(module, AnalogPort, IOPortDir(direction)));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getEncoderIOPositions(const ModuleDescriptor &module) const
+{
+    return portValuesText(m_engine, IOPortDescriptor(module, PositionPort, InputPort));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getEncoderIOVelocities(const ModuleDescriptor &module) const
+{
+    return portValuesText(m_engine, IOPortDescriptor(module, VelocityPort, InputPort));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getEncoderIOAngles(const ModuleDescriptor &module) const
+{
+    return portValuesText(m_engine, IOPortDescriptor(module, AnglePort, InputPort));
+}
+
+namespace {
+template<class EngineT>
+QString signalValueText(EngineT *engine, IOFunctionId function, int index, IOPortType type, const QString &kind)
+{
+    IoSignalManager *manager = engine->getIoSignalManager();
+    if (!manager || engine->isStopped())
+        return QStringLiteral("No such signal");
+    const QList<IOSignalInfo> all = manager->getAllIOSignals();
+    for (const IOSignalInfo &info : all) {
+        if (!manager->isSignalOf(info.getDescriptor(), function, index))
+            continue;
+        if (info.getPortType() != type)
+            return QStringLiteral("Signal of given function and index is not ") + kind;
+        IOPinVal value(int32_t(0));
+        const EngineError::Code code = engine->getIOPinValue(info.getPin(), value);
+        if (code != EngineError::NoError)
+            return engineErrorText(code);
+        if (type == DigitalPort) {
+            const bool on = (value.toInt() == 1) != info.isInverted();
+            return on ? QStringLiteral("ok:signalActive") : QStringLiteral("ok:signalInactive");
+        }
+        return QStringLiteral("ok:") + pinValueText(type, value);
+    }
+    return QStringLiteral("No such signal");
+}
+} // namespace
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getAnalogIOSignalValue(IOFunctionId function, int index) const
+{
+    return signalValueText(m_engine, function, index, AnalogPort, QStringLiteral("analog"));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getDigitalIOSignalValue(IOFunctionId function, int index) const
+{
+    return signalValueText(m_engine, function, index, DigitalPort, QStringLiteral("digital"));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getAngleIOSignalValue(IOFunctionId function, int index) const
+{
+    return signalValueText(m_engine, function, index, AnglePort, QStringLiteral("angle"));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getPositionIOSignalValue(IOFunctionId function, int index) const
+{
+    return signalValueText(m_engine, function, index, PositionPort, QStringLiteral("position"));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::getVelocityIOSignalValue(IOFunctionId function, int index) const
+{
+    return signalValueText(m_engine, function, index, VelocityPort, QStringLiteral("velocity"));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::setSpindleSpeed(double speed, const CommandSource &source)
+{
+    if (speed < 0.0)
+        return QStringLiteral("Negative spindle speed");
+    EngineT *engine = m_engine;
+    const EngineError::Code code
+            = numberedRequest(source, &EngineT::setSpindleSpeedFinished_SIG,
+                              [engine, speed](int number) { Q_EMIT engine->setSpindleSpeed_SIG(number, speed); });
+    // A stop ends the wait, not the request: the speed has been asked for all the same.
+    if (code == EngineError::FunctionStopped || code == EngineError::NoError)
+        return QStringLiteral("ok");
+    return engineErrorText(code);
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::setSpindleState(int state, const CommandSource &source)
+{
+    EngineT *engine = m_engine;
+    return engineErrorText(numberedRequest(source, &EngineT::setSpindleStateFinished_SIG, [engine, state](int number) {
+        Q_EMIT engine->setSpindleState_SIG(number, state);
+    }));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::setFloodState(bool on, const CommandSource &source)
+{
+    EngineT *engine = m_engine;
+    return engineErrorText(numberedRequest(source, &EngineT::setFloodEnabledFinished_SIG, [engine, on](int number) {
+        Q_EMIT engine->setFloodEnable_SIG(number, on);
+    }));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::setMistState(bool on, const CommandSource &source)
+{
+    EngineT *engine = m_engine;
+    return engineErrorText(numberedRequest(source, &EngineT::setMistEnabledFinished_SIG,
+                                           [engine, on](int number) { Q_EMIT engine->setMistEnable_SIG(number, on); }));
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::waitForSpindleSetSpeed(int timeoutSeconds, const CommandSource &source)
+{
+    DeviceDelegat *facade = m_engine->getDeviceDelegat();
+    const auto achieved = [facade]() {
+        return facade && facade->isSpindlePercStartAchieved();
+    };
+    if (achieved())
+        return QStringLiteral("ok");
+    if (timeoutSeconds == 0)
+        return QStringLiteral("Spindle RPM not reached");
+    // A negative time-out waits without a limit; a long one is held at the longest interval.
+    const qint64 ms = qint64(timeoutSeconds) * 1000;
+    const int timeoutMs = timeoutSeconds < 0 ? -1 : int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
+    EngineT *engine = m_engine;
+    const WaitEnd end = answerWait(
+            source.first, StopFunction(),
+            [engine, achieved](QEventLoop *loop, bool *done) {
+                auto *watch = new QTimer(loop);
+                watch->setInterval(100);
+                QObject::connect(watch, &QTimer::timeout, loop, [engine, loop, achieved, done]() {
+                    if (achieved()) {
+                        *done = true;
+                        loop->quit();
+                    } else if (engine->isStopping() || engine->isStopped()) {
+                        loop->quit();
+                    }
+                });
+                watch->start();
+                return QObject::connect(
+                        engine, &EngineT::spindlePercStartAchieved_SIG, loop,
+                        [loop, done]() {
+                            *done = true;
+                            loop->quit();
+                        },
+                        Qt::QueuedConnection);
+            },
+            []() {}, timeoutMs);
+    switch (end) {
+    case WaitEnd::Answered:
+        return QStringLiteral("ok");
+    case WaitEnd::TimedOut:
+        return QStringLiteral("Spindle RPM not reached");
+    default:
+        return engineErrorText(EngineError::FunctionStopped);
+    }
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::setThcState(ThcState state, const CommandSource &source)
+{
+    THCController *thc = m_engine->getThcController();
+    if (!thc)
+        return engineErrorText(EngineError::NoDevice);
+    if (thc->getThcState() == ThcState::Off && state == ThcState::On) {
+        IoSignalManager *manager = m_engine->getIoSignalManager();
+        const QList<IOSignalInfo> signalList = manager ? manager->getAllIOSignals() : QList<IOSignalInfo>();
+        if (!thc->isThcModeOn())
+            return QStringLiteral("Thc mode is off");
+        if (!thc->isThcAxisVelocityZero())
+            return QStringLiteral("Thc axis velocity is not zero");
+        if (!thc->areTorchOnSignalsSet(signalList))
+            return QStringLiteral("Torch on signals are not set");
+        if (!thc->areUpDownSignalsSet(signalList))
+            return QStringLiteral("Up and down signals are not set");
+        const EngineError::Code code = m_engine->checkThcMotionState();
+        if (code != EngineError::NoError)
+            return engineErrorText(code);
+    }
+    EngineT *engine = m_engine;
+    return engineErrorText(numberedRequest(source, &EngineT::setThcStateFinished_SIG, [engine, state](int number) {
+        Q_EMIT engine->setThcState_SIG(number, state);
+    }));
 }
 
 template class EngineWrapper<Engine>;

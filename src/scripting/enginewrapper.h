@@ -2,7 +2,10 @@
 
 #include "engine/act.h"
 #include "engine/engineerror.h"
+#include "machine/descriptor.h"
+#include "machine/iofunction.h"
 #include "scripting/ipport.h"
+#include "thc/thcconfigdata.h"
 
 #include <QEventLoop>
 #include <QMap>
@@ -81,6 +84,35 @@ public:
 
     // Moves the next ':'-separated field of rest into argument (all of rest when it has none).
     static void takeNextArgument(QString &argument, QString &rest);
+
+    // Modules, IO, spindle, coolant, torch height. Each returns the reply body. The requests
+    // carry a number of their own and wait for the engine's answer with that number; a stop of
+    // the connection, or the engine's stop, ends a wait with "Function stopped".
+    QString getModule(int moduleType, int moduleIndex) const;
+    QString getAnalogIO(int direction, int pin, const ModuleDescriptor &module) const;
+    QString getDigitalIO(int direction, int pin, const ModuleDescriptor &module) const;
+    QString setAnalogIO(int pin, double value, const ModuleDescriptor &module, const CommandSource &source);
+    QString setDigitalIO(int pin, bool value, const ModuleDescriptor &module, const CommandSource &source);
+    QString getDigitalIOs(int direction, const ModuleDescriptor &module) const;
+    QString getAnalogIOs(int direction, const ModuleDescriptor &module) const;
+    QString getEncoderIOPositions(const ModuleDescriptor &module) const;
+    QString getEncoderIOVelocities(const ModuleDescriptor &module) const;
+    QString getEncoderIOAngles(const ModuleDescriptor &module) const;
+    QString getAnalogIOSignalValue(IOFunctionId function, int index) const;
+    QString getDigitalIOSignalValue(IOFunctionId function, int index) const;
+    QString getAngleIOSignalValue(IOFunctionId function, int index) const;
+    QString getPositionIOSignalValue(IOFunctionId function, int index) const;
+    QString getVelocityIOSignalValue(IOFunctionId function, int index) const;
+    QString setSpindleSpeed(double speed, const CommandSource &source);
+    QString setSpindleState(int state, const CommandSource &source);
+    QString setFloodState(bool on, const CommandSource &source);
+    QString setMistState(bool on, const CommandSource &source);
+    QString waitForSpindleSetSpeed(int timeoutSeconds, const CommandSource &source);
+    QString setThcState(ThcState state, const CommandSource &source);
+    // One numbered request: `request` emits it with the number; the answer signal carries the
+    // number and the code.
+    EngineError::Code numberedRequest(const CommandSource &source, void (EngineT::*answer)(int, EngineError::Code),
+                                      const std::function<void(int number)> &request);
 
 private:
     EngineT *m_engine = nullptr;

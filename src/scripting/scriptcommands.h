@@ -12,3 +12,13 @@ const QStringList &scriptCommandOrders();
 
 // Machine state family: for now getState, isConnected and getProfileName.
 void addMachineStateCommands(CommandExecutor &executor);
+
+// Modules, IO, spindle, coolant, torch height (scriptcommands_io.cpp): module list and module
+// lookup; single pins and encoder channels; pin counts and port lists; IO signal values by
+// function; spindle and coolant; torch height control.
+void addModuleCommands(CommandExecutor &executor);
+void addIOPinCommands(CommandExecutor &executor);
+void addIOCountCommands(CommandExecutor &executor);
+void addIOSignalCommands(CommandExecutor &executor);
+void addSpindleCoolantCommands(CommandExecutor &executor);
+void addThcCommands(CommandExecutor &executor);

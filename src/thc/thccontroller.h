@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/devicetypes.h"
 #include "machine/iosignalscontainer.h"
 #include "thc/thcconfigdata.h"
 
@@ -50,9 +51,23 @@ public:
     void setZerbinIsEnable(bool enable);
     bool isZerbinEnabled() const { return m_zerbinEnabled.load(); }
 
+    // The switching rules: the configured mode and torch-on detection, and whether the signals
+    // those need are bound, judged on the given list of the device model's IO signals.
+    void setThcMode(ThcMode mode) { m_mode.store(int(mode)); }
+    ThcMode getThcMode() const { return ThcMode(m_mode.load()); }
+    void setTorchOnMode(ThcTorchOnMode mode) { m_torchOnMode.store(int(mode)); }
+    ThcTorchOnMode getTorchOnMode() const { return ThcTorchOnMode(m_torchOnMode.load()); }
+    bool isThcModeOn() const { return getThcMode() != ThcMode::Off; }
+    bool isThcAxisVelocityZero() const;
+    bool areTorchOnSignalsSet(const QList<IOSignalInfo> &signalList) const;
+    bool areUpDownSignalsSet(const QList<IOSignalInfo> &signalList) const;
+
 public Q_SLOTS:
     void axisRefVelocityChanged(int axis, double velocity);
     void axisRefPositionChanged(int axis, double position);
+    // A request for a state (setThcState_SIG): on only while a mode is configured. Always
+    // answered with thcStateChanged_SIG, also when the state stays.
+    void requestThcState_SLOT(ThcState state);
 
 Q_SIGNALS:
     void enableChanged_SIG(bool enable);
@@ -70,4 +85,6 @@ private:
     std::atomic<int> m_state{int(ThcState::Off)};
     std::atomic<bool> m_torchOn{false};
     std::atomic<bool> m_zerbinEnabled{false};
+    std::atomic<int> m_mode{int(ThcMode::Off)};
+    std::atomic<int> m_torchOnMode{int(ThcTorchOnMode::DigitalInput)};
 };

@@ -1,0 +1,496 @@
+// The engine as the gate of the machine's functions: spindle, coolant, output pins, the feed and
+// spindle overrides and torch height control. Every switch-on and every pin write of the
+// program passes the checks here; requests that someone waits for are answered with their own
+// number, so two waiting scripts never take each other's answer.
+#include "config/configmanager.h"
+
+#include "engine/engine.h"
+#include "engine/enginelog.h"
+
+#include "config/configuration.h"
+#include "device/device.h"
+#include "device/devicedelegat.h"
+#include "device/driverx.h"
+#include "engine/devicewiring.h"
+#include "machine/spindle.h"
+#include "machine/valueregulator.h"
+#include "params/params.h"
+#include "thc/thccontroller.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The answer of a request that nobody waits for under a number (the operator's own switches).
+constexpr int kNoRequest = -1;
+} // namespace
+
+void Engine::connectMachineFunctions()
+{
+    qRegisterMetaType<SPINDLE_STATE>("SPINDLE_STATE");
+    static const char *const requests[][2] = {
+            {SIGNAL(setSpindleState_SIG(int, int)), SLOT(setSpindleState_SLOT(int, int))},
+            {SIGNAL(setSpindleSpeed_SIG(int, double)), SLOT(setSpindleSpeed_SLOT(int, double))},
+            {SIGNAL(setSroValue_SIG(int, int)), SLOT(setSroValue_SLOT(int, int))},
+            {SIGNAL(setFloodEnable_SIG(int, bool)), SLOT(setFloodEnable_SLOT(int, bool))},
+            {SIGNAL(setMistEnable_SIG(int, bool)), SLOT(setMistEnable_SLOT(int, bool))},
+            {SIGNAL(setIOValue_SIG(int, IOPinDescriptor, IOPinVal)),
+             SLOT(setIOValue_SLOT(int, IOPinDescriptor, IOPinVal))},
+            {SIGNAL(setFroSpeed_SIG(int, int)), SLOT(setFroSpeed_SLOT(int, int))},
+            {SIGNAL(setThcState_SIG(int, ThcState)), SLOT(setThcState_SLOT(int, ThcState))},
+    };
+    for (const auto &r : requests)
+        connect(this, r[0], this, r[1], Qt::UniqueConnection);
+
+    // Waiting requests end with the machine: E-stop and a lost controller answer them.
+    connect(this, &Engine::stateChanged_SIG, this, [this](EngineState state) {
+        if (state == EStop)
+            answerSpindleRequests(EngineError::DeviceInEStop);
+    });
+    connect(this, &Engine::connectionLost_SIG, this, [this] { answerSpindleRequests(EngineError::NoDevice); });
+
+    if (m_params) {
+        connect(m_params, &Params::spindleSpeedChanged_SIG, this, &Engine::spindleSpeedParamChanged_SLOT,
+                Qt::UniqueConnection);
+    }
+    if (m_deviceGate) {
+        // The gate runs the engine's checks in the engine's thread, where the settings change.
+        m_deviceGate->moveToThread(&m_engineThread);
+        m_deviceGate->setChecks([this] { return !m_stopped && getStateBeforeMdi() != EStop; },
+                                [this](const IOPinDescriptor &pin, IOPinVal &value) {
+                                    return !m_stopped && checkIOWrite(pin, value) == EngineError::NoError;
+                                });
+        connect(this, &Engine::device_setIOValue_SIG, m_deviceGate, &DeviceCommandGate::device_setIOValue_SIG,
+                Qt::UniqueConnection);
+    }
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (facade && m_device) {
+        connect(facade, &DeviceDelegat::spindleAOAchieved_SIG, this, &Engine::spindleAOAchieved_SLOT,
+                Qt::UniqueConnection);
+        connect(facade, &DeviceDelegat::spindleOutsChanged_SIG, this, &Engine::spindleOutsChanged_SLOT,
+                Qt::UniqueConnection);
+        connect(facade, &DeviceDelegat::spindleSpeedChanged_SIG, this, &Engine::spindleSpeedChanged_SIG,
+                Qt::UniqueConnection);
+        connect(facade, &DeviceDelegat::spindlePercStartAchieved_SIG, this, &Engine::spindlePercStartAchieved_SIG,
+                Qt::UniqueConnection);
+        connect(m_device, &Device::froValueChanged_SIG, this, &Engine::froValueChanged_SLOT, Qt::UniqueConnection);
+    }
+    if (THCController *thc = getThcController()) {
+        connect(thc, &THCController::thcStateChanged_SIG, this, &Engine::thcStateChanged_SIG, Qt::UniqueConnection);
+        connect(this, &Engine::device_setThcState_SIG, thc, &THCController::setThcState_SIG, Qt::UniqueConnection);
+        connect(thc, &THCController::thcStateChanged_SIG, this, [this](ThcState) {
+            const QList<int> pending = m_pendingThcRequests;
+            m_pendingThcRequests.clear();
+            for (int number : pending)
+                Q_EMIT setThcStateFinished_SIG(number, EngineError::NoError);
+            updateSpeedRegulator();
+        });
+    }
+}
+
+void Engine::answerSpindleRequests(EngineError::Code code)
+{
+    const QList<int> pending = m_pendingSpindleRequests;
+    m_pendingSpindleRequests.clear();
+    for (int number : pending)
+        Q_EMIT setSpindleStateFinished_SIG(number, code);
+    const QList<int> thc = m_pendingThcRequests;
+    m_pendingThcRequests.clear();
+    for (int number : thc)
+        Q_EMIT setThcStateFinished_SIG(number, code);
+}
+
+void Engine::answerAfterDevice(const std::function<void()> &answer)
+{
+    if (m_device && m_device->getThread()->isRunning())
+        QMetaObject::invokeMethod(m_device, answer, Qt::QueuedConnection);
+    else
+        answer();
+}
+
+// ---- checks and reads
+
+EngineError::Code Engine::checkSpindleStartConditions(int direction) const
+{
+    if (getStateBeforeMdi() == EStop)
+        return EngineError::DeviceInEStop;
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (!facade || !facade->isConnected())
+        return EngineError::NoDevice;
+    const IOSignalInfo dir = direction == 1 ? facade->getSpindleCwIOSignal() : facade->getSpindleCcwIOSignal();
+    const IOSignalInfo ao = facade->getSpindleAOSignal();
+    if (dir.isNull() || ao.isNull())
+        return EngineError::NoDevice;
+    if (!dir.isAssigned() && !ao.isAssigned())
+        return EngineError::IOSignalNotAssigned;
+    return EngineError::NoError;
+}
+
+EngineError::Code Engine::checkIOWrite(const IOPinDescriptor &pin, IOPinVal &value) const
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (!facade)
+        return EngineError::NoSuchPin;
+    if (getStateBeforeMdi() == EStop && getOffOutsInEstop())
+        value = IOPinVal(int32_t(0));
+    if (!facade->getIOPins().contains(pin))
+        return EngineError::NoSuchPin;
+    if (pin.port.portDirection == InputPort)
+        return EngineError::PortIsInput;
+    if (facade->isIOPinInUse(pin))
+        return EngineError::PinAssignedToIO;
+    // An analog value is a single-precision number on the wire: one that is not finite there
+    // never reaches a pin.
+    if (pin.port.portType == AnalogPort && !std::isfinite(value.toFloat()))
+        return EngineError::InputOutOfRange;
+    return EngineError::NoError;
+}
+
+EngineError::Code Engine::getIOPinValue(const IOPinDescriptor &pin, IOPinVal &value) const
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (m_stopped || !facade || !facade->getIOPins().contains(pin))
+        return EngineError::NoSuchPin;
+    value = facade->getIOPinValue(pin);
+    return EngineError::NoError;
+}
+
+EngineError::Code Engine::getEncoderIOValue(const ModuleDescriptor &module, IOPortType type, int channel,
+                                            IOPinVal &value) const
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (m_stopped || !facade)
+        return EngineError::NoSuchPort;
+    QList<IOPortDescriptor> ports;
+    for (const IOPortDescriptor &port : facade->getIOPortsDescriptors()) {
+        if (port.module == module && port.portType == type)
+            ports << port;
+    }
+    if (ports.isEmpty())
+        return EngineError::NoSuchPort;
+    if (ports.size() > 1)
+        qCWarning(lcEngine) << "More than one Encoder port discovered for a module";
+    return getIOPinValue(IOPinDescriptor(ports.first(), channel), value);
+}
+
+EngineError::Code Engine::getEncoderIOAngle(const ModuleDescriptor &module, int channel, IOPinVal &value) const
+{
+    return getEncoderIOValue(module, AnglePort, channel, value);
+}
+
+EngineError::Code Engine::getEncoderIOPosition(const ModuleDescriptor &module, int channel, IOPinVal &value) const
+{
+    return getEncoderIOValue(module, PositionPort, channel, value);
+}
+
+EngineError::Code Engine::getEncoderIORPM(const ModuleDescriptor &module, int channel, IOPinVal &value) const
+{
+    return getEncoderIOValue(module, VelocityPort, channel, value);
+}
+
+THCController *Engine::getThcController() const
+{
+    return m_device ? m_device->getDriver()->getThcController() : nullptr;
+}
+
+bool Engine::isThcOn() const
+{
+    const THCController *thc = getThcController();
+    return !m_stopped && thc && thc->getThcState() == ThcState::On;
+}
+
+EngineError::Code Engine::checkThcMotionState() const
+{
+    if (!isConnected())
+        return EngineError::NoDevice;
+    const EngineState state = m_state;
+    if (state == MDI && m_operatorMdi)
+        return EngineError::NoError;
+    switch (getStateBeforeMdi()) {
+    case MPG:
+        return EngineError::DeviceInMpg;
+    case JOG:
+        return EngineError::DeviceInJog;
+    case Homing:
+        return EngineError::DeviceInHoming;
+    default:
+        return EngineError::NoError;
+    }
+}
+
+// ---- spindle
+
+void Engine::setSpindleState_SLOT(int number, int state)
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (m_stopped || !facade) {
+        Q_EMIT setSpindleStateFinished_SIG(number, EngineError::FunctionStopped);
+        return;
+    }
+    if (state != SpindleStateOff) {
+        const EngineError::Code code = checkSpindleStartConditions(state);
+        if (code != EngineError::NoError) {
+            Q_EMIT setSpindleStateFinished_SIG(number, code);
+            return;
+        }
+    }
+    // Answered when the spindle's analog output has reached its new level.
+    m_pendingSpindleRequests << number;
+    if (state == SpindleStateOff)
+        Q_EMIT facade->spindleOff_SIG(Spindlex::OffRamp);
+    else if (state == SpindleStateCw)
+        Q_EMIT facade->spindleOnCw_SIG();
+    else
+        Q_EMIT facade->spindleOnCcw_SIG();
+}
+
+void Engine::spindleCwToggle_SLOT()
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (m_stopped || !facade)
+        return;
+    if (facade->getSpindleState() != 0) {
+        Q_EMIT facade->spindleOff_SIG(Spindlex::OffRamp);
+        return;
+    }
+    const EngineError::Code code = checkSpindleStartConditions(1);
+    if (code != EngineError::NoError)
+        Q_EMIT warning_SIG(engineErrorText(code));
+    else
+        Q_EMIT facade->spindleOnCw_SIG();
+}
+
+void Engine::spindleCcwToggle_SLOT()
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (m_stopped || !facade)
+        return;
+    if (facade->getSpindleState() != 0) {
+        Q_EMIT facade->spindleOff_SIG(Spindlex::OffRamp);
+        return;
+    }
+    const EngineError::Code code = checkSpindleStartConditions(2);
+    if (code != EngineError::NoError)
+        Q_EMIT warning_SIG(engineErrorText(code));
+    else
+        Q_EMIT facade->spindleOnCcw_SIG();
+}
+
+void Engine::spindleAOAchieved_SLOT()
+{
+    if (m_pendingSpindleRequests.isEmpty()) {
+        Q_EMIT setSpindleStateFinished_SIG(kNoRequest, EngineError::NoError);
+        return;
+    }
+    const QList<int> pending = m_pendingSpindleRequests;
+    m_pendingSpindleRequests.clear();
+    for (int number : pending)
+        Q_EMIT setSpindleStateFinished_SIG(number, EngineError::NoError);
+}
+
+void Engine::setSpindleSpeed_SLOT(int number, double speed)
+{
+    if (m_stopped || !m_params) {
+        Q_EMIT setSpindleSpeedFinished_SIG(number, EngineError::FunctionStopped);
+        return;
+    }
+    if (!std::isfinite(speed) || speed < 0.0 || !m_params->setSpindleSpeed(speed)) {
+        Q_EMIT setSpindleSpeedFinished_SIG(number, EngineError::InputOutOfRange);
+        return;
+    }
+    // The same speed again changes no parameter: the device model is told all the same, and
+    // the answer follows once it has taken the speed.
+    if (m_deviceDelegat)
+        Q_EMIT m_deviceDelegat->setSpindleSpeed_SIG(speed);
+    answerAfterDevice([this, number] { Q_EMIT setSpindleSpeedFinished_SIG(number, EngineError::NoError); });
+}
+
+void Engine::setSpindleMaxSpeed_SLOT(double speed)
+{
+    if (m_deviceDelegat && std::isfinite(speed))
+        Q_EMIT m_deviceDelegat->setSpindleMaxSpeed_SIG(speed);
+}
+
+void Engine::spindleSpeedParamChanged_SLOT(double speed)
+{
+    if (m_deviceDelegat && std::isfinite(speed))
+        Q_EMIT m_deviceDelegat->setSpindleSpeed_SIG(speed);
+}
+
+void Engine::spindleOutsChanged_SLOT(IOPinVal cw, IOPinVal ccw, IOPinVal ao)
+{
+    const double s = m_params && !m_stopped ? m_params->getSpindleSpeed() : 0.0;
+    const double m = m_deviceDelegat ? m_deviceDelegat->getSpindleMaxSpeed() : 0.0;
+    const double a = ao.toFloat();
+    double p = s > 0.0 && m > 0.0 ? a * m / s / 10.0 : 0.0;
+    if (!std::isfinite(p))
+        p = 0.0;
+    double cwPerc = 0.0;
+    double ccwPerc = 0.0;
+    if (cw.toInt() == 1)
+        cwPerc = p;
+    else if (ccw.toInt() == 1)
+        ccwPerc = p;
+    Q_EMIT cwPercChanged_SIG(cwPerc);
+    Q_EMIT ccwPercChanged_SIG(ccwPerc);
+}
+
+void Engine::setSroValue_SLOT(int number, int value)
+{
+    if (m_stopped || !m_deviceDelegat) {
+        Q_EMIT setSroFinished_SIG(number, EngineError::FunctionStopped);
+        return;
+    }
+    Q_EMIT m_deviceDelegat->setSroValue_SIG(value);
+    Q_EMIT setSroFinished_SIG(number, EngineError::NoError);
+}
+
+// ---- coolant
+
+void Engine::floodToggle_SLOT()
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (m_stopped || !facade || getStateBeforeMdi() == EStop)
+        return;
+    if (facade->isFloodOn())
+        Q_EMIT facade->floodOff_SIG();
+    else
+        Q_EMIT facade->floodOn_SIG();
+}
+
+void Engine::mistToggle_SLOT()
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (m_stopped || !facade || getStateBeforeMdi() == EStop)
+        return;
+    if (facade->isMistOn())
+        Q_EMIT facade->mistOff_SIG();
+    else
+        Q_EMIT facade->mistOn_SIG();
+}
+
+namespace {
+EngineError::Code coolantOnCode(EngineState effective, DeviceDelegat *facade, const IOSignalInfo &signal)
+{
+    if (effective == EStop)
+        return EngineError::DeviceInEStop;
+    if (!facade || !facade->isConnected() || signal.isNull())
+        return EngineError::NoDevice;
+    if (!signal.isAssigned())
+        return EngineError::IOSignalNotAssigned;
+    return EngineError::NoError;
+}
+} // namespace
+
+void Engine::setFloodEnable_SLOT(int number, bool on)
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (m_stopped || !facade) {
+        Q_EMIT setFloodEnabledFinished_SIG(number, EngineError::FunctionStopped);
+        return;
+    }
+    if (!on) {
+        Q_EMIT facade->floodOff_SIG();
+        Q_EMIT setFloodEnabledFinished_SIG(number, EngineError::NoError);
+        return;
+    }
+    const EngineError::Code code = coolantOnCode(getStateBeforeMdi(), facade, facade->getFloodIOSignal());
+    if (code == EngineError::NoError)
+        Q_EMIT facade->floodOn_SIG();
+    Q_EMIT setFloodEnabledFinished_SIG(number, code);
+}
+
+void Engine::setMistEnable_SLOT(int number, bool on)
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (m_stopped || !facade) {
+        Q_EMIT setMistEnabledFinished_SIG(number, EngineError::FunctionStopped);
+        return;
+    }
+    if (!on) {
+        Q_EMIT facade->mistOff_SIG();
+        Q_EMIT setMistEnabledFinished_SIG(number, EngineError::NoError);
+        return;
+    }
+    const EngineError::Code code = coolantOnCode(getStateBeforeMdi(), facade, facade->getMistIOSignal());
+    if (code == EngineError::NoError)
+        Q_EMIT facade->mistOn_SIG();
+    Q_EMIT setMistEnabledFinished_SIG(number, code);
+}
+
+// ---- outputs
+
+void Engine::setIOValue_SLOT(int number, IOPinDescriptor pin, IOPinVal value)
+{
+    if (m_stopped) {
+        Q_EMIT setIOValueRes_SIG(number, EngineError::FunctionStopped);
+        return;
+    }
+    const EngineError::Code code = checkIOWrite(pin, value);
+    if (code == EngineError::NoError)
+        Q_EMIT device_setIOValue_SIG(pin, value);
+    Q_EMIT setIOValueRes_SIG(number, code);
+}
+
+// ---- overrides
+
+void Engine::setFroSpeed_SLOT(int number, int value)
+{
+    if (m_stopped || !m_froRegulator) {
+        Q_EMIT setFroFinished_SIG(number, EngineError::FunctionStopped);
+        return;
+    }
+    m_froRegulator->setValue(value);
+    Q_EMIT setFroFinished_SIG(number, EngineError::NoError);
+}
+
+void Engine::froValueChanged_SLOT(double value)
+{
+    if (m_stopped || !m_froRegulator || !std::isfinite(value))
+        return;
+    // Halves to even; the regulator clamps what is left to its range.
+    const double clamped = std::clamp(value, -1.0, 1000.0);
+    m_froRegulator->setValue(int(std::nearbyint(clamped)));
+}
+
+// ---- torch height control
+
+void Engine::setThcState_SLOT(int number, ThcState state)
+{
+    THCController *thc = getThcController();
+    if (m_stopped || !thc) {
+        Q_EMIT setThcStateFinished_SIG(number, EngineError::FunctionStopped);
+        return;
+    }
+    if (state == ThcState::On && thc->getThcState() != ThcState::On) {
+        const EngineError::Code code = checkThcMotionState();
+        if (code != EngineError::NoError) {
+            Q_EMIT setThcStateFinished_SIG(number, code);
+            return;
+        }
+    }
+    // The controller answers every request with its state report.
+    m_pendingThcRequests << number;
+    Q_EMIT device_setThcState_SIG(state);
+}
+
+void Engine::setThcStateOffRequest()
+{
+    if (getThcController())
+        Q_EMIT device_setThcState_SIG(ThcState::Off);
+}
+
+void Engine::setThcStateOnRequest()
+{
+    if (!getThcController() || !isConnected())
+        return;
+    const EngineState state = m_state;
+    if (!(state == MDI && m_operatorMdi)) {
+        const EngineState effective = getStateBeforeMdi();
+        if (effective == MPG || effective == JOG || effective == Homing)
+            return;
+    }
+    Q_EMIT device_setThcState_SIG(ThcState::On);
+}
