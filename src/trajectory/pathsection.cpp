@@ -5,6 +5,7 @@
 #include "config/confignumber.h"
 #include "diagnostics/diagregistry.h"
 #include "segments/pathsegment.h"
+#include "segments/pathsegmentdata.h"
 #include "trajectory/combinedlimits.h"
 #include "trajectory/rotationmovebuilder.h"
 #include "trajectory/segmentslinker.h"
@@ -76,39 +77,40 @@ PathSegment::PhasePlanResult PathSection::planWindowSegment(PathSegment &seg, do
     const double accLim = seg.getAccLim();
     const double jerkLim = seg.getJerkLim();
     const double vLimit = seg.getVLimit();
-    const auto it = m_planMemo.find(&seg);
-    if (it != m_planMemo.end()) {
-        const PlanMemo &m = it->second;
+    PlanMemos &memos = m_planMemo[&seg];
+    for (int k = 0; k < memos.count; ++k) {
+        const PlanMemo &m = memos.memo[k];
         // Exact equality: the same inputs give the same plan bit for bit.
         if (m.vS == vS && m.vT == vT && m.aS == aS && m.dir == dir && m.sMax == sMax && m.vCap == vCap
             && m.accLim == accLim && m.jerkLim == jerkLim && m.vLimit == vLimit) {
-            seg.setEndVel(m.endVel);
-            seg.setVMax(m.vMax);
-            seg.setPhaseStartVel(0, m.startVel);
-            seg.setPhaseStartAcc(0, m.startAcc);
-            PathSegment::PhasePlanResult r;
-            r.failed = m.failed;
-            r.reached = m.reached;
-            return r;
+            // Everything planPhases writes is put back on the segment's own data record.
+            PathSegmentData *data = const_cast<PathSegmentData *>(seg.data());
+            data->setPhaseBlock(m.block);
+            data->setVMax(m.vMax);
+            data->setParsedErr(m.parsedErr);
+            data->setParsData(m.pars);
+            memos.last = k;
+            return m.result;
         }
     }
     const PathSegment::PhasePlanResult r = seg.planPhases(vS, vT, aS, dir);
-    PlanMemo m{vS,
-               vT,
-               aS,
-               sMax,
-               vCap,
-               accLim,
-               jerkLim,
-               vLimit,
-               dir,
-               seg.getEndVel(),
-               seg.getVMax(),
-               seg.getPhaseStartVel(0),
-               seg.getPhaseStartAcc(0),
-               r.failed,
-               r.reached};
-    m_planMemo[&seg] = m;
+    const int slot = memos.count < 2 ? memos.count++ : 1 - memos.last;
+    memos.last = slot;
+    PlanMemo &m = memos.memo[slot];
+    m.vS = vS;
+    m.vT = vT;
+    m.aS = aS;
+    m.sMax = sMax;
+    m.vCap = vCap;
+    m.accLim = accLim;
+    m.jerkLim = jerkLim;
+    m.vLimit = vLimit;
+    m.dir = dir;
+    m.block = seg.getPhaseBlock();
+    m.vMax = seg.getVMax();
+    m.parsedErr = seg.isParsedErr();
+    m.pars = seg.getParsData();
+    m.result = r;
     return r;
 }
 

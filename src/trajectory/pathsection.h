@@ -158,15 +158,26 @@ public Q_SLOTS:
     void emitConfig();
 
 private:
-    // The inputs of the last phase plan of a window segment and what it left in the fields that
-    // the planning writes outside the phase plan itself. Planning a segment again from the same
-    // inputs gives the same plan, so the window's unchanged tail is not planned anew each pass.
+    // The inputs of a phase plan of a window segment and everything the plan wrote. Planning a
+    // segment again from the same inputs gives the same plan, so the plans of the window's
+    // unchanged parts are put back instead of computed anew each pass. A segment keeps its last
+    // two plans: a segment the backward pass slows down is planned forward and then backward in
+    // every pass.
     struct PlanMemo
     {
         double vS, vT, aS, sMax, vCap, accLim, jerkLim, vLimit;
         int dir;
-        double endVel, vMax, startVel, startAcc;
-        int failed, reached;
+        PhaseBlock block;
+        double vMax;
+        bool parsedErr;
+        SegmentParsData pars;
+        PathSegment::PhasePlanResult result;
+    };
+    struct PlanMemos
+    {
+        PlanMemo memo[2];
+        int count = 0;
+        int last = 0; // index of the newer plan
     };
     // PathSegment::planPhases on a segment of the window, memoised.
     PathSegment::PhasePlanResult planWindowSegment(PathSegment &seg, double vS, double vT, double aS, int dir);
@@ -213,6 +224,6 @@ private:
     QString m_configName;
     bool m_froForG0 = false;
     PathSegment *m_empty = nullptr; // handed out for indexes outside the list
-    std::unordered_map<const PathSegment *, PlanMemo> m_planMemo;
+    std::unordered_map<const PathSegment *, PlanMemos> m_planMemo;
     QVector<KeptPlan> m_keptPlan;
 };

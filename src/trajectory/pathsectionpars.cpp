@@ -513,7 +513,6 @@ void PathSection::spreadPlan(const PathSegment &merged, int first, int extra)
                merged.getPhaseJerk(6)};
     for (int n = first; n <= first + extra; ++n) {
         PathSegment *s = getSegment(n);
-        forgetPlan(s);
         s->setParsedAsFragment(true);
         s->setPhaseStartVel(0, v);
         for (int k = 0; k < 7; ++k) {
