@@ -3,6 +3,7 @@
 // disconnection take back, and that a reconnection keeps the operator's own power setting.
 #include "enginerig.h"
 
+#include "config/configlist.h"
 #include "diagnostics/powerplatform.h"
 #include "scripting/kestrindebugger.h"
 #include "scripting/remotedebugger.h"
@@ -310,4 +311,27 @@ TEST(EngineConnection, GeneralFrameAndProfileFolderRequests)
     EXPECT_EQ(general.keys(), (QStringList{"24v", "5v", "cpu_t", "enc_err_c", "fpga_err_c"}));
     EXPECT_EQ(general.value("enc_err_c").toString(), "0");
     EXPECT_EQ(folders.first(), profileDir());
+}
+
+// The whole engine's tree, written at a disconnection and read at the next connection.
+TEST(EngineConnection, ConfigurationRoundTripsThroughTheProfileFileInItsOrder)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    Engine *e = rig.engine.get();
+    inEngineThread(e, [&] { e->setDefaultFro_SLOT(250); });
+    ASSERT_TRUE(rig.disconnect()); // writes the file
+    ConfigList read;
+    ASSERT_TRUE(read.read(profileConfigPath()));
+    QStringList names;
+    for (int i = 0; i < read.childCount(); ++i)
+        names << read.getChild(i)->getName();
+    EXPECT_EQ(names, (QStringList{"params", "configuration", "device", "trajectoryManager", "interpreter", "pyActions",
+                                  "debugger", "PasswordsManager", "defaultValues", "froRegulator", "gCodeFileManager",
+                                  "defaultDeviceMacString", "lastGCodePathString"}));
+    inEngineThread(e, [&] { e->setDefaultFro_SLOT(100); });
+    ASSERT_TRUE(rig.connect());
+    EXPECT_EQ(e->getDefaultFro(), 250);
+    // The default reached the override at the connection.
+    EXPECT_TRUE(testutil::waitUntil([&] { return e->getFro() == 250; }, 5000));
 }

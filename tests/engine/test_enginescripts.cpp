@@ -4,6 +4,7 @@
 #include "enginerig.h"
 
 #include "engine/actmanager.h"
+#include "scripting/pythonactions.h"
 #include "scripting/pythonmodules.h"
 #include "scripting/scripttestutil.h"
 
