@@ -2,7 +2,6 @@
 // on the engine with its own device model and simulator.
 #include "enginerig.h"
 
-#include "lasercam/lasermanager.h"
 #include "params/params.h"
 
 #include <QImage>
@@ -15,12 +14,6 @@
 using namespace enginetest;
 
 namespace {
-
-template<typename F>
-void inEngineThread(Engine *e, F f)
-{
-    QMetaObject::invokeMethod(e, f, Qt::BlockingQueuedConnection);
-}
 
 struct LaserAnswers
 {
@@ -163,8 +156,9 @@ TEST_F(EngineLaserTest, RouteFailuresAnswerFalseAndLeaveTheModeAlone)
     EXPECT_EQ(answers.updated, 0);
     EXPECT_EQ(answers.saved, 0);
 
-    // A job that cannot be built: the warning, a failed route and the mode unchanged.
-    inEngineThread(rig.engine.get(), [&] { rig.engine->getLaserManager()->setJobSize(0.0, 0.0, 0.0); });
+    // A job that cannot be written (a folder stands where the file goes): the warning, a failed
+    // route and the mode unchanged.
+    ASSERT_TRUE(QDir().mkpath(laserGCodePath()));
     EXPECT_FALSE(route(writeImage()));
     EXPECT_EQ(answers.saved, 1);
     EXPECT_TRUE(rig.rec.warnings.contains(QStringLiteral("Laser trajectory preparation error")));
