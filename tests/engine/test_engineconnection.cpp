@@ -69,6 +69,25 @@ struct ConnectionSignals
     }
 };
 
+// The last step of a connection (the power setting) has been asked for n times.
+bool waitForRaises(PowerCalls &calls, int n)
+{
+    return testutil::waitUntil(
+            [&] {
+                QMutexLocker lock(&calls.mutex);
+                return calls.setPercents.size() >= n;
+            },
+            10000);
+}
+
+int savedPercent(Engine *e)
+{
+    int saved = 0;
+    QMetaObject::invokeMethod(
+            e, [&] { saved = e->getSavedMinCpuPercent(); }, Qt::BlockingQueuedConnection);
+    return saved;
+}
+
 QJsonObject infoFrame(Engine *e)
 {
     return e->getDebugger()->remoteDebugger()->infoFrame();
@@ -164,6 +183,7 @@ TEST(EngineConnection, ConnectSetsUpDisconnectTakesBackAndReconnectKeepsTheSaved
     sig.attach(rig.engine.get(), &receiver);
 
     ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(waitForRaises(*calls, 1));
     ASSERT_TRUE(testutil::waitUntil([&] { return !sig.support.isEmpty(); }, 5000));
     EXPECT_EQ(sig.support, QList<bool>{true});
     EXPECT_EQ(rig.engine->getState(), EStop);
@@ -178,7 +198,7 @@ TEST(EngineConnection, ConnectSetsUpDisconnectTakesBackAndReconnectKeepsTheSaved
         EXPECT_EQ(calls->keepAwake, 1);
         EXPECT_EQ(calls->setPercents, QList<int>{100});
     }
-    EXPECT_EQ(rig.engine->getSavedMinCpuPercent(), 40);
+    EXPECT_EQ(savedPercent(rig.engine.get()), 40);
     EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join('\n').toStdString();
 
     ASSERT_TRUE(rig.disconnect());
@@ -187,6 +207,7 @@ TEST(EngineConnection, ConnectSetsUpDisconnectTakesBackAndReconnectKeepsTheSaved
     EXPECT_TRUE(testutil::waitUntil([&] { return !hub->isDeviceConnected(); }, 5000));
 
     ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(waitForRaises(*calls, 2));
     ASSERT_TRUE(testutil::waitUntil([&] { return sig.support.size() == 3; }, 5000));
     EXPECT_TRUE(sig.support.last());
     {
@@ -195,7 +216,7 @@ TEST(EngineConnection, ConnectSetsUpDisconnectTakesBackAndReconnectKeepsTheSaved
         EXPECT_EQ(calls->setPercents, (QList<int>{100, 100}));
     }
     // The second raise read back our own 100 %: the saved value is still the operator's.
-    EXPECT_EQ(rig.engine->getSavedMinCpuPercent(), 40);
+    EXPECT_EQ(savedPercent(rig.engine.get()), 40);
 
     rig.shutDown();
     QMutexLocker lock(&calls->mutex);
@@ -247,7 +268,8 @@ TEST(EngineConnection, UnreadableConfigurationEndsDisconnectedWithoutTheConnecte
     QMutexLocker lock(&calls->mutex);
     EXPECT_EQ(calls->keepAwake, 0);
     EXPECT_TRUE(calls->setPercents.isEmpty());
-    EXPECT_EQ(rig.engine->getSavedMinCpuPercent(), -1);
+    lock.unlock();
+    EXPECT_EQ(savedPercent(rig.engine.get()), -1);
 }
 
 TEST(EngineConnection, LostLinkNamesItsStatusTellsTheSupportLinkAndResets)
