@@ -138,7 +138,7 @@ TEST_F(EngineScriptsTest, ScriptActsRunInNumberedInstancesAndReportTheirEnd)
     const QString ran = out.filePath(QStringLiteral("ran.txt"));
     ASSERT_TRUE(testutil::writeFile(QDir(profileScriptsDir()).filePath(QStringLiteral("good.py")), marking(ran, "ok")));
     ASSERT_TRUE(testutil::writeFile(QDir(profileScriptsDir()).filePath(QStringLiteral("bad.py")),
-                                    "import sys\nsys.exit(3)\n"));
+                                    "import sys\nsys.exit(7)\n"));
     QObject receiver;
     QList<int> numbers;
     QObject::connect(rig.engine.get(), &Engine::pyStateChanged_SIG, &receiver, [&](int state, int nr) {
