@@ -5,12 +5,15 @@
 #include "engine/engine.h"
 #include "engine/enginelog.h"
 
+#include "diagnostics/powerplatform.h"
 #include "engine/actmanager.h"
 #include "engine/jog.h"
 #include "lasercam/coordtranslationparams.h"
 #include "lasercam/lasermanager.h"
 #include "scripting/guipythonactions.h"
+#include "scripting/kestrindebugger.h"
 #include "scripting/pythonactions.h"
+#include "scripting/pythonslot.h"
 #include "tester/tester.h"
 #include "thc/thccontroller.h"
 
@@ -56,11 +59,7 @@
 #include <QTimer>
 
 namespace {
-const QString kDefaultValuesName = QStringLiteral("defaultValues");
-const QString kRootName = QStringLiteral("Engine");
 constexpr qint64 kStopWaitMs = 10000;
-// The pause after a successful connection before the configuration is read.
-constexpr int kAfterConnectPauseMs = 500;
 // The longest the stop waits for an owned thread to end.
 constexpr int kThreadEndWaitMs = 10000;
 // Published once the one engine exists, so the program's end can stop it without creating it.
@@ -264,6 +263,8 @@ void Engine::createObjects()
         connectMachineModel();
     // Machine-function requests
     connectMachineFunctions();
+    // Controller connection, configuration, scripts and laser.
+    connectControllerConnection();
     // The manager's ticker reads the engine's state from its own thread: it starts only once
     // every component that state reads from exists.
     if (m_trajectoryManager)
@@ -378,58 +379,6 @@ void Engine::registerMetaTypes()
     registerGuiPythonActionsMetaTypes();
 }
 
-ConfigList *Engine::getConfig()
-{
-    auto *root = new ConfigList(kRootName, QString());
-    if (m_stopped)
-        return root;
-    if (m_params)
-        root->addChild(m_params->getConfig());
-    if (m_configuration)
-        root->addChild(m_configuration->getConfig());
-    if (m_passwordsManager)
-        root->addChild(m_passwordsManager->getConfig());
-    // Written so each file carries the defaults of the program that wrote it; never read back.
-    root->addChild(makeDefaultConfig(kDefaultValuesName, getAxesCount()));
-    if (m_gCodeFileManager)
-        root->addChild(m_gCodeFileManager->getConfig());
-    if (m_defaultDeviceMac)
-        root->addChild(m_defaultDeviceMac->getConfig());
-    if (m_lastGCodePath)
-        root->addChild(m_lastGCodePath->getConfig());
-    return root;
-}
-
-void Engine::setConfig(ConfigList *config)
-{
-    qCDebug(lcEngine) << "setting configuration";
-    if (m_stopped || !config)
-        return;
-    if (m_params)
-        m_params->setConfig(config);
-    if (m_configuration)
-        m_configuration->setConfig(config);
-    if (m_gCodeFileManager)
-        m_gCodeFileManager->setConfig(config);
-    if (m_defaultDeviceMac)
-        m_defaultDeviceMac->setConfig(config);
-    if (m_lastGCodePath)
-        m_lastGCodePath->setConfig(config);
-    if (m_passwordsManager)
-        m_passwordsManager->setConfig(config);
-}
-
-void Engine::applyConfig(ConfigList *config)
-{
-    if (!m_stopped) {
-        ConfigList *defaults = makeDefaultConfig(kDefaultValuesName, getAxesCount());
-        defaults->setName(kRootName);
-        setConfig(defaults);
-        delete defaults;
-    }
-    setConfig(config);
-}
-
 void Engine::warning(const QString &text)
 {
     Q_EMIT warning_SIG(text);
@@ -473,161 +422,6 @@ bool Engine::isDarkMode() const
     return m_configuration && m_configuration->isDarkMode();
 }
 
-void Engine::savedParamChanged_SLOT()
-{
-    if (m_stopped || !m_configManager)
-        return;
-    Q_EMIT m_configManager->scheduleWriteConfig_SIG(5000);
-}
-
-void Engine::setProfile_SLOT(QString profileName)
-{
-    // A name that is not a plain folder name is refused (it could point outside the profiles
-    // folder); the slot reports it rather than letting the error escape into the event loop.
-    try {
-        setCurrentProfileName(profileName);
-    } catch (const TextException &e) {
-        Q_EMIT warning_SIG(e.text());
-        return;
-    }
-    if (m_stopped)
-        return;
-    if (m_passwordsManager)
-        m_passwordsManager->emitAllValues();
-    if (m_params)
-        m_params->emitAllValues();
-    if (m_configuration)
-        m_configuration->emitAllValues();
-}
-
-bool Engine::readConfigurationFromXml_SLOT()
-{
-    if (m_stopped || !m_configManager)
-        return false;
-    // Asked while the manager's own file work waits further down this thread's stack: the read
-    // is carried out after a running write, or is the running read itself. That is no failure
-    // of the file and must not cost the connection.
-    const bool deferred = m_configManager->getState() != ConfigManager::Inactive;
-    const bool ok = m_configManager->readConfig();
-    if (!ok && !deferred) {
-        Q_EMIT warning_SIG(tr("Read configuration error. Use backup to restore configuration "
-                              "(Configuration -> Backup -> LoadBackup)."));
-        disconnectDevice();
-    }
-    return ok;
-}
-
-void Engine::writeConfigurationToConfigXml_SLOT()
-{
-    if (m_stopped || !m_configManager)
-        return;
-    m_configManager->writeConfig_SLOT();
-}
-
-void Engine::changeProfile_SLOT(bool doNotSaveConfig)
-{
-    if (m_stopped)
-        return;
-    if (m_state != EStop) {
-        Q_EMIT warning_SIG(tr("Device is not in estop state."));
-        return;
-    }
-    if (m_configManager)
-        m_configManager->setWritesBlocked(doNotSaveConfig);
-    disconnectDevice();
-    Q_EMIT showProfilesDialog_SIG();
-}
-
-void Engine::setDefaultFeedrate_SLOT(double value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setDefaultFeedrate(value);
-}
-
-void Engine::setDefaultSpindleSpeed_SLOT(double value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setDefaultSpindleSpeed(value);
-}
-
-void Engine::setDefaultUnits_SLOT(UnitType value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setDefaultUnits(value);
-}
-
-void Engine::setDefaultFro_SLOT(int value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setDefaultFro(value);
-}
-
-void Engine::setDefaultSro_SLOT(int value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setDefaultSro(value);
-}
-
-void Engine::setDefaultJogSpeed_SLOT(float value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setDefaultJogSpeed(value);
-}
-
-void Engine::setDefaultJogStep_SLOT(double value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setDefaultJogStep(value);
-}
-
-void Engine::setDefaultJogMode_SLOT(int value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setDefaultJogMode(value);
-}
-
-void Engine::setDefaultPrecision_SLOT(double value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setDefaultPrecision(value);
-}
-
-void Engine::setMaxGraphVelocity_SLOT(double value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setMaxGraphVelocity(value);
-}
-
-void Engine::setZPointColorMin_SLOT(double value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setZPointColorMin(value);
-}
-
-void Engine::setZPointColorMax_SLOT(double value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setZPointColorMax(value);
-}
-
-void Engine::setForceDarkMode_SLOT(bool value)
-{
-    if (!m_stopped && m_configuration)
-        m_configuration->setForceDarkMode(value);
-}
-
-void Engine::setScreen_SLOT(QString screen)
-{
-    if (m_configuration)
-        m_configuration->setScreen(screen);
-}
-
-void Engine::openCurrentScreen_SLOT()
-{
-    if (m_configuration)
-        m_configuration->emitScreenSettings();
-}
-
 bool Engine::waitInEventLoop(const std::function<bool()> &done, int timeoutMs, const char *what)
 {
     QElapsedTimer waited;
@@ -640,123 +434,6 @@ bool Engine::waitInEventLoop(const std::function<bool()> &done, int timeoutMs, c
         sleepInEventLoop(10);
     }
     return true;
-}
-
-void Engine::disconnectDevice()
-{
-    m_shortTimeoutTimer->stop();
-    if (m_stopped || !m_configManager)
-        return;
-    if (isConnected()) {
-        if (m_configuration)
-            m_configuration->setScreenSignalsHeld(true);
-        m_configManager->writeConfig_SLOT();
-        if (m_device) {
-            // Bounded: a device model that never reports the disconnection does not hold the
-            // engine thread (or the program's exit) for good.
-            QEventLoop loop;
-            bool gone = false;
-            const QMetaObject::Connection c = connect(m_device, &Device::deviceDisconnected_SIG, &loop, [&] {
-                gone = true;
-                loop.quit();
-            });
-            QTimer::singleShot(kDisconnectWaitMs, &loop, &QEventLoop::quit);
-            Q_EMIT m_deviceDelegat->disconnectDevice_SIG();
-            if (!gone)
-                loop.exec();
-            disconnect(c);
-            if (!gone)
-                qCWarning(lcEngine) << "the device model did not report the disconnection within" << kDisconnectWaitMs
-                                    << "ms";
-        }
-    }
-    m_configManager->blockWrites();
-}
-
-// ---------------------------------------------------------------- controller connection
-
-void Engine::connectToDevice_SLOT(QHostAddress devAddress, QString modelName)
-{
-    Q_UNUSED(modelName); // shown by the controller selection only
-    if (devAddress.isNull() || !m_device || m_stopping)
-        return;
-    Q_EMIT m_device->connectToDevice_SIG(devAddress);
-}
-
-void Engine::startDeviceDiscover_SLOT()
-{
-    if (m_deviceDelegat && !m_stopping)
-        Q_EMIT m_deviceDelegat->discoverDevices_SIG();
-}
-
-void Engine::connectionFinished_SLOT(ConnectionResult cr)
-{
-    if (m_stopped)
-        return;
-    qCDebug(lcEngine) << Q_FUNC_INFO << "connection result:" << int(cr);
-    if (cr == crErrVersionMismatch) {
-        Q_EMIT verMismatchMsgBoxShow_SIG();
-    } else if (cr != crOk) {
-        resetToEstopState();
-        Q_EMIT connectionFailed_SIG(cr);
-    } else {
-        if (m_pointsMaker)
-            Q_EMIT m_pointsMaker->setEngine_SIG();
-        sleepInEventLoop(kAfterConnectPauseMs);
-        if (m_configManager)
-            m_configManager->setWritesBlocked(false);
-        if (!m_stopped && !m_stopping) {
-            if (m_configManager && !m_configManager->readConfig()) {
-                Q_EMIT warning_SIG(tr("Read configuration error. Use backup to restore configuration "
-                                      "(Configuration -> Backup -> LoadBackup)."));
-                disconnectDevice();
-            }
-            Q_EMIT setConfigFromXmlCompleted_SIG();
-            if (m_configuration) {
-                const Configuration *c = m_configuration;
-                if (m_jog) {
-                    m_jog->setJogSpeed(c->getDefaultJogSpeed());
-                    m_jog->setJogStep(c->getDefaultJogStep());
-                    m_jog->setJogMode(c->getDefaultJogMode());
-                }
-                if (m_froRegulator)
-                    m_froRegulator->setValue(c->getDefaultFro());
-                if (m_deviceDelegat)
-                    Q_EMIT m_deviceDelegat->setSroValue_SIG(c->getDefaultSro());
-                if (m_params) {
-                    m_params->setUnits(c->getDefaultUnits());
-                    m_params->setFeedrate(c->getDefaultFeedrate());
-                    m_params->setSpindleSpeed(c->getDefaultSpindleSpeed());
-                    m_params->setPrecision(c->getDefaultPrecision());
-                }
-            }
-        }
-        if (m_configuration)
-            m_configuration->setScreenSignalsHeld(false);
-        if (m_device)
-            m_device->emitAllValues();
-        resetToEstopState();
-        if (m_deviceDelegat)
-            Q_EMIT m_deviceDelegat->configurationFinished_SIG();
-        if (m_device)
-            m_shortTimeoutTimer->start();
-    }
-    if (m_configuration)
-        m_configuration->emitScreenSettings();
-}
-
-void Engine::connectionFailed_SLOT(ConnectionResult cr)
-{
-    resetToEstopState();
-    Q_EMIT connectionFailed_SIG(cr);
-}
-
-void Engine::connectionLost_SLOT(UdpClientStatus status)
-{
-    m_shortTimeoutTimer->stop();
-    Q_EMIT makePointsDbgFile_SIG(tr("Connection lost: ") + QString::number(int(status)));
-    resetToEstopState();
-    Q_EMIT connectionLost_SIG(status);
 }
 
 void Engine::deviceAxisVelocityLimitChanged_SLOT(int axis, double value)
@@ -818,6 +495,8 @@ void Engine::stop(const StopActSource &stopSrc)
     if (m_ownMachineModel)
         stopMachineModel();
     m_stopped = true;
+    // Controller connection: the operator's own processor setting comes back.
+    restoreMinCpuPercent();
     if (m_ownMachineModel) {
         sleepInEventLoop(300);
         QThread *caller = QThread::currentThread();

@@ -9,6 +9,7 @@
 #include "engine/enginestate.h"
 #include "link/linktypes.h"
 #include "link/udpclient.h"
+#include "link/zerbindescriptor.h"
 #include "machine/axistypes.h"
 #include "machine/descriptor.h"
 #include "machine/iofunction.h"
@@ -33,6 +34,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class ActManager;
 class Device;
@@ -64,6 +66,13 @@ enum SPINDLE_STATE : int32_t {
     SpindleStateCcw = 2,
 };
 Q_DECLARE_METATYPE(SPINDLE_STATE)
+class PowerPlatform;
+class LaserManager;
+class PythonActions;
+class Python;
+namespace Kestrin {
+class Debugger;
+}
 
 // The program-wide owner of the machine side. It grows with the machine side; for now it owns
 // the device facade, the parameter store and the configuration components, loads and saves
@@ -583,6 +592,109 @@ private:
     QList<int> m_pendingSpindleRequests;
     QList<int> m_pendingThcRequests;
     // ---- end of machine-function requests
+    // ---- Controller connection, configuration, scripts and laser
+    // (engineconnection.cpp, engineconfig.cpp, enginescripts.cpp)
+public:
+    // The 14 info-frame keys and values of a controller's descriptor, in the order they are
+    // sent; empty when the controller sent no descriptor body.
+    static QList<QPair<QString, QString>> deviceInfoRecord(const ZerbinDescriptor &descriptor);
+    static QString connectionResultName(ConnectionResult cr);
+    static QString udpClientStatusName(UdpClientStatus status);
+    // Writes the connected controller's info record into the logging hub.
+    void publishDeviceInfo();
+    Kestrin::Debugger *getDebugger() const { return m_debugger.get(); }
+    PythonActions *getPythonActions() const { return m_pythonActions; }
+    Python *getEngineScriptSlot() const { return m_engineScriptSlot.get(); }
+    // The power-scheme and keep-awake calls; replaced before the first connection by tests.
+    void setPowerPlatform(std::unique_ptr<PowerPlatform> platform);
+    PowerPlatform *getPowerPlatform() const { return m_powerPlatform.get(); }
+    // The processor minimum state in force before the first connection raised it (-1: none).
+    int getSavedMinCpuPercent() const { return m_savedMinCpuPercent; }
+    // Whether a script name may be run: one plain file name (taken from the profile's scripts
+    // folder) or a path to a file in that folder or the program's python folder. Gives the
+    // path to run, or a null text.
+    static QString confinedScriptPath(const QString &scriptName);
+    ActError::Code getPythonCheckResult() const { return m_pythonCheckResult; }
+    int getScriptInstanceCount() const;
+    // Internal operations of the script acts.
+    QSharedPointer<Python> createPython();
+    void deletePython(int appNr);
+    LaserManager *getLaserManager() const { return m_laserManager; }
+    // Laser requests that several script connections may wait for answer with the request's
+    // number (-1: the operator's or the engine's own request).
+    static constexpr double kLaserManualOutMin = -0.00001;
+    static constexpr double kLaserManualOutMax = 100010.0;
+
+public Q_SLOTS:
+    void verMismatchMsgBoxResult_SLOT(bool uploadFirmware);
+    void debugGeneralFrameRequest_SLOT();
+    void getProfileDirectory_SLOT();
+    void debug_SLOT(QString text);
+    bool setConfigurationFromConfigXml_SLOT();
+    void setDebugInConsole_SLOT(bool on);
+    void setDebugToFile_SLOT(bool on);
+    void setDebugByTcp_SLOT(bool on);
+    void checkPythonInstallation_SLOT(ActSource src);
+    void runPyAction_SLOT(ActSource src, int opNr, QString actionName);
+    void scriptFinished_SLOT(int appNr, StopActSource stopSrc, bool success);
+    void scriptFinished_SLOT(StopActSource stopSrc, bool success);
+    void pyStateChanged_SLOT(int state, int appNr);
+    // The laser image route (enginelaser.cpp).
+    void loadLaserImageAndSet_SLOT(QString filePath);
+    // Builds the job from the saved image and loads it; false when that failed or was refused.
+    bool setLaserImage_SLOT();
+    void saveLaserImage_SLOT();
+    void setLaserMode_SLOT(LaserMode v, bool fromScript, int requestNr);
+    void setLaserMode_SLOT(LaserMode v);
+    void setLaserManualOut_SLOT(double v, int requestNr);
+    void laserModeChanged_SLOT(LaserMode v);
+    void laserManualOutChanged_SLOT(double v);
+
+Q_SIGNALS:
+    void loadLaserImageAndSet_SIG(QString filePath);
+    void loadLaserImageAndSetFinished_SIG(bool result);
+    void loadLaserImage_SIG(QString filePath);
+    void updateLaserImage_SIG();
+    void saveLaserImage_SIG();
+    void laserImageLoaded_SIG(bool result);
+    void laserImageUpdated_SIG();
+    void laserImageSaved_SIG(bool result);
+    void laserImageChanged_SIG(double width, double height);
+    void setLaserMode_SIG(LaserMode v, bool fromScript, int requestNr);
+    void setLaserModeFinished_SIG(int requestNr, EngineError::Code code);
+    void setLaserManualOut_SIG(double v, int requestNr);
+    void setLaserManualOutFinished_SIG(int requestNr, EngineError::Code code);
+    void uploadFirmware_SIG();
+    void debugEstablishConnection_SIG(bool connected);
+    void debugSendGeneralFrame_SIG();
+    void profileDirectory_SIG(QString profilePath);
+    void debug_SIG(QString text);
+    void profileChanged_SIG();
+    void debugInConsoleChanged_SIG(bool on);
+    void debugToFileChanged_SIG(bool on);
+    void debugByTcpChanged_SIG(bool on);
+    void pyStateChanged_SIG(int state, int appNr);
+    void runPyAction_SIG(ActSource src, int opNr, QString actionName);
+    void runPyActionFinished_SIG(int opNr, EngineError::Code result);
+    void checkPython_SIG(ActSource src);
+
+private:
+    // Creates the logging hub, the Python actions and the engine's script slot and wires the
+    // connection's signals; called once from createObjects.
+    void connectControllerConnection();
+    // Restores the processor minimum state saved at the first connection (the orderly stop).
+    void restoreMinCpuPercent();
+    void connectLaser();
+    bool isLaserSignalAssigned() const;
+    LaserManager *m_laserManager = nullptr;
+    std::unique_ptr<Kestrin::Debugger> m_debugger;
+    PythonActions *m_pythonActions = nullptr;
+    std::unique_ptr<Python> m_engineScriptSlot;
+    std::unique_ptr<PowerPlatform> m_powerPlatform;
+    int m_savedMinCpuPercent = -1;
+    QList<QSharedPointer<Python>> m_pythons;
+    ActError::Code m_pythonCheckResult = ActError::Ok;
+    // ---- end of controller connection, configuration, scripts and laser
 
 protected:
     // Registers, once, every value type that the machine side sends through queued signals,

@@ -16,11 +16,6 @@
 // the machine side yet (scripts, probing, jogging, homing, handwheel, autotuning) refuse to
 // start, so no act is left running without an operation behind it.
 
-ActError::Code Engine::runScript(const ActSource &, const QString &)
-{
-    return ActError::ScriptCantStart;
-}
-
 ActError::Code Engine::startProbing()
 {
     return ActError::ProbingConditionsFailed;
@@ -41,39 +36,17 @@ ActError::Code Engine::startParallelMove(int)
     return ActError::ParallelMoveConditionsFailed;
 }
 
-ActError::Code Engine::runEditorScript(const ActSource &, const QString &)
-{
-    return ActError::ScriptCantStart;
-}
-
-ActError::Code Engine::runStartTrajectoryPyActions(const ActSource &)
-{
-    return ActError::Ok;
-}
-
-ActError::Code Engine::runStopTrajectoryPyActions(const ActSource &)
-{
-    return ActError::Ok;
-}
-
-ActError::Code Engine::runFinishTrajectoryPyActions(const ActSource &)
-{
-    return ActError::Ok;
-}
-
 ActError::Code Engine::startMPG()
 {
     return ActError::OtherError;
 }
 
-void Engine::stopScript(const StopActSource &) { }
 void Engine::stopProbing(const StopActSource &) { }
 void Engine::stopJog(int) { }
 void Engine::stopJogStep(const StopActSource &) { }
 void Engine::stopHoming(const StopActSource &) { }
 void Engine::stopParallelMove(int) { }
 void Engine::stopAutotuning(int) { }
-void Engine::stopEditorScript(const StopActSource &) { }
 void Engine::stopPythonAction(const StopActSource &, int) { }
 void Engine::stopMPG(const StopActSource &) { }
 void Engine::stopExternalProgram(const StopActSource &, int) { }
@@ -109,11 +82,6 @@ QList<QSharedPointer<Act>> Engine::getPythonActionActs() const
 QList<QSharedPointer<Act>> Engine::getScriptConnectionActs() const
 {
     return {};
-}
-
-bool Engine::isScriptSlotListEmpty() const
-{
-    return true;
 }
 
 void Engine::resetTrajManagerStopState()

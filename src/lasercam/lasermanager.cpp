@@ -1,6 +1,14 @@
 #include "lasercam/lasermanager.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include "config/datapaths.h"
+#include "trajectory/plannerrecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,4 +73,77 @@ void LaserManager::setGTV(double point0, double point1)
         m_gtv[0] = point0;
         m_gtv[1] = point1;
     }
+}
+
+void LaserManager::loadLaserImage_SLOT(QString filePath)
+{
+    QImage image;
+    const bool ok = !filePath.isEmpty() && image.load(filePath) && !image.isNull();
+    if (ok)
+        m_loadedImage = image;
+    Q_EMIT laserImageLoaded_SIG(ok);
+}
+
+void LaserManager::updateLaserImage_SLOT()
+{
+    m_preparedImage = m_loadedImage.isNull() ? QImage() : m_loadedImage.convertToFormat(QImage::Format_Grayscale8);
+    Q_EMIT laserImageUpdated_SIG();
+}
+
+bool LaserManager::saveImage()
+{
+    const QString path = laserImagePath();
+    bool ok = !m_preparedImage.isNull() && QDir().mkpath(QFileInfo(path).path());
+    if (ok) {
+        QSaveFile file(path);
+        ok = file.open(QIODevice::WriteOnly) && m_preparedImage.save(&file, "PNG") && file.commit();
+    }
+    Q_EMIT laserImageSaved_SIG(ok);
+    return ok;
+}
+
+bool LaserManager::loadSavedImage()
+{
+    QImage image;
+    if (!image.load(laserImagePath()) || image.isNull())
+        return false;
+    m_preparedImage = image.convertToFormat(QImage::Format_Grayscale8);
+    return true;
+}
+
+bool LaserManager::makeLaserGCode(const MaxMotionValues &limits, const QString &path)
+{
+    // Written so that NaN and infinities fail.
+    if (!(m_width > 0.0 && m_height > 0.0 && m_lineHeight > 0.0) || !std::isfinite(m_width) || !std::isfinite(m_height)
+        || !std::isfinite(m_lineHeight))
+        return false;
+    const double lines = std::floor(m_height / m_lineHeight) + 1.0;
+    if (!(lines <= 1e6))
+        return false;
+    // Units per minute from the slower of X and Y (limits are per second).
+    const double velocity = std::min(limits.getVelocity(0), limits.getVelocity(1));
+    if (!(velocity > 0.0) || !std::isfinite(velocity))
+        return false;
+    const double feed = velocity * 60.0;
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    const auto num = [](double v) {
+        return QString::number(v, 'f', 4);
+    };
+    out << "G90\nG0 X0 Y0\n";
+    const int count = int(lines);
+    for (int i = 0; i < count; ++i) {
+        const double y = std::min(i * m_lineHeight, m_height);
+        const double x = i % 2 == 0 ? m_width : 0.0;
+        if (i > 0)
+            out << "G1 Y" << num(y) << " F" << num(feed) << "\n";
+        out << "G1 X" << num(x) << " F" << num(feed) << "\n";
+    }
+    out << "M2\n";
+    out.flush();
+    return out.status() == QTextStream::Ok && file.commit();
 }

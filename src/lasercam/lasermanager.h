@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QMetaType>
 #include <QObject>
+#include <QString>
+
+class MaxMotionValues;
 
 #include <atomic>
 
@@ -27,8 +30,9 @@ void registerLaserMetaTypes();
 // The laser raster-image settings the engine reads: image adjustments, job size, the
 // gray-to-voltage line and the prepared image, and the laser output of one image point.
 //
-// This is the least the engine needs: the values keep their defaults and no image is loaded
-// yet. Loading, adjusting and turning an image into an engraving job come with the laser work.
+// This is the least the engine needs: the values keep their defaults, an image is loaded and
+// prepared as gray levels, saved and turned into a plain raster job. The image adjustments
+// (brightness, contrast, threshold, dithering) come with the laser work.
 class LaserManager : public QObject
 {
     Q_OBJECT
@@ -60,6 +64,26 @@ public:
     void setPreparedImage(const QImage &image) { m_preparedImage = image; }
     void setJobSize(double width, double height, double lineHeight);
     void setGTV(double point0, double point1);
+
+    // ---- the image route: load, adjust and save the image, write the engraving job
+    // Saves the prepared image as the laser image file in the temporary folder; reports
+    // laserImageSaved_SIG with the outcome.
+    bool saveImage();
+    // Writes the engraving job for the job size and line height: a serpentine raster over the
+    // image at the feed that the X and Y limits allow. False (and no file) when the job is
+    // empty, the limits give no feed or the file cannot be written.
+    bool makeLaserGCode(const MaxMotionValues &limits, const QString &path);
+    // Reads the saved laser image back as the prepared image.
+    bool loadSavedImage();
+
+public Q_SLOTS:
+    void loadLaserImage_SLOT(QString filePath);
+    void updateLaserImage_SLOT();
+
+Q_SIGNALS:
+    void laserImageLoaded_SIG(bool result);
+    void laserImageUpdated_SIG();
+    void laserImageSaved_SIG(bool result);
 
 private:
     double m_brightness = 0.0;

@@ -56,6 +56,8 @@ public:
 
     RemoteDebugger *remoteDebugger() const { return m_link.get(); }
     bool isLinkConnected() const { return m_linkConnected.load(); }
+    // Whether the engine reported a controller connection (the support link may run only then).
+    bool isDeviceConnected() const { return m_deviceConnected.load(); }
 
     // The folder as a JSON tree: sub-folders by base name, files by name with their content in
     // Base64. Hidden entries and links are left out, and the enciphered sections of

@@ -66,6 +66,18 @@ void RemoteDebugger::setInfoValue(const QString &key, const QString &value)
     m_infoFrame.insert(key, value);
 }
 
+QJsonObject RemoteDebugger::infoFrame() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_infoFrame;
+}
+
+QJsonObject RemoteDebugger::generalFrame() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_generalFrame;
+}
+
 void RemoteDebugger::setGeneralValue(const QString &key, const QString &value)
 {
     QMutexLocker lock(&m_mutex);

@@ -32,6 +32,9 @@ public:
     quint16 port() const;
     void setInfoValue(const QString &key, const QString &value);
     void setGeneralValue(const QString &key, const QString &value);
+    // Copies of the two frames as they would be sent now.
+    QJsonObject infoFrame() const;
+    QJsonObject generalFrame() const;
     bool isRetryTimerActive() const { return m_retryTimer.isActive(); }
 
     // The program-wide queue of frames waiting for the link.

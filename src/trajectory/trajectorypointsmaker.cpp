@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QtConcurrent>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +33,15 @@ int lowByteOf(double value)
     if (!std::isfinite(value) || std::fabs(value) > 1e9)
         return 0;
     return static_cast<int>(static_cast<long long>(value)) & 0xFF;
+}
+
+// The manual output is a voltage of 0..10 V: a request beyond it is held at the nearer end,
+// never wrapped into another power byte.
+int manualLaserPower(double volts)
+{
+    if (!std::isfinite(volts))
+        return 0;
+    return lowByteOf(std::clamp(volts, 0.0, 10.0) * 25.0);
 }
 
 int cutPower(double spindleSpeed)
@@ -271,7 +281,7 @@ void TrajectoryPointsMaker::sendPoints()
             break;
         }
         case LASER_MANUAL: {
-            const int power = lowByteOf(params->getLaserManualOut() * 25.0);
+            const int power = manualLaserPower(params->getLaserManualOut());
             for (AxesTrajPoint &p : m_outgoing)
                 p.laserPower = power;
             break;
@@ -315,7 +325,7 @@ void TrajectoryPointsMaker::laserVoltPointStep(Params *params)
     if (mode == LASER_CUT)
         power = cutPower(params->getSpindleSpeed());
     else if (mode == LASER_MANUAL)
-        power = lowByteOf(params->getLaserManualOut() * 25.0);
+        power = manualLaserPower(params->getLaserManualOut());
     m_laserVoltCountdown.store(-1);
     m_lastLaserPower = -1;
     AxesTrajPoint p;

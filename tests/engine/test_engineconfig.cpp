@@ -7,6 +7,7 @@
 #include "config/recentfiles.h"
 #include "config/valuestore.h"
 #include "engine/engine.h"
+#include "scripting/kestrindebugger.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "support/testutil.h"
 
@@ -364,4 +366,69 @@ TEST_F(EngineConfigTest, ProfileNameOutsideTheProfilesFolderIsRefusedWithAWarnin
     e.setProfile_SLOT(QStringLiteral("Plasma"));
     EXPECT_EQ(currentProfileName(), QStringLiteral("Plasma"));
     EXPECT_EQ(warnings.count(), 1);
+}
+
+TEST_F(EngineConfigTest, TreeHoldsTheComponentsInTheFilesOrderAndTheStoppedEngineAnEmptyRoot)
+{
+    TestEngine e;
+    std::unique_ptr<ConfigList> tree(e.getConfig());
+    QStringList names;
+    for (int i = 0; i < tree->childCount(); ++i)
+        names << tree->getChild(i)->getName();
+    // No device model, trajectory manager or laser settings in this engine: the others keep
+    // their places relative to each other.
+    EXPECT_EQ(names, (QStringList{"params", "configuration", "interpreter", "pyActions", "debugger", "PasswordsManager",
+                                  "defaultValues", "froRegulator", "gCodeFileManager", "defaultDeviceMacString",
+                                  "lastGCodePathString"}));
+    EXPECT_EQ(tree->getName(), QStringLiteral("Engine"));
+}
+
+TEST_F(EngineConfigTest, DebugSwitchesRoundTripThroughTheProfileFile)
+{
+    const bool consoleBefore = Kestrin::Debugger::isDebugInConsole();
+    {
+        TestEngine e;
+        writeProfile("<Engine/>\n");
+        ASSERT_TRUE(connectAndRead(e));
+        QSignalSpy toFile(&e, &Engine::debugToFileChanged_SIG);
+        QSignalSpy console(&e, &Engine::debugInConsoleChanged_SIG);
+        e.setDebugToFile_SLOT(true);
+        e.setDebugInConsole_SLOT(false);
+        // The hub lives in its own thread; its change signals are relayed.
+        ASSERT_TRUE(testutil::waitUntil([&] { return toFile.count() == 1 && console.count() == 1; }));
+        EXPECT_TRUE(toFile.at(0).at(0).toBool());
+        e.writeConfigurationToConfigXml_SLOT();
+    }
+    Kestrin::Debugger::setLogFilePath(QString());
+    {
+        // Put back, then read from the file.
+        TestEngine e;
+        e.setDebugToFile_SLOT(false);
+        e.setDebugInConsole_SLOT(true);
+        ASSERT_TRUE(connectAndRead(e));
+        EXPECT_TRUE(Kestrin::Debugger::isDebugToFile());
+        EXPECT_FALSE(Kestrin::Debugger::isDebugInConsole());
+        e.setDebugToFile_SLOT(false);
+        e.setDebugInConsole_SLOT(consoleBefore);
+    }
+}
+
+TEST_F(EngineConfigTest, ProfileSwitchAnnouncesItselfAndAReadOnRequestCompletes)
+{
+    TestEngine e;
+    writeProfile("<Engine/>\n");
+    QSignalSpy changed(&e, &Engine::profileChanged_SIG);
+    QSignalSpy completed(&e, &Engine::setConfigFromXmlCompleted_SIG);
+    QSignalSpy warnings(&e, &Engine::warning_SIG);
+    e.setProfile_SLOT(QStringLiteral("Router"));
+    EXPECT_EQ(changed.count(), 1);
+    e.getConfigManager()->setWritesBlocked(false);
+    EXPECT_TRUE(e.setConfigurationFromConfigXml_SLOT());
+    EXPECT_EQ(completed.count(), 1);
+    // A broken file: the warning and still the completion.
+    writeProfile("<Engine><params>");
+    EXPECT_FALSE(e.setConfigurationFromConfigXml_SLOT());
+    EXPECT_EQ(completed.count(), 2);
+    ASSERT_EQ(warnings.count(), 1);
+    EXPECT_TRUE(warnings.at(0).at(0).toString().startsWith(QStringLiteral("Read configuration error.")));
 }

@@ -1,0 +1,311 @@
+// Before the engine's header: the configuration manager's own state names would otherwise
+// shadow the engine states (clang's -Wshadow).
+#include "config/configmanager.h"
+
+#include "engine/engine.h"
+#include "engine/enginelog.h"
+
+#include "config/configlist.h"
+#include "config/configuration.h"
+#include "config/datapaths.h"
+#include "config/defaultconfig.h"
+#include "config/passwordsmanager.h"
+#include "config/recentfiles.h"
+#include "config/textexception.h"
+#include "config/valuestore.h"
+#include "device/device.h"
+#include "interpreter/interpreter.h"
+#include "machine/valueregulator.h"
+#include "params/params.h"
+#include "scripting/kestrindebugger.h"
+#include "scripting/pythonactions.h"
+#include "trajectory/trajectorymanager.h"
+
+#include <QMutexLocker>
+
+// The engine is the root of the profile's configuration tree: it orders the components'
+// subtrees, applies the built-in defaults before a file's values, switches profiles and relays
+// the general settings held by the configuration object.
+
+namespace {
+const QString kDefaultValuesName = QStringLiteral("defaultValues");
+const QString kRootName = QStringLiteral("Engine");
+} // namespace
+
+ConfigList *Engine::getConfig()
+{
+    auto *root = new ConfigList(kRootName, QString());
+    if (m_stopped)
+        return root;
+    // The order of the children is the file's: components add their subtrees one after another.
+    if (m_params)
+        root->addChild(m_params->getConfig());
+    if (m_configuration)
+        root->addChild(m_configuration->getConfig());
+    if (m_device)
+        root->addChild(m_device->getConfig());
+    if (m_trajectoryManager)
+        root->addChild(m_trajectoryManager->getConfig());
+    if (m_interpreter)
+        root->addChild(m_interpreter->getConfig());
+    if (m_pythonActions)
+        root->addChild(m_pythonActions->getConfig());
+    if (m_debugger)
+        root->addChild(m_debugger->getConfig());
+    if (m_passwordsManager)
+        root->addChild(m_passwordsManager->getConfig());
+    // Written so each file carries the defaults of the program that wrote it; never read back,
+    // nor are the override's settings (they come from the defaults at each connection).
+    root->addChild(makeDefaultConfig(kDefaultValuesName, getAxesCount()));
+    if (m_froRegulator)
+        root->addChild(m_froRegulator->getConfig());
+    if (m_gCodeFileManager)
+        root->addChild(m_gCodeFileManager->getConfig());
+    if (m_defaultDeviceMac)
+        root->addChild(m_defaultDeviceMac->getConfig());
+    if (m_lastGCodePath)
+        root->addChild(m_lastGCodePath->getConfig());
+    return root;
+}
+
+void Engine::setConfig(ConfigList *config)
+{
+    qCDebug(lcEngine) << "setting configuration";
+    if (m_stopped || !config)
+        return;
+    if (m_params)
+        m_params->setConfig(config);
+    if (m_configuration)
+        m_configuration->setConfig(config);
+    if (m_device)
+        m_device->setConfig(config);
+    if (m_trajectoryManager)
+        m_trajectoryManager->setConfig(config);
+    if (m_interpreter)
+        m_interpreter->setConfig(config);
+    if (m_pythonActions)
+        m_pythonActions->setConfig(config);
+    if (m_debugger)
+        m_debugger->setConfig(config);
+    if (m_gCodeFileManager)
+        m_gCodeFileManager->setConfig(config);
+    if (m_defaultDeviceMac)
+        m_defaultDeviceMac->setConfig(config);
+    if (m_lastGCodePath)
+        m_lastGCodePath->setConfig(config);
+    if (m_passwordsManager)
+        m_passwordsManager->setConfig(config);
+}
+
+void Engine::applyConfig(ConfigList *config)
+{
+    if (!m_stopped) {
+        ConfigList *defaults = makeDefaultConfig(kDefaultValuesName, getAxesCount());
+        defaults->setName(kRootName);
+        setConfig(defaults);
+        delete defaults;
+    }
+    setConfig(config);
+}
+
+void Engine::savedParamChanged_SLOT()
+{
+    if (m_stopped || !m_configManager)
+        return;
+    Q_EMIT m_configManager->scheduleWriteConfig_SIG(5000);
+}
+
+void Engine::setProfile_SLOT(QString profileName)
+{
+    // A name that is not a plain folder name is refused (it could point outside the profiles
+    // folder); the slot reports it rather than letting the error escape into the event loop.
+    try {
+        setCurrentProfileName(profileName);
+    } catch (const TextException &e) {
+        Q_EMIT warning_SIG(e.text());
+        return;
+    }
+    if (!m_stopped) {
+        if (m_passwordsManager)
+            m_passwordsManager->emitAllValues();
+        if (m_params)
+            m_params->emitAllValues();
+        if (m_device)
+            m_device->emitAllValues();
+        if (m_configuration)
+            m_configuration->emitAllValues();
+        if (m_froRegulator)
+            m_froRegulator->emitAllValues();
+        if (m_interpreter)
+            m_interpreter->emitAllValues();
+        if (m_pythonActions)
+            m_pythonActions->emitAllActionsValues();
+        if (m_debugger)
+            m_debugger->emitAllValues();
+    }
+    Q_EMIT profileChanged_SIG();
+}
+
+bool Engine::readConfigurationFromXml_SLOT()
+{
+    if (m_stopped || !m_configManager)
+        return false;
+    // Asked while the manager's own file work waits further down this thread's stack: the read
+    // is carried out after a running write, or is the running read itself. That is no failure
+    // of the file and must not cost the connection.
+    const bool deferred = m_configManager->getState() != ConfigManager::Inactive;
+    const bool ok = m_configManager->readConfig();
+    if (!ok && !deferred) {
+        Q_EMIT warning_SIG(tr("Read configuration error. Use backup to restore configuration "
+                              "(Configuration -> Backup -> LoadBackup)."));
+        disconnectDevice();
+    }
+    return ok;
+}
+
+void Engine::writeConfigurationToConfigXml_SLOT()
+{
+    if (m_stopped || !m_configManager)
+        return;
+    m_configManager->writeConfig_SLOT();
+}
+
+void Engine::changeProfile_SLOT(bool doNotSaveConfig)
+{
+    if (m_stopped)
+        return;
+    if (m_state != EStop) {
+        Q_EMIT warning_SIG(tr("Device is not in estop state."));
+        return;
+    }
+    if (m_configManager)
+        m_configManager->setWritesBlocked(doNotSaveConfig);
+    // The old profile's program and segment lists go with it.
+    if (m_interpreter)
+        m_interpreter->resetGCode();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pathSegments.clear();
+        m_jogSegments.clear();
+    }
+    disconnectDevice();
+    rewindTrajectory();
+    Q_EMIT showProfilesDialog_SIG();
+}
+
+bool Engine::setConfigurationFromConfigXml_SLOT()
+{
+    if (m_stopped)
+        return false;
+    const bool ok = readConfigurationFromXml_SLOT();
+    Q_EMIT setConfigFromXmlCompleted_SIG();
+    return ok;
+}
+
+void Engine::setDebugInConsole_SLOT(bool on)
+{
+    if (!m_stopped && m_debugger)
+        m_debugger->setDebugInConsole(on);
+}
+
+void Engine::setDebugToFile_SLOT(bool on)
+{
+    if (!m_stopped && m_debugger)
+        m_debugger->setDebugToFile(on);
+}
+
+void Engine::setDebugByTcp_SLOT(bool on)
+{
+    if (!m_stopped && m_debugger)
+        m_debugger->setDebugByTcp(on);
+}
+
+void Engine::setDefaultFeedrate_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultFeedrate(value);
+}
+
+void Engine::setDefaultSpindleSpeed_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultSpindleSpeed(value);
+}
+
+void Engine::setDefaultUnits_SLOT(UnitType value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultUnits(value);
+}
+
+void Engine::setDefaultFro_SLOT(int value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultFro(value);
+}
+
+void Engine::setDefaultSro_SLOT(int value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultSro(value);
+}
+
+void Engine::setDefaultJogSpeed_SLOT(float value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultJogSpeed(value);
+}
+
+void Engine::setDefaultJogStep_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultJogStep(value);
+}
+
+void Engine::setDefaultJogMode_SLOT(int value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultJogMode(value);
+}
+
+void Engine::setDefaultPrecision_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setDefaultPrecision(value);
+}
+
+void Engine::setMaxGraphVelocity_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setMaxGraphVelocity(value);
+}
+
+void Engine::setZPointColorMin_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setZPointColorMin(value);
+}
+
+void Engine::setZPointColorMax_SLOT(double value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setZPointColorMax(value);
+}
+
+void Engine::setForceDarkMode_SLOT(bool value)
+{
+    if (!m_stopped && m_configuration)
+        m_configuration->setForceDarkMode(value);
+}
+
+void Engine::setScreen_SLOT(QString screen)
+{
+    if (m_configuration)
+        m_configuration->setScreen(screen);
+}
+
+void Engine::openCurrentScreen_SLOT()
+{
+    if (m_configuration)
+        m_configuration->emitScreenSettings();
+}

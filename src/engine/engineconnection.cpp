@@ -1,0 +1,343 @@
+// Before the engine's header: the configuration manager's own state names would otherwise
+// shadow the engine states (clang's -Wshadow).
+#include "config/configmanager.h"
+
+#include "engine/engine.h"
+#include "engine/enginelog.h"
+
+#include "config/configuration.h"
+#include "config/datapaths.h"
+#include "device/device.h"
+#include "device/devicedelegat.h"
+#include "diagnostics/powerplatform.h"
+#include "engine/jog.h"
+#include "machine/valueregulator.h"
+#include "params/params.h"
+#include "scripting/kestrindebugger.h"
+#include "scripting/pythonactions.h"
+#include "scripting/sleepineventloop.h"
+#include "trajectory/trajectorypointsmaker.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+// The pause after a successful connection before the configuration is read; bounded, and
+// queued requests keep running during it.
+constexpr int kAfterConnectPauseMs = 500;
+
+QString versionText(int major, int minor, int build)
+{
+    return QString::asprintf("%d.%d%02d", major, minor, build);
+}
+
+// Controller readings in their shortest form with six significant digits.
+QString readingText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+const char *const kReadError = QT_TRANSLATE_NOOP(
+        "Engine",
+        "Read configuration error. Use backup to restore configuration (Configuration -> Backup -> LoadBackup).");
+} // namespace
+
+void Engine::connectControllerConnection()
+{
+    m_powerPlatform = PowerPlatform::createSystem();
+    m_debugger = std::make_unique<Kestrin::Debugger>();
+    // The engine's child: it lives in "EngineThread", where the connection runs its actions.
+    m_pythonActions = new PythonActions(QSharedPointer<PythonActionFactory>::create(), this);
+
+    Kestrin::Debugger *d = m_debugger.get();
+    connect(this, &Engine::debugEstablishConnection_SIG, d, &Kestrin::Debugger::setDeviceConnected_SLOT,
+            Qt::UniqueConnection);
+    connect(this, &Engine::debugSendGeneralFrame_SIG, d, &Kestrin::Debugger::sendGeneralFrame_SLOT,
+            Qt::UniqueConnection);
+    connect(this, &Engine::profileDirectory_SIG, d, &Kestrin::Debugger::getProfileDirectory_SLOT, Qt::UniqueConnection);
+    connect(d, &Kestrin::Debugger::generalFrameRequest_SIG, this, &Engine::debugGeneralFrameRequest_SLOT,
+            Qt::UniqueConnection);
+    connect(d, &Kestrin::Debugger::getProfileDirectory_SIG, this, &Engine::getProfileDirectory_SLOT,
+            Qt::UniqueConnection);
+    connect(d, &Kestrin::Debugger::debugInConsoleChanged_SIG, this, &Engine::debugInConsoleChanged_SIG,
+            Qt::UniqueConnection);
+    connect(d, &Kestrin::Debugger::debugToFileChanged_SIG, this, &Engine::debugToFileChanged_SIG, Qt::UniqueConnection);
+    connect(d, &Kestrin::Debugger::debugByTcpChanged_SIG, this, &Engine::debugByTcpChanged_SIG, Qt::UniqueConnection);
+    connect(this, SIGNAL(debug_SIG(QString)), this, SLOT(debug_SLOT(QString)), Qt::UniqueConnection);
+
+    // Scripts and Python actions.
+    connect(m_pythonActions, SIGNAL(scriptFinished_SIG(int, StopActSource, bool)), this,
+            SLOT(scriptFinished_SLOT(int, StopActSource, bool)), Qt::UniqueConnection);
+    connect(this, SIGNAL(runPyAction_SIG(ActSource, int, QString)), this,
+            SLOT(runPyAction_SLOT(ActSource, int, QString)), Qt::UniqueConnection);
+
+    connectLaser();
+}
+
+void Engine::setPowerPlatform(std::unique_ptr<PowerPlatform> platform)
+{
+    m_powerPlatform = std::move(platform);
+}
+
+QString Engine::connectionResultName(ConnectionResult cr)
+{
+    switch (cr) {
+    case crOk:
+        return QStringLiteral("crOk");
+    case crErrVersionMismatch:
+        return QStringLiteral("crErrVersionMismatch");
+    case crErrDevAddress:
+        return QStringLiteral("crErrDevAddress");
+    case crErrAlreadyConnected:
+        return QStringLiteral("crErrAlreadyConnected");
+    case crErrNotConnected:
+        return QStringLiteral("crErrNotConnected");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+QString Engine::udpClientStatusName(UdpClientStatus status)
+{
+    switch (int(status)) {
+    case 0:
+        return QStringLiteral("ucsOk");
+    case 1:
+        return QStringLiteral("ucsAlreadyConnected");
+    case 2:
+        return QStringLiteral("ucsNotConnected");
+    case 3:
+        return QStringLiteral("ucsConnectionLimitExceeded");
+    case 4:
+        return QStringLiteral("ucsError");
+    case 6:
+        return QStringLiteral("ucsHigherLayerReplyParseError");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+QList<QPair<QString, QString>> Engine::deviceInfoRecord(const ZerbinDescriptor &descriptor)
+{
+    QList<QPair<QString, QString>> record;
+    if (descriptor.invalid)
+        return record;
+    const DeviceDetails &details = descriptor._details;
+    const int fw = descriptor.fmwVersion;
+    record << qMakePair(QStringLiteral("software_n"), QStringLiteral("Kestrin"))
+           << qMakePair(QStringLiteral("software_v"), versionText(3, 4, 6))
+           << qMakePair(QStringLiteral("driver_t"), details.modelText())
+           << qMakePair(QStringLiteral("driver_m"), QString())
+           << qMakePair(QStringLiteral("cpu_m"), details.cpuModelText())
+           << qMakePair(QStringLiteral("firmware_v"), versionText((fw >> 12) & 0xF, (fw >> 8) & 0xF, fw & 0xFF))
+           << qMakePair(QStringLiteral("bootloader_v"), QString::number(details.bootloaderVersion))
+           << qMakePair(QStringLiteral("hardware_v"), QString())
+           << qMakePair(QStringLiteral("fpga_v"), QString::number(details.fpgaVersion))
+           << qMakePair(QStringLiteral("mac"), descriptor.macText())
+           << qMakePair(QStringLiteral("ip"), descriptor.address.toString())
+           << qMakePair(QStringLiteral("serial"), descriptor.serialNumberText())
+           << qMakePair(QStringLiteral("test_date"), QString()) << qMakePair(QStringLiteral("test_res"), QString());
+    return record;
+}
+
+void Engine::publishDeviceInfo()
+{
+    if (m_stopped || !m_deviceDelegat || !m_debugger)
+        return;
+    const auto record = deviceInfoRecord(m_deviceDelegat->getDeviceDescriptor());
+    for (const auto &entry : record)
+        m_debugger->setInfoValue(entry.first, entry.second);
+}
+
+void Engine::disconnectDevice()
+{
+    m_shortTimeoutTimer->stop();
+    if (m_stopped || !m_configManager)
+        return;
+    if (isConnected()) {
+        if (m_configuration)
+            m_configuration->setScreenSignalsHeld(true);
+        if (!m_stopped)
+            m_configManager->writeConfig_SLOT();
+        Q_EMIT debugEstablishConnection_SIG(false);
+        if (m_device) {
+            // Bounded: a device model that never reports the disconnection does not hold the
+            // engine thread (or the program's exit) for good.
+            QEventLoop loop;
+            bool gone = false;
+            const QMetaObject::Connection c = connect(m_device, &Device::deviceDisconnected_SIG, &loop, [&] {
+                gone = true;
+                loop.quit();
+            });
+            QTimer::singleShot(kDisconnectWaitMs, &loop, &QEventLoop::quit);
+            Q_EMIT m_deviceDelegat->disconnectDevice_SIG();
+            if (!gone)
+                loop.exec();
+            disconnect(c);
+            if (!gone)
+                qCWarning(lcEngine) << "the device model did not report the disconnection within" << kDisconnectWaitMs
+                                    << "ms";
+        } else {
+            Q_EMIT m_deviceDelegat->disconnectDevice_SIG();
+        }
+    }
+    m_configManager->blockWrites();
+}
+
+void Engine::connectToDevice_SLOT(QHostAddress devAddress, QString modelName)
+{
+    Q_UNUSED(modelName); // shown by the controller selection only
+    if (devAddress.isNull() || !m_device || m_stopping)
+        return;
+    Q_EMIT m_device->connectToDevice_SIG(devAddress);
+}
+
+void Engine::startDeviceDiscover_SLOT()
+{
+    if (m_deviceDelegat && !m_stopping)
+        Q_EMIT m_deviceDelegat->discoverDevices_SIG();
+}
+
+void Engine::connectionFinished_SLOT(ConnectionResult cr)
+{
+    if (m_stopped)
+        return;
+    qCDebug(lcEngine) << Q_FUNC_INFO << "connection result:" << connectionResultName(cr);
+    if (cr == crErrVersionMismatch) {
+        Q_EMIT verMismatchMsgBoxShow_SIG();
+    } else if (cr != crOk) {
+        resetToEstopState();
+        Q_EMIT connectionFailed_SIG(cr);
+    } else {
+        if (m_pointsMaker)
+            Q_EMIT m_pointsMaker->setEngine_SIG();
+        sleepInEventLoop(kAfterConnectPauseMs);
+        if (m_configManager)
+            m_configManager->setWritesBlocked(false);
+        // A failed read ends the connection; what belongs to a working connection (support link,
+        // keep-awake, power setting, connect-event scripts) then does not run.
+        bool configured = !m_stopping;
+        if (!m_stopped && !m_stopping) {
+            if (m_configManager && !m_configManager->readConfig()) {
+                Q_EMIT warning_SIG(tr(kReadError));
+                disconnectDevice();
+                configured = false;
+            }
+            Q_EMIT setConfigFromXmlCompleted_SIG();
+            if (m_configuration) {
+                const Configuration *c = m_configuration;
+                if (m_jog) {
+                    m_jog->setJogSpeed(c->getDefaultJogSpeed());
+                    m_jog->setJogStep(c->getDefaultJogStep());
+                    m_jog->setJogMode(c->getDefaultJogMode());
+                }
+                if (m_froRegulator)
+                    m_froRegulator->setValue(c->getDefaultFro());
+                if (m_deviceDelegat)
+                    Q_EMIT m_deviceDelegat->setSroValue_SIG(c->getDefaultSro());
+                if (m_params) {
+                    m_params->setUnits(c->getDefaultUnits());
+                    m_params->setFeedrate(c->getDefaultFeedrate());
+                    m_params->setSpindleSpeed(c->getDefaultSpindleSpeed());
+                    m_params->setPrecision(c->getDefaultPrecision());
+                }
+            }
+            if (configured && isConnected())
+                qInstallMessageHandler(Kestrin::Debugger::messageHandler);
+        }
+        if (m_configuration)
+            m_configuration->setScreenSignalsHeld(false);
+        if (m_device)
+            m_device->emitAllValues();
+        resetToEstopState();
+        if (m_deviceDelegat)
+            Q_EMIT m_deviceDelegat->configurationFinished_SIG();
+        if (configured && isConnected() && !m_stopped && !m_stopping) {
+            publishDeviceInfo();
+            Q_EMIT debugEstablishConnection_SIG(true);
+            if (m_powerPlatform) {
+                m_powerPlatform->keepAwake();
+                qCDebug(lcEngine)
+                        << "SetThreadExecutionState( ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED )";
+                int previous = -1;
+                const bool raised = m_powerPlatform->setMinCpuPercent(100, previous);
+                // Only the value in force before the first raise is the operator's own; a
+                // reconnection reads back our 100 % and must not replace it.
+                if (m_savedMinCpuPercent < 0 && previous >= 0)
+                    m_savedMinCpuPercent = previous;
+                if (!raised)
+                    Q_EMIT warning_SIG(
+                            tr("Application can't change minimum processor state to 100%. It is recommended to do it "
+                               "manually.")
+                            + QLatin1Char('\n')
+                            + tr(" Power and sleep settings -> change plan settings -> change advanced power "
+                                 "settings -> set Minimum processor state to 100%"));
+            }
+            if (m_device)
+                m_shortTimeoutTimer->start();
+            if (m_pythonActions)
+                m_pythonActions->runZerbinConnectedScripts_SLOT();
+        }
+    }
+    if (m_configuration)
+        m_configuration->emitScreenSettings();
+}
+
+void Engine::connectionFailed_SLOT(ConnectionResult cr)
+{
+    resetToEstopState();
+    Q_EMIT connectionFailed_SIG(cr);
+}
+
+void Engine::verMismatchMsgBoxResult_SLOT(bool uploadFirmware)
+{
+    if (uploadFirmware) {
+        Q_EMIT uploadFirmware_SIG();
+        return;
+    }
+    qCWarning(lcEngine) << Q_FUNC_INFO << "uploadFirmware == false";
+    resetToEstopState();
+    Q_EMIT connectionFailed_SIG(crErrVersionMismatch);
+}
+
+void Engine::connectionLost_SLOT(UdpClientStatus status)
+{
+    m_shortTimeoutTimer->stop();
+    const QString message = tr("Connection lost: ") + udpClientStatusName(status);
+    Q_EMIT makePointsDbgFile_SIG(message);
+    Q_EMIT debugEstablishConnection_SIG(false);
+    resetToEstopState();
+    Q_EMIT connectionLost_SIG(status);
+}
+
+void Engine::restoreMinCpuPercent()
+{
+    if (m_powerPlatform && m_savedMinCpuPercent >= 0) {
+        int ignored = -1;
+        if (m_powerPlatform->setMinCpuPercent(m_savedMinCpuPercent, ignored))
+            m_savedMinCpuPercent = -1;
+    }
+}
+
+void Engine::debugGeneralFrameRequest_SLOT()
+{
+    if (m_debugger && m_deviceDelegat) {
+        m_debugger->setGeneralValue(QStringLiteral("cpu_t"), readingText(m_deviceDelegat->getCtrlCpuTemp()));
+        m_debugger->setGeneralValue(QStringLiteral("24v"), readingText(m_deviceDelegat->getCtrlVcc24()));
+        m_debugger->setGeneralValue(QStringLiteral("5v"), readingText(m_deviceDelegat->getCtrlVcc5()));
+        m_debugger->setGeneralValue(QStringLiteral("enc_err_c"), QStringLiteral("0"));
+        m_debugger->setGeneralValue(QStringLiteral("fpga_err_c"), QStringLiteral("0"));
+    }
+    Q_EMIT debugSendGeneralFrame_SIG();
+}
+
+void Engine::getProfileDirectory_SLOT()
+{
+    Q_EMIT profileDirectory_SIG(profileDir());
+}
+
+void Engine::debug_SLOT(QString text)
+{
+    if (!m_stopped && m_debugger)
+        Q_EMIT m_debugger->pythonDebug_SIG(text);
+}

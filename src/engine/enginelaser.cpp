@@ -1,0 +1,190 @@
+#include "engine/engine.h"
+#include "engine/enginelog.h"
+
+#include "config/datapaths.h"
+#include "device/devicedelegat.h"
+#include "interpreter/interpreter.h"
+#include "lasercam/lasermanager.h"
+#include "params/params.h"
+#include "trajectory/plannerrecords.h"
+#include "trajectory/trajectorymanager.h"
+#include "trajectory/trajectorypointsmaker.h"
+
+#include <QDir>
+#include <QEventLoop>
+
+#include <cmath>
+
+// Laser mode, manual laser output and the route from a raster image to the loaded engraving
+// job: the laser manager does each step, the engine drives them in order and waits for each.
+
+namespace {
+
+// Connects the answer (queued, the loop as context), asks, and runs the loop unless the answer
+// came already; gives the answer's flag.
+template<typename Signal, typename Request>
+bool waitForStep(Engine *engine, Signal answer, Request request)
+{
+    QEventLoop loop;
+    bool arrived = false;
+    bool result = false;
+    const QMetaObject::Connection c = QObject::connect(
+            engine, answer, &loop,
+            [&](auto... value) {
+                bool flag = true;
+                ((flag = bool(value)), ...);
+                result = flag;
+                arrived = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    request();
+    while (!arrived)
+        loop.exec();
+    QObject::disconnect(c);
+    return result;
+}
+
+} // namespace
+
+void Engine::connectLaser()
+{
+    m_laserManager = new LaserManager(this);
+    connect(this, &Engine::loadLaserImage_SIG, m_laserManager, &LaserManager::loadLaserImage_SLOT,
+            Qt::UniqueConnection);
+    connect(this, &Engine::updateLaserImage_SIG, m_laserManager, &LaserManager::updateLaserImage_SLOT,
+            Qt::UniqueConnection);
+    connect(this, SIGNAL(saveLaserImage_SIG()), this, SLOT(saveLaserImage_SLOT()), Qt::UniqueConnection);
+    connect(m_laserManager, &LaserManager::laserImageLoaded_SIG, this, &Engine::laserImageLoaded_SIG,
+            Qt::UniqueConnection);
+    connect(m_laserManager, &LaserManager::laserImageUpdated_SIG, this, &Engine::laserImageUpdated_SIG,
+            Qt::UniqueConnection);
+    connect(m_laserManager, &LaserManager::laserImageSaved_SIG, this, &Engine::laserImageSaved_SIG,
+            Qt::UniqueConnection);
+    connect(this, SIGNAL(loadLaserImageAndSet_SIG(QString)), this, SLOT(loadLaserImageAndSet_SLOT(QString)),
+            Qt::UniqueConnection);
+    connect(this, SIGNAL(setLaserMode_SIG(LaserMode, bool, int)), this, SLOT(setLaserMode_SLOT(LaserMode, bool, int)),
+            Qt::UniqueConnection);
+    connect(this, SIGNAL(setLaserManualOut_SIG(double, int)), this, SLOT(setLaserManualOut_SLOT(double, int)),
+            Qt::UniqueConnection);
+    if (m_params) {
+        connect(m_params, SIGNAL(laserModeChanged_SIG(LaserMode)), this, SLOT(laserModeChanged_SLOT(LaserMode)),
+                Qt::UniqueConnection);
+        connect(m_params, SIGNAL(laserManualOutChanged_SIG(double)), this, SLOT(laserManualOutChanged_SLOT(double)),
+                Qt::UniqueConnection);
+    }
+}
+
+bool Engine::isLaserSignalAssigned() const
+{
+    return m_deviceDelegat && m_deviceDelegat->getLaserAnalogOutIOSignal().isAssigned();
+}
+
+void Engine::loadLaserImageAndSet_SLOT(QString filePath)
+{
+    if (m_stopped || !m_laserManager)
+        return;
+    bool result = waitForStep(this, &Engine::laserImageLoaded_SIG, [&] { Q_EMIT loadLaserImage_SIG(filePath); });
+    if (result) {
+        waitForStep(this, &Engine::laserImageUpdated_SIG, [&] { Q_EMIT updateLaserImage_SIG(); });
+        result = waitForStep(this, &Engine::laserImageSaved_SIG, [&] { Q_EMIT saveLaserImage_SIG(); });
+    }
+    // A job that could not be built or loaded is a failed route too: the caller must not take
+    // the old program for the engraving.
+    if (result)
+        result = setLaserImage_SLOT();
+    if (!m_stopped)
+        Q_EMIT loadLaserImageAndSetFinished_SIG(result);
+}
+
+void Engine::saveLaserImage_SLOT()
+{
+    if (m_interpreter)
+        m_interpreter->closeGCodeFile();
+    if (m_laserManager)
+        m_laserManager->saveImage();
+}
+
+bool Engine::setLaserImage_SLOT()
+{
+    if (m_stopped || !m_laserManager)
+        return false;
+    Q_EMIT laserImageChanged_SIG(m_laserManager->getWidth(), m_laserManager->getHeight());
+    if (m_stopped)
+        return false;
+    const MaxMotionValues limits = m_trajectoryManager ? m_trajectoryManager->getMaxMotionValues() : MaxMotionValues();
+    const QString job = laserGCodePath();
+    if (!m_laserManager->makeLaserGCode(limits, job) || !m_laserManager->loadSavedImage()) {
+        Q_EMIT warning_SIG(tr("Laser trajectory preparation error"));
+        return false;
+    }
+    Q_EMIT loadGCodeFile_SIG(job);
+    // The load runs in this thread and may be refused (for instance outside E-stop and Idle).
+    const bool loaded = isGCodeFileLoaded()
+                        && QDir::cleanPath(QDir::fromNativeSeparators(getGCodeFilePath()))
+                                   == QDir::cleanPath(QDir::fromNativeSeparators(job));
+    if (!loaded) {
+        Q_EMIT warning_SIG(tr("Laser trajectory preparation error"));
+        return false;
+    }
+    if (m_stopped)
+        return false;
+    if (isLaserSignalAssigned()) {
+        if (m_params)
+            m_params->setLaserMode(LASER_IMAGE);
+        Q_EMIT setLaserModeFinished_SIG(-1, EngineError::NoError);
+    } else {
+        Q_EMIT setLaserModeFinished_SIG(-1, EngineError::IOSignalNotAssigned);
+    }
+    return true;
+}
+
+void Engine::setLaserMode_SLOT(LaserMode v)
+{
+    setLaserMode_SLOT(v, false, -1);
+}
+
+void Engine::setLaserMode_SLOT(LaserMode v, bool fromScript, int requestNr)
+{
+    if (m_stopped || !m_params)
+        return;
+    EngineError::Code result = EngineError::NoError;
+    if (!isLaserSignalAssigned())
+        result = EngineError::IOSignalNotAssigned;
+    else if (fromScript && v == LASER_IMAGE)
+        result = EngineError::NotSettableFromScript;
+    else if (fromScript && m_params->getLaserMode() == LASER_IMAGE)
+        result = EngineError::LaserImageModeActive;
+    else
+        m_params->setLaserMode(v);
+    Q_EMIT setLaserModeFinished_SIG(requestNr, result);
+}
+
+void Engine::setLaserManualOut_SLOT(double v, int requestNr)
+{
+    if (m_stopped || !m_params)
+        return;
+    EngineError::Code result = EngineError::NoError;
+    if (!isLaserSignalAssigned())
+        result = EngineError::IOSignalNotAssigned;
+    // Written so that NaN is refused as well.
+    else if (!(v >= kLaserManualOutMin && v <= kLaserManualOutMax))
+        result = EngineError::WrongIOValue;
+    else
+        m_params->setLaserManualOut(v);
+    Q_EMIT setLaserManualOutFinished_SIG(requestNr, result);
+}
+
+void Engine::laserModeChanged_SLOT(LaserMode v)
+{
+    Q_UNUSED(v);
+    if (m_pointsMaker)
+        Q_EMIT m_pointsMaker->sendLaserVoltPoint_SIG();
+}
+
+void Engine::laserManualOutChanged_SLOT(double v)
+{
+    Q_UNUSED(v);
+    if (m_pointsMaker)
+        Q_EMIT m_pointsMaker->sendLaserVoltPoint_SIG();
+}

@@ -1,0 +1,359 @@
+// The engine's side of the controller connection against the built-in simulator: what a
+// connection sets up and publishes, what a failed configuration read, a lost link and a
+// disconnection take back, and that a reconnection keeps the operator's own power setting.
+#include "enginerig.h"
+
+#include "config/configlist.h"
+#include "diagnostics/powerplatform.h"
+#include "scripting/kestrindebugger.h"
+#include "scripting/remotedebugger.h"
+
+#include <QJsonObject>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace enginetest;
+
+namespace {
+
+// What the engine asked of the platform; shared, so it can be read after the engine is gone.
+struct PowerCalls
+{
+    QMutex mutex;
+    QList<int> setPercents;
+    int keepAwake = 0;
+    int inForce = 40; // the operator's own setting until the engine changes it
+    bool failSet = false;
+};
+
+class RecordingPowerPlatform : public PowerPlatform
+{
+public:
+    explicit RecordingPowerPlatform(std::shared_ptr<PowerCalls> calls) : m_calls(std::move(calls)) { }
+    bool setMinCpuPercent(int percent, int &previous) override
+    {
+        QMutexLocker lock(&m_calls->mutex);
+        m_calls->setPercents << percent;
+        previous = m_calls->inForce;
+        if (m_calls->failSet)
+            return false;
+        m_calls->inForce = percent;
+        return true;
+    }
+    void keepAwake() override
+    {
+        QMutexLocker lock(&m_calls->mutex);
+        ++m_calls->keepAwake;
+    }
+
+private:
+    std::shared_ptr<PowerCalls> m_calls;
+};
+
+// The engine's connection signals, collected in the test thread.
+struct ConnectionSignals
+{
+    QList<bool> support;
+    QStringList dumps;
+    int uploads = 0;
+    int mismatch = 0;
+
+    void attach(Engine *e, QObject *receiver)
+    {
+        QObject::connect(e, &Engine::debugEstablishConnection_SIG, receiver, [this](bool on) { support << on; });
+        QObject::connect(e, &Engine::makePointsDbgFile_SIG, receiver, [this](const QString &t) { dumps << t; });
+        QObject::connect(e, &Engine::uploadFirmware_SIG, receiver, [this] { ++uploads; });
+        QObject::connect(e, &Engine::verMismatchMsgBoxShow_SIG, receiver, [this] { ++mismatch; });
+    }
+};
+
+// The last step of a connection (the power setting) has been asked for n times.
+bool waitForRaises(PowerCalls &calls, int n)
+{
+    return testutil::waitUntil(
+            [&] {
+                QMutexLocker lock(&calls.mutex);
+                return calls.setPercents.size() >= n;
+            },
+            10000);
+}
+
+int savedPercent(Engine *e)
+{
+    int saved = 0;
+    QMetaObject::invokeMethod(
+            e, [&] { saved = e->getSavedMinCpuPercent(); }, Qt::BlockingQueuedConnection);
+    return saved;
+}
+
+QJsonObject infoFrame(Engine *e)
+{
+    return e->getDebugger()->remoteDebugger()->infoFrame();
+}
+
+template<typename F>
+void inEngineThread(Engine *e, F f)
+{
+    QMetaObject::invokeMethod(e, f, Qt::BlockingQueuedConnection);
+}
+
+const QString kReadError = QStringLiteral(
+        "Read configuration error. Use backup to restore configuration (Configuration -> Backup -> LoadBackup).");
+
+} // namespace
+
+TEST(EngineConnectionRecord, InfoRecordOfTheDescriptor)
+{
+    ZerbinDescriptor d;
+    d.invalid = false;
+    d.address = QHostAddress(QStringLiteral("10.1.2.3"));
+    d.mac = {0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f};
+    d.serialNumber = 123;
+    d.fmwVersion = 0x3406;
+    d._details.fpgaVersion = 0x0102;
+    d._details.bootloaderVersion = 7;
+    d._details.setModelText(QStringLiteral("ZB-4"));
+    const auto record = Engine::deviceInfoRecord(d);
+    QStringList keys;
+    for (const auto &e : record)
+        keys << e.first;
+    EXPECT_EQ(keys,
+              (QStringList{"software_n", "software_v", "driver_t", "driver_m", "cpu_m", "firmware_v", "bootloader_v",
+                           "hardware_v", "fpga_v", "mac", "ip", "serial", "test_date", "test_res"}));
+    const auto value = [&](const char *key) {
+        for (const auto &e : record) {
+            if (e.first == QLatin1String(key))
+                return e.second;
+        }
+        return QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(value("software_n"), "Kestrin");
+    EXPECT_EQ(value("software_v"), "3.406");
+    EXPECT_EQ(value("driver_t"), "ZB-4");
+    EXPECT_EQ(value("firmware_v"), "3.406");
+    EXPECT_EQ(value("bootloader_v"), "7");
+    EXPECT_EQ(value("fpga_v"), "258");
+    EXPECT_EQ(value("mac"), "0A:1B:2C:3D:4E:5F");
+    EXPECT_EQ(value("ip"), "10.1.2.3");
+    EXPECT_EQ(value("serial"), "00000000123");
+    EXPECT_EQ(value("hardware_v"), "");
+
+    d.fmwVersion = 0x1A05;
+    d.serialNumber = ~0ull;
+    const auto second = Engine::deviceInfoRecord(d);
+    EXPECT_EQ(second.at(5).second, "1.1005");
+    EXPECT_EQ(second.at(11).second, "NOT-SET");
+
+    // No descriptor body from the controller: nothing at all.
+    d.invalid = true;
+    EXPECT_TRUE(Engine::deviceInfoRecord(d).isEmpty());
+}
+
+TEST(EngineConnectionRecord, NamesOfResultsAndStatuses)
+{
+    const QList<QPair<int, const char *>> results = {{0, "crOk"},
+                                                     {2, "crErrVersionMismatch"},
+                                                     {3, "crErrDevAddress"},
+                                                     {4, "crErrAlreadyConnected"},
+                                                     {5, "crErrNotConnected"},
+                                                     {1, "unknown"},
+                                                     {77, "unknown"},
+                                                     {-1, "unknown"}};
+    for (const auto &r : results)
+        EXPECT_EQ(Engine::connectionResultName(ConnectionResult(r.first)), QLatin1String(r.second)) << r.first;
+    const QList<QPair<int, const char *>> statuses = {{0, "ucsOk"},           {1, "ucsAlreadyConnected"},
+                                                      {2, "ucsNotConnected"}, {3, "ucsConnectionLimitExceeded"},
+                                                      {4, "ucsError"},        {6, "ucsHigherLayerReplyParseError"},
+                                                      {5, "unknown"},         {42, "unknown"}};
+    for (const auto &s : statuses)
+        EXPECT_EQ(Engine::udpClientStatusName(UdpClientStatus(s.first)), QLatin1String(s.second)) << s.first;
+}
+
+// One connection sets everything up; a disconnection takes the support link back; a second
+// connection publishes again but keeps the operator's power setting, which the stop restores.
+TEST(EngineConnection, ConnectSetsUpDisconnectTakesBackAndReconnectKeepsTheSavedPowerSetting)
+{
+    auto calls = std::make_shared<PowerCalls>();
+    EngineRig rig;
+    rig.engine->setPowerPlatform(std::make_unique<RecordingPowerPlatform>(calls));
+    QObject receiver;
+    ConnectionSignals sig;
+    sig.attach(rig.engine.get(), &receiver);
+
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(waitForRaises(*calls, 1));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !sig.support.isEmpty(); }, 5000));
+    EXPECT_EQ(sig.support, QList<bool>{true});
+    EXPECT_EQ(rig.engine->getState(), EStop);
+    Kestrin::Debugger *hub = rig.engine->getDebugger();
+    EXPECT_TRUE(testutil::waitUntil([&] { return hub->isDeviceConnected(); }, 5000));
+    const QJsonObject info = infoFrame(rig.engine.get());
+    EXPECT_EQ(info.size(), 14);
+    EXPECT_EQ(info.value("software_n").toString(), "Kestrin");
+    EXPECT_EQ(info.value("ip").toString(), "127.0.0.1");
+    {
+        QMutexLocker lock(&calls->mutex);
+        EXPECT_EQ(calls->keepAwake, 1);
+        EXPECT_EQ(calls->setPercents, QList<int>{100});
+    }
+    EXPECT_EQ(savedPercent(rig.engine.get()), 40);
+    EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join('\n').toStdString();
+
+    ASSERT_TRUE(rig.disconnect());
+    ASSERT_TRUE(testutil::waitUntil([&] { return sig.support.size() == 2; }, 5000));
+    EXPECT_FALSE(sig.support.last());
+    EXPECT_TRUE(testutil::waitUntil([&] { return !hub->isDeviceConnected(); }, 5000));
+
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(waitForRaises(*calls, 2));
+    ASSERT_TRUE(testutil::waitUntil([&] { return sig.support.size() == 3; }, 5000));
+    EXPECT_TRUE(sig.support.last());
+    {
+        QMutexLocker lock(&calls->mutex);
+        EXPECT_EQ(calls->keepAwake, 2);
+        EXPECT_EQ(calls->setPercents, (QList<int>{100, 100}));
+    }
+    // The second raise read back our own 100 %: the saved value is still the operator's.
+    EXPECT_EQ(savedPercent(rig.engine.get()), 40);
+
+    rig.shutDown();
+    QMutexLocker lock(&calls->mutex);
+    EXPECT_EQ(calls->setPercents, (QList<int>{100, 100, 40}));
+    EXPECT_EQ(calls->inForce, 40);
+}
+
+TEST(EngineConnection, PowerSettingRefusedIsReportedAndTheConnectionStays)
+{
+    auto calls = std::make_shared<PowerCalls>();
+    calls->failSet = true;
+    EngineRig rig;
+    rig.engine->setPowerPlatform(std::make_unique<RecordingPowerPlatform>(calls));
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.warnings.isEmpty(); }, 5000));
+    EXPECT_EQ(rig.rec.warnings.first(),
+              "Application can't change minimum processor state to 100%. It is recommended to do it manually.\n"
+              " Power and sleep settings -> change plan settings -> change advanced power settings -> set Minimum "
+              "processor state to 100%");
+    EXPECT_TRUE(rig.engine->isConnected());
+    rig.shutDown();
+    // Nothing was changed, so nothing is put back beyond the operator's own value.
+    QMutexLocker lock(&calls->mutex);
+    EXPECT_EQ(calls->inForce, 40);
+}
+
+// A profile whose file cannot be read: the connection ends, and none of the steps that belong to
+// a working connection run.
+TEST(EngineConnection, UnreadableConfigurationEndsDisconnectedWithoutTheConnectedSteps)
+{
+    auto calls = std::make_shared<PowerCalls>();
+    EngineRig rig;
+    rig.engine->setPowerPlatform(std::make_unique<RecordingPowerPlatform>(calls));
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(), "<Engine><params>"));
+    QObject receiver;
+    ConnectionSignals sig;
+    sig.attach(rig.engine.get(), &receiver);
+
+    Q_EMIT rig.engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.configured > 0; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isConnected(); }, 10000));
+    EXPECT_TRUE(rig.rec.warnings.contains(kReadError)) << rig.rec.warnings.join('\n').toStdString();
+    EXPECT_TRUE(rig.waitState(EStop));
+    // Give any stray step time to show itself.
+    QTest::qWait(300);
+    EXPECT_FALSE(sig.support.contains(true));
+    EXPECT_TRUE(infoFrame(rig.engine.get()).isEmpty());
+    EXPECT_FALSE(rig.engine->getDebugger()->isDeviceConnected());
+    QMutexLocker lock(&calls->mutex);
+    EXPECT_EQ(calls->keepAwake, 0);
+    EXPECT_TRUE(calls->setPercents.isEmpty());
+    lock.unlock();
+    EXPECT_EQ(savedPercent(rig.engine.get()), -1);
+}
+
+TEST(EngineConnection, LostLinkNamesItsStatusTellsTheSupportLinkAndResets)
+{
+    EngineRig rig;
+    QObject receiver;
+    ConnectionSignals sig;
+    sig.attach(rig.engine.get(), &receiver);
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(testutil::waitUntil([&] { return sig.support.size() == 1; }, 5000));
+
+    inEngineThread(rig.engine.get(), [&] { rig.engine->connectionLost_SLOT(UdpClientStatus(4)); });
+    inEngineThread(rig.engine.get(), [&] { rig.engine->connectionLost_SLOT(UdpClientStatus(99)); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.lost == 2 && sig.dumps.size() == 2; }, 5000));
+    EXPECT_EQ(sig.dumps, (QStringList{"Connection lost: ucsError", "Connection lost: unknown"}));
+    EXPECT_EQ(sig.support, (QList<bool>{true, false, false}));
+    EXPECT_TRUE(rig.waitState(EStop));
+    // A loss warns nobody by itself: the main window reports it.
+    EXPECT_TRUE(rig.rec.warnings.isEmpty());
+}
+
+TEST(EngineConnection, VersionMismatchAnswersAndNullAddress)
+{
+    EngineRig rig;
+    QObject receiver;
+    ConnectionSignals sig;
+    sig.attach(rig.engine.get(), &receiver);
+
+    // A null address sends nothing to the device model.
+    Q_EMIT rig.engine->connectToDevice_SIG(QHostAddress(), QStringLiteral("ZB-4"));
+    QTest::qWait(500);
+    EXPECT_EQ(rig.rec.configured, 0);
+    EXPECT_TRUE(rig.rec.failed.isEmpty());
+    EXPECT_FALSE(rig.engine->isConnected());
+
+    inEngineThread(rig.engine.get(), [&] { rig.engine->connectionFinished_SLOT(crErrVersionMismatch); });
+    inEngineThread(rig.engine.get(), [&] { rig.engine->verMismatchMsgBoxResult_SLOT(true); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return sig.mismatch == 1 && sig.uploads == 1; }, 5000));
+    EXPECT_TRUE(rig.rec.failed.isEmpty());
+    inEngineThread(rig.engine.get(), [&] { rig.engine->verMismatchMsgBoxResult_SLOT(false); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.failed.isEmpty(); }, 5000));
+    EXPECT_EQ(rig.rec.failed, QList<int>{int(crErrVersionMismatch)});
+    EXPECT_EQ(sig.uploads, 1);
+    EXPECT_EQ(rig.engine->getState(), EStop);
+}
+
+TEST(EngineConnection, GeneralFrameAndProfileFolderRequests)
+{
+    EngineRig rig;
+    QObject receiver;
+    int sent = 0;
+    QStringList folders;
+    QObject::connect(rig.engine.get(), &Engine::debugSendGeneralFrame_SIG, &receiver, [&] { ++sent; });
+    QObject::connect(rig.engine.get(), &Engine::profileDirectory_SIG, &receiver,
+                     [&](const QString &f) { folders << f; });
+    ASSERT_TRUE(rig.connect());
+    inEngineThread(rig.engine.get(), [&] { rig.engine->debugGeneralFrameRequest_SLOT(); });
+    inEngineThread(rig.engine.get(), [&] { rig.engine->getProfileDirectory_SLOT(); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return sent == 1 && folders.size() == 1; }, 5000));
+    const QJsonObject general = rig.engine->getDebugger()->remoteDebugger()->generalFrame();
+    EXPECT_EQ(general.keys(), (QStringList{"24v", "5v", "cpu_t", "enc_err_c", "fpga_err_c"}));
+    EXPECT_EQ(general.value("enc_err_c").toString(), "0");
+    EXPECT_EQ(folders.first(), profileDir());
+}
+
+// The whole engine's tree, written at a disconnection and read at the next connection.
+TEST(EngineConnection, ConfigurationRoundTripsThroughTheProfileFileInItsOrder)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    Engine *e = rig.engine.get();
+    inEngineThread(e, [&] { e->setDefaultFro_SLOT(250); });
+    ASSERT_TRUE(rig.disconnect()); // writes the file
+    ConfigList read;
+    ASSERT_TRUE(read.read(profileConfigPath()));
+    QStringList names;
+    for (int i = 0; i < read.childCount(); ++i)
+        names << read.getChild(i)->getName();
+    EXPECT_EQ(names, (QStringList{"params", "configuration", "device", "trajectoryManager", "interpreter", "pyActions",
+                                  "debugger", "PasswordsManager", "defaultValues", "froRegulator", "gCodeFileManager",
+                                  "defaultDeviceMacString", "lastGCodePathString"}));
+    inEngineThread(e, [&] { e->setDefaultFro_SLOT(100); });
+    ASSERT_TRUE(rig.connect());
+    EXPECT_EQ(e->getDefaultFro(), 250);
+    // The default reached the override at the connection.
+    EXPECT_TRUE(testutil::waitUntil([&] { return e->getFro() == 250; }, 5000));
+}

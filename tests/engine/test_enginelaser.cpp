@@ -1,0 +1,167 @@
+// Laser mode, manual laser output and the route from an image file to the loaded engraving job,
+// on the engine with its own device model and simulator.
+#include "enginerig.h"
+
+#include "params/params.h"
+
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace enginetest;
+
+namespace {
+
+struct LaserAnswers
+{
+    QList<QPair<int, int>> mode;   // request number, code
+    QList<QPair<int, int>> manual; // request number, code
+    QList<bool> route;
+    int saved = 0;
+    int updated = 0;
+
+    void attach(Engine *e, QObject *receiver)
+    {
+        QObject::connect(e, &Engine::setLaserModeFinished_SIG, receiver,
+                         [this](int nr, EngineError::Code c) { mode << qMakePair(nr, int(c)); });
+        QObject::connect(e, &Engine::setLaserManualOutFinished_SIG, receiver,
+                         [this](int nr, EngineError::Code c) { manual << qMakePair(nr, int(c)); });
+        QObject::connect(e, &Engine::loadLaserImageAndSetFinished_SIG, receiver, [this](bool r) { route << r; });
+        QObject::connect(e, &Engine::laserImageSaved_SIG, receiver, [this] { ++saved; });
+        QObject::connect(e, &Engine::laserImageUpdated_SIG, receiver, [this] { ++updated; });
+    }
+};
+
+class EngineLaserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        answers.attach(rig.engine.get(), &receiver);
+        ASSERT_TRUE(rig.connect());
+        ASSERT_TRUE(rig.configureMachine());
+    }
+
+    bool assignLaser()
+    {
+        DeviceDelegat *f = rig.facade();
+        Q_EMIT f->setIOSignal_SIG(
+                IOSignalDescriptor::withOwner(iofnLaserAOut, 0, ExternalTrajCtrlDescriptor()),
+                IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), AnalogPort, OutputPort), 0), false);
+        return testutil::waitUntil([f] { return f->getLaserAnalogOutIOSignal().isAssigned(); }, 5000);
+    }
+
+    int mode(LaserMode v, bool fromScript, int nr)
+    {
+        const int before = answers.mode.size();
+        Q_EMIT rig.engine->setLaserMode_SIG(v, fromScript, nr);
+        if (!testutil::waitUntil([&] { return answers.mode.size() > before; }, 5000))
+            return -1;
+        EXPECT_EQ(answers.mode.last().first, nr);
+        return answers.mode.last().second;
+    }
+
+    int manual(double v, int nr)
+    {
+        const int before = answers.manual.size();
+        Q_EMIT rig.engine->setLaserManualOut_SIG(v, nr);
+        if (!testutil::waitUntil([&] { return answers.manual.size() > before; }, 5000))
+            return -1;
+        EXPECT_EQ(answers.manual.last().first, nr);
+        return answers.manual.last().second;
+    }
+
+    bool route(const QString &image)
+    {
+        const int before = answers.route.size();
+        Q_EMIT rig.engine->loadLaserImageAndSet_SIG(image);
+        EXPECT_TRUE(testutil::waitUntil([&] { return answers.route.size() > before; }, 20000));
+        return answers.route.size() > before && answers.route.last();
+    }
+
+    QString writeImage()
+    {
+        QImage image(20, 10, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        const QString path = m_dir.filePath(QStringLiteral("picture.png"));
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    LaserMode currentMode() const { return rig.engine->getParams()->getLaserMode(); }
+
+    EngineRig rig;
+    QObject receiver;
+    LaserAnswers answers;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(EngineLaserTest, ModeAndManualOutputAnswersCarryTheirRequestNumber)
+{
+    // Without the laser output bound to a pin everything is refused.
+    EXPECT_EQ(mode(LASER_MANUAL, false, 7), int(EngineError::IOSignalNotAssigned));
+    EXPECT_EQ(manual(1.0, 8), int(EngineError::IOSignalNotAssigned));
+    EXPECT_EQ(currentMode(), LASER_OFF);
+
+    ASSERT_TRUE(assignLaser());
+    EXPECT_EQ(mode(LASER_IMAGE, true, 1), int(EngineError::NotSettableFromScript));
+    EXPECT_EQ(currentMode(), LASER_OFF);
+    EXPECT_EQ(mode(LASER_IMAGE, false, 2), int(EngineError::NoError));
+    EXPECT_EQ(mode(LASER_MANUAL, true, 3), int(EngineError::LaserImageModeActive));
+    EXPECT_EQ(currentMode(), LASER_IMAGE);
+    EXPECT_EQ(mode(LASER_MANUAL, false, 4), int(EngineError::NoError));
+    EXPECT_EQ(currentMode(), LASER_MANUAL);
+    EXPECT_EQ(mode(LASER_CUT, true, 5), int(EngineError::NoError));
+    EXPECT_EQ(currentMode(), LASER_CUT);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const QList<QPair<double, int>> outputs = {
+            {-0.00001, int(EngineError::NoError)},          {-0.00002, int(EngineError::WrongIOValue)},
+            {100010.0, int(EngineError::NoError)},          {100010.5, int(EngineError::WrongIOValue)},
+            {std::nan(""), int(EngineError::WrongIOValue)}, {inf, int(EngineError::WrongIOValue)},
+            {-inf, int(EngineError::WrongIOValue)},         {4.5, int(EngineError::NoError)},
+    };
+    int nr = 100;
+    for (const auto &o : outputs)
+        EXPECT_EQ(manual(o.first, ++nr), o.second) << o.first;
+    EXPECT_DOUBLE_EQ(rig.engine->getParams()->getLaserManualOut(), 4.5);
+}
+
+TEST_F(EngineLaserTest, RouteLoadsTheJobAndSetsImageMode)
+{
+    ASSERT_TRUE(assignLaser());
+    ASSERT_TRUE(route(writeImage()));
+    EXPECT_EQ(answers.saved, 1);
+    EXPECT_EQ(QDir::cleanPath(rig.engine->getGCodeFilePath()), QDir::cleanPath(laserGCodePath()));
+    EXPECT_TRUE(QFile::exists(laserImagePath()));
+    EXPECT_EQ(currentMode(), LASER_IMAGE);
+    ASSERT_FALSE(answers.mode.isEmpty());
+    EXPECT_EQ(answers.mode.last(), qMakePair(-1, int(EngineError::NoError)));
+}
+
+TEST_F(EngineLaserTest, RouteFailuresAnswerFalseAndLeaveTheModeAlone)
+{
+    ASSERT_TRUE(assignLaser());
+    ASSERT_EQ(mode(LASER_MANUAL, false, 1), int(EngineError::NoError));
+
+    // An image that cannot be read ends the route at once.
+    EXPECT_FALSE(route(QStringLiteral("/nonexistent/picture.png")));
+    EXPECT_EQ(answers.updated, 0);
+    EXPECT_EQ(answers.saved, 0);
+
+    // A job that cannot be written (a folder stands where the file goes): the warning, a failed
+    // route and the mode unchanged.
+    ASSERT_TRUE(QDir().mkpath(laserGCodePath()));
+    EXPECT_FALSE(route(writeImage()));
+    EXPECT_EQ(answers.saved, 1);
+    EXPECT_TRUE(rig.rec.warnings.contains(QStringLiteral("Laser trajectory preparation error")));
+    EXPECT_EQ(currentMode(), LASER_MANUAL);
+    EXPECT_FALSE(rig.engine->isGCodeFileLoaded());
+}

@@ -1,0 +1,182 @@
+// Scripts that the engine runs, with a real python3 against the engine's own script host: the
+// Python actions of a controller connection, script acts with their numbering and results, the
+// installation check, and script names that would reach outside the scripts' folders.
+#include "enginerig.h"
+
+#include "engine/actmanager.h"
+#include "scripting/pythonactions.h"
+#include "scripting/pythonmodules.h"
+#include "scripting/scripttestutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+const ActSource kFromScript(ActSourceType::engineWrapper, 0);
+
+class EngineScriptsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The program-wide script host listens on a free port, never the product's.
+        qputenv("KESTRIN_SCRIPT_PORT", "0");
+        python = scripttest::python3Interpreter();
+        ASSERT_FALSE(python.isEmpty()) << "python3 is needed (scripts/install-deps.sh installs it)";
+    }
+
+    // A rig whose profile scripts folder holds the start modules and whose python folder
+    // names the interpreter.
+    void prepare(EngineRig &rig)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(pythonInstallationPathFile()).path()));
+        ASSERT_TRUE(testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n"));
+        ASSERT_TRUE(guardPythonModules(profileScriptsDir()));
+        Q_UNUSED(rig);
+    }
+
+    // A script that leaves a marker file with the given text.
+    static QByteArray marking(const QString &marker, const QString &text)
+    {
+        return QStringLiteral("open(r'%1', 'w').write('%2')\n").arg(marker, text).toUtf8();
+    }
+
+    ActError::Code runAct(EngineRig &rig, const QString &name)
+    {
+        ActError::Code result = ActError::OtherError;
+        QMetaObject::invokeMethod(
+                rig.engine.get(),
+                [&] {
+                    result = rig.engine->getActManager()->startAct_SLOT(ActId(ActType::runScript), kFromScript, name);
+                },
+                Qt::BlockingQueuedConnection);
+        return result;
+    }
+
+    QString python;
+};
+
+} // namespace
+
+TEST(EngineScriptNames, OnlyTheProfilesScriptsAndTheProgramsPythonFolder)
+{
+    testutil::TempDataRoot root;
+    setCurrentProfileName(QStringLiteral("Router"));
+    const QString scripts = QDir::fromNativeSeparators(profileScriptsDir());
+    const QString program = QFileInfo(testScriptPath()).path();
+    struct Case
+    {
+        QString name;
+        QString expected; // empty: refused
+    };
+    const QList<Case> cases = {
+            {QStringLiteral("m6.py"), scripts + QStringLiteral("/m6.py")},
+            {scripts + QStringLiteral("/probing.py"), scripts + QStringLiteral("/probing.py")},
+            {program + QStringLiteral("/test.py"), program + QStringLiteral("/test.py")},
+            {scripts + QStringLiteral("/../config.xml"), QString()},
+            {scripts + QStringLiteral("/sub/x.py"), QString()},
+            {scripts + QStringLiteral("/./../../x.py"), QString()},
+            {QStringLiteral("../evil.py"), QString()},
+            {QStringLiteral("sub/x.py"), QString()},
+            {QStringLiteral("/tmp/x.py"), QString()},
+            {QStringLiteral(".."), QString()},
+            {QString(), QString()},
+            {scripts, QString()},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(QDir::fromNativeSeparators(Engine::confinedScriptPath(c.name)), c.expected) << c.name.toStdString();
+    }
+    setCurrentProfileName(QString());
+}
+
+// The connection runs the profile's connect-event actions; an action whose stored script name
+// points elsewhere runs nothing.
+TEST_F(EngineScriptsTest, ConnectionRunsTheConnectEventActionsOnly)
+{
+    EngineRig rig;
+    prepare(rig);
+    QTemporaryDir out;
+    const QString ran = out.filePath(QStringLiteral("connected.txt"));
+    const QString evil = out.filePath(QStringLiteral("evil.txt"));
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("onconnect")), marking(ran, "yes")));
+    // Where "../evil" would lead from the scripts folder.
+    ASSERT_TRUE(testutil::writeFile(QDir(profileDir()).filePath(QStringLiteral("evil.py")), marking(evil, "yes")));
+    ASSERT_TRUE(testutil::writeFile(
+            profileConfigPath(),
+            "<Engine><pyActions>"
+            "<pyAction_1><scriptName>onconnect</scriptName><name>a</name><actionType>9</actionType><on>true</on>"
+            "</pyAction_1>"
+            "<pyAction_2><scriptName>../evil</scriptName><name>b</name><actionType>9</actionType><on>true</on>"
+            "</pyAction_2>"
+            "</pyActions></Engine>\n"));
+    ASSERT_TRUE(rig.connect());
+    EXPECT_TRUE(testutil::waitUntil([&] { return QFile::exists(ran); }, 30000));
+    QTest::qWait(500);
+    EXPECT_FALSE(QFile::exists(evil));
+    // Once the action is back at rest the engine stops cleanly.
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                for (const auto &a : rig.engine->getPythonActions()->getActs()) {
+                    if (a->getState() != ActState::Idle)
+                        return false;
+                }
+                return true;
+            },
+            20000));
+}
+
+TEST_F(EngineScriptsTest, ScriptActsRunInNumberedInstancesAndReportTheirEnd)
+{
+    EngineRig rig;
+    prepare(rig);
+    QTemporaryDir out;
+    const QString ran = out.filePath(QStringLiteral("ran.txt"));
+    ASSERT_TRUE(testutil::writeFile(QDir(profileScriptsDir()).filePath(QStringLiteral("good.py")), marking(ran, "ok")));
+    ASSERT_TRUE(testutil::writeFile(QDir(profileScriptsDir()).filePath(QStringLiteral("bad.py")),
+                                    "import sys\nsys.exit(7)\n"));
+    QObject receiver;
+    QList<int> numbers;
+    QObject::connect(rig.engine.get(), &Engine::pyStateChanged_SIG, &receiver, [&](int state, int nr) {
+        if (state == 1)
+            numbers << nr;
+    });
+
+    EXPECT_EQ(runAct(rig, QStringLiteral("good.py")), ActError::Ok);
+    EXPECT_TRUE(QFile::exists(ran));
+    EXPECT_EQ(rig.engine->getScriptInstanceCount(), 0);
+    EXPECT_EQ(runAct(rig, QStringLiteral("bad.py")), ActError::ScriptNonZeroExit);
+    EXPECT_EQ(rig.engine->getScriptInstanceCount(), 0);
+    // With no instance left, numbering starts again at 1000.
+    ASSERT_TRUE(testutil::waitUntil([&] { return numbers.size() == 2; }, 5000));
+    EXPECT_EQ(numbers, (QList<int>{1000, 1000}));
+
+    // A name that leads out of the scripts folder starts nothing and is reported.
+    EXPECT_EQ(runAct(rig, QStringLiteral("../config.xml")), ActError::ScriptCantStart);
+    EXPECT_EQ(runAct(rig, QDir(profileDir()).filePath(QStringLiteral("x.py"))), ActError::ScriptCantStart);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.warnings.size() >= 2; }, 5000));
+    EXPECT_TRUE(rig.rec.warnings.last().contains(QStringLiteral("x.py")));
+    EXPECT_EQ(rig.engine->getScriptInstanceCount(), 0);
+    EXPECT_EQ(numbers.size(), 2);
+}
+
+TEST_F(EngineScriptsTest, InstallationCheckKeepsTheTestScriptsResult)
+{
+    EngineRig rig;
+    prepare(rig);
+    const ActSource check(ActSourceType::mainWindowCheckPython, 0);
+    const auto runCheck = [&] {
+        QMetaObject::invokeMethod(
+                rig.engine.get(), [&] { rig.engine->checkPythonInstallation_SLOT(check); },
+                Qt::BlockingQueuedConnection);
+        return rig.engine->getPythonCheckResult();
+    };
+    ASSERT_TRUE(testutil::writeFile(testScriptPath(), "print('fine')\n"));
+    EXPECT_EQ(runCheck(), ActError::Ok);
+    ASSERT_TRUE(testutil::writeFile(testScriptPath(), "raise SystemExit(2)\n"));
+    EXPECT_EQ(runCheck(), ActError::ScriptNonZeroExit);
+}
