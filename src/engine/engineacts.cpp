@@ -21,26 +21,6 @@ ActError::Code Engine::runScript(const ActSource &, const QString &)
     return ActError::ScriptCantStart;
 }
 
-ActError::Code Engine::startProbing()
-{
-    return ActError::ProbingConditionsFailed;
-}
-
-ActError::Code Engine::startJog(int)
-{
-    return ActError::OtherError;
-}
-
-ActError::Code Engine::startJogStep(const ActSource &)
-{
-    return ActError::NoJogStepSegments;
-}
-
-ActError::Code Engine::startParallelMove(int)
-{
-    return ActError::ParallelMoveConditionsFailed;
-}
-
 ActError::Code Engine::runEditorScript(const ActSource &, const QString &)
 {
     return ActError::ScriptCantStart;
@@ -61,21 +41,9 @@ ActError::Code Engine::runFinishTrajectoryPyActions(const ActSource &)
     return ActError::Ok;
 }
 
-ActError::Code Engine::startMPG()
-{
-    return ActError::OtherError;
-}
-
 void Engine::stopScript(const StopActSource &) { }
-void Engine::stopProbing(const StopActSource &) { }
-void Engine::stopJog(int) { }
-void Engine::stopJogStep(const StopActSource &) { }
-void Engine::stopHoming(const StopActSource &) { }
-void Engine::stopParallelMove(int) { }
-void Engine::stopAutotuning(int) { }
 void Engine::stopEditorScript(const StopActSource &) { }
 void Engine::stopPythonAction(const StopActSource &, int) { }
-void Engine::stopMPG(const StopActSource &) { }
 void Engine::stopExternalProgram(const StopActSource &, int) { }
 
 void Engine::afterTrajectory(const ActSource &source)
