@@ -540,6 +540,8 @@ Q_SIGNALS:
     void startParallelMoveRequest_SIG(int axis, double pos, double vel, int number, ActSource source);
     void parallelMoveFinished_SIG(int number, int axis, EngineError::Code code);
     void setAutotuningParams_SIG(int axis, double stiffness, double motionDist);
+    // Switches the tangential (rotation) axis of the planner.
+    void enableRotAxis_SIG(bool on);
 
 private:
     void connectManualMotion();

@@ -113,6 +113,10 @@ void Engine::connectManualMotion()
         else if (m_deviceDelegat)
             Q_EMIT m_deviceDelegat->stopProbing_SIG();
     });
+    connect(this, &Engine::enableRotAxis_SIG, this, [this](bool on) {
+        if (!m_stopped && m_trajectoryManager)
+            m_trajectoryManager->enableRotAxis(on);
+    });
     if (m_deviceDelegat) {
         DeviceDelegat *d = m_deviceDelegat;
         connect(d, &DeviceDelegat::axisHomeComplete_SIG, this, &Engine::axisHomeComplete_SLOT, Qt::UniqueConnection);

@@ -111,6 +111,8 @@ void CommandExecutor::populateCommandHash()
                 this, [this, stopSource]() { emitFinished(stopSource); }, Qt::QueuedConnection);
     });
     addMachineStateCommands(*this);
+    addMotionCommands(*this);
+    addJogCommands(*this);
 }
 
 void CommandExecutor::executeCommandInSeparateThread(QString message)

@@ -10,5 +10,9 @@ class CommandExecutor;
 // family is not there yet is answered as not recognised.
 const QStringList &scriptCommandOrders();
 
-// Machine state family: for now getState, isConnected and getProfileName.
+// Machine state, homing, soft-limit and tangential-axis family.
 void addMachineStateCommands(CommandExecutor &executor);
+// Moves, parallel moves, probing and the zero-velocity wait.
+void addMotionCommands(CommandExecutor &executor);
+// Jog speed, step and mode.
+void addJogCommands(CommandExecutor &executor);
