@@ -95,8 +95,7 @@ void Engine::connectManualMotion()
              SLOT(setParallelMoveParams_SLOT(int, double, double))},
             {SIGNAL(startParallelMoveRequest_SIG(int, double, double, int, ActSource)),
              SLOT(startParallelMoveRequest_SLOT(int, double, double, int, ActSource))},
-            {SIGNAL(setAutotuningParams_SIG(int, double, double)),
-             SLOT(setAutotuningParams_SLOT(int, double, double))},
+            {SIGNAL(setAutotuningParams_SIG(int, double, double)), SLOT(setAutotuningParams_SLOT(int, double, double))},
             {SIGNAL(setProbingParams_SIG(Vector6, int)), SLOT(setProbingParams_SLOT(Vector6, int))},
     };
     for (const auto &r : requests)
@@ -149,8 +148,8 @@ void Engine::jogStart(int axis, Direction direction, ActSource source)
     if (axis < 0 || axis >= d->getAxesCount())
         return;
     // An axis whose soft limits apply must be homed first.
-    const bool referenced
-            = d->getDisableAllSoftLimits() || !d->getAxisPosLimitEnable(axis) || d->getAxisHomingStatus(axis) != hsNotHomed;
+    const bool referenced = d->getDisableAllSoftLimits() || !d->getAxisPosLimitEnable(axis)
+                            || d->getAxisHomingStatus(axis) != hsNotHomed;
     if (!referenced || !d->getAxisEnable(axis))
         return;
     // An active limit switch refuses the jog: with smart limits only the one ahead.
@@ -387,14 +386,13 @@ void Engine::executeHomingRequest_SLOT(int axis, int number, ActSource source)
         return;
     }
     m_homingRequestNr = number;
-    const int result
-            = axis < 0 ? executeHomingOnAllAxes_SLOT(source) : executeHomingOnAxis_SLOT(axis, source);
+    const int result = axis < 0 ? executeHomingOnAllAxes_SLOT(source) : executeHomingOnAxis_SLOT(axis, source);
     // Refused (or never started): answered now, as nothing else will.
     if (m_homingRequestNr == number && (result != int(ActError::Ok) || m_state != Homing)) {
         m_homingRequestNr = -1;
         const EngineError::Code code = m_stopping || m_stopped ? EngineError::FunctionStopped
-                                       : m_state == EStop       ? EngineError::DeviceInEStop
-                                                                : engineCodeOf(ActError::Code(result));
+                                       : m_state == EStop      ? EngineError::DeviceInEStop
+                                                               : engineCodeOf(ActError::Code(result));
         Q_EMIT homingRequestFinished_SIG(number, result == int(ActError::Ok) ? EngineError::NoError : code);
     }
 }
@@ -479,8 +477,7 @@ ActError::Code Engine::startParallelMove(int axis)
     const double target = m_parallelMoveTargets.value(axis);
     const double velocity = m_parallelMoveVelocities.value(axis);
     // NaN and infinities never reach the controller.
-    if (!std::isfinite(target) || !std::isfinite(velocity) || !(velocity > 0.0)
-        || int(d->getCtrlState()) != 3)
+    if (!std::isfinite(target) || !std::isfinite(velocity) || !(velocity > 0.0) || int(d->getCtrlState()) != 3)
         return ActError::ParallelMoveConditionsFailed;
     if (!d->getDisableAllSoftLimits() && d->getAxisPosLimitEnable(axis)
         && (d->getAxisHomingStatus(axis) == hsNotHomed || target < d->getAxisPosLimitMinus(axis)
@@ -607,7 +604,9 @@ ActError::Code Engine::startProbing()
     if (!d || !acts)
         return ActError::ProbingConditionsFailed;
     const ActId probing(ActType::probing);
-    auto running = [acts, probing] { return acts->getActState(probing) == ActState::Run; };
+    auto running = [acts, probing] {
+        return acts->getActState(probing) == ActState::Run;
+    };
     QVector<double> positions(6);
     for (int k = 0; k < 6; ++k)
         positions[k] = m_probingTarget.value(k);

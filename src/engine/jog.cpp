@@ -47,8 +47,8 @@ void Jog::jogEvent_SLOT(JOG_EVENT event, ActSource source)
     if (e < 0 || e > 23)
         return;
     if (e % 2 == 0) {
-        Q_EMIT jogStart_SIG(source.index,
-                            source.type == ActSourceType::jogWidgetPlusArrow ? DIR_PLUS : DIR_MINUS, source);
+        Q_EMIT jogStart_SIG(source.index, source.type == ActSourceType::jogWidgetPlusArrow ? DIR_PLUS : DIR_MINUS,
+                            source);
     } else {
         Q_EMIT jogStop_SIG(StopActSource(source, source, ActStopReason::jogButtonReleased));
     }

@@ -281,7 +281,9 @@ QString EngineWrapper<EngineT>::executeAxisHoming(int axis, const CommandSource 
                         },
                         Qt::QueuedConnection);
             },
-            [this, axis, number, &source]() { Q_EMIT m_engine->executeHomingRequest_SIG(axis, number, source.second); });
+            [this, axis, number, &source]() {
+                Q_EMIT m_engine->executeHomingRequest_SIG(axis, number, source.second);
+            });
     if (end != WaitEnd::Answered)
         return engineErrorText(EngineError::FunctionStopped);
     // A homing that ran answers "ok:" whatever its outcome; the machine state tells the rest.
@@ -331,8 +333,8 @@ QString EngineWrapper<EngineT>::moveToPosition(bool programCoordinates, const QV
 }
 
 template<class EngineT>
-QString EngineWrapper<EngineT>::executeProbing(bool programCoordinates, const QVector<double> &position,
-                                               int probeIndex, double velocity, const CommandSource &source)
+QString EngineWrapper<EngineT>::executeProbing(bool programCoordinates, const QVector<double> &position, int probeIndex,
+                                               double velocity, const CommandSource &source)
 {
     Params *params = m_engine->getParams();
     if (!params)

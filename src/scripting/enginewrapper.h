@@ -74,8 +74,8 @@ public:
     QString moveAxisIncremental(int axis, double distance, double velocity, const CommandSource &source);
     QString moveToPosition(bool programCoordinates, const QVector<double> &position, double velocity,
                            const CommandSource &source);
-    QString executeProbing(bool programCoordinates, const QVector<double> &position, int probeIndex,
-                           double velocity, const CommandSource &source);
+    QString executeProbing(bool programCoordinates, const QVector<double> &position, int probeIndex, double velocity,
+                           const CommandSource &source);
     // "ok:True" once the reference velocity is zero, "ok:False" after the time-out (seconds;
     // none at 0.0001 or less) or a stop.
     QString waitForZeroVelocity(double timeoutSeconds, const CommandSource &source);

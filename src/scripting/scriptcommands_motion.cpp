@@ -106,9 +106,8 @@ void addMachineStateCommands(CommandExecutor &executor)
     executor.addCommand(QStringLiteral("isConnected"), [self](QString &, Wrapper &wrapper) {
         self->reply(boolText(wrapper.engine()->isConnected()));
     });
-    executor.addCommand(QStringLiteral("getProfileName"), [self](QString &, Wrapper &) {
-        self->reply(QStringLiteral("ok:") + currentProfileName());
-    });
+    executor.addCommand(QStringLiteral("getProfileName"),
+                        [self](QString &, Wrapper &) { self->reply(QStringLiteral("ok:") + currentProfileName()); });
     executor.addCommand(QStringLiteral("enableMachine"), [self](QString &rest, Wrapper &wrapper) {
         const bool enable = rest == QLatin1String("True");
         self->reply(engineErrorText(wrapper.enableMachine(enable, self->execFuncSource())));
@@ -345,6 +344,8 @@ void addJogCommands(CommandExecutor &executor)
     executor.addCommand(QStringLiteral("getJogMode"), [self](QString &, Wrapper &wrapper) {
         const int mode = wrapper.engine()->getJogMode();
         self->reply(QStringLiteral("ok:")
-                    + (mode == 0 ? QStringLiteral("Continous") : mode == 1 ? QStringLiteral("Step") : QString()));
+                    + (mode == 0   ? QStringLiteral("Continous")
+                       : mode == 1 ? QStringLiteral("Step")
+                                   : QString()));
     });
 }
