@@ -448,6 +448,10 @@ void Engine::startParallelMoveRequest_SLOT(int axis, double pos, double vel, int
         Q_EMIT parallelMoveFinished_SIG(number, axis, EngineError::FunctionStopped);
         return;
     }
+    if (m_state == EStop) {
+        Q_EMIT parallelMoveFinished_SIG(number, axis, EngineError::DeviceInEStop);
+        return;
+    }
     if (m_parallelMoveRequestNr[axis] >= 0) {
         // The axis' move already has a requester waiting for its end.
         Q_EMIT parallelMoveFinished_SIG(number, axis, EngineError::AxisMoving);
