@@ -254,11 +254,13 @@ TEST_F(MotionCommandsTest, MovesComposeOneLineAndPutTheParametersBack)
 TEST_F(MotionCommandsTest, ClosedConnectionReleasesAMoveWait)
 {
     recordGCode();
+    Params *params = engine->getParams();
+    ASSERT_NE(params, nullptr);
+    params->setFro100(false);
     client.send(QStringLiteral("moveAxisIncremental:X:10:500"));
     ASSERT_TRUE(numbers.waitCount(1));
     EXPECT_EQ(lines_.values().first(), QStringLiteral("G91 G1 X10.000000 F500.000000"));
-    Params *params = engine->getParams();
-    ASSERT_NE(params, nullptr);
+    EXPECT_TRUE(params->isFro100());
     client.socket().abort();
     // The stop ends the wait and the parameters are put back without an answer of the engine.
     EXPECT_TRUE(testutil::waitUntil([params] { return !params->isFro100(); }, 10000));
