@@ -385,16 +385,21 @@ void Engine::executeHomingRequest_SLOT(int axis, int number, ActSource source)
         Q_EMIT homingRequestFinished_SIG(number, EngineError::DeviceInHoming);
         return;
     }
-    m_homingRequestNr = number;
+    // The number is kept only for a homing that has started: the stop of a refused homing act
+    // reports "homing finished" too, and that must not pass for success.
     const int result = axis < 0 ? executeHomingOnAllAxes_SLOT(source) : executeHomingOnAxis_SLOT(axis, source);
-    // Refused (or never started): answered now, as nothing else will.
-    if (m_homingRequestNr == number && (result != int(ActError::Ok) || m_state != Homing)) {
-        m_homingRequestNr = -1;
-        const EngineError::Code code = m_stopping || m_stopped ? EngineError::FunctionStopped
-                                       : m_state == EStop      ? EngineError::DeviceInEStop
-                                                               : engineCodeOf(ActError::Code(result));
-        Q_EMIT homingRequestFinished_SIG(number, result == int(ActError::Ok) ? EngineError::NoError : code);
+    if (result == int(ActError::Ok) && m_state == Homing) {
+        m_homingRequestNr = number;
+        return;
     }
+    EngineError::Code code = engineCodeOf(ActError::Code(result));
+    if (m_stopping || m_stopped)
+        code = EngineError::FunctionStopped;
+    else if (m_state == EStop)
+        code = EngineError::DeviceInEStop;
+    else if (code == EngineError::NoError)
+        code = EngineError::OtherFailure;
+    Q_EMIT homingRequestFinished_SIG(number, code);
 }
 
 void Engine::answerHomingRequest(EngineError::Code code)
