@@ -259,6 +259,7 @@ void Engine::createObjects()
         connect(this, r[0], this, r[1], Qt::UniqueConnection);
     connect(this, SIGNAL(startAct_SIG(ActId, ActSource)), this, SLOT(startAct_SLOT(ActId, ActSource)),
             Qt::UniqueConnection);
+    connectManualMotion();
     if (m_ownMachineModel)
         connectMachineModel();
     // Machine-function requests

@@ -7,6 +7,7 @@
 #include "engine/acterror.h"
 #include "engine/engineerror.h"
 #include "engine/enginestate.h"
+#include "engine/jog.h"
 #include "link/linktypes.h"
 #include "link/udpclient.h"
 #include "link/zerbindescriptor.h"
@@ -695,6 +696,82 @@ private:
     QList<QSharedPointer<Python>> m_pythons;
     ActError::Code m_pythonCheckResult = ActError::Ok;
     // ---- end of controller connection, configuration, scripts and laser
+    // ---- Manual motion and controller-run functions (enginemanual.cpp)
+public:
+    // The probing conditions, first failure first; callable from any thread.
+    EngineError::Code checkProbingConditions(const QVector<double> &positions, int probeNr, double velocity) const;
+    // The probe touched in the last probing move (parameter 5060).
+    bool isProbeSuccessful() const;
+
+public Q_SLOTS:
+    void jogEvent_SLOT(JOG_EVENT event);
+    void jogStart(int axis, Direction direction, ActSource source);
+    void jogStop(StopActSource stopSource);
+    void changeJogMode_SLOT();
+    void setJogMode_SLOT(int mode);
+    void setJogSpeed_SLOT(float speed);
+    void setJogStep_SLOT(float step);
+    void jogModeChanged_SLOT(int mode);
+    void jogSpeedChanged_SLOT(float speed);
+    int startMPGOnAxis_SLOT(int axis, double increment);
+    void stopMPGOnAxis_SLOT(int axis);
+    int executeHomingOnAllAxes_SLOT(ActSource source);
+    int executeHomingOnAxis_SLOT(int axis, ActSource source);
+    // A numbered homing request (axis -1: all axes): answered with homingRequestFinished_SIG
+    // once the homing ends, or at once when it is refused.
+    void executeHomingRequest_SLOT(int axis, int number, ActSource source);
+    void axisHomeComplete_SLOT(int axis, bool success);
+    void setProbingParams_SLOT(Vector6 target, int probeNr);
+    void setParallelMoveParams_SLOT(int axis, double pos, double vel);
+    // A numbered parallel move: answered with parallelMoveFinished_SIG at its end, or at once
+    // with the refusal's code.
+    void startParallelMoveRequest_SLOT(int axis, double pos, double vel, int number, ActSource source);
+    void parallelMovingComplete_SLOT(int axis);
+    void setAutotuningParams_SLOT(int axis, double stiffness, double motionDist);
+    void autotuningComplete_SLOT(int axis, bool success);
+    void grindInSafeArea_SLOT(double minDist);
+
+Q_SIGNALS:
+    void jogEvent_SIG(JOG_EVENT event);
+    void jogSpeedChanged_SIG(float speed);
+    void jogStepChanged_SIG(float step);
+    void jogModeChanged_SIG(int mode);
+    void jogModeChanged_SIG(QString mode);
+    void setJogMode_SIG(int mode);
+    void setJogModeFinished_SIG(EngineError::Code code);
+    void setJogSpeed_SIG(float speed);
+    void setJogSpeedFinished_SIG(EngineError::Code code);
+    void setJogStep_SIG(float step);
+    void setJogStepFinished_SIG(EngineError::Code code);
+    void executeHomingOnAllAxes_SIG(ActSource source);
+    void executeHomingOnAxis_SIG(int axis, ActSource source);
+    void executeHomingRequest_SIG(int axis, int number, ActSource source);
+    void homingRequestFinished_SIG(int number, EngineError::Code code);
+    void startParallelMoveRequest_SIG(int axis, double pos, double vel, int number, ActSource source);
+    void parallelMoveFinished_SIG(int number, int axis, EngineError::Code code);
+    void setAutotuningParams_SIG(int axis, double stiffness, double motionDist);
+    // Switches the tangential (rotation) axis of the planner.
+    void enableRotAxis_SIG(bool on);
+
+private:
+    void connectManualMotion();
+    // The answer to the numbered homing request of the homing that has just ended.
+    void answerHomingRequest(EngineError::Code code);
+    double m_jogVelocity = 0.0;
+    int m_jogStepAxis = 0;
+    int m_jogStepDirection = 1;
+    int m_mpgAxis = 0;
+    int m_mpgStopAxis = 0;
+    Vector6 m_probingTarget;
+    int m_probeNumber = 0;
+    Vector6 m_parallelMoveTargets;
+    Vector6 m_parallelMoveVelocities;
+    Vector6 m_autotuningStiffness;
+    Vector6 m_autotuningMotionDist;
+    // Request numbers of the numbered homing and of each axis' parallel move, -1 for none.
+    int m_homingRequestNr = -1;
+    int m_parallelMoveRequestNr[6] = {-1, -1, -1, -1, -1, -1};
+    // ---- end of manual motion and controller-run functions
 
 protected:
     // Registers, once, every value type that the machine side sends through queued signals,

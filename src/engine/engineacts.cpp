@@ -16,39 +16,7 @@
 // the machine side yet (scripts, probing, jogging, homing, handwheel, autotuning) refuse to
 // start, so no act is left running without an operation behind it.
 
-ActError::Code Engine::startProbing()
-{
-    return ActError::ProbingConditionsFailed;
-}
-
-ActError::Code Engine::startJog(int)
-{
-    return ActError::OtherError;
-}
-
-ActError::Code Engine::startJogStep(const ActSource &)
-{
-    return ActError::NoJogStepSegments;
-}
-
-ActError::Code Engine::startParallelMove(int)
-{
-    return ActError::ParallelMoveConditionsFailed;
-}
-
-ActError::Code Engine::startMPG()
-{
-    return ActError::OtherError;
-}
-
-void Engine::stopProbing(const StopActSource &) { }
-void Engine::stopJog(int) { }
-void Engine::stopJogStep(const StopActSource &) { }
-void Engine::stopHoming(const StopActSource &) { }
-void Engine::stopParallelMove(int) { }
-void Engine::stopAutotuning(int) { }
 void Engine::stopPythonAction(const StopActSource &, int) { }
-void Engine::stopMPG(const StopActSource &) { }
 void Engine::stopExternalProgram(const StopActSource &, int) { }
 
 void Engine::afterTrajectory(const ActSource &source)

@@ -12,25 +12,44 @@ Jog::~Jog() = default;
 
 void Jog::setJogSpeed(float percent)
 {
-    if (!std::isfinite(percent))
+    if (std::isnan(percent))
         return;
-    const float v = std::clamp(percent, 0.0f, 100.0f);
+    const float v = std::clamp(percent, 0.0f, maxJogSpeed);
     m_speed.store(v);
     Q_EMIT jogSpeedChanged_SIG(v);
 }
 
 void Jog::setJogStep(double step)
 {
-    if (!std::isfinite(step))
+    if (std::isnan(step))
         return;
-    const double v = std::clamp(step, 1e-6, 1.0);
+    const double v = std::clamp(step, minJogStep, maxJogStep);
     m_step.store(v);
-    Q_EMIT jogStepChanged_SIG(v);
+    Q_EMIT jogStepChanged_SIG(float(v));
 }
 
 void Jog::setJogMode(int mode)
 {
-    const int v = mode == 0 ? 0 : 1;
-    m_mode.store(v);
-    Q_EMIT jogModeChanged_SIG(v);
+    m_mode.store(mode);
+    Q_EMIT jogModeChanged_SIG(mode);
+}
+
+void Jog::emitAllValues()
+{
+    Q_EMIT jogSpeedChanged_SIG(m_speed.load());
+    Q_EMIT jogStepChanged_SIG(float(m_step.load()));
+    Q_EMIT jogModeChanged_SIG(m_mode.load());
+}
+
+void Jog::jogEvent_SLOT(JOG_EVENT event, ActSource source)
+{
+    const int e = int(event);
+    if (e < 0 || e > 23)
+        return;
+    if (e % 2 == 0) {
+        Q_EMIT jogStart_SIG(source.index, source.type == ActSourceType::jogWidgetPlusArrow ? DIR_PLUS : DIR_MINUS,
+                            source);
+    } else {
+        Q_EMIT jogStop_SIG(StopActSource(source, source, ActStopReason::jogButtonReleased));
+    }
 }

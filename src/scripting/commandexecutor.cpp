@@ -118,6 +118,8 @@ void CommandExecutor::populateCommandHash()
     addIOSignalCommands(*this);
     addSpindleCoolantCommands(*this);
     addThcCommands(*this);
+    addMotionCommands(*this);
+    addJogCommands(*this);
 }
 
 void CommandExecutor::executeCommandInSeparateThread(QString message)

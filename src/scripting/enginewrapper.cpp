@@ -2,7 +2,9 @@
 
 #include "device/devicedelegat.h"
 #include "engine/engine.h"
+#include "machine/axes.h"
 #include "machine/iosignalmanager.h"
+#include "params/params.h"
 #include "thc/thccontroller.h"
 
 #include <QMutexLocker>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -594,5 +597,206 @@ QString EngineWrapper<EngineT>::setThcState(ThcState state, const CommandSource 
         Q_EMIT engine->setThcState_SIG(number, state);
     }));
 }
+
+// ---- Motion, homing, jog
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::executeHoming(const CommandSource &source)
+{
+    return executeAxisHoming(-1, source);
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::executeAxisHoming(int axis, const CommandSource &source)
+{
+    if (!m_engine->getInnermostMdiFlag() && m_engine->getScriptVisibleState() != Idle)
+        return QStringLiteral("Device not in idle state");
+    const int number = m_engine->nextExecutionNumber();
+    EngineError::Code code = EngineError::NoError;
+    const WaitEnd end = answerWait(
+            source.first, [this, source](const StopActSource &stopSource) { stopAct(stopSource, source.second); },
+            [this, number, &code](QEventLoop *loop, bool *done) {
+                return QObject::connect(
+                        m_engine, &EngineT::homingRequestFinished_SIG, loop,
+                        [number, &code, loop, done](int answered, EngineError::Code answeredCode) {
+                            if (answered != number)
+                                return;
+                            code = answeredCode;
+                            *done = true;
+                            loop->quit();
+                        },
+                        Qt::QueuedConnection);
+            },
+            [this, axis, number, &source]() {
+                Q_EMIT m_engine->executeHomingRequest_SIG(axis, number, source.second);
+            });
+    if (end != WaitEnd::Answered)
+        return engineErrorText(EngineError::FunctionStopped);
+    // A homing that ran answers "ok:" whatever its outcome; the machine state tells the rest.
+    return code == EngineError::NoError ? QStringLiteral("ok:") : engineErrorText(code);
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::moveAxisIncremental(int axis, double distance, double velocity,
+                                                    const CommandSource &source)
+{
+    Params *params = m_engine->getParams();
+    if (!params)
+        return engineErrorText(EngineError::FunctionStopped);
+    const double feed = params->getFeedrate();
+    const int distanceMode = int(params->getDistanceMode());
+    const bool held = params->isFro100();
+    const QString line = QStringLiteral("G91 G1 ") + axisIndexToName(axis) + fixed6(distance) + QStringLiteral(" F")
+                         + fixed6(velocity);
+    params->setFro100(true);
+    const EngineError::Code code = executeGCodes(QStringList{line}, source);
+    // The hold goes back to what it was, so a refused move never clears the hold of a move
+    // that another connection runs.
+    params->setFro100(held);
+    params->setFeedrate(feed);
+    params->setDistanceMode(distanceMode);
+    return engineErrorText(code);
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::moveToPosition(bool programCoordinates, const QVector<double> &position,
+                                               double velocity, const CommandSource &source)
+{
+    Params *params = m_engine->getParams();
+    if (!params)
+        return engineErrorText(EngineError::FunctionStopped);
+    const double feed = params->getFeedrate();
+    const bool held = params->isFro100();
+    QString line = programCoordinates ? QStringLiteral("G1 ") : QStringLiteral("G53 G1 ");
+    for (int axis = 0; axis < 6; ++axis)
+        line += axisIndexToName(axis) + fixed6(position.value(axis)) + QLatin1Char(' ');
+    line += QStringLiteral("F") + fixed6(velocity);
+    params->setFro100(true);
+    const EngineError::Code code = executeGCodes(QStringList{line}, source);
+    params->setFro100(held);
+    params->setFeedrate(feed);
+    return engineErrorText(code);
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::executeProbing(bool programCoordinates, const QVector<double> &position, int probeIndex,
+                                               double velocity, const CommandSource &source)
+{
+    Params *params = m_engine->getParams();
+    if (!params)
+        return engineErrorText(EngineError::FunctionStopped);
+    QVector<double> target = position;
+    if (programCoordinates && position.size() == 6) {
+        const Vector6 ref = params->progToRef(
+                Vector6(position[0], position[1], position[2], position[3], position[4], position[5]));
+        for (int k = 0; k < 6; ++k)
+            target[k] = ref.value(k);
+    }
+    const EngineError::Code check = m_engine->checkProbingConditions(target, probeIndex, velocity);
+    if (check != EngineError::NoError)
+        return engineErrorText(check);
+    static const char *const words[] = {"G31", "G31.1", "G31.2", "G31.3"};
+    QString line = programCoordinates ? QString() : QStringLiteral("G53 ");
+    line += QLatin1String(words[probeIndex]);
+    for (int axis = 0; axis < 6; ++axis)
+        line += axisIndexToName(axis) + fixed6(position.value(axis));
+    const double feed = params->getFeedrate();
+    if (!params->setFeedrate(velocity))
+        return QStringLiteral("Velocity can't be lower than 0");
+    const EngineError::Code code = executeGCodes(QStringList{line}, source);
+    if (code != EngineError::NoError) {
+        params->setFeedrate(feed);
+        return engineErrorText(code);
+    }
+    const bool touched = m_engine->isProbeSuccessful();
+    waitForZeroRefVelocity(source);
+    params->setFeedrate(feed);
+    return touched ? QStringLiteral("ok:True") : QStringLiteral("ok:False");
+}
+
+template<class EngineT>
+QString EngineWrapper<EngineT>::waitForZeroVelocity(double timeoutSeconds, const CommandSource &source)
+{
+    if (m_engine->isZeroRefVelocity())
+        return QStringLiteral("ok:True");
+    int timeoutMs = -1;
+    if (timeoutSeconds > 0.0001)
+        timeoutMs = timeoutSeconds * 1000.0 >= double(INT_MAX) ? INT_MAX : int(timeoutSeconds * 1000.0);
+    const WaitEnd end = answerWait(
+            source.first, StopFunction(),
+            [this](QEventLoop *loop, bool *done) {
+                return QObject::connect(
+                        m_engine, &EngineT::zeroRefVelChanged_SIG, loop,
+                        [loop, done](bool zero) {
+                            if (!zero)
+                                return;
+                            *done = true;
+                            loop->quit();
+                        },
+                        Qt::QueuedConnection);
+            },
+            [this]() {
+                if (m_engine->isZeroRefVelocity())
+                    Q_EMIT m_engine->zeroRefVelChanged_SIG(true);
+            },
+            timeoutMs);
+    return end == WaitEnd::Answered ? QStringLiteral("ok:True") : QStringLiteral("ok:False");
+}
+
+namespace {
+
+// The answer wait of a request that the engine answers with one code.
+template<class EngineT, class Wrapper, class Answer>
+EngineError::Code codeWait(Wrapper &wrapper, EngineT *engine, const CommandSource &source, Answer answer,
+                           const std::function<void()> &request)
+{
+    EngineError::Code code = EngineError::NoError;
+    const auto end = wrapper.answerWait(
+            source.first, typename Wrapper::StopFunction(),
+            [engine, answer, &code](QEventLoop *loop, bool *done) {
+                return QObject::connect(
+                        engine, answer, loop,
+                        [&code, loop, done](EngineError::Code answered) {
+                            code = answered;
+                            *done = true;
+                            loop->quit();
+                        },
+                        Qt::QueuedConnection);
+            },
+            request);
+    return end == Wrapper::WaitEnd::Answered ? code : EngineError::FunctionStopped;
+}
+
+} // namespace
+
+template<class EngineT>
+EngineError::Code EngineWrapper<EngineT>::enableMachine(bool enable, const CommandSource &source)
+{
+    return codeWait(*this, m_engine, source, &EngineT::setZerbinEnableRes_SIG,
+                    [this, enable]() { Q_EMIT m_engine->setZerbinEnable_SIG(enable); });
+}
+
+template<class EngineT>
+EngineError::Code EngineWrapper<EngineT>::setJogSpeed(float speed, const CommandSource &source)
+{
+    return codeWait(*this, m_engine, source, &EngineT::setJogSpeedFinished_SIG,
+                    [this, speed]() { Q_EMIT m_engine->setJogSpeed_SIG(speed); });
+}
+
+template<class EngineT>
+EngineError::Code EngineWrapper<EngineT>::setJogStep(float step, const CommandSource &source)
+{
+    return codeWait(*this, m_engine, source, &EngineT::setJogStepFinished_SIG,
+                    [this, step]() { Q_EMIT m_engine->setJogStep_SIG(step); });
+}
+
+template<class EngineT>
+EngineError::Code EngineWrapper<EngineT>::setJogMode(int mode, const CommandSource &source)
+{
+    return codeWait(*this, m_engine, source, &EngineT::setJogModeFinished_SIG,
+                    [this, mode]() { Q_EMIT m_engine->setJogMode_SIG(mode); });
+}
+
+// ---- end of motion, homing, jog
 
 template class EngineWrapper<Engine>;

@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QRecursiveMutex>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -65,6 +66,28 @@ public:
     virtual QString stopTrajectory(const CommandSource &source, ActStopReason reason);
     // Runs a parallel move of one axis and waits for its end; the reply body.
     virtual QString executeParallelMove(int axis, double position, double velocity, const CommandSource &source);
+
+    // ---- Motion, homing, jog
+    // Homing of all axes (axis -1) or one axis, waiting for its end: "ok:", or the text of the
+    // engine's refusal.
+    QString executeHoming(const CommandSource &source);
+    QString executeAxisHoming(int axis, const CommandSource &source);
+    // Moves composed as one G-code line with the feed override held at 100 %; the parameters
+    // changed for the move have their old values back afterwards. Reply bodies.
+    QString moveAxisIncremental(int axis, double distance, double velocity, const CommandSource &source);
+    QString moveToPosition(bool programCoordinates, const QVector<double> &position, double velocity,
+                           const CommandSource &source);
+    QString executeProbing(bool programCoordinates, const QVector<double> &position, int probeIndex, double velocity,
+                           const CommandSource &source);
+    // "ok:True" once the reference velocity is zero, "ok:False" after the time-out (seconds;
+    // none at 0.0001 or less) or a stop.
+    QString waitForZeroVelocity(double timeoutSeconds, const CommandSource &source);
+    // Requests that the engine answers with a code; 38 when the connection is stopped first.
+    EngineError::Code enableMachine(bool enable, const CommandSource &source);
+    EngineError::Code setJogSpeed(float speed, const CommandSource &source);
+    EngineError::Code setJogStep(float step, const CommandSource &source);
+    EngineError::Code setJogMode(int mode, const CommandSource &source);
+    // ---- end of motion, homing, jog
 
     void insertStopFunction(const IpPort &connection, const StopFunction &function);
     void removeStopFunction(const IpPort &connection);

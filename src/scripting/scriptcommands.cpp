@@ -1,9 +1,5 @@
 #include "scripting/scriptcommands.h"
 
-#include "config/datapaths.h"
-#include "engine/engine.h"
-#include "scripting/commandexecutor.h"
-
 const QStringList &scriptCommandOrders()
 {
     static const QStringList orders = {
@@ -157,18 +153,4 @@ const QStringList &scriptCommandOrders()
             QStringLiteral("gui_getAttribute"),
     };
     return orders;
-}
-
-void addMachineStateCommands(CommandExecutor &executor)
-{
-    CommandExecutor *self = &executor;
-    executor.addCommand(QStringLiteral("getState"), [self](QString &, EngineWrapper<Engine> &wrapper) {
-        self->reply(QStringLiteral("ok:") + engineStateName(wrapper.engine()->getScriptVisibleState()));
-    });
-    executor.addCommand(QStringLiteral("isConnected"), [self](QString &, EngineWrapper<Engine> &wrapper) {
-        self->reply(wrapper.engine()->isConnected() ? QStringLiteral("ok:True") : QStringLiteral("ok:False"));
-    });
-    executor.addCommand(QStringLiteral("getProfileName"), [self](QString &, EngineWrapper<Engine> &) {
-        self->reply(QStringLiteral("ok:") + currentProfileName());
-    });
 }

@@ -10,7 +10,7 @@ class CommandExecutor;
 // family is not there yet is answered as not recognised.
 const QStringList &scriptCommandOrders();
 
-// Machine state family: for now getState, isConnected and getProfileName.
+// Machine state, homing, soft-limit and tangential-axis family.
 void addMachineStateCommands(CommandExecutor &executor);
 
 // Modules, IO, spindle, coolant, torch height (scriptcommands_io.cpp): module list and module
@@ -22,3 +22,7 @@ void addIOCountCommands(CommandExecutor &executor);
 void addIOSignalCommands(CommandExecutor &executor);
 void addSpindleCoolantCommands(CommandExecutor &executor);
 void addThcCommands(CommandExecutor &executor);
+// Moves, parallel moves, probing and the zero-velocity wait.
+void addMotionCommands(CommandExecutor &executor);
+// Jog speed, step and mode.
+void addJogCommands(CommandExecutor &executor);

@@ -304,22 +304,32 @@ TEST_F(ExecutorTest, StopTrajectoryWaitsForTheEngine)
                             ActStopReason::stopTrajectoryFromScript));
 }
 
-TEST_F(ExecutorTest, ParallelMoveAnswerIsMatchedByAxis)
+TEST_F(ExecutorTest, ParallelMoveAnswerIsMatchedByRequestNumber)
 {
+    // The requests are recorded here instead of being run by the engine.
+    QObject::disconnect(engine, &Engine::startParallelMoveRequest_SIG, engine, nullptr);
+    Collected<QPair<int, int>> started; // axis, number
+    QObject::connect(
+            engine, &Engine::startParallelMoveRequest_SIG, engine,
+            [&](int axis, double, double, int number, ActSource) { started.add(qMakePair(axis, number)); },
+            Qt::DirectConnection);
     auto executor = makeExecutor();
     Watch watch(executor.get());
-    Collected<ActId> started;
-    QObject::connect(engine, &Engine::startAct_SIG, executor.get(), [&](ActId act, ActSource) { started.add(act); });
     for (EngineError::Code code : {EngineError::NoError, EngineError::IOSignalNotAssigned}) {
         const int before = watch.order.count();
         executor->executeCommandInSeparateThread(QStringLiteral("parallel:"));
         ASSERT_TRUE(started.waitCount(before + 1));
-        Q_EMIT engine->parallelMovingComplete_SIG(1, EngineError::NoError); // another axis
+        const int number = started.values().last().second;
+        // Another request's answer on the same axis (a refused second move) leaves the wait going.
+        Q_EMIT engine->parallelMoveFinished_SIG(number + 1, 2, EngineError::AxisMoving);
         EXPECT_FALSE(watch.order.waitCount(before + 1, 200));
-        Q_EMIT engine->parallelMovingComplete_SIG(2, code);
+        Q_EMIT engine->parallelMoveFinished_SIG(number, 2, code);
         ASSERT_TRUE(watch.order.waitCount(before + 1));
     }
-    EXPECT_EQ(started.values().first(), ActId(ActType::parallelMove, 2));
+    QObject::disconnect(engine, &Engine::startParallelMoveRequest_SIG, engine, nullptr);
+    QObject::connect(engine, SIGNAL(startParallelMoveRequest_SIG(int, double, double, int, ActSource)), engine,
+                     SLOT(startParallelMoveRequest_SLOT(int, double, double, int, ActSource)), Qt::UniqueConnection);
+    EXPECT_EQ(started.values().first().first, 2);
     // No controller: the axis cannot report a successful move.
     EXPECT_EQ(watch.order.values(), (QList<QString>{QStringLiteral("result commandExecuted:Parallel move error"),
                                                     QStringLiteral("result commandExecuted:IO Signal not assigned")}));
@@ -350,6 +360,7 @@ TEST(CommandTable, BuiltRowsAreOrdersOfTheProtocol)
     CommandExecutor executor(1, 0, IpPort(), ActSource());
     for (const QString &order : executor.commandOrders())
         EXPECT_TRUE(orders.contains(order)) << order.toStdString();
-    for (const char *order : {"scriptFinished", "getState", "isConnected", "getProfileName"})
+    for (const char *order : {"scriptFinished", "getState", "isConnected", "getProfileName", "executeHoming",
+                              "moveToPosition", "executeProbing", "waitForZeroVelocity", "setJogStep", "getJogMode"})
         EXPECT_TRUE(executor.hasCommand(QString::fromLatin1(order))) << order;
 }

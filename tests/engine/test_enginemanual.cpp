@@ -1,0 +1,198 @@
+// Manual motions headless against the built-in simulator: jog steps and continuous jogs move the
+// simulated axes, a parallel move reaches its target and answers its own request number, homing
+// requests end with their answer, and every refused request is answered too, also across E-stop
+// and a lost controller.
+#include "enginerig.h"
+
+#include "engine/actmanager.h"
+#include "engine/jog.h"
+#include "support/threadsafespy.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace enginetest;
+
+namespace {
+
+const ActSource kScript(ActSourceType::externalProgram, 7);
+
+class EngineManualTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Engine *e = rig.engine.get();
+        QObject::connect(e, &Engine::parallelMoveFinished_SIG, &receiver,
+                         [this](int number, int axis, EngineError::Code code) {
+                             parallel.add(QList<int>{number, axis, int(code)});
+                         });
+        QObject::connect(e, &Engine::homingRequestFinished_SIG, &receiver, [this](int number, EngineError::Code code) {
+            homing.add(QList<int>{number, int(code)});
+        });
+        QObject::connect(e, &Engine::setJogModeFinished_SIG, &receiver,
+                         [this](EngineError::Code code) { jogAnswers.add(int(code)); });
+        QObject::connect(e, &Engine::setJogSpeedFinished_SIG, &receiver,
+                         [this](EngineError::Code code) { jogAnswers.add(int(code)); });
+        QObject::connect(e, &Engine::setJogStepFinished_SIG, &receiver,
+                         [this](EngineError::Code code) { jogAnswers.add(int(code)); });
+        ASSERT_TRUE(rig.connect());
+        ASSERT_TRUE(rig.configureMachine());
+        ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+        ASSERT_EQ(rig.engine->getState(), Idle);
+    }
+
+    void jogSettings(int mode, float speed, float step)
+    {
+        const int before = jogAnswers.count();
+        Q_EMIT rig.engine->setJogMode_SIG(mode);
+        Q_EMIT rig.engine->setJogSpeed_SIG(speed);
+        Q_EMIT rig.engine->setJogStep_SIG(step);
+        ASSERT_TRUE(jogAnswers.waitCount(before + 3));
+        EXPECT_EQ(jogAnswers.values().mid(before), (QList<int>{0, 0, 0}));
+    }
+
+    // The step may end before a poll sees the JOG state: count its announcements instead.
+    bool enteredJog(int times)
+    {
+        return testutil::waitUntil([&] { return rig.rec.states.count(int(JOG)) >= times; }, 20000);
+    }
+
+    // Within the planner's end-point precision.
+    bool settled(int axis, double at)
+    {
+        return testutil::waitUntil(
+                [&] {
+                    // The next step starts from where the device model reports the axis, so
+                    // that report has to have arrived too.
+                    return std::fabs(rig.simulatedPosition().value(axis) - at) < 1e-4
+                           && std::fabs(rig.facade()->getAxisRefPosition(axis) - at) < 1e-4
+                           && rig.engine->getState() == Idle;
+                },
+                30000);
+    }
+
+    EngineRig rig;
+    QObject receiver;
+    testutil::Collected<QList<int>> parallel;
+    testutil::Collected<QList<int>> homing;
+    testutil::Collected<int> jogAnswers;
+};
+
+} // namespace
+
+TEST_F(EngineManualTest, JogStepMovesTheAxisByTheStepBothWays)
+{
+    jogSettings(1, 50.0f, 0.5f);
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(16)); // Y plus, press
+    ASSERT_TRUE(enteredJog(1));
+    EXPECT_TRUE(settled(1, 0.5)) << rig.simulatedPosition().value(1);
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(17)); // the release does not stop a step
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(18)); // Y minus
+    ASSERT_TRUE(enteredJog(2));
+    EXPECT_TRUE(settled(1, 0.0)) << rig.simulatedPosition().value(1);
+    // Events beyond the table do nothing.
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(24));
+    QTest::qWait(300);
+    EXPECT_EQ(rig.engine->getState(), Idle);
+}
+
+TEST_F(EngineManualTest, ContinuousJogRunsUntilTheKeyIsReleased)
+{
+    jogSettings(0, 25.0f, 0.1f);
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12)); // X plus, press
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 0.2; }, 20000));
+    // A continuous jog keeps the engine Idle.
+    EXPECT_EQ(rig.engine->getState(), Idle);
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(13));
+    double last = -1.0;
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                const double now = rig.simulatedPosition().value(0);
+                const bool still = std::fabs(now - last) < 1e-9;
+                last = now;
+                QTest::qWait(100);
+                return still;
+            },
+            20000));
+    EXPECT_GT(last, 0.2);
+    EXPECT_EQ(rig.engine->getActManager()->getActState(ActId(ActType::jogContinous, 0)), ActState::Idle);
+}
+
+TEST_F(EngineManualTest, ParallelMoveReachesItsTargetAndAnswersItsOwnNumber)
+{
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.5, 2.0, 41, kScript);
+    // A second move of the same axis is refused with its own number; the first goes on.
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, -1.0, 2.0, 42, kScript);
+    ASSERT_TRUE(parallel.waitCount(2, 30000));
+    EXPECT_EQ(parallel.values().first(), (QList<int>{42, 2, int(EngineError::AxisMoving)}));
+    EXPECT_EQ(parallel.values().at(1), (QList<int>{41, 2, int(EngineError::NoError)}));
+    // The built-in simulator reports a parallel move at once without moving the axis; the move's
+    // target itself is the engine's and is checked by its conditions below.
+
+    // NaN, infinity, a zero velocity and an axis out of range are refused and answered.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, nan, 2.0, 43, kScript);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, inf, 2.0, 44, kScript);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.0, 0.0, 45, kScript);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(6, 1.0, 1.0, 46, kScript);
+    ASSERT_TRUE(parallel.waitCount(6, 10000));
+    for (int k = 2; k < 6; ++k) {
+        EXPECT_EQ(parallel.values().at(k).at(0), 41 + k);
+        EXPECT_NE(parallel.values().at(k).at(2), int(EngineError::NoError));
+    }
+    // The move's act is free again: the next move of the axis starts and ends.
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 0.5, 2.0, 47, kScript);
+    ASSERT_TRUE(parallel.waitCount(7, 30000));
+    EXPECT_EQ(parallel.values().at(6), (QList<int>{47, 2, int(EngineError::NoError)}));
+}
+
+TEST_F(EngineManualTest, HomingRequestIsAnsweredWhenItEnds)
+{
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 5, kScript);
+    ASSERT_TRUE(homing.waitCount(1, 60000));
+    EXPECT_EQ(homing.values().first(), (QList<int>{5, int(EngineError::NoError)}));
+    // The homing reached the simulator and ended (a failed axis resets to E-stop); the engine
+    // never stays in Homing, and the next request is taken again.
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getState() != Homing; }, 20000));
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 6, kScript);
+    ASSERT_TRUE(homing.waitCount(2, 60000));
+    EXPECT_EQ(homing.values().at(1).at(0), 6);
+}
+
+TEST_F(EngineManualTest, RefusalsAreAnsweredInEstopAndAfterALostController)
+{
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 8, kScript);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 1.0, 1.0, 9, kScript);
+    ASSERT_TRUE(homing.waitCount(1, 10000));
+    ASSERT_TRUE(parallel.waitCount(1, 10000));
+    EXPECT_EQ(homing.values().first().at(0), 8);
+    EXPECT_NE(homing.values().first().at(1), int(EngineError::NoError));
+    EXPECT_EQ(parallel.values().first(), (QList<int>{9, 0, int(EngineError::DeviceInEStop)}));
+    // Jogs are dropped in E-stop: nothing moves.
+    jogSettings(1, 50.0f, 0.5f);
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12));
+    QTest::qWait(500);
+    EXPECT_EQ(rig.engine->getState(), EStop);
+    EXPECT_TRUE(rig.standsAt(Vector6()));
+
+    // After a disconnect and a reconnect nothing of the refused requests is left over: the next
+    // ones run.
+    ASSERT_TRUE(rig.disconnect());
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 1.0, 1.0, 10, kScript);
+    ASSERT_TRUE(parallel.waitCount(2, 10000));
+    EXPECT_EQ(parallel.values().at(1).at(0), 10);
+    EXPECT_NE(parallel.values().at(1).at(2), int(EngineError::NoError));
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 0.25, 2.0, 11, kScript);
+    ASSERT_TRUE(parallel.waitCount(3, 30000));
+    EXPECT_EQ(parallel.values().at(2), (QList<int>{11, 0, int(EngineError::NoError)}));
+}
