@@ -12,9 +12,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
-// Operations that the act manager starts and stops. Those of subsystems that are not part of
-// the machine side yet (scripts, probing, jogging, homing, handwheel, autotuning) refuse to
-// start, so no act is left running without an operation behind it.
+// Operations that the act manager starts and stops (manual motion in enginemanual.cpp, scripts
+// in enginescripts.cpp). Those of subsystems that are not part of the machine side yet
+// (autotuning) refuse to start, so no act is left running without an operation behind it.
 
 void Engine::stopPythonAction(const StopActSource &, int) { }
 void Engine::stopExternalProgram(const StopActSource &, int) { }
