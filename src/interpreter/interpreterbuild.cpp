@@ -156,6 +156,9 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
     bool offsetsKnown = false;
     Vector6 toolOffset;
     Vector6 wearOffset;
+    const int count = std::min(to, n) - std::max(0, from);
+    if (motion && count > 0)
+        motion->reserve(motion->size() + count);
     for (int k = std::max(0, from); k < std::min(to, n); ++k) {
         if (program && k % 127 == 0) {
             const int p = int(qint64(k) * 100 / n);
