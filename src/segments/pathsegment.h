@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <memory>
 
 class Params;
 
@@ -115,14 +116,15 @@ public:
     void setStartAvail(bool avail) { m_startAvail = avail; }
     QList<double> getCycleValues() const { return m_cycleValues; }
     void setCycleValues(const QList<double> &values) { m_cycleValues = values; }
-    Vector6 getSegStartPos() const { return m_segStartPos; }
-    void setSegStartPos(const Vector6 &v) { m_segStartPos = v; }
-    Vector6 getSegEndPos() const { return m_segEndPos; }
-    void setSegEndPos(const Vector6 &v) { m_segEndPos = v; }
-    SegmentExtraInfo getExtraInfo() const { return m_extraInfo; }
-    void setExtraInfo(const SegmentExtraInfo &info) { m_extraInfo = info; }
-    StartPointInfo getStartPointInfo() const { return m_extraInfo; }
-    void setStartPointInfo(const StartPointInfo &info) { m_extraInfo = info; }
+    // The tool and wear offsets in force at the segment (set by the build pass).
+    Vector6 getSegStartPos() const { return m_rare ? m_rare->segStartPos : Vector6(); }
+    void setSegStartPos(const Vector6 &v);
+    Vector6 getSegEndPos() const { return m_rare ? m_rare->segEndPos : Vector6(); }
+    void setSegEndPos(const Vector6 &v);
+    SegmentExtraInfo getExtraInfo() const { return m_rare ? m_rare->extraInfo : SegmentExtraInfo(); }
+    void setExtraInfo(const SegmentExtraInfo &info);
+    StartPointInfo getStartPointInfo() const { return getExtraInfo(); }
+    void setStartPointInfo(const StartPointInfo &info) { setExtraInfo(info); }
     ActSource getActSource() const { return m_actSource; }
     void setActSource(const ActSource &source) { m_actSource = source; }
     bool isCycleInitPlane() const { return m_cycleInitPlane; }
@@ -441,9 +443,17 @@ private:
     int m_motionKind = 0;
     bool m_startAvail = true;
     QList<double> m_cycleValues;
-    Vector6 m_segStartPos;
-    Vector6 m_segEndPos;
-    SegmentExtraInfo m_extraInfo;
+    // Values most segments of a loaded program leave at zero (the tool offsets, the start-from-
+    // line record): kept apart and made by the first write of a value that is not zero, so a
+    // short move does not carry 160 bytes of zeros.
+    struct RareFields
+    {
+        Vector6 segStartPos;
+        Vector6 segEndPos;
+        SegmentExtraInfo extraInfo;
+    };
+    RareFields &rareFields();
+    std::unique_ptr<RareFields> m_rare;
     ActSource m_actSource;
     bool m_cycleInitPlane = false;
     PathSegmentData *m_data = nullptr;
