@@ -385,16 +385,28 @@ public:
     PhasePlanResult planPhases(double vS, double vT, double aS, int dir);
 
     // ---- build (the argument checks run in the constructor from words)
+    // The axis settings an end position reads: enabled, rotary, the display mode and the shortest
+    // way of a rotary axis. Each store read takes the store's lock, so a pass that builds many
+    // segments reads them once and hands them to every build.
+    struct AxisSettings
+    {
+        bool enabled[6] = {};
+        bool rotary[6] = {};
+        int dispMode[6] = {};
+        bool shortestWay[6] = {};
+    };
+    static AxisSettings readAxisSettings(Params *params);
     // Builds the segment's data from the machine position at its start (reference coordinates) and
-    // the parameter store with the modal state of that point of the program. Throws a QString.
-    void build(const Vector6 &start, Params *params);
+    // the parameter store with the modal state of that point of the program. Without axis
+    // settings the build reads those of the axes it moves from the store. Throws a QString.
+    void build(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
     void checkArguments();
-    Vector6 computeEndPos(const Vector6 &start, Params *params);
+    Vector6 computeEndPos(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
     double axisTarget(int axis, int codeId, double current, Params *params);
     void rotateWorkWords(const Vector6 &start, Params *params);
-    void buildStraight(const Vector6 &start, Params *params);
-    void buildArc(const Vector6 &start, Params *params);
-    void buildThread(const Vector6 &start, Params *params);
+    void buildStraight(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
+    void buildArc(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
+    void buildThread(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
     void buildOffsetBase(Params *params);
     void buildRotation(Params *params);
     void buildG92(const Vector6 &start, Params *params);
@@ -403,7 +415,8 @@ private:
     // The modal state and axis facts an end position needs, read once per build.
     struct EndPosContext;
     // Facts of the axes in `axes` (bit i for axis i) only: each store read takes its lock.
-    EndPosContext endPosContext(Params *params, unsigned axes) const;
+    // With `settings` the axis facts come from there instead of the store.
+    EndPosContext endPosContext(Params *params, unsigned axes, const AxisSettings *settings = nullptr) const;
     double axisTarget(int axis, int codeId, double current, Params *params, const EndPosContext &context);
     // Centre and radius of an arc through start and end with the given radius (plane coordinates
     // first, second); bigArc picks the centre of the longer way round.
@@ -420,7 +433,7 @@ private:
     // is an error of the segment.
     double wordValue(QList<CodeAndExpression> &list, int index, Params *params) const;
     double feedOfMove(double feed) const;
-    void buildStraightOrThread(const Vector6 &start, Params *params, bool thread);
+    void buildStraightOrThread(const Vector6 &start, Params *params, bool thread, const AxisSettings *axes);
     void buildIOSynch(Params *params);
     void requireFiniteGeometry() const;
     // The common last step of the extremes: path acceleration and jerk limits from the axis limits
