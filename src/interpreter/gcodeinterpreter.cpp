@@ -97,13 +97,13 @@ bool GCodeInterpreter::processLine(GCodeWords &words, int lineIndex, const QStri
 
 namespace {
 
-// One program line during a load: where it lies in the file's text, its own text, its display
-// form and its words. Filled by the parse worker that owns the line.
+// One program line during a load: where it lies in the file's text, its display form and its
+// words. Filled by the parse worker that owns the line; the line's own text is cut out of the
+// file's text only for an error report.
 struct LoadLine
 {
     int start = 0;
     int length = 0;
-    QString text;
     QString display;
     GCodeWords words;
 };
@@ -114,6 +114,8 @@ struct GCodeInterpreter::LoadState
 {
     QString text; // the whole file
     QVector<LoadLine> lines;
+
+    QString lineText(const LoadLine &line) const { return text.mid(line.start, line.length); }
 };
 
 bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path, QStringList &lines)
@@ -203,19 +205,24 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
     for (int i = 0; i < n; ++i) {
         LoadLine &line = load.lines[i];
         if (line.display.isNull())
-            line.display = displayLine(i, load.text.mid(line.start, line.length));
+            line.display = displayLine(i, load.lineText(line));
         lines.append(std::move(line.display));
     }
 
     if (parsed) {
         m_builtCount = 0;
+        segments->reserve(segments->size() + n);
         for (int k = 0; k < n; ++k) {
             if (m_stopRequested)
                 break;
             LoadLine &line = load.lines[k];
-            if (!processLine(line.words, k, line.text))
+            try {
+                m_segmMaker->processLine(line.words, k);
+            } catch (...) {
+                // As processLine reports it; the line's text is cut out only here.
+                Q_EMIT gCodeError_SIG(errorText(std::current_exception()), k, load.lineText(line));
                 return false;
-            line.text.clear();
+            }
             if (k % kTickLines == 0)
                 Q_EMIT segmentBuilt_SIG();
         }
@@ -247,7 +254,8 @@ bool GCodeInterpreter::parseOne(GCodeParser &parser, const QString &text, GCodeW
     if (!ok) {
         if (ownEntry) {
             m_workerFailed[workerIndex] = true;
-            m_workerErrorLine[workerIndex] = qMakePair(index, text);
+            // A deep copy: the worker's text may point into the file's text.
+            m_workerErrorLine[workerIndex] = qMakePair(index, QString(text.constData(), text.size()));
         }
     } else if (index % kTickLines == 0) {
         Q_EMIT lineParsed_SIG();
@@ -272,13 +280,15 @@ bool GCodeInterpreter::parseLoadLines(LoadState &load, int start, int count, int
     const int end = std::min(start + count, int(load.lines.size()));
     for (int i = start; i < end; ++i) {
         LoadLine &line = load.lines[i];
+        // The line's text without a copy of its characters; it lives no longer than the load.
+        QString text;
         try {
-            line.text = load.text.mid(line.start, line.length);
-            line.display = displayLine(i, line.text);
+            text = QString::fromRawData(load.text.constData() + line.start, line.length);
+            line.display = displayLine(i, text);
         } catch (...) {
             // Out of memory: the line counts as not parsed.
         }
-        if (!parseOne(parser, line.text, line.words, i, workerIndex))
+        if (!parseOne(parser, text, line.words, i, workerIndex))
             return false;
     }
     return true;

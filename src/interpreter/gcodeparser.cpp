@@ -35,6 +35,38 @@ ushort upperAscii(ushort u)
     return (u >= 'a' && u <= 'z') ? ushort(u - 32) : u;
 }
 
+// The line as cleanLine gives it, written to `out`: white space and "%" dropped, each "(...)"
+// dropped, everything from ";" on dropped. An opening parenthesis without a closing one stays.
+template<typename Buffer>
+void cleanInto(const QString &line, Buffer &out)
+{
+    const QChar *t = line.constData();
+    const int n = line.size();
+    out.clear();
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QChar c = t[i];
+        const ushort u = c.unicode();
+        if (u < 128 ? (u == ' ' || (u >= 9 && u <= 13)) : c.isSpace())
+            continue;
+        if (u == '(') {
+            // The closing parenthesis is searched in the line without its white space, which
+            // finds the same one.
+            int close = i + 1;
+            while (close < n && t[close].unicode() != ')')
+                ++close;
+            if (close < n) {
+                i = close;
+                continue;
+            }
+        }
+        if (u == ';')
+            break;
+        if (u != '%')
+            out.append(c);
+    }
+}
+
 void warn(const char *function, const char *message)
 {
     qCWarning(lcInterpreter).noquote() << function << message;
@@ -241,7 +273,11 @@ bool GCodeParser::parse(const QString &line, GCodeWords &words)
 {
     words.clear();
     try {
-        const QString s = cleanLine(line);
+        // The cleaned line goes to a buffer on the stack: most lines are short, and a parse
+        // worker runs through hundreds of thousands of them.
+        QVarLengthArray<QChar, 256> cleaned;
+        cleanInto(line, cleaned);
+        const QStringView s(cleaned.constData(), cleaned.size());
         if (s.isEmpty())
             return true;
         for (const QChar c : s) {
@@ -249,7 +285,7 @@ bool GCodeParser::parse(const QString &line, GCodeWords &words)
                 return failed(line, Q_FUNC_INFO, "Syntax error: forbidden sings");
         }
         QVarLengthArray<QChar, 256> maskBuffer(s.size());
-        std::copy(s.constBegin(), s.constEnd(), maskBuffer.begin());
+        std::copy(s.begin(), s.end(), maskBuffer.begin());
         if (!buildMask(maskBuffer.data(), maskBuffer.size(),
                        "QString GCodeParser::makeCodeMask(const QString&, bool&) const")) {
             Q_EMIT parseError_SIG(line);
@@ -276,7 +312,7 @@ bool GCodeParser::parse(const QString &line, GCodeWords &words)
             if (i <= 0)
                 break;
             try {
-                words.append(CodeAndExpression(current, Expression(QStringView(s).mid(pos, i))));
+                words.append(CodeAndExpression(current, Expression(s.mid(pos, i))));
             } catch (...) {
                 return failed(line, Q_FUNC_INFO, "Syntax error: not valid expression");
             }
@@ -290,7 +326,7 @@ bool GCodeParser::parse(const QString &line, GCodeWords &words)
         }
         if (i < 0 && pos < n) {
             try {
-                words.append(CodeAndExpression(current, Expression(QStringView(s).mid(pos))));
+                words.append(CodeAndExpression(current, Expression(s.mid(pos))));
             } catch (...) {
                 return failed(line, Q_FUNC_INFO, "Syntax error: not valid expression");
             }

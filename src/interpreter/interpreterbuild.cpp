@@ -156,6 +156,11 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
     bool offsetsKnown = false;
     Vector6 toolOffset;
     Vector6 wearOffset;
+    // Read once for the pass (a change of the axis settings during a pass reaches the next one).
+    const PathSegment::AxisSettings axes = PathSegment::readAxisSettings(&store);
+    const int count = std::min(to, n) - std::max(0, from);
+    if (motion && count > 0)
+        motion->reserve(motion->size() + count);
     for (int k = std::max(0, from); k < std::min(to, n); ++k) {
         if (program && k % 127 == 0) {
             const int p = int(qint64(k) * 100 / n);
@@ -166,7 +171,7 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
         }
         const QSharedPointer<PathSegment> &segment = segments.at(k);
         try {
-            segment->build(position, &store);
+            segment->build(position, &store, &axes);
             if (!offsetsKnown) {
                 const int offsetNr = store.getToolNrOffset();
                 toolOffset = store.getToolOffset(offsetNr);

@@ -155,6 +155,55 @@ PathSegment::PathSegment(const QList<CodeAndExpression> &words, bool machineCoor
     createData(nullptr);
 }
 
+namespace {
+
+// Exactly zero: a -0.0 or a NaN is kept as given.
+bool isPlainZero(double v)
+{
+    return v == 0.0 && !std::signbit(v);
+}
+
+bool isPlainZero(const Vector6 &v)
+{
+    for (int i = 0; i < 6; ++i) {
+        if (!isPlainZero(v.value(i)))
+            return false;
+    }
+    return true;
+}
+
+bool isDefaultRecord(const SegmentExtraInfo &info)
+{
+    return !info.makeAccessMoves && info.accessMode == 0 && isPlainZero(info.safeZPos) && isPlainZero(info.startPoint);
+}
+
+} // namespace
+
+PathSegment::RareFields &PathSegment::rareFields()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<RareFields>();
+    return *m_rare;
+}
+
+void PathSegment::setSegStartPos(const Vector6 &v)
+{
+    if (m_rare || !isPlainZero(v))
+        rareFields().segStartPos = v;
+}
+
+void PathSegment::setSegEndPos(const Vector6 &v)
+{
+    if (m_rare || !isPlainZero(v))
+        rareFields().segEndPos = v;
+}
+
+void PathSegment::setExtraInfo(const SegmentExtraInfo &info)
+{
+    if (m_rare || !isDefaultRecord(info))
+        rareFields().extraInfo = info;
+}
+
 PathSegment::PathSegment(int type) : m_type(type)
 {
     createData(nullptr);
@@ -166,8 +215,8 @@ PathSegment::PathSegment(const PathSegment &other)
       m_lastCommNr(other.m_lastCommNr), m_isSplit(other.m_isSplit), m_polarMove(other.m_polarMove),
       m_machineCoords(other.m_machineCoords), m_absAxes(other.m_absAxes), m_gKind(other.m_gKind),
       m_motionKind(other.m_motionKind), m_startAvail(other.m_startAvail), m_cycleValues(other.m_cycleValues),
-      m_segStartPos(other.m_segStartPos), m_segEndPos(other.m_segEndPos), m_extraInfo(other.m_extraInfo),
-      m_actSource(other.m_actSource), m_cycleInitPlane(other.m_cycleInitPlane)
+      m_rare(other.m_rare ? std::make_unique<RareFields>(*other.m_rare) : nullptr), m_actSource(other.m_actSource),
+      m_cycleInitPlane(other.m_cycleInitPlane)
 {
     createData(other.m_data);
 }
@@ -194,9 +243,7 @@ PathSegment &PathSegment::operator=(const PathSegment &other)
     m_motionKind = other.m_motionKind;
     m_startAvail = other.m_startAvail;
     m_cycleValues = other.m_cycleValues;
-    m_segStartPos = other.m_segStartPos;
-    m_segEndPos = other.m_segEndPos;
-    m_extraInfo = other.m_extraInfo;
+    m_rare = other.m_rare ? std::make_unique<RareFields>(*other.m_rare) : nullptr;
     m_actSource = other.m_actSource;
     m_cycleInitPlane = other.m_cycleInitPlane;
     createData(other.m_data);

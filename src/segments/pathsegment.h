@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <memory>
 
 class Params;
 
@@ -115,14 +116,15 @@ public:
     void setStartAvail(bool avail) { m_startAvail = avail; }
     QList<double> getCycleValues() const { return m_cycleValues; }
     void setCycleValues(const QList<double> &values) { m_cycleValues = values; }
-    Vector6 getSegStartPos() const { return m_segStartPos; }
-    void setSegStartPos(const Vector6 &v) { m_segStartPos = v; }
-    Vector6 getSegEndPos() const { return m_segEndPos; }
-    void setSegEndPos(const Vector6 &v) { m_segEndPos = v; }
-    SegmentExtraInfo getExtraInfo() const { return m_extraInfo; }
-    void setExtraInfo(const SegmentExtraInfo &info) { m_extraInfo = info; }
-    StartPointInfo getStartPointInfo() const { return m_extraInfo; }
-    void setStartPointInfo(const StartPointInfo &info) { m_extraInfo = info; }
+    // The tool and wear offsets in force at the segment (set by the build pass).
+    Vector6 getSegStartPos() const { return m_rare ? m_rare->segStartPos : Vector6(); }
+    void setSegStartPos(const Vector6 &v);
+    Vector6 getSegEndPos() const { return m_rare ? m_rare->segEndPos : Vector6(); }
+    void setSegEndPos(const Vector6 &v);
+    SegmentExtraInfo getExtraInfo() const { return m_rare ? m_rare->extraInfo : SegmentExtraInfo(); }
+    void setExtraInfo(const SegmentExtraInfo &info);
+    StartPointInfo getStartPointInfo() const { return getExtraInfo(); }
+    void setStartPointInfo(const StartPointInfo &info) { setExtraInfo(info); }
     ActSource getActSource() const { return m_actSource; }
     void setActSource(const ActSource &source) { m_actSource = source; }
     bool isCycleInitPlane() const { return m_cycleInitPlane; }
@@ -383,16 +385,28 @@ public:
     PhasePlanResult planPhases(double vS, double vT, double aS, int dir);
 
     // ---- build (the argument checks run in the constructor from words)
+    // The axis settings an end position reads: enabled, rotary, the display mode and the shortest
+    // way of a rotary axis. Each store read takes the store's lock, so a pass that builds many
+    // segments reads them once and hands them to every build.
+    struct AxisSettings
+    {
+        bool enabled[6] = {};
+        bool rotary[6] = {};
+        int dispMode[6] = {};
+        bool shortestWay[6] = {};
+    };
+    static AxisSettings readAxisSettings(Params *params);
     // Builds the segment's data from the machine position at its start (reference coordinates) and
-    // the parameter store with the modal state of that point of the program. Throws a QString.
-    void build(const Vector6 &start, Params *params);
+    // the parameter store with the modal state of that point of the program. Without axis
+    // settings the build reads those of the axes it moves from the store. Throws a QString.
+    void build(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
     void checkArguments();
-    Vector6 computeEndPos(const Vector6 &start, Params *params);
+    Vector6 computeEndPos(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
     double axisTarget(int axis, int codeId, double current, Params *params);
     void rotateWorkWords(const Vector6 &start, Params *params);
-    void buildStraight(const Vector6 &start, Params *params);
-    void buildArc(const Vector6 &start, Params *params);
-    void buildThread(const Vector6 &start, Params *params);
+    void buildStraight(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
+    void buildArc(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
+    void buildThread(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
     void buildOffsetBase(Params *params);
     void buildRotation(Params *params);
     void buildG92(const Vector6 &start, Params *params);
@@ -401,7 +415,8 @@ private:
     // The modal state and axis facts an end position needs, read once per build.
     struct EndPosContext;
     // Facts of the axes in `axes` (bit i for axis i) only: each store read takes its lock.
-    EndPosContext endPosContext(Params *params, unsigned axes) const;
+    // With `settings` the axis facts come from there instead of the store.
+    EndPosContext endPosContext(Params *params, unsigned axes, const AxisSettings *settings = nullptr) const;
     double axisTarget(int axis, int codeId, double current, Params *params, const EndPosContext &context);
     // Centre and radius of an arc through start and end with the given radius (plane coordinates
     // first, second); bigArc picks the centre of the longer way round.
@@ -418,7 +433,7 @@ private:
     // is an error of the segment.
     double wordValue(QList<CodeAndExpression> &list, int index, Params *params) const;
     double feedOfMove(double feed) const;
-    void buildStraightOrThread(const Vector6 &start, Params *params, bool thread);
+    void buildStraightOrThread(const Vector6 &start, Params *params, bool thread, const AxisSettings *axes);
     void buildIOSynch(Params *params);
     void requireFiniteGeometry() const;
     // The common last step of the extremes: path acceleration and jerk limits from the axis limits
@@ -441,9 +456,17 @@ private:
     int m_motionKind = 0;
     bool m_startAvail = true;
     QList<double> m_cycleValues;
-    Vector6 m_segStartPos;
-    Vector6 m_segEndPos;
-    SegmentExtraInfo m_extraInfo;
+    // Values most segments of a loaded program leave at zero (the tool offsets, the start-from-
+    // line record): kept apart and made by the first write of a value that is not zero, so a
+    // short move does not carry 160 bytes of zeros.
+    struct RareFields
+    {
+        Vector6 segStartPos;
+        Vector6 segEndPos;
+        SegmentExtraInfo extraInfo;
+    };
+    RareFields &rareFields();
+    std::unique_ptr<RareFields> m_rare;
     ActSource m_actSource;
     bool m_cycleInitPlane = false;
     PathSegmentData *m_data = nullptr;

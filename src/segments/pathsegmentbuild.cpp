@@ -256,7 +256,7 @@ void PathSegment::checkArguments()
     }
 }
 
-void PathSegment::build(const Vector6 &start, Params *params)
+void PathSegment::build(const Vector6 &start, Params *params, const AxisSettings *axes)
 {
     if (!params)
         throw tr("Segment build without parameter store");
@@ -265,13 +265,13 @@ void PathSegment::build(const Vector6 &start, Params *params)
     switch (m_type) {
     case TP_STRAIGHT_TRAVERSE:
     case TP_STRAIGHT_FEED:
-        buildStraight(start, params);
+        buildStraight(start, params, axes);
         break;
     case TP_ARC_FEED:
-        buildArc(start, params);
+        buildArc(start, params, axes);
         break;
     case TP_G32_THREAD:
-        buildThread(start, params);
+        buildThread(start, params, axes);
         break;
     case TP_DWELL: {
         const int p = findWordIndex(m_words, CodeWord::P);
@@ -283,7 +283,7 @@ void PathSegment::build(const Vector6 &start, Params *params)
     }
     case TP_PROBE: {
         m_data->setStartPos(start);
-        const Vector6 end = computeEndPos(start, params);
+        const Vector6 end = computeEndPos(start, params, axes);
         m_data->setEndPos(end);
         m_data->setFeed(feedOfMove(params->getFeedrate()));
         m_data->setProbeKind(m_gKind - G_31);
@@ -372,7 +372,19 @@ struct PathSegment::EndPosContext
     bool shortestWay[6] = {};
 };
 
-PathSegment::EndPosContext PathSegment::endPosContext(Params *params, unsigned axes) const
+PathSegment::AxisSettings PathSegment::readAxisSettings(Params *params)
+{
+    AxisSettings a;
+    for (int i = 0; i < 6; ++i) {
+        a.enabled[i] = params->isAxisEnabled(i);
+        a.rotary[i] = params->isAxisRotary(i);
+        a.dispMode[i] = a.rotary[i] ? params->getAxisDispRotAxis(i) : 0;
+        a.shortestWay[i] = a.rotary[i] && params->isAxisShortestWay(i);
+    }
+    return a;
+}
+
+PathSegment::EndPosContext PathSegment::endPosContext(Params *params, unsigned axes, const AxisSettings *settings) const
 {
     EndPosContext c;
     c.incremental = params->getDistanceMode() == MOVE_INCREMENTAL;
@@ -395,6 +407,13 @@ PathSegment::EndPosContext PathSegment::endPosContext(Params *params, unsigned a
     for (int i = 0; i < 6; ++i) {
         if (!(axes & (1u << i)))
             continue;
+        if (settings) {
+            c.enabled[i] = settings->enabled[i];
+            c.rotary[i] = settings->rotary[i];
+            c.dispMode[i] = settings->dispMode[i];
+            c.shortestWay[i] = settings->shortestWay[i];
+            continue;
+        }
         c.enabled[i] = params->isAxisEnabled(i);
         c.rotary[i] = params->isAxisRotary(i);
         c.dispMode[i] = c.rotary[i] ? params->getAxisDispRotAxis(i) : 0;
@@ -403,7 +422,7 @@ PathSegment::EndPosContext PathSegment::endPosContext(Params *params, unsigned a
     return c;
 }
 
-Vector6 PathSegment::computeEndPos(const Vector6 &start, Params *params)
+Vector6 PathSegment::computeEndPos(const Vector6 &start, Params *params, const AxisSettings *settings)
 {
     m_workWords = m_words;
     rotateWorkWords(start, params);
@@ -412,7 +431,7 @@ Vector6 PathSegment::computeEndPos(const Vector6 &start, Params *params)
         if (findWorkWordIndex(CodeWord::X + i) >= 0)
             axes |= 1u << i;
     }
-    const EndPosContext context = endPosContext(params, axes);
+    const EndPosContext context = endPosContext(params, axes, settings);
     Vector6 end;
     for (int i = 0; i < 6; ++i)
         end.at(i) = axisTarget(i, CodeWord::X + i, start.value(i), params, context);
@@ -530,20 +549,20 @@ void PathSegment::rotateWorkWords(const Vector6 &start, Params *params)
     }
 }
 
-void PathSegment::buildStraight(const Vector6 &start, Params *params)
+void PathSegment::buildStraight(const Vector6 &start, Params *params, const AxisSettings *axes)
 {
-    buildStraightOrThread(start, params, false);
+    buildStraightOrThread(start, params, false, axes);
 }
 
-void PathSegment::buildThread(const Vector6 &start, Params *params)
+void PathSegment::buildThread(const Vector6 &start, Params *params, const AxisSettings *axes)
 {
-    buildStraightOrThread(start, params, true);
+    buildStraightOrThread(start, params, true, axes);
 }
 
-void PathSegment::buildStraightOrThread(const Vector6 &start, Params *params, bool thread)
+void PathSegment::buildStraightOrThread(const Vector6 &start, Params *params, bool thread, const AxisSettings *axes)
 {
     m_data->setStartPos(start);
-    const Vector6 end = computeEndPos(start, params);
+    const Vector6 end = computeEndPos(start, params, axes);
     m_data->setEndPos(end);
     const Vector6 diff = end.minus(start);
     const double xyz
@@ -577,7 +596,7 @@ void PathSegment::buildStraightOrThread(const Vector6 &start, Params *params, bo
     m_data->setExecValue(params->getPrecision());
 }
 
-void PathSegment::buildArc(const Vector6 &start, Params *params)
+void PathSegment::buildArc(const Vector6 &start, Params *params, const AxisSettings *axes)
 {
     m_workWords = m_words;
     rotateWorkWords(start, params);
@@ -618,7 +637,7 @@ void PathSegment::buildArc(const Vector6 &start, Params *params)
         return;
     }
 
-    const Vector6 end = computeEndPos(start, params);
+    const Vector6 end = computeEndPos(start, params, axes);
     m_data->setEndPos(end);
     const double tolerance = nativeTolerance(params);
     const double s1 = start.value(first);

@@ -182,6 +182,49 @@ TEST(PathSegment, FindWordIndexAndCopyKeepsWords)
     EXPECT_EQ(copy.getGKind(), 2);
 }
 
+// The tool offsets and the start-from-line record: zero until set, kept through copies and
+// assignments, set back to zero again, and a -0.0 or a NaN comes back as it was given.
+TEST(PathSegment, OffsetsAndStartRecordSurviveCopies)
+{
+    PathSegment s = segment(QStringLiteral("G1 X1"));
+    EXPECT_EQ(s.getSegStartPos().norm(), 0.0);
+    EXPECT_FALSE(s.getExtraInfo().makeAccessMoves);
+    s.setSegStartPos(Vector6()); // a zero write keeps the segment as it was
+    EXPECT_EQ(s.getSegStartPos().norm(), 0.0);
+
+    s.setSegStartPos(Vector6(0, 0, 5, 0, 0, 0));
+    s.setSegEndPos(Vector6(0, 0, 0.25, 0, 0, 0));
+    s.setExtraInfo(SegmentExtraInfo(true, 1, 12.5, Vector6(1, 2, 3, 0, 0, 0)));
+    const PathSegment copy(s);
+    PathSegment assigned(TP_EMPTY);
+    assigned = s;
+    for (const PathSegment *c :
+         {static_cast<const PathSegment *>(&copy), static_cast<const PathSegment *>(&assigned)}) {
+        EXPECT_EQ(c->getSegStartPos().value(2), 5.0);
+        EXPECT_EQ(c->getSegEndPos().value(2), 0.25);
+        EXPECT_TRUE(c->getExtraInfo().makeAccessMoves);
+        EXPECT_EQ(c->getExtraInfo().accessMode, 1);
+        EXPECT_EQ(c->getExtraInfo().safeZPos, 12.5);
+        EXPECT_EQ(c->getStartPointInfo().startPoint.value(1), 2.0);
+    }
+
+    // Copies are deep: a change of the original does not reach them.
+    s.setSegStartPos(Vector6());
+    s.setExtraInfo(SegmentExtraInfo());
+    EXPECT_EQ(s.getSegStartPos().norm(), 0.0);
+    EXPECT_FALSE(s.getExtraInfo().makeAccessMoves);
+    EXPECT_EQ(copy.getSegStartPos().value(2), 5.0);
+    EXPECT_TRUE(assigned.getExtraInfo().makeAccessMoves);
+    // Assigning a segment without values clears them.
+    assigned = PathSegment(TP_EMPTY);
+    EXPECT_EQ(assigned.getSegEndPos().norm(), 0.0);
+
+    PathSegment signs = segment(QStringLiteral("G1 X1"));
+    signs.setSegStartPos(Vector6(-0.0, 0, 0, 0, 0, 0));
+    EXPECT_TRUE(std::signbit(signs.getSegStartPos().value(0)));
+    signs.setSegEndPos(Vector6(0, std::nan(""), 0, 0, 0, 0));
+    EXPECT_TRUE(std::isnan(signs.getSegEndPos().value(1)));
+}
 class Build : public ::testing::Test
 {
 protected:
