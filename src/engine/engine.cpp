@@ -73,7 +73,7 @@ Engine *Engine::getInstance()
     // application object, so the engine is torn down by its orderly stop, not at exit.
     static Engine *instance = [] {
         auto *engine = new Engine;
-        engine->useOwnMachineModel(MachineModelSettings());
+        engine->useOwnMachineModel(instanceMachineModelSettings()); // script command support
         engine->createObjects();
         engine->startEngineThread();
         return engine;
@@ -260,6 +260,7 @@ void Engine::createObjects()
         connect(this, r[0], this, r[1], Qt::UniqueConnection);
     connect(this, SIGNAL(startAct_SIG(ActId, ActSource)), this, SLOT(startAct_SLOT(ActId, ActSource)),
             Qt::UniqueConnection);
+    connectScriptCommandSupport(); // script command support
     if (m_ownMachineModel)
         connectMachineModel();
     // The manager's ticker reads the engine's state from its own thread: it starts only once

@@ -50,6 +50,7 @@ class Configuration;
 class DeviceDelegat;
 class GCodeFileManager;
 class Params;
+class PythonActions;
 class PasswordsManager;
 class SimpleConfigManager;
 
@@ -484,6 +485,54 @@ Q_SIGNALS:
     void setProbingParams_SIG(Vector6 target, int kind);
     void stopProbing_SIG();
     void rewindTrajectoryFromTrajManager_SIG();
+
+    // Script command support: requests of the script commands that several connections can wait
+    // for at once. Each carries the number that its answer carries back (nextExecutionNumber), so a
+    // connection never takes another's answer, and each is answered also when it is refused (the
+    // engine stopping or stopped, a busy interpreter), so no command waits for ever.
+public:
+    // Where the one engine of getInstance has its device model and simulator talk; set before
+    // the first getInstance (tests point it at a free loopback port).
+    static void setInstanceMachineModelSettings(const MachineModelSettings &settings);
+    static MachineModelSettings instanceMachineModelSettings();
+    // The Python actions list that runPyAction_SIG starts actions of (none: every name is unknown).
+    void setScriptPythonActions(PythonActions *actions);
+
+public Q_SLOTS:
+    void scriptLoadGCodeFile_SLOT(QString file, int number);
+    void scriptCloseGCodeFile_SLOT(int number);
+    void scriptSetGCodeLineNr_SLOT(int lineNr, int number);
+    void scriptStartTrajectory_SLOT(ActSource source, int number);
+    void scriptPauseTrajectory_SLOT(bool pauseOn, int number);
+    void setFroSpeed_SLOT(int value, int number);
+    void setSroValue_SLOT(int value, int number);
+    void runPyAction_SLOT(ActSource source, int number, QString name);
+
+Q_SIGNALS:
+    void scriptLoadGCodeFile_SIG(QString file, int number);  // gcodeFileLoadAnswer_SIG
+    void gcodeFileLoadAnswer_SIG(int number, EngineError::Code code);
+    void scriptCloseGCodeFile_SIG(int number);               // gcodeFileCloseAnswer_SIG
+    void gcodeFileCloseAnswer_SIG(int number, bool success);
+    void scriptSetGCodeLineNr_SIG(int lineNr, int number);   // actualGCodeLineAnswer_SIG
+    void actualGCodeLineAnswer_SIG(int number, int lineNr);
+    void scriptStartTrajectory_SIG(ActSource source, int number); // startTrajectoryAnswer_SIG
+    void startTrajectoryAnswer_SIG(int number);
+    void stopStartTrajectory_SIG(StopActSource stopSource);
+    void scriptPauseTrajectory_SIG(bool pauseOn, int number); // pauseTrajectoryAnswer_SIG
+    void pauseTrajectoryAnswer_SIG(int number);
+    void setFroSpeed_SIG(int value, int number); // setFroFinished_SIG
+    void setFroFinished_SIG(int number, EngineError::Code code);
+    void setSroValue_SIG(int value, int number); // setSroFinished_SIG
+    void setSroFinished_SIG(int number, EngineError::Code code);
+    void runPyAction_SIG(ActSource source, int number, QString name); // runPyActionFinished_SIG
+    void runPyActionFinished_SIG(int number, EngineError::Code code);
+    void stopDbgGraph_SIG();
+
+private:
+    // Wires the requests above to their slots (from createObjects).
+    void connectScriptCommandSupport();
+    PythonActions *m_scriptPythonActions = nullptr;
+    // End of script command support.
 
 protected:
     // Registers, once, every value type that the machine side sends through queued signals,

@@ -111,6 +111,9 @@ void CommandExecutor::populateCommandHash()
                 this, [this, stopSource]() { emitFinished(stopSource); }, Qt::QueuedConnection);
     });
     addMachineStateCommands(*this);
+    addProgramCommands(*this);
+    addPositionAndToolCommands(*this);
+    addActionCommands(*this);
 }
 
 void CommandExecutor::executeCommandInSeparateThread(QString message)

@@ -12,3 +12,10 @@ const QStringList &scriptCommandOrders();
 
 // Machine state family: for now getState, isConnected and getProfileName.
 void addMachineStateCommands(CommandExecutor &executor);
+
+// Program and G-code commands, the program run and the overrides.
+void addProgramCommands(CommandExecutor &executor);
+// Positions, work offsets, machine parameters and the tool table.
+void addPositionAndToolCommands(CommandExecutor &executor);
+// Python actions, debug records, the screen name and the screen's widgets.
+void addActionCommands(CommandExecutor &executor);
