@@ -509,11 +509,11 @@ public Q_SLOTS:
     void runPyAction_SLOT(ActSource source, int number, QString name);
 
 Q_SIGNALS:
-    void scriptLoadGCodeFile_SIG(QString file, int number);  // gcodeFileLoadAnswer_SIG
+    void scriptLoadGCodeFile_SIG(QString file, int number); // gcodeFileLoadAnswer_SIG
     void gcodeFileLoadAnswer_SIG(int number, EngineError::Code code);
-    void scriptCloseGCodeFile_SIG(int number);               // gcodeFileCloseAnswer_SIG
+    void scriptCloseGCodeFile_SIG(int number); // gcodeFileCloseAnswer_SIG
     void gcodeFileCloseAnswer_SIG(int number, bool success);
-    void scriptSetGCodeLineNr_SIG(int lineNr, int number);   // actualGCodeLineAnswer_SIG
+    void scriptSetGCodeLineNr_SIG(int lineNr, int number); // actualGCodeLineAnswer_SIG
     void actualGCodeLineAnswer_SIG(int number, int lineNr);
     void scriptStartTrajectory_SIG(ActSource source, int number); // startTrajectoryAnswer_SIG
     void startTrajectoryAnswer_SIG(int number);

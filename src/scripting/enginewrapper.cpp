@@ -245,8 +245,8 @@ void EngineWrapper<EngineT>::takeNextArgument(QString &argument, QString &rest)
 template<class EngineT>
 template<class... Args>
 typename EngineWrapper<EngineT>::WaitEnd EngineWrapper<EngineT>::numberedWait(
-        const CommandSource &source, const StopFunction &engineStop, void (EngineT::*answer)(int, Args...),
-        int number, const std::function<void(Args...)> &take, const std::function<void()> &request)
+        const CommandSource &source, const StopFunction &engineStop, void (EngineT::*answer)(int, Args...), int number,
+        const std::function<void(Args...)> &take, const std::function<void()> &request)
 {
     // A stopped engine's thread takes no more requests: nothing would answer.
     if (m_engine->isStopped())
@@ -290,11 +290,12 @@ QString EngineWrapper<EngineT>::setGCodeLineNr(int index, const CommandSource &s
         return QStringLiteral("Device not in estop or idle state");
     const int number = m_engine->nextExecutionNumber();
     int reported = -1;
-    const std::function<void(int)> take = [&reported](int line) { reported = line; };
-    const WaitEnd end = numberedWait<int>(source, StopFunction(), &EngineT::actualGCodeLineAnswer_SIG, number, take,
-                                          [this, index, number]() {
-                                              Q_EMIT m_engine->scriptSetGCodeLineNr_SIG(index, number);
-                                          });
+    const std::function<void(int)> take = [&reported](int line) {
+        reported = line;
+    };
+    const WaitEnd end
+            = numberedWait<int>(source, StopFunction(), &EngineT::actualGCodeLineAnswer_SIG, number, take,
+                                [this, index, number]() { Q_EMIT m_engine->scriptSetGCodeLineNr_SIG(index, number); });
     if (end != WaitEnd::Answered)
         return engineErrorText(EngineError::FunctionStopped);
     return reported == index ? QStringLiteral("ok") : QStringLiteral("Set GCode actual line number error");
@@ -305,7 +306,9 @@ EngineError::Code EngineWrapper<EngineT>::openGCodeFile(const QString &path, con
 {
     const int number = m_engine->nextExecutionNumber();
     EngineError::Code code = EngineError::OtherFailure;
-    const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) { code = answered; };
+    const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) {
+        code = answered;
+    };
     const WaitEnd end = numberedWait<EngineError::Code>(
             source, StopFunction(), &EngineT::gcodeFileLoadAnswer_SIG, number, take,
             [this, &path, number]() { Q_EMIT m_engine->scriptLoadGCodeFile_SIG(path, number); });
@@ -319,13 +322,15 @@ QString EngineWrapper<EngineT>::closeGCodeFile(const CommandSource &source)
 {
     const int number = m_engine->nextExecutionNumber();
     bool closed = false;
-    const std::function<void(bool)> take = [&closed](bool answered) { closed = answered; };
+    const std::function<void(bool)> take = [&closed](bool answered) {
+        closed = answered;
+    };
     const WaitEnd end = numberedWait<bool>(source, StopFunction(), &EngineT::gcodeFileCloseAnswer_SIG, number, take,
                                            [this, number]() { Q_EMIT m_engine->scriptCloseGCodeFile_SIG(number); });
     if (end == WaitEnd::Answered && closed)
         return QStringLiteral("ok");
     return end == WaitEnd::Stopped && !m_engine->isStopped() ? engineErrorText(EngineError::FunctionStopped)
-                                                              : QStringLiteral("Close file error");
+                                                             : QStringLiteral("Close file error");
 }
 
 template<class EngineT>
@@ -334,7 +339,8 @@ QString EngineWrapper<EngineT>::startTrajectory(const CommandSource &source)
     if (m_engine->isStartTrajectoryRunning())
         return QStringLiteral("ok");
     const int number = m_engine->nextExecutionNumber();
-    const std::function<void()> take = []() {};
+    const std::function<void()> take = []() {
+    };
     const WaitEnd end = numberedWait<>(
             source, [this](const StopActSource &stopSource) { Q_EMIT m_engine->stopStartTrajectory_SIG(stopSource); },
             &EngineT::startTrajectoryAnswer_SIG, number, take,
@@ -348,7 +354,8 @@ template<class EngineT>
 void EngineWrapper<EngineT>::setTrajectoryPause(bool pauseOn, const CommandSource &source)
 {
     const int number = m_engine->nextExecutionNumber();
-    const std::function<void()> take = []() {};
+    const std::function<void()> take = []() {
+    };
     numberedWait<>(source, StopFunction(), &EngineT::pauseTrajectoryAnswer_SIG, number, take,
                    [this, pauseOn, number]() { Q_EMIT m_engine->scriptPauseTrajectory_SIG(pauseOn, number); });
 }
@@ -360,10 +367,12 @@ EngineError::Code EngineWrapper<EngineT>::setFro(int value, const CommandSource 
         return EngineError::InputOutOfRange;
     const int number = m_engine->nextExecutionNumber();
     EngineError::Code code = EngineError::OtherFailure;
-    const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) { code = answered; };
-    const WaitEnd end
-            = numberedWait<EngineError::Code>(source, StopFunction(), &EngineT::setFroFinished_SIG, number, take,
-                                              [this, value, number]() { Q_EMIT m_engine->setFroSpeed_SIG(value, number); });
+    const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) {
+        code = answered;
+    };
+    const WaitEnd end = numberedWait<EngineError::Code>(
+            source, StopFunction(), &EngineT::setFroFinished_SIG, number, take,
+            [this, value, number]() { Q_EMIT m_engine->setFroSpeed_SIG(value, number); });
     if (end == WaitEnd::Answered)
         return code;
     return m_engine->isStopped() ? EngineError::OtherFailure : EngineError::FunctionStopped;
@@ -376,10 +385,12 @@ EngineError::Code EngineWrapper<EngineT>::setSro(int value, const CommandSource 
         return EngineError::InputOutOfRange;
     const int number = m_engine->nextExecutionNumber();
     EngineError::Code code = EngineError::OtherFailure;
-    const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) { code = answered; };
-    const WaitEnd end
-            = numberedWait<EngineError::Code>(source, StopFunction(), &EngineT::setSroFinished_SIG, number, take,
-                                              [this, value, number]() { Q_EMIT m_engine->setSroValue_SIG(value, number); });
+    const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) {
+        code = answered;
+    };
+    const WaitEnd end = numberedWait<EngineError::Code>(
+            source, StopFunction(), &EngineT::setSroFinished_SIG, number, take,
+            [this, value, number]() { Q_EMIT m_engine->setSroValue_SIG(value, number); });
     if (end == WaitEnd::Answered)
         return code;
     return m_engine->isStopped() ? EngineError::OtherFailure : EngineError::FunctionStopped;
@@ -390,7 +401,9 @@ EngineError::Code EngineWrapper<EngineT>::runPyAction(const QString &name, const
 {
     const int number = m_engine->nextExecutionNumber();
     EngineError::Code code = EngineError::ActionNotReady;
-    const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) { code = answered; };
+    const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) {
+        code = answered;
+    };
     const WaitEnd end = numberedWait<EngineError::Code>(
             source, StopFunction(), &EngineT::runPyActionFinished_SIG, number, take, [this, &name, number]() {
                 Q_EMIT m_engine->runPyAction_SIG(ActSource(ActSourceType::engineWrapper, 0), number, name);

@@ -108,8 +108,8 @@ public:
     // the rest of the answer. Ends at once (Stopped) once the engine has been stopped.
     template<class... Args>
     WaitEnd numberedWait(const CommandSource &source, const StopFunction &engineStop,
-                         void (EngineT::*answer)(int, Args...), int number,
-                         const std::function<void(Args...)> &take, const std::function<void()> &request);
+                         void (EngineT::*answer)(int, Args...), int number, const std::function<void(Args...)> &take,
+                         const std::function<void()> &request);
     // End of program, trajectory, positions, tools, actions
 
 private:

@@ -66,9 +66,8 @@ void addActionCommands(CommandExecutor &executor)
             params->resetDbgPt();
         self->reply(QStringLiteral("ok"));
     });
-    executor.addCommand(QStringLiteral("getScreenName"), [self](QString &, W &w) {
-        self->reply(QStringLiteral("ok:") + w.engine()->getScreenName());
-    });
+    executor.addCommand(QStringLiteral("getScreenName"),
+                        [self](QString &, W &w) { self->reply(QStringLiteral("ok:") + w.engine()->getScreenName()); });
     executor.addCommand(QStringLiteral("gui_getWidgetsId"),
                         [self](QString &, W &w) { self->reply(w.guiGetWidgetsId()); });
     executor.addCommand(QStringLiteral("gui_setAttribute"), [self](QString &rest, W &) {

@@ -110,8 +110,10 @@ void addPositionCommands(CommandExecutor &executor)
             self->setReplyText(argumentError(1, "int"));
             return;
         }
+        QString second;
+        W::takeNextArgument(second, rest);
         QList<double> values;
-        if (!scriptargs::readSix(rest, &values)) {
+        if (!scriptargs::readSix(second, &values)) {
             self->setReplyText(argumentError(2, "List<float>(6)"));
             return;
         }
@@ -237,17 +239,25 @@ void addToolCommands(CommandExecutor &executor)
     using ToolRead = std::function<QString(Params *, int, bool *)>;
     const QList<QPair<QString, ToolRead>> reads = {
             {QStringLiteral("getToolDiameter"),
-             [](Params *p, int t, bool *ok) { return fixed(p->getToolDiameter(t, ok)); }},
+             [](Params *p, int t, bool *ok) {
+                 return fixed(p->getToolDiameter(t, ok));
+             }},
             {QStringLiteral("getToolDiameterWear"),
-             [](Params *p, int t, bool *ok) { return fixed(p->getToolDiameterWear(t, ok)); }},
+             [](Params *p, int t, bool *ok) {
+                 return fixed(p->getToolDiameterWear(t, ok));
+             }},
             {QStringLiteral("getToolLength"),
              [](Params *p, int t, bool *ok) {
                  return fixed(wrapRotaryAxisPosition(2, axisRadToDeg(2, p->getToolAxisOffset(2, t, ok)), true));
              }},
             {QStringLiteral("getToolOffset"),
-             [](Params *p, int t, bool *ok) { return scriptValues(p->getToolOffset(t, ok)); }},
+             [](Params *p, int t, bool *ok) {
+                 return scriptValues(p->getToolOffset(t, ok));
+             }},
             {QStringLiteral("getToolWearOffset"),
-             [](Params *p, int t, bool *ok) { return scriptValues(p->getToolWearOffset(t, ok)); }},
+             [](Params *p, int t, bool *ok) {
+                 return scriptValues(p->getToolWearOffset(t, ok));
+             }},
     };
     for (const auto &read : reads) {
         const ToolRead function = read.second;
@@ -293,9 +303,8 @@ void addToolCommands(CommandExecutor &executor)
             double v = 0.0;
             if (!readToolAndValue(self, rest, &t, &v))
                 return;
-            withParams(self, w, [&](Params *p) {
-                self->reply(t >= 1 && function(p, t, v) ? QStringLiteral("ok") : refusal);
-            });
+            withParams(self, w,
+                       [&](Params *p) { self->reply(t >= 1 && function(p, t, v) ? QStringLiteral("ok") : refusal); });
         });
     }
 

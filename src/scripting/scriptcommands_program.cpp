@@ -15,24 +15,25 @@ namespace {
 const QString kNotLoaded = QStringLiteral("GCode file is not loaded");
 const QString kExpectedInt = QStringLiteral("commandExecuted: Wrong argument type, expected int");
 
-// A program path that a peer on another host may open: an existing file inside one of the
-// program's data folders, links resolved first. Local scripts open any file, as the operator can.
-bool isOpenablePath(const QString &path, const IpPort &peer)
+// The program file that a peer may open: local scripts open any file, as the operator can; a
+// peer on another host only an existing file inside one of the program's data folders, named by
+// an absolute path and opened by its resolved name (links resolved first). Empty: refused.
+QString openablePath(const QString &path, const IpPort &peer)
 {
-    if (peer.address.isLoopback())
-        return true;
+    if (isLocalScriptPeer(peer.address))
+        return path;
     if (QDir::isRelativePath(path))
-        return false;
+        return QString();
     const QString file = QFileInfo(path).canonicalFilePath();
     if (file.isEmpty())
-        return false;
+        return QString();
     static const char *const folders[] = {"profiles", "backup", "python", "screens", "tmp"};
     for (const char *folder : folders) {
         const QString dir = QFileInfo(dataRootDir() + QLatin1Char('/') + QLatin1String(folder)).canonicalFilePath();
         if (!dir.isEmpty() && file.startsWith(dir + QLatin1Char('/')))
-            return true;
+            return file;
     }
-    return false;
+    return QString();
 }
 
 void addGCodeCommands(CommandExecutor &executor)
@@ -88,15 +89,15 @@ void addGCodeCommands(CommandExecutor &executor)
     });
     executor.addCommand(QStringLiteral("openGCodeFile"), [self](QString &rest, W &w) {
         const CommandSource source = self->execFuncSource();
-        if (!isOpenablePath(rest, source.first)) {
+        const QString path = openablePath(rest, source.first);
+        if (path.isEmpty() && !isLocalScriptPeer(source.first.address)) {
             self->setReplyText(CommandExecutor::noReplyText());
             return;
         }
-        self->reply(engineErrorText(w.openGCodeFile(rest, source)));
+        self->reply(engineErrorText(w.openGCodeFile(path, source)));
     });
-    executor.addCommand(QStringLiteral("closeGCodeFile"), [self](QString &, W &w) {
-        self->reply(w.closeGCodeFile(self->execFuncSource()));
-    });
+    executor.addCommand(QStringLiteral("closeGCodeFile"),
+                        [self](QString &, W &w) { self->reply(w.closeGCodeFile(self->execFuncSource())); });
     executor.addCommand(QStringLiteral("executeGCode"), [self](QString &rest, W &w) {
         self->reply(engineErrorText(w.executeGCodes(QStringList{rest}, self->execFuncSource())));
     });
@@ -172,7 +173,8 @@ void addTrajectoryCommands(CommandExecutor &executor)
             self->reply(engineErrorText(EngineError::OtherFailure));
             return;
         }
-        self->reply(params->setFeedrate(value) ? QStringLiteral("ok") : QStringLiteral("Feedrate must not be nagative"));
+        self->reply(params->setFeedrate(value) ? QStringLiteral("ok")
+                                               : QStringLiteral("Feedrate must not be nagative"));
     });
     executor.addCommand(QStringLiteral("getFRO"), [self](QString &, W &w) {
         self->reply(QStringLiteral("ok:") + QString::number(w.engine()->getFro()));
