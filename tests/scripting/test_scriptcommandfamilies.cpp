@@ -559,3 +559,83 @@ TEST_F(CommandFamiliesTest, PythonScriptRunsAProgramOnTheSimulator)
     setCurrentProfileName(QString());
     qunsetenv(dataRootVariable);
 }
+
+// The device module composes each command from its parameters and converts each reply; the
+// connection is replaced by a recorder that answers from a table.
+TEST(DeviceModule, ComposesCommandsAndConvertsReplies)
+{
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    QTemporaryDir modules;
+    ASSERT_TRUE(guardPythonModules(modules.path()));
+    QTemporaryDir work;
+    const QString script = work.filePath(QStringLiteral("compose.py"));
+    ASSERT_TRUE(testutil::writeFile(
+            script,
+            "import sys\n"
+            "sys.path.insert(0, sys.argv[1])\n"
+            "import ___DEVICE\n"
+            "from ___DEVICE import *\n"
+            "sent = []\n"
+            "replies = {'getState': 'Idle', 'getCurrentWorkOffset': '1.000000;2.5;-3;4;5;6',\n"
+            "           'getModule': 'IO;1', 'getModuleList': 'IO;1;ENC;0', 'getAnalogIOs': '',\n"
+            "           'getDigitalIOs': 'PinSet;PinReset', 'getAnalogIO': '2.5', 'getEncoderIOPositionCount': '3',\n"
+            "           'getTrajectoryPause': 'True', 'getJogMode': 'Step', 'getFeedrate': '1e+06',\n"
+            "           'getEncoderIOPositions': ''}\n"
+            "class Recorder:\n"
+            "    def __init__(self, *args):\n"
+            "        pass\n"
+            "    def sendAndWait(self, msg):\n"
+            "        sent.append(msg)\n"
+            "        return replies.get(msg.split(':')[0], '')\n"
+            "___DEVICE.Comm = Recorder\n"
+            "d = Device()\n"
+            "d.setFRO(100.0); d.setFRO(100); d.setTrajectoryPause(True); d.setTrajectoryPause(1)\n"
+            "d.executeGCodeList(['G0 X1', 'G1 Y2']); d.executeGCode('G0 X1 (a:b)')\n"
+            "d.setAxisProgPosition(Axis.Z, 12.5); d.setFeedrate(1e-05)\n"
+            "d.setWorkOffset(1, [1, 2, 3, 4, 5, 6, 7]); d.getPosition(CoordMode.Program)\n"
+            "d.setToolOffset(3, (1.5, 2, 3, 4, 5, 6)); d.getState(); d.isGcodeFileLoaded()\n"
+            "m = d.getModule(ModuleType.IO, 1)\n"
+            "m.getAnalogIO(IOPortDir.InputPort, 3)\n"
+            "m.getEncoderIOPositionCount(Device.Module('ENC', '2', d.comm))\n"
+            "print(d.getState() is State.Idle, d.getCurrentWorkOffset(), d.getTrajectoryPause())\n"
+            "print([(x.type, x.id) for x in d.getModuleList()], (m.type, m.id), d.getJogMode(), d.getFeedrate())\n"
+            "print(m.getAnalogIOs(IOPortDir.InputPort), m.getDigitalIOs(IOPortDir.OutputPort),\n"
+            "      m.getEncoderIOPositions(m))\n"
+            "before = len(sent)\n"
+            "try:\n"
+            "    d.setCurrentWorkOffset([1, 2, 3])\n"
+            "except IndexError:\n"
+            "    print('short list refused before sending', len(sent) == before)\n"
+            "print('\\n'.join(sent))\n"));
+    QProcess process;
+    process.start(python, {script, modules.path()});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    ASSERT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList expected = {
+            QStringLiteral("True [1.0, 2.5, -3.0, 4.0, 5.0, 6.0] True"),
+            QStringLiteral("[('IO', '1'), ('ENC', '0')] ('IO', '1') JogMode.Step 1000000.0"),
+            QStringLiteral("[] [<DIOPinVal.PinSet: 1>, <DIOPinVal.PinReset: 0>] []"),
+            QStringLiteral("short list refused before sending True"),
+            QStringLiteral("setFRO:100.0"),
+            QStringLiteral("setFRO:100"),
+            QStringLiteral("setTrajectoryPause:True"),
+            QStringLiteral("setTrajectoryPause:1"),
+            QStringLiteral("executeGCodeList:2:G0 X1;G1 Y2"),
+            QStringLiteral("executeGCode:G0 X1 (a:b)"),
+            QStringLiteral("setAxisProgPosition:Z:12.5"),
+            QStringLiteral("setFeedrate:1e-05"),
+            QStringLiteral("setWorkOffset:1:1;2;3;4;5;6"),
+            QStringLiteral("getPosition:Program"),
+            QStringLiteral("setToolOffset:3:1.5;2;3;4;5;6"),
+            QStringLiteral("getState:"),
+            QStringLiteral("isGcodeFileLoaded:"),
+            QStringLiteral("getModule:IO:1"),
+            QStringLiteral("getAnalogIO:InputPort:3:IO;1"),
+            QStringLiteral("getEncoderIOPositionCount:ENC;2"),
+    };
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(lines.value(i), expected.at(i)) << i;
+}
