@@ -128,7 +128,96 @@ def _portFor(ip):
     return 60000
 
 
+def _six(values):
+    # Elements 0 to 5 only; fewer than six raise IndexError before anything is sent.
+    return ';'.join([str(values[i]) for i in range(6)])
+
+
+def _lines(lines):
+    return str(len(lines)) + ':' + ';'.join(lines)
+
+
+def _split(text):
+    # An empty reply value is an empty list, not one empty element.
+    return text.split(';') if text != '' else []
+
+
+def _floats(text):
+    return [float(x) for x in _split(text)]
+
+
+def _ints(text):
+    return [int(x) for x in _split(text)]
+
+
 class Device:
+    class Module:
+        def __init__(self, type, id, comm):
+            self.comm = comm
+            self.type = type
+            self.id = id
+
+        def _field(self):
+            return str(self.type) + ';' + str(self.id)
+
+        def _send(self, name, *fields):
+            return self.comm.sendAndWait(name + ':' + ':'.join(list(fields) + [self._field()]))
+
+        def getAnalogIO(self, direction, analogPin):
+            return float(self._send('getAnalogIO', direction.name, str(analogPin)))
+
+        def getDigitalIO(self, direction, digitalPin):
+            return DIOPinVal[self._send('getDigitalIO', direction.name, str(digitalPin))]
+
+        def getEncoderIOAngle(self, channel=0):
+            return float(self._send('getEncoderIOAngle', str(channel)))
+
+        def getEncoderIOPosition(self, channel=0):
+            return int(self._send('getEncoderIOPosition', str(channel)))
+
+        def getEncoderIORPM(self, channel=0):
+            return float(self._send('getEncoderIORPM', str(channel)))
+
+        def setAnalogIO(self, analogPin, value):
+            self._send('setAnalogIO', str(analogPin), str(value))
+
+        def setDigitalIO(self, digitalPin, value):
+            self._send('setDigitalIO', str(digitalPin), value.name)
+
+        def getDigitalIOCount(self, direction):
+            return int(self._send('getDigitalIOCount', direction.name))
+
+        def getAnalogIOCount(self, direction):
+            return int(self._send('getAnalogIOCount', direction.name))
+
+        def getDigitalIOs(self, direction):
+            return [DIOPinVal[x] for x in _split(self._send('getDigitalIOs', direction.name))]
+
+        def getAnalogIOs(self, direction):
+            return _floats(self._send('getAnalogIOs', direction.name))
+
+        # The encoder counts and lists address the module given as argument.
+        def _sendFor(self, name, data):
+            return self.comm.sendAndWait(name + ':' + data._field())
+
+        def getEncoderIOPositionCount(self, data):
+            return int(self._sendFor('getEncoderIOPositionCount', data))
+
+        def getEncoderIOVelocityCount(self, data):
+            return int(self._sendFor('getEncoderIOVelocityCount', data))
+
+        def getEncoderIOAngleCount(self, data):
+            return int(self._sendFor('getEncoderIOAngleCount', data))
+
+        def getEncoderIOPositions(self, data):
+            return _ints(self._sendFor('getEncoderIOPositions', data))
+
+        def getEncoderIOVelocities(self, data):
+            return _floats(self._sendFor('getEncoderIOVelocities', data))
+
+        def getEncoderIOAngles(self, data):
+            return _floats(self._sendFor('getEncoderIOAngles', data))
+
     def __init__(self, ip='localhost', password=''):
         self.port = _portFor(ip)
         self.password = password
@@ -138,11 +227,401 @@ class Device:
     def getComm(self):
         return self.comm
 
-    def isConnected(self):
-        return self.comm.sendAndWait('isConnected:') == 'True'
+    def _send(self, name, *fields):
+        return self.comm.sendAndWait(name + ':' + ':'.join(fields))
+
+    # ---- G-code programs
+    def isGcodeFileLoaded(self):
+        return self._send('isGcodeFileLoaded') == 'True'
+
+    def executeGCode(self, data):
+        self._send('executeGCode', data)
+
+    def openGCodeFile(self, data):
+        self._send('openGCodeFile', data)
+
+    def executeGCodeList(self, data):
+        self._send('executeGCodeList', _lines(data))
+
+    def getGCodeFilePath(self):
+        return self._send('getGCodeFilePath')
+
+    def getGCodeCurrentLine(self):
+        return self._send('getGCodeCurrentLine')
+
+    def getGCodeLine(self, data):
+        return self._send('getGCodeLine', str(data))
+
+    def getGCodeLinesCount(self):
+        return int(self._send('getGCodeLinesCount'))
+
+    def getGCodeCurrentLineNumber(self):
+        return int(self._send('getGCodeCurrentLineNumber'))
+
+    def setGCodeCurrentLineNumber(self, data):
+        self._send('setGCodeCurrentLineNumber', str(data))
+
+    def closeGCodeFile(self):
+        self._send('closeGCodeFile')
+
+    def setGCodeNextLine(self):
+        self._send('setGCodeNextLine')
+
+    def rewindTrajectory(self):
+        self._send('rewindTrajectory')
+
+    # ---- trajectory and overrides
+    def getFeedrate(self):
+        return float(self._send('getFeedrate'))
+
+    def getFRO(self):
+        return int(self._send('getFRO'))
+
+    def getSRO(self):
+        return int(self._send('getSRO'))
+
+    def getTrajectoryPause(self):
+        return self._send('getTrajectoryPause') == 'True'
+
+    def setFeedrate(self, data):
+        self._send('setFeedrate', str(data))
+
+    def setFRO(self, data):
+        self._send('setFRO', str(data))
+
+    def setSRO(self, data):
+        self._send('setSRO', str(data))
+
+    def setTrajectoryPause(self, data):
+        self._send('setTrajectoryPause', str(data))
+
+    def startTrajectory(self):
+        self._send('startTrajectory')
+
+    def stopTrajectory(self):
+        self._send('stopTrajectory')
+
+    def finishTrajectory(self):
+        self._send('finishTrajectory')
+
+    def simpleStopTrajectory(self):
+        self._send('simpleStopTrajectory')
+
+    def stopButton(self):
+        self._send('stopButton')
+
+    # ---- Python actions, debug records, screens
+    def runPyAction(self, data):
+        self._send('runPyAction', data)
+
+    def makePointsDbgFile(self, data):
+        self._send('makePointsDbgFile', data)
+
+    def stopDbgGraph(self):
+        self._send('stopDbgGraph')
+
+    def makeExecSegDbgFile(self):
+        self._send('makeExecSegDbgFile')
+
+    def resetPointsDbgParams(self):
+        self._send('resetPointsDbgParams')
+
+    def getScreenName(self):
+        return self._send('getScreenName')
+
+    # ---- positions, work offsets, machine parameters
+    def getCurrentWorkOffset(self):
+        return _floats(self._send('getCurrentWorkOffset'))
+
+    def getMachineParam(self, data):
+        return float(self._send('getMachineParam', str(data)))
+
+    def getPosition(self, data):
+        return _floats(self._send('getPosition', data.name))
+
+    def getProbingPosition(self, data):
+        return _floats(self._send('getProbingPosition', data.name))
+
+    def getWorkOffset(self, data):
+        return _floats(self._send('getWorkOffset', str(data)))
+
+    def getWorkOffsetNumber(self):
+        return int(self._send('getWorkOffsetNumber'))
+
+    def setAxisProgPosition(self, axis, value):
+        self._send('setAxisProgPosition', axis.name, str(value))
+
+    def setMachineParam(self, paramNumber, value):
+        self._send('setMachineParam', str(paramNumber), str(value))
+
+    def setWorkOffset(self, workOffsetIndex, workOffsetValues):
+        self._send('setWorkOffset', str(workOffsetIndex), _six(workOffsetValues))
+
+    def setCurrentWorkOffset(self, data):
+        self._send('setCurrentWorkOffset', _six(data))
+
+    def setWorkOffsetNumber(self, data):
+        self._send('setWorkOffsetNumber', str(data))
+
+    # ---- machine state, homing, limits
+    def executeHoming(self):
+        self._send('executeHoming')
+
+    def executeAxisHoming(self, data):
+        self._send('executeAxisHoming', data.name)
 
     def getState(self):
-        return State[self.comm.sendAndWait('getState:')]
+        return State[self._send('getState')]
+
+    def enableMachine(self, data):
+        self._send('enableMachine', str(data))
+
+    def setTangentialAxisEnable(self, data):
+        self._send('setTangentialAxisEnable', str(data))
+
+    def isConnected(self):
+        return self._send('isConnected') == 'True'
+
+    def getTangentialAxisEnable(self):
+        return self._send('getTangentialAxisEnable') == 'True'
+
+    def setSoftLimitsState(self, axis, state):
+        self._send('setSoftLimitsState', axis.name, str(state))
+
+    def getSoftLimitsState(self, data):
+        return self._send('getSoftLimitsState', data.name) == 'True'
+
+    def getSoftLimitValue(self, direction, axis):
+        return float(self._send('getSoftLimitValue', direction.name, axis.name))
 
     def getProfileName(self):
-        return self.comm.sendAndWait('getProfileName:')
+        return self._send('getProfileName')
+
+    # ---- motion and probing
+    def executeProbing(self, coordMode, position, probeIndex, velocity):
+        return self._send('executeProbing', coordMode.name, _six(position), str(probeIndex), str(velocity)) == 'True'
+
+    def waitForZeroVelocity(self, data=0):
+        return self._send('waitForZeroVelocity', str(data)) == 'True'
+
+    def getCurrentXYZVelocity(self):
+        return float(self._send('getCurrentXYZVelocity'))
+
+    def moveAxisIncremental(self, axis, distance, velocity):
+        self._send('moveAxisIncremental', axis.name, str(distance), str(velocity))
+
+    def moveToPosition(self, coordMode, position, velocity):
+        self._send('moveToPosition', coordMode.name, _six(position), str(velocity))
+
+    def parallelMoveToPosition(self, coordMode, axis, position, velocity):
+        self._send('parallelMoveToPosition', coordMode.name, axis.name, str(position), str(velocity))
+
+    # ---- jog
+    def setJogSpeed(self, data):
+        self._send('setJogSpeed', str(data))
+
+    def setJogStep(self, data):
+        self._send('setJogStep', str(data))
+
+    def getJogSpeed(self):
+        return float(self._send('getJogSpeed'))
+
+    def getJogStep(self):
+        return float(self._send('getJogStep'))
+
+    def setJogMode(self, data):
+        self._send('setJogMode', data.name)
+
+    def getJogMode(self):
+        return JogMode[self._send('getJogMode')]
+
+    # ---- modules
+    def getModuleList(self):
+        fields = _split(self._send('getModuleList'))
+        return [Device.Module(fields[i], fields[i + 1], self.comm) for i in range(0, len(fields) - 1, 2)]
+
+    def getModule(self, type, ID):
+        fields = self._send('getModule', type.name, str(ID)).split(';')
+        return Device.Module(fields[0], fields[1], self.comm)
+
+    # ---- IO signal values
+    def getAnalogIOSignalValue(self, signalFunction, index=0):
+        return float(self._send('getAnalogIOSignalValue', signalFunction.name, str(index)))
+
+    def getAngleIOSignalValue(self, signalFunction, index=0):
+        return float(self._send('getAngleIOSignalValue', signalFunction.name, str(index)))
+
+    def getVelocityIOSignalValue(self, signalFunction, index=0):
+        return float(self._send('getVelocityIOSignalValue', signalFunction.name, str(index)))
+
+    def getDigitalIOSignalValue(self, signalFunction, index=0):
+        return DSignalVal[self._send('getDigitalIOSignalValue', signalFunction.name, str(index))]
+
+    def getPositionIOSignalValue(self, signalFunction, index=0):
+        return int(self._send('getPositionIOSignalValue', signalFunction.name, str(index)))
+
+    # ---- spindle and coolant
+    def getFloodState(self):
+        return FloodState[self._send('getFloodState')]
+
+    def getMistState(self):
+        return MistState[self._send('getMistState')]
+
+    def getSpindleState(self):
+        return SpindleState[self._send('getSpindleState')]
+
+    def getSpindleSpeed(self):
+        return float(self._send('getSpindleSpeed'))
+
+    def getSpindleToolNumber(self):
+        return int(self._send('getSpindleToolNumber'))
+
+    def setFloodState(self, data):
+        self._send('setFloodState', data.name)
+
+    def setMistState(self, data):
+        self._send('setMistState', data.name)
+
+    def setSpindleState(self, data):
+        self._send('setSpindleState', data.name)
+
+    def setSpindleSpeed(self, data):
+        self._send('setSpindleSpeed', str(data))
+
+    def setSpindleToolNumber(self, data):
+        self._send('setSpindleToolNumber', str(data))
+
+    def waitForSpindleSetSpeed(self, data):
+        self._send('waitForSpindleSetSpeed', str(data))
+
+    # ---- tools
+    def getSelectedToolNumber(self):
+        return int(self._send('getSelectedToolNumber'))
+
+    def getToolOffsetNumber(self):
+        return int(self._send('getToolOffsetNumber'))
+
+    def getToolDiameter(self, data):
+        return float(self._send('getToolDiameter', str(data)))
+
+    def getToolLength(self, data):
+        return float(self._send('getToolLength', str(data)))
+
+    def getToolDiameterWear(self, data):
+        return float(self._send('getToolDiameterWear', str(data)))
+
+    def getToolOffset(self, data):
+        return _floats(self._send('getToolOffset', str(data)))
+
+    def getToolWearOffset(self, data):
+        return _floats(self._send('getToolWearOffset', str(data)))
+
+    def setSelectedToolNumber(self, data):
+        self._send('setSelectedToolNumber', str(data))
+
+    def setToolOffsetNumber(self, data):
+        self._send('setToolOffsetNumber', str(data))
+
+    def setToolDiameter(self, toolNumber, toolDiameter):
+        self._send('setToolDiameter', str(toolNumber), str(toolDiameter))
+
+    def setToolLength(self, toolNumber, toolLength):
+        self._send('setToolLength', str(toolNumber), str(toolLength))
+
+    def setToolDiameterWear(self, toolNumber, toolDiameterWear):
+        self._send('setToolDiameterWear', str(toolNumber), str(toolDiameterWear))
+
+    def setToolOffset(self, toolNumber, toolOffset):
+        self._send('setToolOffset', str(toolNumber), _six(toolOffset))
+
+    def setToolWearOffset(self, toolNumber, toolOffsetWear):
+        self._send('setToolWearOffset', str(toolNumber), _six(toolOffsetWear))
+
+    # ---- torch height
+    def setThcState(self, data):
+        self._send('setThcState', data.name)
+
+    def getThcState(self):
+        return ThcState[self._send('getThcState')]
+
+    # ---- laser
+    def setLaserMode(self, data):
+        self._send('setLaserMode', data.name)
+
+    def setLaserRasterOrientation(self, data):
+        self._send('setLaserRasterOrientation', data.name)
+
+    def setLaserImgColorMode(self, data):
+        self._send('setLaserImgColorMode', data.name)
+
+    def getLaserMode(self):
+        return LaserMode[self._send('getLaserMode')]
+
+    def getLaserRasterOrientation(self):
+        return RasterOrientation[self._send('getLaserRasterOrientation')]
+
+    def getLaserImgColorMode(self):
+        return ImgColorMode[self._send('getLaserImgColorMode')]
+
+    def setLaserManualOut(self, data):
+        self._send('setLaserManualOut', str(data))
+
+    def setLaserImgBrightness(self, data):
+        self._send('setLaserImgBrightness', str(data))
+
+    def setLaserImgContrast(self, data):
+        self._send('setLaserImgContrast', str(data))
+
+    def setLaserImgBWThreshold(self, data):
+        self._send('setLaserImgBWThreshold', str(data))
+
+    def setLaserImgPixelSize(self, data):
+        self._send('setLaserImgPixelSize', str(data))
+
+    def setLaserImgWidth(self, data):
+        self._send('setLaserImgWidth', str(data))
+
+    def setLaserImgHeight(self, data):
+        self._send('setLaserImgHeight', str(data))
+
+    def setLaserKeepAspectRatio(self, data):
+        self._send('setLaserKeepAspectRatio', str(data))
+
+    def getLaserManualOut(self):
+        return float(self._send('getLaserManualOut'))
+
+    def getLaserImgPixelSize(self):
+        return float(self._send('getLaserImgPixelSize'))
+
+    def getLaserImgWidth(self):
+        return float(self._send('getLaserImgWidth'))
+
+    def getLaserImgHeight(self):
+        return float(self._send('getLaserImgHeight'))
+
+    def getLaserImgBrightness(self):
+        return int(self._send('getLaserImgBrightness'))
+
+    def getLaserImgContrast(self):
+        return int(self._send('getLaserImgContrast'))
+
+    def getLaserImgBWThreshold(self):
+        return int(self._send('getLaserImgBWThreshold'))
+
+    def getLaserKeepAspectRatio(self):
+        return self._send('getLaserKeepAspectRatio') == 'True'
+
+    def setLaserPowerCurve(self, grayLevel_1, voltage_1, grayLevel_2, voltage_2):
+        self._send('setLaserPowerCurve', str(grayLevel_1), str(voltage_1), str(grayLevel_2), str(voltage_2))
+
+    def getLaserPowerCurve(self):
+        return _floats(self._send('getLaserPowerCurve'))
+
+    def setLaserDefaultPowerCurve(self):
+        self._send('setLaserDefaultPowerCurve')
+
+    def setLaserImgDefaultConfig(self):
+        self._send('setLaserImgDefaultConfig')
+
+    def openLaserImage(self, data):
+        self._send('openLaserImage', data)

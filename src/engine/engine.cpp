@@ -72,7 +72,7 @@ Engine *Engine::getInstance()
     // application object, so the engine is torn down by its orderly stop, not at exit.
     static Engine *instance = [] {
         auto *engine = new Engine;
-        engine->useOwnMachineModel(MachineModelSettings());
+        engine->useOwnMachineModel(instanceMachineModelSettings()); // script command support
         engine->createObjects();
         engine->startEngineThread();
         s_instance.store(engine, std::memory_order_release);
@@ -260,6 +260,7 @@ void Engine::createObjects()
     connect(this, SIGNAL(startAct_SIG(ActId, ActSource)), this, SLOT(startAct_SLOT(ActId, ActSource)),
             Qt::UniqueConnection);
     connectManualMotion();
+    connectScriptCommandSupport(); // script command support
     if (m_ownMachineModel)
         connectMachineModel();
     // Machine-function requests

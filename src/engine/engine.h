@@ -55,6 +55,7 @@ class Configuration;
 class DeviceDelegat;
 class GCodeFileManager;
 class Params;
+class PythonActions;
 class PasswordsManager;
 class SimpleConfigManager;
 class THCController;
@@ -772,6 +773,41 @@ private:
     int m_homingRequestNr = -1;
     int m_parallelMoveRequestNr[6] = {-1, -1, -1, -1, -1, -1};
     // ---- end of manual motion and controller-run functions
+    // Script command support: requests of the script commands that several connections can wait
+    // for at once. Each carries the number that its answer carries back (nextExecutionNumber), so a
+    // connection never takes another's answer, and each is answered also when it is refused (the
+    // engine stopping or stopped, a busy interpreter), so no command waits for ever.
+public:
+    // Where the one engine of getInstance has its device model and simulator talk; set before
+    // the first getInstance (tests point it at a free loopback port).
+    static void setInstanceMachineModelSettings(const MachineModelSettings &settings);
+    static MachineModelSettings instanceMachineModelSettings();
+
+public Q_SLOTS:
+    void scriptLoadGCodeFile_SLOT(QString file, int number);
+    void scriptCloseGCodeFile_SLOT(int number);
+    void scriptSetGCodeLineNr_SLOT(int lineNr, int number);
+    void scriptStartTrajectory_SLOT(ActSource source, int number);
+    void scriptPauseTrajectory_SLOT(bool pauseOn, int number);
+
+Q_SIGNALS:
+    void scriptLoadGCodeFile_SIG(QString file, int number); // gcodeFileLoadAnswer_SIG
+    void gcodeFileLoadAnswer_SIG(int number, EngineError::Code code);
+    void scriptCloseGCodeFile_SIG(int number); // gcodeFileCloseAnswer_SIG
+    void gcodeFileCloseAnswer_SIG(int number, bool success);
+    void scriptSetGCodeLineNr_SIG(int lineNr, int number); // actualGCodeLineAnswer_SIG
+    void actualGCodeLineAnswer_SIG(int number, int lineNr);
+    void scriptStartTrajectory_SIG(ActSource source, int number); // startTrajectoryAnswer_SIG
+    void startTrajectoryAnswer_SIG(int number);
+    void stopStartTrajectory_SIG(StopActSource stopSource);
+    void scriptPauseTrajectory_SIG(bool pauseOn, int number); // pauseTrajectoryAnswer_SIG
+    void pauseTrajectoryAnswer_SIG(int number);
+    void stopDbgGraph_SIG();
+
+private:
+    // Wires the requests above to their slots (from createObjects).
+    void connectScriptCommandSupport();
+    // End of script command support.
 
 protected:
     // Registers, once, every value type that the machine side sends through queued signals,

@@ -224,6 +224,10 @@ void Engine::checkPythonInstallation_SLOT(ActSource src)
 
 void Engine::runPyAction_SLOT(ActSource src, int opNr, QString actionName)
 {
+    if (m_stopped || m_stopping) {
+        Q_EMIT runPyActionFinished_SIG(opNr, EngineError::ActionNotReady);
+        return;
+    }
     const EngineError::Code result
             = m_pythonActions ? m_pythonActions->runPyAction(src, actionName) : EngineError::NoSuchPyAction;
     Q_EMIT runPyActionFinished_SIG(opNr, result);

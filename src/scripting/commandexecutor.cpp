@@ -120,6 +120,9 @@ void CommandExecutor::populateCommandHash()
     addThcCommands(*this);
     addMotionCommands(*this);
     addJogCommands(*this);
+    addProgramCommands(*this);
+    addPositionAndToolCommands(*this);
+    addActionCommands(*this);
 }
 
 void CommandExecutor::executeCommandInSeparateThread(QString message)

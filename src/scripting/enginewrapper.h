@@ -136,6 +136,35 @@ public:
     // number and the code.
     EngineError::Code numberedRequest(const CommandSource &source, void (EngineT::*answer)(int, EngineError::Code),
                                       const std::function<void(int number)> &request);
+    // Program, trajectory, positions, tools, actions
+    // The result text of a line read ("ok:" and the line) and of a current-line change.
+    QString getGCodeLine(int index) const;
+    QString setGCodeLineNr(int index, const CommandSource &source);
+    // The engine's result code of a program load (49 when the load did not end in an answer).
+    EngineError::Code openGCodeFile(const QString &path, const CommandSource &source);
+    // The result text of closing the program.
+    QString closeGCodeFile(const CommandSource &source);
+    // The result text of a start of the program run.
+    QString startTrajectory(const CommandSource &source);
+    // Pauses or resumes the run; returns when the engine has done it.
+    void setTrajectoryPause(bool pauseOn, const CommandSource &source);
+    // The engine's result codes of an override change and of a Python action start.
+    EngineError::Code setFro(int value, const CommandSource &source);
+    EngineError::Code setSro(int value, const CommandSource &source);
+    EngineError::Code runPyAction(const QString &name, const CommandSource &source);
+    // Reply bodies of a work-offset read and write (values in script units: degrees).
+    QString getWorkOffset(int n) const;
+    QString setWorkOffset(int n, const QList<double> &values) const;
+    // Result texts of the screen-widget reads.
+    QString guiGetWidgetsId() const;
+    QString guiGetAttribute(const QString &widgetId, const QString &attribute, const CommandSource &source);
+    // An answer wait on an answer signal that carries the request's number first; `take` gets
+    // the rest of the answer. Ends at once (Stopped) once the engine has been stopped.
+    template<class... Args>
+    WaitEnd numberedWait(const CommandSource &source, const StopFunction &engineStop,
+                         void (EngineT::*answer)(int, Args...), int number, const std::function<void(Args...)> &take,
+                         const std::function<void()> &request);
+    // End of program, trajectory, positions, tools, actions
 
 private:
     EngineT *m_engine = nullptr;

@@ -1136,8 +1136,8 @@ EngineError::Code PythonActions::runPyAction(const ActSource &source, const QStr
     for (const QSharedPointer<IPythonAction> &a : getActions()) {
         if (a->getName() != name)
             continue;
-        if (a->isReadyToWork()) {
-            a->startAct(source);
+        // An action whose act does not start is not running: the caller learns it is not ready.
+        if (a->isReadyToWork() && a->startAct(source)) {
             result = EngineError::NoError;
         } else {
             result = EngineError::ActionNotReady;

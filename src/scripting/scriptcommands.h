@@ -26,3 +26,9 @@ void addThcCommands(CommandExecutor &executor);
 void addMotionCommands(CommandExecutor &executor);
 // Jog speed, step and mode.
 void addJogCommands(CommandExecutor &executor);
+// Program and G-code commands, the program run and the overrides.
+void addProgramCommands(CommandExecutor &executor);
+// Positions, work offsets, machine parameters and the tool table.
+void addPositionAndToolCommands(CommandExecutor &executor);
+// Python actions, debug records, the screen name and the screen's widgets.
+void addActionCommands(CommandExecutor &executor);

@@ -3,6 +3,7 @@
 // timers and the built-in simulator must not outlive it.
 #include "engine/engine.h"
 
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 #include "scripting/scripttestutil.h"
@@ -12,6 +13,19 @@ namespace {
 class EngineStopper : public ::testing::Environment
 {
 public:
+    // Before any test reaches the engine: its device model and simulator talk on a free loopback
+    // port, never the product's port on every address, which another test program may hold.
+    void SetUp() override
+    {
+        QUdpSocket probe;
+        probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        Engine::MachineModelSettings settings;
+        settings.simulatorPort = probe.localPort();
+        settings.simulatorAddress = QHostAddress(QHostAddress::LocalHost);
+        settings.controllerPort = probe.localPort();
+        Engine::setInstanceMachineModelSettings(settings);
+    }
+
     void TearDown() override
     {
         // However the tests reached it (directly or through the script commands' adapter).

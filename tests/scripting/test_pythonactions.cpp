@@ -377,8 +377,10 @@ TEST(PythonActions, RunByNameReportsMissingBusyAndTreatsEveryActionOfTheName)
     rec(first)->finish();
     rec(second)->finish();
     second->setOn(false);
-    // Off counts as started, as the program always answered.
-    EXPECT_EQ(f.list.runPyAction(src, QStringLiteral("twin")), EngineError::NoError);
+    // The later one is off: its act does not start, so the caller learns it is not ready,
+    // although the earlier one of the name started.
+    EXPECT_EQ(f.list.runPyAction(src, QStringLiteral("twin")), EngineError::ActionNotReady);
+    EXPECT_EQ(rec(first)->starts.size(), 2);
     EXPECT_EQ(rec(second)->starts.size(), 2);
 
     const StopActSource stop(ActSource(ActSourceType::python, 1000), src, ActStopReason::none);

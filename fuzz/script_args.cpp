@@ -1,0 +1,50 @@
+// Script command arguments: the text after the command name, as a script connection sends it,
+// split into ':'-separated fields and read as integers, reals, six-number lists and axis names.
+//
+// Input: the argument text as UTF-8. Whatever reads must be finite and complete.
+#include "scripting/enginewrapper.h"
+#include "scripting/scriptcommandargs.h"
+#include "support/fuzzsupport.h"
+
+#include "engine/engine.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::initQt();
+    QString rest = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    const int length = rest.size();
+    int taken = 0;
+    for (int field = 0; field < 8; ++field) {
+        QString argument;
+        EngineWrapper<Engine>::takeNextArgument(argument, rest);
+        taken += argument.size();
+        int i = 0;
+        if (scriptargs::readInt(argument, &i) && QString::number(i).toInt() != i)
+            std::abort();
+        double x = 0.0;
+        if (scriptargs::readReal(argument, &x) && !std::isfinite(x))
+            std::abort();
+        QList<double> six;
+        if (scriptargs::readSix(argument, &six)) {
+            if (six.size() != 6)
+                std::abort();
+            for (double v : six) {
+                if (!std::isfinite(v))
+                    std::abort();
+            }
+        }
+        const int axis = scriptargs::axisIndex(argument);
+        if (axis < -1 || axis > 5)
+            std::abort();
+        if (rest.isEmpty())
+            break;
+    }
+    // The fields and the separators taken never exceed the text.
+    if (taken > length)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,209 @@
+// Script commands of the loaded G-code program, G-code execution, the program run and the
+// overrides.
+#include "config/datapaths.h"
+#include "engine/engine.h"
+#include "params/params.h"
+#include "scripting/commandexecutor.h"
+#include "scripting/scriptcommandargs.h"
+#include "scripting/scriptcommands.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kNotLoaded = QStringLiteral("GCode file is not loaded");
+const QString kExpectedInt = QStringLiteral("commandExecuted: Wrong argument type, expected int");
+
+// The program file that a peer may open: local scripts open any file, as the operator can; a
+// peer on another host only an existing file inside one of the program's data folders, named by
+// an absolute path and opened by its resolved name (links resolved first). Empty: refused.
+QString openablePath(const QString &path, const IpPort &peer)
+{
+    if (isLocalScriptPeer(peer.address))
+        return path;
+    if (QDir::isRelativePath(path))
+        return QString();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return QString();
+    static const char *const folders[] = {"profiles", "backup", "python", "screens", "tmp"};
+    for (const char *folder : folders) {
+        const QString dir = QFileInfo(dataRootDir() + QLatin1Char('/') + QLatin1String(folder)).canonicalFilePath();
+        if (!dir.isEmpty() && file.startsWith(dir + QLatin1Char('/')))
+            return file;
+    }
+    return QString();
+}
+
+void addGCodeCommands(CommandExecutor &executor)
+{
+    CommandExecutor *self = &executor;
+    using W = EngineWrapper<Engine>;
+    executor.addCommand(QStringLiteral("isGcodeFileLoaded"), [self](QString &, W &w) {
+        self->reply(w.engine()->isGCodeFileLoaded() ? QStringLiteral("ok:True") : QStringLiteral("ok:False"));
+    });
+    executor.addCommand(QStringLiteral("getGCodeFilePath"), [self](QString &, W &w) {
+        self->reply(w.engine()->isGCodeFileLoaded() ? QStringLiteral("ok:") + w.engine()->getGCodeFilePath()
+                                                    : kNotLoaded + QLatin1Char('.'));
+    });
+    executor.addCommand(QStringLiteral("getGCodeLinesCount"), [self](QString &, W &w) {
+        self->reply(w.engine()->isGCodeFileLoaded()
+                            ? QStringLiteral("ok:") + QString::number(w.engine()->getGCodeLinesCount())
+                            : kNotLoaded);
+    });
+    executor.addCommand(QStringLiteral("getGCodeLine"), [self](QString &rest, W &w) {
+        int index = 0;
+        if (!scriptargs::readInt(rest, &index)) {
+            self->setReplyText(kExpectedInt);
+            return;
+        }
+        self->reply(w.getGCodeLine(index));
+    });
+    executor.addCommand(QStringLiteral("getGCodeCurrentLine"), [self](QString &, W &w) {
+        if (!w.engine()->isGCodeFileLoaded()) {
+            self->reply(kNotLoaded);
+            return;
+        }
+        self->reply(w.getGCodeLine(w.engine()->getGCodeLineNr()));
+    });
+    executor.addCommand(QStringLiteral("getGCodeCurrentLineNumber"), [self](QString &, W &w) {
+        self->reply(w.engine()->isGCodeFileLoaded()
+                            ? QStringLiteral("ok:") + QString::number(w.engine()->getGCodeLineNr())
+                            : kNotLoaded);
+    });
+    executor.addCommand(QStringLiteral("setGCodeCurrentLineNumber"), [self](QString &rest, W &w) {
+        int index = 0;
+        if (!scriptargs::readInt(rest, &index)) {
+            self->setReplyText(kExpectedInt);
+            return;
+        }
+        self->reply(w.setGCodeLineNr(index, self->execFuncSource()));
+    });
+    executor.addCommand(QStringLiteral("setGCodeNextLine"), [self](QString &, W &w) {
+        if (!w.engine()->isGCodeFileLoaded()) {
+            self->reply(kNotLoaded);
+            return;
+        }
+        self->reply(w.setGCodeLineNr(w.engine()->getGCodeLineNr() + 1, self->execFuncSource()));
+    });
+    executor.addCommand(QStringLiteral("openGCodeFile"), [self](QString &rest, W &w) {
+        const CommandSource source = self->execFuncSource();
+        const QString path = openablePath(rest, source.first);
+        if (path.isEmpty() && !isLocalScriptPeer(source.first.address)) {
+            self->setReplyText(CommandExecutor::noReplyText());
+            return;
+        }
+        self->reply(engineErrorText(w.openGCodeFile(path, source)));
+    });
+    executor.addCommand(QStringLiteral("closeGCodeFile"),
+                        [self](QString &, W &w) { self->reply(w.closeGCodeFile(self->execFuncSource())); });
+    executor.addCommand(QStringLiteral("executeGCode"), [self](QString &rest, W &w) {
+        self->reply(engineErrorText(w.executeGCodes(QStringList{rest}, self->execFuncSource())));
+    });
+    executor.addCommand(QStringLiteral("executeGCodeList"), [self](QString &rest, W &w) {
+        QString countText;
+        W::takeNextArgument(countText, rest);
+        int count = 0;
+        if (!scriptargs::readInt(countText, &count))
+            count = 0;
+        QStringList lines;
+        for (int i = 0; i < count; ++i) {
+            const int semicolon = rest.indexOf(QLatin1Char(';'));
+            lines << (semicolon < 0 ? rest : rest.left(semicolon));
+            if (i + 1 < count && semicolon >= 0)
+                rest = rest.mid(semicolon + 1);
+        }
+        if (lines.size() != count) {
+            self->setReplyText(QStringLiteral("commandExecuted: Wrong argument type, expected List<string>"));
+            return;
+        }
+        self->reply(engineErrorText(w.executeGCodes(lines, self->execFuncSource())));
+    });
+    executor.addCommand(QStringLiteral("rewindTrajectory"), [self](QString &, W &w) {
+        self->reply(engineErrorText(w.executeGCodes(QStringList{QStringLiteral("M47")}, self->execFuncSource())));
+    });
+}
+
+void addTrajectoryCommands(CommandExecutor &executor)
+{
+    CommandExecutor *self = &executor;
+    using W = EngineWrapper<Engine>;
+    executor.addCommand(QStringLiteral("startTrajectory"),
+                        [self](QString &, W &w) { self->reply(w.startTrajectory(self->execFuncSource())); });
+    const struct
+    {
+        const char *order;
+        ActStopReason reason;
+    } stops[] = {
+            {"stopTrajectory", ActStopReason::stopTrajectoryFromScript},
+            {"simpleStopTrajectory", ActStopReason::simpleStopTrajectoryFromScript},
+            {"finishTrajectory", ActStopReason::finishTrajectoryFromScript},
+            {"stopButton", ActStopReason::stopButtonFromScript},
+    };
+    for (const auto &stop : stops) {
+        const ActStopReason reason = stop.reason;
+        executor.addCommand(QLatin1String(stop.order), [self, reason](QString &, W &w) {
+            self->reply(w.stopTrajectory(self->execFuncSource(), reason));
+        });
+    }
+    executor.addCommand(QStringLiteral("setTrajectoryPause"), [self](QString &rest, W &w) {
+        w.setTrajectoryPause(rest == QLatin1String("True"), self->execFuncSource());
+        self->reply(QStringLiteral("ok"));
+    });
+    executor.addCommand(QStringLiteral("getTrajectoryPause"), [self](QString &, W &w) {
+        self->reply(w.engine()->isPauseOn() ? QStringLiteral("ok:True") : QStringLiteral("ok:False"));
+    });
+    executor.addCommand(QStringLiteral("getFeedrate"), [self](QString &, W &w) {
+        Params *params = w.engine()->getParams();
+        if (!params) {
+            self->reply(engineErrorText(EngineError::OtherFailure));
+            return;
+        }
+        self->reply(QStringLiteral("ok:") + QString::number(params->getFeedrate(), 'g', 6));
+    });
+    executor.addCommand(QStringLiteral("setFeedrate"), [self](QString &rest, W &w) {
+        double value = 0.0;
+        if (!scriptargs::readReal(rest, &value)) {
+            self->setReplyText(QStringLiteral("commandExecuted: Wrong argument type, expected float"));
+            return;
+        }
+        Params *params = w.engine()->getParams();
+        if (!params) {
+            self->reply(engineErrorText(EngineError::OtherFailure));
+            return;
+        }
+        self->reply(params->setFeedrate(value) ? QStringLiteral("ok")
+                                               : QStringLiteral("Feedrate must not be nagative"));
+    });
+    executor.addCommand(QStringLiteral("getFRO"), [self](QString &, W &w) {
+        self->reply(QStringLiteral("ok:") + QString::number(w.engine()->getFro()));
+    });
+    executor.addCommand(QStringLiteral("getSRO"), [self](QString &, W &w) {
+        self->reply(QStringLiteral("ok:") + QString::number(w.engine()->getSro()));
+    });
+    executor.addCommand(QStringLiteral("setFRO"), [self](QString &rest, W &w) {
+        int value = 0;
+        if (!scriptargs::readInt(rest, &value)) {
+            self->setReplyText(kExpectedInt);
+            return;
+        }
+        self->reply(engineErrorText(w.setFro(value, self->execFuncSource())));
+    });
+    executor.addCommand(QStringLiteral("setSRO"), [self](QString &rest, W &w) {
+        int value = 0;
+        if (!scriptargs::readInt(rest, &value)) {
+            self->setReplyText(kExpectedInt);
+            return;
+        }
+        self->reply(engineErrorText(w.setSro(value, self->execFuncSource())));
+    });
+}
+
+} // namespace
+
+void addProgramCommands(CommandExecutor &executor)
+{
+    addGCodeCommands(executor);
+    addTrajectoryCommands(executor);
+}
