@@ -463,10 +463,12 @@ void Engine::startParallelMoveRequest_SLOT(int axis, double pos, double vel, int
         return;
     }
     setParallelMoveParams_SLOT(axis, pos, vel);
-    m_parallelMoveRequestNr[axis] = number;
+    // The number is kept only once the move runs: the act manager's stop of a refused start
+    // would otherwise answer it "Function stopped" before its refusal's own code.
     const ActError::Code result = m_actManager->startAct_SLOT(ActId(ActType::parallelMove, axis), source);
-    if (result != ActError::Ok && m_parallelMoveRequestNr[axis] == number) {
-        m_parallelMoveRequestNr[axis] = -1;
+    if (result == ActError::Ok) {
+        m_parallelMoveRequestNr[axis] = number;
+    } else {
         EngineError::Code code = engineCodeOf(result);
         if (result == ActError::ParallelMoveConditionsFailed)
             code = m_state == EStop ? EngineError::DeviceInEStop : EngineError::OtherFailure;

@@ -208,14 +208,17 @@ template<class EngineT>
 QString EngineWrapper<EngineT>::executeParallelMove(int axis, double position, double velocity,
                                                     const CommandSource &source)
 {
+    // The answer carries the request's number, so a refusal of another connection's move on the
+    // same axis never ends this wait.
+    const int number = m_engine->nextExecutionNumber();
     EngineError::Code code = EngineError::NoError;
     const WaitEnd end = answerWait(
             source.first, [this, source](const StopActSource &stopSource) { stopAct(stopSource, source.second); },
-            [this, axis, &code](QEventLoop *loop, bool *done) {
+            [this, number, &code](QEventLoop *loop, bool *done) {
                 return QObject::connect(
-                        m_engine, &EngineT::parallelMovingComplete_SIG, loop,
-                        [axis, &code, loop, done](int answeredAxis, EngineError::Code answeredCode) {
-                            if (answeredAxis != axis)
+                        m_engine, &EngineT::parallelMoveFinished_SIG, loop,
+                        [number, &code, loop, done](int answered, int, EngineError::Code answeredCode) {
+                            if (answered != number)
                                 return;
                             code = answeredCode;
                             *done = true;
@@ -223,9 +226,8 @@ QString EngineWrapper<EngineT>::executeParallelMove(int axis, double position, d
                         },
                         Qt::QueuedConnection);
             },
-            [this, axis, position, velocity, &source]() {
-                Q_EMIT m_engine->setParallelMoveParams_SIG(axis, position, velocity);
-                Q_EMIT m_engine->startAct_SIG(ActId(ActType::parallelMove, axis), source.second);
+            [this, axis, position, velocity, number, &source]() {
+                Q_EMIT m_engine->startParallelMoveRequest_SIG(axis, position, velocity, number, source.second);
             });
     if (end != WaitEnd::Answered)
         return engineErrorText(EngineError::FunctionStopped);

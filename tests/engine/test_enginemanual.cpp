@@ -45,6 +45,15 @@ protected:
         ASSERT_EQ(rig.engine->getState(), Idle);
     }
 
+    // The profile's axes follow the program's points, and such an axis takes no parallel move:
+    // the tests free the axis they move first.
+    bool freeForParallelMoves(int axis)
+    {
+        DeviceDelegat *f = rig.facade();
+        Q_EMIT f->setAxisUseExtPoints_SIG(axis, false);
+        return testutil::waitUntil([f, axis] { return !f->getAxisUseExtPoints(axis); }, 5000);
+    }
+
     void jogSettings(int mode, float speed, float step)
     {
         const int before = jogAnswers.count();
@@ -124,12 +133,19 @@ TEST_F(EngineManualTest, ContinuousJogRunsUntilTheKeyIsReleased)
 
 TEST_F(EngineManualTest, ParallelMoveReachesItsTargetAndAnswersItsOwnNumber)
 {
+    // An axis that follows the program's points is refused with its number and its own code.
+    Q_EMIT rig.facade()->setAxisUseExtPoints_SIG(2, true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade()->getAxisUseExtPoints(2); }, 5000));
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.5, 2.0, 40, kScript);
+    ASSERT_TRUE(parallel.waitCount(1, 10000));
+    EXPECT_EQ(parallel.values().at(0), (QList<int>{40, 2, int(EngineError::OtherFailure)}));
+    ASSERT_TRUE(freeForParallelMoves(2));
     Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.5, 2.0, 41, kScript);
     // A second move of the same axis is refused with its own number; the first goes on.
     Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, -1.0, 2.0, 42, kScript);
-    ASSERT_TRUE(parallel.waitCount(2, 30000));
-    EXPECT_EQ(parallel.values().first(), (QList<int>{42, 2, int(EngineError::AxisMoving)}));
-    EXPECT_EQ(parallel.values().at(1), (QList<int>{41, 2, int(EngineError::NoError)}));
+    ASSERT_TRUE(parallel.waitCount(3, 30000));
+    EXPECT_EQ(parallel.values().at(1), (QList<int>{42, 2, int(EngineError::AxisMoving)}));
+    EXPECT_EQ(parallel.values().at(2), (QList<int>{41, 2, int(EngineError::NoError)}));
     // The built-in simulator reports a parallel move at once without moving the axis; the move's
     // target itself is the engine's and is checked by its conditions below.
 
@@ -140,15 +156,16 @@ TEST_F(EngineManualTest, ParallelMoveReachesItsTargetAndAnswersItsOwnNumber)
     Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, inf, 2.0, 44, kScript);
     Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.0, 0.0, 45, kScript);
     Q_EMIT rig.engine->startParallelMoveRequest_SIG(6, 1.0, 1.0, 46, kScript);
-    ASSERT_TRUE(parallel.waitCount(6, 10000));
-    for (int k = 2; k < 6; ++k) {
-        EXPECT_EQ(parallel.values().at(k).at(0), 41 + k);
+    ASSERT_TRUE(parallel.waitCount(7, 10000));
+    for (int k = 3; k < 7; ++k) {
+        EXPECT_EQ(parallel.values().at(k).at(0), 40 + k);
         EXPECT_NE(parallel.values().at(k).at(2), int(EngineError::NoError));
+        EXPECT_NE(parallel.values().at(k).at(2), int(EngineError::FunctionStopped));
     }
     // The move's act is free again: the next move of the axis starts and ends.
     Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 0.5, 2.0, 47, kScript);
-    ASSERT_TRUE(parallel.waitCount(7, 30000));
-    EXPECT_EQ(parallel.values().at(6), (QList<int>{47, 2, int(EngineError::NoError)}));
+    ASSERT_TRUE(parallel.waitCount(8, 30000));
+    EXPECT_EQ(parallel.values().at(7), (QList<int>{47, 2, int(EngineError::NoError)}));
 }
 
 TEST_F(EngineManualTest, HomingRequestIsAnsweredWhenItEnds)
@@ -192,6 +209,7 @@ TEST_F(EngineManualTest, RefusalsAreAnsweredInEstopAndAfterALostController)
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.configureMachine());
     ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    ASSERT_TRUE(freeForParallelMoves(0));
     Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 0.25, 2.0, 11, kScript);
     ASSERT_TRUE(parallel.waitCount(3, 30000));
     EXPECT_EQ(parallel.values().at(2), (QList<int>{11, 0, int(EngineError::NoError)}));
