@@ -9,8 +9,10 @@
 #include "config/datapaths.h"
 #include "device/device.h"
 #include "device/devicedelegat.h"
+#include "device/devicetypes.h"
 #include "diagnostics/powerplatform.h"
 #include "engine/jog.h"
+#include "link/udpclient.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
 #include "scripting/kestrindebugger.h"
@@ -79,42 +81,15 @@ void Engine::setPowerPlatform(std::unique_ptr<PowerPlatform> platform)
     m_powerPlatform = std::move(platform);
 }
 
+// The names the link and the device model log with, so one result reads the same everywhere.
 QString Engine::connectionResultName(ConnectionResult cr)
 {
-    switch (cr) {
-    case crOk:
-        return QStringLiteral("crOk");
-    case crErrVersionMismatch:
-        return QStringLiteral("crErrVersionMismatch");
-    case crErrDevAddress:
-        return QStringLiteral("crErrDevAddress");
-    case crErrAlreadyConnected:
-        return QStringLiteral("crErrAlreadyConnected");
-    case crErrNotConnected:
-        return QStringLiteral("crErrNotConnected");
-    default:
-        return QStringLiteral("unknown");
-    }
+    return ::connectionResultName(int(cr));
 }
 
 QString Engine::udpClientStatusName(UdpClientStatus status)
 {
-    switch (int(status)) {
-    case 0:
-        return QStringLiteral("ucsOk");
-    case 1:
-        return QStringLiteral("ucsAlreadyConnected");
-    case 2:
-        return QStringLiteral("ucsNotConnected");
-    case 3:
-        return QStringLiteral("ucsConnectionLimitExceeded");
-    case 4:
-        return QStringLiteral("ucsError");
-    case 6:
-        return QStringLiteral("ucsHigherLayerReplyParseError");
-    default:
-        return QStringLiteral("unknown");
-    }
+    return QString::fromLatin1(::udpClientStatusName(int(status)));
 }
 
 QList<QPair<QString, QString>> Engine::deviceInfoRecord(const ZerbinDescriptor &descriptor)
