@@ -174,7 +174,8 @@ TEST_F(EngineFunctionsTest, PinWritesPassTheirGatesAcrossConnections)
     // In E-stop with "offOutsInEstop" on, the request passes with 0 instead of its value.
     setOffOutsInEstop(true);
     EXPECT_EQ(write(out, IOPinVal(int32_t(1))), int(EngineError::NoError));
-    EXPECT_FALSE(testutil::waitUntil([&] { return rig.facade()->getIOPinValue(out).toInt() == 1; }, 500));
+    // The pin read 1 before: the 0 that went out instead has to arrive first.
+    EXPECT_TRUE(pinReads(out, 0));
     Q_EMIT rig.facade()->setIOValue_SIG(out, IOPinVal(int32_t(1)));
     EXPECT_FALSE(testutil::waitUntil([&] { return rig.facade()->getIOPinValue(out).toInt() == 1; }, 500));
     setOffOutsInEstop(false);
