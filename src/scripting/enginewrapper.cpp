@@ -319,30 +319,11 @@ EngineError::Code EngineWrapper<EngineT>::numberedRequest(const CommandSource &s
         return EngineError::FunctionStopped;
     const int number = m_engine->nextExecutionNumber();
     EngineError::Code code = EngineError::NoError;
-    EngineT *engine = m_engine;
-    const WaitEnd end = answerWait(
-            source.first, StopFunction(),
-            [engine, answer, number, &code](QEventLoop *loop, bool *done) {
-                // An engine that stops meanwhile answers nothing more: the wait ends with it.
-                auto *watch = new QTimer(loop);
-                watch->setInterval(100);
-                QObject::connect(watch, &QTimer::timeout, loop, [engine, loop]() {
-                    if (engine->isStopping() || engine->isStopped())
-                        loop->quit();
-                });
-                watch->start();
-                return QObject::connect(
-                        engine, answer, loop,
-                        [number, &code, loop, done](int answered, EngineError::Code answeredCode) {
-                            if (answered != number)
-                                return;
-                            code = answeredCode;
-                            *done = true;
-                            loop->quit();
-                        },
-                        Qt::QueuedConnection);
-            },
-            [&request, number]() { request(number); });
+    const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) {
+        code = answered;
+    };
+    const WaitEnd end = numberedWait<EngineError::Code>(source, StopFunction(), answer, number, take,
+                                                        [&request, number]() { request(number); });
     return end == WaitEnd::Answered ? code : EngineError::FunctionStopped;
 }
 
@@ -817,6 +798,15 @@ typename EngineWrapper<EngineT>::WaitEnd EngineWrapper<EngineT>::numberedWait(
     return answerWait(
             source.first, engineStop,
             [this, answer, number, &take](QEventLoop *loop, bool *done) {
+                // An engine that stops meanwhile answers nothing more: the wait ends with it.
+                EngineT *engine = m_engine;
+                auto *watch = new QTimer(loop);
+                watch->setInterval(100);
+                QObject::connect(watch, &QTimer::timeout, loop, [engine, loop]() {
+                    if (engine->isStopping() || engine->isStopped())
+                        loop->quit();
+                });
+                watch->start();
                 return QObject::connect(
                         m_engine, answer, loop,
                         [number, &take, loop, done](int answered, Args... args) {

@@ -159,7 +159,8 @@ public:
     QString guiGetWidgetsId() const;
     QString guiGetAttribute(const QString &widgetId, const QString &attribute, const CommandSource &source);
     // An answer wait on an answer signal that carries the request's number first; `take` gets
-    // the rest of the answer. Ends at once (Stopped) once the engine has been stopped.
+    // the rest of the answer. Ends at once (Stopped) once the engine has been stopped, and ends
+    // (Stopped) when the engine starts its stop during the wait.
     template<class... Args>
     WaitEnd numberedWait(const CommandSource &source, const StopFunction &engineStop,
                          void (EngineT::*answer)(int, Args...), int number, const std::function<void(Args...)> &take,
