@@ -16,6 +16,7 @@
 #include "machine/iofunction.h"
 #include "machine/iopinval.h"
 #include "machine/iosignaldescriptor.h"
+#include "params/param.h"
 #include "params/paramstypes.h"
 #include "segments/vectors.h"
 #include "simulator/zerbintype.h"
@@ -59,6 +60,7 @@ class PythonActions;
 class PasswordsManager;
 class SimpleConfigManager;
 class THCController;
+class CoorsTranslationManager;
 
 // Machine-function requests: the spindle states of a spindle request (any other value also
 // runs the spindle counter-clockwise).
@@ -541,7 +543,6 @@ public Q_SLOTS:
     void spindleAOAchieved_SLOT();
     void setSpindleSpeed_SLOT(int number, double speed);
     void setSpindleMaxSpeed_SLOT(double speed);
-    void spindleSpeedParamChanged_SLOT(double speed);
     void spindleOutsChanged_SLOT(IOPinVal cw, IOPinVal ccw, IOPinVal ao);
     void setSroValue_SLOT(int number, int value);
     void floodToggle_SLOT();
@@ -594,6 +595,122 @@ private:
     QList<int> m_pendingSpindleRequests;
     QList<int> m_pendingThcRequests;
     // ---- end of machine-function requests
+    // --- machine-function slots ---
+public:
+    // The planner tester's trajectory manager and the coordinate translation manager, plugged in
+    // by their owner (engine thread); the planner settings and the translation's directions and
+    // work offset reach them once set. A deleted object unplugs itself.
+    void setTesterTrajectoryManager(TrajectoryManager *manager);
+    void setCoordTranslationManager(CoorsTranslationManager *manager);
+    // Tells the device model how much of the overridden programmed feed the machine achieves.
+    void updateAchievedFeedratePerc();
+    // Publishes the programmed feed with the override applied (units per minute).
+    void emitFeedrateOverride();
+    // The laser manager's image settings and gray-to-voltage line (index 0 slope, 1 offset),
+    // callable from any thread; 0 or false once the engine has been stopped (enginelaser.cpp).
+    double getLaserImgBrightness() const;
+    double getLaserImgContrast() const;
+    double getLaserImgBWThreshold() const;
+    double getLaserImgPixelSize() const;
+    double getLaserImgWidth() const;
+    double getLaserImgHeight() const;
+    bool getLaserKeepAspectRatio() const;
+    int getLaserImgColorMode() const;
+    int getLaserRasterOrientation() const;
+    double getLaserGTV(int index) const;
+
+private Q_SLOTS:
+    // Switch-ons of the facade: passed to the device model unless in the effective E-stop.
+    void spindleOnCw_SLOT();
+    void spindleOnCcw_SLOT();
+    void floodOn_SLOT();
+    void mistOn_SLOT();
+    // The programmed spindle speed (S) to the device model and the laser's voltage point.
+    void spindleSpeedChanged_SLOT(double speed);
+    // Triggers of the Python actions: a pin changed while connected, a parameter changed.
+    void ioPinValueChanged_SLOT(const IOPinDescriptor *pin, const IOPinVal *value);
+    void paramChanged_SLOT(Param p);
+    // Overrides and the achieved feed.
+    void froSpeedChanged_SLOT(int fro);
+    void feedrateChanged_SLOT(double feedrate);
+    void resultantVelChanged_SLOT(double velocity);
+    void setFroForG0_SLOT(bool on);
+    void froForG0Changed_SLOT(bool on);
+    void recalcGCodeTime_SLOT();
+    // Torch height control.
+    void thcStateChanged_SLOT(ThcState state);
+    void thcTorchSignalOnChanged_SLOT(bool torchOn);
+    // Planner and path-optimiser settings; a value that is not a finite number changes nothing.
+    void setMinPolyAngle_SLOT(double angle);
+    void setMinUpRotSegAngle_SLOT(double angle);
+    void setParsFill_SLOT(double value);
+    void setRotZPoint_SLOT(double value);
+    void setSafeZPosition_SLOT(double value);
+    void enableRotAxis_SLOT(bool on);
+    void setMaxDeviationXYZ_SLOT(double value);
+    void setMaxDeviationABC_SLOT(double value);
+    // The machine's planner settings, copied to the planner tester's trajectory manager.
+    void minPolyAngleChanged_SLOT(double value);
+    void minUpRotSegAngleChanged_SLOT(double value);
+    void parsFillChanged_SLOT(double value);
+    void rotAxisChanged_SLOT(bool on);
+    void rotZPointChanged_SLOT(double value);
+    void safeZPointChanged_SLOT(double value);
+    // Coordinates, units and the built-in simulator.
+    void changeAxesDirs_SLOT(QList<double> dirs);
+    void workOffsetChanged_SLOT(Vector6 offset);
+    void paramsBaseUnitsChanged_SLOT(UnitType units);
+    void setSimulatorEnable_SLOT(bool enable);
+    void setSimulatorType_SLOT(ZerbinType type);
+    // The laser image route for a script: answered with the request's number, also when the
+    // engine has been stopped (false).
+    void loadLaserImageAndSetRequest_SLOT(QString filePath, int number);
+
+private:
+    // Loads, adjusts and saves the image and loads its engraving job; false when a step failed.
+    bool runLaserImageRoute(const QString &filePath);
+    // Switches the spindle off when it runs, else on in the direction (1 clockwise).
+    void toggleSpindle(int direction);
+    // The programmed feed times the override in percent (0 once the engine has stopped).
+    double overriddenFeedProduct() const;
+    TrajectoryManager *m_testerTrajManager = nullptr;
+    CoorsTranslationManager *m_coordTranslationManager = nullptr;
+    // --- end of machine-function slots ---
+    // --- machine-function signals ---
+Q_SIGNALS:
+    void device_spindleOnCw_SIG();
+    void device_spindleOnCcw_SIG();
+    void device_floodOn_SIG();
+    void device_mistOn_SIG();
+    void feedrateOverrideChanged_SIG(double value);
+    // Laser image settings: requests to the laser manager and its change reports.
+    void setLaserBrightness_SIG(double v);
+    void setLaserContrast_SIG(double v);
+    void setLaserBWThreshold_SIG(double v);
+    void setLaserBW_SIG(int mode);
+    void setLaserProportion_SIG(bool keep);
+    void setLaserWidth_SIG(double v);
+    void setLaserHeight_SIG(double v);
+    void setLaserLineHeight_SIG(double v);
+    void setLaserDir_SIG(int orientation);
+    void setLaserGTV_SIG(double offset, double slope);
+    void setLaserGTVDefault_SIG();
+    void setLaserImageDefault_SIG();
+    void laserBrightnessChanged_SIG(double v);
+    void laserContrastChanged_SIG(double v);
+    void laserBWThresholdChanged_SIG(double v);
+    void laserBWChanged_SIG(int mode);
+    void laserProportionChanged_SIG(bool keep);
+    void laserWidthChanged_SIG(double v);
+    void laserHeightChanged_SIG(double v);
+    void laserLineHeightChanged_SIG(double v);
+    void laserDirChanged_SIG(int orientation);
+    void laserGTVChanged_SIG(double offset, double slope);
+    void laserGTVDefaultIsSet_SIG();
+    void laserImageDefaultIsSet_SIG();
+    void loadLaserImageAndSetRequest_SIG(QString filePath, int number);
+    void loadLaserImageAndSetAnswer_SIG(int number, bool result);
+    // --- end of machine-function signals ---
     // ---- Controller connection, configuration, scripts and laser
     // (engineconnection.cpp, engineconfig.cpp, enginescripts.cpp)
 public:

@@ -15,7 +15,12 @@
 #include "machine/spindle.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
+#include "lasercam/coorstranslationmanager.h"
+#include "scripting/pythonactions.h"
+#include "simulator/zerbinsimulator.h"
 #include "thc/thccontroller.h"
+#include "trajectory/trajectorymanager.h"
+#include "trajectory/trajectorypointsmaker.h"
 
 #include <QDebug>
 
@@ -25,6 +30,8 @@
 namespace {
 // The answer of a request that nobody waits for under a number (the operator's own switches).
 constexpr int kNoRequest = -1;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kOneDegree = 0.017453292519943295;
 } // namespace
 
 void Engine::connectMachineFunctions()
@@ -52,7 +59,7 @@ void Engine::connectMachineFunctions()
     connect(this, &Engine::connectionLost_SIG, this, [this] { answerSpindleRequests(EngineError::NoDevice); });
 
     if (m_params) {
-        connect(m_params, &Params::spindleSpeedChanged_SIG, this, &Engine::spindleSpeedParamChanged_SLOT,
+        connect(m_params, &Params::spindleSpeedChanged_SIG, this, &Engine::spindleSpeedChanged_SLOT,
                 Qt::UniqueConnection);
     }
     if (m_deviceGate) {
@@ -80,12 +87,12 @@ void Engine::connectMachineFunctions()
     if (THCController *thc = getThcController()) {
         connect(thc, &THCController::thcStateChanged_SIG, this, &Engine::thcStateChanged_SIG, Qt::UniqueConnection);
         connect(this, &Engine::device_setThcState_SIG, thc, &THCController::setThcState_SIG, Qt::UniqueConnection);
-        connect(thc, &THCController::thcStateChanged_SIG, this, [this](ThcState) {
+        connect(thc, &THCController::thcStateChanged_SIG, this, [this](ThcState state) {
             const QList<int> pending = m_pendingThcRequests;
             m_pendingThcRequests.clear();
             for (int number : pending)
                 Q_EMIT setThcStateFinished_SIG(number, EngineError::NoError);
-            updateSpeedRegulator();
+            thcStateChanged_SLOT(state);
         });
     }
 }
@@ -246,36 +253,45 @@ void Engine::setSpindleState_SLOT(int number, int state)
         Q_EMIT facade->spindleOnCcw_SIG();
 }
 
-void Engine::spindleCwToggle_SLOT()
+void Engine::toggleSpindle(int direction)
 {
     DeviceDelegat *facade = m_deviceDelegat;
     if (m_stopped || !facade)
         return;
+    // A running spindle stops, whichever way it turns and whichever toggle was pressed.
     if (facade->getSpindleState() != 0) {
         Q_EMIT facade->spindleOff_SIG(Spindlex::OffRamp);
         return;
     }
-    const EngineError::Code code = checkSpindleStartConditions(1);
+    const EngineError::Code code = checkSpindleStartConditions(direction);
     if (code != EngineError::NoError)
         Q_EMIT warning_SIG(engineErrorText(code));
-    else
+    else if (direction == 1)
         Q_EMIT facade->spindleOnCw_SIG();
+    else
+        Q_EMIT facade->spindleOnCcw_SIG();
+}
+
+void Engine::spindleCwToggle_SLOT()
+{
+    toggleSpindle(1);
 }
 
 void Engine::spindleCcwToggle_SLOT()
 {
-    DeviceDelegat *facade = m_deviceDelegat;
-    if (m_stopped || !facade)
-        return;
-    if (facade->getSpindleState() != 0) {
-        Q_EMIT facade->spindleOff_SIG(Spindlex::OffRamp);
-        return;
-    }
-    const EngineError::Code code = checkSpindleStartConditions(2);
-    if (code != EngineError::NoError)
-        Q_EMIT warning_SIG(engineErrorText(code));
-    else
-        Q_EMIT facade->spindleOnCcw_SIG();
+    toggleSpindle(2);
+}
+
+void Engine::spindleOnCw_SLOT()
+{
+    if (getStateBeforeMdi() != EStop)
+        Q_EMIT device_spindleOnCw_SIG();
+}
+
+void Engine::spindleOnCcw_SLOT()
+{
+    if (getStateBeforeMdi() != EStop)
+        Q_EMIT device_spindleOnCcw_SIG();
 }
 
 void Engine::spindleAOAchieved_SLOT()
@@ -313,10 +329,13 @@ void Engine::setSpindleMaxSpeed_SLOT(double speed)
         Q_EMIT m_deviceDelegat->setSpindleMaxSpeed_SIG(speed);
 }
 
-void Engine::spindleSpeedParamChanged_SLOT(double speed)
+void Engine::spindleSpeedChanged_SLOT(double speed)
 {
     if (m_deviceDelegat && std::isfinite(speed))
         Q_EMIT m_deviceDelegat->setSpindleSpeed_SIG(speed);
+    // The laser's output follows the programmed S in the spindle-driven laser mode.
+    if (m_pointsMaker)
+        Q_EMIT m_pointsMaker->sendLaserVoltPoint_SIG();
 }
 
 void Engine::spindleOutsChanged_SLOT(IOPinVal cw, IOPinVal ccw, IOPinVal ao)
@@ -369,6 +388,18 @@ void Engine::mistToggle_SLOT()
         Q_EMIT facade->mistOff_SIG();
     else
         Q_EMIT facade->mistOn_SIG();
+}
+
+void Engine::floodOn_SLOT()
+{
+    if (getStateBeforeMdi() != EStop)
+        Q_EMIT device_floodOn_SIG();
+}
+
+void Engine::mistOn_SLOT()
+{
+    if (getStateBeforeMdi() != EStop)
+        Q_EMIT device_mistOn_SIG();
 }
 
 namespace {
@@ -493,4 +524,295 @@ void Engine::setThcStateOnRequest()
             return;
     }
     Q_EMIT device_setThcState_SIG(ThcState::On);
+}
+
+void Engine::thcStateChanged_SLOT(ThcState state)
+{
+    Q_UNUSED(state)
+    updateSpeedRegulator();
+}
+
+void Engine::thcTorchSignalOnChanged_SLOT(bool torchOn)
+{
+    updateSpeedRegulator();
+    if (!torchOn && m_pythonActions)
+        m_pythonActions->runTorchOffAlarmScripts_SLOT();
+}
+
+// ---- the Python actions' triggers
+
+void Engine::ioPinValueChanged_SLOT(const IOPinDescriptor *pin, const IOPinVal *value)
+{
+    if (m_stopped || !pin || !value || !m_pythonActions || !m_deviceDelegat || !m_deviceDelegat->isConnected())
+        return;
+    m_pythonActions->ioPinValueChanged(*pin, *value);
+}
+
+void Engine::paramChanged_SLOT(Param p)
+{
+    if (m_pythonActions)
+        m_pythonActions->paramChanged(p.getNr(), p.getValue());
+}
+
+// ---- feed override and the achieved feed
+
+double Engine::overriddenFeedProduct() const
+{
+    const double fro = m_stopped || !m_froRegulator ? 0.0 : double(m_froRegulator->getValue());
+    const double feed = m_params && !m_stopped ? m_params->getFeedrate() : 0.0;
+    return feed * fro;
+}
+
+void Engine::updateAchievedFeedratePerc()
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (!facade)
+        return;
+    double velocity;
+    if (isThcOn()) {
+        // Torch height corrections move Z; they are not part of the feed along the path.
+        const double vx = facade->getAxisRefVelocity(0);
+        const double vy = facade->getAxisRefVelocity(1);
+        velocity = std::sqrt(vx * vx + vy * vy);
+    } else {
+        velocity = facade->getResultantVel();
+    }
+    const double k = overriddenFeedProduct();
+    double percent = 100.0;
+    if (std::isfinite(k) && std::fabs(k) >= 1e-6)
+        percent = velocity / k * 600000.0;
+    // A velocity that is no number leaves the report at the full feed rather than send NaN.
+    if (!std::isfinite(percent))
+        percent = 100.0;
+    Q_EMIT facade->achievedOverridenFeedratePerc_SIG(percent);
+}
+
+void Engine::emitFeedrateOverride()
+{
+    const double value = overriddenFeedProduct() / 100.0;
+    Q_EMIT feedrateOverrideChanged_SIG(std::isfinite(value) ? value : 0.0);
+}
+
+void Engine::froSpeedChanged_SLOT(int fro)
+{
+    if (m_stopped)
+        return;
+    // A held motion stays held and a jog keeps its own speed; the override waits for them.
+    if (!isTrajectoryHeld() && m_state != JOG) {
+        const double factor = double(fro) / 100.0;
+        setTrajectorySpeedRegulator(factor);
+        if (m_testerTrajManager)
+            m_testerTrajManager->setSpeedRegulator_SLOT(factor);
+        recalcGCodeTime_SLOT();
+    }
+    updateAchievedFeedratePerc();
+    emitFeedrateOverride();
+}
+
+void Engine::feedrateChanged_SLOT(double feedrate)
+{
+    Q_UNUSED(feedrate) // read back from the parameter store, which has taken it
+    updateAchievedFeedratePerc();
+    emitFeedrateOverride();
+}
+
+void Engine::resultantVelChanged_SLOT(double velocity)
+{
+    Q_UNUSED(velocity) // the facade's value is read with the axes' own
+    updateAchievedFeedratePerc();
+}
+
+void Engine::setFroForG0_SLOT(bool on)
+{
+    if (m_stopped || !m_trajectoryManager)
+        return;
+    m_trajectoryManager->setFroForG0(on);
+}
+
+void Engine::froForG0Changed_SLOT(bool on)
+{
+    if (!m_stopped && m_testerTrajManager)
+        m_testerTrajManager->setFroForG0(on);
+}
+
+void Engine::recalcGCodeTime_SLOT()
+{
+    // The program's duration estimate is the planner tester's time calculation; the engine
+    // drives no tester yet, so there is no calculation to restart.
+}
+
+// ---- planner and path-optimiser settings
+
+void Engine::setMinPolyAngle_SLOT(double angle)
+{
+    if (m_stopped || !m_trajectoryManager)
+        return;
+    // NaN would pass both comparisons below and reach the corner blends.
+    if (!std::isfinite(angle)) {
+        qCWarning(lcEngine) << "minimum polygon angle refused:" << angle;
+        return;
+    }
+    if (m_trajectoryManager->isRotAxisEnabled()) {
+        const double bound = kPi - m_trajectoryManager->getMinUpRotSegAngle() + kOneDegree;
+        if (angle <= bound)
+            angle = bound;
+    }
+    m_trajectoryManager->setMinPolyAngle(std::min(angle, kPi));
+}
+
+void Engine::setMinUpRotSegAngle_SLOT(double angle)
+{
+    if (m_stopped || !m_trajectoryManager)
+        return;
+    if (!std::isfinite(angle)) {
+        qCWarning(lcEngine) << "minimum lift angle refused:" << angle;
+        return;
+    }
+    const double bound = kPi - m_trajectoryManager->getMinPolyAngle() + kOneDegree;
+    m_trajectoryManager->setMinUpRotSegAngle(std::max(angle, bound));
+}
+
+void Engine::setParsFill_SLOT(double value)
+{
+    if (!m_stopped && m_trajectoryManager && std::isfinite(value))
+        m_trajectoryManager->setParsFill(value);
+}
+
+void Engine::setRotZPoint_SLOT(double value)
+{
+    if (!m_stopped && m_trajectoryManager && std::isfinite(value))
+        m_trajectoryManager->setRotZPoint(value);
+}
+
+void Engine::setSafeZPosition_SLOT(double value)
+{
+    if (!m_stopped && m_trajectoryManager && std::isfinite(value))
+        m_trajectoryManager->setSafeZPoint(value);
+}
+
+void Engine::enableRotAxis_SLOT(bool on)
+{
+    if (!m_stopped && m_trajectoryManager)
+        m_trajectoryManager->enableRotAxis(on);
+}
+
+void Engine::setMaxDeviationXYZ_SLOT(double value)
+{
+    if (m_stopped || !m_params)
+        return;
+    qCDebug(lcEngine) << "set max XYZ deviation to:" << value;
+    if (std::isfinite(value))
+        m_params->setPathOptXYZMaxDeviation(value);
+}
+
+void Engine::setMaxDeviationABC_SLOT(double value)
+{
+    if (!m_stopped && m_params && std::isfinite(value))
+        m_params->setPathOptABCMaxDeviation(value);
+}
+
+void Engine::minPolyAngleChanged_SLOT(double value)
+{
+    if (!m_stopped && m_testerTrajManager && std::isfinite(value))
+        m_testerTrajManager->setMinPolyAngle(value);
+}
+
+void Engine::minUpRotSegAngleChanged_SLOT(double value)
+{
+    if (!m_stopped && m_testerTrajManager && std::isfinite(value))
+        m_testerTrajManager->setMinUpRotSegAngle(value);
+}
+
+void Engine::parsFillChanged_SLOT(double value)
+{
+    if (!m_stopped && m_testerTrajManager && std::isfinite(value))
+        m_testerTrajManager->setParsFill(value);
+}
+
+void Engine::rotAxisChanged_SLOT(bool on)
+{
+    if (!m_stopped && m_testerTrajManager)
+        m_testerTrajManager->enableRotAxis(on);
+}
+
+void Engine::rotZPointChanged_SLOT(double value)
+{
+    if (!m_stopped && m_testerTrajManager && std::isfinite(value))
+        m_testerTrajManager->setRotZPoint(value);
+}
+
+void Engine::safeZPointChanged_SLOT(double value)
+{
+    if (!m_stopped && m_testerTrajManager && std::isfinite(value))
+        m_testerTrajManager->setSafeZPoint(value);
+}
+
+void Engine::setTesterTrajectoryManager(TrajectoryManager *manager)
+{
+    if (m_testerTrajManager)
+        disconnect(m_testerTrajManager, &QObject::destroyed, this, nullptr);
+    m_testerTrajManager = manager;
+    if (manager) {
+        connect(manager, &QObject::destroyed, this, [this, manager] {
+            if (m_testerTrajManager == manager)
+                m_testerTrajManager = nullptr;
+        });
+    }
+}
+
+// ---- coordinates, units and the simulator
+
+void Engine::setCoordTranslationManager(CoorsTranslationManager *manager)
+{
+    if (m_coordTranslationManager)
+        disconnect(m_coordTranslationManager, &QObject::destroyed, this, nullptr);
+    m_coordTranslationManager = manager;
+    if (manager) {
+        connect(manager, &QObject::destroyed, this, [this, manager] {
+            if (m_coordTranslationManager == manager)
+                m_coordTranslationManager = nullptr;
+        });
+    }
+}
+
+void Engine::changeAxesDirs_SLOT(QList<double> dirs)
+{
+    if (m_stopped || !m_coordTranslationManager)
+        return;
+    // A direction factor that is no number would turn every translated position into NaN.
+    for (int i = 0; i < std::min(6, int(dirs.size())); ++i) {
+        if (!std::isfinite(dirs.at(i)))
+            return;
+    }
+    m_coordTranslationManager->setAxesDirs(dirs);
+}
+
+void Engine::workOffsetChanged_SLOT(Vector6 offset)
+{
+    if (m_stopped || !m_coordTranslationManager)
+        return;
+    for (int axis = 0; axis < 6; ++axis) {
+        if (!std::isfinite(offset.value(axis)))
+            return;
+    }
+    m_coordTranslationManager->setWorkOffset(offset);
+}
+
+void Engine::paramsBaseUnitsChanged_SLOT(UnitType units)
+{
+    DeviceDelegat *facade = m_deviceDelegat;
+    if (facade && facade->getNativeUnits() != units)
+        facade->setNativeUnits(units);
+}
+
+void Engine::setSimulatorEnable_SLOT(bool enable)
+{
+    if (m_simulatorManager)
+        m_simulatorManager->setSimulatorEnable(enable);
+}
+
+void Engine::setSimulatorType_SLOT(ZerbinType type)
+{
+    if (m_simulatorManager)
+        m_simulatorManager->setSimulatorType(type);
 }

@@ -29,7 +29,7 @@ LaserManager::~LaserManager() = default;
 
 double LaserManager::getGTV(int index) const
 {
-    return index == 0 || index == 1 ? m_gtv[index] : 0.0;
+    return index == 0 || index == 1 ? m_gtv[index].load() : 0.0;
 }
 
 double LaserManager::getImageAspectRatio() const
@@ -75,6 +75,94 @@ void LaserManager::setGTV(double point0, double point1)
     }
 }
 
+void LaserManager::setLaserBrightness_SLOT(double v)
+{
+    if (std::isfinite(v))
+        m_brightness = v;
+    Q_EMIT laserBrightnessChanged_SIG(m_brightness);
+}
+
+void LaserManager::setLaserContrast_SLOT(double v)
+{
+    if (std::isfinite(v))
+        m_contrast = v;
+    Q_EMIT laserContrastChanged_SIG(m_contrast);
+}
+
+void LaserManager::setLaserBWThreshold_SLOT(double v)
+{
+    if (std::isfinite(v))
+        m_bwThreshold = v;
+    Q_EMIT laserBWThresholdChanged_SIG(m_bwThreshold);
+}
+
+void LaserManager::setLaserBW_SLOT(int mode)
+{
+    if (mode >= IMG_GRAYSCALE && mode <= IMG_DITHERING)
+        m_colorMode = ImgColorMode(mode);
+    Q_EMIT laserBWChanged_SIG(int(m_colorMode.load()));
+}
+
+void LaserManager::setLaserProportion_SLOT(bool keep)
+{
+    m_proportion = keep;
+    Q_EMIT laserProportionChanged_SIG(keep);
+}
+
+void LaserManager::setLaserWidth_SLOT(double v)
+{
+    if (std::isfinite(v))
+        m_width = std::max(v, 1.0);
+    Q_EMIT laserWidthChanged_SIG(m_width);
+}
+
+void LaserManager::setLaserHeight_SLOT(double v)
+{
+    if (std::isfinite(v))
+        m_height = std::max(v, 1.0);
+    Q_EMIT laserHeightChanged_SIG(m_height);
+}
+
+void LaserManager::setLaserLineHeight_SLOT(double v)
+{
+    if (std::isfinite(v))
+        m_lineHeight = std::max(v, 0.001);
+    Q_EMIT laserLineHeightChanged_SIG(m_lineHeight);
+}
+
+void LaserManager::setLaserDir_SLOT(int orientation)
+{
+    if (orientation == RASTER_HORIZONTAL || orientation == RASTER_VERTICAL)
+        m_orientation = RasterOrientation(orientation);
+    Q_EMIT laserDirChanged_SIG(int(m_orientation.load()));
+}
+
+void LaserManager::setLaserGTV_SLOT(double offset, double slope)
+{
+    setGTV(slope, offset);
+    Q_EMIT laserGTVChanged_SIG(m_gtv[1], m_gtv[0]);
+}
+
+void LaserManager::setLaserGTVDefault_SLOT()
+{
+    setLaserGTV_SLOT(0.0, 10.0 / 255.0);
+    Q_EMIT laserGTVDefaultIsSet_SIG();
+}
+
+void LaserManager::setLaserImageDefault_SLOT()
+{
+    setLaserBrightness_SLOT(0.5);
+    setLaserContrast_SLOT(0.5);
+    setLaserBWThreshold_SLOT(0.5);
+    setLaserBW_SLOT(IMG_GRAYSCALE);
+    setLaserProportion_SLOT(true);
+    setLaserWidth_SLOT(100.0);
+    setLaserHeight_SLOT(100.0);
+    setLaserLineHeight_SLOT(0.5);
+    setLaserDir_SLOT(RASTER_HORIZONTAL);
+    Q_EMIT laserImageDefaultIsSet_SIG();
+}
+
 void LaserManager::loadLaserImage_SLOT(QString filePath)
 {
     QImage image;
@@ -113,11 +201,14 @@ bool LaserManager::loadSavedImage()
 
 bool LaserManager::makeLaserGCode(const MaxMotionValues &limits, const QString &path)
 {
+    const double width = m_width;
+    const double height = m_height;
+    const double lineHeight = m_lineHeight;
     // Written so that NaN and infinities fail.
-    if (!(m_width > 0.0 && m_height > 0.0 && m_lineHeight > 0.0) || !std::isfinite(m_width) || !std::isfinite(m_height)
-        || !std::isfinite(m_lineHeight))
+    if (!(width > 0.0 && height > 0.0 && lineHeight > 0.0) || !std::isfinite(width) || !std::isfinite(height)
+        || !std::isfinite(lineHeight))
         return false;
-    const double lines = std::floor(m_height / m_lineHeight) + 1.0;
+    const double lines = std::floor(height / lineHeight) + 1.0;
     if (!(lines <= 1e6))
         return false;
     // Units per minute from the slower of X and Y (limits are per second).
@@ -137,8 +228,8 @@ bool LaserManager::makeLaserGCode(const MaxMotionValues &limits, const QString &
     out << "G90\nG0 X0 Y0\n";
     const int count = int(lines);
     for (int i = 0; i < count; ++i) {
-        const double y = std::min(i * m_lineHeight, m_height);
-        const double x = i % 2 == 0 ? m_width : 0.0;
+        const double y = std::min(i * lineHeight, height);
+        const double x = i % 2 == 0 ? width : 0.0;
         if (i > 0)
             out << "G1 Y" << num(y) << " F" << num(feed) << "\n";
         out << "G1 X" << num(x) << " F" << num(feed) << "\n";

@@ -80,22 +80,54 @@ public Q_SLOTS:
     void loadLaserImage_SLOT(QString filePath);
     void updateLaserImage_SLOT();
 
+    // The image settings, set in the manager's thread. Every set answers with its change
+    // signal, also when the value stays; a value that is no finite number is not stored.
+    void setLaserBrightness_SLOT(double v);
+    void setLaserContrast_SLOT(double v);
+    void setLaserBWThreshold_SLOT(double v);
+    void setLaserBW_SLOT(int mode);
+    void setLaserProportion_SLOT(bool keep);
+    // Width and height at least 1, the line height (pixel size) at least 0.001.
+    void setLaserWidth_SLOT(double v);
+    void setLaserHeight_SLOT(double v);
+    void setLaserLineHeight_SLOT(double v);
+    void setLaserDir_SLOT(int orientation);
+    // The gray-to-voltage line, offset first.
+    void setLaserGTV_SLOT(double offset, double slope);
+    // 10 V at gray 255, 0 V at gray 0.
+    void setLaserGTVDefault_SLOT();
+    void setLaserImageDefault_SLOT();
+
 Q_SIGNALS:
+    void laserBrightnessChanged_SIG(double v);
+    void laserContrastChanged_SIG(double v);
+    void laserBWThresholdChanged_SIG(double v);
+    void laserBWChanged_SIG(int mode);
+    void laserProportionChanged_SIG(bool keep);
+    void laserWidthChanged_SIG(double v);
+    void laserHeightChanged_SIG(double v);
+    void laserLineHeightChanged_SIG(double v);
+    void laserDirChanged_SIG(int orientation);
+    void laserGTVChanged_SIG(double offset, double slope);
+    void laserGTVDefaultIsSet_SIG();
+    void laserImageDefaultIsSet_SIG();
     void laserImageLoaded_SIG(bool result);
     void laserImageUpdated_SIG();
     void laserImageSaved_SIG(bool result);
 
 private:
-    double m_brightness = 0.0;
-    double m_contrast = 0.0;
-    double m_bwThreshold = 128.0;
-    ImgColorMode m_colorMode = IMG_GRAYSCALE;
-    RasterOrientation m_orientation = RASTER_HORIZONTAL;
-    bool m_proportion = true;
-    double m_width = 100.0;
-    double m_height = 100.0;
-    double m_lineHeight = 0.1;
-    double m_gtv[2] = {0.0, 0.0};
+    // Read from the script commands' threads while the manager's thread sets them.
+    std::atomic<double> m_brightness{0.0};
+    std::atomic<double> m_contrast{0.0};
+    std::atomic<double> m_bwThreshold{128.0};
+    std::atomic<ImgColorMode> m_colorMode{IMG_GRAYSCALE};
+    std::atomic<RasterOrientation> m_orientation{RASTER_HORIZONTAL};
+    std::atomic<bool> m_proportion{true};
+    std::atomic<double> m_width{100.0};
+    std::atomic<double> m_height{100.0};
+    std::atomic<double> m_lineHeight{0.1};
+    // Slope (index 0) and offset (index 1) of the gray-to-voltage line.
+    std::atomic<double> m_gtv[2] = {{0.0}, {0.0}};
     QImage m_loadedImage;
     QImage m_preparedImage;
 };

@@ -123,6 +123,7 @@ void CommandExecutor::populateCommandHash()
     addProgramCommands(*this);
     addPositionAndToolCommands(*this);
     addActionCommands(*this);
+    addLaserCommands(*this);
 }
 
 void CommandExecutor::executeCommandInSeparateThread(QString message)

@@ -4,6 +4,11 @@
 // strictly (base-10 integers, locale-independent finite reals), so a NaN, an infinity or a
 // stray character never reaches the machine.
 
+#include "config/datapaths.h"
+#include "scripting/ipport.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -30,18 +35,24 @@ inline bool readReal(const QString &text, double *value)
     return true;
 }
 
-// Six reals separated by ';' (further elements ignored); false unless all six read.
-inline bool readSix(const QString &text, QList<double> *values)
+// How readSix takes elements after the sixth: ignored, or a reason to refuse the text.
+enum SixElements { SixOrMore, SixOnly };
+
+// Six reals separated by ';'; false unless all six read (and, with SixOnly, nothing follows).
+template<class Container>
+inline bool readSix(const QString &text, Container *values, SixElements elements = SixOrMore)
 {
+    if (elements == SixOnly && text.count(QLatin1Char(';')) != 5)
+        return false;
     QString rest = text;
-    QList<double> read;
+    Container read;
     for (int i = 0; i < 6; ++i) {
         const int semicolon = rest.indexOf(QLatin1Char(';'));
         const QString element = semicolon < 0 ? rest : rest.left(semicolon);
         double v = 0.0;
         if (!readReal(element, &v))
             return false;
-        read << v;
+        read.append(v);
         rest = semicolon < 0 ? QString() : rest.mid(semicolon + 1);
     }
     *values = read;
@@ -57,6 +68,27 @@ inline int axisIndex(const QString &name)
             return i;
     }
     return -1;
+}
+
+// The file that a peer may open: local scripts open any file, as the operator can; a peer on
+// another host only an existing file inside one of the program's data folders, named by an
+// absolute path and opened by its resolved name (links resolved first). Empty: refused.
+inline QString openablePath(const QString &path, const IpPort &peer)
+{
+    if (isLocalScriptPeer(peer.address))
+        return path;
+    if (QDir::isRelativePath(path))
+        return QString();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return QString();
+    static const char *const folders[] = {"profiles", "backup", "python", "screens", "tmp"};
+    for (const char *folder : folders) {
+        const QString dir = QFileInfo(dataRootDir() + QLatin1Char('/') + QLatin1String(folder)).canonicalFilePath();
+        if (!dir.isEmpty() && file.startsWith(dir + QLatin1Char('/')))
+            return file;
+    }
+    return QString();
 }
 
 } // namespace scriptargs

@@ -32,3 +32,6 @@ void addProgramCommands(CommandExecutor &executor);
 void addPositionAndToolCommands(CommandExecutor &executor);
 // Python actions, debug records, the screen name and the screen's widgets.
 void addActionCommands(CommandExecutor &executor);
+// Laser mode, manual output, image settings, power curve and the laser image
+// (scriptcommands_laser.cpp).
+void addLaserCommands(CommandExecutor &executor);

@@ -11,6 +11,7 @@
 #include "params/params.h"
 #include "scripting/commandexecutor.h"
 #include "scripting/enginewrapper.h"
+#include "scripting/scriptcommandargs.h"
 
 #include <cmath>
 
@@ -23,21 +24,6 @@ QString wrongArgument(int position, const QString &expected)
     if (position <= 0)
         return QStringLiteral("commandExecuted: Wrong argument type, expected ") + expected;
     return QStringLiteral("commandExecuted: Wrong argument %1 type, expected ").arg(position) + expected;
-}
-
-bool toInt(const QString &text, int &value)
-{
-    bool ok = false;
-    value = text.toInt(&ok, 10);
-    return ok;
-}
-
-// A real with '.' as decimal point whatever the locale; only finite numbers.
-bool toReal(const QString &text, double &value)
-{
-    bool ok = false;
-    value = text.toDouble(&ok);
-    return ok && std::isfinite(value);
 }
 
 // The module argument: the text up to its first ':' as a module text form.
@@ -164,7 +150,7 @@ void addModuleCommands(CommandExecutor &executor)
         }
         Wrapper::takeNextArgument(field, rest);
         int index = 0;
-        if (!toInt(field, index)) {
+        if (!scriptargs::readInt(field, &index)) {
             self->setReplyText(wrongArgument(2, QStringLiteral("int")));
             return;
         }
@@ -187,7 +173,7 @@ void addIOPinCommands(CommandExecutor &executor)
             }
             Wrapper::takeNextArgument(field, rest);
             int pin = 0;
-            if (!toInt(field, pin)) {
+            if (!scriptargs::readInt(field, &pin)) {
                 self->setReplyText(wrongArgument(2, QStringLiteral("int")));
                 return;
             }
@@ -209,7 +195,7 @@ void addIOPinCommands(CommandExecutor &executor)
             QString field;
             Wrapper::takeNextArgument(field, rest);
             int channel = 0;
-            if (!toInt(field, channel)) {
+            if (!scriptargs::readInt(field, &channel)) {
                 self->setReplyText(wrongArgument(1, QStringLiteral("int")));
                 return;
             }
@@ -234,7 +220,7 @@ void addIOPinCommands(CommandExecutor &executor)
         QString field;
         Wrapper::takeNextArgument(field, rest);
         int pin = 0;
-        if (!toInt(field, pin)) {
+        if (!scriptargs::readInt(field, &pin)) {
             self->setReplyText(wrongArgument(1, QStringLiteral("int")));
             return;
         }
@@ -257,7 +243,7 @@ void addIOPinCommands(CommandExecutor &executor)
         QString field;
         Wrapper::takeNextArgument(field, rest);
         int pin = 0;
-        if (!toInt(field, pin)) {
+        if (!scriptargs::readInt(field, &pin)) {
             self->setReplyText(wrongArgument(1, QStringLiteral("int")));
             return;
         }
@@ -356,7 +342,7 @@ void addIOSignalCommands(CommandExecutor &executor)
             }
             Wrapper::takeNextArgument(field, rest);
             int index = 0;
-            if (!toInt(field, index)) {
+            if (!scriptargs::readInt(field, &index)) {
                 self->setReplyText(wrongArgument(2, QStringLiteral("int")));
                 return;
             }
@@ -379,7 +365,7 @@ void addSpindleCoolantCommands(CommandExecutor &executor)
     });
     executor.addCommand(QStringLiteral("setSpindleSpeed"), [self](QString &rest, Wrapper &wrapper) {
         double speed = 0.0;
-        if (!toReal(rest, speed)) {
+        if (!scriptargs::readReal(rest, &speed)) {
             self->reply(QStringLiteral(" Wrong argument type, expected float"));
             return;
         }
@@ -408,7 +394,7 @@ void addSpindleCoolantCommands(CommandExecutor &executor)
     });
     executor.addCommand(QStringLiteral("waitForSpindleSetSpeed"), [self](QString &rest, Wrapper &wrapper) {
         int seconds = 0;
-        if (!toInt(rest, seconds)) {
+        if (!scriptargs::readInt(rest, &seconds)) {
             self->reply(QStringLiteral(" Wrong argument type, expected int"));
             return;
         }
@@ -420,7 +406,7 @@ void addSpindleCoolantCommands(CommandExecutor &executor)
     });
     executor.addCommand(QStringLiteral("setSpindleToolNumber"), [self](QString &rest, Wrapper &wrapper) {
         int tool = 0;
-        if (!toInt(rest, tool)) {
+        if (!scriptargs::readInt(rest, &tool)) {
             self->reply(QStringLiteral(" Wrong argument type, expected int"));
             return;
         }

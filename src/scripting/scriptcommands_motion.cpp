@@ -1,3 +1,4 @@
+#include "scripting/scriptcommandargs.h"
 #include "scripting/scriptcommands.h"
 
 #include "config/datapaths.h"
@@ -23,42 +24,6 @@ QString wrongArgument(int position, const char *expected)
     if (position <= 0)
         return QStringLiteral("commandExecuted: Wrong argument type, expected ") + QLatin1String(expected);
     return QStringLiteral("commandExecuted: Wrong argument %1 type, expected ").arg(position) + QLatin1String(expected);
-}
-
-bool readReal(const QString &text, double &value)
-{
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
-
-bool readInt(const QString &text, int &value)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok, 10);
-    if (!ok)
-        return false;
-    value = v;
-    return true;
-}
-
-// Six finite numbers separated by ';'.
-bool readSix(const QString &text, QVector<double> &values)
-{
-    const QStringList parts = text.split(QLatin1Char(';'));
-    if (parts.size() != 6)
-        return false;
-    values.clear();
-    for (const QString &part : parts) {
-        double v = 0.0;
-        if (!readReal(part, v))
-            return false;
-        values.append(v);
-    }
-    return true;
 }
 
 int axisOfName(const QString &name)
@@ -198,12 +163,12 @@ void addMotionCommands(CommandExecutor &executor)
             return;
         }
         double distance = 0.0;
-        if (!readReal(takeArgument(rest), distance)) {
+        if (!scriptargs::readReal(takeArgument(rest), &distance)) {
             self->setReplyText(wrongArgument(2, "float"));
             return;
         }
         double velocity = 0.0;
-        if (!readReal(takeArgument(rest), velocity)) {
+        if (!scriptargs::readReal(takeArgument(rest), &velocity)) {
             self->setReplyText(wrongArgument(3, "float"));
             return;
         }
@@ -216,12 +181,12 @@ void addMotionCommands(CommandExecutor &executor)
             return;
         }
         QVector<double> position;
-        if (!readSix(takeArgument(rest), position)) {
+        if (!scriptargs::readSix(takeArgument(rest), &position, scriptargs::SixOnly)) {
             self->setReplyText(wrongArgument(2, "List<float>(6)"));
             return;
         }
         double velocity = 0.0;
-        if (!readReal(takeArgument(rest), velocity)) {
+        if (!scriptargs::readReal(takeArgument(rest), &velocity)) {
             self->setReplyText(wrongArgument(3, "float"));
             return;
         }
@@ -239,12 +204,12 @@ void addMotionCommands(CommandExecutor &executor)
             return;
         }
         double position = 0.0;
-        if (!readReal(takeArgument(rest), position)) {
+        if (!scriptargs::readReal(takeArgument(rest), &position)) {
             self->setReplyText(wrongArgument(3, "float"));
             return;
         }
         double velocity = 0.0;
-        if (!readReal(takeArgument(rest), velocity)) {
+        if (!scriptargs::readReal(takeArgument(rest), &velocity)) {
             self->setReplyText(wrongArgument(4, "float"));
             return;
         }
@@ -267,17 +232,17 @@ void addMotionCommands(CommandExecutor &executor)
             return;
         }
         QVector<double> position;
-        if (!readSix(takeArgument(rest), position)) {
+        if (!scriptargs::readSix(takeArgument(rest), &position, scriptargs::SixOnly)) {
             self->setReplyText(wrongArgument(2, "List<float>(6)"));
             return;
         }
         int probe = 0;
-        if (!readInt(takeArgument(rest), probe)) {
+        if (!scriptargs::readInt(takeArgument(rest), &probe)) {
             self->setReplyText(wrongArgument(3, "int"));
             return;
         }
         double velocity = 0.0;
-        if (!readReal(takeArgument(rest), velocity)) {
+        if (!scriptargs::readReal(takeArgument(rest), &velocity)) {
             self->setReplyText(wrongArgument(4, "float"));
             return;
         }
@@ -285,7 +250,7 @@ void addMotionCommands(CommandExecutor &executor)
     });
     executor.addCommand(QStringLiteral("waitForZeroVelocity"), [self](QString &rest, Wrapper &wrapper) {
         double timeout = 0.0;
-        if (!readReal(rest, timeout)) {
+        if (!scriptargs::readReal(rest, &timeout)) {
             self->setReplyText(wrongArgument(0, "float"));
             return;
         }
@@ -301,7 +266,7 @@ void addJogCommands(CommandExecutor &executor)
     CommandExecutor *self = &executor;
     executor.addCommand(QStringLiteral("setJogSpeed"), [self](QString &rest, Wrapper &wrapper) {
         double speed = 0.0;
-        if (!readReal(rest, speed)) {
+        if (!scriptargs::readReal(rest, &speed)) {
             self->setReplyText(wrongArgument(0, "float"));
             return;
         }
@@ -316,7 +281,7 @@ void addJogCommands(CommandExecutor &executor)
     });
     executor.addCommand(QStringLiteral("setJogStep"), [self](QString &rest, Wrapper &wrapper) {
         double step = 0.0;
-        if (!readReal(rest, step)) {
+        if (!scriptargs::readReal(rest, &step)) {
             self->setReplyText(wrongArgument(0, "float"));
             return;
         }

@@ -15,27 +15,6 @@ namespace {
 const QString kNotLoaded = QStringLiteral("GCode file is not loaded");
 const QString kExpectedInt = QStringLiteral("commandExecuted: Wrong argument type, expected int");
 
-// The program file that a peer may open: local scripts open any file, as the operator can; a
-// peer on another host only an existing file inside one of the program's data folders, named by
-// an absolute path and opened by its resolved name (links resolved first). Empty: refused.
-QString openablePath(const QString &path, const IpPort &peer)
-{
-    if (isLocalScriptPeer(peer.address))
-        return path;
-    if (QDir::isRelativePath(path))
-        return QString();
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (file.isEmpty())
-        return QString();
-    static const char *const folders[] = {"profiles", "backup", "python", "screens", "tmp"};
-    for (const char *folder : folders) {
-        const QString dir = QFileInfo(dataRootDir() + QLatin1Char('/') + QLatin1String(folder)).canonicalFilePath();
-        if (!dir.isEmpty() && file.startsWith(dir + QLatin1Char('/')))
-            return file;
-    }
-    return QString();
-}
-
 void addGCodeCommands(CommandExecutor &executor)
 {
     CommandExecutor *self = &executor;
@@ -89,7 +68,7 @@ void addGCodeCommands(CommandExecutor &executor)
     });
     executor.addCommand(QStringLiteral("openGCodeFile"), [self](QString &rest, W &w) {
         const CommandSource source = self->execFuncSource();
-        const QString path = openablePath(rest, source.first);
+        const QString path = scriptargs::openablePath(rest, source.first);
         if (path.isEmpty() && !isLocalScriptPeer(source.first.address)) {
             self->setReplyText(CommandExecutor::noReplyText());
             return;
