@@ -8,6 +8,8 @@
 
 #include "engine/engine.h"
 
+#include <QVector>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     std::abort();
             }
         }
+        // Six and only six: exactly five separators, and never more than the lenient read takes.
+        QVector<double> exact;
+        if (scriptargs::readSix(argument, &exact, scriptargs::SixOnly)
+            && (argument.count(QLatin1Char(';')) != 5 || exact.size() != 6 || !scriptargs::readSix(argument, &six)))
+            std::abort();
         const int axis = scriptargs::axisIndex(argument);
         if (axis < -1 || axis > 5)
             std::abort();

@@ -94,8 +94,7 @@ void Engine::connectLaser()
             Qt::UniqueConnection);
     connect(m_laserManager, &LaserManager::laserBWThresholdChanged_SIG, this, &Engine::laserBWThresholdChanged_SIG,
             Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserBWChanged_SIG, this, &Engine::laserBWChanged_SIG,
-            Qt::UniqueConnection);
+    connect(m_laserManager, &LaserManager::laserBWChanged_SIG, this, &Engine::laserBWChanged_SIG, Qt::UniqueConnection);
     connect(m_laserManager, &LaserManager::laserProportionChanged_SIG, this, &Engine::laserProportionChanged_SIG,
             Qt::UniqueConnection);
     connect(m_laserManager, &LaserManager::laserWidthChanged_SIG, this, &Engine::laserWidthChanged_SIG,

@@ -95,8 +95,9 @@ void addPercentSetter(CommandExecutor &executor, const QString &order, const QSt
         }
         Engine *engine = w.engine();
         const double fraction = double(n) / 100.0;
-        self->reply(changeWait(w, self->execFuncSource(), changed,
-                               [engine, request, fraction] { Q_EMIT(engine->*request)(fraction); }));
+        self->reply(changeWait(w, self->execFuncSource(), changed, [engine, request, fraction] {
+            Q_EMIT(engine->*request)(fraction);
+        }));
     });
 }
 
@@ -116,15 +117,16 @@ void addPositiveSetter(CommandExecutor &executor, const QString &order, const QS
             return;
         }
         Engine *engine = w.engine();
-        self->reply(changeWait(w, self->execFuncSource(), changed,
-                               [engine, request, x] { Q_EMIT(engine->*request)(x); }));
+        self->reply(changeWait(w, self->execFuncSource(), changed, [engine, request, x] {
+            Q_EMIT(engine->*request)(x);
+        }));
     });
 }
 
 // Setters of a named value, sent as its index; a name that matches none is the wrong argument.
 template<std::size_t N>
-void addNamedSetter(CommandExecutor &executor, const QString &order, const char *const (&names)[N],
-                    const QString &kind, void (Engine::*request)(int), void (Engine::*changed)(int))
+void addNamedSetter(CommandExecutor &executor, const QString &order, const char *const (&names)[N], const QString &kind,
+                    void (Engine::*request)(int), void (Engine::*changed)(int))
 {
     CommandExecutor *self = &executor;
     executor.addCommand(order, [self, &names, kind, request, changed](QString &rest, W &w) {
@@ -134,15 +136,15 @@ void addNamedSetter(CommandExecutor &executor, const QString &order, const char 
             return;
         }
         Engine *engine = w.engine();
-        self->reply(changeWait(w, self->execFuncSource(), changed,
-                               [engine, request, index] { Q_EMIT(engine->*request)(index); }));
+        self->reply(changeWait(w, self->execFuncSource(), changed, [engine, request, index] {
+            Q_EMIT(engine->*request)(index);
+        }));
     });
 }
 
 // The power curve from two points in percent of the gray scale and volts: the line through
 // them, the points kept apart around the middle of the scale.
-QString setLaserPowerCurve(W &w, const CommandSource &source, double gray1, double volt1, double gray2,
-                           double volt2)
+QString setLaserPowerCurve(W &w, const CommandSource &source, double gray1, double volt1, double gray2, double volt2)
 {
     if (gray1 < 0.0 || gray1 > 50.0)
         return QStringLiteral("0 <= gray_1 <= 50");
@@ -205,10 +207,9 @@ void addLaserCommands(CommandExecutor &executor)
             return;
         }
         Engine *engine = w.engine();
-        self->reply(engineErrorText(
-                w.numberedRequest(self->execFuncSource(), &Engine::setLaserModeFinished_SIG, [engine, mode](int number) {
-                    Q_EMIT engine->setLaserMode_SIG(LaserMode(mode), true, number);
-                })));
+        self->reply(engineErrorText(w.numberedRequest(
+                self->execFuncSource(), &Engine::setLaserModeFinished_SIG,
+                [engine, mode](int number) { Q_EMIT engine->setLaserMode_SIG(LaserMode(mode), true, number); })));
     });
     executor.addCommand(QStringLiteral("getLaserMode"), [self](QString &, W &w) {
         const Params *params = w.engine()->getParams();
@@ -287,7 +288,8 @@ void addLaserCommands(CommandExecutor &executor)
     });
     executor.addCommand(QStringLiteral("getLaserImgColorMode"), [self](QString &, W &w) {
         const int mode = w.engine()->getLaserImgColorMode();
-        self->reply(QStringLiteral("ok:") + (mode >= 0 && mode < 3 ? QLatin1String(kColorModeNames[mode]) : QLatin1String("")));
+        self->reply(QStringLiteral("ok:")
+                    + (mode >= 0 && mode < 3 ? QLatin1String(kColorModeNames[mode]) : QLatin1String("")));
     });
 
     // ---- power curve

@@ -165,3 +165,34 @@ TEST_F(EngineLaserTest, RouteFailuresAnswerFalseAndLeaveTheModeAlone)
     EXPECT_EQ(currentMode(), LASER_MANUAL);
     EXPECT_FALSE(rig.engine->isGCodeFileLoaded());
 }
+
+TEST_F(EngineLaserTest, NumberedRouteRequestsAreAnsweredWithTheirNumberAlsoAfterTheStop)
+{
+    ASSERT_TRUE(assignLaser());
+    QList<QPair<int, bool>> numbered;
+    QObject::connect(rig.engine.get(), &Engine::loadLaserImageAndSetAnswer_SIG, &receiver,
+                     [&numbered](int nr, bool r) { numbered << qMakePair(nr, r); });
+    Q_EMIT rig.engine->loadLaserImageAndSetRequest_SIG(QStringLiteral("/nonexistent/picture.png"), 41);
+    Q_EMIT rig.engine->loadLaserImageAndSetRequest_SIG(writeImage(), 42);
+    ASSERT_TRUE(testutil::waitUntil([&] { return numbered.size() == 2; }, 20000));
+    EXPECT_EQ(numbered.at(0), qMakePair(41, false));
+    EXPECT_EQ(numbered.at(1), qMakePair(42, true));
+    // The unnumbered answer goes out as well, for the operator's side.
+    EXPECT_TRUE(testutil::waitUntil([&] { return answers.route.size() == 2; }, 5000));
+
+    // A settings request answers with the manager's report, the value raised to its floor.
+    QList<double> widths;
+    QObject::connect(rig.engine.get(), &Engine::laserWidthChanged_SIG, &receiver, [&widths](double w) { widths << w; });
+    Q_EMIT rig.engine->setLaserWidth_SIG(0.25);
+    Q_EMIT rig.engine->setLaserWidth_SIG(std::nan(""));
+    ASSERT_TRUE(testutil::waitUntil([&] { return widths.size() == 2; }, 5000));
+    EXPECT_EQ(widths, (QList<double>{1.0, 1.0}));
+    EXPECT_EQ(rig.engine->getLaserImgWidth(), 1.0);
+
+    rig.engine->stop();
+    QMetaObject::invokeMethod(rig.engine.get(), "loadLaserImageAndSetRequest_SLOT", Qt::DirectConnection,
+                              Q_ARG(QString, writeImage()), Q_ARG(int, 43));
+    ASSERT_TRUE(testutil::waitUntil([&] { return numbered.size() == 3; }, 5000));
+    EXPECT_EQ(numbered.at(2), qMakePair(43, false));
+    EXPECT_EQ(rig.engine->getLaserImgWidth(), 0.0);
+}

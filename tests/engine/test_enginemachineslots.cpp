@@ -44,8 +44,7 @@ protected:
     template<class... Args>
     void call(const char *slot, Args... args)
     {
-        ASSERT_TRUE(QMetaObject::invokeMethod(rig.engine.get(), slot, Qt::BlockingQueuedConnection, args...))
-                << slot;
+        ASSERT_TRUE(QMetaObject::invokeMethod(rig.engine.get(), slot, Qt::BlockingQueuedConnection, args...)) << slot;
         // Let the queued reports reach this thread.
         QCoreApplication::processEvents();
     }
@@ -244,8 +243,9 @@ TEST_F(EngineMachineSlotsTest, PlannerSettingsSurviveConnectionsAndStopAfterTheE
     TrajectoryManager *m = manager();
     QObject probe;
     int changes = 0;
-    QObject::connect(m, &TrajectoryManager::minPolyAngleChanged_SIG, &probe, [&changes](double) { ++changes; },
-                     Qt::DirectConnection);
+    QObject::connect(
+            m, &TrajectoryManager::minPolyAngleChanged_SIG, &probe, [&changes](double) { ++changes; },
+            Qt::DirectConnection);
     rig.engine->stop();
     // Stopped: the setters reach nothing (called in this thread, which holds the engine now).
     for (const char *slot : {"setMinPolyAngle_SLOT", "setMinUpRotSegAngle_SLOT", "setRotZPoint_SLOT"})
@@ -260,11 +260,7 @@ TEST_F(EngineMachineSlotsTest, TesterAndTranslationRelaysTakeOnlyNumbers)
     CoorsTranslationManager translation(e->getDeviceDelegat());
     translation.moveToThread(e->getEngineThread());
     QMetaObject::invokeMethod(
-            e,
-            [e, &translation] {
-                e->setCoordTranslationManager(&translation);
-            },
-            Qt::BlockingQueuedConnection);
+            e, [e, &translation] { e->setCoordTranslationManager(&translation); }, Qt::BlockingQueuedConnection);
 
     call("changeAxesDirs_SLOT", Q_ARG(QList<double>, (QList<double>{1, -1, 1, 1, 1, -1})));
     QList<double> dirs;
@@ -285,8 +281,7 @@ TEST_F(EngineMachineSlotsTest, TesterAndTranslationRelaysTakeOnlyNumbers)
     call("changeAxesDirs_SLOT", Q_ARG(QList<double>, (QList<double>{-1, -1, -1, -1, -1, -1})));
     call("workOffsetChanged_SLOT", Q_ARG(Vector6, Vector6(kNaN, 0, 0, 0, 0, 0)));
     QMetaObject::invokeMethod(
-            e, [&] { translation.moveToThread(QCoreApplication::instance()->thread()); },
-            Qt::BlockingQueuedConnection);
+            e, [&] { translation.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
     EXPECT_EQ(translation.getAxesDirs().at(0), 1.0);
 }
 

@@ -205,7 +205,8 @@ TEST_F(ScriptLaserCommandsTest, OpenLaserImageRefusesRelativePathsAndReportsUnre
               QStringLiteral("commandExecuted: Wrong argument type, expected path"));
     EXPECT_EQ(run(QStringLiteral("openLaserImage:")),
               QStringLiteral("commandExecuted: Wrong argument type, expected path"));
-    EXPECT_EQ(run(QStringLiteral("openLaserImage:") + notImage), QStringLiteral("commandExecuted:Open laser image error"));
+    EXPECT_EQ(run(QStringLiteral("openLaserImage:") + notImage),
+              QStringLiteral("commandExecuted:Open laser image error"));
     EXPECT_EQ(run(QStringLiteral("openLaserImage:") + dir.filePath(QStringLiteral("missing:name.png"))),
               QStringLiteral("commandExecuted:Open laser image error"));
     // The current program stays.
