@@ -13,6 +13,7 @@
 #include "trajectory/trajectorylog.h"
 
 #include <cmath>
+#include <cstring>
 
 PathSection::PathSection(Params *params, bool tester, QObject *parent)
     : QObject(parent), m_rotations(new RotationMoveBuilder), m_linker(new SegmentsLinker(nullptr)),
@@ -111,6 +112,42 @@ PathSegment::PhasePlanResult PathSection::planWindowSegment(PathSegment &seg, do
     m.parsedErr = seg.isParsedErr();
     m.pars = seg.getParsData();
     m.result = r;
+    return r;
+}
+
+size_t PathSection::RunPlanKeyHash::operator()(const RunPlanKey &k) const
+{
+    quint64 h = 1469598103934665603ULL;
+    for (quint64 b : k.bits) {
+        h ^= b + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    }
+    return static_cast<size_t>(h);
+}
+
+PathSegment::PhasePlanResult PathSection::planRun(PathSegment &run, double vS, double vT, double aS)
+{
+    const double in[8] = {vS, vT, aS, run.getSMax(), run.getVMax(), run.getAccLim(), run.getJerkLim(), run.getVLimit()};
+    RunPlanKey key;
+    std::memcpy(key.bits.data(), in, sizeof in);
+    const auto found = m_runPlans.find(key);
+    if (found != m_runPlans.end()) {
+        const RunPlan &p = found->second;
+        // A forward plan leaves the jerks of the two constant-acceleration phases as they were.
+        PhaseBlock block = p.block;
+        block.phases[2].jerk = run.getPhaseJerk(2);
+        block.phases[5].jerk = run.getPhaseJerk(5);
+        PathSegmentData *data = const_cast<PathSegmentData *>(run.data());
+        data->setPhaseBlock(block);
+        data->setVMax(p.vMax);
+        data->setParsedErr(p.parsedErr);
+        data->setParsData(p.pars);
+        return p.result;
+    }
+    const PathSegment::PhasePlanResult r = run.planPhases(vS, vT, aS, 1);
+    // Bounded: a long program must not grow it without end.
+    if (m_runPlans.size() >= 8192)
+        m_runPlans.clear();
+    m_runPlans.emplace(key, RunPlan{run.getPhaseBlock(), run.getVMax(), run.isParsedErr(), run.getParsData(), r});
     return r;
 }
 

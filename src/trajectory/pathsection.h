@@ -11,6 +11,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <unordered_map>
 
 class ConfigList;
@@ -181,6 +182,26 @@ private:
     };
     // PathSegment::planPhases on a segment of the window, memoised.
     PathSegment::PhasePlanResult planWindowSegment(PathSegment &seg, double vS, double vT, double aS, int dir);
+    // The forward plan of a merged run (a temporary segment), remembered by its inputs: a phase
+    // plan depends on nothing else, and the runs tried after a step are mostly those tried before.
+    struct RunPlanKey
+    {
+        std::array<quint64, 8> bits; // vS, vT, aS, sMax, vCap, accLim, jerkLim, vLimit, bit for bit
+        bool operator==(const RunPlanKey &o) const { return bits == o.bits; }
+    };
+    struct RunPlanKeyHash
+    {
+        size_t operator()(const RunPlanKey &k) const;
+    };
+    struct RunPlan
+    {
+        PhaseBlock block;
+        double vMax;
+        bool parsedErr;
+        SegmentParsData pars;
+        PathSegment::PhasePlanResult result;
+    };
+    PathSegment::PhasePlanResult planRun(PathSegment &run, double vS, double vT, double aS);
     void forgetPlan(const PathSegment *seg);
     // The plan the leading planned segments hold before a new one is made, and its restoration
     // when no new plan can be made: the machine then follows the plan it is already on.
@@ -225,5 +246,6 @@ private:
     bool m_froForG0 = false;
     PathSegment *m_empty = nullptr; // handed out for indexes outside the list
     std::unordered_map<const PathSegment *, PlanMemos> m_planMemo;
+    std::unordered_map<RunPlanKey, RunPlan, RunPlanKeyHash> m_runPlans;
     QVector<KeptPlan> m_keptPlan;
 };
