@@ -671,7 +671,7 @@ void PathSection::connectSegments(int index, bool pathEnd)
                 break;
             if (vNext > R->getVLimit() + 1e-4)
                 break;
-            if (planRun(*R, R->getPhaseStartVel(0), vNext, R->getPhaseStartAcc(0)).failed != 0)
+            if (planCached(*R, R->getPhaseStartVel(0), vNext, R->getPhaseStartAcc(0), 1).failed != 0)
                 break;
             if (std::fabs(R->getEndVel() - vNext) > 1e-4)
                 break;
