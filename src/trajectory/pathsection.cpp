@@ -161,7 +161,7 @@ PathSegment::PhasePlanResult PathSection::planCached(PathSegment &seg, double vS
         return hit->result;
     }
     const PathSegment::PhasePlanResult r = seg.planPhases(vS, vT, aS, dir);
-    if (m_planCache[0].size() >= 16384) {
+    if (m_planCache[0].size() >= 4096) {
         std::swap(m_planCache[0], m_planCache[1]);
         m_planCache[0].clear();
     }
