@@ -2,12 +2,18 @@
 // planned and stepped through the look-ahead section from its first to its last segment, the way
 // the planner loop does it (without making points). The ratio printed is machining time over the
 // CPU time of planning; the goal is at least 1000 on one core.
+//
+// With KESTRIN_PLAN_DUMP=<folder> set, each program is run once more and every executed segment's
+// plan is written to <folder>/<benchmark>.txt, so that the plans of two builds can be compared
+// (bench/compareplans.py).
 #include "../tests/trajectory/plannertestutil.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 using namespace plannertest;
 
@@ -18,6 +24,34 @@ double cpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// One line per executed segment: its type, length, times and every number of its phase plan.
+void dumpPlans(Params &params, const Program &program, const MaxMotionValues &m, const std::string &name)
+{
+    const QByteArray folder = qgetenv("KESTRIN_PLAN_DUMP");
+    if (folder.isEmpty())
+        return;
+    std::string file = folder.toStdString() + "/";
+    for (char c : name)
+        file += (c == ' ' || c == ',') ? '_' : c;
+    file += ".txt";
+    FILE *out = std::fopen(file.c_str(), "w");
+    if (!out)
+        return;
+    const RunStats stats = runProgram(params, program, m, [out](const Sample &smp) {
+        if (!smp.first)
+            return;
+        const PathSegment &seg = *smp.segment;
+        std::fprintf(out, "%d %.17g %.17g %.17g %.17g %.17g %.17g", static_cast<int>(seg.getType()), seg.getSMax(),
+                     seg.getTotTime(), seg.getVMid(), seg.getEndVel(), seg.getEndAcc(), smp.s);
+        for (int k = 0; k < 7; ++k)
+            std::fprintf(out, " %.17g %.17g %.17g %.17g", seg.getPhaseTime(k), seg.getPhaseDist(k),
+                         seg.getPhaseStartVel(k), seg.getPhaseStartAcc(k));
+        std::fprintf(out, "\n");
+    });
+    std::fprintf(out, "total %.17g %d %d\n", stats.time, stats.segments, stats.samples);
+    std::fclose(out);
 }
 
 void planProgram(benchmark::State &state, const Program &program, double feed, double precision, const char *name)
@@ -40,6 +74,7 @@ void planProgram(benchmark::State &state, const Program &program, double feed, d
     }
     const double perRun = runs > 0 ? cpu / runs : 0.0;
     const double ratio = perRun > 0.0 ? machining / perRun : 0.0;
+    dumpPlans(machine.params, program, m, name);
     state.counters["machining_s"] = machining;
     state.counters["planning_cpu_s"] = perRun;
     state.counters["realtime_ratio"] = ratio;

@@ -28,14 +28,46 @@ double eightDistances(const VelocityChange &a, const VelocityChange &b)
     return a.totalDist() + b.totalDist();
 }
 
-// Polynomials in u, coefficients by power (lowest first).
-using Poly = std::vector<double>;
+// Polynomials in u, coefficients by power (lowest first). The peak search builds a few small
+// ones for every segment it plans, so they live on the stack; the sums run in the same order as
+// with any other container, so the numbers do not depend on it.
+class Poly
+{
+public:
+    static constexpr int kCap = 8;
+    Poly() = default;
+    Poly(std::initializer_list<double> c)
+    {
+        for (double v : c)
+            m_c[m_n++] = v;
+    }
+    Poly(int n, double fill) : m_n(std::min(n, kCap))
+    {
+        for (int i = 0; i < m_n; ++i)
+            m_c[i] = fill;
+    }
+    int size() const { return m_n; }
+    double &operator[](int i) { return m_c[i]; }
+    double operator[](int i) const { return m_c[i]; }
+    // Pads with zeros or drops the highest coefficients.
+    void resize(int n, double fill)
+    {
+        n = std::min(n, kCap);
+        for (int i = m_n; i < n; ++i)
+            m_c[i] = fill;
+        m_n = n;
+    }
+
+private:
+    double m_c[kCap] = {};
+    int m_n = 0;
+};
 
 Poly operator*(const Poly &a, const Poly &b)
 {
     Poly r(a.size() + b.size() - 1, 0.0);
-    for (size_t i = 0; i < a.size(); ++i)
-        for (size_t j = 0; j < b.size(); ++j)
+    for (int i = 0; i < a.size(); ++i)
+        for (int j = 0; j < b.size() && i + j < r.size(); ++j)
             r[i + j] += a[i] * b[j];
     return r;
 }
@@ -43,7 +75,7 @@ Poly operator*(const Poly &a, const Poly &b)
 Poly operator+(const Poly &a, const Poly &b)
 {
     Poly r(std::max(a.size(), b.size()), 0.0);
-    for (size_t i = 0; i < r.size(); ++i)
+    for (int i = 0; i < r.size(); ++i)
         r[i] = (i < a.size() ? a[i] : 0.0) + (i < b.size() ? b[i] : 0.0);
     return r;
 }
@@ -51,8 +83,8 @@ Poly operator+(const Poly &a, const Poly &b)
 Poly operator*(double s, const Poly &a)
 {
     Poly r = a;
-    for (double &v : r)
-        v *= s;
+    for (int i = 0; i < r.size(); ++i)
+        r[i] *= s;
     return r;
 }
 
@@ -62,30 +94,45 @@ Poly operator-(const Poly &a, const Poly &b)
 }
 
 // Real roots of a polynomial of degree at most 4 as the peak search takes them.
-std::vector<double> quarticRoots(Poly c)
+class Roots
+{
+public:
+    void push_back(double v) { m_r[m_n++] = v; }
+    const double *begin() const { return m_r; }
+    const double *end() const { return m_r + m_n; }
+
+private:
+    double m_r[4] = {};
+    int m_n = 0;
+};
+
+template<int Degree>
+void companionRoots(const Poly &c, Roots &out)
+{
+    using Solver = Eigen::PolynomialSolver<double, Degree>;
+    Eigen::Matrix<double, Degree + 1, 1> poly;
+    for (int i = 0; i <= Degree; ++i)
+        poly(i) = c[i];
+    Solver solver;
+    solver.compute(poly);
+    const auto &roots = solver.roots();
+    for (Eigen::Index i = 0; i < roots.size(); ++i) {
+        if (std::fabs(roots(i).imag()) < 1e-16 && std::isfinite(roots(i).real()))
+            out.push_back(roots(i).real());
+    }
+}
+
+Roots quarticRoots(Poly c)
 {
     c.resize(5, 0.0);
-    std::vector<double> out;
-    for (double v : c) {
-        if (!std::isfinite(v))
+    Roots out;
+    for (int i = 0; i < c.size(); ++i) {
+        if (!std::isfinite(c[i]))
             return out;
     }
     if (std::fabs(c[4]) > 1e-16 && std::fabs(c[3] / c[4]) < 1e10) {
-        int top = 4;
-        while (top > 0 && std::fabs(c[top]) <= 1e-16)
-            --top;
-        if (top == 0)
-            return out;
-        Eigen::VectorXd poly(top + 1);
-        for (int i = 0; i <= top; ++i)
-            poly(i) = c[i];
-        Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
-        solver.compute(poly);
-        const auto &roots = solver.roots();
-        for (Eigen::Index i = 0; i < roots.size(); ++i) {
-            if (std::fabs(roots(i).imag()) < 1e-16 && std::isfinite(roots(i).real()))
-                out.push_back(roots(i).real());
-        }
+        // A true quartic: the eigenvalues of its companion matrix.
+        companionRoots<4>(c, out);
         return out;
     }
     for (double r : solveCubic(c[3], c[2], c[1], c[0])) {
@@ -393,7 +440,7 @@ double solvePeakVelocity(double aS, double vS, double vT, double A, double J, do
         return relCompare(
                 eightDistances(velocityChangeProfile(aS, vS, u, A, J), velocityChangeProfile(0.0, u, vT, A, J)), L, 1);
     };
-    auto best = [&](const std::vector<double> &candidates) {
+    auto best = [&](const Roots &candidates) {
         double r = kNoResult;
         for (double u : candidates) {
             if (u >= -kVelocitySlack && accepted(u) && u > r)
@@ -431,7 +478,7 @@ double solvePeakVelocity(double aS, double vS, double vT, double A, double J, do
     if (!isNoResult(f2) && p1(f2) <= A)
         return f2;
     // B: both reach A.
-    std::vector<double> candidates;
+    Roots candidates;
     for (double u : solveCubic(0.0, 1.0 / A, A / J, bracketUp - vT * vT / (2.0 * A) + vT * A / (2.0 * J) - L)) {
         if (isFiniteValue(u))
             candidates.push_back(u);

@@ -13,6 +13,7 @@
 #include "trajectory/trajectorylog.h"
 
 #include <cmath>
+#include <cstring>
 
 PathSection::PathSection(Params *params, bool tester, QObject *parent)
     : QObject(parent), m_rotations(new RotationMoveBuilder), m_linker(new SegmentsLinker(nullptr)),
@@ -93,7 +94,7 @@ PathSegment::PhasePlanResult PathSection::planWindowSegment(PathSegment &seg, do
             return m.result;
         }
     }
-    const PathSegment::PhasePlanResult r = seg.planPhases(vS, vT, aS, dir);
+    const PathSegment::PhasePlanResult r = planCached(seg, vS, vT, aS, dir);
     const int slot = memos.count < 2 ? memos.count++ : 1 - memos.last;
     memos.last = slot;
     PlanMemo &m = memos.memo[slot];
@@ -111,6 +112,61 @@ PathSegment::PhasePlanResult PathSection::planWindowSegment(PathSegment &seg, do
     m.parsedErr = seg.isParsedErr();
     m.pars = seg.getParsData();
     m.result = r;
+    return r;
+}
+
+size_t PathSection::PlanKeyHash::operator()(const PlanKey &k) const
+{
+    quint64 h = 1469598103934665603ULL;
+    for (quint64 b : k.bits)
+        h ^= b + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return static_cast<size_t>(h);
+}
+
+PathSegment::PhasePlanResult PathSection::planCached(PathSegment &seg, double vS, double vT, double aS, int dir)
+{
+    const double in[9] = {vS,
+                          vT,
+                          aS,
+                          static_cast<double>(dir),
+                          seg.getSMax(),
+                          seg.getVMax(),
+                          seg.getAccLim(),
+                          seg.getJerkLim(),
+                          seg.getVLimit()};
+    PlanKey key;
+    std::memcpy(key.bits.data(), in, sizeof in);
+    const CachedPlan *hit = nullptr;
+    auto found = m_planCache[0].find(key);
+    if (found != m_planCache[0].end()) {
+        hit = &found->second;
+    } else {
+        found = m_planCache[1].find(key);
+        if (found != m_planCache[1].end())
+            hit = &m_planCache[0].emplace(key, found->second).first->second;
+    }
+    if (hit) {
+        // Written back as the plan writes it: a forward plan leaves the jerks of the two
+        // constant-acceleration phases as they were, a backward plan every jerk.
+        PhaseBlock block = hit->block;
+        for (int i = 0; i < 7; ++i) {
+            if (dir != 1 || i == 2 || i == 5)
+                block.phases[i].jerk = seg.getPhaseJerk(i);
+        }
+        PathSegmentData *data = const_cast<PathSegmentData *>(seg.data());
+        data->setPhaseBlock(block);
+        data->setVMax(hit->vMax);
+        data->setParsedErr(hit->parsedErr);
+        data->setParsData(hit->pars);
+        return hit->result;
+    }
+    const PathSegment::PhasePlanResult r = seg.planPhases(vS, vT, aS, dir);
+    if (m_planCache[0].size() >= 4096) {
+        std::swap(m_planCache[0], m_planCache[1]);
+        m_planCache[0].clear();
+    }
+    m_planCache[0].emplace(key,
+                           CachedPlan{seg.getPhaseBlock(), seg.getVMax(), seg.isParsedErr(), seg.getParsData(), r});
     return r;
 }
 

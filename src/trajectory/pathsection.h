@@ -11,6 +11,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <unordered_map>
 
 class ConfigList;
@@ -181,6 +182,29 @@ private:
     };
     // PathSegment::planPhases on a segment of the window, memoised.
     PathSegment::PhasePlanResult planWindowSegment(PathSegment &seg, double vS, double vT, double aS, int dir);
+    // PathSegment::planPhases remembered by its inputs, for any segment: a phase plan depends on
+    // nothing else. After a step the window is planned from a slightly different start, so its
+    // segments and the merged runs tried while connecting them go through a few sets of inputs
+    // again and again, more than a segment's own two plans hold.
+    struct PlanKey
+    {
+        std::array<quint64, 9> bits; // vS, vT, aS, dir, sMax, vCap, accLim, jerkLim, vLimit, bit for bit
+        bool operator==(const PlanKey &o) const { return bits == o.bits; }
+    };
+    struct PlanKeyHash
+    {
+        size_t operator()(const PlanKey &k) const;
+    };
+    struct CachedPlan
+    {
+        PhaseBlock block;
+        double vMax;
+        bool parsedErr;
+        SegmentParsData pars;
+        PathSegment::PhasePlanResult result;
+    };
+    using PlanCache = std::unordered_map<PlanKey, CachedPlan, PlanKeyHash>;
+    PathSegment::PhasePlanResult planCached(PathSegment &seg, double vS, double vT, double aS, int dir);
     void forgetPlan(const PathSegment *seg);
     // The plan the leading planned segments hold before a new one is made, and its restoration
     // when no new plan can be made: the machine then follows the plan it is already on.
@@ -225,5 +249,7 @@ private:
     bool m_froForG0 = false;
     PathSegment *m_empty = nullptr; // handed out for indexes outside the list
     std::unordered_map<const PathSegment *, PlanMemos> m_planMemo;
+    // Two generations: when the newer is full the older is dropped, so the plans in use stay.
+    PlanCache m_planCache[2];
     QVector<KeptPlan> m_keptPlan;
 };

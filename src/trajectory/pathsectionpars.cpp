@@ -210,14 +210,8 @@ bool PathSection::restoreKeptPlan(double vStart, double aStart)
 bool PathSection::planIsFinite() const
 {
     for (int i = 1; !isEmptyAt(i); ++i) {
-        const PathSegment *seg = getSegment(i);
-        bool finite
-                = std::isfinite(seg->getVMid()) && std::isfinite(seg->getEndVel()) && std::isfinite(seg->getEndAcc());
-        for (int k = 0; k < 7 && finite; ++k) {
-            finite = std::isfinite(seg->getPhaseStartVel(k)) && std::isfinite(seg->getPhaseStartAcc(k))
-                     && std::isfinite(seg->getPhaseTime(k)) && std::isfinite(seg->getPhaseDist(k));
-        }
-        if (!finite) {
+        // The block in one read: this runs over the whole window after every pass.
+        if (!finiteBlock(getSegment(i)->getPhaseBlock())) {
             qCWarning(lcTrajectory) << "PathSection::pars: the plan of segment" << i << "is not finite";
             return false;
         }
@@ -671,7 +665,7 @@ void PathSection::connectSegments(int index, bool pathEnd)
                 break;
             if (vNext > R->getVLimit() + 1e-4)
                 break;
-            if (!planOk(*R, R->getPhaseStartVel(0), vNext, R->getPhaseStartAcc(0)))
+            if (planCached(*R, R->getPhaseStartVel(0), vNext, R->getPhaseStartAcc(0), 1).failed != 0)
                 break;
             if (std::fabs(R->getEndVel() - vNext) > 1e-4)
                 break;
