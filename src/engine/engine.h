@@ -18,6 +18,7 @@
 #include "machine/iosignaldescriptor.h"
 #include "params/param.h"
 #include "params/paramstypes.h"
+#include "scripting/guipythonactions.h"
 #include "segments/vectors.h"
 #include "simulator/zerbintype.h"
 #include "thc/thcconfigdata.h"
@@ -74,6 +75,8 @@ class PowerPlatform;
 class LaserManager;
 class PythonActions;
 class Python;
+class StartTrajManager;
+class ExtMsgController;
 namespace Kestrin {
 class Debugger;
 }
@@ -814,6 +817,50 @@ private:
     QList<QSharedPointer<Python>> m_pythons;
     ActError::Code m_pythonCheckResult = ActError::Ok;
     // ---- end of controller connection, configuration, scripts and laser
+    // ---- Configuration tree, script-connection password and script requests
+    // (engineconfig.cpp, enginescripts.cpp, autotuningexeproxy.h)
+public:
+    // Applies the cam-interpreter dialog's settings tree ("interpreter" > "camInterpreter"),
+    // with "grindRad" set to half the spindle tool's diameter, to every component and has the
+    // interpreter load the cam file with them. Callable from any thread (the work runs in
+    // "EngineThread"); nothing once the engine has stopped, and nothing (with a warning) when
+    // the tool's diameter is not a finite number.
+    void applyCamInterpreterConfig(ConfigList *config);
+    // The password that script connections from other hosts must present. Handed straight to
+    // the script-connection controller, which keeps only its salted hash: it travels in no
+    // signal and no log. An empty text clears it. Callable from any thread.
+    void setExtMsgControllerPassword(const QString &password);
+    // Whether the candidate is the script-connection password (false while none is set).
+    bool verifyExtConnPassword(const QString &candidate) const;
+    bool isExtConnPasswordSet() const;
+    StartTrajManager *getStartTrajManager() const { return m_startTrajManager; }
+    GuiPythonActions *getGuiPythonActions() const { return m_guiPythonActions; }
+
+private Q_SLOTS:
+    // --- configuration and script slots ---
+    // Runs a screen widget's event script; only a script of the profile's scripts folder or the
+    // program's python folder (a warning otherwise).
+    void runGuiPythonAction_SLOT(GuiEventScript ges);
+    // Runs the profile's probing script as the act runScript.
+    void runProbingScript_SLOT(ActSource src);
+    // --- end of configuration and script slots
+
+Q_SIGNALS:
+    // --- configuration and script signals ---
+    // Whether a script-connection password is set; the password itself is never sent.
+    void extMsgControllerPasswordChanged_SIG(bool passwordSet);
+    // --- end of configuration and script signals
+
+private:
+    // Creates the start-from-line settings and the screen-event actions (after the laser
+    // settings); called once from connectControllerConnection.
+    void createConfigAndScriptObjects();
+    // The program's script-connection controller (created on first use), with its password
+    // report relayed.
+    ExtMsgController *scriptConnectionController();
+    StartTrajManager *m_startTrajManager = nullptr;
+    GuiPythonActions *m_guiPythonActions = nullptr;
+    // ---- end of configuration tree, script-connection password and script requests
     // ---- Manual motion and controller-run functions (enginemanual.cpp)
 public:
     // The probing conditions, first failure first; callable from any thread.

@@ -14,14 +14,24 @@
 #include "config/textexception.h"
 #include "config/valuestore.h"
 #include "device/device.h"
+#include "engine/jog.h"
+#include "engine/keyeventsmanager.h"
+#include "engine/mdihistory.h"
 #include "interpreter/interpreter.h"
+#include "lasercam/lasermanager.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
+#include "scripting/extmsgcontroller.h"
+#include "scripting/guipythonactions.h"
 #include "scripting/kestrindebugger.h"
 #include "scripting/pythonactions.h"
+#include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 
 #include <QMutexLocker>
+#include <QThread>
+
+#include <cmath>
 
 // The engine is the root of the profile's configuration tree: it orders the components'
 // subtrees, applies the built-in defaults before a file's values, switches profiles and relays
@@ -52,11 +62,19 @@ ConfigList *Engine::getConfig()
         root->addChild(m_pythonActions->getConfig());
     if (m_debugger)
         root->addChild(m_debugger->getConfig());
+    if (m_laserManager)
+        root->addChild(m_laserManager->getConfig());
+    if (m_startTrajManager)
+        root->addChild(m_startTrajManager->getConfig());
+    root->addChild(scriptConnectionController()->getConfig());
     if (m_passwordsManager)
         root->addChild(m_passwordsManager->getConfig());
+    root->addChild(KeyEventsManager::instance()->getConfig());
     // Written so each file carries the defaults of the program that wrote it; never read back,
-    // nor are the override's settings (they come from the defaults at each connection).
+    // nor are the jog and override settings (they come from the defaults at each connection).
     root->addChild(makeDefaultConfig(kDefaultValuesName, getAxesCount()));
+    if (m_jog)
+        root->addChild(m_jog->getConfig());
     if (m_froRegulator)
         root->addChild(m_froRegulator->getConfig());
     if (m_gCodeFileManager)
@@ -65,6 +83,8 @@ ConfigList *Engine::getConfig()
         root->addChild(m_defaultDeviceMac->getConfig());
     if (m_lastGCodePath)
         root->addChild(m_lastGCodePath->getConfig());
+    if (m_mdiHistory)
+        root->addChild(m_mdiHistory->getConfig());
     return root;
 }
 
@@ -73,6 +93,7 @@ void Engine::setConfig(ConfigList *config)
     qCDebug(lcEngine) << "setting configuration";
     if (m_stopped || !config)
         return;
+    // Each reader finds its own node; a missing or damaged node leaves that component as it was.
     if (m_params)
         m_params->setConfig(config);
     if (m_configuration)
@@ -93,8 +114,16 @@ void Engine::setConfig(ConfigList *config)
         m_defaultDeviceMac->setConfig(config);
     if (m_lastGCodePath)
         m_lastGCodePath->setConfig(config);
+    if (m_laserManager)
+        m_laserManager->setConfig(config);
+    if (m_startTrajManager)
+        m_startTrajManager->setConfig(config);
     if (m_passwordsManager)
         m_passwordsManager->setConfig(config);
+    if (m_mdiHistory)
+        m_mdiHistory->setConfig(config);
+    scriptConnectionController()->setConfig(config);
+    KeyEventsManager::instance()->setConfig(config);
 }
 
 void Engine::applyConfig(ConfigList *config)
@@ -104,8 +133,91 @@ void Engine::applyConfig(ConfigList *config)
         defaults->setName(kRootName);
         setConfig(defaults);
         delete defaults;
+        if (config) {
+            // What the file lacks keeps the built-in values; said once per node.
+            static const char *const applied[] = {"params",
+                                                  "configuration",
+                                                  "device",
+                                                  "trajectoryManager",
+                                                  "interpreter",
+                                                  "pyActions",
+                                                  "debugger",
+                                                  "laserManager",
+                                                  "startTrajManager",
+                                                  "ExtMsgController",
+                                                  "PasswordsManager",
+                                                  "KeyEventsManager",
+                                                  "gCodeFileManager",
+                                                  "defaultDeviceMacString",
+                                                  "lastGCodePathString",
+                                                  "MdiHistoryStrList"};
+            for (const char *name : applied) {
+                bool present = false;
+                for (int i = 0; i < config->childCount() && !present; ++i)
+                    present = config->getChild(i)->getName() == QLatin1String(name);
+                if (!present)
+                    qCWarning(lcEngine) << "configuration node" << name << "missing; its built-in values are kept";
+            }
+        }
     }
     setConfig(config);
+}
+
+void Engine::createConfigAndScriptObjects()
+{
+    // The engine's children: they live in "EngineThread" with it, where their requests run.
+    m_startTrajManager = new StartTrajManager(this);
+    m_guiPythonActions = new GuiPythonActions();
+    m_guiPythonActions->setParent(this);
+}
+
+ExtMsgController *Engine::scriptConnectionController()
+{
+    ExtMsgController *controller = ExtMsgController::getInstance();
+    connect(controller, &ExtMsgController::passwordChanged_SIG, this, &Engine::extMsgControllerPasswordChanged_SIG,
+            Qt::UniqueConnection);
+    return controller;
+}
+
+void Engine::setExtMsgControllerPassword(const QString &password)
+{
+    scriptConnectionController()->setPassword(password);
+}
+
+bool Engine::verifyExtConnPassword(const QString &candidate) const
+{
+    return ExtMsgController::getInstance()->verifyPassword(candidate);
+}
+
+bool Engine::isExtConnPasswordSet() const
+{
+    return ExtMsgController::getInstance()->isPasswordSet();
+}
+
+void Engine::applyCamInterpreterConfig(ConfigList *config)
+{
+    if (m_stopped || !config)
+        return;
+    // The dialog calls from the GUI thread; the components belong to "EngineThread", so the
+    // work runs there while the caller waits.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+                this, [this, config] { applyCamInterpreterConfig(config); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    if (!m_params || !m_interpreter)
+        return;
+    const double diameter = m_params->getToolDiameter(m_params->getSpindleToolNr());
+    if (!std::isfinite(diameter)) {
+        // A wheel radius that is not a number would make every grinding path one.
+        Q_EMIT warning_SIG(tr("The diameter of the tool in the spindle is not a number; the cam settings were "
+                              "not applied."));
+        return;
+    }
+    config->setValueAtPath({QStringLiteral("camInterpreter")}, QStringLiteral("grindRad"),
+                           QString::number(diameter * 0.5, 'g', 6));
+    setConfig(config);
+    Q_EMIT m_interpreter->loadCamFile_SIG();
 }
 
 void Engine::savedParamChanged_SLOT()
@@ -134,6 +246,8 @@ void Engine::setProfile_SLOT(QString profileName)
             m_device->emitAllValues();
         if (m_configuration)
             m_configuration->emitAllValues();
+        if (m_jog)
+            m_jog->emitAllValues();
         if (m_froRegulator)
             m_froRegulator->emitAllValues();
         if (m_interpreter)
@@ -142,6 +256,10 @@ void Engine::setProfile_SLOT(QString profileName)
             m_pythonActions->emitAllActionsValues();
         if (m_debugger)
             m_debugger->emitAllValues();
+        if (m_laserManager)
+            m_laserManager->emitAllValues();
+        if (m_startTrajManager)
+            m_startTrajManager->emitAllValues();
     }
     Q_EMIT profileChanged_SIG();
 }

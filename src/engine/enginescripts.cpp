@@ -251,3 +251,29 @@ void Engine::pyStateChanged_SLOT(int state, int appNr)
     if (state == int(PYTHON_STATE::Idle) && appNr == kEngineScriptSlotNr && m_actManager)
         m_actManager->finished_SLOT(ActId(ActType::editorScript));
 }
+
+void Engine::runGuiPythonAction_SLOT(GuiEventScript ges)
+{
+    // The engine's stop ends the screens' work too: no new script starts once it has begun.
+    if (m_stopping || m_stopped || !m_guiPythonActions)
+        return;
+    // A screen file names the script: only the profile's and the program's own scripts may run.
+    const QString path = confinedScriptPath(ges.scriptPath);
+    if (path.isEmpty()) {
+        Q_EMIT warning_SIG(tr("Script refused (only scripts of the profile or of the program may run): ")
+                           + ges.scriptPath);
+        return;
+    }
+    GuiEventScript copy = ges;
+    copy.scriptPath = path;
+    m_guiPythonActions->runGuiEventScript(copy);
+}
+
+void Engine::runProbingScript_SLOT(ActSource src)
+{
+    if (m_stopping || m_stopped || !m_actManager) {
+        qCInfo(lcEngine) << "probing script not started: the engine is stopping";
+        return;
+    }
+    m_actManager->startAct_SLOT(ActId(ActType::runScript), src, probingScriptPath());
+}

@@ -1,5 +1,7 @@
 #include "engine/jog.h"
 
+#include "config/configlist.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,4 +54,16 @@ void Jog::jogEvent_SLOT(JOG_EVENT event, ActSource source)
     } else {
         Q_EMIT jogStop_SIG(StopActSource(source, source, ActStopReason::jogButtonReleased));
     }
+}
+
+ConfigList *Jog::getConfig() const
+{
+    auto *node = new ConfigList(QStringLiteral("jog"), QString());
+    node->addChild(new ConfigList(QStringLiteral("jogSpeed"), QString::number(double(m_speed.load()), 'g', 6)));
+    node->addChild(new ConfigList(QStringLiteral("jogStep"), QString::number(m_step.load(), 'g', 6)));
+    const int mode = m_mode.load();
+    if (mode == 0 || mode == 1)
+        node->addChild(new ConfigList(QStringLiteral("jogMode"),
+                                      mode == 0 ? QStringLiteral("CONTINOUS") : QStringLiteral("STEP")));
+    return node;
 }

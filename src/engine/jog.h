@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+class ConfigList;
+
 // A jog key event, 0..23: 4 x axis slot (A, B, C, X, Y, Z) + 2 x minus + release. Even values
 // are presses, odd values releases.
 enum JOG_EVENT : int {
@@ -49,6 +51,10 @@ public:
     void setJogStep(double step);
     void setJogMode(int mode);
     void emitAllValues();
+    // Node "jog" with "jogSpeed", "jogStep" and, for modes 0 and 1, "jogMode" ("CONTINOUS" or
+    // "STEP"). Written with the profile but never read back: the jog settings come from the
+    // configuration's defaults at each controller connection.
+    ConfigList *getConfig() const;
 
 public Q_SLOTS:
     // A press starts a jog of the source's axis, a release stops it; other values do nothing.

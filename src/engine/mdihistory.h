@@ -1,15 +1,18 @@
 #pragma once
 
+#include "config/qobjectconf.h"
+
 #include <QMutex>
-#include <QObject>
 #include <QStringList>
+
+class ConfigList;
 
 // The operator's MDI history: the lines typed into the MDI line, newest last, each at most once,
 // bounded in number. Written in the engine thread, read by the MDI line widget in any thread.
 //
-// The list model, its configuration node "MdiHistoryStrList" and the history window come with
-// the main window.
-class MdiHistoryStrList : public QObject
+// The profile keeps it in the node "MdiHistoryStrList": "ListSize" and one "ListElem_<i>" per line,
+// oldest first. The list model and the history window come with the main window.
+class MdiHistoryStrList : public QObjectConf
 {
     Q_OBJECT
 public:
@@ -23,6 +26,14 @@ public:
     QStringList getLines() const;
     int getSize() const;
     void setSize(int size);
+
+    ConfigList *getConfig() override;
+    // Restores the lines: a "ListSize" that is not a decimal integer leaves them as they are
+    // (logged); a negative one empties them; an index without its element is skipped.
+    void setConfig(ConfigList *config) override;
+    // The history re-broadcasts nothing.
+    void emitAllValues() override { }
+    void setDefaultConfigName() override;
 
 Q_SIGNALS:
     void historyChanged_SIG(QStringList lines);

@@ -7,7 +7,9 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include "config/configlist.h"
 #include "config/datapaths.h"
+#include "lasercam/lasercamlog.h"
 #include "trajectory/plannerrecords.h"
 
 #include <algorithm>
@@ -19,13 +21,129 @@ void registerLaserMetaTypes()
     qRegisterMetaType<RasterOrientation>("RasterOrientation");
 }
 
-LaserManager::LaserManager(QObject *parent) : QObject(parent)
+LaserManager::LaserManager(QObject *parent) : QObjectConf(parent)
 {
-    setObjectName(QStringLiteral("laserManager"));
+    LaserManager::setDefaultConfigName();
+    setObjectName(m_configName);
     registerLaserMetaTypes();
 }
 
 LaserManager::~LaserManager() = default;
+
+void LaserManager::setDefaultConfigName()
+{
+    m_configName = QStringLiteral("laserManager");
+}
+
+namespace {
+
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+// The first direct child of that name (never the node itself).
+const ConfigList *keyOf(const ConfigList *node, const QString &name)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (node->getChild(i)->getName() == name)
+            return node->getChild(i);
+    }
+    return nullptr;
+}
+
+// A present key's number: false when the text is not a finite number. An absent key is fine
+// and leaves *value as it is.
+bool readNumber(const ConfigList *node, const QString &name, double *value)
+{
+    const ConfigList *key = keyOf(node, name);
+    if (!key)
+        return true;
+    bool ok = false;
+    const double v = key->getValue().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+} // namespace
+
+ConfigList *LaserManager::getConfig()
+{
+    auto *node = new ConfigList(m_configName, QString());
+    node->addChild(new ConfigList(QStringLiteral("brightness"), numberText(m_brightness)));
+    node->addChild(new ConfigList(QStringLiteral("contrast"), numberText(m_contrast)));
+    node->addChild(new ConfigList(QStringLiteral("bwThreshold"), numberText(m_bwThreshold)));
+    const char *bw = m_colorMode == IMG_GRAYSCALE   ? "grayscale"
+                     : m_colorMode == IMG_THRESHOLD ? "threshold"
+                                                    : "dithering";
+    node->addChild(new ConfigList(QStringLiteral("bw"), QLatin1String(bw)));
+    node->addChild(new ConfigList(QStringLiteral("proportion"),
+                                  m_proportion ? QStringLiteral("true") : QStringLiteral("false")));
+    node->addChild(new ConfigList(QStringLiteral("width"), numberText(m_width)));
+    node->addChild(new ConfigList(QStringLiteral("height"), numberText(m_height)));
+    node->addChild(new ConfigList(QStringLiteral("lineHeight"), numberText(m_lineHeight)));
+    auto *gtv = new ConfigList(QStringLiteral("gtv"), QString());
+    gtv->addChild(new ConfigList(QStringLiteral("gtv_0"), numberText(m_gtv[0])));
+    gtv->addChild(new ConfigList(QStringLiteral("gtv_1"), numberText(m_gtv[1])));
+    node->addChild(gtv);
+    node->addChild(new ConfigList(QStringLiteral("dir"), m_orientation == RASTER_HORIZONTAL
+                                                                 ? QStringLiteral("horizontal")
+                                                                 : QStringLiteral("vertical")));
+    return node;
+}
+
+void LaserManager::setConfig(ConfigList *config)
+{
+    if (!config)
+        return;
+    const ConfigList *node = config->findChild(m_configName);
+    if (!node)
+        return;
+    // Read everything first; only a whole node is applied.
+    double brightness = m_brightness;
+    double contrast = m_contrast;
+    double threshold = m_bwThreshold;
+    double width = m_width;
+    double height = m_height;
+    double lineHeight = m_lineHeight;
+    double gtv[2] = {m_gtv[0], m_gtv[1]};
+    bool ok = readNumber(node, QStringLiteral("brightness"), &brightness)
+              && readNumber(node, QStringLiteral("contrast"), &contrast)
+              && readNumber(node, QStringLiteral("bwThreshold"), &threshold)
+              && readNumber(node, QStringLiteral("width"), &width)
+              && readNumber(node, QStringLiteral("height"), &height)
+              && readNumber(node, QStringLiteral("lineHeight"), &lineHeight);
+    if (ok) {
+        if (const ConfigList *g = keyOf(node, QStringLiteral("gtv"))) {
+            ok = keyOf(g, QStringLiteral("gtv_0")) && keyOf(g, QStringLiteral("gtv_1"))
+                 && readNumber(g, QStringLiteral("gtv_0"), &gtv[0]) && readNumber(g, QStringLiteral("gtv_1"), &gtv[1]);
+        }
+    }
+    if (!ok) {
+        qCWarning(lcLasercam) << "laser settings in the profile are damaged; the current ones are kept";
+        return;
+    }
+    m_brightness = brightness;
+    m_contrast = contrast;
+    m_bwThreshold = threshold;
+    m_width = std::max(width, 1.0);
+    m_height = std::max(height, 1.0);
+    m_lineHeight = std::max(lineHeight, 0.001);
+    m_gtv[0] = gtv[0];
+    m_gtv[1] = gtv[1];
+    if (const ConfigList *bw = keyOf(node, QStringLiteral("bw"))) {
+        const QString v = bw->getValue().trimmed();
+        m_colorMode = v == QLatin1String("grayscale")   ? IMG_GRAYSCALE
+                      : v == QLatin1String("threshold") ? IMG_THRESHOLD
+                                                        : IMG_DITHERING;
+    }
+    if (const ConfigList *p = keyOf(node, QStringLiteral("proportion")))
+        m_proportion = p->getValue().trimmed() == QLatin1String("true");
+    if (const ConfigList *dir = keyOf(node, QStringLiteral("dir")))
+        m_orientation = dir->getValue().trimmed() == QLatin1String("horizontal") ? RASTER_HORIZONTAL : RASTER_VERTICAL;
+}
 
 double LaserManager::getGTV(int index) const
 {

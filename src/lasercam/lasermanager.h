@@ -1,10 +1,12 @@
 #pragma once
 
+#include "config/qobjectconf.h"
+
 #include <QImage>
 #include <QMetaType>
-#include <QObject>
 #include <QString>
 
+class ConfigList;
 class MaxMotionValues;
 
 #include <atomic>
@@ -33,7 +35,9 @@ void registerLaserMetaTypes();
 // This is the least the engine needs: the values keep their defaults, an image is loaded and
 // prepared as gray levels, saved and turned into a plain raster job. The image adjustments
 // (brightness, contrast, threshold, dithering) come with the laser work.
-class LaserManager : public QObject
+//
+// The settings are kept in the profile's node "laserManager".
+class LaserManager : public QObjectConf
 {
     Q_OBJECT
 public:
@@ -64,6 +68,14 @@ public:
     void setPreparedImage(const QImage &image) { m_preparedImage = image; }
     void setJobSize(double width, double height, double lineHeight);
     void setGTV(double point0, double point1);
+
+    // Node "laserManager": numbers with six significant digits, the colour mode and raster
+    // direction as words, "gtv" with "gtv_0" and "gtv_1".
+    ConfigList *getConfig() override;
+    // Applies the keys present, all or none: a number that does not read as a finite value, or a
+    // "gtv" without both of its numbers, leaves every setting as it was (logged).
+    void setConfig(ConfigList *config) override;
+    void setDefaultConfigName() override;
 
     // ---- the image route: load, adjust and save the image, write the engraving job
     // Saves the prepared image as the laser image file in the temporary folder; reports

@@ -69,7 +69,6 @@ ExtMsgController::ExtMsgController(quint16 port, quint16 finderPort) : QObjectCo
             qOverload<int, StopActSource>(&ExtMsgController::stopScript_SLOT));
     connect(this, &ExtMsgController::scriptFinishedWithoutEndMessage_SIG, this,
             &ExtMsgController::scriptFinishedWithoutEndMessage_SLOT);
-    connect(this, SIGNAL(setPassword_SIG(QString)), this, SLOT(setPassword_SLOT(QString)), Qt::UniqueConnection);
     connect(this, SIGNAL(setExtConnEnable_SIG(bool)), this, SLOT(setExtConnEnable_SLOT(bool)), Qt::UniqueConnection);
 }
 
@@ -216,6 +215,17 @@ bool ExtMsgController::isConnectionAllowed(const ConnectionRequestMessage &reque
         hash = m_passwordHash;
     }
     return !hash.isEmpty() && PasswordsManager::verifyHashedPassword(hash, request.password);
+}
+
+bool ExtMsgController::verifyPassword(const QString &candidate) const
+{
+    QString hash;
+    {
+        QMutexLocker lock(&m_settingsMutex);
+        hash = m_passwordHash;
+    }
+    // No password set opens nothing: an empty candidate never matches an unset password here.
+    return !hash.isEmpty() && PasswordsManager::verifyHashedPassword(hash, candidate);
 }
 
 void ExtMsgController::handleConnectionRequestMessage(const ConnectionRequestMessage &request, const IpPort &ipPort,
@@ -433,9 +443,9 @@ void ExtMsgController::storePasswordHash(const QString &hash)
     Q_EMIT passwordChanged_SIG(set);
 }
 
-void ExtMsgController::setPassword_SLOT(QString v)
+void ExtMsgController::setPassword(const QString &password)
 {
-    storePasswordHash(PasswordsManager::hashPassword(v));
+    storePasswordHash(PasswordsManager::hashPassword(password));
 }
 
 void ExtMsgController::applyExtConnEnable(bool enable)

@@ -65,6 +65,12 @@ public:
     // The server listens on every interface (external connections on), not on loopback only.
     bool isListeningExternal() const;
     bool isPasswordSet() const;
+    // The password of connections from other hosts. It is hashed (salted) at once and only the
+    // hash is kept; it travels in no signal and no log. An empty text clears it. Callable from
+    // any thread; passwordChanged_SIG tells whether one is set.
+    void setPassword(const QString &password);
+    // Whether the candidate is the set password (false while none is set).
+    bool verifyPassword(const QString &candidate) const;
     bool isExtConnEnable() const;
 
     // A script slot runs a script: connection requests that claim its number are accepted (from
@@ -78,7 +84,6 @@ public:
     void setDefaultConfigName() override;
 
 Q_SIGNALS:
-    void setPassword_SIG(QString v);
     void setExtConnEnable_SIG(bool v);
     // Whether a password is set; the password itself never leaves the controller.
     void passwordChanged_SIG(bool passwordSet);
@@ -100,7 +105,6 @@ private Q_SLOTS:
     void messageReceivedOnPort(QString txt, IpPort ipport);
     void stopScript_SLOT(IpPort ipport, StopActSource stopSrc);
     void stopScript_SLOT(int id, StopActSource stopSrc);
-    void setPassword_SLOT(QString v);
     void setExtConnEnable_SLOT(bool v);
     void scriptFinishedWithoutEndMessage_SLOT(IpPort ipport);
 

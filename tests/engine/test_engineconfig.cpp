@@ -375,11 +375,12 @@ TEST_F(EngineConfigTest, TreeHoldsTheComponentsInTheFilesOrderAndTheStoppedEngin
     QStringList names;
     for (int i = 0; i < tree->childCount(); ++i)
         names << tree->getChild(i)->getName();
-    // No device model, trajectory manager or laser settings in this engine: the others keep
-    // their places relative to each other.
-    EXPECT_EQ(names, (QStringList{"params", "configuration", "interpreter", "pyActions", "debugger", "PasswordsManager",
-                                  "defaultValues", "froRegulator", "gCodeFileManager", "defaultDeviceMacString",
-                                  "lastGCodePathString"}));
+    // No device model or trajectory manager in this engine: the others keep their places
+    // relative to each other.
+    EXPECT_EQ(names, (QStringList{"params", "configuration", "interpreter", "pyActions", "debugger", "laserManager",
+                                  "startTrajManager", "ExtMsgController", "PasswordsManager", "KeyEventsManager",
+                                  "defaultValues", "jog", "froRegulator", "gCodeFileManager", "defaultDeviceMacString",
+                                  "lastGCodePathString", "MdiHistoryStrList"}));
     EXPECT_EQ(tree->getName(), QStringLiteral("Engine"));
 }
 

@@ -348,9 +348,11 @@ TEST(EngineConnection, ConfigurationRoundTripsThroughTheProfileFileInItsOrder)
     QStringList names;
     for (int i = 0; i < read.childCount(); ++i)
         names << read.getChild(i)->getName();
-    EXPECT_EQ(names, (QStringList{"params", "configuration", "device", "trajectoryManager", "interpreter", "pyActions",
-                                  "debugger", "PasswordsManager", "defaultValues", "froRegulator", "gCodeFileManager",
-                                  "defaultDeviceMacString", "lastGCodePathString"}));
+    EXPECT_EQ(names,
+              (QStringList{"params", "configuration", "device", "trajectoryManager", "interpreter", "pyActions",
+                           "debugger", "laserManager", "startTrajManager", "ExtMsgController", "PasswordsManager",
+                           "KeyEventsManager", "defaultValues", "jog", "froRegulator", "gCodeFileManager",
+                           "defaultDeviceMacString", "lastGCodePathString", "MdiHistoryStrList"}));
     inEngineThread(e, [&] { e->setDefaultFro_SLOT(100); });
     ASSERT_TRUE(rig.connect());
     EXPECT_EQ(e->getDefaultFro(), 250);

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -179,4 +181,99 @@ TEST_F(EngineScriptsTest, InstallationCheckKeepsTheTestScriptsResult)
     EXPECT_EQ(runCheck(), ActError::Ok);
     ASSERT_TRUE(testutil::writeFile(testScriptPath(), "raise SystemExit(2)\n"));
     EXPECT_EQ(runCheck(), ActError::ScriptNonZeroExit);
+}
+
+// The probing script is the profile's "probing" script, run as the act runScript: before and
+// after a controller connection, after a disconnection and in E-stop; not once the engine has
+// begun its stop.
+TEST_F(EngineScriptsTest, ProbingScriptRunsTheProfilesProbingScriptUntilTheStop)
+{
+    EngineRig rig;
+    prepare(rig);
+    QTemporaryDir out;
+    const QString marker = out.filePath(QStringLiteral("probing.txt"));
+    ASSERT_TRUE(testutil::writeFile(probingScriptPath(),
+                                    QStringLiteral("open(r'%1', 'a').write('p')\n").arg(marker).toUtf8()));
+    const ActSource src(ActSourceType::mainWindowProbeButton, 0);
+    int runs = 0;
+    const auto probe = [&] {
+        ++runs;
+        QMetaObject::invokeMethod(rig.engine.get(), "runProbingScript_SLOT", Qt::QueuedConnection,
+                                  Q_ARG(ActSource, src));
+        return testutil::waitUntil(
+                [&] { return testutil::readFile(marker).size() == runs && rig.engine->isScriptSlotListEmpty(); },
+                20000);
+    };
+    EXPECT_EQ(rig.engine->getState(), EStop);
+    EXPECT_TRUE(probe());
+    ASSERT_TRUE(rig.connect());
+    EXPECT_TRUE(probe());
+    ASSERT_TRUE(rig.disconnect());
+    EXPECT_TRUE(probe());
+
+    rig.engine->stop();
+    QMetaObject::invokeMethod(rig.engine.get(), "runProbingScript_SLOT", Qt::QueuedConnection, Q_ARG(ActSource, src));
+    QTest::qWait(500);
+    EXPECT_EQ(testutil::readFile(marker).size(), runs);
+}
+
+// Screen events run only a plain script of the profile's scripts folder or the program's python
+// folder; anything else is refused with a warning and never reaches the screen-event actions.
+TEST(EngineGuiEventScripts, ScriptNamesAreConfined)
+{
+    testutil::TempDataRoot root;
+    setCurrentProfileName(QStringLiteral("Router"));
+    class TestEngine : public Engine
+    {
+    public:
+        TestEngine() { createObjects(); }
+    } engine;
+    QLoggingCategory::setFilterRules(QStringLiteral("kestrin.scripting.debug=true"));
+    QStringList handed;
+    static QStringList *s_handed = nullptr;
+    s_handed = &handed;
+    const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &c, const QString &m) {
+                  if (s_handed && QLatin1String(c.category) == QLatin1String("kestrin.scripting")
+                      && m.startsWith(QStringLiteral("screen event script")))
+                      *s_handed << m;
+              });
+    QSignalSpy warnings(&engine, &Engine::warning_SIG);
+    const QString scripts = profileScriptsDir();
+    const struct
+    {
+        QString name;
+        bool runs;
+    } cases[] = {
+            {QStringLiteral("button.py"), true},
+            {QDir(scripts).filePath(QStringLiteral("button.py")), true},
+            {QDir(QFileInfo(testScriptPath()).path()).filePath(QStringLiteral("tool.py")), true},
+            {QStringLiteral("../config.xml"), false},
+            {QStringLiteral("sub/x.py"), false},
+            {QStringLiteral("/etc/passwd"), false},
+            {QDir(scripts).filePath(QStringLiteral("../x.py")), false},
+            {QString(), false},
+    };
+    for (const auto &c : cases) {
+        const int before = handed.size();
+        const int warned = warnings.count();
+        GuiEventScript ges;
+        ges.eventKey = QStringLiteral("btn1:clicked");
+        ges.scriptPath = c.name;
+        ASSERT_TRUE(QMetaObject::invokeMethod(&engine, "runGuiPythonAction_SLOT", Qt::DirectConnection,
+                                              Q_ARG(GuiEventScript, ges)));
+        EXPECT_EQ(handed.size() - before, c.runs ? 1 : 0) << c.name.toStdString();
+        EXPECT_EQ(warnings.count() - warned, c.runs ? 0 : 1) << c.name.toStdString();
+    }
+    // Once the engine has stopped, no screen script starts and nothing is said.
+    engine.stop();
+    GuiEventScript ges;
+    ges.scriptPath = QStringLiteral("button.py");
+    const int before = handed.size();
+    QMetaObject::invokeMethod(&engine, "runGuiPythonAction_SLOT", Qt::DirectConnection, Q_ARG(GuiEventScript, ges));
+    EXPECT_EQ(handed.size(), before);
+    qInstallMessageHandler(previous);
+    s_handed = nullptr;
+    QLoggingCategory::setFilterRules(QString());
+    setCurrentProfileName(QString());
 }

@@ -17,6 +17,10 @@ public:
     // port, never the product's port on every address, which another test program may hold.
     void SetUp() override
     {
+        // The program-wide script host (which the engine's configuration reaches) listens on a
+        // free port, never the product's, which another test program may hold.
+        if (qEnvironmentVariableIsEmpty("KESTRIN_SCRIPT_PORT"))
+            qputenv("KESTRIN_SCRIPT_PORT", "0");
         QUdpSocket probe;
         probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
         Engine::MachineModelSettings settings;

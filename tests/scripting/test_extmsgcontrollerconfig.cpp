@@ -58,7 +58,7 @@ protected:
 TEST_F(ControllerConfigTest, PasswordIsStoredHashedInAnEncipheredSection)
 {
     const QString password = QStringLiteral("Gr\u00fc\u00dfe \U0001F600");
-    Q_EMIT controller->setPassword_SIG(password);
+    controller->setPassword(password);
     ASSERT_TRUE(passwordSet.waitCount(1));
     EXPECT_TRUE(passwordSet.values().first());
 
@@ -140,9 +140,9 @@ TEST_F(ControllerConfigTest, AppliesOnlyWhatTheNodeHolds)
 
 TEST_F(ControllerConfigTest, SettingsSignalsCarryNoPassword)
 {
-    Q_EMIT controller->setPassword_SIG(QStringLiteral("x"));
+    controller->setPassword(QStringLiteral("x"));
     ASSERT_TRUE(passwordSet.waitCount(1));
-    Q_EMIT controller->setPassword_SIG(QString());
+    controller->setPassword(QString());
     ASSERT_TRUE(passwordSet.waitCount(2));
     controller->emitAllValues();
     ASSERT_TRUE(passwordSet.waitCount(3));

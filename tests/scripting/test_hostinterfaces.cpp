@@ -77,8 +77,7 @@ TEST(ScriptHostInterfaces, SignalsAndSlotsInDeclarationOrder)
                            "slot public sendLogMask_SLOT(uchar)",
                            "slot public getProfileDirectory_SLOT(QString)"}));
     EXPECT_EQ(ownMethods(ExtMsgController::staticMetaObject),
-              (QStringList{"signal public setPassword_SIG(QString)",
-                           "signal public setExtConnEnable_SIG(bool)",
+              (QStringList{"signal public setExtConnEnable_SIG(bool)",
                            "signal public passwordChanged_SIG(bool)",
                            "signal public extConnEnableChanged_SIG(bool)",
                            "signal public connectionEstablished_SIG(int,IpPort)",
@@ -96,7 +95,6 @@ TEST(ScriptHostInterfaces, SignalsAndSlotsInDeclarationOrder)
                            "slot private messageReceivedOnPort(QString,IpPort)",
                            "slot private stopScript_SLOT(IpPort,StopActSource)",
                            "slot private stopScript_SLOT(int,StopActSource)",
-                           "slot private setPassword_SLOT(QString)",
                            "slot private setExtConnEnable_SLOT(bool)",
                            "slot private scriptFinishedWithoutEndMessage_SLOT(IpPort)"}));
     EXPECT_EQ(ownMethods(CommandExecutor::staticMetaObject),

@@ -417,7 +417,7 @@ TEST_F(CommandFamiliesTest, OpenFromAnotherHostOnlyInsideTheDataFolders)
     const QString link = root.filePath(QStringLiteral("tmp/link.ngc"));
     ASSERT_TRUE(QFile::link(outside, link));
 
-    Q_EMIT controller->setPassword_SIG(QStringLiteral("pw"));
+    controller->setPassword(QStringLiteral("pw"));
     Q_EMIT controller->setExtConnEnable_SIG(true);
     ASSERT_TRUE(
             testutil::waitUntil([this] { return controller->isListeningExternal() && controller->isPasswordSet(); }));

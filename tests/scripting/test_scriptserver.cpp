@@ -59,7 +59,7 @@ protected:
 
     void enableExternal(const QString &password)
     {
-        Q_EMIT controller->setPassword_SIG(password);
+        controller->setPassword(password);
         Q_EMIT controller->setExtConnEnable_SIG(true);
         ASSERT_TRUE(testutil::waitUntil([this] { return controller->isListeningExternal(); }));
         ASSERT_TRUE(
@@ -259,7 +259,7 @@ TEST_F(ScriptServerTest, OtherHostIsRefusedWhileExternalConnectionsAreOff)
 {
     if (!scripttest::secondLoopbackUsable())
         GTEST_SKIP() << "127.0.0.2 is not usable here";
-    Q_EMIT controller->setPassword_SIG(QStringLiteral("secret"));
+    controller->setPassword(QStringLiteral("secret"));
     ASSERT_TRUE(testutil::waitUntil([this] { return controller->isPasswordSet(); }));
     RawClient client(QHostAddress(QStringLiteral("127.0.0.2")));
     ASSERT_TRUE(client.connectTo(port));

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "config/qobjectconf.h"
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class ConfigList;
+
+// The program's one keeper of the operator's key sequences, as the profile stores them: node
+// "KeyEventsManager" with one node per window that has key functions ("Main window" and
+// "GUI editor", written as Main_window and GUI_editor), each holding that window's
+// "KeySequencesManager" node (one element per key group, inside it one element per function
+// whose text is the sequence in Qt's portable text form).
+//
+// For now it keeps what the profile holds and writes it back unchanged, so no operator setting
+// is lost on a save; matching keys to functions comes with the main window's keyboard layer,
+// which takes its sequences from here.
+class KeyEventsManager : public QObjectConf
+{
+    Q_OBJECT
+public:
+    // The one instance, created on first use (thread-safe), destroyed at program exit.
+    static KeyEventsManager *instance();
+
+    explicit KeyEventsManager(QObject *parent = nullptr);
+    ~KeyEventsManager() override;
+
+    // The windows with key functions, in the order their nodes are written.
+    static QStringList windowNames();
+    // The stored sequence of a function of a window's group (empty when none is stored).
+    QString getKeySequence(const QString &window, const QString &group, const QString &function) const;
+
+    ConfigList *getConfig() override;
+    // Takes each window's "KeySequencesManager" node whole, or, when it is damaged (a sequence
+    // Qt cannot read, an element nested deeper than a function), not at all: that window keeps
+    // what it had and the refusal is logged.
+    void setConfig(ConfigList *config) override;
+    // The manager has no value signals.
+    void emitAllValues() override { }
+    void setDefaultConfigName() override;
+
+private:
+    struct Window;
+    mutable QMutex m_mutex;
+    std::vector<std::unique_ptr<Window>> m_windows;
+};

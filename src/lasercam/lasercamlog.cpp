@@ -1,0 +1,3 @@
+#include "lasercam/lasercamlog.h"
+
+Q_LOGGING_CATEGORY(lcLasercam, "kestrin.lasercam")
