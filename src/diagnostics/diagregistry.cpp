@@ -62,16 +62,17 @@ struct DiagTimerTable
 };
 
 // Built during static initialisation of this unit; the accessors make first use from other
-// units' static initialisers safe too.
+// units' static initialisers safe too. Never destroyed: threads that are not joined at exit
+// (the script link's, a never-stopped engine's) may still count while statics are torn down.
 DiagCounterTable *counterTables()
 {
-    static DiagCounterTable tables[2];
+    static auto *tables = new DiagCounterTable[2];
     return tables;
 }
 
 DiagTimerTable *timerTables()
 {
-    static DiagTimerTable tables[2];
+    static auto *tables = new DiagTimerTable[2];
     return tables;
 }
 

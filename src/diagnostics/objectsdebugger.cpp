@@ -22,10 +22,11 @@ struct Registry
     Registry() { clock.start(); }
 };
 
+// Never destroyed: objects living in threads that are not joined at exit may still report.
 Registry &registry()
 {
-    static Registry r;
-    return r;
+    static auto *r = new Registry;
+    return *r;
 }
 
 qint64 nowMs()

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
+
 // The vocabulary in which machine operations ("acts") are named, started and stopped, shared by
 // the engine, the script link and the Python actions, and the Act object that carries one act's
 // state and stop rules. The act manager that arbitrates acts builds on these.
@@ -205,7 +207,7 @@ public:
     ActId getActId() const { return m_id; }
     ActSource getStartSource() const { return m_startSource; }
     void setStartSource(const ActSource &source);
-    ActState getState() const { return m_state; }
+    ActState getState() const { return m_state.load(); }
     void setState(ActState state, const QString &scriptName);
     int getExecCnt() const { return m_execCnt; }
     void incExecCnt();
@@ -229,7 +231,8 @@ Q_SIGNALS:
 private:
     ActId m_id;
     ActSource m_startSource{ActSourceType::none, -1};
-    ActState m_state = ActState::Idle;
+    // Written in the engine's thread, read by the queries of any thread.
+    std::atomic<ActState> m_state{ActState::Idle};
     int m_execCnt = 0;
     QString m_scriptName;
     QSet<ActSource> m_stopEmitters;

@@ -107,7 +107,6 @@ Engine::Engine(QObject *parent) : QObject(parent)
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
     initGlobalThreadPool();
     installEngineSink(this);
-    installTrajectoryEngine(this);
     m_shortTimeoutTimer = new QTimer(this);
     m_shortTimeoutTimer->setSingleShot(true);
     m_shortTimeoutTimer->setInterval(1000);
@@ -267,8 +266,10 @@ void Engine::createObjects()
     connectMachineFunctions();
     // Controller connection, configuration, scripts and laser.
     connectControllerConnection();
-    // The manager's ticker reads the engine's state from its own thread: it starts only once
-    // every component that state reads from exists.
+    // The trajectory side (this engine's ticker and that of any other engine in the process)
+    // reads the engine's state from its own threads: the engine is published to it, and the
+    // ticker started, only once every component that state reads from exists.
+    installTrajectoryEngine(this);
     if (m_trajectoryManager)
         m_trajectoryManager->start();
 }

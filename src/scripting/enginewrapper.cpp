@@ -22,8 +22,10 @@
 template<class EngineT>
 EngineWrapper<EngineT> &EngineWrapper<EngineT>::getInstance()
 {
-    static EngineWrapper instance(EngineT::getInstance());
-    return instance;
+    // Never destroyed, like the engine it wraps: the script link's threads can still release
+    // their commands through it while the program's static objects are being torn down.
+    static auto *instance = new EngineWrapper(EngineT::getInstance());
+    return *instance;
 }
 
 template<class EngineT>

@@ -8,16 +8,17 @@
 
 namespace {
 
+// Never destroyed: planner threads that are not joined at exit may still look up their engine.
 QMutex &installMutex()
 {
-    static QMutex m;
-    return m;
+    static auto *m = new QMutex;
+    return *m;
 }
 
 QVector<TrajectoryEngine *> &installed()
 {
-    static QVector<TrajectoryEngine *> list;
-    return list;
+    static auto *list = new QVector<TrajectoryEngine *>;
+    return *list;
 }
 
 } // namespace

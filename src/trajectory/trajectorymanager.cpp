@@ -252,6 +252,7 @@ void TrajectoryManager::updateCurrentUpdateEngineData()
 {
     const EngineState old = m_currentUpdateEngineData.engineState;
     m_currentUpdateEngineData = m_engine.load()->getUpdateEngineData();
+    m_tickEngineState.store(m_currentUpdateEngineData.engineState);
     if (m_currentUpdateEngineData.engineState != old)
         debugLog(QStringLiteral("TrajectoryManager::updateCurrentUpdateEngineData"),
                  QStringLiteral("exec engine state changed"),
@@ -790,10 +791,10 @@ bool TrajectoryManager::stop(const StopActSource &src)
 {
     debugLog(QStringLiteral("TrajectoryManager::stop"), QStringLiteral("start"),
              QStringLiteral("stopSrc: ") + stopActSourceText(src) + QStringLiteral(", execEngState: ")
-                     + engineStateName(m_currentUpdateEngineData.engineState));
+                     + engineStateName(m_tickEngineState.load()));
     forgetIssued();
     m_stopRequested.store(true);
-    switch (m_currentUpdateEngineData.engineState) {
+    switch (m_tickEngineState.load()) {
     case Trajectory:
         if (m_planner->isRunning())
             m_planner->requestStop();

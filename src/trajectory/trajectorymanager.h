@@ -163,6 +163,8 @@ protected:
     // Set by each tick in the planner thread, read by slots in the manager's own thread too.
     std::atomic<TrajectoryEngine *> m_engine{nullptr};
     UpdateEngineData m_currentUpdateEngineData;
+    // The state of the last tick's copy, for a stop that runs in another thread than the tick.
+    std::atomic<EngineState> m_tickEngineState{EStop};
     SegmentList *m_pathSegments = nullptr;
     std::atomic<SegmentList *> m_mdiSegments{nullptr};
     SegmentList *m_jogSegments = nullptr;
