@@ -147,3 +147,91 @@ bool LaserManager::makeLaserGCode(const MaxMotionValues &limits, const QString &
     out.flush();
     return out.status() == QTextStream::Ok && file.commit();
 }
+
+// ---- settings setters (the engine's requests)
+
+void LaserManager::setLaserBrightness_SLOT(double v)
+{
+    if (std::isfinite(v))
+        m_brightness = v;
+    Q_EMIT laserBrightnessChanged_SIG(m_brightness);
+}
+
+void LaserManager::setLaserContrast_SLOT(double v)
+{
+    if (std::isfinite(v))
+        m_contrast = v;
+    Q_EMIT laserContrastChanged_SIG(m_contrast);
+}
+
+void LaserManager::setLaserBWThreshold_SLOT(double v)
+{
+    if (std::isfinite(v) && v >= 0.0 && v <= 255.0)
+        m_bwThreshold = v;
+    Q_EMIT laserBWThresholdChanged_SIG(m_bwThreshold);
+}
+
+void LaserManager::setLaserBW_SLOT(ImgColorMode v)
+{
+    m_colorMode = v;
+    Q_EMIT laserBWChanged_SIG(m_colorMode);
+}
+
+void LaserManager::setLaserProportion_SLOT(bool v)
+{
+    m_proportion = v;
+    Q_EMIT laserProportionChanged_SIG(m_proportion);
+}
+
+void LaserManager::setLaserWidth_SLOT(double v)
+{
+    setJobSize(v, m_height, m_lineHeight);
+    Q_EMIT laserWidthChanged_SIG(m_width);
+}
+
+void LaserManager::setLaserHeight_SLOT(double v)
+{
+    setJobSize(m_width, v, m_lineHeight);
+    Q_EMIT laserHeightChanged_SIG(m_height);
+}
+
+void LaserManager::setLaserLineHeight_SLOT(double v)
+{
+    setJobSize(m_width, m_height, v);
+    Q_EMIT laserLineHeightChanged_SIG(m_lineHeight);
+}
+
+void LaserManager::setLaserGTV_SLOT(double point0, double point1)
+{
+    setGTV(point0, point1);
+    Q_EMIT laserGTVChanged_SIG(m_gtv[0], m_gtv[1]);
+}
+
+void LaserManager::setLaserDir_SLOT(RasterOrientation v)
+{
+    m_orientation = v;
+    Q_EMIT laserDirChanged_SIG(m_orientation);
+}
+
+void LaserManager::setLaserImageDefault_SLOT()
+{
+    const LaserManager defaults;
+    m_brightness = defaults.m_brightness;
+    m_contrast = defaults.m_contrast;
+    m_bwThreshold = defaults.m_bwThreshold;
+    m_colorMode = defaults.m_colorMode;
+    Q_EMIT laserBrightnessChanged_SIG(m_brightness);
+    Q_EMIT laserContrastChanged_SIG(m_contrast);
+    Q_EMIT laserBWThresholdChanged_SIG(m_bwThreshold);
+    Q_EMIT laserBWChanged_SIG(m_colorMode);
+    Q_EMIT laserImageDefaultIsSet_SIG();
+}
+
+void LaserManager::setLaserGTVDefault_SLOT()
+{
+    const LaserManager defaults;
+    m_gtv[0] = defaults.m_gtv[0];
+    m_gtv[1] = defaults.m_gtv[1];
+    Q_EMIT laserGTVChanged_SIG(m_gtv[0], m_gtv[1]);
+    Q_EMIT laserGTVDefaultIsSet_SIG();
+}

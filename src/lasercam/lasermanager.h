@@ -79,8 +79,36 @@ public:
 public Q_SLOTS:
     void loadLaserImage_SLOT(QString filePath);
     void updateLaserImage_SLOT();
+    // The settings pages' setters, reached through the engine's like-named requests. A value
+    // that is not finite (or out of its range) is refused; every call answers with the value
+    // in force, so a page always shows what holds.
+    void setLaserBrightness_SLOT(double v);
+    void setLaserContrast_SLOT(double v);
+    void setLaserBWThreshold_SLOT(double v);
+    void setLaserBW_SLOT(ImgColorMode v);
+    void setLaserProportion_SLOT(bool v);
+    void setLaserWidth_SLOT(double v);
+    void setLaserHeight_SLOT(double v);
+    void setLaserLineHeight_SLOT(double v);
+    void setLaserGTV_SLOT(double point0, double point1);
+    void setLaserDir_SLOT(RasterOrientation v);
+    // Back to the built-in image adjustments, and to the built-in gray-to-voltage line.
+    void setLaserImageDefault_SLOT();
+    void setLaserGTVDefault_SLOT();
 
 Q_SIGNALS:
+    void laserBrightnessChanged_SIG(double v);
+    void laserContrastChanged_SIG(double v);
+    void laserBWThresholdChanged_SIG(double v);
+    void laserBWChanged_SIG(ImgColorMode v);
+    void laserProportionChanged_SIG(bool v);
+    void laserWidthChanged_SIG(double v);
+    void laserHeightChanged_SIG(double v);
+    void laserLineHeightChanged_SIG(double v);
+    void laserGTVChanged_SIG(double point0, double point1);
+    void laserDirChanged_SIG(RasterOrientation v);
+    void laserImageDefaultIsSet_SIG();
+    void laserGTVDefaultIsSet_SIG();
     void laserImageLoaded_SIG(bool result);
     void laserImageUpdated_SIG();
     void laserImageSaved_SIG(bool result);
