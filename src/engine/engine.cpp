@@ -431,6 +431,12 @@ void Engine::stop(const StopActSource &stopSrc)
     });
     if (m_ownMachineModel)
         stopMachineModel();
+    // connection table: the tester's and the diagnostics' threads end with them.
+    inEngineThread([this] { stopTester(); });
+    delete m_tester;
+    m_tester = nullptr;
+    delete m_diagnosticManager;
+    m_diagnosticManager = nullptr;
     m_stopped = true;
     // Controller connection: the operator's own processor setting comes back.
     restoreMinCpuPercent();

@@ -486,9 +486,30 @@ TEST_F(EngineConnectionsTest, AfterTheStopSettingsAreIgnoredWhileForwardingSlots
     QObject::connect(
             engine.get(), &Engine::coordTransChanged_SIG, &receiver, [&] { ++announced; }, Qt::DirectConnection);
 
-    // The engine is back in this thread: its requests run at once.
+    // The engine is back in this thread: its requests run at once, and the settings requests
+    // of the stopped-test list change nothing.
+    Configuration *conf = engine->getConfiguration();
+    const double before[] = {double(conf->getDefaultSro()),    conf->getDefaultFeedrate(), conf->getDefaultPrecision(),
+                             conf->getMaxGraphVelocity(),      conf->getZPointColorMin(),  conf->getZPointColorMax(),
+                             double(conf->getDefaultJogMode())};
     Q_EMIT engine->setDefaultFro_SIG(50);
-    EXPECT_EQ(engine->getConfiguration()->getDefaultFro(), 70);
+    Q_EMIT engine->setDefaultSro_SIG(51);
+    Q_EMIT engine->setDefaultFeedrate_SIG(1234.0);
+    Q_EMIT engine->setDefaultPrecision_SIG(0.5);
+    Q_EMIT engine->setMaxGraphVelocity_SIG(77.0);
+    Q_EMIT engine->setZPointColorMin_SIG(-9.0);
+    Q_EMIT engine->setZPointColorMax_SIG(9.0);
+    Q_EMIT engine->setDefaultJogMode_SIG(2);
+    EXPECT_EQ(conf->getDefaultFro(), 70);
+    const double after[] = {double(conf->getDefaultSro()),    conf->getDefaultFeedrate(), conf->getDefaultPrecision(),
+                            conf->getMaxGraphVelocity(),      conf->getZPointColorMin(),  conf->getZPointColorMax(),
+                            double(conf->getDefaultJogMode())};
+    for (size_t i = 0; i < std::size(before); ++i)
+        EXPECT_EQ(after[i], before[i]) << i;
+    // The point number of the translation is not taken any more either.
+    const int pointBefore = manager->getCurrentPtNr();
+    Q_EMIT device->ptNrChanged_SIG(uint16_t(pointBefore + 7));
+    EXPECT_EQ(manager->getCurrentPtNr(), pointBefore);
     auto identity = QSharedPointer<CoordTranslationParams>::create();
     QMetaObject::invokeMethod(engine.get(), "changeCoordTrans_SLOT", Qt::DirectConnection,
                               Q_ARG(QSharedPointer<CoordTranslationParams>, identity));
