@@ -39,6 +39,7 @@
     X(achievedOverridenFeedratePerc_SIG, (double percent)) \
     X(resetMaxErr_SIG, ()) \
     X(udpDiagReset_SIG, ()) \
+    X(timeSync_SIG, ()) \
     X(setScopeStreamSrc_SIG, (int32_t scopeIndex, int32_t streamIndex, ScopeDataSrc src, MotionKitDescriptor kit)) \
     X(setAxisEnable_SIG, (int axis, bool value)) \
     X(setAxisType_SIG, (int axis, AxisType value)) \

@@ -46,7 +46,6 @@ bool connectDeviceCommands(DeviceDelegat *facade, Device *device, DeviceCommandG
         return false;
     using F = DeviceDelegat;
     using D = Device;
-    using G = DeviceCommandGate;
     bool ok = true;
     const auto check = [&ok](const QMetaObject::Connection &c) {
         ok = ok && static_cast<bool>(c);
@@ -61,17 +60,7 @@ bool connectDeviceCommands(DeviceDelegat *facade, Device *device, DeviceCommandG
     check(QObject::connect(facade, &F::disableAllSoftLimits_SIG, facade, &F::disableAllSoftLimits_SLOT,
                            Qt::UniqueConnection));
     check(QObject::connect(facade, &F::setSroValue_SIG, facade, &F::setSroValue_SLOT, Qt::UniqueConnection));
-    check(QObject::connect(facade, &F::spindleOnCw_SIG, gate, &G::spindleOnCw_SLOT, Qt::UniqueConnection));
-    check(QObject::connect(facade, &F::spindleOnCcw_SIG, gate, &G::spindleOnCcw_SLOT, Qt::UniqueConnection));
-    check(QObject::connect(facade, &F::floodOn_SIG, gate, &G::floodOn_SLOT, Qt::UniqueConnection));
-    check(QObject::connect(facade, &F::mistOn_SIG, gate, &G::mistOn_SLOT, Qt::UniqueConnection));
-    check(QObject::connect(facade, &F::setIOValue_SIG, gate, &G::setIOValue_SLOT, Qt::UniqueConnection));
-    check(QObject::connect(gate, &G::device_spindleOnCw_SIG, device, &D::spindleOnCw_SIG, Qt::UniqueConnection));
-    check(QObject::connect(gate, &G::device_spindleOnCcw_SIG, device, &D::spindleOnCcw_SIG, Qt::UniqueConnection));
-    check(QObject::connect(gate, &G::device_floodOn_SIG, device, &D::floodOn_SIG, Qt::UniqueConnection));
-    check(QObject::connect(gate, &G::device_mistOn_SIG, device, &D::mistOn_SIG, Qt::UniqueConnection));
-    check(QObject::connect(gate, &G::device_setIOValue_SIG, device,
-                           qOverload<IOPinDescriptor, IOPinVal>(&D::setIOValue_SIG), Qt::UniqueConnection));
+    ok = connectCheckedCommandsThroughGate(facade, device, gate, true) && ok;
     return ok;
 }
 
@@ -81,4 +70,31 @@ bool connectIoSignalManager(DeviceDelegat *facade, IoSignalManager *manager)
         return false;
     return static_cast<bool>(QObject::connect(facade, &DeviceDelegat::ioSignalReleasedIoPin_SIG, manager,
                                               &IoSignalManager::ioSignalReleasedIoPin_SLOT, Qt::UniqueConnection));
+}
+
+bool connectCheckedCommandsThroughGate(DeviceDelegat *facade, Device *device, DeviceCommandGate *gate, bool pinWrites)
+{
+    if (!facade || !device || !gate)
+        return false;
+    using F = DeviceDelegat;
+    using D = Device;
+    using G = DeviceCommandGate;
+    bool ok = true;
+    const auto check = [&ok](const QMetaObject::Connection &c) {
+        ok = ok && static_cast<bool>(c);
+    };
+    check(QObject::connect(facade, &F::spindleOnCw_SIG, gate, &G::spindleOnCw_SLOT, Qt::UniqueConnection));
+    check(QObject::connect(facade, &F::spindleOnCcw_SIG, gate, &G::spindleOnCcw_SLOT, Qt::UniqueConnection));
+    check(QObject::connect(facade, &F::floodOn_SIG, gate, &G::floodOn_SLOT, Qt::UniqueConnection));
+    check(QObject::connect(facade, &F::mistOn_SIG, gate, &G::mistOn_SLOT, Qt::UniqueConnection));
+    check(QObject::connect(gate, &G::device_spindleOnCw_SIG, device, &D::spindleOnCw_SIG, Qt::UniqueConnection));
+    check(QObject::connect(gate, &G::device_spindleOnCcw_SIG, device, &D::spindleOnCcw_SIG, Qt::UniqueConnection));
+    check(QObject::connect(gate, &G::device_floodOn_SIG, device, &D::floodOn_SIG, Qt::UniqueConnection));
+    check(QObject::connect(gate, &G::device_mistOn_SIG, device, &D::mistOn_SIG, Qt::UniqueConnection));
+    if (pinWrites) {
+        check(QObject::connect(facade, &F::setIOValue_SIG, gate, &G::setIOValue_SLOT, Qt::UniqueConnection));
+        check(QObject::connect(gate, &G::device_setIOValue_SIG, device,
+                               qOverload<IOPinDescriptor, IOPinVal>(&D::setIOValue_SIG), Qt::UniqueConnection));
+    }
+    return ok;
 }

@@ -62,5 +62,10 @@ private:
 // commands above (through the gate). Returns false when a connection could not be made.
 bool connectDeviceCommands(DeviceDelegat *facade, Device *device, DeviceCommandGate *gate);
 
+// The gate's part alone: the checked switch-on commands of the facade (and, with pinWrites, its
+// pin writes) through the gate to the device object; the engine's connection table makes the
+// others and takes the pin writes in the engine's own slot.
+bool connectCheckedCommandsThroughGate(DeviceDelegat *facade, Device *device, DeviceCommandGate *gate, bool pinWrites);
+
 // The engine's part of the IO signal manager's wiring: the facade's released-pin report.
 bool connectIoSignalManager(DeviceDelegat *facade, IoSignalManager *manager);

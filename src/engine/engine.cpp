@@ -5,17 +5,21 @@
 #include "engine/engine.h"
 #include "engine/enginelog.h"
 
+#include "diagnostics/diagnosticmanager.h"
 #include "diagnostics/powerplatform.h"
 #include "engine/actmanager.h"
 #include "engine/jog.h"
 #include "lasercam/coordtranslationparams.h"
+#include "lasercam/coorstranslationmanager.h"
 #include "lasercam/lasermanager.h"
+#include "scripting/extmsgcontroller.h"
 #include "scripting/guipythonactions.h"
 #include "scripting/kestrindebugger.h"
 #include "scripting/pythonactions.h"
 #include "scripting/pythonslot.h"
 #include "tester/tester.h"
 #include "thc/thccontroller.h"
+#include "trajectory/starttrajmanager.h"
 
 #include "engine/mdihistory.h"
 #include "machine/valueregulator.h"
@@ -60,6 +64,8 @@
 
 namespace {
 constexpr qint64 kStopWaitMs = 10000;
+// The number of the engine's own script slot (editor scripts).
+constexpr int kEngineScriptSlot = 2100;
 // The longest the stop waits for an owned thread to end.
 constexpr int kThreadEndWaitMs = 10000;
 // Published once the one engine exists, so the program's end can stop it without creating it.
@@ -73,6 +79,7 @@ Engine *Engine::getInstance()
     static Engine *instance = [] {
         auto *engine = new Engine;
         engine->useOwnMachineModel(instanceMachineModelSettings()); // script command support
+        engine->useScriptConnectionController();                    // connection table
         engine->createObjects();
         engine->startEngineThread();
         s_instance.store(engine, std::memory_order_release);
@@ -124,6 +131,12 @@ Engine::~Engine()
     // here has no thread of its own any more.
     delete m_trajectoryManager;
     delete m_pointsMaker;
+    // connection table: the tester and the diagnostics end their threads in their destructors.
+    delete m_tester;
+    delete m_diagnosticManager;
+    delete m_guiPythonActions;
+    delete m_coordTransManager;
+    delete m_startTrajManager;
     delete m_ioSignalManager;
     delete m_froRegulator;
     delete m_jog;
@@ -191,73 +204,23 @@ void Engine::createObjects()
     m_mdiHistory = new MdiHistoryStrList(this);
     m_ioSignalManager = new IoSignalManager(m_deviceDelegat);
 
-    // Requests that reach the engine as its own signals run in the engine's thread.
-    connect(this, SIGNAL(setState_SIG(EngineState)), this, SLOT(setState_SLOT(EngineState)), Qt::UniqueConnection);
-    connect(this, SIGNAL(executeGCodes_SIG(QStringList, int, ActSource)), this,
-            SLOT(executeGCodes_SLOT(QStringList, int, ActSource)), Qt::UniqueConnection);
-    connect(this, SIGNAL(mdiSegmentsFinished_SIG(EngineError::Code)), this,
-            SLOT(mdiSegmentsFinished_SLOT(EngineError::Code)), Qt::UniqueConnection);
-    connect(this, SIGNAL(executeMacro_SIG(int, ActSource)), this, SLOT(executeMacro_SLOT(int, ActSource)),
-            Qt::UniqueConnection);
-    connect(this, SIGNAL(setMacroExecution_SIG(bool)), this, SLOT(setMacroExecution_SLOT(bool)), Qt::UniqueConnection);
-    connect(this, SIGNAL(stopTrajectory_SIG(StopActSource)), this, SLOT(stopTrajectory_SLOT(StopActSource)),
-            Qt::UniqueConnection);
-    connect(this, SIGNAL(stopStopTrajectory_SIG(StopActSource)), this, SLOT(stopStopTrajectory_SLOT(StopActSource)),
-            Qt::UniqueConnection);
-    connect(m_interpreter, SIGNAL(gcodeFileClosed_SIG(bool)), this, SIGNAL(gcodeFileClosed_SIG(bool)),
-            Qt::UniqueConnection);
-    connect(m_interpreter, SIGNAL(gCodeError_SIG(QString)), this, SIGNAL(warning_SIG(QString)), Qt::UniqueConnection);
+    // --- connection table ---
+    // The rest of the owned objects the connection table joins.
+    m_startTrajManager = new StartTrajManager();
+    m_coordTransManager = new CoorsTranslationManager(m_deviceDelegat);
+    m_guiPythonActions = new GuiPythonActions();
+    if (m_ownMachineModel) {
+        // Both run in threads of their own, ended by the orderly stop.
+        m_tester = new Tester(m_params, &m_pathSegments, &m_realTrajectory, 0.001);
+        m_diagnosticManager = new DiagnosticManager();
+    }
+    if (m_useScriptController) {
+        m_scriptController = ExtMsgController::getInstance();
+        m_engineScriptSlot = std::make_unique<Python>(kEngineScriptSlot, nullptr, m_scriptController);
+    }
+    // The override's ramp drives the trajectory's speed regulator directly.
     connect(m_froRegulator, &ValueRegulator::valueChanged_SIG, this, [this] { updateSpeedRegulator(); });
-    connect(this, SIGNAL(stopAct_SIG(StopActSource)), m_actManager, SLOT(stopAct_SLOT(StopActSource)),
-            Qt::UniqueConnection);
-
-    connect(m_params, SIGNAL(savedParamChanged_SIG()), this, SLOT(savedParamChanged_SLOT()), Qt::UniqueConnection);
-    connect(this, SIGNAL(setDefaultDeviceMac_SIG(QString)), m_defaultDeviceMac, SLOT(setSimpleConfig_SLOT(QString)),
-            Qt::UniqueConnection);
-    connect(this, SIGNAL(requestLastGCodePath_SIG()), m_lastGCodePath, SLOT(requestSimpleConfig_SLOT()),
-            Qt::UniqueConnection);
-    connect(m_lastGCodePath, SIGNAL(emitSimpleConfig_SIG(QString)), this, SIGNAL(emitLastGCodePath_SIG(QString)),
-            Qt::UniqueConnection);
-    connect(this, SIGNAL(addNewLastUsedGCodeFile_SIG(QString)), m_gCodeFileManager,
-            SLOT(addNewLastUsedGCodeFile_SLOT(QString)), Qt::UniqueConnection);
-    connect(this, SIGNAL(writeConfigurationToConfigXml_SIG()), this, SLOT(writeConfigurationToConfigXml_SLOT()),
-            Qt::UniqueConnection);
-    connect(this, SIGNAL(changeProfile_SIG(bool)), this, SLOT(changeProfile_SLOT(bool)), Qt::UniqueConnection);
-
-    // The configuration object's change signals are relayed as the engine's own.
-    static const char *const relayed[] = {
-            SIGNAL(defaultFroChanged_SIG(int)),          SIGNAL(defaultSroChanged_SIG(int)),
-            SIGNAL(defaultJogSpeedChanged_SIG(float)),   SIGNAL(defaultJogStepChanged_SIG(double)),
-            SIGNAL(defaultJogModeChanged_SIG(int)),      SIGNAL(maxGraphVelocityChanged_SIG(double)),
-            SIGNAL(zPointColorMinChanged_SIG(double)),   SIGNAL(zPointColorMaxChanged_SIG(double)),
-            SIGNAL(defaultFeedrateChanged_SIG(double)),  SIGNAL(defaultUnitsChanged_SIG(UnitType)),
-            SIGNAL(defaultPrecisionChanged_SIG(double)), SIGNAL(defaultSpindleSpeedChanged_SIG(double)),
-            SIGNAL(offOutsInEstopChanged_SIG(bool)),     SIGNAL(screenChanged_SIG(QString)),
-            SIGNAL(forceDarkModeChanged_SIG(bool)),
-    };
-    for (const char *signal : relayed)
-        connect(m_configuration, signal, this, signal, Qt::UniqueConnection);
-    connect(m_configuration, SIGNAL(offOutsInEstopChanged_SIG(bool)), this, SLOT(offOutsInEstopChanged_SLOT(bool)),
-            Qt::UniqueConnection);
-
-    // Requests of other threads that run in the engine's own.
-    static const char *const requests[][2] = {
-            {SIGNAL(connectToDevice_SIG(QHostAddress, QString)), SLOT(connectToDevice_SLOT(QHostAddress, QString))},
-            {SIGNAL(startDeviceDiscover_SIG()), SLOT(startDeviceDiscover_SLOT())},
-            {SIGNAL(startTrajectory_SIG(ActSource)), SLOT(startTrajectory_SLOT(ActSource))},
-            {SIGNAL(pauseTrajectory_SIG(bool, bool)), SLOT(pauseTrajectory_SLOT(bool, bool))},
-            {SIGNAL(rewindTrajectory_SIG()), SLOT(rewindTrajectory_SLOT())},
-            {SIGNAL(rewindTrajectoryFromTrajManager_SIG()), SLOT(rewindTrajectoryFromTrajManager_SLOT())},
-            {SIGNAL(setGCodeLineNr_SIG(int, int)), SLOT(setGCodeLineNr_SLOT(int, int))},
-            {SIGNAL(pathSegmentsFinished_SIG(ActSource)), SLOT(pathSegmentsFinished_SLOT(ActSource))},
-            {SIGNAL(loadGCodeFile_SIG(QString)), SLOT(loadGCodeFile_SLOT(QString))},
-            {SIGNAL(setEstopState_SIG(bool)), SLOT(setEstopState_SLOT(bool))},
-            {SIGNAL(setZerbinEnable_SIG(bool)), SLOT(setZerbinEnable_SLOT(bool))},
-    };
-    for (const auto &r : requests)
-        connect(this, r[0], this, r[1], Qt::UniqueConnection);
-    connect(this, SIGNAL(startAct_SIG(ActId, ActSource)), this, SLOT(startAct_SLOT(ActId, ActSource)),
-            Qt::UniqueConnection);
+    // --- end of connection table ---
     connectManualMotion();
     connectScriptCommandSupport(); // script command support
     if (m_ownMachineModel)
@@ -266,6 +229,8 @@ void Engine::createObjects()
     connectMachineFunctions();
     // Controller connection, configuration, scripts and laser.
     connectControllerConnection();
+    // Every object exists and the areas have wired what is theirs: the table joins them.
+    makeConnections();
     // The trajectory side (this engine's ticker and that of any other engine in the process)
     // reads the engine's state from its own threads: the engine is published to it, and the
     // ticker started, only once every component that state reads from exists.
@@ -295,34 +260,12 @@ void Engine::connectMachineModel()
     // Only a real device model (not a stand-in facade) is wired.
     if (m_device) {
         m_deviceGate = new DeviceCommandGate();
-        if (!connectDeviceCommands(m_deviceDelegat, m_device, m_deviceGate))
+        // The facade's commands reach the device object through the connection table. Until the
+        // engine checks spindle, coolant and pin requests in slots of its own, the gate does.
+        if (metaObject()->indexOfSlot("spindleOnCw_SLOT()") < 0
+            && !connectCheckedCommandsThroughGate(m_deviceDelegat, m_device, m_deviceGate, false))
             qCCritical(lcEngine) << "device command wiring incomplete";
-        connectIoSignalManager(m_deviceDelegat, m_ioSignalManager);
         Device *d = m_device;
-        connect(d, &Device::connectionFinished_SIG, this, &Engine::connectionFinished_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::connectionLost_SIG, this, &Engine::connectionLost_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::ctrlStateChanged_SIG, this, &Engine::ctrlStateChanged_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::emcyEStop_SIG, this, &Engine::emcyEStop_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::emcyDisconnected_SIG, this, &Engine::emcyDisconnected_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::emcySpindleFault_SIG, this, &Engine::emcySpindleFault_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::emcyDrvFault_SIG, this, &Engine::emcyDrvFault_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::emcyMKitFdbFault_SIG, this, &Engine::emcyMKitFdbFault_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::emcyMKitOutFault_SIG, this, &Engine::emcyMKitOutFault_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::emcyMKitVelError_SIG, this, &Engine::emcyMKitVelError_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::emcyPidFault_SIG, this, &Engine::emcyPidFault_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::emcyHwLimit_SIG, this, &Engine::emcyHwLimit_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::emcySigPortNotOperational_SIG, this, &Engine::emcySigPortNotOperational_SLOT,
-                Qt::UniqueConnection);
-        connect(d, &Device::emcyTrajProbingError_SIG, this, &Engine::emcyTrajProbingError_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::emcyHomingError_SIG, this, &Engine::emcyHomingError_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::refPositionChanged_SIG, this, &Engine::deviceRefPositionChanged_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::nativeUnitsChanged_SIG, this, &Engine::deviceNativeUnitsChanged_SLOT, Qt::UniqueConnection);
-        connect(d, &Device::axisVelocityLimitChanged_SIG, this, &Engine::deviceAxisVelocityLimitChanged_SLOT,
-                Qt::UniqueConnection);
-        connect(d, &Device::axisAccelLimitChanged_SIG, this, &Engine::deviceAxisAccelLimitChanged_SLOT,
-                Qt::UniqueConnection);
-        connect(d, &Device::axisJerkLimitChanged_SIG, this, &Engine::deviceAxisJerkLimitChanged_SLOT,
-                Qt::UniqueConnection);
         connect(this, &Engine::cleanupDevice_SIG, d, &Device::cleanup_SLOT, Qt::BlockingQueuedConnection);
         // The link reports its free places on its own thread and the maker answers there; the
         // maker also learns the buffer size and drops a run cut by a lost connection.
@@ -332,14 +275,6 @@ void Engine::connectMachineModel()
     if (m_pointsMaker) {
         connect(this, &Engine::cleanupTPM_SIG, m_pointsMaker, &TrajectoryPointsMaker::cleanup_SLOT,
                 Qt::BlockingQueuedConnection);
-        connect(this, &Engine::makePointsDbgFile_SIG, m_pointsMaker, &TrajectoryPointsMaker::makePtDbgFile_SLOT,
-                Qt::UniqueConnection);
-    }
-    if (m_trajectoryManager) {
-        connect(m_trajectoryManager, &TrajectoryManager::segmentStarted_SIG, this, &Engine::segmentStarted_SLOT,
-                Qt::UniqueConnection);
-        connect(m_trajectoryManager, &TrajectoryManager::segBuildErr_SIG, this, &Engine::segBuildErr_SLOT,
-                Qt::UniqueConnection);
     }
 }
 
@@ -497,6 +432,12 @@ void Engine::stop(const StopActSource &stopSrc)
     });
     if (m_ownMachineModel)
         stopMachineModel();
+    // connection table: the tester's and the diagnostics' threads end with them.
+    inEngineThread([this] { stopTester(); });
+    delete m_tester;
+    m_tester = nullptr;
+    delete m_diagnosticManager;
+    m_diagnosticManager = nullptr;
     m_stopped = true;
     // Controller connection: the operator's own processor setting comes back.
     restoreMinCpuPercent();
@@ -585,4 +526,49 @@ void Engine::stopMachineModel()
         Q_EMIT cleanupTPM_SIG();
     if (m_simulatorManager)
         m_simulatorManager->stopSimulator();
+}
+
+// ---------------------------------------------------------------- forwarding slots (connection table)
+
+void Engine::changeCoordTrans_SLOT(QSharedPointer<CoordTranslationParams> params)
+{
+    if (m_stopped || !m_coordTransManager)
+        return;
+    // A copy of the parameters: the interpreter keeps its own.
+    m_coordTransManager->setCoordTranslation(params ? QSharedPointer<CoordTranslationParams>::create(*params)
+                                                    : QSharedPointer<CoordTranslationParams>());
+}
+
+void Engine::resetCoordTrans_SLOT(int waitToResultMs)
+{
+    if (m_stopped || !m_coordTransManager)
+        return;
+    if (m_coordTransManager->getType() == COORDTRANS_IDENTITY)
+        return;
+    auto cartesian = QSharedPointer<CoordTranslationParams>::create();
+    cartesian->type = COORDTRANS_IDENTITY;
+    if (!m_stopped)
+        m_coordTransManager->setCoordTranslation(cartesian);
+    cartesian.reset();
+    // The position updates that follow the switch are taken before the caller goes on.
+    if (waitToResultMs > 0)
+        sleepInEventLoop(waitToResultMs);
+}
+
+void Engine::axisJogComplete_SLOT(int axisNr)
+{
+    // The controller ran the jog by itself: the axis takes its reference from our points again.
+    if (m_deviceDelegat)
+        Q_EMIT m_deviceDelegat->setAxisExtRefSrc_SIG(axisNr);
+}
+
+void Engine::axisMpgComplete_SLOT(int axisNr)
+{
+    if (m_deviceDelegat)
+        Q_EMIT m_deviceDelegat->setAxisExtRefSrc_SIG(axisNr);
+}
+
+void Engine::editGCode_SLOT()
+{
+    Q_EMIT editGCode_SIG();
 }

@@ -5,9 +5,11 @@
 #include "device/devicetypes.h"
 #include "engine/act.h"
 #include "engine/acterror.h"
+#include "engine/engineconnections.h"
 #include "engine/engineerror.h"
 #include "engine/enginestate.h"
 #include "engine/jog.h"
+#include "lasercam/lasermanager.h"
 #include "link/linktypes.h"
 #include "link/udpclient.h"
 #include "link/zerbindescriptor.h"
@@ -22,6 +24,8 @@
 #include "segments/vectors.h"
 #include "simulator/zerbintype.h"
 #include "thc/thcconfigdata.h"
+#include "trajectory/startpointinfo.h"
+#include "trajectory/testtype.h"
 #include "trajectory/trajectoryengine.h"
 
 #include <QHostAddress>
@@ -61,7 +65,15 @@ class PythonActions;
 class PasswordsManager;
 class SimpleConfigManager;
 class THCController;
+// --- connection table ---
+class CoordTranslationParams;
 class CoorsTranslationManager;
+class DiagnosticManager;
+class ExtMsgController;
+class GuiPythonActions;
+class StartTrajManager;
+class Tester;
+// --- end of connection table ---
 
 // Machine-function requests: the spindle states of a spindle request (any other value also
 // runs the spindle counter-clockwise).
@@ -630,8 +642,10 @@ private Q_SLOTS:
     void mistOn_SLOT();
     // The programmed spindle speed (S) to the device model and the laser's voltage point.
     void spindleSpeedChanged_SLOT(double speed);
-    // Triggers of the Python actions: a pin changed while connected, a parameter changed.
-    void ioPinValueChanged_SLOT(const IOPinDescriptor *pin, const IOPinVal *value);
+    // Triggers of the Python actions: a pin changed while connected, a parameter changed. The
+    // pin report comes by value: it crosses from the device's thread, where a pointer would
+    // no longer hold by the time the slot runs.
+    void ioPinValueChanged_SLOT(IOPinDescVal pinValue);
     void paramChanged_SLOT(Param p);
     // Overrides and the achieved feed.
     void froSpeedChanged_SLOT(int fro);
@@ -686,31 +700,6 @@ Q_SIGNALS:
     void device_floodOn_SIG();
     void device_mistOn_SIG();
     void feedrateOverrideChanged_SIG(double value);
-    // Laser image settings: requests to the laser manager and its change reports.
-    void setLaserBrightness_SIG(double v);
-    void setLaserContrast_SIG(double v);
-    void setLaserBWThreshold_SIG(double v);
-    void setLaserBW_SIG(int mode);
-    void setLaserProportion_SIG(bool keep);
-    void setLaserWidth_SIG(double v);
-    void setLaserHeight_SIG(double v);
-    void setLaserLineHeight_SIG(double v);
-    void setLaserDir_SIG(int orientation);
-    void setLaserGTV_SIG(double offset, double slope);
-    void setLaserGTVDefault_SIG();
-    void setLaserImageDefault_SIG();
-    void laserBrightnessChanged_SIG(double v);
-    void laserContrastChanged_SIG(double v);
-    void laserBWThresholdChanged_SIG(double v);
-    void laserBWChanged_SIG(int mode);
-    void laserProportionChanged_SIG(bool keep);
-    void laserWidthChanged_SIG(double v);
-    void laserHeightChanged_SIG(double v);
-    void laserLineHeightChanged_SIG(double v);
-    void laserDirChanged_SIG(int orientation);
-    void laserGTVChanged_SIG(double offset, double slope);
-    void laserGTVDefaultIsSet_SIG();
-    void laserImageDefaultIsSet_SIG();
     void loadLaserImageAndSetRequest_SIG(QString filePath, int number);
     void loadLaserImageAndSetAnswer_SIG(int number, bool result);
     // --- end of machine-function signals ---
@@ -833,8 +822,6 @@ public:
     // Whether the candidate is the script-connection password (false while none is set).
     bool verifyExtConnPassword(const QString &candidate) const;
     bool isExtConnPasswordSet() const;
-    StartTrajManager *getStartTrajManager() const { return m_startTrajManager; }
-    GuiPythonActions *getGuiPythonActions() const { return m_guiPythonActions; }
 
 private Q_SLOTS:
     // --- configuration and script slots ---
@@ -852,14 +839,9 @@ Q_SIGNALS:
     // --- end of configuration and script signals
 
 private:
-    // Creates the start-from-line settings and the screen-event actions (after the laser
-    // settings); called once from connectControllerConnection.
-    void createConfigAndScriptObjects();
     // The program's script-connection controller (created on first use), with its password
     // report relayed.
     ExtMsgController *scriptConnectionController();
-    StartTrajManager *m_startTrajManager = nullptr;
-    GuiPythonActions *m_guiPythonActions = nullptr;
     // ---- end of configuration tree, script-connection password and script requests
     // ---- Manual motion and controller-run functions (enginemanual.cpp)
 public:
@@ -972,6 +954,253 @@ private:
     // Wires the requests above to their slots (from createObjects).
     void connectScriptCommandSupport();
     // End of script command support.
+
+    // --- connection table ---
+public:
+    // The rows of the connection table as made at construction, and those that failed.
+    const QList<EngineConnectionRow> &getConnectionRows() const { return m_connectionRows; }
+    QList<EngineConnectionRow> getFailedConnectionRows() const;
+    Tester *getTester() const { return m_tester; }
+    StartTrajManager *getStartTrajManager() const { return m_startTrajManager; }
+    CoorsTranslationManager *getCoordTransManager() const { return m_coordTransManager; }
+    DiagnosticManager *getDiagnosticManager() const { return m_diagnosticManager; }
+    GuiPythonActions *getGuiPythonActions() const { return m_guiPythonActions; }
+
+public Q_SLOTS:
+    // Forwarding steps: the translation of the coordinates, the axes handed back after a
+    // controller-run jog or handwheel motion, and the editor request of a screen widget.
+    void changeCoordTrans_SLOT(QSharedPointer<CoordTranslationParams> params);
+    void resetCoordTrans_SLOT(int waitToResultMs);
+    void axisJogComplete_SLOT(int axisNr);
+    void axisMpgComplete_SLOT(int axisNr);
+    void editGCode_SLOT();
+    // The program's view, the planner tester and the point number of the coordinate
+    // translation (engineview.cpp).
+    bool updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes = QStringList());
+    void reopenGCode_SLOT();
+    void stopLoadingGCode_SLOT(StopActSource stopSrc);
+    void gCodeError_SLOT(QString err);
+    void clearRealTraj_SLOT();
+    void setCalcTime_SLOT(bool v);
+    void testTimeChanged_SLOT(double val, TestType type, bool end);
+    void makeTest_SLOT(TestType type);
+    void makeTestRealView_SLOT();
+    void makeGraphTest_SLOT();
+    void finishTestPointsGenerating_SLOT();
+    void generatingTestPointsFinished_SLOT(TestType type, bool stopped);
+    void ptNrChanged_SLOT(uint16_t ptNr);
+    // A pin write of the device facade: the engine's checks, as for a numbered request that
+    // nobody waits for.
+    void setIOValue_SLOT(IOPinDescriptor pin, IOPinVal value);
+    // The operator's message for an act start the act manager refused.
+    void startActionResult_SLOT(ActId act, ActError::Code err, QString scriptName, bool showWarning);
+
+Q_SIGNALS:
+    void rotAxisChanged_SIG(bool value);
+    void cleanupTester_SIG();
+    void getAccessToClearSegments_SIG();
+    void accessToClearSegments_SIG();
+    void actStateChanged_SIG(ActId id, ActState state);
+    void actStartSourceChanged_SIG(ActId id, ActSource startSrc);
+    void actExecCntChanged_SIG(ActId id, int execCnt);
+    void assertInfoReceived_SIG(AssertInfo assertInfo);
+    void hfInfoReceived_SIG(HFInfoData hfInfo);
+    void trajSyncEvent_SIG();
+    void getTrajectorySyncEvent_SIG();
+    void setBeforeStartTrajGcodeList_SIG(QStringList gcode);
+    void clearRealTraj_SIG();
+    void showSTMDialog_SIG(bool gCodeExacAvail);
+    void trajpointPut_SIG(int segType, double velocity);
+    void actualGCodeLineChanged_SIG(int nr);
+    void closeGCodeFile_SIG();
+    void reopenGCode_SIG();
+    void updateView_SIG(bool recalcGCodeTime, QStringList setConfigGCodes);
+    void stopLoadingGCode_SIG(StopActSource stopSrc);
+    void recalcGCodeTime_SIG();
+    void setCalcTime_SIG(bool v);
+    void emitLastUsedGCodeList_SIG();
+    void setLastGCodePath_SIG(QString path);
+    void trajectoryViewReady_SIG();
+    void buildingSegmentsProgress_SIG(int percentReady);
+    void optymalizationProgress_SIG(int percentReady);
+    void loadingGCodeProgress_SIG(int percent);
+    void minMaxPositionsChanged_SIG(Vector6 posMin, Vector6 posMax);
+    void fileChanged_SIG(QString filePath);
+    void showLaserImage_SIG();
+    void lastUsedGCodeList_SIG(QList<QString> files);
+    void calcTimeChanged_SIG(bool v);
+    void editGCode_SIG();
+    void makeTest_SIG(TestType type);
+    void finishTestPointsGenerating_SIG();
+    void testTimeChanged_SIG(double val, TestType type, bool end);
+    void generatingTestPointsStarted_SIG(TestType type);
+    void generatingTestPointsFinished_SIG(TestType type, bool stopped);
+    void testerTrajpointPut_SIG(int segType, double velocity);
+    void resetCoordTrans_SIG(int waitToResultMs);
+    void coordTransChanged_SIG(QSharedPointer<CoordTranslationParams> params);
+    void configCamInterpreter_SIG(ConfigList *conf);
+    void runProbingScript_SIG(ActSource src);
+    void froSpeedChanged_SIG(int speed);
+    void froEnabledChanged_SIG(bool enabled);
+    void sroEnabledChanged_SIG(bool enabled);
+    void setLaserImage_SIG();
+    void setLaserBrightness_SIG(double v);
+    void setLaserContrast_SIG(double v);
+    void setLaserBWThreshold_SIG(double v);
+    void setLaserBW_SIG(ImgColorMode v);
+    void setLaserProportion_SIG(bool v);
+    void setLaserWidth_SIG(double v);
+    void setLaserHeight_SIG(double v);
+    void setLaserLineHeight_SIG(double v);
+    void setLaserGTV_SIG(double gamma, double voltage);
+    void setLaserDir_SIG(RasterOrientation v);
+    void setLaserImageDefault_SIG();
+    void setLaserGTVDefault_SIG();
+    void laserBrightnessChanged_SIG(double v);
+    void laserContrastChanged_SIG(double v);
+    void laserBWThresholdChanged_SIG(double v);
+    void laserBWChanged_SIG(ImgColorMode v);
+    void laserProportionChanged_SIG(bool v);
+    void laserWidthChanged_SIG(double v);
+    void laserHeightChanged_SIG(double v);
+    void laserLineHeightChanged_SIG(double v);
+    void laserGTVChanged_SIG(double gamma, double voltage);
+    void laserDirChanged_SIG(RasterOrientation v);
+    void laserImageDefaultIsSet_SIG();
+    void laserGTVDefaultIsSet_SIG();
+    void setConfigurationFromConfigXml_SIG();
+    void setDefaultFeedrate_SIG(double value);
+    void setDefaultSpindleSpeed_SIG(double value);
+    void setDefaultUnits_SIG(UnitType value);
+    void setDefaultFro_SIG(int value);
+    void setDefaultSro_SIG(int value);
+    void setDefaultJogSpeed_SIG(float value);
+    void setDefaultJogStep_SIG(double value);
+    void setDefaultJogMode_SIG(int value);
+    void setDefaultPrecision_SIG(double value);
+    void setForceDarkMode_SIG(bool value);
+    void setOffOutsInEstop_SIG(bool off);
+    void setMaxGraphVelocity_SIG(double value);
+    void setZPointColorMin_SIG(double value);
+    void setZPointColorMax_SIG(double value);
+    void setRotZPoint_SIG(double value);
+    void setMinUpRotSegAngle_SIG(double value);
+    void setMinPolyAngle_SIG(double value);
+    void setFroForG0_SIG(bool enable);
+    void setSafeZPosition_SIG(double value);
+    void setParsFill_SIG(double value);
+    void setMaxDeviationXYZ_SIG(double value);
+    void setMaxDeviationABC_SIG(double value);
+    void rotZPointChanged_SIG(double value);
+    void minUpRotSegAngleChanged_SIG(double value);
+    void minPolyAngleChanged_SIG(double value);
+    void safeZPointChanged_SIG(double value);
+    void parsFillChanged_SIG(double value);
+    void froForG0Changed_SIG(bool value);
+    void maxDeviationChanged_SIG(double value);
+    void maxDeviationABCChanged_SIG(double value);
+    void setSimulatorEnable_SIG(bool v);
+    void setSimulatorType_SIG(ZerbinType v);
+    void simulatorEnableChanged_SIG(bool v);
+    void simulatorTypeChanged_SIG(ZerbinType v);
+    void setDebugInConsole_SIG(bool enable);
+    void setDebugToFile_SIG(bool enable);
+    void setDebugByTcp_SIG(bool enable);
+    void showInConsoleTextField_SIG(QString text);
+    void addPythonAction_SIG();
+    void deletePythonAction_SIG(int nr);
+    void copyPythonAction_SIG(int nr);
+    void setExtMsgControllerExtConnEnable_SIG(bool v);
+    void extMsgControllerExtConnEnableChanged_SIG(bool v);
+    void commandExecutorsCountChanged(int executorsCount);
+    void pyConsoleChanged_SIG(QString text);
+    void setSTMMode_SIG(StartTrajMode v);
+    void setSTMAccess_SIG(AccessMode v);
+    void setSTMShowWindow_SIG(bool v);
+    void setSTMSpindleOn_SIG(SpindleReact v);
+    void setSTMFloodOn_SIG(bool v);
+    void setSTMMistOn_SIG(bool v);
+    void setSTMSafeZPos_SIG(double v);
+    void setSTMSpindleOff_SIG(bool v);
+    void setSTMCoolOff_SIG(bool v);
+    void setSTMShowPrevView_SIG(bool v);
+    void STMModeChanged_SIG(StartTrajMode v);
+    void STMAccessChanged_SIG(AccessMode v);
+    void STMShowWindowChanged_SIG(bool v);
+    void STMSpindleOnChanged_SIG(SpindleReact v);
+    void STMFloodOnChanged_SIG(bool v);
+    void STMMistOnChanged_SIG(bool v);
+    void STMSafeZPosChanged_SIG(double v);
+    void STMSpindleOffChanged_SIG(bool v);
+    void STMCoolOffChanged_SIG(bool v);
+    void STMShowPrevViewChanged_SIG(bool v);
+    void setSTMFeedrate_SIG(double v);
+    void setSTMSpindleSpeed_SIG(double v);
+    void STMFeedrateChanged_SIG(double v);
+    void STMSpindleSpeedChanged_SIG(double v);
+    void setProfile_SIG(QString profile);
+    void setScreen_SIG(QString v);
+    void requestDefaultDeviceMac_SIG();
+    void emitDefaultDeviceMac_SIG(QString mac);
+    void defaultDeviceMavChanged_SIG(QString value);
+    void cleanupTrajManager_SIG();
+    void objectsDeleted_SIG();
+    void spindleRegChanged_SIG(int speed);
+    void ioInvertedChanged_SIG(int nr);
+    void ioFunctionChanged_SIG(int ioNr, int axis, int func);
+    void estopIONrChanged_SIG(int nr);
+    void hvOnIONrChanged_SIG(int nr);
+    void softlimitEnableChanged_SIG(bool on);
+    void pyDebugLineChanged_SIG(int line);
+    void pyDebugReturn_SIG();
+    void pyDebugCall_SIG();
+    void scriptFilenameChanged_SIG();
+    void macroFileOpeningFailed_SIG(int macroNr);
+    void mpgEnableChanged_SIG(bool enable);
+    void mpgIncrementChanged_SIG(int index, double value);
+    void absPosDisplayChanged_SIG(bool absDisplayEnabled);
+    void setMPGIncrementValue_SIG(int index, double value);
+    void mdiGoTo_SIG(Vector6 destPos, int mdiOperNr);
+    void setPyActionTimerTime_SIG(int actionNr, double value);
+    void grindInSafeArea_SIG(double minDist);
+    void probingScriptFinished_SIG();
+    void stopInterpreter_SIG();
+    void debugSendInfoFrame_SIG();
+    void readConfigError_SIG();
+    void pathTimeCountChanged_SIG(bool count, bool end, bool stopped);
+    void rotAxisResult_SIG();
+    void pythonScriptsInUse_SIG();
+    void startAct_SIG(ActId act, ActSource src, QString scriptName);
+
+protected:
+    // Joins the owned objects to each other and to the engine, once, in the table's order.
+    void makeConnections();
+    // Before createObjects: the engine uses the program's script-connection controller (and so
+    // makes its own script slot); engines of tests leave the controller's server alone.
+    void useScriptConnectionController() { m_useScriptController = true; }
+
+private:
+    QObject *connectionObject(const QString &name) const;
+    void addConnectionRow(const char *sender, const char *signal, const char *receiver, const char *target,
+                          EngineConnectionRow::Kind kind, bool toSignal);
+    void addPointerRow(const char *sender, const char *signal, const char *receiver, const char *target,
+                       EngineConnectionRow::Kind kind, bool toSignal, const QObject *from, const QObject *to,
+                       const QMetaObject::Connection &made);
+    void makePointerConnections();
+    void takeOverAreaConnections();
+    // Ends a running tester generation and waits (bounded) for its end report.
+    void stopTester();
+    QList<EngineConnectionRow> m_connectionRows;
+    bool m_connectionsMade = false;
+    bool m_useScriptController = false;
+    ExtMsgController *m_scriptController = nullptr;
+    Tester *m_tester = nullptr;
+    StartTrajManager *m_startTrajManager = nullptr;
+    CoorsTranslationManager *m_coordTransManager = nullptr;
+    DiagnosticManager *m_diagnosticManager = nullptr;
+    GuiPythonActions *m_guiPythonActions = nullptr;
+    QList<Vector6> m_realTrajectory;
+    // --- end of connection table ---
 
 protected:
     // Registers, once, every value type that the machine side sends through queued signals,

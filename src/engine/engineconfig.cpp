@@ -163,18 +163,11 @@ void Engine::applyConfig(ConfigList *config)
     setConfig(config);
 }
 
-void Engine::createConfigAndScriptObjects()
-{
-    // The engine's children: they live in "EngineThread" with it, where their requests run.
-    m_startTrajManager = new StartTrajManager(this);
-    m_guiPythonActions = new GuiPythonActions();
-    m_guiPythonActions->setParent(this);
-}
-
 ExtMsgController *Engine::scriptConnectionController()
 {
     ExtMsgController *controller = ExtMsgController::getInstance();
-    connect(controller, &ExtMsgController::passwordChanged_SIG, this, &Engine::extMsgControllerPasswordChanged_SIG,
+    // In the form of the connection table's row, so an engine whose table made it gets no second.
+    connect(controller, SIGNAL(passwordChanged_SIG(bool)), this, SIGNAL(extMsgControllerPasswordChanged_SIG(bool)),
             Qt::UniqueConnection);
     return controller;
 }

@@ -74,7 +74,6 @@ void Engine::connectControllerConnection()
             SLOT(runPyAction_SLOT(ActSource, int, QString)), Qt::UniqueConnection);
 
     connectLaser();
-    createConfigAndScriptObjects(); // configuration and script slots
 }
 
 void Engine::setPowerPlatform(std::unique_ptr<PowerPlatform> platform)

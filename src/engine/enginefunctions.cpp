@@ -541,11 +541,11 @@ void Engine::thcTorchSignalOnChanged_SLOT(bool torchOn)
 
 // ---- the Python actions' triggers
 
-void Engine::ioPinValueChanged_SLOT(const IOPinDescriptor *pin, const IOPinVal *value)
+void Engine::ioPinValueChanged_SLOT(IOPinDescVal pinValue)
 {
-    if (m_stopped || !pin || !value || !m_pythonActions || !m_deviceDelegat || !m_deviceDelegat->isConnected())
+    if (m_stopped || !m_pythonActions || !m_deviceDelegat || !m_deviceDelegat->isConnected())
         return;
-    m_pythonActions->ioPinValueChanged(*pin, *value);
+    m_pythonActions->ioPinValueChanged(pinValue.pin, pinValue.value);
 }
 
 void Engine::paramChanged_SLOT(Param p)

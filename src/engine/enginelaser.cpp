@@ -67,53 +67,8 @@ void Engine::connectLaser()
             Qt::UniqueConnection);
     connect(this, SIGNAL(setLaserManualOut_SIG(double, int)), this, SLOT(setLaserManualOut_SLOT(double, int)),
             Qt::UniqueConnection);
-    // --- laser image settings: requests to the manager, its reports relayed as the engine's
-    connect(this, &Engine::setLaserBrightness_SIG, m_laserManager, &LaserManager::setLaserBrightness_SLOT,
-            Qt::UniqueConnection);
-    connect(this, &Engine::setLaserContrast_SIG, m_laserManager, &LaserManager::setLaserContrast_SLOT,
-            Qt::UniqueConnection);
-    connect(this, &Engine::setLaserBWThreshold_SIG, m_laserManager, &LaserManager::setLaserBWThreshold_SLOT,
-            Qt::UniqueConnection);
-    connect(this, &Engine::setLaserBW_SIG, m_laserManager, &LaserManager::setLaserBW_SLOT, Qt::UniqueConnection);
-    connect(this, &Engine::setLaserProportion_SIG, m_laserManager, &LaserManager::setLaserProportion_SLOT,
-            Qt::UniqueConnection);
-    connect(this, &Engine::setLaserWidth_SIG, m_laserManager, &LaserManager::setLaserWidth_SLOT, Qt::UniqueConnection);
-    connect(this, &Engine::setLaserHeight_SIG, m_laserManager, &LaserManager::setLaserHeight_SLOT,
-            Qt::UniqueConnection);
-    connect(this, &Engine::setLaserLineHeight_SIG, m_laserManager, &LaserManager::setLaserLineHeight_SLOT,
-            Qt::UniqueConnection);
-    connect(this, &Engine::setLaserDir_SIG, m_laserManager, &LaserManager::setLaserDir_SLOT, Qt::UniqueConnection);
-    connect(this, &Engine::setLaserGTV_SIG, m_laserManager, &LaserManager::setLaserGTV_SLOT, Qt::UniqueConnection);
-    connect(this, &Engine::setLaserGTVDefault_SIG, m_laserManager, &LaserManager::setLaserGTVDefault_SLOT,
-            Qt::UniqueConnection);
-    connect(this, &Engine::setLaserImageDefault_SIG, m_laserManager, &LaserManager::setLaserImageDefault_SLOT,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserBrightnessChanged_SIG, this, &Engine::laserBrightnessChanged_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserContrastChanged_SIG, this, &Engine::laserContrastChanged_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserBWThresholdChanged_SIG, this, &Engine::laserBWThresholdChanged_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserBWChanged_SIG, this, &Engine::laserBWChanged_SIG, Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserProportionChanged_SIG, this, &Engine::laserProportionChanged_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserWidthChanged_SIG, this, &Engine::laserWidthChanged_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserHeightChanged_SIG, this, &Engine::laserHeightChanged_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserLineHeightChanged_SIG, this, &Engine::laserLineHeightChanged_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserDirChanged_SIG, this, &Engine::laserDirChanged_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserGTVChanged_SIG, this, &Engine::laserGTVChanged_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserGTVDefaultIsSet_SIG, this, &Engine::laserGTVDefaultIsSet_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserImageDefaultIsSet_SIG, this, &Engine::laserImageDefaultIsSet_SIG,
-            Qt::UniqueConnection);
     connect(this, SIGNAL(loadLaserImageAndSetRequest_SIG(QString, int)), this,
             SLOT(loadLaserImageAndSetRequest_SLOT(QString, int)), Qt::UniqueConnection);
-    // --- end of laser image settings
     if (m_params) {
         connect(m_params, SIGNAL(laserModeChanged_SIG(LaserMode)), this, SLOT(laserModeChanged_SLOT(LaserMode)),
                 Qt::UniqueConnection);

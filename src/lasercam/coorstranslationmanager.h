@@ -22,7 +22,11 @@ public:
     explicit CoorsTranslationManager(DeviceDelegat *facade, QObject *parent = nullptr);
     ~CoorsTranslationManager() override;
 
-    COORDTRANS_TYPE getType() const { return m_params ? m_params->type : COORDTRANS_IDENTITY; }
+    // Only type 1 makes the cam translation; any other value is the Cartesian identity.
+    COORDTRANS_TYPE getType() const
+    {
+        return m_params && m_params->type == COORDTRANS_CAM ? COORDTRANS_CAM : COORDTRANS_IDENTITY;
+    }
     void setCoordTranslation(QSharedPointer<CoordTranslationParams> params);
     // The first six entries become the per-axis direction factors.
     void setAxesDirs(const QList<double> &dirs);

@@ -214,11 +214,11 @@ void LaserManager::setLaserBWThreshold_SLOT(double v)
     Q_EMIT laserBWThresholdChanged_SIG(m_bwThreshold);
 }
 
-void LaserManager::setLaserBW_SLOT(int mode)
+void LaserManager::setLaserBW_SLOT(ImgColorMode mode)
 {
     if (mode >= IMG_GRAYSCALE && mode <= IMG_DITHERING)
-        m_colorMode = ImgColorMode(mode);
-    Q_EMIT laserBWChanged_SIG(int(m_colorMode.load()));
+        m_colorMode = mode;
+    Q_EMIT laserBWChanged_SIG(m_colorMode.load());
 }
 
 void LaserManager::setLaserProportion_SLOT(bool keep)
@@ -248,11 +248,11 @@ void LaserManager::setLaserLineHeight_SLOT(double v)
     Q_EMIT laserLineHeightChanged_SIG(m_lineHeight);
 }
 
-void LaserManager::setLaserDir_SLOT(int orientation)
+void LaserManager::setLaserDir_SLOT(RasterOrientation orientation)
 {
     if (orientation == RASTER_HORIZONTAL || orientation == RASTER_VERTICAL)
-        m_orientation = RasterOrientation(orientation);
-    Q_EMIT laserDirChanged_SIG(int(m_orientation.load()));
+        m_orientation = orientation;
+    Q_EMIT laserDirChanged_SIG(m_orientation.load());
 }
 
 void LaserManager::setLaserGTV_SLOT(double offset, double slope)

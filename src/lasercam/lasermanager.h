@@ -97,13 +97,13 @@ public Q_SLOTS:
     void setLaserBrightness_SLOT(double v);
     void setLaserContrast_SLOT(double v);
     void setLaserBWThreshold_SLOT(double v);
-    void setLaserBW_SLOT(int mode);
+    void setLaserBW_SLOT(ImgColorMode mode);
     void setLaserProportion_SLOT(bool keep);
     // Width and height at least 1, the line height (pixel size) at least 0.001.
     void setLaserWidth_SLOT(double v);
     void setLaserHeight_SLOT(double v);
     void setLaserLineHeight_SLOT(double v);
-    void setLaserDir_SLOT(int orientation);
+    void setLaserDir_SLOT(RasterOrientation orientation);
     // The gray-to-voltage line, offset first.
     void setLaserGTV_SLOT(double offset, double slope);
     // 10 V at gray 255, 0 V at gray 0.
@@ -114,15 +114,15 @@ Q_SIGNALS:
     void laserBrightnessChanged_SIG(double v);
     void laserContrastChanged_SIG(double v);
     void laserBWThresholdChanged_SIG(double v);
-    void laserBWChanged_SIG(int mode);
-    void laserProportionChanged_SIG(bool keep);
+    void laserBWChanged_SIG(ImgColorMode v);
+    void laserProportionChanged_SIG(bool v);
     void laserWidthChanged_SIG(double v);
     void laserHeightChanged_SIG(double v);
     void laserLineHeightChanged_SIG(double v);
-    void laserDirChanged_SIG(int orientation);
     void laserGTVChanged_SIG(double offset, double slope);
-    void laserGTVDefaultIsSet_SIG();
+    void laserDirChanged_SIG(RasterOrientation v);
     void laserImageDefaultIsSet_SIG();
+    void laserGTVDefaultIsSet_SIG();
     void laserImageLoaded_SIG(bool result);
     void laserImageUpdated_SIG();
     void laserImageSaved_SIG(bool result);

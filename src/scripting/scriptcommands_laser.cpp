@@ -123,10 +123,11 @@ void addPositiveSetter(CommandExecutor &executor, const QString &order, const QS
     });
 }
 
-// Setters of a named value, sent as its index; a name that matches none is the wrong argument.
-template<std::size_t N>
+// Setters of a named value, sent as the member of its index; a name that matches none is the
+// wrong argument.
+template<std::size_t N, class Enum>
 void addNamedSetter(CommandExecutor &executor, const QString &order, const char *const (&names)[N], const QString &kind,
-                    void (Engine::*request)(int), void (Engine::*changed)(int))
+                    void (Engine::*request)(Enum), void (Engine::*changed)(Enum))
 {
     CommandExecutor *self = &executor;
     executor.addCommand(order, [self, &names, kind, request, changed](QString &rest, W &w) {
@@ -137,7 +138,7 @@ void addNamedSetter(CommandExecutor &executor, const QString &order, const char 
         }
         Engine *engine = w.engine();
         self->reply(changeWait(w, self->execFuncSource(), changed, [engine, request, index] {
-            Q_EMIT(engine->*request)(index);
+            Q_EMIT(engine->*request)(Enum(index));
         }));
     });
 }

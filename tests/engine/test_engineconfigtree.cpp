@@ -421,7 +421,7 @@ TEST_F(EngineConfigTreeTest, AutotuningRequestSendsTheParametersBeforeTheStart)
     QObject::connect(&e, &Engine::setAutotuningParams_SIG, &e, [&](int axis, double stiffness, double dist) {
         order << QStringLiteral("params %1 %2 %3").arg(axis).arg(stiffness).arg(dist);
     });
-    QObject::connect(&e, &Engine::startAct_SIG, &e, [&](ActId act, ActSource src) {
+    QObject::connect(&e, QOverload<ActId, ActSource>::of(&Engine::startAct_SIG), &e, [&](ActId act, ActSource src) {
         order << QStringLiteral("start %1 %2 %3 %4")
                          .arg(int(act.type))
                          .arg(act.index)

@@ -298,11 +298,10 @@ TEST_F(EngineMachineSlotsTest, BaseUnitsReachTheDeviceModelOnlyWhenTheyDiffer)
 
 TEST_F(EngineMachineSlotsTest, TriggersIgnoreMissingValuesAndADisconnectedController)
 {
-    // Null pointers and no controller: nothing is handed on and nothing breaks.
-    call("ioPinValueChanged_SLOT", Q_ARG(const IOPinDescriptor *, nullptr), Q_ARG(const IOPinVal *, nullptr));
+    // Empty values and no controller: nothing is handed on and nothing breaks.
+    call("ioPinValueChanged_SLOT", Q_ARG(IOPinDescVal, IOPinDescVal()));
     const IOPinDescriptor pin(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort), 0);
-    const IOPinVal value(int32_t(1));
-    call("ioPinValueChanged_SLOT", Q_ARG(const IOPinDescriptor *, &pin), Q_ARG(const IOPinVal *, &value));
+    call("ioPinValueChanged_SLOT", Q_ARG(IOPinDescVal, IOPinDescVal(pin, IOPinVal(int32_t(1)))));
     call("paramChanged_SLOT", Q_ARG(Param, Param(4150, kNaN)));
     call("thcTorchSignalOnChanged_SLOT", Q_ARG(bool, false));
     call("thcStateChanged_SLOT", Q_ARG(ThcState, ThcState::Off));

@@ -390,9 +390,12 @@ TEST_F(EngineStateTest, RefusedRequestsAreAnsweredTwiceWithThePreciseCodeFirst)
         e.executeGCodes_SLOT({c.line}, 5, kScript);
         EXPECT_EQ(replies(done), c.expected) << c.line.toStdString();
         if (!c.warning.isEmpty()) {
-            // After the interpreter's own text, where it has one.
-            ASSERT_GE(warnings.count(), 1);
-            EXPECT_EQ(warnings.last().at(0).toString(), c.warning);
+            // After the interpreter's own text, where it has one; the act manager's refused-start
+            // message follows it.
+            QStringList texts;
+            for (const QList<QVariant> &w : qAsConst(warnings))
+                texts << w.at(0).toString();
+            EXPECT_TRUE(texts.contains(c.warning)) << texts.join(QStringLiteral(" | ")).toStdString();
         }
         EXPECT_EQ(e.getMdiLevelCount(), 0);
         EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::executeGCode)), ActState::Idle);

@@ -1,0 +1,200 @@
+// The program's view, the planner tester's runs and the point number of the coordinate
+// translation: the engine's slots that the connection table ties to the interpreter, the tester
+// and the device model.
+#include "config/configmanager.h"
+
+#include "engine/engine.h"
+#include "engine/enginelog.h"
+
+#include "device/device.h"
+#include "engine/act.h"
+#include "engine/actmanager.h"
+#include "interpreter/interpreter.h"
+#include "lasercam/coorstranslationmanager.h"
+#include "tester/tester.h"
+#include "trajectory/trajectorymanager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+// The longest the engine waits for the tester to report the end of a stopped generation.
+constexpr int kTesterStopWaitMs = 10000;
+} // namespace
+
+bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
+{
+    if (m_stopped || !m_interpreter || m_interpreter->isBusy())
+        return false;
+    Q_UNUSED(setConfigGCodes);
+    // The interpreter rebuilds the loaded program for the view when it is asked to load it;
+    // here the views are told that the program is theirs to read again.
+    Q_EMIT loadingGCodeFileStarted_SIG(false);
+    Q_EMIT longOperationStarted_SIG();
+    const bool loaded = m_interpreter->isGCodeLoaded();
+    if (loaded)
+        m_interpreter->emitMinMaxPositionsChanged_SLOT();
+    Q_EMIT longOperationFinished_SIG();
+    Q_EMIT loadingGCodeFileFinished_SIG();
+    if (recalcGCodeTime)
+        Q_EMIT recalcGCodeTime_SIG();
+    return loaded;
+}
+
+void Engine::reopenGCode_SLOT()
+{
+    if (!m_interpreter || !m_interpreter->isGCodeLoaded())
+        return;
+    m_interpreter->resetActualGCodeLine();
+    if (m_trajectoryManager)
+        m_trajectoryManager->rewind();
+    m_interpreter->emitMinMaxPositionsChanged_SLOT();
+    Q_EMIT gcodeDataLoaded_SIG(EngineError::NoError, m_interpreter->getGCodeLines(), true);
+}
+
+void Engine::stopLoadingGCode_SLOT(StopActSource stopSrc)
+{
+    if (m_stopping)
+        return;
+    if (m_interpreter)
+        m_interpreter->stop_SLOT();
+    Q_EMIT loadingGCodeStopped_SIG();
+    if (m_actManager)
+        m_actManager->stopAct_SLOT(stopSrc);
+}
+
+void Engine::gCodeError_SLOT(QString err)
+{
+    Q_EMIT warning_SIG(err);
+    Q_EMIT loadingGCodeStopped_SIG();
+}
+
+void Engine::clearRealTraj_SLOT()
+{
+    if (m_stopped)
+        return;
+    m_realTrajectory.clear();
+    if (m_interpreter)
+        m_interpreter->emitMinMaxPositionsChanged_SLOT();
+}
+
+void Engine::setCalcTime_SLOT(bool v)
+{
+    if (m_tester)
+        m_tester->setCalcTime(v);
+    Q_EMIT recalcGCodeTime_SIG();
+}
+
+void Engine::testTimeChanged_SLOT(double val, TestType type, bool end)
+{
+    Q_EMIT testTimeChanged_SIG(val, type, end);
+}
+
+void Engine::makeTest_SLOT(TestType type)
+{
+    if (m_stopped)
+        return;
+    if (!m_interpreter || !m_interpreter->isGCodeLoaded()) {
+        Q_EMIT warning_SIG(tr("Gcode file is not loaded"));
+        return;
+    }
+    if (!m_tester)
+        return;
+    stopTester();
+    int start = 0;
+    if (type == TestType(1)) {
+        start = m_interpreter->getActualLine();
+    } else if (type == TestType(2) || type == TestType(3)) {
+        if (m_tester->getState() != Tester::NotGenerating) {
+            Q_EMIT warning_SIG(tr("Tester is busy"));
+            return;
+        }
+        const EngineState state = m_state;
+        if (state != EStop && state != Idle) {
+            Q_EMIT warning_SIG(tr("Device not in estop or idle state"));
+            return;
+        }
+        start = m_trajectoryManager ? m_trajectoryManager->getCurPathSn() : 0;
+    } else {
+        return;
+    }
+    Q_EMIT m_tester->makeTest_SIG(start, type, m_params);
+}
+
+void Engine::makeTestRealView_SLOT()
+{
+    makeTest_SLOT(TestType(2));
+}
+
+void Engine::makeGraphTest_SLOT()
+{
+    makeTest_SLOT(TestType(3));
+}
+
+void Engine::finishTestPointsGenerating_SLOT()
+{
+    if (m_tester)
+        m_tester->requestStopGenerating();
+}
+
+void Engine::generatingTestPointsFinished_SLOT(TestType type, bool stopped)
+{
+    Q_UNUSED(stopped);
+    if (m_stopped || !m_interpreter)
+        return;
+    if (type == TestType(2))
+        m_interpreter->emitMinMaxPositionsChanged_SLOT();
+}
+
+void Engine::stopTester()
+{
+    if (!m_tester || m_tester->getState() != Tester::Generating)
+        return;
+    QEventLoop loop;
+    bool ended = false;
+    const QMetaObject::Connection c = connect(
+            m_tester, &Tester::generatingTestPointsFinished_SIG, &loop,
+            [&] {
+                ended = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    Q_EMIT finishTestPointsGenerating_SIG();
+    if (!ended) {
+        QTimer::singleShot(kTesterStopWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    disconnect(c);
+    if (!ended)
+        qCWarning(lcEngine) << "the tester did not report its end within" << kTesterStopWaitMs << "ms";
+}
+
+void Engine::ptNrChanged_SLOT(uint16_t ptNr)
+{
+    if (m_stopped || !m_coordTransManager)
+        return;
+    m_coordTransManager->setCurrentPtNr(ptNr);
+    m_coordTransManager->updateRefPositions(false);
+}
+
+void Engine::startActionResult_SLOT(ActId act, ActError::Code err, QString scriptName, bool showWarning)
+{
+    if (!showWarning)
+        return;
+    QString message = QStringLiteral("Action \"") + actIdText(act) + QStringLiteral("\" can't be executed.")
+                      + QStringLiteral("\nError: ") + actErrorText(err);
+    if (!scriptName.isEmpty()) {
+        message += QStringLiteral("\nScript name: ") + QFileInfo(scriptName).fileName();
+        if (!QFileInfo::exists(scriptName))
+            message += QStringLiteral("<br><i>note: file doesn't exist!</i>");
+    }
+    Q_EMIT warning_SIG(message);
+}
+
+void Engine::setIOValue_SLOT(IOPinDescriptor pin, IOPinVal value)
+{
+    setIOValue_SLOT(-1, pin, value);
+}
