@@ -186,7 +186,6 @@ BENCHMARK_CAPTURE(BM_Parse, mixed, "mixed.nc", kMixedLines)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_ParseAndBuild, mixed, "mixed.nc", kMixedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FullLoad, mixed, "mixed.nc", kMixedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-
 // ---- KESTRIN_BENCH_DUMP=<file>: instead of timing, writes every loaded program's segments (program
 // and motion lists after the whole front-end load: type, lines, words, geometry, feed and the
 // velocity limits of a planned copy) and its display lines, so that two builds of the loader can
@@ -214,8 +213,9 @@ QString describe(const PathSegment &s, Params *store)
       << QString::number(int(s.isMachineCoords())) << QString::number(s.getCommNr());
     QStringList words;
     for (const CodeAndExpression &w : s.getWords())
-        words << w.getLetter() + (w.getExpression().isComplex() ? w.getExpression().getText()
-                                                                 : hex(w.getExpression().value()));
+        words << w.getLetter()
+                         + (w.getExpression().isComplex() ? w.getExpression().getText()
+                                                          : hex(w.getExpression().value()));
     f << words.join(QLatin1Char(' '));
     f << hex(s.getStartPos()) << hex(s.getEndPos()) << hex(s.getAuxPos()) << hex(s.getFeed()) << hex(s.getLen())
       << hex(s.getOrigLen()) << hex(s.getExecValue()) << hex(s.getSegStartPos()) << hex(s.getSegEndPos());
@@ -235,8 +235,8 @@ QString describe(const PathSegment &s, Params *store)
         PathSegment copy(s);
         try {
             copy.init(1.0, false, -1.0);
-            f << hex(copy.getVLimit()) << hex(copy.getVLimitNoFeed()) << hex(copy.getAccLim())
-              << hex(copy.getJerkLim()) << hex(copy.getMaxFirstDeriv()) << hex(copy.getMinFirstDeriv());
+            f << hex(copy.getVLimit()) << hex(copy.getVLimitNoFeed()) << hex(copy.getAccLim()) << hex(copy.getJerkLim())
+              << hex(copy.getMaxFirstDeriv()) << hex(copy.getMinFirstDeriv());
         } catch (const QString &e) {
             f << e;
         }
@@ -255,11 +255,10 @@ int dumpPrograms(const QString &path)
         Engine engine;
         Vector6 min;
         Vector6 max;
-        QObject::connect(engine.interp.get(), &Interpreter::minMaxPositionsChanged_SIG,
-                         [&](Vector6 a, Vector6 b) {
-                             min = a;
-                             max = b;
-                         });
+        QObject::connect(engine.interp.get(), &Interpreter::minMaxPositionsChanged_SIG, [&](Vector6 a, Vector6 b) {
+            min = a;
+            max = b;
+        });
         const bool loaded = engine.interp->loadFile(programPath(QString::fromLatin1(name)));
         drainEvents();
         ts << name << " loaded " << int(loaded) << " program " << engine.program.size() << " motion "
