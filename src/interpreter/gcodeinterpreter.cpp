@@ -106,35 +106,7 @@ struct LoadLine
     int length = 0;
     QString display;
     GCodeWords words;
-    // The line's segments when the parse worker could build them already: a line whose commands
-    // take all its words does not depend on the modal motion of the lines before it.
-    PathSegmentList segments;
-    bool built = false;
 };
-
-// The motion mode a program has after a segment, as the block rules keep it; -1 when the segment
-// leaves it as it is.
-int motionModeAfter(const PathSegment &segment)
-{
-    switch (segment.getType()) {
-    case TP_STRAIGHT_TRAVERSE:
-        return 0;
-    case TP_STRAIGHT_FEED:
-        return 1;
-    case TP_ARC_FEED:
-        return std::floor(segment.getWords().constFirst().evaluated(nullptr).value() + 0.5) == 2.0 ? 2 : 3;
-    case TP_G81_CYCLE:
-        return 81;
-    case TP_G82_CYCLE:
-        return 82;
-    case TP_G83_CYCLE:
-        return 83;
-    case TP_G80_CANCEL_CYCLE:
-        return 80;
-    default:
-        return -1;
-    }
-}
 
 } // namespace
 
@@ -244,19 +216,6 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
             if (m_stopRequested)
                 break;
             LoadLine &line = load.lines[k];
-            if (line.built) {
-                // Built by the parse worker: only the modal motion goes on from line to line.
-                for (const QSharedPointer<PathSegment> &segment : qAsConst(line.segments)) {
-                    segments->append(segment);
-                    const int mode = motionModeAfter(*segment);
-                    if (mode >= 0)
-                        m_segmMaker->setMotionMode(mode);
-                }
-                line.segments.clear();
-                if (k % kTickLines == 0)
-                    Q_EMIT segmentBuilt_SIG();
-                continue;
-            }
             try {
                 m_segmMaker->processLine(line.words, k);
             } catch (...) {
@@ -318,9 +277,6 @@ bool GCodeInterpreter::parseLoadLines(LoadState &load, int start, int count, int
 {
     QThread::currentThread()->setPriority(QThread::LowPriority);
     GCodeParser parser;
-    // Block rules of this worker's own: with the modal motion unset, a line that needs it
-    // throws, and the build pass takes it in program order like a line that fails here.
-    SegmMaker maker;
     const int end = std::min(start + count, int(load.lines.size()));
     for (int i = start; i < end; ++i) {
         LoadLine &line = load.lines[i];
@@ -334,15 +290,6 @@ bool GCodeInterpreter::parseLoadLines(LoadState &load, int start, int count, int
         }
         if (!parseOne(parser, text, line.words, i, workerIndex))
             return false;
-        try {
-            maker.setSegmentsList(&line.segments);
-            maker.resetMotionMode();
-            GCodeWords words = line.words; // shared; the block rules consume their own copy
-            maker.processLine(words, i);
-            line.built = true;
-        } catch (...) {
-            line.segments.clear();
-        }
     }
     return true;
 }
