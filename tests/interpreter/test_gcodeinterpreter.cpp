@@ -226,11 +226,10 @@ TEST_F(LoaderTest, StopDuringBuildEndsItEarly)
     EXPECT_EQ(segments.size(), 301);
 }
 
-// The load builds a line's segments in its parse worker when the line does not need the modal
-// motion, and in the sequential pass otherwise. Either way the result is what the block rules
-// give line after line: same segments, order, lines, block numbers and cycle flags, with the
-// modal motion carried across worker-built lines (an arc, a cycle, G80, T and F words, N and G53).
-TEST_F(LoaderTest, WorkerBuiltLinesMatchTheBlockRulesLineByLine)
+// A load spread over the parse workers gives what the block rules give line after line: same
+// segments, order, lines, block numbers and cycle flags, with the modal motion carried from line
+// to line across the workers' shares (an arc, a cycle, G80, T and F words, N and G53).
+TEST_F(LoaderTest, LoadMatchesTheBlockRulesLineByLine)
 {
     const QStringList pattern{QStringLiteral("G0 X1 Y1"),
                               QStringLiteral("X2"),
