@@ -10,6 +10,7 @@
 #include "segments/pathsegment.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -185,6 +186,102 @@ BENCHMARK_CAPTURE(BM_Parse, mixed, "mixed.nc", kMixedLines)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_ParseAndBuild, mixed, "mixed.nc", kMixedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FullLoad, mixed, "mixed.nc", kMixedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- KESTRIN_BENCH_DUMP=<file>: instead of timing, writes every loaded program's segments (program
+// and motion lists after the whole front-end load: type, lines, words, geometry, feed and the
+// velocity limits of a planned copy) and its display lines, so that two builds of the loader can
+// be compared for identical results.
+
+QString hex(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
+QString hex(const Vector6 &v)
+{
+    QStringList parts;
+    for (int i = 0; i < 6; ++i)
+        parts << hex(v.value(i));
+    return parts.join(QLatin1Char(','));
+}
+
+QString describe(const PathSegment &s, Params *store)
+{
+    QStringList f;
+    f << QString::number(s.getType()) << QString::number(s.getLine()) << QString::number(s.getOrigLine())
+      << QString::number(s.getBlockNr()) << QString::number(s.getGKind()) << QString::number(s.getMotionKind())
+      << QString::number(int(s.isStartAvail())) << QString::number(int(s.isCycleInitPlane()))
+      << QString::number(int(s.isMachineCoords())) << QString::number(s.getCommNr());
+    QStringList words;
+    for (const CodeAndExpression &w : s.getWords())
+        words << w.getLetter()
+                         + (w.getExpression().isComplex() ? w.getExpression().getText()
+                                                          : hex(w.getExpression().value()));
+    f << words.join(QLatin1Char(' '));
+    f << hex(s.getStartPos()) << hex(s.getEndPos()) << hex(s.getAuxPos()) << hex(s.getFeed()) << hex(s.getLen())
+      << hex(s.getOrigLen()) << hex(s.getExecValue()) << hex(s.getSegStartPos()) << hex(s.getSegEndPos());
+    const GeomBlock g = s.getGeomBlock();
+    for (int i = 0; i < 12; ++i)
+        f << hex(g.data()[i]);
+    const Vector3 c = s.getCenter();
+    f << hex(c.value(0)) << hex(c.value(1)) << hex(c.value(2)) << hex(s.getRadius()) << hex(s.getArcStartAngle())
+      << hex(s.getArcEndAngle()) << QString::number(s.getPlane()) << QString::number(s.getArcDir())
+      << hex(s.getHelixCoef().value(0)) << hex(s.getHelixCoef().value(1)) << hex(s.getDwellTime())
+      << QString::number(s.getToolOffsetNr()) << QString::number(s.getOffsetBaseNr());
+    const IOSynch io = s.getIOSynch();
+    f << QString::number(io.getKind()) << QString::number(io.getParamNumber()) << hex(io.getValue());
+    f << QString::number(int(s.isRotaryOnly()));
+    if (s.hasMoveData() && s.getLen() > 0.0) {
+        // The limits the planner starts from, on a copy so the loaded segment stays as it is.
+        PathSegment copy(s);
+        try {
+            copy.init(1.0, false, -1.0);
+            f << hex(copy.getVLimit()) << hex(copy.getVLimitNoFeed()) << hex(copy.getAccLim()) << hex(copy.getJerkLim())
+              << hex(copy.getMaxFirstDeriv()) << hex(copy.getMinFirstDeriv());
+        } catch (const QString &e) {
+            f << e;
+        }
+    }
+    Q_UNUSED(store)
+    return f.join(QLatin1Char('|'));
+}
+
+int dumpPrograms(const QString &path)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    QTextStream ts(&out);
+    for (const char *name : {"surfacing.nc", "arcs.nc", "mixed.nc"}) {
+        Engine engine;
+        Vector6 min;
+        Vector6 max;
+        QObject::connect(engine.interp.get(), &Interpreter::minMaxPositionsChanged_SIG, [&](Vector6 a, Vector6 b) {
+            min = a;
+            max = b;
+        });
+        const bool loaded = engine.interp->loadFile(programPath(QString::fromLatin1(name)));
+        drainEvents();
+        ts << name << " loaded " << int(loaded) << " program " << engine.program.size() << " motion "
+           << engine.motion.size() << " extents " << hex(min) << " " << hex(max) << '\n';
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const auto &s : qAsConst(engine.program))
+            ts << "P " << describe(*s, &engine.params) << '\n';
+        for (const auto &s : qAsConst(engine.motion))
+            ts << "M " << describe(*s, &engine.params) << '\n';
+        for (int i = 0; i < engine.lineIndex.size(); ++i)
+            ts << "I " << engine.lineIndex.at(i) << '\n';
+        GCodeInterpreter loader;
+        PathSegmentList segments;
+        QStringList display;
+        loader.loadGCode(&segments, programPath(QString::fromLatin1(name)), display);
+        drainEvents();
+        for (const QString &line : qAsConst(display))
+            hash.addData(line.toUtf8() + '\n');
+        ts << "display " << display.size() << ' ' << hash.result().toHex() << '\n';
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -196,6 +293,9 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     g_dir = &dir;
     writePrograms();
+    const QString dumpPath = qEnvironmentVariable("KESTRIN_BENCH_DUMP");
+    if (!dumpPath.isEmpty())
+        return dumpPrograms(dumpPath);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -158,6 +158,12 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
     Vector6 wearOffset;
     // Read once for the pass (a change of the axis settings during a pass reaches the next one).
     const PathSegment::AxisSettings axes = PathSegment::readAxisSettings(&store);
+    // The modal values a move reads, and the motion mode this pass last wrote: both stay as they
+    // are until a segment writes the store (the same moments as the tool offsets above). Writing
+    // the motion mode it already holds would only cost a locked store write per move.
+    bool modalKnown = false;
+    PathSegment::ModalSettings modal;
+    int writtenMotionKind = -1;
     const int count = std::min(to, n) - std::max(0, from);
     if (motion && count > 0)
         motion->reserve(motion->size() + count);
@@ -171,7 +177,11 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
         }
         const QSharedPointer<PathSegment> &segment = segments.at(k);
         try {
-            segment->build(position, &store, &axes);
+            if (!modalKnown) {
+                modal = PathSegment::readModalSettings(&store);
+                modalKnown = true;
+            }
+            segment->build(position, &store, &axes, &modal);
             if (!offsetsKnown) {
                 const int offsetNr = store.getToolNrOffset();
                 toolOffset = store.getToolOffset(offsetNr);
@@ -191,12 +201,18 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
                     position = target.last()->getEndPos();
                 scratch.clear();
                 offsetsKnown = false;
+                modalKnown = false;
+                writtenMotionKind = -1;
             } else {
                 applyToStore(*segment, store);
                 offsetsKnown = false;
+                modalKnown = false;
+                writtenMotionKind = -1;
             }
-            if (setsMotionMode(type))
+            if (setsMotionMode(type) && segment->getMotionKind() != writtenMotionKind) {
                 store.setMotionMode(static_cast<GCode>(segment->getMotionKind()));
+                writtenMotionKind = segment->getMotionKind();
+            }
         } catch (...) {
             // Build texts, evaluation errors and anything else: one report, the pass ends.
             QString text = errorText(std::current_exception()) + QLatin1Char('\n');

@@ -396,17 +396,39 @@ public:
         bool shortestWay[6] = {};
     };
     static AxisSettings readAxisSettings(Params *params);
+    // The modal values a move's build reads from the store: distance mode, program to native
+    // length factor, X diameter mode, plane, total offset, G68 on, feed rate and precision. They
+    // change only when the store is written, so a pass reads them again only after a segment
+    // that writes the store.
+    struct ModalSettings
+    {
+        bool incremental = false;
+        double unitFactor = 1.0;
+        bool diameter = false;
+        int normalAxis = 2;
+        Vector6 totalOffset;
+        bool g68Active = false;
+        double feedrate = 0.0;
+        double precision = 0.0;
+    };
+    static ModalSettings readModalSettings(Params *params);
     // Builds the segment's data from the machine position at its start (reference coordinates) and
     // the parameter store with the modal state of that point of the program. Without axis
-    // settings the build reads those of the axes it moves from the store. Throws a QString.
-    void build(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
+    // settings the build reads those of the axes it moves from the store, without modal settings
+    // the modal values. Throws a QString.
+    void build(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr,
+               const ModalSettings *modal = nullptr);
     void checkArguments();
-    Vector6 computeEndPos(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
+    Vector6 computeEndPos(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr,
+                          const ModalSettings *modal = nullptr);
     double axisTarget(int axis, int codeId, double current, Params *params);
     void rotateWorkWords(const Vector6 &start, Params *params);
-    void buildStraight(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
-    void buildArc(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
-    void buildThread(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr);
+    void buildStraight(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr,
+                       const ModalSettings *modal = nullptr);
+    void buildArc(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr,
+                  const ModalSettings *modal = nullptr);
+    void buildThread(const Vector6 &start, Params *params, const AxisSettings *axes = nullptr,
+                     const ModalSettings *modal = nullptr);
     void buildOffsetBase(Params *params);
     void buildRotation(Params *params);
     void buildG92(const Vector6 &start, Params *params);
@@ -416,7 +438,8 @@ private:
     struct EndPosContext;
     // Facts of the axes in `axes` (bit i for axis i) only: each store read takes its lock.
     // With `settings` the axis facts come from there instead of the store.
-    EndPosContext endPosContext(Params *params, unsigned axes, const AxisSettings *settings = nullptr) const;
+    EndPosContext endPosContext(Params *params, unsigned axes, const AxisSettings *settings = nullptr,
+                                const ModalSettings *modal = nullptr) const;
     double axisTarget(int axis, int codeId, double current, Params *params, const EndPosContext &context);
     // Centre and radius of an arc through start and end with the given radius (plane coordinates
     // first, second); bigArc picks the centre of the longer way round.
@@ -433,7 +456,8 @@ private:
     // is an error of the segment.
     double wordValue(QList<CodeAndExpression> &list, int index, Params *params) const;
     double feedOfMove(double feed) const;
-    void buildStraightOrThread(const Vector6 &start, Params *params, bool thread, const AxisSettings *axes);
+    void buildStraightOrThread(const Vector6 &start, Params *params, bool thread, const AxisSettings *axes,
+                               const ModalSettings *modal);
     void buildIOSynch(Params *params);
     void requireFiniteGeometry() const;
     // The common last step of the extremes: path acceleration and jerk limits from the axis limits

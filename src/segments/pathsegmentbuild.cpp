@@ -256,7 +256,7 @@ void PathSegment::checkArguments()
     }
 }
 
-void PathSegment::build(const Vector6 &start, Params *params, const AxisSettings *axes)
+void PathSegment::build(const Vector6 &start, Params *params, const AxisSettings *axes, const ModalSettings *modal)
 {
     if (!params)
         throw tr("Segment build without parameter store");
@@ -265,13 +265,13 @@ void PathSegment::build(const Vector6 &start, Params *params, const AxisSettings
     switch (m_type) {
     case TP_STRAIGHT_TRAVERSE:
     case TP_STRAIGHT_FEED:
-        buildStraight(start, params, axes);
+        buildStraight(start, params, axes, modal);
         break;
     case TP_ARC_FEED:
-        buildArc(start, params, axes);
+        buildArc(start, params, axes, modal);
         break;
     case TP_G32_THREAD:
-        buildThread(start, params, axes);
+        buildThread(start, params, axes, modal);
         break;
     case TP_DWELL: {
         const int p = findWordIndex(m_words, CodeWord::P);
@@ -283,9 +283,9 @@ void PathSegment::build(const Vector6 &start, Params *params, const AxisSettings
     }
     case TP_PROBE: {
         m_data->setStartPos(start);
-        const Vector6 end = computeEndPos(start, params, axes);
+        const Vector6 end = computeEndPos(start, params, axes, modal);
         m_data->setEndPos(end);
-        m_data->setFeed(feedOfMove(params->getFeedrate()));
+        m_data->setFeed(feedOfMove(modal ? modal->feedrate : params->getFeedrate()));
         m_data->setProbeKind(m_gKind - G_31);
         break;
     }
@@ -384,26 +384,61 @@ PathSegment::AxisSettings PathSegment::readAxisSettings(Params *params)
     return a;
 }
 
-PathSegment::EndPosContext PathSegment::endPosContext(Params *params, unsigned axes, const AxisSettings *settings) const
+PathSegment::ModalSettings PathSegment::readModalSettings(Params *params)
 {
-    EndPosContext c;
-    c.incremental = params->getDistanceMode() == MOVE_INCREMENTAL;
-    c.unitFactor = toNativeUnits(1.0, params);
-    c.diameter = params->getXAxisMode() == X_AXIS_DIAMETER;
+    ModalSettings m;
+    m.incremental = params->getDistanceMode() == MOVE_INCREMENTAL;
+    m.unitFactor = toNativeUnits(1.0, params);
+    m.diameter = params->getXAxisMode() == X_AXIS_DIAMETER;
     switch (params->getPlane()) {
     case PLANE_XZ:
-        c.normalAxis = 1;
+        m.normalAxis = 1;
         break;
     case PLANE_YZ:
-        c.normalAxis = 0;
+        m.normalAxis = 0;
         break;
     default:
-        c.normalAxis = 2;
+        m.normalAxis = 2;
         break;
     }
-    if (axes == 0)
-        return c;
-    c.totalOffset = params->getTotalOffset();
+    m.totalOffset = params->getTotalOffset();
+    m.g68Active = params->isG68Active();
+    m.feedrate = params->getFeedrate();
+    m.precision = params->getPrecision();
+    return m;
+}
+
+PathSegment::EndPosContext PathSegment::endPosContext(Params *params, unsigned axes, const AxisSettings *settings,
+                                                      const ModalSettings *modal) const
+{
+    EndPosContext c;
+    if (modal) {
+        c.incremental = modal->incremental;
+        c.unitFactor = modal->unitFactor;
+        c.diameter = modal->diameter;
+        c.normalAxis = modal->normalAxis;
+        if (axes == 0)
+            return c;
+        c.totalOffset = modal->totalOffset;
+    } else {
+        c.incremental = params->getDistanceMode() == MOVE_INCREMENTAL;
+        c.unitFactor = toNativeUnits(1.0, params);
+        c.diameter = params->getXAxisMode() == X_AXIS_DIAMETER;
+        switch (params->getPlane()) {
+        case PLANE_XZ:
+            c.normalAxis = 1;
+            break;
+        case PLANE_YZ:
+            c.normalAxis = 0;
+            break;
+        default:
+            c.normalAxis = 2;
+            break;
+        }
+        if (axes == 0)
+            return c;
+        c.totalOffset = params->getTotalOffset();
+    }
     for (int i = 0; i < 6; ++i) {
         if (!(axes & (1u << i)))
             continue;
@@ -422,16 +457,18 @@ PathSegment::EndPosContext PathSegment::endPosContext(Params *params, unsigned a
     return c;
 }
 
-Vector6 PathSegment::computeEndPos(const Vector6 &start, Params *params, const AxisSettings *settings)
+Vector6 PathSegment::computeEndPos(const Vector6 &start, Params *params, const AxisSettings *settings,
+                                   const ModalSettings *modal)
 {
     m_workWords = m_words;
-    rotateWorkWords(start, params);
+    if (!modal || modal->g68Active)
+        rotateWorkWords(start, params);
     unsigned axes = 0;
     for (int i = 0; i < 6; ++i) {
         if (findWorkWordIndex(CodeWord::X + i) >= 0)
             axes |= 1u << i;
     }
-    const EndPosContext context = endPosContext(params, axes, settings);
+    const EndPosContext context = endPosContext(params, axes, settings, modal);
     Vector6 end;
     for (int i = 0; i < 6; ++i)
         end.at(i) = axisTarget(i, CodeWord::X + i, start.value(i), params, context);
@@ -549,20 +586,23 @@ void PathSegment::rotateWorkWords(const Vector6 &start, Params *params)
     }
 }
 
-void PathSegment::buildStraight(const Vector6 &start, Params *params, const AxisSettings *axes)
+void PathSegment::buildStraight(const Vector6 &start, Params *params, const AxisSettings *axes,
+                                const ModalSettings *modal)
 {
-    buildStraightOrThread(start, params, false, axes);
+    buildStraightOrThread(start, params, false, axes, modal);
 }
 
-void PathSegment::buildThread(const Vector6 &start, Params *params, const AxisSettings *axes)
+void PathSegment::buildThread(const Vector6 &start, Params *params, const AxisSettings *axes,
+                              const ModalSettings *modal)
 {
-    buildStraightOrThread(start, params, true, axes);
+    buildStraightOrThread(start, params, true, axes, modal);
 }
 
-void PathSegment::buildStraightOrThread(const Vector6 &start, Params *params, bool thread, const AxisSettings *axes)
+void PathSegment::buildStraightOrThread(const Vector6 &start, Params *params, bool thread, const AxisSettings *axes,
+                                        const ModalSettings *modal)
 {
     m_data->setStartPos(start);
-    const Vector6 end = computeEndPos(start, params, axes);
+    const Vector6 end = computeEndPos(start, params, axes, modal);
     m_data->setEndPos(end);
     const Vector6 diff = end.minus(start);
     const double xyz
@@ -585,18 +625,17 @@ void PathSegment::buildStraightOrThread(const Vector6 &start, Params *params, bo
         g(i, 1) = start.value(i);
     }
     m_data->setGeomBlock(g);
+    const double feedrate = modal ? modal->feedrate : params->getFeedrate();
     if (m_type == TP_STRAIGHT_FEED)
-        m_data->setFeed(feedOfMove(params->getFeedrate()) / 60.0);
+        m_data->setFeed(feedOfMove(feedrate) / 60.0);
     else if (thread)
-        m_data->setFeed(
-                feedOfMove(rotaryOnly ? params->getFeedrate() * params->getSpindleSpeed() : params->getFeedrate())
-                / 60.0);
+        m_data->setFeed(feedOfMove(rotaryOnly ? feedrate * params->getSpindleSpeed() : feedrate) / 60.0);
     else
-        m_data->setFeed(params->getFeedrate() / 60.0);
-    m_data->setExecValue(params->getPrecision());
+        m_data->setFeed(feedrate / 60.0);
+    m_data->setExecValue(modal ? modal->precision : params->getPrecision());
 }
 
-void PathSegment::buildArc(const Vector6 &start, Params *params, const AxisSettings *axes)
+void PathSegment::buildArc(const Vector6 &start, Params *params, const AxisSettings *axes, const ModalSettings *modal)
 {
     m_workWords = m_words;
     rotateWorkWords(start, params);
@@ -637,7 +676,7 @@ void PathSegment::buildArc(const Vector6 &start, Params *params, const AxisSetti
         return;
     }
 
-    const Vector6 end = computeEndPos(start, params, axes);
+    const Vector6 end = computeEndPos(start, params, axes, modal);
     m_data->setEndPos(end);
     const double tolerance = nativeTolerance(params);
     const double s1 = start.value(first);

@@ -1,4 +1,6 @@
 #include "interpreter/gcodeinterpreter.h"
+#include "interpreter/gcodeparser.h"
+#include "interpreter/segmmaker.h"
 #include "segments/pathsegment.h"
 
 #include "interpretertestutil.h"
@@ -222,6 +224,71 @@ TEST_F(LoaderTest, StopDuringBuildEndsItEarly)
     QObject::disconnect(&loader, &GCodeInterpreter::segmentBuilt_SIG, &loader, nullptr);
     EXPECT_TRUE(load(writeProgram(QStringLiteral("q.nc"), moves(300))));
     EXPECT_EQ(segments.size(), 301);
+}
+
+// A load spread over the parse workers gives what the block rules give line after line: same
+// segments, order, lines, block numbers and cycle flags, with the modal motion carried from line
+// to line across the workers' shares (an arc, a cycle, G80, T and F words, N and G53).
+TEST_F(LoaderTest, LoadMatchesTheBlockRulesLineByLine)
+{
+    const QStringList pattern{QStringLiteral("G0 X1 Y1"),
+                              QStringLiteral("X2"),
+                              QStringLiteral("G1 X3 F100"),
+                              QStringLiteral("Y4 Z1"),
+                              QStringLiteral("N10 G2 X5 Y4 I1 J0"),
+                              QStringLiteral("X7 I1"),
+                              QStringLiteral("G3 X9 R1"),
+                              QStringLiteral("G81 X1 Y1 Z-1 R1"),
+                              QStringLiteral("X2"),
+                              QStringLiteral("G80"),
+                              QStringLiteral("T1 M6"),
+                              QStringLiteral("G53 G0 Z5"),
+                              QStringLiteral("#1=[#1+1]"),
+                              QStringLiteral("G1 X#1 Y[#1*2] F[50+#1]"),
+                              QStringLiteral("G21 G90 G1 X1"),
+                              QStringLiteral("(comment only)"),
+                              QStringLiteral("Z0")};
+    QStringList program;
+    for (int r = 0; r < 200; ++r)
+        program << pattern;
+    ASSERT_TRUE(load(writeProgram(QStringLiteral("p.nc"), program)));
+    EXPECT_TRUE(errors.isEmpty());
+
+    PathSegmentList expected;
+    SegmMaker maker;
+    maker.setSegmentsList(&expected);
+    GCodeParser parser;
+    for (int i = 0; i < program.size(); ++i) {
+        GCodeWords words;
+        ASSERT_TRUE(parser.parse(program.at(i), words));
+        maker.processLine(words, i);
+    }
+    ASSERT_EQ(segments.size(), expected.size());
+    for (int k = 0; k < expected.size(); ++k) {
+        const PathSegment &got = *segments.at(k);
+        const PathSegment &want = *expected.at(k);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(got.getType(), want.getType());
+        EXPECT_EQ(got.getGKind(), want.getGKind());
+        EXPECT_EQ(got.getLine(), want.getLine());
+        EXPECT_EQ(got.getOrigLine(), want.getOrigLine());
+        EXPECT_EQ(got.getBlockNr(), want.getBlockNr());
+        EXPECT_EQ(got.isStartAvail(), want.isStartAvail());
+        EXPECT_EQ(got.isCycleInitPlane(), want.isCycleInitPlane());
+        EXPECT_EQ(got.isMachineCoords(), want.isMachineCoords());
+        const GCodeWords gotWords = got.getWords();
+        const GCodeWords wantWords = want.getWords();
+        ASSERT_EQ(gotWords.size(), wantWords.size());
+        for (int w = 0; w < wantWords.size(); ++w) {
+            EXPECT_EQ(gotWords.at(w).getCodeId(), wantWords.at(w).getCodeId());
+            EXPECT_EQ(gotWords.at(w).getExpression().isComplex(), wantWords.at(w).getExpression().isComplex());
+            if (!wantWords.at(w).getExpression().isComplex()) {
+                EXPECT_EQ(gotWords.at(w).getExpression().value(), wantWords.at(w).getExpression().value());
+            }
+        }
+    }
+    // The modal motion the load leaves is the one of the last line ("Z0" after G1).
+    EXPECT_EQ(loader.getSegmMaker()->getMotionMode(), maker.getMotionMode());
 }
 
 TEST_F(LoaderTest, ParseWorkerRangesAndFailures)
