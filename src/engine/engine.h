@@ -66,7 +66,7 @@ class PasswordsManager;
 class SimpleConfigManager;
 class THCController;
 // --- connection table ---
-class CoordTranslationParams;
+struct CoordTranslationParams;
 class CoorsTranslationManager;
 class DiagnosticManager;
 class ExtMsgController;
