@@ -612,11 +612,9 @@ private:
     // ---- end of machine-function requests
     // --- machine-function slots ---
 public:
-    // The planner tester's trajectory manager and the coordinate translation manager, plugged in
-    // by their owner (engine thread); the planner settings and the translation's directions and
-    // work offset reach them once set. A deleted object unplugs itself.
+    // The planner tester's trajectory manager, plugged in by its owner (engine thread); the
+    // planner settings reach it once set. A deleted manager unplugs itself.
     void setTesterTrajectoryManager(TrajectoryManager *manager);
-    void setCoordTranslationManager(CoorsTranslationManager *manager);
     // Tells the device model how much of the overridden programmed feed the machine achieves.
     void updateAchievedFeedratePerc();
     // Publishes the programmed feed with the override applied (units per minute).
@@ -691,7 +689,6 @@ private:
     // The programmed feed times the override in percent (0 once the engine has stopped).
     double overriddenFeedProduct() const;
     TrajectoryManager *m_testerTrajManager = nullptr;
-    CoorsTranslationManager *m_coordTranslationManager = nullptr;
     // --- end of machine-function slots ---
     // --- machine-function signals ---
 Q_SIGNALS:

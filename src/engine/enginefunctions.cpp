@@ -12,12 +12,14 @@
 #include "device/devicedelegat.h"
 #include "device/driverx.h"
 #include "engine/devicewiring.h"
+#include "interpreter/interpreter.h"
 #include "lasercam/coorstranslationmanager.h"
 #include "machine/spindle.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
 #include "scripting/pythonactions.h"
 #include "simulator/zerbinsimulator.h"
+#include "tester/tester.h"
 #include "thc/thccontroller.h"
 #include "trajectory/trajectorymanager.h"
 #include "trajectory/trajectorypointsmaker.h"
@@ -637,8 +639,14 @@ void Engine::froForG0Changed_SLOT(bool on)
 
 void Engine::recalcGCodeTime_SLOT()
 {
-    // The program's duration estimate is the planner tester's time calculation; the engine
-    // drives no tester yet, so there is no calculation to restart.
+    // The program's duration estimate is the planner tester's time calculation, restarted from
+    // the actual line; a running test of another kind is left to finish.
+    if (m_stopped || !m_tester || !m_interpreter || !m_interpreter->isGCodeLoaded())
+        return;
+    if (m_tester->getState() != Tester::NotGenerating && m_tester->getTestType() != TestType(1))
+        return;
+    stopTester();
+    Q_EMIT m_tester->makeTest_SIG(m_interpreter->getActualLine(), TestType(1), m_params);
 }
 
 // ---- planner and path-optimiser settings
@@ -762,40 +770,27 @@ void Engine::setTesterTrajectoryManager(TrajectoryManager *manager)
 
 // ---- coordinates, units and the simulator
 
-void Engine::setCoordTranslationManager(CoorsTranslationManager *manager)
-{
-    if (m_coordTranslationManager)
-        disconnect(m_coordTranslationManager, &QObject::destroyed, this, nullptr);
-    m_coordTranslationManager = manager;
-    if (manager) {
-        connect(manager, &QObject::destroyed, this, [this, manager] {
-            if (m_coordTranslationManager == manager)
-                m_coordTranslationManager = nullptr;
-        });
-    }
-}
-
 void Engine::changeAxesDirs_SLOT(QList<double> dirs)
 {
-    if (m_stopped || !m_coordTranslationManager)
+    if (m_stopped || !m_coordTransManager)
         return;
     // A direction factor that is no number would turn every translated position into NaN.
     for (int i = 0; i < std::min(6, int(dirs.size())); ++i) {
         if (!std::isfinite(dirs.at(i)))
             return;
     }
-    m_coordTranslationManager->setAxesDirs(dirs);
+    m_coordTransManager->setAxesDirs(dirs);
 }
 
 void Engine::workOffsetChanged_SLOT(Vector6 offset)
 {
-    if (m_stopped || !m_coordTranslationManager)
+    if (m_stopped || !m_coordTransManager)
         return;
     for (int axis = 0; axis < 6; ++axis) {
         if (!std::isfinite(offset.value(axis)))
             return;
     }
-    m_coordTranslationManager->setWorkOffset(offset);
+    m_coordTransManager->setWorkOffset(offset);
 }
 
 void Engine::paramsBaseUnitsChanged_SLOT(UnitType units)

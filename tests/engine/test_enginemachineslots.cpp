@@ -11,6 +11,7 @@
 #include "trajectory/trajectorymanager.h"
 #include "trajectory/trajectoryplanner.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -256,12 +257,9 @@ TEST_F(EngineMachineSlotsTest, PlannerSettingsSurviveConnectionsAndStopAfterTheE
 TEST_F(EngineMachineSlotsTest, TesterAndTranslationRelaysTakeOnlyNumbers)
 {
     Engine *e = rig.engine.get();
-    // The translation manager, plugged in as its owner would, lives in the engine's thread.
-    CoorsTranslationManager translation(e->getDeviceDelegat());
-    translation.moveToThread(e->getEngineThread());
-    QMetaObject::invokeMethod(
-            e, [e, &translation] { e->setCoordTranslationManager(&translation); }, Qt::BlockingQueuedConnection);
-
+    // The engine's own translation manager; its values are read in the engine's thread, where
+    // the relays write them.
+    CoorsTranslationManager &translation = *e->getCoordTransManager();
     call("changeAxesDirs_SLOT", Q_ARG(QList<double>, (QList<double>{1, -1, 1, 1, 1, -1})));
     QList<double> dirs;
     QMetaObject::invokeMethod(
@@ -275,13 +273,11 @@ TEST_F(EngineMachineSlotsTest, TesterAndTranslationRelaysTakeOnlyNumbers)
             e, [&] { dirs = translation.getAxesDirs(); }, Qt::BlockingQueuedConnection);
     EXPECT_EQ(dirs.at(1), -1.0);
 
-    // Unplugged: later relays reach nothing.
-    QMetaObject::invokeMethod(
-            e, [e] { e->setCoordTranslationManager(nullptr); }, Qt::BlockingQueuedConnection);
-    call("changeAxesDirs_SLOT", Q_ARG(QList<double>, (QList<double>{-1, -1, -1, -1, -1, -1})));
+    // An offset with a NaN is dropped too; after the stop the relays reach nothing.
     call("workOffsetChanged_SLOT", Q_ARG(Vector6, Vector6(kNaN, 0, 0, 0, 0, 0)));
-    QMetaObject::invokeMethod(
-            e, [&] { translation.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
+    rig.engine->stop();
+    QMetaObject::invokeMethod(rig.engine.get(), "changeAxesDirs_SLOT", Qt::DirectConnection,
+                              Q_ARG(QList<double>, (QList<double>{-1, -1, -1, -1, -1, -1})));
     EXPECT_EQ(translation.getAxesDirs().at(0), 1.0);
 }
 
@@ -306,4 +302,25 @@ TEST_F(EngineMachineSlotsTest, TriggersIgnoreMissingValuesAndADisconnectedContro
     call("thcTorchSignalOnChanged_SLOT", Q_ARG(bool, false));
     call("thcStateChanged_SLOT", Q_ARG(ThcState, ThcState::Off));
     EXPECT_FALSE(rig.engine->isPauseOn());
+}
+
+TEST_F(EngineMachineSlotsTest, ProgramTimeIsRecalculatedOnlyWithALoadedProgramAndBeforeTheStop)
+{
+    QList<int> started;
+    QObject::connect(rig.engine.get(), &Engine::generatingTestPointsStarted_SIG, &receiver,
+                     [&](TestType type) { started << int(type); });
+    // No program: nothing to time.
+    call("recalcGCodeTime_SLOT");
+    QTest::qWait(200);
+    EXPECT_TRUE(started.isEmpty());
+    ASSERT_TRUE(rig.load("G1 X1 F100\nG1 Y1\n"));
+    const int before = started.size();
+    call("recalcGCodeTime_SLOT");
+    ASSERT_TRUE(testutil::waitUntil([&] { return started.size() > before; }, 5000));
+    EXPECT_EQ(started.last(), 1); // the time calculation
+    rig.engine->stop();
+    const int atStop = started.size();
+    QMetaObject::invokeMethod(rig.engine.get(), "recalcGCodeTime_SLOT", Qt::DirectConnection);
+    QTest::qWait(200);
+    EXPECT_EQ(started.size(), atStop);
 }
