@@ -329,14 +329,23 @@ TEST_F(EngineConnectionsTest, CoordinateTranslationFollowsTheInterpreterAndReset
             },
             Qt::DirectConnection);
     CoorsTranslationManager *manager = engine->getCoordTransManager();
-    const auto change = [this](int type) {
-        auto p = QSharedPointer<CoordTranslationParams>::create();
-        p->type = COORDTRANS_TYPE(type);
-        Q_EMIT engine->getInterpreter()->changeCoordTrans_SIG(p);
-    };
     const auto count = [&] {
         QMutexLocker l(&lock);
         return announced.size();
+    };
+    // A change is complete once announced: the manager takes the new kind before it announces.
+    const auto change = [&](int type) {
+        const int before = count();
+        auto p = QSharedPointer<CoordTranslationParams>::create();
+        p->type = COORDTRANS_TYPE(type);
+        Q_EMIT engine->getInterpreter()->changeCoordTrans_SIG(p);
+        return testutil::waitUntil([&] { return count() > before; }, 5000);
+    };
+    // The manager is changed in the engine's thread and read there.
+    const auto active = [&] {
+        COORDTRANS_TYPE type = COORDTRANS_IDENTITY;
+        inEngine([&] { type = manager->getType(); });
+        return type;
     };
 
     // Only type 1 is the cam translation; 0 and any other value the Cartesian identity.
@@ -350,10 +359,8 @@ TEST_F(EngineConnectionsTest, CoordinateTranslationFollowsTheInterpreterAndReset
                  {7, COORDTRANS_IDENTITY},
                  {-3, COORDTRANS_IDENTITY}};
     for (const auto &c : cases) {
-        const int before = count();
-        change(c.type);
-        ASSERT_TRUE(testutil::waitUntil([&] { return count() > before; }, 5000)) << c.type;
-        EXPECT_EQ(manager->getType(), c.active) << c.type;
+        ASSERT_TRUE(change(c.type)) << c.type;
+        EXPECT_EQ(active(), c.active) << c.type;
     }
 
     // Cartesian active: the reset neither announces nor waits.
@@ -365,13 +372,13 @@ TEST_F(EngineConnectionsTest, CoordinateTranslationFollowsTheInterpreterAndReset
     EXPECT_EQ(count(), before);
 
     // Cam active: switched back with Cartesian parameters, returning after the wait.
-    change(1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return manager->getType() == COORDTRANS_CAM; }, 5000));
+    ASSERT_TRUE(change(1));
+    ASSERT_EQ(active(), COORDTRANS_CAM);
     before = count();
     t.restart();
     inEngine([this] { engine->resetCoordTrans_SLOT(500); });
     EXPECT_GE(t.elapsed(), 450);
-    EXPECT_EQ(manager->getType(), COORDTRANS_IDENTITY);
+    EXPECT_EQ(active(), COORDTRANS_IDENTITY);
     {
         QMutexLocker l(&lock);
         ASSERT_EQ(announced.size(), before + 1);
@@ -379,16 +386,16 @@ TEST_F(EngineConnectionsTest, CoordinateTranslationFollowsTheInterpreterAndReset
     }
 
     // A reset without a wait switches and returns at once.
-    change(1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return manager->getType() == COORDTRANS_CAM; }, 5000));
+    ASSERT_TRUE(change(1));
+    ASSERT_EQ(active(), COORDTRANS_CAM);
     // The main window's request before it opens another file.
     t.restart();
     Q_EMIT engine->resetCoordTrans_SIG(0);
     inEngine([] {});
     EXPECT_LT(t.elapsed(), 400);
-    EXPECT_EQ(manager->getType(), COORDTRANS_IDENTITY);
+    EXPECT_EQ(active(), COORDTRANS_IDENTITY);
     inEngine([this] { engine->resetCoordTrans_SLOT(-5); });
-    EXPECT_EQ(manager->getType(), COORDTRANS_IDENTITY);
+    EXPECT_EQ(active(), COORDTRANS_IDENTITY);
 }
 
 TEST_F(EngineConnectionsTest, ControllerRunMotionsHandTheAxisBackAndTheEditorRequestIsRelayed)
