@@ -10,6 +10,7 @@
 #include "scripting/scripttrace.h"
 #include "scripting/tcpserver.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -36,13 +37,18 @@ MessageWaitingForExecutorRemove::~MessageWaitingForExecutorRemove()
 
 ExtMsgController *ExtMsgController::getInstance()
 {
+    // Never destroyed (callers keep the pointer), but its threads must not outlive the
+    // application object: a thread still running while the application's globals go reads
+    // freed state. The application ends them first, through its post routines.
     static ExtMsgController *instance = [] {
         quint16 port = kDefaultPort;
         bool ok = false;
         const int fromEnvironment = qEnvironmentVariableIntValue("KESTRIN_SCRIPT_PORT", &ok);
         if (ok && fromEnvironment >= 0 && fromEnvironment <= 65535)
             port = quint16(fromEnvironment);
-        return new ExtMsgController(port, port);
+        auto *controller = new ExtMsgController(port, port);
+        qAddPostRoutine([] { getInstance()->shutdown(); });
+        return controller;
     }();
     return instance;
 }
@@ -84,6 +90,16 @@ ExtMsgController::~ExtMsgController()
     m_executors.clear();
     delete m_tcpServer;
     delete m_finder;
+}
+
+void ExtMsgController::shutdown()
+{
+    m_thread.quit();
+    m_thread.wait();
+    if (m_tcpServer)
+        m_tcpServer->shutdown();
+    if (m_finder)
+        m_finder->shutdown();
 }
 
 void ExtMsgController::setDefaultConfigName()
