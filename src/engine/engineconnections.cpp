@@ -276,7 +276,6 @@ void Engine::makeConnections()
         return;
     m_connectionsMade = true;
     m_connectionRows.clear();
-    takeOverAreaConnections();
 
     const auto sameSlot = [this](const char *s, const char *r, Kind k, Names names) {
         for (const char *n : names) {
@@ -725,61 +724,4 @@ void Engine::makePointerConnections()
                   this, QMetaObject::Connection());
     for (int i = before; i < m_connectionRows.size(); ++i)
         m_connectionRows[i].byPointer = true;
-}
-
-void Engine::takeOverAreaConnections()
-{
-    // Wires that the areas' own connect functions make by member pointer and that are rows of
-    // the table (or that deliver a row's notification a second way, through the facade's relay
-    // of the device object's signal). The table makes them again in its order; a signature
-    // lookup cannot see member-pointer connections, so they are named here.
-    if (Kestrin::Debugger *dbg = m_debugger.get()) {
-        disconnect(this, &Engine::debugEstablishConnection_SIG, dbg, &Kestrin::Debugger::setDeviceConnected_SLOT);
-        disconnect(this, &Engine::debugSendGeneralFrame_SIG, dbg, &Kestrin::Debugger::sendGeneralFrame_SLOT);
-        disconnect(this, &Engine::profileDirectory_SIG, dbg, &Kestrin::Debugger::getProfileDirectory_SLOT);
-        disconnect(dbg, &Kestrin::Debugger::generalFrameRequest_SIG, this, &Engine::debugGeneralFrameRequest_SLOT);
-        disconnect(dbg, &Kestrin::Debugger::getProfileDirectory_SIG, this, &Engine::getProfileDirectory_SLOT);
-        disconnect(dbg, &Kestrin::Debugger::debugInConsoleChanged_SIG, this, &Engine::debugInConsoleChanged_SIG);
-        disconnect(dbg, &Kestrin::Debugger::debugToFileChanged_SIG, this, &Engine::debugToFileChanged_SIG);
-        disconnect(dbg, &Kestrin::Debugger::debugByTcpChanged_SIG, this, &Engine::debugByTcpChanged_SIG);
-    }
-    if (m_laserManager) {
-        disconnect(this, &Engine::loadLaserImage_SIG, m_laserManager, &LaserManager::loadLaserImage_SLOT);
-        disconnect(this, &Engine::updateLaserImage_SIG, m_laserManager, &LaserManager::updateLaserImage_SLOT);
-        disconnect(m_laserManager, &LaserManager::laserImageLoaded_SIG, this, &Engine::laserImageLoaded_SIG);
-        disconnect(m_laserManager, &LaserManager::laserImageUpdated_SIG, this, &Engine::laserImageUpdated_SIG);
-        disconnect(m_laserManager, &LaserManager::laserImageSaved_SIG, this, &Engine::laserImageSaved_SIG);
-    }
-    if (m_jog) {
-        disconnect(m_jog, &Jog::jogSpeedChanged_SIG, this, &Engine::jogSpeedChanged_SIG);
-        disconnect(m_jog, &Jog::jogStepChanged_SIG, this, &Engine::jogStepChanged_SIG);
-        disconnect(m_jog, &Jog::jogSpeedChanged_SIG, this, &Engine::jogSpeedChanged_SLOT);
-        disconnect(m_jog, &Jog::jogModeChanged_SIG, this, &Engine::jogModeChanged_SLOT);
-        disconnect(m_jog, &Jog::jogStart_SIG, this, &Engine::jogStart);
-        disconnect(m_jog, &Jog::jogStop_SIG, this, &Engine::jogStop);
-    }
-    if (DeviceDelegat *f = m_device ? m_deviceDelegat : nullptr) {
-        disconnect(f, &DeviceDelegat::axisHomeComplete_SIG, this, &Engine::axisHomeComplete_SLOT);
-        disconnect(f, &DeviceDelegat::parallelMovingComplete_SIG, this, &Engine::parallelMovingComplete_SLOT);
-        disconnect(f, &DeviceDelegat::autotuningComplete_SIG, this, &Engine::autotuningComplete_SLOT);
-        disconnect(f, &DeviceDelegat::mpgCtlStartMPGOnAxisRequested_SIG, this, &Engine::startMPGOnAxis_SLOT);
-        disconnect(f, &DeviceDelegat::mpgCtlStopMPGOnAxisRequested_SIG, this, &Engine::stopMPGOnAxis_SLOT);
-        // The end of a controller-run jog hands the axis back in axisJogComplete_SLOT.
-        disconnect(f, &DeviceDelegat::axisJogComplete_SIG, this, nullptr);
-        disconnect(f, &DeviceDelegat::spindleAOAchieved_SIG, this, &Engine::spindleAOAchieved_SLOT);
-        disconnect(f, &DeviceDelegat::spindleOutsChanged_SIG, this, &Engine::spindleOutsChanged_SLOT);
-        disconnect(f, &DeviceDelegat::spindleSpeedChanged_SIG, this, &Engine::spindleSpeedChanged_SIG);
-        disconnect(f, &DeviceDelegat::spindlePercStartAchieved_SIG, this, &Engine::spindlePercStartAchieved_SIG);
-    }
-    if (m_device)
-        disconnect(m_device, &Device::froValueChanged_SIG, this, &Engine::froValueChanged_SLOT);
-    if (m_device && m_pointsMaker) {
-        disconnect(m_device, &Device::trajBufferAvailable_SIG, m_pointsMaker,
-                   &TrajectoryPointsMaker::deviceTrajectoryBufferAvailable_SLOT);
-        disconnect(m_device, &Device::zerbinBufferSizeChanged_SIG, m_pointsMaker,
-                   &TrajectoryPointsMaker::zerbinBufferSizeChanged_SLOT);
-    }
-    // Accepted pin writes go straight to the device object (row device_setIOValue_SIG).
-    if (m_deviceGate)
-        disconnect(this, &Engine::device_setIOValue_SIG, m_deviceGate, &DeviceCommandGate::device_setIOValue_SIG);
 }
