@@ -172,19 +172,11 @@ PathSegment::PhasePlanResult PathSection::planCached(PathSegment &seg, double vS
 
 // ---- small operations
 
-bool PathSection::isEmptyAt(int i) const
+PathSegment *PathSection::emptySegment() const
 {
-    return i < 0 || i >= m_segs.size() || m_segs.at(i)->getType() == TP_EMPTY;
-}
-
-PathSegment *PathSection::getSegment(int i) const
-{
-    if (i < 0 || i >= m_segs.size()) {
-        // Nothing may stick to the shared stand-in.
-        *m_empty = PathSegment(TP_EMPTY);
-        return m_empty;
-    }
-    return m_segs.at(i);
+    // Nothing may stick to the shared stand-in.
+    *m_empty = PathSegment(TP_EMPTY);
+    return m_empty;
 }
 
 void PathSection::setSegment(int i, const PathSegment &segment)

@@ -13,6 +13,7 @@
 #include <QVector>
 #include <array>
 #include <unordered_map>
+#include <vector>
 
 class ConfigList;
 class Params;
@@ -49,7 +50,7 @@ public:
     // ---- small operations
     // The segment at index i (owned by the section); an empty segment for any index outside the
     // list, so that walks over the window always end.
-    PathSegment *getSegment(int i) const;
+    PathSegment *getSegment(int i) const { return i >= 0 && i < m_segs.size() ? m_segs.at(i) : emptySegment(); }
     PathSegment *getFirstSegment() const { return getSegment(1); }
     // Replaces index i by a copy of the segment.
     void setSegment(int i, const PathSegment &segment);
@@ -219,7 +220,8 @@ private:
     void keepPlan();
     bool restoreKeptPlan(double vStart, double aStart);
 
-    bool isEmptyAt(int i) const;
+    bool isEmptyAt(int i) const { return i < 0 || i >= m_segs.size() || m_segs.at(i)->getType() == TP_EMPTY; }
+    PathSegment *emptySegment() const;
     // The target end velocity of a run of reachVelLimit ending before segment k.
     double runTarget(const PathSegment &run, int k, bool zeroVel) const;
     bool planTo(PathSegment &segment, double vEnd) const;
@@ -251,5 +253,7 @@ private:
     std::unordered_map<const PathSegment *, PlanMemos> m_planMemo;
     // Two generations: when the newer is full the older is dropped, so the plans in use stay.
     PlanCache m_planCache[2];
-    QVector<KeptPlan> m_keptPlan;
+    // Reused from pass to pass; the first m_keptCount entries hold the kept plan.
+    std::vector<KeptPlan> m_keptPlan;
+    int m_keptCount = 0;
 };

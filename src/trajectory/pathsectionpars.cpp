@@ -129,6 +129,18 @@ void entryOf(const PhaseBlock &b, double sMax, double *v, double *a)
     }
 }
 
+// The plan numbers of a segment's planner record (none: all zero, finite).
+bool finitePlan(const SegmentMotionRecord *r)
+{
+    if (!r)
+        return true;
+    bool finite = std::isfinite(r->vMid) && std::isfinite(r->endVel) && std::isfinite(r->endAcc);
+    for (const MotionPhase &p : r->phases)
+        finite = finite && std::isfinite(p.startVel) && std::isfinite(p.startAcc) && std::isfinite(p.time)
+                 && std::isfinite(p.dist);
+    return finite;
+}
+
 bool finiteBlock(const PhaseBlock &b)
 {
     bool finite = std::isfinite(b.vMid) && std::isfinite(b.endVel) && std::isfinite(b.endAcc);
@@ -142,10 +154,13 @@ bool finiteBlock(const PhaseBlock &b)
 
 void PathSection::keepPlan()
 {
-    m_keptPlan.clear();
+    // The entries are overwritten in place: this runs before every pass over the whole window.
+    int n = 0;
     for (int i = 1; !isEmptyAt(i) && getSegment(i)->isParsed(); ++i) {
         const PathSegment *seg = getSegment(i);
-        KeptPlan k;
+        if (n == static_cast<int>(m_keptPlan.size()))
+            m_keptPlan.emplace_back();
+        KeptPlan &k = m_keptPlan[static_cast<size_t>(n++)];
         k.block = seg->getPhaseBlock();
         k.vMax = seg->getVMax();
         k.fragment = seg->isParsedAsFragment();
@@ -154,34 +169,34 @@ void PathSection::keepPlan()
         k.vLimit = seg->getVLimit();
         k.accLim = seg->getAccLim();
         k.jerkLim = seg->getJerkLim();
-        m_keptPlan.append(k);
     }
+    m_keptCount = n;
 }
 
 bool PathSection::restoreKeptPlan(double vStart, double aStart)
 {
     // The previous plan still holds when it starts where the machine stands, its segments are
     // unchanged and it brings the machine to rest at its end.
-    if (m_keptPlan.isEmpty())
+    if (m_keptCount == 0)
         return false;
     double v = 0.0;
     double a = 0.0;
-    entryOf(m_keptPlan.first().block, m_keptPlan.first().sMax, &v, &a);
+    entryOf(m_keptPlan.front().block, m_keptPlan.front().sMax, &v, &a);
     if (std::fabs(v - vStart) > 1e-9 * std::max(1.0, std::fabs(vStart))
         || std::fabs(a - aStart) > 1e-9 * std::max(1.0, std::fabs(aStart)))
         return false;
-    const KeptPlan &last = m_keptPlan.last();
+    const KeptPlan &last = m_keptPlan[static_cast<size_t>(m_keptCount - 1)];
     if (std::fabs(last.block.endVel) > 1e-9 || std::fabs(last.block.endAcc) > 1e-6)
         return false;
-    for (int n = 0; n < m_keptPlan.size(); ++n) {
-        const KeptPlan &k = m_keptPlan.at(n);
+    for (int n = 0; n < m_keptCount; ++n) {
+        const KeptPlan &k = m_keptPlan[static_cast<size_t>(n)];
         const PathSegment *seg = getSegment(n + 1);
         if (seg->getType() == TP_EMPTY || seg->getSMax() != k.sMax || seg->getVLimit() != k.vLimit
             || seg->getAccLim() != k.accLim || seg->getJerkLim() != k.jerkLim || !finiteBlock(k.block))
             return false;
     }
-    for (int n = 0; n < m_keptPlan.size(); ++n) {
-        const KeptPlan &k = m_keptPlan.at(n);
+    for (int n = 0; n < m_keptCount; ++n) {
+        const KeptPlan &k = m_keptPlan[static_cast<size_t>(n)];
         PathSegment *seg = getSegment(n + 1);
         forgetPlan(seg);
         for (int i = 0; i < 7; ++i) {
@@ -199,19 +214,19 @@ bool PathSection::restoreKeptPlan(double vStart, double aStart)
         seg->setParsed(true);
     }
     // What follows has no plan yet: the machine stops before it and the next pass plans it.
-    for (int i = m_keptPlan.size() + 1; i <= m_count; ++i)
+    for (int i = m_keptCount + 1; i <= m_count; ++i)
         getSegment(i)->setParsed(false);
     m_needsPars = true;
     qCWarning(lcTrajectory) << "PathSection::pars: no new plan; the machine follows its previous plan to a stop"
-                            << "after" << m_keptPlan.size() << "segments";
+                            << "after" << m_keptCount << "segments";
     return true;
 }
 
 bool PathSection::planIsFinite() const
 {
     for (int i = 1; !isEmptyAt(i); ++i) {
-        // The block in one read: this runs over the whole window after every pass.
-        if (!finiteBlock(getSegment(i)->getPhaseBlock())) {
+        // Read in place: this runs over the whole window after every pass.
+        if (!finitePlan(getSegment(i)->data()->motionRecord())) {
             qCWarning(lcTrajectory) << "PathSection::pars: the plan of segment" << i << "is not finite";
             return false;
         }
