@@ -204,7 +204,15 @@ private:
         SegmentParsData pars;
         PathSegment::PhasePlanResult result;
     };
-    using PlanCache = std::unordered_map<PlanKey, CachedPlan, PlanKeyHash>;
+    // Two ways per set: a new plan takes the way used less recently, so the plans in use stay.
+    // Fixed in size and flat, so that a look-up costs no allocation.
+    struct CacheSlot
+    {
+        PlanKey key;
+        bool used = false;
+        CachedPlan plan;
+    };
+    static constexpr size_t kCacheSets = 4096;
     PathSegment::PhasePlanResult planCached(PathSegment &seg, double vS, double vT, double aS, int dir);
     void forgetPlan(const PathSegment *seg);
     // The plan the leading planned segments hold before a new one is made, and its restoration
@@ -251,8 +259,8 @@ private:
     bool m_froForG0 = false;
     PathSegment *m_empty = nullptr; // handed out for indexes outside the list
     std::unordered_map<const PathSegment *, PlanMemos> m_planMemo;
-    // Two generations: when the newer is full the older is dropped, so the plans in use stay.
-    PlanCache m_planCache[2];
+    std::vector<CacheSlot> m_planCache;    // kCacheSets × 2, made at the first look-up
+    std::vector<unsigned char> m_cacheLru; // per set: the way to replace next
     // Reused from pass to pass; the first m_keptCount entries hold the kept plan.
     std::vector<KeptPlan> m_keptPlan;
     int m_keptCount = 0;

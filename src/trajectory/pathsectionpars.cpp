@@ -3,6 +3,7 @@
 #include "params/params.h"
 #include "segments/motionsolvers.h"
 #include "segments/pathsegment.h"
+#include "segments/pathsegmentdata.h"
 #include "trajectory/blendflags.h"
 #include "trajectory/combinedlimits.h"
 #include "trajectory/pathsection.h"
@@ -75,10 +76,9 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
         const bool ok = reachVelLimit(index, true);
         markBlends(ok ? index : 2147483647);
     }
-    for (int i = 1; i <= m_count; ++i)
-        getSegment(i)->setParsed(true);
     for (int i = 1; i <= m_count; ++i) {
         PathSegment *seg = getSegment(i);
+        seg->setParsed(true);
         seg->setParsedAsFragment(false);
         seg->setFragmentParsData(FragmentParsData());
     }
@@ -236,21 +236,24 @@ bool PathSection::planIsFinite() const
 
 void PathSection::resetPlan(double vStart, double aStart)
 {
-    for (int i = 1; !isEmptyAt(i); ++i) {
-        PathSegment *seg = getSegment(i);
-        seg->setVMax(seg->getVLimit());
-    }
-    for (int i = 1; !isEmptyAt(i); ++i) {
-        PathSegment *seg = getSegment(i);
-        if (i == 1) {
-            seg->setPhaseStartVel(0, vStart);
-            seg->setPhaseStartAcc(0, aStart);
-        } else {
-            seg->setPhaseStartVel(0, getSegment(i - 1)->getEndVel());
-            seg->setPhaseStartAcc(0, 0.0);
-        }
-        const double next = isEmptyAt(i + 1) ? 0.0 : getSegment(i + 1)->getVMax();
-        seg->setEndVel(std::min(seg->getVMax(), next));
+    // One walk: each segment's working maximum is reset to its limit before its predecessor
+    // reads it.
+    if (isEmptyAt(1))
+        return;
+    PathSegment *seg = getSegment(1);
+    seg->setVMax(seg->getVLimit());
+    seg->setPhaseStartVel(0, vStart);
+    seg->setPhaseStartAcc(0, aStart);
+    for (int i = 1;; ++i) {
+        PathSegment *next = isEmptyAt(i + 1) ? nullptr : getSegment(i + 1);
+        if (next)
+            next->setVMax(next->getVLimit());
+        seg->setEndVel(std::min(seg->getVMax(), next ? next->getVMax() : 0.0));
+        if (!next)
+            break;
+        next->setPhaseStartVel(0, seg->getEndVel());
+        next->setPhaseStartAcc(0, 0.0);
+        seg = next;
     }
 }
 
@@ -575,8 +578,9 @@ void PathSection::parsPhaseFragment(PathSegment &s, int k, FragmentParsData &rec
     s.setVMax(r.vMax);
     if (k < 4 || std::fabs(s.getVMid()) < 1e-10)
         s.setVMid(r.vMid);
+    // The segment takes the record once it is complete (spreadPlan): handing it over after each
+    // fragment would share the list and make the next append copy it.
     record.fragments.append(r);
-    s.setFragmentParsData(record);
 }
 
 return_pars_fragment PathSection::pars_fragment(double vStart, double aStart, double segLeft, double phaseLeft,
@@ -669,8 +673,17 @@ void PathSection::connectSegments(int index, bool pathEnd)
     while (!isEmptyAt(index) && !isEmptyAt(index + 1) && (pathEnd || index <= limit)) {
         PathSegment *B = &runA;
         PathSegment *R = &runB;
-        *B = *getSegment(index);
-        double T = segmentTime(*getSegment(index));
+        // B starts as the segment alone; it is only read for its time until a run replaces it.
+        // Of the segment's own values a run made in its buffer keeps only what a forward plan
+        // leaves as it was, the jerks of the two constant-acceleration phases (as the
+        // segment's copy would hold them: a segment of another type is never reused as a run).
+        const PathSegment *single = getSegment(index);
+        const bool same = single->getType() == TP_STRAIGHT_FEED;
+        auto *runData = const_cast<PathSegmentData *>(B->data());
+        runData->setPhaseJerk(2, same ? single->getPhaseJerk(2) : 0.0);
+        runData->setPhaseJerk(5, same ? single->getPhaseJerk(5) : 0.0);
+        double tB = segmentTime(*single);
+        double T = tB;
         int n = 1;
         mergeSegments(*R, index, n);
         while (!isEmptyAt(index + n)) {
@@ -687,7 +700,7 @@ void PathSection::connectSegments(int index, bool pathEnd)
             const double tLast = segmentTime(*getSegment(index + n));
             T += tLast;
             const double tR = segmentTime(*R);
-            if (tR > tLast + segmentTime(*B) || tR > T)
+            if (tR > tLast + tB || tR > T)
                 break;
             bool jointOk = true;
             double s = 0.0;
@@ -702,6 +715,7 @@ void PathSection::connectSegments(int index, bool pathEnd)
                 break;
             ++n;
             std::swap(B, R);
+            tB = tR;
             mergeSegments(*R, index, n);
         }
         if (n >= 2)
