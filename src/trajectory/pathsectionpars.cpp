@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -26,6 +27,44 @@ bool noResult(double v)
 bool planOk(PathSegment &seg, double vStart, double vEnd, double aStart)
 {
     return seg.planPhases(vStart, vEnd, aStart, 1).failed == 0;
+}
+
+// Whether the segment plans from its start to vEnd, tried on the segment itself: its plan is put
+// back afterwards, as if a copy had been tried (the trial runs many times in each pass; a copy of
+// a whole segment costs more than the plan).
+bool trialPlan(PathSegment &seg, double vEnd)
+{
+    if (!seg.data()->hasMotionRecord()) {
+        PathSegment copy(seg);
+        return planOk(copy, seg.getPhaseStartVel(0), vEnd, seg.getPhaseStartAcc(0));
+    }
+    SegmentMotionRecord &rec = const_cast<PathSegmentData *>(seg.data())->motionRecordForWrite();
+    MotionPhase phases[7];
+    std::copy(std::begin(rec.phases), std::end(rec.phases), phases);
+    const double vMid = rec.vMid;
+    const double endVel = rec.endVel;
+    const double endAcc = rec.endAcc;
+    const double vMax = rec.vMax;
+    const bool parsedErr = rec.parsedErr;
+    const SegmentParsData pars = rec.parsData;
+    const bool ok = planOk(seg, phases[0].startVel, vEnd, phases[0].startAcc);
+    std::copy(std::begin(phases), std::end(phases), std::begin(rec.phases));
+    rec.vMid = vMid;
+    rec.endVel = endVel;
+    rec.endAcc = endAcc;
+    rec.vMax = vMax;
+    rec.parsedErr = parsedErr;
+    rec.parsData = pars;
+    return ok;
+}
+
+// PathSection::findMinVend with the trial made on the segment itself.
+double minVendOf(PathSegment &segment)
+{
+    if (trialPlan(segment, 0.0))
+        return 0.0;
+    return solveJerkProfile(segment.getPhaseStartAcc(0), segment.getPhaseStartVel(0), -1, segment.getAccLim(),
+                            segment.getJerkLim(), segment.getSMax());
 }
 
 class StepTimer
@@ -300,7 +339,7 @@ double PathSection::findMinVend(const PathSegment &segment)
 
 bool PathSection::parsSegToMinVend(PathSegment &segment)
 {
-    const double v = findMinVend(segment);
+    const double v = minVendOf(segment);
     if (noResult(v)) {
         qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't find min vend of zero start acc seg";
         return false;
@@ -364,8 +403,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
         mergeSegments(R, 1, n - 1);
         const double settle = solveJerkProfile(R.getPhaseStartAcc(0), R.getPhaseStartVel(0), -1, R.getAccLim(),
                                                R.getJerkLim(), R.getSMax());
-        PathSegment probe(R);
-        if (!noResult(settle) || planTo(probe, 0.0)) {
+        if (!noResult(settle) || trialPlan(R, 0.0)) {
             j = n;
             break;
         }
@@ -381,7 +419,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
     bool reached = planTo(R, runTarget(R, index + i + 1, zeroVel));
     PathSegment P(TP_STRAIGHT_FEED);
     if (!reached) {
-        const double m = findMinVend(R);
+        const double m = minVendOf(R);
         if (noResult(m)) {
             qCWarning(lcTrajectory) << "PathSection::reachVelLimit: vend from find fin zero acc seg is NO_RESULT!!";
             return false;
@@ -428,7 +466,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
             reached = true;
             continue;
         }
-        const double l = findMinVend(R);
+        const double l = minVendOf(R);
         if (noResult(l)) {
             commit();
             mergeSegments(R, index, 0);
@@ -451,7 +489,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
             reached = true;
             continue;
         }
-        const double h = findMinVend(N);
+        const double h = minVendOf(N);
         if (noResult(h)) {
             qCWarning(lcTrajectory) << "PathSection::reachVelLimit: Zero start acc seg, find min end error";
             return false;
@@ -459,7 +497,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
         if (h >= l) {
             if (!planTo(R, l)) {
                 qCWarning(lcTrajectory) << "PathSection::reachVelLimit: big seg pars to vendJS error" << l << h
-                                        << findMinVend(N);
+                                        << minVendOf(N);
                 return false;
             }
             i = i2;
