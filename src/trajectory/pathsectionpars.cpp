@@ -109,20 +109,51 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
     }
 
     resetPlan(vStart, aStart);
+    int freeFrom = 2147483647;
     {
         StepTimer timer("PS:reZeroVel");
         int index = 1;
-        const bool ok = reachVelLimit(index, true);
-        markBlends(ok ? index : 2147483647);
+        if (reachVelLimit(index, true))
+            freeFrom = index;
     }
-    for (int i = 1; i <= m_count; ++i) {
+    // One walk over the window (each step below touches its own values, so they share it): the
+    // blends' replace marks as markBlends(freeFrom) sets them, the parsed flags, and the plan
+    // reset as resetPlan(vStart, aStart) makes it.
+    bool resetting = !isEmptyAt(1);
+    if (resetting) {
+        PathSegment *seg = getSegment(1);
+        seg->setVMax(seg->getVLimit());
+        seg->setPhaseStartVel(0, vStart);
+        seg->setPhaseStartAcc(0, aStart);
+    }
+    bool blendBefore = false;
+    for (int i = 1; i <= m_count || resetting; ++i) {
         PathSegment *seg = getSegment(i);
-        seg->setParsed(true);
-        seg->setParsedAsFragment(false);
-        seg->setFragmentParsData(FragmentParsData());
+        if (i <= m_count) {
+            // A blend right after a marked blend is left as it is.
+            if (blendBefore) {
+                blendBefore = false;
+            } else if (i < m_count && seg->getType() == TP_POLY_BLEND) {
+                setBlendFreeToReplace(*seg, freeFrom < i);
+                blendBefore = true;
+            }
+            seg->setParsed(true);
+            seg->setParsedAsFragment(false);
+            seg->setFragmentParsData(FragmentParsData());
+        }
+        if (resetting) {
+            PathSegment *next = isEmptyAt(i + 1) ? nullptr : getSegment(i + 1);
+            if (next)
+                next->setVMax(next->getVLimit());
+            seg->setEndVel(std::min(seg->getVMax(), next ? next->getVMax() : 0.0));
+            if (next) {
+                next->setPhaseStartVel(0, seg->getEndVel());
+                next->setPhaseStartAcc(0, 0.0);
+            } else {
+                resetting = false;
+            }
+        }
     }
-
-    resetPlan(vStart, aStart);
     const bool ok1 = standardPars(vStart, aStart, 1);
     int index = 1;
     bool ok2 = ok1;
