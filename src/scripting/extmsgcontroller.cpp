@@ -111,8 +111,10 @@ void ExtMsgController::setupTcpServer(quint16 port)
 {
     m_tcpServer = new TcpServer();
     // No TcpServer debug record accessor is needed beyond naming the parent.
-    Q_EMIT m_tcpServer->setListenExternal_SIG(false);
-    Q_EMIT m_tcpServer->listen_SIG(port);
+    // A script started right after the controller is made is told the port at once: the server
+    // listens before the controller is handed out.
+    QMetaObject::invokeMethod(m_tcpServer, "setListenExternal_SLOT", Qt::BlockingQueuedConnection, Q_ARG(bool, false));
+    QMetaObject::invokeMethod(m_tcpServer, "listen_SLOT", Qt::BlockingQueuedConnection, Q_ARG(int, int(port)));
     connect(m_tcpServer, &TcpServer::disconnected_SIG, this, &ExtMsgController::disconnected_SLOT);
     connect(m_tcpServer, &TcpServer::messageReceived_SIG, this, &ExtMsgController::messageReceivedOnPort);
 }
