@@ -127,60 +127,39 @@ QMetaMethod findMethod(const QMetaObject *mo, const QByteArray &text, bool wantS
 QObject *Engine::connectionObject(const QString &name) const
 {
     // The owned objects under the names the table uses.
-    if (name == QLatin1String("Engine"))
-        return const_cast<Engine *>(this);
-    if (name == QLatin1String("Device"))
-        return m_device;
-    if (name == QLatin1String("DeviceDelegat"))
-        return m_device ? m_deviceDelegat : nullptr;
-    if (name == QLatin1String("Jog"))
-        return m_jog;
-    if (name == QLatin1String("froRegulator"))
-        return m_froRegulator;
-    if (name == QLatin1String("TrajectoryManager"))
-        return m_trajectoryManager;
-    if (name == QLatin1String("TrajectoryPointsMaker"))
-        return m_pointsMaker;
-    if (name == QLatin1String("Tester"))
-        return m_tester;
-    if (name == QLatin1String("Configuration"))
-        return m_configuration;
-    if (name == QLatin1String("ExtMsgController"))
-        return m_scriptController;
-    if (name == QLatin1String("GuiPythonActions"))
-        return m_guiPythonActions;
-    if (name == QLatin1String("PythonActions"))
-        return m_pythonActions;
-    if (name == QLatin1String("Python"))
-        return m_engineScriptSlot.get();
-    if (name == QLatin1String("ZerbinSimulatorManager"))
-        return m_simulatorManager;
-    if (name == QLatin1String("Interpreter"))
-        return m_interpreter;
-    if (name == QLatin1String("Debugger"))
-        return m_debugger.get();
-    if (name == QLatin1String("CoorsTranslationManager"))
-        return m_coordTransManager;
-    if (name == QLatin1String("GCodeFileManager"))
-        return m_gCodeFileManager;
-    if (name == QLatin1String("defaultDeviceMacString"))
-        return m_defaultDeviceMac;
-    if (name == QLatin1String("lastGCodePathString"))
-        return m_lastGCodePath;
-    if (name == QLatin1String("Params"))
-        return m_params;
-    if (name == QLatin1String("LaserManager"))
-        return m_laserManager;
-    if (name == QLatin1String("StartTrajManager"))
-        return m_startTrajManager;
-    if (name == QLatin1String("ActManager"))
-        return m_actManager;
-    if (name == QLatin1String("DiagnosticManager"))
-        return m_diagnosticManager;
-    if (name == QLatin1String("IoSignalManager"))
-        return m_ioSignalManager;
-    if (name == QLatin1String("THCController"))
-        return getThcController();
+    const std::pair<const char *, QObject *> objects[] = {
+            {"Engine", const_cast<Engine *>(this)},
+            {"Device", m_device},
+            {"DeviceDelegat", m_device ? m_deviceDelegat : nullptr},
+            {"Jog", m_jog},
+            {"froRegulator", m_froRegulator},
+            {"TrajectoryManager", m_trajectoryManager},
+            {"TrajectoryPointsMaker", m_pointsMaker},
+            {"Tester", m_tester},
+            {"Configuration", m_configuration},
+            {"ExtMsgController", m_scriptController},
+            {"GuiPythonActions", m_guiPythonActions},
+            {"PythonActions", m_pythonActions},
+            {"Python", m_engineScriptSlot.get()},
+            {"ZerbinSimulatorManager", m_simulatorManager},
+            {"Interpreter", m_interpreter},
+            {"Debugger", m_debugger.get()},
+            {"CoorsTranslationManager", m_coordTransManager},
+            {"GCodeFileManager", m_gCodeFileManager},
+            {"defaultDeviceMacString", m_defaultDeviceMac},
+            {"lastGCodePathString", m_lastGCodePath},
+            {"Params", m_params},
+            {"LaserManager", m_laserManager},
+            {"StartTrajManager", m_startTrajManager},
+            {"ActManager", m_actManager},
+            {"DiagnosticManager", m_diagnosticManager},
+            {"IoSignalManager", m_ioSignalManager},
+            {"THCController", getThcController()},
+    };
+    for (const auto &object : objects) {
+        if (name == QLatin1String(object.first))
+            return object.second;
+    }
     return nullptr;
 }
 
