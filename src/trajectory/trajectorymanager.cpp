@@ -62,6 +62,10 @@ TrajectoryManagerUpdater::TrajectoryManagerUpdater(QObject *parent) : QObject(pa
 TrajectoryManagerUpdater::~TrajectoryManagerUpdater()
 {
     qCDebug(lcTrajectory) << "~TrajectoryManagerUpdater()";
+    // A timer is stopped in the thread it runs in; without the cleanup that brings it home, that
+    // is the updater's own thread, which must still be running for it.
+    if (m_thread.isRunning() && m_timer->thread() == &m_thread && QThread::currentThread() != &m_thread)
+        QMetaObject::invokeMethod(m_timer, &QTimer::stop, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
     delete m_timer;

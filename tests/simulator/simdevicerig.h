@@ -114,7 +114,35 @@ public:
         Q_EMIT facade->configurationFinished_SIG();
         if (!testutil::waitUntil([&] { return freePlacesReports.load() > before; }, 10000))
             return false;
-        return testutil::waitUntil([&] { return kitsResetCountdown() == -1; }, 10000);
+        if (!testutil::waitUntil([&] { return kitsResetCountdown() == -1; }, 10000))
+            return false;
+        // The simulator keeps its controller running across connections: the new connection's
+        // first report can still say "running" until the configuration's disabled axes are
+        // reported. Let the device model take in what the link has reported so far, so that a
+        // following enable waits for a running state of its own.
+        flushDeviceThread();
+        return true;
+    }
+    void flushDeviceThread()
+    {
+        QMetaObject::invokeMethod(
+                link(), [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+                device.get(), [] {}, Qt::BlockingQueuedConnection);
+    }
+    // No synchronisation point of the link waits to be sent or executed: every point the
+    // controller has accepted so far is counted.
+    bool syncIdle()
+    {
+        bool idle = false;
+        QMetaObject::invokeMethod(
+                link(),
+                [&] {
+                    idle = link()->getKitsResetCountdown() == -1 && link()->getSyncEventsPending() == 0
+                           && link()->getSyncEventsInFlight() == 0;
+                },
+                Qt::BlockingQueuedConnection);
+        return idle;
     }
     int kitsResetCountdown()
     {
@@ -129,7 +157,8 @@ public:
     bool enable()
     {
         Q_EMIT facade->enableCtrl_SIG(true);
-        return testutil::waitUntil([&] { return facade->getCtrlState() == zcsRun; }, 10000);
+        return testutil::waitUntil([&] { return facade->getCtrlState() == zcsRun; }, 10000)
+               && testutil::waitUntil([&] { return syncIdle(); }, 10000);
     }
 
     bool disconnect()
