@@ -41,7 +41,10 @@ bool DeviceDelegat::isConnected() const
 
 void DeviceDelegat::setNativeUnits(UnitType units)
 {
-    QMutexLocker lock(&m_mutex);
+    // The device announces the change at once, and a listener in this thread takes the parameter
+    // store's lock, whose holders ask this facade for counts: the call runs outside the facade's
+    // lock so the two locks are never taken in both orders. The device is set once, at
+    // construction, and owns the facade.
     if (m_device)
         m_device->setNativeUnits(units);
 }

@@ -267,9 +267,9 @@ void Engine::connectMachineModel()
             qCCritical(lcEngine) << "device command wiring incomplete";
         Device *d = m_device;
         connect(this, &Engine::cleanupDevice_SIG, d, &Device::cleanup_SLOT, Qt::BlockingQueuedConnection);
-        // The link reports its free places on its own thread and the maker answers there; the
-        // maker also learns the buffer size and drops a run cut by a lost connection.
-        if (m_pointsMaker && !connectPointsMakerToDevice(d, m_pointsMaker))
+        // The maker drops a run cut by a lost connection; the free places (answered on the link's
+        // own thread) and the buffer size reach it through the connection table.
+        if (m_pointsMaker && !connectPointsMakerToConnectionEnd(d, m_pointsMaker))
             qCCritical(lcEngine) << "The points maker could not be connected to the device model";
     }
     if (m_pointsMaker) {

@@ -684,6 +684,8 @@ private Q_SLOTS:
 private:
     // Loads, adjusts and saves the image and loads its engraving job; false when a step failed.
     bool runLaserImageRoute(const QString &filePath);
+    // Runs the route requests one after another, in the order they came.
+    void queueLaserImageRoute(const QString &filePath, int number, bool numbered);
     // Switches the spindle off when it runs, else on in the direction (1 clockwise).
     void toggleSpindle(int direction);
     // The programmed feed times the override in percent (0 once the engine has stopped).
@@ -795,6 +797,15 @@ private:
     void connectLaser();
     bool isLaserSignalAssigned() const;
     LaserManager *m_laserManager = nullptr;
+    // Laser image route requests not yet run, and whether one is running (engine thread only).
+    struct LaserRouteRequest
+    {
+        QString filePath;
+        int number = 0;
+        bool numbered = false;
+    };
+    QList<LaserRouteRequest> m_laserRoutes;
+    bool m_laserRouteRunning = false;
     std::unique_ptr<Kestrin::Debugger> m_debugger;
     PythonActions *m_pythonActions = nullptr;
     std::unique_ptr<Python> m_engineScriptSlot;
@@ -1184,7 +1195,6 @@ private:
                        EngineConnectionRow::Kind kind, bool toSignal, const QObject *from, const QObject *to,
                        const QMetaObject::Connection &made);
     void makePointerConnections();
-    void takeOverAreaConnections();
     // Ends a running tester generation and waits (bounded) for its end report.
     void stopTester();
     QList<EngineConnectionRow> m_connectionRows;

@@ -51,20 +51,7 @@ void Engine::connectControllerConnection()
     // The engine's child: it lives in "EngineThread", where the connection runs its actions.
     m_pythonActions = new PythonActions(QSharedPointer<PythonActionFactory>::create(), this);
 
-    Kestrin::Debugger *d = m_debugger.get();
-    connect(this, &Engine::debugEstablishConnection_SIG, d, &Kestrin::Debugger::setDeviceConnected_SLOT,
-            Qt::UniqueConnection);
-    connect(this, &Engine::debugSendGeneralFrame_SIG, d, &Kestrin::Debugger::sendGeneralFrame_SLOT,
-            Qt::UniqueConnection);
-    connect(this, &Engine::profileDirectory_SIG, d, &Kestrin::Debugger::getProfileDirectory_SLOT, Qt::UniqueConnection);
-    connect(d, &Kestrin::Debugger::generalFrameRequest_SIG, this, &Engine::debugGeneralFrameRequest_SLOT,
-            Qt::UniqueConnection);
-    connect(d, &Kestrin::Debugger::getProfileDirectory_SIG, this, &Engine::getProfileDirectory_SLOT,
-            Qt::UniqueConnection);
-    connect(d, &Kestrin::Debugger::debugInConsoleChanged_SIG, this, &Engine::debugInConsoleChanged_SIG,
-            Qt::UniqueConnection);
-    connect(d, &Kestrin::Debugger::debugToFileChanged_SIG, this, &Engine::debugToFileChanged_SIG, Qt::UniqueConnection);
-    connect(d, &Kestrin::Debugger::debugByTcpChanged_SIG, this, &Engine::debugByTcpChanged_SIG, Qt::UniqueConnection);
+    // The debugger's requests and reports are rows of the connection table.
     connect(this, SIGNAL(debug_SIG(QString)), this, SLOT(debug_SLOT(QString)), Qt::UniqueConnection);
 
     // Scripts and Python actions.

@@ -127,60 +127,39 @@ QMetaMethod findMethod(const QMetaObject *mo, const QByteArray &text, bool wantS
 QObject *Engine::connectionObject(const QString &name) const
 {
     // The owned objects under the names the table uses.
-    if (name == QLatin1String("Engine"))
-        return const_cast<Engine *>(this);
-    if (name == QLatin1String("Device"))
-        return m_device;
-    if (name == QLatin1String("DeviceDelegat"))
-        return m_device ? m_deviceDelegat : nullptr;
-    if (name == QLatin1String("Jog"))
-        return m_jog;
-    if (name == QLatin1String("froRegulator"))
-        return m_froRegulator;
-    if (name == QLatin1String("TrajectoryManager"))
-        return m_trajectoryManager;
-    if (name == QLatin1String("TrajectoryPointsMaker"))
-        return m_pointsMaker;
-    if (name == QLatin1String("Tester"))
-        return m_tester;
-    if (name == QLatin1String("Configuration"))
-        return m_configuration;
-    if (name == QLatin1String("ExtMsgController"))
-        return m_scriptController;
-    if (name == QLatin1String("GuiPythonActions"))
-        return m_guiPythonActions;
-    if (name == QLatin1String("PythonActions"))
-        return m_pythonActions;
-    if (name == QLatin1String("Python"))
-        return m_engineScriptSlot.get();
-    if (name == QLatin1String("ZerbinSimulatorManager"))
-        return m_simulatorManager;
-    if (name == QLatin1String("Interpreter"))
-        return m_interpreter;
-    if (name == QLatin1String("Debugger"))
-        return m_debugger.get();
-    if (name == QLatin1String("CoorsTranslationManager"))
-        return m_coordTransManager;
-    if (name == QLatin1String("GCodeFileManager"))
-        return m_gCodeFileManager;
-    if (name == QLatin1String("defaultDeviceMacString"))
-        return m_defaultDeviceMac;
-    if (name == QLatin1String("lastGCodePathString"))
-        return m_lastGCodePath;
-    if (name == QLatin1String("Params"))
-        return m_params;
-    if (name == QLatin1String("LaserManager"))
-        return m_laserManager;
-    if (name == QLatin1String("StartTrajManager"))
-        return m_startTrajManager;
-    if (name == QLatin1String("ActManager"))
-        return m_actManager;
-    if (name == QLatin1String("DiagnosticManager"))
-        return m_diagnosticManager;
-    if (name == QLatin1String("IoSignalManager"))
-        return m_ioSignalManager;
-    if (name == QLatin1String("THCController"))
-        return getThcController();
+    const std::pair<const char *, QObject *> objects[] = {
+            {"Engine", const_cast<Engine *>(this)},
+            {"Device", m_device},
+            {"DeviceDelegat", m_device ? m_deviceDelegat : nullptr},
+            {"Jog", m_jog},
+            {"froRegulator", m_froRegulator},
+            {"TrajectoryManager", m_trajectoryManager},
+            {"TrajectoryPointsMaker", m_pointsMaker},
+            {"Tester", m_tester},
+            {"Configuration", m_configuration},
+            {"ExtMsgController", m_scriptController},
+            {"GuiPythonActions", m_guiPythonActions},
+            {"PythonActions", m_pythonActions},
+            {"Python", m_engineScriptSlot.get()},
+            {"ZerbinSimulatorManager", m_simulatorManager},
+            {"Interpreter", m_interpreter},
+            {"Debugger", m_debugger.get()},
+            {"CoorsTranslationManager", m_coordTransManager},
+            {"GCodeFileManager", m_gCodeFileManager},
+            {"defaultDeviceMacString", m_defaultDeviceMac},
+            {"lastGCodePathString", m_lastGCodePath},
+            {"Params", m_params},
+            {"LaserManager", m_laserManager},
+            {"StartTrajManager", m_startTrajManager},
+            {"ActManager", m_actManager},
+            {"DiagnosticManager", m_diagnosticManager},
+            {"IoSignalManager", m_ioSignalManager},
+            {"THCController", getThcController()},
+    };
+    for (const auto &object : objects) {
+        if (name == QLatin1String(object.first))
+            return object.second;
+    }
     return nullptr;
 }
 
@@ -276,7 +255,6 @@ void Engine::makeConnections()
         return;
     m_connectionsMade = true;
     m_connectionRows.clear();
-    takeOverAreaConnections();
 
     const auto sameSlot = [this](const char *s, const char *r, Kind k, Names names) {
         for (const char *n : names) {
@@ -725,61 +703,4 @@ void Engine::makePointerConnections()
                   this, QMetaObject::Connection());
     for (int i = before; i < m_connectionRows.size(); ++i)
         m_connectionRows[i].byPointer = true;
-}
-
-void Engine::takeOverAreaConnections()
-{
-    // Wires that the areas' own connect functions make by member pointer and that are rows of
-    // the table (or that deliver a row's notification a second way, through the facade's relay
-    // of the device object's signal). The table makes them again in its order; a signature
-    // lookup cannot see member-pointer connections, so they are named here.
-    if (Kestrin::Debugger *dbg = m_debugger.get()) {
-        disconnect(this, &Engine::debugEstablishConnection_SIG, dbg, &Kestrin::Debugger::setDeviceConnected_SLOT);
-        disconnect(this, &Engine::debugSendGeneralFrame_SIG, dbg, &Kestrin::Debugger::sendGeneralFrame_SLOT);
-        disconnect(this, &Engine::profileDirectory_SIG, dbg, &Kestrin::Debugger::getProfileDirectory_SLOT);
-        disconnect(dbg, &Kestrin::Debugger::generalFrameRequest_SIG, this, &Engine::debugGeneralFrameRequest_SLOT);
-        disconnect(dbg, &Kestrin::Debugger::getProfileDirectory_SIG, this, &Engine::getProfileDirectory_SLOT);
-        disconnect(dbg, &Kestrin::Debugger::debugInConsoleChanged_SIG, this, &Engine::debugInConsoleChanged_SIG);
-        disconnect(dbg, &Kestrin::Debugger::debugToFileChanged_SIG, this, &Engine::debugToFileChanged_SIG);
-        disconnect(dbg, &Kestrin::Debugger::debugByTcpChanged_SIG, this, &Engine::debugByTcpChanged_SIG);
-    }
-    if (m_laserManager) {
-        disconnect(this, &Engine::loadLaserImage_SIG, m_laserManager, &LaserManager::loadLaserImage_SLOT);
-        disconnect(this, &Engine::updateLaserImage_SIG, m_laserManager, &LaserManager::updateLaserImage_SLOT);
-        disconnect(m_laserManager, &LaserManager::laserImageLoaded_SIG, this, &Engine::laserImageLoaded_SIG);
-        disconnect(m_laserManager, &LaserManager::laserImageUpdated_SIG, this, &Engine::laserImageUpdated_SIG);
-        disconnect(m_laserManager, &LaserManager::laserImageSaved_SIG, this, &Engine::laserImageSaved_SIG);
-    }
-    if (m_jog) {
-        disconnect(m_jog, &Jog::jogSpeedChanged_SIG, this, &Engine::jogSpeedChanged_SIG);
-        disconnect(m_jog, &Jog::jogStepChanged_SIG, this, &Engine::jogStepChanged_SIG);
-        disconnect(m_jog, &Jog::jogSpeedChanged_SIG, this, &Engine::jogSpeedChanged_SLOT);
-        disconnect(m_jog, &Jog::jogModeChanged_SIG, this, &Engine::jogModeChanged_SLOT);
-        disconnect(m_jog, &Jog::jogStart_SIG, this, &Engine::jogStart);
-        disconnect(m_jog, &Jog::jogStop_SIG, this, &Engine::jogStop);
-    }
-    if (DeviceDelegat *f = m_device ? m_deviceDelegat : nullptr) {
-        disconnect(f, &DeviceDelegat::axisHomeComplete_SIG, this, &Engine::axisHomeComplete_SLOT);
-        disconnect(f, &DeviceDelegat::parallelMovingComplete_SIG, this, &Engine::parallelMovingComplete_SLOT);
-        disconnect(f, &DeviceDelegat::autotuningComplete_SIG, this, &Engine::autotuningComplete_SLOT);
-        disconnect(f, &DeviceDelegat::mpgCtlStartMPGOnAxisRequested_SIG, this, &Engine::startMPGOnAxis_SLOT);
-        disconnect(f, &DeviceDelegat::mpgCtlStopMPGOnAxisRequested_SIG, this, &Engine::stopMPGOnAxis_SLOT);
-        // The end of a controller-run jog hands the axis back in axisJogComplete_SLOT.
-        disconnect(f, &DeviceDelegat::axisJogComplete_SIG, this, nullptr);
-        disconnect(f, &DeviceDelegat::spindleAOAchieved_SIG, this, &Engine::spindleAOAchieved_SLOT);
-        disconnect(f, &DeviceDelegat::spindleOutsChanged_SIG, this, &Engine::spindleOutsChanged_SLOT);
-        disconnect(f, &DeviceDelegat::spindleSpeedChanged_SIG, this, &Engine::spindleSpeedChanged_SIG);
-        disconnect(f, &DeviceDelegat::spindlePercStartAchieved_SIG, this, &Engine::spindlePercStartAchieved_SIG);
-    }
-    if (m_device)
-        disconnect(m_device, &Device::froValueChanged_SIG, this, &Engine::froValueChanged_SLOT);
-    if (m_device && m_pointsMaker) {
-        disconnect(m_device, &Device::trajBufferAvailable_SIG, m_pointsMaker,
-                   &TrajectoryPointsMaker::deviceTrajectoryBufferAvailable_SLOT);
-        disconnect(m_device, &Device::zerbinBufferSizeChanged_SIG, m_pointsMaker,
-                   &TrajectoryPointsMaker::zerbinBufferSizeChanged_SLOT);
-    }
-    // Accepted pin writes go straight to the device object (row device_setIOValue_SIG).
-    if (m_deviceGate)
-        disconnect(this, &Engine::device_setIOValue_SIG, m_deviceGate, &DeviceCommandGate::device_setIOValue_SIG);
 }

@@ -60,10 +60,6 @@ void Engine::connectMachineFunctions()
     });
     connect(this, &Engine::connectionLost_SIG, this, [this] { answerSpindleRequests(EngineError::NoDevice); });
 
-    if (m_params) {
-        connect(m_params, &Params::spindleSpeedChanged_SIG, this, &Engine::spindleSpeedChanged_SLOT,
-                Qt::UniqueConnection);
-    }
     if (m_deviceGate) {
         // The gate runs the engine's checks in the engine's thread, where the settings change.
         m_deviceGate->moveToThread(&m_engineThread);
@@ -71,30 +67,17 @@ void Engine::connectMachineFunctions()
                                 [this](const IOPinDescriptor &pin, IOPinVal &value) {
                                     return !m_stopped && checkIOWrite(pin, value) == EngineError::NoError;
                                 });
-        connect(this, &Engine::device_setIOValue_SIG, m_deviceGate, &DeviceCommandGate::device_setIOValue_SIG,
-                Qt::UniqueConnection);
     }
-    DeviceDelegat *facade = m_deviceDelegat;
-    if (facade && m_device) {
-        connect(facade, &DeviceDelegat::spindleAOAchieved_SIG, this, &Engine::spindleAOAchieved_SLOT,
-                Qt::UniqueConnection);
-        connect(facade, &DeviceDelegat::spindleOutsChanged_SIG, this, &Engine::spindleOutsChanged_SLOT,
-                Qt::UniqueConnection);
-        connect(facade, &DeviceDelegat::spindleSpeedChanged_SIG, this, &Engine::spindleSpeedChanged_SIG,
-                Qt::UniqueConnection);
-        connect(facade, &DeviceDelegat::spindlePercStartAchieved_SIG, this, &Engine::spindlePercStartAchieved_SIG,
-                Qt::UniqueConnection);
-        connect(m_device, &Device::froValueChanged_SIG, this, &Engine::froValueChanged_SLOT, Qt::UniqueConnection);
-    }
+    // Spindle reports (the store's and the facade's), the override value and accepted pin writes
+    // are rows of the connection table.
     if (THCController *thc = getThcController()) {
         connect(thc, &THCController::thcStateChanged_SIG, this, &Engine::thcStateChanged_SIG, Qt::UniqueConnection);
         connect(this, &Engine::device_setThcState_SIG, thc, &THCController::setThcState_SIG, Qt::UniqueConnection);
-        connect(thc, &THCController::thcStateChanged_SIG, this, [this](ThcState state) {
+        connect(thc, &THCController::thcStateChanged_SIG, this, [this] {
             const QList<int> pending = m_pendingThcRequests;
             m_pendingThcRequests.clear();
             for (int number : pending)
                 Q_EMIT setThcStateFinished_SIG(number, EngineError::NoError);
-            thcStateChanged_SLOT(state);
         });
     }
 }

@@ -31,6 +31,9 @@ bool waitForStep(Engine *engine, Signal answer, Request request)
     const QMetaObject::Connection c = QObject::connect(
             engine, answer, &loop,
             [&](auto... value) {
+                // Only the first answer after the request is this step's.
+                if (arrived)
+                    return;
                 bool flag = true;
                 ((flag = bool(value)), ...);
                 result = flag;
@@ -50,17 +53,7 @@ bool waitForStep(Engine *engine, Signal answer, Request request)
 void Engine::connectLaser()
 {
     m_laserManager = new LaserManager(this);
-    connect(this, &Engine::loadLaserImage_SIG, m_laserManager, &LaserManager::loadLaserImage_SLOT,
-            Qt::UniqueConnection);
-    connect(this, &Engine::updateLaserImage_SIG, m_laserManager, &LaserManager::updateLaserImage_SLOT,
-            Qt::UniqueConnection);
     connect(this, SIGNAL(saveLaserImage_SIG()), this, SLOT(saveLaserImage_SLOT()), Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserImageLoaded_SIG, this, &Engine::laserImageLoaded_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserImageUpdated_SIG, this, &Engine::laserImageUpdated_SIG,
-            Qt::UniqueConnection);
-    connect(m_laserManager, &LaserManager::laserImageSaved_SIG, this, &Engine::laserImageSaved_SIG,
-            Qt::UniqueConnection);
     connect(this, SIGNAL(loadLaserImageAndSet_SIG(QString)), this, SLOT(loadLaserImageAndSet_SLOT(QString)),
             Qt::UniqueConnection);
     connect(this, SIGNAL(setLaserMode_SIG(LaserMode, bool, int)), this, SLOT(setLaserMode_SLOT(LaserMode, bool, int)),
@@ -86,17 +79,32 @@ void Engine::loadLaserImageAndSet_SLOT(QString filePath)
 {
     if (m_stopped || !m_laserManager)
         return;
-    const bool result = runLaserImageRoute(filePath);
-    if (!m_stopped)
-        Q_EMIT loadLaserImageAndSetFinished_SIG(result);
+    queueLaserImageRoute(filePath, 0, false);
 }
 
 void Engine::loadLaserImageAndSetRequest_SLOT(QString filePath, int number)
 {
-    const bool result = !m_stopped && m_laserManager && runLaserImageRoute(filePath);
-    if (!m_stopped)
-        Q_EMIT loadLaserImageAndSetFinished_SIG(result);
-    Q_EMIT loadLaserImageAndSetAnswer_SIG(number, result);
+    queueLaserImageRoute(filePath, number, true);
+}
+
+void Engine::queueLaserImageRoute(const QString &filePath, int number, bool numbered)
+{
+    // A route waits for the laser manager's steps in event loops of its own; a second request
+    // delivered meanwhile would run inside the first and could take its step answers. It waits
+    // for the first to end instead.
+    m_laserRoutes.append(LaserRouteRequest{filePath, number, numbered});
+    if (m_laserRouteRunning)
+        return;
+    m_laserRouteRunning = true;
+    while (!m_laserRoutes.isEmpty()) {
+        const LaserRouteRequest request = m_laserRoutes.takeFirst();
+        const bool result = !m_stopped && m_laserManager && runLaserImageRoute(request.filePath);
+        if (!m_stopped)
+            Q_EMIT loadLaserImageAndSetFinished_SIG(result);
+        if (request.numbered)
+            Q_EMIT loadLaserImageAndSetAnswer_SIG(request.number, result);
+    }
+    m_laserRouteRunning = false;
 }
 
 bool Engine::runLaserImageRoute(const QString &filePath)

@@ -75,13 +75,8 @@ void Engine::connectManualMotion()
     qRegisterMetaType<JOG_EVENT>("JOG_EVENT");
     qRegisterMetaType<Direction>("Direction");
     connect(this, SIGNAL(jogEvent_SIG(JOG_EVENT)), this, SLOT(jogEvent_SLOT(JOG_EVENT)), Qt::UniqueConnection);
-    connect(m_jog, &Jog::jogSpeedChanged_SIG, this, &Engine::jogSpeedChanged_SIG);
-    connect(m_jog, &Jog::jogStepChanged_SIG, this, &Engine::jogStepChanged_SIG);
-    connect(m_jog, SIGNAL(jogModeChanged_SIG(int)), this, SIGNAL(jogModeChanged_SIG(int)));
-    connect(m_jog, &Jog::jogSpeedChanged_SIG, this, &Engine::jogSpeedChanged_SLOT);
-    connect(m_jog, &Jog::jogModeChanged_SIG, this, &Engine::jogModeChanged_SLOT);
-    connect(m_jog, &Jog::jogStart_SIG, this, &Engine::jogStart);
-    connect(m_jog, &Jog::jogStop_SIG, this, &Engine::jogStop);
+    // The jog's reports and the facade's ends of homing, parallel moves, autotuning, handwheel
+    // requests and controller-run jogs are rows of the connection table.
 
     static const char *const requests[][2] = {
             {SIGNAL(setJogMode_SIG(int)), SLOT(setJogMode_SLOT(int))},
@@ -116,20 +111,6 @@ void Engine::connectManualMotion()
         if (!m_stopped && m_trajectoryManager)
             m_trajectoryManager->enableRotAxis(on);
     });
-    if (m_deviceDelegat) {
-        DeviceDelegat *d = m_deviceDelegat;
-        connect(d, &DeviceDelegat::axisHomeComplete_SIG, this, &Engine::axisHomeComplete_SLOT, Qt::UniqueConnection);
-        connect(d, &DeviceDelegat::parallelMovingComplete_SIG, this, &Engine::parallelMovingComplete_SLOT,
-                Qt::UniqueConnection);
-        connect(d, &DeviceDelegat::autotuningComplete_SIG, this, &Engine::autotuningComplete_SLOT,
-                Qt::UniqueConnection);
-        connect(d, &DeviceDelegat::mpgCtlStartMPGOnAxisRequested_SIG, this, &Engine::startMPGOnAxis_SLOT,
-                Qt::UniqueConnection);
-        connect(d, &DeviceDelegat::mpgCtlStopMPGOnAxisRequested_SIG, this, &Engine::stopMPGOnAxis_SLOT,
-                Qt::UniqueConnection);
-        // The controller hands the axis back to its normal reference source itself.
-        connect(d, &DeviceDelegat::axisJogComplete_SIG, this, [d](int axis) { Q_EMIT d->setAxisExtRefSrc_SIG(axis); });
-    }
 }
 
 // ---- jogging

@@ -16,7 +16,7 @@ class MdiHistoryStrList : public QObjectConf
 {
     Q_OBJECT
 public:
-    static constexpr int kDefaultSize = 50;
+    static constexpr int kDefaultSize = 20;
 
     explicit MdiHistoryStrList(QObject *parent = nullptr);
     ~MdiHistoryStrList() override;

@@ -43,7 +43,7 @@ Interpreter::Interpreter(Params *params, PathSegmentList *programSegments, PathS
     resetExtents();
     m_optymalizator = new PathOptymalizator(params);
     m_optymalizator->setParent(this);
-    m_camInterpreter = new CamInterpreter(programSegments, &m_gcodeLines, this);
+    m_camInterpreter = new CamInterpreter(programSegments, &m_camProgramText, this);
     m_gcodeInterpreter = new GCodeInterpreter(this);
 
     connect(m_gcodeInterpreter, &GCodeInterpreter::gCodeError_SIG, this, &Interpreter::gCodeError_SLOT);
@@ -119,11 +119,16 @@ bool Interpreter::loadGCodeFile(const QString &path)
         closeGCodeFile();
     m_busy = true;
     m_stopRequested = false;
-    m_gcodeLines.clear();
+    setLines(QStringList());
     if (stopChecked())
         return false;
     clearSegments();
-    if (!m_gcodeInterpreter->loadGCode(m_programSegments, path, m_gcodeLines)) {
+    // The lines are read while they load; they are published whole once read (a failed read
+    // publishes what it read, for the error's line text).
+    QStringList lines;
+    const bool read = m_gcodeInterpreter->loadGCode(m_programSegments, path, lines);
+    setLines(std::move(lines));
+    if (!read) {
         m_busy = false;
         m_fileName.clear();
         return false;
@@ -167,9 +172,11 @@ bool Interpreter::loadGCodeFile(const QString &path)
 bool Interpreter::loadCamFile_SLOT()
 {
     m_stopRequested = false;
-    m_gcodeLines.clear();
+    setLines(QStringList());
     m_loaded = false;
-    if (m_camInterpreter->loadCamFile()) {
+    const bool loaded = m_camInterpreter->loadCamFile();
+    setLines(m_camProgramText);
+    if (loaded) {
         m_minPositions = m_camInterpreter->getMinPosition();
         m_maxPositions = m_camInterpreter->getMaxPosition();
         m_loaded = true;
@@ -252,7 +259,7 @@ void Interpreter::closeGCodeFile()
     m_loaded = false;
     resetExtents();
     m_hasMotion = false;
-    m_gcodeLines.clear();
+    setLines(QStringList());
     resetActualGCodeLine();
     unwatchAll();
     Q_EMIT minMaxPositionsChanged_SIG(m_minPositions, m_maxPositions);
@@ -263,7 +270,7 @@ void Interpreter::resetGCode()
 {
     m_loaded = false;
     resetExtents();
-    m_gcodeLines.clear();
+    setLines(QStringList());
     resetActualGCodeLine();
 }
 
@@ -360,17 +367,34 @@ void Interpreter::rebuildLineIndex()
 
 // ---------------------------------------------------------------- lines
 
+void Interpreter::setLines(QStringList lines)
+{
+    QMutexLocker lock(&m_linesMutex);
+    m_gcodeLines.swap(lines);
+}
+
+QStringList Interpreter::getGCodeLines() const
+{
+    QMutexLocker lock(&m_linesMutex);
+    return m_gcodeLines;
+}
+
+int Interpreter::getGCodeLinesCount() const
+{
+    QMutexLocker lock(&m_linesMutex);
+    return m_gcodeLines.size();
+}
+
 QString Interpreter::getGCodeLineText(int i) const
 {
-    if (i < 0 || i >= m_gcodeLines.size())
-        return QString();
-    const QString &line = m_gcodeLines.at(i);
+    const QString line = displayLineOf(i);
     const int colon = line.indexOf(QLatin1Char(':'));
     return colon < 0 ? line : line.mid(colon + 1);
 }
 
 QString Interpreter::displayLineOf(int line) const
 {
+    QMutexLocker lock(&m_linesMutex);
     return (line >= 0 && line < m_gcodeLines.size()) ? m_gcodeLines.at(line) : QString();
 }
 
@@ -383,21 +407,21 @@ int Interpreter::getActualLineNr() const
 
 void Interpreter::setActualGCodeLine(int i)
 {
-    if (i < m_gcodeLines.size())
+    if (i < getGCodeLinesCount())
         m_actualLine = i;
     Q_EMIT actualGCodeLineChanged_SIG(m_actualLine);
 }
 
 void Interpreter::resetActualGCodeLine()
 {
-    if (!m_gcodeLines.isEmpty())
+    if (getGCodeLinesCount() > 0)
         m_actualLine = 0;
     Q_EMIT actualGCodeLineChanged_SIG(m_actualLine);
 }
 
 void Interpreter::advanceActualLineToSegment(int segment)
 {
-    const int last = m_gcodeLines.size() - 1;
+    const int last = getGCodeLinesCount() - 1;
     int target = 0;
     if (segment < 0)
         target = 0;
@@ -413,7 +437,7 @@ void Interpreter::advanceActualLineToSegment(int segment)
 
 void Interpreter::advanceActualLineToEnd()
 {
-    const int last = m_gcodeLines.size() - 1;
+    const int last = getGCodeLinesCount() - 1;
     while (m_actualLine < last) {
         ++m_actualLine;
         Q_EMIT actualGCodeLineChanged_SIG(m_actualLine);

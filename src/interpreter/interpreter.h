@@ -50,8 +50,8 @@ public:
     void setConfig(ConfigList *config) override;
 
     QString getFileName() const { return m_fileName; }
-    QStringList getGCodeLines() const { return m_gcodeLines; }
-    int getGCodeLinesCount() const { return m_gcodeLines.size(); }
+    QStringList getGCodeLines() const;
+    int getGCodeLinesCount() const;
     // Display line i without its "<index>:" prefix; empty outside the lines.
     QString getGCodeLineText(int i) const;
     int getActualLine() const { return m_actualLine; }
@@ -152,6 +152,7 @@ private:
     // The working store's reaction to a non-motion segment.
     static void applyToStore(const PathSegment &segment, Params &store);
     QString displayLineOf(int line) const;
+    void setLines(QStringList lines);
 
     Params *m_params;
     GCodeInterpreter *m_gcodeInterpreter = nullptr;
@@ -161,7 +162,13 @@ private:
     std::atomic<bool> m_stopRequested{false};
     bool m_loaded = false;
     std::atomic<int> m_actualLine{0};
+    // The program's display lines are read by views and scripts in other threads while a load
+    // in the loading pool replaces them: they change only under this lock.
+    mutable QMutex m_linesMutex;
     QStringList m_gcodeLines;
+    // The cam interpreter writes a cam program's text here in the loading thread; the lines are
+    // published from it when the cam load ends.
+    QStringList m_camProgramText;
     Vector6 m_minPositions;
     Vector6 m_maxPositions;
     bool m_hasMotion = false;

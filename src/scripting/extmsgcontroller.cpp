@@ -10,6 +10,7 @@
 #include "scripting/scripttrace.h"
 #include "scripting/tcpserver.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -36,13 +37,18 @@ MessageWaitingForExecutorRemove::~MessageWaitingForExecutorRemove()
 
 ExtMsgController *ExtMsgController::getInstance()
 {
+    // Never destroyed (callers keep the pointer), but its threads must not outlive the
+    // application object: a thread still running while the application's globals go reads
+    // freed state. The application ends them first, through its post routines.
     static ExtMsgController *instance = [] {
         quint16 port = kDefaultPort;
         bool ok = false;
         const int fromEnvironment = qEnvironmentVariableIntValue("KESTRIN_SCRIPT_PORT", &ok);
         if (ok && fromEnvironment >= 0 && fromEnvironment <= 65535)
             port = quint16(fromEnvironment);
-        return new ExtMsgController(port, port);
+        auto *controller = new ExtMsgController(port, port);
+        qAddPostRoutine([] { getInstance()->shutdown(); });
+        return controller;
     }();
     return instance;
 }
@@ -86,6 +92,16 @@ ExtMsgController::~ExtMsgController()
     delete m_finder;
 }
 
+void ExtMsgController::shutdown()
+{
+    m_thread.quit();
+    m_thread.wait();
+    if (m_tcpServer)
+        m_tcpServer->shutdown();
+    if (m_finder)
+        m_finder->shutdown();
+}
+
 void ExtMsgController::setDefaultConfigName()
 {
     m_configName = kConfigName;
@@ -95,8 +111,10 @@ void ExtMsgController::setupTcpServer(quint16 port)
 {
     m_tcpServer = new TcpServer();
     // No TcpServer debug record accessor is needed beyond naming the parent.
-    Q_EMIT m_tcpServer->setListenExternal_SIG(false);
-    Q_EMIT m_tcpServer->listen_SIG(port);
+    // A script started right after the controller is made is told the port at once: the server
+    // listens before the controller is handed out.
+    QMetaObject::invokeMethod(m_tcpServer, "setListenExternal_SLOT", Qt::BlockingQueuedConnection, Q_ARG(bool, false));
+    QMetaObject::invokeMethod(m_tcpServer, "listen_SLOT", Qt::BlockingQueuedConnection, Q_ARG(int, int(port)));
     connect(m_tcpServer, &TcpServer::disconnected_SIG, this, &ExtMsgController::disconnected_SLOT);
     connect(m_tcpServer, &TcpServer::messageReceived_SIG, this, &ExtMsgController::messageReceivedOnPort);
 }

@@ -49,12 +49,17 @@ public:
 
     // The program-wide controller, created on first use. It listens on the port named by the
     // environment variable KESTRIN_SCRIPT_PORT when set (0: a free port), else on 60000.
+    // It stops (its threads, its server's and its finder's end) when the application object
+    // goes, before the application's own teardown, and stays an inert object after that.
     static ExtMsgController *getInstance();
 
     // A controller whose server listens on the TCP port and whose finder answers on the UDP port
     // of that number (0: free ports, for tests).
     explicit ExtMsgController(quint16 port = kDefaultPort, quint16 finderPort = kDefaultPort);
     ~ExtMsgController() override;
+    // Ends the controller's, the server's and the finder's threads and closes their sockets.
+    // Called from outside those threads; once stopped the controller answers nothing more.
+    void shutdown();
 
     int getCommandExecutorsCount() const;
     QList<QSharedPointer<Act>> getCommandExecutorsActs() const;

@@ -41,6 +41,11 @@ KestrinFinder::KestrinFinder()
 
 KestrinFinder::~KestrinFinder()
 {
+    shutdown();
+}
+
+void KestrinFinder::shutdown()
+{
     // The socket's notifiers belong to the finder's thread: delete it there.
     if (m_thread.isRunning() && QThread::currentThread() != &m_thread) {
         QMetaObject::invokeMethod(
@@ -54,6 +59,7 @@ KestrinFinder::~KestrinFinder()
     m_thread.quit();
     m_thread.wait();
     delete m_socket;
+    m_socket = nullptr;
 }
 
 QByteArray KestrinFinder::questionDatagram()

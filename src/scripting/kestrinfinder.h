@@ -21,6 +21,8 @@ class KestrinFinder : public QObject
 public:
     KestrinFinder();
     ~KestrinFinder() override;
+    // Closes the socket in the finder's thread and ends that thread (from any other thread).
+    void shutdown();
 
     static QByteArray questionDatagram();
     static QByteArray answerDatagram();

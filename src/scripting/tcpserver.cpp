@@ -48,6 +48,11 @@ TcpServer::~TcpServer()
 {
     if (m_debug)
         m_debug->deactivate();
+    shutdown();
+}
+
+void TcpServer::shutdown()
+{
     // Listening sockets and live connections belong to the server thread: close them there.
     if (m_thread.isRunning() && QThread::currentThread() != &m_thread) {
         QMetaObject::invokeMethod(

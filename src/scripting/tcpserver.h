@@ -28,6 +28,8 @@ public:
 
     TcpServer();
     ~TcpServer() override;
+    // Closes every socket in the server's thread and ends that thread (from any other thread).
+    void shutdown();
 
     // A connection is registered under ipPort and its socket is connected. Callable from any
     // thread.

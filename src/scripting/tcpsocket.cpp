@@ -103,8 +103,19 @@ void TcpSocket::fillData(const QByteArray &bytes)
     }
 }
 
+bool TcpSocket::cleared() const
+{
+    // The socket lives only in the connection thread; the clear moves this object back to its
+    // creator's thread, and a request that was on its way follows it there, after the socket went.
+    return QThread::currentThread() != &m_thread;
+}
+
 void TcpSocket::sendMessage_SLOT(QString text)
 {
+    if (cleared()) {
+        qCWarning(lcScripting) << Q_FUNC_INFO << "connection already cleared";
+        return;
+    }
     if (!m_socket || !m_socket->isOpen()) {
         qCWarning(lcScripting) << Q_FUNC_INFO << "socket null or not open!" << m_socket.data();
         return;
@@ -118,7 +129,7 @@ void TcpSocket::sendMessage_SLOT(QString text)
 
 void TcpSocket::disconnect_SLOT()
 {
-    if (m_socket)
+    if (!cleared() && m_socket)
         m_socket->disconnectFromHost();
 }
 

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void threadStarted_SLOT();
 
 private:
+    bool cleared() const;
     const qint64 m_handle;
     QThread m_thread;
     QSharedPointer<QTcpSocket> m_socket;

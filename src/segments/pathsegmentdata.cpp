@@ -10,10 +10,9 @@ PathSegmentData::PathSegmentData(const PathSegmentData &other)
 
 PathSegmentData::~PathSegmentData() = default;
 
-SegmentMotionRecord &PathSegmentData::motionRecordForWrite()
+SegmentMotionRecord &PathSegmentData::makeMotionRecord()
 {
-    if (!m_motion)
-        m_motion = std::make_unique<SegmentMotionRecord>();
+    m_motion = std::make_unique<SegmentMotionRecord>();
     return *m_motion;
 }
 
@@ -46,11 +45,6 @@ double PathSegmentData::getAxisMaxAcc(int i) const
 double PathSegmentData::getAxisMaxJerk(int i) const
 {
     return m_motion ? m_motion->maxMotion.getJerk(i) : 0.0;
-}
-
-MotionPhase PathSegmentData::getPhase(int i) const
-{
-    return m_motion ? m_motion->phases[i] : MotionPhase();
 }
 
 PhaseBlock PathSegmentData::getPhaseBlock() const

@@ -145,8 +145,9 @@ public:
     bool hasMotionRecord() const { return m_motion != nullptr; }
     // Null while there is none.
     const SegmentMotionRecord *motionRecord() const { return m_motion.get(); }
-    // Makes the record with its defaults when there is none.
-    SegmentMotionRecord &motionRecordForWrite();
+    // Makes the record with its defaults when there is none. (The planner's passes write through
+    // it for every segment; the common case, a record that is there, is inline.)
+    SegmentMotionRecord &motionRecordForWrite() { return m_motion ? *m_motion : makeMotionRecord(); }
 
 #define KESTRIN_MOTION_FIELD(Type, field, getter, setter) \
     Type getter() const \
@@ -176,7 +177,10 @@ public:
     double getAxisMaxAcc(int i) const;
     double getAxisMaxJerk(int i) const;
     // Phase i, 0..6 (not tested).
-    MotionPhase getPhase(int i) const;
+    MotionPhase getPhase(int i) const
+    {
+        return m_motion ? m_motion->phases[i] : MotionPhase();
+    }
     double getPhaseStartVel(int i) const
     {
         return getPhase(i).startVel;
@@ -233,6 +237,8 @@ public:
     void addIOSynch(const IOSynch &s);
 
 private:
+    SegmentMotionRecord &makeMotionRecord();
+
     std::unique_ptr<SegmentMotionRecord> m_motion;
 };
 

@@ -36,11 +36,6 @@ void SegmentList::appendEmpty()
     m_segments.push_back(std::make_unique<PathSegment>(TP_EMPTY));
 }
 
-PathSegment *SegmentList::at(int i) const
-{
-    return m_segments.at(static_cast<size_t>(i)).get();
-}
-
 void SegmentList::resize(int n)
 {
     clear();
@@ -80,9 +75,4 @@ void SegmentList::replace(int i, const PathSegment &segment)
     // Copy first: the given segment may be the one that is replaced.
     auto copy = std::make_unique<PathSegment>(segment);
     m_segments.at(static_cast<size_t>(i)) = std::move(copy);
-}
-
-int SegmentList::size() const
-{
-    return static_cast<int>(m_segments.size());
 }

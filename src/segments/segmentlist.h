@@ -18,8 +18,9 @@ public:
 
     void append(const PathSegment &segment);
     void appendEmpty();
-    // The segment at i, still owned by the list; i must be valid.
-    PathSegment *at(int i) const;
+    // The segment at i, still owned by the list; i must be valid. (Inline: the planner's window
+    // walks call it for every segment of every pass.)
+    PathSegment *at(int i) const { return m_segments.at(static_cast<size_t>(i)).get(); }
     // Clears the list, then appends n new empty segments.
     void resize(int n);
     // Inserts a copy before index i.
@@ -33,7 +34,7 @@ public:
     // Destroys the segment at i and stores a copy of the given one in its place (the given segment
     // may be the one at i).
     void replace(int i, const PathSegment &segment);
-    int size() const;
+    int size() const { return static_cast<int>(m_segments.size()); }
 
 private:
     std::vector<std::unique_ptr<PathSegment>> m_segments;

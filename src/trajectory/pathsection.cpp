@@ -136,55 +136,52 @@ PathSegment::PhasePlanResult PathSection::planCached(PathSegment &seg, double vS
                           seg.getVLimit()};
     PlanKey key;
     std::memcpy(key.bits.data(), in, sizeof in);
-    const CachedPlan *hit = nullptr;
-    auto found = m_planCache[0].find(key);
-    if (found != m_planCache[0].end()) {
-        hit = &found->second;
-    } else {
-        found = m_planCache[1].find(key);
-        if (found != m_planCache[1].end())
-            hit = &m_planCache[0].emplace(key, found->second).first->second;
+    if (m_planCache.empty()) {
+        m_planCache.resize(2 * kCacheSets);
+        m_cacheLru.assign(kCacheSets, 0);
     }
-    if (hit) {
+    // The high bits of a multiplicative mix pick the set.
+    const size_t set = static_cast<size_t>((static_cast<quint64>(PlanKeyHash()(key)) * 0x9e3779b97f4a7c15ULL) >> 52)
+                       & (kCacheSets - 1);
+    CacheSlot *ways = &m_planCache[2 * set];
+    for (int w = 0; w < 2; ++w) {
+        if (!ways[w].used || !(ways[w].key == key))
+            continue;
+        m_cacheLru[set] = static_cast<unsigned char>(1 - w);
+        const CachedPlan &hit = ways[w].plan;
         // Written back as the plan writes it: a forward plan leaves the jerks of the two
         // constant-acceleration phases as they were, a backward plan every jerk.
-        PhaseBlock block = hit->block;
+        SegmentMotionRecord &rec = const_cast<PathSegmentData *>(seg.data())->motionRecordForWrite();
         for (int i = 0; i < 7; ++i) {
+            const double jerk = rec.phases[i].jerk;
+            rec.phases[i] = hit.block.phases[i];
             if (dir != 1 || i == 2 || i == 5)
-                block.phases[i].jerk = seg.getPhaseJerk(i);
+                rec.phases[i].jerk = jerk;
         }
-        PathSegmentData *data = const_cast<PathSegmentData *>(seg.data());
-        data->setPhaseBlock(block);
-        data->setVMax(hit->vMax);
-        data->setParsedErr(hit->parsedErr);
-        data->setParsData(hit->pars);
-        return hit->result;
+        rec.vMid = hit.block.vMid;
+        rec.endVel = hit.block.endVel;
+        rec.endAcc = hit.block.endAcc;
+        rec.vMax = hit.vMax;
+        rec.parsedErr = hit.parsedErr;
+        rec.parsData = hit.pars;
+        return hit.result;
     }
     const PathSegment::PhasePlanResult r = seg.planPhases(vS, vT, aS, dir);
-    if (m_planCache[0].size() >= 4096) {
-        std::swap(m_planCache[0], m_planCache[1]);
-        m_planCache[0].clear();
-    }
-    m_planCache[0].emplace(key,
-                           CachedPlan{seg.getPhaseBlock(), seg.getVMax(), seg.isParsedErr(), seg.getParsData(), r});
+    CacheSlot &slot = ways[m_cacheLru[set]];
+    m_cacheLru[set] = static_cast<unsigned char>(1 - m_cacheLru[set]);
+    slot.key = key;
+    slot.used = true;
+    slot.plan = CachedPlan{seg.getPhaseBlock(), seg.getVMax(), seg.isParsedErr(), seg.getParsData(), r};
     return r;
 }
 
 // ---- small operations
 
-bool PathSection::isEmptyAt(int i) const
+PathSegment *PathSection::emptySegment() const
 {
-    return i < 0 || i >= m_segs.size() || m_segs.at(i)->getType() == TP_EMPTY;
-}
-
-PathSegment *PathSection::getSegment(int i) const
-{
-    if (i < 0 || i >= m_segs.size()) {
-        // Nothing may stick to the shared stand-in.
-        *m_empty = PathSegment(TP_EMPTY);
-        return m_empty;
-    }
-    return m_segs.at(i);
+    // Nothing may stick to the shared stand-in.
+    *m_empty = PathSegment(TP_EMPTY);
+    return m_empty;
 }
 
 void PathSection::setSegment(int i, const PathSegment &segment)

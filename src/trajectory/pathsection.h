@@ -13,6 +13,7 @@
 #include <QVector>
 #include <array>
 #include <unordered_map>
+#include <vector>
 
 class ConfigList;
 class Params;
@@ -49,7 +50,7 @@ public:
     // ---- small operations
     // The segment at index i (owned by the section); an empty segment for any index outside the
     // list, so that walks over the window always end.
-    PathSegment *getSegment(int i) const;
+    PathSegment *getSegment(int i) const { return i >= 0 && i < m_segs.size() ? m_segs.at(i) : emptySegment(); }
     PathSegment *getFirstSegment() const { return getSegment(1); }
     // Replaces index i by a copy of the segment.
     void setSegment(int i, const PathSegment &segment);
@@ -203,7 +204,15 @@ private:
         SegmentParsData pars;
         PathSegment::PhasePlanResult result;
     };
-    using PlanCache = std::unordered_map<PlanKey, CachedPlan, PlanKeyHash>;
+    // Two ways per set: a new plan takes the way used less recently, so the plans in use stay.
+    // Fixed in size and flat, so that a look-up costs no allocation.
+    struct CacheSlot
+    {
+        PlanKey key;
+        bool used = false;
+        CachedPlan plan;
+    };
+    static constexpr size_t kCacheSets = 4096;
     PathSegment::PhasePlanResult planCached(PathSegment &seg, double vS, double vT, double aS, int dir);
     void forgetPlan(const PathSegment *seg);
     // The plan the leading planned segments hold before a new one is made, and its restoration
@@ -219,7 +228,8 @@ private:
     void keepPlan();
     bool restoreKeptPlan(double vStart, double aStart);
 
-    bool isEmptyAt(int i) const;
+    bool isEmptyAt(int i) const { return i < 0 || i >= m_segs.size() || m_segs.at(i)->getType() == TP_EMPTY; }
+    PathSegment *emptySegment() const;
     // The target end velocity of a run of reachVelLimit ending before segment k.
     double runTarget(const PathSegment &run, int k, bool zeroVel) const;
     bool planTo(PathSegment &segment, double vEnd) const;
@@ -249,7 +259,9 @@ private:
     bool m_froForG0 = false;
     PathSegment *m_empty = nullptr; // handed out for indexes outside the list
     std::unordered_map<const PathSegment *, PlanMemos> m_planMemo;
-    // Two generations: when the newer is full the older is dropped, so the plans in use stay.
-    PlanCache m_planCache[2];
-    QVector<KeptPlan> m_keptPlan;
+    std::vector<CacheSlot> m_planCache;    // kCacheSets × 2, made at the first look-up
+    std::vector<unsigned char> m_cacheLru; // per set: the way to replace next
+    // Reused from pass to pass; the first m_keptCount entries hold the kept plan.
+    std::vector<KeptPlan> m_keptPlan;
+    int m_keptCount = 0;
 };

@@ -3,6 +3,7 @@
 #include "params/params.h"
 #include "segments/motionsolvers.h"
 #include "segments/pathsegment.h"
+#include "segments/pathsegmentdata.h"
 #include "trajectory/blendflags.h"
 #include "trajectory/combinedlimits.h"
 #include "trajectory/pathsection.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -25,6 +27,44 @@ bool noResult(double v)
 bool planOk(PathSegment &seg, double vStart, double vEnd, double aStart)
 {
     return seg.planPhases(vStart, vEnd, aStart, 1).failed == 0;
+}
+
+// Whether the segment plans from its start to vEnd, tried on the segment itself: its plan is put
+// back afterwards, as if a copy had been tried (the trial runs many times in each pass; a copy of
+// a whole segment costs more than the plan).
+bool trialPlan(PathSegment &seg, double vEnd)
+{
+    if (!seg.data()->hasMotionRecord()) {
+        PathSegment copy(seg);
+        return planOk(copy, seg.getPhaseStartVel(0), vEnd, seg.getPhaseStartAcc(0));
+    }
+    SegmentMotionRecord &rec = const_cast<PathSegmentData *>(seg.data())->motionRecordForWrite();
+    MotionPhase phases[7];
+    std::copy(std::begin(rec.phases), std::end(rec.phases), phases);
+    const double vMid = rec.vMid;
+    const double endVel = rec.endVel;
+    const double endAcc = rec.endAcc;
+    const double vMax = rec.vMax;
+    const bool parsedErr = rec.parsedErr;
+    const SegmentParsData pars = rec.parsData;
+    const bool ok = planOk(seg, phases[0].startVel, vEnd, phases[0].startAcc);
+    std::copy(std::begin(phases), std::end(phases), std::begin(rec.phases));
+    rec.vMid = vMid;
+    rec.endVel = endVel;
+    rec.endAcc = endAcc;
+    rec.vMax = vMax;
+    rec.parsedErr = parsedErr;
+    rec.parsData = pars;
+    return ok;
+}
+
+// PathSection::findMinVend with the trial made on the segment itself.
+double minVendOf(PathSegment &segment)
+{
+    if (trialPlan(segment, 0.0))
+        return 0.0;
+    return solveJerkProfile(segment.getPhaseStartAcc(0), segment.getPhaseStartVel(0), -1, segment.getAccLim(),
+                            segment.getJerkLim(), segment.getSMax());
 }
 
 class StepTimer
@@ -69,21 +109,51 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
     }
 
     resetPlan(vStart, aStart);
+    int freeFrom = 2147483647;
     {
         StepTimer timer("PS:reZeroVel");
         int index = 1;
-        const bool ok = reachVelLimit(index, true);
-        markBlends(ok ? index : 2147483647);
+        if (reachVelLimit(index, true))
+            freeFrom = index;
     }
-    for (int i = 1; i <= m_count; ++i)
-        getSegment(i)->setParsed(true);
-    for (int i = 1; i <= m_count; ++i) {
+    // One walk over the window (each step below touches its own values, so they share it): the
+    // blends' replace marks as markBlends(freeFrom) sets them, the parsed flags, and the plan
+    // reset as resetPlan(vStart, aStart) makes it.
+    bool resetting = !isEmptyAt(1);
+    if (resetting) {
+        PathSegment *seg = getSegment(1);
+        seg->setVMax(seg->getVLimit());
+        seg->setPhaseStartVel(0, vStart);
+        seg->setPhaseStartAcc(0, aStart);
+    }
+    bool blendBefore = false;
+    for (int i = 1; i <= m_count || resetting; ++i) {
         PathSegment *seg = getSegment(i);
-        seg->setParsedAsFragment(false);
-        seg->setFragmentParsData(FragmentParsData());
+        if (i <= m_count) {
+            // A blend right after a marked blend is left as it is.
+            if (blendBefore) {
+                blendBefore = false;
+            } else if (i < m_count && seg->getType() == TP_POLY_BLEND) {
+                setBlendFreeToReplace(*seg, freeFrom < i);
+                blendBefore = true;
+            }
+            seg->setParsed(true);
+            seg->setParsedAsFragment(false);
+            seg->setFragmentParsData(FragmentParsData());
+        }
+        if (resetting) {
+            PathSegment *next = isEmptyAt(i + 1) ? nullptr : getSegment(i + 1);
+            if (next)
+                next->setVMax(next->getVLimit());
+            seg->setEndVel(std::min(seg->getVMax(), next ? next->getVMax() : 0.0));
+            if (next) {
+                next->setPhaseStartVel(0, seg->getEndVel());
+                next->setPhaseStartAcc(0, 0.0);
+            } else {
+                resetting = false;
+            }
+        }
     }
-
-    resetPlan(vStart, aStart);
     const bool ok1 = standardPars(vStart, aStart, 1);
     int index = 1;
     bool ok2 = ok1;
@@ -129,6 +199,18 @@ void entryOf(const PhaseBlock &b, double sMax, double *v, double *a)
     }
 }
 
+// The plan numbers of a segment's planner record (none: all zero, finite).
+bool finitePlan(const SegmentMotionRecord *r)
+{
+    if (!r)
+        return true;
+    bool finite = std::isfinite(r->vMid) && std::isfinite(r->endVel) && std::isfinite(r->endAcc);
+    for (const MotionPhase &p : r->phases)
+        finite = finite && std::isfinite(p.startVel) && std::isfinite(p.startAcc) && std::isfinite(p.time)
+                 && std::isfinite(p.dist);
+    return finite;
+}
+
 bool finiteBlock(const PhaseBlock &b)
 {
     bool finite = std::isfinite(b.vMid) && std::isfinite(b.endVel) && std::isfinite(b.endAcc);
@@ -142,10 +224,13 @@ bool finiteBlock(const PhaseBlock &b)
 
 void PathSection::keepPlan()
 {
-    m_keptPlan.clear();
+    // The entries are overwritten in place: this runs before every pass over the whole window.
+    int n = 0;
     for (int i = 1; !isEmptyAt(i) && getSegment(i)->isParsed(); ++i) {
         const PathSegment *seg = getSegment(i);
-        KeptPlan k;
+        if (n == static_cast<int>(m_keptPlan.size()))
+            m_keptPlan.emplace_back();
+        KeptPlan &k = m_keptPlan[static_cast<size_t>(n++)];
         k.block = seg->getPhaseBlock();
         k.vMax = seg->getVMax();
         k.fragment = seg->isParsedAsFragment();
@@ -154,34 +239,34 @@ void PathSection::keepPlan()
         k.vLimit = seg->getVLimit();
         k.accLim = seg->getAccLim();
         k.jerkLim = seg->getJerkLim();
-        m_keptPlan.append(k);
     }
+    m_keptCount = n;
 }
 
 bool PathSection::restoreKeptPlan(double vStart, double aStart)
 {
     // The previous plan still holds when it starts where the machine stands, its segments are
     // unchanged and it brings the machine to rest at its end.
-    if (m_keptPlan.isEmpty())
+    if (m_keptCount == 0)
         return false;
     double v = 0.0;
     double a = 0.0;
-    entryOf(m_keptPlan.first().block, m_keptPlan.first().sMax, &v, &a);
+    entryOf(m_keptPlan.front().block, m_keptPlan.front().sMax, &v, &a);
     if (std::fabs(v - vStart) > 1e-9 * std::max(1.0, std::fabs(vStart))
         || std::fabs(a - aStart) > 1e-9 * std::max(1.0, std::fabs(aStart)))
         return false;
-    const KeptPlan &last = m_keptPlan.last();
+    const KeptPlan &last = m_keptPlan[static_cast<size_t>(m_keptCount - 1)];
     if (std::fabs(last.block.endVel) > 1e-9 || std::fabs(last.block.endAcc) > 1e-6)
         return false;
-    for (int n = 0; n < m_keptPlan.size(); ++n) {
-        const KeptPlan &k = m_keptPlan.at(n);
+    for (int n = 0; n < m_keptCount; ++n) {
+        const KeptPlan &k = m_keptPlan[static_cast<size_t>(n)];
         const PathSegment *seg = getSegment(n + 1);
         if (seg->getType() == TP_EMPTY || seg->getSMax() != k.sMax || seg->getVLimit() != k.vLimit
             || seg->getAccLim() != k.accLim || seg->getJerkLim() != k.jerkLim || !finiteBlock(k.block))
             return false;
     }
-    for (int n = 0; n < m_keptPlan.size(); ++n) {
-        const KeptPlan &k = m_keptPlan.at(n);
+    for (int n = 0; n < m_keptCount; ++n) {
+        const KeptPlan &k = m_keptPlan[static_cast<size_t>(n)];
         PathSegment *seg = getSegment(n + 1);
         forgetPlan(seg);
         for (int i = 0; i < 7; ++i) {
@@ -199,19 +284,19 @@ bool PathSection::restoreKeptPlan(double vStart, double aStart)
         seg->setParsed(true);
     }
     // What follows has no plan yet: the machine stops before it and the next pass plans it.
-    for (int i = m_keptPlan.size() + 1; i <= m_count; ++i)
+    for (int i = m_keptCount + 1; i <= m_count; ++i)
         getSegment(i)->setParsed(false);
     m_needsPars = true;
     qCWarning(lcTrajectory) << "PathSection::pars: no new plan; the machine follows its previous plan to a stop"
-                            << "after" << m_keptPlan.size() << "segments";
+                            << "after" << m_keptCount << "segments";
     return true;
 }
 
 bool PathSection::planIsFinite() const
 {
     for (int i = 1; !isEmptyAt(i); ++i) {
-        // The block in one read: this runs over the whole window after every pass.
-        if (!finiteBlock(getSegment(i)->getPhaseBlock())) {
+        // Read in place: this runs over the whole window after every pass.
+        if (!finitePlan(getSegment(i)->data()->motionRecord())) {
             qCWarning(lcTrajectory) << "PathSection::pars: the plan of segment" << i << "is not finite";
             return false;
         }
@@ -221,21 +306,24 @@ bool PathSection::planIsFinite() const
 
 void PathSection::resetPlan(double vStart, double aStart)
 {
-    for (int i = 1; !isEmptyAt(i); ++i) {
-        PathSegment *seg = getSegment(i);
-        seg->setVMax(seg->getVLimit());
-    }
-    for (int i = 1; !isEmptyAt(i); ++i) {
-        PathSegment *seg = getSegment(i);
-        if (i == 1) {
-            seg->setPhaseStartVel(0, vStart);
-            seg->setPhaseStartAcc(0, aStart);
-        } else {
-            seg->setPhaseStartVel(0, getSegment(i - 1)->getEndVel());
-            seg->setPhaseStartAcc(0, 0.0);
-        }
-        const double next = isEmptyAt(i + 1) ? 0.0 : getSegment(i + 1)->getVMax();
-        seg->setEndVel(std::min(seg->getVMax(), next));
+    // One walk: each segment's working maximum is reset to its limit before its predecessor
+    // reads it.
+    if (isEmptyAt(1))
+        return;
+    PathSegment *seg = getSegment(1);
+    seg->setVMax(seg->getVLimit());
+    seg->setPhaseStartVel(0, vStart);
+    seg->setPhaseStartAcc(0, aStart);
+    for (int i = 1;; ++i) {
+        PathSegment *next = isEmptyAt(i + 1) ? nullptr : getSegment(i + 1);
+        if (next)
+            next->setVMax(next->getVLimit());
+        seg->setEndVel(std::min(seg->getVMax(), next ? next->getVMax() : 0.0));
+        if (!next)
+            break;
+        next->setPhaseStartVel(0, seg->getEndVel());
+        next->setPhaseStartAcc(0, 0.0);
+        seg = next;
     }
 }
 
@@ -282,7 +370,7 @@ double PathSection::findMinVend(const PathSegment &segment)
 
 bool PathSection::parsSegToMinVend(PathSegment &segment)
 {
-    const double v = findMinVend(segment);
+    const double v = minVendOf(segment);
     if (noResult(v)) {
         qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't find min vend of zero start acc seg";
         return false;
@@ -346,8 +434,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
         mergeSegments(R, 1, n - 1);
         const double settle = solveJerkProfile(R.getPhaseStartAcc(0), R.getPhaseStartVel(0), -1, R.getAccLim(),
                                                R.getJerkLim(), R.getSMax());
-        PathSegment probe(R);
-        if (!noResult(settle) || planTo(probe, 0.0)) {
+        if (!noResult(settle) || trialPlan(R, 0.0)) {
             j = n;
             break;
         }
@@ -363,7 +450,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
     bool reached = planTo(R, runTarget(R, index + i + 1, zeroVel));
     PathSegment P(TP_STRAIGHT_FEED);
     if (!reached) {
-        const double m = findMinVend(R);
+        const double m = minVendOf(R);
         if (noResult(m)) {
             qCWarning(lcTrajectory) << "PathSection::reachVelLimit: vend from find fin zero acc seg is NO_RESULT!!";
             return false;
@@ -410,7 +497,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
             reached = true;
             continue;
         }
-        const double l = findMinVend(R);
+        const double l = minVendOf(R);
         if (noResult(l)) {
             commit();
             mergeSegments(R, index, 0);
@@ -433,7 +520,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
             reached = true;
             continue;
         }
-        const double h = findMinVend(N);
+        const double h = minVendOf(N);
         if (noResult(h)) {
             qCWarning(lcTrajectory) << "PathSection::reachVelLimit: Zero start acc seg, find min end error";
             return false;
@@ -441,7 +528,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
         if (h >= l) {
             if (!planTo(R, l)) {
                 qCWarning(lcTrajectory) << "PathSection::reachVelLimit: big seg pars to vendJS error" << l << h
-                                        << findMinVend(N);
+                                        << minVendOf(N);
                 return false;
             }
             i = i2;
@@ -560,8 +647,9 @@ void PathSection::parsPhaseFragment(PathSegment &s, int k, FragmentParsData &rec
     s.setVMax(r.vMax);
     if (k < 4 || std::fabs(s.getVMid()) < 1e-10)
         s.setVMid(r.vMid);
+    // The segment takes the record once it is complete (spreadPlan): handing it over after each
+    // fragment would share the list and make the next append copy it.
     record.fragments.append(r);
-    s.setFragmentParsData(record);
 }
 
 return_pars_fragment PathSection::pars_fragment(double vStart, double aStart, double segLeft, double phaseLeft,
@@ -654,8 +742,17 @@ void PathSection::connectSegments(int index, bool pathEnd)
     while (!isEmptyAt(index) && !isEmptyAt(index + 1) && (pathEnd || index <= limit)) {
         PathSegment *B = &runA;
         PathSegment *R = &runB;
-        *B = *getSegment(index);
-        double T = segmentTime(*getSegment(index));
+        // B starts as the segment alone; it is only read for its time until a run replaces it.
+        // Of the segment's own values a run made in its buffer keeps only what a forward plan
+        // leaves as it was, the jerks of the two constant-acceleration phases (as the
+        // segment's copy would hold them: a segment of another type is never reused as a run).
+        const PathSegment *single = getSegment(index);
+        const bool same = single->getType() == TP_STRAIGHT_FEED;
+        auto *runData = const_cast<PathSegmentData *>(B->data());
+        runData->setPhaseJerk(2, same ? single->getPhaseJerk(2) : 0.0);
+        runData->setPhaseJerk(5, same ? single->getPhaseJerk(5) : 0.0);
+        double tB = segmentTime(*single);
+        double T = tB;
         int n = 1;
         mergeSegments(*R, index, n);
         while (!isEmptyAt(index + n)) {
@@ -672,7 +769,7 @@ void PathSection::connectSegments(int index, bool pathEnd)
             const double tLast = segmentTime(*getSegment(index + n));
             T += tLast;
             const double tR = segmentTime(*R);
-            if (tR > tLast + segmentTime(*B) || tR > T)
+            if (tR > tLast + tB || tR > T)
                 break;
             bool jointOk = true;
             double s = 0.0;
@@ -687,6 +784,7 @@ void PathSection::connectSegments(int index, bool pathEnd)
                 break;
             ++n;
             std::swap(B, R);
+            tB = tR;
             mergeSegments(*R, index, n);
         }
         if (n >= 2)

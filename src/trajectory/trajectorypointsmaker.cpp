@@ -486,6 +486,14 @@ void TrajectoryPointsMaker::makePtDbgFile(const QString &comment) const
     stream.flush();
 }
 
+bool connectPointsMakerToConnectionEnd(Device *device, TrajectoryPointsMaker *maker)
+{
+    return device && maker
+           && bool(QObject::connect(
+                   device, &Device::deviceDisconnected_SIG, maker, [maker] { maker->connectionEnded(); },
+                   Qt::DirectConnection));
+}
+
 bool connectPointsMakerToDevice(Device *device, TrajectoryPointsMaker *maker)
 {
     if (!device || !maker)
@@ -497,8 +505,5 @@ bool connectPointsMakerToDevice(Device *device, TrajectoryPointsMaker *maker)
     const bool size
             = bool(QObject::connect(device, &Device::zerbinBufferSizeChanged_SIG, maker,
                                     &TrajectoryPointsMaker::zerbinBufferSizeChanged_SLOT, Qt::UniqueConnection));
-    const bool ended = bool(QObject::connect(
-            device, &Device::deviceDisconnected_SIG, maker, [maker] { maker->connectionEnded(); },
-            Qt::DirectConnection));
-    return available && size && ended;
+    return available && size && connectPointsMakerToConnectionEnd(device, maker);
 }

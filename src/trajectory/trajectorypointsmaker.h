@@ -105,3 +105,5 @@ private:
 // The lists go back through the facade the installed engine names. False when a connection
 // could not be made.
 bool connectPointsMakerToDevice(Device *device, TrajectoryPointsMaker *maker);
+// Only the end of a connection; the engine's connection table makes the other two.
+bool connectPointsMakerToConnectionEnd(Device *device, TrajectoryPointsMaker *maker);

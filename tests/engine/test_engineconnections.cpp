@@ -10,6 +10,7 @@
 #include "lasercam/coordtranslationparams.h"
 #include "lasercam/coorstranslationmanager.h"
 #include "machine/valueregulator.h"
+#include "params/params.h"
 
 #include <QElapsedTimer>
 #include <QMetaMethod>
@@ -430,6 +431,42 @@ TEST_F(EngineConnectionsTest, ControllerRunMotionsHandTheAxisBackAndTheEditorReq
     // Exactly once each: the facade's relay of the same report no longer hands it back again.
     EXPECT_EQ(handedBack, (QList<int>{2, 4}));
     EXPECT_EQ(editRequests, 1);
+}
+
+// Each notification the table carries reaches its engine slot once: a programmed S is passed to
+// the facade once, and a spindle report of the facade is relayed once.
+TEST_F(EngineConnectionsTest, StoreAndFacadeReportsReachTheEngineOnce)
+{
+    QList<double> speedsToFacade;
+    QList<double> relayed;
+    QMutex lock;
+    QObject::connect(
+            engine->getDeviceDelegat(), &DeviceDelegat::setSpindleSpeed_SIG, &receiver,
+            [&](double speed) {
+                QMutexLocker l(&lock);
+                speedsToFacade << speed;
+            },
+            Qt::DirectConnection);
+    QObject::connect(
+            engine.get(), &Engine::spindleSpeedChanged_SIG, &receiver,
+            [&](double speed) {
+                QMutexLocker l(&lock);
+                relayed << speed;
+            },
+            Qt::DirectConnection);
+    Params *params = engine->getParams();
+    ASSERT_NE(params, nullptr);
+    DeviceDelegat *facade = engine->getDeviceDelegat();
+    inEngine([&] {
+        params->setSpindleSpeed(1200.0);
+        Q_EMIT facade->spindleSpeedChanged_SIG(800.0);
+    });
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
+    QMutexLocker l(&lock);
+    EXPECT_EQ(speedsToFacade, QList<double>{1200.0});
+    // (The device model may report its own speed meanwhile.)
+    EXPECT_EQ(relayed.count(800.0), 1);
 }
 
 TEST_F(EngineConnectionsTest, AfterTheStopSettingsAreIgnoredWhileForwardingSlotsStillForward)

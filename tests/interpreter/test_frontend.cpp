@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
@@ -251,6 +252,43 @@ TEST_F(FrontEndTest, CloseResetsEverything)
     EXPECT_EQ(interp->getGCodeLinesCount(), 0);
     EXPECT_TRUE(interp->watchedFiles().isEmpty());
     expectPos(interp->getMaxPositions(), Vector6(100, 100, 100, 100, 100, 100));
+}
+
+// Views and scripts read the program's lines from their own threads while a load in the pool
+// replaces them: every read sees one whole program (or none), never a list being rebuilt.
+TEST_F(FrontEndTest, LinesReadFromAnotherThreadWhileLoadsReplaceThem)
+{
+    QStringList first;
+    QStringList second;
+    for (int i = 0; i < 200; ++i)
+        first << QStringLiteral("G1 X%1 F100").arg(i);
+    for (int i = 0; i < 333; ++i)
+        second << QStringLiteral("G0 Y%1").arg(i);
+    const QString paths[] = {write(QStringLiteral("first.nc"), first), write(QStringLiteral("second.nc"), second)};
+    QSet<QString> known(first.begin(), first.end());
+    for (const QString &line : second)
+        known.insert(line);
+    known.insert(QString());
+
+    QFuture<void> loads = QtConcurrent::run([&] {
+        for (int round = 0; round < 6; ++round)
+            interp->loadFile(paths[round % 2]);
+    });
+    int reads = 0;
+    while (!loads.isFinished() || reads == 0) {
+        const int count = interp->getGCodeLinesCount();
+        EXPECT_TRUE(count == 0 || count == first.size() || count == second.size()) << count;
+        const QStringList lines = interp->getGCodeLines();
+        EXPECT_TRUE(lines.isEmpty() || lines.size() == first.size() || lines.size() == second.size());
+        for (int i : {0, 1, 199, 200, 332, 333, -1})
+            EXPECT_TRUE(known.contains(interp->getGCodeLineText(i))) << i;
+        ++reads;
+        QCoreApplication::processEvents();
+    }
+    loads.waitForFinished();
+    ASSERT_EQ(interp->getGCodeLinesCount(), second.size());
+    EXPECT_EQ(interp->getGCodeLineText(332), second.last());
+    EXPECT_EQ(interp->getGCodeLineText(333), QString());
 }
 
 TEST_F(FrontEndTest, StopDuringTheBuildFailsWithoutError)

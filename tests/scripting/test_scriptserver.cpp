@@ -234,6 +234,21 @@ TEST_F(ScriptServerTest, ClosedSocketStopsAnOutsideProgramsExecutor)
     EXPECT_EQ(events.values().at(3), QStringLiteral("finished tcpSocketDisconnected 0"));
 }
 
+// The program-wide controller is stopped at the application's end from outside its threads:
+// its connections close, nothing listens any more, and a second stop and the destruction after
+// it change nothing.
+TEST_F(ScriptServerTest, ShutdownClosesEveryConnectionAndStopsListening)
+{
+    RawClient client;
+    connectAccepted(client);
+    controller->shutdown();
+    EXPECT_TRUE(client.waitClosed());
+    RawClient late;
+    EXPECT_TRUE(!late.connectTo(port) || late.waitClosed());
+    controller->shutdown();
+    controller.reset();
+}
+
 TEST_F(ScriptServerTest, TwoClientsOfOneHostAreToldApartByPort)
 {
     RawClient first;
