@@ -172,6 +172,24 @@ void BM_FullLoad(benchmark::State &state, const char *name, int lines)
     state.counters["bytes_per_line"] = double(bytesPerLine);
 }
 
+// The front end loading a program again over the previous one, as an operator reloads a file:
+// the previous program is released while the next one loads.
+void BM_Reload(benchmark::State &state, const char *name, int lines)
+{
+    Engine engine;
+    const QString path = programPath(QString::fromLatin1(name));
+    if (!engine.interp->loadFile(path))
+        state.SkipWithError("load failed");
+    drainEvents();
+    for (auto _ : state) {
+        if (!engine.interp->loadFile(path))
+            state.SkipWithError("load failed");
+        drainEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["lines_per_s"] = benchmark::Counter(double(state.iterations()) * lines, benchmark::Counter::kIsRate);
+}
+
 BENCHMARK_CAPTURE(BM_Parse, surfacing, "surfacing.nc", kSurfacingLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ParseAndBuild, surfacing, "surfacing.nc", kSurfacingLines)
         ->Unit(benchmark::kMillisecond)
@@ -179,6 +197,7 @@ BENCHMARK_CAPTURE(BM_ParseAndBuild, surfacing, "surfacing.nc", kSurfacingLines)
 BENCHMARK_CAPTURE(BM_FullLoad, surfacing, "surfacing.nc", kSurfacingLines)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Reload, surfacing, "surfacing.nc", kSurfacingLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Parse, arcs, "arcs.nc", kArcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ParseAndBuild, arcs, "arcs.nc", kArcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FullLoad, arcs, "arcs.nc", kArcLines)->Unit(benchmark::kMillisecond)->UseRealTime();

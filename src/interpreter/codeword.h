@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interpreter/expression.h"
+#include "interpreter/recordslab.h"
 
 #include <QChar>
 #include <QList>
@@ -76,6 +77,9 @@ private:
 class CodeAndExpression : public CodeWord
 {
 public:
+    // A line's words live one by one on the heap (a QList of them): they come from the record slabs.
+    KESTRIN_SLAB_RECORD(alignof(CodeAndExpression))
+
     CodeAndExpression() = default;
     CodeAndExpression(const CodeWord &word, const Expression &expression);
 

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -97,9 +98,8 @@ bool GCodeInterpreter::processLine(GCodeWords &words, int lineIndex, const QStri
 
 namespace {
 
-// One program line during a load: where it lies in the file's text, its display form and its
-// words. Filled by the parse worker that owns the line; the line's own text is cut out of the
-// file's text only for an error report.
+// One program line during a load: where its bytes lie in the file, its display form and its
+// words. Filled by the parse worker that owns the line.
 struct LoadLine
 {
     int start = 0;
@@ -108,14 +108,52 @@ struct LoadLine
     GCodeWords words;
 };
 
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool startsWithByteOrderMark(const char *bytes, int length)
+{
+    return length >= 3 && std::memcmp(bytes, kByteOrderMark, 3) == 0;
+}
+
+// The text of one line of the file's UTF-8 bytes, as decoding the whole file and cutting it at
+// its line ends gives it (a line end byte is never part of a longer sequence): a byte order mark
+// inside the file stays a character, where the decoder would drop one at the start of each line.
+// A pure ASCII line, the common case, is widened into `out` without an allocation.
+void decodeLine(const char *bytes, int length, QString &out)
+{
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i)
+        ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+    if (ascii) {
+        out.resize(length);
+        QChar *o = out.data();
+        for (int i = 0; i < length; ++i)
+            o[i] = QLatin1Char(bytes[i]);
+        return;
+    }
+    QString text;
+    while (startsWithByteOrderMark(bytes, length)) {
+        text += QChar(0xFEFF);
+        bytes += 3;
+        length -= 3;
+    }
+    text += QString::fromUtf8(bytes, length);
+    out = text;
+}
+
 } // namespace
 
 struct GCodeInterpreter::LoadState
 {
-    QString text; // the whole file
+    QByteArray bytes; // the whole file
     QVector<LoadLine> lines;
 
-    QString lineText(const LoadLine &line) const { return text.mid(line.start, line.length); }
+    QString lineText(const LoadLine &line) const
+    {
+        QString text;
+        decodeLine(bytes.constData() + line.start, line.length, text);
+        return text;
+    }
 };
 
 bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path, QStringList &lines)
@@ -134,34 +172,37 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
         return false;
     }
 
-    // The file is read whole and decoded once; the lines are cut at "\n" (a "\r" before it goes
-    // too), as a text stream reads them. Each worker copies out the text of its own lines.
+    // The file is read whole; the lines are cut at "\n" (a "\r" before it goes too), as a text
+    // stream reads them, and each worker decodes its own lines. A byte order mark at the start
+    // goes, and a second one too (the whole file's decoding would drop the first, the loader the
+    // second).
     QElapsedTimer timer;
     timer.start();
     m_lineCount = 0;
     m_parsedCount = 0;
     m_lastPercent = 0;
     LoadState load;
-    load.text = QString::fromUtf8(file.readAll());
-    if (load.text.startsWith(QChar(0xFEFF)))
-        load.text.remove(0, 1);
+    load.bytes = file.readAll();
     {
-        const QChar *data = load.text.constData();
-        const int size = load.text.size();
+        const char *data = load.bytes.constData();
+        const int size = load.bytes.size();
+        int first = 0;
+        for (int mark = 0; mark < 2 && startsWithByteOrderMark(data + first, size - first); ++mark)
+            first += 3;
         int count = 0;
-        for (int i = 0; i < size; ++i)
-            count += data[i] == QLatin1Char('\n') ? 1 : 0;
-        if (size > 0 && data[size - 1] != QLatin1Char('\n'))
+        for (const char *p = data + first;
+             (p = static_cast<const char *>(std::memchr(p, '\n', size_t(data + size - p)))); ++p)
+            ++count;
+        if (size > first && data[size - 1] != '\n')
             ++count;
         load.lines.resize(count);
-        int begin = 0;
+        int begin = first;
         for (LoadLine &line : load.lines) {
-            int end = begin;
-            while (end < size && data[end] != QLatin1Char('\n'))
-                ++end;
+            const void *found = std::memchr(data + begin, '\n', size_t(size - begin));
+            const int end = found ? int(static_cast<const char *>(found) - data) : size;
             line.start = begin;
             line.length = end - begin;
-            if (end < size && line.length > 0 && data[end - 1] == QLatin1Char('\r'))
+            if (end < size && line.length > 0 && data[end - 1] == '\r')
                 --line.length;
             begin = end + 1;
         }
@@ -206,7 +247,10 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
         LoadLine &line = load.lines[i];
         if (line.display.isNull())
             line.display = displayLine(i, load.lineText(line));
-        lines.append(std::move(line.display));
+        // Swapped in: a copy would touch every line's text twice (count up here, down when the
+        // load's lines go).
+        lines.append(QString());
+        lines.last().swap(line.display);
     }
 
     if (parsed) {
@@ -278,15 +322,16 @@ bool GCodeInterpreter::parseLoadLines(LoadState &load, int start, int count, int
     QThread::currentThread()->setPriority(QThread::LowPriority);
     GCodeParser parser;
     const int end = std::min(start + count, int(load.lines.size()));
+    // One text buffer for the worker's lines: an ASCII line is decoded into it in place.
+    QString text;
     for (int i = start; i < end; ++i) {
         LoadLine &line = load.lines[i];
-        // The line's text without a copy of its characters; it lives no longer than the load.
-        QString text;
         try {
-            text = QString::fromRawData(load.text.constData() + line.start, line.length);
+            decodeLine(load.bytes.constData() + line.start, line.length, text);
             line.display = displayLine(i, text);
         } catch (...) {
             // Out of memory: the line counts as not parsed.
+            text = QString();
         }
         if (!parseOne(parser, text, line.words, i, workerIndex))
             return false;

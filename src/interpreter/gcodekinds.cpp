@@ -1,7 +1,6 @@
 // The G-kind numbering and the plane and return-mode conversions.
 #include "interpreter/gcodeinterpreter.h"
 
-#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
@@ -14,6 +13,27 @@ constexpr int kTenfoldG[] = {-10, 0,   10,  20,  30,  40,  100, 170, 180, 190, 2
                              640, 680, 690, 800, 810, 820, 830, 900, 910, 920, 921, 922, 923, 940, 980, 990};
 constexpr int kKindCount = int(std::size(kTenfoldG));
 static_assert(kKindCount == 48, "48 G kinds");
+
+// The G kind of every tenfold G number from -10 to 990 (at index number + 10), -1 where none is
+// known: a block carries a G word, so the lookup runs for nearly every program line.
+constexpr int kTableFirst = -10;
+constexpr int kTableLast = 990;
+
+struct KindTable
+{
+    signed char kind[kTableLast - kTableFirst + 1] = {};
+
+    constexpr KindTable()
+    {
+        for (signed char &k : kind)
+            k = -1;
+        for (int i = 0; i < kKindCount; ++i)
+            kind[kTenfoldG[i] - kTableFirst] = static_cast<signed char>(i);
+    }
+};
+
+constexpr KindTable kKindTable;
+static_assert(kTenfoldG[0] == kTableFirst && kTenfoldG[kKindCount - 1] == kTableLast, "table covers every kind");
 
 int convert(double g, double first, double second, double third, int a, int b, int c)
 {
@@ -31,11 +51,10 @@ int convert(double g, double first, double second, double third, int a, int b, i
 int GCodeInterpreter::gCodeKind(double g)
 {
     const double tenfold = std::round(g * 10.0);
-    if (tenfold >= double(kTenfoldG[0]) && tenfold <= double(kTenfoldG[kKindCount - 1])) {
-        const int key = int(tenfold);
-        const int *found = std::lower_bound(std::begin(kTenfoldG), std::end(kTenfoldG), key);
-        if (found != std::end(kTenfoldG) && *found == key)
-            return int(found - std::begin(kTenfoldG));
+    if (tenfold >= double(kTableFirst) && tenfold <= double(kTableLast)) {
+        const int kind = kKindTable.kind[int(tenfold) - kTableFirst];
+        if (kind >= 0)
+            return kind;
     }
     throw QStringLiteral("Unknown code G[%1]").arg(QString::number(tenfold / 10.0, 'f', 1));
 }

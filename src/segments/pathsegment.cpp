@@ -260,6 +260,7 @@ void PathSegment::createData(const PathSegmentData *source)
     // The class follows the type; a copy takes the source record's values through its getters.
     auto make = [source](auto *tag) -> PathSegmentData * {
         using T = std::remove_pointer_t<decltype(tag)>;
+        static_assert(alignof(T) <= 16, "data records come from the record slabs, aligned to 16");
         return source ? new T(*source) : new T();
     };
     switch (m_type) {

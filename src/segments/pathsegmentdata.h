@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interpreter/recordslab.h"
 #include "segments/segmentmotionrecord.h"
 #include "segments/vectors.h"
 #include "trajectory/plannerrecords.h"
@@ -30,6 +31,10 @@ using RotationMatrix = Eigen::Matrix3d;
 class PathSegmentData
 {
 public:
+    // One record per segment of a loaded program: they come from the record slabs, aligned for the
+    // Eigen blocks of the derived records.
+    KESTRIN_SLAB_RECORD(16)
+
     PathSegmentData() = default;
     explicit PathSegmentData(const PathSegmentData &other);
     PathSegmentData &operator=(const PathSegmentData &) = delete;

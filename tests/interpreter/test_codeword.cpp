@@ -4,6 +4,7 @@
 #include "params/params.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -94,6 +95,28 @@ TEST(GCodeKind, RoundingToTenthsAndUnknownNumbers)
         EXPECT_EQ(thrownText([&] { GCodeInterpreter::gCodeKind(c.first); }), QString::fromLatin1(c.second));
     }
     EXPECT_EQ(thrownText([] { GCodeInterpreter::gCodeKind(std::nan("")); }), QStringLiteral("Unknown code G[nan]"));
+}
+
+TEST(GCodeKind, EveryTenthFromBelowToAboveTheTableIsKnownOrRefused)
+{
+    // Every tenth just outside and across the range of known numbers: a known number gives its
+    // kind, any other one the unknown-code text with its number.
+    for (int t = -25; t <= 1005; ++t) {
+        SCOPED_TRACE(t);
+        const double g = t / 10.0;
+        int kind = -1;
+        for (int k = 0; k < 48; ++k) {
+            if (GCodeInterpreter::gCodeFromKind(k) == double(t))
+                kind = k;
+        }
+        if (kind >= 0)
+            EXPECT_EQ(GCodeInterpreter::gCodeKind(g), kind);
+        else
+            EXPECT_EQ(thrownText([&] { GCodeInterpreter::gCodeKind(g); }),
+                      QStringLiteral("Unknown code G[%1]").arg(QString::number(t / 10.0, 'f', 1)));
+    }
+    for (double g : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(thrownText([&] { GCodeInterpreter::gCodeKind(g); }).startsWith(QStringLiteral("Unknown code G[")));
 }
 
 TEST(GCodeConv, PlaneAndReturnMode)

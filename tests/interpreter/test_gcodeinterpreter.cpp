@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 
 using interpretertest::LogCatcher;
 
@@ -352,4 +354,56 @@ TEST_F(LoaderTest, LineEndingsAndByteOrderMark)
         EXPECT_EQ(lines, c.lines);
     }
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// Property: whatever the bytes (UTF-8 of several lengths, invalid and cut sequences, byte order
+// marks at the start and inside lines, CR LF), the display lines are those of the whole file
+// decoded at once and cut at its line ends.
+TEST_F(LoaderTest, DisplayLinesAreTheWholeFileDecoded)
+{
+    const QByteArray pieces[] = {"G1 X1",
+                                 " ",
+                                 "\n",
+                                 "\r\n",
+                                 "\r",
+                                 "(c)",
+                                 "\xC3\xA9",
+                                 "\xE2\x82\xAC",
+                                 "\xF0\x9F\x98\x80",
+                                 "\xE2\x82",
+                                 "\xC3",
+                                 "\x80",
+                                 "\xFF",
+                                 "\xED\xA0\x80",
+                                 "\xEF\xBB\xBF",
+                                 "Y2"};
+    std::mt19937 random(20261215);
+    const QString path = dir.filePath(QStringLiteral("bytes.nc"));
+    for (int round = 0; round < 150; ++round) {
+        QByteArray bytes;
+        const int count = int(random() % 40);
+        for (int i = 0; i < count; ++i)
+            bytes += pieces[random() % std::size(pieces)];
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        QString text = QString::fromUtf8(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        QStringList expected;
+        if (!text.isEmpty()) {
+            QStringList cut = text.split(QLatin1Char('\n'));
+            if (text.endsWith(QLatin1Char('\n')))
+                cut.removeLast();
+            for (int i = 0; i < cut.size(); ++i) {
+                QString line = cut.at(i);
+                if (i + 1 < cut.size() || text.endsWith(QLatin1Char('\n'))) {
+                    if (line.endsWith(QLatin1Char('\r')))
+                        line.chop(1);
+                }
+                expected << GCodeInterpreter::displayLine(i, line);
+            }
+        }
+        testutil::writeFile(path, bytes);
+        load(path);
+        ASSERT_EQ(lines, expected);
+    }
 }
