@@ -237,10 +237,22 @@ void PathSection::keepPlan()
         if (n == static_cast<int>(m_keptPlan.size()))
             m_keptPlan.emplace_back();
         KeptPlan &k = m_keptPlan[static_cast<size_t>(n++)];
-        k.block = seg->getPhaseBlock();
-        k.vMax = seg->getVMax();
-        k.fragment = seg->isParsedAsFragment();
-        k.fragments = seg->getFragmentParsData();
+        // Read in place from the planner record (a parsed segment has one).
+        const SegmentMotionRecord *r = seg->data()->motionRecord();
+        if (r) {
+            std::copy(std::begin(r->phases), std::end(r->phases), std::begin(k.block.phases));
+            k.block.vMid = r->vMid;
+            k.block.endVel = r->endVel;
+            k.block.endAcc = r->endAcc;
+            k.vMax = r->vMax;
+            k.fragment = r->parsedAsFragment;
+            k.fragments = r->fragmentParsData;
+        } else {
+            k.block = PhaseBlock();
+            k.vMax = seg->getVMax();
+            k.fragment = seg->isParsedAsFragment();
+            k.fragments = seg->getFragmentParsData();
+        }
         k.sMax = seg->getSMax();
         k.vLimit = seg->getVLimit();
         k.accLim = seg->getAccLim();
