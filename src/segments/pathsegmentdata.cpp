@@ -47,29 +47,6 @@ double PathSegmentData::getAxisMaxJerk(int i) const
     return m_motion ? m_motion->maxMotion.getJerk(i) : 0.0;
 }
 
-PhaseBlock PathSegmentData::getPhaseBlock() const
-{
-    PhaseBlock b;
-    if (!m_motion)
-        return b;
-    for (int i = 0; i < 7; ++i)
-        b.phases[i] = m_motion->phases[i];
-    b.vMid = m_motion->vMid;
-    b.endVel = m_motion->endVel;
-    b.endAcc = m_motion->endAcc;
-    return b;
-}
-
-void PathSegmentData::setPhaseBlock(const PhaseBlock &block)
-{
-    SegmentMotionRecord &m = motionRecordForWrite();
-    for (int i = 0; i < 7; ++i)
-        m.phases[i] = block.phases[i];
-    m.vMid = block.vMid;
-    m.endVel = block.endVel;
-    m.endAcc = block.endAcc;
-}
-
 void PathSegmentData::addIOSynch(const IOSynch &s)
 {
     motionRecordForWrite().ioSynchs.append(s);

@@ -221,9 +221,29 @@ public:
     {
         motionRecordForWrite().phases[i].dist = v;
     }
-    // The seven phases with vMid, endVel and endAcc; all zero without a record.
-    PhaseBlock getPhaseBlock() const;
-    void setPhaseBlock(const PhaseBlock &block);
+    // The seven phases with vMid, endVel and endAcc; all zero without a record. (Inline: the
+    // planner's passes read and write whole plans of every window segment.)
+    PhaseBlock getPhaseBlock() const
+    {
+        PhaseBlock b;
+        if (!m_motion)
+            return b;
+        for (int i = 0; i < 7; ++i)
+            b.phases[i] = m_motion->phases[i];
+        b.vMid = m_motion->vMid;
+        b.endVel = m_motion->endVel;
+        b.endAcc = m_motion->endAcc;
+        return b;
+    }
+    void setPhaseBlock(const PhaseBlock &block)
+    {
+        SegmentMotionRecord &m = motionRecordForWrite();
+        for (int i = 0; i < 7; ++i)
+            m.phases[i] = block.phases[i];
+        m.vMid = block.vMid;
+        m.endVel = block.endVel;
+        m.endAcc = block.endAcc;
+    }
     // Null while there is no planner record.
     QList<IOSynch> *getIOSynchList()
     {

@@ -77,6 +77,24 @@ void circleDerivative(int order, double r, double theta, double w, double *x, do
     }
 }
 
+// The real roots of a polynomial of the given degree (lowest power first) that lie strictly inside
+// (0, end), appended to out. Of fixed size, so that no root search allocates.
+template<int Degree>
+void fixedRootsInside(const double *c, double end, std::vector<double> &out)
+{
+    Eigen::Matrix<double, Degree + 1, 1> poly;
+    for (int i = 0; i <= Degree; ++i)
+        poly(i) = c[i];
+    Eigen::PolynomialSolver<double, Degree> solver;
+    solver.compute(poly);
+    const auto &roots = solver.roots();
+    for (Eigen::Index i = 0; i < roots.size(); ++i) {
+        const double r = roots(i).real();
+        if (std::fabs(roots(i).imag()) < 1e-12 && r > 0.0 && r < end)
+            out.push_back(r);
+    }
+}
+
 // Real roots of a polynomial given lowest power first (any degree) that lie strictly inside
 // (0, end).
 std::vector<double> rootsInside(std::vector<double> c, double end)
@@ -90,16 +108,42 @@ std::vector<double> rootsInside(std::vector<double> c, double end)
         if (!std::isfinite(v))
             return out;
     }
-    Eigen::VectorXd poly(static_cast<Eigen::Index>(c.size()));
-    for (size_t i = 0; i < c.size(); ++i)
-        poly(static_cast<Eigen::Index>(i)) = c[i];
-    Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
-    solver.compute(poly);
-    const auto &roots = solver.roots();
-    for (Eigen::Index i = 0; i < roots.size(); ++i) {
-        const double r = roots(i).real();
-        if (std::fabs(roots(i).imag()) < 1e-12 && r > 0.0 && r < end)
-            out.push_back(r);
+    switch (c.size() - 1) {
+    case 1:
+        fixedRootsInside<1>(c.data(), end, out);
+        break;
+    case 2:
+        fixedRootsInside<2>(c.data(), end, out);
+        break;
+    case 3:
+        fixedRootsInside<3>(c.data(), end, out);
+        break;
+    case 4:
+        fixedRootsInside<4>(c.data(), end, out);
+        break;
+    case 5:
+        fixedRootsInside<5>(c.data(), end, out);
+        break;
+    case 6:
+        fixedRootsInside<6>(c.data(), end, out);
+        break;
+    case 7:
+        fixedRootsInside<7>(c.data(), end, out);
+        break;
+    default: {
+        Eigen::VectorXd poly(static_cast<Eigen::Index>(c.size()));
+        for (size_t i = 0; i < c.size(); ++i)
+            poly(static_cast<Eigen::Index>(i)) = c[i];
+        Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
+        solver.compute(poly);
+        const auto &roots = solver.roots();
+        for (Eigen::Index i = 0; i < roots.size(); ++i) {
+            const double r = roots(i).real();
+            if (std::fabs(roots(i).imag()) < 1e-12 && r > 0.0 && r < end)
+                out.push_back(r);
+        }
+        break;
+    }
     }
     return out;
 }

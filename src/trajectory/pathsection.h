@@ -232,7 +232,7 @@ private:
     PathSegment *emptySegment() const;
     // The target end velocity of a run of reachVelLimit ending before segment k.
     double runTarget(const PathSegment &run, int k, bool zeroVel) const;
-    bool planTo(PathSegment &segment, double vEnd) const;
+    bool planTo(PathSegment &segment, double vEnd);
     void removeFront();
     void fillEmpty(int n);
     void parsPhaseFragment(PathSegment &s, int k, FragmentParsData &record, double &v, double &a, double &left,

@@ -31,8 +31,9 @@ bool planOk(PathSegment &seg, double vStart, double vEnd, double aStart)
 
 // Whether the segment plans from its start to vEnd, tried on the segment itself: its plan is put
 // back afterwards, as if a copy had been tried (the trial runs many times in each pass; a copy of
-// a whole segment costs more than the plan).
-bool trialPlan(PathSegment &seg, double vEnd)
+// a whole segment costs more than the plan). plan(seg, vStart, vEnd, aStart) makes the plan.
+template<typename Plan>
+bool trialPlanWith(PathSegment &seg, double vEnd, Plan plan)
 {
     if (!seg.data()->hasMotionRecord()) {
         PathSegment copy(seg);
@@ -47,7 +48,7 @@ bool trialPlan(PathSegment &seg, double vEnd)
     const double vMax = rec.vMax;
     const bool parsedErr = rec.parsedErr;
     const SegmentParsData pars = rec.parsData;
-    const bool ok = planOk(seg, phases[0].startVel, vEnd, phases[0].startAcc);
+    const bool ok = plan(seg, phases[0].startVel, vEnd, phases[0].startAcc);
     std::copy(std::begin(phases), std::end(phases), std::begin(rec.phases));
     rec.vMid = vMid;
     rec.endVel = endVel;
@@ -56,6 +57,11 @@ bool trialPlan(PathSegment &seg, double vEnd)
     rec.parsedErr = parsedErr;
     rec.parsData = pars;
     return ok;
+}
+
+bool trialPlan(PathSegment &seg, double vEnd)
+{
+    return trialPlanWith(seg, vEnd, planOk);
 }
 
 // PathSection::findMinVend with the trial made on the segment itself.
@@ -231,10 +237,22 @@ void PathSection::keepPlan()
         if (n == static_cast<int>(m_keptPlan.size()))
             m_keptPlan.emplace_back();
         KeptPlan &k = m_keptPlan[static_cast<size_t>(n++)];
-        k.block = seg->getPhaseBlock();
-        k.vMax = seg->getVMax();
-        k.fragment = seg->isParsedAsFragment();
-        k.fragments = seg->getFragmentParsData();
+        // Read in place from the planner record (a parsed segment has one).
+        const SegmentMotionRecord *r = seg->data()->motionRecord();
+        if (r) {
+            std::copy(std::begin(r->phases), std::end(r->phases), std::begin(k.block.phases));
+            k.block.vMid = r->vMid;
+            k.block.endVel = r->endVel;
+            k.block.endAcc = r->endAcc;
+            k.vMax = r->vMax;
+            k.fragment = r->parsedAsFragment;
+            k.fragments = r->fragmentParsData;
+        } else {
+            k.block = PhaseBlock();
+            k.vMax = seg->getVMax();
+            k.fragment = seg->isParsedAsFragment();
+            k.fragments = seg->getFragmentParsData();
+        }
         k.sMax = seg->getSMax();
         k.vLimit = seg->getVLimit();
         k.accLim = seg->getAccLim();
@@ -420,13 +438,37 @@ double PathSection::runTarget(const PathSegment &run, int k, bool zeroVel) const
     return std::min(getSegment(k)->getPhaseStartVel(0), run.getVLimit());
 }
 
-bool PathSection::planTo(PathSegment &segment, double vEnd) const
+bool PathSection::planTo(PathSegment &segment, double vEnd)
 {
-    return planOk(segment, segment.getPhaseStartVel(0), vEnd, segment.getPhaseStartAcc(0));
+    // The probe and the growing runs plan the same merged runs pass after pass: remembered.
+    return planCached(segment, segment.getPhaseStartVel(0), vEnd, segment.getPhaseStartAcc(0), 1).failed == 0;
 }
 
 bool PathSection::reachVelLimit(int &index, bool zeroVel)
 {
+    // The trials and lowest end velocities of findMinVend and parsSegToMinVend, through the plan
+    // cache.
+    auto plan = [this](PathSegment &seg, double vS, double vT, double aS) {
+        return planCached(seg, vS, vT, aS, 1).failed == 0;
+    };
+    auto minVend = [&plan](PathSegment &seg) {
+        if (trialPlanWith(seg, 0.0, plan))
+            return 0.0;
+        return solveJerkProfile(seg.getPhaseStartAcc(0), seg.getPhaseStartVel(0), -1, seg.getAccLim(), seg.getJerkLim(),
+                                seg.getSMax());
+    };
+    auto toMinVend = [this, &minVend](PathSegment &seg) {
+        const double v = minVend(seg);
+        if (noResult(v)) {
+            qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't find min vend of zero start acc seg";
+            return false;
+        }
+        if (!planTo(seg, v)) {
+            qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't pars seg with found vend";
+            return false;
+        }
+        return true;
+    };
     // The first run from segment 1 that can come to zero acceleration at all.
     int j = 0;
     PathSegment R(TP_STRAIGHT_FEED);
@@ -434,7 +476,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
         mergeSegments(R, 1, n - 1);
         const double settle = solveJerkProfile(R.getPhaseStartAcc(0), R.getPhaseStartVel(0), -1, R.getAccLim(),
                                                R.getJerkLim(), R.getSMax());
-        if (!noResult(settle) || trialPlan(R, 0.0)) {
+        if (!noResult(settle) || trialPlanWith(R, 0.0, plan)) {
             j = n;
             break;
         }
@@ -449,8 +491,9 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
     mergeSegments(R, index, i);
     bool reached = planTo(R, runTarget(R, index + i + 1, zeroVel));
     PathSegment P(TP_STRAIGHT_FEED);
+    PathSegment N(TP_STRAIGHT_FEED);
     if (!reached) {
-        const double m = minVendOf(R);
+        const double m = minVend(R);
         if (noResult(m)) {
             qCWarning(lcTrajectory) << "PathSection::reachVelLimit: vend from find fin zero acc seg is NO_RESULT!!";
             return false;
@@ -486,7 +529,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
             mergeSegments(R, index, 0);
             if (planTo(R, runTarget(R, index + 1, zeroVel))) {
                 reached = true;
-            } else if (!parsSegToMinVend(R)) {
+            } else if (!toMinVend(R)) {
                 qCWarning(lcTrajectory) << "PathSection::reachVelLimit: cant pars seg to min vend (startAcc > accLim)";
                 return false;
             }
@@ -497,30 +540,33 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
             reached = true;
             continue;
         }
-        const double l = minVendOf(R);
+        const double l = minVend(R);
         if (noResult(l)) {
             commit();
             mergeSegments(R, index, 0);
             if (planTo(R, runTarget(R, index + 1, zeroVel))) {
                 reached = true;
-            } else if (!parsSegToMinVend(R)) {
+            } else if (!toMinVend(R)) {
                 qCWarning(lcTrajectory)
                         << "PathSection::reachVelLimit: cant pars seg to min vend (vendJS == NO_RESULT)";
                 return false;
             }
             continue;
         }
-        PathSegment N(*getSegment(index + i2));
+        // The new segment alone, as a straight stand-in with its length and limits (all a phase
+        // plan reads) instead of a copy of the whole segment.
+        mergeSegments(N, index + i2, 0);
+        N.setVMax(getSegment(index + i2)->getVMax());
         N.setPhaseStartVel(0, P.getEndVel());
         N.setPhaseStartAcc(0, 0.0);
         const double nTarget = zeroVel ? 0.0 : getSegment(index + i2 + 1)->getPhaseStartVel(0);
-        if (planOk(N, N.getPhaseStartVel(0), nTarget, 0.0)) {
+        if (plan(N, N.getPhaseStartVel(0), nTarget, 0.0)) {
             commit();
             R = N;
             reached = true;
             continue;
         }
-        const double h = minVendOf(N);
+        const double h = minVend(N);
         if (noResult(h)) {
             qCWarning(lcTrajectory) << "PathSection::reachVelLimit: Zero start acc seg, find min end error";
             return false;
@@ -528,7 +574,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
         if (h >= l) {
             if (!planTo(R, l)) {
                 qCWarning(lcTrajectory) << "PathSection::reachVelLimit: big seg pars to vendJS error" << l << h
-                                        << minVendOf(N);
+                                        << minVend(N);
                 return false;
             }
             i = i2;
@@ -539,7 +585,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
                 qCWarning(lcTrajectory) << "PathSection::reachVelLimit: big seg pars to vendNoJS error";
                 return false;
             }
-            if (!parsSegToMinVend(R)) {
+            if (!toMinVend(R)) {
                 qCWarning(lcTrajectory) << "PathSection::reachVelLimit: cant pars seg to min vend (vendJS > vendNoJS)";
                 return false;
             }

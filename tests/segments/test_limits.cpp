@@ -134,6 +134,47 @@ TEST(SegmentLimits, BlendSpeedFactorAndConstantBlend)
     EXPECT_NEAR(bump.getMaxFirstDeriv().value(1), 4.0, 1e-12);
 }
 
+// The blend's largest speed factor |P'(s)| over curves from quintics down to lines (each axis of
+// its own degree, so the polynomial of the stationary points has degree 7, 5, 3 or 1, or none),
+// against a dense sampling of the same curve: never below any sample, and no higher than the
+// samples come near.
+TEST(SegmentLimits, BlendSpeedFactorOverEveryDegree)
+{
+    QRandomGenerator rng(29);
+    for (int trial = 0; trial < 400; ++trial) {
+        PolyCoefs c = PolyCoefs::Zero();
+        for (int i = 0; i < 3; ++i) {
+            const int zeroTop = (trial + i * rng.bounded(5)) % 5; // highest powers left out
+            for (int j = zeroTop; j < 6; ++j)
+                c(i, j) = rng.generateDouble() * 4.0 - 2.0;
+        }
+        const double len = 0.05 + rng.generateDouble() * 3.0;
+        PathSegment blend(TP_POLY_BLEND);
+        blend.setPolyCoefs(c);
+        blend.setLen(len);
+        blend.setSMax(len);
+        blend.Extreme();
+        double sampled = 0.0;
+        const int n = 20000;
+        for (int k = 0; k <= n; ++k) {
+            const double s = len * k / n;
+            double speed2 = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                double d = 0.0;
+                for (int j = 0; j < 5; ++j)
+                    d = d * s + (5 - j) * c(i, j);
+                speed2 += d * d;
+            }
+            sampled = std::max(sampled, std::sqrt(speed2));
+        }
+        if (sampled == 0.0)
+            continue;
+        const double rMax = blend.getRMax();
+        EXPECT_GE(rMax, sampled * (1.0 - 1e-12)) << "trial " << trial;
+        EXPECT_LE(rMax, sampled * (1.0 + 1e-5)) << "trial " << trial;
+    }
+}
+
 TEST(SegmentLimits, InitVelocityLimits)
 {
     Machine m;
