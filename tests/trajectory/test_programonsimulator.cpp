@@ -219,15 +219,19 @@ TEST(ProgramOnSimulator, HoldBringsTheAxesToRestAndReleaseCompletesTheProgram)
     ASSERT_TRUE(waitUntil([&] { return r.device.simPosition(0) > 3.0; }, 20000));
     r.hold(true);
     // At rest within the deceleration, short of the end, and staying there while the link polls.
+    // The rest is the planner's own: its newest point stands still, and the simulated axis has
+    // reached it (a slow machine can leave the axis waiting for points mid-deceleration too).
     double held = 0.0;
     ASSERT_TRUE(waitUntil(
             [&] {
+                const QueuedTrajPoint last = r.maker.getQueue().getLastPut();
                 const double before = r.device.simPosition(0);
                 QThread::msleep(100);
                 held = r.device.simPosition(0);
-                return std::fabs(held - before) < 1e-9;
+                return std::fabs(last.vel.value(0)) < 1e-6 && std::fabs(held - before) < 1e-9
+                       && std::fabs(held - last.pos.value(0)) < 1e-9;
             },
-            10000));
+            20000));
     const int polls = r.device.dataUpdates.load();
     QThread::msleep(500);
     EXPECT_GT(r.device.dataUpdates.load(), polls);
