@@ -105,6 +105,11 @@ void Driverx::lookUpTarget()
         checkVersionAndConnect();
         return;
     }
+    if (m_discoveryPasses >= kDiscoveryPasses) {
+        qCCritical(lcDevice) << "Can't connect, device not found!";
+        finishConnect(crErrNotConnected);
+        return;
+    }
     startDiscoveryPass();
 }
 
@@ -134,12 +139,8 @@ void Driverx::discoveryFinished()
     if (m_connectState.load() == ConnectState::Discovering) {
         m_waitTimer.stop();
         Q_EMIT discoverFinished_SIG();
-        if (m_discoveryPasses < kDiscoveryPasses) {
-            lookUpTarget();
-            return;
-        }
-        qCCritical(lcDevice) << "Can't connect, device not found!";
-        finishConnect(crErrNotConnected);
+        // The last pass's list is searched too: a controller that answered only then is there.
+        lookUpTarget();
         return;
     }
     if (!m_standaloneDiscovery)

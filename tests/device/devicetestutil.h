@@ -177,7 +177,7 @@ public:
         settings.oldFirmware.waitMs = 10;
         settings.oldFirmware.useFixedAddresses = true;
         settings.oldFirmware.addresses = {fakeAddress()};
-        driver()->configureLinkDiscovery(settings, 60);
+        driver()->configureLinkDiscovery(settings, 200);
         // The fake answers at once; the wait for its module and port reports is generous all the
         // same, as a sanitizer build on a loaded machine can take seconds to pass them on.
         inDeviceThread(device.get(), [this] { driver()->setModulesWaitMs(4000); });

@@ -118,6 +118,28 @@ TEST(ConnectSequence, ControllerNotFoundEndsAfterThreeDiscoveryPassesWithOneResu
     EXPECT_TRUE(rig.facade->getTargetDeviceDescriptor().invalid);
 }
 
+// A controller that answers only the third discovery pass is found by it: the last pass's list
+// is searched like the others.
+TEST(ConnectSequence, ControllerThatAnswersOnlyTheLastPassIsConnected)
+{
+    Rig rig(0x3406, false);
+    std::atomic<int> passes{0};
+    QObject receiver;
+    QObject::connect(
+            rig.facade, &DeviceDelegat::discoverFinished_SIG, &receiver,
+            [&] {
+                if (++passes == 2)
+                    rig.fake.setDiscoverAnswer(answerRecord(0x3406));
+            },
+            Qt::DirectConnection);
+    MessageLog log;
+    EXPECT_EQ(rig.connect(), crOk);
+    EXPECT_EQ(passes.load(), 3);
+    EXPECT_EQ(log.count(QStringLiteral("Can't connect, device not found!")), 0);
+    EXPECT_TRUE(rig.facade->isConnected());
+    EXPECT_GT(rig.fake.countOfType(smtConnect), 0);
+}
+
 TEST(ConnectSequence, NullAddressAndAlreadyConnectedAreAnsweredAtOnce)
 {
     Rig rig;

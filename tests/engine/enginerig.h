@@ -49,7 +49,7 @@ public:
         d.oldFirmware.waitMs = 10;
         d.oldFirmware.useFixedAddresses = true;
         d.oldFirmware.addresses = {QHostAddress(QHostAddress::LocalHost)};
-        getDevice()->getDriver()->configureLinkDiscovery(d, 60);
+        getDevice()->getDriver()->configureLinkDiscovery(d, 200);
         startEngineThread();
     }
 };

@@ -469,7 +469,7 @@ TEST_F(CommandFamiliesTest, PythonScriptRunsAProgramOnTheSimulator)
     d.oldFirmware.waitMs = 10;
     d.oldFirmware.useFixedAddresses = true;
     d.oldFirmware.addresses = {QHostAddress(QHostAddress::LocalHost)};
-    engine->getDevice()->getDriver()->configureLinkDiscovery(d, 60);
+    engine->getDevice()->getDriver()->configureLinkDiscovery(d, 200);
     Collected<int> configured;
     Collected<int> enabled;
     QObject receiver;

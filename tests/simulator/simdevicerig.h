@@ -66,7 +66,7 @@ public:
         settings.oldFirmware.waitMs = 10;
         settings.oldFirmware.useFixedAddresses = true;
         settings.oldFirmware.addresses = {sim.address()};
-        device->getDriver()->configureLinkDiscovery(settings, 60);
+        device->getDriver()->configureLinkDiscovery(settings, 200);
         QObject::connect(
                 device.get(), &Device::trajBufferAvailable_SIG, device.get(), [this](int) { ++freePlacesReports; },
                 Qt::DirectConnection);
