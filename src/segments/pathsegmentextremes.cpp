@@ -7,6 +7,7 @@
 #include <Eigen/Core>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <unsupported/Eigen/Polynomials>
 #include <vector>
 
@@ -79,6 +80,16 @@ void circleDerivative(int order, double r, double theta, double w, double *x, do
 
 // The real roots of a polynomial of the given degree (lowest power first) that lie strictly inside
 // (0, end), appended to out. Of fixed size, so that no root search allocates.
+template<typename Roots>
+void appendRootsInside(const Roots &roots, double end, std::vector<double> &out)
+{
+    for (Eigen::Index i = 0; i < roots.size(); ++i) {
+        const double r = roots(i).real();
+        if (std::fabs(roots(i).imag()) < 1e-12 && r > 0.0 && r < end)
+            out.push_back(r);
+    }
+}
+
 template<int Degree>
 void fixedRootsInside(const double *c, double end, std::vector<double> &out)
 {
@@ -87,12 +98,7 @@ void fixedRootsInside(const double *c, double end, std::vector<double> &out)
         poly(i) = c[i];
     Eigen::PolynomialSolver<double, Degree> solver;
     solver.compute(poly);
-    const auto &roots = solver.roots();
-    for (Eigen::Index i = 0; i < roots.size(); ++i) {
-        const double r = roots(i).real();
-        if (std::fabs(roots(i).imag()) < 1e-12 && r > 0.0 && r < end)
-            out.push_back(r);
-    }
+    appendRootsInside(solver.roots(), end, out);
 }
 
 // Real roots of a polynomial given lowest power first (any degree) that lie strictly inside
@@ -108,43 +114,21 @@ std::vector<double> rootsInside(std::vector<double> c, double end)
         if (!std::isfinite(v))
             return out;
     }
-    switch (c.size() - 1) {
-    case 1:
-        fixedRootsInside<1>(c.data(), end, out);
-        break;
-    case 2:
-        fixedRootsInside<2>(c.data(), end, out);
-        break;
-    case 3:
-        fixedRootsInside<3>(c.data(), end, out);
-        break;
-    case 4:
-        fixedRootsInside<4>(c.data(), end, out);
-        break;
-    case 5:
-        fixedRootsInside<5>(c.data(), end, out);
-        break;
-    case 6:
-        fixedRootsInside<6>(c.data(), end, out);
-        break;
-    case 7:
-        fixedRootsInside<7>(c.data(), end, out);
-        break;
-    default: {
-        Eigen::VectorXd poly(static_cast<Eigen::Index>(c.size()));
-        for (size_t i = 0; i < c.size(); ++i)
-            poly(static_cast<Eigen::Index>(i)) = c[i];
-        Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
-        solver.compute(poly);
-        const auto &roots = solver.roots();
-        for (Eigen::Index i = 0; i < roots.size(); ++i) {
-            const double r = roots(i).real();
-            if (std::fabs(roots(i).imag()) < 1e-12 && r > 0.0 && r < end)
-                out.push_back(r);
-        }
-        break;
+    using FixedSolver = void (*)(const double *, double, std::vector<double> &);
+    static constexpr FixedSolver kFixed[]
+            = {&fixedRootsInside<1>, &fixedRootsInside<2>, &fixedRootsInside<3>, &fixedRootsInside<4>,
+               &fixedRootsInside<5>, &fixedRootsInside<6>, &fixedRootsInside<7>};
+    const size_t degree = c.size() - 1;
+    if (degree <= std::size(kFixed)) {
+        kFixed[degree - 1](c.data(), end, out);
+        return out;
     }
-    }
+    Eigen::VectorXd poly(static_cast<Eigen::Index>(c.size()));
+    for (size_t i = 0; i < c.size(); ++i)
+        poly(static_cast<Eigen::Index>(i)) = c[i];
+    Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
+    solver.compute(poly);
+    appendRootsInside(solver.roots(), end, out);
     return out;
 }
 

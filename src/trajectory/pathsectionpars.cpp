@@ -59,18 +59,30 @@ bool trialPlanWith(PathSegment &seg, double vEnd, Plan plan)
     return ok;
 }
 
-bool trialPlan(PathSegment &seg, double vEnd)
+// PathSection::findMinVend with the trial made on the segment itself, planned by plan.
+template<typename Plan>
+double minVendWith(PathSegment &segment, Plan plan)
 {
-    return trialPlanWith(seg, vEnd, planOk);
-}
-
-// PathSection::findMinVend with the trial made on the segment itself.
-double minVendOf(PathSegment &segment)
-{
-    if (trialPlan(segment, 0.0))
+    if (trialPlanWith(segment, 0.0, plan))
         return 0.0;
     return solveJerkProfile(segment.getPhaseStartAcc(0), segment.getPhaseStartVel(0), -1, segment.getAccLim(),
                             segment.getJerkLim(), segment.getSMax());
+}
+
+// PathSection::parsSegToMinVend, planned by plan.
+template<typename Plan>
+bool toMinVendWith(PathSegment &segment, Plan plan)
+{
+    const double v = minVendWith(segment, plan);
+    if (noResult(v)) {
+        qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't find min vend of zero start acc seg";
+        return false;
+    }
+    if (!plan(segment, segment.getPhaseStartVel(0), v, segment.getPhaseStartAcc(0))) {
+        qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't pars seg with found vend";
+        return false;
+    }
+    return true;
 }
 
 class StepTimer
@@ -388,16 +400,7 @@ double PathSection::findMinVend(const PathSegment &segment)
 
 bool PathSection::parsSegToMinVend(PathSegment &segment)
 {
-    const double v = minVendOf(segment);
-    if (noResult(v)) {
-        qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't find min vend of zero start acc seg";
-        return false;
-    }
-    if (!planOk(segment, segment.getPhaseStartVel(0), v, segment.getPhaseStartAcc(0))) {
-        qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't pars seg with found vend";
-        return false;
-    }
-    return true;
+    return toMinVendWith(segment, planOk);
 }
 
 void PathSection::mergeSegments(PathSegment &merged, int first, int extra) const
@@ -452,22 +455,10 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
         return planCached(seg, vS, vT, aS, 1).failed == 0;
     };
     auto minVend = [&plan](PathSegment &seg) {
-        if (trialPlanWith(seg, 0.0, plan))
-            return 0.0;
-        return solveJerkProfile(seg.getPhaseStartAcc(0), seg.getPhaseStartVel(0), -1, seg.getAccLim(), seg.getJerkLim(),
-                                seg.getSMax());
+        return minVendWith(seg, plan);
     };
-    auto toMinVend = [this, &minVend](PathSegment &seg) {
-        const double v = minVend(seg);
-        if (noResult(v)) {
-            qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't find min vend of zero start acc seg";
-            return false;
-        }
-        if (!planTo(seg, v)) {
-            qCWarning(lcTrajectory) << "PathSection::parsSegToMinVend: can't pars seg with found vend";
-            return false;
-        }
-        return true;
+    auto toMinVend = [&plan](PathSegment &seg) {
+        return toMinVendWith(seg, plan);
     };
     // The first run from segment 1 that can come to zero acceleration at all.
     int j = 0;
