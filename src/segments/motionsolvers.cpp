@@ -20,7 +20,13 @@ bool isFiniteValue(double v)
 
 double cbrtSigned(double x)
 {
-    return x < 0.0 ? -std::pow(-x, 1.0 / 3.0) : std::pow(x, 1.0 / 3.0);
+    return std::cbrt(x);
+}
+
+// t³ by multiplication: the library's general power costs far more in the planner's inner loops.
+double cube(double t)
+{
+    return t * t * t;
 }
 
 double eightDistances(const VelocityChange &a, const VelocityChange &b)
@@ -169,7 +175,7 @@ VelocityChange velocityChangeProfile(double aS, double vS, double vT, double A, 
         // Settle, then slow down.
         const double p = std::min(A, std::sqrt((g - vT) * J));
         c.time1 = aS / J;
-        c.dist1 = vS * c.time1 + aS * c.time1 * c.time1 / 2.0 - J * std::pow(c.time1, 3) / 6.0;
+        c.dist1 = vS * c.time1 + aS * c.time1 * c.time1 / 2.0 - J * cube(c.time1) / 6.0;
         c.jerk1 = c.jerk2 = -J;
         c.jerk4 = J;
         c.acc2 = 0.0;
@@ -180,9 +186,9 @@ VelocityChange velocityChangeProfile(double aS, double vS, double vT, double A, 
         if (!(p < 1e-16)) {
             c.time2 = c.time4 = p / J;
             c.time3 = (c.vel4 - c.vel3) / -p;
-            c.dist2 = g * c.time2 - J * std::pow(c.time2, 3) / 6.0;
+            c.dist2 = g * c.time2 - J * cube(c.time2) / 6.0;
             c.dist3 = c.vel3 * c.time3 - p * c.time3 * c.time3 / 2.0;
-            c.dist4 = c.vel4 * c.time4 - p * c.time4 * c.time4 / 2.0 + J * std::pow(c.time4, 3) / 6.0;
+            c.dist4 = c.vel4 * c.time4 - p * c.time4 * c.time4 / 2.0 + J * cube(c.time4) / 6.0;
         }
     } else if (aS >= 0.0) {
         // Speed up.
@@ -197,14 +203,14 @@ VelocityChange velocityChangeProfile(double aS, double vS, double vT, double A, 
         c.time3 = (c.vel4 - c.vel3) / p;
         c.time4 = p / J;
         c.jerk4 = -J;
-        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 + J * std::pow(c.time2, 3) / 6.0;
+        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 + J * cube(c.time2) / 6.0;
         c.dist3 = c.vel3 * c.time3 + p * c.time3 * c.time3 / 2.0;
-        c.dist4 = c.vel4 * c.time4 + p * c.time4 * c.time4 / 2.0 - J * std::pow(c.time4, 3) / 6.0;
+        c.dist4 = c.vel4 * c.time4 + p * c.time4 * c.time4 / 2.0 - J * cube(c.time4) / 6.0;
     } else if (vT >= g) {
         // Settle, then speed up.
         const double p = std::min(A, std::sqrt((vT - g) * J));
         c.time1 = -aS / J;
-        c.dist1 = vS * c.time1 + aS * c.time1 * c.time1 / 2.0 + J * std::pow(c.time1, 3) / 6.0;
+        c.dist1 = vS * c.time1 + aS * c.time1 * c.time1 / 2.0 + J * cube(c.time1) / 6.0;
         c.jerk1 = c.jerk2 = J;
         c.jerk4 = -J;
         c.acc2 = 0.0;
@@ -215,9 +221,9 @@ VelocityChange velocityChangeProfile(double aS, double vS, double vT, double A, 
         if (!(p < 1e-16)) {
             c.time2 = c.time4 = p / J;
             c.time3 = (c.vel4 - c.vel3) / p;
-            c.dist2 = g * c.time2 + J * std::pow(c.time2, 3) / 6.0;
+            c.dist2 = g * c.time2 + J * cube(c.time2) / 6.0;
             c.dist3 = c.vel3 * c.time3 + p * c.time3 * c.time3 / 2.0;
-            c.dist4 = c.vel4 * c.time4 + p * c.time4 * c.time4 / 2.0 - J * std::pow(c.time4, 3) / 6.0;
+            c.dist4 = c.vel4 * c.time4 + p * c.time4 * c.time4 / 2.0 - J * cube(c.time4) / 6.0;
         }
     } else {
         // Slow down further.
@@ -232,9 +238,9 @@ VelocityChange velocityChangeProfile(double aS, double vS, double vT, double A, 
         c.time3 = (c.vel4 - c.vel3) / -p;
         c.time4 = p / J;
         c.jerk4 = J;
-        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 - J * std::pow(c.time2, 3) / 6.0;
+        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 - J * cube(c.time2) / 6.0;
         c.dist3 = c.vel3 * c.time3 - p * c.time3 * c.time3 / 2.0;
-        c.dist4 = c.vel4 * c.time4 - p * c.time4 * c.time4 / 2.0 + J * std::pow(c.time4, 3) / 6.0;
+        c.dist4 = c.vel4 * c.time4 - p * c.time4 * c.time4 / 2.0 + J * cube(c.time4) / 6.0;
     }
     return c;
 }
@@ -300,7 +306,7 @@ std::array<double, 3> solveCubic(const std::array<double, 4> &k)
             double mm = 0.0;
             double phi = 0.0;
             if (rho != 0.0) {
-                mm = std::pow(rho, 1.0 / 3.0);
+                mm = std::cbrt(rho);
                 phi = std::acos(-q / (2.0 * rho));
             }
             const double cphi = std::cos(phi / 3.0);
@@ -500,16 +506,16 @@ VelocityChange reducedStartProfile(double aS, double vS, double vT, double aR, d
         c.vel4 = vT - aR * aR / (2.0 * J);
         c.time4 = aR / J;
         c.jerk4 = -J;
-        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 - J * std::pow(c.time2, 3) / 6.0;
-        c.dist4 = c.vel4 * c.time4 + aR * c.time4 * c.time4 / 2.0 - J * std::pow(c.time4, 3) / 6.0;
+        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 - J * cube(c.time2) / 6.0;
+        c.dist4 = c.vel4 * c.time4 + aR * c.time4 * c.time4 / 2.0 - J * cube(c.time4) / 6.0;
     } else {
         c.time2 = (aR - aS) / J;
         c.jerk2 = J;
         c.vel4 = vT + aR * aR / (2.0 * J);
         c.time4 = -aR / J;
         c.jerk4 = J;
-        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 + J * std::pow(c.time2, 3) / 6.0;
-        c.dist4 = c.vel4 * c.time4 + aR * c.time4 * c.time4 / 2.0 + J * std::pow(c.time4, 3) / 6.0;
+        c.dist2 = vS * c.time2 + aS * c.time2 * c.time2 / 2.0 + J * cube(c.time2) / 6.0;
+        c.dist4 = c.vel4 * c.time4 + aR * c.time4 * c.time4 / 2.0 + J * cube(c.time4) / 6.0;
     }
     c.vel3 = vS + (aS + aR) * c.time2 / 2.0;
     c.time3 = (c.vel4 - c.vel3) / aR;

@@ -78,27 +78,81 @@ void circleDerivative(int order, double r, double theta, double w, double *x, do
     }
 }
 
-// The real roots of a polynomial of the given degree (lowest power first) that lie strictly inside
-// (0, end), appended to out. Of fixed size, so that no root search allocates.
-template<typename Roots>
-void appendRootsInside(const Roots &roots, double end, std::vector<double> &out)
+constexpr int kMaxRootDegree = 15;
+
+double polyValue(const double *c, int n, double x)
 {
-    for (Eigen::Index i = 0; i < roots.size(); ++i) {
-        const double r = roots(i).real();
-        if (std::fabs(roots(i).imag()) < 1e-12 && r > 0.0 && r < end)
-            out.push_back(r);
-    }
+    double v = c[n];
+    for (int k = n - 1; k >= 0; --k)
+        v = v * x + c[k];
+    return v;
 }
 
-template<int Degree>
-void fixedRootsInside(const double *c, double end, std::vector<double> &out)
+double polySlope(const double *c, int n, double x)
 {
-    Eigen::Matrix<double, Degree + 1, 1> poly;
-    for (int i = 0; i <= Degree; ++i)
-        poly(i) = c[i];
-    Eigen::PolynomialSolver<double, Degree> solver;
-    solver.compute(poly);
-    appendRootsInside(solver.roots(), end, out);
+    double v = n * c[n];
+    for (int k = n - 1; k >= 1; --k)
+        v = v * x + k * c[k];
+    return v;
+}
+
+// The root of the polynomial between a and b, where its values fa and fb have opposite signs and
+// it is monotone: Newton steps kept inside the bracket, bisection where a step would leave it.
+double rootInBracket(const double *c, int n, double a, double b, double fa)
+{
+    double x = 0.5 * (a + b);
+    for (int it = 0; it < 200; ++it) {
+        const double fx = polyValue(c, n, x);
+        if (fx == 0.0)
+            return x;
+        if ((fx < 0.0) == (fa < 0.0))
+            a = x;
+        else
+            b = x;
+        const double slope = polySlope(c, n, x);
+        double next = slope != 0.0 ? x - fx / slope : a;
+        if (!(next > a && next < b))
+            next = 0.5 * (a + b);
+        if (next == x || b - a <= 4.0 * DBL_EPSILON * std::max(std::fabs(a), std::fabs(b)))
+            return next;
+        x = next;
+    }
+    return x;
+}
+
+// The real roots of c (lowest power first, degree n, c[n] != 0) strictly inside (0, end), in
+// ascending order. Between two neighbouring roots of the derivative the polynomial is monotone,
+// so each such piece holds at most one root and a sign change brackets it. A root where the
+// polynomial only touches zero is found when it falls on a root of the derivative.
+int realRootsInside(const double *c, int n, double end, double *out)
+{
+    if (n == 1) {
+        const double r = -c[0] / c[1];
+        if (r > 0.0 && r < end) {
+            out[0] = r;
+            return 1;
+        }
+        return 0;
+    }
+    double d[kMaxRootDegree] = {};
+    for (int k = 1; k <= n; ++k)
+        d[k - 1] = k * c[k];
+    double turns[kMaxRootDegree] = {};
+    const int m = realRootsInside(d, n - 1, end, turns);
+    int count = 0;
+    double a = 0.0;
+    double fa = polyValue(c, n, a);
+    for (int i = 0; i <= m; ++i) {
+        const double b = i < m ? turns[i] : end;
+        const double fb = polyValue(c, n, b);
+        if ((fa < 0.0 && fb > 0.0) || (fa > 0.0 && fb < 0.0))
+            out[count++] = rootInBracket(c, n, a, b, fa);
+        if (fb == 0.0 && i < m)
+            out[count++] = b;
+        a = b;
+        fa = fb;
+    }
+    return count;
 }
 
 // Real roots of a polynomial given lowest power first (any degree) that lie strictly inside
@@ -108,19 +162,17 @@ std::vector<double> rootsInside(std::vector<double> c, double end)
     std::vector<double> out;
     while (!c.empty() && c.back() == 0.0)
         c.pop_back();
-    if (c.size() < 2)
+    if (c.size() < 2 || !(end > 0.0))
         return out;
     for (double v : c) {
         if (!std::isfinite(v))
             return out;
     }
-    using FixedSolver = void (*)(const double *, double, std::vector<double> &);
-    static constexpr FixedSolver kFixed[]
-            = {&fixedRootsInside<1>, &fixedRootsInside<2>, &fixedRootsInside<3>, &fixedRootsInside<4>,
-               &fixedRootsInside<5>, &fixedRootsInside<6>, &fixedRootsInside<7>};
-    const size_t degree = c.size() - 1;
-    if (degree <= std::size(kFixed)) {
-        kFixed[degree - 1](c.data(), end, out);
+    const int degree = static_cast<int>(c.size()) - 1;
+    if (degree <= kMaxRootDegree) {
+        double roots[kMaxRootDegree] = {};
+        const int n = realRootsInside(c.data(), degree, end, roots);
+        out.assign(roots, roots + n);
         return out;
     }
     Eigen::VectorXd poly(static_cast<Eigen::Index>(c.size()));
@@ -128,7 +180,12 @@ std::vector<double> rootsInside(std::vector<double> c, double end)
         poly(static_cast<Eigen::Index>(i)) = c[i];
     Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
     solver.compute(poly);
-    appendRootsInside(solver.roots(), end, out);
+    const auto &r = solver.roots();
+    for (Eigen::Index i = 0; i < r.size(); ++i) {
+        const double x = r(i).real();
+        if (std::fabs(r(i).imag()) < 1e-12 && x > 0.0 && x < end)
+            out.push_back(x);
+    }
     return out;
 }
 

@@ -12,8 +12,31 @@
 #include "trajectory/segmentsreader.h"
 #include "trajectory/trajectorylog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+
+namespace {
+
+// A phase plan copied between a segment's record and a remembered plan without a temporary.
+void readBlock(const SegmentMotionRecord &rec, PhaseBlock &b)
+{
+    std::copy(std::begin(rec.phases), std::end(rec.phases), std::begin(b.phases));
+    b.vMid = rec.vMid;
+    b.endVel = rec.endVel;
+    b.endAcc = rec.endAcc;
+}
+
+void writeBlock(const PhaseBlock &b, SegmentMotionRecord &rec)
+{
+    std::copy(std::begin(b.phases), std::end(b.phases), std::begin(rec.phases));
+    rec.vMid = b.vMid;
+    rec.endVel = b.endVel;
+    rec.endAcc = b.endAcc;
+}
+
+} // namespace
 
 PathSection::PathSection(Params *params, bool tester, QObject *parent)
     : QObject(parent), m_rotations(new RotationMoveBuilder), m_linker(new SegmentsLinker(nullptr)),
@@ -85,11 +108,11 @@ PathSegment::PhasePlanResult PathSection::planWindowSegment(PathSegment &seg, do
         if (m.vS == vS && m.vT == vT && m.aS == aS && m.dir == dir && m.sMax == sMax && m.vCap == vCap
             && m.accLim == accLim && m.jerkLim == jerkLim && m.vLimit == vLimit) {
             // Everything planPhases writes is put back on the segment's own data record.
-            PathSegmentData *data = const_cast<PathSegmentData *>(seg.data());
-            data->setPhaseBlock(m.block);
-            data->setVMax(m.vMax);
-            data->setParsedErr(m.parsedErr);
-            data->setParsData(m.pars);
+            SegmentMotionRecord &rec = const_cast<PathSegmentData *>(seg.data())->motionRecordForWrite();
+            writeBlock(m.block, rec);
+            rec.vMax = m.vMax;
+            rec.parsedErr = m.parsedErr;
+            rec.parsData = m.pars;
             memos.last = k;
             return m.result;
         }
@@ -107,10 +130,18 @@ PathSegment::PhasePlanResult PathSection::planWindowSegment(PathSegment &seg, do
     m.jerkLim = jerkLim;
     m.vLimit = vLimit;
     m.dir = dir;
-    m.block = seg.getPhaseBlock();
-    m.vMax = seg.getVMax();
-    m.parsedErr = seg.isParsedErr();
-    m.pars = seg.getParsData();
+    // Read in place: a planned segment has its record.
+    if (const SegmentMotionRecord *rec = seg.data()->motionRecord()) {
+        readBlock(*rec, m.block);
+        m.vMax = rec->vMax;
+        m.parsedErr = rec->parsedErr;
+        m.pars = rec->parsData;
+    } else {
+        m.block = seg.getPhaseBlock();
+        m.vMax = seg.getVMax();
+        m.parsedErr = seg.isParsedErr();
+        m.pars = seg.getParsData();
+    }
     m.result = r;
     return r;
 }
@@ -171,7 +202,19 @@ PathSegment::PhasePlanResult PathSection::planCached(PathSegment &seg, double vS
     m_cacheLru[set] = static_cast<unsigned char>(1 - m_cacheLru[set]);
     slot.key = key;
     slot.used = true;
-    slot.plan = CachedPlan{seg.getPhaseBlock(), seg.getVMax(), seg.isParsedErr(), seg.getParsData(), r};
+    CachedPlan &plan = slot.plan;
+    if (const SegmentMotionRecord *rec = seg.data()->motionRecord()) {
+        readBlock(*rec, plan.block);
+        plan.vMax = rec->vMax;
+        plan.parsedErr = rec->parsedErr;
+        plan.pars = rec->parsData;
+    } else {
+        plan.block = seg.getPhaseBlock();
+        plan.vMax = seg.getVMax();
+        plan.parsedErr = seg.isParsedErr();
+        plan.pars = seg.getParsData();
+    }
+    plan.result = r;
     return r;
 }
 

@@ -73,24 +73,6 @@ double lengthFactor(double theta)
            + 0.023504781809389856 * t4 - 0.0034274308797286636 * t5;
 }
 
-// One axis quintic (row of the matrix) at t: Horner when t² <= 1, else t^5 times Horner in 1/t
-// with the coefficients reversed, which keeps large parameters from overflowing.
-double evalRow(const PolyCoefs &c, int row, double t)
-{
-    if (t * t <= 1.0) {
-        double v = 0.0;
-        for (int j = 0; j < 6; ++j)
-            v = v * t + c(row, j);
-        return v;
-    }
-    const double u = 1.0 / t;
-    double v = 0.0;
-    for (int j = 5; j >= 0; --j)
-        v = v * u + c(row, j);
-    const double t2 = t * t;
-    return v * t2 * t2 * t;
-}
-
 bool isCurved(int type)
 {
     return type == TP_ARC_FEED || type == TP_ARC_FREE_FEED;
@@ -503,6 +485,47 @@ void SegmentsLinker::copySubsegments(const PathSegment *seg1, const PathSegment 
     }
 }
 
+namespace {
+
+// The coefficients of one row of the blend quintic, highest power first (as the matrix holds
+// them): the same arithmetic as SegmentsLinker::quinticCoefs, so both give the same numbers.
+inline void quinticRow(const SegmentsLinker::EndValues &E1, const SegmentsLinker::EndValues &E2, int r, double L,
+                       double L2, double L3, double L4, double L5, double out[6])
+{
+    const double P0 = E1[r];
+    const double V0 = E1[6 + r];
+    const double A0 = E1[12 + r];
+    const double P1 = E2[r];
+    const double V1 = E2[6 + r];
+    const double A1 = E2[12 + r];
+    out[5] = P0;
+    out[4] = V0;
+    out[3] = A0 / 2.0;
+    out[2] = (20.0 * (P1 - P0) - (12.0 * V0 + 8.0 * V1) * L - (3.0 * A0 - A1) * L2) / (2.0 * L3);
+    out[1] = (30.0 * (P0 - P1) + (16.0 * V0 + 14.0 * V1) * L + (3.0 * A0 - 2.0 * A1) * L2) / (2.0 * L4);
+    out[0] = (12.0 * (P1 - P0) - 6.0 * (V0 + V1) * L - (A0 - A1) * L2) / (2.0 * L5);
+}
+
+// One axis quintic (a row, highest power first) at t: Horner when t² <= 1, else t^5 times
+// Horner in 1/t with the coefficients reversed, which keeps large parameters from overflowing.
+inline double evalCoefs(const double c[6], double t)
+{
+    if (t * t <= 1.0) {
+        double v = 0.0;
+        for (int j = 0; j < 6; ++j)
+            v = v * t + c[j];
+        return v;
+    }
+    const double u = 1.0 / t;
+    double v = 0.0;
+    for (int j = 5; j >= 0; --j)
+        v = v * u + c[j];
+    const double t2 = t * t;
+    return v * t2 * t2 * t;
+}
+
+} // namespace
+
 PolyCoefs SegmentsLinker::quinticCoefs(const EndValues &E1, const EndValues &E2, double L)
 {
     PolyCoefs c = PolyCoefs::Zero();
@@ -511,18 +534,10 @@ PolyCoefs SegmentsLinker::quinticCoefs(const EndValues &E1, const EndValues &E2,
     const double L4 = L3 * L;
     const double L5 = L4 * L;
     for (int r = 0; r < 6; ++r) {
-        const double P0 = E1[r];
-        const double V0 = E1[6 + r];
-        const double A0 = E1[12 + r];
-        const double P1 = E2[r];
-        const double V1 = E2[6 + r];
-        const double A1 = E2[12 + r];
-        c(r, 5) = P0;
-        c(r, 4) = V0;
-        c(r, 3) = A0 / 2.0;
-        c(r, 2) = (20.0 * (P1 - P0) - (12.0 * V0 + 8.0 * V1) * L - (3.0 * A0 - A1) * L2) / (2.0 * L3);
-        c(r, 1) = (30.0 * (P0 - P1) + (16.0 * V0 + 14.0 * V1) * L + (3.0 * A0 - 2.0 * A1) * L2) / (2.0 * L4);
-        c(r, 0) = (12.0 * (P1 - P0) - 6.0 * (V0 + V1) * L - (A0 - A1) * L2) / (2.0 * L5);
+        double row[6];
+        quinticRow(E1, E2, r, L, L2, L3, L4, L5, row);
+        for (int j = 0; j < 6; ++j)
+            c(r, j) = row[j];
     }
     return c;
 }
@@ -531,22 +546,32 @@ double SegmentsLinker::lengthError(double L, const EndValues &E1, const EndValue
 {
     if (!(L > 0.0))
         return kHugeError;
-    const PolyCoefs c = quinticCoefs(E1, E2, L);
+    // The search calls this many times for every corner: only the three rows it measures are
+    // made, and they are evaluated side by side.
+    const double L2 = L * L;
+    const double L3 = L2 * L;
+    const double L4 = L3 * L;
+    const double L5 = L4 * L;
     const int o = rotary ? 3 : 0;
+    double c[3][6];
     double p[3];
-    for (int k = 0; k < 3; ++k)
-        p[k] = evalRow(c, o + k, 0.0);
+    for (int k = 0; k < 3; ++k) {
+        quinticRow(E1, E2, o + k, L, L2, L3, L4, L5, c[k]);
+        p[k] = evalCoefs(c[k], 0.0);
+    }
     double sum = 0.0;
     for (int i = 1; i <= 100; ++i) {
         const double t = i * L * 0.01;
-        double d2 = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            const double v = evalRow(c, o + k, t);
-            const double dv = v - p[k];
-            d2 += dv * dv;
-            p[k] = v;
-        }
-        sum += std::sqrt(d2);
+        const double v0 = evalCoefs(c[0], t);
+        const double v1 = evalCoefs(c[1], t);
+        const double v2 = evalCoefs(c[2], t);
+        const double d0 = v0 - p[0];
+        const double d1 = v1 - p[1];
+        const double d2 = v2 - p[2];
+        sum += std::sqrt(d0 * d0 + d1 * d1 + d2 * d2);
+        p[0] = v0;
+        p[1] = v1;
+        p[2] = v2;
     }
     const double e = sum - L;
     return e * e;
