@@ -190,7 +190,14 @@ private:
     struct PlanKey
     {
         std::array<quint64, 9> bits; // vS, vT, aS, dir, sMax, vCap, accLim, jerkLim, vLimit, bit for bit
-        bool operator==(const PlanKey &o) const { return bits == o.bits; }
+        bool operator==(const PlanKey &o) const
+        {
+            // Word by word, inline: a library compare call costs more than these nine words.
+            quint64 diff = 0;
+            for (size_t i = 0; i < bits.size(); ++i)
+                diff |= bits[i] ^ o.bits[i];
+            return diff == 0;
+        }
     };
     struct PlanKeyHash
     {

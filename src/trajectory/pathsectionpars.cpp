@@ -217,16 +217,24 @@ void entryOf(const PhaseBlock &b, double sMax, double *v, double *a)
     }
 }
 
-// The plan numbers of a segment's planner record (none: all zero, finite).
+// The plan numbers of a segment's planner record (none: all zero, finite). x - x is 0 for every
+// finite x and NaN for an infinity or a NaN, and a NaN stays in a sum: one test per segment
+// instead of one per number (this runs over the whole window after every pass).
 bool finitePlan(const SegmentMotionRecord *r)
 {
     if (!r)
         return true;
-    bool finite = std::isfinite(r->vMid) && std::isfinite(r->endVel) && std::isfinite(r->endAcc);
-    for (const MotionPhase &p : r->phases)
-        finite = finite && std::isfinite(p.startVel) && std::isfinite(p.startAcc) && std::isfinite(p.time)
-                 && std::isfinite(p.dist);
-    return finite;
+    double a = (r->vMid - r->vMid) + (r->endVel - r->endVel) + (r->endAcc - r->endAcc);
+    double b = 0.0;
+    double c = 0.0;
+    double d = 0.0;
+    for (const MotionPhase &p : r->phases) {
+        a += p.startVel - p.startVel;
+        b += p.startAcc - p.startAcc;
+        c += p.time - p.time;
+        d += p.dist - p.dist;
+    }
+    return (a + b) + (c + d) == 0.0;
 }
 
 bool finiteBlock(const PhaseBlock &b)

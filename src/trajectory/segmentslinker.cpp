@@ -506,6 +506,9 @@ inline void quinticRow(const SegmentsLinker::EndValues &E1, const SegmentsLinker
     out[0] = (12.0 * (P1 - P0) - 6.0 * (V0 + V1) * L - (A0 - A1) * L2) / (2.0 * L5);
 }
 
+// Two lanes evaluated by the same operations at once (each lane rounds as scalar code would).
+typedef double Pair __attribute__((vector_size(16)));
+
 // One axis quintic (a row, highest power first) at t: Horner when t² <= 1, else t^5 times
 // Horner in 1/t with the coefficients reversed, which keeps large parameters from overflowing.
 inline double evalCoefs(const double c[6], double t)
@@ -547,7 +550,7 @@ double SegmentsLinker::lengthError(double L, const EndValues &E1, const EndValue
     if (!(L > 0.0))
         return kHugeError;
     // The search calls this many times for every corner: only the three rows it measures are
-    // made, and they are evaluated side by side.
+    // made.
     const double L2 = L * L;
     const double L3 = L2 * L;
     const double L4 = L3 * L;
@@ -559,19 +562,39 @@ double SegmentsLinker::lengthError(double L, const EndValues &E1, const EndValue
         quinticRow(E1, E2, o + k, L, L2, L3, L4, L5, c[k]);
         p[k] = evalCoefs(c[k], 0.0);
     }
+    // The 100 chord ends of each row first, then the chords. While every parameter is at most 1
+    // (a blend is nearly always that short) each row is plain Horner at every end, evaluated two
+    // ends at a time: the same operations, so the same numbers.
+    double v[3][101];
+    const double tLast = 100 * L * 0.01;
+    if (tLast * tLast <= 1.0) {
+        for (int k = 0; k < 3; ++k) {
+            const double *ck = c[k];
+            double *vk = v[k];
+            for (int i = 1; i <= 100; i += 2) {
+                const Pair t = {i * L * 0.01, (i + 1) * L * 0.01};
+                Pair x = {0.0, 0.0};
+                for (int j = 0; j < 6; ++j)
+                    x = x * t + ck[j];
+                vk[i] = x[0];
+                vk[i + 1] = x[1];
+            }
+        }
+    } else {
+        for (int i = 1; i <= 100; ++i) {
+            const double t = i * L * 0.01;
+            for (int k = 0; k < 3; ++k)
+                v[k][i] = evalCoefs(c[k], t);
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        v[k][0] = p[k];
     double sum = 0.0;
     for (int i = 1; i <= 100; ++i) {
-        const double t = i * L * 0.01;
-        const double v0 = evalCoefs(c[0], t);
-        const double v1 = evalCoefs(c[1], t);
-        const double v2 = evalCoefs(c[2], t);
-        const double d0 = v0 - p[0];
-        const double d1 = v1 - p[1];
-        const double d2 = v2 - p[2];
+        const double d0 = v[0][i] - v[0][i - 1];
+        const double d1 = v[1][i] - v[1][i - 1];
+        const double d2 = v[2][i] - v[2][i - 1];
         sum += std::sqrt(d0 * d0 + d1 * d1 + d2 * d2);
-        p[0] = v0;
-        p[1] = v1;
-        p[2] = v2;
     }
     const double e = sum - L;
     return e * e;

@@ -2,7 +2,11 @@
 #include "trajectory/blendflags.h"
 #include "trajectory/segmentslinker.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <utility>
+#include <vector>
 
 using namespace plannertest;
 
@@ -331,4 +335,61 @@ TEST(SectionPlanning, FragmentsAndVelocityLookup)
         prev = v;
     }
     EXPECT_NEAR(PathSection::segmentTime(s), s.getTotTime() + (10.0 - s.getTotDist()) / 5.0, 1e-12);
+}
+
+// The finiteness check after a pass reads every number of every plan up to the first exact stop:
+// one infinity or NaN in any of them, in any segment, makes the plan unusable.
+TEST(SectionPlanning, AnyNonFiniteNumberOfThePlanIsFound)
+{
+    Machine m;
+    Program p;
+    p.add(QStringLiteral("G1 X10"));
+    p.add(QStringLiteral("G1 X20 Y1"));
+    p.add(QStringLiteral("G1 X30"));
+    const double bad[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+    // Each field the check reads, written through the segment's setters.
+    const std::vector<std::pair<const char *, std::function<void(PathSegment &, double)>>> fields = {
+            {"vMid",
+             [](PathSegment &s, double v) {
+                 s.setVMid(v);
+             }},
+            {"endVel",
+             [](PathSegment &s, double v) {
+                 s.setEndVel(v);
+             }},
+            {"endAcc",
+             [](PathSegment &s, double v) {
+                 s.setEndAcc(v);
+             }},
+            {"startVel 3",
+             [](PathSegment &s, double v) {
+                 s.setPhaseStartVel(3, v);
+             }},
+            {"startAcc 6",
+             [](PathSegment &s, double v) {
+                 s.setPhaseStartAcc(6, v);
+             }},
+            {"time 0",
+             [](PathSegment &s, double v) {
+                 s.setPhaseTime(0, v);
+             }},
+            {"dist 5",
+             [](PathSegment &s, double v) {
+                 s.setPhaseDist(5, v);
+             }},
+    };
+    for (const auto &field : fields) {
+        for (double value : bad) {
+            Window w(m, p);
+            ASSERT_TRUE(w.section.pars(w.state, false, &m.params));
+            ASSERT_TRUE(w.section.planIsFinite());
+            int last = 1;
+            while (w.section.getSegment(last + 1)->getType() != TP_EMPTY)
+                ++last;
+            ASSERT_GE(last, 3);
+            field.second(*w.section.getSegment(last), value);
+            EXPECT_FALSE(w.section.planIsFinite()) << field.first << " = " << value;
+        }
+    }
 }
