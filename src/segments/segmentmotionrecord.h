@@ -4,6 +4,7 @@
 #include "trajectory/plannerrecords.h"
 
 #include <QList>
+#include <QVector>
 #include <cstdint>
 
 // One of the seven phases of a segment's jerk-limited velocity profile.
@@ -31,7 +32,7 @@ struct SegmentParsData
 // results and the planning values; the list is shared on copy.
 struct FragmentParsData
 {
-    QList<return_pars_fragment> fragments;
+    QVector<return_pars_fragment> fragments; // held inline: one allocation per list, not per entry
     SegmentParsData parsData;
 };
 

@@ -648,6 +648,7 @@ void PathSection::spreadPlan(const PathSegment &merged, int first, int extra)
         s->setVMax(0.0);
         s->setVMid(0.0);
         FragmentParsData record;
+        record.fragments.reserve(7); // at most one piece per phase
         record.parsData = merged.getParsData();
         double left = s->getSMax();
         for (int k = 0; k < 4; ++k) {
