@@ -28,6 +28,23 @@ void readBlock(const SegmentMotionRecord &rec, PhaseBlock &b)
     b.endAcc = rec.endAcc;
 }
 
+// Everything a phase plan wrote on the segment, read in place when it has its record (a planned
+// segment has one).
+void readPlan(const PathSegment &seg, PhaseBlock &block, double &vMax, bool &parsedErr, SegmentParsData &pars)
+{
+    if (const SegmentMotionRecord *rec = seg.data()->motionRecord()) {
+        readBlock(*rec, block);
+        vMax = rec->vMax;
+        parsedErr = rec->parsedErr;
+        pars = rec->parsData;
+        return;
+    }
+    block = seg.getPhaseBlock();
+    vMax = seg.getVMax();
+    parsedErr = seg.isParsedErr();
+    pars = seg.getParsData();
+}
+
 void writeBlock(const PhaseBlock &b, SegmentMotionRecord &rec)
 {
     std::copy(std::begin(b.phases), std::end(b.phases), std::begin(rec.phases));
@@ -130,18 +147,7 @@ PathSegment::PhasePlanResult PathSection::planWindowSegment(PathSegment &seg, do
     m.jerkLim = jerkLim;
     m.vLimit = vLimit;
     m.dir = dir;
-    // Read in place: a planned segment has its record.
-    if (const SegmentMotionRecord *rec = seg.data()->motionRecord()) {
-        readBlock(*rec, m.block);
-        m.vMax = rec->vMax;
-        m.parsedErr = rec->parsedErr;
-        m.pars = rec->parsData;
-    } else {
-        m.block = seg.getPhaseBlock();
-        m.vMax = seg.getVMax();
-        m.parsedErr = seg.isParsedErr();
-        m.pars = seg.getParsData();
-    }
+    readPlan(seg, m.block, m.vMax, m.parsedErr, m.pars);
     m.result = r;
     return r;
 }
@@ -203,17 +209,7 @@ PathSegment::PhasePlanResult PathSection::planCached(PathSegment &seg, double vS
     slot.key = key;
     slot.used = true;
     CachedPlan &plan = slot.plan;
-    if (const SegmentMotionRecord *rec = seg.data()->motionRecord()) {
-        readBlock(*rec, plan.block);
-        plan.vMax = rec->vMax;
-        plan.parsedErr = rec->parsedErr;
-        plan.pars = rec->parsData;
-    } else {
-        plan.block = seg.getPhaseBlock();
-        plan.vMax = seg.getVMax();
-        plan.parsedErr = seg.isParsedErr();
-        plan.pars = seg.getParsData();
-    }
+    readPlan(seg, plan.block, plan.vMax, plan.parsedErr, plan.pars);
     plan.result = r;
     return r;
 }
