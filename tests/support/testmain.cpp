@@ -10,7 +10,11 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include "engine/engine.h"
+
 #include <QByteArray>
+#include <QHostAddress>
+#include <QUdpSocket>
 #include <QtGlobal>
 
 #if defined(KESTRIN_TEST_GUI) && defined(__has_feature)
@@ -25,11 +29,47 @@ extern "C" const char *__asan_default_options()
 #endif
 #endif
 
+namespace {
+
+// The program-wide engine is made on first use by whatever reaches it: a test, or a script's
+// command through the script host (a script run by an engine test's own engine connects there
+// too). Like the program's own, it is stopped in order before the application object goes:
+// its threads, timers and built-in simulator must not outlive it.
+class ProgramEngineStopper : public ::testing::Environment
+{
+public:
+    // Before any test reaches the engine: its device model and simulator talk on a free loopback
+    // port, never the product's port on every address, which another test program may hold.
+    void SetUp() override
+    {
+        // The program-wide script host (which the engine's configuration reaches) listens on a
+        // free port, never the product's, which another test program may hold.
+        if (qEnvironmentVariableIsEmpty("KESTRIN_SCRIPT_PORT"))
+            qputenv("KESTRIN_SCRIPT_PORT", "0");
+        QUdpSocket probe;
+        probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        Engine::MachineModelSettings settings;
+        settings.simulatorPort = probe.localPort();
+        settings.simulatorAddress = QHostAddress(QHostAddress::LocalHost);
+        settings.controllerPort = probe.localPort();
+        Engine::setInstanceMachineModelSettings(settings);
+    }
+
+    void TearDown() override
+    {
+        if (Engine *engine = Engine::createdInstance())
+            engine->stop();
+    }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ProgramEngineStopper);
     return RUN_ALL_TESTS();
 }
