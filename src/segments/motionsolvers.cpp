@@ -18,11 +18,6 @@ bool isFiniteValue(double v)
     return std::isfinite(v);
 }
 
-double cbrtSigned(double x)
-{
-    return std::cbrt(x);
-}
-
 // t³ by multiplication: the library's general power costs far more in the planner's inner loops.
 double cube(double t)
 {
@@ -296,10 +291,10 @@ std::array<double, 3> solveCubic(const std::array<double, 4> &k)
     auto method = [&](int m) -> std::array<double, 3> {
         switch (m) {
         case 0:
-            return {-cbrtSigned(delta), kInf, kInf};
+            return {-std::cbrt(delta), kInf, kInf};
         case 1: {
             const double s = std::sqrt(disc); // NaN for a negative discriminant
-            return {cbrtSigned(s - q / 2.0) + cbrtSigned(-q / 2.0 - s) - beta / 3.0, kInf, kInf};
+            return {std::cbrt(s - q / 2.0) + std::cbrt(-q / 2.0 - s) - beta / 3.0, kInf, kInf};
         }
         default: {
             const double rho = std::sqrt(q * q / 4.0 - disc);

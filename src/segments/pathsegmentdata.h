@@ -226,14 +226,21 @@ public:
     PhaseBlock getPhaseBlock() const
     {
         PhaseBlock b;
-        if (!m_motion)
-            return b;
+        readPhaseBlock(b);
+        return b;
+    }
+    // getPhaseBlock into a block the caller holds, without a temporary.
+    void readPhaseBlock(PhaseBlock &b) const
+    {
+        if (!m_motion) {
+            b = PhaseBlock();
+            return;
+        }
         for (int i = 0; i < 7; ++i)
             b.phases[i] = m_motion->phases[i];
         b.vMid = m_motion->vMid;
         b.endVel = m_motion->endVel;
         b.endAcc = m_motion->endAcc;
-        return b;
     }
     void setPhaseBlock(const PhaseBlock &block)
     {

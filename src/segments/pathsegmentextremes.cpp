@@ -5,10 +5,9 @@
 #include "trajectory/turningrate.h"
 
 #include <Eigen/Core>
+#include <array>
 #include <cfloat>
 #include <cmath>
-#include <iterator>
-#include <unsupported/Eigen/Polynomials>
 #include <vector>
 
 namespace {
@@ -78,7 +77,8 @@ void circleDerivative(int order, double r, double theta, double w, double *x, do
     }
 }
 
-constexpr int kMaxRootDegree = 15;
+// The highest degree a root search here takes: d/ds |P'(s)|² of a blend quintic.
+constexpr int kMaxRootDegree = 7;
 
 double polyValue(const double *c, int n, double x)
 {
@@ -155,38 +155,20 @@ int realRootsInside(const double *c, int n, double end, double *out)
     return count;
 }
 
-// Real roots of a polynomial given lowest power first (any degree) that lie strictly inside
-// (0, end).
-std::vector<double> rootsInside(std::vector<double> c, double end)
+// Real roots of a polynomial of degree at most kMaxRootDegree, given lowest power first, that
+// lie strictly inside (0, end); their count is returned and they are written to out.
+int rootsInside(const std::array<double, kMaxRootDegree + 1> &coefs, double end, double out[kMaxRootDegree])
 {
-    std::vector<double> out;
-    while (!c.empty() && c.back() == 0.0)
-        c.pop_back();
-    if (c.size() < 2 || !(end > 0.0))
-        return out;
-    for (double v : c) {
+    int degree = kMaxRootDegree;
+    while (degree > 0 && coefs[static_cast<size_t>(degree)] == 0.0)
+        --degree;
+    if (degree < 1 || !(end > 0.0))
+        return 0;
+    for (double v : coefs) {
         if (!std::isfinite(v))
-            return out;
+            return 0;
     }
-    const int degree = static_cast<int>(c.size()) - 1;
-    if (degree <= kMaxRootDegree) {
-        double roots[kMaxRootDegree] = {};
-        const int n = realRootsInside(c.data(), degree, end, roots);
-        out.assign(roots, roots + n);
-        return out;
-    }
-    Eigen::VectorXd poly(static_cast<Eigen::Index>(c.size()));
-    for (size_t i = 0; i < c.size(); ++i)
-        poly(static_cast<Eigen::Index>(i)) = c[i];
-    Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
-    solver.compute(poly);
-    const auto &r = solver.roots();
-    for (Eigen::Index i = 0; i < r.size(); ++i) {
-        const double x = r(i).real();
-        if (std::fabs(r(i).imag()) < 1e-12 && x > 0.0 && x < end)
-            out.push_back(x);
-    }
-    return out;
+    return realRootsInside(coefs.data(), degree, end, out);
 }
 
 } // namespace
@@ -419,9 +401,9 @@ void PathSegment::extremesBlend()
         moving = moving || v != 0.0;
     double rMax = 1.0;
     if (moving) {
-        std::vector<double> derivative(8, 0.0);
+        std::array<double, kMaxRootDegree + 1> derivative{};
         for (int k = 1; k < 9; ++k)
-            derivative[k - 1] = k * speed2[k];
+            derivative[static_cast<size_t>(k - 1)] = k * speed2[k];
         auto value = [&](double s) {
             double v = 0.0;
             for (int k = 8; k >= 0; --k)
@@ -429,8 +411,10 @@ void PathSegment::extremesBlend()
             return v;
         };
         double best = std::max(value(0.0), value(len));
-        for (double s : rootsInside(derivative, len))
-            best = std::max(best, value(s));
+        double roots[kMaxRootDegree];
+        const int count = rootsInside(derivative, len, roots);
+        for (int i = 0; i < count; ++i)
+            best = std::max(best, value(roots[i]));
         rMax = std::sqrt(best);
     }
     m_data->setRMin(rMax);

@@ -12,45 +12,18 @@
 #include "trajectory/segmentsreader.h"
 #include "trajectory/trajectorylog.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
-// A phase plan copied between a segment's record and a remembered plan without a temporary.
-void readBlock(const SegmentMotionRecord &rec, PhaseBlock &b)
-{
-    std::copy(std::begin(rec.phases), std::end(rec.phases), std::begin(b.phases));
-    b.vMid = rec.vMid;
-    b.endVel = rec.endVel;
-    b.endAcc = rec.endAcc;
-}
-
-// Everything a phase plan wrote on the segment, read in place when it has its record (a planned
-// segment has one).
+// Everything a phase plan wrote on the segment.
 void readPlan(const PathSegment &seg, PhaseBlock &block, double &vMax, bool &parsedErr, SegmentParsData &pars)
 {
-    if (const SegmentMotionRecord *rec = seg.data()->motionRecord()) {
-        readBlock(*rec, block);
-        vMax = rec->vMax;
-        parsedErr = rec->parsedErr;
-        pars = rec->parsData;
-        return;
-    }
-    block = seg.getPhaseBlock();
+    seg.data()->readPhaseBlock(block);
     vMax = seg.getVMax();
     parsedErr = seg.isParsedErr();
     pars = seg.getParsData();
-}
-
-void writeBlock(const PhaseBlock &b, SegmentMotionRecord &rec)
-{
-    std::copy(std::begin(b.phases), std::end(b.phases), std::begin(rec.phases));
-    rec.vMid = b.vMid;
-    rec.endVel = b.endVel;
-    rec.endAcc = b.endAcc;
 }
 
 } // namespace
@@ -125,11 +98,11 @@ PathSegment::PhasePlanResult PathSection::planWindowSegment(PathSegment &seg, do
         if (m.vS == vS && m.vT == vT && m.aS == aS && m.dir == dir && m.sMax == sMax && m.vCap == vCap
             && m.accLim == accLim && m.jerkLim == jerkLim && m.vLimit == vLimit) {
             // Everything planPhases writes is put back on the segment's own data record.
-            SegmentMotionRecord &rec = const_cast<PathSegmentData *>(seg.data())->motionRecordForWrite();
-            writeBlock(m.block, rec);
-            rec.vMax = m.vMax;
-            rec.parsedErr = m.parsedErr;
-            rec.parsData = m.pars;
+            PathSegmentData *data = const_cast<PathSegmentData *>(seg.data());
+            data->setPhaseBlock(m.block);
+            data->setVMax(m.vMax);
+            data->setParsedErr(m.parsedErr);
+            data->setParsData(m.pars);
             memos.last = k;
             return m.result;
         }

@@ -217,18 +217,17 @@ void entryOf(const PhaseBlock &b, double sMax, double *v, double *a)
     }
 }
 
-// The plan numbers of a segment's planner record (none: all zero, finite). x - x is 0 for every
-// finite x and NaN for an infinity or a NaN, and a NaN stays in a sum: one test per segment
-// instead of one per number (this runs over the whole window after every pass).
-bool finitePlan(const SegmentMotionRecord *r)
+// Every number of a plan (a planner record or a phase block: both name them alike) is finite.
+// x - x is 0 for every finite x and NaN for an infinity or a NaN, and a NaN stays in a sum: one
+// test per plan instead of one per number (this runs over the whole window after every pass).
+template<typename Plan>
+bool finiteNumbers(const Plan &plan)
 {
-    if (!r)
-        return true;
-    double a = (r->vMid - r->vMid) + (r->endVel - r->endVel) + (r->endAcc - r->endAcc);
+    double a = (plan.vMid - plan.vMid) + (plan.endVel - plan.endVel) + (plan.endAcc - plan.endAcc);
     double b = 0.0;
     double c = 0.0;
     double d = 0.0;
-    for (const MotionPhase &p : r->phases) {
+    for (const MotionPhase &p : plan.phases) {
         a += p.startVel - p.startVel;
         b += p.startAcc - p.startAcc;
         c += p.time - p.time;
@@ -237,13 +236,10 @@ bool finitePlan(const SegmentMotionRecord *r)
     return (a + b) + (c + d) == 0.0;
 }
 
-bool finiteBlock(const PhaseBlock &b)
+// The plan numbers of a segment's planner record (none: all zero, finite).
+bool finitePlan(const SegmentMotionRecord *r)
 {
-    bool finite = std::isfinite(b.vMid) && std::isfinite(b.endVel) && std::isfinite(b.endAcc);
-    for (const MotionPhase &p : b.phases)
-        finite = finite && std::isfinite(p.startVel) && std::isfinite(p.startAcc) && std::isfinite(p.time)
-                 && std::isfinite(p.dist);
-    return finite;
+    return !r || finiteNumbers(*r);
 }
 
 } // namespace
@@ -257,18 +253,13 @@ void PathSection::keepPlan()
         if (n == static_cast<int>(m_keptPlan.size()))
             m_keptPlan.emplace_back();
         KeptPlan &k = m_keptPlan[static_cast<size_t>(n++)];
+        seg->data()->readPhaseBlock(k.block);
         // Read in place from the planner record (a parsed segment has one).
-        const SegmentMotionRecord *r = seg->data()->motionRecord();
-        if (r) {
-            std::copy(std::begin(r->phases), std::end(r->phases), std::begin(k.block.phases));
-            k.block.vMid = r->vMid;
-            k.block.endVel = r->endVel;
-            k.block.endAcc = r->endAcc;
+        if (const SegmentMotionRecord *r = seg->data()->motionRecord()) {
             k.vMax = r->vMax;
             k.fragment = r->parsedAsFragment;
             k.fragments = r->fragmentParsData;
         } else {
-            k.block = PhaseBlock();
             k.vMax = seg->getVMax();
             k.fragment = seg->isParsedAsFragment();
             k.fragments = seg->getFragmentParsData();
@@ -300,7 +291,7 @@ bool PathSection::restoreKeptPlan(double vStart, double aStart)
         const KeptPlan &k = m_keptPlan[static_cast<size_t>(n)];
         const PathSegment *seg = getSegment(n + 1);
         if (seg->getType() == TP_EMPTY || seg->getSMax() != k.sMax || seg->getVLimit() != k.vLimit
-            || seg->getAccLim() != k.accLim || seg->getJerkLim() != k.jerkLim || !finiteBlock(k.block))
+            || seg->getAccLim() != k.accLim || seg->getJerkLim() != k.jerkLim || !finiteNumbers(k.block))
             return false;
     }
     for (int n = 0; n < m_keptCount; ++n) {

@@ -39,11 +39,10 @@ class ProgramEngineStopper : public ::testing::Environment
 {
 public:
     // Before any test reaches the engine: its device model and simulator talk on a free loopback
-    // port, never the product's port on every address, which another test program may hold.
+    // port, never the product's port on every address, which another test program may hold; the
+    // program-wide script host (which the engine's configuration reaches) likewise.
     void SetUp() override
     {
-        // The program-wide script host (which the engine's configuration reaches) listens on a
-        // free port, never the product's, which another test program may hold.
         if (qEnvironmentVariableIsEmpty("KESTRIN_SCRIPT_PORT"))
             qputenv("KESTRIN_SCRIPT_PORT", "0");
         QUdpSocket probe;
