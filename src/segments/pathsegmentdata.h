@@ -242,11 +242,17 @@ public:
         b.endVel = m_motion->endVel;
         b.endAcc = m_motion->endAcc;
     }
-    void setPhaseBlock(const PhaseBlock &block)
+    // A phase plan put back as PathSegment::planPhases writes it: a forward plan (dir 1) leaves
+    // the jerks of the two constant-acceleration phases as they were, a backward plan every jerk.
+    void setPlannedBlock(const PhaseBlock &block, int dir)
     {
         SegmentMotionRecord &m = motionRecordForWrite();
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 7; ++i) {
+            const double jerk = m.phases[i].jerk;
             m.phases[i] = block.phases[i];
+            if (dir != 1 || i == 2 || i == 5)
+                m.phases[i].jerk = jerk;
+        }
         m.vMid = block.vMid;
         m.endVel = block.endVel;
         m.endAcc = block.endAcc;

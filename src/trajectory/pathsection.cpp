@@ -97,19 +97,24 @@ PathSegment::PhasePlanResult PathSection::planWindowSegment(PathSegment &seg, do
         // Exact equality: the same inputs give the same plan bit for bit.
         if (m.vS == vS && m.vT == vT && m.aS == aS && m.dir == dir && m.sMax == sMax && m.vCap == vCap
             && m.accLim == accLim && m.jerkLim == jerkLim && m.vLimit == vLimit) {
-            // Everything planPhases writes is put back on the segment's own data record.
+            // Everything planPhases writes is put back on the segment's own data record, and
+            // only that: what a plan leaves as it was may have changed since.
             PathSegmentData *data = const_cast<PathSegmentData *>(seg.data());
-            data->setPhaseBlock(m.block);
+            data->setPlannedBlock(m.block, dir);
             data->setVMax(m.vMax);
             data->setParsedErr(m.parsedErr);
             data->setParsData(m.pars);
-            memos.last = k;
             return m.result;
         }
     }
     const PathSegment::PhasePlanResult r = planCached(seg, vS, vT, aS, dir);
-    const int slot = memos.count < 2 ? memos.count++ : 1 - memos.last;
-    memos.last = slot;
+    int slot = memos.count;
+    if (memos.count < PlanMemos::kSlots) {
+        ++memos.count;
+    } else {
+        slot = memos.next;
+        memos.next = (memos.next + 1) % PlanMemos::kSlots;
+    }
     PlanMemo &m = memos.memo[slot];
     m.vS = vS;
     m.vT = vT;
@@ -159,21 +164,11 @@ PathSegment::PhasePlanResult PathSection::planCached(PathSegment &seg, double vS
             continue;
         m_cacheLru[set] = static_cast<unsigned char>(1 - w);
         const CachedPlan &hit = ways[w].plan;
-        // Written back as the plan writes it: a forward plan leaves the jerks of the two
-        // constant-acceleration phases as they were, a backward plan every jerk.
-        SegmentMotionRecord &rec = const_cast<PathSegmentData *>(seg.data())->motionRecordForWrite();
-        for (int i = 0; i < 7; ++i) {
-            const double jerk = rec.phases[i].jerk;
-            rec.phases[i] = hit.block.phases[i];
-            if (dir != 1 || i == 2 || i == 5)
-                rec.phases[i].jerk = jerk;
-        }
-        rec.vMid = hit.block.vMid;
-        rec.endVel = hit.block.endVel;
-        rec.endAcc = hit.block.endAcc;
-        rec.vMax = hit.vMax;
-        rec.parsedErr = hit.parsedErr;
-        rec.parsData = hit.pars;
+        PathSegmentData *data = const_cast<PathSegmentData *>(seg.data());
+        data->setPlannedBlock(hit.block, dir);
+        data->setVMax(hit.vMax);
+        data->setParsedErr(hit.parsedErr);
+        data->setParsData(hit.pars);
         return hit.result;
     }
     const PathSegment::PhasePlanResult r = seg.planPhases(vS, vT, aS, dir);

@@ -163,8 +163,9 @@ private:
     // The inputs of a phase plan of a window segment and everything the plan wrote. Planning a
     // segment again from the same inputs gives the same plan, so the plans of the window's
     // unchanged parts are put back instead of computed anew each pass. A segment keeps its last
-    // two plans: a segment the backward pass slows down is planned forward and then backward in
-    // every pass.
+    // four plans: a segment the backward pass slows down is planned forward and then backward in
+    // every pass, and when the first planning fails, forward once more from the run that
+    // reaches the velocity limit; with room for only two, those three evicted each other.
     struct PlanMemo
     {
         double vS, vT, aS, sMax, vCap, accLim, jerkLim, vLimit;
@@ -177,9 +178,10 @@ private:
     };
     struct PlanMemos
     {
-        PlanMemo memo[2];
+        static constexpr int kSlots = 4;
+        PlanMemo memo[kSlots];
         int count = 0;
-        int last = 0; // index of the newer plan
+        int next = 0; // the slot a new plan takes once all are used (round robin)
     };
     // PathSegment::planPhases on a segment of the window, memoised.
     PathSegment::PhasePlanResult planWindowSegment(PathSegment &seg, double vS, double vT, double aS, int dir);

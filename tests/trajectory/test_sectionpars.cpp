@@ -117,6 +117,48 @@ TEST(SectionPlanning, PlansMeetTheirInvariantsAndReplansContinueThem)
     }
 }
 
+TEST(SectionPlanning, RememberedPlansAreThePlansMadeAfresh)
+{
+    // The section remembers the plans it made and puts them back when a later pass plans a segment
+    // from the same inputs. Walking a window pass after pass fills those memories; at every step
+    // a copy of the section, which starts with none, must plan exactly the same numbers.
+    Machine m;
+    auto numbers = [](const PathSegment &s) {
+        std::vector<double> v{s.getSMax(), s.getVMax(), s.getVMid(), s.getEndVel(), s.getEndAcc()};
+        for (int k = 0; k < 7; ++k) {
+            for (double x : {s.getPhaseStartVel(k), s.getPhaseStartAcc(k), s.getPhaseJerk(k), s.getPhaseTime(k),
+                             s.getPhaseDist(k)})
+                v.push_back(x);
+        }
+        v.push_back(s.isParsedAsFragment() ? 1.0 : 0.0);
+        return v;
+    };
+    for (quint32 seed = 1; seed <= 3; ++seed) {
+        // Rows of 30 moves: exact stops come into the window and leave it again.
+        const Program programs[] = {surfacing(400, seed, 30), corners(120, seed), smallArcs(120, seed)};
+        for (const Program &p : programs) {
+            Window w(m, p);
+            ASSERT_GT(w.section.getCount(), 0);
+            for (int stepNr = 0; stepNr < 60 && w.section.getCount() > 0; ++stepNr) {
+                const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(stepNr);
+                PathSection fresh(&m.params, true);
+                fresh = w.section;
+                TrajectoryPlannerState freshState = w.state;
+                w.state.setReplan(true);
+                freshState.setReplan(true);
+                ASSERT_TRUE(w.section.pars(w.state, false, &m.params)) << what;
+                ASSERT_TRUE(fresh.pars(freshState, false, &m.params)) << what;
+                for (int i = 1; i <= w.section.getCount(); ++i)
+                    ASSERT_EQ(numbers(*w.section.getSegment(i)), numbers(*fresh.getSegment(i))) << what << " segment " << i;
+                const PathSegment *first = w.section.getFirstSegment();
+                w.state.velocity = first->getEndVel();
+                w.state.acceleration = first->getEndAcc();
+                w.section.step(w.state, w.carried);
+            }
+        }
+    }
+}
+
 TEST(SectionPlanning, NonFiniteAndHopelessStartsAreRefused)
 {
     Machine m;
