@@ -1,10 +1,11 @@
 #include "segments/motionsolvers.h"
+#include "segments/polyroots.h"
 
 #include <Eigen/Core>
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <unsupported/Eigen/Polynomials>
 #include <vector>
 
 using namespace MotionSolvers;
@@ -107,22 +108,6 @@ private:
     int m_n = 0;
 };
 
-template<int Degree>
-void companionRoots(const Poly &c, Roots &out)
-{
-    using Solver = Eigen::PolynomialSolver<double, Degree>;
-    Eigen::Matrix<double, Degree + 1, 1> poly;
-    for (int i = 0; i <= Degree; ++i)
-        poly(i) = c[i];
-    Solver solver;
-    solver.compute(poly);
-    const auto &roots = solver.roots();
-    for (Eigen::Index i = 0; i < roots.size(); ++i) {
-        if (std::fabs(roots(i).imag()) < 1e-16 && std::isfinite(roots(i).real()))
-            out.push_back(roots(i).real());
-    }
-}
-
 Roots quarticRoots(Poly c)
 {
     c.resize(5, 0.0);
@@ -132,8 +117,20 @@ Roots quarticRoots(Poly c)
             return out;
     }
     if (std::fabs(c[4]) > 1e-16 && std::fabs(c[3] / c[4]) < 1e10) {
-        // A true quartic: the eigenvalues of its companion matrix.
-        companionRoots<4>(c, out);
+        // A true quartic. Every root lies within Fujiwara's bound of zero, 2 max(|c3/c4|,
+        // |c2/c4|^(1/2), |c1/c4|^(1/3), |c0/(2 c4)|^(1/4)); widened a little, the real ones lie
+        // strictly inside it.
+        const double q[5] = {c[0], c[1], c[2], c[3], c[4]};
+        const double largest
+                = std::max({std::fabs(q[3] / q[4]), std::sqrt(std::fabs(q[2] / q[4])),
+                            std::cbrt(std::fabs(q[1] / q[4])), std::sqrt(std::sqrt(std::fabs(q[0] / (2.0 * q[4]))))});
+        const double bound = 2.0 * largest * (1.0 + 1e-9) + DBL_MIN;
+        if (!std::isfinite(bound))
+            return out;
+        double roots[4];
+        const int n = PolyRoots::realRootsBetween(q, 4, -bound, bound, roots);
+        for (int i = 0; i < n; ++i)
+            out.push_back(roots[i]);
         return out;
     }
     for (double r : solveCubic(c[3], c[2], c[1], c[0])) {

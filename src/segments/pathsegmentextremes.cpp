@@ -1,6 +1,7 @@
 // Derivative extremes of a segment's usable path and its velocity limits.
 #include "segments/motionsolvers.h"
 #include "segments/pathsegment.h"
+#include "segments/polyroots.h"
 #include "segments/segmentslog.h"
 #include "trajectory/turningrate.h"
 
@@ -78,82 +79,7 @@ void circleDerivative(int order, double r, double theta, double w, double *x, do
 }
 
 // The highest degree a root search here takes: d/ds |P'(s)|² of a blend quintic.
-constexpr int kMaxRootDegree = 7;
-
-double polyValue(const double *c, int n, double x)
-{
-    double v = c[n];
-    for (int k = n - 1; k >= 0; --k)
-        v = v * x + c[k];
-    return v;
-}
-
-double polySlope(const double *c, int n, double x)
-{
-    double v = n * c[n];
-    for (int k = n - 1; k >= 1; --k)
-        v = v * x + k * c[k];
-    return v;
-}
-
-// The root of the polynomial between a and b, where its values fa and fb have opposite signs and
-// it is monotone: Newton steps kept inside the bracket, bisection where a step would leave it.
-double rootInBracket(const double *c, int n, double a, double b, double fa)
-{
-    double x = 0.5 * (a + b);
-    for (int it = 0; it < 200; ++it) {
-        const double fx = polyValue(c, n, x);
-        if (fx == 0.0)
-            return x;
-        if ((fx < 0.0) == (fa < 0.0))
-            a = x;
-        else
-            b = x;
-        const double slope = polySlope(c, n, x);
-        double next = slope != 0.0 ? x - fx / slope : a;
-        if (!(next > a && next < b))
-            next = 0.5 * (a + b);
-        if (next == x || b - a <= 4.0 * DBL_EPSILON * std::max(std::fabs(a), std::fabs(b)))
-            return next;
-        x = next;
-    }
-    return x;
-}
-
-// The real roots of c (lowest power first, degree n, c[n] != 0) strictly inside (0, end), in
-// ascending order. Between two neighbouring roots of the derivative the polynomial is monotone,
-// so each such piece holds at most one root and a sign change brackets it. A root where the
-// polynomial only touches zero is found when it falls on a root of the derivative.
-int realRootsInside(const double *c, int n, double end, double *out)
-{
-    if (n == 1) {
-        const double r = -c[0] / c[1];
-        if (r > 0.0 && r < end) {
-            out[0] = r;
-            return 1;
-        }
-        return 0;
-    }
-    double d[kMaxRootDegree] = {};
-    for (int k = 1; k <= n; ++k)
-        d[k - 1] = k * c[k];
-    double turns[kMaxRootDegree] = {};
-    const int m = realRootsInside(d, n - 1, end, turns);
-    int count = 0;
-    double a = 0.0;
-    double fa = polyValue(c, n, a);
-    for (int i = 0; i <= m; ++i) {
-        const double b = i < m ? turns[i] : end;
-        const double fb = polyValue(c, n, b);
-        if ((fa < 0.0 && fb > 0.0) || (fa > 0.0 && fb < 0.0))
-            out[count++] = rootInBracket(c, n, a, b, fa);
-        if (fb == 0.0 && i < m)
-            out[count++] = b;
-        a = b;
-        fa = fb;
-    }
-    return count;
-}
+constexpr int kMaxRootDegree = PolyRoots::kMaxDegree;
 
 // Real roots of a polynomial of degree at most kMaxRootDegree, given lowest power first, that
 // lie strictly inside (0, end); their count is returned and they are written to out.
@@ -168,7 +94,7 @@ int rootsInside(const std::array<double, kMaxRootDegree + 1> &coefs, double end,
         if (!std::isfinite(v))
             return 0;
     }
-    return realRootsInside(coefs.data(), degree, end, out);
+    return PolyRoots::realRootsBetween(coefs.data(), degree, 0.0, end, out);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "segments/motionsolvers.h"
+#include "segments/polyroots.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -188,6 +189,96 @@ TEST(Solvers, PeakVelocityCoversTheLength)
     EXPECT_GT(found, 300);
     // Slowing from 100 to 0 needs far more than 1 mm at these limits: no peak at all.
     EXPECT_TRUE(isNoResult(solvePeakVelocity(0, 100, 0, 100, 1000, 1.0)));
+}
+
+TEST(Solvers, RealRootsBetweenFindsEveryRealRootInside)
+{
+    // Coefficients lowest power first of the product of (x - r) over the roots and, for the
+    // cases without four real roots, a factor without real roots.
+    auto product = [](const std::vector<double> &roots, bool quadratic) {
+        std::vector<double> c{1.0};
+        auto times = [&c](const std::vector<double> &f) {
+            std::vector<double> r(c.size() + f.size() - 1, 0.0);
+            for (size_t i = 0; i < c.size(); ++i)
+                for (size_t j = 0; j < f.size(); ++j)
+                    r[i + j] += c[i] * f[j];
+            c = r;
+        };
+        for (double r : roots)
+            times({-r, 1.0});
+        if (quadratic)
+            times({2.0, 0.0, 1.0}); // x² + 2
+        return c;
+    };
+    struct Case
+    {
+        std::vector<double> roots;
+        bool quadratic;
+        double lo, hi;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+            {{-3, -1, 2, 5}, false, -10, 10, {-3, -1, 2, 5}},
+            {{-3, -1, 2, 5}, false, -2, 4, {-1, 2}},     // only those inside
+            {{-3, -1, 2, 5}, false, 2, 5, {}},           // the ends are not inside
+            {{1e-6, 1e8}, true, -1e9, 1e9, {1e-6, 1e8}}, // far apart in size
+            {{}, true, -100, 100, {}},                   // x² + 2 has none
+            {{0.5}, false, 0, 1, {0.5}},                 // linear
+            {{-2, 0.25, 0.5, 0.75, 1.5, 2, 3}, false, -5, 5, {-2, 0.25, 0.5, 0.75, 1.5, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        const std::vector<double> coefs = product(c.roots, c.quadratic);
+        double out[PolyRoots::kMaxDegree] = {};
+        const int n = PolyRoots::realRootsBetween(coefs.data(), static_cast<int>(coefs.size()) - 1, c.lo, c.hi, out);
+        ASSERT_EQ(n, static_cast<int>(c.expected.size())) << coefs.size() - 1 << " roots from " << c.lo;
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(out[i], c.expected[static_cast<size_t>(i)], 1e-9 * std::max(1.0, std::fabs(out[i])));
+    }
+    // Generated quartics with four real roots of any size and sign, scaled: all four are found,
+    // ascending, to nearly full precision.
+    QRandomGenerator rng(17);
+    for (int k = 0; k < 2000; ++k) {
+        std::vector<double> roots;
+        for (int i = 0; i < 4; ++i)
+            roots.push_back((rng.generateDouble() - 0.5) * std::pow(10.0, rng.bounded(-3, 6)));
+        std::sort(roots.begin(), roots.end());
+        if (roots[1] - roots[0] < 1e-3 * std::fabs(roots[0]) || roots[2] - roots[1] < 1e-3 * std::fabs(roots[1])
+            || roots[3] - roots[2] < 1e-3 * std::fabs(roots[2]))
+            continue; // nearly double: conditioning, not the search, sets the precision
+        std::vector<double> c = product(roots, false);
+        const double scale = std::pow(10.0, rng.bounded(-6, 7));
+        for (double &v : c)
+            v *= scale;
+        double out[4] = {};
+        ASSERT_EQ(PolyRoots::realRootsBetween(c.data(), 4, -2e6, 2e6, out), 4) << k;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(out[i], roots[static_cast<size_t>(i)], 1e-7 * std::max(1.0, std::fabs(roots[3]))) << k;
+    }
+}
+
+TEST(Solvers, PeakVelocityFromAMovingStartCoversTheLength)
+{
+    // As PeakVelocityCoversTheLength, with the start still accelerating or braking: the peak
+    // search then solves the quartics of its general case.
+    QRandomGenerator rng(23);
+    int found = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const double A = 50 + rng.generateDouble() * 1000;
+        const double J = 500 + rng.generateDouble() * 20000;
+        const double aS = (rng.generateDouble() * 2 - 1) * A;
+        const double vS = rng.generateDouble() * 50;
+        const double vT = rng.generateDouble() * 50;
+        const double L = 0.01 + rng.generateDouble() * 100;
+        const double u = solvePeakVelocity(aS, vS, vT, A, J, L);
+        if (isNoResult(u))
+            continue;
+        ++found;
+        ASSERT_TRUE(std::isfinite(u)) << k;
+        const double total = velocityChangeProfile(aS, vS, u, A, J).totalDist()
+                             + velocityChangeProfile(0, u, vT, A, J).totalDist();
+        EXPECT_TRUE(relCompare(total, L, 1)) << k << " u " << u;
+    }
+    EXPECT_GT(found, 1000);
 }
 
 TEST(Solvers, FitVelocityChange)

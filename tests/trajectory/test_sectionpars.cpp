@@ -149,7 +149,8 @@ TEST(SectionPlanning, RememberedPlansAreThePlansMadeAfresh)
                 ASSERT_TRUE(w.section.pars(w.state, false, &m.params)) << what;
                 ASSERT_TRUE(fresh.pars(freshState, false, &m.params)) << what;
                 for (int i = 1; i <= w.section.getCount(); ++i)
-                    ASSERT_EQ(numbers(*w.section.getSegment(i)), numbers(*fresh.getSegment(i))) << what << " segment " << i;
+                    ASSERT_EQ(numbers(*w.section.getSegment(i)), numbers(*fresh.getSegment(i)))
+                            << what << " segment " << i;
                 const PathSegment *first = w.section.getFirstSegment();
                 w.state.velocity = first->getEndVel();
                 w.state.acceleration = first->getEndAcc();
