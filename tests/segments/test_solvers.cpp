@@ -170,23 +170,30 @@ TEST(Solvers, JerkProfileReachesExactlyTheDistance)
 
 TEST(Solvers, PeakVelocityCoversTheLength)
 {
-    QRandomGenerator rng(9);
-    int found = 0;
-    for (int k = 0; k < 500; ++k) {
-        const double A = 50 + rng.generateDouble() * 1000;
-        const double J = 500 + rng.generateDouble() * 20000;
-        const double vS = rng.generateDouble() * 50;
-        const double vT = rng.generateDouble() * 50;
-        const double L = 0.01 + rng.generateDouble() * 100;
-        const double u = solvePeakVelocity(0, vS, vT, A, J, L);
-        if (isNoResult(u))
-            continue;
-        ++found;
-        const double total
-                = velocityChangeProfile(0, vS, u, A, J).totalDist() + velocityChangeProfile(0, u, vT, A, J).totalDist();
-        EXPECT_TRUE(relCompare(total, L, 1)) << k << " u " << u;
+    // From a settled start, and from one still accelerating or braking (the peak search then
+    // solves the quartics of its general case).
+    for (const bool moving : {false, true}) {
+        QRandomGenerator rng(moving ? 23 : 9);
+        int found = 0;
+        const int tries = moving ? 2000 : 500;
+        for (int k = 0; k < tries; ++k) {
+            const double A = 50 + rng.generateDouble() * 1000;
+            const double J = 500 + rng.generateDouble() * 20000;
+            const double aS = moving ? (rng.generateDouble() * 2 - 1) * A : 0.0;
+            const double vS = rng.generateDouble() * 50;
+            const double vT = rng.generateDouble() * 50;
+            const double L = 0.01 + rng.generateDouble() * 100;
+            const double u = solvePeakVelocity(aS, vS, vT, A, J, L);
+            if (isNoResult(u))
+                continue;
+            ++found;
+            ASSERT_TRUE(std::isfinite(u)) << k;
+            const double total = velocityChangeProfile(aS, vS, u, A, J).totalDist()
+                                 + velocityChangeProfile(0, u, vT, A, J).totalDist();
+            EXPECT_TRUE(relCompare(total, L, 1)) << k << " moving " << moving << " u " << u;
+        }
+        EXPECT_GT(found, moving ? 1000 : 300) << moving;
     }
-    EXPECT_GT(found, 300);
     // Slowing from 100 to 0 needs far more than 1 mm at these limits: no peak at all.
     EXPECT_TRUE(isNoResult(solvePeakVelocity(0, 100, 0, 100, 1000, 1.0)));
 }
@@ -254,31 +261,6 @@ TEST(Solvers, RealRootsBetweenFindsEveryRealRootInside)
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(out[i], roots[static_cast<size_t>(i)], 1e-7 * std::max(1.0, std::fabs(roots[3]))) << k;
     }
-}
-
-TEST(Solvers, PeakVelocityFromAMovingStartCoversTheLength)
-{
-    // As PeakVelocityCoversTheLength, with the start still accelerating or braking: the peak
-    // search then solves the quartics of its general case.
-    QRandomGenerator rng(23);
-    int found = 0;
-    for (int k = 0; k < 2000; ++k) {
-        const double A = 50 + rng.generateDouble() * 1000;
-        const double J = 500 + rng.generateDouble() * 20000;
-        const double aS = (rng.generateDouble() * 2 - 1) * A;
-        const double vS = rng.generateDouble() * 50;
-        const double vT = rng.generateDouble() * 50;
-        const double L = 0.01 + rng.generateDouble() * 100;
-        const double u = solvePeakVelocity(aS, vS, vT, A, J, L);
-        if (isNoResult(u))
-            continue;
-        ++found;
-        ASSERT_TRUE(std::isfinite(u)) << k;
-        const double total = velocityChangeProfile(aS, vS, u, A, J).totalDist()
-                             + velocityChangeProfile(0, u, vT, A, J).totalDist();
-        EXPECT_TRUE(relCompare(total, L, 1)) << k << " u " << u;
-    }
-    EXPECT_GT(found, 1000);
 }
 
 TEST(Solvers, FitVelocityChange)
