@@ -70,6 +70,7 @@ PathSection &PathSection::operator=(const PathSection &other)
     m_linker->setMinPolyAngle(other.m_linker->getMinPolyAngle());
     m_segs = other.m_segs;
     m_planMemo.clear();
+    invalidateTrace();
     return *this;
 }
 
@@ -77,6 +78,7 @@ void PathSection::clearList()
 {
     m_segs.clear();
     m_planMemo.clear();
+    invalidateTrace();
 }
 
 void PathSection::forgetPlan(const PathSegment *seg)
@@ -199,6 +201,10 @@ void PathSection::setSegment(int i, const PathSegment &segment)
         m_segs.appendEmpty();
     forgetPlan(m_segs.at(i));
     m_segs.replace(i, segment);
+    // A replaced segment has no plan of the last pass, and the cuts of its neighbours may change
+    // with it. Beyond the traced pass's end (the window filling up) nothing of it changes.
+    if (m_traceBase + i <= m_traceEnd)
+        m_traceFloor = std::max(m_traceFloor, m_traceBase + i + 2);
 }
 
 void PathSection::setCount(int count)
@@ -238,6 +244,7 @@ void PathSection::removeFront()
     if (m_segs.size() > 0) {
         forgetPlan(m_segs.at(0));
         m_segs.removeFirst();
+        ++m_traceBase;
     }
     m_segs.appendEmpty();
 }
@@ -246,6 +253,7 @@ void PathSection::fillEmpty(int n)
 {
     m_segs.resize(n);
     m_planMemo.clear();
+    invalidateTrace();
 }
 
 // ---- reader

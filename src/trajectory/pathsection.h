@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -163,9 +164,11 @@ private:
     // The inputs of a phase plan of a window segment and everything the plan wrote. Planning a
     // segment again from the same inputs gives the same plan, so the plans of the window's
     // unchanged parts are put back instead of computed anew each pass. A segment keeps its last
-    // four plans: a segment the backward pass slows down is planned forward and then backward in
-    // every pass, and when the first planning fails, forward once more from the run that
-    // reaches the velocity limit; with room for only two, those three evicted each other.
+    // eight plans: a segment the backward pass slows down is planned forward and then backward,
+    // once by every backward run that starts behind it and reaches it (on a long slope down to a
+    // stop, several in one pass), and when the first planning fails, forward once more from the
+    // run that reaches the velocity limit. These sets of inputs come back in the same order pass
+    // after pass; with fewer places than sets, each evicts the one needed next.
     struct PlanMemo
     {
         double vS, vT, aS, sMax, vCap, accLim, jerkLim, vLimit;
@@ -178,7 +181,7 @@ private:
     };
     struct PlanMemos
     {
-        static constexpr int kSlots = 4;
+        static constexpr int kSlots = 8;
         PlanMemo memo[kSlots];
         int count = 0;
         int next = 0; // the slot a new plan takes once all are used (round robin)
@@ -237,6 +240,43 @@ private:
     void keepPlan();
     bool restoreKeptPlan(double vStart, double aStart);
 
+    // What the last planning pass did at each window position, so that the next pass can keep the
+    // part of that plan which nothing since can have changed instead of planning it again.
+    //
+    // Up to the first exact stop, a pass plans every segment forward from the velocity the
+    // segment before it ends with, and where a segment cannot slow down to its target, plans
+    // backward from there until a segment absorbs the difference. From a position on whose
+    // segments and limits are unchanged, the pass therefore repeats the last pass's work exactly
+    // once it comes to that position with the same inputs, provided no backward run from there
+    // on reached further back than the position itself (it would have read the segments before
+    // it, which the new pass planned anew). The segments' records still hold the plan of that
+    // work beyond the part the run merging rewrote.
+    //
+    // Positions count from the front of the list as it stood when the section was made: every
+    // segment taken from the front moves m_traceBase on, so the entries of the segments still in
+    // the window keep their place.
+    struct TraceEntry
+    {
+        double vS, vT, aS, vCap;                             // the inputs of the forward plan when the pass came here
+        double sMax, vLimit, accLim, jerkLim;                // the segment's limits then
+        double endStartVel, endStartAcc, endEndVel, endVMax; // what the pass left in these fields
+        qint64 chainLow; // the lowest position a backward run starting here planned (kNoChain: none)
+    };
+    static constexpr int kTraceSize = 2048; // a power of two above any window length
+    static constexpr qint64 kNoChain = std::numeric_limits<qint64>::max();
+    TraceEntry &traceAt(qint64 position) { return m_trace[static_cast<size_t>(position) & (kTraceSize - 1)]; }
+    const TraceEntry &traceAt(qint64 position) const
+    {
+        return m_trace[static_cast<size_t>(position) & (kTraceSize - 1)];
+    }
+    void invalidateTrace() { m_traceValid = false; }
+    // Before a pass's standardPars: where the last pass's work may be taken over.
+    void prepareTakeOver(int probeHigh);
+    bool canTakeOver(int f, const PathSegment &seg) const;
+    void takeOver(int f);
+    // After a pass that gave a finite plan: the trace describes it.
+    void finishTrace(int spreadHigh);
+
     bool isEmptyAt(int i) const { return i < 0 || i >= m_segs.size() || m_segs.at(i)->getType() == TP_EMPTY; }
     PathSegment *emptySegment() const;
     // The target end velocity of a run of reachVelLimit ending before segment k.
@@ -273,4 +313,16 @@ private:
     // Reused from pass to pass; the first m_keptCount entries hold the kept plan.
     std::vector<KeptPlan> m_keptPlan;
     int m_keptCount = 0;
+    std::vector<TraceEntry> m_trace;       // kTraceSize entries, made at the first pass
+    std::vector<unsigned char> m_tailSame; // this pass, by position: the traced work from here on holds
+    qint64 m_traceBase = 0;                // segments taken from the front since the section was made
+    bool m_traceValid = false;
+    bool m_tracing = false;   // the pass's own standardPars runs: it records and may take over
+    qint64 m_traceEnd = 0;    // the first empty position of the traced pass
+    qint64 m_traceSpread = 0; // the last position the traced pass's run merging rewrote
+    qint64 m_traceFloor = 0;  // a take-over starts at or after this position (segments replaced since)
+    int m_takeOverFrom = 0;   // this pass: the first position a take-over may start at (0: none)
+    int m_passEnd = 0;        // this pass: the first empty position
+    int m_takenFrom = 0;      // this pass: where the take-over started (the pass end if none)
+    int m_writeHigh = 0;      // the last position applyMergedPlan or spreadPlan wrote a plan to
 };

@@ -409,6 +409,7 @@ int PathSection::insertRotations(int first, int last, double angle, Params *para
                     }
                     const int added = inserted.size();
                     qDeleteAll(inserted);
+                    invalidateTrace(); // the positions after e moved
                     setCount(m_count + added);
                     i += added;
                     last += added;

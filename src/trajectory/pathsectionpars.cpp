@@ -113,11 +113,13 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
     if (!std::isfinite(vStart) || !std::isfinite(aStart)) {
         qCWarning(lcTrajectory) << "PathSection::pars: no plan from the state" << vStart << aStart;
         m_needsPars = false;
+        invalidateTrace();
         return false;
     }
     keepPlan();
 
     if (jog && params) {
+        invalidateTrace(); // every limit changes
         const double feed = params->getJogVelLim() * params->getJogVelPerc() / 100.0;
         for (int i = 1; i <= m_count; ++i) {
             PathSegment *seg = getSegment(i);
@@ -128,12 +130,14 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
 
     resetPlan(vStart, aStart);
     int freeFrom = 2147483647;
+    m_writeHigh = 0;
     {
         StepTimer timer("PS:reZeroVel");
         int index = 1;
         if (reachVelLimit(index, true))
             freeFrom = index;
     }
+    const int probeHigh = m_writeHigh;
     // One walk over the window (each step below touches its own values, so they share it): the
     // blends' replace marks as markBlends(freeFrom) sets them, the parsed flags, and the plan
     // reset as resetPlan(vStart, aStart) makes it.
@@ -172,7 +176,12 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
             }
         }
     }
+    prepareTakeOver(probeHigh);
+    m_tracing = true;
     const bool ok1 = standardPars(vStart, aStart, 1);
+    m_tracing = false;
+    if (!ok1)
+        invalidateTrace();
     int index = 1;
     bool ok2 = ok1;
     if (!ok2) {
@@ -180,10 +189,19 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
         ok2 = reachVelLimit(index, false);
     }
     if (ok2) {
-        StepTimer timer("PS:connSeg");
-        connectSegments(index, state.isPathEnd());
+        {
+            StepTimer timer("PS:connSeg");
+            m_writeHigh = 0;
+            connectSegments(index, state.isPathEnd());
+        }
         m_needsPars = false;
-        return planIsFinite() || restoreKeptPlan(vStart, aStart);
+        if (planIsFinite()) {
+            if (ok1)
+                finishTrace(m_writeHigh);
+            return true;
+        }
+        invalidateTrace();
+        return restoreKeptPlan(vStart, aStart);
     }
     bool ok3 = false;
     {
@@ -193,6 +211,7 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
     if (!ok3)
         qCWarning(lcTrajectory) << "PathSection::pars: Can't pars section!!";
     m_needsPars = false;
+    invalidateTrace();
     return (ok3 && planIsFinite()) || restoreKeptPlan(vStart, aStart);
 }
 
@@ -359,11 +378,28 @@ void PathSection::resetPlan(double vStart, double aStart)
 bool PathSection::standardPars(double vStart, double aStart, int first)
 {
     StepTimer timer("PS:standPars");
+    const bool tracing = m_tracing;
     int f = first;
     bool error = false;
     while (!isEmptyAt(f)) {
         while (!isEmptyAt(f)) {
             PathSegment *seg = getSegment(f);
+            if (tracing) {
+                if (canTakeOver(f, *seg)) {
+                    takeOver(f);
+                    return !error;
+                }
+                TraceEntry &t = traceAt(m_traceBase + f);
+                t.vS = seg->getPhaseStartVel(0);
+                t.vT = seg->getEndVel();
+                t.aS = seg->getPhaseStartAcc(0);
+                t.vCap = seg->getVMax();
+                t.sMax = seg->getSMax();
+                t.vLimit = seg->getVLimit();
+                t.accLim = seg->getAccLim();
+                t.jerkLim = seg->getJerkLim();
+                t.chainLow = kNoChain;
+            }
             if (planWindowSegment(*seg, seg->getPhaseStartVel(0), seg->getEndVel(), seg->getPhaseStartAcc(0), 1).failed)
                 break;
             getSegment(f + 1)->setPhaseStartVel(0, seg->getEndVel());
@@ -371,7 +407,8 @@ bool PathSection::standardPars(double vStart, double aStart, int first)
         }
         if (isEmptyAt(f))
             break;
-        for (int g = f; g >= first; --g) {
+        int g = f;
+        for (; g >= first; --g) {
             PathSegment *seg = getSegment(g);
             if (g == first) {
                 if (planWindowSegment(*seg, vStart, getSegment(first + 1)->getPhaseStartVel(0), aStart, 1).failed)
@@ -383,9 +420,95 @@ bool PathSection::standardPars(double vStart, double aStart, int first)
                     break;
             }
         }
+        if (tracing)
+            traceAt(m_traceBase + f).chainLow = m_traceBase + std::max(g, first);
         ++f;
     }
+    if (tracing) {
+        m_passEnd = f;
+        m_takenFrom = f;
+    }
     return !error;
+}
+
+void PathSection::prepareTakeOver(int probeHigh)
+{
+    m_takeOverFrom = 0;
+    if (m_trace.empty())
+        m_trace.resize(kTraceSize);
+    if (!m_traceValid)
+        return;
+    const qint64 end = m_traceEnd - m_traceBase;
+    if (end < 3 || end >= kTraceSize / 2 || !isEmptyAt(static_cast<int>(end)))
+        return;
+    const int e = static_cast<int>(end);
+    // Not where the stopping probe of this pass or the run merging of the last one wrote plans,
+    // nor where segments were replaced since.
+    const qint64 from
+            = std::max({qint64(2), qint64(probeHigh) + 1, m_traceSpread - m_traceBase + 1, m_traceFloor - m_traceBase});
+    if (from > e - 1)
+        return;
+    m_tailSame.assign(static_cast<size_t>(e), 0);
+    qint64 low = kNoChain;
+    for (int i = e - 1; i >= from; --i) {
+        const PathSegment *seg = getSegment(i);
+        const TraceEntry &t = traceAt(m_traceBase + i);
+        if (isEmptyAt(i) || seg->getSMax() != t.sMax || seg->getVLimit() != t.vLimit || seg->getAccLim() != t.accLim
+            || seg->getJerkLim() != t.jerkLim)
+            break;
+        low = std::min(low, t.chainLow);
+        // Every backward run from here on stayed behind this position.
+        m_tailSame[static_cast<size_t>(i)] = low > m_traceBase + i ? 1 : 0;
+    }
+    m_takeOverFrom = static_cast<int>(from);
+}
+
+bool PathSection::canTakeOver(int f, const PathSegment &seg) const
+{
+    if (m_takeOverFrom == 0 || f < m_takeOverFrom || f >= static_cast<int>(m_tailSame.size())
+        || !m_tailSame[static_cast<size_t>(f)])
+        return false;
+    const TraceEntry &t = traceAt(m_traceBase + f);
+    return seg.getPhaseStartVel(0) == t.vS && seg.getEndVel() == t.vT && seg.getPhaseStartAcc(0) == t.aS
+           && seg.getVMax() == t.vCap;
+}
+
+void PathSection::takeOver(int f)
+{
+    // The records hold the last pass's plan; the reset before this pass overwrote these fields.
+    const int e = static_cast<int>(m_traceEnd - m_traceBase);
+    for (int i = f; i < e; ++i) {
+        PathSegment *seg = getSegment(i);
+        const TraceEntry &t = traceAt(m_traceBase + i);
+        seg->setPhaseStartVel(0, t.endStartVel);
+        seg->setPhaseStartAcc(0, t.endStartAcc);
+        seg->setEndVel(t.endEndVel);
+        seg->setVMax(t.endVMax);
+    }
+    m_passEnd = e;
+    m_takenFrom = f;
+}
+
+void PathSection::finishTrace(int spreadHigh)
+{
+    if (m_passEnd < 2 || m_passEnd >= kTraceSize / 2) {
+        invalidateTrace();
+        return;
+    }
+    // What this pass left where the run merging did not write (taken-over positions hold it
+    // already).
+    for (int i = std::max(1, spreadHigh + 1); i < m_takenFrom; ++i) {
+        const PathSegment *seg = getSegment(i);
+        TraceEntry &t = traceAt(m_traceBase + i);
+        t.endStartVel = seg->getPhaseStartVel(0);
+        t.endStartAcc = seg->getPhaseStartAcc(0);
+        t.endEndVel = seg->getEndVel();
+        t.endVMax = seg->getVMax();
+    }
+    m_traceEnd = m_traceBase + m_passEnd;
+    m_traceSpread = m_traceBase + spreadHigh;
+    m_traceFloor = m_traceBase;
+    m_traceValid = true;
 }
 
 double PathSection::findMinVend(const PathSegment &segment)
@@ -602,6 +725,7 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
 
 void PathSection::applyMergedPlan(const PathSegment &merged, int first, int extra)
 {
+    m_writeHigh = std::max(m_writeHigh, first + std::max(0, extra));
     if (extra > 0) {
         spreadPlan(merged, first, extra);
         return;
@@ -616,6 +740,7 @@ void PathSection::applyMergedPlan(const PathSegment &merged, int first, int extr
 
 void PathSection::spreadPlan(const PathSegment &merged, int first, int extra)
 {
+    m_writeHigh = std::max(m_writeHigh, first + std::max(0, extra));
     double phaseLeft[7];
     double total = 0.0;
     for (int k = 0; k < 7; ++k) {

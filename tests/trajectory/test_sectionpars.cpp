@@ -117,22 +117,95 @@ TEST(SectionPlanning, PlansMeetTheirInvariantsAndReplansContinueThem)
     }
 }
 
+namespace {
+
+// Every number a plan leaves on a segment, and whether it is part of a merged run.
+std::vector<double> planNumbers(const PathSegment &s)
+{
+    std::vector<double> v{s.getSMax(), s.getVMax(), s.getVMid(), s.getEndVel(), s.getEndAcc()};
+    for (int k = 0; k < 7; ++k) {
+        for (double x :
+             {s.getPhaseStartVel(k), s.getPhaseStartAcc(k), s.getPhaseJerk(k), s.getPhaseTime(k), s.getPhaseDist(k)})
+            v.push_back(x);
+    }
+    v.push_back(s.isParsedAsFragment() ? 1.0 : 0.0);
+    return v;
+}
+
+int firstEmpty(const PathSection &section)
+{
+    int i = 1;
+    while (section.getSegment(i)->getType() != TP_EMPTY)
+        ++i;
+    return i;
+}
+
+} // namespace
+
+TEST(SectionPlanning, KeptPartsOfTheLastPlanAreThePlansMadeAfresh)
+{
+    // A pass keeps the part of the last pass's plan that nothing since can have changed. Whatever
+    // happens between passes (the window filling up behind an exact stop, limits changing in the
+    // kept part, a segment replaced there), a copy of the section, which knows nothing of the last
+    // pass, must plan exactly the same numbers.
+    Machine m;
+    for (quint32 seed = 1; seed <= 3; ++seed) {
+        // Rows of 150 moves whose ends are exact stops (the step-over corners are not blended
+        // with this smallest blend angle): a stop is nearly always in the window, and the window
+        // fills up behind it as the machine moves on.
+        const Program p = surfacing(1500, seed, 150);
+        Window w(m, p, 2.1118483949);
+        ASSERT_GT(w.section.getCount(), 0);
+        int execPoints = 0;
+        for (int stepNr = 0; stepNr < 400 && w.section.getCount() > 0; ++stepNr) {
+            const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(stepNr);
+            if (execPoints >= 30 || !w.section.getFirstSegment()->isParsed()) {
+                execPoints = 0;
+                if (!w.state.isPathEnd())
+                    w.section.load(Vector6(), w.state, false, w.carried, &m.params);
+            }
+            const int end = firstEmpty(w.section);
+            // Changes inside the part a pass could keep.
+            if (stepNr == 60)
+                w.section.reinitSegments(1, w.section.getCount(), 0.7);
+            if (stepNr == 90 && end > 4)
+                w.section.getSegment(end - 2)->setVLimit(w.section.getSegment(end - 2)->getVLimit() * 0.5);
+            if (stepNr == 120 && end > 4)
+                w.section.getSegment(end / 2)->setVLimit(w.section.getSegment(end / 2)->getVLimit() * 1.5);
+            if (stepNr == 150 && end > 6) {
+                // The same segment and limits, without the plan its record held.
+                PathSegment replaced(*w.section.getSegment(end - 3));
+                for (int k = 0; k < 7; ++k) {
+                    replaced.setPhaseTime(k, 0.0);
+                    replaced.setPhaseDist(k, 0.0);
+                }
+                w.section.setSegment(end - 3, replaced);
+            }
+            PathSection fresh(&m.params, true);
+            fresh = w.section;
+            TrajectoryPlannerState freshState = w.state;
+            ASSERT_TRUE(w.section.pars(w.state, false, &m.params)) << what;
+            ASSERT_TRUE(fresh.pars(freshState, false, &m.params)) << what;
+            for (int i = 1; i <= w.section.getCount(); ++i) {
+                ASSERT_EQ(w.section.getSegment(i)->isParsed(), fresh.getSegment(i)->isParsed()) << what << " " << i;
+                if (w.section.getSegment(i)->isParsed())
+                    ASSERT_EQ(planNumbers(*w.section.getSegment(i)), planNumbers(*fresh.getSegment(i)))
+                            << what << " segment " << i;
+            }
+            execPoints += skipSegment(*w.section.getFirstSegment(), w.state);
+            w.state.setExecutedSinceLoad(true);
+            if (w.section.step(w.state, w.carried))
+                break;
+        }
+    }
+}
+
 TEST(SectionPlanning, RememberedPlansAreThePlansMadeAfresh)
 {
     // The section remembers the plans it made and puts them back when a later pass plans a segment
     // from the same inputs. Walking a window pass after pass fills those memories; at every step
     // a copy of the section, which starts with none, must plan exactly the same numbers.
     Machine m;
-    auto numbers = [](const PathSegment &s) {
-        std::vector<double> v{s.getSMax(), s.getVMax(), s.getVMid(), s.getEndVel(), s.getEndAcc()};
-        for (int k = 0; k < 7; ++k) {
-            for (double x : {s.getPhaseStartVel(k), s.getPhaseStartAcc(k), s.getPhaseJerk(k), s.getPhaseTime(k),
-                             s.getPhaseDist(k)})
-                v.push_back(x);
-        }
-        v.push_back(s.isParsedAsFragment() ? 1.0 : 0.0);
-        return v;
-    };
     for (quint32 seed = 1; seed <= 3; ++seed) {
         // Rows of 30 moves: exact stops come into the window and leave it again.
         const Program programs[] = {surfacing(400, seed, 30), corners(120, seed), smallArcs(120, seed)};
@@ -149,7 +222,7 @@ TEST(SectionPlanning, RememberedPlansAreThePlansMadeAfresh)
                 ASSERT_TRUE(w.section.pars(w.state, false, &m.params)) << what;
                 ASSERT_TRUE(fresh.pars(freshState, false, &m.params)) << what;
                 for (int i = 1; i <= w.section.getCount(); ++i)
-                    ASSERT_EQ(numbers(*w.section.getSegment(i)), numbers(*fresh.getSegment(i)))
+                    ASSERT_EQ(planNumbers(*w.section.getSegment(i)), planNumbers(*fresh.getSegment(i)))
                             << what << " segment " << i;
                 const PathSegment *first = w.section.getFirstSegment();
                 w.state.velocity = first->getEndVel();
