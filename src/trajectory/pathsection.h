@@ -179,13 +179,42 @@ private:
         SegmentParsData pars;
         PathSegment::PhasePlanResult result;
     };
+    // A run connectSegments made starting at a segment: what it read of the segments from there
+    // (their plans as the velocity planning left them, their lengths and limits) and what it
+    // wrote. The run's length and its spread plan depend on nothing else, so where the next pass
+    // finds the same, it puts them back instead of growing and spreading the run again.
+    struct RunRead
+    {
+        PhaseBlock block;
+        double sMax, vLimit, accLim, jerkLim;
+        bool empty;
+    };
+    struct RunWrite
+    {
+        PhaseBlock block;
+        double vMax;
+        FragmentParsData fragments;
+    };
+    struct RunMemo
+    {
+        bool valid = false;
+        int n = 0;                   // segments in the run
+        std::vector<RunRead> read;   // the run's segments and the two after it
+        std::vector<RunWrite> wrote; // the run's segments after spreading (none for one segment)
+    };
     struct PlanMemos
     {
         static constexpr int kSlots = 8;
         PlanMemo memo[kSlots];
         int count = 0;
         int next = 0; // the slot a new plan takes once all are used (round robin)
+        RunMemo run;  // the run starting at this segment
     };
+    // A remembered run starting at index whose reads are unchanged, put back: its length; 0 when
+    // there is none.
+    int keptRun(int index);
+    void rememberRun(int index, int n, const PathSegment &run);
+    static void readRun(const PathSegment &seg, bool empty, RunRead &r);
     // PathSegment::planPhases on a segment of the window, memoised.
     PathSegment::PhasePlanResult planWindowSegment(PathSegment &seg, double vS, double vT, double aS, int dir);
     // PathSegment::planPhases remembered by its inputs, for any segment: a phase plan depends on

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -902,6 +903,10 @@ void PathSection::connectSegments(int index, bool pathEnd)
     PathSegment runA(TP_STRAIGHT_FEED);
     PathSegment runB(TP_STRAIGHT_FEED);
     while (!isEmptyAt(index) && !isEmptyAt(index + 1) && (pathEnd || index <= limit)) {
+        if (const int kept = keptRun(index)) {
+            index += kept;
+            continue;
+        }
         PathSegment *B = &runA;
         PathSegment *R = &runB;
         // B starts as the segment alone; it is only read for its time until a run replaces it.
@@ -949,10 +954,76 @@ void PathSection::connectSegments(int index, bool pathEnd)
             tB = tR;
             mergeSegments(*R, index, n);
         }
-        if (n >= 2)
-            spreadPlan(*B, index, n - 1);
+        rememberRun(index, n, *B);
         index += n;
     }
+}
+
+void PathSection::readRun(const PathSegment &seg, bool empty, RunRead &r)
+{
+    seg.data()->readPhaseBlock(r.block);
+    r.sMax = seg.getSMax();
+    r.vLimit = seg.getVLimit();
+    r.accLim = seg.getAccLim();
+    r.jerkLim = seg.getJerkLim();
+    r.empty = empty;
+}
+
+void PathSection::rememberRun(int index, int n, const PathSegment &run)
+{
+    RunMemo &memo = m_planMemo[getSegment(index)].run;
+    // Everything the run's growth read: its segments and the two after it.
+    memo.read.resize(static_cast<size_t>(n + 2));
+    for (int j = 0; j < n + 2; ++j)
+        readRun(*getSegment(index + j), isEmptyAt(index + j), memo.read[static_cast<size_t>(j)]);
+    memo.n = n;
+    memo.wrote.clear();
+    if (n >= 2) {
+        spreadPlan(run, index, n - 1);
+        memo.wrote.resize(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) {
+            const PathSegment *seg = getSegment(index + j);
+            RunWrite &w = memo.wrote[static_cast<size_t>(j)];
+            seg->data()->readPhaseBlock(w.block);
+            w.vMax = seg->getVMax();
+            w.fragments = seg->getFragmentParsData();
+        }
+    }
+    memo.valid = true;
+}
+
+int PathSection::keptRun(int index)
+{
+    const auto it = m_planMemo.find(getSegment(index));
+    if (it == m_planMemo.end() || !it->second.run.valid)
+        return 0;
+    const RunMemo &memo = it->second.run;
+    // Bit for bit: the same numbers make the same run.
+    RunRead now;
+    for (size_t j = 0; j < memo.read.size(); ++j) {
+        const int i = index + static_cast<int>(j);
+        readRun(*getSegment(i), isEmptyAt(i), now);
+        const RunRead &then = memo.read[j];
+        if (std::memcmp(&now.block, &then.block, sizeof now.block) != 0 || now.empty != then.empty
+            || std::memcmp(&now.sMax, &then.sMax, sizeof now.sMax) != 0
+            || std::memcmp(&now.vLimit, &then.vLimit, sizeof now.vLimit) != 0
+            || std::memcmp(&now.accLim, &then.accLim, sizeof now.accLim) != 0
+            || std::memcmp(&now.jerkLim, &then.jerkLim, sizeof now.jerkLim) != 0)
+            return 0;
+    }
+    if (memo.n >= 2) {
+        m_writeHigh = std::max(m_writeHigh, index + memo.n - 1);
+        // What spreading wrote; it leaves the jerks as they were, and they are the same as then.
+        for (int j = 0; j < memo.n; ++j) {
+            PathSegment *seg = getSegment(index + j);
+            const RunWrite &w = memo.wrote[static_cast<size_t>(j)];
+            const_cast<PathSegmentData *>(seg->data())->setPlannedBlock(w.block, -1);
+            seg->setVMax(w.vMax);
+            seg->setParsedAsFragment(true);
+            seg->setFragmentParsData(w.fragments);
+        }
+    }
+    return memo.n;
 }
 
 bool PathSection::physPars(double vStart, double aStart)

@@ -129,6 +129,16 @@ std::vector<double> planNumbers(const PathSegment &s)
             v.push_back(x);
     }
     v.push_back(s.isParsedAsFragment() ? 1.0 : 0.0);
+    // The pieces of a plan spread over several segments, as the planner's debug file shows them.
+    const FragmentParsData f = s.getFragmentParsData();
+    v.push_back(f.fragments.size());
+    for (const return_pars_fragment &r : f.fragments) {
+        for (double x : {r.endVel, r.endAcc, r.phaseDistLeft, r.dist, r.time, r.startAcc, r.phaseEndAcc, r.startVel,
+                         r.segEndVel, r.segEndAcc, r.segDistLeft, r.vMax, r.vMid})
+            v.push_back(x);
+    }
+    for (double x : {f.parsData.startVel, f.parsData.endVel, f.parsData.startAcc, f.parsData.sMax})
+        v.push_back(x);
     return v;
 }
 
@@ -172,6 +182,11 @@ TEST(SectionPlanning, KeptPartsOfTheLastPlanAreThePlansMadeAfresh)
                 w.section.getSegment(end - 2)->setVLimit(w.section.getSegment(end - 2)->getVLimit() * 0.5);
             if (stepNr == 120 && end > 4)
                 w.section.getSegment(end / 2)->setVLimit(w.section.getSegment(end / 2)->getVLimit() * 1.5);
+            if (stepNr == 100 || stepNr == 170) {
+                // Higher limits at the front, where runs of segments are merged.
+                for (int i = 2; i < std::min(end, 40); ++i)
+                    w.section.getSegment(i)->setVLimit(w.section.getSegment(i)->getVLimit() * 1.25);
+            }
             if (stepNr == 150 && end > 6) {
                 // The same segment and limits, without the plan its record held.
                 PathSegment replaced(*w.section.getSegment(end - 3));
