@@ -137,7 +137,7 @@ public:
     static double getParsedSegVel(const PathSegment &segment, double x);
     void markBlends(int n);
     // Every number of the plan up to the first exact stop is finite.
-    bool planIsFinite() const;
+    bool planIsFinite() const { return planIsFiniteUpTo(std::numeric_limits<int>::max()); }
 
     // ---- stepping and blend rebuilding
     // Moves the window on after segment 1 was executed; true when the window is now empty.
@@ -303,6 +303,8 @@ private:
     void prepareTakeOver(int probeHigh);
     bool canTakeOver(int f, const PathSegment &seg) const;
     void takeOver(int f);
+    // planIsFinite for the segments up to index last.
+    bool planIsFiniteUpTo(int last) const;
     // After a pass that gave a finite plan: the trace describes it.
     void finishTrace(int spreadHigh);
 

@@ -196,7 +196,11 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
             connectSegments(index, state.isPathEnd());
         }
         m_needsPars = false;
-        if (planIsFinite()) {
+        // A kept part of the last plan was found finite then and has not changed since, but where
+        // this pass's run merging wrote.
+        const int checkTo = ok1 && m_takenFrom < m_passEnd ? std::max(m_takenFrom - 1, m_writeHigh)
+                                                           : std::numeric_limits<int>::max();
+        if (planIsFiniteUpTo(checkTo)) {
             if (ok1)
                 finishTrace(m_writeHigh);
             return true;
@@ -341,9 +345,9 @@ bool PathSection::restoreKeptPlan(double vStart, double aStart)
     return true;
 }
 
-bool PathSection::planIsFinite() const
+bool PathSection::planIsFiniteUpTo(int last) const
 {
-    for (int i = 1; !isEmptyAt(i); ++i) {
+    for (int i = 1; i <= last && !isEmptyAt(i); ++i) {
         // Read in place: this runs over the whole window after every pass.
         if (!finitePlan(getSegment(i)->data()->motionRecord())) {
             qCWarning(lcTrajectory) << "PathSection::pars: the plan of segment" << i << "is not finite";

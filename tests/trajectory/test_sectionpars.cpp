@@ -2,6 +2,7 @@
 #include "trajectory/blendflags.h"
 #include "trajectory/segmentslinker.h"
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -213,6 +214,61 @@ TEST(SectionPlanning, KeptPartsOfTheLastPlanAreThePlansMadeAfresh)
                 break;
         }
     }
+}
+
+TEST(SectionPlanning, KeptPartsNeverHideANonFiniteLimit)
+{
+    // A limit that turns non-finite in the part a pass would keep must be planned with, and a
+    // plan it spoils refused, as if the pass had planned everything anew.
+    Machine m;
+    const Program p = surfacing(600, 3, 150);
+    const std::pair<const char *, std::function<void(PathSegment &)>> spoils[] = {
+            {"vLimit",
+             [](PathSegment &s) {
+                 s.setVLimit(std::numeric_limits<double>::quiet_NaN());
+             }},
+            {"accLim",
+             [](PathSegment &s) {
+                 s.setAccLim(std::numeric_limits<double>::infinity());
+             }},
+            {"jerkLim",
+             [](PathSegment &s) {
+                 s.setJerkLim(std::numeric_limits<double>::quiet_NaN());
+             }},
+    };
+    // After a varying number of passes: not every pass leaves a plan the next may keep from.
+    for (int warmUp = 6; warmUp <= 13; ++warmUp)
+        for (const auto &spoil : spoils) {
+            Window w(m, p, 2.1118483949);
+            for (int stepNr = 0; stepNr < warmUp; ++stepNr) {
+                ASSERT_TRUE(w.section.pars(w.state, false, &m.params)) << spoil.first;
+                skipSegment(*w.section.getFirstSegment(), w.state);
+                w.section.step(w.state, w.carried);
+            }
+            const int end = firstEmpty(w.section);
+            ASSERT_GT(end, 60) << spoil.first;
+            spoil.second(*w.section.getSegment(end - 3));
+            for (int stepNr = 0; stepNr < 6; ++stepNr) {
+                PathSection fresh(&m.params, true);
+                fresh = w.section;
+                TrajectoryPlannerState freshState = w.state;
+                const bool ok = w.section.pars(w.state, false, &m.params);
+                ASSERT_EQ(ok, fresh.pars(freshState, false, &m.params)) << spoil.first;
+                if (!ok)
+                    break;
+                EXPECT_TRUE(w.section.planIsFinite()) << spoil.first;
+                for (int i = 1; i < firstEmpty(w.section); ++i) {
+                    // Bit for bit: a non-finite number equals no number.
+                    const std::vector<double> kept = planNumbers(*w.section.getSegment(i));
+                    const std::vector<double> made = planNumbers(*fresh.getSegment(i));
+                    ASSERT_EQ(kept.size(), made.size());
+                    EXPECT_EQ(std::memcmp(kept.data(), made.data(), kept.size() * sizeof(double)), 0)
+                            << spoil.first << " segment " << i;
+                }
+                skipSegment(*w.section.getFirstSegment(), w.state);
+                w.section.step(w.state, w.carried);
+            }
+        }
 }
 
 TEST(SectionPlanning, RememberedPlansAreThePlansMadeAfresh)
