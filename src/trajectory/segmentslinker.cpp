@@ -13,6 +13,9 @@
 #include <limits>
 #include <memory>
 #include <unsupported/Eigen/Polynomials>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -509,6 +512,16 @@ inline void quinticRow(const SegmentsLinker::EndValues &E1, const SegmentsLinker
 // Two lanes evaluated by the same operations at once (each lane rounds as scalar code would).
 typedef double Pair __attribute__((vector_size(16)));
 
+// The correctly rounded square root of each lane, as std::sqrt gives it.
+inline Pair sqrtPair(Pair x)
+{
+#ifdef __SSE2__
+    return reinterpret_cast<Pair>(_mm_sqrt_pd(reinterpret_cast<__m128d>(x)));
+#else
+    return Pair{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+}
+
 // One axis quintic (a row, highest power first) at t: Horner when t² <= 1, else t^5 times
 // Horner in 1/t with the coefficients reversed, which keeps large parameters from overflowing.
 inline double evalCoefs(const double c[6], double t)
@@ -568,16 +581,26 @@ double SegmentsLinker::lengthError(double L, const EndValues &E1, const EndValue
     double v[3][101];
     const double tLast = 100 * L * 0.01;
     if (tLast * tLast <= 1.0) {
+        // The three rows share each pair of parameters; Horner is written out, with every
+        // coefficient held in both lanes.
+        Pair cp[3][6];
         for (int k = 0; k < 3; ++k) {
-            const double *ck = c[k];
-            double *vk = v[k];
-            for (int i = 1; i <= 100; i += 2) {
-                const Pair t = {i * L * 0.01, (i + 1) * L * 0.01};
+            for (int j = 0; j < 6; ++j)
+                cp[k][j] = Pair{c[k][j], c[k][j]};
+        }
+        for (int i = 1; i <= 100; i += 2) {
+            const Pair t = {i * L * 0.01, (i + 1) * L * 0.01};
+            for (int k = 0; k < 3; ++k) {
+                const Pair *ck = cp[k];
                 Pair x = {0.0, 0.0};
-                for (int j = 0; j < 6; ++j)
-                    x = x * t + ck[j];
-                vk[i] = x[0];
-                vk[i + 1] = x[1];
+                x = x * t + ck[0];
+                x = x * t + ck[1];
+                x = x * t + ck[2];
+                x = x * t + ck[3];
+                x = x * t + ck[4];
+                x = x * t + ck[5];
+                v[k][i] = x[0];
+                v[k][i + 1] = x[1];
             }
         }
     } else {
@@ -589,12 +612,15 @@ double SegmentsLinker::lengthError(double L, const EndValues &E1, const EndValue
     }
     for (int k = 0; k < 3; ++k)
         v[k][0] = p[k];
+    // The chords two at a time, summed one by one in their order.
     double sum = 0.0;
-    for (int i = 1; i <= 100; ++i) {
-        const double d0 = v[0][i] - v[0][i - 1];
-        const double d1 = v[1][i] - v[1][i - 1];
-        const double d2 = v[2][i] - v[2][i - 1];
-        sum += std::sqrt(d0 * d0 + d1 * d1 + d2 * d2);
+    for (int i = 1; i <= 100; i += 2) {
+        const Pair d0 = Pair{v[0][i], v[0][i + 1]} - Pair{v[0][i - 1], v[0][i]};
+        const Pair d1 = Pair{v[1][i], v[1][i + 1]} - Pair{v[1][i - 1], v[1][i]};
+        const Pair d2 = Pair{v[2][i], v[2][i + 1]} - Pair{v[2][i - 1], v[2][i]};
+        const Pair chord = sqrtPair(d0 * d0 + d1 * d1 + d2 * d2);
+        sum += chord[0];
+        sum += chord[1];
     }
     const double e = sum - L;
     return e * e;
