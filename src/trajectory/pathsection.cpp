@@ -202,9 +202,9 @@ void PathSection::setSegment(int i, const PathSegment &segment)
     forgetPlan(m_segs.at(i));
     m_segs.replace(i, segment);
     // A replaced segment has no plan of the last pass, and the cuts of its neighbours may change
-    // with it. Beyond the traced pass's end (the window filling up) nothing of it changes.
-    if (m_traceBase + i <= m_traceEnd)
-        m_traceFloor = std::max(m_traceFloor, m_traceBase + i + 2);
+    // with it.
+    m_replacedLow = std::min(m_replacedLow, m_traceBase + i);
+    m_replacedHigh = std::max(m_replacedHigh, m_traceBase + i);
 }
 
 void PathSection::setCount(int count)

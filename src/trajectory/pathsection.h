@@ -274,12 +274,14 @@ private:
     //
     // Up to the first exact stop, a pass plans every segment forward from the velocity the
     // segment before it ends with, and where a segment cannot slow down to its target, plans
-    // backward from there until a segment absorbs the difference. From a position on whose
+    // backward from there until a segment absorbs the difference. Between two positions whose
     // segments and limits are unchanged, the pass therefore repeats the last pass's work exactly
-    // once it comes to that position with the same inputs, provided no backward run from there
-    // on reached further back than the position itself (it would have read the segments before
-    // it, which the new pass planned anew). The segments' records still hold the plan of that
-    // work beyond the part the run merging rewrote.
+    // once it comes to the first with the same inputs, provided no backward run starting in
+    // between reached further back than the first (it would have read segments the new pass
+    // planned anew). The segments' records still hold the result of that work beyond the part
+    // the run merging rewrote, if no backward run starting at the second or beyond reached
+    // behind it. The part ends at the exact stop that ended the last pass, or where the window
+    // changed behind it (more segments loaded), and planning goes on from there.
     //
     // Positions count from the front of the list as it stood when the section was made: every
     // segment taken from the front moves m_traceBase on, so the entries of the segments still in
@@ -302,7 +304,8 @@ private:
     // Before a pass's standardPars: where the last pass's work may be taken over.
     void prepareTakeOver(int probeHigh);
     bool canTakeOver(int f, const PathSegment &seg) const;
-    void takeOver(int f);
+    // Keeps the part from f on; the position planning goes on from.
+    int takeOver(int f);
     // planIsFinite for the segments up to index last.
     bool planIsFiniteUpTo(int last) const;
     // After a pass that gave a finite plan: the trace describes it.
@@ -351,9 +354,12 @@ private:
     bool m_tracing = false;   // the pass's own standardPars runs: it records and may take over
     qint64 m_traceEnd = 0;    // the first empty position of the traced pass
     qint64 m_traceSpread = 0; // the last position the traced pass's run merging rewrote
-    qint64 m_traceFloor = 0;  // a take-over starts at or after this position (segments replaced since)
-    int m_takeOverFrom = 0;   // this pass: the first position a take-over may start at (0: none)
-    int m_passEnd = 0;        // this pass: the first empty position
-    int m_takenFrom = 0;      // this pass: where the take-over started (the pass end if none)
-    int m_writeHigh = 0;      // the last position applyMergedPlan or spreadPlan wrote a plan to
+    // The lowest and highest position whose segment was replaced since the traced pass.
+    qint64 m_replacedLow = std::numeric_limits<qint64>::max();
+    qint64 m_replacedHigh = std::numeric_limits<qint64>::min();
+    int m_takeOverFrom = 0; // this pass: the first position a take-over may start at (0: none)
+    int m_keepTo = 0;       // this pass: the kept part ends before this position
+    int m_passEnd = 0;      // this pass: the first empty position
+    int m_takenFrom = 0;    // this pass: where the kept part starts (0: nothing kept)
+    int m_writeHigh = 0;    // the last position applyMergedPlan or spreadPlan wrote a plan to
 };

@@ -198,8 +198,8 @@ bool PathSection::pars(TrajectoryPlannerState &state, bool jog, Params *params)
         m_needsPars = false;
         // A kept part of the last plan was found finite then and has not changed since, but where
         // this pass's run merging wrote.
-        const int checkTo = ok1 && m_takenFrom < m_passEnd ? std::max(m_takenFrom - 1, m_writeHigh)
-                                                           : std::numeric_limits<int>::max();
+        const int checkTo = ok1 && m_takenFrom != 0 && m_keepTo == m_passEnd ? std::max(m_takenFrom - 1, m_writeHigh)
+                                                                             : std::numeric_limits<int>::max();
         if (planIsFiniteUpTo(checkTo)) {
             if (ok1)
                 finishTrace(m_writeHigh);
@@ -391,8 +391,10 @@ bool PathSection::standardPars(double vStart, double aStart, int first)
             PathSegment *seg = getSegment(f);
             if (tracing) {
                 if (canTakeOver(f, *seg)) {
-                    takeOver(f);
-                    return !error;
+                    f = takeOver(f);
+                    if (isEmptyAt(f))
+                        break;
+                    seg = getSegment(f);
                 }
                 TraceEntry &t = traceAt(m_traceBase + f);
                 t.vS = seg->getPhaseStartVel(0);
@@ -429,60 +431,79 @@ bool PathSection::standardPars(double vStart, double aStart, int first)
             traceAt(m_traceBase + f).chainLow = m_traceBase + std::max(g, first);
         ++f;
     }
-    if (tracing) {
+    if (tracing)
         m_passEnd = f;
-        m_takenFrom = f;
-    }
     return !error;
 }
 
 void PathSection::prepareTakeOver(int probeHigh)
 {
     m_takeOverFrom = 0;
+    m_keepTo = 0;
+    m_takenFrom = 0;
     if (m_trace.empty())
         m_trace.resize(kTraceSize);
     if (!m_traceValid)
         return;
     const qint64 end = m_traceEnd - m_traceBase;
-    if (end < 3 || end >= kTraceSize / 2 || !isEmptyAt(static_cast<int>(end)))
+    if (end < 3 || end >= kTraceSize / 2)
         return;
     const int e = static_cast<int>(end);
-    // Not where the stopping probe of this pass or the run merging of the last one wrote plans,
-    // nor where segments were replaced since.
-    const qint64 from
-            = std::max({qint64(2), qint64(probeHigh) + 1, m_traceSpread - m_traceBase + 1, m_traceFloor - m_traceBase});
+    // Not where the stopping probe of this pass or the run merging of the last one wrote plans.
+    const qint64 from = std::max({qint64(2), qint64(probeHigh) + 1, m_traceSpread - m_traceBase + 1});
     if (from > e - 1)
         return;
-    m_tailSame.assign(static_cast<size_t>(e), 0);
-    qint64 low = kNoChain;
-    for (int i = e - 1; i >= from; --i) {
+    // Where segments were replaced since, the part ends two positions before: the cuts of a
+    // replaced segment's neighbours may have changed with it.
+    const bool replaced = m_replacedLow <= m_replacedHigh;
+    const qint64 replacedAt = replaced ? m_replacedLow - m_traceBase : qint64(kTraceSize);
+    // The segments from `from` on whose lengths and limits are unchanged: up to hi.
+    int hi = static_cast<int>(from) - 1;
+    for (int i = static_cast<int>(from); i < e; ++i) {
         const PathSegment *seg = getSegment(i);
         const TraceEntry &t = traceAt(m_traceBase + i);
         if (isEmptyAt(i) || seg->getSMax() != t.sMax || seg->getVLimit() != t.vLimit || seg->getAccLim() != t.accLim
             || seg->getJerkLim() != t.jerkLim)
             break;
-        low = std::min(low, t.chainLow);
-        // Every backward run from here on stayed behind this position.
-        m_tailSame[static_cast<size_t>(i)] = low > m_traceBase + i ? 1 : 0;
+        hi = i;
     }
+    // The end of the kept part: the exact stop, if it and everything before it stayed; else the
+    // last position before which no backward run starting there or beyond planned anything.
+    int keepTo = 0;
+    if (hi == e - 1 && isEmptyAt(e) && replacedAt > e)
+        keepTo = e;
+    const qint64 lastResume = std::min(qint64(hi), replacedAt - 2);
+    m_tailSame.assign(static_cast<size_t>(e), 0);
+    qint64 low = kNoChain; // the lowest position a backward run starting at i or beyond planned
+    for (int i = e - 1; i >= from; --i) {
+        low = std::min(low, traceAt(m_traceBase + i).chainLow);
+        if (keepTo == 0 && i <= lastResume && low >= m_traceBase + i) {
+            keepTo = i;
+            continue;
+        }
+        // Every backward run from here to the end of the kept part stayed behind this position.
+        if (keepTo != 0 && i < keepTo)
+            m_tailSame[static_cast<size_t>(i)] = low > m_traceBase + i ? 1 : 0;
+    }
+    if (keepTo == 0)
+        return;
+    m_keepTo = keepTo;
     m_takeOverFrom = static_cast<int>(from);
 }
 
 bool PathSection::canTakeOver(int f, const PathSegment &seg) const
 {
-    if (m_takeOverFrom == 0 || f < m_takeOverFrom || f >= static_cast<int>(m_tailSame.size())
-        || !m_tailSame[static_cast<size_t>(f)])
+    if (m_takeOverFrom == 0 || f < m_takeOverFrom || f >= m_keepTo || !m_tailSame[static_cast<size_t>(f)])
         return false;
     const TraceEntry &t = traceAt(m_traceBase + f);
     return seg.getPhaseStartVel(0) == t.vS && seg.getEndVel() == t.vT && seg.getPhaseStartAcc(0) == t.aS
            && seg.getVMax() == t.vCap;
 }
 
-void PathSection::takeOver(int f)
+int PathSection::takeOver(int f)
 {
     // The records hold the last pass's plan; the reset before this pass overwrote these fields.
-    const int e = static_cast<int>(m_traceEnd - m_traceBase);
-    for (int i = f; i < e; ++i) {
+    for (int i = f; i < m_keepTo; ++i) {
         PathSegment *seg = getSegment(i);
         const TraceEntry &t = traceAt(m_traceBase + i);
         seg->setPhaseStartVel(0, t.endStartVel);
@@ -490,8 +511,12 @@ void PathSection::takeOver(int f)
         seg->setEndVel(t.endEndVel);
         seg->setVMax(t.endVMax);
     }
-    m_passEnd = e;
+    // Planning goes on with the velocity the last pass came there with.
+    if (!isEmptyAt(m_keepTo))
+        getSegment(m_keepTo)->setPhaseStartVel(0, traceAt(m_traceBase + m_keepTo).vS);
     m_takenFrom = f;
+    m_takeOverFrom = 0; // once a pass
+    return m_keepTo;
 }
 
 void PathSection::finishTrace(int spreadHigh)
@@ -500,9 +525,8 @@ void PathSection::finishTrace(int spreadHigh)
         invalidateTrace();
         return;
     }
-    // What this pass left where the run merging did not write (taken-over positions hold it
-    // already).
-    for (int i = std::max(1, spreadHigh + 1); i < m_takenFrom; ++i) {
+    // What this pass left where the run merging did not write.
+    for (int i = std::max(1, spreadHigh + 1); i < m_passEnd; ++i) {
         const PathSegment *seg = getSegment(i);
         TraceEntry &t = traceAt(m_traceBase + i);
         t.endStartVel = seg->getPhaseStartVel(0);
@@ -512,7 +536,8 @@ void PathSection::finishTrace(int spreadHigh)
     }
     m_traceEnd = m_traceBase + m_passEnd;
     m_traceSpread = m_traceBase + spreadHigh;
-    m_traceFloor = m_traceBase;
+    m_replacedLow = std::numeric_limits<qint64>::max();
+    m_replacedHigh = std::numeric_limits<qint64>::min();
     m_traceValid = true;
 }
 

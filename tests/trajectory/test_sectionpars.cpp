@@ -160,11 +160,12 @@ TEST(SectionPlanning, KeptPartsOfTheLastPlanAreThePlansMadeAfresh)
     // kept part, a segment replaced there), a copy of the section, which knows nothing of the last
     // pass, must plan exactly the same numbers.
     Machine m;
-    for (quint32 seed = 1; seed <= 3; ++seed) {
-        // Rows of 150 moves whose ends are exact stops (the step-over corners are not blended
-        // with this smallest blend angle): a stop is nearly always in the window, and the window
-        // fills up behind it as the machine moves on.
-        const Program p = surfacing(1500, seed, 150);
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        // Rows whose ends are exact stops (the step-over corners are not blended with this
+        // smallest blend angle). Rows of 150 moves: a stop is nearly always in the window, and the
+        // window fills up behind it as the machine moves on. Rows of 600 moves: mostly no stop is
+        // in the window, whose end moves on as it fills up.
+        const Program p = surfacing(1500, seed, seed <= 2 ? 150 : 600);
         Window w(m, p, 2.1118483949);
         ASSERT_GT(w.section.getCount(), 0);
         int execPoints = 0;
@@ -204,9 +205,10 @@ TEST(SectionPlanning, KeptPartsOfTheLastPlanAreThePlansMadeAfresh)
             ASSERT_TRUE(fresh.pars(freshState, false, &m.params)) << what;
             for (int i = 1; i <= w.section.getCount(); ++i) {
                 ASSERT_EQ(w.section.getSegment(i)->isParsed(), fresh.getSegment(i)->isParsed()) << what << " " << i;
-                if (w.section.getSegment(i)->isParsed())
+                if (w.section.getSegment(i)->isParsed()) {
                     ASSERT_EQ(planNumbers(*w.section.getSegment(i)), planNumbers(*fresh.getSegment(i)))
                             << what << " segment " << i;
+                }
             }
             execPoints += skipSegment(*w.section.getFirstSegment(), w.state);
             w.state.setExecutedSinceLoad(true);
