@@ -71,6 +71,7 @@ PathSection &PathSection::operator=(const PathSection &other)
     m_segs = other.m_segs;
     m_planMemo.clear();
     invalidateTrace();
+    m_jointsFrom = 1;
     return *this;
 }
 
@@ -79,6 +80,7 @@ void PathSection::clearList()
     m_segs.clear();
     m_planMemo.clear();
     invalidateTrace();
+    m_jointsFrom = 1;
 }
 
 void PathSection::forgetPlan(const PathSegment *seg)
@@ -205,6 +207,7 @@ void PathSection::setSegment(int i, const PathSegment &segment)
     // with it.
     m_replacedLow = std::min(m_replacedLow, m_traceBase + i);
     m_replacedHigh = std::max(m_replacedHigh, m_traceBase + i);
+    m_jointsFrom = std::min(m_jointsFrom, i - 1);
 }
 
 void PathSection::setCount(int count)
@@ -245,6 +248,7 @@ void PathSection::removeFront()
         forgetPlan(m_segs.at(0));
         m_segs.removeFirst();
         ++m_traceBase;
+        --m_jointsFrom;
     }
     m_segs.appendEmpty();
 }
@@ -254,6 +258,7 @@ void PathSection::fillEmpty(int n)
     m_segs.resize(n);
     m_planMemo.clear();
     invalidateTrace();
+    m_jointsFrom = 1;
 }
 
 // ---- reader

@@ -362,4 +362,5 @@ private:
     int m_passEnd = 0;      // this pass: the first empty position
     int m_takenFrom = 0;    // this pass: where the kept part starts (0: nothing kept)
     int m_writeHigh = 0;    // the last position applyMergedPlan or spreadPlan wrote a plan to
+    int m_jointsFrom = 1;   // the first position whose joint bookkeeping the next load must redo
 };

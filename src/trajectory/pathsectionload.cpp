@@ -165,8 +165,12 @@ void PathSection::load(const Vector6 &start, TrajectoryPlannerState &state, bool
         first = insertRotations(first, m_count, start.value(3), params);
     }
 
-    // Joint bookkeeping: the blends' uncut lengths and the cuts at every joint.
-    for (int i = 1; i <= m_count; ++i) {
+    // Joint bookkeeping: the blends' uncut lengths and the cuts at every joint. Only from where
+    // something may have changed since the last load: the segment before the old end (the old
+    // end was cut for the link to the first new segment), or the neighbour of a segment replaced
+    // since; the rest still holds what the last load set.
+    const int jointsFrom = fullReload ? 1 : std::max(1, std::min(m_jointsFrom, oldEnd - 1));
+    for (int i = jointsFrom; i <= m_count; ++i) {
         PathSegment *seg = getSegment(i);
         if (seg->getType() == TP_POLY_BLEND)
             continue;
@@ -181,13 +185,14 @@ void PathSection::load(const Vector6 &start, TrajectoryPlannerState &state, bool
             seg->setEndBlendCutLen(seg->getEndCutLen());
         }
     }
-    for (int i = 2; i <= m_count; ++i) {
+    for (int i = std::max(2, jointsFrom); i <= m_count; ++i) {
         PathSegment *seg = getSegment(i);
         if (seg->getType() != TP_POLY_BLEND)
             continue;
         seg->setStartBlendCutLen(getSegment(i - 1)->getEndCutLen());
         seg->setEndBlendCutLen(getSegment(i + 1)->getStartCutLen());
     }
+    m_jointsFrom = m_count + 1;
 
     reinitSegments(std::max(first, 1), m_count, override);
     m_reloadAll = false;
@@ -410,6 +415,7 @@ int PathSection::insertRotations(int first, int last, double angle, Params *para
                     const int added = inserted.size();
                     qDeleteAll(inserted);
                     invalidateTrace(); // the positions after e moved
+                    m_jointsFrom = 1;
                     setCount(m_count + added);
                     i += added;
                     last += added;

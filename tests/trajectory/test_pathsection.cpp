@@ -356,6 +356,67 @@ TEST(SectionLoading, CutBoundsWindowLimitAndJoints)
     EXPECT_EQ(counter("PS:loadSegMax"), 0u);
 }
 
+TEST(SectionLoading, JointBookkeepingHoldsAcrossLoadsStepsAndReplacedBlends)
+{
+    // Each load records at every joint the blend's uncut length and the cuts beside it. As the
+    // window moves on, fills up and has blends replaced (with their neighbours cut anew), every
+    // joint of the window must hold what its neighbours now say.
+    Machine m;
+    const Program p = surfacing(900, 11);
+    Loaded l(m, p);
+    auto check = [&l](const std::string &what) {
+        PathSection &s = l.section;
+        for (int i = 1; i <= s.getCount(); ++i) {
+            const PathSegment *seg = s.getSegment(i);
+            const PathSegment *before = s.getSegment(i - 1);
+            const PathSegment *after = s.getSegment(i + 1);
+            if (seg->getType() == TP_POLY_BLEND) {
+                if (i >= 2) {
+                    ASSERT_EQ(seg->getStartBlendCutLen(), before->getEndCutLen()) << what << " " << i;
+                }
+                ASSERT_EQ(seg->getEndBlendCutLen(), after->getStartCutLen()) << what << " " << i;
+                continue;
+            }
+            if (before->getType() == TP_POLY_BLEND) {
+                ASSERT_EQ(seg->getPrevBlendOrigLen(), before->getOrigLen()) << what << " " << i;
+                ASSERT_EQ(seg->getStartBlendCutLen(), seg->getStartCutLen()) << what << " " << i;
+            }
+            if (after->getType() == TP_POLY_BLEND) {
+                ASSERT_EQ(seg->getNextBlendOrigLen(), after->getOrigLen()) << what << " " << i;
+                ASSERT_EQ(seg->getEndBlendCutLen(), seg->getEndCutLen()) << what << " " << i;
+            }
+        }
+    };
+    check("first load");
+    for (int stepNr = 0; stepNr < 400 && l.section.getCount() > 0; ++stepNr) {
+        const std::string what = "step " + std::to_string(stepNr);
+        if (stepNr % 40 == 17) {
+            // A blend in the middle of the window replaced by a longer one, its neighbours cut to
+            // match, as the blend length manager does.
+            for (int i = l.section.getCount() / 2; i < l.section.getCount() - 1; ++i) {
+                if (l.section.getSegment(i)->getType() != TP_POLY_BLEND)
+                    continue;
+                PathSegment longer(*l.section.getSegment(i));
+                longer.setOrigLen(longer.getOrigLen() * 1.5);
+                l.section.setSegment(i, longer);
+                PathSegment *before = l.section.getSegment(i - 1);
+                before->setEndCut(before->getEndCut() * 0.5);
+                before->updateSMax();
+                PathSegment *after = l.section.getSegment(i + 1);
+                after->setStartCut(after->getStartCut() * 0.5);
+                after->updateSMax();
+                break;
+            }
+        }
+        if (stepNr % 5 == 0)
+            l.section.load(Vector6(), l.state, false, l.carried, &m.params);
+        if (stepNr % 5 == 0)
+            check(what);
+        if (l.section.step(l.state, l.carried))
+            break;
+    }
+}
+
 TEST(SectionLoading, TangentialRotationInsertsTurns)
 {
     Machine m;
