@@ -185,6 +185,7 @@ private:
     // finds the same, it puts them back instead of growing and spreading the run again.
     struct RunRead
     {
+        // Doubles only up to `empty`: compared as one run of bytes.
         PhaseBlock block;
         double sMax, vLimit, accLim, jerkLim;
         bool empty;

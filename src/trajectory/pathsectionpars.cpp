@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -755,11 +756,11 @@ bool PathSection::reachVelLimit(int &index, bool zeroVel)
 
 void PathSection::applyMergedPlan(const PathSegment &merged, int first, int extra)
 {
-    m_writeHigh = std::max(m_writeHigh, first + std::max(0, extra));
     if (extra > 0) {
         spreadPlan(merged, first, extra);
         return;
     }
+    m_writeHigh = std::max(m_writeHigh, first);
     PathSegment *seg = getSegment(first);
     const double v = merged.getPhaseStartVel(0);
     const double a = merged.getPhaseStartAcc(0);
@@ -1033,11 +1034,7 @@ int PathSection::keptRun(int index)
         const int i = index + static_cast<int>(j);
         readRun(*getSegment(i), isEmptyAt(i), now);
         const RunRead &then = memo.read[j];
-        if (std::memcmp(&now.block, &then.block, sizeof now.block) != 0 || now.empty != then.empty
-            || std::memcmp(&now.sMax, &then.sMax, sizeof now.sMax) != 0
-            || std::memcmp(&now.vLimit, &then.vLimit, sizeof now.vLimit) != 0
-            || std::memcmp(&now.accLim, &then.accLim, sizeof now.accLim) != 0
-            || std::memcmp(&now.jerkLim, &then.jerkLim, sizeof now.jerkLim) != 0)
+        if (std::memcmp(&now, &then, offsetof(RunRead, empty)) != 0 || now.empty != then.empty)
             return 0;
     }
     if (memo.n >= 2) {

@@ -189,6 +189,13 @@ TEST(SectionPlanning, KeptPartsOfTheLastPlanAreThePlansMadeAfresh)
                 for (int i = 2; i < std::min(end, 40); ++i)
                     w.section.getSegment(i)->setVLimit(w.section.getSegment(i)->getVLimit() * 1.25);
             }
+            if (stepNr == 200) {
+                // A restart: the window is loaded anew, with the machine at rest.
+                w.state.velocity = 0.0;
+                w.state.acceleration = 0.0;
+                w.section.setReloadAll(true);
+                w.section.load(Vector6(), w.state, false, w.carried, &m.params);
+            }
             if (stepNr == 150 && end > 6) {
                 // The same segment and limits, without the plan its record held.
                 PathSegment replaced(*w.section.getSegment(end - 3));
@@ -204,6 +211,9 @@ TEST(SectionPlanning, KeptPartsOfTheLastPlanAreThePlansMadeAfresh)
             ASSERT_TRUE(w.section.pars(w.state, false, &m.params)) << what;
             ASSERT_TRUE(fresh.pars(freshState, false, &m.params)) << what;
             for (int i = 1; i <= w.section.getCount(); ++i) {
+                // An exact stop's own record holds no plan (a copy does not even keep its flag).
+                if (w.section.getSegment(i)->getType() == TP_EMPTY)
+                    continue;
                 ASSERT_EQ(w.section.getSegment(i)->isParsed(), fresh.getSegment(i)->isParsed()) << what << " " << i;
                 if (w.section.getSegment(i)->isParsed()) {
                     ASSERT_EQ(planNumbers(*w.section.getSegment(i)), planNumbers(*fresh.getSegment(i)))
