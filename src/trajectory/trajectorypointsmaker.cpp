@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QtConcurrent>
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -87,6 +86,9 @@ TrajectoryPointsMaker::~TrajectoryPointsMaker()
 {
     m_thread.quit();
     m_thread.wait();
+    // A debug file still being written reads this object.
+    for (QFuture<void> &f : m_dbgFiles)
+        f.waitForFinished();
     qCDebug(lcTrajectory) << "~~TrajectoryPointsMaker";
 }
 
@@ -384,7 +386,16 @@ void TrajectoryPointsMaker::recordSent(Params *params)
 void TrajectoryPointsMaker::makePtDbgFile_SLOT(QString comment)
 {
     checkFreeThreads(QStringLiteral("TrajectoryPointsMaker::makePtDbgFile_SLOT"));
-    QtConcurrent::run([this, comment] { makePtDbgFile(comment); });
+    // Files written by now are let go; waiting on a finished one only takes its end in order.
+    for (auto it = m_dbgFiles.begin(); it != m_dbgFiles.end();) {
+        if (it->isFinished()) {
+            it->waitForFinished();
+            it = m_dbgFiles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_dbgFiles.append(QtConcurrent::run([this, comment] { makePtDbgFile(comment); }));
 }
 
 QString TrajectoryPointsMaker::ptDbgText(const QString &comment) const

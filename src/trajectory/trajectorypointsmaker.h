@@ -4,6 +4,7 @@
 #include "trajectory/pointsparamsdebugger.h"
 #include "trajectory/trajpointsqueue.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QThread>
@@ -96,6 +97,9 @@ private:
     std::atomic<bool> m_softLimitStop{false};
     std::atomic<bool> m_softLimitResetRequested{false};
     std::atomic<bool> m_connectionEnded{false};
+    // Debug files being written on the pool (they read this object); touched only on the
+    // points thread, and waited for once it has ended.
+    QList<QFuture<void>> m_dbgFiles;
 };
 
 // The device model's reports the maker answers, connected as the engine does once at its start:

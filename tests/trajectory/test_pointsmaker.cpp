@@ -325,6 +325,18 @@ TEST(PointsMaker, WithoutAnEngineNothingIsAnswered)
     EXPECT_EQ(maker.ptDbgText(QStringLiteral("x")), QString());
 }
 
+TEST(PointsMaker, DebugFilesBeingWrittenOutliveNothing)
+{
+    // A points debug file is written on the thread pool and reads the points maker: the maker's
+    // end waits for it (the sanitizer builds see a read of freed memory otherwise).
+    for (int round = 0; round < 20; ++round) {
+        auto *maker = new TrajectoryPointsMaker;
+        for (int i = 0; i < 8; ++i)
+            maker->makePtDbgFile_SLOT(QStringLiteral("end of a run"));
+        delete maker;
+    }
+}
+
 TEST(PointsMaker, RestAndThreadingFollowTheLastPointPut)
 {
     Rig r;
