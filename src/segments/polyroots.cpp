@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -14,6 +17,20 @@ double polyValue(const double *c, int n, double x)
     return v;
 }
 
+// The value, and the bound of the rounding error that Horner's scheme may have made in it.
+double polyValue(const double *c, int n, double x, double &noise)
+{
+    double v = c[n];
+    double m = std::fabs(c[n]);
+    const double ax = std::fabs(x);
+    for (int k = n - 1; k >= 0; --k) {
+        v = v * x + c[k];
+        m = m * ax + std::fabs(c[k]);
+    }
+    noise = 2.0 * n * DBL_EPSILON * m;
+    return v;
+}
+
 double polySlope(const double *c, int n, double x)
 {
     double v = n * c[n];
@@ -22,13 +39,68 @@ double polySlope(const double *c, int n, double x)
     return v;
 }
 
+// Doubles in the order of their values as integers, and back: halving the integer distance of two
+// doubles of one sign halves the number of doubles between them, a split at about their geometric
+// mean.
+std::int64_t orderKey(double x)
+{
+    std::int64_t k;
+    std::memcpy(&k, &x, sizeof k);
+    return k < 0 ? -(k & std::numeric_limits<std::int64_t>::max()) : k;
+}
+
+double fromOrderKey(std::int64_t k)
+{
+    const std::int64_t bits = k < 0 ? ((-k) | std::numeric_limits<std::int64_t>::min()) : k;
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// How many doubles lie from a up to b (a <= b), without overflow across zero.
+std::uint64_t doublesBetween(double a, double b)
+{
+    return static_cast<std::uint64_t>(orderKey(b)) - static_cast<std::uint64_t>(orderKey(a));
+}
+
+// Where to split the bracket (a, b) when a Newton step is of no use. Halving it would take one
+// step per factor of two between the root and the bracket's size, and the outer brackets of a
+// root bound can be many orders of magnitude wider than their root. So a bracket across zero
+// is split at zero, and one whose ends differ in size by more than a factor of 64 near the
+// geometric mean of its ends; an end at zero counts as 2^-40 of the other end.
+double splitBracket(double a, double b)
+{
+    if (a < 0.0 && b > 0.0)
+        return 0.0;
+    const double small = std::min(std::fabs(a), std::fabs(b));
+    const double large = std::max(std::fabs(a), std::fabs(b));
+    if (large <= 64.0 * small)
+        return 0.5 * (a + b);
+    const double floor = std::ldexp(large, -40);
+    if (small < floor) {
+        if (std::fabs(a) < std::fabs(b))
+            a = std::copysign(floor, b);
+        else
+            b = std::copysign(floor, a);
+    }
+    return fromOrderKey(orderKey(a) + static_cast<std::int64_t>(doublesBetween(a, b) / 2));
+}
+
 // The root of the polynomial between a and b, where its values fa and fb have opposite signs and
-// it is monotone: Newton steps kept inside the bracket, bisection where a step would leave it.
+// it is monotone: Newton steps while they stay inside the bracket and converge (each step less
+// than half the one before), otherwise the bracket is split. The search ends with a last Newton
+// step where that step is within a few units in the last place, or where the polynomial's value
+// is within the rounding error of its evaluation: there its sign no longer tells on which side
+// the root lies (a nearly double root is only defined that far).
 double rootInBracket(const double *c, int n, double a, double b, double fa)
 {
-    double x = 0.5 * (a + b);
+    // A bracket from zero is a parameter range of the caller, with its root at the range's scale;
+    // any other may be a root bound's outer bracket.
+    double x = a == 0.0 || b == 0.0 ? 0.5 * (a + b) : splitBracket(a, b);
+    double lastStep = b - a;
     for (int it = 0; it < 200; ++it) {
-        const double fx = polyValue(c, n, x);
+        double noise = 0.0;
+        const double fx = polyValue(c, n, x, noise);
         if (fx == 0.0)
             return x;
         if ((fx < 0.0) == (fa < 0.0))
@@ -37,10 +109,14 @@ double rootInBracket(const double *c, int n, double a, double b, double fa)
             b = x;
         const double slope = polySlope(c, n, x);
         double next = slope != 0.0 ? x - fx / slope : a;
-        if (!(next > a && next < b))
-            next = 0.5 * (a + b);
-        if (next == x || b - a <= 4.0 * DBL_EPSILON * std::max(std::fabs(a), std::fabs(b)))
+        const double step = std::fabs(next - x);
+        if (step <= 2.0 * DBL_EPSILON * std::fabs(x) || (std::fabs(fx) <= noise && noise < DBL_MAX))
+            return next > a && next < b ? next : x;
+        if (!(next > a && next < b) || !(step <= 0.5 * lastStep))
+            next = splitBracket(a, b);
+        if (next == x || doublesBetween(a, b) <= 2)
             return next;
+        lastStep = std::fabs(next - x);
         x = next;
     }
     return x;
@@ -57,6 +133,23 @@ int PolyRoots::realRootsBetween(const double *c, int n, double lo, double hi, do
             return 1;
         }
         return 0;
+    }
+    if (n == 2) {
+        // Two distinct real roots by the quadratic formula in the form that does not cancel.
+        const double disc = c[1] * c[1] - 4.0 * c[2] * c[0];
+        if (disc > 0.0 && std::isfinite(disc)) {
+            const double q = -0.5 * (c[1] + std::copysign(std::sqrt(disc), c[1]));
+            double r1 = q / c[2];
+            double r2 = c[0] / q;
+            if (r2 < r1)
+                std::swap(r1, r2);
+            int count = 0;
+            for (double r : {r1, r2}) {
+                if (r > lo && r < hi)
+                    out[count++] = r;
+            }
+            return count;
+        }
     }
     double d[kMaxDegree] = {};
     for (int k = 1; k <= n; ++k)

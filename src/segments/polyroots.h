@@ -10,9 +10,10 @@ constexpr int kMaxDegree = 7;
 // The real roots of c (lowest power first, degree n with 1 ≤ n ≤ kMaxDegree and c[n] != 0)
 // strictly inside (lo, hi), in ascending order; their count is returned and they are written to
 // out (room for n). Between two neighbouring roots of the derivative the polynomial is monotone,
-// so each such piece holds at most one root and a sign change brackets it; a safeguarded Newton
-// step refines it to full precision. A root where the polynomial only touches zero is found when
-// it falls on a root of the derivative.
+// so each such piece holds at most one root and a sign change brackets it; safeguarded Newton
+// steps refine it to full precision, or as far as rounding lets the polynomial's sign tell. A
+// quadratic's two distinct roots come from the formula. A root where the polynomial only touches
+// zero is found when it falls on a root of the derivative.
 int realRootsBetween(const double *c, int n, double lo, double hi, double *out);
 
 } // namespace PolyRoots

@@ -232,6 +232,15 @@ TEST(Solvers, RealRootsBetweenFindsEveryRealRootInside)
             {{}, true, -100, 100, {}},                   // x² + 2 has none
             {{0.5}, false, 0, 1, {0.5}},                 // linear
             {{-2, 0.25, 0.5, 0.75, 1.5, 2, 3}, false, -5, 5, {-2, 0.25, 0.5, 0.75, 1.5, 2, 3}},
+            // Brackets far wider than their roots, across zero, up to the largest doubles.
+            {{-1e-9, 2e-9, 3}, false, -1e300, 1e300, {-1e-9, 2e-9, 3}},
+            {{-7, 1e-12, 0.004, 5e5}, false, -1e12, 1e12, {-7, 1e-12, 0.004, 5e5}},
+            {{0.0, 2}, true, -1, 4, {0.0, 2}}, // a root at zero, where a split of the bracket lands
+            // Quadratics by formula: both signs of the leading coefficient, ends excluded.
+            {{-3, 1e-8}, false, -10, 10, {-3, 1e-8}},
+            {{-3, 1e-8}, false, -3, 10, {1e-8}},
+            // Two roots a hair either side of a turning point, where the polynomial is nearly flat.
+            {{-3, 1 - 1e-6, 1 + 1e-6}, false, -10, 10, {-3, 1 - 1e-6, 1 + 1e-6}},
     };
     for (const Case &c : cases) {
         const std::vector<double> coefs = product(c.roots, c.quadratic);
