@@ -6,6 +6,7 @@
 #include "trajectory/turningrate.h"
 
 #include <Eigen/Core>
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -275,7 +276,7 @@ void PathSegment::extremesBlend()
     const PolyCoefs c = m_data->getPolyCoefs();
     const double len = m_data->getLen();
     Extremes e;
-    std::vector<double> d1[3]; // first-derivative polynomials of X, Y, Z, lowest power first
+    double d1[3][5] = {}; // first-derivative polynomials of X, Y, Z, lowest power first
     for (int i = 0; i < 6; ++i) {
         // Derivative polynomials of orders 1..4, highest power first, as solveCubic takes them.
         const double c5 = c(i, 0), c4 = c(i, 1), c3 = c(i, 2), c2 = c(i, 3), c1 = c(i, 4);
@@ -298,16 +299,19 @@ void PathSegment::extremesBlend()
         const double *polys[3] = {first, secondD, thirdD};
         const int sizes[3] = {5, 4, 3};
         for (int order = 1; order <= 3; ++order) {
-            std::vector<double> candidates{0.0, len};
+            double candidates[5] = {0.0, len};
+            int count = 2;
             for (double r : roots[order - 1]) {
                 if (std::isfinite(r) && r > 0.0 && r < len)
-                    candidates.push_back(r);
+                    candidates[count++] = r;
             }
-            for (double s : candidates)
-                e.add(order, i, eval(polys[order - 1], sizes[order - 1], s));
+            for (int k = 0; k < count; ++k)
+                e.add(order, i, eval(polys[order - 1], sizes[order - 1], candidates[k]));
         }
-        if (i < 3)
-            d1[i] = {c1, 2 * c2, 3 * c3, 4 * c4, 5 * c5};
+        if (i < 3) {
+            const double d[5] = {c1, 2 * c2, 3 * c3, 4 * c4, 5 * c5};
+            std::copy(d, d + 5, d1[i]);
+        }
     }
     m_data->setMinFirstDeriv(e.min[0]);
     m_data->setMaxFirstDeriv(e.max[0]);
@@ -317,7 +321,7 @@ void PathSegment::extremesBlend()
     m_data->setMaxThirdDeriv(e.max[2]);
 
     // The largest XYZ speed factor |P'(s)|: at the ends and where d/ds |P'(s)|² vanishes.
-    std::vector<double> speed2(9, 0.0);
+    double speed2[9] = {};
     for (int i = 0; i < 3; ++i)
         for (int a = 0; a < 5; ++a)
             for (int b = 0; b < 5; ++b)
