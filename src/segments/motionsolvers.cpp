@@ -127,8 +127,10 @@ Roots quarticRoots(Poly c)
         const double bound = 2.0 * largest * (1.0 + 1e-9) + DBL_MIN;
         if (!std::isfinite(bound))
             return out;
+        // The peak search takes no velocity below -kVelocitySlack, so no root is looked for there.
+        const double lowest = std::nextafter(-kVelocitySlack, -DBL_MAX);
         double roots[4];
-        const int n = PolyRoots::realRootsBetween(q, 4, -bound, bound, roots);
+        const int n = PolyRoots::realRootsBetween(q, 4, std::max(-bound, lowest), bound, roots);
         for (int i = 0; i < n; ++i)
             out.push_back(roots[i]);
         return out;
