@@ -10,11 +10,12 @@
 #include <QStringList>
 #include <QVarLengthArray>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <unsupported/Eigen/Polynomials>
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -522,6 +523,67 @@ inline Pair sqrtPair(Pair x)
 #endif
 }
 
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KESTRIN_AVX_CHORDS 1
+
+// The chord sum of a blend's three rows while every parameter is at most 1, four chord ends at a
+// time where the processor has AVX: each lane takes the operations of the two-lane code below in
+// the same order (no fused multiply-add), so the sum is the same number.
+__attribute__((target("avx"))) double chordSumAvx(const double c[3][6], const double p[3], double L)
+{
+    typedef double Quad __attribute__((vector_size(32)));
+    double v[3][101];
+    for (int k = 0; k < 3; ++k)
+        v[k][0] = p[k];
+    Quad cq[3][6];
+    for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 6; ++j)
+            cq[k][j] = Quad{c[k][j], c[k][j], c[k][j], c[k][j]};
+    }
+    for (int i = 1; i <= 100; i += 4) {
+        const Quad t = {i * L * 0.01, (i + 1) * L * 0.01, (i + 2) * L * 0.01, (i + 3) * L * 0.01};
+        for (int k = 0; k < 3; ++k) {
+            const Quad *ck = cq[k];
+            Quad x = {0.0, 0.0, 0.0, 0.0};
+            x = x * t + ck[0];
+            x = x * t + ck[1];
+            x = x * t + ck[2];
+            x = x * t + ck[3];
+            x = x * t + ck[4];
+            x = x * t + ck[5];
+            std::memcpy(&v[k][i], &x, sizeof x);
+        }
+    }
+    double sum = 0.0;
+    for (int i = 1; i <= 100; i += 4) {
+        Quad d[3];
+        for (int k = 0; k < 3; ++k) {
+            Quad to;
+            Quad from;
+            std::memcpy(&to, &v[k][i], sizeof to);
+            std::memcpy(&from, &v[k][i - 1], sizeof from);
+            d[k] = to - from;
+        }
+        const Quad squares = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        const Quad chord = reinterpret_cast<Quad>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(squares)));
+        sum += chord[0];
+        sum += chord[1];
+        sum += chord[2];
+        sum += chord[3];
+    }
+    return sum;
+}
+
+bool hasAvx()
+{
+    static const bool avx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return avx;
+}
+#endif
+
 // One axis quintic (a row, highest power first) at t: Horner when t² <= 1, else t^5 times
 // Horner in 1/t with the coefficients reversed, which keeps large parameters from overflowing.
 inline double evalCoefs(const double c[6], double t)
@@ -578,8 +640,14 @@ double SegmentsLinker::lengthError(double L, const EndValues &E1, const EndValue
     // The 100 chord ends of each row first, then the chords. While every parameter is at most 1
     // (a blend is nearly always that short) each row is plain Horner at every end, evaluated two
     // ends at a time: the same operations, so the same numbers.
-    double v[3][101];
     const double tLast = 100 * L * 0.01;
+#ifdef KESTRIN_AVX_CHORDS
+    if (tLast * tLast <= 1.0 && hasAvx()) {
+        const double e = chordSumAvx(c, p, L) - L;
+        return e * e;
+    }
+#endif
+    double v[3][101];
     if (tLast * tLast <= 1.0) {
         // The three rows share each pair of parameters; Horner is written out, with every
         // coefficient held in both lanes.

@@ -3,7 +3,10 @@
 #include "trajectory/lagrangequintic.h"
 #include "trajectory/segmentslinker.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace plannertest;
@@ -73,6 +76,59 @@ TEST(BlendPolynomial, QuinticMeetsItsBoundaryConditions)
     }
     EXPECT_EQ(c(0, 5), 3.0);
     EXPECT_EQ(c(4, 5), -2.0);
+}
+
+TEST(BlendPolynomial, LengthErrorIsTheChordSumTakenInOrder)
+{
+    // The length error is evaluated several lanes at a time; every lane must round as the plain
+    // evaluation does, so the two agree bit for bit, for short blends (every parameter at most 1)
+    // and long ones, over X, Y, Z and over A, B, C.
+    auto plain = [](double L, const SegmentsLinker::EndValues &e1, const SegmentsLinker::EndValues &e2, bool rotary) {
+        const PolyCoefs c = SegmentsLinker::quinticCoefs(e1, e2, L);
+        const int o = rotary ? 3 : 0;
+        auto at = [&](int r, double t) {
+            double v = 0.0;
+            if (t * t <= 1.0) {
+                for (int j = 0; j < 6; ++j)
+                    v = v * t + c(r, j);
+                return v;
+            }
+            const double u = 1.0 / t;
+            for (int j = 5; j >= 0; --j)
+                v = v * u + c(r, j);
+            const double t2 = t * t;
+            return v * t2 * t2 * t;
+        };
+        double last[3] = {at(o, 0.0), at(o + 1, 0.0), at(o + 2, 0.0)};
+        double sum = 0.0;
+        for (int i = 1; i <= 100; ++i) {
+            const double t = i * L * 0.01;
+            double d[3];
+            for (int k = 0; k < 3; ++k) {
+                const double now = at(o + k, t);
+                d[k] = now - last[k];
+                last[k] = now;
+            }
+            sum += std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        }
+        const double e = sum - L;
+        return e * e;
+    };
+    QRandomGenerator rng(23);
+    for (int n = 0; n < 400; ++n) {
+        SegmentsLinker::EndValues e1{};
+        SegmentsLinker::EndValues e2{};
+        for (size_t i = 0; i < e1.size(); ++i) {
+            e1[i] = (rng.generateDouble() - 0.5) * 4.0;
+            e2[i] = (rng.generateDouble() - 0.5) * 4.0;
+        }
+        const double L = n % 4 == 3 ? 1.0 + 20.0 * rng.generateDouble() : 0.001 + rng.generateDouble() * 0.999;
+        for (bool rotary : {false, true}) {
+            const double made = SegmentsLinker::lengthError(L, e1, e2, rotary);
+            const double expected = plain(L, e1, e2, rotary);
+            EXPECT_EQ(std::memcmp(&made, &expected, sizeof made), 0) << n << " " << L << " " << made << " " << expected;
+        }
+    }
 }
 
 TEST(BlendPolynomial, LengthErrorAndMinimiser)
