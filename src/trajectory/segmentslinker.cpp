@@ -523,6 +523,19 @@ inline Pair sqrtPair(Pair x)
 #endif
 }
 
+// x := a row (highest power first) at t by Horner's scheme, written out, in every lane of a vector
+// of parameters; x starts at zero.
+template<typename V>
+inline void hornerRow(V &x, const V &t, const V *ck)
+{
+    x = x * t + ck[0];
+    x = x * t + ck[1];
+    x = x * t + ck[2];
+    x = x * t + ck[3];
+    x = x * t + ck[4];
+    x = x * t + ck[5];
+}
+
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KESTRIN_AVX_CHORDS 1
 
@@ -545,12 +558,7 @@ __attribute__((target("avx"))) double chordSumAvx(const double c[3][6], const do
         for (int k = 0; k < 3; ++k) {
             const Quad *ck = cq[k];
             Quad x = {0.0, 0.0, 0.0, 0.0};
-            x = x * t + ck[0];
-            x = x * t + ck[1];
-            x = x * t + ck[2];
-            x = x * t + ck[3];
-            x = x * t + ck[4];
-            x = x * t + ck[5];
+            hornerRow(x, t, ck);
             std::memcpy(&v[k][i], &x, sizeof x);
         }
     }
@@ -661,12 +669,7 @@ double SegmentsLinker::lengthError(double L, const EndValues &E1, const EndValue
             for (int k = 0; k < 3; ++k) {
                 const Pair *ck = cp[k];
                 Pair x = {0.0, 0.0};
-                x = x * t + ck[0];
-                x = x * t + ck[1];
-                x = x * t + ck[2];
-                x = x * t + ck[3];
-                x = x * t + ck[4];
-                x = x * t + ck[5];
+                hornerRow(x, t, ck);
                 v[k][i] = x[0];
                 v[k][i + 1] = x[1];
             }
