@@ -126,6 +126,12 @@ double rootInBracket(const double *c, int n, double a, double b, double fa)
 
 int PolyRoots::realRootsBetween(const double *c, int n, double lo, double hi, double *out)
 {
+    // An infinite end stands for the largest double: no root lies beyond it, and the splits of
+    // the bracket stay finite.
+    if (std::isnan(lo) || std::isnan(hi))
+        return 0;
+    lo = std::max(lo, -DBL_MAX);
+    hi = std::min(hi, DBL_MAX);
     if (n == 1) {
         const double r = -c[0] / c[1];
         if (r > lo && r < hi) {

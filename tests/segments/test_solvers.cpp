@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace MotionSolvers;
 
@@ -224,6 +225,8 @@ TEST(Solvers, RealRootsBetweenFindsEveryRealRootInside)
         double lo, hi;
         std::vector<double> expected;
     };
+    const double kInf = std::numeric_limits<double>::infinity();
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
             {{-3, -1, 2, 5}, false, -10, 10, {-3, -1, 2, 5}},
             {{-3, -1, 2, 5}, false, -2, 4, {-1, 2}},     // only those inside
@@ -235,6 +238,9 @@ TEST(Solvers, RealRootsBetweenFindsEveryRealRootInside)
             // Brackets far wider than their roots, across zero, up to the largest doubles.
             {{-1e-9, 2e-9, 3}, false, -1e300, 1e300, {-1e-9, 2e-9, 3}},
             {{-7, 1e-12, 0.004, 5e5}, false, -1e12, 1e12, {-7, 1e-12, 0.004, 5e5}},
+            {{1, 2, 3}, false, 0, kInf, {1, 2, 3}}, // infinite ends
+            {{1, 2, 3}, false, -kInf, kInf, {1, 2, 3}},
+            {{1, 2, 3}, false, kNaN, 5, {}},   // an end that is not a number: none
             {{0.0, 2}, true, -1, 4, {0.0, 2}}, // a root at zero, where a split of the bracket lands
             // Quadratics by formula: both signs of the leading coefficient, ends excluded.
             {{-3, 1e-8}, false, -10, 10, {-3, 1e-8}},
