@@ -211,6 +211,21 @@ double PathSegment::tangentAngle(double s, int kind, double fallback) const
 std::array<double, 18> PathSegment::pathDerivatives(double s) const
 {
     std::array<double, 18> r{};
+    if (m_type == TP_STRAIGHT_TRAVERSE || m_type == TP_STRAIGHT_FEED || m_type == TP_G32_THREAD) {
+        // The corner linker asks this of every trial blend: a straight move's position and
+        // direction from one read of its geometry, as Path6 gives them; no second derivative.
+        const double u = s + m_data->getStartCut() * m_data->getLen();
+        const GeomBlock g = m_data->getGeomBlock();
+        for (int order = 0; order < 2; ++order) {
+            for (int i = 0; i < 6; ++i) {
+                const double v = order == 0 ? g(i, 1) + g(i, 0) * u : g(i, 0);
+                if (!std::isfinite(v))
+                    throw QStringLiteral("Path evaluation of %1 at %2 is not finite").arg(typeName()).arg(s);
+                r[static_cast<size_t>(order * 6 + i)] = v;
+            }
+        }
+        return r;
+    }
     for (int order = 0; order < 3; ++order) {
         const Vector6 v = Path6(s, order);
         for (int i = 0; i < 6; ++i)

@@ -3,6 +3,7 @@
 #include "trajectory/trajangles.h"
 
 #include <QRandomGenerator>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -158,6 +159,26 @@ TEST(PathEvaluation, DerivativesAgreeWithFiniteDifferences)
     }
 }
 
+// The three derivative blocks the corner linker reads are Path6's values, bit for bit, for every
+// kind of segment.
+TEST(PathEvaluation, PathDerivativesAreThePathValues)
+{
+    Machine m;
+    for (const Generated &g : generateSegments(m.params, 80, 13)) {
+        const PathSegment &s = g.segment;
+        for (double f : {0.0, 0.4, 1.0}) {
+            const double at = f * s.getSMax();
+            const std::array<double, 18> d = s.pathDerivatives(at);
+            for (int order = 0; order < 3; ++order) {
+                const Vector6 p = s.Path6(at, order);
+                for (int i = 0; i < 6; ++i)
+                    EXPECT_EQ(d[static_cast<size_t>(order * 6 + i)], p.value(i))
+                            << g.what.toStdString() << " order " << order << " axis " << i;
+            }
+        }
+    }
+}
+
 // Ends: the uncut start and end of every built move and arc are its programmed points (an arc
 // centre from I, J, K is settled in single precision, so arcs agree to about 1e-6), and the
 // first derivative of a move along its path has unit XYZ length (or unit ABC length when it is
@@ -238,8 +259,10 @@ TEST(PathEvaluation, NonFiniteResultsAreErrorsNotPositions)
     Machine m;
     PathSegment line = segment(QStringLiteral("G1 X10"));
     line.build(Vector6(), &m.params);
-    for (double s : {std::nan(""), double(INFINITY)})
+    for (double s : {std::nan(""), double(INFINITY)}) {
         EXPECT_NE(errorOf([&] { line.Path6(s, 0); }), QStringLiteral("(no error)")) << s;
+        EXPECT_EQ(errorOf([&] { line.pathDerivatives(s); }), errorOf([&] { line.Path6(s, 0); })) << s;
+    }
     PathSegment blend(TP_POLY_BLEND);
     PolyCoefs c = PolyCoefs::Zero();
     c(0, 4) = 1.0;
