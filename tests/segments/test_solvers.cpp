@@ -225,7 +225,6 @@ TEST(Solvers, RealRootsBetweenFindsEveryRealRootInside)
         double lo, hi;
         std::vector<double> expected;
     };
-    const double kInf = std::numeric_limits<double>::infinity();
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
             {{-3, -1, 2, 5}, false, -10, 10, {-3, -1, 2, 5}},
