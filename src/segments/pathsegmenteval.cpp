@@ -58,6 +58,18 @@ void circleTerm(int order, double r, double theta, double w, double *x, double *
     }
 }
 
+// Axis i of a straight line at u (s plus the start cut): its position (order 0) or direction
+// (order 1). A straight move is one; an arc's rotary axes run on one.
+inline double straightAt(const GeomBlock &g, int i, double u, int order)
+{
+    return order == 0 ? g(i, 1) + g(i, 0) * u : g(i, 0);
+}
+
+QString notFiniteText(const QString &type, double s)
+{
+    return QStringLiteral("Path evaluation of %1 at %2 is not finite").arg(type).arg(s);
+}
+
 } // namespace
 
 Vector6 PathSegment::Path6(double s, int order) const
@@ -73,7 +85,7 @@ Vector6 PathSegment::Path6(double s, int order) const
             return p;
         const GeomBlock g = m_data->getGeomBlock();
         for (int i = 0; i < 6; ++i)
-            p.at(i) = order == 0 ? g(i, 1) + g(i, 0) * u : g(i, 0);
+            p.at(i) = straightAt(g, i, u, order);
         break;
     }
     case TP_ARC_FEED:
@@ -115,7 +127,7 @@ Vector6 PathSegment::Path6(double s, int order) const
         if (order <= 1) {
             const GeomBlock g = m_data->getGeomBlock();
             for (int i = 3; i < 6; ++i)
-                p.at(i) = order == 0 ? g(i, 1) + g(i, 0) * u : g(i, 0);
+                p.at(i) = straightAt(g, i, u, order);
         }
         break;
     }
@@ -149,7 +161,7 @@ Vector6 PathSegment::Path6(double s, int order) const
     }
     for (int i = 0; i < 6; ++i) {
         if (!std::isfinite(p.value(i)))
-            throw QStringLiteral("Path evaluation of %1 at %2 is not finite").arg(typeName()).arg(s);
+            throw notFiniteText(typeName(), s);
     }
     return p;
 }
@@ -218,9 +230,9 @@ std::array<double, 18> PathSegment::pathDerivatives(double s) const
         const GeomBlock g = m_data->getGeomBlock();
         for (int order = 0; order < 2; ++order) {
             for (int i = 0; i < 6; ++i) {
-                const double v = order == 0 ? g(i, 1) + g(i, 0) * u : g(i, 0);
+                const double v = straightAt(g, i, u, order);
                 if (!std::isfinite(v))
-                    throw QStringLiteral("Path evaluation of %1 at %2 is not finite").arg(typeName()).arg(s);
+                    throw notFiniteText(typeName(), s);
                 r[static_cast<size_t>(order * 6 + i)] = v;
             }
         }
