@@ -255,6 +255,14 @@ TEST(Solvers, RealRootsBetweenFindsEveryRealRootInside)
         for (int i = 0; i < n; ++i)
             EXPECT_NEAR(out[i], c.expected[static_cast<size_t>(i)], 1e-9 * std::max(1.0, std::fabs(out[i])));
     }
+    // A coefficient that is not a number or infinite gives no roots, and the search ends.
+    const double spoiled[][5]
+            = {{kNaN, 11, -6, 1, 0.5}, {-6, kNaN, -6, 1, 0.5}, {-6, 11, kInf, 1, 0.5}, {-6, 11, -6, 1, -kInf}};
+    for (const auto &c : spoiled) {
+        double out[4] = {};
+        EXPECT_EQ(PolyRoots::realRootsBetween(c, 4, -10, 10, out), 0) << c[0] << " " << c[1] << " " << c[2];
+        EXPECT_EQ(PolyRoots::realRootsBetween(c, 2, -10, 10, out), 0) << c[0] << " " << c[1] << " " << c[2];
+    }
     // Generated quartics with four real roots of any size and sign, scaled: all four are found,
     // ascending, to nearly full precision.
     QRandomGenerator rng(17);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace plannertest;
 
@@ -127,6 +128,19 @@ TEST(BlendPolynomial, LengthErrorIsTheChordSumTakenInOrder)
             const double made = SegmentsLinker::lengthError(L, e1, e2, rotary);
             const double expected = plain(L, e1, e2, rotary);
             EXPECT_EQ(std::memcmp(&made, &expected, sizeof made), 0) << n << " " << L << " " << made << " " << expected;
+        }
+    }
+    // An end value that is not a number, or infinite, spoils the error in both evaluations alike.
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        for (size_t i : {size_t(0), size_t(7), size_t(14)}) {
+            SegmentsLinker::EndValues e1{};
+            SegmentsLinker::EndValues e2{};
+            e2[0] = 0.3;
+            e1[i] = bad;
+            const double made = SegmentsLinker::lengthError(0.5, e1, e2, false);
+            const double expected = plain(0.5, e1, e2, false);
+            EXPECT_TRUE(std::isnan(made) || !std::isfinite(made)) << bad << " at " << i;
+            EXPECT_EQ(std::isnan(made), std::isnan(expected)) << bad << " at " << i;
         }
     }
 }
