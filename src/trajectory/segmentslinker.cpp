@@ -293,10 +293,7 @@ void SegmentsLinker::addPolySegment(PathSegment *seg1, PathSegment *seg2, const 
         const double w = u - b;
         const double a[6] = {-b / 2.0, 0.0, w / 3.0, 2.0 * w / 3.0, w, 4.0 * w / 3.0};
         double D[6];
-        for (int i = 0; i < 6; ++i) {
-            buildBlend(seg1, seg2, limits, a[i], false, override, K, probe.get());
-            D[i] = 1.05 * m_joint->getBlendDeviation();
-        }
+        trialDeviations(seg1, seg2, limits, a, override, K, probe.get(), D);
         int hit = -1;
         for (int i = 1; i <= 4 && hit < 0; ++i) {
             if (std::fabs(D[i] - b) < 1e-10)
@@ -382,6 +379,45 @@ void SegmentsLinker::addPolySegment(PathSegment *seg1, PathSegment *seg2, const 
     m_joint->setRotFollow(seg1->isRotFollow() && seg2->isRotFollow());
 }
 
+// The deviations of the six trial blends (times 1.05), blends built at the cuts a (added to the
+// cut already set). Between two straight moves whose cuts are equal, every trial blend is one
+// curve scaled about the corner by its cut: its ends lie on the lines at the cut, with the lines'
+// directions and no curvature, and its first-guess length is proportional to the cut. So its
+// deviation grows in proportion to the cut, and one blend gives all six. That holds only while
+// each trial keeps its first-guess length: the length error grows with the square of the cut and
+// its tolerance in proportion, so that blend is built at the largest trial cut and must keep its
+// first guess there with room to spare. Otherwise every trial is built.
+void SegmentsLinker::trialDeviations(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits,
+                                     const double (&a)[6], double override, const Vector3 &K,
+                                     const DeviationProbe *probe, double (&D)[6])
+{
+    int largest = 0;
+    for (int i = 1; i < 6; ++i) {
+        if (a[i] > a[largest])
+            largest = i;
+    }
+    const double b = seg1->getEndCutLen();
+    const bool similar = !probe && seg1->getType() == TP_STRAIGHT_FEED && seg2->getType() == TP_STRAIGHT_FEED && b > 0.0
+                         && std::fabs(seg2->getStartCutLen() - b) <= 1e-12 * b;
+    if (similar) {
+        buildBlend(seg1, seg2, limits, a[largest], false, override, K, nullptr);
+        const double deviation = m_joint->getBlendDeviation();
+        if (m_lastLengthError <= 0.5 * m_lastLengthTolerance && std::isfinite(deviation)) {
+            const double dRef = b + a[largest];
+            for (int i = 0; i < 6; ++i)
+                D[i] = 1.05 * deviation * ((b + a[i]) / dRef);
+            return;
+        }
+        D[largest] = 1.05 * deviation;
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (!similar || i != largest) {
+            buildBlend(seg1, seg2, limits, a[i], false, override, K, probe);
+            D[i] = 1.05 * m_joint->getBlendDeviation();
+        }
+    }
+}
+
 void SegmentsLinker::buildPolyBlend(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits,
                                     double a, bool absolute, double override, const Vector3 &K)
 {
@@ -411,6 +447,8 @@ void SegmentsLinker::buildBlend(const PathSegment *seg1, const PathSegment *seg2
 
     const double e0 = lengthError(L0, E1, E2, rotary);
     const double tau = 0.001 * distance6(seg1->Path6(seg1->getSMax() - a, 0), seg2->Path6(a, 0));
+    m_lastLengthError = e0;
+    m_lastLengthTolerance = tau;
     double L = L0;
     if (e0 > tau) {
         const Vertex best = simplexWith(Vertex{L0}, tau, {}, 100000,

@@ -459,3 +459,64 @@ TEST(CornerBlends, RotaryOnlyBlendsAreMeasuredOnTheRotaryAxes)
     for (int k = 0; k < 18; ++k)
         EXPECT_NEAR(blend->pathDerivatives(0.0)[k], e1[k], 1e-7 * std::max(1.0, std::fabs(e1[k]))) << k;
 }
+
+// Between two straight moves the six trial blends of the cut search are one curve scaled by the
+// cut, so their deviations need not all be built. Whatever shortcut is taken, the cut chosen must
+// be the one the six built trials give: compared here with the same corner whose cut after the
+// corner differs from the cut before it by a part in 1e11, which no shortcut may assume similar.
+TEST(CornerBlends, StraightCornersCutAsTheBuiltTrialsDecide)
+{
+    Machine m;
+    const MaxMotionValues lim = limits(100, 1000, 5000);
+    SegmentsLinker linker;
+    linker.setMinPolyAngle(0.0);
+    QRandomGenerator rng(23);
+    int between = 0; // cuts found strictly between b and the bound
+    for (int n = 0; n < 400; ++n) {
+        // Directions from nearly straight on to nearly turning back, some with a rotary axis.
+        const double theta = 0.2 + rng.generateDouble() * 2.9;
+        const double phi = rng.generateDouble() * 6.283185307179586;
+        // Some corners so long that the first guess of a blend's length misses by more than the
+        // tolerance at the larger cuts, and the length is searched.
+        const double scale = n % 10 == 9 ? 1e6 : 1.0;
+        const double len1 = (0.05 + rng.generateDouble() * 20.0) * scale;
+        const double len2 = (0.05 + rng.generateDouble() * 20.0) * scale;
+        const double x1 = len1;
+        const double x2 = x1 + len2 * std::cos(kPi - theta);
+        const double y2 = len2 * std::sin(kPi - theta) * std::cos(phi);
+        const double z2 = len2 * std::sin(kPi - theta) * std::sin(phi);
+        const bool rotary = n % 4 == 3;
+        const QString first = QStringLiteral("G1 X%1 Y0 Z0%2").arg(x1, 0, 'g', 17).arg(rotary ? " A5" : "");
+        const QString second = QStringLiteral("G1 X%1 Y%2 Z%3%4")
+                                       .arg(x2, 0, 'g', 17)
+                                       .arg(y2, 0, 'g', 17)
+                                       .arg(z2, 0, 'g', 17)
+                                       .arg(rotary ? " A7" : "");
+        const double b = (0.001 + rng.generateDouble() * 0.3) * std::min(len1, len2);
+        double cut[2] = {};
+        double deviation[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            PathSegment q = built(m.params, first);
+            PathSegment p = built(m.params, second, q.getEndPos());
+            prepareJoint(q, p, b);
+            if (k == 1) {
+                p.setStartCut(b * (1.0 + 1e-11) / p.getLen());
+                p.updateSMax();
+            }
+            PathSegment *blend = linker.linkSegments(&q, &p, lim, false, 1.0);
+            ASSERT_TRUE(blend && blend->getType() == TP_POLY_BLEND)
+                    << qPrintable(first + " / " + second) << " " << (blend ? blend->getType() : -1) << " b " << b;
+            cut[k] = q.getEndCutLen();
+            deviation[k] = blend->getBlendDeviation();
+            EXPECT_LE(deviation[k], b * (1 + 1e-9)) << qPrintable(first + " / " + second);
+            if (k == 0 && cut[k] > b * (1 + 1e-9) && cut[k] < q.getMaxEndCutLen() * (1 - 1e-9))
+                ++between;
+        }
+        const QString what = first + QLatin1String(" / ") + second + QLatin1String(" b ") + QString::number(b);
+        EXPECT_NEAR(cut[0], cut[1], 1e-8 * cut[1]) << qPrintable(what);
+        EXPECT_NEAR(deviation[0], deviation[1], 1e-8 * deviation[1]) << qPrintable(what);
+    }
+    // Both branches of the search were met: cuts up to the bound and cuts found in between.
+    EXPECT_GT(between, 40);
+    EXPECT_LT(between, 360);
+}
