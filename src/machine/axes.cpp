@@ -249,12 +249,28 @@ KESTRIN_GET_LOCKED(getAxisRefVelocity, getRefVelocity, double, 0.0)
 KESTRIN_GET_LOCKED(getAxisFdbVelocity, getFdbVelocity, double, 0.0)
 KESTRIN_GET_LOCKED(getAxisParallelMoveRunning, getParallelMoveRunning, bool, false)
 KESTRIN_GET_LOCKED(getAxisParallelMoveResult, getParallelMoveResult, bool, false)
-KESTRIN_GET_LOCKED(getAxisMotionKits, getMotionKits, QList<MotionKitDescriptor>, QList<MotionKitDescriptor>())
 KESTRIN_GET_LOCKED(getAxisMasterMotionKit, getMasterMotionKit, MotionKitDescriptor, MotionKitDescriptor())
 
 #undef KESTRIN_SET_LOCKED
 #undef KESTRIN_SET_UNLOCKED
 #undef KESTRIN_GET_LOCKED
+
+QList<MotionKitDescriptor> Axes::getAxisMotionKits(int axis) const
+{
+    // A list of its own, copied kit by kit under the lock. A copy of the axis's list would share
+    // its kits: the caller reads them after the lock is released, and when the axis then drops a
+    // kit, the list's check whether it is still shared does not order those reads before the kit
+    // is destroyed.
+    QMutexLocker lock(&m_mutex);
+    QList<MotionKitDescriptor> kits;
+    if (valid(axis)) {
+        const QList<MotionKitDescriptor> shared = m_axes.at(axis)->getMotionKits();
+        kits.reserve(shared.size());
+        for (const MotionKitDescriptor &kit : shared)
+            kits.append(kit);
+    }
+    return kits;
+}
 
 void Axes::setAxisMotionKit(int axis, const MotionKitDescriptor &kit, bool master)
 {

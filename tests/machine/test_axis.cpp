@@ -5,8 +5,10 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -340,4 +342,36 @@ TEST(Axes, ConfigurationRoundTripsThroughTheProfileFile)
     QSignalSpy enable(&back, &Axes::axisEnableChanged_SIG);
     back.setConfig(&extra);
     EXPECT_EQ(enable.count(), 0);
+}
+
+// The controller's thread changes an axis's kits while the planner's side reads them: every list
+// read is whole and stays the reader's own after the axis drops or replaces a kit.
+TEST(Axes, KitListsReadWhileAnotherThreadChangesThem)
+{
+    Axes axes;
+    axes.setAxesCount(2, 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int n = 0; n < 3000; ++n) {
+            axes.setAxisMotionKit(0, kit(n % 4), n % 2 == 0);
+            if (n % 3 == 0)
+                axes.deleteMotionKit(kit((n + 1) % 4));
+        }
+        done = true;
+    });
+    int reads = 0;
+    while (!done || reads == 0) {
+        const QList<MotionKitDescriptor> kits = axes.getAxisMotionKits(0);
+        for (const MotionKitDescriptor &k : kits) {
+            EXPECT_GE(k.mkNr, 0);
+            EXPECT_LT(k.mkNr, 4);
+        }
+        // No kit twice: a change is never seen half made.
+        for (int i = 0; i < kits.size(); ++i) {
+            for (int j = i + 1; j < kits.size(); ++j)
+                EXPECT_FALSE(kits.at(i) == kits.at(j));
+        }
+        ++reads;
+    }
+    writer.join();
 }
