@@ -9,16 +9,8 @@
 
 namespace {
 
-double polyValue(const double *c, int n, double x)
-{
-    double v = c[n];
-    for (int k = n - 1; k >= 0; --k)
-        v = v * x + c[k];
-    return v;
-}
-
 // The value, and the bound of the rounding error that Horner's scheme may have made in it.
-double polyValue(const double *c, int n, double x, double &noise)
+inline double polyValue(const double *c, int n, double x, double &noise)
 {
     double v = c[n];
     double m = std::fabs(c[n]);
@@ -29,6 +21,12 @@ double polyValue(const double *c, int n, double x, double &noise)
     }
     noise = 2.0 * n * DBL_EPSILON * m;
     return v;
+}
+
+inline double polyValue(const double *c, int n, double x)
+{
+    double unused = 0.0;
+    return polyValue(c, n, x, unused);
 }
 
 double polySlope(const double *c, int n, double x)

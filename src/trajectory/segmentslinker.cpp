@@ -400,9 +400,9 @@ void SegmentsLinker::trialDeviations(const PathSegment *seg1, const PathSegment 
     const bool similar = !probe && seg1->getType() == TP_STRAIGHT_FEED && seg2->getType() == TP_STRAIGHT_FEED && b > 0.0
                          && std::fabs(seg2->getStartCutLen() - b) <= 1e-12 * b;
     if (similar) {
-        buildBlend(seg1, seg2, limits, a[largest], false, override, K, nullptr);
+        const LengthGuess guess = buildBlend(seg1, seg2, limits, a[largest], false, override, K, nullptr);
         const double deviation = m_joint->getBlendDeviation();
-        if (m_lastLengthError <= 0.5 * m_lastLengthTolerance && std::isfinite(deviation)) {
+        if (guess.error <= 0.5 * guess.tolerance && std::isfinite(deviation)) {
             const double dRef = b + a[largest];
             for (int i = 0; i < 6; ++i)
                 D[i] = 1.05 * deviation * ((b + a[i]) / dRef);
@@ -430,8 +430,9 @@ void SegmentsLinker::buildPolyBlend(const PathSegment *seg1, const PathSegment *
     buildBlend(seg1, seg2, limits, a, absolute, override, K, probe.get());
 }
 
-void SegmentsLinker::buildBlend(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits,
-                                double a, bool absolute, double override, const Vector3 &K, const DeviationProbe *probe)
+SegmentsLinker::LengthGuess SegmentsLinker::buildBlend(const PathSegment *seg1, const PathSegment *seg2,
+                                                       const MaxMotionValues &limits, double a, bool absolute,
+                                                       double override, const Vector3 &K, const DeviationProbe *probe)
 {
     clearJoint();
     const double d = absolute ? a : seg1->getEndCutLen() + a;
@@ -447,8 +448,6 @@ void SegmentsLinker::buildBlend(const PathSegment *seg1, const PathSegment *seg2
 
     const double e0 = lengthError(L0, E1, E2, rotary);
     const double tau = 0.001 * distance6(seg1->Path6(seg1->getSMax() - a, 0), seg2->Path6(a, 0));
-    m_lastLengthError = e0;
-    m_lastLengthTolerance = tau;
     double L = L0;
     if (e0 > tau) {
         const Vertex best = simplexWith(Vertex{L0}, tau, {}, 100000,
@@ -476,6 +475,7 @@ void SegmentsLinker::buildBlend(const PathSegment *seg1, const PathSegment *seg2
     if (probe)
         deviation = std::max(deviation, probe->deviation(blend));
     blend->setBlendDeviation(deviation);
+    return {e0, tau};
 }
 
 void SegmentsLinker::copySubsegments(const PathSegment *seg1, const PathSegment *seg2)

@@ -90,8 +90,15 @@ Q_SIGNALS:
 
 private:
     struct DeviationProbe;
-    void buildBlend(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits, double a,
-                    bool absolute, double override, const Vector3 &K, const DeviationProbe *probe);
+    // The length error of a blend's first-guess length, and the tolerance within which that
+    // guess is kept as its length.
+    struct LengthGuess
+    {
+        double error = 0.0;
+        double tolerance = 0.0;
+    };
+    LengthGuess buildBlend(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits, double a,
+                           bool absolute, double override, const Vector3 &K, const DeviationProbe *probe);
     void trialDeviations(const PathSegment *seg1, const PathSegment *seg2, const MaxMotionValues &limits,
                          const double (&a)[6], double override, const Vector3 &K, const DeviationProbe *probe,
                          double (&D)[6]);
@@ -101,10 +108,6 @@ private:
     void clearJoint();
 
     PathSegment *m_joint = nullptr;
-    // The length error of the first guess of the last blend built, and the tolerance below which
-    // that guess was taken as the blend's length.
-    double m_lastLengthError = 0.0;
-    double m_lastLengthTolerance = 0.0;
     double m_minPolyAngle = kMinPolyAngleFloor;
     QString m_configName;
 };
