@@ -52,8 +52,9 @@ const QList<PathSegment *> &RotationMoveBuilder::build(const Vector6 &S, double 
     rotate->setOrigLen(rotate->getSMax());
     rotate->setRotFollow(true);
 
-    // A non-finite angle is no turn that could be made.
-    if (!(std::fabs(delta) > 1e-10)) {
+    // A non-finite angle is no turn that could be made: an infinite one would otherwise pass the
+    // size check below as an endless rotation.
+    if (!std::isfinite(delta) || !(std::fabs(delta) > 1e-10)) {
         delete rotate;
         return m_moves;
     }

@@ -1,6 +1,7 @@
 #include "plannertestutil.h"
 #include "trajectory/rotationmovebuilder.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace plannertest;
@@ -38,6 +39,13 @@ TEST(RotationMoves, TurnsTheShorterWay)
             {0.0, 1e-11, 0.0},
             {deg(720), deg(45), deg(45)},
             {std::nan(""), 1.0, 0.0},
+            {1.0, std::nan(""), 0.0},
+            // An infinite angle is no turn either, whichever side it is on.
+            {0.0, HUGE_VAL, 0.0},
+            {0.0, -HUGE_VAL, 0.0},
+            {HUGE_VAL, 1.0, 0.0},
+            {-HUGE_VAL, 1.0, 0.0},
+            {HUGE_VAL, HUGE_VAL, 0.0},
     };
     for (const Row &r : rows) {
         const QList<PathSegment *> &moves = builder.build(S, r.from, r.to, lim, kPi, 0.0, &m.params);
@@ -61,6 +69,11 @@ TEST(RotationMoves, TurnsTheShorterWay)
             EXPECT_EQ(rot->getRotateTarget().value(i), S.value(i));
         EXPECT_EQ(rot->getMaxMotionValues().getVelocity(3), 100.0);
     }
+
+    // A huge but finite angle still turns the shorter way (within its rounding).
+    const QList<PathSegment *> &huge = builder.build(S, deg(10) + 2.0 * kPi * 1e7, deg(40), lim, kPi, 0.0, &m.params);
+    ASSERT_EQ(huge.size(), 1);
+    EXPECT_NEAR(huge.at(0)->getAngleDir(), deg(30), 1e-6);
 }
 
 TEST(RotationMoves, LiftedTurns)
