@@ -101,10 +101,15 @@ void PolyLenManager::makePolys(double override, int commNr, bool rotAxis)
             const bool free = isBlendFreeToReplace(*b);
             m_snapshot->rebuildPolySeg(i, override, rotAxis);
             PathSegment *n = m_snapshot->getSegment(i);
-            initPlanningLimits(*n, override, false, 0.0);
-            setBlendFreeToReplace(*n, free);
-            storeBlend(i);
-            ++rebuilt;
+            // When the linker made no blend, the old one (built for another override) is still in
+            // place while its neighbours' cuts have been undone: stored, it would be swapped in
+            // with cuts it does not join. A new blend records exactly the override it was built for.
+            if (n->getType() == TP_POLY_BLEND && n->getOverrideFactor() == override) {
+                initPlanningLimits(*n, override, false, 0.0);
+                setBlendFreeToReplace(*n, free);
+                storeBlend(i);
+                ++rebuilt;
+            }
         }
         if (i + 1 == count)
             m_finished.storeRelease(1);

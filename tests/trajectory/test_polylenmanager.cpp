@@ -224,3 +224,42 @@ TEST(BlendLengthManager, CancelStopsALongTaskAndKeepsItsResults)
     EXPECT_FALSE(g.manager.replacePolys(&g.section));
     EXPECT_FALSE(g.manager.isFinished());
 }
+
+TEST(BlendLengthManager, ABlendTheRebuildCannotReplaceIsNotStored)
+{
+    Machine m;
+    Program p = zigzag(14);
+    Fixture f(m, p, 1.0);
+    const QList<int> blends = f.blendIndexes();
+    ASSERT_GE(blends.size(), 6);
+    int k = -1;
+    for (int i : blends) {
+        if (i >= 5 && i + 1 < f.section.getCount()) {
+            k = i;
+            break;
+        }
+    }
+    ASSERT_GT(k, 0);
+    // The move after blend k no longer joins its neighbours: the linker makes no blend of either
+    // corner, so the rebuild leaves the old blends in place with their neighbours' cuts undone.
+    f.section.getSegment(k + 1)->setRotFollow(true);
+    f.section.markBlends(0);
+    f.runTask(0.3);
+    f.manager.replacePolys(&f.section);
+    f.section.getSegment(k + 1)->setRotFollow(false);
+
+    // Every corner still joins: a blend is swapped in only with the cuts it was built with.
+    int rebuilt = 0;
+    for (int i : f.blendIndexes()) {
+        const PathSegment *q = f.section.getSegment(i - 1);
+        const PathSegment *b = f.section.getSegment(i);
+        const PathSegment *r = f.section.getSegment(i + 1);
+        EXPECT_LT(q->Path6(q->getSMax(), 0).minus(b->Path6(0.0, 0)).norm(), 1e-9) << i;
+        EXPECT_LT(b->Path6(b->getSMax(), 0).minus(r->Path6(0.0, 0)).norm(), 1e-9) << i;
+        if (b->getOverrideFactor() == 0.3)
+            ++rebuilt;
+    }
+    EXPECT_GT(rebuilt, 0);
+    EXPECT_EQ(f.section.getSegment(k)->getOverrideFactor(), 1.0);
+    EXPECT_EQ(f.section.getSegment(k + 2)->getOverrideFactor(), 1.0);
+}
