@@ -263,3 +263,57 @@ TEST(BlendLengthManager, ABlendTheRebuildCannotReplaceIsNotStored)
     EXPECT_EQ(f.section.getSegment(k)->getOverrideFactor(), 1.0);
     EXPECT_EQ(f.section.getSegment(k + 2)->getOverrideFactor(), 1.0);
 }
+
+TEST(BlendLengthManager, OverridesThatAreNoFactorRebuildNothing)
+{
+    Machine m;
+    Program p = zigzag(14);
+    Fixture f(m, p, 1.0);
+    f.section.markBlends(0);
+    QList<double> before;
+    for (int i : f.blendIndexes())
+        before.append(f.section.getSegment(i)->getLen());
+    for (double x : {std::nan(""), 0.0, -0.5, 0.005}) {
+        // Results stored for 0.3 are stale for the new task, which itself rebuilds nothing.
+        f.runTask(0.3);
+        ASSERT_GT(f.manager.storedCount(), 0);
+        f.manager.cancel();
+        f.runTask(x);
+        EXPECT_EQ(f.manager.storedCount(), 0) << x;
+        EXPECT_TRUE(f.manager.isFinished()) << x;
+        EXPECT_FALSE(f.manager.replacePolys(&f.section)) << x;
+        const QList<int> blends = f.blendIndexes();
+        ASSERT_EQ(blends.size(), before.size());
+        for (int n = 0; n < blends.size(); ++n)
+            EXPECT_EQ(f.section.getSegment(blends.at(n))->getLen(), before.at(n)) << x;
+    }
+}
+
+TEST(BlendLengthManager, ResetAndRestartWhileATaskRuns)
+{
+    Machine m;
+    Program p = zigzag(400);
+    Fixture f(m, p, 1.0);
+    f.section.markBlends(0);
+    // A run ends with its task still going: the next run's reset stops it and forgets everything.
+    f.manager.start(&f.section, 0.3, -1, false);
+    f.manager.reset();
+    EXPECT_EQ(f.manager.storedCount(), 0);
+    EXPECT_FALSE(f.manager.replacePolys(&f.section));
+    // A start over a running task waits for it first; what is collected joins its neighbours.
+    f.manager.start(&f.section, 0.3, -1, false);
+    f.runTask(0.3);
+    EXPECT_TRUE(f.manager.isFinished());
+    ASSERT_TRUE(f.manager.replacePolys(&f.section));
+    for (int i : f.blendIndexes()) {
+        const PathSegment *q = f.section.getSegment(i - 1);
+        const PathSegment *b = f.section.getSegment(i);
+        const PathSegment *r = f.section.getSegment(i + 1);
+        EXPECT_LT(q->Path6(q->getSMax(), 0).minus(b->Path6(0.0, 0)).norm(), 1e-9) << i;
+        EXPECT_LT(b->Path6(b->getSMax(), 0).minus(r->Path6(0.0, 0)).norm(), 1e-9) << i;
+    }
+    // The manager goes away with a task running: it stops and waits for it.
+    auto *other = new PolyLenManager(&m.params, true);
+    other->start(&f.section, 0.5, -1, false);
+    delete other;
+}
