@@ -78,6 +78,23 @@ void cutRemainder(PathSegment &Y, double usable, double Le, double advance)
     setCuts(Y, 0.0, len > 0.0 ? Le / len : 0.0, usable);
 }
 
+// The types splitFirstSegment can cut where execution left them.
+bool isSplittable(int type)
+{
+    switch (type) {
+    case TP_STRAIGHT_TRAVERSE:
+    case TP_STRAIGHT_FEED:
+    case TP_G32_THREAD:
+    case TP_ARC_FEED:
+    case TP_POLY_BLEND:
+    case TP_ROTATE:
+    case TP_ARC_FREE_FEED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Eigen::Matrix3d rotZ(double a)
 {
     return Eigen::AngleAxisd(a, Eigen::Vector3d::UnitZ()).toRotationMatrix();
@@ -88,9 +105,12 @@ Eigen::Matrix3d rotZ(double a)
 bool PathSection::step(TrajectoryPlannerState &state, QList<IOSynch> &carried)
 {
     if (state.isLeftEarly()) {
+        // A segment that cannot be split is taken as finished: running it again from its start
+        // would repeat what was already done.
+        const bool splittable = isSplittable(getSegment(1)->getType());
         splitFirstSegment(state);
         state.setLeftEarly(false);
-        if (getSegment(1)->getSMax() >= 1e-7)
+        if (splittable && getSegment(1)->getSMax() >= 1e-7)
             return false;
     }
     PathSegment *first = getSegment(1);
