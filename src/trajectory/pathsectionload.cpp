@@ -244,6 +244,10 @@ void PathSection::appendSegment(PathSegment *p, double override, QList<IOSynch> 
         p->setStartCut(0.0);
         p->updateSMax();
     }
+    // Before the first segment of the window there is no corner: the machine starts there from
+    // where it stands, and a separator in front of the window would never be stepped over as one.
+    if (r && r->getType() == TP_EMPTY && m_count == 0)
+        r = nullptr;
     if (r) {
         if (r->getType() == TP_POLY_BLEND) {
             const double len = r->getLen();

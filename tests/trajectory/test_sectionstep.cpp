@@ -23,6 +23,14 @@ QList<IOSynch> eventsOf(const PathSegment *seg)
     return list ? *list : QList<IOSynch>();
 }
 
+int separators(const PathSection &s)
+{
+    int n = 0;
+    for (int i = 1; i <= s.getCount(); ++i)
+        n += s.getSegment(i)->getType() == TP_EMPTY ? 1 : 0;
+    return n;
+}
+
 // A straight move from (1, 0) to (11, 0) with cuts of 1 at both ends, as a section's first
 // segment behind an executed one, followed by a second move.
 struct StraightWindow
@@ -261,6 +269,59 @@ TEST(SectionSplit, FreeArcRemainderContinuesTheCircle)
             EXPECT_NEAR(ends.at(i), expected.at(i), 1e-12) << D << " " << i;
             EXPECT_EQ(Y->getSubsegmentLine(i), lines.at(i)) << D << " " << i;
         }
+    }
+}
+
+TEST(SectionLoading, AnExactStopBeforeTheFirstMoveAddsNoSeparator)
+{
+    // When the window is empty as a segment arrives (its first segment came late), an exact-stop
+    // mark among the events before it has no corner to stop at: a separator in front of the
+    // window would be executed as a segment and leave the separator count one too high, so that
+    // later loads would no longer ask for a new plan.
+    struct Row
+    {
+        const char *what;
+        IOSynch event;
+        bool staysAsEvent;
+    };
+    const Row rows[] = {
+            {"G0 motion mode", IOSynch::makeValue(IOS_MOTION_MODE, 0.0, 0.0, 0), false},
+            {"G28 motion mode", IOSynch::makeValue(IOS_MOTION_MODE, 28.0, 0.0, 0), false},
+            {"canned cycle", IOSynch::makeCannedCycle(81.0, -2.0, 1.0, 5.0, 0.0, 0.0, 0.0, 0), true},
+    };
+    Machine m;
+    for (const Row &r : rows) {
+        PathSection s(&m.params, true);
+        s.setCount(0); // as after a full reload at which nothing had arrived yet
+        s.setNeedsPars(false);
+        QList<IOSynch> pending{r.event};
+        PathSegment first = built(m.params, QStringLiteral("G1 X10"));
+        s.appendSegment(&first, 1.0, pending, false);
+        EXPECT_EQ(s.getCount(), 1) << r.what;
+        EXPECT_EQ(s.getSegment(1)->getType(), TP_STRAIGHT_FEED) << r.what;
+        EXPECT_EQ(s.getEmptyCount(), 0) << r.what;
+        EXPECT_TRUE(s.needsPars()) << r.what;
+        EXPECT_EQ(s.getSegment(1)->getStartCut(), 0.0) << r.what;
+        EXPECT_EQ(eventsOf(s.getSegment(1)).size(), r.staysAsEvent ? 1 : 0) << r.what;
+
+        // Between two moves the mark still stops the corner with a separator.
+        pending = {r.event};
+        PathSegment second = built(m.params, QStringLiteral("G1 X20"), Vector6(10, 0, 0, 0, 0, 0));
+        s.appendSegment(&second, 1.0, pending, false);
+        ASSERT_EQ(s.getCount(), 3) << r.what;
+        EXPECT_EQ(s.getSegment(2)->getType(), TP_EMPTY) << r.what;
+        EXPECT_EQ(s.getEmptyCount(), 1) << r.what;
+
+        // Stepping through keeps the separator count equal to the separators in the window.
+        TrajectoryPlannerState state;
+        QList<IOSynch> carried;
+        s.setNeedsPars(false);
+        EXPECT_FALSE(s.step(state, carried)) << r.what;
+        EXPECT_EQ(s.getCount(), 1) << r.what;
+        EXPECT_EQ(s.getEmptyCount(), separators(s)) << r.what;
+        EXPECT_TRUE(s.needsPars()) << r.what;
+        EXPECT_TRUE(s.step(state, carried)) << r.what;
+        EXPECT_EQ(s.getEmptyCount(), 0) << r.what;
     }
 }
 
