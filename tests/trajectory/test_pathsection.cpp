@@ -191,6 +191,53 @@ TEST(PathSectionSettings, ConfigurationEdgeCases)
     EXPECT_EQ(s.getRotZPoint(), 0.0);
 }
 
+TEST(PathSectionSettings, ConfigurationNumbersOutOfRange)
+{
+    // Texts a hand-edited profile may hold for the three numbers: only finite numbers are taken
+    // (the angle capped at pi), anything else leaves the stored value and emits nothing. The
+    // stored values then write out and read back unchanged.
+    struct Row
+    {
+        const char *text;
+        bool taken;
+        double angle; // what minUpRotSegAngle holds after reading it
+    };
+    const Row rows[] = {{" 0.5 ", true, 0.5}, {"4", true, kPi},     {"-2", true, -2.0},  {"+1e2", true, kPi},
+                        {"inf", false, 1.0},  {"-inf", false, 1.0}, {"nan", false, 1.0}, {"1e999", false, 1.0},
+                        {"", false, 1.0},     {"0,5", false, 1.0},  {"0x10", false, 1.0}};
+    for (const Row &r : rows) {
+        Machine m;
+        PathSection s(&m.params, true);
+        s.setMinUpRotSegAngle(1.0);
+        s.setRotZPoint(3.0);
+        s.setSafeZPoint(4.0);
+        QSignalSpy angle(&s, &PathSection::minUpRotSegAngleChanged_SIG);
+        QSignalSpy rotZ(&s, &PathSection::rotZPointChanged_SIG);
+        QSignalSpy safe(&s, &PathSection::safeZPointChanged_SIG);
+        ConfigList parent(QStringLiteral("trajectoryPlanner"));
+        auto *node = new ConfigList(QStringLiteral("section"));
+        node->addChild(new ConfigList(QStringLiteral("minUpRotSegAngle"), QString::fromLatin1(r.text)));
+        node->addChild(new ConfigList(QStringLiteral("rotZPoint"), QString::fromLatin1(r.text)));
+        node->addChild(new ConfigList(QStringLiteral("safeZPoint"), QString::fromLatin1(r.text)));
+        parent.addChild(node);
+        s.setConfig(&parent);
+        EXPECT_EQ(s.getMinUpRotSegAngle(), r.angle) << r.text;
+        EXPECT_EQ(angle.count(), r.taken ? 1 : 0) << r.text;
+        EXPECT_EQ(rotZ.count(), r.taken ? 1 : 0) << r.text;
+        EXPECT_EQ(safe.count(), r.taken ? 1 : 0) << r.text;
+        EXPECT_TRUE(std::isfinite(s.getRotZPoint())) << r.text;
+        EXPECT_TRUE(std::isfinite(s.getSafeZPoint())) << r.text;
+
+        std::unique_ptr<ConfigList> written(s.getConfig());
+        ConfigList back(QStringLiteral("trajectoryPlanner"));
+        back.addChild(written.release());
+        PathSection t(&m.params, true);
+        t.setConfig(&back);
+        EXPECT_EQ(t.getMinUpRotSegAngle(), s.getMinUpRotSegAngle()) << r.text;
+        EXPECT_EQ(t.getRotZPoint(), s.getRotZPoint()) << r.text;
+    }
+}
+
 TEST(PathSectionSettings, CopyIsDeepAndIndependent)
 {
     Machine m;

@@ -5,6 +5,7 @@
 #include "plannertestutil.h"
 #include "segments/pathsegmentdata.h"
 #include "trajectory/segmentslinker.h"
+#include "trajectory/segmentsreader.h"
 
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
@@ -374,5 +375,105 @@ TEST(SectionBlendRebuild, OverridesThatAreNoFactorAndLargeCutRequests)
         EXPECT_EQ(eventsOf(s.getSegment(2)).at(0).getOutput(), 4);
         EXPECT_EQ(s.getCount(), 5);
         EXPECT_EQ(s.getEmptyCount(), empties);
+    }
+}
+
+TEST(SectionStepping, WindowCountsHoldAcrossLoadsSplitsStopAndRestart)
+{
+    // A program with exact stops, driven through loads, steps, early leaves and a stop with a
+    // restart from the middle, with and without tangential rotation (which inserts turns between
+    // separators): after every change the window's counts describe what it holds.
+    for (bool rotAxis : {false, true}) {
+        Machine m;
+        m.axes.rotary = {3};
+        const Program p = corners(300, 21);
+        PathSection s(&m.params, true);
+        applyLimits(s, limits(100, 1000, 5000));
+        s.setMinPolyAngle(2.1118483949);
+        s.setSegmentSource(&p.list);
+        s.setParams(&m.params);
+        s.startReader(Vector6(), 0);
+        s.setCount(0);
+        TrajectoryPlannerState state;
+        state.override = 1.0;
+        QList<IOSynch> carried;
+
+        auto check = [&s](const std::string &what) {
+            int empties = 0;
+            for (int i = 1; i <= s.getCount(); ++i) {
+                if (s.getSegment(i)->getType() != TP_EMPTY)
+                    continue;
+                ++empties;
+                ASSERT_GT(i, 1) << what << ": a separator in front of the window";
+                ASSERT_LT(i, s.getCount()) << what << ": a separator at the end of the window";
+                ASSERT_NE(s.getSegment(i - 1)->getType(), TP_EMPTY) << what << " at " << i;
+            }
+            ASSERT_EQ(s.getEmptyCount(), empties) << what;
+            for (int i = s.getCount() + 1; i <= s.getCount() + 20; ++i)
+                ASSERT_EQ(s.getSegment(i)->getType(), TP_EMPTY) << what << " above the window at " << i;
+        };
+
+        s.load(Vector6(), state, rotAxis, carried, &m.params);
+        check("first load");
+        ASSERT_GT(s.getEmptyCount(), 0);
+        bool restarted = false;
+        int turns = 0;
+        int steps = 0;
+        for (; steps < 2000 && s.getCount() > 0; ++steps) {
+            const std::string what = (rotAxis ? "rot step " : "step ") + std::to_string(steps);
+            if (steps == 60 && !restarted) {
+                // Stop, then restart at the segment that was current, as a new run does.
+                restarted = true;
+                // (the first one of the program: an inserted turn has none of its own)
+                int k = 1;
+                while (k < s.getCount() && s.getSegment(k)->getCommNr() < 0)
+                    ++k;
+                const int from = s.getSegment(k)->getCommNr();
+                const Vector6 at = s.getSegment(k)->Path6(0.0, 0);
+                ASSERT_GE(from, 0);
+                s.stopReader();
+                ASSERT_TRUE(s.reader()->start(at, from, PathSection::kFeederRequest));
+                state.reset();
+                state.override = 1.0;
+                s.setReloadAll(true);
+                s.setCount(0);
+                s.load(at, state, rotAxis, carried, &m.params);
+                check("restart");
+                EXPECT_TRUE(s.needsPars());
+                EXPECT_EQ(s.getSegment(0)->getType(), TP_EMPTY);
+                ASSERT_GT(s.getCount(), 0);
+                // (with rotation, a turn to the path's direction may come first)
+                int j = 1;
+                while (j < s.getCount() && s.getSegment(j)->getCommNr() < 0)
+                    ++j;
+                EXPECT_EQ(s.getSegment(j)->getCommNr(), from);
+            }
+            if (steps % 3 == 0 && !state.isPathEnd()) {
+                s.load(Vector6(), state, rotAxis, carried, &m.params);
+                check(what + " load");
+            }
+            for (int i = 1; i <= s.getCount(); ++i)
+                turns += s.getSegment(i)->getType() == TP_ROTATE ? 1 : 0;
+            if (steps % 7 == 3) {
+                state.setLeftEarly(true);
+                state.distanceDone = 0.5 * s.getFirstSegment()->getSMax();
+            }
+            s.setNeedsPars(false);
+            const bool separatorNext = s.getSegment(2)->getType() == TP_EMPTY && !state.isLeftEarly();
+            const bool empty = s.step(state, carried);
+            check(what);
+            if (separatorNext && s.getCount() > 0) {
+                EXPECT_TRUE(s.needsPars()) << what;
+            }
+            if (empty)
+                break;
+        }
+        EXPECT_TRUE(restarted);
+        EXPECT_GT(steps, 300);
+        EXPECT_EQ(turns > 0, rotAxis);
+        EXPECT_TRUE(state.isPathEnd());
+        EXPECT_EQ(s.getCount(), 0);
+        EXPECT_EQ(s.getEmptyCount(), 0);
+        s.stopReader();
     }
 }
