@@ -107,6 +107,13 @@ Point xyz(const Vector6 &v)
     return {v.value(0), v.value(1), v.value(2)};
 }
 
+// A blend's parameter length must be a finite number above zero for the curve to be run.
+bool hasUsableLength(const PathSegment &blend)
+{
+    const double L = blend.getLen();
+    return L > 0.0 && std::isfinite(L);
+}
+
 } // namespace
 
 // The programmed path next to a corner that has an arc on one side, as a polyline over the
@@ -357,18 +364,26 @@ void SegmentsLinker::addPolySegment(PathSegment *seg1, PathSegment *seg2, const 
             }
         }
         buildBlend(seg1, seg2, limits, d, true, override, K, probe.get());
-        if (m_joint->getBlendDeviation() <= b) {
+        if (hasUsableLength(*m_joint) && m_joint->getBlendDeviation() <= b) {
             accepted = true;
         } else {
             d = d - 0.1 * (d - b);
             buildBlend(seg1, seg2, limits, d, true, override, K, probe.get());
-            accepted = m_joint->getBlendDeviation() <= b;
+            accepted = hasUsableLength(*m_joint) && m_joint->getBlendDeviation() <= b;
         }
     }
     if (!accepted) {
         d = b;
         buildBlend(seg1, seg2, limits, 0.0, false, override, K, probe.get());
     }
+    // No length above zero was found for the curve (the first guess falls to zero or below where
+    // the tangents at the cut points turn back on each other, or the cut itself is not above
+    // zero, and the length search cannot leave that region): such a blend would run backwards
+    // along its parameter, so the corner gets no blend and becomes an exact stop.
+    if (!hasUsableLength(*m_joint))
+        throw QStringLiteral("Blend length %1 at line %2 is not above zero")
+                .arg(m_joint->getLen())
+                .arg(seg1->getLine());
     const double len1 = seg1->getLen();
     const double len2 = seg2->getLen();
     seg1->setEndCut(len1 > 0.0 ? d / len1 : 0.0);

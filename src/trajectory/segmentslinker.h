@@ -46,7 +46,9 @@ public:
                               double override);
     // The joint decision of linkSegments.
     void makeJoint(PathSegment *seg1, PathSegment *seg2, const MaxMotionValues &limits, bool fixedCut, double override);
-    // The cut search and the final blend.
+    // The cut search and the final blend. Throws a QString when the geometry does not evaluate
+    // to finite numbers or no blend length above zero is found; linkSegments turns either into an
+    // exact stop.
     void addPolySegment(PathSegment *seg1, PathSegment *seg2, const MaxMotionValues &limits, bool fixedCut,
                         double override);
     // Builds one blend into the joint for the cut a (absolute) or the cut already set plus a. The

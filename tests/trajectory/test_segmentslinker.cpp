@@ -520,3 +520,52 @@ TEST(CornerBlends, StraightCornersCutAsTheBuiltTrialsDecide)
     EXPECT_GT(between, 40);
     EXPECT_LT(between, 360);
 }
+
+// Where the tangents at the cut points turn back on each other, the first guess of the blend's
+// length falls to zero or below and the length search, which only meets the huge error of such
+// lengths, cannot leave that region; a cut that is below zero does the same. Such a curve would
+// run backwards along its own parameter, so the corner must become an exact stop, not a blend of
+// negative length. The same pair linked again with a sound cut is blended as usual.
+TEST(CornerBlends, ABlendWithoutALengthAboveZeroIsAnExactStop)
+{
+    Machine m;
+    const MaxMotionValues lim = limits(100, 1000, 5000);
+    SegmentsLinker linker;
+    linker.setMinPolyAngle(0.0);
+    // A line along X, then a three-quarter circle of radius 1 that starts upwards: a quarter of
+    // the way round, the arc runs back along the line (the corner angle there is 0).
+    const QString line = QStringLiteral("G1 X10");
+    const QString arc = QStringLiteral("G3 X9 Y-1 I-1 J0");
+    struct Row
+    {
+        const char *name;
+        QString first;
+        QString second;
+        double cut;
+        bool fixedCut;
+    };
+    const Row rows[] = {
+            {"arc turning back at the fixed cut", line, arc, kPi / 2.0, true},
+            {"cut below zero, searched", line, QStringLiteral("G1 X10 Y10"), -0.5, false},
+            {"cut below zero, fixed", line, QStringLiteral("G1 X10 Y10"), -0.5, true},
+    };
+    for (const Row &r : rows) {
+        PathSegment q = built(m.params, r.first);
+        PathSegment p = built(m.params, r.second, q.getEndPos());
+        prepareJoint(q, p, r.cut);
+        PathSegment *joint = linker.linkSegments(&q, &p, lim, r.fixedCut, 1.0);
+        ASSERT_TRUE(joint) << r.name;
+        EXPECT_EQ(joint->getType(), TP_EMPTY) << r.name << " length " << joint->getLen();
+        EXPECT_EQ(q.getEndCut(), 0.0) << r.name;
+        EXPECT_EQ(p.getStartCut(), 0.0) << r.name;
+        EXPECT_DOUBLE_EQ(q.getSMax(), q.getLen()) << r.name;
+        EXPECT_DOUBLE_EQ(p.getSMax(), p.getLen()) << r.name;
+
+        // Linked again with a cut that leaves room for a blend.
+        prepareJoint(q, p, 0.3);
+        PathSegment *again = linker.linkSegments(&q, &p, lim, false, 1.0);
+        ASSERT_TRUE(again && again->getType() == TP_POLY_BLEND) << r.name;
+        EXPECT_GT(again->getLen(), 0.0) << r.name;
+        EXPECT_LE(again->getBlendDeviation(), 0.3 * (1 + 1e-9)) << r.name;
+    }
+}
