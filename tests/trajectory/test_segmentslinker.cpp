@@ -569,3 +569,132 @@ TEST(CornerBlends, ABlendWithoutALengthAboveZeroIsAnExactStop)
         EXPECT_LE(again->getBlendDeviation(), 0.3 * (1 + 1e-9)) << r.name;
     }
 }
+
+// Whatever the input at a joint, what the linker hands back can be run: a blend has a finite
+// length above zero, finite coefficients and deviation, and meets both neighbours where they were
+// cut; with no blend both cuts at the joint are 0. The override a blend is built for is at least
+// 1e-10 also when it is 0, below zero or not a number.
+TEST(CornerBlends, EveryJointCanBeRunWhateverTheInput)
+{
+    Machine m;
+    const MaxMotionValues lim = limits(100, 1000, 5000);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    SegmentsLinker linker;
+    linker.setMinPolyAngle(0.0);
+    struct Row
+    {
+        const char *name;
+        QString first;
+        QString second;
+        double endCut;   // of the first, as a length
+        double startCut; // of the second, as a length
+        double maxCut;   // fraction of each length
+        bool fixedCut;
+        double override;
+    };
+    const Row rows[] = {
+            {"nearly straight on", "G1 X10", "G1 X20 Y0.00000001", 0.5, 0.5, 0.45, false, 1.0},
+            {"nearly turning back", "G1 X10", "G1 X0.167 Y1.8223", 0.5, 0.5, 0.45, false, 1.0},
+            {"arc turning back, searched", "G1 X10", "G3 X9 Y-1 I-1 J0", 0.5, 0.5, 0.45, false, 1.0},
+            {"no cut before the corner", "G1 X10", "G1 X10 Y10", 0.0, 0.5, 0.45, false, 1.0},
+            {"cut not a number", "G1 X10", "G1 X10 Y10", nan, nan, 0.45, false, 1.0},
+            {"cut infinite", "G1 X10", "G1 X10 Y10", inf, 0.5, 0.45, false, 1.0},
+            {"bound not a number", "G1 X10", "G1 X10 Y10", 0.5, 0.5, nan, false, 1.0},
+            {"bound infinite", "G1 X10", "G1 X10 Y10", 0.5, 0.5, inf, false, 1.0},
+            {"bound below zero", "G1 X10", "G1 X10 Y10", 0.5, 0.5, -1.0, false, 1.0},
+            {"zero-length second move", "G1 X10", "G1 X10", 0.5, 0.0, 0.0, false, 1.0},
+            {"rotary-only moves", "G1 A10", "G1 A20 B10", 0.5, 0.5, 0.45, false, 1.0},
+            {"rotary-only, then a linear move", "G1 A10", "G1 X10 A10", 0.5, 0.5, 0.45, false, 1.0},
+            {"huge corner", "G1 X1e12", "G1 X1e12 Y1e12", 1e11, 1e11, 0.45, false, 1.0},
+            {"override 0", "G1 X10", "G1 X10 Y10", 0.5, 0.5, 0.45, false, 0.0},
+            {"override below zero", "G1 X10", "G1 X10 Y10", 0.5, 0.5, 0.45, false, -1.0},
+            {"override not a number", "G1 X10", "G1 X10 Y10", 0.5, 0.5, 0.45, false, nan},
+    };
+    for (const Row &r : rows) {
+        PathSegment q = built(m.params, r.first);
+        PathSegment p = built(m.params, r.second, q.getEndPos());
+        q.setEndCut(q.getLen() > 0.0 ? r.endCut / q.getLen() : 0.0);
+        q.updateSMax();
+        p.setStartCut(p.getLen() > 0.0 ? r.startCut / p.getLen() : 0.0);
+        p.updateSMax();
+        q.setMaxEndCut(r.maxCut);
+        p.setMaxStartCut(r.maxCut);
+        PathSegment *joint = linker.linkSegments(&q, &p, lim, r.fixedCut, r.override);
+        if (!joint || joint->getType() != TP_POLY_BLEND) {
+            EXPECT_EQ(q.getEndCut(), 0.0) << r.name;
+            EXPECT_EQ(p.getStartCut(), 0.0) << r.name;
+            continue;
+        }
+        const double L = joint->getLen();
+        EXPECT_TRUE(L > 0.0 && std::isfinite(L)) << r.name << " length " << L;
+        const PolyCoefs c = joint->getPolyCoefs();
+        for (int i = 0; i < 36; ++i)
+            EXPECT_TRUE(std::isfinite(c.data()[i])) << r.name << " coefficient " << i;
+        EXPECT_TRUE(std::isfinite(joint->getBlendDeviation())) << r.name;
+        EXPECT_TRUE(std::isfinite(q.getEndCut()) && q.getEndCut() >= 0.0) << r.name;
+        EXPECT_TRUE(std::isfinite(p.getStartCut()) && p.getStartCut() >= 0.0) << r.name;
+        const Vector6 from = q.Path6(q.getSMax(), 0);
+        const Vector6 to = p.Path6(0.0, 0);
+        const double scale = std::max(1.0, from.norm());
+        EXPECT_LE(joint->Path6(0.0, 0).minus(from).norm(), 1e-9 * scale) << r.name;
+        EXPECT_LE(joint->Path6(L, 0).minus(to).norm(), 1e-6 * scale) << r.name;
+        const double ov = joint->getOverrideFactor();
+        EXPECT_EQ(ov, r.override >= 1e-10 ? r.override : 1e-10) << r.name;
+    }
+}
+
+// A tolerance that can never be met (0, below zero or not a number) runs the search to its
+// iteration limit; the result is still the best vertex found, finite and no worse than the start.
+TEST(BlendPolynomial, MinimiserWithAToleranceThatIsNeverMet)
+{
+    Machine m;
+    PathSegment r = built(m.params, QStringLiteral("G1 X10"));
+    PathSegment q = built(m.params, QStringLiteral("G1 X20"), Vector6(12, 0, 0, 0, 0, 0));
+    const double start = SegmentsLinker::blendLengthError({1.2}, &r, &q);
+    for (double tol : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+        const SegmentsLinker::Vertex best = SegmentsLinker::Simplex({1.2}, &r, &q, tol, {}, 200);
+        ASSERT_EQ(best.size(), 1u) << tol;
+        EXPECT_TRUE(std::isfinite(best[0])) << tol;
+        EXPECT_LE(SegmentsLinker::blendLengthError(best, &r, &q), start) << tol;
+        EXPECT_NEAR(best[0], 2.0, 1e-6) << tol;
+    }
+}
+
+// The configured angle goes through the same clamp as the setter: below the floor it becomes the
+// floor and is signalled; a text that reads as not a number or infinite changes nothing.
+TEST(CornerBlends, ConfiguredAnglesOutOfRange)
+{
+    struct Row
+    {
+        const char *text;
+        double stored;
+        bool signalled;
+    };
+    const Row rows[] = {
+            {"-1", SegmentsLinker::kMinPolyAngleFloor, true},
+            {"0", SegmentsLinker::kMinPolyAngleFloor, true},
+            {"nan", 1.5, false},
+            {"inf", 1.5, false},
+            {"-inf", 1.5, false},
+            {"", 1.5, false},
+    };
+    for (const Row &r : rows) {
+        SegmentsLinker linker;
+        linker.setMinPolyAngle(1.5);
+        QSignalSpy spy(&linker, &SegmentsLinker::minPolyAngleChanged_SIG);
+        ConfigList node(QStringLiteral("segmentsLinker"));
+        node.addChild(new ConfigList(QStringLiteral("minPolyAngle"), QString::fromLatin1(r.text)));
+        linker.setConfig(&node);
+        EXPECT_EQ(linker.getMinPolyAngle(), r.stored) << r.text;
+        EXPECT_EQ(spy.count(), r.signalled ? 1 : 0) << r.text;
+        if (r.signalled) {
+            EXPECT_EQ(spy.at(0).at(0).toDouble(), r.stored) << r.text;
+        }
+        // What is stored is written back and read again unchanged.
+        std::unique_ptr<ConfigList> saved(linker.getConfig());
+        SegmentsLinker other;
+        other.setConfig(saved.get());
+        EXPECT_EQ(other.getMinPolyAngle(), linker.getMinPolyAngle()) << r.text;
+    }
+}
