@@ -12,6 +12,7 @@
 #include "segments/pathsegment.h"
 #include "trajectory/pathsection.h"
 #include "trajectory/plannerrecords.h"
+#include "trajectory/segmentslinker.h"
 
 #include <QList>
 #include <QRandomGenerator>
@@ -111,6 +112,40 @@ public:
     }
     QList<QSharedPointer<PathSegment>> list;
 };
+
+// A section on a program, loaded once from its start.
+struct Loaded
+{
+    Loaded(Machine &m, const Program &p, double minPolyAngle = SegmentsLinker::kMinPolyAngleFloor, bool rotAxis = false)
+        : section(&m.params, true)
+    {
+        applyLimits(section, limits(100, 1000, 5000));
+        section.setMinPolyAngle(minPolyAngle);
+        section.setSegmentSource(&p.list);
+        section.setParams(&m.params);
+        section.startReader(Vector6(), 0);
+        section.setCount(0);
+        state.override = 1.0;
+        section.load(Vector6(), state, rotAxis, carried, &m.params);
+    }
+    QList<int> types() const
+    {
+        QList<int> t;
+        for (int i = 1; i <= section.getCount(); ++i)
+            t.append(section.getSegment(i)->getType());
+        return t;
+    }
+    PathSection section;
+    TrajectoryPlannerState state;
+    QList<IOSynch> carried;
+};
+
+// The events a segment holds, in order.
+inline QList<IOSynch> eventsOf(const PathSegment *seg)
+{
+    const QList<IOSynch> *list = seg->getIOSynchList();
+    return list ? *list : QList<IOSynch>();
+}
 
 inline QString num(double v)
 {

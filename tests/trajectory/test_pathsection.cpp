@@ -13,39 +13,6 @@ using namespace plannertest;
 
 namespace {
 
-QList<IOSynch> eventsOf(const PathSegment *seg)
-{
-    const QList<IOSynch> *list = seg->getIOSynchList();
-    return list ? *list : QList<IOSynch>();
-}
-
-// A section on a program, loaded once from its start.
-struct Loaded
-{
-    Loaded(Machine &m, const Program &p, double minPolyAngle = SegmentsLinker::kMinPolyAngleFloor, bool rotAxis = false)
-        : section(&m.params, true)
-    {
-        applyLimits(section, limits(100, 1000, 5000));
-        section.setMinPolyAngle(minPolyAngle);
-        section.setSegmentSource(&p.list);
-        section.setParams(&m.params);
-        section.startReader(Vector6(), 0);
-        section.setCount(0);
-        state.override = 1.0;
-        section.load(Vector6(), state, rotAxis, carried, &m.params);
-    }
-    QList<int> types() const
-    {
-        QList<int> t;
-        for (int i = 1; i <= section.getCount(); ++i)
-            t.append(section.getSegment(i)->getType());
-        return t;
-    }
-    PathSection section;
-    TrajectoryPlannerState state;
-    QList<IOSynch> carried;
-};
-
 unsigned int counter(const char *name)
 {
     const DiagValues<unsigned int> all = diagCountersSnapshot(0);

@@ -13,25 +13,6 @@ using namespace plannertest;
 
 namespace {
 
-struct Window
-{
-    Window(Machine &m, const Program &p, double minPolyAngle = SegmentsLinker::kMinPolyAngleFloor)
-        : section(&m.params, true)
-    {
-        applyLimits(section, limits(100, 1000, 5000));
-        section.setMinPolyAngle(minPolyAngle);
-        section.setSegmentSource(&p.list);
-        section.setParams(&m.params);
-        section.startReader(Vector6(), 0);
-        section.setCount(0);
-        state.override = 1.0;
-        section.load(Vector6(), state, false, carried, &m.params);
-    }
-    PathSection section;
-    TrajectoryPlannerState state;
-    QList<IOSynch> carried;
-};
-
 // Walks the plan of the window up to its first exact stop as the executor would and checks that
 // it is one continuous jerk-limited motion: each segment starts where the previous ended, the
 // samples keep the segment's limits (after the entry, when the machine came in too fast), and the
@@ -97,7 +78,7 @@ TEST(SectionPlanning, PlansMeetTheirInvariantsAndReplansContinueThem)
     for (quint32 seed = 1; seed <= 6; ++seed) {
         const Program programs[] = {corners(25, seed), smallArcs(20, seed), surfacing(60, seed)};
         for (const Program &p : programs) {
-            Window w(m, p);
+            Loaded w(m, p);
             ASSERT_GT(w.section.getCount(), 0);
             w.state.velocity = 0.0;
             w.state.acceleration = 0.0;
@@ -166,7 +147,7 @@ TEST(SectionPlanning, KeptPartsOfTheLastPlanAreThePlansMadeAfresh)
         // window fills up behind it as the machine moves on. Rows of 600 moves: mostly no stop is
         // in the window, whose end moves on as it fills up.
         const Program p = surfacing(1500, seed, seed <= 2 ? 150 : 600);
-        Window w(m, p, 2.1118483949);
+        Loaded w(m, p, 2.1118483949);
         ASSERT_GT(w.section.getCount(), 0);
         int execPoints = 0;
         for (int stepNr = 0; stepNr < 400 && w.section.getCount() > 0; ++stepNr) {
@@ -251,7 +232,7 @@ TEST(SectionPlanning, KeptPartsNeverHideANonFiniteLimit)
     // After a varying number of passes: not every pass leaves a plan the next may keep from.
     for (int warmUp = 6; warmUp <= 13; ++warmUp)
         for (const auto &spoil : spoils) {
-            Window w(m, p, 2.1118483949);
+            Loaded w(m, p, 2.1118483949);
             for (int stepNr = 0; stepNr < warmUp; ++stepNr) {
                 ASSERT_TRUE(w.section.pars(w.state, false, &m.params)) << spoil.first;
                 skipSegment(*w.section.getFirstSegment(), w.state);
@@ -293,7 +274,7 @@ TEST(SectionPlanning, RememberedPlansAreThePlansMadeAfresh)
         // Rows of 30 moves: exact stops come into the window and leave it again.
         const Program programs[] = {surfacing(400, seed, 30), corners(120, seed), smallArcs(120, seed)};
         for (const Program &p : programs) {
-            Window w(m, p);
+            Loaded w(m, p);
             ASSERT_GT(w.section.getCount(), 0);
             for (int stepNr = 0; stepNr < 60 && w.section.getCount() > 0; ++stepNr) {
                 const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(stepNr);
@@ -320,7 +301,7 @@ TEST(SectionPlanning, NonFiniteAndHopelessStartsAreRefused)
 {
     Machine m;
     Program p = corners(10, 3);
-    Window w(m, p);
+    Loaded w(m, p);
     const double inf = std::numeric_limits<double>::infinity();
     for (double v : {std::nan(""), inf, -inf}) {
         for (double a : {0.0, std::nan("")}) {
@@ -349,7 +330,7 @@ TEST(SectionPlanning, TooFastStartBrakesOverTheWindow)
     Program p;
     for (int i = 1; i <= 40; ++i)
         p.add(QStringLiteral("G1 X%1").arg(i * 0.5));
-    Window w(m, p);
+    Loaded w(m, p);
     ASSERT_EQ(w.section.getCount(), 40); // collinear: neither blends nor stops
     EXPECT_DOUBLE_EQ(w.section.getFirstSegment()->getVLimit(), 10.0);
     // Entering at 30 per second: the first segment alone cannot brake to 10, the run grows until
@@ -368,7 +349,7 @@ TEST(SectionPlanning, SeparatorEndsAtRest)
     p.add(QStringLiteral("G1 X10"));
     p.add(QStringLiteral("G1 X10 Y10"));
     p.add(QStringLiteral("G1 X20 Y10"));
-    Window w(m, p, 2.1118483949);
+    Loaded w(m, p, 2.1118483949);
     ASSERT_EQ(w.section.getSegment(2)->getType(), TP_EMPTY);
     ASSERT_TRUE(w.section.pars(w.state, false, &m.params));
     EXPECT_EQ(w.section.getFirstSegment()->getEndVel(), 0.0);
@@ -382,7 +363,7 @@ TEST(SectionPlanning, SkipTestAndJog)
     Program p;
     for (int i = 1; i <= 430; ++i)
         p.add(QStringLiteral("G1 X%1").arg(i * 0.2));
-    Window w(m, p);
+    Loaded w(m, p);
     ASSERT_GE(w.section.getCount(), PathSection::kMaxSegs);
     ASSERT_TRUE(w.section.pars(w.state, false, &m.params));
     const double vMid = w.section.getSegment(3)->getVMid();
@@ -422,7 +403,7 @@ TEST(SectionPlanning, ConnectingShortSegmentsIsFaster)
     p.add(QStringLiteral("G1 X0.3"));
     p.add(QStringLiteral("G1 X0.6"));
     p.add(QStringLiteral("G1 X0.9"));
-    Window w(m, p);
+    Loaded w(m, p);
     ASSERT_EQ(w.section.getCount(), 3);
     ASSERT_TRUE(w.state.isPathEnd());
 
@@ -461,7 +442,7 @@ TEST(SectionPlanning, StoppingProbeMarksBlendsFreeToReplace)
         y += (i % 2) ? 0.3 : -0.3;
         p.add(QStringLiteral("G1 X%1 Y%2").arg(x).arg(y));
     }
-    Window w(m, p);
+    Loaded w(m, p);
     w.state.velocity = 0.0;
     ASSERT_TRUE(w.section.pars(w.state, false, &m.params));
     int notFree = 0;
@@ -580,7 +561,7 @@ TEST(SectionPlanning, AnyNonFiniteNumberOfThePlanIsFound)
     };
     for (const auto &field : fields) {
         for (double value : bad) {
-            Window w(m, p);
+            Loaded w(m, p);
             ASSERT_TRUE(w.section.pars(w.state, false, &m.params));
             ASSERT_TRUE(w.section.planIsFinite());
             int last = 1;

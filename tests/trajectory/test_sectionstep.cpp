@@ -18,12 +18,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-QList<IOSynch> eventsOf(const PathSegment *seg)
-{
-    const QList<IOSynch> *list = seg->getIOSynchList();
-    return list ? *list : QList<IOSynch>();
-}
-
 int separators(const PathSection &s)
 {
     int n = 0;
@@ -339,17 +333,8 @@ TEST(SectionBlendRebuild, OverridesThatAreNoFactorAndLargeCutRequests)
         p.add(QStringLiteral("G1 X10"));
         p.add(QStringLiteral("G1 X14 Y3"));
         p.add(QStringLiteral("G1 X30 Y3"));
-        PathSection s(&m.params, true);
-        applyLimits(s, limits(100, 1000, 5000));
-        s.setMinPolyAngle(SegmentsLinker::kMinPolyAngleFloor);
-        s.setSegmentSource(&p.list);
-        s.setParams(&m.params);
-        s.startReader(Vector6(), 0);
-        s.setCount(0);
-        TrajectoryPlannerState state;
-        state.override = 1.0;
-        QList<IOSynch> carried;
-        s.load(Vector6(), state, false, carried, &m.params);
+        Loaded w(m, p);
+        PathSection &s = w.section;
         ASSERT_EQ(s.getCount(), 5);
         ASSERT_EQ(s.getSegment(2)->getType(), TP_POLY_BLEND);
         s.getSegment(2)->addIOSynch(IOSynch::makeOutput(true, 4, 0.1, 1));
@@ -387,16 +372,10 @@ TEST(SectionStepping, WindowCountsHoldAcrossLoadsSplitsStopAndRestart)
         Machine m;
         m.axes.rotary = {3};
         const Program p = corners(300, 21);
-        PathSection s(&m.params, true);
-        applyLimits(s, limits(100, 1000, 5000));
-        s.setMinPolyAngle(2.1118483949);
-        s.setSegmentSource(&p.list);
-        s.setParams(&m.params);
-        s.startReader(Vector6(), 0);
-        s.setCount(0);
-        TrajectoryPlannerState state;
-        state.override = 1.0;
-        QList<IOSynch> carried;
+        Loaded w(m, p, 2.1118483949, rotAxis);
+        PathSection &s = w.section;
+        TrajectoryPlannerState &state = w.state;
+        QList<IOSynch> &carried = w.carried;
 
         auto check = [&s](const std::string &what) {
             int empties = 0;
@@ -413,7 +392,6 @@ TEST(SectionStepping, WindowCountsHoldAcrossLoadsSplitsStopAndRestart)
                 ASSERT_EQ(s.getSegment(i)->getType(), TP_EMPTY) << what << " above the window at " << i;
         };
 
-        s.load(Vector6(), state, rotAxis, carried, &m.params);
         check("first load");
         ASSERT_GT(s.getEmptyCount(), 0);
         bool restarted = false;
