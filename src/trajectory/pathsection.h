@@ -142,8 +142,12 @@ public:
     // ---- stepping and blend rebuilding
     // Moves the window on after segment 1 was executed; true when the window is now empty.
     bool step(TrajectoryPlannerState &state, QList<IOSynch> &carried);
-    void splitFirstSegment(TrajectoryPlannerState &state);
-    void rebuildPolySeg(int i, double override, bool rotAxis);
+    // Splits segment 1 where execution left it; false for a type that has no split (nothing
+    // changes then).
+    bool splitFirstSegment(TrajectoryPlannerState &state);
+    // Replaces the blend at i by one built for the override; false when the linker makes none,
+    // and then the blend and its neighbours stay as they were.
+    bool rebuildPolySeg(int i, double override, bool rotAxis);
 
 Q_SIGNALS:
     void rotZPointChanged_SIG(double value);

@@ -78,23 +78,6 @@ void cutRemainder(PathSegment &Y, double usable, double Le, double advance)
     setCuts(Y, 0.0, len > 0.0 ? Le / len : 0.0, usable);
 }
 
-// The types splitFirstSegment can cut where execution left them.
-bool isSplittable(int type)
-{
-    switch (type) {
-    case TP_STRAIGHT_TRAVERSE:
-    case TP_STRAIGHT_FEED:
-    case TP_G32_THREAD:
-    case TP_ARC_FEED:
-    case TP_POLY_BLEND:
-    case TP_ROTATE:
-    case TP_ARC_FREE_FEED:
-        return true;
-    default:
-        return false;
-    }
-}
-
 Eigen::Matrix3d rotZ(double a)
 {
     return Eigen::AngleAxisd(a, Eigen::Vector3d::UnitZ()).toRotationMatrix();
@@ -107,10 +90,9 @@ bool PathSection::step(TrajectoryPlannerState &state, QList<IOSynch> &carried)
     if (state.isLeftEarly()) {
         // A segment that cannot be split is taken as finished: running it again from its start
         // would repeat what was already done.
-        const bool splittable = isSplittable(getSegment(1)->getType());
-        splitFirstSegment(state);
+        const bool split = splitFirstSegment(state);
         state.setLeftEarly(false);
-        if (splittable && getSegment(1)->getSMax() >= 1e-7)
+        if (split && getSegment(1)->getSMax() >= 1e-7)
             return false;
     }
     PathSegment *first = getSegment(1);
@@ -132,7 +114,7 @@ bool PathSection::step(TrajectoryPlannerState &state, QList<IOSynch> &carried)
     return m_count == 0;
 }
 
-void PathSection::splitFirstSegment(TrajectoryPlannerState &state)
+bool PathSection::splitFirstSegment(TrajectoryPlannerState &state)
 {
     const PathSegment &S = *getSegment(1);
     const double W = S.getLen();
@@ -205,7 +187,7 @@ void PathSection::splitFirstSegment(TrajectoryPlannerState &state)
         break;
     }
     default:
-        return;
+        return false;
     }
 
     X.setEndVel(state.velocity);
@@ -224,14 +206,19 @@ void PathSection::splitFirstSegment(TrajectoryPlannerState &state)
     }
     setSegment(0, X);
     setSegment(1, Y);
+    return true;
 }
 
-void PathSection::rebuildPolySeg(int i, double override, bool rotAxis)
+bool PathSection::rebuildPolySeg(int i, double override, bool rotAxis)
 {
     if (i < 2 || i > m_count - 1)
-        return;
+        return false;
     PathSegment *before = getSegment(i - 1);
     PathSegment *after = getSegment(i + 1);
+    // Linking changes the neighbours' cuts (and, with tangential rotation, their angles): kept, so
+    // that the old blend still meets them when no new one is made.
+    const PathSegment keptBefore(*before);
+    const PathSegment keptAfter(*after);
     auto requestedCut = [](const PathSegment *seg) {
         const double len = seg->getLen();
         const double f = len > 0.0 ? seg->getExecValue() / len : 0.0;
@@ -242,17 +229,19 @@ void PathSection::rebuildPolySeg(int i, double override, bool rotAxis)
     after->setStartCut(requestedCut(after));
     after->updateSMax();
     PathSegment *r = linkSegments(before, after, override, rotAxis);
-    if (!r) {
-        qCWarning(lcTrajectory) << "PathSection::rebuildPolySeg: linkSegment null";
-        return;
-    }
-    if (r->getType() != TP_POLY_BLEND) {
-        qCWarning(lcTrajectory) << "PathSection::rebuildPolySeg: linkSegment type:" << r->typeName();
-        return;
+    if (!r || r->getType() != TP_POLY_BLEND) {
+        if (!r)
+            qCWarning(lcTrajectory) << "PathSection::rebuildPolySeg: linkSegment null";
+        else
+            qCWarning(lcTrajectory) << "PathSection::rebuildPolySeg: linkSegment type:" << r->typeName();
+        setSegment(i - 1, keptBefore);
+        setSegment(i + 1, keptAfter);
+        return false;
     }
     initPlanningLimits(*r, override, false, 0.0);
     PathSegment *old = getSegment(i);
     while (old->hasIOSynchs())
         r->addIOSynch(old->takeIOSynch());
     setSegment(i, *r);
+    return true;
 }

@@ -99,14 +99,8 @@ void PolyLenManager::makePolys(double override, int commNr, bool rotAxis)
         PathSegment *b = m_snapshot->getSegment(i);
         if (b->getType() == TP_POLY_BLEND && override > 0.005 && std::fabs(b->getOverrideFactor() - override) > 0.005) {
             const bool free = isBlendFreeToReplace(*b);
-            m_snapshot->rebuildPolySeg(i, override, rotAxis);
-            PathSegment *n = m_snapshot->getSegment(i);
-            // When the linker made no blend, the old one (built for another override) is still in
-            // place while its neighbours' cuts have been undone: stored, it would be swapped in
-            // with cuts it does not join. A new blend records exactly the override it was built for.
-            if (n->getType() == TP_POLY_BLEND && n->getOverrideFactor() == override) {
-                initPlanningLimits(*n, override, false, 0.0);
-                setBlendFreeToReplace(*n, free);
+            if (m_snapshot->rebuildPolySeg(i, override, rotAxis)) {
+                setBlendFreeToReplace(*m_snapshot->getSegment(i), free);
                 storeBlend(i);
                 ++rebuilt;
             }

@@ -241,7 +241,7 @@ TEST(BlendLengthManager, ABlendTheRebuildCannotReplaceIsNotStored)
     }
     ASSERT_GT(k, 0);
     // The move after blend k no longer joins its neighbours: the linker makes no blend of either
-    // corner, so the rebuild leaves the old blends in place with their neighbours' cuts undone.
+    // corner, so the rebuild makes nothing there.
     f.section.getSegment(k + 1)->setRotFollow(true);
     f.section.markBlends(0);
     f.runTask(0.3);

@@ -340,7 +340,7 @@ TEST(SectionBlendRebuild, OverridesThatAreNoFactorAndLargeCutRequests)
         s.getSegment(2)->addIOSynch(IOSynch::makeOutput(true, 4, 0.1, 1));
         const int empties = s.getEmptyCount();
         for (int i : {2, 4}) {
-            s.rebuildPolySeg(i, override, false);
+            EXPECT_TRUE(s.rebuildPolySeg(i, override, false));
             const PathSegment *blend = s.getSegment(i);
             const PathSegment *before = s.getSegment(i - 1);
             const PathSegment *after = s.getSegment(i + 1);
@@ -361,6 +361,54 @@ TEST(SectionBlendRebuild, OverridesThatAreNoFactorAndLargeCutRequests)
         EXPECT_EQ(s.getCount(), 5);
         EXPECT_EQ(s.getEmptyCount(), empties);
     }
+}
+
+TEST(SectionBlendRebuild, ACornerTheLinkerNoLongerBlendsKeepsItsBlendAndNeighbours)
+{
+    // The move after the first corner follows the rotation now, so the linker makes no blend of
+    // either corner beside it: the rebuild reports that, and the old blends, their events and the
+    // neighbours' cuts stay as they were, so the path still joins. Once the move is plain again,
+    // the corner is rebuilt for the new override.
+    Machine m;
+    Program p;
+    p.add(QStringLiteral("G1 X10"));
+    p.add(QStringLiteral("G1 X14 Y3"));
+    p.add(QStringLiteral("G1 X30 Y3"));
+    Loaded w(m, p);
+    PathSection &s = w.section;
+    ASSERT_EQ(s.getCount(), 5);
+    ASSERT_EQ(s.getSegment(2)->getType(), TP_POLY_BLEND);
+    ASSERT_EQ(s.getSegment(4)->getType(), TP_POLY_BLEND);
+    s.getSegment(2)->addIOSynch(IOSynch::makeOutput(true, 4, 0.1, 1));
+    auto joins = [&s](const std::string &what) {
+        for (int i = 1; i < s.getCount(); ++i) {
+            const PathSegment *q = s.getSegment(i);
+            const PathSegment *r = s.getSegment(i + 1);
+            EXPECT_LT(q->Path6(q->getSMax(), 0).minus(r->Path6(0.0, 0)).norm(), 1e-9) << what << " at " << i;
+        }
+    };
+    joins("loaded");
+    s.getSegment(3)->setRotFollow(true);
+    for (int i : {2, 4}) {
+        const double endCut = s.getSegment(i - 1)->getEndCut();
+        const double startCut = s.getSegment(i + 1)->getStartCut();
+        const double len = s.getSegment(i)->getLen();
+        EXPECT_FALSE(s.rebuildPolySeg(i, 0.5, false)) << i;
+        EXPECT_EQ(s.getSegment(i)->getType(), TP_POLY_BLEND) << i;
+        EXPECT_EQ(s.getSegment(i)->getLen(), len) << i;
+        EXPECT_EQ(s.getSegment(i)->getOverrideFactor(), 1.0) << i;
+        EXPECT_EQ(s.getSegment(i - 1)->getEndCut(), endCut) << i;
+        EXPECT_EQ(s.getSegment(i + 1)->getStartCut(), startCut) << i;
+    }
+    EXPECT_TRUE(s.getSegment(3)->isRotFollow());
+    joins("nothing rebuilt");
+    ASSERT_EQ(eventsOf(s.getSegment(2)).size(), 1);
+
+    s.getSegment(3)->setRotFollow(false);
+    EXPECT_TRUE(s.rebuildPolySeg(2, 0.5, false));
+    EXPECT_EQ(s.getSegment(2)->getOverrideFactor(), 0.5);
+    EXPECT_EQ(eventsOf(s.getSegment(2)).size(), 1);
+    joins("rebuilt");
 }
 
 TEST(SectionStepping, WindowCountsHoldAcrossLoadsSplitsStopAndRestart)
