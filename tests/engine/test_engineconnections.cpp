@@ -22,6 +22,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -437,21 +438,27 @@ TEST_F(EngineConnectionsTest, ControllerRunMotionsHandTheAxisBackAndTheEditorReq
 // the facade once, and a spindle report of the facade is relayed once.
 TEST_F(EngineConnectionsTest, StoreAndFacadeReportsReachTheEngineOnce)
 {
-    QList<double> speedsToFacade;
-    QList<double> relayed;
-    QMutex lock;
+    // The device model reports its spindle speed on its own, also after the checks below and until
+    // the fixture stops the engine: what the receivers fill outlives this test's body.
+    struct Seen
+    {
+        QMutex lock;
+        QList<double> speedsToFacade;
+        QList<double> relayed;
+    };
+    const auto seen = std::make_shared<Seen>();
     QObject::connect(
             engine->getDeviceDelegat(), &DeviceDelegat::setSpindleSpeed_SIG, &receiver,
-            [&](double speed) {
-                QMutexLocker l(&lock);
-                speedsToFacade << speed;
+            [seen](double speed) {
+                QMutexLocker l(&seen->lock);
+                seen->speedsToFacade << speed;
             },
             Qt::DirectConnection);
     QObject::connect(
             engine.get(), &Engine::spindleSpeedChanged_SIG, &receiver,
-            [&](double speed) {
-                QMutexLocker l(&lock);
-                relayed << speed;
+            [seen](double speed) {
+                QMutexLocker l(&seen->lock);
+                seen->relayed << speed;
             },
             Qt::DirectConnection);
     Params *params = engine->getParams();
@@ -463,10 +470,10 @@ TEST_F(EngineConnectionsTest, StoreAndFacadeReportsReachTheEngineOnce)
     });
     QThread::msleep(200);
     QCoreApplication::processEvents();
-    QMutexLocker l(&lock);
-    EXPECT_EQ(speedsToFacade, QList<double>{1200.0});
+    QMutexLocker l(&seen->lock);
+    EXPECT_EQ(seen->speedsToFacade, QList<double>{1200.0});
     // (The device model may report its own speed meanwhile.)
-    EXPECT_EQ(relayed.count(800.0), 1);
+    EXPECT_EQ(seen->relayed.count(800.0), 1);
 }
 
 TEST_F(EngineConnectionsTest, AfterTheStopSettingsAreIgnoredWhileForwardingSlotsStillForward)
