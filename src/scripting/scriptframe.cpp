@@ -112,6 +112,12 @@ bool ScriptFrameReader::fillData()
     if (!m_lenReady) {
         const int colon = m_text.indexOf(QLatin1Char(':'));
         const int take = colon < 0 ? m_text.size() : colon;
+        // Every header byte counts against the cap, not only the value: a length field of
+        // endless leading zeros keeps the value at 0 and would otherwise be buffered for ever.
+        if (m_lenStr.size() + take > kMaxScriptFrameLengthDigits) {
+            fail(Error::TooLong);
+            return false;
+        }
         for (int i = 0; i < take; ++i) {
             const ushort u = m_text.at(i).unicode();
             if (u < '0' || u > '9') {

@@ -16,6 +16,11 @@ class QTextDecoder;
 // Longest payload accepted, in UTF-16 code units. A frame that announces more closes the
 // connection: no script message comes near it, and the reader must not buffer without bound.
 constexpr qint64 kMaxScriptFrameLength = 16 * 1024 * 1024;
+// Most digits a length field may have: those of kMaxScriptFrameLength. A longer field (leading
+// zeros included) closes the connection as a frame too long.
+constexpr int kMaxScriptFrameLengthDigits = 8;
+static_assert(kMaxScriptFrameLength >= 10000000 && kMaxScriptFrameLength < 100000000,
+              "kMaxScriptFrameLengthDigits is the digit count of kMaxScriptFrameLength");
 
 // The frame of one payload, its checksum written in lowercase.
 QByteArray encodeScriptFrame(const QString &payload);
@@ -30,7 +35,8 @@ public:
         None,
         CrcNotHex,       // the 8 checksum characters are not all hexadecimal digits
         LengthNotNumber, // the length field holds anything but decimal digits, or none
-        TooLong,         // the announced length exceeds kMaxScriptFrameLength
+        TooLong,         // the announced length exceeds kMaxScriptFrameLength, or its field has
+                         // more than kMaxScriptFrameLengthDigits digits
         WrongCrc,        // a complete frame whose checksum does not match
     };
 

@@ -132,6 +132,9 @@ TEST(ScriptFrame, FramingErrorsBreakTheStreamForGood)
             {"length over the cap", crc + QByteArray::number(kMaxScriptFrameLength + 1) + ":",
              ScriptFrameReader::Error::TooLong},
             {"endless length digits", crc + QByteArray(40, '9'), ScriptFrameReader::Error::TooLong},
+            // Leading zeros keep the value at 0: the field's size alone must end them.
+            {"nine zero digits", crc + QByteArray(9, '0') + "3:abc", ScriptFrameReader::Error::TooLong},
+            {"endless zero digits", crc + QByteArray(1 << 20, '0'), ScriptFrameReader::Error::TooLong},
             {"length beyond 32 bits", crc + "4294967299:abc", ScriptFrameReader::Error::TooLong},
     };
     for (const Case &c : cases) {
@@ -170,4 +173,19 @@ TEST(ScriptFrame, LengthAtTheCapIsAccepted)
     QStringList payloads;
     EXPECT_TRUE(reader.feed(header, &payloads));
     EXPECT_TRUE(reader.hasPartialFrame());
+}
+
+TEST(ScriptFrame, LengthFieldMayHaveAsManyDigitsAsTheCapButNoMore)
+{
+    const QByteArray crc = QByteArray::number(crc32(QByteArray("1:x")), 16).rightJustified(8, '0');
+    const QByteArray field(kMaxScriptFrameLengthDigits - 1, '0');
+    ScriptFrameReader reader;
+    QStringList payloads;
+    EXPECT_TRUE(reader.feed(crc + field, &payloads));
+    EXPECT_TRUE(reader.feed("1", &payloads)); // the cap's digit count, still waiting for ':'
+    EXPECT_TRUE(reader.hasPartialFrame());
+    EXPECT_FALSE(reader.feed("0", &payloads));
+    EXPECT_EQ(reader.error(), ScriptFrameReader::Error::TooLong);
+    EXPECT_FALSE(reader.hasPartialFrame()); // nothing of it is kept
+    EXPECT_TRUE(payloads.isEmpty());
 }
