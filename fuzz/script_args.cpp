@@ -1,5 +1,6 @@
 // Script command arguments: the text after the command name, as a script connection sends it,
-// split into ':'-separated fields and read as integers, reals, six-number lists and axis names.
+// split into ':'-separated fields and read as integers, reals, six-number lists and axis names,
+// and read whole as a G-code list.
 //
 // Input: the argument text as UTF-8. Whatever reads must be finite and complete.
 #include "scripting/enginewrapper.h"
@@ -10,6 +11,7 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::initQt();
     QString rest = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
     const int length = rest.size();
+    // A G-code list never has more lines than the ';'-separated fields sent or, repeating the
+    // last one, than the text has characters.
+    QStringList lines;
+    if (scriptargs::readGCodeList(rest, &lines)) {
+        if (lines.size() > std::max(rest.count(QLatin1Char(';')) + 1, length))
+            std::abort();
+    } else if (!lines.isEmpty()) {
+        std::abort();
+    }
     int taken = 0;
     for (int field = 0; field < 8; ++field) {
         QString argument;

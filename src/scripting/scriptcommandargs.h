@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 
@@ -68,6 +69,41 @@ inline int axisIndex(const QString &name)
             return i;
     }
     return -1;
+}
+
+// The argument of a G-code list: a count, ':', and the lines separated by ';' (a line holds no
+// ';'). A count that is not a number counts as 0; lines beyond the count are ignored, and a count
+// beyond the lines sent repeats the last one, but never to more lines than the argument has
+// characters, so that a few bytes cannot make the host build a list of billions of lines. False
+// (no lines) for a negative count or one beyond that bound.
+inline bool readGCodeList(const QString &argument, QStringList *lines)
+{
+    lines->clear();
+    const int colon = argument.indexOf(QLatin1Char(':'));
+    const QString countText = colon < 0 ? argument : argument.left(colon);
+    const QString text = colon < 0 ? QString() : argument.mid(colon + 1);
+    int count = 0;
+    if (!readInt(countText, &count))
+        count = 0;
+    if (count < 0)
+        return false;
+    const int sent = text.count(QLatin1Char(';')) + 1;
+    if (count > sent && count > argument.size())
+        return false;
+    lines->reserve(count);
+    // One pass over the text: cutting the front off a copy per line would be quadratic.
+    int from = 0;
+    while (lines->size() < count) {
+        const int semicolon = text.indexOf(QLatin1Char(';'), from);
+        if (semicolon < 0)
+            break;
+        lines->append(text.mid(from, semicolon - from));
+        from = semicolon + 1;
+    }
+    const QString last = text.mid(from);
+    while (lines->size() < count)
+        lines->append(last);
+    return true;
 }
 
 // The file that a peer may open: local scripts open any file, as the operator can; a peer on

@@ -81,19 +81,8 @@ void addGCodeCommands(CommandExecutor &executor)
         self->reply(engineErrorText(w.executeGCodes(QStringList{rest}, self->execFuncSource())));
     });
     executor.addCommand(QStringLiteral("executeGCodeList"), [self](QString &rest, W &w) {
-        QString countText;
-        W::takeNextArgument(countText, rest);
-        int count = 0;
-        if (!scriptargs::readInt(countText, &count))
-            count = 0;
         QStringList lines;
-        for (int i = 0; i < count; ++i) {
-            const int semicolon = rest.indexOf(QLatin1Char(';'));
-            lines << (semicolon < 0 ? rest : rest.left(semicolon));
-            if (i + 1 < count && semicolon >= 0)
-                rest = rest.mid(semicolon + 1);
-        }
-        if (lines.size() != count) {
+        if (!scriptargs::readGCodeList(rest, &lines)) {
             self->setReplyText(QStringLiteral("commandExecuted: Wrong argument type, expected List<string>"));
             return;
         }

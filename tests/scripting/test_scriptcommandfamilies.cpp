@@ -10,6 +10,7 @@
 #include "outside/outsidemanager.h"
 #include "scripting/extmsgcontroller.h"
 #include "scripting/pythonmodules.h"
+#include "scripting/scriptcommandargs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,7 +98,47 @@ TEST_F(CommandFamiliesTest, ProgramReadsWithoutAProgramAndArgumentErrors)
             {"setGCodeCurrentLineNumber:nan", "commandExecuted: Wrong argument type, expected int"},
             {"executeGCodeList:-1:G0 X1", "commandExecuted: Wrong argument type, expected List<string>"},
             {"executeGCodeList:-3", "commandExecuted: Wrong argument type, expected List<string>"},
+            // A 2^31-1 count on a 3-character line is refused at once, not built as a list.
+            {"executeGCodeList:2147483647:(x)", "commandExecuted: Wrong argument type, expected List<string>"},
     });
+}
+
+TEST(GCodeListArgument, LinesCountAndTheBoundOfRepetition)
+{
+    const struct
+    {
+        const char *argument;
+        bool ok;
+        QStringList lines;
+    } cases[] = {
+            {"2:G0 X1;G1 Y2", true, {"G0 X1", "G1 Y2"}},
+            {"1:G0 X1;G1 Y2", true, {"G0 X1"}},
+            {"3:;;", true, {"", "", ""}},
+            {"0:G0 X1", true, {}},
+            {"x:G0 X1", true, {}},
+            {"", true, {}},
+            {"1", true, {""}},
+            // Beyond the lines sent the last one repeats, up to the argument's own length.
+            {"3:A;B", true, {"A", "B", "B"}},
+            {"3:A", true, {"A", "A", "A"}},
+            {"4:A", false, {}},
+            {"2147483647:(x)", false, {}},
+            {"-1:G0 X1", false, {}},
+            {"-2147483648:A", false, {}},
+    };
+    for (const auto &c : cases) {
+        QStringList lines{QStringLiteral("stale")};
+        EXPECT_EQ(scriptargs::readGCodeList(QString::fromUtf8(c.argument), &lines), c.ok) << c.argument;
+        EXPECT_EQ(lines, c.lines) << c.argument;
+    }
+    // A long list comes back whole and in order (read in one pass).
+    QStringList many;
+    for (int i = 0; i < 100000; ++i)
+        many << QStringLiteral("G1 X%1").arg(i);
+    QStringList lines;
+    ASSERT_TRUE(scriptargs::readGCodeList(QString::number(many.size()) + QLatin1Char(':') + many.join(QLatin1Char(';')),
+                                          &lines));
+    EXPECT_EQ(lines, many);
 }
 
 TEST_F(CommandFamiliesTest, ProgramLoadLinesAndCurrentLine)
