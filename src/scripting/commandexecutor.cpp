@@ -39,18 +39,15 @@ CommandExecutor::~CommandExecutor()
     if (m_debug)
         m_debug->deactivate();
     QFuture<void> command;
-    QFuture<void> stopTask;
     {
         QMutexLocker lock(&m_mutex);
         command = m_commandFuture;
-        stopTask = m_stopFuture;
     }
     // A command still waiting for the engine is released, so nothing here waits without end.
     if (command.isRunning())
         EngineWrapper<Engine>::getInstance().stop(
                 ownStopSource(ActSourceType::externalProgram, ActStopReason::commandExecutorDestructor), m_connection);
     command.waitForFinished();
-    stopTask.waitForFinished();
     EngineWrapper<Engine>::getInstance().forgetStop(m_connection);
     {
         QMutexLocker lock(&m_mutex);
@@ -140,7 +137,7 @@ void CommandExecutor::executeCommandInSeparateThread(QString message)
     }
     if (m_commandRunning) {
         KESTRIN_TRACE(m_debug, QStringLiteral("second command"), order);
-        stopExecutingCommand(ownStopSource(ActSourceType::commandExecutor, ActStopReason::secondCommandExecute), true);
+        stopExecutingCommand(ownStopSource(ActSourceType::commandExecutor, ActStopReason::secondCommandExecute));
         return;
     }
     setExecutingCommand(true);
@@ -178,7 +175,7 @@ void CommandExecutor::defaultCommand(const QString &order, QString &rest)
 {
     KESTRIN_TRACE(m_debug, QStringLiteral("commandExecuted:Command not recognized: "), order + QLatin1Char(' ') + rest);
     setReplyText(QStringLiteral("commandExecuted:Command not recognized: ") + order);
-    stopExecutingCommand(ownStopSource(ActSourceType::externalProgram, ActStopReason::unknownPythonFunction), true);
+    stopExecutingCommand(ownStopSource(ActSourceType::externalProgram, ActStopReason::unknownPythonFunction));
 }
 
 void CommandExecutor::emitResult()
@@ -213,7 +210,7 @@ void CommandExecutor::emitFinished(const StopActSource &stopSource)
     Q_EMIT finished_SIG(stopSource, !m_stopped);
 }
 
-void CommandExecutor::stopExecutingCommand(const StopActSource &stopSource, bool inSeparateThread)
+void CommandExecutor::stopExecutingCommand(const StopActSource &stopSource)
 {
     if (m_scriptFinished || m_stopped.exchange(true))
         return;
@@ -222,32 +219,19 @@ void CommandExecutor::stopExecutingCommand(const StopActSource &stopSource, bool
         m_act->setState(ActState::Stopping, QString());
     }
     KESTRIN_TRACE(m_debug, QStringLiteral("stop"), stopActSourceText(stopSource));
-    if (inSeparateThread) {
-        checkFreeThreads(QString::fromUtf8(Q_FUNC_INFO));
-        QMutexLocker lock(&m_mutex);
-        m_stopFuture = QtConcurrent::run([this, stopSource]() { stop(stopSource); });
-    } else {
-        stop(stopSource);
-    }
-}
-
-void CommandExecutor::stop(const StopActSource &stopSource)
-{
+    // Runs in the caller's thread and waits for nothing: the adapter's stop only posts the end
+    // of the connection's wait (or keeps the stop for a wait still to come), and the finish
+    // follows the running command's reply by itself. A stop that needed a pool thread of its
+    // own would never run while the pool is full of waits, the very ones it is to release.
     EngineWrapper<Engine>::getInstance().stop(stopSource, m_connection);
-    QFuture<void> command;
-    {
-        QMutexLocker lock(&m_mutex);
-        command = m_commandFuture;
-    }
-    command.waitForFinished();
-    // The finish is emitted in the executor's thread, after the reply of the command that ran.
+    // The finish is emitted in the executor's thread, after the reply of the command that runs.
     QMetaObject::invokeMethod(
             this, [this, stopSource]() { emitFinished(stopSource); }, Qt::QueuedConnection);
 }
 
 void CommandExecutor::requestStop(const StopActSource &stopSource)
 {
-    stopExecutingCommand(stopSource, true);
+    stopExecutingCommand(stopSource);
 }
 
 void CommandExecutor::stopAsDisconnected(bool evenIfMain)
@@ -255,7 +239,7 @@ void CommandExecutor::stopAsDisconnected(bool evenIfMain)
     const StopActSource stopSource
             = ownStopSource(ActSourceType::externalProgram, ActStopReason::tcpSocketDisconnected);
     if (m_appNr == 0 || m_commInstance > 1 || evenIfMain) {
-        stopExecutingCommand(stopSource, true);
+        stopExecutingCommand(stopSource);
         return;
     }
     // The main connection of a script slot ends with its script run, which the slot follows.

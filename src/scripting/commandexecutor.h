@@ -46,7 +46,10 @@ public:
     // The socket is gone. The executor stops when it is an independent connection (app number
     // 0 or comm instance above 1), or when evenIfMain says that its slot's run is over.
     void stopAsDisconnected(bool evenIfMain = false);
-    void stopExecutingCommand(const StopActSource &stopSource, bool inSeparateThread);
+    // Stops the executor once: releases the running command's wait and emits finished_SIG after
+    // that command's reply. Callable from the executor's thread and from the command's own; it
+    // never waits and never needs a pool thread.
+    void stopExecutingCommand(const StopActSource &stopSource);
 
     int getNumber() const { return m_number; }
     int getAppNr() const { return m_appNr; }
@@ -82,7 +85,6 @@ private:
     void emitResult();
     // Runs in the executor's thread; waits for the running command's reply when there is one.
     void emitFinished(const StopActSource &stopSource);
-    void stop(const StopActSource &stopSource);
     void defaultCommand(const QString &order, QString &rest);
     StopActSource ownStopSource(ActSourceType emitter, ActStopReason reason) const;
 
@@ -106,8 +108,7 @@ private:
     bool m_finishPending = false;
     StopActSource m_pendingFinish;
     bool m_finishEmitted = false;
-    // Futures of the running command and of the stop task, guarded by m_mutex.
+    // Future of the running command, guarded by m_mutex.
     QFuture<void> m_commandFuture;
-    QFuture<void> m_stopFuture;
     ObjectDebugData *m_debug = nullptr;
 };

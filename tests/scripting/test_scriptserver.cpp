@@ -8,9 +8,11 @@
 #include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "scripting/scripttestutil.h"
 
@@ -232,6 +234,41 @@ TEST_F(ScriptServerTest, ClosedSocketStopsAnOutsideProgramsExecutor)
     ASSERT_TRUE(events.waitCount(4));
     EXPECT_EQ(events.values().at(1), QStringLiteral("count 0"));
     EXPECT_EQ(events.values().at(3), QStringLiteral("finished tcpSocketDisconnected 0"));
+}
+
+// Commands that wait without limit fill every pool thread; their connections close. Ending
+// them must not need a pool thread of its own (there is none), and the next connection's
+// command is answered.
+TEST_F(ScriptServerTest, ClosedConnectionsReleaseTheWaitsThatFillThePool)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int oldMax = pool->maxThreadCount();
+    constexpr int kWaits = 4;
+    pool->setMaxThreadCount(kWaits);
+    struct Restore
+    {
+        QThreadPool *pool;
+        int max;
+        ~Restore() { pool->setMaxThreadCount(max); }
+    } restore{pool, oldMax};
+
+    std::vector<std::unique_ptr<RawClient>> waiting;
+    for (int i = 0; i < kWaits; ++i) {
+        waiting.push_back(std::make_unique<RawClient>());
+        connectAccepted(*waiting.back());
+        waiting.back()->send(QStringLiteral("waitForSpindleSetSpeed:-1"));
+    }
+    ASSERT_TRUE(testutil::waitUntil([pool] { return pool->activeThreadCount() >= kWaits; }));
+    for (auto &client : waiting)
+        client->socket().abort();
+    ASSERT_TRUE(testutil::waitUntil([this] { return controller->getCommandExecutorsCount() == 0; }, 10000));
+
+    RawClient next;
+    connectAccepted(next);
+    next.send(QStringLiteral("getState:"));
+    EXPECT_TRUE(next.nextReply().startsWith(QStringLiteral("commandExecuted:ok:")));
+    // The waits did end, each with its connection.
+    EXPECT_TRUE(testutil::waitUntil([pool] { return pool->activeThreadCount() == 0; }));
 }
 
 // The program-wide controller is stopped at the application's end from outside its threads:
