@@ -6,6 +6,7 @@
 #include "scripting/commandexecutor.h"
 #include "scripting/connectionrequestmessage.h"
 #include "scripting/kestrinfinder.h"
+#include "scripting/scriptframe.h"
 #include "scripting/scriptinglog.h"
 #include "scripting/scripttrace.h"
 #include "scripting/tcpserver.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -60,6 +62,7 @@ ExtMsgController::ExtMsgController(quint16 port, quint16 finderPort) : QObjectCo
     ExtMsgController::setDefaultConfigName();
     setObjectName(kConfigName);
     m_debug = ObjectsDebugger::createDebugData(kConfigName, ObjectDebugExtMsgController);
+    m_passwordCheckPool.setMaxThreadCount(1);
     m_thread.start(QThread::InheritPriority);
     m_thread.setObjectName(QStringLiteral("Ext message controller thread"));
     moveToThread(&m_thread);
@@ -82,6 +85,9 @@ ExtMsgController::~ExtMsgController()
 {
     if (m_debug)
         m_debug->deactivate();
+    // A check still running posts its outcome to this object: it ends before the object does.
+    m_passwordCheckPool.clear();
+    m_passwordCheckPool.waitForDone();
     m_thread.quit();
     m_thread.wait();
     // The executors and the held-back records belonged to the controller's thread, which has
@@ -96,6 +102,8 @@ void ExtMsgController::shutdown()
 {
     m_thread.quit();
     m_thread.wait();
+    m_passwordCheckPool.clear();
+    m_passwordCheckPool.waitForDone();
     if (m_tcpServer)
         m_tcpServer->shutdown();
     if (m_finder)
@@ -201,6 +209,8 @@ void ExtMsgController::messageReceivedOnPort(QString txt, IpPort ipport)
 void ExtMsgController::handleMessageReceivedOnPort(const QString &text, const IpPort &ipPort, bool afterWaiting)
 {
     KESTRIN_TRACE(m_debug, redactedScriptMessage(text), ipPortText(ipPort));
+    if (holdWhilePasswordChecked(text, ipPort))
+        return;
     try {
         const ConnectionRequestMessage request(text);
         handleConnectionRequestMessage(request, ipPort, afterWaiting);
@@ -209,8 +219,8 @@ void ExtMsgController::handleMessageReceivedOnPort(const QString &text, const Ip
     }
 }
 
-bool ExtMsgController::isConnectionAllowed(const ConnectionRequestMessage &request, const IpPort &ipPort,
-                                           ActSource *startSource)
+ExtMsgController::Admission ExtMsgController::admission(const ConnectionRequestMessage &request, const IpPort &ipPort,
+                                                        ActSource *startSource, QString *hash)
 {
     const bool local = isLocalScriptPeer(ipPort.address);
     if (request.appNr != 0) {
@@ -218,21 +228,18 @@ bool ExtMsgController::isConnectionAllowed(const ConnectionRequestMessage &reque
         // its act runs under the source that started the slot, whatever the request says.
         QMutexLocker lock(&m_mutex);
         if (!local || !m_runningSlots.contains(request.appNr))
-            return false;
+            return Admission::Refused;
         *startSource = m_runningSlots.value(request.appNr);
     } else {
         *startSource = request.startSource;
     }
     if (local)
-        return true;
-    QString hash;
-    {
-        QMutexLocker lock(&m_settingsMutex);
-        if (!m_extConnEnable)
-            return false;
-        hash = m_passwordHash;
-    }
-    return !hash.isEmpty() && PasswordsManager::verifyHashedPassword(hash, request.password);
+        return Admission::Allowed;
+    QMutexLocker lock(&m_settingsMutex);
+    if (!m_extConnEnable || m_passwordHash.isEmpty())
+        return Admission::Refused;
+    *hash = m_passwordHash;
+    return Admission::NeedsPassword;
 }
 
 bool ExtMsgController::verifyPassword(const QString &candidate) const
@@ -250,13 +257,87 @@ void ExtMsgController::handleConnectionRequestMessage(const ConnectionRequestMes
                                                       bool afterWaiting)
 {
     ActSource startSource;
-    if (!isConnectionAllowed(request, ipPort, &startSource)) {
-        KESTRIN_TRACE(m_debug, QStringLiteral("connection not allowed"), ipPortText(ipPort));
-        qCInfo(lcScripting).noquote() << "Script connection refused:" << ipPortText(ipPort);
-        Q_EMIT m_tcpServer->disconnect_SIG(ipPort);
+    QString hash;
+    switch (admission(request, ipPort, &startSource, &hash)) {
+    case Admission::Refused:
+        refuseConnection(ipPort);
         return;
+    case Admission::NeedsPassword:
+        startPasswordCheck(request, startSource, hash, ipPort, afterWaiting);
+        return;
+    case Admission::Allowed:
+        break;
     }
     handleOldCommandExecutorExists(request, startSource, ipPort, afterWaiting);
+}
+
+void ExtMsgController::refuseConnection(const IpPort &ipPort)
+{
+    KESTRIN_TRACE(m_debug, QStringLiteral("connection not allowed"), ipPortText(ipPort));
+    qCInfo(lcScripting).noquote() << "Script connection refused:" << ipPortText(ipPort);
+    Q_EMIT m_tcpServer->disconnect_SIG(ipPort);
+}
+
+void ExtMsgController::startPasswordCheck(const ConnectionRequestMessage &request, const ActSource &startSource,
+                                          const QString &hash, const IpPort &ipPort, bool afterWaiting)
+{
+    PendingPasswordCheck pending;
+    pending.serial = ++m_passwordCheckSerial;
+    pending.requestText = request.requestText;
+    pending.startSource = startSource;
+    pending.afterWaiting = afterWaiting;
+    m_passwordChecks.insert(ipPort, pending);
+    const quint64 serial = pending.serial;
+    const QString candidate = request.password;
+    QtConcurrent::run(&m_passwordCheckPool, [this, hash, candidate, ipPort, serial]() {
+        const bool matches = PasswordsManager::verifyHashedPassword(hash, candidate);
+        QMetaObject::invokeMethod(
+                this, [this, ipPort, serial, matches]() { passwordChecked(ipPort, serial, matches); },
+                Qt::QueuedConnection);
+    });
+}
+
+bool ExtMsgController::holdWhilePasswordChecked(const QString &text, const IpPort &ipPort)
+{
+    const auto it = m_passwordChecks.find(ipPort);
+    if (it == m_passwordChecks.end())
+        return false;
+    // A connection that is not accepted yet may not pile up more than one frame's worth.
+    it->queuedLength += text.size();
+    if (it->queuedLength > kMaxScriptFrameLength) {
+        m_passwordChecks.erase(it);
+        refuseConnection(ipPort);
+        return true;
+    }
+    it->messages.append(text);
+    return true;
+}
+
+void ExtMsgController::passwordChecked(const IpPort &ipPort, quint64 serial, bool matches)
+{
+    const auto it = m_passwordChecks.find(ipPort);
+    // The connection has gone (or was refused) while its password was being checked.
+    if (it == m_passwordChecks.end() || it->serial != serial)
+        return;
+    const PendingPasswordCheck pending = it.value();
+    m_passwordChecks.erase(it);
+    // External connections may have been switched off during the check.
+    if (!matches || !isExtConnEnable()) {
+        refuseConnection(ipPort);
+        return;
+    }
+    handleOldCommandExecutorExists(ConnectionRequestMessage(pending.requestText), pending.startSource, ipPort,
+                                   pending.afterWaiting);
+    // What the connection sent meanwhile, in order; a further request among it starts a check
+    // of its own, and the messages after that wait for that one.
+    for (int i = 0; i < pending.messages.size(); ++i) {
+        if (const auto again = m_passwordChecks.find(ipPort); again != m_passwordChecks.end()) {
+            for (int j = i; j < pending.messages.size(); ++j)
+                holdWhilePasswordChecked(pending.messages.at(j), ipPort);
+            return;
+        }
+        handleMessageReceivedOnPort(pending.messages.at(i), ipPort, false);
+    }
 }
 
 void ExtMsgController::handleOldCommandExecutorExists(const ConnectionRequestMessage &request,
@@ -421,6 +502,7 @@ void ExtMsgController::sendResultOnPort(const QString &text, const IpPort &ipPor
 
 void ExtMsgController::disconnected_SLOT(IpPort ipport)
 {
+    m_passwordChecks.remove(ipport);
     QMutexLocker lock(&m_mutex);
     const QSharedPointer<CommandExecutor> executor = m_executors.value(ipport);
     if (!executor)

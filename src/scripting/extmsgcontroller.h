@@ -10,6 +10,7 @@
 #include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QThread>
+#include <QThreadPool>
 
 class CommandExecutor;
 class ConnectionRequestMessage;
@@ -30,6 +31,18 @@ struct MessageWaitingForExecutorRemove
     QString message;
 };
 
+// A connection request from another host whose password is being checked, and whatever its
+// connection sent meanwhile (handled in order once the request is accepted).
+struct PendingPasswordCheck
+{
+    quint64 serial = 0;
+    QString requestText;
+    ActSource startSource;
+    bool afterWaiting = false;
+    QStringList messages;
+    qint64 queuedLength = 0;
+};
+
 // The one owner of the script side of the command protocol: takes every message that a script
 // sends, authenticates the first one (the connection request), gives each accepted connection a
 // CommandExecutor, relays the executors' replies and ends, and keeps the two settings that
@@ -38,7 +51,9 @@ struct MessageWaitingForExecutorRemove
 // Peers on the local host (127.0.0.1, ::1, ::ffff:127.0.0.1) are accepted without a password.
 // Any other peer is accepted only while external connections are enabled and a non-empty
 // password is set, and only with that password. The password is kept only as a salted PBKDF2
-// hash (in an enciphered configuration section) and is never handed out.
+// hash (in an enciphered configuration section) and is never handed out. That hash is checked
+// on a thread of the controller's own, never on the thread that carries every connection's
+// messages: the key derivation is slow on purpose, and refused peers must not slow local scripts.
 class ExtMsgController : public QObjectConf
 {
     Q_OBJECT
@@ -118,7 +133,17 @@ private:
     void handleMessageReceivedOnPort(const QString &text, const IpPort &ipPort, bool afterWaiting);
     void handleConnectionRequestMessage(const ConnectionRequestMessage &request, const IpPort &ipPort,
                                         bool afterWaiting);
-    bool isConnectionAllowed(const ConnectionRequestMessage &request, const IpPort &ipPort, ActSource *startSource);
+    enum class Admission { Refused, Allowed, NeedsPassword };
+    // Everything but the password; NeedsPassword names the hash to check the password against.
+    Admission admission(const ConnectionRequestMessage &request, const IpPort &ipPort, ActSource *startSource,
+                        QString *hash);
+    void startPasswordCheck(const ConnectionRequestMessage &request, const ActSource &startSource, const QString &hash,
+                            const IpPort &ipPort, bool afterWaiting);
+    void passwordChecked(const IpPort &ipPort, quint64 serial, bool matches);
+    // Keeps a message of a connection whose password is being checked; false when it was not
+    // such a connection.
+    bool holdWhilePasswordChecked(const QString &text, const IpPort &ipPort);
+    void refuseConnection(const IpPort &ipPort);
     void handleOldCommandExecutorExists(const ConnectionRequestMessage &request, const ActSource &startSource,
                                         const IpPort &ipPort, bool afterWaiting);
     void addMessageWaitingForExecutorRemove(const QString &text, const IpPort &ipPort);
@@ -144,6 +169,11 @@ private:
     // Connections whose socket has been reported closed while their executor still existed.
     QList<IpPort> m_socketGone;
     QMap<int, ActSource> m_runningSlots;
+    // Controller's thread only: connections whose password is being checked.
+    QMap<IpPort, PendingPasswordCheck> m_passwordChecks;
+    quint64 m_passwordCheckSerial = 0;
+    // One thread for the password checks, one after the other.
+    QThreadPool m_passwordCheckPool;
 
     mutable QMutex m_settingsMutex;
     QString m_passwordHash;

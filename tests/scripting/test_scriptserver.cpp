@@ -348,6 +348,71 @@ TEST_F(ScriptServerTest, OtherHostNeedsTheRightNonEmptyPassword)
     EXPECT_FALSE(attempt(QStringLiteral("s\u00e9cret")));
 }
 
+// The password of another host is checked off the thread that carries every message: while a
+// row of wrong attempts waits for its checks, a local script's command is answered.
+TEST_F(ScriptServerTest, RefusedAttemptsOfOtherHostsDoNotHoldUpLocalCommands)
+{
+    if (!scripttest::secondLoopbackUsable())
+        GTEST_SKIP() << "127.0.0.2 is not usable here";
+    enableExternal(QStringLiteral("secret"));
+    constexpr int kAttempts = 20;
+    std::vector<std::unique_ptr<RawClient>> remote;
+    for (int i = 0; i < kAttempts; ++i) {
+        remote.push_back(std::make_unique<RawClient>(QHostAddress(QStringLiteral("127.0.0.2"))));
+        ASSERT_TRUE(remote.back()->connectTo(port));
+        remote.back()->sendRequest(1, 0, QStringLiteral("externalProgram 0"), QStringLiteral("wrong"));
+        remote.back()->send(QStringLiteral("getState:"));
+    }
+    // The first refusal: the attempts have reached the controller, the others queue behind it.
+    ASSERT_TRUE(remote.front()->waitClosed(30000));
+
+    RawClient local;
+    connectAccepted(local);
+    local.send(QStringLiteral("getState:"));
+    ASSERT_TRUE(local.nextReply(30000).startsWith(QStringLiteral("commandExecuted:ok:")));
+    int stillOpen = 0;
+    for (auto &client : remote) {
+        client->received();
+        stillOpen += client->closed() ? 0 : 1;
+    }
+    // Checked on the message thread, every attempt would have been refused before the local
+    // request was even read.
+    EXPECT_GE(stillOpen, kAttempts / 2);
+
+    for (auto &client : remote) {
+        EXPECT_TRUE(client->waitClosed(30000));
+        EXPECT_TRUE(client->received().isEmpty()); // nothing they sent was answered
+    }
+    EXPECT_EQ(established.count(), 1);
+}
+
+// A connection that goes while its password is checked leaves nothing behind, and one whose
+// request is accepted afterwards has what it sent meanwhile answered in order.
+TEST_F(ScriptServerTest, MessagesSentDuringThePasswordCheckFollowIt)
+{
+    if (!scripttest::secondLoopbackUsable())
+        GTEST_SKIP() << "127.0.0.2 is not usable here";
+    enableExternal(QStringLiteral("secret"));
+    const QHostAddress otherHost(QStringLiteral("127.0.0.2"));
+    {
+        RawClient gone(otherHost);
+        ASSERT_TRUE(gone.connectTo(port));
+        gone.sendRequest(1, 0, QStringLiteral("externalProgram 0"), QStringLiteral("secret"));
+        gone.socket().abort();
+    }
+    RawClient client(otherHost);
+    ASSERT_TRUE(client.connectTo(port));
+    client.sendRequest(1, 0, QStringLiteral("externalProgram 0"), QStringLiteral("secret"));
+    client.send(QStringLiteral("console:one"));
+    client.send(QStringLiteral("getProfileName:"));
+    const QString reply = client.nextReply(30000);
+    EXPECT_TRUE(reply.startsWith(QStringLiteral("commandExecuted:"))) << qPrintable(reply);
+    EXPECT_EQ(console.values(), QList<QString>{QStringLiteral("one")});
+    client.send(QStringLiteral("getState:"));
+    EXPECT_TRUE(client.nextReply(30000).startsWith(QStringLiteral("commandExecuted:ok:")));
+    EXPECT_TRUE(testutil::waitUntil([this] { return controller->getCommandExecutorsCount() == 1; }));
+}
+
 TEST_F(ScriptServerTest, SlotNumberIsClaimedOnlyForARunningSlotFromThisHost)
 {
     RawClient early;
