@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 MPGController::MPGController(MPGControllerHost *host, QObject *parent)
     : QObjectConf(parent), m_host(host), m_owner(std::make_shared<const MPGControllerDescriptor>())
@@ -141,6 +142,21 @@ void MPGController::ioPinValueChanged_SLOT(const IOPinDescriptor *pin, const IOP
     const double step = std::pow(10.0, increment) * m_incrementValue.load();
     qCDebug(lcMachine) << Q_FUNC_INFO << "Start MPG operation on Axis:" << axis << "increment:" << step;
     Q_EMIT startMPGOnAxis_SIG(axis, step);
+}
+
+void MPGController::connectionEnded()
+{
+    // The selector and inhibit inputs were the old controller's: what they selected must not
+    // start the handwheel on a controller whose inputs may read otherwise. The link ends a
+    // running handwheel with the connection, so no stop is requested here.
+    std::fill(std::begin(m_axisStates), std::end(m_axisStates), false);
+    std::fill(std::begin(m_incrementStates), std::end(m_incrementStates), false);
+    m_inhibited = false;
+    m_mpgAxis = -1;
+    if (m_selectedAxis.exchange(-1) != -1)
+        Q_EMIT selectedAxisChanged_SIG(-1);
+    if (m_selectedIncrement.exchange(-1) != -1)
+        Q_EMIT selectedIncrementChanged_SIG(-1);
 }
 
 void MPGController::setIncrementValue_SLOT(double value)

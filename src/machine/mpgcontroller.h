@@ -41,6 +41,10 @@ public:
     void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
     void resetIOSignal(const IOSignalDescriptor &signal);
 
+    // Forgets the selector and inhibit states and the handwheel axis (the device model calls it
+    // when the controller is gone); the selections read -1 afterwards.
+    void connectionEnded();
+
     void emitAllValues() override;
     ConfigList *getConfig() override;
     void setConfig(ConfigList *config) override;

@@ -140,6 +140,50 @@ TEST(MPGController, NewBindingTakesThePinValueAtOnce)
     EXPECT_FALSE(mpg.isIOPinInUse(selectorPin(6)));
 }
 
+// The end of a connection forgets the selectors, the inhibit and the handwheel axis: on the
+// next controller, whose inputs read 0 and so never announce a change, a toggle of the inhibit
+// starts nothing, and a fresh selection works as on the first.
+TEST(MPGController, ConnectionEndForgetsTheSelection)
+{
+    Wheel w;
+    w.set(6, 1); // 'x1'
+    w.set(3, 1); // axis A
+    w.set(9, 1); // inhibit
+    ASSERT_EQ(w.events, (QStringList{"start 3 0.001", "stop 3"}));
+    QSignalSpy axis(&w.mpg, &MPGController::selectedAxisChanged_SIG);
+    QSignalSpy increment(&w.mpg, &MPGController::selectedIncrementChanged_SIG);
+
+    w.events.clear();
+    w.host.connected = false;
+    w.mpg.connectionEnded();
+    EXPECT_TRUE(w.events.isEmpty()); // the link ends a running handwheel itself
+    EXPECT_EQ(w.mpg.getSelectedAxis(), -1);
+    EXPECT_EQ(w.mpg.getSelectedIncrement(), -1);
+    ASSERT_EQ(axis.size(), 1);
+    EXPECT_EQ(axis.first().first().toInt(), -1);
+    ASSERT_EQ(increment.size(), 1);
+    EXPECT_EQ(increment.first().first().toInt(), -1);
+
+    // The next controller: every input 0; the inhibit input toggles.
+    w.host.connected = true;
+    for (int pin = 0; pin < 10; ++pin)
+        w.host.values.insert(pin, IOPinVal(0));
+    w.set(9, 1);
+    w.set(9, 0);
+    EXPECT_TRUE(w.events.isEmpty());
+    EXPECT_EQ(w.mpg.getSelectedAxis(), -1);
+
+    w.set(0, 1);
+    w.set(7, 1);
+    EXPECT_EQ(w.events, QStringList{"start 0 0.01"});
+
+    // Nothing selected: the end of the connection announces nothing.
+    Wheel idle;
+    QSignalSpy idleAxis(&idle.mpg, &MPGController::selectedAxisChanged_SIG);
+    idle.mpg.connectionEnded();
+    EXPECT_TRUE(idleAxis.isEmpty());
+}
+
 // The node round-trips exactly; the older key "Increment0" is read when "Increment" is absent;
 // steps below the minimum become the minimum.
 TEST(MPGController, ConfigurationNode)
