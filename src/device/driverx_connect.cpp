@@ -318,6 +318,8 @@ void Driverx::deviceDisconnected_SLOT()
         m_axesManager.deleteAxes();
     }
     updateAxesSnapshot();
+    // No data update comes while disconnected: the zeros of the removed axes go out now.
+    m_axesManager.publishReferenceValues();
     m_fwManager.clearIgnoreList();
     m_diagResetTimer.stop();
     // The controller's last reported state is no longer known: it must not read as running, nor

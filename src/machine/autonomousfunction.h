@@ -8,6 +8,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QVector>
+#include <atomic>
 #include <cstdint>
 
 class DriverDelegat;
@@ -88,7 +89,9 @@ protected:
     void setState(int state);
     void appendAxisRefSrc(QByteArray &request) const;
 
-    int m_state = Inactive;
+    // Written by the link thread as it steps the function, read from other threads through the
+    // link's getters (is a homing active, are all functions idle).
+    std::atomic<int> m_state{Inactive};
     bool m_startQueued = false;
     int m_axis;
     bool m_result = false;

@@ -256,6 +256,8 @@ TEST_P(Reconnect, EveryStateIsFreshOnTheNextController)
     ASSERT_TRUE(rig.wired);
     testutil::ThreadSafeSpy wheelStarts(rig.device.get(), &Device::mpgCtlStartMPGOnAxisRequested_SIG);
     testutil::ThreadSafeSpy probingEnds(rig.facade, &DeviceDelegat::probingFinished_SIG);
+    testutil::ThreadSafeSpy resultant(rig.facade, &DeviceDelegat::resultantVelChanged_SIG);
+    testutil::ThreadSafeSpy restFlag(rig.facade, &DeviceDelegat::zeroRefVelChanged_SIG);
 
     // ---- the first controller, with every kind of state set
     ASSERT_EQ(rig.connect(), crOk);
@@ -356,6 +358,12 @@ TEST_P(Reconnect, EveryStateIsFreshOnTheNextController)
         EXPECT_EQ(m.freeOutput, 0) << when;
     };
     expectFresh("after the disconnection");
+    // Whoever follows the announcements (scripts waiting for standstill, the screens) learns of
+    // the rest and of the zero velocity at once.
+    ASSERT_FALSE(restFlag.isEmpty());
+    EXPECT_TRUE(restFlag.last().at(0).toBool());
+    ASSERT_FALSE(resultant.isEmpty());
+    EXPECT_EQ(resultant.last().at(0).toDouble(), 0.0);
     // The probe under way ended, with failure.
     ASSERT_TRUE(testutil::waitUntil([&] { return probingEnds.count() >= 1; }, 10000));
     EXPECT_FALSE(rig.facade->getProbingResult());
