@@ -50,7 +50,6 @@ public:
     // or a start meanwhile cancels it, and so does the end of the link.
     void queueStartAfterStop();
     void cancelQueuedStart() { m_startQueued = false; }
-    bool hasQueuedStart() const { return m_startQueued; }
     bool isStopping() const { return m_state >= StopRequested; }
     // One cycle step: appends this cycle's records to the request and advances the state.
     void appendCycleRecords(QByteArray &request);

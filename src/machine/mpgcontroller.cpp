@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 MPGController::MPGController(MPGControllerHost *host, QObject *parent)
     : QObjectConf(parent), m_host(host), m_owner(std::make_shared<const MPGControllerDescriptor>())
@@ -146,17 +145,25 @@ void MPGController::ioPinValueChanged_SLOT(const IOPinDescriptor *pin, const IOP
 
 void MPGController::connectionEnded()
 {
-    // The selector and inhibit inputs were the old controller's: what they selected must not
-    // start the handwheel on a controller whose inputs may read otherwise. The link ends a
-    // running handwheel with the connection, so no stop is requested here.
-    std::fill(std::begin(m_axisStates), std::end(m_axisStates), false);
-    std::fill(std::begin(m_incrementStates), std::end(m_incrementStates), false);
-    m_inhibited = false;
+    // The selector and inhibit states were read from the old controller's inputs. They now stand
+    // as the model's fresh pins read, 0: a new controller whose inputs read 0 never announces
+    // them, so the old states would otherwise select an axis (or lift an inhibit active on 0)
+    // there. The link ends a running handwheel with the connection: no stop is requested here.
+    const auto activeAtZero = [](const IOSignal *s) {
+        return s->isAssigned() && s->isInverted();
+    };
+    for (int i = 0; i < 6; ++i)
+        m_axisStates[i] = activeAtZero(m_axisSelect[i]);
+    for (int i = 0; i < 3; ++i)
+        m_incrementStates[i] = activeAtZero(m_incrementSelect[i]);
+    m_inhibited = activeAtZero(m_inhibit);
     m_mpgAxis = -1;
-    if (m_selectedAxis.exchange(-1) != -1)
-        Q_EMIT selectedAxisChanged_SIG(-1);
-    if (m_selectedIncrement.exchange(-1) != -1)
-        Q_EMIT selectedIncrementChanged_SIG(-1);
+    const int axis = onlyOne(m_axisStates, 6);
+    const int increment = onlyOne(m_incrementStates, 3);
+    if (m_selectedAxis.exchange(axis) != axis)
+        Q_EMIT selectedAxisChanged_SIG(axis);
+    if (m_selectedIncrement.exchange(increment) != increment)
+        Q_EMIT selectedIncrementChanged_SIG(increment);
 }
 
 void MPGController::setIncrementValue_SLOT(double value)

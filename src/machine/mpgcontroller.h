@@ -41,8 +41,9 @@ public:
     void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
     void resetIOSignal(const IOSignalDescriptor &signal);
 
-    // Forgets the selector and inhibit states and the handwheel axis (the device model calls it
-    // when the controller is gone); the selections read -1 afterwards.
+    // The controller is gone (the device model calls it): the selector and inhibit states are
+    // taken as if every bound input read 0 (active only where inverted), the handwheel axis is
+    // forgotten, and the selections are announced when they change.
     void connectionEnded();
 
     void emitAllValues() override;

@@ -184,6 +184,32 @@ TEST(MPGController, ConnectionEndForgetsTheSelection)
     EXPECT_TRUE(idleAxis.isEmpty());
 }
 
+// Inputs active on 0 stand as a fresh controller's 0 reads them: an inhibit active on 0 holds
+// the handwheel back on the next controller until its input says otherwise, and an axis input
+// active on 0 stays selected.
+TEST(MPGController, ConnectionEndTakesInvertedInputsAsActive)
+{
+    Wheel w(true, {2, 9}); // axis Z select and the inhibit active on 0
+    w.set(2, 1);           // Z not selected
+    w.set(9, 1);           // not inhibited
+    w.set(1, 1);           // axis Y
+    w.set(6, 1);           // 'x1'
+    ASSERT_EQ(w.events, QStringList{"start 1 0.001"});
+
+    w.events.clear();
+    w.host.connected = false;
+    w.mpg.connectionEnded();
+    EXPECT_EQ(w.mpg.getSelectedAxis(), 2);
+    EXPECT_EQ(w.mpg.getSelectedIncrement(), -1);
+    EXPECT_TRUE(w.events.isEmpty());
+
+    w.host.connected = true;
+    w.set(6, 1); // a step on the next controller: still inhibited
+    EXPECT_TRUE(w.events.isEmpty());
+    w.set(9, 1); // the inhibit released
+    EXPECT_EQ(w.events, QStringList{"start 2 0.001"});
+}
+
 // The node round-trips exactly; the older key "Increment0" is read when "Increment" is absent;
 // steps below the minimum become the minimum.
 TEST(MPGController, ConfigurationNode)
