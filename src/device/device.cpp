@@ -241,6 +241,7 @@ void Device::connectionFinished_SLOT(ConnectionResult result)
 void Device::deviceDisconnected_SLOT()
 {
     m_connected.store(false);
+    m_mpg->connectionEnded();
     Q_EMIT deviceDisconnected_SIG();
 }
 

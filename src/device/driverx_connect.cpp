@@ -8,6 +8,7 @@
 
 #include "device/devicelogging.h"
 #include "device/driverdelegat.h"
+#include "thc/thccontroller.h"
 
 #include <QMutexLocker>
 #include <QVersionNumber>
@@ -317,6 +318,8 @@ void Driverx::deviceDisconnected_SLOT()
         m_axesManager.deleteAxes();
     }
     updateAxesSnapshot();
+    // No data update comes while disconnected: the zeros of the removed axes go out now.
+    m_axesManager.publishReferenceValues();
     m_fwManager.clearIgnoreList();
     m_diagResetTimer.stop();
     // The controller's last reported state is no longer known: it must not read as running, nor
@@ -324,6 +327,15 @@ void Driverx::deviceDisconnected_SLOT()
     // starts a connection with both cleared and reports only changes).
     m_ctrlState.store(zcsDisabled);
     m_trajBuffEmpty.store(false);
+    // What the machine did under the old controller ends with it: the spindle and the coolant
+    // are off and the torch-height control is off, so that nothing of this connection drives an
+    // output of the next one before the program has reset it.
+    m_spindle.connectionEnded();
+    m_coolant.connectionEnded();
+    if (m_thc->getThcState() != ThcState::Off)
+        m_thc->requestThcState_SLOT(ThcState::Off);
+    m_thc->axisRefPositionChanged(THCController::ThcAxis, 0.0);
+    m_thc->axisRefVelocityChanged(THCController::ThcAxis, 0.0);
     const ConnectState state = m_connectState.load();
     if (state == ConnectState::WaitingModules || state == ConnectState::WaitingPorts) {
         qCCritical(lcDevice) << "the controller was lost during the connect sequence";

@@ -377,6 +377,15 @@ void HardwareConnector::startMPG_SLOT(int axisNr, double increment, double speed
         return;
     }
     MpgFunction *f = _mpgFunctions.at(axisNr);
+    // A start right behind a stop (a selector or inhibit bounce, a new step) is not lost: it
+    // runs once the stop has finished, and the stop's completion is not reported.
+    if (f->isStopping()) {
+        f->setIncrement(increment);
+        f->setSpeed(speed);
+        f->queueStartAfterStop();
+        wakeForFunctions();
+        return;
+    }
     // A running handwheel given the same step keeps running; a new step starts it again.
     if (f->isActive() && std::fabs(f->getIncrement() - increment) <= 1e-8)
         return;
@@ -390,8 +399,14 @@ void HardwareConnector::stopMPG_SLOT(int axisNr)
 {
     if (axisNr < 0 || axisNr >= _mpgFunctions.size())
         return;
-    if (_mpgFunctions.at(axisNr)->isActive()) {
-        _mpgFunctions.at(axisNr)->requestStop();
+    MpgFunction *f = _mpgFunctions.at(axisNr);
+    if (f->isStopping()) {
+        // Already stopping: only a start queued behind the stop is dropped.
+        f->cancelQueuedStart();
+        return;
+    }
+    if (f->isActive()) {
+        f->requestStop();
         wakeForFunctions();
     }
 }

@@ -28,14 +28,24 @@ void AutonomousFunction::setState(int state)
 
 void AutonomousFunction::requestStart()
 {
+    m_startQueued = false;
     m_result = false;
     setState(StartRequested);
 }
 
 void AutonomousFunction::requestStop()
 {
+    m_startQueued = false;
     if (m_state != StopRequested)
         setState(StopRequested);
+}
+
+void AutonomousFunction::queueStartAfterStop()
+{
+    if (isStopping())
+        m_startQueued = true;
+    else
+        requestStart();
 }
 
 void AutonomousFunction::controllerFinished()
@@ -49,6 +59,7 @@ void AutonomousFunction::abandon()
     if (m_state == Inactive)
         return;
     qCDebug(lcMachine) << Q_FUNC_INFO << functionName() << "axis" << m_axis << "ended by the link";
+    m_startQueued = false;
     m_result = false;
     setState(Inactive);
     reportCompletion();
@@ -125,6 +136,16 @@ void AutonomousFunction::appendCycleRecords(QByteArray &request)
         }
         break;
     case Completing:
+        if (m_startQueued) {
+            // The stop is over and a start waits behind it: the function runs again, and whoever
+            // asked for the start never hears of the stop's end.
+            m_startQueued = false;
+            m_result = false;
+            appendAxisRefSrc(request);
+            appendStartRecord(request);
+            setState(Running);
+            break;
+        }
         setState(Inactive);
         reportCompletion();
         break;

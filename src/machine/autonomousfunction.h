@@ -8,6 +8,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QVector>
+#include <atomic>
 #include <cstdint>
 
 class DriverDelegat;
@@ -44,6 +45,12 @@ public:
 
     void requestStart();
     void requestStop();
+    // A start that arrives while the function is still stopping (states 3 to 6) waits for the
+    // stop to finish and then starts it again, without reporting the stop's completion; a stop
+    // or a start meanwhile cancels it, and so does the end of the link.
+    void queueStartAfterStop();
+    void cancelQueuedStart() { m_startQueued = false; }
+    bool isStopping() const { return m_state >= StopRequested; }
     // One cycle step: appends this cycle's records to the request and advances the state.
     void appendCycleRecords(QByteArray &request);
     // The controller reports that the function has ended.
@@ -81,7 +88,10 @@ protected:
     void setState(int state);
     void appendAxisRefSrc(QByteArray &request) const;
 
-    int m_state = Inactive;
+    // Written by the link thread as it steps the function, read from other threads through the
+    // link's getters (is a homing active, are all functions idle).
+    std::atomic<int> m_state{Inactive};
+    bool m_startQueued = false;
     int m_axis;
     bool m_result = false;
     bool m_waitForTrajectorySync = true;

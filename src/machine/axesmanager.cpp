@@ -120,11 +120,31 @@ void AxesManager::setConfig(ConfigList *config)
 void AxesManager::createAxes(int count, int kitNumberLimit)
 {
     m_axes.setAxesCount(count, kitNumberLimit);
+    resetRestState();
 }
 
 void AxesManager::deleteAxes()
 {
     m_axes.deleteAllAxes();
+    resetRestState();
+}
+
+void AxesManager::resetRestState()
+{
+    // New (or no) axes start at velocity 0 and never announce it as a change: flags left false
+    // by axes that moved when they were deleted would never come back on their own.
+    if (!m_zeroRefVel.exchange(true))
+        Q_EMIT zeroRefVelChanged_SIG(true);
+    if (!m_zeroFdbVel.exchange(true))
+        Q_EMIT zeroFdbVelChanged_SIG(true);
+    // What was published of the old axes is announced again from the new ones (zeros), so no
+    // reader keeps a position or a velocity of axes that are gone.
+    if (m_positionsPublished) {
+        m_positionsPublished = false;
+        m_refPositionDirty = true;
+    }
+    if (m_resultantVelocity.exchange(0.0) != 0.0)
+        m_refVelocityDirty = true;
 }
 
 void AxesManager::setDereferenceEnable(bool enable)
@@ -304,6 +324,7 @@ void AxesManager::publishReferenceValues()
         const int n = std::min(m_axes.getAxesCount(), 6);
         for (int i = 0; i < n; ++i)
             positions.at(i) = m_axes.getAxisRefPosition(i);
+        m_positionsPublished = true;
         Q_EMIT refPositionChanged_SIG(positions);
     }
     if (m_refVelocityDirty) {

@@ -37,6 +37,8 @@ public:
     ProbingManager *getProbingManager() { return &m_probingManager; }
     ExternalTrajCtrl *getExternalTrajCtrl() const { return m_externalTrajCtrl; }
 
+    // Both leave the rest flags set (announcing those that change) and the reference values to
+    // be published again: axes made or removed are at rest.
     void createAxes(int count, int kitNumberLimit);
     void deleteAxes();
     int getAxesCount() const { return m_axes.getAxesCount(); }
@@ -146,6 +148,7 @@ private:
     double derivedLimit(int axis, Limit which) const;
     void emitAxisLimits(int axis);
     int axisOfMasterKit(const MotionKitDescriptor &kit) const;
+    void resetRestState();
 
     Axes m_axes;
     DriverDelegat *m_driverDelegat = nullptr;
@@ -156,6 +159,7 @@ private:
     std::atomic<bool> m_dereferenceEnable{true};
     bool m_refPositionDirty = false;
     bool m_refVelocityDirty = false;
+    bool m_positionsPublished = false;
     std::atomic<double> m_resultantVelocity{0.0};
     std::atomic<bool> m_disableAllSoftLimits{false};
 };

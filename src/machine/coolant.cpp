@@ -53,6 +53,20 @@ void Coolantx::resetIOSignal(const IOSignalDescriptor &signal)
     resetIOSignals(getIOSignals(), signal);
 }
 
+void Coolantx::connectionEnded()
+{
+    const bool flood = m_floodOn;
+    const bool mist = m_mistOn;
+    m_floodOn = false;
+    m_mistOn = false;
+    if (flood)
+        Q_EMIT floodStateChanged_SIG(false);
+    if (mist)
+        Q_EMIT mistStateChanged_SIG(false);
+    if (flood || mist)
+        sendOutputs();
+}
+
 void Coolantx::sendOutputs()
 {
     Q_EMIT setCoolantOuts_SIG(IOPinVal(m_floodOn ? 1 : 0), IOPinVal(m_mistOn ? 1 : 0));

@@ -27,6 +27,8 @@ public:
     bool isIOPinInUse(const IOPinDescriptor &pin) const;
     void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
     void resetIOSignal(const IOSignalDescriptor &signal);
+    // The controller is gone: flood and mist read off (announced when they were on).
+    void connectionEnded();
 
 Q_SIGNALS:
     void floodStateChanged_SIG(bool on);

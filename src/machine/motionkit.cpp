@@ -305,14 +305,32 @@ void MotionKit::setSlaveCorrection(double v)
     Q_EMIT motionKitSlaveCorrectionChanged_SIG(*m_descriptor, m_slaveCorrection);
 }
 
+namespace {
+
+// The enable delay and the reset duration travel as 16-bit fields of the kit's record: a value
+// outside them would reach the controller wrapped, as another time.
+bool acceptRecordMs(int v, const char *setter)
+{
+    if (v >= 0 && v <= 65535)
+        return true;
+    qCWarning(lcMachine) << setter << "refused" << v << "ms (0..65535) and kept the old value";
+    return false;
+}
+
+} // namespace
+
 void MotionKit::setEnableDelay(int v)
 {
+    if (!acceptRecordMs(v, Q_FUNC_INFO))
+        return;
     m_enableDelay = v;
     Q_EMIT motionKitEnableDelayChanged_SIG(*m_descriptor, m_enableDelay);
 }
 
 void MotionKit::setResetDuration(int v)
 {
+    if (!acceptRecordMs(v, Q_FUNC_INFO))
+        return;
     m_resetDuration = v;
     Q_EMIT motionKitResetDurationChanged_SIG(*m_descriptor, m_resetDuration);
 }

@@ -85,6 +85,7 @@ public:
     void setJerkLimit(double v);
     void setStepsPerUnit(double v);
     void setSlaveCorrection(double v);
+    // Milliseconds, 0..65535 (16 bits on the wire); other values are refused and logged.
     void setEnableDelay(int v);
     void setResetDuration(int v);
     void setDirection(int v);

@@ -143,6 +143,29 @@ void MPGController::ioPinValueChanged_SLOT(const IOPinDescriptor *pin, const IOP
     Q_EMIT startMPGOnAxis_SIG(axis, step);
 }
 
+void MPGController::connectionEnded()
+{
+    // The selector and inhibit states were read from the old controller's inputs. They now stand
+    // as the model's fresh pins read, 0: a new controller whose inputs read 0 never announces
+    // them, so the old states would otherwise select an axis (or lift an inhibit active on 0)
+    // there. The link ends a running handwheel with the connection: no stop is requested here.
+    const auto activeAtZero = [](const IOSignal *s) {
+        return s->isAssigned() && s->isInverted();
+    };
+    for (int i = 0; i < 6; ++i)
+        m_axisStates[i] = activeAtZero(m_axisSelect[i]);
+    for (int i = 0; i < 3; ++i)
+        m_incrementStates[i] = activeAtZero(m_incrementSelect[i]);
+    m_inhibited = activeAtZero(m_inhibit);
+    m_mpgAxis = -1;
+    const int axis = onlyOne(m_axisStates, 6);
+    const int increment = onlyOne(m_incrementStates, 3);
+    if (m_selectedAxis.exchange(axis) != axis)
+        Q_EMIT selectedAxisChanged_SIG(axis);
+    if (m_selectedIncrement.exchange(increment) != increment)
+        Q_EMIT selectedIncrementChanged_SIG(increment);
+}
+
 void MPGController::setIncrementValue_SLOT(double value)
 {
     // NaN fails the comparison and is replaced by the minimum like any too small step.

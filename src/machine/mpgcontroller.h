@@ -41,6 +41,11 @@ public:
     void setIOSignal(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted);
     void resetIOSignal(const IOSignalDescriptor &signal);
 
+    // The controller is gone (the device model calls it): the selector and inhibit states are
+    // taken as if every bound input read 0 (active only where inverted), the handwheel axis is
+    // forgotten, and the selections are announced when they change.
+    void connectionEnded();
+
     void emitAllValues() override;
     ConfigList *getConfig() override;
     void setConfig(ConfigList *config) override;

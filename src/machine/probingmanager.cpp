@@ -1,5 +1,7 @@
 #include "machine/probingmanager.h"
 
+#include "machine/machinelimits.h"
+
 #include <QMutexLocker>
 #include <cmath>
 
@@ -10,7 +12,9 @@ ProbingManager::ProbingManager(QObject *parent) : QObjectConf(parent)
 
 void ProbingManager::setProbingVelocity(double velocity)
 {
-    // A NaN never compares as different, so it can neither be stored nor announced.
+    // An infinite velocity would be stored and then fail every probe until set again.
+    if (!acceptFiniteSetting(velocity, Q_FUNC_INFO))
+        return;
     if (!(std::fabs(velocity - m_velocity.load()) > 1e-6))
         return;
     m_velocity.store(velocity);

@@ -17,7 +17,8 @@ public:
     explicit ProbingManager(QObject *parent = nullptr);
 
     double getProbingVelocity() const { return m_velocity.load(); }
-    // Stores the velocity and announces it when it differs by more than 1e-6.
+    // Stores the velocity and announces it when it differs by more than 1e-6; NaN and the
+    // infinities are refused (logged, the old value stays).
     void setProbingVelocity(double velocity);
 
     // With a positive velocity asks for the start; otherwise fails at once.

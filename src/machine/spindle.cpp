@@ -526,6 +526,29 @@ void Spindlex::off_SLOT(Spindlex::SpindleOffMethod method)
         Q_EMIT spindleAOAchieved_SIG();
 }
 
+void Spindlex::connectionEnded()
+{
+    // The controller that ran the spindle is gone: nothing of it may carry over to the next
+    // connection, whose every-cycle output update would otherwise switch that controller's
+    // spindle on. Off at once, no ramp left, no feedback known.
+    const bool wasOn = m_state.exchange(0) != 0;
+    m_offMethod = OffImmediate;
+    m_rampActive.store(false);
+    m_rampMark = -1;
+    m_analogTarget = 0.0;
+    m_analogOutput.store(0.0);
+    m_percStartAchieved.store(false);
+    if (m_fdbSpeed != 0.0) {
+        m_fdbSpeed = 0.0;
+        Q_EMIT spindleFdbSpeedChanged_SIG(0.0);
+        Q_EMIT spindleFdbSpeedPercChanged_SIG(feedbackPercent(), false);
+    }
+    if (wasOn)
+        Q_EMIT spindleStateChanged_SIG(0); // its receivers here publish the zero outputs
+    else
+        updateOutputs();
+}
+
 void Spindlex::setSpeed_SLOT(double value)
 {
     if (!acceptFiniteSetting(value, Q_FUNC_INFO))

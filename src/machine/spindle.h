@@ -132,6 +132,9 @@ public:
 
     // Called once per device data update: one ramp step, then the outputs are published.
     void updateOutputs();
+    // The controller is gone: the spindle is off at once (no ramp, outputs 0, feedback 0),
+    // announcing what changed.
+    void connectionEnded();
     // The ramp's clock; the monotonic system clock unless a test sets its own.
     void setClock(Clock clock);
 

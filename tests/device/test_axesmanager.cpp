@@ -136,6 +136,60 @@ TEST_F(AxesManagerTest, RestFlagsFollowTheVelocities)
     EXPECT_FALSE(manager.isZeroRefVel());
 }
 
+// Axes rebuilt (a reconnect) or removed (a disconnect) while they moved: the new axes start at
+// rest but never announce their zero velocities, so the rest flags are set again with the
+// rebuild, and what was published of the old axes is published again as zeros.
+TEST_F(AxesManagerTest, RebuildingMovingAxesSetsTheRestFlagsAgain)
+{
+    for (const bool rebuild : {true, false}) {
+        AxesManager m;
+        m.setDriverDelegat(&delegat);
+        m.createAxes(3, 8);
+        m.getAxes()->setAxisUseExtPoints(1, true);
+        m.getAxes()->setAxisRefVelocity(1, 25.0);
+        m.getAxes()->setAxisFdbVelocity(1, 24.0);
+        m.getAxes()->setAxisRefPosition(1, 40.0);
+        m.publishReferenceValues();
+        ASSERT_FALSE(m.isZeroRefVel());
+        ASSERT_FALSE(m.isZeroFdbVel());
+        ASSERT_GT(m.getResultantVelocity(), 0.0);
+
+        QSignalSpy ref(&m, &AxesManager::zeroRefVelChanged_SIG);
+        QSignalSpy fdb(&m, &AxesManager::zeroFdbVelChanged_SIG);
+        QSignalSpy positions(&m, &AxesManager::refPositionChanged_SIG);
+        QSignalSpy resultant(&m, &AxesManager::resultantVelChanged_SIG);
+        if (rebuild)
+            m.createAxes(3, 8);
+        else
+            m.deleteAxes();
+        EXPECT_TRUE(m.isZeroRefVel()) << rebuild;
+        EXPECT_TRUE(m.isZeroFdbVel()) << rebuild;
+        EXPECT_EQ(m.getResultantVelocity(), 0.0) << rebuild;
+        ASSERT_EQ(ref.size(), 1);
+        EXPECT_TRUE(ref.first().first().toBool());
+        ASSERT_EQ(fdb.size(), 1);
+        EXPECT_TRUE(fdb.first().first().toBool());
+
+        m.publishReferenceValues();
+        ASSERT_EQ(positions.size(), 1) << rebuild;
+        EXPECT_EQ(positions.first().first().value<Vector6>().value(1), 0.0);
+        ASSERT_EQ(resultant.size(), 1) << rebuild;
+        EXPECT_EQ(resultant.first().first().toDouble(), 0.0);
+
+        // The flags work on the new axes as on the first ones.
+        if (rebuild) {
+            m.getAxes()->setAxisRefVelocity(2, 3.0);
+            EXPECT_FALSE(m.isZeroRefVel());
+        }
+        // A second rebuild of resting axes announces nothing.
+        m.createAxes(3, 8);
+        m.createAxes(3, 8);
+        m.publishReferenceValues();
+        m.publishReferenceValues();
+        EXPECT_EQ(ref.size(), rebuild ? 3 : 1);
+    }
+}
+
 TEST_F(AxesManagerTest, PublishesPositionsAndResultantVelocityAfterAnExchange)
 {
     manager.createAxes(4, 8);

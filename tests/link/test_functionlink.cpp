@@ -108,6 +108,89 @@ TEST(FunctionLink, HandwheelStartRestartAndStopSequence)
     EXPECT_EQ(link.hc.getSyncEventsInFlight(), 0);
 }
 
+// A stop followed at once by a start (a selector or inhibit bounce, a new step) keeps the start:
+// the stop goes out and finishes as usual, then the start follows with the newest step and speed
+// and the stop's completion is never reported, since the handwheel runs on. A second stop in
+// the meantime drops the waiting start, and the end of the link ends the stop for good.
+TEST(FunctionLink, HandwheelStartRightBehindAStopRunsOnceTheStopHasFinished)
+{
+    const QByteArray stop = axisToController(1) + Bytes(RequestType::MpgStop).u8(1).toByteArray();
+    const auto startOf = [](double step, double speed) {
+        return axisToController(1)
+               + Bytes(RequestType::MpgStart).u8(1).f32(float(step)).f32(float(speed)).toByteArray();
+    };
+    const struct
+    {
+        const char *name;
+        double step;     // of the start behind the stop
+        int cyclesAfter; // cycles run after the stop before that start (the stop underway)
+    } cases[] = {{"same step at once", 0.01, 0}, {"new step at once", 0.1, 0}, {"same step mid-stop", 0.01, 1}};
+    for (const auto &c : cases) {
+        FunctionLink link;
+        QSignalSpy complete(&link.hc, &HardwareConnector::axisMpgComplete_SIG);
+        link.hc.startMPG_SLOT(1, 0.01, 50.0);
+        ASSERT_EQ(functionRecords(link.cycle()), startOf(0.01, 50.0)) << c.name;
+
+        link.hc.stopMPG_SLOT(1);
+        QList<QByteArray> sent;
+        for (int i = 0; i < c.cyclesAfter; ++i)
+            sent << functionRecords(link.cycle());
+        link.hc.startMPG_SLOT(1, c.step, 60.0);
+        for (int i = 0; i < 10; ++i)
+            sent << functionRecords(link.cycle());
+        sent.removeAll(QByteArray());
+        ASSERT_EQ(sent.size(), 2) << c.name;
+        EXPECT_EQ(sent.at(0), stop) << c.name;
+        EXPECT_EQ(sent.at(1), startOf(c.step, 60.0)) << c.name;
+        EXPECT_TRUE(complete.isEmpty()) << c.name;
+
+        // It runs again: a stop of its own finishes and reports as always.
+        link.hc.stopMPG_SLOT(1);
+        EXPECT_EQ(functionRecords(link.cycle()), stop) << c.name;
+        link.cycleUntil(complete);
+        EXPECT_EQ(complete.count(), 1) << c.name;
+    }
+
+    // Stop, start, stop: the second stop drops the waiting start; one completion, no start.
+    {
+        FunctionLink link;
+        QSignalSpy complete(&link.hc, &HardwareConnector::axisMpgComplete_SIG);
+        link.hc.startMPG_SLOT(1, 0.01, 50.0);
+        link.cycle();
+        link.hc.stopMPG_SLOT(1);
+        link.hc.startMPG_SLOT(1, 0.01, 50.0);
+        link.hc.stopMPG_SLOT(1);
+        QList<QByteArray> sent = link.cycleUntil(complete, 12);
+        for (int i = 0; i < 3; ++i)
+            sent << link.cycle();
+        int starts = 0;
+        int stops = 0;
+        for (const QByteArray &r : sent) {
+            starts += functionRecords(r).contains(char(linkrec::op(RequestType::MpgStart))) ? 1 : 0;
+            stops += functionRecords(r) == stop ? 1 : 0;
+        }
+        EXPECT_EQ(starts, 0);
+        EXPECT_EQ(stops, 1);
+        EXPECT_EQ(complete.count(), 1);
+    }
+
+    // A start waiting behind a stop when the link goes: one completion, nothing after reconnect.
+    {
+        FunctionLink link;
+        QSignalSpy complete(&link.hc, &HardwareConnector::axisMpgComplete_SIG);
+        link.hc.startMPG_SLOT(1, 0.01, 50.0);
+        link.cycle();
+        link.hc.stopMPG_SLOT(1);
+        link.hc.startMPG_SLOT(1, 0.01, 50.0);
+        link.hc.disconnect_SLOT();
+        EXPECT_EQ(complete.count(), 1);
+        link.operate();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(functionRecords(link.cycle()), QByteArray());
+        EXPECT_EQ(complete.count(), 1);
+    }
+}
+
 // A handwheel start the link cannot carry out is answered at once with the completion, and
 // nothing goes to the controller.
 TEST(FunctionLink, RefusedHandwheelStartsAnswerAtOnce)

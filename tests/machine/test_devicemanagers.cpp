@@ -13,6 +13,7 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(RateOverrideCtrl, CharacteristicsOfTheFeedAndSpindleControls)
 {
@@ -83,7 +84,12 @@ TEST(ProbingManager, VelocityStartAndFinish)
     EXPECT_EQ(probing.getPositions(), QVector<double>(6, 0.0));
     probing.setProbingVelocity(100.0);
     probing.setProbingVelocity(100.0000005);
-    probing.setProbingVelocity(std::nan(""));
+    // No number is no velocity: NaN and both infinities leave the old one, unannounced.
+    for (double bad :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        probing.setProbingVelocity(bad);
+        EXPECT_EQ(probing.getProbingVelocity(), 100.0) << bad;
+    }
     EXPECT_EQ(velocity.size(), 1);
     probing.executeProbing({1.0, 2.0});
     ASSERT_EQ(started.size(), 1);

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -190,6 +191,55 @@ TEST(MotionKit, SetterClampsAndAnnouncements)
     EXPECT_FLOAT_EQ(tuned.Kff1, 5);
     EXPECT_FLOAT_EQ(tuned.outLimit, 1);
     EXPECT_EQ(tuned.alarmTh, 6);
+}
+
+// The enable delay and the reset duration go to the controller as 16-bit fields: a value the
+// field cannot hold is refused (kept, not announced) rather than sent wrapped, from a setter and
+// from a configuration file alike.
+TEST(MotionKit, EnableDelayAndResetDurationStayWithinTheirSixteenBitFields)
+{
+    const struct
+    {
+        int value;
+        bool taken;
+    } cases[] = {{0, true},
+                 {65535, true},
+                 {1234, true},
+                 {65536, false},
+                 {-1, false},
+                 {70000, false},
+                 {std::numeric_limits<int>::max(), false},
+                 {std::numeric_limits<int>::min(), false}};
+    for (const auto &c : cases) {
+        MotionKit kit(kKit);
+        kit.setEnableDelay(77);
+        kit.setResetDuration(88);
+        KitRecorder rec(&kit);
+        kit.setEnableDelay(c.value);
+        kit.setResetDuration(c.value);
+        EXPECT_EQ(kit.getEnableDelay(), c.taken ? c.value : 77) << c.value;
+        EXPECT_EQ(kit.getResetDuration(), c.taken ? c.value : 88) << c.value;
+        const QStringList announced = c.taken ? QStringList{QStringLiteral("enableDelay=%1").arg(c.value),
+                                                            QStringLiteral("resetDuration=%1").arg(c.value)}
+                                              : QStringList{};
+        EXPECT_EQ(rec.take(), announced) << c.value;
+
+        // The same value read back from a saved configuration.
+        std::unique_ptr<ConfigList> root(new ConfigList(QStringLiteral("root"), QString()));
+        ConfigList *node = kit.getConfig();
+        for (int i = 0; i < node->childCount(); ++i) {
+            ConfigList *leaf = node->getChild(i);
+            if (leaf->getName() == QLatin1String("enableDelay") || leaf->getName() == QLatin1String("resetDuration"))
+                leaf->setValue(QString::number(c.value));
+        }
+        root->addChild(node);
+        MotionKit loaded(kKit);
+        loaded.setEnableDelay(77);
+        loaded.setResetDuration(88);
+        loaded.setConfig(root.get());
+        EXPECT_EQ(loaded.getEnableDelay(), c.taken ? c.value : 77) << "from configuration:" << c.value;
+        EXPECT_EQ(loaded.getResetDuration(), c.taken ? c.value : 88) << "from configuration:" << c.value;
+    }
 }
 
 TEST(MotionKit, IndexWindowsStayOrdered)

@@ -140,6 +140,76 @@ TEST(MPGController, NewBindingTakesThePinValueAtOnce)
     EXPECT_FALSE(mpg.isIOPinInUse(selectorPin(6)));
 }
 
+// The end of a connection forgets the selectors, the inhibit and the handwheel axis: on the
+// next controller, whose inputs read 0 and so never announce a change, a toggle of the inhibit
+// starts nothing, and a fresh selection works as on the first.
+TEST(MPGController, ConnectionEndForgetsTheSelection)
+{
+    Wheel w;
+    w.set(6, 1); // 'x1'
+    w.set(3, 1); // axis A
+    w.set(9, 1); // inhibit
+    ASSERT_EQ(w.events, (QStringList{"start 3 0.001", "stop 3"}));
+    QSignalSpy axis(&w.mpg, &MPGController::selectedAxisChanged_SIG);
+    QSignalSpy increment(&w.mpg, &MPGController::selectedIncrementChanged_SIG);
+
+    w.events.clear();
+    w.host.connected = false;
+    w.mpg.connectionEnded();
+    EXPECT_TRUE(w.events.isEmpty()); // the link ends a running handwheel itself
+    EXPECT_EQ(w.mpg.getSelectedAxis(), -1);
+    EXPECT_EQ(w.mpg.getSelectedIncrement(), -1);
+    ASSERT_EQ(axis.size(), 1);
+    EXPECT_EQ(axis.first().first().toInt(), -1);
+    ASSERT_EQ(increment.size(), 1);
+    EXPECT_EQ(increment.first().first().toInt(), -1);
+
+    // The next controller: every input 0; the inhibit input toggles.
+    w.host.connected = true;
+    for (int pin = 0; pin < 10; ++pin)
+        w.host.values.insert(pin, IOPinVal(0));
+    w.set(9, 1);
+    w.set(9, 0);
+    EXPECT_TRUE(w.events.isEmpty());
+    EXPECT_EQ(w.mpg.getSelectedAxis(), -1);
+
+    w.set(0, 1);
+    w.set(7, 1);
+    EXPECT_EQ(w.events, QStringList{"start 0 0.01"});
+
+    // Nothing selected: the end of the connection announces nothing.
+    Wheel idle;
+    QSignalSpy idleAxis(&idle.mpg, &MPGController::selectedAxisChanged_SIG);
+    idle.mpg.connectionEnded();
+    EXPECT_TRUE(idleAxis.isEmpty());
+}
+
+// Inputs active on 0 stand as a fresh controller's 0 reads them: an inhibit active on 0 holds
+// the handwheel back on the next controller until its input says otherwise, and an axis input
+// active on 0 stays selected.
+TEST(MPGController, ConnectionEndTakesInvertedInputsAsActive)
+{
+    Wheel w(true, {2, 9}); // axis Z select and the inhibit active on 0
+    w.set(2, 1);           // Z not selected
+    w.set(9, 1);           // not inhibited
+    w.set(1, 1);           // axis Y
+    w.set(6, 1);           // 'x1'
+    ASSERT_EQ(w.events, QStringList{"start 1 0.001"});
+
+    w.events.clear();
+    w.host.connected = false;
+    w.mpg.connectionEnded();
+    EXPECT_EQ(w.mpg.getSelectedAxis(), 2);
+    EXPECT_EQ(w.mpg.getSelectedIncrement(), -1);
+    EXPECT_TRUE(w.events.isEmpty());
+
+    w.host.connected = true;
+    w.set(6, 1); // a step on the next controller: still inhibited
+    EXPECT_TRUE(w.events.isEmpty());
+    w.set(9, 1); // the inhibit released
+    EXPECT_EQ(w.events, QStringList{"start 2 0.001"});
+}
+
 // The node round-trips exactly; the older key "Increment0" is read when "Increment" is absent;
 // steps below the minimum become the minimum.
 TEST(MPGController, ConfigurationNode)

@@ -211,6 +211,57 @@ TEST(Spindle, ImmediateOffEndsTheRampAtTheNextUpdate)
     EXPECT_EQ(achieved.count(), 2);
 }
 
+// The end of a connection switches the spindle off at once in either direction and mid-ramp:
+// state 0, the analog output 0 without a ramp down, the feedback cleared, and every output
+// update afterwards publishes zeros (the next controller's spindle must not start from it).
+TEST(Spindle, ConnectionEndSwitchesOffAtOnceAndClearsTheFeedback)
+{
+    for (const int direction : {1, 2}) {
+        RampRig rig(1000.0, 100.0, 10.0);
+        Spindlex &s = rig.spindle;
+        s.setIOSignal(s.getSpeedIOSignal()->getDescriptor(), speedPin(), false);
+        direction == 1 ? s.onCw_SLOT() : s.onCcw_SLOT();
+        for (int i = 0; i < 100; ++i)
+            rig.step();
+        const IOPinDescriptor pin = speedPin();
+        const IOPinVal fdb = IOPinVal::fromFloat(500.0f);
+        s.ioPinValueChanged_SLOT(&pin, &fdb);
+        ASSERT_GT(std::fabs(s.getAnalogOutput()), 1.0);
+        ASSERT_TRUE(s.isRampActive());
+        ASSERT_EQ(s.getFdbSpeed(), 500.0);
+
+        QSignalSpy state(&s, &Spindlex::spindleStateChanged_SIG);
+        QSignalSpy feedback(&s, &Spindlex::spindleFdbSpeedChanged_SIG);
+        QSignalSpy outs(&s, &Spindlex::setSpindleOuts_SIG);
+        s.connectionEnded();
+        EXPECT_EQ(s.getState(), 0) << direction;
+        EXPECT_TRUE(s.isStopped()) << direction;
+        EXPECT_EQ(s.getAnalogOutput(), 0.0);
+        EXPECT_EQ(s.getFdbSpeed(), 0.0);
+        EXPECT_FALSE(s.isPercStartAchieved());
+        ASSERT_EQ(state.size(), 1);
+        EXPECT_EQ(state.first().first().toInt(), 0);
+        ASSERT_EQ(feedback.size(), 1);
+        EXPECT_EQ(feedback.first().first().toDouble(), 0.0);
+        ASSERT_FALSE(outs.isEmpty());
+        for (int i = 0; i < 3; ++i)
+            rig.step();
+        for (const QVariantList &o : outs) {
+            EXPECT_EQ(o.at(0).value<IOPinVal>(), IOPinVal(0)) << direction;
+            EXPECT_EQ(o.at(1).value<IOPinVal>(), IOPinVal(0)) << direction;
+            EXPECT_EQ(o.at(2).value<IOPinVal>().toFloat(), 0.0f) << direction;
+        }
+        // Switched on again it ramps up from 0, as at a first start.
+        s.onCw_SLOT();
+        EXPECT_NEAR(rig.step(), 0.016, 1e-12);
+    }
+    // Already off and without feedback: only the zero outputs go out.
+    RampRig off(1000.0, 100.0, 10.0);
+    QSignalSpy state(&off.spindle, &Spindlex::spindleStateChanged_SIG);
+    off.spindle.connectionEnded();
+    EXPECT_TRUE(state.isEmpty());
+}
+
 // Without acceleration or maximum the output jumps; with maximum 0 the target is 0 and the
 // direction output still follows the state.
 TEST(Spindle, ZeroRatesAndZeroMaximum)
