@@ -43,7 +43,15 @@ void Engine::loadGCodeFile_SLOT(QString file)
         loop.exec();
     bool ok = false;
     if (watcher.isFinished()) {
-        ok = watcher.result();
+        // The task's exception would come back here, inside an event handler of the engine
+        // thread: a load that threw is a failed load.
+        try {
+            ok = watcher.result();
+        } catch (...) {
+            qCWarning(lcEngine) << "program load ended with an exception";
+            Q_EMIT warning_SIG(QStringLiteral("The program could not be loaded\n") + file);
+            ok = false;
+        }
     } else {
         // The interpreter is told to stop and the task is then awaited: it owns the lists.
         qCWarning(lcEngine) << "program load did not end in time; stopping it";

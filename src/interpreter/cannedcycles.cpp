@@ -13,6 +13,11 @@ namespace {
 
 constexpr double kMinMoveLength = 1e-6;
 
+[[noreturn]] void throwTooManyMoves()
+{
+    throw QStringLiteral("Drilling cycle needs more than %1 moves (repeat count K, peck depth Q)").arg(kMaxCycleMoves);
+}
+
 struct AxisWord
 {
     int axis;
@@ -23,14 +28,21 @@ struct AxisWord
 class Emitter
 {
 public:
-    Emitter(const QSharedPointer<PathSegment> &cycle, Params *params, const Vector6 &position)
-        : m_cycle(cycle), m_params(params), m_position(position)
+    Emitter(const QSharedPointer<PathSegment> &cycle, Params *params, const Vector6 &position,
+            const std::atomic<bool> *stop = nullptr)
+        : m_cycle(cycle), m_params(params), m_position(position), m_stop(stop)
     { }
 
-    // A move of G0 or G1 with the given axis words, built from the running position.
+    // Whether the caller asked the expansion to end.
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
+    // A move of G0 or G1 with the given axis words, built from the running position. Counts
+    // against the block's limit of moves.
     QSharedPointer<PathSegment> build(int g, const QVector<AxisWord> &axes, bool machineCoords, int absAxes,
                                       int motionKind, const QList<double> &cycleValues = QList<double>())
     {
+        if (++m_made > kMaxCycleMoves)
+            throwTooManyMoves();
         GCodeWords words;
         words.reserve(axes.size() + 1);
         words.append(CodeAndExpression(CodeWord(int(CodeWord::G)), Expression(double(g))));
@@ -68,6 +80,8 @@ private:
     QSharedPointer<PathSegment> m_cycle;
     Params *m_params;
     Vector6 m_position;
+    const std::atomic<bool> *m_stop;
+    int m_made = 0;
     PathSegmentList m_result;
 };
 
@@ -173,17 +187,19 @@ double retractLevel(const Drill &d, Params *params, bool machineCoords)
 
 // G81 and G82: positioning, R plane, depth, retract, once per repeat.
 PathSegmentList expandSimpleDrill(const QSharedPointer<PathSegment> &cycle, Params *params, const Vector6 &position,
-                                  bool dwell, int motionKind)
+                                  bool dwell, int motionKind, const std::atomic<bool> *stop)
 {
     Drill d;
     if (!prepareDrill(*cycle, params, position, dwell, false, d))
         return {};
+    if (qint64(d.repeats) * 4 > kMaxCycleMoves)
+        throwTooManyMoves();
     QList<double> feedValues = d.values;
     if (dwell)
         feedValues.append(params->getCannedCycleWaitTime());
     const bool machine = cycle->isMachineCoords();
-    Emitter out(cycle, params, position);
-    for (int k = 0; k < d.repeats; ++k) {
+    Emitter out(cycle, params, position, stop);
+    for (int k = 0; k < d.repeats && !out.stopped(); ++k) {
         out.emit(0, positioningWords(d), machine, 2, motionKind, d.values);
         out.emit(0, {{d.axis, d.rPlane}}, machine, 2, motionKind, d.values);
         out.emit(1, {{d.axis, d.target[d.axis]}}, machine, 2, motionKind, feedValues);
@@ -194,15 +210,16 @@ PathSegmentList expandSimpleDrill(const QSharedPointer<PathSegment> &cycle, Para
 
 } // namespace
 
-PathSegmentList expandCycleSegment(const QSharedPointer<PathSegment> &cycle, Params *params, const Vector6 &position)
+PathSegmentList expandCycleSegment(const QSharedPointer<PathSegment> &cycle, Params *params, const Vector6 &position,
+                                   const std::atomic<bool> *stop)
 {
     switch (cycle->getType()) {
     case TP_G81_CYCLE:
-        return expandG81(cycle, params, position);
+        return expandG81(cycle, params, position, stop);
     case TP_G82_CYCLE:
-        return expandG82(cycle, params, position);
+        return expandG82(cycle, params, position, stop);
     case TP_G83_CYCLE:
-        return expandG83(cycle, params, position);
+        return expandG83(cycle, params, position, stop);
     case TP_RET_HOME:
         return expandReturnHome(cycle, params, position);
     default:
@@ -210,28 +227,34 @@ PathSegmentList expandCycleSegment(const QSharedPointer<PathSegment> &cycle, Par
     }
 }
 
-PathSegmentList expandG81(const QSharedPointer<PathSegment> &cycle, Params *params, const Vector6 &position)
+PathSegmentList expandG81(const QSharedPointer<PathSegment> &cycle, Params *params, const Vector6 &position,
+                          const std::atomic<bool> *stop)
 {
-    return expandSimpleDrill(cycle, params, position, false, G_81);
+    return expandSimpleDrill(cycle, params, position, false, G_81, stop);
 }
 
-PathSegmentList expandG82(const QSharedPointer<PathSegment> &cycle, Params *params, const Vector6 &position)
+PathSegmentList expandG82(const QSharedPointer<PathSegment> &cycle, Params *params, const Vector6 &position,
+                          const std::atomic<bool> *stop)
 {
-    return expandSimpleDrill(cycle, params, position, true, G_82);
+    return expandSimpleDrill(cycle, params, position, true, G_82, stop);
 }
 
-PathSegmentList expandG83(const QSharedPointer<PathSegment> &cycle, Params *params, const Vector6 &position)
+PathSegmentList expandG83(const QSharedPointer<PathSegment> &cycle, Params *params, const Vector6 &position,
+                          const std::atomic<bool> *stop)
 {
     Drill d;
     if (!prepareDrill(*cycle, params, position, true, true, d))
         return {};
+    // Positioning, R plane and the stroke at least, every repeat.
+    if (qint64(d.repeats) * 3 > kMaxCycleMoves)
+        throwTooManyMoves();
     QList<double> feedValues = d.values;
     feedValues.append(params->getCannedCycleWaitTime());
     const bool machine = cycle->isMachineCoords();
     const int kind = G_83;
     const int axis = d.axis;
-    Emitter out(cycle, params, position);
-    for (int k = 0; k < d.repeats; ++k) {
+    Emitter out(cycle, params, position, stop);
+    for (int k = 0; k < d.repeats && !out.stopped(); ++k) {
         out.emit(0, positioningWords(d), machine, 2, kind, d.values);
         out.emit(0, {{axis, d.rPlane}}, machine, 2, kind, d.values);
 
@@ -247,14 +270,18 @@ PathSegmentList expandG83(const QSharedPointer<PathSegment> &cycle, Params *para
         int pecks = 0;
         if (length < 1e-6) {
             pecks = 0;
-        } else if (peck > length || peck <= 0) {
+        } else if (peck > length || !(peck > 0)) {
             pecks = 1;
         } else {
+            // A peck depth tiny against the stroke gives a count beyond any int: checked as a
+            // double, before it is one. Each peck makes up to three moves.
             const double whole = std::floor(length / peck);
+            if (!(whole * 3 <= double(kMaxCycleMoves)))
+                throwTooManyMoves();
             pecks = int(whole) + ((length - whole * peck) > 1e-6 ? 1 : 0);
         }
         const double step = peck * sign;
-        for (int j = 1; j <= pecks; ++j) {
+        for (int j = 1; j <= pecks && !out.stopped(); ++j) {
             const double g = (j == pecks) ? e : s + j * step;
             const double previous = s + (j - 1) * step;
             const double r = out.position().value(axis);

@@ -138,7 +138,16 @@ Expression CodeAndExpression::evaluated(Params *params) const
 
 bool CodeAndExpression::isArgumentAllowed(int codeId) const
 {
-    const bool axis = codeId >= X && codeId <= C;
+    const quint32 mask = argumentMask();
+    return codeId >= 0 && codeId < 32 && ((mask >> codeId) & 1u) != 0;
+}
+
+quint32 CodeAndExpression::argumentMask() const
+{
+    const auto bit = [](int codeId) {
+        return quint32(1) << codeId;
+    };
+    const quint32 axes = bit(X) | bit(Y) | bit(Z) | bit(A) | bit(B) | bit(C);
     switch (getCodeId()) {
     case G: {
         const int kind = GCodeInterpreter::gCodeKind(evaluated(nullptr).value());
@@ -153,36 +162,36 @@ bool CodeAndExpression::isArgumentAllowed(int codeId) const
         case G_31_3:
         case G_32:
         case G_92:
-            return axis;
+            return axes;
         case G_2:
         case G_3:
-            return axis || (codeId >= I && codeId <= R);
+            return axes | bit(I) | bit(J) | bit(K) | bit(R);
         case G_4:
         case G_64:
-            return codeId == P;
+            return bit(P);
         case G_10:
-            return codeId == P || axis || codeId == L;
+            return bit(P) | axes | bit(L);
         case G_43:
-            return codeId == H;
+            return bit(H);
         case G_68:
-            return (codeId >= X && codeId <= Z) || codeId == R;
+            return bit(X) | bit(Y) | bit(Z) | bit(R);
         case G_81:
-            return axis || codeId == K || codeId == R;
+            return axes | bit(K) | bit(R);
         case G_82:
-            return codeId == P || axis || codeId == K || codeId == R;
+            return bit(P) | axes | bit(K) | bit(R);
         case G_83:
-            return codeId == P || codeId == Q || axis || codeId == K || codeId == R;
+            return bit(P) | bit(Q) | axes | bit(K) | bit(R);
         default:
-            return false;
+            return 0;
         }
     }
     case M: {
         const double m = roundHalfUpValue(evaluated(nullptr).value());
-        return (m == 62.0 || m == 63.0) && codeId == P;
+        return (m == 62.0 || m == 63.0) ? bit(P) : 0;
     }
     case Hash:
-        return codeId == Equal || codeId == Hash;
+        return bit(Equal) | bit(Hash);
     default:
-        return false;
+        return 0;
     }
 }

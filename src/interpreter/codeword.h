@@ -92,6 +92,9 @@ public:
     // Whether this command word accepts an argument word of the code id. Reads its own value
     // without a store; an unknown G number throws its QString error.
     bool isArgumentAllowed(int codeId) const;
+    // Every code id this word accepts as an argument, one bit per id (bit CodeWord::X for X), as
+    // isArgumentAllowed gives them, from one reading of its value; it throws as that does.
+    quint32 argumentMask() const;
 
 private:
     Expression m_expression;

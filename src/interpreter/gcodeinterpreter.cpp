@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QThread>
 #include <QThreadPool>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -158,6 +160,78 @@ struct GCodeInterpreter::LoadState
 
 bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path, QStringList &lines)
 {
+    try {
+        return loadProgram(segments, path, lines);
+    } catch (...) {
+        // Out of memory in the read, the line table, the parse or the display lines. The load's
+        // own memory is gone by now; what it handed out goes too, so nothing half-loaded stays.
+        const std::exception_ptr error = std::current_exception();
+        lines.clear();
+        if (segments)
+            segments->clear();
+        QString text;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc &) {
+            text = QStringLiteral("Not enough memory to load the program");
+        } catch (...) {
+            text = QStringLiteral("The program could not be loaded: ") + errorText(error);
+        }
+        return refuseFile(text, path);
+    }
+}
+
+bool GCodeInterpreter::refuseFile(const QString &text, const QString &path)
+{
+    qCWarning(lcInterpreter).noquote() << text << path;
+    Q_EMIT gCodeError_SIG(text, -1, path);
+    return false;
+}
+
+bool GCodeInterpreter::readProgramFile(QFile &file, const QString &path, QByteArray &bytes)
+{
+    const QString tooLarge = QStringLiteral("The program file is larger than the limit of %1 bytes (%2 MiB)")
+                                     .arg(kMaxProgramFileBytes)
+                                     .arg(kMaxProgramFileBytes >> 20);
+    // A device, a pipe or a socket has no end to trust: only a regular file is read.
+    if (file.isSequential())
+        return refuseFile(QStringLiteral("The program file is not a regular file"), path);
+    const qint64 reported = file.size();
+    if (reported > kMaxProgramFileBytes)
+        return refuseFile(tooLarge, path);
+    bytes.resize(int(reported));
+    qint64 total = 0;
+    while (total < reported) {
+        const qint64 got = file.read(bytes.data() + total, reported - total);
+        if (got < 0)
+            return refuseFile(QStringLiteral("The program file could not be read: ") + file.errorString(), path);
+        if (got == 0)
+            break;
+        total += got;
+    }
+    if (total < reported) {
+        // The file shrank while it was read.
+        bytes.resize(int(total));
+        return true;
+    }
+    // Past the size the file reported: one that grows while it is read, or one that reports no
+    // size (files of /proc). The limit holds here too.
+    char chunk[16 * 1024];
+    for (;;) {
+        const qint64 got = file.read(chunk, sizeof chunk);
+        if (got < 0)
+            return refuseFile(QStringLiteral("The program file could not be read: ") + file.errorString(), path);
+        if (got == 0)
+            return true;
+        if (total + got > kMaxProgramFileBytes)
+            return refuseFile(tooLarge, path);
+        bytes.append(chunk, int(got));
+        total += got;
+    }
+}
+
+bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &path, QStringList &lines)
+{
     QElapsedTimer total;
     total.start();
     m_segmMaker->setSegmentsList(segments);
@@ -166,6 +240,10 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
     m_segmMaker->clearSegmentsList();
     m_segmMaker->resetMotionMode();
 
+    // Checked before the file is opened: opening a pipe for reading waits for a writer.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return refuseFile(QStringLiteral("The program file is not a regular file"), path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcInterpreter) << "Can't open gcode file:" << path;
@@ -182,7 +260,8 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
     m_parsedCount = 0;
     m_lastPercent = 0;
     LoadState load;
-    load.bytes = file.readAll();
+    if (!readProgramFile(file, path, load.bytes))
+        return false;
     {
         const char *data = load.bytes.constData();
         const int size = load.bytes.size();

@@ -13,12 +13,18 @@
 #include <memory>
 
 class GCodeParser;
+class QFile;
 
 // The G-code program loader. Reads a program file whole, parses its lines on a private thread
 // pool (one low-priority worker per processor), then hands the lines one by one, in file order,
 // to the block rules, which append the segments. Also turns a few text lines (MDI input, script
 // G-code) into segments the same way. Reports one percentage over parse (66) and build (34),
 // and the first error with its 0-based line.
+//
+// Only a regular file of at most kMaxProgramFileBytes is read: a device, a folder or a pipe (an
+// endless /dev/zero) and a larger file are refused with an error (line -1, the path as its text)
+// before anything is kept of them. Running out of memory during a load is an error of the load
+// too; no exception leaves loadGCode.
 //
 // Lives in the engine thread; loadGCode and interpretLines run in the caller's thread (a load on
 // a worker of the global pool). The progress ticks reach the object's own slots queued.
@@ -28,6 +34,10 @@ class GCodeInterpreter : public QObject
 public:
     // One pair per program line: the raw text and the words its parse yields.
     using LoadList = QList<QPair<QString, GCodeWords>>;
+
+    // The largest program file a load reads (256 MiB). A line of a loaded program keeps about a
+    // kilobyte of segments and texts, so a file near this size already needs many gigabytes.
+    static constexpr qint64 kMaxProgramFileBytes = qint64(256) * 1024 * 1024;
 
     explicit GCodeInterpreter(QObject *parent = nullptr);
     ~GCodeInterpreter() override;
@@ -42,8 +52,9 @@ public:
 
     // Loads the file into the segment list (cleared first) and fills `lines` with the display
     // lines ("<index>:<text>", a blank between a digit and a following letter). False when the
-    // file cannot be opened, a line does not parse or fails the block rules, or a stop came
-    // during the parse; a stop during the build ends it early with true.
+    // file cannot be opened, is refused (not a regular file, too large), cannot be read, a line
+    // does not parse or fails the block rules, memory runs out, or a stop came during the parse;
+    // a stop during the build ends it early with true.
     bool loadGCode(PathSegmentList *segments, const QString &path, QStringList &lines);
     // Interprets text lines into the segment list (appended) with the given modal motion; errors
     // are reported with line -1.
@@ -72,6 +83,13 @@ Q_SIGNALS:
 
 private:
     struct LoadState;
+    // loadGCode without its last guard: may throw when memory runs out.
+    bool loadProgram(PathSegmentList *segments, const QString &path, QStringList &lines);
+    // Reads the file whole into the load, or reports why not (error signal) and returns false.
+    // A file that is not a regular one is refused here too (opened in a race with the check).
+    bool readProgramFile(QFile &file, const QString &path, QByteArray &bytes);
+    // Logs and reports a refused program file (line -1, the path as the line's text); false.
+    bool refuseFile(const QString &text, const QString &path);
     // Runs the block rules on one line; reports any error with the line and returns false.
     bool processLine(GCodeWords &words, int lineIndex, const QString &text);
     // Parses one line of a worker's range and records a failure; false when the worker stops.

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <new>
 
 void registerInterpreterMetaTypes()
 {
@@ -97,8 +98,35 @@ void Interpreter::setConfig(ConfigList *config)
 bool Interpreter::loadFile(const QString &path)
 {
     m_fileName = path;
-    if (QFileInfo(path).suffix().compare(m_camInterpreter->getCamFileSuffix(), Qt::CaseInsensitive) != 0)
-        return loadGCodeFile(path);
+    if (QFileInfo(path).suffix().compare(m_camInterpreter->getCamFileSuffix(), Qt::CaseInsensitive) != 0) {
+        // A load runs as a pool task whose result the engine takes in an event handler: nothing
+        // may leave it. The loader reports its own failures; this catches what the build pass and
+        // the optimiser meet beyond theirs (memory running out).
+        try {
+            return loadGCodeFile(path);
+        } catch (...) {
+            QString text = QStringLiteral("Not enough memory to load the program");
+            try {
+                throw;
+            } catch (const std::bad_alloc &) {
+            } catch (...) {
+                text = QStringLiteral("The program could not be loaded");
+            }
+            qCWarning(lcInterpreter).noquote() << text << path;
+            m_programSegments->clear();
+            m_motionSegments->clear();
+            m_lineFirstSegment->clear();
+            m_segmentLines.clear();
+            setLines(QStringList());
+            m_loaded = false;
+            m_fileName.clear();
+            resetExtents();
+            m_hasMotion = false;
+            m_busy = false;
+            Q_EMIT gCodeError_SIG(text + QLatin1Char('\n') + path);
+            return false;
+        }
+    }
     m_camInterpreter->setCamFilePath(path);
     m_camInterpreter->setStartPosition(m_params->getProgPosition());
     Q_EMIT configCamInterpreter_SIG(m_camInterpreter->getConfig());

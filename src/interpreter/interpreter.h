@@ -82,9 +82,9 @@ public:
     // The build pass over MDI segments; moves only advance the running position.
     bool buildMdiSegments(PathSegmentList &segments, Params &store);
     // Appends the expansion of a probe, drilling-cycle or return-home segment to the list;
-    // returns how many segments it appended.
+    // returns how many segments it appended. A drilling cycle ends early once `stop` is set.
     int expandSegment(const QSharedPointer<PathSegment> &segment, Params &store, const Vector6 &position,
-                      PathSegmentList &out);
+                      PathSegmentList &out, const std::atomic<bool> *stop = nullptr);
     // Inserts one rapid move into the motion list (nothing when the two positions agree).
     void insertAccessMove(const Vector6 &from, const Vector6 &to, int index, int line, const Vector6 &toolOffset);
     // Stores the record on program segment `index` and a cleared record on every other one;
@@ -147,7 +147,9 @@ private:
     void watchFile(const QString &path);
     void unwatchAll();
     // The build pass proper. `motion` receives the moves and expansions; an MDI build (program
-    // false) passes none, reports errors without a line and sends no progress.
+    // false) passes none, reports errors without a line and sends no progress. A program pass
+    // ends with false, silently, once a stop is asked for (between segments and inside a
+    // drilling cycle's expansion).
     bool buildPass(PathSegmentList &segments, int from, int to, Params &store, PathSegmentList *motion, bool program);
     // The working store's reaction to a non-motion segment.
     static void applyToStore(const PathSegment &segment, Params &store);

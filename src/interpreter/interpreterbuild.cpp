@@ -167,7 +167,10 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
     const int count = std::min(to, n) - std::max(0, from);
     if (motion && count > 0)
         motion->reserve(motion->size() + count);
+    const std::atomic<bool> *stop = program ? &m_stopRequested : nullptr;
     for (int k = std::max(0, from); k < std::min(to, n); ++k) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
         if (program && k % 127 == 0) {
             const int p = int(qint64(k) * 100 / n);
             if (p > highest) {
@@ -197,8 +200,10 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
                     motion->append(segment);
             } else if (isExpanded(type)) {
                 PathSegmentList &target = motion ? *motion : scratch;
-                if (expandSegment(segment, store, position, target) > 0)
+                if (expandSegment(segment, store, position, target, stop) > 0)
                     position = target.last()->getEndPos();
+                if (stop && stop->load(std::memory_order_relaxed))
+                    return false;
                 scratch.clear();
                 offsetsKnown = false;
                 modalKnown = false;
@@ -249,7 +254,7 @@ void Interpreter::setStraightGeometry(PathSegment &segment, const Vector6 &start
 }
 
 int Interpreter::expandSegment(const QSharedPointer<PathSegment> &segment, Params &store, const Vector6 &position,
-                               PathSegmentList &out)
+                               PathSegmentList &out, const std::atomic<bool> *stop)
 {
     int added = 0;
     if (segment->getType() == TP_PROBE) {
@@ -272,7 +277,7 @@ int Interpreter::expandSegment(const QSharedPointer<PathSegment> &segment, Param
             }
         }
     } else {
-        const PathSegmentList moves = expandCycleSegment(segment, &store, position);
+        const PathSegmentList moves = expandCycleSegment(segment, &store, position, stop);
         out.append(moves);
         added = moves.size();
         segment->setEndPos(moves.isEmpty() ? position : moves.last()->getEndPos());

@@ -4,6 +4,25 @@
 #include <cstdint>
 #include <cstdlib>
 
+// Under AddressSanitizer every byte of a slab that no live record covers is poisoned: the headers,
+// the gaps, what a thread has not cut yet and every record given back. A read or write there (a
+// word or segment record used after it was freed, a record overrun) is reported as the heap's
+// own would be; only the slab's count at its start stays open.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRIN_SLAB_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRIN_SLAB_ASAN 1
+#endif
+#endif
+
+#ifdef KESTRIN_SLAB_ASAN
+#include <sanitizer/asan_interface.h>
+#define KESTRIN_SLAB_NO_ASAN __attribute__((no_sanitize_address))
+#else
+#define KESTRIN_SLAB_NO_ASAN
+#endif
+
 namespace recordslab {
 
 namespace {
@@ -21,9 +40,43 @@ struct alignas(kMaxAlign) Slab
 // What stands just before each record: its slab, or null for a record from the ordinary heap.
 using Header = Slab *;
 
+// The header is read and written past the sanitizer: it stays poisoned for good, so that the
+// search for a record's end (release) always stops there, even while another thread cuts the
+// next record from the same slab.
+KESTRIN_SLAB_NO_ASAN void writeHeader(std::uintptr_t record, Slab *slab) noexcept
+{
+    *reinterpret_cast<Header *>(record - sizeof(Header)) = slab;
+}
+
+KESTRIN_SLAB_NO_ASAN Slab *readHeader(const void *record) noexcept
+{
+    return *reinterpret_cast<const Header *>(static_cast<const char *>(record) - sizeof(Header));
+}
+
+void poison(const void *begin, std::size_t size) noexcept
+{
+#ifdef KESTRIN_SLAB_ASAN
+    __asan_poison_memory_region(begin, size);
+#else
+    (void)begin;
+    (void)size;
+#endif
+}
+
+void unpoison(const void *begin, std::size_t size) noexcept
+{
+#ifdef KESTRIN_SLAB_ASAN
+    __asan_unpoison_memory_region(begin, size);
+#else
+    (void)begin;
+    (void)size;
+#endif
+}
+
 void unref(Slab *slab) noexcept
 {
     if (slab->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        unpoison(slab, kSlabSize);
         slab->~Slab();
         std::free(slab);
     }
@@ -76,6 +129,7 @@ void *allocate(std::size_t size, std::size_t align)
         if (!memory)
             throw std::bad_alloc();
         Slab *fresh = new (memory) Slab;
+        poison(static_cast<char *>(memory) + sizeof(Slab), kSlabSize - sizeof(Slab));
         if (t.slab)
             unref(t.slab);
         t.slab = fresh;
@@ -84,7 +138,8 @@ void *allocate(std::size_t size, std::size_t align)
         record = alignUp(t.cursor + sizeof(Header), align);
     }
     t.slab->refs.fetch_add(1, std::memory_order_relaxed);
-    *reinterpret_cast<Header *>(record - sizeof(Header)) = t.slab;
+    writeHeader(record, t.slab);
+    unpoison(reinterpret_cast<void *>(record), size);
     t.cursor = record + size;
     return reinterpret_cast<void *>(record);
 }
@@ -93,11 +148,24 @@ void release(void *record) noexcept
 {
     if (!record)
         return;
-    Slab *slab = *reinterpret_cast<Header *>(static_cast<char *>(record) - sizeof(Header));
-    if (slab)
+#ifdef KESTRIN_SLAB_ASAN
+    // A record given back twice is poisoned already (or its slab gone): this read is the report.
+    (void)*static_cast<volatile const char *>(record);
+#endif
+    Slab *slab = readHeader(record);
+    if (slab) {
+#ifdef KESTRIN_SLAB_ASAN
+        // The record ends where the poisoned bytes begin: the next header, a gap, the slab's
+        // uncut rest or the heap's guard after the slab.
+        const char *end = reinterpret_cast<const char *>(slab) + kSlabSize;
+        const void *poisoned = __asan_region_is_poisoned(record, std::size_t(end - static_cast<char *>(record)));
+        poison(record, poisoned ? std::size_t(static_cast<const char *>(poisoned) - static_cast<char *>(record))
+                                : std::size_t(end - static_cast<char *>(record)));
+#endif
         unref(slab);
-    else
+    } else {
         ::operator delete(static_cast<char *>(record) - kMaxAlign);
+    }
 }
 
 } // namespace recordslab

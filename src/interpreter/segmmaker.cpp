@@ -4,8 +4,11 @@
 #include "interpreter/gcodeinterpreter.h"
 #include "segments/pathsegment.h"
 
+#include <QVarLengthArray>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -21,11 +24,24 @@ struct CommandGroup
     int position = 0; // of the command word in the line
 };
 
-struct PendingWord
+// Code ids 0..31 have a slot of their own; any other id (no parsed word has one) shares the last
+// slot, which no command accepts.
+constexpr int kCodeSlots = 33;
+
+int codeSlot(int codeId)
 {
-    CodeAndExpression word;
-    int position = 0;
-};
+    return codeId >= 0 && codeId < 32 ? codeId : 32;
+}
+
+quint32 slotBit(int slot)
+{
+    return slot < 32 ? quint32(1) << slot : 0;
+}
+
+quint32 codeBit(int codeId)
+{
+    return slotBit(codeSlot(codeId));
+}
 
 bool isModalMotion(int mode)
 {
@@ -154,16 +170,28 @@ void SegmMaker::makeBlock(GCodeWords &words, int blockNr, int lineIndex, bool ma
     m_modalMotionUsed = false;
     if (words.isEmpty())
         return;
+    const int n = words.size();
 
     // The common line of one command with its own arguments ("G1 X1 Y2"): the grouping below
     // would give the line itself as the only group.
     if (words.first().isCommand()) {
         bool single = true;
-        for (int k = 1; k < words.size() && single; ++k) {
-            const int code = words.at(k).getCodeId();
-            single = !words.at(k).isCommand() && words.first().isArgumentAllowed(code);
-            for (int b = 1; b < k && single; ++b)
-                single = words.at(b).getCodeId() != code;
+        bool maskKnown = false;
+        quint32 accepted = 0;
+        quint32 seen = 0;
+        for (int k = 1; k < n && single; ++k) {
+            const CodeAndExpression &w = words.at(k);
+            if (w.isCommand()) {
+                single = false;
+                break;
+            }
+            if (!maskKnown) {
+                accepted = words.first().argumentMask();
+                maskKnown = true;
+            }
+            const quint32 bit = codeBit(w.getCodeId());
+            single = (accepted & bit) != 0 && (seen & bit) == 0;
+            seen |= bit;
         }
         if (single) {
             // Evaluated as the general path does, so an unknown G number fails the same way.
@@ -174,42 +202,66 @@ void SegmMaker::makeBlock(GCodeWords &words, int blockNr, int lineIndex, bool ma
         }
     }
 
-    QVector<PendingWord> pending; // in line order
-    QVector<CommandGroup> groups; // in line order
-
     // From the last word to the first: every argument belongs to the nearest command before it
-    // that accepts it.
-    for (int k = words.size() - 1; k >= 0; --k) {
+    // that accepts it. The arguments no command has taken yet wait in one list per code id,
+    // chained through `next` in line order, so that each word is looked at a bounded number of
+    // times however long the line is.
+    int head[kCodeSlots];
+    std::fill(std::begin(head), std::end(head), -1);
+    QVarLengthArray<int, 32> next(n);
+    int waiting = 0;
+    QVector<CommandGroup> groups; // from the last command to the first
+    QVarLengthArray<int, 16> taken;
+    for (int k = n - 1; k >= 0; --k) {
         const CodeAndExpression &w = words.at(k);
         if (!w.isCommand()) {
-            pending.prepend(PendingWord{w, k});
+            const int slot = codeSlot(w.getCodeId());
+            next[k] = head[slot];
+            head[slot] = k;
+            ++waiting;
             continue;
         }
         CommandGroup group;
         group.position = k;
         group.words.append(w);
-        for (int p = 0; p < pending.size();) {
-            if (w.isArgumentAllowed(pending.at(p).word.getCodeId())) {
-                group.words.append(pending.at(p).word);
-                pending.remove(p);
-            } else {
-                ++p;
+        if (waiting > 0) {
+            const quint32 accepted = w.argumentMask();
+            taken.clear();
+            for (int slot = 0; slot < kCodeSlots; ++slot) {
+                if (head[slot] < 0 || (accepted & slotBit(slot)) == 0)
+                    continue;
+                for (int p = head[slot]; p >= 0; p = next[p])
+                    taken.append(p);
+                head[slot] = -1;
             }
+            std::sort(taken.begin(), taken.end());
+            waiting -= taken.size();
+            for (int p : taken)
+                group.words.append(words.at(p));
         }
-        groups.prepend(group);
+        groups.append(group);
     }
+    std::reverse(groups.begin(), groups.end());
 
-    if (!pending.isEmpty()) {
+    if (waiting > 0) {
         if (!isModalMotion(m_motionMode))
             throw QStringLiteral("Motion (group 1) is not set");
+        QVarLengthArray<int, 16> pending; // in line order
+        for (int slot = 0; slot < kCodeSlots; ++slot) {
+            for (int p = head[slot]; p >= 0; p = next[p])
+                pending.append(p);
+        }
+        std::sort(pending.begin(), pending.end());
         const CodeAndExpression motion{CodeWord(int(CodeWord::G)), Expression(double(m_motionMode))};
+        const quint32 accepted = motion.argumentMask();
         CommandGroup group;
-        group.position = pending.first().position;
+        group.position = pending.front();
         group.words.append(motion);
-        for (int p = pending.size() - 1; p >= 0; --p) {
-            if (!motion.isArgumentAllowed(pending.at(p).word.getCodeId()))
+        for (int i = pending.size() - 1; i >= 0; --i) {
+            const CodeAndExpression &w = words.at(pending[i]);
+            if ((accepted & codeBit(w.getCodeId())) == 0)
                 throw QStringLiteral("Unused code");
-            group.words.append(pending.at(p).word);
+            group.words.append(w);
         }
         int at = groups.size();
         for (int g = 0; g < groups.size(); ++g) {
@@ -222,24 +274,32 @@ void SegmMaker::makeBlock(GCodeWords &words, int blockNr, int lineIndex, bool ma
         m_modalMotionUsed = true;
     }
 
+    // A letter given twice to one command: the report names the letter whose first use comes
+    // first among the letters used twice.
     for (const CommandGroup &group : qAsConst(groups)) {
+        int firstUse[kCodeSlots];
+        std::fill(std::begin(firstUse), std::end(firstUse), -1);
+        int twice = -1;
         for (int a = 1; a < group.words.size(); ++a) {
-            for (int b = a + 1; b < group.words.size(); ++b) {
-                if (group.words.at(a).getCodeId() == group.words.at(b).getCodeId())
-                    throw QStringLiteral("Double ") + group.words.at(a).getLetter() + QStringLiteral(" in code");
-            }
+            const int slot = codeSlot(group.words.at(a).getCodeId());
+            if (firstUse[slot] < 0)
+                firstUse[slot] = a;
+            else if (twice < 0 || firstUse[slot] < twice)
+                twice = firstUse[slot];
         }
+        if (twice >= 0)
+            throw QStringLiteral("Double ") + group.words.at(twice).getLetter() + QStringLiteral(" in code");
     }
 
-    QVector<bool> first(groups.size());
+    QVarLengthArray<bool, 8> first(groups.size());
     for (int g = 0; g < groups.size(); ++g)
         first[g] = isBuiltFirst(groups.at(g).words.first());
     for (int g = 0; g < groups.size(); ++g) {
-        if (first.at(g))
+        if (first[g])
             makeSegment(groups.at(g).words, blockNr, lineIndex, machineCoords);
     }
     for (int g = 0; g < groups.size(); ++g) {
-        if (!first.at(g))
+        if (!first[g])
             makeSegment(groups.at(g).words, blockNr, lineIndex, machineCoords);
     }
     words.clear();

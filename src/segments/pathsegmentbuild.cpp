@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QVector2D>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -958,8 +959,12 @@ void PathSegment::buildIOSynch(Params *params)
     case TP_HASH: {
         if (m_words.size() < 2 || m_words.at(1).getCodeId() != CodeWord::Equal)
             throw tr("Invalid parameter assignment expression");
-        const int number = static_cast<int>(std::floor(wordValue(m_words, 0, params) + 0.5));
-        m_data->setIOSynch(IOSynch(number, wordValue(m_words, 1, params), 0.0, m_commNr));
+        // A number beyond int (or no number at all) cannot even be handed to the store, which
+        // refuses the numbers it has no parameter for.
+        const double rounded = std::floor(wordValue(m_words, 0, params) + 0.5);
+        if (!(rounded >= double(std::numeric_limits<int>::min()) && rounded <= double(std::numeric_limits<int>::max())))
+            throw tr("Parameter number out of range in assignment");
+        m_data->setIOSynch(IOSynch(static_cast<int>(rounded), wordValue(m_words, 1, params), 0.0, m_commNr));
         break;
     }
     default:

@@ -3,11 +3,13 @@
 #include "engine/actmanager.h"
 #include "engine/engine.h"
 #include "engine/mdihistory.h"
+#include "interpreter/gcodeinterpreter.h"
 #include "interpreter/interpreter.h"
 #include "params/params.h"
 #include "segments/pathsegment.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <QSignalSpy>
 #include <functional>
@@ -737,6 +739,54 @@ TEST_F(EngineStateTest, FailedLoadReportsOtherErrorAndNoFile)
     EXPECT_TRUE(fileNames.at(0).at(0).toString().isEmpty());
     e.setState_SLOT(Idle);
     EXPECT_EQ(e.checkStartTrajectory(), ActError::WrongSegNr);
+}
+
+// A file that is no plausible program (a device, one over the size limit) fails the load for the
+// operator and for a script alike, with the reason in the operator's warning, and the program
+// loaded before is gone.
+TEST_F(EngineStateTest, RefusedProgramFileFailsForOperatorAndScript)
+{
+    StateEngine e;
+    const QString program = root.filePath(QStringLiteral("part.ngc"));
+    ASSERT_TRUE(testutil::writeFile(program, "G0 X1 Y1\nG1 X2 F100\n"));
+    const QString oversized = root.filePath(QStringLiteral("huge.ngc"));
+    {
+        QFile f(oversized);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(GCodeInterpreter::kMaxProgramFileBytes + 1));
+    }
+    const struct
+    {
+        QString path;
+        const char *reason;
+    } cases[] = {
+            {QStringLiteral("/dev/zero"), "not a regular file"},
+            {oversized, "larger than the limit"},
+    };
+    QSignalSpy loaded(&e, &Engine::gcodeDataLoaded_SIG);
+    QSignalSpy warnings(&e, &Engine::warning_SIG);
+    QSignalSpy answers(&e, &Engine::gcodeFileLoadAnswer_SIG);
+    int number = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        e.loadGCodeFile_SLOT(program);
+        ASSERT_TRUE(e.isGCodeFileLoaded());
+        loaded.clear();
+        warnings.clear();
+        e.loadGCodeFile_SLOT(c.path);
+        ASSERT_EQ(loaded.count(), 1);
+        EXPECT_EQ(loaded.at(0).at(0).value<EngineError::Code>(), EngineError::OtherFailure);
+        EXPECT_FALSE(e.isGCodeFileLoaded());
+        EXPECT_EQ(e.programSegmentCount(), 0);
+        ASSERT_TRUE(testutil::waitUntil([&] { return warnings.count() > 0; }));
+        const QString warning = warnings.at(0).at(0).toString();
+        EXPECT_TRUE(warning.contains(QLatin1String(c.reason))) << qPrintable(warning);
+        EXPECT_TRUE(warning.endsWith(c.path)) << qPrintable(warning);
+
+        e.scriptLoadGCodeFile_SLOT(c.path, ++number);
+        ASSERT_EQ(answers.count(), number - 40);
+        EXPECT_EQ(answers.last().at(0).toInt(), number);
+        EXPECT_EQ(answers.last().at(1).value<EngineError::Code>(), EngineError::OtherFailure);
+    }
 }
 
 TEST_F(EngineStateTest, TorchHeightControlGateUsesTheEffectiveState)

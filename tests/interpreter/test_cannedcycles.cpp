@@ -4,6 +4,7 @@
 #include "params/params.h"
 #include "segments/pathsegment.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -236,4 +237,55 @@ TEST_F(CycleTest, OtherSegmentsExpandToNothing)
 {
     EXPECT_TRUE(expand(QStringLiteral("G1 X1 F100"), Vector6()).isEmpty());
     EXPECT_TRUE(expand(QStringLiteral("G31 X1"), Vector6()).isEmpty());
+}
+
+TEST_F(CycleTest, ExpansionsStayWithinTheirLimitOfMoves)
+{
+    // Repeat counts and peck depths that would make more moves than a block may: refused, most
+    // before a move is made (a peck count of Q 1e-11 once overflowed an int), the rest as the
+    // count passes the limit (33,333 pecks of three moves and the three first moves).
+    const QString tooMany
+            = QStringLiteral("Drilling cycle needs more than 100000 moves (repeat count K, peck depth Q)");
+    const char *refused[] = {
+            "G81 X5 Z-1 R1 K2147483647",
+            "G81 X5 Z-1 R1 K25001",
+            "G82 X5 Z-1 R1 P1 K25001",
+            "G83 X5 Z-1 R1 K2147483647",
+            "G83 X0 Z-5 R2 Q0.00000000001",
+            "G83 X0 Z-5 R2 Q0.0002 K2",
+            "G83 X0 Z-32.5517578125 R0 Q0.0009765625",
+            "G83 X0 Z-10 R0 Q0.001 K4",
+    };
+    for (const char *line : refused) {
+        SCOPED_TRACE(line);
+        try {
+            expand(QString::fromLatin1(line), Vector6(0, 0, 10, 0, 0, 0));
+            ADD_FAILURE() << "expanded";
+        } catch (const QString &e) {
+            EXPECT_EQ(e, tooMany);
+        }
+    }
+    // At the limit: 25,000 repeats of four moves; 32,768 pecks.
+    store.setParam(4003, 91);
+    EXPECT_EQ(expand(QStringLiteral("G81 X1 Z-1 R1 K25000"), Vector6(0, 0, 10, 0, 0, 0)).size(), 100000);
+    store.setParam(4003, 90);
+    const PathSegmentList pecks = expand(QStringLiteral("G83 X0 Z-32 R0 Q0.0009765625"), Vector6(0, 0, 10, 0, 0, 0));
+    EXPECT_EQ(pecks.size(), 1 + 32768 * 3 - 1); // R plane, then feed, retract and (but the first) clearance
+    EXPECT_DOUBLE_EQ(pecks.last()->getEndPos().value(2), 10.0);
+}
+
+TEST_F(CycleTest, StopEndsAnExpansion)
+{
+    std::atomic<bool> stop{false};
+    const QSharedPointer<PathSegment> s = cycle(QStringLiteral("G83 X1 Z-5 R1 Q0.5 K100"));
+    const Vector6 from(0, 0, 10, 0, 0, 0);
+    s->build(from, &store);
+    EXPECT_GT(expandCycleSegment(s, &store, from, &stop).size(), 3000);
+    stop = true;
+    for (const char *line : {"G81 X1 Z-5 R1 K1000", "G82 X1 Z-5 R1 P1 K1000", "G83 X1 Z-5 R1 Q0.5 K1000"}) {
+        SCOPED_TRACE(line);
+        const QSharedPointer<PathSegment> c = cycle(QString::fromLatin1(line));
+        c->build(from, &store);
+        EXPECT_TRUE(expandCycleSegment(c, &store, from, &stop).isEmpty());
+    }
 }

@@ -153,6 +153,17 @@ TEST_F(FrontEndTest, BuildErrorsNameTheirLine)
              "Expression: \nExpression: 1/#1\nDivision by 0\nin line: \"1:G0 X[1/#1]\""},
             {{QStringLiteral("G81 X1 Z-1 R1")},
              "Feed move without feed rate (F is 0 or not set)\nin line: \"0:G81 X1 Z-1 R1\""},
+            // Bounds: a peck count or repeat count without end, a parameter number beyond int.
+            {{QStringLiteral("G0 Z10"), QStringLiteral("G83 X0 Y0 Z-5 R2 Q0.00000000001 F100")},
+             "Drilling cycle needs more than 100000 moves (repeat count K, peck depth Q)\nin line: \"1:G83 X0 Y0 "
+             "Z-5 R2 Q0.00000000001 F100\""},
+            {{QStringLiteral("G81 X1 Z-1 R1 K2147483647 F100")},
+             "Drilling cycle needs more than 100000 moves (repeat count K, peck depth Q)\nin line: \"0:G81 X1 Z-1 "
+             "R1 K2147483647 F100\""},
+            {{QStringLiteral("#[10**30]=5")},
+             "Parameter number out of range in assignment\nin line: \"0:#[10**30]=5\""},
+            {{QStringLiteral("#[0-10**30]=5")},
+             "Parameter number out of range in assignment\nin line: \"0:#[0-10**30]=5\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.error);
@@ -304,6 +315,31 @@ TEST_F(FrontEndTest, StopDuringTheBuildFailsWithoutError)
     EXPECT_FALSE(interp->isBusy());
     EXPECT_FALSE(interp->isGCodeLoaded());
     EXPECT_TRUE(interp->getFileName().isEmpty());
+}
+
+// A stop asked for while the build pass is at a drilling cycle ends the cycle's expansion too: the
+// load fails without an error and the cycle's tens of thousands of moves are never made. The pass
+// reports its progress every 127 segments just before it builds the segment, so the stop asked
+// for on the first report comes as segment 127, the cycle, is built and expanded.
+TEST_F(FrontEndTest, StopReachesTheCycleExpansion)
+{
+    params.setFeedrate(100);
+    QStringList lines;
+    for (int i = 0; i < 127; ++i)
+        lines << QStringLiteral("G0 X%1").arg(i);
+    lines << QStringLiteral("G81 X1 Z-1 R1 K20000") << QStringLiteral("G0 X0");
+    ASSERT_TRUE(loadProgram(lines));
+    ASSERT_EQ(program.at(127)->getType(), TP_G81_CYCLE);
+    EXPECT_GT(motion.size(), 60000);
+
+    QObject::connect(
+            interp.get(), &Interpreter::buildingSegmentsProgress_SIG, interp.get(),
+            [this](int) { interp->stop_SLOT(); }, Qt::DirectConnection);
+    EXPECT_FALSE(loadProgram(lines));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(motion.size(), 127);
+    EXPECT_FALSE(interp->isBusy());
+    EXPECT_FALSE(interp->isGCodeLoaded());
 }
 
 TEST_F(FrontEndTest, ActualLine)

@@ -7,6 +7,9 @@
 #include "support/testutil.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QTemporaryDir>
 #include <QThread>
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
+#include <sys/stat.h>
 
 using interpretertest::LogCatcher;
 
@@ -200,6 +204,68 @@ TEST_F(LoaderTest, EmptyFileAndMissingFile)
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_TRUE(segments.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("Can't open gcode file:")));
+}
+
+// What is no plausible program is refused before it is read: an error with line -1 and the path,
+// nothing loaded, and the previous program's segments gone. A file over the limit is made sparse,
+// so it costs no disk; one beyond 2 GiB once loaded as an empty program without an error.
+TEST_F(LoaderTest, RefusesWhatIsNoPlausibleProgram)
+{
+    const QString notRegular = QStringLiteral("The program file is not a regular file");
+    const QString tooLarge = QStringLiteral("The program file is larger than the limit of 268435456 bytes (256 MiB)");
+    const auto sparse = [this](const QString &name, qint64 size) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size)) << qPrintable(name);
+        return path;
+    };
+    const QString folder = dir.filePath(QStringLiteral("folder.nc"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.nc"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct
+    {
+        QString path;
+        QString error;
+    } cases[] = {
+            {folder, notRegular},
+            {QStringLiteral("/dev/zero"), notRegular},
+            {fifo, notRegular}, // opening it would wait for a writer
+            {sparse(QStringLiteral("over.nc"), GCodeInterpreter::kMaxProgramFileBytes + 1), tooLarge},
+            {sparse(QStringLiteral("huge.nc"), qint64(2300) * 1000 * 1000), tooLarge},
+    };
+    const QString program = writeProgram(QStringLiteral("p.nc"), moves(10));
+    LogCatcher log;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ASSERT_TRUE(load(program));
+        ASSERT_EQ(segments.size(), 11);
+        errors.clear();
+        progress.clear();
+        EXPECT_FALSE(load(c.path));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors.at(0).text, c.error);
+        EXPECT_EQ(errors.at(0).line, -1);
+        EXPECT_EQ(errors.at(0).lineText, c.path);
+        EXPECT_TRUE(segments.isEmpty());
+        EXPECT_TRUE(lines.isEmpty());
+        EXPECT_TRUE(progress.isEmpty());
+    }
+
+    // A link to a program is its file; a file that reports no size is read all the same (the text
+    // of /proc/self/status, which then fails as a program).
+    errors.clear();
+    const QString link = dir.filePath(QStringLiteral("link.nc"));
+    ASSERT_TRUE(QFile::link(program, link));
+    EXPECT_TRUE(load(link));
+    EXPECT_EQ(segments.size(), 11);
+    if (QFileInfo(QStringLiteral("/proc/self/status")).size() == 0) {
+        EXPECT_FALSE(load(QStringLiteral("/proc/self/status")));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors.at(0).text, QStringLiteral("Syntax error"));
+        EXPECT_EQ(errors.at(0).line, 0);
+        EXPECT_FALSE(lines.isEmpty());
+    }
 }
 
 TEST_F(LoaderTest, StopDuringParseFailsSilently)

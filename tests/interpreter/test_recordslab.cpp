@@ -2,6 +2,7 @@
 #include "interpreter/gcodeparser.h"
 #include "interpreter/recordslab.h"
 #include "segments/pathsegment.h"
+#include "segments/pathsegmentdata.h"
 
 #include <QSharedPointer>
 #include <algorithm>
@@ -10,6 +11,17 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRIN_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRIN_TEST_ASAN 1
+#endif
+#endif
+#ifdef KESTRIN_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -109,3 +121,65 @@ TEST(RecordSlab, RecordsOutliveTheirThreadAndCrossThreads)
         }
     }
 }
+
+#ifdef KESTRIN_TEST_ASAN
+
+namespace {
+
+bool wholePoisoned(const void *p, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!__asan_address_is_poisoned(static_cast<const char *>(p) + i))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Under AddressSanitizer a slab record is addressable exactly while it lives: its header, the
+// bytes after it and a record given back are poisoned, so a use of a word or segment record after
+// it was freed, or an overrun, is reported as the heap's own would be.
+TEST(RecordSlabDeathTest, FreedRecordsArePoisonedForTheSanitizer)
+{
+    char *a = static_cast<char *>(recordslab::allocate(13, 8));
+    char *b = static_cast<char *>(recordslab::allocate(24, 16));
+    EXPECT_EQ(__asan_region_is_poisoned(a, 13), nullptr);
+    EXPECT_EQ(__asan_region_is_poisoned(b, 24), nullptr);
+    EXPECT_TRUE(__asan_address_is_poisoned(a - 1)); // the header
+    EXPECT_TRUE(__asan_address_is_poisoned(a + 13));
+    EXPECT_TRUE(__asan_address_is_poisoned(b + 24));
+    recordslab::release(a);
+    EXPECT_TRUE(wholePoisoned(a, 13));
+    EXPECT_EQ(__asan_region_is_poisoned(b, 24), nullptr); // the neighbour lives on
+    recordslab::release(b);
+    EXPECT_TRUE(wholePoisoned(b, 24));
+
+    // A parsed word and a segment's data record, freed with their list and segment.
+    GCodeParser parser;
+    GCodeWords words;
+    ASSERT_TRUE(parser.parse(QStringLiteral("G1 X1 Y2"), words));
+    const CodeAndExpression *word = &words.at(1);
+    QSharedPointer<PathSegment> segment = QSharedPointer<PathSegment>::create(words, false, 0);
+    const PathSegmentData *data = segment->data();
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(__asan_address_is_poisoned(word));
+    EXPECT_FALSE(__asan_address_is_poisoned(data));
+    segment.reset();
+    words = GCodeWords();
+    EXPECT_TRUE(wholePoisoned(word, sizeof(CodeAndExpression)));
+    EXPECT_TRUE(__asan_address_is_poisoned(data));
+
+    // And the sanitizer reports the use, and a second release.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH((void)*static_cast<volatile const char *>(static_cast<const void *>(word)), "use-after-poison");
+    EXPECT_DEATH(
+            {
+                void *twice = recordslab::allocate(40, 8);
+                recordslab::release(twice);
+                recordslab::release(twice);
+            },
+            "use-after-poison");
+}
+
+#endif

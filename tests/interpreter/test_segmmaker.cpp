@@ -115,6 +115,14 @@ TEST(SegmMaker, GroupingOrderingAndErrors)
             {"#1=#2", -1, "#1 =#2", ""},
             {"G5 X1", -1, "", "Unknown code G[5.0]"},
             {"G1 X1 M3 S5 T2 F7", -1, "T2 | F7 | G1 X1 | M3 | S5", ""},
+            // An argument passes commands that do not take it; the first letter used twice is named.
+            {"G1 X1 M3 Y2 M5 Z3", -1, "G1 X1 Y2 Z3 | M3 | M5", ""},
+            {"G1 X1 Y1 Y2 X2", -1, "", "Double X in code"},
+            {"G1 Y1 X1 X2 Y2", -1, "", "Double Y in code"},
+            {"X1 M3 Y2", 0, "G0 Y2 X1 | M3", ""},
+            {"M3 X1 G4 P1 Y2", 1, "M3 | G1 Y2 X1 | G4 P1", ""},
+            {"M62 P1 G4 P2", -1, "M62 P1 | G4 P2", ""},
+            {"G2 X1 Y1 I1 G1 K1", -1, "G2 X1 Y1 I1 K1 | G1", ""},
     };
     for (const BlockCase &c : cases) {
         SCOPED_TRACE(c.line);
@@ -192,4 +200,30 @@ TEST(SegmMaker, ListRequiredAndErrorsKeepEarlierSegments)
     GCodeWords bad;
     ASSERT_TRUE(parser.parse(QStringLiteral("G[1/#0] X1"), bad));
     EXPECT_THROW(maker.processLine(bad, 3), std::invalid_argument);
+}
+
+TEST(SegmMaker, LongLinesAreGroupedInOnePass)
+{
+    // Lines of tens of thousands of words: every argument still finds its command and the
+    // errors are those of a short line.
+    const auto repeat = [](const QString &part, int count) {
+        QStringList parts;
+        for (int i = 0; i < count; ++i)
+            parts << part.arg(i);
+        return parts.join(QLatin1Char(' '));
+    };
+    PathSegmentList moves;
+    BlockRun r = run({repeat(QStringLiteral("G0 X%1"), 20000)}, -1, &moves);
+    EXPECT_EQ(r.error, QString());
+    ASSERT_EQ(moves.size(), 20000);
+    EXPECT_EQ(moves.at(19999)->getWords().at(1).getExpression().value(), 19999.0);
+
+    PathSegmentList passed;
+    r = run({QStringLiteral("G1 X1 ") + repeat(QStringLiteral("M5"), 20000) + QStringLiteral(" Y2")}, -1, &passed);
+    EXPECT_EQ(r.error, QString());
+    ASSERT_EQ(passed.size(), 20001);
+    EXPECT_EQ(passed.first()->getWords().size(), 3); // G1 X1 Y2
+
+    r = run({repeat(QStringLiteral("M5"), 20000) + QLatin1Char(' ') + repeat(QStringLiteral("X%1"), 20000)}, 1);
+    EXPECT_EQ(r.error, QStringLiteral("Double X in code"));
 }

@@ -173,6 +173,10 @@ TEST_F(CommandFamiliesTest, ProgramLoadLinesAndCurrentLine)
     // A file that is not there: the engine's own refusal, and the loaded program is gone.
     EXPECT_EQ(ask(QStringLiteral("openGCodeFile:") + work.filePath(QStringLiteral("missing.ngc"))),
               QStringLiteral("commandExecuted:Other error"));
+    // An endless device is refused as no program, never read and never "ok".
+    ASSERT_EQ(ask(QStringLiteral("openGCodeFile:") + path), QStringLiteral("commandExecuted:ok"));
+    EXPECT_EQ(ask(QStringLiteral("openGCodeFile:/dev/zero")), QStringLiteral("commandExecuted:Other error"));
+    EXPECT_EQ(ask(QStringLiteral("isGcodeFileLoaded:")), QStringLiteral("commandExecuted:ok:False"));
     EXPECT_EQ(ask(QStringLiteral("closeGCodeFile:")), QStringLiteral("commandExecuted:ok"));
     EXPECT_EQ(ask(QStringLiteral("isGcodeFileLoaded:")), QStringLiteral("commandExecuted:ok:False"));
 }
