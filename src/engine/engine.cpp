@@ -472,6 +472,7 @@ void Engine::stop(const StopActSource &stopSrc)
         m_pointsMaker = nullptr;
         qCDebug(lcEngine) << "stop engine";
     }
+    stopLogging();
 }
 
 void Engine::takePostedCalls(QObject *object)

@@ -794,6 +794,9 @@ private:
     void connectControllerConnection();
     // Restores the processor minimum state saved at the first connection (the orderly stop).
     void restoreMinCpuPercent();
+    // The orderly stop: the program-wide message handler this engine installed is taken out, and
+    // the forwarder feeding this engine's hub is deleted.
+    void stopLogging();
     void connectLaser();
     bool isLaserSignalAssigned() const;
     LaserManager *m_laserManager = nullptr;
@@ -807,6 +810,8 @@ private:
     QList<LaserRouteRequest> m_laserRoutes;
     bool m_laserRouteRunning = false;
     std::unique_ptr<Kestrin::Debugger> m_debugger;
+    // Whether this engine installed the program-wide message handler (at a connection).
+    std::atomic<bool> m_installedMessageHandler{false};
     PythonActions *m_pythonActions = nullptr;
     std::unique_ptr<Python> m_engineScriptSlot;
     std::unique_ptr<PowerPlatform> m_powerPlatform;

@@ -48,6 +48,13 @@ void Engine::connectControllerConnection()
 {
     m_powerPlatform = PowerPlatform::createSystem();
     m_debugger = std::make_unique<Kestrin::Debugger>();
+    if (m_ownMachineModel) {
+        // The program's engine: the message handler hands its records to this hub, and writes
+        // the log file under the data root. Engines without a machine model of their own leave
+        // the program-wide logging alone.
+        Kestrin::Debugger::createInstance(m_debugger.get());
+        Kestrin::Debugger::setLogFilePath(logFilePath());
+    }
     // The engine's child: it lives in "EngineThread", where the connection runs its actions.
     m_pythonActions = new PythonActions(QSharedPointer<PythonActionFactory>::create(), this);
 
@@ -61,6 +68,14 @@ void Engine::connectControllerConnection()
             SLOT(runPyAction_SLOT(ActSource, int, QString)), Qt::UniqueConnection);
 
     connectLaser();
+}
+
+void Engine::stopLogging()
+{
+    if (m_installedMessageHandler.exchange(false))
+        Kestrin::Debugger::uninstallMessageHandler();
+    if (m_debugger)
+        Kestrin::Debugger::releaseInstance(m_debugger.get());
 }
 
 void Engine::setPowerPlatform(std::unique_ptr<PowerPlatform> platform)
@@ -204,8 +219,10 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
                     m_params->setPrecision(c->getDefaultPrecision());
                 }
             }
-            if (configured && isConnected())
-                qInstallMessageHandler(Kestrin::Debugger::messageHandler);
+            if (configured && isConnected()) {
+                Kestrin::Debugger::installMessageHandler();
+                m_installedMessageHandler = true;
+            }
         }
         if (m_configuration)
             m_configuration->setScreenSignalsHeld(false);

@@ -110,6 +110,7 @@ bool Axis::setCtrlEnable(bool enable)
     m_axisState = axDisabled;
     if (m_homingState != hmIdle)
         m_homingState = hmError;
+    releaseHomingLimitsOverride();
     qCDebug(lcSimulator).noquote() << QStringLiteral("Axis %1 disabled").arg(m_index);
     return true;
 }
@@ -200,6 +201,7 @@ void Axis::stopMotion()
         m_axisState = axStopping;
     if (m_homingState != hmIdle)
         m_homingState = hmError;
+    releaseHomingLimitsOverride();
     if (!m_delegate)
         return;
     for (const MotionKitDescriptor &kit : qAsConst(m_motionKits))
@@ -236,7 +238,10 @@ void Axis::homingHandler()
     switch (int(m_homingState)) {
     case hmStart:
         slavesLock(true);
-        m_delegate->setDisableAllSoftLimits(m_disableLimitsWhileHoming);
+        if (m_disableLimitsWhileHoming && !m_homingLimitsOverride) {
+            m_homingLimitsOverride = true;
+            m_delegate->setHomingLimitsOverride(m_index, true);
+        }
         if (isOnHomeSwitch()) {
             m_delegate->moveMotionKitWithVelocity(master, 0.0f);
             m_homingState = hmRunToSwitchV0;
@@ -303,13 +308,13 @@ void Axis::homingHandler()
         slavesLock(true);
         m_homingState = hmIdle;
         m_homingStatus = hsHomed;
-        m_delegate->setDisableAllSoftLimits(false);
+        releaseHomingLimitsOverride();
         m_axisState = axRun;
         break;
     case hmError:
         qCWarning(lcSimulator) << "Homing error on axis: " << m_index;
         slavesLock(true);
-        m_delegate->setDisableAllSoftLimits(false);
+        releaseHomingLimitsOverride();
         m_axisState = axFault;
         m_homingStatus = hsNotHomed;
         break;
@@ -323,12 +328,25 @@ void Axis::homingHandler()
     }
 }
 
+void Axis::releaseHomingLimitsOverride()
+{
+    if (!m_homingLimitsOverride)
+        return;
+    m_homingLimitsOverride = false;
+    if (m_delegate)
+        m_delegate->setHomingLimitsOverride(m_index, false);
+}
+
 void Axis::update_SLOT()
 {
     if (!m_delegate)
         return;
     if (m_axisState < axDisabled || m_axisState > axAutotuning)
         m_axisState = axDisabled;
+    // However the axis left its homing cycle (a state set from outside included), the soft
+    // limits it switched off come back.
+    if (m_axisState != axHoming)
+        releaseHomingLimitsOverride();
     switch (m_axisState) {
     case axDisabled:
         m_prepareStep = 0;
@@ -420,7 +438,21 @@ KESTRIN_AXIS_ALWAYS_NUMBER(PosLimitPlus, m_posLimitPlus)
 KESTRIN_AXIS_ALWAYS_NUMBER(PosLimitMinus, m_posLimitMinus)
 KESTRIN_AXIS_ALWAYS_NUMBER(HomeOffset, m_homeOffset)
 KESTRIN_AXIS_ALWAYS_NUMBER(HomingSpeed, m_homingSpeed)
-KESTRIN_AXIS_ALWAYS(HomingDirection, int, m_homingDirection)
+// 0 homes toward minus, 1 toward plus. Any other number would move the axis one way while the
+// simulated home switch is watched on the other side, so it is refused and the old one stays.
+void Axis::setHomingDirection(int v)
+{
+    if (v != 0 && v != 1) {
+        qCWarning(lcMachine).noquote()
+                << QStringLiteral("Axis %1: homing direction %2 refused (0 negative, 1 positive); kept %3")
+                           .arg(m_index)
+                           .arg(v)
+                           .arg(m_homingDirection);
+        return;
+    }
+    m_homingDirection = v;
+    Q_EMIT axisHomingDirectionChanged_SIG(m_index, v);
+}
 
 KESTRIN_AXIS_ON_CHANGE(Type, AxisType, m_type, axisTypeChanged_SIG)
 KESTRIN_AXIS_ON_CHANGE(HomeToIndex, bool, m_homeToIndex, axisHomeToIndexChanged_SIG)

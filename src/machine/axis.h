@@ -158,7 +158,11 @@ public:
     // --- simulation: the controller simulator hands its delegate, through which the axis moves
     // and reads the simulated motion kits, and runs the update timer. In the device model the
     // axis has no delegate and these stay idle.
-    void setDelegate(ZerbinAxesManagerDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(ZerbinAxesManagerDelegate *delegate)
+    {
+        releaseHomingLimitsOverride();
+        m_delegate = delegate;
+    }
     void startUpdateTimer() { m_timer->start(); }
     void stopUpdateTimer() { m_timer->stop(); }
     // Enable starts the enable sequence (slaves aligned to the master, then locked); disable
@@ -168,6 +172,9 @@ public:
     void executeHoming();
     // Stops every kit of the axis (and a running homing cycle).
     void stopMotion();
+    // True while a homing cycle of this axis holds the simulator's soft limits off ("disable
+    // limits while homing"); released whenever the axis leaves the cycle.
+    bool holdsHomingLimitsOverride() const { return m_homingLimitsOverride; }
     // Locks the slave kits to the master (they follow its reference) or releases them to their
     // own move generators; refused while the master moves.
     void slavesLock(bool lock);
@@ -189,6 +196,7 @@ Q_SIGNALS:
 
 private:
     void zeroPositionsWhenNoKit();
+    void releaseHomingLimitsOverride();
 
     const int m_index;
     const int m_kitNumberLimit;
@@ -232,5 +240,6 @@ private:
     ZerbinAxesManagerDelegate *m_delegate = nullptr;
     QTimer *m_timer = nullptr;
     bool m_slavesLocked = true;
+    bool m_homingLimitsOverride = false;
     int m_prepareStep = 0;
 };

@@ -33,9 +33,16 @@ std::atomic<bool> g_typeOn[5] = {{false}, {false}, {true}, {true}, {true}};
 
 struct Shared
 {
+    // Held while the emitter is used or replaced, so it is never deleted under a handler.
     QMutex mutex;
     QString logFilePath;
     QSharedPointer<Debugger> emitter;
+    Debugger *emitterTarget = nullptr;
+    // One append at a time: lines of several threads never mix in the file.
+    QMutex fileMutex;
+    QMutex installMutex;
+    bool installed = false;
+    QtMessageHandler replaced = nullptr;
 };
 
 Shared &shared()
@@ -66,6 +73,17 @@ const char *typeText(QtMsgType type)
     static const char *const texts[] = {"Deb", "Inf", "War", "Cri", "Fat"};
     return texts[typeIndex(type)];
 }
+
+// Set while this thread runs the handler: what Qt logs from inside it must not come back in.
+thread_local bool t_inHandler = false;
+
+struct HandlerGuard
+{
+    HandlerGuard() { t_inHandler = true; }
+    ~HandlerGuard() { t_inHandler = false; }
+    HandlerGuard(const HandlerGuard &) = delete;
+    HandlerGuard &operator=(const HandlerGuard &) = delete;
+};
 
 const char *colourOf(QtMsgType type)
 {
@@ -145,7 +163,29 @@ void Debugger::createInstance(Debugger *target)
     connect(emitter.data(), &Debugger::debug_SIG, target, &Debugger::debug_SLOT);
     Shared &s = shared();
     QMutexLocker lock(&s.mutex);
-    s.emitter = emitter;
+    s.emitter.swap(emitter);
+    s.emitterTarget = target;
+    lock.unlock();
+    // The earlier emitter (now in the local) ends its thread here, outside the lock: a message
+    // logged meanwhile in another thread must not wait for it.
+}
+
+void Debugger::releaseInstance(Debugger *target)
+{
+    QSharedPointer<Debugger> released;
+    Shared &s = shared();
+    QMutexLocker lock(&s.mutex);
+    if (!s.emitter || s.emitterTarget != target)
+        return;
+    s.emitter.swap(released);
+    s.emitterTarget = nullptr;
+}
+
+bool Debugger::hasInstance()
+{
+    Shared &s = shared();
+    QMutexLocker lock(&s.mutex);
+    return !s.emitter.isNull();
 }
 
 void Debugger::setLogFilePath(const QString &path)
@@ -153,6 +193,44 @@ void Debugger::setLogFilePath(const QString &path)
     Shared &s = shared();
     QMutexLocker lock(&s.mutex);
     s.logFilePath = path;
+}
+
+QString Debugger::logFilePath()
+{
+    Shared &s = shared();
+    QMutexLocker lock(&s.mutex);
+    return s.logFilePath;
+}
+
+void Debugger::installMessageHandler()
+{
+    Shared &s = shared();
+    QMutexLocker lock(&s.installMutex);
+    if (s.installed)
+        return;
+    s.replaced = qInstallMessageHandler(&Debugger::messageHandler);
+    s.installed = true;
+}
+
+void Debugger::uninstallMessageHandler()
+{
+    Shared &s = shared();
+    QMutexLocker lock(&s.installMutex);
+    if (!s.installed)
+        return;
+    const QtMessageHandler current = qInstallMessageHandler(s.replaced);
+    // Someone installed a handler of their own over ours: theirs stays in place.
+    if (current != &Debugger::messageHandler)
+        qInstallMessageHandler(current);
+    s.installed = false;
+    s.replaced = nullptr;
+}
+
+bool Debugger::isMessageHandlerInstalled()
+{
+    Shared &s = shared();
+    QMutexLocker lock(&s.installMutex);
+    return s.installed;
 }
 
 bool Debugger::isDebugInConsole()
@@ -178,28 +256,35 @@ bool Debugger::isTypeForwarded(QtMsgType type)
 void Debugger::messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     const QByteArray utf8 = message.toUtf8();
+    if (t_inHandler) {
+        // Logged by what the handler itself called: plain text to the error output, so it is
+        // neither lost nor a loop.
+        std::fprintf(stderr, "%s: %s\n", typeText(type), utf8.constData());
+        return;
+    }
+    const HandlerGuard guard;
     if (g_debugInConsole) {
         std::fputs(colourOf(type), stdout);
         std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
         std::fputs("\x1b[0m\n", stdout);
         std::fflush(stdout);
     }
+    Shared &s = shared();
     QString path;
-    QSharedPointer<Debugger> emitter;
     {
-        Shared &s = shared();
         QMutexLocker lock(&s.mutex);
         path = s.logFilePath;
-        emitter = s.emitter;
     }
     if (g_debugToFile && !path.isEmpty()) {
+        const QByteArray line = QDateTime::currentDateTime().toString(Qt::TextDate).toUtf8() + " : " + utf8 + "\r\n";
+        QMutexLocker lock(&s.fileMutex);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
-        file.write(QDateTime::currentDateTime().toString(Qt::TextDate).toUtf8() + " : " + utf8 + "\r\n");
+        file.write(line);
         file.close();
     }
-    if (!g_typeOn[typeIndex(type)] || !emitter)
+    if (!g_typeOn[typeIndex(type)])
         return;
     QJsonObject record;
     record.insert(QStringLiteral("file"), QString::fromUtf8(context.file ? context.file : ""));
@@ -207,7 +292,11 @@ void Debugger::messageHandler(QtMsgType type, const QMessageLogContext &context,
     record.insert(QStringLiteral("line"), QString::number(context.line));
     record.insert(QStringLiteral("msg"), message);
     record.insert(QStringLiteral("type"), QString::fromLatin1(typeText(type)));
-    Q_EMIT emitter->debug_SIG(QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    const QString text = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    // Emitted under the lock: releaseInstance cannot delete the emitter meanwhile.
+    QMutexLocker lock(&s.mutex);
+    if (s.emitter)
+        Q_EMIT s.emitter->debug_SIG(text);
 }
 
 void Debugger::debug_SLOT(QString text)

@@ -26,11 +26,23 @@ public:
     Debugger();
     ~Debugger() override;
 
-    // The program-wide Qt message handler.
+    // The program-wide Qt message handler. Safe in any thread: appends to the log file are
+    // serialised, and a message logged while the handler runs in the same thread (by Qt itself,
+    // from inside the handler) goes to the standard error output instead of back into it.
     static void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    // Installs messageHandler as the program's Qt message handler (once; a second call changes
+    // nothing) and keeps the handler it replaces.
+    static void installMessageHandler();
+    // Puts the replaced handler back, unless another handler was installed over this one since.
+    static void uninstallMessageHandler();
+    static bool isMessageHandlerInstalled();
     // Makes a new emitter instance whose records reach target's debug_SLOT.
     static void createInstance(Debugger *target);
+    // Deletes the emitter instance if its records go to target; the handler then makes no records.
+    static void releaseInstance(Debugger *target);
+    static bool hasInstance();
     static void setLogFilePath(const QString &path);
+    static QString logFilePath();
 
     // Program-wide switches, readable from any thread.
     static bool isDebugInConsole();

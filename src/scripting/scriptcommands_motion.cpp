@@ -181,7 +181,7 @@ void addMotionCommands(CommandExecutor &executor)
             return;
         }
         QVector<double> position;
-        if (!scriptargs::readSix(takeArgument(rest), &position, scriptargs::SixOnly)) {
+        if (!scriptargs::readSix(takeArgument(rest), &position)) {
             self->setReplyText(wrongArgument(2, "List<float>(6)"));
             return;
         }
@@ -232,7 +232,7 @@ void addMotionCommands(CommandExecutor &executor)
             return;
         }
         QVector<double> position;
-        if (!scriptargs::readSix(takeArgument(rest), &position, scriptargs::SixOnly)) {
+        if (!scriptargs::readSix(takeArgument(rest), &position)) {
             self->setReplyText(wrongArgument(2, "List<float>(6)"));
             return;
         }

@@ -32,9 +32,9 @@ ZerbinAxesManagerDelegate::~ZerbinAxesManagerDelegate()
     qCDebug(lcSimulator) << "~ZerbinAxesManagerDelegate";
 }
 
-void ZerbinAxesManagerDelegate::setDisableAllSoftLimits(bool disable)
+void ZerbinAxesManagerDelegate::setHomingLimitsOverride(int axis, bool on)
 {
-    m_manager->setDisableAllSoftLimits(disable);
+    m_manager->setHomingLimitsOverride(axis, on);
 }
 
 IOSignal *ZerbinAxesManagerDelegate::getMotionKitHomeIOSignal(const MotionKitDescriptor &kit) const
@@ -204,7 +204,7 @@ void ZerbinAxesManager::jogAxis(int axis, float velocity)
     if (axis < 0 || axis >= AxesCount)
         return;
     const MotionKitDescriptor master = m_axes->getAxisMasterMotionKit(axis);
-    if (!m_axes->getAxisPosLimitEnable(axis) || m_disableAllSoftLimits || std::fabs(velocity) < 0.000001f) {
+    if (!m_axes->getAxisPosLimitEnable(axis) || areSoftLimitsOff() || std::fabs(velocity) < 0.000001f) {
         m_kits->jog(master, velocity);
         return;
     }
@@ -217,6 +217,15 @@ void ZerbinAxesManager::jogAxis(int axis, float velocity)
         m_kits->moveTo(master, float(minus), -velocity);
     else
         m_kits->jog(master, 0.0f);
+}
+
+void ZerbinAxesManager::setHomingLimitsOverride(int axis, bool on)
+{
+    if (axis < 0 || axis >= AxesCount)
+        return;
+    const quint32 bit = quint32(1) << axis;
+    m_homingLimitsOverrides = on ? (m_homingLimitsOverrides | bit) : (m_homingLimitsOverrides & ~bit);
+    qCDebug(lcSimulator) << "axis" << axis << (on ? "homes with the soft limits off" : "gives the soft limits back");
 }
 
 void ZerbinAxesManager::startHoming(int axis)
@@ -427,7 +436,7 @@ void ZerbinAxesManager::updateSwitches()
         const IOSignal *home = m_kits->getHomeIOSignal(kit);
         if (bound(home)) {
             const double at = m_kits->getVirtHomeSwPos(kit);
-            merge(home, homingDirection[k] != 0 ? p >= at + kSwitchHysteresis : p <= at - kSwitchHysteresis);
+            merge(home, homingDirection[k] == 1 ? p >= at + kSwitchHysteresis : p <= at - kSwitchHysteresis);
         }
 
         const IOSignal *plus = m_kits->getLimitPlusIOSignal(kit);

@@ -29,7 +29,8 @@ public:
     explicit ZerbinAxesManagerDelegate(ZerbinAxesManager *manager);
     ~ZerbinAxesManagerDelegate();
 
-    void setDisableAllSoftLimits(bool disable);
+    // A homing cycle of the axis switching the soft limits off (on) or giving them back (off).
+    void setHomingLimitsOverride(int axis, bool on);
     IOSignal *getMotionKitHomeIOSignal(const MotionKitDescriptor &kit) const;
     IOSignal *getMotionKitIndexIOSignal(const MotionKitDescriptor &kit) const;
     int getMotionKitHomeInput(const MotionKitDescriptor &kit) const;
@@ -90,8 +91,14 @@ public:
     // On: the kits follow the streamed trajectory (slaves first take the master's position);
     // off: they run their own move generators.
     void setAxisExternalMode(int axis, bool on);
+    // The operator's "disable all soft limits" (opcode 43). Homing never changes it: a cycle
+    // that homes with the limits off holds an override of its own, released when it ends.
     void setDisableAllSoftLimits(bool disable) { m_disableAllSoftLimits = disable; }
     bool isDisableAllSoftLimits() const { return m_disableAllSoftLimits; }
+    void setHomingLimitsOverride(int axis, bool on);
+    bool isHomingLimitsOverride() const { return m_homingLimitsOverrides != 0; }
+    // Whether jogs ignore the soft limits now: the operator's flag or a homing cycle's override.
+    bool areSoftLimitsOff() const { return m_disableAllSoftLimits || m_homingLimitsOverrides != 0; }
 
     int getHomingError() const { return m_homingError; }
     int getHomingErrorAxis() const { return m_homingErrorAxis; }
@@ -139,6 +146,8 @@ private:
     bool m_enabled = false;
     bool m_limitsArmed = false;
     bool m_disableAllSoftLimits = false;
+    // One bit per axis whose homing cycle holds the soft limits off.
+    quint32 m_homingLimitsOverrides = 0;
 
     int m_kitsCount = 0;
     ModuleDescriptor m_module;

@@ -5,11 +5,15 @@
 
 #include "config/configlist.h"
 #include "diagnostics/powerplatform.h"
+#include "engine/enginelog.h"
 #include "scripting/kestrindebugger.h"
 #include "scripting/remotedebugger.h"
 
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -98,6 +102,60 @@ void inEngineThread(Engine *e, F f)
 {
     QMetaObject::invokeMethod(e, f, Qt::BlockingQueuedConnection);
 }
+
+// The support server, played by the test on loopback: keeps what its one client sends.
+class SupportStandIn
+{
+public:
+    SupportStandIn()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *next = server.nextPendingConnection())
+                socket = next;
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+    bool receivedWhen(const QByteArray &needle, int timeoutMs = 10000)
+    {
+        return testutil::waitUntil(
+                [&] {
+                    if (socket)
+                        received += socket->readAll();
+                    return received.contains(needle);
+                },
+                timeoutMs);
+    }
+
+    QTcpServer server;
+    QTcpSocket *socket = nullptr;
+    QByteArray received;
+};
+
+// Messages that reach the handler in force before the engine's: they prove it was put back.
+struct EarlierHandler
+{
+    static QStringList &messages()
+    {
+        static QStringList m;
+        return m;
+    }
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        QMutexLocker lock(&mutex());
+        messages() << message;
+    }
+    static bool saw(const QString &text)
+    {
+        QMutexLocker lock(&mutex());
+        return messages().contains(text);
+    }
+};
 
 const QString kReadError = QStringLiteral(
         "Read configuration error. Use backup to restore configuration (Configuration -> Backup -> LoadBackup).");
@@ -358,4 +416,92 @@ TEST(EngineConnection, ConfigurationRoundTripsThroughTheProfileFileInItsOrder)
     EXPECT_EQ(e->getDefaultFro(), 250);
     // The default reached the override at the connection.
     EXPECT_TRUE(testutil::waitUntil([&] { return e->getFro() == 250; }, 5000));
+}
+
+// The program's log: once connected, with "debugToFile" on, every thread's messages are appended
+// to the log file under the data root, one whole line each, and reach the support link; the
+// engine's stop puts the earlier message handler back and feeds nothing any more.
+TEST(EngineConnection, LogFileAndSupportLinkGetTheProgramsMessagesOnceConnected)
+{
+    SupportStandIn support;
+    const QtMessageHandler before = qInstallMessageHandler(&EarlierHandler::handler);
+    {
+        EngineRig rig;
+        ConfigList tree(QStringLiteral("Engine"));
+        auto *node = new ConfigList(QStringLiteral("debugger"));
+        node->addChild(new ConfigList(QStringLiteral("debugInConsole"), QStringLiteral("false")));
+        node->addChild(new ConfigList(QStringLiteral("debugToFile"), QStringLiteral("true")));
+        node->addChild(new ConfigList(QStringLiteral("debugByTcp"), QStringLiteral("true")));
+        node->addChild(new ConfigList(QStringLiteral("debugByTcpHost"), QStringLiteral("127.0.0.1")));
+        tree.addChild(node);
+        ASSERT_TRUE(tree.write(profileConfigPath()));
+        Kestrin::Debugger *hub = rig.engine->getDebugger();
+        hub->remoteDebugger()->setServer(QStringLiteral("127.0.0.1"), support.port());
+        EXPECT_EQ(Kestrin::Debugger::logFilePath(), logFilePath());
+        // Under the rig's data root.
+        EXPECT_TRUE(logFilePath().startsWith(QDir::toNativeSeparators(rig.root.path())));
+
+        // Before any connection the program's own handler is in force and no file is written.
+        qWarning("before the connection");
+        EXPECT_TRUE(EarlierHandler::saw(QStringLiteral("before the connection")));
+        EXPECT_FALSE(QFile::exists(logFilePath()));
+
+        ASSERT_TRUE(rig.connect());
+        EXPECT_TRUE(Kestrin::Debugger::isMessageHandlerInstalled());
+        EXPECT_TRUE(Kestrin::Debugger::isDebugToFile());
+        ASSERT_TRUE(testutil::waitUntil([&] { return hub->isLinkConnected(); }, 10000));
+
+        qWarning("from the test thread");
+        QMetaObject::invokeMethod(
+                rig.engine.get(), [] { qCWarning(lcEngine) << "from the engine thread"; },
+                Qt::BlockingQueuedConnection);
+        // Several threads at once: every line arrives whole.
+        constexpr int kThreads = 4;
+        constexpr int kLines = 100;
+        std::vector<std::unique_ptr<QThread>> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back(QThread::create([t] {
+                for (int i = 0; i < kLines; ++i)
+                    qWarning("writer %d line %d of a longer message to mix with the others", t, i);
+            }));
+            writers.back()->start();
+        }
+        for (auto &w : writers)
+            ASSERT_TRUE(w->wait(20000));
+        EXPECT_FALSE(EarlierHandler::saw(QStringLiteral("from the test thread")));
+
+        const QByteArray file = testutil::readFile(logFilePath());
+        EXPECT_TRUE(file.contains(" : from the test thread\r\n"));
+        EXPECT_TRUE(file.contains(" : from the engine thread\r\n"));
+        int writerLines = 0;
+        for (const QByteArray &line : file.split('\n')) {
+            if (!line.contains("writer "))
+                continue;
+            ++writerLines;
+            EXPECT_TRUE(line.endsWith("of a longer message to mix with the others\r")) << line.constData();
+            EXPECT_EQ(line.count(" : "), 1) << line.constData();
+        }
+        EXPECT_EQ(writerLines, kThreads * kLines);
+
+        // The support link gets the records (warnings are forwarded from the start).
+        ASSERT_TRUE(support.receivedWhen("from the engine thread"));
+        EXPECT_TRUE(support.received.contains("\"msg\":\"from the test thread\""));
+        EXPECT_TRUE(support.received.contains("\"type\":\"War\""));
+
+        // A reconnection keeps one handler in force, and the earlier one is still what comes back.
+        ASSERT_TRUE(rig.disconnect());
+        ASSERT_TRUE(rig.connect());
+        EXPECT_TRUE(Kestrin::Debugger::isMessageHandlerInstalled());
+
+        rig.shutDown();
+        EXPECT_FALSE(Kestrin::Debugger::isMessageHandlerInstalled());
+        EXPECT_FALSE(Kestrin::Debugger::hasInstance());
+        qWarning("after the stop");
+        EXPECT_TRUE(EarlierHandler::saw(QStringLiteral("after the stop")));
+        EXPECT_FALSE(testutil::readFile(logFilePath()).contains("after the stop"));
+    }
+    qInstallMessageHandler(before);
+    // The switches are program-wide: back to what the other tests expect.
+    Kestrin::Debugger().setDebugToFile(false);
+    Kestrin::Debugger::setLogFilePath(QString());
 }

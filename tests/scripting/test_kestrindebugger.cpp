@@ -11,9 +11,12 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 #include "scripting/scripttestutil.h"
 
@@ -62,6 +65,14 @@ public:
     QByteArray received;
 };
 
+// A handler of the test's own, counting what reaches it.
+std::atomic<int> g_ownHandlerCalls{0};
+void ownHandler(QtMsgType, const QMessageLogContext &, const QString &)
+{
+    ++g_ownHandlerCalls;
+}
+void otherHandler(QtMsgType, const QMessageLogContext &, const QString &) { }
+
 // The JSON objects of a stream of frames written back to back, told apart by their braces.
 QList<QJsonObject> records(const QByteArray &stream)
 {
@@ -100,7 +111,9 @@ protected:
     }
     void TearDown() override
     {
+        Debugger::uninstallMessageHandler();
         qInstallMessageHandler(nullptr);
+        Debugger::releaseInstance(hub.get());
         hub->setDebugByTcp(false);
         hub.reset();
     }
@@ -330,4 +343,59 @@ TEST_F(DebuggerTest, FailedConnectionRetriesOnceUntilDisconnected)
     ASSERT_TRUE(testutil::waitUntil([&] { return link.isRetryTimerActive(); }));
     link.disconnect_SLOT();
     EXPECT_FALSE(link.isRetryTimerActive());
+}
+
+TEST_F(DebuggerTest, HandlerIsInstalledOnceAndTheEarlierOneComesBack)
+{
+    qInstallMessageHandler(&ownHandler);
+    Debugger::installMessageHandler();
+    Debugger::installMessageHandler(); // a reconnection: still the one earlier handler kept
+    EXPECT_TRUE(Debugger::isMessageHandlerInstalled());
+    g_ownHandlerCalls = 0;
+    qWarning("through the hub's handler");
+    EXPECT_EQ(g_ownHandlerCalls.load(), 0);
+    Debugger::uninstallMessageHandler();
+    EXPECT_FALSE(Debugger::isMessageHandlerInstalled());
+    qWarning("through the test's own again");
+    EXPECT_EQ(g_ownHandlerCalls.load(), 1);
+    Debugger::uninstallMessageHandler(); // nothing to take out
+
+    // A handler installed over the hub's stays in place when the hub's is taken out.
+    Debugger::installMessageHandler();
+    qInstallMessageHandler(&otherHandler);
+    Debugger::uninstallMessageHandler();
+    EXPECT_EQ(qInstallMessageHandler(nullptr), &otherHandler);
+}
+
+// The forwarder is replaced and released while other threads log through the handler: no record
+// is emitted on a deleted forwarder, and a release for another hub leaves it alone.
+TEST_F(DebuggerTest, ForwarderReleasedWhileThreadsLog)
+{
+    connectLink();
+    Debugger::installMessageHandler();
+    Debugger other;
+    std::atomic<bool> running{true};
+    std::vector<std::unique_ptr<QThread>> loggers;
+    for (int t = 0; t < 3; ++t) {
+        loggers.emplace_back(QThread::create([&running, t] {
+            while (running)
+                qWarning("logger %d", t);
+        }));
+        loggers.back()->start();
+    }
+    for (int i = 0; i < 30; ++i) {
+        Debugger::createInstance(hub.get());
+        Debugger::releaseInstance(&other);
+        EXPECT_TRUE(Debugger::hasInstance());
+        QThread::msleep(2);
+        Debugger::releaseInstance(hub.get());
+        EXPECT_FALSE(Debugger::hasInstance());
+    }
+    Debugger::createInstance(hub.get());
+    running = false;
+    for (auto &l : loggers)
+        ASSERT_TRUE(l->wait(10000));
+    // Records still reach the link through the last forwarder.
+    qWarning("the last record");
+    EXPECT_TRUE(support.receivedWhen("the last record").contains("the last record"));
 }

@@ -104,8 +104,6 @@ TEST_F(MotionCommandsTest, ArgumentErrorsAtEachPositionAndType)
             {"moveAxisIncremental:X:1", "commandExecuted: Wrong argument 3 type, expected float"},
             {"moveToPosition:machine:1;2;3;4;5;6:5", "commandExecuted: Wrong argument 1 type, expected CoordMode"},
             {"moveToPosition:Machine:1;2;3;4;5:5", "commandExecuted: Wrong argument 2 type, expected List<float>(6)"},
-            {"moveToPosition:Machine:1;2;3;4;5;6;7:5",
-             "commandExecuted: Wrong argument 2 type, expected List<float>(6)"},
             {"moveToPosition:Machine:1;2;3;4;5;nan:5",
              "commandExecuted: Wrong argument 2 type, expected List<float>(6)"},
             {"moveToPosition:Program:1;2;3;4;5;6:inf", "commandExecuted: Wrong argument 3 type, expected float"},
@@ -199,6 +197,9 @@ TEST_F(MotionCommandsTest, ProbingRefusalsMoveNothing)
     } cases[] = {
             {"executeProbing:Machine:0;0;-50;0;0;0:4:100", EngineError::WrongProbeNumber},
             {"executeProbing:Machine:0;0;-50;0;0;0:-1:100", EngineError::WrongProbeNumber},
+            // A seventh number is ignored: the list passes and the next argument decides.
+            {"executeProbing:Machine:0;0;-50;0;0;0;7:4:100", EngineError::WrongProbeNumber},
+            {"executeProbing:Program:0;0;-50;0;0;0;x:0:0", EngineError::VelocityNotPositive},
             {"executeProbing:Machine:0;0;-50;0;0;0:0:0", EngineError::VelocityNotPositive},
             {"executeProbing:Program:0;0;-50;0;0;0:0:-3", EngineError::VelocityNotPositive},
     };
@@ -249,6 +250,14 @@ TEST_F(MotionCommandsTest, MovesComposeOneLineAndPutTheParametersBack)
     EXPECT_EQ(client.nextReply(20000), QStringLiteral("commandExecuted:Wrong GCode syntax"));
     EXPECT_EQ(lines_.values().last(),
               QStringLiteral("G1 X-1.000000 Y0.000000 Z0.000000 A0.000000 B0.000000 C0.500000 F100.000000"));
+
+    // Elements after the sixth are ignored: the line carries the first six.
+    client.send(QStringLiteral("moveToPosition:Machine:1;2;3;4;5;6;7:500"));
+    ASSERT_TRUE(numbers.waitCount(5));
+    Q_EMIT engine->mdiFinished_SIG(numbers.values().last(), EngineError::NoError);
+    EXPECT_EQ(client.nextReply(20000), QStringLiteral("commandExecuted:ok"));
+    EXPECT_EQ(lines_.values().last(),
+              QStringLiteral("G53 G1 X1.000000 Y2.000000 Z3.000000 A4.000000 B5.000000 C6.000000 F500.000000"));
 }
 
 TEST_F(MotionCommandsTest, ClosedConnectionReleasesAMoveWait)

@@ -4,7 +4,9 @@
 #include "simaxesfixture.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -307,7 +309,7 @@ TEST(SimulatedAxis, HomingCycleEndsHomedAtTheAfterHomingPosition)
         double leaveVelocity = 0.0;
         for (int t = 0; t < 5000 && axes->getAxisState(0) == axHoming; t += 5) {
             s.advance(5);
-            limitsDisabledWhileHoming = limitsDisabledWhileHoming || s.manager->isDisableAllSoftLimits();
+            limitsDisabledWhileHoming = limitsDisabledWhileHoming || s.manager->areSoftLimitsOff();
             if (axes->getAxisHomingState(0) == hmLeaveSwitch)
                 leaveVelocity = std::min(leaveVelocity * d, s.kits()->getRefVelocity(kit(0)) * d) * d;
         }
@@ -316,6 +318,8 @@ TEST(SimulatedAxis, HomingCycleEndsHomedAtTheAfterHomingPosition)
         EXPECT_EQ(axes->getAxisHomingState(0), hmIdle);
         EXPECT_EQ(axes->getAxisHomingStatus(0), hsHomed);
         EXPECT_TRUE(limitsDisabledWhileHoming);
+        EXPECT_FALSE(s.manager->areSoftLimitsOff());
+        // The operator's own switch was never touched.
         EXPECT_FALSE(s.manager->isDisableAllSoftLimits());
         EXPECT_TRUE(axes->getAxis(0)->isSlavesLocked());
         EXPECT_NEAR(s.kits()->getRefPosition(kit(0)), 1.25, 1e-6);
@@ -323,6 +327,195 @@ TEST(SimulatedAxis, HomingCycleEndsHomedAtTheAfterHomingPosition)
         // It left the switch backwards at 30 % of the homing speed.
         EXPECT_NEAR(leaveVelocity, -d * 6.0, 0.05);
     }
+}
+
+namespace {
+
+// Axis 0 on kit 0 with soft limits at -5 and +5, homing toward +30 (far beyond the plus limit) at
+// 20 with "disable limits while homing", enabled and running.
+struct LimitedHomingAxis
+{
+    SimAxes s;
+
+    LimitedHomingAxis()
+    {
+        s.setupAxis(0, {0});
+        s.kits()->setVirtHomeSwPos(kit(0), 30.0);
+        EXPECT_TRUE(s.bind(iofnHome, 0, 0));
+        Axes *axes = s.axes();
+        axes->setAxisHomingDirection(0, 1);
+        axes->setAxisHomingSpeed(0, 20.0);
+        axes->setAxisAfterHomingPosition(0, 0.0);
+        axes->setAxisPosLimitEnable(0, true);
+        axes->setAxisPosLimitPlus(0, 5.0);
+        axes->setAxisPosLimitMinus(0, -5.0);
+        axes->setAxisDisableLimitsWhileHoming(0, true);
+        EXPECT_TRUE(s.enableAndRun(0));
+    }
+    // Starts homing and waits until the axis runs past the plus limit.
+    bool homePastTheLimit()
+    {
+        s.axes()->executeHoming(0);
+        return s.advanceUntil([&] { return s.kits()->getRefPosition(kit(0)) > 6.0; }, 3000);
+    }
+    bool waitStanding()
+    {
+        return s.advanceUntil(
+                [&] {
+                    return s.axes()->getAxisState(0) != axStopping && s.kits()->isIdle(kit(0))
+                           && std::fabs(s.kits()->getRefVelocity(kit(0))) < 1e-6;
+                },
+                5000);
+    }
+    // A jog toward the plus side for 1.5 s, renewed as the link renews it; the highest position.
+    double jogPlus(double from)
+    {
+        s.kits()->setMotionPosition(kit(0), float(from));
+        double highest = from;
+        for (int t = 0; t < 1500; t += 50) {
+            s.manager->jogAxis(0, 30.0f);
+            s.advance(50);
+            highest = std::max(highest, s.kits()->getRefPosition(kit(0)));
+        }
+        s.manager->jogAxis(0, 0.0f);
+        return highest;
+    }
+};
+
+} // namespace
+
+// However a homing cycle that switched the soft limits off ends, the limits are back for the next
+// jog; the operator's own "disable all soft limits" is neither set nor cleared by it.
+TEST(SimulatedAxis, HomingGivesTheSoftLimitsBackHoweverItEnds)
+{
+    const struct
+    {
+        const char *ending;
+        std::function<void(LimitedHomingAxis &)> end;
+    } endings[] = {
+            {"stopped midway",
+             [](LimitedHomingAxis &h) {
+                 h.s.axes()->stopAxisMotion(0);
+             }},
+            {"controller disabled",
+             [](LimitedHomingAxis &h) {
+                 h.s.manager->setEnable(false);
+                 h.s.advance(50);
+                 EXPECT_TRUE(h.s.enableAndRun(0));
+             }},
+            {"homing state set to an error from outside",
+             [](LimitedHomingAxis &h) {
+                 h.s.axes()->setAxisHomingState(0, hmError);
+                 h.s.advance(20);
+                 // The error step leaves the axis in its fault state; the controller's enable
+                 // brings it back.
+                 h.s.manager->setEnable(false);
+                 h.s.advance(20);
+                 EXPECT_TRUE(h.s.enableAndRun(0));
+             }},
+            {"axis state set from outside",
+             [](LimitedHomingAxis &h) {
+                 h.s.axes()->setAxisState(0, axRun);
+                 h.s.kits()->jog(kit(0), 0.0f);
+             }},
+    };
+    for (const auto &e : endings) {
+        SCOPED_TRACE(e.ending);
+        LimitedHomingAxis h;
+        ASSERT_TRUE(h.homePastTheLimit());
+        EXPECT_TRUE(h.s.manager->isHomingLimitsOverride());
+        EXPECT_TRUE(h.s.axes()->getAxis(0)->holdsHomingLimitsOverride());
+        EXPECT_FALSE(h.s.manager->isDisableAllSoftLimits());
+        e.end(h);
+        h.s.advance(20);
+        ASSERT_TRUE(h.waitStanding());
+        EXPECT_NE(h.s.axes()->getAxisState(0), axHoming);
+        EXPECT_FALSE(h.s.manager->isHomingLimitsOverride());
+        EXPECT_FALSE(h.s.axes()->getAxis(0)->holdsHomingLimitsOverride());
+        EXPECT_FALSE(h.s.manager->areSoftLimitsOff());
+        EXPECT_EQ(h.s.axes()->getAxisState(0), axRun);
+        EXPECT_LE(h.jogPlus(0.0), 5.0 + 1e-4);
+    }
+}
+
+TEST(SimulatedAxis, HomingKeepsApartFromTheOperatorsSoftLimitSwitch)
+{
+    // Switched on by the operator before homing: still on after a completed cycle.
+    {
+        LimitedHomingAxis h;
+        h.s.manager->setDisableAllSoftLimits(true);
+        h.s.axes()->setAxisHomingSpeed(0, 60.0);
+        h.s.axes()->executeHoming(0);
+        ASSERT_TRUE(h.s.advanceUntil([&] { return h.s.axes()->getAxisHomingStatus(0) == hsHomed; }, 10000));
+        EXPECT_FALSE(h.s.manager->isHomingLimitsOverride());
+        EXPECT_TRUE(h.s.manager->isDisableAllSoftLimits());
+        EXPECT_GT(h.jogPlus(0.0), 10.0);
+    }
+    // Switched off by the operator while homing: the cycle keeps its own override to its end,
+    // and then the limits hold.
+    {
+        LimitedHomingAxis h;
+        h.s.manager->setDisableAllSoftLimits(true);
+        ASSERT_TRUE(h.homePastTheLimit());
+        h.s.manager->setDisableAllSoftLimits(false);
+        EXPECT_TRUE(h.s.manager->areSoftLimitsOff());
+        h.s.axes()->stopAxisMotion(0);
+        ASSERT_TRUE(h.waitStanding());
+        EXPECT_FALSE(h.s.manager->areSoftLimitsOff());
+        EXPECT_LE(h.jogPlus(0.0), 5.0 + 1e-4);
+    }
+    // Homing without "disable limits while homing" leaves the operator's switch as it is.
+    for (const bool operatorOff : {false, true}) {
+        LimitedHomingAxis h;
+        h.s.manager->setDisableAllSoftLimits(operatorOff);
+        h.s.axes()->setAxisDisableLimitsWhileHoming(0, false);
+        h.s.axes()->setAxisHomingDirection(0, 0);
+        h.s.kits()->setVirtHomeSwPos(kit(0), -3.0);
+        h.s.axes()->executeHoming(0);
+        ASSERT_TRUE(h.s.advanceUntil([&] { return h.s.kits()->getRefPosition(kit(0)) < -1.0; }, 3000));
+        EXPECT_FALSE(h.s.manager->isHomingLimitsOverride());
+        EXPECT_EQ(h.s.manager->areSoftLimitsOff(), operatorOff);
+        EXPECT_EQ(h.s.manager->isDisableAllSoftLimits(), operatorOff);
+    }
+    // Two axes homing with the override: the limits come back only when both have ended.
+    {
+        LimitedHomingAxis h;
+        h.s.setupAxis(1, {1});
+        h.s.kits()->setVirtHomeSwPos(kit(1), 30.0);
+        ASSERT_TRUE(h.s.bind(iofnHome, 1, 1));
+        h.s.axes()->setAxisHomingDirection(1, 1);
+        h.s.axes()->setAxisHomingSpeed(1, 20.0);
+        h.s.axes()->setAxisDisableLimitsWhileHoming(1, true);
+        ASSERT_TRUE(h.s.enableAndRun(1));
+        h.s.axes()->executeHoming(1);
+        ASSERT_TRUE(h.homePastTheLimit());
+        h.s.axes()->stopAxisMotion(1);
+        h.s.advance(20);
+        EXPECT_TRUE(h.s.manager->areSoftLimitsOff());
+        h.s.axes()->stopAxisMotion(0);
+        h.s.advance(20);
+        EXPECT_FALSE(h.s.manager->areSoftLimitsOff());
+    }
+}
+
+TEST(SimulatedAxis, HomingDirectionIsZeroOrOne)
+{
+    SimAxes s;
+    Axes *axes = s.axes();
+    QSignalSpy changes(axes, &Axes::axisHomingDirectionChanged_SIG);
+    LogCapture log;
+    axes->setAxisHomingDirection(0, 1);
+    for (int refused : {2, -1, 255, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        axes->setAxisHomingDirection(0, refused);
+        EXPECT_EQ(axes->getAxisHomingDirection(0), 1) << refused;
+    }
+    axes->setAxisHomingDirection(0, 0);
+    EXPECT_EQ(axes->getAxisHomingDirection(0), 0);
+    // Only the two accepted values were announced, and every refusal was logged.
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(changes.at(1).at(1).toInt(), 0);
+    EXPECT_EQ(log.count(QStringLiteral("homing direction")), 5);
 }
 
 TEST(SimulatedAxis, HomingRefusalsAndErrors)

@@ -3,7 +3,9 @@
 // executed one per 0.5 ms with the simulated position following them.
 #include "link/recordbytes.h"
 #include "loopbacksimulator.h"
+#include "machine/axes.h"
 #include "machine/axistypes.h"
+#include "simulator/zerbinvirtualdevice.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -168,4 +170,98 @@ TEST(SimulatorSession, ConfigureEnableJogHomeAndStream)
     // 2001 points at 0.5 ms each take about a second.
     EXPECT_GE(clock.elapsed(), 900);
     EXPECT_EQ(s.ask(record({12})).mid(1, 4), QByteArray::fromHex("c7000000"));
+}
+
+// A homing cycle that runs with the soft limits off and is ended early, by its stop or by the
+// controller's disable, gives the limits back: the next jog stops at them. A homing direction
+// that is neither 0 nor 1 is not taken.
+TEST(SimulatorSession, HomingEndedEarlyGivesTheSoftLimitsBack)
+{
+    Session s;
+    ASSERT_TRUE(s.sim.isRunning());
+    ASSERT_TRUE(s.connect());
+
+    ASSERT_EQ(s.ask(record({16, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9})).size(), 10);
+    s.ask(record({23, 0, 0, 0, 0, 0}));
+    auto axisConfig = [](int direction) {
+        QByteArray axis = record({26, 0, 1, direction});
+        putF32(axis, 20.0); // homing speed
+        putF32(axis, 0.0);  // home offset
+        putU8(axis, 1);     // soft limits on
+        putF32(axis, 5.0);
+        putF32(axis, -5.0);
+        putU8(axis, 0);
+        putF32(axis, 0.0);
+        putU8(axis, 0);
+        putU8(axis, 1); // limits off while homing
+        return axis;
+    };
+    QByteArray kitCfg = record({21, 0, 0, 0, 0, 0});
+    for (double v : {100.0, 500.0, 20000.0, 1000.0, 0.0})
+        putF32(kitCfg, v);
+    kitCfg += QByteArray(49 - kitCfg.size(), '\0');
+    // The home switch far beyond the plus limit: homing runs through the limit toward it.
+    QByteArray virt = record({75, 0, 0, 0});
+    for (double v : {30.0, 50.0, -50.0})
+        putF32(virt, v);
+    EXPECT_TRUE(s.ask(axisConfig(1) + kitCfg + virt).isEmpty());
+
+    auto enable = [&] {
+        s.ask(record({3}));
+        return s.pollUntil([&] { return s.ctrlState() == 3; }, 5000)
+               && s.pollUntil([&] { return s.axisStates(0).at(2) == axRun; }, 5000);
+    };
+    auto homePastThePlusLimit = [&] {
+        s.ask(record({7, 0}));
+        return s.pollUntil([&] { return s.kitPosition(0) > 6.0; }, 5000);
+    };
+    auto standing = [&] {
+        double last = s.kitPosition(0);
+        return s.pollUntil(
+                [&] {
+                    const double now = s.kitPosition(0);
+                    const bool still = std::fabs(now - last) < 1e-9 && s.axisStates(0).at(2) == axRun;
+                    last = now;
+                    return still;
+                },
+                5000);
+    };
+    // A jog renewed every link cycle for 1.2 s; the lowest position it reached.
+    auto jogMinus = [&] {
+        QByteArray jog = record({5});
+        putF32(jog, -30.0);
+        putU8(jog, 0);
+        double lowest = 1e9;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1200) {
+            s.ask(jog);
+            lowest = std::min(lowest, s.kitPosition(0));
+            QThread::msleep(16);
+        }
+        s.pollUntil([&] { return std::fabs(s.kitPosition(0) + 5.0) < 1e-3; }, 3000);
+        return std::min(lowest, s.kitPosition(0));
+    };
+
+    ASSERT_TRUE(enable());
+    s.ask(record({25, 0, 1}));
+
+    // Stopped midway.
+    ASSERT_TRUE(homePastThePlusLimit());
+    s.ask(record({8, 0}));
+    ASSERT_TRUE(standing());
+    EXPECT_GE(jogMinus(), -5.0 - 1e-4);
+
+    // Ended by the controller's disable; enabled again.
+    ASSERT_TRUE(homePastThePlusLimit());
+    s.ask(record({4}));
+    ASSERT_TRUE(s.pollUntil([&] { return s.ctrlState() == 1; }, 5000));
+    // Disabled, the whole axis record is taken; its direction 2 is not.
+    EXPECT_TRUE(s.ask(axisConfig(2)).isEmpty());
+    int direction = -1;
+    s.sim.inSimulatorThread([&] { direction = s.sim.device()->getAxes()->getAxisHomingDirection(0); });
+    EXPECT_EQ(direction, 1);
+    ASSERT_TRUE(enable());
+    ASSERT_TRUE(standing());
+    EXPECT_GE(jogMinus(), -5.0 - 1e-4);
 }
