@@ -219,7 +219,11 @@ void SegmentsLinker::makeJoint(PathSegment *seg1, PathSegment *seg2, const MaxMo
                                double override)
 {
     const bool rotary = bothRotaryOnly(seg1, seg2);
-    bool blend = isBlendable(seg1->getType()) && isBlendable(seg2->getType()) && tangentsDiffer(seg1, seg2);
+    // A tangent joint where the curvature changes (an arc meeting a line or an arc of another
+    // radius or turn) is blended too: run as it is, the path acceleration v²/R would switch on or
+    // off within one sample, whatever the jerk limit.
+    bool blend = isBlendable(seg1->getType()) && isBlendable(seg2->getType())
+                 && (tangentsDiffer(seg1, seg2) || curvaturesDiffer(seg1, seg2));
     if (blend)
         blend = distance6(seg1->Path6(seg1->getSMax(), 0), seg2->Path6(0.0, 0)) > 1e-10;
     if (blend) {
@@ -276,6 +280,19 @@ bool SegmentsLinker::tangentsDiffer(const PathSegment *seg1, const PathSegment *
     const Vector6 d2 = seg2->Path6(0.0, 1);
     for (int i = 0; i < 6; ++i) {
         if (std::fabs(d1.value(i) - d2.value(i)) > 1e-10)
+            return true;
+    }
+    return false;
+}
+
+bool SegmentsLinker::curvaturesDiffer(const PathSegment *seg1, const PathSegment *seg2) const
+{
+    // Both at the programmed joint: the second derivative of a path by its length is its
+    // curvature vector. 1e-6 per mm is a radius of a kilometre.
+    const Vector6 k1 = seg1->Path6(programmedEnd(seg1), 2);
+    const Vector6 k2 = seg2->Path6(-seg2->getStartCutLen(), 2);
+    for (int i = 0; i < 6; ++i) {
+        if (!(std::fabs(k1.value(i) - k2.value(i)) <= 1e-6))
             return true;
     }
     return false;

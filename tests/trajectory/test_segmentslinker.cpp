@@ -213,6 +213,14 @@ TEST(CornerBlends, JointDecisions)
             {"reversal", "G1 X10", "G1 X0", 0.0, TP_EMPTY, true},
             {"thread then feed", "G32 X10", "G1 X20 Y1", 0.0, TP_EMPTY, true},
             {"rotary-only corner, 10° rule", "G1 A10", "G1 A20 B10", 2.1118483949, TP_POLY_BLEND, false},
+            // Tangent joints where the curvature changes: blended, so that the path acceleration
+            // does not step.
+            {"line into a tangent arc", "G1 X10", "G2 X20 Y-10 I0 J-10", 2.1118483949, TP_POLY_BLEND, false},
+            {"arc out into its tangent line", "G3 X10 Y10 I0 J10", "G1 X10 Y20", 2.1118483949, TP_POLY_BLEND, false},
+            {"arc into an arc turning the other way", "G3 X10 Y10 I0 J10", "G2 X20 Y20 I10 J0", 2.1118483949,
+             TP_POLY_BLEND, false},
+            {"arc into a tangent arc of half the radius", "G3 X10 Y10 I0 J10", "G3 X5 Y15 I-5 J0", 2.1118483949,
+             TP_POLY_BLEND, false},
     };
     for (const Row &r : rows) {
         linker.setMinPolyAngle(r.minPolyAngle);
@@ -424,6 +432,7 @@ TEST(CornerBlends, SettingsAndConfiguration)
 
 TEST(CornerBlends, TangentJointAfterACutArcNeedsNoStop)
 {
+    // The curvature steps here too, but without a cut at the joint there is nothing to blend.
     // The tangents are compared at the end of the arc, not a start-cut length past it.
     Machine m;
     SegmentsLinker linker;
