@@ -43,6 +43,7 @@ struct Case
     int size;
     double feed;
     double precision;
+    quint32 seeds[3];
 };
 
 // The program's end position: every move starts where the path of the move before it ended. An
@@ -204,12 +205,18 @@ Program halfCircles(int n, quint32 seed)
 TEST(ExecutionProperty, GeneratedProgramsReachTheLinkWholeAndWithinTheAxisLimits)
 {
     const Case cases[] = {
-            {"small arcs", &smallArcs, 60, 1200.0, 0.02},       {"surfacing", &surfacing, 150, 3000.0, 0.01},
-            {"corners and rapids", &corners, 60, 2400.0, 0.05}, {"line, arc, line", &lineArcLine, 0, 3000.0, 0.02},
-            {"half circles", &halfCircles, 300, 1200.0, 0.02},
+            {"small arcs", &smallArcs, 60, 1200.0, 0.02, {1, 2, 3}},
+            // Exact stops into arcs whose centres are settled in single precision.
+            {"small arcs, fine", &smallArcs, 200, 3000.0, 0.002, {4, 5, 6}},
+            {"surfacing", &surfacing, 150, 3000.0, 0.01, {1, 2, 3}},
+            {"corners and rapids", &corners, 60, 2400.0, 0.05, {1, 2, 3}},
+            {"line, arc, line", &lineArcLine, 0, 3000.0, 0.02, {1, 1, 1}},
+            {"half circles", &halfCircles, 300, 1200.0, 0.02, {1, 2, 3}},
     };
     for (const Case &c : cases) {
-        for (quint32 seed : {1u, 2u, 3u})
-            runCase(c, seed);
+        for (int k = 0; k < 3; ++k) {
+            if (k == 0 || c.seeds[k] != c.seeds[k - 1])
+                runCase(c, c.seeds[k]);
+        }
     }
 }

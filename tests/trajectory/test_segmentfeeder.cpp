@@ -209,7 +209,8 @@ TEST(SegmentFeeder, HandOverWaitsAreBoundedAndEndOnTheStopFlag)
 TEST(SegmentFeeder, EveryMoveStartsWhereThePathBeforeItEnded)
 {
     // Arcs whose programmed ends (six decimals) lie a hair off their circles: the move after each
-    // starts exactly where the arc's path ends, not at the programmed end a few 1e-6 away.
+    // starts exactly where the arc's path ends, not at the programmed end a few 1e-6 away, and
+    // each arc's path begins where it starts.
     Rig r;
     r.program.add("G1 X10.123457 Y3.210987");
     double x = 10.123457;
@@ -232,6 +233,7 @@ TEST(SegmentFeeder, EveryMoveStartsWhereThePathBeforeItEnded)
     ASSERT_TRUE(r.start());
     const MaxMotionValues m = limits(100.0, 1000.0, 5000.0);
     QList<Vector6> starts;
+    QList<Vector6> pathStarts;
     QList<Vector6> pathEnds;
     QList<Vector6> programmedEnds;
     QElapsedTimer t;
@@ -240,6 +242,7 @@ TEST(SegmentFeeder, EveryMoveStartsWhereThePathBeforeItEnded)
         PathSegment *s = r.reader.readSegment(m, false);
         if (s) {
             starts.append(s->getStartPos());
+            pathStarts.append(s->Path6(-s->getStartCutLen(), 0));
             pathEnds.append(s->Path6(s->getLen() - s->getStartCutLen(), 0));
             programmedEnds.append(s->getEndPos());
             continue;
@@ -253,6 +256,9 @@ TEST(SegmentFeeder, EveryMoveStartsWhereThePathBeforeItEnded)
     double worstOffCircle = 0.0;
     for (int k = 1; k < starts.size(); ++k) {
         for (int i = 0; i < 6; ++i) {
+            // The path itself begins there too (an arc's radius is its centre's distance from
+            // the start, not from the start rounded to single precision).
+            EXPECT_NEAR(pathStarts.at(k).value(i), starts.at(k).value(i), 1e-12) << "move " << k << " axis " << i;
             EXPECT_EQ(starts.at(k).value(i), pathEnds.at(k - 1).value(i)) << "move " << k << " axis " << i;
             const double off = std::fabs(pathEnds.at(k - 1).value(i) - programmedEnds.at(k - 1).value(i));
             EXPECT_LT(off, 1e-5) << "move " << k << " axis " << i;
