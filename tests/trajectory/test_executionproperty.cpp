@@ -2,12 +2,15 @@
 // the planner loop, the segment executor and the points maker into a stand-in for the controller
 // link. The point stream the link receives is exactly the stream the executor produced (every
 // point once, in order), its finite-difference velocity, acceleration and jerk stay within each
-// axis's limits, and it ends at the program's end position.
+// axis's limits over every window, across every joint and up to the last point of each exact
+// stop, and it ends at the program's end position.
 #include "executiontestutil.h"
+#include "interpreter/interpreter.h"
 #include "plannertestutil.h"
 #include "support/testutil.h"
 #include "trajectory/trajectoryplanner.h"
 
+#include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -44,6 +47,8 @@ struct Case
     double feed;
     double precision;
     quint32 seeds[3];
+    // A G-code program loaded through the interpreter instead (make is then unused).
+    QStringList (*text)(int) = nullptr;
 };
 
 // The program's end position: every move starts where the path of the move before it ended. An
@@ -84,9 +89,30 @@ void runCase(const Case &c, quint32 seed)
     CapturingLink link(maker, device);
     RecordingQueue recording(maker.getQueue());
 
-    const Program program = c.make(c.size, seed);
+    Program program;
+    int first = 0; // the run starts at the first move (the manager handles the words before it)
     double worstGap = 0.0;
-    const Vector6 end = programEnd(params, program, worstGap);
+    Vector6 end;
+    QTemporaryDir dir;
+    if (c.text) {
+        // Loaded as the engine loads a file: every segment built, the interpreter's own modal
+        // words included.
+        params.setNativeUnits(UNITS_MM, false);
+        PathSegmentList motion;
+        QList<int> lineIndex;
+        Interpreter interpreter(&params, &program.list, &motion, &lineIndex);
+        const QString path = dir.filePath(QStringLiteral("program.nc"));
+        testutil::writeFile(path, c.text(c.size).join(QLatin1Char('\n')).toUtf8());
+        ASSERT_TRUE(interpreter.loadFile(path)) << qPrintable(what);
+        ASSERT_FALSE(program.list.isEmpty());
+        end = program.list.last()->getEndPos();
+        while (first < program.list.size() && program.list.at(first)->getType() != TP_STRAIGHT_TRAVERSE)
+            ++first;
+        worstGap = 1e-5; // an arc's end is not recomputed here
+    } else {
+        program = c.make(c.size, seed);
+        end = programEnd(params, program, worstGap);
+    }
     TrajectoryPlanner planner(&params, false, recording, nullptr);
     for (int i = 0; i < 6; ++i) {
         planner.setMaxVelocity(i, vMax[i]);
@@ -99,7 +125,7 @@ void runCase(const Case &c, quint32 seed)
     QObject::connect(&planner, &TrajectoryPlanner::segBuildErr_SIG, [&](const QString &e) { errors.append(e); });
 
     link.start();
-    const Vector6 stopped = planner.pathExecute(0, Vector6(), false, false, false, TestNone, &params);
+    const Vector6 stopped = planner.pathExecute(first, Vector6(), false, false, false, TestNone, &params);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(what) << qPrintable(errors.join('\n'));
     ASSERT_TRUE(testutil::waitUntil([&] { return link.receivedCount() >= recording.points.size(); }, 20000))
             << qPrintable(what) << " received " << link.receivedCount() << " of " << recording.points.size();
@@ -118,10 +144,10 @@ void runCase(const Case &c, quint32 seed)
         ASSERT_TRUE(same) << qPrintable(what) << " point " << k;
     }
 
-    // The stream ends where the program's path ends.
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_NEAR(got.back().pos[i], end.value(i), 1e-6) << qPrintable(what) << " axis " << i;
-        EXPECT_NEAR(stopped.value(i), end.value(i), 1e-6) << qPrintable(what) << " axis " << i;
+    // The stream ends where the program's path ends (a loaded file moves X, Y and Z only).
+    for (int i = 0; i < (c.text ? 3 : 6); ++i) {
+        EXPECT_NEAR(got.back().pos[i], end.value(i), std::max(1e-6, worstGap)) << qPrintable(what) << " axis " << i;
+        EXPECT_NEAR(stopped.value(i), end.value(i), std::max(1e-6, worstGap)) << qPrintable(what) << " axis " << i;
     }
 
     // Finite differences of the points as the link sends them, on the 0.5 ms grid, from rest at the
@@ -200,6 +226,15 @@ Program halfCircles(int n, quint32 seed)
     return p;
 }
 
+// Half circles of radius 0.5 along X as a program file, alternating above and below the axis.
+QStringList arcsFile(int n)
+{
+    QStringList lines = {QStringLiteral("G21 G90 G17 F1200"), QStringLiteral("G0 X0 Y0 Z0")};
+    for (int i = 0; i < n; ++i)
+        lines.append(QStringLiteral("%1 X%2 Y0 I0.5 J0").arg(i % 2 == 0 ? "G2" : "G3").arg(double(i + 1), 0, 'f', 3));
+    return lines;
+}
+
 } // namespace
 
 TEST(ExecutionProperty, GeneratedProgramsReachTheLinkWholeAndWithinTheAxisLimits)
@@ -212,6 +247,7 @@ TEST(ExecutionProperty, GeneratedProgramsReachTheLinkWholeAndWithinTheAxisLimits
             {"corners and rapids", &corners, 60, 2400.0, 0.05, {1, 2, 3}},
             {"line, arc, line", &lineArcLine, 0, 3000.0, 0.02, {1, 1, 1}},
             {"half circles", &halfCircles, 300, 1200.0, 0.02, {1, 2, 3}},
+            {"arcs file", nullptr, 300, 1200.0, 0.02, {1, 1, 1}, &arcsFile},
     };
     for (const Case &c : cases) {
         for (int k = 0; k < 3; ++k) {
