@@ -124,6 +124,7 @@ struct SegmentsLinker::DeviationProbe
 {
     static constexpr int kPathPoints = 24; // per side
     static constexpr int kBlendPoints = 12;
+    static constexpr int kRefineSteps = 10;
 
     DeviationProbe(const PathSegment *seg1, const PathSegment *seg2, double cut)
     {
@@ -153,18 +154,61 @@ struct SegmentsLinker::DeviationProbe
         return std::sqrt(d2);
     }
 
+    double distanceAt(const PathSegment *blend, double s) const
+    {
+        const Point p = xyz(blend->Path6(s, 0));
+        double best = std::numeric_limits<double>::max();
+        for (int i = 0; i + 1 < path.size(); ++i)
+            best = std::min(best, pointSegmentDistance(p, path[i], path[i + 1]));
+        return best;
+    }
+
     double deviation(const PathSegment *blend) const
     {
         const double L = blend->getLen();
-        double worst = 0.0;
+        double d[kBlendPoints + 1];
+        d[0] = distanceAt(blend, 0.0);
+        d[kBlendPoints] = distanceAt(blend, L);
+        double worst = std::max(d[0], d[kBlendPoints]);
         for (int k = 1; k < kBlendPoints; ++k) {
-            const Point p = xyz(blend->Path6(L * k / kBlendPoints, 0));
-            double best = std::numeric_limits<double>::max();
-            for (int i = 0; i + 1 < path.size(); ++i)
-                best = std::min(best, pointSegmentDistance(p, path[i], path[i + 1]));
-            worst = std::max(worst, best);
+            d[k] = distanceAt(blend, L * k / kBlendPoints);
+            worst = std::max(worst, d[k]);
+        }
+        // Each farthest point lies between the samples next to a sample farther than both its
+        // neighbours (a blend that crosses the path strays on both sides): a golden section
+        // search there finds it, so that an accepted blend does not stray past its tolerance by
+        // what falls between two samples (a few per cent next to an arc).
+        for (int k = 1; k < kBlendPoints; ++k) {
+            if (d[k] >= d[k - 1] && d[k] >= d[k + 1])
+                worst = std::max(worst, refine(blend, L * (k - 1) / kBlendPoints, L * (k + 1) / kBlendPoints));
         }
         return worst + chordError;
+    }
+
+    // The largest distance from the path in [lo, hi], around one hump.
+    double refine(const PathSegment *blend, double lo, double hi) const
+    {
+        constexpr double kInvPhi = 0.6180339887498949;
+        double x1 = hi - kInvPhi * (hi - lo);
+        double x2 = lo + kInvPhi * (hi - lo);
+        double f1 = distanceAt(blend, x1);
+        double f2 = distanceAt(blend, x2);
+        for (int i = 0; i < kRefineSteps; ++i) {
+            if (f1 > f2) {
+                hi = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = hi - kInvPhi * (hi - lo);
+                f1 = distanceAt(blend, x1);
+            } else {
+                lo = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = lo + kInvPhi * (hi - lo);
+                f2 = distanceAt(blend, x2);
+            }
+        }
+        return std::max(f1, f2);
     }
 
     QVarLengthArray<Point, 2 * kPathPoints + 2> path;
