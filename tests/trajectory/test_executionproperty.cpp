@@ -108,7 +108,9 @@ void runCase(const Case &c, quint32 seed)
         end = program.list.last()->getEndPos();
         while (first < program.list.size() && program.list.at(first)->getType() != TP_STRAIGHT_TRAVERSE)
             ++first;
-        worstGap = 1e-5; // an arc's end is not recomputed here
+        // An arc's end is not recomputed here, and free arcs the loader's optimiser fits end
+        // within its deviation of the programmed end.
+        worstGap = std::max(1e-5, params.getPathOptXYZMaxDeviation());
     } else {
         program = c.make(c.size, seed);
         end = programEnd(params, program, worstGap);
@@ -235,6 +237,23 @@ QStringList arcsFile(int n)
     return lines;
 }
 
+// Rows of 0.2 mm steps over a wavy surface as a program file, 500 steps a row; the loader's path
+// optimiser turns runs of them into free arcs.
+QStringList surfacingFile(int n)
+{
+    QStringList lines = {QStringLiteral("G21 G90 G17 F3000"), QStringLiteral("G0 X0 Y0 Z5")};
+    const int perRow = 500;
+    for (int i = 2; i < n; ++i) {
+        const int row = i / perRow;
+        const int col = (row % 2 == 0) ? i % perRow : perRow - 1 - i % perRow;
+        const double x = col * 0.2;
+        const double y = row * 0.5;
+        const double z = -1.0 + 0.5 * std::sin(x * 0.05) * std::cos(y * 0.03);
+        lines.append(QStringLiteral("G1 X%1 Y%2 Z%3").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3).arg(z, 0, 'f', 4));
+    }
+    return lines;
+}
+
 } // namespace
 
 TEST(ExecutionProperty, GeneratedProgramsReachTheLinkWholeAndWithinTheAxisLimits)
@@ -248,6 +267,7 @@ TEST(ExecutionProperty, GeneratedProgramsReachTheLinkWholeAndWithinTheAxisLimits
             {"line, arc, line", &lineArcLine, 0, 3000.0, 0.02, {1, 1, 1}},
             {"half circles", &halfCircles, 300, 1200.0, 0.02, {1, 2, 3}},
             {"arcs file", nullptr, 300, 1200.0, 0.02, {1, 1, 1}, &arcsFile},
+            {"surfacing file", nullptr, 3000, 3000.0, 0.01, {1, 1, 1}, &surfacingFile},
     };
     for (const Case &c : cases) {
         for (int k = 0; k < 3; ++k) {
