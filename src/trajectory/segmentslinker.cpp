@@ -286,7 +286,9 @@ void SegmentsLinker::makeJoint(PathSegment *seg1, PathSegment *seg2, const MaxMo
         seg2->updateSMax();
         const bool hardType = seg1->getType() == TP_STRAIGHT_TRAVERSE || seg1->getType() == TP_G32_THREAD
                               || seg2->getType() == TP_STRAIGHT_TRAVERSE || seg2->getType() == TP_G32_THREAD;
-        if (hardType || tangentsDiffer(seg1, seg2))
+        // A curvature step that is not blended (no cut left to blend in) is run through at rest:
+        // at speed the path acceleration would step within one sample.
+        if (hardType || tangentsDiffer(seg1, seg2) || curvaturesDiffer(seg1, seg2))
             m_joint = new PathSegment(TP_EMPTY);
     }
     if (m_joint) {

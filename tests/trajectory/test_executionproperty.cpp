@@ -265,6 +265,9 @@ TEST(ExecutionProperty, GeneratedProgramsReachTheLinkWholeAndWithinTheAxisLimits
             {"surfacing", &surfacing, 150, 3000.0, 0.01, {1, 2, 3}},
             {"corners and rapids", &corners, 60, 2400.0, 0.05, {1, 2, 3}},
             {"line, arc, line", &lineArcLine, 0, 3000.0, 0.02, {1, 1, 1}},
+            // No room to blend a joint: the curvature steps are run through at rest.
+            {"line, arc, line, exact", &lineArcLine, 0, 3000.0, 0.0, {1, 1, 1}},
+            {"half circles, exact", &halfCircles, 40, 1200.0, 0.0, {1, 1, 1}},
             {"half circles", &halfCircles, 300, 1200.0, 0.02, {1, 2, 3}},
             {"arcs file", nullptr, 300, 1200.0, 0.02, {1, 1, 1}, &arcsFile},
             {"surfacing file", nullptr, 3000, 3000.0, 0.01, {1, 1, 1}, &surfacingFile},

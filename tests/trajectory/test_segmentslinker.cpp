@@ -434,16 +434,27 @@ TEST(CornerBlends, SettingsAndConfiguration)
 
 TEST(CornerBlends, TangentJointAfterACutArcNeedsNoStop)
 {
-    // The curvature steps here too, but without a cut at the joint there is nothing to blend.
-    // The tangents are compared at the end of the arc, not a start-cut length past it.
+    // The tangents are compared at the end of the arc, not a start-cut length past it: an arc
+    // going on along its own circle needs no stop. Into a tangent line the curvature steps, and
+    // without a cut at the joint there is nothing to blend it with: an exact stop.
     Machine m;
     SegmentsLinker linker;
     PathSegment arc = built(m.params, QStringLiteral("G3 X10 Y10 I0 J10"));
+    PathSegment on = built(m.params, QStringLiteral("G3 X0 Y20 I-10 J0"), arc.getEndPos());
     PathSegment line = built(m.params, QStringLiteral("G1 X10 Y20"), arc.getEndPos());
     arc.setStartCut(0.05);
     arc.updateSMax();
+    EXPECT_FALSE(linker.tangentsDiffer(&arc, &on));
+    EXPECT_FALSE(linker.curvaturesDiffer(&arc, &on));
+    EXPECT_EQ(linker.linkSegments(&arc, &on, limits(100, 1000, 5000), false, 1.0), nullptr);
+    EXPECT_EQ(arc.getEndCut(), 0.0);
+    EXPECT_EQ(arc.getStartCut(), 0.05);
+
     EXPECT_FALSE(linker.tangentsDiffer(&arc, &line));
-    EXPECT_EQ(linker.linkSegments(&arc, &line, limits(100, 1000, 5000), false, 1.0), nullptr);
+    EXPECT_TRUE(linker.curvaturesDiffer(&arc, &line));
+    PathSegment *joint = linker.linkSegments(&arc, &line, limits(100, 1000, 5000), false, 1.0);
+    ASSERT_TRUE(joint);
+    EXPECT_EQ(joint->getType(), TP_EMPTY);
     EXPECT_EQ(arc.getEndCut(), 0.0);
     EXPECT_EQ(arc.getStartCut(), 0.05);
 }
