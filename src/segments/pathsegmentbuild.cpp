@@ -790,7 +790,10 @@ void PathSegment::settleArcCentre(double s1, double s2, double e1, double e2, do
         return;
     *c1 = nearer.x();
     *c2 = nearer.y();
-    *radius = (nearer - s).length();
+    // The radius is the settled centre's distance from the start taken in double precision: from
+    // the start rounded to single precision, the arc would begin up to its rounding (a few 1e-7
+    // at ten millimetres) away from where the move before it ended.
+    *radius = std::hypot(*c1 - s1, *c2 - s2);
 }
 
 void PathSegment::arcCentreFromR(double s1, double s2, double e1, double e2, double radius, bool bigArc,

@@ -124,6 +124,7 @@ struct SegmentsLinker::DeviationProbe
 {
     static constexpr int kPathPoints = 24; // per side
     static constexpr int kBlendPoints = 12;
+    static constexpr int kRefineSteps = 10;
 
     DeviationProbe(const PathSegment *seg1, const PathSegment *seg2, double cut)
     {
@@ -153,18 +154,61 @@ struct SegmentsLinker::DeviationProbe
         return std::sqrt(d2);
     }
 
+    double distanceAt(const PathSegment *blend, double s) const
+    {
+        const Point p = xyz(blend->Path6(s, 0));
+        double best = std::numeric_limits<double>::max();
+        for (int i = 0; i + 1 < path.size(); ++i)
+            best = std::min(best, pointSegmentDistance(p, path[i], path[i + 1]));
+        return best;
+    }
+
     double deviation(const PathSegment *blend) const
     {
         const double L = blend->getLen();
-        double worst = 0.0;
+        double d[kBlendPoints + 1];
+        d[0] = distanceAt(blend, 0.0);
+        d[kBlendPoints] = distanceAt(blend, L);
+        double worst = std::max(d[0], d[kBlendPoints]);
         for (int k = 1; k < kBlendPoints; ++k) {
-            const Point p = xyz(blend->Path6(L * k / kBlendPoints, 0));
-            double best = std::numeric_limits<double>::max();
-            for (int i = 0; i + 1 < path.size(); ++i)
-                best = std::min(best, pointSegmentDistance(p, path[i], path[i + 1]));
-            worst = std::max(worst, best);
+            d[k] = distanceAt(blend, L * k / kBlendPoints);
+            worst = std::max(worst, d[k]);
+        }
+        // Each farthest point lies between the samples next to a sample farther than both its
+        // neighbours (a blend that crosses the path strays on both sides): a golden section
+        // search there finds it, so that an accepted blend does not stray past its tolerance by
+        // what falls between two samples (a few per cent next to an arc).
+        for (int k = 1; k < kBlendPoints; ++k) {
+            if (d[k] >= d[k - 1] && d[k] >= d[k + 1])
+                worst = std::max(worst, refine(blend, L * (k - 1) / kBlendPoints, L * (k + 1) / kBlendPoints));
         }
         return worst + chordError;
+    }
+
+    // The largest distance from the path in [lo, hi], around one hump.
+    double refine(const PathSegment *blend, double lo, double hi) const
+    {
+        constexpr double kInvPhi = 0.6180339887498949;
+        double x1 = hi - kInvPhi * (hi - lo);
+        double x2 = lo + kInvPhi * (hi - lo);
+        double f1 = distanceAt(blend, x1);
+        double f2 = distanceAt(blend, x2);
+        for (int i = 0; i < kRefineSteps; ++i) {
+            if (f1 > f2) {
+                hi = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = hi - kInvPhi * (hi - lo);
+                f1 = distanceAt(blend, x1);
+            } else {
+                lo = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = lo + kInvPhi * (hi - lo);
+                f2 = distanceAt(blend, x2);
+            }
+        }
+        return std::max(f1, f2);
     }
 
     QVarLengthArray<Point, 2 * kPathPoints + 2> path;
@@ -219,7 +263,11 @@ void SegmentsLinker::makeJoint(PathSegment *seg1, PathSegment *seg2, const MaxMo
                                double override)
 {
     const bool rotary = bothRotaryOnly(seg1, seg2);
-    bool blend = isBlendable(seg1->getType()) && isBlendable(seg2->getType()) && tangentsDiffer(seg1, seg2);
+    // A tangent joint where the curvature changes (an arc meeting a line or an arc of another
+    // radius or turn) is blended too: run as it is, the path acceleration v²/R would switch on or
+    // off within one sample, whatever the jerk limit.
+    bool blend = isBlendable(seg1->getType()) && isBlendable(seg2->getType())
+                 && (tangentsDiffer(seg1, seg2) || curvaturesDiffer(seg1, seg2));
     if (blend)
         blend = distance6(seg1->Path6(seg1->getSMax(), 0), seg2->Path6(0.0, 0)) > 1e-10;
     if (blend) {
@@ -238,7 +286,9 @@ void SegmentsLinker::makeJoint(PathSegment *seg1, PathSegment *seg2, const MaxMo
         seg2->updateSMax();
         const bool hardType = seg1->getType() == TP_STRAIGHT_TRAVERSE || seg1->getType() == TP_G32_THREAD
                               || seg2->getType() == TP_STRAIGHT_TRAVERSE || seg2->getType() == TP_G32_THREAD;
-        if (hardType || tangentsDiffer(seg1, seg2))
+        // A curvature step that is not blended (no cut left to blend in) is run through at rest:
+        // at speed the path acceleration would step within one sample.
+        if (hardType || tangentsDiffer(seg1, seg2) || curvaturesDiffer(seg1, seg2))
             m_joint = new PathSegment(TP_EMPTY);
     }
     if (m_joint) {
@@ -276,6 +326,19 @@ bool SegmentsLinker::tangentsDiffer(const PathSegment *seg1, const PathSegment *
     const Vector6 d2 = seg2->Path6(0.0, 1);
     for (int i = 0; i < 6; ++i) {
         if (std::fabs(d1.value(i) - d2.value(i)) > 1e-10)
+            return true;
+    }
+    return false;
+}
+
+bool SegmentsLinker::curvaturesDiffer(const PathSegment *seg1, const PathSegment *seg2) const
+{
+    // Both at the programmed joint: the second derivative of a path by its length is its
+    // curvature vector. 1e-6 per mm is a radius of a kilometre.
+    const Vector6 k1 = seg1->Path6(programmedEnd(seg1), 2);
+    const Vector6 k2 = seg2->Path6(-seg2->getStartCutLen(), 2);
+    for (int i = 0; i < 6; ++i) {
+        if (!(std::fabs(k1.value(i) - k2.value(i)) <= 1e-6))
             return true;
     }
     return false;

@@ -62,6 +62,9 @@ public:
     // The tangents at the programmed end of seg1 and the start of seg2 differ by more than 1e-10 in
     // a component.
     bool tangentsDiffer(const PathSegment *seg1, const PathSegment *seg2) const;
+    // The curvature vectors (second derivatives by length) at the programmed end of seg1 and the
+    // programmed start of seg2 differ by more than 1e-6 per mm in a component.
+    bool curvaturesDiffer(const PathSegment *seg1, const PathSegment *seg2) const;
     // Hands the subsegment markers of the neighbours that fall into the cut parts to the joint.
     void copySubsegments(const PathSegment *seg1, const PathSegment *seg2);
     PathSegment *getJoint() const { return m_joint; }

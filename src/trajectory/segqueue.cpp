@@ -520,6 +520,31 @@ bool SegQueue::buildNext(bool first)
     return result;
 }
 
+namespace {
+
+// Where the path of a built move ends. An arc's centre is settled so that start and end lie on
+// one circle, which leaves the end its path reaches a few 1e-6 from the programmed end: the next
+// move starts where this one's path ends, or the points would step over the difference.
+Vector6 pathEnd(const PathSegment &move)
+{
+    const Vector6 programmed = move.getEndPos();
+    if (move.getType() != TP_ARC_FEED)
+        return programmed;
+    Vector6 end;
+    try {
+        end = move.Path6(move.getLen() * (1.0 - move.getStartCut()), 0);
+    } catch (...) {
+        return programmed;
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (!std::isfinite(end.value(i)))
+            return programmed;
+    }
+    return end;
+}
+
+} // namespace
+
 void SegQueue::appendSegment(const PathSegment &segment, int index)
 {
     int count = 0;
@@ -559,7 +584,7 @@ void SegQueue::appendSegment(const PathSegment &segment, int index)
             entry->setExecValue(m_paramsCopy->getPrecision());
             if (atEnd) {
                 moves = true;
-                newPosition = entry->getEndPos();
+                newPosition = pathEnd(*entry);
             }
         }
     } else {

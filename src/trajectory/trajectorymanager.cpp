@@ -365,9 +365,7 @@ void TrajectoryManager::motionHandOver(SegmentList *list, int sn, bool mdi)
                      .arg(sn)
                      .arg(list->size())
                      .arg(typeName));
-    Params *params = getParams();
-    const Vector6 start = params ? params->getRefPosition() : Vector6();
-    executePath(sn, start, false, mdi, TestNone);
+    executePath(sn, runStart(getParams()), false, mdi, TestNone);
     debugLog(QStringLiteral("TrajectoryManager::tpUpdate"),
              mdi ? QStringLiteral("after mdi pathExecute") : QStringLiteral("after path pathExecute"),
              (mdi ? QStringLiteral("cur mdi sn: %1, mdi seg size: %2")
@@ -386,8 +384,25 @@ Vector6 TrajectoryManager::executePath(int sn, const Vector6 &start, bool single
         return start;
     const Vector6 end = m_planner->pathExecute(sn, start, singleSegment, noLineSignal, getEngineState() == JOG,
                                                testType, getParams());
+    if (testType == TestNone) {
+        m_lastCommanded = end;
+        m_lastCommandedValid = true;
+    }
     sleepInEventLoop(m_settleDelay);
     return end;
+}
+
+Vector6 TrajectoryManager::runStart(Params *params) const
+{
+    const Vector6 reported = params ? params->getRefPosition() : Vector6();
+    if (!m_lastCommandedValid)
+        return reported;
+    for (int i = 0; i < 6; ++i) {
+        // Not a number on either side fails the comparison: the report is taken.
+        if (!(std::fabs(m_lastCommanded.value(i) - reported.value(i)) <= kReportedPositionStep))
+            return reported;
+    }
+    return m_lastCommanded;
 }
 
 void TrajectoryManager::jogStep()
@@ -399,9 +414,10 @@ void TrajectoryManager::jogStep()
         return;
     }
     Params *params = getParams();
-    const Vector6 start = params ? params->getRefPosition() : Vector6();
+    const Vector6 start = runStart(params);
     if (!m_stopRequested.load()) {
-        m_planner->pathExecute(0, start, false, true, getEngineState() == JOG, TestNone, params);
+        m_lastCommanded = m_planner->pathExecute(0, start, false, true, getEngineState() == JOG, TestNone, params);
+        m_lastCommandedValid = true;
         sleepInEventLoop(m_settleDelay);
     }
     Q_EMIT trajpointPut_SIG(0, 0.0);

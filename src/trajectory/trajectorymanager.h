@@ -151,6 +151,12 @@ protected:
     static bool isMotionType(int type);
     // Runs the planner from sn unless a stop is requested, then waits the settle delay.
     Vector6 executePath(int sn, const Vector6 &start, bool singleSegment, bool noLineSignal, TestType testType);
+    // Where a new run starts: the last point a run handed to the controller while the reported
+    // position stands within kReportedPositionStep of it on every axis (the controller holds the
+    // commanded point; its report follows only in steps), else the reported position (the axes
+    // were moved by something else since, or nothing was commanded yet).
+    Vector6 runStart(Params *params) const;
+    static constexpr double kReportedPositionStep = 2e-5;
     // The text of an error thrown inside a tick, with the segment's line.
     static QString errorText(const QString &what, const PathSegment &s);
     // A segment's word k evaluated against the store.
@@ -200,6 +206,9 @@ private:
     void forgetIssued();
 
     std::atomic<bool> m_runError{false};
+    // The last point of the last run (the ticker's thread only).
+    Vector6 m_lastCommanded;
+    bool m_lastCommandedValid = false;
     const SegmentList *m_issuedList = nullptr;
     int m_issuedSn = -1;
     bool m_issuedProbe = false;

@@ -2,12 +2,15 @@
 // the planner loop, the segment executor and the points maker into a stand-in for the controller
 // link. The point stream the link receives is exactly the stream the executor produced (every
 // point once, in order), its finite-difference velocity, acceleration and jerk stay within each
-// axis's limits, and it ends at the program's end position.
+// axis's limits over every window, across every joint and up to the last point of each exact
+// stop, and it ends at the program's end position.
 #include "executiontestutil.h"
+#include "interpreter/interpreter.h"
 #include "plannertestutil.h"
 #include "support/testutil.h"
 #include "trajectory/trajectoryplanner.h"
 
+#include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -43,24 +46,26 @@ struct Case
     int size;
     double feed;
     double precision;
+    quint32 seeds[3];
+    // A G-code program loaded through the interpreter instead (make is then unused).
+    QStringList (*text)(int) = nullptr;
 };
 
-// The program's end position, and per point line (line - 1) the gap between where the move's path
-// ends and the end position the next move starts from. An arc whose programmed end (six decimals)
-// is not exactly on its circle has such a gap, of up to about 1e-6.
-Vector6 programEnd(Params &params, const Program &program, QMap<int, double> &gaps)
+// The program's end position: every move starts where the path of the move before it ended. An
+// arc whose programmed end (six decimals) is not exactly on its circle ends up to a few 1e-6 away
+// from it; the largest such gap is returned too.
+Vector6 programEnd(Params &params, const Program &program, double &worstGap)
 {
     Vector6 pos;
+    worstGap = 0.0;
     for (const auto &s : program.list) {
         PathSegment seg(*s);
         seg.build(pos, &params);
         seg.updateSMax();
         const Vector6 pathEnd = seg.Path6(seg.getLen(), 0);
-        double gap = 0.0;
         for (int i = 0; i < 6; ++i)
-            gap = std::max(gap, std::fabs(pathEnd.value(i) - seg.getEndPos().value(i)));
-        gaps[seg.getLine() - 1] = gap;
-        pos = seg.getEndPos();
+            worstGap = std::max(worstGap, std::fabs(pathEnd.value(i) - seg.getEndPos().value(i)));
+        pos = pathEnd;
     }
     return pos;
 }
@@ -68,9 +73,10 @@ Vector6 programEnd(Params &params, const Program &program, QMap<int, double> &ga
 void runCase(const Case &c, quint32 seed)
 {
     const QString what = QStringLiteral("%1 seed %2").arg(QLatin1String(c.name)).arg(seed);
-    const double vMax = 100.0;
-    const double aMax = 1000.0;
-    const double jMax = 5000.0;
+    // Axes of different strength, as on a machine: Z the weakest, the rotary axes like X.
+    const double vMax[6] = {100.0, 80.0, 40.0, 100.0, 100.0, 100.0};
+    const double aMax[6] = {1000.0, 800.0, 400.0, 1000.0, 1000.0, 1000.0};
+    const double jMax[6] = {10000.0, 8000.0, 4000.0, 10000.0, 10000.0, 10000.0};
     LimitsDevice device;
     Params params;
     params.setDeviceDelegat(&device);
@@ -83,14 +89,37 @@ void runCase(const Case &c, quint32 seed)
     CapturingLink link(maker, device);
     RecordingQueue recording(maker.getQueue());
 
-    const Program program = c.make(c.size, seed);
-    QMap<int, double> gaps;
-    const Vector6 end = programEnd(params, program, gaps);
+    Program program;
+    int first = 0; // the run starts at the first move (the manager handles the words before it)
+    double worstGap = 0.0;
+    Vector6 end;
+    QTemporaryDir dir;
+    if (c.text) {
+        // Loaded as the engine loads a file: every segment built, the interpreter's own modal
+        // words included.
+        params.setNativeUnits(UNITS_MM, false);
+        PathSegmentList motion;
+        QList<int> lineIndex;
+        Interpreter interpreter(&params, &program.list, &motion, &lineIndex);
+        const QString path = dir.filePath(QStringLiteral("program.nc"));
+        testutil::writeFile(path, c.text(c.size).join(QLatin1Char('\n')).toUtf8());
+        ASSERT_TRUE(interpreter.loadFile(path)) << qPrintable(what);
+        ASSERT_FALSE(program.list.isEmpty());
+        end = program.list.last()->getEndPos();
+        while (first < program.list.size() && program.list.at(first)->getType() != TP_STRAIGHT_TRAVERSE)
+            ++first;
+        // An arc's end is not recomputed here, and free arcs the loader's optimiser fits end
+        // within its deviation of the programmed end.
+        worstGap = std::max(1e-5, params.getPathOptXYZMaxDeviation());
+    } else {
+        program = c.make(c.size, seed);
+        end = programEnd(params, program, worstGap);
+    }
     TrajectoryPlanner planner(&params, false, recording, nullptr);
     for (int i = 0; i < 6; ++i) {
-        planner.setMaxVelocity(i, vMax);
-        planner.setMaxAcceleration(i, aMax);
-        planner.setMaxJerk(i, jMax);
+        planner.setMaxVelocity(i, vMax[i]);
+        planner.setMaxAcceleration(i, aMax[i]);
+        planner.setMaxJerk(i, jMax[i]);
     }
     planner.setMinPolyAngle(2.1118483949);
     planner.setSegmentSource(&program.list);
@@ -98,7 +127,7 @@ void runCase(const Case &c, quint32 seed)
     QObject::connect(&planner, &TrajectoryPlanner::segBuildErr_SIG, [&](const QString &e) { errors.append(e); });
 
     link.start();
-    const Vector6 stopped = planner.pathExecute(0, Vector6(), false, false, false, TestNone, &params);
+    const Vector6 stopped = planner.pathExecute(first, Vector6(), false, false, false, TestNone, &params);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(what) << qPrintable(errors.join('\n'));
     ASSERT_TRUE(testutil::waitUntil([&] { return link.receivedCount() >= recording.points.size(); }, 20000))
             << qPrintable(what) << " received " << link.receivedCount() << " of " << recording.points.size();
@@ -117,15 +146,15 @@ void runCase(const Case &c, quint32 seed)
         ASSERT_TRUE(same) << qPrintable(what) << " point " << k;
     }
 
-    // The stream ends where the program ends (the program's coordinates have six decimals; an
-    // arc's end is computed from its centre).
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_NEAR(got.back().pos[i], end.value(i), 1e-6) << qPrintable(what) << " axis " << i;
-        EXPECT_NEAR(stopped.value(i), end.value(i), 1e-6) << qPrintable(what) << " axis " << i;
+    // The stream ends where the program's path ends (a loaded file moves X, Y and Z only).
+    for (int i = 0; i < (c.text ? 3 : 6); ++i) {
+        EXPECT_NEAR(got.back().pos[i], end.value(i), std::max(1e-6, worstGap)) << qPrintable(what) << " axis " << i;
+        EXPECT_NEAR(stopped.value(i), end.value(i), std::max(1e-6, worstGap)) << qPrintable(what) << " axis " << i;
     }
 
-    // Finite differences on the 0.5 ms grid, from rest at the start. The final sample lies at the
-    // exact end rather than on the grid, so differences end before it.
+    // Finite differences of the points as the link sends them, on the 0.5 ms grid, from rest at the
+    // start; the exact final sample of a stop is one step after the sample before it, so it is
+    // checked like every other point. Every window is checked, across every joint.
     const double dt = SegmentsExecutor::kTimeStep;
     std::vector<std::array<double, 6>> p(3, std::array<double, 6>{});
     for (const AxesTrajPoint &a : got) {
@@ -134,7 +163,6 @@ void runCase(const Case &c, quint32 seed)
             x[i] = a.pos[i];
         p.push_back(x);
     }
-    p.pop_back();
     double peak[3] = {};
     int violations = 0;
     QStringList messages;
@@ -157,44 +185,73 @@ void runCase(const Case &c, quint32 seed)
                                         .arg(got.at(std::min(k, got.size() - 1)).line));
         }
     };
-    // A jerk window that spans the joint after a move with a gap in its geometry sees the gap as a
-    // step of the position (1e-7 reads as 800 units/s³): the jerk of those windows is counted, not
-    // checked; the gap is the move's, not the execution's, and stays below the program's
-    // resolution. Velocity and acceleration are checked everywhere.
-    int gapWindows = 0;
-    double worstGap = 0.0;
     for (size_t k = 3; k < p.size(); ++k) {
-        bool acrossGap = false;
-        // p[k - 3 .. k] are the received points k - 6 .. k - 3 (three points of rest lead).
-        for (size_t m = k >= 6 ? k - 6 : 0; m + 4 <= k; ++m) {
-            const double gap = gaps.value(got.at(m).line);
-            if (got.at(m).line != got.at(m + 1).line && gap > 1e-9) {
-                acrossGap = true;
-                worstGap = std::max(worstGap, gap);
-            }
-        }
-        if (acrossGap)
-            ++gapWindows;
         for (int i = 0; i < 6; ++i) {
             const double v = (p[k][i] - p[k - 1][i]) / dt;
             const double a = (p[k][i] - 2.0 * p[k - 1][i] + p[k - 2][i]) / (dt * dt);
             const double j = (p[k][i] - 3.0 * p[k - 1][i] + 3.0 * p[k - 2][i] - p[k - 3][i]) / (dt * dt * dt);
-            check(v, vMax, "velocity", i, k - 3);
-            check(a, aMax, "acceleration", i, k - 3);
-            if (!acrossGap)
-                check(j, jMax, "jerk", i, k - 3);
-            peak[0] = std::max(peak[0], std::fabs(v) / vMax);
-            peak[1] = std::max(peak[1], std::fabs(a) / aMax);
-            if (!acrossGap)
-                peak[2] = std::max(peak[2], std::fabs(j) / jMax);
+            check(v, vMax[i], "velocity", i, k - 3);
+            check(a, aMax[i], "acceleration", i, k - 3);
+            check(j, jMax[i], "jerk", i, k - 3);
+            peak[0] = std::max(peak[0], std::fabs(v) / vMax[i]);
+            peak[1] = std::max(peak[1], std::fabs(a) / aMax[i]);
+            peak[2] = std::max(peak[2], std::fabs(j) / jMax[i]);
         }
     }
     EXPECT_EQ(violations, 0) << qPrintable(what) << "\n" << qPrintable(messages.join('\n'));
-    EXPECT_LE(worstGap, 2e-6) << qPrintable(what);
-    EXPECT_LT(gapWindows, static_cast<int>(got.size() / 50)) << qPrintable(what);
     std::printf("%-20s seed %u: %zu points, peak velocity %.4f, acceleration %.4f, jerk %.4f of the limits; "
-                "%d windows across a geometry gap (worst %.2g)\n",
-                c.name, seed, got.size(), peak[0], peak[1], peak[2], gapWindows, worstGap);
+                "worst geometry gap %.2g\n",
+                c.name, seed, got.size(), peak[0], peak[1], peak[2], worstGap);
+}
+
+// A line, a quarter circle of radius 1 joined tangentially at both ends, and a line: the curvature
+// steps from 0 to 1 and back at tangent joints.
+Program lineArcLine(int, quint32)
+{
+    Program p;
+    p.add(QStringLiteral("G1 X0 Y0"));
+    p.add(QStringLiteral("G1 X10 Y0"));
+    p.add(QStringLiteral("G2 X11 Y-1 I0 J-1"));
+    p.add(QStringLiteral("G1 X11 Y-10"));
+    return p;
+}
+
+// Half circles of radius 0.5 along X, alternating above and below the axis: each joint is tangent
+// and the curvature turns over.
+Program halfCircles(int n, quint32 seed)
+{
+    Program p;
+    p.add(QStringLiteral("G1 X0 Y0"));
+    const double r = 0.5 + 0.25 * (seed % 3);
+    for (int i = 0; i < n; ++i)
+        p.add(QStringLiteral("%1 X%2 Y0 I%3 J0").arg(i % 2 == 0 ? "G2" : "G3").arg(num(2.0 * r * (i + 1)), num(r)));
+    return p;
+}
+
+// Half circles of radius 0.5 along X as a program file, alternating above and below the axis.
+QStringList arcsFile(int n)
+{
+    QStringList lines = {QStringLiteral("G21 G90 G17 F1200"), QStringLiteral("G0 X0 Y0 Z0")};
+    for (int i = 0; i < n; ++i)
+        lines.append(QStringLiteral("%1 X%2 Y0 I0.5 J0").arg(i % 2 == 0 ? "G2" : "G3").arg(double(i + 1), 0, 'f', 3));
+    return lines;
+}
+
+// Rows of 0.2 mm steps over a wavy surface as a program file, 500 steps a row; the loader's path
+// optimiser turns runs of them into free arcs.
+QStringList surfacingFile(int n)
+{
+    QStringList lines = {QStringLiteral("G21 G90 G17 F3000"), QStringLiteral("G0 X0 Y0 Z5")};
+    const int perRow = 500;
+    for (int i = 2; i < n; ++i) {
+        const int row = i / perRow;
+        const int col = (row % 2 == 0) ? i % perRow : perRow - 1 - i % perRow;
+        const double x = col * 0.2;
+        const double y = row * 0.5;
+        const double z = -1.0 + 0.5 * std::sin(x * 0.05) * std::cos(y * 0.03);
+        lines.append(QStringLiteral("G1 X%1 Y%2 Z%3").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3).arg(z, 0, 'f', 4));
+    }
+    return lines;
 }
 
 } // namespace
@@ -202,12 +259,23 @@ void runCase(const Case &c, quint32 seed)
 TEST(ExecutionProperty, GeneratedProgramsReachTheLinkWholeAndWithinTheAxisLimits)
 {
     const Case cases[] = {
-            {"small arcs", &smallArcs, 60, 1200.0, 0.02},
-            {"surfacing", &surfacing, 150, 3000.0, 0.01},
-            {"corners and rapids", &corners, 60, 2400.0, 0.05},
+            {"small arcs", &smallArcs, 60, 1200.0, 0.02, {1, 2, 3}},
+            // Exact stops into arcs whose centres are settled in single precision.
+            {"small arcs, fine", &smallArcs, 200, 3000.0, 0.002, {4, 5, 6}},
+            {"surfacing", &surfacing, 150, 3000.0, 0.01, {1, 2, 3}},
+            {"corners and rapids", &corners, 60, 2400.0, 0.05, {1, 2, 3}},
+            {"line, arc, line", &lineArcLine, 0, 3000.0, 0.02, {1, 1, 1}},
+            // No room to blend a joint: the curvature steps are run through at rest.
+            {"line, arc, line, exact", &lineArcLine, 0, 3000.0, 0.0, {1, 1, 1}},
+            {"half circles, exact", &halfCircles, 40, 1200.0, 0.0, {1, 1, 1}},
+            {"half circles", &halfCircles, 300, 1200.0, 0.02, {1, 2, 3}},
+            {"arcs file", nullptr, 300, 1200.0, 0.02, {1, 1, 1}, &arcsFile},
+            {"surfacing file", nullptr, 3000, 3000.0, 0.01, {1, 1, 1}, &surfacingFile},
     };
     for (const Case &c : cases) {
-        for (quint32 seed : {1u, 2u})
-            runCase(c, seed);
+        for (int k = 0; k < 3; ++k) {
+            if (k == 0 || c.seeds[k] != c.seeds[k - 1])
+                runCase(c, c.seeds[k]);
+        }
     }
 }

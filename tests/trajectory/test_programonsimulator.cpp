@@ -1,7 +1,8 @@
 // A G-code program from the real interpreter through the trajectory manager, its planner loop
 // and the points maker into the program's device model, connected to the controller simulator
 // on loopback: the simulated axes end at the program's end position, a hold brings them to rest
-// and a release completes the program, and a stop ends the run with no point sent after it.
+// and a release completes the program, a stop ends the run with no point sent after it, and the
+// points sent stay within the axis limits.
 #include "executiontestutil.h"
 #include "interpreter/interpreter.h"
 #include "params/params.h"
@@ -15,7 +16,9 @@
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -334,4 +337,62 @@ TEST(ProgramOnSimulator, RunCutByADisconnectLeavesNothingForTheNextConnection)
     EXPECT_EQ(c.accepted - reconnected.accepted, quint64(points.size() - handed));
     EXPECT_EQ(c.dropped, 0u);
     EXPECT_LT(r.largestStep(handed), kLargestStep);
+}
+
+TEST(ProgramOnSimulator, PointsTheLinkSendsStayWithinTheAxisLimits)
+{
+    // Half circles joined tangentially with the curvature turning over at every joint, a tangent
+    // line out of the last one, and a rapid back: every point the maker hands to the link, the
+    // last point of each stop included, differentiated on the 0.5 ms grid from the position the
+    // machine stood at, stays within each axis's velocity, acceleration and jerk.
+    const double vMax[3] = {100.0, 80.0, 40.0};
+    const double aMax[3] = {1000.0, 800.0, 400.0};
+    const double jMax[3] = {10000.0, 8000.0, 4000.0};
+    ProgramRig r;
+    for (int i = 0; i < kAxes; ++i) {
+        r.manager->setAxisVelocityLimit(i, vMax[i]);
+        r.manager->setAxisAccelLimit(i, aMax[i]);
+        r.manager->setAxisJerkLimit(i, jMax[i]);
+    }
+    ASSERT_NO_FATAL_FAILURE(r.connect());
+    QStringList lines = {QStringLiteral("G21 G90 G17 F1200"), QStringLiteral("G0 X0 Y0 Z0")};
+    for (int i = 0; i < 24; ++i)
+        lines.append(QStringLiteral("%1 X%2 Y0 I0.5 J0").arg(i % 2 == 0 ? "G2" : "G3").arg(i + 1));
+    lines.append(QStringLiteral("G1 X24 Y3"));
+    lines.append(QStringLiteral("G0 X0 Y0 Z1"));
+    ASSERT_NO_FATAL_FAILURE(r.load(lines));
+    r.run();
+    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return r.maker.isBufferIdle(); }, 10000));
+    const std::vector<AxesTrajPoint> sent = r.sent();
+    ASSERT_GT(sent.size(), 1000u);
+    const double dt = 0.0005;
+    std::vector<std::array<double, kAxes>> p(3, std::array<double, kAxes>{}); // at rest at the origin
+    for (const AxesTrajPoint &a : sent)
+        p.push_back({a.pos[0], a.pos[1], a.pos[2]});
+    QStringList faults;
+    double peak[3] = {};
+    for (size_t k = 3; k < p.size(); ++k) {
+        for (int i = 0; i < kAxes; ++i) {
+            const double v = (p[k][i] - p[k - 1][i]) / dt;
+            const double a = (p[k][i] - 2.0 * p[k - 1][i] + p[k - 2][i]) / (dt * dt);
+            const double j = (p[k][i] - 3.0 * p[k - 1][i] + 3.0 * p[k - 2][i] - p[k - 3][i]) / (dt * dt * dt);
+            const double ratio[3] = {std::fabs(v) / vMax[i], std::fabs(a) / aMax[i], std::fabs(j) / jMax[i]};
+            for (int d = 0; d < 3; ++d) {
+                peak[d] = std::max(peak[d], ratio[d]);
+                // A hair above the limit is the differences' rounding (a noise floor of 1e-6).
+                if (ratio[d] > 1.001 + 1e-6 && faults.size() < 10)
+                    faults.append(QStringLiteral("derivative %1 of axis %2 at %3x its limit, point %4 (line %5)")
+                                          .arg(d + 1)
+                                          .arg(i)
+                                          .arg(ratio[d])
+                                          .arg(k - 3)
+                                          .arg(sent.at(k - 3).line));
+            }
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join('\n'));
+    std::printf("%zu points sent; peak velocity %.4f, acceleration %.4f, jerk %.4f of the limits\n", sent.size(),
+                peak[0], peak[1], peak[2]);
+    EXPECT_EQ(r.device.counters().dropped, 0u);
 }

@@ -205,3 +205,65 @@ TEST(SegmentFeeder, HandOverWaitsAreBoundedAndEndOnTheStopFlag)
     EXPECT_EQ(errors.size(), 1);
     release.store(true);
 }
+
+TEST(SegmentFeeder, EveryMoveStartsWhereThePathBeforeItEnded)
+{
+    // Arcs whose programmed ends (six decimals) lie a hair off their circles: the move after each
+    // starts exactly where the arc's path ends, not at the programmed end a few 1e-6 away, and
+    // each arc's path begins where it starts.
+    Rig r;
+    r.program.add("G1 X10.123457 Y3.210987");
+    double x = 10.123457;
+    double y = 3.210987;
+    for (int i = 0; i < 12; ++i) {
+        const double cx = x + 1.5 + 0.1 * i;
+        const double cy = y + 0.7;
+        const double radius = std::hypot(cx - x, cy - y);
+        const double angle = std::atan2(y - cy, x - cx) + 1.1 + 0.05 * i;
+        const double ex = cx + radius * std::cos(angle);
+        const double ey = cy + radius * std::sin(angle);
+        r.program.add(QStringLiteral("G3 X%1 Y%2 I%3 J%4").arg(num(ex), num(ey), num(cx - x), num(cy - y)));
+        x = num(ex).toDouble();
+        y = num(ey).toDouble();
+        if (i % 3 == 2) {
+            x += 1.0;
+            r.program.add(QStringLiteral("G1 X%1 Y%2").arg(num(x), num(y)));
+        }
+    }
+    ASSERT_TRUE(r.start());
+    const MaxMotionValues m = limits(100.0, 1000.0, 5000.0);
+    QList<Vector6> starts;
+    QList<Vector6> pathStarts;
+    QList<Vector6> pathEnds;
+    QList<Vector6> programmedEnds;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        PathSegment *s = r.reader.readSegment(m, false);
+        if (s) {
+            starts.append(s->getStartPos());
+            pathStarts.append(s->Path6(-s->getStartCutLen(), 0));
+            pathEnds.append(s->Path6(s->getLen() - s->getStartCutLen(), 0));
+            programmedEnds.append(s->getEndPos());
+            continue;
+        }
+        if (!r.reader.isRunning() && !r.reader.queue()->hasSegment())
+            break;
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    ASSERT_EQ(starts.size(), r.program.list.size());
+    double worstOffCircle = 0.0;
+    for (int k = 1; k < starts.size(); ++k) {
+        for (int i = 0; i < 6; ++i) {
+            // The path itself begins there too (an arc's radius is its centre's distance from
+            // the start, not from the start rounded to single precision).
+            EXPECT_NEAR(pathStarts.at(k).value(i), starts.at(k).value(i), 1e-12) << "move " << k << " axis " << i;
+            EXPECT_EQ(starts.at(k).value(i), pathEnds.at(k - 1).value(i)) << "move " << k << " axis " << i;
+            const double off = std::fabs(pathEnds.at(k - 1).value(i) - programmedEnds.at(k - 1).value(i));
+            EXPECT_LT(off, 1e-5) << "move " << k << " axis " << i;
+            worstOffCircle = std::max(worstOffCircle, off);
+        }
+    }
+    EXPECT_GT(worstOffCircle, 0.0); // the program shows the difference
+}

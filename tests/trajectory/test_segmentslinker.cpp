@@ -5,7 +5,9 @@
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -213,6 +215,14 @@ TEST(CornerBlends, JointDecisions)
             {"reversal", "G1 X10", "G1 X0", 0.0, TP_EMPTY, true},
             {"thread then feed", "G32 X10", "G1 X20 Y1", 0.0, TP_EMPTY, true},
             {"rotary-only corner, 10° rule", "G1 A10", "G1 A20 B10", 2.1118483949, TP_POLY_BLEND, false},
+            // Tangent joints where the curvature changes: blended, so that the path acceleration
+            // does not step.
+            {"line into a tangent arc", "G1 X10", "G2 X20 Y-10 I0 J-10", 2.1118483949, TP_POLY_BLEND, false},
+            {"arc out into its tangent line", "G3 X10 Y10 I0 J10", "G1 X10 Y20", 2.1118483949, TP_POLY_BLEND, false},
+            {"arc into an arc turning the other way", "G3 X10 Y10 I0 J10", "G2 X20 Y20 I10 J0", 2.1118483949,
+             TP_POLY_BLEND, false},
+            {"arc into a tangent arc of half the radius", "G3 X10 Y10 I0 J10", "G3 X5 Y15 I-5 J0", 2.1118483949,
+             TP_POLY_BLEND, false},
     };
     for (const Row &r : rows) {
         linker.setMinPolyAngle(r.minPolyAngle);
@@ -424,15 +434,27 @@ TEST(CornerBlends, SettingsAndConfiguration)
 
 TEST(CornerBlends, TangentJointAfterACutArcNeedsNoStop)
 {
-    // The tangents are compared at the end of the arc, not a start-cut length past it.
+    // The tangents are compared at the end of the arc, not a start-cut length past it: an arc
+    // going on along its own circle needs no stop. Into a tangent line the curvature steps, and
+    // without a cut at the joint there is nothing to blend it with: an exact stop.
     Machine m;
     SegmentsLinker linker;
     PathSegment arc = built(m.params, QStringLiteral("G3 X10 Y10 I0 J10"));
+    PathSegment on = built(m.params, QStringLiteral("G3 X0 Y20 I-10 J0"), arc.getEndPos());
     PathSegment line = built(m.params, QStringLiteral("G1 X10 Y20"), arc.getEndPos());
     arc.setStartCut(0.05);
     arc.updateSMax();
+    EXPECT_FALSE(linker.tangentsDiffer(&arc, &on));
+    EXPECT_FALSE(linker.curvaturesDiffer(&arc, &on));
+    EXPECT_EQ(linker.linkSegments(&arc, &on, limits(100, 1000, 5000), false, 1.0), nullptr);
+    EXPECT_EQ(arc.getEndCut(), 0.0);
+    EXPECT_EQ(arc.getStartCut(), 0.05);
+
     EXPECT_FALSE(linker.tangentsDiffer(&arc, &line));
-    EXPECT_EQ(linker.linkSegments(&arc, &line, limits(100, 1000, 5000), false, 1.0), nullptr);
+    EXPECT_TRUE(linker.curvaturesDiffer(&arc, &line));
+    PathSegment *joint = linker.linkSegments(&arc, &line, limits(100, 1000, 5000), false, 1.0);
+    ASSERT_TRUE(joint);
+    EXPECT_EQ(joint->getType(), TP_EMPTY);
     EXPECT_EQ(arc.getEndCut(), 0.0);
     EXPECT_EQ(arc.getStartCut(), 0.05);
 }
@@ -697,4 +719,88 @@ TEST(CornerBlends, ConfiguredAnglesOutOfRange)
         other.setConfig(saved.get());
         EXPECT_EQ(other.getMinPolyAngle(), linker.getMinPolyAngle()) << r.text;
     }
+}
+
+TEST(CornerBlends, BlendsNextToArcsStayWithinTheirTolerance)
+{
+    // Tangent joints of generated arcs (turning over into an arc of another radius, or into a
+    // line) and an arc into a line at a corner: the blend's farthest point from the programmed
+    // path, found on a dense sampling of both, is within the cut the section set at the joint and
+    // within the deviation the linker measured.
+    Machine m;
+    const MaxMotionValues lim = limits(100, 1000, 10000);
+    SegmentsLinker linker;
+    linker.setMinPolyAngle(2.1118483949);
+    QRandomGenerator rng(3);
+    int blends = 0;
+    double worst = 0.0;
+    for (int n = 0; n < 90; ++n) {
+        const double r1 = 0.3 + 2.0 * rng.generateDouble();
+        const double r2 = 0.3 + 2.0 * rng.generateDouble();
+        const double sweep1 = 0.5 + 2.0 * rng.generateDouble();
+        const double sweep2 = 0.5 + 2.0 * rng.generateDouble();
+        const double b = n % 2 ? 0.02 : 0.05;
+        // A clockwise arc from the origin, centre below it.
+        const double a1 = kPi / 2 - sweep1;
+        const double ex = r1 * std::cos(a1);
+        const double ey = -r1 + r1 * std::sin(a1);
+        PathSegment q = built(m.params, QStringLiteral("G2 X%1 Y%2 I0 J%3").arg(num(ex), num(ey), num(-r1)));
+        const Vector6 t = q.Path6(q.getLen(), 1);
+        QString next;
+        switch (n % 3) {
+        case 0: { // counter-clockwise on, tangent
+            const double cx = ex - r2 * t.value(1);
+            const double cy = ey + r2 * t.value(0);
+            const double e = std::atan2(ey - cy, ex - cx) + sweep2;
+            next = QStringLiteral("G3 X%1 Y%2 I%3 J%4")
+                           .arg(num(cx + r2 * std::cos(e)), num(cy + r2 * std::sin(e)), num(cx - ex), num(cy - ey));
+            break;
+        }
+        case 1: // a tangent line
+            next = QStringLiteral("G1 X%1 Y%2").arg(num(ex + 2.0 * r2 * t.value(0)), num(ey + 2.0 * r2 * t.value(1)));
+            break;
+        default: // a line at a shallow corner
+            next = QStringLiteral("G1 X%1 Y%2")
+                           .arg(num(ex + 2.0 * r2 * (t.value(0) - 0.3 * t.value(1))),
+                                num(ey + 2.0 * r2 * (t.value(1) + 0.3 * t.value(0))));
+            break;
+        }
+        PathSegment p = built(m.params, next, q.getEndPos());
+        prepareJoint(q, p, std::min(b, 0.45 * std::min(q.getLen(), p.getLen())));
+        const double cut = q.getEndCutLen();
+        PathSegment *blend = linker.linkSegments(&q, &p, lim, false, 1.0);
+        ASSERT_TRUE(blend) << n;
+        if (blend->getType() != TP_POLY_BLEND)
+            continue;
+        ++blends;
+        std::vector<Vector6> path;
+        for (const PathSegment *s : {&q, &p}) {
+            for (int i = 0; i <= 1500; ++i)
+                path.push_back(s->Path6(-s->getStartCutLen() + s->getLen() * i / 1500.0, 0));
+        }
+        // Distance from the dense polyline of the path (its chords fall inside the arcs by less
+        // than 1e-7 here).
+        const auto distance = [&](const Vector6 &x) {
+            double nearest = std::numeric_limits<double>::max();
+            for (size_t i = 0; i + 1 < path.size(); ++i) {
+                const double ax = path[i].value(0), ay = path[i].value(1);
+                const double bx = path[i + 1].value(0) - ax, by = path[i + 1].value(1) - ay;
+                const double l2 = bx * bx + by * by;
+                const double u
+                        = l2 > 0.0 ? std::clamp(((x.value(0) - ax) * bx + (x.value(1) - ay) * by) / l2, 0.0, 1.0) : 0.0;
+                nearest = std::min(nearest, std::hypot(x.value(0) - ax - u * bx, x.value(1) - ay - u * by));
+            }
+            return nearest;
+        };
+        double deviation = 0.0;
+        for (int k = 0; k <= 120; ++k)
+            deviation = std::max(deviation, distance(blend->Path6(blend->getLen() * k / 120.0, 0)));
+        worst = std::max(worst, deviation / cut);
+        EXPECT_LE(deviation, cut) << n << ": " << qPrintable(next) << " reported " << blend->getBlendDeviation();
+        // The deviation the linker measured is no less than the farthest point sampled here: a
+        // blend is accepted by it, so it must not hide what lies between its own samples.
+        EXPECT_LE(deviation, blend->getBlendDeviation() * 1.001) << n << ": " << qPrintable(next);
+    }
+    EXPECT_GT(blends, 60);
+    std::printf("%d blends next to arcs, farthest at %.4f of the cut\n", blends, worst);
 }

@@ -197,3 +197,53 @@ TEST(TrajectoryManager, MdiRunsItsListWithADwellAndReportsTheEndOnce)
     EXPECT_EQ(r.engine.mdiFinished.load(), 1);
     EXPECT_EQ(r.engine.pathFinished.load(), 0);
 }
+
+TEST(TrajectoryManager, ARunStartsFromTheLastCommandedPointWhileTheReportStandsThere)
+{
+    // A macro between two moves hands the next move to a new run. The controller holds the last
+    // commanded point; the device reports it only in steps of 1e-5, so the next run starts from
+    // the commanded point, not the report. When the report stands farther away (the macro moved
+    // the axes), the run starts from the report.
+    struct Row
+    {
+        const char *name;
+        Vector6 reported;
+        double startX; // X of every point of the second run
+    };
+    const Row rows[] = {
+            {"report rounded to its step", Vector6(1.23457, 0.5, 0, 0, 0, 0), 1.234567},
+            {"report of a move elsewhere", Vector6(1.5, 0.5, 0, 0, 0, 0), 1.5},
+            {"report that is not a number", Vector6(std::nan(""), 0.5, 0, 0, 0, 0), std::nan("")},
+    };
+    for (const Row &row : rows) {
+        Rig r;
+        r.program.add("G1 X1.234567 Y0.5");
+        r.program.add("M98");
+        r.program.add("G1 Y2");
+        r.run();
+        ASSERT_TRUE(waitUntil([&] { return r.engine.macroList().size() == 1; }, 20000)) << row.name;
+        ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
+        const size_t firstRun = r.link.receivedCount();
+        ASSERT_GT(firstRun, 0u);
+        EXPECT_EQ(r.link.received().back().pos[0], 1.234567) << row.name;
+        r.engine.setMacroExecution(true);
+        QThread::msleep(250);
+        r.params.setRefPosition(row.reported);
+        r.engine.setMacroExecution(false);
+        r.manager.pathMacroSegmentFinished_SLOT();
+        if (std::isnan(row.startX)) {
+            // Nothing is commanded from a position that is not a number.
+            QThread::msleep(500);
+            for (size_t k = firstRun; k < r.link.receivedCount(); ++k)
+                EXPECT_TRUE(std::isfinite(r.link.received().at(k).pos[0])) << row.name;
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000)) << row.name;
+        ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
+        const std::vector<AxesTrajPoint> got = r.link.received();
+        ASSERT_GT(got.size(), firstRun + 10) << row.name;
+        for (size_t k = firstRun; k < got.size(); ++k)
+            ASSERT_EQ(got.at(k).pos[0], row.startX) << row.name << " point " << k;
+        EXPECT_NEAR(got.back().pos[1], 2.0, 1e-9) << row.name;
+    }
+}
