@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,25 @@ double xyzDistance(const Vector6 &a, const Vector6 &b)
 {
     return std::sqrt(std::pow(b.value(0) - a.value(0), 2) + std::pow(b.value(1) - a.value(1), 2)
                      + std::pow(b.value(2) - a.value(2), 2));
+}
+
+// The middle point of the run a..j: the end of the last move whose summed length from a stays
+// below half the run's length (move a when it alone reaches half).
+template<typename Length>
+int middleOfRun(int a, int j, Length length)
+{
+    double total = 0.0;
+    for (int k = a; k <= j; ++k)
+        total += length(k);
+    double sum = 0.0;
+    int m = a;
+    for (int k = a; k <= j; ++k) {
+        sum += length(k);
+        if (!(sum < total * 0.5))
+            break;
+        m = k;
+    }
+    return m;
 }
 
 } // namespace
@@ -122,18 +143,7 @@ void PathOptymalizator::progress_SLOT(int delta)
 
 int PathOptymalizator::middleMove(const QList<QSharedPointer<PathSegment>> &list, int a, int j)
 {
-    double total = 0.0;
-    for (int k = a; k <= j; ++k)
-        total += list.at(k)->getLen();
-    double sum = 0.0;
-    int m = a;
-    for (int k = a; k <= j; ++k) {
-        sum += list.at(k)->getLen();
-        if (!(sum < total * 0.5))
-            break;
-        m = k;
-    }
-    return m;
+    return middleOfRun(a, j, [&list](int k) { return list.at(k)->getLen(); });
 }
 
 bool PathOptymalizator::fitRun(FreeArcGeometry &arc, const QList<QSharedPointer<PathSegment>> &list, int a, int j)
@@ -143,34 +153,70 @@ bool PathOptymalizator::fitRun(FreeArcGeometry &arc, const QList<QSharedPointer<
                                 xyz(list.at(j)->getEndPos()));
 }
 
+namespace {
+
+// One point a run's moves are checked at: its six coordinates, XYZ also as the projection reads them.
+struct RunPoint
+{
+    Vector6 p;
+    Eigen::Vector3d xyz;
+
+    explicit RunPoint(const Vector6 &v) : p(v), xyz(v.value(0), v.value(1), v.value(2)) { }
+};
+
+Vector6 middleOf(const Vector6 &start, const Vector6 &end)
+{
+    Vector6 middle;
+    for (int i = 0; i < 6; ++i)
+        middle.at(i) = (start.value(i) + end.value(i)) * 0.5;
+    return middle;
+}
+
+// Whether one point lies on the arc through the run from..to within the tolerances: within tolXyz
+// of the circle, on the arc between its ends, and with A, B, C where their linear course along
+// the arc puts them (within tolAbc). A rotary axis that stands still over the run, as in a plain
+// XYZ program, is checked without the point's angle (it meets its course exactly).
+bool pointFits(const FreeArcGeometry &arc, const RunPoint &point, const Vector6 &from, const Vector6 &to, double tolXyz,
+               double tolAbc)
+{
+    Eigen::Vector3d q;
+    if (!arc.projectOnCircle(point.xyz, q))
+        return false;
+    const Vector6 &p = point.p;
+    const double d = std::sqrt(std::pow(p.value(0) - q.x(), 2) + std::pow(p.value(1) - q.y(), 2)
+                               + std::pow(p.value(2) - q.z(), 2));
+    if (!(d <= tolXyz))
+        return false;
+    const Eigen::Vector3d local = arc.toLocal(q);
+    bool rotaryStill = true;
+    for (int i = 3; i < 6 && rotaryStill; ++i)
+        rotaryStill = std::isfinite(from.value(i)) && to.value(i) == from.value(i) && p.value(i) == from.value(i);
+    if (rotaryStill)
+        return arc.withinSweep(local) && tolAbc >= 0.0;
+    const double angle = FreeArcGeometry::angleOfLocal(local);
+    const double sweep = arc.getSweep();
+    if (!(angle >= -1e-10 && angle <= sweep + 1e-10))
+        return false;
+    for (int i = 3; i < 6; ++i) {
+        const double expected = from.value(i) + angle / sweep * (to.value(i) - from.value(i));
+        if (!(std::fabs(p.value(i) - expected) <= tolAbc))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool PathOptymalizator::pointTest(const FreeArcGeometry &arc, const PathSegment &move, const PathSegment &runStart,
                                   const PathSegment &runEnd, double tolXyz, double tolAbc)
 {
-    const double sweep = arc.getSweep();
     const Vector6 from = runStart.getStartPos();
     const Vector6 to = runEnd.getEndPos();
     const Vector6 start = move.getStartPos();
     const Vector6 end = move.getEndPos();
-    Vector6 middle;
-    for (int i = 0; i < 6; ++i)
-        middle.at(i) = (start.value(i) + end.value(i)) * 0.5;
-    for (const Vector6 &p : {start, middle, end}) {
-        bool degenerate = false;
-        const Vector3 q = arc.projectOnCircle(p.value(0), p.value(1), p.value(2), &degenerate);
-        if (degenerate)
+    for (const Vector6 &p : {start, middleOf(start, end), end}) {
+        if (!pointFits(arc, RunPoint(p), from, to, tolXyz, tolAbc))
             return false;
-        const double d = std::sqrt(std::pow(p.value(0) - q.value(0), 2) + std::pow(p.value(1) - q.value(1), 2)
-                                   + std::pow(p.value(2) - q.value(2), 2));
-        if (!(d <= tolXyz))
-            return false;
-        const double angle = arc.angleOf(q);
-        if (!(angle >= -1e-10 && angle <= sweep + 1e-10))
-            return false;
-        for (int i = 3; i < 6; ++i) {
-            const double expected = from.value(i) + angle / sweep * (to.value(i) - from.value(i));
-            if (!(std::fabs(p.value(i) - expected) <= tolAbc))
-                return false;
-        }
     }
     return true;
 }
@@ -183,6 +229,25 @@ void PathOptymalizator::markRange(const QList<QSharedPointer<PathSegment>> &list
     FreeArcGeometry arc;
     m_stop = false;
     const int end = first + count;
+    // The points every move is checked at, read once: its start (left out where it is the end of
+    // the move before, bit for bit, since it gives the same answer), its middle and its end.
+    // points[k] holds move k's points from index pointFrom[k] on; move k's end is its last.
+    std::vector<RunPoint> points;
+    std::vector<int> pointFrom(static_cast<size_t>(count) + 1);
+    std::vector<double> lengths(static_cast<size_t>(count));
+    points.reserve(size_t(count) * 3);
+    for (int k = first; k < end; ++k) {
+        const PathSegment &move = *list.at(k);
+        const Vector6 s = move.getStartPos();
+        const Vector6 e = move.getEndPos();
+        pointFrom[size_t(k - first)] = int(points.size());
+        lengths[size_t(k - first)] = move.getLen();
+        if (k == first || std::memcmp(&points.back().p, &s, sizeof(Vector6)) != 0)
+            points.emplace_back(s);
+        points.emplace_back(middleOf(s, e));
+        points.emplace_back(e);
+    }
+    pointFrom[size_t(count)] = int(points.size());
     int lastPercent = 0;
     int a = first;
     while (a < end - 1 && !m_stop) {
@@ -191,12 +256,15 @@ void PathOptymalizator::markRange(const QList<QSharedPointer<PathSegment>> &list
             ++a;
             continue;
         }
-        double chord = xyzDistance(start.getStartPos(), start.getEndPos());
+        const Vector6 from = start.getStartPos();
+        double chord = xyzDistance(from, start.getEndPos());
         const double precision = start.getExecValue();
         double highest = start.getFeed();
         double lowest = highest;
         int best = a;
         int j = a;
+        // The run's points: move a's start always, even where it is the end of the move before.
+        const RunPoint runStart(from);
         for (;;) {
             if (m_stop)
                 return;
@@ -215,16 +283,24 @@ void PathOptymalizator::markRange(const QList<QSharedPointer<PathSegment>> &list
                 break;
             if (move.getType() != TP_STRAIGHT_FEED)
                 break;
-            const double newChord = xyzDistance(start.getStartPos(), move.getEndPos());
+            const Vector6 to = move.getEndPos();
+            const double newChord = xyzDistance(from, to);
             if (!(newChord > chord))
                 break;
-            if (!fitRun(arc, list, a, j))
+            // The middle point as middleMove finds it, on the lengths read once.
+            const int m = middleOfRun(a, j, [&lengths, first](int k) { return lengths[size_t(k - first)]; });
+            if (!arc.fitThroughPoints(xyz(from), xyz(list.at(m)->getEndPos()), xyz(to)))
                 break;
-            bool fits = true;
-            for (int k = a; k <= j && fits; ++k) {
+            bool fits = pointFits(arc, runStart, from, to, tolXyz, tolAbc);
+            const RunPoint *p = points.data() + pointFrom[size_t(a - first)];
+            // Move a's start, where the list holds it, was checked just above.
+            if (std::memcmp(&p->p, &from, sizeof(Vector6)) == 0)
+                ++p;
+            const RunPoint *last = points.data() + pointFrom[size_t(j + 1 - first)];
+            for (; p < last && fits; ++p) {
                 if (m_stop)
                     return;
-                fits = pointTest(arc, *list.at(k), start, move, tolXyz, tolAbc);
+                fits = pointFits(arc, *p, from, to, tolXyz, tolAbc);
             }
             if (!fits)
                 break;
