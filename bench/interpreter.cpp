@@ -13,6 +13,7 @@
 #include "device/devicedelegat.h"
 #include "interpreter/gcodeinterpreter.h"
 #include "params/params.h"
+#include "segments/pathoptymalizator.h"
 #include "segments/pathsegment.h"
 
 #include <QCoreApplication>
@@ -200,6 +201,29 @@ void BM_Reload(benchmark::State &state, const char *name, int lines)
     state.SetItemsProcessed(state.iterations() * lines);
     state.counters["lines_per_s"] = benchmark::Counter(double(state.iterations()) * lines, benchmark::Counter::kIsRate);
 }
+
+// The path optimiser's marking pass alone, over the built program (its workers' processor time
+// is counted too).
+void BM_PathOptimiser(benchmark::State &state, const char *name)
+{
+    Engine engine;
+    QStringList display;
+    if (!engine.interp->getGCodeInterpreter()->loadGCode(&engine.program, programPath(QString::fromLatin1(name)),
+                                                         display)
+        || !engine.interp->buildSegments(0, engine.program.size()))
+        state.SkipWithError("load failed");
+    drainEvents();
+    for (auto _ : state) {
+        engine.interp->getOptymalizator()->setToConnect(engine.program);
+        drainEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * engine.program.size());
+}
+
+BENCHMARK_CAPTURE(BM_PathOptimiser, surfacing, "surfacing.nc")
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
 
 // ---- First load in a fresh process.
 

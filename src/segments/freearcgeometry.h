@@ -27,9 +27,10 @@ public:
     double angleOf(const Vector3 &p) const;
 
     // The same two steps on Eigen vectors, inline for the path optimiser's inner loop (the
-    // functions above are made of them, so both give the same numbers). False when the foot lies
-    // on the centre.
-    bool projectOnCircle(const Eigen::Vector3d &p, Eigen::Vector3d &onCircle) const
+    // functions above are made of them, so both give the same numbers; the loop runs some ten
+    // million times per large program, and the compiler would not inline it on its own). False
+    // when the foot lies on the centre.
+    __attribute__((always_inline)) bool projectOnCircle(const Eigen::Vector3d &p, Eigen::Vector3d &onCircle) const
     {
         const Eigen::Vector3d q = p - ((m_normal.dot(p) + m_planeOffset) / m_normalSquared) * m_normal;
         const Eigen::Vector3d d = q - m_centreE;

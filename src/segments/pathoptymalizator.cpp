@@ -176,8 +176,9 @@ Vector6 middleOf(const Vector6 &start, const Vector6 &end)
 // of the circle, on the arc between its ends, and with A, B, C where their linear course along
 // the arc puts them (within tolAbc). A rotary axis that stands still over the run, as in a plain
 // XYZ program, is checked without the point's angle (it meets its course exactly).
-bool pointFits(const FreeArcGeometry &arc, const RunPoint &point, const Vector6 &from, const Vector6 &to, double tolXyz,
-               double tolAbc)
+inline __attribute__((always_inline)) bool pointFits(const FreeArcGeometry &arc, const RunPoint &point,
+                                                     const Vector6 &from, const Vector6 &to, double tolXyz,
+                                                     double tolAbc)
 {
     Eigen::Vector3d q;
     if (!arc.projectOnCircle(point.xyz, q))
