@@ -203,10 +203,8 @@ double FreeArcGeometry::angleOf(const Vector3 &p) const
     return angleOfLocal(toLocal(toEigen(p)));
 }
 
-double FreeArcGeometry::angleOfLocal(const Eigen::Vector3d &local)
+double FreeArcGeometry::angleOfLocal(double x, double y)
 {
-    double x = local.x();
-    double y = local.y();
     if (std::fabs(x) < 1e-7)
         x = 0.0;
     if (std::fabs(y) < 1e-7)

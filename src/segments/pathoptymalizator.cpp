@@ -172,10 +172,33 @@ Vector6 middleOf(const Vector6 &start, const Vector6 &end)
     return middle;
 }
 
+// What is left of the check of one point once its distance from the circle has passed: on the arc
+// between its ends (from its projection's local X and Y), and with A, B, C where their linear
+// course along the arc puts them (within tolAbc). A rotary axis that stands still over the run, as
+// in a plain XYZ program, is checked without the point's angle (it meets its course exactly).
+inline __attribute__((always_inline)) bool onArcBetweenEnds(const FreeArcGeometry &arc, const Vector6 &p, double x,
+                                                            double y, const Vector6 &from, const Vector6 &to,
+                                                            double tolAbc)
+{
+    bool rotaryStill = true;
+    for (int i = 3; i < 6 && rotaryStill; ++i)
+        rotaryStill = std::isfinite(from.value(i)) && to.value(i) == from.value(i) && p.value(i) == from.value(i);
+    if (rotaryStill)
+        return arc.withinSweep(x, y) && tolAbc >= 0.0;
+    const double angle = FreeArcGeometry::angleOfLocal(x, y);
+    const double sweep = arc.getSweep();
+    if (!(angle >= -1e-10 && angle <= sweep + 1e-10))
+        return false;
+    for (int i = 3; i < 6; ++i) {
+        const double expected = from.value(i) + angle / sweep * (to.value(i) - from.value(i));
+        if (!(std::fabs(p.value(i) - expected) <= tolAbc))
+            return false;
+    }
+    return true;
+}
+
 // Whether one point lies on the arc through the run from..to within the tolerances: within tolXyz
-// of the circle, on the arc between its ends, and with A, B, C where their linear course along
-// the arc puts them (within tolAbc). A rotary axis that stands still over the run, as in a plain
-// XYZ program, is checked without the point's angle (it meets its course exactly).
+// of the circle, then as onArcBetweenEnds decides.
 inline __attribute__((always_inline)) bool pointFits(const FreeArcGeometry &arc, const RunPoint &point,
                                                      const Vector6 &from, const Vector6 &to, double tolXyz,
                                                      double tolAbc)
@@ -189,21 +212,20 @@ inline __attribute__((always_inline)) bool pointFits(const FreeArcGeometry &arc,
     if (!(d <= tolXyz))
         return false;
     const Eigen::Vector3d local = arc.toLocal(q);
-    bool rotaryStill = true;
-    for (int i = 3; i < 6 && rotaryStill; ++i)
-        rotaryStill = std::isfinite(from.value(i)) && to.value(i) == from.value(i) && p.value(i) == from.value(i);
-    if (rotaryStill)
-        return arc.withinSweep(local) && tolAbc >= 0.0;
-    const double angle = FreeArcGeometry::angleOfLocal(local);
-    const double sweep = arc.getSweep();
-    if (!(angle >= -1e-10 && angle <= sweep + 1e-10))
+    return onArcBetweenEnds(arc, p, local.x(), local.y(), from, to, tolAbc);
+}
+
+// pointFits of two points at once (the same answers).
+inline __attribute__((always_inline)) bool pairFits(const FreeArcGeometry &arc, const RunPoint &a, const RunPoint &b,
+                                                    const Vector6 &from, const Vector6 &to, double tolXyz,
+                                                    double tolAbc)
+{
+    FreeArcGeometry::ProjectedPair pair;
+    arc.projectPair(a.xyz, b.xyz, pair);
+    if (!(pair.projected[0] && pair.projected[1] && pair.distance[0] <= tolXyz && pair.distance[1] <= tolXyz))
         return false;
-    for (int i = 3; i < 6; ++i) {
-        const double expected = from.value(i) + angle / sweep * (to.value(i) - from.value(i));
-        if (!(std::fabs(p.value(i) - expected) <= tolAbc))
-            return false;
-    }
-    return true;
+    return onArcBetweenEnds(arc, a.p, pair.localX[0], pair.localY[0], from, to, tolAbc)
+           && onArcBetweenEnds(arc, b.p, pair.localX[1], pair.localY[1], from, to, tolAbc);
 }
 
 } // namespace
@@ -298,11 +320,13 @@ void PathOptymalizator::markRange(const QList<QSharedPointer<PathSegment>> &list
             if (std::memcmp(&p->p, &from, sizeof(Vector6)) == 0)
                 ++p;
             const RunPoint *last = points.data() + pointFrom[size_t(j + 1 - first)];
-            for (; p < last && fits; ++p) {
+            for (; p + 1 < last && fits; p += 2) {
                 if (m_stop)
                     return;
-                fits = pointFits(arc, *p, from, to, tolXyz, tolAbc);
+                fits = pairFits(arc, p[0], p[1], from, to, tolXyz, tolAbc);
             }
+            if (fits && p < last)
+                fits = pointFits(arc, *p, from, to, tolXyz, tolAbc);
             if (!fits)
                 break;
             best = j;
