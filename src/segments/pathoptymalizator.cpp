@@ -77,7 +77,8 @@ void PathOptymalizator::stop()
     m_stop = true;
 }
 
-void PathOptymalizator::setToConnect(const QList<QSharedPointer<PathSegment>> &list)
+void PathOptymalizator::setToConnect(const QList<QSharedPointer<PathSegment>> &list,
+                                     const std::function<void()> &meanwhile)
 {
     const double tolerance = m_params->getPathOptXYZMaxDeviation();
     {
@@ -87,6 +88,8 @@ void PathOptymalizator::setToConnect(const QList<QSharedPointer<PathSegment>> &l
         m_finished = false;
     }
     if (!(tolerance > 0.0)) {
+        if (meanwhile)
+            meanwhile();
         {
             QMutexLocker lock(&m_progressMutex);
             m_finished = true;
@@ -113,6 +116,8 @@ void PathOptymalizator::setToConnect(const QList<QSharedPointer<PathSegment>> &l
         checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
         futures.append(QtConcurrent::run(&pool, [this, &list, start, count] { markRange(list, start, count); }));
     }
+    if (meanwhile)
+        meanwhile();
     for (QFuture<void> &f : futures)
         f.waitForFinished();
     {
