@@ -257,25 +257,23 @@ void PathOptymalizator::markRange(const QList<QSharedPointer<PathSegment>> &list
     FreeArcGeometry arc;
     m_stop = false;
     const int end = first + count;
-    // The points every move is checked at, read once: its start (left out where it is the end of
-    // the move before, bit for bit, since it gives the same answer), its middle and its end.
-    // points[k] holds move k's points from index pointFrom[k] on; move k's end is its last.
+    // The points the run's moves are checked at, gathered as the run grows: each move's start
+    // (left out where it is the end of the move before, bit for bit, since it gives the same
+    // answer; move a's start is the run's start, checked on its own), its middle and its end; and
+    // the moves' lengths.
     std::vector<RunPoint> points;
-    std::vector<int> pointFrom(static_cast<size_t>(count) + 1);
-    std::vector<double> lengths(static_cast<size_t>(count));
-    points.reserve(size_t(count) * 3);
-    for (int k = first; k < end; ++k) {
-        const PathSegment &move = *list.at(k);
+    std::vector<double> lengths;
+    points.reserve(3 * (kMaxRunExtent + 1));
+    lengths.reserve(kMaxRunExtent + 1);
+    auto addMove = [&points, &lengths](const PathSegment &move, bool runStart) {
         const Vector6 s = move.getStartPos();
         const Vector6 e = move.getEndPos();
-        pointFrom[size_t(k - first)] = int(points.size());
-        lengths[size_t(k - first)] = move.getLen();
-        if (k == first || std::memcmp(&points.back().p, &s, sizeof(Vector6)) != 0)
+        lengths.push_back(move.getLen());
+        if (!runStart && std::memcmp(&points.back().p, &s, sizeof(Vector6)) != 0)
             points.emplace_back(s);
         points.emplace_back(middleOf(s, e));
         points.emplace_back(e);
-    }
-    pointFrom[size_t(count)] = int(points.size());
+    };
     int lastPercent = 0;
     int a = first;
     while (a < end - 1 && !m_stop) {
@@ -291,8 +289,10 @@ void PathOptymalizator::markRange(const QList<QSharedPointer<PathSegment>> &list
         double lowest = highest;
         int best = a;
         int j = a;
-        // The run's points: move a's start always, even where it is the end of the move before.
         const RunPoint runStart(from);
+        points.clear();
+        lengths.clear();
+        addMove(start, true);
         for (;;) {
             if (m_stop)
                 return;
@@ -315,16 +315,14 @@ void PathOptymalizator::markRange(const QList<QSharedPointer<PathSegment>> &list
             const double newChord = xyzDistance(from, to);
             if (!(newChord > chord))
                 break;
-            // The middle point as middleMove finds it, on the lengths read once.
-            const int m = middleOfRun(a, j, [&lengths, first](int k) { return lengths[size_t(k - first)]; });
+            addMove(move, false);
+            // The middle point as middleMove finds it, on the lengths gathered.
+            const int m = middleOfRun(a, j, [&lengths, a](int k) { return lengths[size_t(k - a)]; });
             if (!arc.fitThroughPoints(xyz(from), xyz(list.at(m)->getEndPos()), xyz(to)))
                 break;
             bool fits = pointFits(arc, runStart, from, to, tolXyz, tolAbc);
-            const RunPoint *p = points.data() + pointFrom[size_t(a - first)];
-            // Move a's start, where the list holds it, was checked just above.
-            if (std::memcmp(&p->p, &from, sizeof(Vector6)) == 0)
-                ++p;
-            const RunPoint *last = points.data() + pointFrom[size_t(j + 1 - first)];
+            const RunPoint *p = points.data();
+            const RunPoint *last = p + points.size();
             for (; p + 1 < last && fits; p += 2) {
                 if (m_stop)
                     return;
