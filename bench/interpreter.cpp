@@ -3,22 +3,34 @@
 // generated programs: a 3D surfacing pass of short G1 lines, small G2/G3 arcs, and a mix of
 // expressions, parameters and canned cycles. Reports lines per second and the heap bytes each
 // loaded line keeps (segments, motion list, display lines, line index).
+//
+// The FirstLoad benchmarks time what an operator waits for when opening a program: each
+// measurement runs in a fresh process (this program started again in its child mode), so the page
+// faults on fresh memory, the heap's growth and the first start of the thread pools are paid as
+// they are in the machine-control program. The child times only the load itself and reports the
+// time, its page faults and its peak resident size.
 #include "interpreter/interpreter.h"
 #include "device/devicedelegat.h"
 #include "interpreter/gcodeinterpreter.h"
 #include "params/params.h"
+#include "segments/pathoptymalizator.h"
 #include "segments/pathsegment.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -190,6 +202,101 @@ void BM_Reload(benchmark::State &state, const char *name, int lines)
     state.counters["lines_per_s"] = benchmark::Counter(double(state.iterations()) * lines, benchmark::Counter::kIsRate);
 }
 
+// The path optimiser's marking pass alone, over the built program (its workers' processor time
+// is counted too).
+void BM_PathOptimiser(benchmark::State &state, const char *name)
+{
+    Engine engine;
+    QStringList display;
+    if (!engine.interp->getGCodeInterpreter()->loadGCode(&engine.program, programPath(QString::fromLatin1(name)),
+                                                         display)
+        || !engine.interp->buildSegments(0, engine.program.size()))
+        state.SkipWithError("load failed");
+    drainEvents();
+    for (auto _ : state) {
+        engine.interp->getOptymalizator()->setToConnect(engine.program);
+        drainEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * engine.program.size());
+}
+
+BENCHMARK_CAPTURE(BM_PathOptimiser, surfacing, "surfacing.nc")
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
+
+// ---- First load in a fresh process.
+
+// What the child process loads: the program loader and the build pass alone, or the whole front
+// end (Interpreter::loadFile: parse, build, extents, path optimiser, line index).
+constexpr char kChildEnv[] = "KESTRIN_BENCH_CHILD";
+constexpr char kChildFileEnv[] = "KESTRIN_BENCH_CHILD_FILE";
+
+// The child: one load, then "<nanoseconds> <minor faults> <peak resident KB>" on stdout.
+int runChild(const QString &mode, const QString &path)
+{
+    Engine engine;
+    struct rusage before = {};
+    getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer timer;
+    timer.start();
+    bool loaded = false;
+    if (mode == QLatin1String("frontend")) {
+        loaded = engine.interp->loadFile(path);
+    } else {
+        QStringList display;
+        loaded = engine.interp->getGCodeInterpreter()->loadGCode(&engine.program, path, display)
+                 && engine.interp->buildSegments(0, engine.program.size());
+    }
+    const qint64 ns = timer.nsecsElapsed();
+    struct rusage after = {};
+    getrusage(RUSAGE_SELF, &after);
+    if (!loaded)
+        return 2;
+    QTextStream(stdout) << ns << ' ' << (after.ru_minflt - before.ru_minflt) << ' ' << after.ru_maxrss << '\n';
+    // The lists are left to the process's end, as the program keeps them loaded.
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+void BM_FirstLoad(benchmark::State &state, const char *name, int lines, const char *mode)
+{
+    double faults = 0.0;
+    double peakKb = 0.0;
+    for (auto _ : state) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildEnv), QString::fromLatin1(mode));
+        env.insert(QString::fromLatin1(kChildFileEnv), programPath(QString::fromLatin1(name)));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError("child load failed");
+            break;
+        }
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (fields.size() != 3) {
+            state.SkipWithError("child report unreadable");
+            break;
+        }
+        state.SetIterationTime(fields.at(0).toDouble() * 1e-9);
+        faults += fields.at(1).toDouble();
+        peakKb += fields.at(2).toDouble();
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["lines_per_s"] = benchmark::Counter(double(state.iterations()) * lines, benchmark::Counter::kIsRate);
+    state.counters["minor_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    state.counters["peak_rss_mb"] = benchmark::Counter(peakKb / 1024.0, benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK_CAPTURE(BM_FirstLoad, surfacing_parse_build, "surfacing.nc", kSurfacingLines, "build")
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+BENCHMARK_CAPTURE(BM_FirstLoad, surfacing_frontend, "surfacing.nc", kSurfacingLines, "frontend")
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Parse, surfacing, "surfacing.nc", kSurfacingLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ParseAndBuild, surfacing, "surfacing.nc", kSurfacingLines)
         ->Unit(benchmark::kMillisecond)
@@ -206,8 +313,8 @@ BENCHMARK_CAPTURE(BM_ParseAndBuild, mixed, "mixed.nc", kMixedLines)->Unit(benchm
 BENCHMARK_CAPTURE(BM_FullLoad, mixed, "mixed.nc", kMixedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- KESTRIN_BENCH_DUMP=<file>: instead of timing, writes every loaded program's segments (program
-// and motion lists after the whole front-end load: type, lines, words, geometry, feed and the
-// velocity limits of a planned copy) and its display lines, so that two builds of the loader can
+// and motion lists after the whole front-end load: type, lines, words, geometry, feed, the path
+// optimiser's run marks and the velocity limits of a planned copy) and its display lines, so that two builds of the loader can
 // be compared for identical results.
 
 QString hex(double v)
@@ -248,7 +355,7 @@ QString describe(const PathSegment &s, Params *store)
       << QString::number(s.getToolOffsetNr()) << QString::number(s.getOffsetBaseNr());
     const IOSynch io = s.getIOSynch();
     f << QString::number(io.getKind()) << QString::number(io.getParamNumber()) << hex(io.getValue());
-    f << QString::number(int(s.isRotaryOnly()));
+    f << QString::number(int(s.isRotaryOnly())) << QString::number(s.getFitRemaining());
     if (s.hasMoveData() && s.getLen() > 0.0) {
         // The limits the planner starts from, on a copy so the loaded segment stays as it is.
         PathSegment copy(s);
@@ -309,6 +416,9 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(
             qEnvironmentVariable("BENCH_LOG_RULES", QStringLiteral("kestrin.*.debug=false\nkestrin.*.info=false")));
     registerInterpreterMetaTypes();
+    const QString childMode = qEnvironmentVariable(kChildEnv);
+    if (!childMode.isEmpty())
+        return runChild(childMode, qEnvironmentVariable(kChildFileEnv));
     QTemporaryDir dir;
     g_dir = &dir;
     writePrograms();

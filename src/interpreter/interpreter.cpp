@@ -176,13 +176,13 @@ bool Interpreter::loadGCodeFile(const QString &path)
     qCInfo(lcInterpreter) << "path optimize start";
     QElapsedTimer timer;
     timer.start();
-    m_optymalizator->setToConnect(*m_programSegments);
+    // The passes over the whole list that the marking does not depend on run while it marks.
+    m_optymalizator->setToConnect(*m_programSegments, [this] {
+        storeStartPositions();
+        renumberSegments();
+        rebuildLineIndex();
+    });
     qCInfo(lcInterpreter).noquote() << QStringLiteral("path optimize end (time : %1)").arg(timer.elapsed());
-    if (stopChecked())
-        return false;
-    storeStartPositions();
-    renumberSegments();
-    rebuildLineIndex();
     if (stopChecked())
         return false;
     Q_EMIT minMaxPositionsChanged_SIG(m_minPositions, m_maxPositions);

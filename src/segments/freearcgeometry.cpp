@@ -87,6 +87,9 @@ bool FreeArcGeometry::fitThroughPoints(const Vector3 &start, const Vector3 &midd
     m_plane.at(1) = n.y();
     m_plane.at(2) = n.z();
     m_plane.at(3) = -n.dot(p1);
+    m_normal = n;
+    m_planeOffset = m_plane.at(3);
+    m_normalSquared = n.squaredNorm();
 
     // Centre: intersection of the in-plane perpendicular bisectors of P1-Pm and Pm-P3, solved in
     // the coordinate plane and with the divisor that are best conditioned.
@@ -132,6 +135,7 @@ bool FreeArcGeometry::fitThroughPoints(const Vector3 &start, const Vector3 &midd
         centre = m2 + u * d2;
     }
     m_centre = fromEigen(centre);
+    m_centreE = centre;
     m_radius = (p1 - centre).norm();
 
     // Frame: angle 1 about X and angle 2 about Y turn the normal onto +Z, angle 3 about Z turns
@@ -171,7 +175,10 @@ bool FreeArcGeometry::fitThroughPoints(const Vector3 &start, const Vector3 &midd
     m_toLocal = rotZ(m_frameAngle3) * rotY(m_frameAngle2) * rotX(m_frameAngle1);
     m_toWorld = m_toLocal.transpose();
 
-    m_sweep = angleOf(end);
+    m_endLocal = toLocal(toEigen(end));
+    m_endLocalL1 = std::fabs(m_endLocal.x()) + std::fabs(m_endLocal.y());
+    m_endInUpperHalf = m_endLocal.y() >= 1e-7 && std::fabs(m_endLocal.x()) >= 1e-7;
+    m_sweep = angleOfLocal(m_endLocal);
     if (!(m_sweep > 0.0) || m_sweep > kMaxSweep)
         return false;
     m_length = m_sweep * m_radius;
@@ -182,26 +189,22 @@ bool FreeArcGeometry::fitThroughPoints(const Vector3 &start, const Vector3 &midd
 
 Vector3 FreeArcGeometry::projectOnCircle(double x, double y, double z, bool *degenerate) const
 {
-    Vector4 plane = m_plane; // Vector4 gives its components only through at()
-    const Eigen::Vector3d n(plane.at(0), plane.at(1), plane.at(2));
-    const Eigen::Vector3d p(x, y, z);
-    const Eigen::Vector3d q = p - ((n.dot(p) + plane.at(3)) / n.squaredNorm()) * n;
-    const Eigen::Vector3d c = toEigen(m_centre);
-    const Eigen::Vector3d d = q - c;
-    // A NaN point counts as degenerate: it has no projection.
-    const bool onAxis = !(std::fabs(d.x()) >= 1e-7 || std::fabs(d.y()) >= 1e-7 || std::fabs(d.z()) >= 1e-7);
+    Eigen::Vector3d q;
+    const bool onAxis = !projectOnCircle(Eigen::Vector3d(x, y, z), q);
     if (degenerate)
         *degenerate = onAxis;
     if (onAxis)
         return Vector3();
-    return fromEigen(c + m_radius * d / d.norm());
+    return fromEigen(q);
 }
 
 double FreeArcGeometry::angleOf(const Vector3 &p) const
 {
-    Eigen::Vector3d local = m_toLocal * (toEigen(p) - toEigen(m_centre));
-    double x = local.x();
-    double y = local.y();
+    return angleOfLocal(toLocal(toEigen(p)));
+}
+
+double FreeArcGeometry::angleOfLocal(double x, double y)
+{
     if (std::fabs(x) < 1e-7)
         x = 0.0;
     if (std::fabs(y) < 1e-7)

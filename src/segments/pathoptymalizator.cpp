@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,25 @@ double xyzDistance(const Vector6 &a, const Vector6 &b)
 {
     return std::sqrt(std::pow(b.value(0) - a.value(0), 2) + std::pow(b.value(1) - a.value(1), 2)
                      + std::pow(b.value(2) - a.value(2), 2));
+}
+
+// The middle point of the run a..j: the end of the last move whose summed length from a stays
+// below half the run's length (move a when it alone reaches half).
+template<typename Length>
+int middleOfRun(int a, int j, Length length)
+{
+    double total = 0.0;
+    for (int k = a; k <= j; ++k)
+        total += length(k);
+    double sum = 0.0;
+    int m = a;
+    for (int k = a; k <= j; ++k) {
+        sum += length(k);
+        if (!(sum < total * 0.5))
+            break;
+        m = k;
+    }
+    return m;
 }
 
 } // namespace
@@ -56,7 +77,8 @@ void PathOptymalizator::stop()
     m_stop = true;
 }
 
-void PathOptymalizator::setToConnect(const QList<QSharedPointer<PathSegment>> &list)
+void PathOptymalizator::setToConnect(const QList<QSharedPointer<PathSegment>> &list,
+                                     const std::function<void()> &meanwhile)
 {
     const double tolerance = m_params->getPathOptXYZMaxDeviation();
     {
@@ -66,6 +88,8 @@ void PathOptymalizator::setToConnect(const QList<QSharedPointer<PathSegment>> &l
         m_finished = false;
     }
     if (!(tolerance > 0.0)) {
+        if (meanwhile)
+            meanwhile();
         {
             QMutexLocker lock(&m_progressMutex);
             m_finished = true;
@@ -92,6 +116,8 @@ void PathOptymalizator::setToConnect(const QList<QSharedPointer<PathSegment>> &l
         checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
         futures.append(QtConcurrent::run(&pool, [this, &list, start, count] { markRange(list, start, count); }));
     }
+    if (meanwhile)
+        meanwhile();
     for (QFuture<void> &f : futures)
         f.waitForFinished();
     {
@@ -122,18 +148,7 @@ void PathOptymalizator::progress_SLOT(int delta)
 
 int PathOptymalizator::middleMove(const QList<QSharedPointer<PathSegment>> &list, int a, int j)
 {
-    double total = 0.0;
-    for (int k = a; k <= j; ++k)
-        total += list.at(k)->getLen();
-    double sum = 0.0;
-    int m = a;
-    for (int k = a; k <= j; ++k) {
-        sum += list.at(k)->getLen();
-        if (!(sum < total * 0.5))
-            break;
-        m = k;
-    }
-    return m;
+    return middleOfRun(a, j, [&list](int k) { return list.at(k)->getLen(); });
 }
 
 bool PathOptymalizator::fitRun(FreeArcGeometry &arc, const QList<QSharedPointer<PathSegment>> &list, int a, int j)
@@ -143,34 +158,93 @@ bool PathOptymalizator::fitRun(FreeArcGeometry &arc, const QList<QSharedPointer<
                                 xyz(list.at(j)->getEndPos()));
 }
 
+namespace {
+
+// One point a run's moves are checked at: its six coordinates, XYZ also as the projection reads them.
+struct RunPoint
+{
+    Vector6 p;
+    Eigen::Vector3d xyz;
+
+    explicit RunPoint(const Vector6 &v) : p(v), xyz(v.value(0), v.value(1), v.value(2)) { }
+};
+
+Vector6 middleOf(const Vector6 &start, const Vector6 &end)
+{
+    Vector6 middle;
+    for (int i = 0; i < 6; ++i)
+        middle.at(i) = (start.value(i) + end.value(i)) * 0.5;
+    return middle;
+}
+
+// What is left of the check of one point once its distance from the circle has passed: on the arc
+// between its ends (from its projection's local X and Y), and with A, B, C where their linear
+// course along the arc puts them (within tolAbc). A rotary axis that stands still over the run, as
+// in a plain XYZ program, is checked without the point's angle (it meets its course exactly).
+inline __attribute__((always_inline)) bool onArcBetweenEnds(const FreeArcGeometry &arc, const Vector6 &p, double x,
+                                                            double y, const Vector6 &from, const Vector6 &to,
+                                                            double tolAbc)
+{
+    bool rotaryStill = true;
+    for (int i = 3; i < 6 && rotaryStill; ++i)
+        rotaryStill = std::isfinite(from.value(i)) && to.value(i) == from.value(i) && p.value(i) == from.value(i);
+    if (rotaryStill)
+        return arc.withinSweep(x, y) && tolAbc >= 0.0;
+    const double angle = FreeArcGeometry::angleOfLocal(x, y);
+    const double sweep = arc.getSweep();
+    if (!(angle >= -1e-10 && angle <= sweep + 1e-10))
+        return false;
+    for (int i = 3; i < 6; ++i) {
+        const double expected = from.value(i) + angle / sweep * (to.value(i) - from.value(i));
+        if (!(std::fabs(p.value(i) - expected) <= tolAbc))
+            return false;
+    }
+    return true;
+}
+
+// Whether one point lies on the arc through the run from..to within the tolerances: within tolXyz
+// of the circle, then as onArcBetweenEnds decides.
+inline __attribute__((always_inline)) bool pointFits(const FreeArcGeometry &arc, const RunPoint &point,
+                                                     const Vector6 &from, const Vector6 &to, double tolXyz,
+                                                     double tolAbc)
+{
+    Eigen::Vector3d q;
+    if (!arc.projectOnCircle(point.xyz, q))
+        return false;
+    const Vector6 &p = point.p;
+    const double d = std::sqrt(std::pow(p.value(0) - q.x(), 2) + std::pow(p.value(1) - q.y(), 2)
+                               + std::pow(p.value(2) - q.z(), 2));
+    if (!(d <= tolXyz))
+        return false;
+    const Eigen::Vector3d local = arc.toLocal(q);
+    return onArcBetweenEnds(arc, p, local.x(), local.y(), from, to, tolAbc);
+}
+
+// pointFits of two points at once (the same answers).
+inline __attribute__((always_inline)) bool pairFits(const FreeArcGeometry &arc, const RunPoint &a, const RunPoint &b,
+                                                    const Vector6 &from, const Vector6 &to, double tolXyz,
+                                                    double tolAbc)
+{
+    FreeArcGeometry::ProjectedPair pair;
+    arc.projectPair(a.xyz, b.xyz, pair);
+    if (!(pair.projected[0] && pair.projected[1] && pair.distance[0] <= tolXyz && pair.distance[1] <= tolXyz))
+        return false;
+    return onArcBetweenEnds(arc, a.p, pair.localX[0], pair.localY[0], from, to, tolAbc)
+           && onArcBetweenEnds(arc, b.p, pair.localX[1], pair.localY[1], from, to, tolAbc);
+}
+
+} // namespace
+
 bool PathOptymalizator::pointTest(const FreeArcGeometry &arc, const PathSegment &move, const PathSegment &runStart,
                                   const PathSegment &runEnd, double tolXyz, double tolAbc)
 {
-    const double sweep = arc.getSweep();
     const Vector6 from = runStart.getStartPos();
     const Vector6 to = runEnd.getEndPos();
     const Vector6 start = move.getStartPos();
     const Vector6 end = move.getEndPos();
-    Vector6 middle;
-    for (int i = 0; i < 6; ++i)
-        middle.at(i) = (start.value(i) + end.value(i)) * 0.5;
-    for (const Vector6 &p : {start, middle, end}) {
-        bool degenerate = false;
-        const Vector3 q = arc.projectOnCircle(p.value(0), p.value(1), p.value(2), &degenerate);
-        if (degenerate)
+    for (const Vector6 &p : {start, middleOf(start, end), end}) {
+        if (!pointFits(arc, RunPoint(p), from, to, tolXyz, tolAbc))
             return false;
-        const double d = std::sqrt(std::pow(p.value(0) - q.value(0), 2) + std::pow(p.value(1) - q.value(1), 2)
-                                   + std::pow(p.value(2) - q.value(2), 2));
-        if (!(d <= tolXyz))
-            return false;
-        const double angle = arc.angleOf(q);
-        if (!(angle >= -1e-10 && angle <= sweep + 1e-10))
-            return false;
-        for (int i = 3; i < 6; ++i) {
-            const double expected = from.value(i) + angle / sweep * (to.value(i) - from.value(i));
-            if (!(std::fabs(p.value(i) - expected) <= tolAbc))
-                return false;
-        }
     }
     return true;
 }
@@ -183,6 +257,23 @@ void PathOptymalizator::markRange(const QList<QSharedPointer<PathSegment>> &list
     FreeArcGeometry arc;
     m_stop = false;
     const int end = first + count;
+    // The points the run's moves are checked at, gathered as the run grows: each move's start
+    // (left out where it is the end of the move before, bit for bit, since it gives the same
+    // answer; move a's start is the run's start, checked on its own), its middle and its end; and
+    // the moves' lengths.
+    std::vector<RunPoint> points;
+    std::vector<double> lengths;
+    points.reserve(3 * (kMaxRunExtent + 1));
+    lengths.reserve(kMaxRunExtent + 1);
+    auto addMove = [&points, &lengths](const PathSegment &move, bool runStart) {
+        const Vector6 s = move.getStartPos();
+        const Vector6 e = move.getEndPos();
+        lengths.push_back(move.getLen());
+        if (!runStart && std::memcmp(&points.back().p, &s, sizeof(Vector6)) != 0)
+            points.emplace_back(s);
+        points.emplace_back(middleOf(s, e));
+        points.emplace_back(e);
+    };
     int lastPercent = 0;
     int a = first;
     while (a < end - 1 && !m_stop) {
@@ -191,12 +282,17 @@ void PathOptymalizator::markRange(const QList<QSharedPointer<PathSegment>> &list
             ++a;
             continue;
         }
-        double chord = xyzDistance(start.getStartPos(), start.getEndPos());
+        const Vector6 from = start.getStartPos();
+        double chord = xyzDistance(from, start.getEndPos());
         const double precision = start.getExecValue();
         double highest = start.getFeed();
         double lowest = highest;
         int best = a;
         int j = a;
+        const RunPoint runStart(from);
+        points.clear();
+        lengths.clear();
+        addMove(start, true);
         for (;;) {
             if (m_stop)
                 return;
@@ -215,17 +311,25 @@ void PathOptymalizator::markRange(const QList<QSharedPointer<PathSegment>> &list
                 break;
             if (move.getType() != TP_STRAIGHT_FEED)
                 break;
-            const double newChord = xyzDistance(start.getStartPos(), move.getEndPos());
+            const Vector6 to = move.getEndPos();
+            const double newChord = xyzDistance(from, to);
             if (!(newChord > chord))
                 break;
-            if (!fitRun(arc, list, a, j))
+            addMove(move, false);
+            // The middle point as middleMove finds it, on the lengths gathered.
+            const int m = middleOfRun(a, j, [&lengths, a](int k) { return lengths[size_t(k - a)]; });
+            if (!arc.fitThroughPoints(xyz(from), xyz(list.at(m)->getEndPos()), xyz(to)))
                 break;
-            bool fits = true;
-            for (int k = a; k <= j && fits; ++k) {
+            bool fits = pointFits(arc, runStart, from, to, tolXyz, tolAbc);
+            const RunPoint *p = points.data();
+            const RunPoint *last = p + points.size();
+            for (; p + 1 < last && fits; p += 2) {
                 if (m_stop)
                     return;
-                fits = pointTest(arc, *list.at(k), start, move, tolXyz, tolAbc);
+                fits = pairFits(arc, p[0], p[1], from, to, tolXyz, tolAbc);
             }
+            if (fits && p < last)
+                fits = pointFits(arc, *p, from, to, tolXyz, tolAbc);
             if (!fits)
                 break;
             best = j;

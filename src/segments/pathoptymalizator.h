@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QSharedPointer>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class Params;
@@ -26,7 +27,11 @@ public:
     ~PathOptymalizator() override;
 
     // Marks the runs of the whole list on workers of a pool of its own; returns when all are done.
-    void setToConnect(const QList<QSharedPointer<PathSegment>> &list);
+    // `meanwhile`, when given, runs on the calling thread while the workers mark: it may change
+    // the segments only where the marking neither reads (type, positions, length, feed,
+    // precision) nor writes (the marks).
+    void setToConnect(const QList<QSharedPointer<PathSegment>> &list,
+                      const std::function<void()> &meanwhile = std::function<void()>());
     // Builds the free arc of the moves first..last and inserts it into `map` under the command
     // number of move first; returns last - first, or 0 when the moves no longer fit one arc.
     int buildFreeArc(const QList<QSharedPointer<PathSegment>> &list, QMap<int, QSharedPointer<PathSegment>> &map,

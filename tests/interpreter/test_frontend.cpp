@@ -3,6 +3,7 @@
 #include "interpreter/gcodeinterpreter.h"
 #include "interpreter/interpreter.h"
 #include "params/params.h"
+#include "segments/pathoptymalizator.h"
 #include "segments/pathsegment.h"
 
 #include "interpretertestutil.h"
@@ -13,7 +14,9 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -134,6 +137,50 @@ TEST_F(FrontEndTest, LoadBuildsTheProgramOnAWorkingStore)
     EXPECT_EQ(actualLines.last(), 0);
     EXPECT_EQ(interp->getGCodeLineText(4), QStringLiteral("(end)"));
     EXPECT_EQ(interp->getGCodeLineText(8), QString());
+}
+
+// A program long enough for the path optimiser's workers: the command numbers, load-time start
+// positions and line index, made while the workers mark, are those of the whole list, and the marks
+// are those a marking pass of its own gives.
+TEST_F(FrontEndTest, LongProgramBookkeepingAndMarks)
+{
+    const int moves = std::max(1, QThread::idealThreadCount()) * 150;
+    QStringList lines{QStringLiteral("G0 X50 Y0 Z0"), QStringLiteral("F600")};
+    for (int i = 1; i <= moves; ++i) {
+        const double a = i * 2 * 3.141592653589793 / 400;
+        lines << QStringLiteral("G1 X%1 Y%2").arg(50 * std::cos(a), 0, 'f', 6).arg(50 * std::sin(a), 0, 'f', 6);
+        if (i % 97 == 0)
+            lines << QStringLiteral("(every so often a comment)") << QStringLiteral("G4 P1");
+    }
+    ASSERT_TRUE(loadProgram(lines)) << errors.join('|').toStdString();
+    ASSERT_GT(program.size(), moves);
+    QList<int> firstOfLine;
+    int marked = 0;
+    for (int i = 0; i < program.size(); ++i) {
+        const PathSegment &s = *program.at(i);
+        ASSERT_EQ(s.getCommNr(), i);
+        ASSERT_EQ(s.getOrigLine(), s.getLine());
+        if (s.getType() == TP_STRAIGHT_FEED) {
+            const Vector6 aux = s.getAuxPos();
+            const Vector6 start = s.getStartPos();
+            for (int k = 0; k < 6; ++k)
+                ASSERT_EQ(aux.value(k), start.value(k)) << "segment " << i;
+        }
+        while (firstOfLine.size() <= s.getLine())
+            firstOfLine.append(i);
+        marked += s.getFitRemaining() > 0;
+    }
+    EXPECT_EQ(lineIndex, firstOfLine);
+    EXPECT_GT(marked, moves / 2);
+    QList<int> marks;
+    for (const auto &s : qAsConst(program)) {
+        marks.append(s->getFitRemaining());
+        s->setFitRemaining(0);
+    }
+    PathOptymalizator again(&params);
+    again.setToConnect(program);
+    for (int i = 0; i < program.size(); ++i)
+        ASSERT_EQ(program.at(i)->getFitRemaining(), marks.at(i)) << "segment " << i;
 }
 
 TEST_F(FrontEndTest, BuildErrorsNameTheirLine)

@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,4 +132,120 @@ TEST(FreeArc, RandomArcsInSpaceAreFoundBack)
         // The rotations are orthonormal and inverse to each other.
         EXPECT_TRUE((arc.getToLocal() * arc.getToWorld()).isIdentity(1e-12)) << k;
     }
+}
+
+// The sweep check decides every point as the angle check does: points at angles around the
+// circle and just beside both ends (within the 1e-10 allowance, beyond it, near the local axes),
+// on arcs from nearly straight to three quarters of a circle, in random planes.
+TEST(FreeArc, SweepCheckAgreesWithTheAngle)
+{
+    QRandomGenerator rng(77);
+    auto uniform = [&](double lo, double hi) {
+        return lo + (hi - lo) * rng.generateDouble();
+    };
+    const double offsets[] = {0.0,   1e-12, -1e-12, 5e-11, -5e-11, 1e-10, -1e-10, 2e-10, -2e-10, 1e-9,
+                              -1e-9, 2e-9,  -2e-9,  1e-8,  -1e-8,  1e-6,  -1e-6,  1e-3,  -1e-3};
+    int fast = 0;
+    for (int k = 0; k < 400; ++k) {
+        const Eigen::Vector3d centre(uniform(-100, 100), uniform(-100, 100), uniform(-100, 100));
+        const double radius = std::pow(10.0, uniform(-2, 5));
+        Eigen::Vector3d n(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+        if (k % 4 == 0)
+            n = Eigen::Vector3d(0, 0, k % 8 == 0 ? 1 : -1); // the exact frame angles
+        if (n.norm() < 0.1)
+            continue;
+        n.normalize();
+        const Eigen::Vector3d u = n.unitOrthogonal();
+        const Eigen::Vector3d v = n.cross(u);
+        const double a0 = uniform(0, 2 * kPi);
+        const double sweep = k % 5 == 0 ? std::pow(10.0, uniform(-6, -1)) : uniform(0.01, 4.7);
+        auto at = [&](double a, double r) {
+            const Eigen::Vector3d p = centre + r * (std::cos(a) * u + std::sin(a) * v);
+            return Vector3(p.x(), p.y(), p.z());
+        };
+        FreeArcGeometry arc;
+        if (!arc.fitThroughPoints(at(a0, radius), at(a0 + sweep * 0.5, radius), at(a0 + sweep, radius)))
+            continue;
+        QVector<double> angles;
+        for (double o : offsets) {
+            angles << o << arc.getSweep() + o << kPi / 2 + o << kPi + o << 3 * kPi / 2 + o << 2 * kPi + o;
+        }
+        for (int i = 0; i < 40; ++i)
+            angles << uniform(-0.5, 2 * kPi + 0.5);
+        for (double angle : angles) {
+            const Vector3 p = at(a0 + angle, radius * uniform(0.5, 1.5));
+            bool degenerate = false;
+            const Vector3 q = arc.projectOnCircle(p.value(0), p.value(1), p.value(2), &degenerate);
+            if (degenerate)
+                continue;
+            const double exact = arc.angleOf(q);
+            const bool expected = exact >= -1e-10 && exact <= arc.getSweep() + 1e-10;
+            const Eigen::Vector3d local = arc.toLocal(Eigen::Vector3d(q.value(0), q.value(1), q.value(2)));
+            ASSERT_EQ(arc.withinSweep(local), expected)
+                    << "arc " << k << " sweep " << arc.getSweep() << " angle " << angle << " exact " << exact;
+            fast += expected && FreeArcGeometry::angleOfLocal(local) == exact;
+        }
+    }
+    EXPECT_GT(fast, 1000); // the check saw many inside points
+}
+
+// Two points checked at once give the numbers of the one-point steps bit for bit: random arcs and
+// points near and far from the circle, on its axis, not finite.
+TEST(FreeArc, PairedProjectionIsTheSingleOneBitForBit)
+{
+    QRandomGenerator rng(4242);
+    auto uniform = [&](double lo, double hi) {
+        return lo + (hi - lo) * rng.generateDouble();
+    };
+    auto same = [](double a, double b) {
+        return std::memcmp(&a, &b, sizeof(double)) == 0;
+    };
+    int compared = 0;
+    for (int k = 0; k < 300; ++k) {
+        const Eigen::Vector3d centre(uniform(-300, 300), uniform(-300, 300), uniform(-300, 300));
+        const double radius = std::pow(10.0, uniform(-2, 4));
+        Eigen::Vector3d n(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+        if (n.norm() < 0.1)
+            continue;
+        n.normalize();
+        const Eigen::Vector3d u = n.unitOrthogonal();
+        const Eigen::Vector3d v = n.cross(u);
+        const double a0 = uniform(0, 2 * kPi);
+        const double sweep = uniform(0.001, 4.6);
+        auto on = [&](double a) {
+            const Eigen::Vector3d p = centre + radius * (std::cos(a) * u + std::sin(a) * v);
+            return Vector3(p.x(), p.y(), p.z());
+        };
+        FreeArcGeometry arc;
+        if (!arc.fitThroughPoints(on(a0), on(a0 + sweep / 2), on(a0 + sweep)))
+            continue;
+        QVector<Eigen::Vector3d> points;
+        for (int i = 0; i < 64; ++i) {
+            const double a = a0 + uniform(-0.5, sweep + 0.5);
+            points << centre + radius * uniform(0.9, 1.1) * (std::cos(a) * u + std::sin(a) * v)
+                              + uniform(-0.1, 0.1) * radius * n;
+        }
+        points << centre << centre + 1e-9 * u << centre + 5.0 * n;
+        points << Eigen::Vector3d(std::nan(""), 0, 0) << Eigen::Vector3d(0, INFINITY, 0);
+        for (int i = 0; i + 1 < points.size(); ++i) {
+            FreeArcGeometry::ProjectedPair pair;
+            arc.projectPair(points[i], points[i + 1], pair);
+            for (int lane = 0; lane < 2; ++lane) {
+                const Eigen::Vector3d &p = points[i + lane];
+                Eigen::Vector3d q;
+                const bool projected = arc.projectOnCircle(p, q);
+                ASSERT_EQ(pair.projected[lane], projected) << k << ' ' << i << ' ' << lane;
+                if (!projected)
+                    continue;
+                const double distance = std::sqrt(std::pow(p.x() - q.x(), 2) + std::pow(p.y() - q.y(), 2)
+                                                  + std::pow(p.z() - q.z(), 2));
+                const Eigen::Vector3d local = arc.toLocal(q);
+                ASSERT_TRUE(same(pair.distance[lane], distance)) << pair.distance[lane] << " vs " << distance;
+                ASSERT_TRUE(same(pair.localX[lane], local.x())) << pair.localX[lane] << " vs " << local.x();
+                ASSERT_TRUE(same(pair.localY[lane], local.y())) << pair.localY[lane] << " vs " << local.y();
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }

@@ -159,6 +159,50 @@ TEST(PathOptimiser, RunsStopAtRuleBreakers)
     EXPECT_TRUE(runs(line).isEmpty());
 }
 
+// A rotary axis that stands still over a run is no reason to end it, wherever it stands; one at
+// infinity, or one that does not follow its linear course along the arc, ends it. The same runs as
+// the circle without rotary axes, or none.
+TEST(PathOptimiser, RotaryAxesAlongARun)
+{
+    Machine m;
+    m.params.setPathOptABCMaxDeviation(0.02);
+    PathOptymalizator optimiser(&m.params);
+    const List plain = circle(30);
+    optimiser.setToConnect(plain);
+    const auto plainRuns = runs(plain);
+    ASSERT_FALSE(plainRuns.isEmpty());
+    struct Case
+    {
+        const char *name;
+        std::function<double(int)> a; // A at the end of move i - 1 (i = 0: the start)
+        bool sameRuns;
+    } cases[] = {
+            {"A still at 0", [](int) { return 0.0; }, true},
+            {"A still at -7.5", [](int) { return -7.5; }, true},
+            {"A still at -0", [](int) { return -0.0; }, true},
+            {"A rising with the arc", [](int i) { return 0.25 * i; }, true},
+            {"A at infinity", [](int) { return double(INFINITY); }, false},
+            {"A not a number", [](int) { return std::nan(""); }, false},
+            {"A jumping back and forth", [](int i) { return i % 2 == 0 ? 0.0 : 1.0; }, false},
+    };
+    for (const Case &c : cases) {
+        List list = circle(30);
+        for (int i = 0; i < list.size(); ++i) {
+            Vector6 s = list[i]->getStartPos();
+            Vector6 e = list[i]->getEndPos();
+            s.at(3) = c.a(i);
+            e.at(3) = c.a(i + 1);
+            list[i]->setStartPos(s);
+            list[i]->setEndPos(e);
+        }
+        optimiser.setToConnect(list);
+        if (c.sameRuns)
+            EXPECT_EQ(runs(list), plainRuns) << c.name;
+        else
+            EXPECT_TRUE(runs(list).isEmpty()) << c.name;
+    }
+}
+
 TEST(PathOptimiser, BuildFreeArcOfAMarkedRun)
 {
     Machine m;
