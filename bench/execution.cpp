@@ -3,17 +3,23 @@
 // controller link takes as fast as they come. The figure is points handed over per CPU second of
 // the whole process (every thread), printed against the 2,000 points per second the controller
 // consumes.
+//
+// With KESTRIN_POINT_DUMP=<folder> set, every point handed to the link is also written to
+// <folder>/<benchmark>.txt, one line per point with every number in hexadecimal floating point
+// (bit for bit), so that the points of two builds can be compared with cmp or diff.
 #include "../tests/trajectory/plannertestutil.h"
 #include "trajectory/trajectoryengine.h"
 #include "trajectory/trajectoryplanner.h"
 #include "trajectory/trajectorypointsmaker.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 using namespace plannertest;
 
@@ -26,6 +32,28 @@ double cpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// The dump file of a benchmark, or none without KESTRIN_POINT_DUMP.
+FILE *openPointDump(const char *name)
+{
+    const QByteArray folder = qgetenv("KESTRIN_POINT_DUMP");
+    if (folder.isEmpty())
+        return nullptr;
+    std::string file = folder.toStdString() + "/";
+    for (const char *c = name; *c; ++c)
+        file += (*c == ' ' || *c == ',') ? '_' : *c;
+    file += ".txt";
+    return std::fopen(file.c_str(), "w");
+}
+
+void dumpPoint(FILE *out, const AxesTrajPoint &p)
+{
+    for (int i = 0; i < AxesTrajPoint::AxesCount; ++i)
+        std::fprintf(out, "%a ", p.pos[i]);
+    for (int i = 0; i < AxesTrajPoint::AxesCount; ++i)
+        std::fprintf(out, "%a ", p.vel[i]);
+    std::fprintf(out, "%d %d %d %d %d %d\n", p.line, p.segType, p.auxValue, p.syncOutput, p.laserPower, p.auxWord);
 }
 
 // The least engine the points maker needs: parameters, the device, a running trajectory.
@@ -79,10 +107,15 @@ void execute(benchmark::State &state, const Program &program, double feed, doubl
     TrajectoryPointsMaker maker;
     maker.setEngine_SLOT();
     std::atomic<long long> handedOver{0};
+    FILE *dump = openPointDump(name);
     QObject::connect(
             &machine.axes, &DeviceDelegat::executePoints_SIG, &machine.axes,
             [&](QList<AxesTrajPoint> *list) {
                 handedOver += list->size();
+                if (dump) {
+                    for (const AxesTrajPoint &p : qAsConst(*list))
+                        dumpPoint(dump, p);
+                }
                 list->clear();
             },
             Qt::DirectConnection);
@@ -121,6 +154,8 @@ void execute(benchmark::State &state, const Program &program, double feed, doubl
         delete link;
         points += handedOver.load();
     }
+    if (dump)
+        std::fclose(dump);
     const double rate = cpu > 0.0 ? points / cpu : 0.0;
     state.counters["points"] = static_cast<double>(points);
     state.counters["points_per_cpu_s"] = rate;
@@ -139,10 +174,10 @@ BENCHMARK(BM_ExecuteSmallArcs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ExecuteSurfacing(benchmark::State &state)
 {
-    static const Program program = surfacing(4000, 7, 200);
-    execute(state, program, 3000.0, 0.01, "surfacing, 10 mm rows");
+    const Program program = surfacing(4000, 7, static_cast<int>(state.range(0)));
+    execute(state, program, 3000.0, 0.01, state.range(0) >= 2000 ? "surfacing, 100 mm rows" : "surfacing, 10 mm rows");
 }
-BENCHMARK(BM_ExecuteSurfacing)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExecuteSurfacing)->Arg(2000)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ExecuteCornersAndRapids(benchmark::State &state)
 {
