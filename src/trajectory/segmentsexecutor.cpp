@@ -323,10 +323,12 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
             a = cur.a + cur.j * x;
             s = (cur.sigma + cur.v * x + cur.a * x * x / 2.0 + cur.j * x * x * x / 6.0) * scale;
             try {
-                pos = seg->Path6(s, 0);
-                d1 = seg->Path6(s, 1);
-                const Vector6 d2 = seg->Path6(s, 2);
-                const Vector6 d3 = seg->Path6(s, 3);
+                Vector6 d[4];
+                seg->Path6UpTo3(s, d);
+                pos = d[0];
+                d1 = d[1];
+                const Vector6 &d2 = d[2];
+                const Vector6 &d3 = d[3];
                 for (int i = 0; i < 6; ++i) {
                     vel.at(i) = d1.value(i) * v;
                     acc.at(i) = d1.value(i) * a + d2.value(i) * v * v;

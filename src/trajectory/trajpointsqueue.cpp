@@ -37,7 +37,7 @@ bool TrajPointsQueue::put(const QueuedTrajPoint &point)
         QMutexLocker lock(&m_lastPutMutex);
         m_putTimer.restart();
     }
-    reportLevel();
+    reportLevel(m_putLevelMin, m_putLevelMax);
     return true;
 }
 
@@ -54,7 +54,7 @@ bool TrajPointsQueue::take(QueuedTrajPoint &out)
     // The slot is free once copied.
     m_freeSlots.release();
     m_lastTaken = out;
-    reportLevel();
+    reportLevel(m_takeLevelMin, m_takeLevelMax);
     return true;
 }
 
@@ -75,9 +75,9 @@ int TrajPointsQueue::count() const
     return m_usedSlots.available();
 }
 
-void TrajPointsQueue::reportLevel() const
+void TrajPointsQueue::reportLevel(DiagExtremeCounter &min, DiagExtremeCounter &max) const
 {
     const unsigned int n = static_cast<unsigned int>(qMax(0, m_usedSlots.available()));
-    diagSetCounterMin(QStringLiteral("TPQ:ptsInQuMin"), n);
-    diagSetCounterMax(QStringLiteral("TPQ:ptsInQuMax"), n);
+    min.report(n);
+    max.report(n);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagnostics/diagregistry.h"
 #include "segments/vectors.h"
 
 #include <QElapsedTimer>
@@ -54,7 +55,9 @@ public:
 
 private:
     static QueuedTrajPoint restingPoint();
-    void reportLevel() const;
+    // The fill level into the diagnostic counters, through the producer's or the consumer's own
+    // pair of them.
+    void reportLevel(DiagExtremeCounter &min, DiagExtremeCounter &max) const;
 
     const int m_capacity = kCapacity;
     QueuedTrajPoint *m_slots = nullptr;
@@ -67,4 +70,8 @@ private:
     mutable QMutex m_lastPutMutex;
     QueuedTrajPoint m_lastPut;
     QElapsedTimer m_putTimer;
+    DiagExtremeCounter m_putLevelMin{QStringLiteral("TPQ:ptsInQuMin"), true};
+    DiagExtremeCounter m_putLevelMax{QStringLiteral("TPQ:ptsInQuMax"), false};
+    DiagExtremeCounter m_takeLevelMin{QStringLiteral("TPQ:ptsInQuMin"), true};
+    DiagExtremeCounter m_takeLevelMax{QStringLiteral("TPQ:ptsInQuMax"), false};
 };
