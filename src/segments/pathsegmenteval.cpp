@@ -57,6 +57,24 @@ void circleTerm(int order, double r, double c, double s, double w, double *x, do
     }
 }
 
+// The factor of coefficient j (of s^(5 - j)) in the derivative of the given order of a quintic:
+// (5 - j)(4 - j)... over `order` terms. Whole numbers, so exactly the products of the terms.
+constexpr double kPolyFactor[4][6]
+        = {{1, 1, 1, 1, 1, 1}, {5, 4, 3, 2, 1, 0}, {20, 12, 6, 2, 0, 0}, {60, 24, 6, 0, 0, 0}};
+
+// The derivative of the given order of each axis's quintic at s, by Horner's rule from the highest
+// power (a loop of fixed length, so that it is unrolled).
+template<int Order>
+void polyDerivative(const PolyCoefs &pc, double s, Vector6 &p)
+{
+    for (int i = 0; i < 6; ++i) {
+        double v = 0.0;
+        for (int j = 0; j <= 5 - Order; ++j)
+            v = v * s + kPolyFactor[Order][j] * pc(i, j);
+        p.at(i) = v;
+    }
+}
+
 // Axis i of a straight line at u (s plus the start cut): its position (order 0) or direction
 // (order 1). A straight move is one; an arc's rotary axes run on one.
 inline double straightAt(const GeomBlock &g, int i, double u, int order)
@@ -222,16 +240,19 @@ void PathSegment::evalPath(double s, int first, int last, Vector6 *out) const
         const PolyCoefs pc = m_data->getPolyCoefs();
         for (int order = first; order <= last; ++order) {
             Vector6 &p = out[order - first];
-            for (int i = 0; i < 6; ++i) {
-                double v = 0.0;
-                for (int j = 0; j <= 5 - order; ++j) {
-                    const int power = 5 - j;
-                    double factor = 1.0;
-                    for (int f = 0; f < order; ++f)
-                        factor *= power - f;
-                    v = v * s + factor * pc(i, j);
-                }
-                p.at(i) = v;
+            switch (order) {
+            case 0:
+                polyDerivative<0>(pc, s, p);
+                break;
+            case 1:
+                polyDerivative<1>(pc, s, p);
+                break;
+            case 2:
+                polyDerivative<2>(pc, s, p);
+                break;
+            default:
+                polyDerivative<3>(pc, s, p);
+                break;
             }
             check(p);
         }
