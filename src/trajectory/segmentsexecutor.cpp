@@ -478,7 +478,7 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
         const double regulator = m_speedRegulator.load();
         const bool fro100 = params && params->isFro100();
         const double effective = fro100 && regulator > 1e-5 ? 1.0 : regulator;
-        if (std::fabs(effective - state.getOverride(params)) >= 0.005) {
+        if (std::fabs(effective - state.getOverride(fro100)) >= 0.005) {
             state.override = regulator;
             state.replan = true;
             if (type != TP_G32_THREAD && (T - t > 0.003 || vMid < 1e-7)) {
