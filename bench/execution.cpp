@@ -2,18 +2,25 @@
 // planner loop, the segment executor and the points maker, whose lists a stand-in for the
 // controller link takes as fast as they come. The figure is points handed over per CPU second of
 // the whole process (every thread), printed against the 2,000 points per second the controller
-// consumes.
+// consumes. The planner thread's own CPU time (planning and interpolation, without the points
+// maker and the stand-in link on theirs) is printed against the duration of the motion.
+//
+// With KESTRIN_POINT_DUMP=<folder> set, every point handed to the link is also written to
+// <folder>/<benchmark>.txt, one line per point with every number in hexadecimal floating point
+// (bit for bit), so that the points of two builds can be compared with cmp or diff.
 #include "../tests/trajectory/plannertestutil.h"
 #include "trajectory/trajectoryengine.h"
 #include "trajectory/trajectoryplanner.h"
 #include "trajectory/trajectorypointsmaker.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 using namespace plannertest;
 
@@ -21,11 +28,33 @@ namespace {
 
 constexpr double kControllerPointsPerSecond = 2000.0;
 
-double cpuSeconds()
+double cpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// The dump file of a benchmark, or none without KESTRIN_POINT_DUMP.
+FILE *openPointDump(const char *name)
+{
+    const QByteArray folder = qgetenv("KESTRIN_POINT_DUMP");
+    if (folder.isEmpty())
+        return nullptr;
+    std::string file = folder.toStdString() + "/";
+    for (const char *c = name; *c; ++c)
+        file += (*c == ' ' || *c == ',') ? '_' : *c;
+    file += ".txt";
+    return std::fopen(file.c_str(), "w");
+}
+
+void dumpPoint(FILE *out, const AxesTrajPoint &p)
+{
+    for (int i = 0; i < AxesTrajPoint::AxesCount; ++i)
+        std::fprintf(out, "%a ", p.pos[i]);
+    for (int i = 0; i < AxesTrajPoint::AxesCount; ++i)
+        std::fprintf(out, "%a ", p.vel[i]);
+    std::fprintf(out, "%d %d %d %d %d %d\n", p.line, p.segType, p.auxValue, p.syncOutput, p.laserPower, p.auxWord);
 }
 
 // The least engine the points maker needs: parameters, the device, a running trajectory.
@@ -79,10 +108,15 @@ void execute(benchmark::State &state, const Program &program, double feed, doubl
     TrajectoryPointsMaker maker;
     maker.setEngine_SLOT();
     std::atomic<long long> handedOver{0};
+    FILE *dump = openPointDump(name);
     QObject::connect(
             &machine.axes, &DeviceDelegat::executePoints_SIG, &machine.axes,
             [&](QList<AxesTrajPoint> *list) {
                 handedOver += list->size();
+                if (dump) {
+                    for (const AxesTrajPoint &p : qAsConst(*list))
+                        dumpPoint(dump, p);
+                }
                 list->clear();
             },
             Qt::DirectConnection);
@@ -97,6 +131,8 @@ void execute(benchmark::State &state, const Program &program, double feed, doubl
     planner.setSegmentSource(&program.list);
 
     double cpu = 0.0;
+    double plannerCpu = 0.0;
+    int runs = 0;
     long long points = 0;
     for (auto _ : state) {
         handedOver.store(0);
@@ -114,20 +150,45 @@ void execute(benchmark::State &state, const Program &program, double feed, doubl
         });
         const double c0 = cpuSeconds();
         link->start();
+        const double p0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         planner.pathExecute(0, Vector6(), false, false, false, TestNone, &machine.params);
+        plannerCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - p0;
         running.store(false);
         link->wait();
         cpu += cpuSeconds() - c0;
         delete link;
         points += handedOver.load();
+        ++runs;
+    }
+    if (dump)
+        std::fclose(dump);
+    // The same run as a time estimate: planned alike, but no point is made, so the difference is
+    // the interpolation with the hand-over into the point queue.
+    double planOnlyCpu = 0.0;
+    for (int run = 0; run < runs; ++run) {
+        const double p0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        planner.pathExecute(0, Vector6(), false, false, false, TestTime, &machine.params);
+        planOnlyCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - p0;
     }
     const double rate = cpu > 0.0 ? points / cpu : 0.0;
+    // The planner thread alone plans and interpolates: its CPU time against the motion's.
+    const double realTime = plannerCpu > 0.0 ? points * 0.0005 / plannerCpu : 0.0;
     state.counters["points"] = static_cast<double>(points);
     state.counters["points_per_cpu_s"] = rate;
     state.counters["controller_ratio"] = rate / kControllerPointsPerSecond;
+    state.counters["planner_thread_realtime_ratio"] = realTime;
     std::printf("%-24s %8lld points in %7.3f s CPU: %10.0f points per CPU second, %6.0f times the %0.f the "
                 "controller consumes\n",
                 name, points, cpu, rate, rate / kControllerPointsPerSecond, kControllerPointsPerSecond);
+    std::printf("%-24s planning and interpolation on the planner thread: %7.3f s CPU, %6.0f times faster than "
+                "real time, %6.3f us per point\n",
+                name, plannerCpu, realTime, points > 0 ? plannerCpu / points * 1e6 : 0.0);
+    const double interpolation = plannerCpu - planOnlyCpu;
+    state.counters["interpolation_us_per_point"] = points > 0 ? interpolation / points * 1e6 : 0.0;
+    std::printf("%-24s planning alone (a time estimate): %7.3f s CPU, %6.0f times faster than real time; "
+                "interpolation %6.3f us per point\n",
+                name, planOnlyCpu, planOnlyCpu > 0.0 ? points * 0.0005 / planOnlyCpu : 0.0,
+                points > 0 ? interpolation / points * 1e6 : 0.0);
 }
 
 void BM_ExecuteSmallArcs(benchmark::State &state)
@@ -139,10 +200,10 @@ BENCHMARK(BM_ExecuteSmallArcs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ExecuteSurfacing(benchmark::State &state)
 {
-    static const Program program = surfacing(4000, 7, 200);
-    execute(state, program, 3000.0, 0.01, "surfacing, 10 mm rows");
+    const Program program = surfacing(4000, 7, static_cast<int>(state.range(0)));
+    execute(state, program, 3000.0, 0.01, state.range(0) >= 2000 ? "surfacing, 100 mm rows" : "surfacing, 10 mm rows");
 }
-BENCHMARK(BM_ExecuteSurfacing)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExecuteSurfacing)->Arg(2000)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ExecuteCornersAndRapids(benchmark::State &state)
 {

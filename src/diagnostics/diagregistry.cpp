@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRecursiveMutex>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,9 @@ DiagTimerTable *timerTables()
 [[maybe_unused]] const bool kTablesBuilt = (counterTables(), timerTables(), true);
 
 enum class CounterOp { Set, Max, Min };
+
+// Counts the counter resets of either copy; a DiagExtremeCounter reports again after each.
+std::atomic<unsigned long long> g_counterResets{0};
 
 void counterOp(int copy, const QString &name, unsigned int value, CounterOp op)
 {
@@ -158,6 +162,23 @@ void diagSetCounterMin(const QString &name, unsigned int value)
     counterOp(1, name, value, CounterOp::Min);
 }
 
+void DiagExtremeCounter::report(unsigned int value)
+{
+    const unsigned long long generation = g_counterResets.load();
+    if (generation == m_generation && (m_minimum ? value >= m_extreme : value <= m_extreme))
+        return;
+    if (m_minimum)
+        diagSetCounterMin(m_name, value);
+    else
+        diagSetCounterMax(m_name, value);
+    if (generation != m_generation) {
+        m_generation = generation;
+        m_extreme = value;
+    } else {
+        m_extreme = m_minimum ? std::min(m_extreme, value) : std::max(m_extreme, value);
+    }
+}
+
 void diagTimerMark(const QString &name)
 {
     timerMark(0, name);
@@ -194,6 +215,7 @@ void diagCountersReset(int copy)
         return;
     DiagCounterTable &t = counterTables()[copy];
     QMutexLocker lock(&t.tableMutex);
+    g_counterResets.fetch_add(1);
     for (int i = 0; i < t.values.count(); ++i) {
         const auto k = static_cast<size_t>(i);
         if (!t.isMin[k])

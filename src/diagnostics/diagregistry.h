@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <atomic>
 
 // Program-wide registry of named diagnostic counters and stopwatch timers.
 //
@@ -108,6 +109,24 @@ void diagTimerMark(const QString &name);
 // Milliseconds since the last mark or lap of the name; returns copy 0's largest lap so far
 // (0 on the name's first use).
 double diagTimerLap(const QString &name);
+
+// One producer's minimum or maximum counter for a value it reports very often (once per
+// trajectory point): it remembers the extreme it has reported since the last reset of either
+// copy and passes on only a value beyond it, which is all the registry would take. The
+// registry's values are the same as with a diagSetCounterMin/Max call for every value. One
+// object belongs to one thread.
+class DiagExtremeCounter
+{
+public:
+    DiagExtremeCounter(const QString &name, bool minimum) : m_name(name), m_minimum(minimum) { }
+    void report(unsigned int value);
+
+private:
+    QString m_name;
+    bool m_minimum;
+    unsigned int m_extreme = 0;
+    unsigned long long m_generation = ~0ull;
+};
 
 // Consumers: copy is 0 (interactive tools) or 1 (diagnostic manager).
 DiagValues<unsigned int> diagCountersSnapshot(int copy);

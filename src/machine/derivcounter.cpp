@@ -25,11 +25,8 @@ void DerivCounter::update(double x)
     }
 }
 
-double DerivCounter::get(unsigned char level) const
+double DerivCounter::levelNotInUse(unsigned char level) const
 {
-    if (level >= m_levels) {
-        qCWarning(lcMachine) << "cnt level:" << int(m_levels) << "req level:" << int(level);
-        return 0.0;
-    }
-    return m_current[level];
+    qCWarning(lcMachine) << "cnt level:" << int(m_levels) << "req level:" << int(level);
+    return 0.0;
 }

@@ -15,11 +15,13 @@ public:
 
     void update(double x);
     // The value of a level; 0 with a warning for a level not in use.
-    double get(unsigned char level) const;
+    double get(unsigned char level) const { return level < m_levels ? m_current[level] : levelNotInUse(level); }
     unsigned char getLevels() const { return m_levels; }
     double getDt() const { return m_dt; }
 
 private:
+    double levelNotInUse(unsigned char level) const;
+
     std::array<double, MaxLevels> m_previous{};
     std::array<double, MaxLevels> m_current{};
     unsigned char m_levels;

@@ -349,6 +349,9 @@ public:
     // outside 0..smax extrapolates. A non-finite result is an error of the segment: it throws a
     // QString and is never handed out as a position.
     Vector6 Path6(double s, int order) const;
+    // Path6 of orders 0 to 3 at s in one evaluation (the geometry and the angle read once): the
+    // same numbers, bit for bit, and the same error.
+    void Path6UpTo3(double s, Vector6 (&d)[4]) const;
     // Kind 0: direction of travel in the XY plane; kinds 1 to 3: its first to third derivative by
     // path length, where the segment type has them (0 otherwise). `fallback` is kind 0 of a
     // straight move whose tangential angle is not set.
@@ -434,6 +437,8 @@ public:
     void buildG92(const Vector6 &start, Params *params);
 
 private:
+    // Path6 of the orders first..last into out[0..last - first] (straight moves, arcs, blends).
+    void evalPath(double s, int first, int last, Vector6 *out) const;
     // The modal state and axis facts an end position needs, read once per build.
     struct EndPosContext;
     // Facts of the axes in `axes` (bit i for axis i) only: each store read takes its lock.

@@ -33,11 +33,10 @@ void planeAxes(int plane, int *first, int *second, int *third)
     }
 }
 
-// The derivative of order 0..3 of (R cos θ, R sin θ) by θ, times w^order.
-void circleTerm(int order, double r, double theta, double w, double *x, double *y)
+// The derivative of order 0..3 of (R cos θ, R sin θ) by θ, times w^order, from c = cos θ and
+// sn = sin θ.
+void circleTerm(int order, double r, double c, double s, double w, double *x, double *y)
 {
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
     switch (order) {
     case 0:
         *x = r * c;
@@ -58,6 +57,24 @@ void circleTerm(int order, double r, double theta, double w, double *x, double *
     }
 }
 
+// The factor of coefficient j (of s^(5 - j)) in the derivative of the given order of a quintic:
+// (5 - j)(4 - j)... over `order` terms. Whole numbers, so exactly the products of the terms.
+constexpr double kPolyFactor[4][6]
+        = {{1, 1, 1, 1, 1, 1}, {5, 4, 3, 2, 1, 0}, {20, 12, 6, 2, 0, 0}, {60, 24, 6, 0, 0, 0}};
+
+// The derivative of the given order of each axis's quintic at s, by Horner's rule from the highest
+// power (a loop of fixed length, so that it is unrolled).
+template<int Order>
+void polyDerivative(const PolyCoefs &pc, double s, Vector6 &p)
+{
+    for (int i = 0; i < 6; ++i) {
+        double v = 0.0;
+        for (int j = 0; j <= 5 - Order; ++j)
+            v = v * s + kPolyFactor[Order][j] * pc(i, j);
+        p.at(i) = v;
+    }
+}
+
 // Axis i of a straight line at u (s plus the start cut): its position (order 0) or direction
 // (order 1). A straight move is one; an arc's rotary axes run on one.
 inline double straightAt(const GeomBlock &g, int i, double u, int order)
@@ -75,82 +92,32 @@ QString notFiniteText(const QString &type, double s)
 Vector6 PathSegment::Path6(double s, int order) const
 {
     Vector6 p;
-    const double len = m_data->getLen();
-    const double u = s + m_data->getStartCut() * len;
     switch (m_type) {
     case TP_STRAIGHT_TRAVERSE:
     case TP_STRAIGHT_FEED:
-    case TP_G32_THREAD: {
+    case TP_G32_THREAD:
         if (order < 0 || order > 1)
             return p;
-        const GeomBlock g = m_data->getGeomBlock();
-        for (int i = 0; i < 6; ++i)
-            p.at(i) = straightAt(g, i, u, order);
-        break;
-    }
+        evalPath(s, order, order, &p);
+        return p;
     case TP_ARC_FEED:
-    case TP_ARC_FREE_FEED: {
-        const bool free = m_type == TP_ARC_FREE_FEED;
+    case TP_ARC_FREE_FEED:
         if (order < 0 || order > 3) {
             static const char *const texts[3]
                     = {"unknown diff (arc-XY)", "unknown diff (arc-XZ)", "unknown diff (arc-YZ)"};
-            const int plane = free ? 0 : m_data->getPlane();
+            const int plane = m_type == TP_ARC_FREE_FEED ? 0 : m_data->getPlane();
             qCDebug(lcSegments) << texts[plane >= 0 && plane <= 2 ? plane : 0] << order;
             return p;
         }
-        const double r = m_data->getRadius();
-        double x = 0.0;
-        double y = 0.0;
-        if (free) {
-            const double w = len != 0.0 ? m_data->getSweep() / len : 0.0;
-            circleTerm(order, r, w * u, w, &x, &y);
-            const RotationMatrix world = m_data->getToWorld();
-            const Eigen::Vector3d v = world * Eigen::Vector3d(x, y, 0.0);
-            const Vector3 c = m_data->getCentre();
-            for (int i = 0; i < 3; ++i)
-                p.at(i) = v(i) + (order == 0 ? c.value(i) : 0.0);
-        } else {
-            const double a0 = m_data->getStartAngle();
-            const double w = len != 0.0 ? (m_data->getEndAngle() - a0) / len : 0.0;
-            const double theta = a0 + w * u;
-            circleTerm(order, r, theta, w, &x, &y);
-            int first = 0;
-            int second = 1;
-            int third = 2;
-            planeAxes(m_data->getPlane(), &first, &second, &third);
-            const Vector3 c = m_data->getCentre();
-            const Vector2 k = m_data->getHelixCoef();
-            p.at(first) = x + (order == 0 ? c.value(first) : 0.0);
-            p.at(second) = y + (order == 0 ? c.value(second) : 0.0);
-            p.at(third) = order == 0 ? k.value(0) * theta + k.value(1) : order == 1 ? k.value(0) * w : 0.0;
-        }
-        if (order <= 1) {
-            const GeomBlock g = m_data->getGeomBlock();
-            for (int i = 3; i < 6; ++i)
-                p.at(i) = straightAt(g, i, u, order);
-        }
-        break;
-    }
-    case TP_POLY_BLEND: {
+        evalPath(s, order, order, &p);
+        return p;
+    case TP_POLY_BLEND:
         if (order < 0 || order > 3) {
             qCDebug(lcSegments) << "unknown diff (poly)" << order;
             return p;
         }
-        // For a blend s runs over the blend itself: no cut applies.
-        const PolyCoefs c = m_data->getPolyCoefs();
-        for (int i = 0; i < 6; ++i) {
-            double v = 0.0;
-            for (int j = 0; j <= 5 - order; ++j) {
-                const int power = 5 - j;
-                double factor = 1.0;
-                for (int k = 0; k < order; ++k)
-                    factor *= power - k;
-                v = v * s + factor * c(i, j);
-            }
-            p.at(i) = v;
-        }
-        break;
-    }
+        evalPath(s, order, order, &p);
+        return p;
     case TP_ROTATE:
         if (order == 0)
             p = m_data->getRotateTarget();
@@ -164,6 +131,138 @@ Vector6 PathSegment::Path6(double s, int order) const
             throw notFiniteText(typeName(), s);
     }
     return p;
+}
+
+void PathSegment::Path6UpTo3(double s, Vector6 (&d)[4]) const
+{
+    switch (m_type) {
+    case TP_STRAIGHT_TRAVERSE:
+    case TP_STRAIGHT_FEED:
+    case TP_G32_THREAD:
+    case TP_ARC_FEED:
+    case TP_ARC_FREE_FEED:
+    case TP_POLY_BLEND:
+        evalPath(s, 0, 3, d);
+        break;
+    default:
+        for (int order = 0; order < 4; ++order)
+            d[order] = Path6(s, order);
+        break;
+    }
+}
+
+void PathSegment::evalPath(double s, int first, int last, Vector6 *out) const
+{
+    // The geometry and the angle are read once for every order asked; each order is computed
+    // with the very operations of an evaluation of that order alone.
+    const double len = m_data->getLen();
+    const double u = s + m_data->getStartCut() * len;
+    const auto check = [&](const Vector6 &p) {
+        for (int i = 0; i < 6; ++i) {
+            if (!std::isfinite(p.value(i)))
+                throw notFiniteText(typeName(), s);
+        }
+    };
+    switch (m_type) {
+    case TP_STRAIGHT_TRAVERSE:
+    case TP_STRAIGHT_FEED:
+    case TP_G32_THREAD: {
+        const GeomBlock g = m_data->getGeomBlock();
+        for (int order = first; order <= last; ++order) {
+            Vector6 &p = out[order - first];
+            p = Vector6();
+            if (order > 1)
+                continue; // a straight line has no curvature
+            for (int i = 0; i < 6; ++i)
+                p.at(i) = straightAt(g, i, u, order);
+            check(p);
+        }
+        break;
+    }
+    case TP_ARC_FEED:
+    case TP_ARC_FREE_FEED: {
+        const bool free = m_type == TP_ARC_FREE_FEED;
+        const double r = m_data->getRadius();
+        const GeomBlock g = first <= 1 ? m_data->getGeomBlock() : GeomBlock::Zero();
+        const Vector3 c = m_data->getCentre();
+        if (free) {
+            const double w = len != 0.0 ? m_data->getSweep() / len : 0.0;
+            const double theta = w * u;
+            const double cs = std::cos(theta);
+            const double sn = std::sin(theta);
+            const RotationMatrix world = m_data->getToWorld();
+            for (int order = first; order <= last; ++order) {
+                Vector6 &p = out[order - first];
+                p = Vector6();
+                double x = 0.0;
+                double y = 0.0;
+                circleTerm(order, r, cs, sn, w, &x, &y);
+                const Eigen::Vector3d v = world * Eigen::Vector3d(x, y, 0.0);
+                for (int i = 0; i < 3; ++i)
+                    p.at(i) = v(i) + (order == 0 ? c.value(i) : 0.0);
+                if (order <= 1) {
+                    for (int i = 3; i < 6; ++i)
+                        p.at(i) = straightAt(g, i, u, order);
+                }
+                check(p);
+            }
+        } else {
+            const double a0 = m_data->getStartAngle();
+            const double w = len != 0.0 ? (m_data->getEndAngle() - a0) / len : 0.0;
+            const double theta = a0 + w * u;
+            const double cs = std::cos(theta);
+            const double sn = std::sin(theta);
+            int firstAxis = 0;
+            int secondAxis = 1;
+            int thirdAxis = 2;
+            planeAxes(m_data->getPlane(), &firstAxis, &secondAxis, &thirdAxis);
+            const Vector2 k = m_data->getHelixCoef();
+            for (int order = first; order <= last; ++order) {
+                Vector6 &p = out[order - first];
+                p = Vector6();
+                double x = 0.0;
+                double y = 0.0;
+                circleTerm(order, r, cs, sn, w, &x, &y);
+                p.at(firstAxis) = x + (order == 0 ? c.value(firstAxis) : 0.0);
+                p.at(secondAxis) = y + (order == 0 ? c.value(secondAxis) : 0.0);
+                p.at(thirdAxis) = order == 0 ? k.value(0) * theta + k.value(1) : order == 1 ? k.value(0) * w : 0.0;
+                if (order <= 1) {
+                    for (int i = 3; i < 6; ++i)
+                        p.at(i) = straightAt(g, i, u, order);
+                }
+                check(p);
+            }
+        }
+        break;
+    }
+    case TP_POLY_BLEND: {
+        // For a blend s runs over the blend itself: no cut applies.
+        const PolyCoefs pc = m_data->getPolyCoefs();
+        for (int order = first; order <= last; ++order) {
+            Vector6 &p = out[order - first];
+            switch (order) {
+            case 0:
+                polyDerivative<0>(pc, s, p);
+                break;
+            case 1:
+                polyDerivative<1>(pc, s, p);
+                break;
+            case 2:
+                polyDerivative<2>(pc, s, p);
+                break;
+            default:
+                polyDerivative<3>(pc, s, p);
+                break;
+            }
+            check(p);
+        }
+        break;
+    }
+    default:
+        for (int order = first; order <= last; ++order)
+            out[order - first] = Path6(s, order);
+        break;
+    }
 }
 
 double PathSegment::tangentAngle(double s, int kind, double fallback) const

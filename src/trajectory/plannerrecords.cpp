@@ -157,7 +157,5 @@ void TrajectoryPlannerState::reset()
 
 double TrajectoryPlannerState::getOverride(const Params *params) const
 {
-    if (params && params->isFro100() && override > 1e-5)
-        return 1.0;
-    return override;
+    return getOverride(params && params->isFro100());
 }

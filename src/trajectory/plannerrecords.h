@@ -143,6 +143,8 @@ struct TrajectoryPlannerState
     // 1.0 while "FRO always 100" is on and the override is above 1e-5; otherwise the override
     // (a zero override is never lifted to 100 %). Without a parameter store, the override.
     double getOverride(const Params *params) const;
+    // The same with "FRO always 100" already read.
+    double getOverride(bool fro100) const { return fro100 && override > 1e-5 ? 1.0 : override; }
 
     void setPathEnd(bool on) { pathEnd = on; }
     bool isPathEnd() const { return pathEnd; }

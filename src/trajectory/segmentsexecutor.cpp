@@ -323,10 +323,12 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
             a = cur.a + cur.j * x;
             s = (cur.sigma + cur.v * x + cur.a * x * x / 2.0 + cur.j * x * x * x / 6.0) * scale;
             try {
-                pos = seg->Path6(s, 0);
-                d1 = seg->Path6(s, 1);
-                const Vector6 d2 = seg->Path6(s, 2);
-                const Vector6 d3 = seg->Path6(s, 3);
+                Vector6 d[4];
+                seg->Path6UpTo3(s, d);
+                pos = d[0];
+                d1 = d[1];
+                const Vector6 &d2 = d[2];
+                const Vector6 &d3 = d[3];
                 for (int i = 0; i < 6; ++i) {
                     vel.at(i) = d1.value(i) * v;
                     acc.at(i) = d1.value(i) * a + d2.value(i) * v * v;
@@ -476,7 +478,7 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
         const double regulator = m_speedRegulator.load();
         const bool fro100 = params && params->isFro100();
         const double effective = fro100 && regulator > 1e-5 ? 1.0 : regulator;
-        if (std::fabs(effective - state.getOverride(params)) >= 0.005) {
+        if (std::fabs(effective - state.getOverride(fro100)) >= 0.005) {
             state.override = regulator;
             state.replan = true;
             if (type != TP_G32_THREAD && (T - t > 0.003 || vMid < 1e-7)) {

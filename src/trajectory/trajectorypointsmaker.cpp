@@ -210,17 +210,15 @@ void TrajectoryPointsMaker::addPoints(int n)
     diagSetCounterMin(QStringLiteral("TPM:ptInPlanBuff"), counterValue(q));
     diagSetCounterMax(QStringLiteral("TPM:lackPtInBuff"), counterValue(n - q));
     diagSetCounterMax(QStringLiteral("TPM:askForPtsMax"), counterValue(n));
-    for (int k = std::min(q, n); k > 0; --k) {
-        // Room is checked before the take, so a point taken is never dropped.
-        if (m_pending.size() >= m_freePlaces) {
-            qCWarning(lcTrajectory) << "TrajectoryPointsMaker::addPoints"
-                                    << "too much points";
-            return;
-        }
-        QueuedTrajPoint point;
-        if (!m_queue.take(point))
-            return;
-        m_pending.append(toAxesPoint(point));
+    // Room is checked before the take, so a point taken is never dropped.
+    const int wanted = std::min(q, n);
+    const int room = std::max(0, m_freePlaces - m_pending.size());
+    const int taken = m_queue.take(m_taken.data(), std::min({wanted, room, static_cast<int>(m_taken.size())}));
+    for (int i = 0; i < taken; ++i)
+        m_pending.append(toAxesPoint(m_taken[static_cast<size_t>(i)]));
+    if (wanted > room) {
+        qCWarning(lcTrajectory) << "TrajectoryPointsMaker::addPoints"
+                                << "too much points";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QThread>
+#include <array>
 #include <atomic>
 
 class Device;
@@ -86,6 +87,8 @@ private:
     std::atomic<TrajectoryEngine *> m_engine{nullptr};
     QThread m_thread;
     TrajPointsQueue m_queue;
+    // The points of one take from the queue (maker's thread only).
+    std::array<QueuedTrajPoint, TrajPointsQueue::kCapacity> m_taken;
     QList<AxesTrajPoint> m_pending;
     QList<AxesTrajPoint> m_outgoing;
     int m_freePlaces = 0;

@@ -2,9 +2,11 @@
 
 #include "diagnostics/diagregistry.h"
 
+#include <QDeadlineTimer>
+#include <algorithm>
+
 TrajPointsQueue::TrajPointsQueue(QObject *parent)
-    : QObject(parent), m_slots(new QueuedTrajPoint[kCapacity]), m_freeSlots(kCapacity), m_usedSlots(0),
-      m_lastTaken(restingPoint()), m_lastPut(restingPoint())
+    : QObject(parent), m_slots(new QueuedTrajPoint[kCapacity]), m_lastTaken(restingPoint()), m_lastPut(restingPoint())
 {
     m_putTimer.start();
 }
@@ -24,38 +26,67 @@ QueuedTrajPoint TrajPointsQueue::restingPoint()
 
 bool TrajPointsQueue::put(const QueuedTrajPoint &point)
 {
-    if (!m_freeSlots.tryAcquire(1, kPutWaitMs))
+    if (m_used.load(std::memory_order_acquire) >= m_capacity && !waitForRoom())
         return false;
     {
         QMutexLocker lock(&m_lastPutMutex);
         m_lastPut = point;
+        m_putTimer.restart();
     }
     m_slots[m_writeIndex] = point;
     m_writeIndex = (m_writeIndex + 1) % m_capacity;
-    m_usedSlots.release();
-    {
-        QMutexLocker lock(&m_lastPutMutex);
-        m_putTimer.restart();
+    const int level = m_used.fetch_add(1, std::memory_order_acq_rel) + 1;
+    reportLevel(level, m_putLevelMin, m_putLevelMax);
+    return true;
+}
+
+bool TrajPointsQueue::waitForRoom()
+{
+    QDeadlineTimer deadline(kPutWaitMs);
+    QMutexLocker lock(&m_roomMutex);
+    // The flag is set before the count is looked at again, and the consumer looks at the flag
+    // after lowering the count (both sequentially consistent): one of the two sees the other.
+    m_putWaiting.store(true);
+    while (m_used.load() >= m_capacity) {
+        if (!m_room.wait(&m_roomMutex, deadline)) {
+            if (m_used.load() >= m_capacity) {
+                m_putWaiting.store(false);
+                return false;
+            }
+        }
     }
-    reportLevel();
+    m_putWaiting.store(false);
     return true;
 }
 
 bool TrajPointsQueue::take(QueuedTrajPoint &out)
 {
-    // The used permit is taken before the slot is read: taking it is what orders the read after
-    // the producer's write of the slot (a look at the count alone does not).
-    if (!m_usedSlots.tryAcquire(1)) {
-        out = m_lastTaken;
-        return false;
+    if (take(&out, 1) == 1)
+        return true;
+    out = m_lastTaken;
+    return false;
+}
+
+int TrajPointsQueue::take(QueuedTrajPoint *out, int max)
+{
+    // The count is read before the slots: reading it is what orders the reads after the
+    // producer's writes of those slots.
+    const int n = std::min(max, m_used.load(std::memory_order_acquire));
+    if (n <= 0)
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        out[i] = m_slots[m_readIndex];
+        m_readIndex = (m_readIndex + 1) % m_capacity;
     }
-    out = m_slots[m_readIndex];
-    m_readIndex = (m_readIndex + 1) % m_capacity;
-    // The slot is free once copied.
-    m_freeSlots.release();
-    m_lastTaken = out;
-    reportLevel();
-    return true;
+    m_lastTaken = out[n - 1];
+    // The slots are free once copied.
+    const int level = m_used.fetch_sub(n) - n;
+    if (m_putWaiting.load()) {
+        QMutexLocker lock(&m_roomMutex);
+        m_room.wakeAll();
+    }
+    reportLevel(level, m_takeLevelMin, m_takeLevelMax);
+    return n;
 }
 
 QueuedTrajPoint TrajPointsQueue::getLastPut() const
@@ -72,12 +103,12 @@ qint64 TrajPointsQueue::msSinceLastPut() const
 
 int TrajPointsQueue::count() const
 {
-    return m_usedSlots.available();
+    return m_used.load(std::memory_order_acquire);
 }
 
-void TrajPointsQueue::reportLevel() const
+void TrajPointsQueue::reportLevel(int level, DiagExtremeCounter &min, DiagExtremeCounter &max)
 {
-    const unsigned int n = static_cast<unsigned int>(qMax(0, m_usedSlots.available()));
-    diagSetCounterMin(QStringLiteral("TPQ:ptsInQuMin"), n);
-    diagSetCounterMax(QStringLiteral("TPQ:ptsInQuMax"), n);
+    const unsigned int n = static_cast<unsigned int>(qMax(0, level));
+    min.report(n);
+    max.report(n);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "diagnostics/diagregistry.h"
 #include "segments/vectors.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
-#include <QSemaphore>
+#include <QWaitCondition>
+#include <atomic>
 #include <cstdint>
 
 // One trajectory point as the segment executor computes it, one per 0.5 ms of motion.
@@ -25,10 +27,13 @@ struct QueuedTrajPoint
 };
 
 // The bounded ring of points between exactly one producer (the segment executor, on the planner
-// thread) and one consumer (the points maker, on the controller link's thread). The two counting
-// semaphores are the only synchronisation of the ring itself: a slot is written only while its
-// free permit is held and read only once the consumer has taken its used permit. A put waits at most
-// 300 ms for room; a take never waits. The planner tester derives from it and overrides put.
+// thread) and one consumer (the points maker, on the controller link's thread). The count of
+// used slots is the only synchronisation of the ring itself: the producer writes a slot and then
+// raises the count (release), the consumer reads the count (acquire), copies the slots and then
+// lowers it (release), and the producer writes a slot again only once it has read the lowered
+// count (acquire). Neither side makes a system call while the ring has room and points; a put
+// that finds the ring full waits on a condition, at most 300 ms, for the consumer to make room.
+// A take never waits. The planner tester derives from it and overrides put.
 class TrajPointsQueue : public QObject
 {
     Q_OBJECT
@@ -45,6 +50,10 @@ public:
     // The oldest point and true; the last point taken and false when the ring is empty. Never
     // waits. Consumer only.
     bool take(QueuedTrajPoint &out);
+    // Up to max of the oldest points into out[0..], in order; returns how many. The slots come
+    // free together, so a producer waiting for room is woken once for the lot rather than once
+    // per point. Never waits. Consumer only.
+    int take(QueuedTrajPoint *out, int max);
     // The most recently put point (any thread).
     QueuedTrajPoint getLastPut() const;
     // Milliseconds since the last successful put, or since construction before the first one.
@@ -54,17 +63,28 @@ public:
 
 private:
     static QueuedTrajPoint restingPoint();
-    void reportLevel() const;
+    // The fill level into the diagnostic counters, through the producer's or the consumer's own
+    // pair of them.
+    static void reportLevel(int level, DiagExtremeCounter &min, DiagExtremeCounter &max);
+    // Waits up to kPutWaitMs for the consumer to make room; false when none came.
+    bool waitForRoom();
 
     const int m_capacity = kCapacity;
     QueuedTrajPoint *m_slots = nullptr;
-    int m_writeIndex = 0;
-    int m_readIndex = 0;
-    QSemaphore m_freeSlots;
-    QSemaphore m_usedSlots;
+    int m_writeIndex = 0; // producer only
+    int m_readIndex = 0;  // consumer only
+    std::atomic<int> m_used{0};
+    // A put waiting for room; the consumer wakes it under m_roomMutex after making room.
+    std::atomic<bool> m_putWaiting{false};
+    QMutex m_roomMutex;
+    QWaitCondition m_room;
     QueuedTrajPoint m_lastTaken;
     // lastPut and putTimer are written by the producer and read by the engine thread.
     mutable QMutex m_lastPutMutex;
     QueuedTrajPoint m_lastPut;
     QElapsedTimer m_putTimer;
+    DiagExtremeCounter m_putLevelMin{QStringLiteral("TPQ:ptsInQuMin"), true};
+    DiagExtremeCounter m_putLevelMax{QStringLiteral("TPQ:ptsInQuMax"), false};
+    DiagExtremeCounter m_takeLevelMin{QStringLiteral("TPQ:ptsInQuMin"), true};
+    DiagExtremeCounter m_takeLevelMax{QStringLiteral("TPQ:ptsInQuMax"), false};
 };

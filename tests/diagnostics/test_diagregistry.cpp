@@ -126,3 +126,29 @@ TEST(DiagRegistry, ConcurrentProducersRegisterEachNameOnce)
         EXPECT_EQ(counter(copy, QStringLiteral("t:conc9")), 202u);
     }
 }
+
+// A producer's extreme counter leaves both copies exactly as a registry call for every value
+// would: generated values with resets of either copy in between, against a twin name fed directly.
+TEST(DiagRegistry, ExtremeCounterMatchesACallForEveryValue)
+{
+    for (const bool minimum : {true, false}) {
+        const QString cached = minimum ? QStringLiteral("t:xmin-cached") : QStringLiteral("t:xmax-cached");
+        const QString direct = minimum ? QStringLiteral("t:xmin-direct") : QStringLiteral("t:xmax-direct");
+        DiagExtremeCounter counterObject(cached, minimum);
+        quint32 state = 12345u;
+        for (int step = 0; step < 3000; ++step) {
+            state = state * 1664525u + 1013904223u;
+            const unsigned int value = (state >> 8) % 80u;
+            if (state % 97u == 0u)
+                diagCountersReset(static_cast<int>((state >> 4) & 1u));
+            counterObject.report(value);
+            if (minimum)
+                diagSetCounterMin(direct, value);
+            else
+                diagSetCounterMax(direct, value);
+            for (int copy = 0; copy < 2; ++copy)
+                ASSERT_EQ(counter(copy, cached), counter(copy, direct))
+                        << (minimum ? "min" : "max") << " step " << step << " copy " << copy;
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -175,6 +176,52 @@ TEST(PathEvaluation, PathDerivativesAreThePathValues)
                     EXPECT_EQ(d[static_cast<size_t>(order * 6 + i)], p.value(i))
                             << g.what.toStdString() << " order " << order << " axis " << i;
             }
+        }
+    }
+}
+
+// The interpolator's one evaluation of position and three derivatives gives Path6 of each order
+// bit for bit (signs of zero included), inside the segment and where it extrapolates, for every
+// kind of segment; where Path6 throws, it throws the same text.
+TEST(PathEvaluation, PositionAndThreeDerivativesAreThePathValues)
+{
+    Machine m;
+    const auto bits = [](double v) {
+        quint64 b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    QList<Generated> list = generateSegments(m.params, 160, 29);
+    PathSegment rotate(TP_ROTATE);
+    rotate.setRotateTarget(Vector6(1, 2, 3, 4, 5, 6));
+    list.append({QStringLiteral("rotate"), rotate});
+    list.append({QStringLiteral("dwell"), PathSegment(TP_DWELL)});
+    for (const Generated &g : list) {
+        const PathSegment &s = g.segment;
+        const double smax = s.getSMax();
+        for (double at : {0.0, -0.0, 0.37 * smax, smax, -0.25 * smax - 1.0, 1.5 * smax + 2.0, 1e300}) {
+            Vector6 d[4];
+            const QString error = errorOf([&] { s.Path6UpTo3(at, d); });
+            QString expectedError = QStringLiteral("(no error)");
+            for (int order = 0; order < 4 && expectedError == QStringLiteral("(no error)"); ++order)
+                expectedError = errorOf([&] { s.Path6(at, order); });
+            ASSERT_EQ(error, expectedError) << g.what.toStdString() << " s " << at;
+            if (error != QStringLiteral("(no error)"))
+                continue;
+            for (int order = 0; order < 4; ++order) {
+                const Vector6 p = s.Path6(at, order);
+                for (int i = 0; i < 6; ++i)
+                    EXPECT_EQ(bits(d[order].value(i)), bits(p.value(i)))
+                            << g.what.toStdString() << " s " << at << " order " << order << " axis " << i;
+            }
+        }
+        for (double at : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+            Vector6 d[4];
+            EXPECT_EQ(errorOf([&] { s.Path6UpTo3(at, d); }), errorOf([&] {
+                          for (int order = 0; order < 4; ++order)
+                              s.Path6(at, order);
+                      }))
+                    << g.what.toStdString();
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -148,4 +149,79 @@ TEST(TrajPointsQueue, OneProducerOneConsumerThread)
     EXPECT_EQ(taken.load(), kPoints);
     EXPECT_TRUE(ordered.load());
     EXPECT_EQ(q.getLastPut().line, kPoints - 1);
+}
+
+// Takes of many points at once: in order across the wrap, never more than asked or held, the
+// last one answered again by a take from the empty ring.
+TEST(TrajPointsQueue, TakeOfManyAtOnce)
+{
+    TrajPointsQueue q;
+    QueuedTrajPoint out[TrajPointsQueue::kCapacity];
+    EXPECT_EQ(q.take(out, 5), 0);
+    int next = 0;
+    int expected = 0;
+    const int asks[] = {1, 0, 70, 13, 69, 2, -3, 40};
+    for (int round = 0; round < 6; ++round) {
+        for (int ask : asks) {
+            while (q.count() < TrajPointsQueue::kCapacity - 11)
+                ASSERT_TRUE(q.put(pointOfLine(next++)));
+            const int held = q.count();
+            const int n = q.take(out, ask);
+            ASSERT_EQ(n, std::max(0, std::min(ask, held))) << "ask " << ask;
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(out[i].line, expected);
+                EXPECT_EQ(out[i].pos.value(0), expected * 0.5);
+                ++expected;
+            }
+            EXPECT_EQ(q.count(), held - n);
+        }
+    }
+    while (q.take(out, 1) == 1)
+        EXPECT_EQ(out[0].line, expected++);
+    EXPECT_EQ(expected, next);
+    QueuedTrajPoint again;
+    EXPECT_FALSE(q.take(again));
+    EXPECT_EQ(again.line, next - 1);
+}
+
+// A producer that finds the ring full waits for the consumer's takes of many points and is woken
+// by them well inside its 300 ms: every put is accepted and every point arrives once, in order.
+TEST(TrajPointsQueue, FullRingProducerWokenByTakesOfMany)
+{
+    TrajPointsQueue q;
+    constexpr int kPoints = 6000;
+    std::atomic<int> taken{0};
+    std::atomic<bool> ordered{true};
+    QThread *consumer = QThread::create([&]() {
+        QueuedTrajPoint out[TrajPointsQueue::kCapacity];
+        QElapsedTimer idle;
+        idle.start();
+        int round = 0;
+        while (taken.load() < kPoints && idle.elapsed() < 10000) {
+            // Let the ring fill now and then, so that the producer waits.
+            if (++round % 8 == 0)
+                QThread::usleep(500);
+            const int n = q.take(out, 1 + round % TrajPointsQueue::kCapacity);
+            for (int i = 0; i < n; ++i) {
+                if (out[i].line != taken.load())
+                    ordered = false;
+                ++taken;
+            }
+            if (n > 0)
+                idle.restart();
+        }
+    });
+    consumer->start();
+    int refused = 0;
+    for (int i = 0; i < kPoints; ++i) {
+        if (!q.put(pointOfLine(i))) {
+            ++refused;
+            --i;
+        }
+    }
+    ASSERT_TRUE(consumer->wait(15000));
+    delete consumer;
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(taken.load(), kPoints);
+    EXPECT_TRUE(ordered.load());
 }
