@@ -87,6 +87,7 @@ void Engine::closeGCodeFile_SLOT()
         Q_EMIT gcodeFileClosed_SIG(false);
         return;
     }
+    m_realTrajectory.clear();
     Q_EMIT longOperationStarted_SIG();
     if (!m_stopping)
         m_interpreter->closeGCodeFile();
