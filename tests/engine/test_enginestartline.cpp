@@ -35,6 +35,9 @@ const QByteArray kProgram = "G21 G90\n"
 const Vector6 kResume(10, 0, -1, 0, 0, 0);
 const Vector6 kEnd(25, 5, -1, 0, 0, 0);
 
+// A drilling cycle opened on line 2 and repeated on line 3.
+const QByteArray kDrilling = "G21 G90\nG0 Z5\nG81 X1 Y1 Z-1 R2 F600\nX2 Y2\nG80\nG0 X3 Y3 Z5\n";
+
 class StartFromLineTest : public ::testing::Test
 {
 protected:
@@ -221,11 +224,15 @@ TEST_F(StartFromLineTest, ExactModeRefusesLinesThatCannotBeStartedAlone)
         int line;
         bool exact;
         Vector6 end;
+        double lowestZ; // of the run; NaN: not checked
     } cases[] = {
-            {"arc", "G21 G90\nG1 X5 F600\nG2 X10 Y0 I2.5 J0\nG1 X12\n", 2, false, Vector6(12, 0, 0, 0, 0, 0)},
-            {"drilling cycle repeated by its modal motion",
-             "G21 G90\nG0 Z5\nG81 X1 Y1 Z-1 R2 F600\nX2 Y2\nG80\nG0 X3 Y3 Z5\n", 3, false, Vector6(3, 3, 5, 0, 0, 0)},
-            {"straight move", "G21 G90\nG1 X10 Y0 Z-1 F600\nG1 X20 Y5 Z-1\nG1 X25 Y5\n", 2, true, kEnd},
+            {"arc", "G21 G90\nG1 X5 F600\nG2 X10 Y0 I2.5 J0\nG1 X12\n", 2, false, Vector6(12, 0, 0, 0, 0, 0), 0.0},
+            // With access moves the repeat drills with the cycle values the before-start G-code
+            // restores (here none): only the end is checked.
+            {"drilling cycle repeated by its modal motion", kDrilling, 3, false, Vector6(3, 3, 5, 0, 0, 0), NAN},
+            {"straight move", "G21 G90\nG1 X10 Y0 Z-1 F600\nG1 X20 Y5 Z-1\nG1 X25 Y5\n", 2, true, kEnd, -1.0},
+            // The block that opens the cycle records its initial level: it starts exactly and drills.
+            {"drilling cycle's first block", kDrilling, 2, true, Vector6(3, 3, 5, 0, 0, 0), -1.0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,14 +265,19 @@ TEST_F(StartFromLineTest, ExactModeRefusesLinesThatCannotBeStartedAlone)
             EXPECT_EQ(rig.rec.warnings.size(), warnings);
         }
         // Exact for a line that allows it, with access moves otherwise: the run reaches the end.
-        Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
-        ASSERT_TRUE(rig.waitState(Trajectory));
-        ASSERT_TRUE(rig.waitState(Idle, 60000));
+        const QList<Vector6> samples = runAndSample();
+        ASSERT_TRUE(rig.waitState(Idle, 60000)) << describe(samples);
+        double lowest = HUGE_VAL;
+        for (const Vector6 &p : samples)
+            lowest = std::min(lowest, p.value(2));
+        if (!std::isnan(c.lowestZ)) {
+            EXPECT_NEAR(lowest, c.lowestZ, 1e-3);
+        }
         EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(c.end, 1e-4); }, 20000))
                 << rig.simulatedPosition().value(0) << ", " << rig.simulatedPosition().value(1) << ", "
                 << rig.simulatedPosition().value(2);
     }
-    EXPECT_EQ(dialogs.size(), 3);
+    EXPECT_EQ(dialogs.size(), 4);
 }
 
 // The parameters a program sets before the chosen line are read only while the machine is at
