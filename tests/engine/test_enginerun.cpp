@@ -244,3 +244,23 @@ TEST_F(EngineRunTest, LoadAfterAStoppedRunRewindsAndStartsTheTimeCalculation)
     ASSERT_TRUE(rig.waitState(Idle, 60000));
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
 }
+
+// Selecting a profile makes the planner announce its settings again, with the rest of the
+// engine's components, so open editors show the profile's values.
+TEST(EngineProfile, ProfileSelectionReannouncesThePlannersSettings)
+{
+    EngineRig rig;
+    QObject receiver;
+    QList<double> safeZ;
+    QList<double> rotZ;
+    QObject::connect(rig.engine.get(), &Engine::safeZPointChanged_SIG, &receiver, [&](double v) { safeZ << v; });
+    QObject::connect(rig.engine.get(), &Engine::rotZPointChanged_SIG, &receiver, [&](double v) { rotZ << v; });
+    QTest::qWait(200);
+    safeZ.clear();
+    rotZ.clear();
+    QMetaObject::invokeMethod(
+            rig.engine.get(), [&] { rig.engine->setProfile_SLOT(QStringLiteral("Router")); },
+            Qt::BlockingQueuedConnection);
+    EXPECT_TRUE(testutil::waitUntil([&] { return safeZ.size() == 1 && rotZ.size() == 1; }, 5000))
+            << safeZ.size() << " " << rotZ.size();
+}
