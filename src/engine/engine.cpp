@@ -235,8 +235,12 @@ void Engine::createObjects()
     // reads the engine's state from its own threads: the engine is published to it, and the
     // ticker started, only once every component that state reads from exists.
     installTrajectoryEngine(this);
-    if (m_trajectoryManager)
+    if (m_pointsMaker)
+        m_pointsMaker->setOwnerEngine(this);
+    if (m_trajectoryManager) {
+        m_trajectoryManager->setOwnerEngine(this);
         m_trajectoryManager->start();
+    }
 }
 
 DeviceDelegat *Engine::createDeviceDelegat()

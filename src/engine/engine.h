@@ -275,6 +275,22 @@ public:
     QString getGCodeLine(int lineNr) const;
     int getGCodeLinesCount() const;
     bool isGCodeFileLoaded() const;
+    // The start-from-line settings, read from any thread (false, 0 or 0.0 once the engine has
+    // stopped; the previous-view flag then reads true).
+    StartTrajMode getStartTrajMode() const;
+    AccessMode getStartTrajAccess() const;
+    bool getStartTrajDirect() const; // the start dialog is shown
+    SpindleReact getStartTrajSpindleMode() const;
+    bool getStartTrajFloodOn() const;
+    bool getStartTrajMistOn() const;
+    double getStartTrajSafeZPos() const;
+    bool getStartTrajSpindleOff() const;
+    bool getStartTrajCoolOff() const;
+    bool getStartTrajShowPrevView() const;
+    // The parameters the program changes before the actual line, with their values there; empty
+    // while no line is chosen, while the interpreter is busy and outside Idle and E-stop (the
+    // pre-run rebuilds the program's segments).
+    QMap<int, double> getGCodeLineMap() const;
     Jog *getJog() const { return m_jog; }
     ValueRegulator *getFroRegulator() const { return m_froRegulator; }
     // Drives the trajectory's speed regulator: held, the jog speed in JOG, else the override.
@@ -343,6 +359,12 @@ public:
     void stopMPG(const StopActSource &stopSource);
     void stopExternalProgram(const StopActSource &stopSource, int index);
     void afterTrajectory(const ActSource &source);
+    // Runs the profile's macro script of M-code `number` as a script act to its end; nothing
+    // when the profile has no such script.
+    void runStartMacro(int number, const ActSource &source);
+    // Waits (bounded, delivering events) until the interpreter has no load or rebuild under way;
+    // false when it stayed busy.
+    bool waitForInterpreter();
     // The engine state from before the outermost open MDI level (the state itself outside MDI).
     EngineState getLastNonMdiState() const;
     QList<QSharedPointer<Act>> getPythonActionActs() const;

@@ -7,9 +7,14 @@
 #include "interpreter/interpreter.h"
 #include "machine/iosignalmanager.h"
 #include "segments/pathsegment.h"
+#include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 
+#include "config/datapaths.h"
+
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 // Operations that the act manager starts and stops (manual motion in enginemanual.cpp, scripts
@@ -31,10 +36,28 @@ void Engine::afterTrajectory(const ActSource &source)
         pyActs = ActId(ActType::stopTrajectoryPythonActions);
     else if (source.type == ActSourceType::trajectoryFinished)
         pyActs = ActId(ActType::finishTrajectoryPythonActions);
-    else
-        return;
-    if (m_actManager->startAct_SLOT(pyActs, source) == ActError::Ok)
+    if (pyActs.type != ActType::none && m_actManager->startAct_SLOT(pyActs, source) == ActError::Ok)
         m_actManager->finished_SLOT(pyActs);
+    // Spindle and coolant off after every run, finished or stopped, as the settings ask.
+    if (getStartTrajSpindleOff())
+        runStartMacro(5, source);
+    if (getStartTrajCoolOff())
+        runStartMacro(9, source);
+}
+
+void Engine::runStartMacro(int number, const ActSource &source)
+{
+    if (m_stopped || !m_actManager)
+        return;
+    // These macros run implicitly with the settings' defaults: a profile without the script
+    // runs nothing, rather than a script start that fails with a warning at every run.
+    const QString path = macroScriptPath(number);
+    if (!QFileInfo::exists(path)) {
+        qCDebug(lcEngine) << "no macro script" << path;
+        return;
+    }
+    qCDebug(lcEngine) << "run M" << number;
+    m_actManager->startAct_SLOT(ActId(ActType::runScript), source, path);
 }
 
 EngineState Engine::getLastNonMdiState() const
@@ -134,7 +157,11 @@ ActError::Code Engine::checkSyncSignals() const
         if (type == TP_G32_THREAD) {
             if (speedFound && triggerFound)
                 continue;
+            // A thread follows the spindle only through inputs bound to pins: a signal that
+            // exists but is not assigned gives the controller nothing to synchronise with.
             for (const IOSignalInfo &signal : signalList) {
+                if (!signal.isAssigned())
+                    continue;
                 const IOFunctionId fn = signal.getDescriptor().getFunctionId();
                 speedFound = speedFound || fn == iofnSpindleSpeed;
                 triggerFound = triggerFound || fn == iofnTrajTrig;
@@ -173,10 +200,24 @@ bool Engine::isRunActRunning() const
 
 ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDialog)
 {
-    Q_UNUSED(skipStartDialog);
     if (m_stopped)
         return ActError::Ok;
     m_trajectoryStarted = false;
+    const int line = m_interpreter ? m_interpreter->getActualLine() : 0;
+    if (line > 0 && m_interpreter) {
+        const bool avail = m_interpreter->isStartAvailFromLine(line);
+        if (!skipStartDialog && getStartTrajDirect()) {
+            // The operator chooses how to start from the line; this request ends here.
+            Q_EMIT showSTMDialog_SIG(avail);
+            if (m_actManager)
+                m_actManager->finished_SLOT(ActId(ActType::startTrajectory));
+            return ActError::StartTrajManagerShown;
+        }
+        if (!avail && getStartTrajMode() == StartTrajMode::Exact) {
+            qCDebug(lcEngine) << "can't start from line" << line;
+            return ActError::CantStartFromLine;
+        }
+    }
     m_pauseOn = false;
     Q_EMIT pauseStateChanged_SIG(false);
     updateSpeedRegulator();
@@ -188,6 +229,15 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
         m_beforeStartTrajGcodeList.clear();
     if (seg < 0)
         return ActError::NegativeSegmentNumber;
+    // A rebuild that is under way (a rewind's, the view's) ends first; the start then rebuilds
+    // the program from the chosen line: the start record with the access moves on the line's
+    // first move, the before-start lines' modal state taken into account.
+    if (!waitForInterpreter())
+        return ActError::ViewUpdateProblem;
+    if (!isRunActRunning())
+        return ActError::ActionStopped;
+    if (!updateView_SLOT(false, m_beforeStartTrajGcodeList))
+        return ActError::ViewUpdateProblem;
     if (seg > 0 && !m_beforeStartTrajGcodeList.isEmpty()) {
         // The before-start G-code runs as MDI with the run's own source; the run goes on
         // whatever its result, but the wait for it is bounded.
@@ -209,6 +259,8 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
         if (!done)
             qCWarning(lcEngine) << "before-start G-code did not end in time";
     }
+    if (seg > 0)
+        recalcGCodeTime_SLOT();
     if (!isRunActRunning())
         return ActError::ActionStopped;
     if (m_actManager) {
@@ -220,6 +272,24 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
             if (m_actManager->startAct_SLOT(stopActs, source) == ActError::Ok)
                 m_actManager->finished_SLOT(stopActs);
         }
+    }
+    if (!isRunActRunning())
+        return ActError::ActionStopped;
+    if (m_interpreter && m_interpreter->getActualLine() > 0) {
+        // A run from a line: spindle and coolant as the settings ask, each macro run to its end.
+        const SpindleReact spindle = getStartTrajSpindleMode();
+        if (spindle == SpindleReact::CW)
+            runStartMacro(3, source);
+        else if (spindle == SpindleReact::CCW)
+            runStartMacro(4, source);
+        if (!isRunActRunning())
+            return ActError::ActionStopped;
+        if (getStartTrajMistOn())
+            runStartMacro(7, source);
+        if (!isRunActRunning())
+            return ActError::ActionStopped;
+        if (getStartTrajFloodOn())
+            runStartMacro(8, source);
     }
     if (!isRunActRunning())
         return ActError::ActionStopped;
@@ -237,6 +307,22 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
     m_trajectoryStarted = true;
     Q_EMIT trajectoryIsRunningChanged_SIG(true);
     return ActError::Ok;
+}
+
+bool Engine::waitForInterpreter()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (m_interpreter && m_interpreter->isBusy() && !m_stopped) {
+        if (waited.elapsed() >= kBeforeStartWaitMs) {
+            qCWarning(lcEngine) << "the interpreter stayed busy; the start gives up";
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 void Engine::stopTrajectory(const StopActSource &stopSource)
@@ -325,8 +411,16 @@ void Engine::rewindNow()
 {
     if (m_interpreter)
         m_interpreter->resetActualGCodeLine();
+    // The program is rebuilt from its first line (no start record is left on a segment) and its
+    // time recalculated; not while a run owns the segments (a rewind segment of the program).
+    // The manager is rewound first: the rebuild waits in a local event loop, and whatever that
+    // loop delivers (a start, for one) must find the manager rewound already.
     if (m_trajectoryManager)
         m_trajectoryManager->rewind();
+    const EngineState state = m_state;
+    const EngineState effective = state == MDI ? EngineState(m_stateBeforeMdi) : state;
+    if (effective != Trajectory && m_interpreter && m_interpreter->isGCodeLoaded())
+        updateView_SLOT(true);
 }
 
 void Engine::rewindTrajectory_SLOT()

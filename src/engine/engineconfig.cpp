@@ -249,6 +249,8 @@ void Engine::setProfile_SLOT(QString profileName)
             m_pythonActions->emitAllActionsValues();
         if (m_debugger)
             m_debugger->emitAllValues();
+        if (m_trajectoryManager)
+            m_trajectoryManager->emitConfig();
         if (m_laserManager)
             m_laserManager->emitAllValues();
         if (m_startTrajManager)

@@ -133,6 +133,11 @@ void Engine::jogStart(int axis, Direction direction, ActSource source)
                             || d->getAxisHomingStatus(axis) != hsNotHomed;
     if (!referenced || !d->getAxisEnable(axis))
         return;
+    // Torch height control owns Z while it is on.
+    if (axis == 2 && isThcOn()) {
+        Q_EMIT warning_SIG(tr("Can't jog when THC is on"));
+        return;
+    }
     // An active limit switch refuses the jog: with smart limits only the one ahead.
     const bool smart = d->getAxisSmartLimitEnable(axis);
     for (const MotionKitDescriptor &kit : d->getAxisMotionKits(axis)) {
@@ -284,6 +289,10 @@ void Engine::stopJogStep(const StopActSource &stopSource)
 
 int Engine::startMPGOnAxis_SLOT(int axis, double increment)
 {
+    if (axis == 2 && isThcOn()) {
+        Q_EMIT warning_SIG(tr("Can't mpg when THC is on"));
+        return 0;
+    }
     m_mpgAxis = axis;
     m_mpgIncrement = increment;
     if (!m_actManager || m_stopping || m_stopped)
@@ -303,6 +312,8 @@ ActError::Code Engine::startMPG()
 {
     if (m_state != Idle)
         return ActError::DeviceNotIdle;
+    if (isThcOn())
+        return ActError::ThcModeNotOff;
     DeviceDelegat *d = m_deviceDelegat;
     if (!d)
         return ActError::DeviceDisconnected;
@@ -337,6 +348,10 @@ void Engine::stopMPG(const StopActSource &)
 
 int Engine::executeHomingOnAllAxes_SLOT(ActSource source)
 {
+    if (isThcOn()) {
+        Q_EMIT warning_SIG(tr("Can't homing when THC is on"));
+        return 0;
+    }
     if (!m_deviceDelegat || !m_actManager || m_stopping || m_stopped)
         return 0;
     DeviceDelegat *d = m_deviceDelegat;
@@ -350,6 +365,10 @@ int Engine::executeHomingOnAllAxes_SLOT(ActSource source)
 
 int Engine::executeHomingOnAxis_SLOT(int axis, ActSource source)
 {
+    if (isThcOn()) {
+        Q_EMIT warning_SIG(tr("Can't homing when THC is on"));
+        return 0;
+    }
     if (!m_deviceDelegat || !m_actManager || m_stopping || m_stopped)
         return 0;
     DeviceDelegat *d = m_deviceDelegat;
@@ -378,6 +397,8 @@ void Engine::executeHomingRequest_SLOT(int axis, int number, ActSource source)
         code = EngineError::FunctionStopped;
     else if (m_state == EStop)
         code = EngineError::DeviceInEStop;
+    else if (code == EngineError::NoError && isThcOn())
+        code = EngineError::ThcOn;
     else if (code == EngineError::NoError)
         code = EngineError::OtherFailure;
     Q_EMIT homingRequestFinished_SIG(number, code);

@@ -3,6 +3,8 @@
 
 #include "config/datapaths.h"
 #include "interpreter/interpreter.h"
+#include "tester/tester.h"
+#include "trajectory/trajectorymanager.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -26,12 +28,14 @@ void Engine::loadGCodeFile_SLOT(QString file)
     }
     if (m_interpreter->isBusy())
         return;
+    m_realTrajectory.clear();
     Q_EMIT loadingGCodeFileStarted_SIG(true);
     Q_EMIT longOperationStarted_SIG();
 
     QEventLoop loop;
     QFutureWatcher<bool> watcher;
     connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+    connect(this, &Engine::trajectoryViewReady_SIG, &loop, &QEventLoop::quit);
     QTimer timeout;
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -41,6 +45,12 @@ void Engine::loadGCodeFile_SLOT(QString file)
     timeout.start(kLoadWaitMs);
     if (!watcher.isFinished())
         loop.exec();
+    // The views' report ends only the first wait: the load owns the program's lists until it
+    // returns.
+    if (!watcher.isFinished() && timeout.isActive()) {
+        disconnect(this, &Engine::trajectoryViewReady_SIG, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     bool ok = false;
     if (watcher.isFinished()) {
         // The task's exception would come back here, inside an event handler of the engine
@@ -61,7 +71,13 @@ void Engine::loadGCodeFile_SLOT(QString file)
     QString loaded = file;
     if (ok) {
         m_interpreter->resetActualGCodeLine();
+        if (m_trajectoryManager)
+            m_trajectoryManager->rewind();
         Q_EMIT gcodeDataLoaded_SIG(EngineError::NoError, m_interpreter->getGCodeLines(), true);
+        // The program's time is calculated from where the run will begin.
+        if (m_tester)
+            Q_EMIT m_tester->makeTest_SIG(m_trajectoryManager ? m_trajectoryManager->getCurPathSn() : 0, TestType(1),
+                                          m_params);
     } else {
         Q_EMIT gcodeDataLoaded_SIG(EngineError::OtherFailure, QStringList(), true);
         loaded.clear();
@@ -79,6 +95,7 @@ void Engine::closeGCodeFile_SLOT()
         Q_EMIT gcodeFileClosed_SIG(false);
         return;
     }
+    m_realTrajectory.clear();
     Q_EMIT longOperationStarted_SIG();
     if (!m_stopping)
         m_interpreter->closeGCodeFile();

@@ -8,6 +8,7 @@
 #include "machine/valueregulator.h"
 #include "params/params.h"
 #include "simulator/zerbinsimulator.h"
+#include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 
 #include <cmath>
@@ -71,6 +72,68 @@ int Engine::getGCodeLinesCount() const
 bool Engine::isGCodeFileLoaded() const
 {
     return !m_stopped && m_interpreter && m_interpreter->isGCodeLoaded();
+}
+
+// ---------------------------------------------------------------- start-from-line settings
+
+StartTrajMode Engine::getStartTrajMode() const
+{
+    return m_stopped || !m_startTrajManager ? StartTrajMode::Exact : m_startTrajManager->getMode();
+}
+
+AccessMode Engine::getStartTrajAccess() const
+{
+    return m_stopped || !m_startTrajManager ? AccessMode::Straight : m_startTrajManager->getAccess();
+}
+
+bool Engine::getStartTrajDirect() const
+{
+    return !m_stopped && m_startTrajManager && m_startTrajManager->getShowWindow();
+}
+
+SpindleReact Engine::getStartTrajSpindleMode() const
+{
+    return m_stopped || !m_startTrajManager ? SpindleReact::NotSet : m_startTrajManager->getSpindleOn();
+}
+
+bool Engine::getStartTrajFloodOn() const
+{
+    return !m_stopped && m_startTrajManager && m_startTrajManager->getFloodOn();
+}
+
+bool Engine::getStartTrajMistOn() const
+{
+    return !m_stopped && m_startTrajManager && m_startTrajManager->getMistOn();
+}
+
+double Engine::getStartTrajSafeZPos() const
+{
+    return m_stopped || !m_startTrajManager ? 0.0 : m_startTrajManager->getSafeZPos();
+}
+
+bool Engine::getStartTrajSpindleOff() const
+{
+    return !m_stopped && m_startTrajManager && m_startTrajManager->getSpindleOff();
+}
+
+bool Engine::getStartTrajCoolOff() const
+{
+    return !m_stopped && m_startTrajManager && m_startTrajManager->getCoolOff();
+}
+
+bool Engine::getStartTrajShowPrevView() const
+{
+    return m_stopped || !m_startTrajManager || m_startTrajManager->getShowPrevView();
+}
+
+QMap<int, double> Engine::getGCodeLineMap() const
+{
+    if (m_stopped || !m_interpreter || m_interpreter->isBusy())
+        return {};
+    const EngineState state = m_state;
+    if (state != Idle && state != EStop)
+        return {};
+    return m_interpreter->getGCodeLineMap();
 }
 
 // ---------------------------------------------------------------- pause and speed regulator

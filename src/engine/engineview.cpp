@@ -2,6 +2,7 @@
 // translation: the engine's slots that the connection table ties to the interpreter, the tester
 // and the device model.
 #include "config/configmanager.h"
+#include "config/datapaths.h"
 
 #include "engine/engine.h"
 #include "engine/enginelog.h"
@@ -12,36 +13,76 @@
 #include "interpreter/interpreter.h"
 #include "lasercam/coorstranslationmanager.h"
 #include "tester/tester.h"
+#include "trajectory/startpointinfo.h"
+#include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace {
 // The longest the engine waits for the tester to report the end of a stopped generation.
 constexpr int kTesterStopWaitMs = 10000;
+// A rebuild of the program for the view that has not ended by then is stopped.
+constexpr int kRebuildWaitMs = 10 * 60 * 1000;
 } // namespace
 
 bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
 {
     if (m_stopped || !m_interpreter || m_interpreter->isBusy())
         return false;
-    Q_UNUSED(setConfigGCodes);
-    // The interpreter rebuilds the loaded program for the view when it is asked to load it;
-    // here the views are told that the program is theirs to read again.
     Q_EMIT loadingGCodeFileStarted_SIG(false);
     Q_EMIT longOperationStarted_SIG();
-    const bool loaded = m_interpreter->isGCodeLoaded();
-    if (loaded)
-        m_interpreter->emitMinMaxPositionsChanged_SLOT();
+
+    // Access moves are asked for only when a line is chosen and the run is not to follow the
+    // program exactly; the position where the program resumes is the interpreter's to find.
+    StartPointInfo info;
+    if (m_startTrajManager) {
+        const bool access
+                = m_interpreter->getActualLine() > 0 && m_startTrajManager->getMode() == StartTrajMode::Access;
+        info = StartPointInfo(access, m_startTrajManager->getAccess() == AccessMode::Straight ? 0 : 1,
+                              m_startTrajManager->getSafeZPos(), Vector6());
+    }
+    const bool showPrevView = m_startTrajManager ? m_startTrajManager->getShowPrevView() : true;
+
+    QEventLoop loop;
+    QFutureWatcher<bool> watcher;
+    connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+    connect(this, &Engine::trajectoryViewReady_SIG, &loop, &QEventLoop::quit);
+    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
+    Interpreter *interpreter = m_interpreter;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([interpreter, info, setConfigGCodes, showPrevView] {
+        return interpreter->rebuildFromActualLine(info, setConfigGCodes, showPrevView);
+    }));
+    timeout.start(kRebuildWaitMs);
+    if (!watcher.isFinished())
+        loop.exec();
+
     Q_EMIT longOperationFinished_SIG();
     Q_EMIT loadingGCodeFileFinished_SIG();
     if (recalcGCodeTime)
-        Q_EMIT recalcGCodeTime_SIG();
-    return loaded;
+        recalcGCodeTime_SLOT();
+    // The rebuild owns the program's lists until it returns: the views' report ends only the
+    // first wait, and a rebuild that outlives the bound is told to stop and then awaited.
+    if (!watcher.isFinished() && timeout.isActive()) {
+        disconnect(this, &Engine::trajectoryViewReady_SIG, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!watcher.isFinished()) {
+        qCWarning(lcEngine) << "the view rebuild did not end in time; stopping it";
+        m_interpreter->stop_SLOT();
+        watcher.waitForFinished();
+        return false;
+    }
+    return watcher.result();
 }
 
 void Engine::reopenGCode_SLOT()

@@ -225,7 +225,8 @@ void TrajectoryManager::tpUpdate()
     }
     if (m_waitForMdiFinished.load())
         return;
-    m_engine.store(trajectoryEngine());
+    TrajectoryEngine *owner = m_ownerEngine.load();
+    m_engine.store(owner ? owner : trajectoryEngine());
     if (!m_engine.load())
         return;
     if (QObject *source = m_engine.load()->signalSource())

@@ -72,6 +72,9 @@ public:
     ~TrajectoryManager() override;
 
     void setDebugParent(const QString &name, qint64 id, const QString &method);
+    // The engine that owns this manager: its ticks read that engine, not the one published
+    // last (a process may hold more than one engine). Without an owner, the published one.
+    void setOwnerEngine(TrajectoryEngine *engine) { m_ownerEngine.store(engine); }
     // The updater begins to tick.
     void start();
 
@@ -168,6 +171,7 @@ protected:
     ObjectDebugData *m_debugData = nullptr;
     // Set by each tick in the planner thread, read by slots in the manager's own thread too.
     std::atomic<TrajectoryEngine *> m_engine{nullptr};
+    std::atomic<TrajectoryEngine *> m_ownerEngine{nullptr};
     UpdateEngineData m_currentUpdateEngineData;
     // The state of the last tick's copy, for a stop that runs in another thread than the tick.
     std::atomic<EngineState> m_tickEngineState{EStop};

@@ -122,7 +122,8 @@ void TrajectoryPointsMaker::connectionEnded()
 
 void TrajectoryPointsMaker::setEngine_SLOT()
 {
-    m_engine.store(trajectoryEngine());
+    TrajectoryEngine *owner = m_ownerEngine.load();
+    m_engine.store(owner ? owner : trajectoryEngine());
 }
 
 void TrajectoryPointsMaker::zerbinBufferSizeChanged_SLOT(int size)

@@ -38,6 +38,9 @@ public:
     ~TrajectoryPointsMaker() override;
 
     TrajPointsQueue &getQueue() { return m_queue; }
+    // The engine that owns the points maker: setEngine_SLOT takes it rather than the engine
+    // published last (a process may hold more than one engine).
+    void setOwnerEngine(TrajectoryEngine *engine) { m_ownerEngine.store(engine); }
     // Everything has been handed on and the controller buffer was wholly free at the last report.
     bool isBufferIdle() const { return m_bufferIdle.load(); }
     // The last point put into the queue belongs to a thread move (types 14, 15, 16).
@@ -85,6 +88,7 @@ private:
     std::atomic<int> m_bufferSize{kDefaultBufferSize};
     PointsParamsDebugger m_debugger;
     std::atomic<TrajectoryEngine *> m_engine{nullptr};
+    std::atomic<TrajectoryEngine *> m_ownerEngine{nullptr};
     QThread m_thread;
     TrajPointsQueue m_queue;
     // The points of one take from the queue (maker's thread only).

@@ -7,6 +7,7 @@
 #include "engine/actmanager.h"
 #include "engine/jog.h"
 #include "support/threadsafespy.h"
+#include "thc/thccontroller.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -213,4 +214,52 @@ TEST_F(EngineManualTest, RefusalsAreAnsweredInEstopAndAfterALostController)
     Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 0.25, 2.0, 11, kScript);
     ASSERT_TRUE(parallel.waitCount(3, 30000));
     EXPECT_EQ(parallel.values().at(2), (QList<int>{11, 0, int(EngineError::NoError)}));
+}
+
+// While torch height control is on it owns Z: Z jogs, the handwheel and homing are refused with
+// the operator's warning; X still jogs. Switched off, Z jogs again.
+TEST_F(EngineManualTest, TorchHeightControlOnRefusesZJogsHandwheelAndHoming)
+{
+    THCController *thc = rig.engine->getThcController();
+    ASSERT_NE(thc, nullptr);
+    thc->setThcMode(ThcMode::Manual);
+    Q_EMIT thc->setThcState_SIG(ThcState::On);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isThcOn(); }, 5000));
+    jogSettings(1, 50.0f, 0.5f);
+    const auto warned = [&](const char *text) {
+        return testutil::waitUntil([&] { return rig.rec.warnings.contains(QString::fromLatin1(text)); }, 5000);
+    };
+
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(20)); // Z plus, press
+    EXPECT_TRUE(warned("Can't jog when THC is on"));
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12)); // X plus: not gated
+    ASSERT_TRUE(enteredJog(1));
+    EXPECT_TRUE(settled(0, 0.5));
+    EXPECT_NEAR(rig.simulatedPosition().value(2), 0.0, 1e-9);
+
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 21, kScript);
+    ASSERT_TRUE(homing.waitCount(1, 10000));
+    EXPECT_EQ(homing.values().first(), (QList<int>{21, int(EngineError::ThcOn)}));
+    EXPECT_TRUE(warned("Can't homing when THC is on"));
+
+    int onZ = -1;
+    int onX = -1;
+    QMetaObject::invokeMethod(
+            rig.engine.get(),
+            [&] {
+                onZ = rig.engine->startMPGOnAxis_SLOT(2, 0.01);
+                onX = rig.engine->startMPGOnAxis_SLOT(0, 0.01);
+            },
+            Qt::BlockingQueuedConnection);
+    EXPECT_EQ(onZ, 0);
+    EXPECT_TRUE(warned("Can't mpg when THC is on"));
+    EXPECT_EQ(onX, int(ActError::ThcModeNotOff));
+    EXPECT_EQ(rig.engine->getState(), Idle);
+    EXPECT_EQ(rig.engine->getActManager()->getActState(ActId(ActType::mpg)), ActState::Idle);
+
+    Q_EMIT thc->setThcState_SIG(ThcState::Off);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isThcOn(); }, 5000));
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(20));
+    ASSERT_TRUE(enteredJog(2));
+    EXPECT_TRUE(settled(2, 0.5));
 }

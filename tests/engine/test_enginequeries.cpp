@@ -229,6 +229,18 @@ TEST_F(EngineQueryTest, ThreadsAndSynchronisedOutputsNeedTheirSignals)
              {thread, thread},
              {ioSignal(iofnSpindleSpeed, 0, true), ioSignal(iofnTrajTrig, 0, true)},
              ActError::Ok},
+            {"thread with both signals, neither on a pin",
+             {thread},
+             {ioSignal(iofnSpindleSpeed, 0, false), ioSignal(iofnTrajTrig, 0, false)},
+             ActError::SyncSignalsNotSet},
+            {"thread with the trigger not on a pin",
+             {thread},
+             {ioSignal(iofnSpindleSpeed, 0, true), ioSignal(iofnTrajTrig, 0, false)},
+             ActError::SyncSignalsNotSet},
+            {"thread with an unassigned and an assigned trigger",
+             {thread},
+             {ioSignal(iofnSpindleSpeed, 0, true), ioSignal(iofnTrajTrig, 0, false), ioSignal(iofnTrajTrig, 1, true)},
+             ActError::Ok},
             {"output 0 assigned", {out(0)}, {ioSignal(iofnTrajSyncOut, 0, true)}, ActError::Ok},
             {"output 3 assigned", {out(3)}, {ioSignal(iofnTrajSyncOut, 3, true)}, ActError::Ok},
             {"output 2 not assigned", {out(2)}, {ioSignal(iofnTrajSyncOut, 2, false)}, ActError::SyncOutNotSet},
@@ -248,4 +260,52 @@ TEST_F(EngineQueryTest, ThreadsAndSynchronisedOutputsNeedTheirSignals)
         }
         EXPECT_EQ(e.checkSyncSignals(), c.expected) << c.what;
     }
+}
+
+TEST_F(EngineQueryTest, StartFromLineSettingsReadThroughTheEngineUntilItStops)
+{
+    QueryEngine e;
+    // The built-in values first, then every setting changed through the engine's setter signals.
+    EXPECT_EQ(e.getStartTrajMode(), StartTrajMode::Exact);
+    EXPECT_TRUE(e.getStartTrajDirect());
+    EXPECT_TRUE(e.getStartTrajSpindleOff());
+    EXPECT_TRUE(e.getStartTrajCoolOff());
+    Q_EMIT e.setSTMMode_SIG(StartTrajMode::Access);
+    Q_EMIT e.setSTMAccess_SIG(AccessMode::SafeZ);
+    Q_EMIT e.setSTMShowWindow_SIG(false);
+    Q_EMIT e.setSTMSpindleOn_SIG(SpindleReact::CCW);
+    Q_EMIT e.setSTMFloodOn_SIG(true);
+    Q_EMIT e.setSTMMistOn_SIG(true);
+    Q_EMIT e.setSTMSafeZPos_SIG(-12.5);
+    Q_EMIT e.setSTMSpindleOff_SIG(false);
+    Q_EMIT e.setSTMCoolOff_SIG(false);
+    Q_EMIT e.setSTMShowPrevView_SIG(false);
+    EXPECT_EQ(e.getStartTrajMode(), StartTrajMode::Access);
+    EXPECT_EQ(e.getStartTrajAccess(), AccessMode::SafeZ);
+    EXPECT_FALSE(e.getStartTrajDirect());
+    EXPECT_EQ(e.getStartTrajSpindleMode(), SpindleReact::CCW);
+    EXPECT_TRUE(e.getStartTrajFloodOn());
+    EXPECT_TRUE(e.getStartTrajMistOn());
+    EXPECT_DOUBLE_EQ(e.getStartTrajSafeZPos(), -12.5);
+    EXPECT_FALSE(e.getStartTrajSpindleOff());
+    EXPECT_FALSE(e.getStartTrajCoolOff());
+    EXPECT_FALSE(e.getStartTrajShowPrevView());
+    // No program, no chosen line: nothing changes before it.
+    EXPECT_TRUE(e.getGCodeLineMap().isEmpty());
+
+    Q_EMIT e.setSTMShowWindow_SIG(true);
+    Q_EMIT e.setSTMSpindleOff_SIG(true);
+    Q_EMIT e.setSTMCoolOff_SIG(true);
+    e.stop();
+    EXPECT_EQ(e.getStartTrajMode(), StartTrajMode::Exact);
+    EXPECT_EQ(e.getStartTrajAccess(), AccessMode::Straight);
+    EXPECT_FALSE(e.getStartTrajDirect());
+    EXPECT_EQ(int(e.getStartTrajSpindleMode()), 0);
+    EXPECT_FALSE(e.getStartTrajFloodOn());
+    EXPECT_FALSE(e.getStartTrajMistOn());
+    EXPECT_DOUBLE_EQ(e.getStartTrajSafeZPos(), 0.0);
+    EXPECT_FALSE(e.getStartTrajSpindleOff());
+    EXPECT_FALSE(e.getStartTrajCoolOff());
+    EXPECT_TRUE(e.getStartTrajShowPrevView());
+    EXPECT_TRUE(e.getGCodeLineMap().isEmpty());
 }

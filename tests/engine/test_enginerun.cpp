@@ -219,3 +219,48 @@ TEST(EngineLifecycle, RequestsAfterTheStopAreRefused)
     EXPECT_EQ(e->getMdiLevelCount(), 0);
     e->stop(); // a second stop does nothing
 }
+
+// A load after a stopped run starts the new program from its beginning: the trajectory manager
+// is rewound and the program-time calculation starts for it.
+TEST_F(EngineRunTest, LoadAfterAStoppedRunRewindsAndStartsTheTimeCalculation)
+{
+    const Vector6 origin = rig.simulatedPosition();
+    start();
+    ASSERT_TRUE(moving(origin));
+    Q_EMIT rig.engine->stopTrajectory_SIG(kScriptStop);
+    ASSERT_TRUE(rig.waitState(Idle));
+    ASSERT_GT(rig.engine->getTrajectoryManager()->getCurPathSn(), 0);
+
+    QObject receiver;
+    QList<int> tests;
+    QObject::connect(rig.engine.get(), &Engine::generatingTestPointsStarted_SIG, &receiver,
+                     [&](TestType type) { tests << int(type); });
+    ASSERT_TRUE(rig.load(kProgram));
+    EXPECT_EQ(rig.engine->getTrajectoryManager()->getCurPathSn(), 0);
+    EXPECT_EQ(rig.engine->getGCodeLineNr(), 0);
+    EXPECT_TRUE(testutil::waitUntil([&] { return tests.contains(1); }, 5000));
+    // The whole program runs again from the axes' position.
+    start();
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
+}
+
+// Selecting a profile makes the planner announce its settings again, with the rest of the
+// engine's components, so open editors show the profile's values.
+TEST(EngineProfile, ProfileSelectionReannouncesThePlannersSettings)
+{
+    EngineRig rig;
+    QObject receiver;
+    QList<double> safeZ;
+    QList<double> rotZ;
+    QObject::connect(rig.engine.get(), &Engine::safeZPointChanged_SIG, &receiver, [&](double v) { safeZ << v; });
+    QObject::connect(rig.engine.get(), &Engine::rotZPointChanged_SIG, &receiver, [&](double v) { rotZ << v; });
+    QTest::qWait(200);
+    safeZ.clear();
+    rotZ.clear();
+    QMetaObject::invokeMethod(
+            rig.engine.get(), [&] { rig.engine->setProfile_SLOT(QStringLiteral("Router")); },
+            Qt::BlockingQueuedConnection);
+    EXPECT_TRUE(testutil::waitUntil([&] { return safeZ.size() == 1 && rotZ.size() == 1; }, 5000))
+            << safeZ.size() << " " << rotZ.size();
+}

@@ -715,6 +715,15 @@ TEST_F(EngineStateTest, LoadedProgramRunsAndEndsInIdle)
     EXPECT_EQ(e.getState(), Idle);
     EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::startTrajectory)), ActState::Idle);
 
+    // The end left the actual line on the program's last line: the run button now asks for the
+    // start dialog instead of starting. Rewound, it starts from the first line again.
+    QSignalSpy dialogs(&e, &Engine::showSTMDialog_SIG);
+    e.startTrajFromGUI_SLOT();
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(e.getState(), Idle);
+    EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::startTrajectory)), ActState::Idle);
+    e.rewindTrajectory_SLOT();
+
     // A second run, stopped by the operator.
     e.startTrajFromGUI_SLOT();
     EXPECT_EQ(e.getState(), Trajectory);
