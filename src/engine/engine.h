@@ -263,6 +263,9 @@ public:
     float getJogStep() const;
     int getFroMax() const;
     double getFeedrateWithFro() const;
+    // The value feedrateOverrideChanged_SIG carries: the programmed feed times the override
+    // (0 once the engine has stopped).
+    double getFeedrateOverride() const;
     bool getProbeResult() const;
     ZerbinType getSimulatorType() const;
     QString getConfigRootName() const;

@@ -572,10 +572,15 @@ void Engine::updateAchievedFeedratePerc()
     Q_EMIT facade->achievedOverridenFeedratePerc_SIG(percent);
 }
 
-void Engine::emitFeedrateOverride()
+double Engine::getFeedrateOverride() const
 {
     const double value = overriddenFeedProduct() / 100.0;
-    Q_EMIT feedrateOverrideChanged_SIG(std::isfinite(value) ? value : 0.0);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+void Engine::emitFeedrateOverride()
+{
+    Q_EMIT feedrateOverrideChanged_SIG(getFeedrateOverride());
 }
 
 void Engine::froSpeedChanged_SLOT(int fro)
