@@ -337,8 +337,8 @@ void Engine::spindleOutsChanged_SLOT(IOPinVal cw, IOPinVal ccw, IOPinVal ao)
         cwPerc = p;
     else if (ccw.toInt() == 1)
         ccwPerc = p;
-    Q_EMIT cwPercChanged_SIG(cwPerc);
-    Q_EMIT ccwPercChanged_SIG(ccwPerc);
+    Q_EMIT cwPercChanged_SIG(float(cwPerc));
+    Q_EMIT ccwPercChanged_SIG(float(ccwPerc));
 }
 
 void Engine::setSroValue_SLOT(int number, int value)
@@ -460,6 +460,11 @@ void Engine::setFroSpeed_SLOT(int number, int value)
     }
     m_froRegulator->setValue(value);
     Q_EMIT setFroFinished_SIG(number, EngineError::NoError);
+}
+
+void Engine::setFroSpeed_SLOT(int value)
+{
+    setFroSpeed_SLOT(-1, value);
 }
 
 void Engine::froValueChanged_SLOT(double value)
