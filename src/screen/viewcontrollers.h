@@ -70,8 +70,6 @@ public:
     bool isCounting() const { return m_count; }
     bool isEnd() const { return m_end; }
     bool isStopped() const { return m_stopped; }
-    // The clock of a run, for tests that need a run of a known length.
-    QElapsedTimer &runClock() { return m_runClock; }
 
 public Q_SLOTS:
     void EngineStateChanged_SLOT(EngineState state);

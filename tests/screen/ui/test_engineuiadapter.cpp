@@ -195,6 +195,27 @@ TEST(EngineUiAdapterOnEngine, PinWrittenOnTheSimulatorIsReportedBack)
     EXPECT_EQ(r.adapter.getIOPinOutputValue(660, out).pin, out);
 }
 
+// The engine's current line, announced in its thread, reaches the line id through the view
+// controller's throttles: a burst is said once per throttle, with the latest line.
+TEST(EngineUiAdapterOnEngine, EngineLineReachesTheLineIdThroughTheViewController)
+{
+    AdapterRig r;
+    auto line = r.spy(EngineUiAdapter::getIntSignal(230));
+    Engine *e = r.rig.engine.get();
+    QMetaObject::invokeMethod(
+            e,
+            [e] {
+                Q_EMIT e->actualGCodeLineChanged_SIG(7);
+                Q_EMIT e->actualGCodeLineChanged_SIG(8);
+            },
+            Qt::QueuedConnection);
+    ASSERT_TRUE(testutil::waitUntil([&] { return line.size() >= 2; }, 5000));
+    QTest::qWait(250);
+    ASSERT_EQ(line.size(), 2);
+    EXPECT_EQ(line.at(0).at(0).toInt(), 8);
+    EXPECT_EQ(line.at(1).at(0).toInt(), 8);
+}
+
 // Once the engine has stopped it hands out no parameter store: every read answers its default
 // and nothing reads through a missing object.
 TEST(EngineUiAdapterOnEngine, ReadsAnswerDefaultsAfterTheEngineStopped)
