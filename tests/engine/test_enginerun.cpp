@@ -251,3 +251,18 @@ TEST_F(EngineRunTest, MdiListsWithoutMovesAreAnsweredAndAMoveAfterThemRuns)
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
     EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
 }
+
+// The engine's zero-reference-velocity flag, which the scripts' waits for standstill read first,
+// follows the machine model: false while the program moves the axes, true again once they stand.
+TEST_F(EngineRunTest, ZeroReferenceVelocityFollowsTheMotion)
+{
+    EXPECT_TRUE(rig.engine->isZeroRefVelocity());
+    start();
+    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.engine->isZeroRefVelocity(); }, 20000));
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isZeroRefVelocity(); }, 20000));
+    EXPECT_TRUE(rig.facade()->isZeroRefVel());
+    // A disconnection leaves the axes at rest as far as the engine knows.
+    ASSERT_TRUE(rig.disconnect());
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isZeroRefVelocity(); }, 5000));
+}
