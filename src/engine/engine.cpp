@@ -121,6 +121,11 @@ Engine::Engine(QObject *parent) : QObject(parent)
         if (!m_stopped && m_device && isConnected())
             Q_EMIT m_device->switchCommToShortTimeout_SIG();
     });
+    // The flag behind the relayed announcement, read by the scripts' waits for standstill before
+    // they wait: kept where the announcement is emitted, before any queued waiter sees it.
+    connect(
+            this, &Engine::zeroRefVelChanged_SIG, this, [this](bool zero) { m_zeroRefVelocity = zero; },
+            Qt::DirectConnection);
 }
 
 Engine::~Engine()

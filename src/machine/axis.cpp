@@ -213,7 +213,10 @@ void Axis::homingHandler()
     if (!m_delegate)
         return;
     if (m_motionKits.isEmpty()) {
+        // The kits went mid-cycle (their mapping deleted): the cycle is over, and the soft limits
+        // it switched off come back, or they would stay off for every jog from now on.
         m_homingState = hmIdle;
+        releaseHomingLimitsOverride();
         return;
     }
     if (m_homingState != hmError) {

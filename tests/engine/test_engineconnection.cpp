@@ -505,3 +505,37 @@ TEST(EngineConnection, LogFileAndSupportLinkGetTheProgramsMessagesOnceConnected)
     Kestrin::Debugger().setDebugToFile(false);
     Kestrin::Debugger::setLogFilePath(QString());
 }
+
+// An engine stopped and a new one made in the same process, as the tests and a profile change
+// do: the new engine's log file gets the messages once it is connected, and each stop gives the
+// earlier handler back.
+TEST(EngineConnection, ANewEngineAfterAStoppedOneLogsAgain)
+{
+    const QtMessageHandler before = qInstallMessageHandler(&EarlierHandler::handler);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EngineRig rig;
+        ConfigList tree(QStringLiteral("Engine"));
+        auto *node = new ConfigList(QStringLiteral("debugger"));
+        node->addChild(new ConfigList(QStringLiteral("debugInConsole"), QStringLiteral("false")));
+        node->addChild(new ConfigList(QStringLiteral("debugToFile"), QStringLiteral("true")));
+        tree.addChild(node);
+        ASSERT_TRUE(tree.write(profileConfigPath()));
+        EXPECT_EQ(Kestrin::Debugger::logFilePath(), logFilePath());
+        ASSERT_TRUE(rig.connect());
+        EXPECT_TRUE(Kestrin::Debugger::isMessageHandlerInstalled());
+        EXPECT_TRUE(Kestrin::Debugger::hasInstance());
+        const QByteArray text = QByteArray("engine round ") + QByteArray::number(round);
+        qWarning("%s", text.constData());
+        EXPECT_TRUE(testutil::readFile(logFilePath()).contains(" : " + text + "\r\n"));
+        EXPECT_FALSE(EarlierHandler::saw(QString::fromLatin1(text)));
+        rig.shutDown();
+        EXPECT_FALSE(Kestrin::Debugger::isMessageHandlerInstalled());
+        const QByteArray after = text + " after the stop";
+        qWarning("%s", after.constData());
+        EXPECT_TRUE(EarlierHandler::saw(QString::fromLatin1(after)));
+    }
+    qInstallMessageHandler(before);
+    Kestrin::Debugger().setDebugToFile(false);
+    Kestrin::Debugger::setLogFilePath(QString());
+}

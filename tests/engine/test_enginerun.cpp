@@ -9,6 +9,7 @@
 #include "trajectory/trajectorymanager.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -263,4 +264,50 @@ TEST(EngineProfile, ProfileSelectionReannouncesThePlannersSettings)
             Qt::BlockingQueuedConnection);
     EXPECT_TRUE(testutil::waitUntil([&] { return safeZ.size() == 1 && rotZ.size() == 1; }, 5000))
             << safeZ.size() << " " << rotZ.size();
+}
+
+// MDI lists as a script sends them: an empty one (a count of 0), one of only a comment and one of
+// an empty line make no move, and each is still answered, so the script does not wait for ever;
+// the engine is Idle again and a real move after them runs.
+TEST_F(EngineRunTest, MdiListsWithoutMovesAreAnsweredAndAMoveAfterThemRuns)
+{
+    QObject receiver;
+    QMap<int, int> answers;
+    QObject::connect(rig.engine.get(), &Engine::mdiFinished_SIG, &receiver,
+                     [&](int number, EngineError::Code code) { answers.insert(number, int(code)); });
+    const QList<QStringList> lists = {{}, {QStringLiteral("(nothing to do)")}, {QString()}};
+    for (int i = 0; i < lists.size(); ++i) {
+        const int number = 100 + i;
+        Q_EMIT rig.engine->executeGCodes_SIG(lists.at(i), number, kScriptRun);
+        ASSERT_TRUE(testutil::waitUntil([&] { return answers.contains(number); }, 15000)) << i;
+        EXPECT_EQ(answers.value(number), int(EngineError::NoError)) << i;
+        ASSERT_TRUE(rig.waitState(Idle)) << i;
+        EXPECT_EQ(rig.engine->getMdiLevelCount(), 0) << i;
+    }
+    Q_EMIT rig.engine->executeGCodes_SIG({QStringLiteral("G0 X1 Y0.5")}, 200, kScriptRun);
+    ASSERT_TRUE(testutil::waitUntil([&] { return answers.contains(200); }, 30000));
+    EXPECT_EQ(answers.value(200), int(EngineError::NoError));
+    ASSERT_TRUE(rig.waitState(Idle));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(1, 0.5, 0, 0, 0, 0)); }, 20000));
+
+    // A run after the MDI move starts where it left the axes and reaches the program's end.
+    start();
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
+    EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+}
+
+// The engine's zero-reference-velocity flag, which the scripts' waits for standstill read first,
+// follows the machine model: false while the program moves the axes, true again once they stand.
+TEST_F(EngineRunTest, ZeroReferenceVelocityFollowsTheMotion)
+{
+    EXPECT_TRUE(rig.engine->isZeroRefVelocity());
+    start();
+    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.engine->isZeroRefVelocity(); }, 20000));
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isZeroRefVelocity(); }, 20000));
+    EXPECT_TRUE(rig.facade()->isZeroRefVel());
+    // A disconnection leaves the axes at rest as far as the engine knows.
+    ASSERT_TRUE(rig.disconnect());
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isZeroRefVelocity(); }, 5000));
 }

@@ -268,6 +268,44 @@ TEST_F(LoaderTest, RefusesWhatIsNoPlausibleProgram)
     }
 }
 
+// Files at the edges of what a program file can be: a link to a device is the device and is
+// refused as one; a file of only line ends (Unix and Windows ones) loads as that many empty lines
+// and no move; a last line without its line end still counts.
+TEST_F(LoaderTest, LinksToDevicesAndFilesOfOnlyLineEnds)
+{
+    const QString link = dir.filePath(QStringLiteral("zero.nc"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), link));
+    EXPECT_FALSE(load(link));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).text, QStringLiteral("The program file is not a regular file"));
+    EXPECT_EQ(errors.at(0).line, -1);
+
+    const struct
+    {
+        QByteArray text;
+        int lines;
+        int segments;
+    } cases[] = {
+            {QByteArray(1000000, '\n'), 1000000, 0},
+            {QByteArray("\r\n").repeated(1000), 1000, 0},
+            {QByteArray("\n\n\nG0 X1"), 4, 1},
+            {QByteArray("\r"), 1, 0}, // an empty line: the "\r" of a line end goes
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines);
+        errors.clear();
+        const QString path = dir.filePath(QStringLiteral("ends.nc"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(c.text), c.text.size());
+        f.close();
+        EXPECT_TRUE(load(path));
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(segments.size(), c.segments);
+    }
+}
+
 TEST_F(LoaderTest, StopDuringParseFailsSilently)
 {
     // Asked for from the first parse tick, in the worker's own thread.

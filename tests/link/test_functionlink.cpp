@@ -189,6 +189,25 @@ TEST(FunctionLink, HandwheelStartRightBehindAStopRunsOnceTheStopHasFinished)
             EXPECT_EQ(functionRecords(link.cycle()), QByteArray());
         EXPECT_EQ(complete.count(), 1);
     }
+
+    // A start waiting behind a stop when the controller leaves its running state (an E-stop
+    // disables it, or it faults): the start is dropped, never sent to a disabled controller,
+    // and the stop reports its end once, as usual.
+    for (const int state : {int(zcsDisabled), int(zcsFault)}) {
+        FunctionLink link;
+        QSignalSpy complete(&link.hc, &HardwareConnector::axisMpgComplete_SIG);
+        link.hc.startMPG_SLOT(1, 0.01, 50.0);
+        link.cycle();
+        link.hc.stopMPG_SLOT(1);
+        link.hc.startMPG_SLOT(1, 0.01, 50.0);
+        link.model.setCtrlState(state);
+        QList<QByteArray> sent = link.cycleUntil(complete, 12);
+        for (int i = 0; i < 3; ++i)
+            sent << link.cycle();
+        for (const QByteArray &r : sent)
+            EXPECT_FALSE(functionRecords(r).contains(char(linkrec::op(RequestType::MpgStart)))) << state;
+        EXPECT_EQ(complete.count(), 1) << state;
+    }
 }
 
 // A handwheel start the link cannot carry out is answered at once with the completion, and

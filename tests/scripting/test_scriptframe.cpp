@@ -189,3 +189,31 @@ TEST(ScriptFrame, LengthFieldMayHaveAsManyDigitsAsTheCapButNoMore)
     EXPECT_FALSE(reader.hasPartialFrame()); // nothing of it is kept
     EXPECT_TRUE(payloads.isEmpty());
 }
+
+// The cap itself is a valid length: a payload of exactly kMaxScriptFrameLength code units comes
+// through whole (in pieces, as a socket delivers it); one unit more is refused on its length
+// field alone, before any of its payload is buffered.
+TEST(ScriptFrame, PayloadOfExactlyTheCapPassesAndOneMoreDoesNot)
+{
+    const QString payload(int(kMaxScriptFrameLength), QLatin1Char('a'));
+    const QByteArray frame = encodeScriptFrame(payload);
+    ASSERT_TRUE(frame.mid(8).startsWith(QByteArray::number(kMaxScriptFrameLength) + ':'));
+    ScriptFrameReader reader;
+    QStringList payloads;
+    constexpr int kPiece = 1 << 20;
+    for (int at = 0; at < frame.size(); at += kPiece)
+        ASSERT_TRUE(reader.feed(frame.mid(at, kPiece), &payloads)) << at;
+    ASSERT_EQ(payloads.size(), 1);
+    EXPECT_EQ(payloads.at(0).size(), payload.size());
+    EXPECT_FALSE(reader.hasPartialFrame());
+    // The next frame on the same stream is read as usual.
+    ASSERT_TRUE(reader.feed(encodeScriptFrame(QStringLiteral("getState:")), &payloads));
+    ASSERT_EQ(payloads.size(), 2);
+    EXPECT_EQ(payloads.at(1), QStringLiteral("getState:"));
+
+    ScriptFrameReader over;
+    const QByteArray crc = QByteArray(8, '0');
+    EXPECT_FALSE(over.feed(crc + QByteArray::number(kMaxScriptFrameLength + 1) + ":aaaa", &payloads));
+    EXPECT_EQ(over.error(), ScriptFrameReader::Error::TooLong);
+    EXPECT_FALSE(over.hasPartialFrame());
+}

@@ -386,6 +386,42 @@ TEST_F(ScriptServerTest, RefusedAttemptsOfOtherHostsDoNotHoldUpLocalCommands)
     EXPECT_EQ(established.count(), 1);
 }
 
+// Password checks still queued when external connections are switched off, or when the
+// controller itself goes: a right password behind a row of wrong ones is refused all the same,
+// and the controller's end waits only for the check that runs, not for the queue.
+TEST_F(ScriptServerTest, QueuedPasswordChecksEndWithTheSwitchOffAndTheController)
+{
+    if (!scripttest::secondLoopbackUsable())
+        GTEST_SKIP() << "127.0.0.2 is not usable here";
+    const QHostAddress otherHost(QStringLiteral("127.0.0.2"));
+    for (const bool shutDown : {false, true}) {
+        SCOPED_TRACE(shutDown ? "controller ends" : "external connections off");
+        enableExternal(QStringLiteral("secret"));
+        std::vector<std::unique_ptr<RawClient>> remote;
+        for (int i = 0; i < 20; ++i) {
+            remote.push_back(std::make_unique<RawClient>(otherHost));
+            ASSERT_TRUE(remote.back()->connectTo(port));
+            remote.back()->sendRequest(1, 0, QStringLiteral("externalProgram 0"), QStringLiteral("wrong"));
+        }
+        RawClient right(otherHost);
+        ASSERT_TRUE(right.connectTo(port));
+        right.sendRequest(1, 0, QStringLiteral("externalProgram 0"), QStringLiteral("secret"));
+        right.send(QStringLiteral("getState:"));
+        ASSERT_TRUE(remote.front()->waitClosed(30000));
+        if (shutDown) {
+            controller.reset();
+        } else {
+            Q_EMIT controller->setExtConnEnable_SIG(false);
+            ASSERT_TRUE(testutil::waitUntil([this] { return !controller->isListeningExternal(); }));
+        }
+        EXPECT_TRUE(right.waitClosed(30000));
+        EXPECT_TRUE(right.received().isEmpty());
+        for (auto &client : remote)
+            EXPECT_TRUE(client->waitClosed(30000));
+        EXPECT_EQ(established.count(), 0);
+    }
+}
+
 // A connection that goes while its password is checked leaves nothing behind, and one whose
 // request is accepted afterwards has what it sent meanwhile answered in order.
 TEST_F(ScriptServerTest, MessagesSentDuringThePasswordCheckFollowIt)

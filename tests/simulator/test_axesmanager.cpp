@@ -438,6 +438,47 @@ TEST(SimulatedAxis, HomingGivesTheSoftLimitsBackHoweverItEnds)
     }
 }
 
+// Homing cut short by the loss of its motion kits (the mapping deleted mid-cycle, as a new
+// connection's configuration does) or by a stop of one of two homing axes: an axis gives the soft
+// limits back when its own cycle ends, and only then.
+TEST(SimulatedAxis, HomingWithoutItsKitsOrBesideAnotherAxisGivesTheLimitsBack)
+{
+    {
+        LimitedHomingAxis h;
+        ASSERT_TRUE(h.homePastTheLimit());
+        h.s.axes()->resetAxisAllMotionKits(0);
+        h.s.advance(100);
+        EXPECT_EQ(h.s.axes()->getAxisHomingState(0), hmIdle);
+        EXPECT_FALSE(h.s.axes()->getAxis(0)->holdsHomingLimitsOverride());
+        EXPECT_FALSE(h.s.manager->areSoftLimitsOff());
+    }
+    {
+        LimitedHomingAxis h;
+        Axes *axes = h.s.axes();
+        h.s.setupAxis(1, {1});
+        h.s.kits()->setVirtHomeSwPos(kit(1), 30.0);
+        ASSERT_TRUE(h.s.bind(iofnHome, 1, 1));
+        axes->setAxisHomingDirection(1, 1);
+        axes->setAxisHomingSpeed(1, 20.0);
+        axes->setAxisDisableLimitsWhileHoming(1, true);
+        ASSERT_TRUE(h.s.enableAndRun(1));
+        axes->executeHoming(1);
+        ASSERT_TRUE(h.homePastTheLimit());
+        ASSERT_EQ(axes->getAxisState(1), axHoming);
+        axes->stopAxisMotion(0);
+        ASSERT_TRUE(h.waitStanding());
+        // Axis 1 still homes: its override stands.
+        EXPECT_EQ(axes->getAxisState(1), axHoming);
+        EXPECT_TRUE(axes->getAxis(1)->holdsHomingLimitsOverride());
+        EXPECT_TRUE(h.s.manager->areSoftLimitsOff());
+        axes->stopAxisMotion(1);
+        EXPECT_TRUE(h.s.advanceUntil([&] { return axes->getAxisState(1) != axHoming; }, 3000));
+        h.s.advance(50);
+        EXPECT_FALSE(h.s.manager->areSoftLimitsOff());
+        EXPECT_LE(h.jogPlus(0.0), 5.0 + 1e-4);
+    }
+}
+
 TEST(SimulatedAxis, HomingKeepsApartFromTheOperatorsSoftLimitSwitch)
 {
     // Switched on by the operator before homing: still on after a completed cycle.
