@@ -796,6 +796,8 @@ private:
     void restoreMinCpuPercent();
     void connectLaser();
     bool isLaserSignalAssigned() const;
+    // Closing the program ends the laser mode Image (answered as a mode request).
+    void closeLaserImageMode();
     LaserManager *m_laserManager = nullptr;
     // Laser image route requests not yet run, and whether one is running (engine thread only).
     struct LaserRouteRequest

@@ -71,6 +71,7 @@ void Engine::closeGCodeFile_SLOT()
         Q_EMIT gcodeFileClosed_SIG(false);
         return;
     }
+    closeLaserImageMode();
     Q_EMIT longOperationStarted_SIG();
     if (!m_stopping)
         m_interpreter->closeGCodeFile();

@@ -7,7 +7,9 @@
 #include "interpreter/interpreter.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
+#include "scripting/pythonactions.h"
 #include "simulator/zerbinsimulator.h"
+#include "thc/thccontroller.h"
 #include "trajectory/trajectorymanager.h"
 
 #include <cmath>
@@ -21,8 +23,11 @@ constexpr double kHeldRegulator = 1e-12;
 
 bool Engine::isTrajectoryHeld() const
 {
-    // Torch-height control joins this once the engine owns the device model's controller.
-    return m_pauseOn;
+    if (m_pauseOn)
+        return true;
+    // Torch-height control on and no torch: the motion waits for the arc.
+    const THCController *thc = m_stopped ? nullptr : getThcController();
+    return thc && thc->getThcState() == ThcState::On && !thc->isTorchOn();
 }
 
 UpdateEngineData Engine::getUpdateEngineData() const
@@ -91,11 +96,16 @@ void Engine::updateSpeedRegulator()
 
 void Engine::pauseTrajectory_SLOT(bool pauseOn, bool runPausePyAction)
 {
-    Q_UNUSED(runPausePyAction); // the pause Python actions come with the script host's actions
     if (!m_stopped) {
         m_pauseOn = pauseOn;
         Q_EMIT pauseStateChanged_SIG(pauseOn);
         updateSpeedRegulator();
+        if (runPausePyAction && m_pythonActions) {
+            if (pauseOn)
+                m_pythonActions->runTrajectoryPauseOnScripts();
+            else
+                m_pythonActions->runTrajectoryPauseOffScripts();
+        }
     }
     Q_EMIT pauseTrajectoryFin_SIG(pauseOn);
 }

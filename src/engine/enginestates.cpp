@@ -7,6 +7,8 @@
 #include "machine/iosignalmanager.h"
 #include "machine/spindle.h"
 #include "params/params.h"
+#include "scripting/pythonactions.h"
+#include "thc/thccontroller.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -253,6 +255,10 @@ bool Engine::enableCtrl_SLOT(bool enable)
                         if (state != kCtrlEnabled)
                             return;
                         m_ctrlEnabled = true;
+                        if (THCController *thc = getThcController())
+                            thc->setZerbinIsEnable(true);
+                        if (!m_stopped && m_pythonActions)
+                            m_pythonActions->runCtrlEnableScripts();
                         loop.quit();
                     },
                     Qt::QueuedConnection);
@@ -273,6 +279,10 @@ void Engine::ctrlStateChanged_SLOT(ZerbinCtrlState state)
     if (m_ctrlEnabled && state != kCtrlEnabled) {
         resetToEstopState();
         m_ctrlEnabled = false;
+        if (THCController *thc = getThcController())
+            thc->setZerbinIsEnable(false);
+        if (!m_stopped && m_pythonActions)
+            m_pythonActions->runCtrlDisableScripts();
         return;
     }
     if (state != kCtrlEnabled || !m_deviceDelegat || !m_actManager || m_stopping)

@@ -277,3 +277,88 @@ TEST(EngineGuiEventScripts, ScriptNamesAreConfined)
     QLoggingCategory::setFilterRules(QString());
     setCurrentProfileName(QString());
 }
+
+namespace {
+
+// The act of the Python action with the given name.
+QSharedPointer<Act> actionAct(EngineRig &rig, const QString &name)
+{
+    for (const auto &a : rig.engine->getPythonActions()->getActions()) {
+        if (a->getName() == name)
+            return a->getAct();
+    }
+    return {};
+}
+
+void runAction(EngineRig &rig, const QString &name)
+{
+    QMetaObject::invokeMethod(rig.engine.get(), "runPyAction_SLOT", Qt::QueuedConnection,
+                              Q_ARG(ActSource, ActSource(ActSourceType::python, 0)), Q_ARG(int, 1),
+                              Q_ARG(QString, name));
+}
+
+bool actIs(const QSharedPointer<Act> &act, ActState state, int timeoutMs = 20000)
+{
+    return testutil::waitUntil([&] { return act && act->getState() == state; }, timeoutMs);
+}
+
+} // namespace
+
+// A running Python action is one of the engine's acts: the E-stop and the stop button end it when
+// its "stopped by stop buttons" setting is on, and leave it running when it is off; the button
+// that stops every script ends it in any case.
+TEST_F(EngineScriptsTest, StopsReachRunningPythonActionsByTheirSetting)
+{
+    EngineRig rig;
+    prepare(rig);
+    QTemporaryDir out;
+    const auto sleeper = [&](const QString &name) {
+        const QString marker = out.filePath(name + QStringLiteral(".txt"));
+        return QStringLiteral("import time\nopen(r'%1', 'a').write('r')\ntime.sleep(120)\n").arg(marker).toUtf8();
+    };
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("held")), sleeper(QStringLiteral("held"))));
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("free")), sleeper(QStringLiteral("free"))));
+    ASSERT_TRUE(testutil::writeFile(
+            profileConfigPath(),
+            "<Engine><pyActions>"
+            "<pyAction_1><scriptName>held</scriptName><name>held</name><actionType>0</actionType><on>true</on>"
+            "<stoppedByStopBtn>true</stoppedByStopBtn></pyAction_1>"
+            "<pyAction_2><scriptName>free</scriptName><name>free</name><actionType>0</actionType><on>true</on>"
+            "<stoppedByStopBtn>false</stoppedByStopBtn></pyAction_2>"
+            "</pyActions></Engine>\n"));
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), 0);
+    const QSharedPointer<Act> held = actionAct(rig, QStringLiteral("held"));
+    const QSharedPointer<Act> free = actionAct(rig, QStringLiteral("free"));
+    ASSERT_TRUE(held && free);
+    const auto started = [&](const QString &name, int runs) {
+        return testutil::waitUntil(
+                [&] { return testutil::readFile(out.filePath(name + QStringLiteral(".txt"))).size() == runs; }, 30000);
+    };
+
+    // E-stop.
+    runAction(rig, QStringLiteral("held"));
+    runAction(rig, QStringLiteral("free"));
+    ASSERT_TRUE(started(QStringLiteral("held"), 1) && started(QStringLiteral("free"), 1));
+    EXPECT_EQ(held->getState(), ActState::Run);
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    EXPECT_TRUE(actIs(held, ActState::Idle));
+    QTest::qWait(300);
+    EXPECT_EQ(free->getState(), ActState::Run);
+
+    // The stop button, outside any program run.
+    ASSERT_EQ(rig.enable(), 0);
+    runAction(rig, QStringLiteral("held"));
+    ASSERT_TRUE(started(QStringLiteral("held"), 2));
+    ASSERT_TRUE(actIs(held, ActState::Run));
+    QMetaObject::invokeMethod(rig.engine.get(), "stopTrajFromGUI_SLOT", Qt::QueuedConnection);
+    EXPECT_TRUE(actIs(held, ActState::Idle));
+    EXPECT_EQ(free->getState(), ActState::Run);
+
+    // The button that stops every script reaches the action through the act manager.
+    Q_EMIT rig.engine->stopAct_SIG(StopActSource(ActSource(ActSourceType::stopAllScriptsButton, 0),
+                                                 ActSource(ActSourceType::none, 0), ActStopReason::none));
+    EXPECT_TRUE(actIs(free, ActState::Idle));
+}
