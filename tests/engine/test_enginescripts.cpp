@@ -7,6 +7,7 @@
 #include "scripting/pythonactions.h"
 #include "scripting/pythonmodules.h"
 #include "scripting/scripttestutil.h"
+#include "thc/thccontroller.h"
 
 #include <QDir>
 #include <QFile>
@@ -361,4 +362,75 @@ TEST_F(EngineScriptsTest, StopsReachRunningPythonActionsByTheirSetting)
     Q_EMIT rig.engine->stopAct_SIG(StopActSource(ActSource(ActSourceType::stopAllScriptsButton, 0),
                                                  ActSource(ActSourceType::none, 0), ActStopReason::none));
     EXPECT_TRUE(actIs(free, ActState::Idle));
+}
+
+// The actions of the controller's enable and disable and of the pause run on their events, and
+// torch-height control learns the controller's enable state; a pause without its actions runs
+// none.
+TEST_F(EngineScriptsTest, EnableDisableAndPauseRunTheirActions)
+{
+    EngineRig rig;
+    prepare(rig);
+    QTemporaryDir out;
+    const QString marker = out.filePath(QStringLiteral("events.txt"));
+    const auto mark = [&](const char *letter) {
+        return QStringLiteral("open(r'%1', 'a').write('%2')\n").arg(marker, QLatin1String(letter)).toUtf8();
+    };
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("en")), mark("e")));
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("dis")), mark("d")));
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("pon")), mark("p")));
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("poff")), mark("o")));
+    QByteArray config = "<Engine><pyActions>";
+    const QList<QPair<QByteArray, int>> actions = {{"en", 12}, {"dis", 13}, {"pon", 4}, {"poff", 5}};
+    int n = 0;
+    for (const auto &a : actions) {
+        ++n;
+        config += "<pyAction_" + QByteArray::number(n) + "><scriptName>" + a.first + "</scriptName><name>" + a.first
+                  + "</name><actionType>" + QByteArray::number(a.second) + "</actionType><on>true</on></pyAction_"
+                  + QByteArray::number(n) + ">";
+    }
+    config += "</pyActions></Engine>\n";
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(), config));
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    THCController *thc = rig.engine->getThcController();
+    ASSERT_TRUE(thc);
+    EXPECT_FALSE(thc->isZerbinEnabled());
+    const auto marked = [&](const QByteArray &expected) {
+        return testutil::waitUntil(
+                [&] { return testutil::readFile(marker) == expected && rig.engine->isScriptSlotListEmpty(); }, 30000);
+    };
+    // The actions run one at a time: each is waited for before the next event.
+    const auto idle = [&] {
+        return testutil::waitUntil(
+                [&] {
+                    for (const auto &a : rig.engine->getPythonActions()->getActs()) {
+                        if (a->getState() != ActState::Idle)
+                            return false;
+                    }
+                    return true;
+                },
+                30000);
+    };
+
+    ASSERT_EQ(rig.enable(), 0);
+    EXPECT_TRUE(marked("e")) << testutil::readFile(marker).toStdString();
+    EXPECT_TRUE(thc->isZerbinEnabled());
+    ASSERT_TRUE(idle());
+    Q_EMIT rig.engine->pauseTrajectory_SIG(true, true);
+    EXPECT_TRUE(marked("ep")) << testutil::readFile(marker).toStdString();
+    ASSERT_TRUE(idle());
+    Q_EMIT rig.engine->pauseTrajectory_SIG(false, true);
+    EXPECT_TRUE(marked("epo")) << testutil::readFile(marker).toStdString();
+    ASSERT_TRUE(idle());
+    Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
+    Q_EMIT rig.engine->pauseTrajectory_SIG(false, false);
+    QTest::qWait(500);
+    EXPECT_EQ(testutil::readFile(marker), QByteArray("epo"));
+
+    // E-stop disables the controller, whose report runs the disable actions.
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    EXPECT_TRUE(marked("epod")) << testutil::readFile(marker).toStdString();
+    EXPECT_TRUE(testutil::waitUntil([&] { return !thc->isZerbinEnabled(); }, 5000));
 }
