@@ -207,6 +207,9 @@ public:
     void disconnectDevice();
     // Longest wait for the device model's disconnect report.
     static constexpr int kDisconnectWaitMs = 5000;
+    // Longest wait for an enabled controller's report that it is disabled, before a
+    // disconnection.
+    static constexpr int kDisableWaitMs = 2000;
 
     // ---- state and emergencies (enginestates.cpp)
     ActManager *getActManager() const { return m_actManager; }
@@ -792,6 +795,11 @@ private:
     // Creates the logging hub, the Python actions and the engine's script slot and wires the
     // connection's signals; called once from createObjects.
     void connectControllerConnection();
+    // The controller's state value while it is enabled.
+    static constexpr int kCtrlEnabledState = 3;
+    // Disables an enabled controller and waits (bounded) for its report; part of every
+    // deliberate disconnection.
+    void disableCtrlBeforeDisconnect();
     // Restores the processor minimum state saved at the first connection (the orderly stop).
     void restoreMinCpuPercent();
     void connectLaser();

@@ -63,7 +63,15 @@ int Engine::getFro() const
 
 void Engine::requestState(EngineState state)
 {
-    Q_EMIT setState_SIG(state);
+    // The trajectory side ends a jog step or homing with Idle once its motion has stopped; an
+    // E-stop that came in meanwhile stays.
+    QMetaObject::invokeMethod(
+            this,
+            [this, state] {
+                if (!(state == Idle && m_state == EStop))
+                    setState_SLOT(state);
+            },
+            Qt::QueuedConnection);
 }
 
 void Engine::pathSegmentsFinished(const ActSource &source)

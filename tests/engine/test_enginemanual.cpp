@@ -258,3 +258,27 @@ TEST_F(EngineManualTest, AutotuningSendsTheStoredParametersOfItsAxis)
     EXPECT_EQ(start(2), ActError::DeviceNotIdle);
     EXPECT_EQ(requests.count(), 1);
 }
+
+// An E-stop during a jog step goes straight from JOG to EStop: the step's stop never passes
+// through Idle, the long operation is announced finished once, and the modal state comes back.
+TEST_F(EngineManualTest, EstopDuringAJogStepGoesStraightToEstop)
+{
+    jogSettings(1, 5.0f, 10.0f);
+    int finished = 0;
+    QObject::connect(rig.engine.get(), &Engine::longOperationFinished_SIG, &receiver, [&finished] { ++finished; });
+    const int statesBefore = rig.rec.states.size();
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12)); // X plus, press
+    ASSERT_TRUE(enteredJog(1));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 0.05; }, 20000));
+    ASSERT_EQ(rig.engine->getState(), JOG);
+    const int finishedBefore = finished;
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    QTest::qWait(500);
+    EXPECT_EQ(rig.rec.states.mid(statesBefore), (QList<int>{JOG, EStop}));
+    EXPECT_EQ(finished - finishedBefore, 1);
+    EXPECT_EQ(rig.engine->getActManager()->getActState(ActId(ActType::jogStep)), ActState::Idle);
+    EXPECT_LT(rig.simulatedPosition().value(0), 10.0);
+    // Leaving the E-stop works as before.
+    EXPECT_EQ(rig.enable(), int(EngineError::NoError));
+}
