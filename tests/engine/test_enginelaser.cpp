@@ -225,6 +225,9 @@ TEST_F(EngineLaserTest, EngravingRunDrivesTheLaserFromTheImage)
     EXPECT_DOUBLE_EQ(e->getLaserImageVoltage(3.0, 0.25), 0.0);
     EXPECT_DOUBLE_EQ(e->getLaserImageVoltage(-1.0, 0.25), 0.0);
     EXPECT_DOUBLE_EQ(e->getLaserImageVoltage(std::nan(""), 0.25), 0.0);
+    EXPECT_DOUBLE_EQ(e->getLaserOutputAt(1.0, 0.25), 10.0);
+    EXPECT_EQ(e->getLaserImage().size(), QSize(8, 2));
+    EXPECT_DOUBLE_EQ(e->getLaserImageAspectRatio(), 0.25);
 
     // The laser output pin's values as the device model reports them during the run.
     QList<double> volts;
@@ -247,6 +250,12 @@ TEST_F(EngineLaserTest, EngravingRunDrivesTheLaserFromTheImage)
     ASSERT_TRUE(testutil::waitUntil([&] { return answers.mode.size() > answered; }, 5000));
     EXPECT_EQ(answers.mode.last().second, int(EngineError::NoError));
     EXPECT_EQ(currentMode(), LASER_OFF);
+
+    // Once stopped, the image queries answer their neutral values.
+    e->stop();
+    EXPECT_DOUBLE_EQ(e->getLaserOutputAt(1.0, 0.25), 0.0);
+    EXPECT_TRUE(e->getLaserImage().isNull());
+    EXPECT_DOUBLE_EQ(e->getLaserImageAspectRatio(), 1.0);
 }
 
 // Without the laser output bound, closing the program in mode Image answers that and keeps the

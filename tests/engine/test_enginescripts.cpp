@@ -10,6 +10,7 @@
 #include "thc/thccontroller.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -433,4 +434,78 @@ TEST_F(EngineScriptsTest, EnableDisableAndPauseRunTheirActions)
     ASSERT_TRUE(rig.waitState(EStop));
     EXPECT_TRUE(marked("epod")) << testutil::readFile(marker).toStdString();
     EXPECT_TRUE(testutil::waitUntil([&] { return !thc->isZerbinEnabled(); }, 5000));
+}
+
+namespace {
+
+// Nothing of the engine's own is left running or waiting to be deleted: its thread has ended,
+// and the script slots, the Python actions (with their slots' threads), the tester and the
+// points maker are gone.
+void expectNothingLeftRunning(Engine *engine)
+{
+    EXPECT_FALSE(engine->getEngineThread()->isRunning());
+    EXPECT_EQ(engine->getEngineScriptSlot(), nullptr);
+    EXPECT_EQ(engine->getPythonActions(), nullptr);
+    EXPECT_EQ(engine->getTester(), nullptr);
+    EXPECT_EQ(engine->getPointsMaker(), nullptr);
+    EXPECT_EQ(engine->getTrajectoryManager(), nullptr);
+}
+
+} // namespace
+
+// The stop of a run whose start-trajectory action is still running: the action is stopped first,
+// nothing is deleted while the engine thread is still inside the start, and no owned thread is
+// left running once the stop has returned; then the engine goes without waiting on anything.
+TEST_F(EngineScriptsTest, StopDuringAStartTrajectoryActionLeavesNoThreadRunning)
+{
+    QElapsedTimer stopping;
+    {
+        EngineRig rig;
+        prepare(rig);
+        QTemporaryDir out;
+        const QString marker = out.filePath(QStringLiteral("start.txt"));
+        ASSERT_TRUE(testutil::writeFile(
+                profileScriptPath(QStringLiteral("onstart")),
+                QStringLiteral("import time\nopen(r'%1', 'w').write('s')\ntime.sleep(120)\n").arg(marker).toUtf8()));
+        ASSERT_TRUE(testutil::writeFile(
+                profileConfigPath(),
+                "<Engine><pyActions>"
+                "<pyAction_1><scriptName>onstart</scriptName><name>s</name><actionType>1</actionType><on>true</on>"
+                "</pyAction_1></pyActions></Engine>\n"));
+        ASSERT_TRUE(rig.connect());
+        ASSERT_TRUE(rig.configureMachine());
+        ASSERT_EQ(rig.enable(), 0);
+        ASSERT_TRUE(rig.load("G1 X1 F100\n"));
+        Q_EMIT rig.engine->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return QFile::exists(marker); }, 30000));
+        EXPECT_TRUE(rig.engine->isStartTrajectoryRunning());
+
+        stopping.start();
+        rig.engine->stop();
+        EXPECT_LT(stopping.elapsed(), 10000);
+        expectNothingLeftRunning(rig.engine.get());
+        // The run never began.
+        EXPECT_NE(rig.engine->getState(), Trajectory);
+        rig.shutDown();
+    }
+}
+
+// The link drops during a run and is not brought back: the engine still stops and goes cleanly.
+TEST_F(EngineScriptsTest, StopAfterTheLinkDroppedMidRunEndsCleanly)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), 0);
+    ASSERT_TRUE(rig.load("G1 X5 Y5 F100\nG1 X0 Y0\n"));
+    Q_EMIT rig.engine->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
+    ASSERT_TRUE(rig.waitState(Trajectory));
+    rig.engine->getSimulatorManager()->setSimulatorEnable(false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.lost >= 1; }, 60000));
+    ASSERT_TRUE(rig.waitState(EStop));
+    EXPECT_DOUBLE_EQ(rig.engine->getTestTimeStep(), 0.0005);
+    rig.engine->stop();
+    expectNothingLeftRunning(rig.engine.get());
+    EXPECT_DOUBLE_EQ(rig.engine->getTestTimeStep(), 0.0);
+    rig.shutDown();
 }
