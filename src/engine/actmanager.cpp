@@ -570,6 +570,14 @@ ActError::Code ActManager::startAct_SLOT(ActId act, ActSource startSrc)
 
 ActError::Code ActManager::startAct_SLOT(ActId act, ActSource startSrc, QString scriptName)
 {
+    struct Depth
+    {
+        std::atomic<int> &depth;
+        explicit Depth(std::atomic<int> &d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+        Depth(const Depth &) = delete;
+        Depth &operator=(const Depth &) = delete;
+    } depth(m_startDepth);
     trace(Q_FUNC_INFO, QStringLiteral("start"),
           QStringLiteral("act: ") + actIdText(act) + QStringLiteral(", src: ") + actSourceText(startSrc)
                   + QStringLiteral(", script name: ") + scriptName);

@@ -9,6 +9,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <atomic>
+
 class Engine;
 class ObjectDebugData;
 
@@ -100,6 +102,10 @@ public:
     void runScriptFinished();
     // Nesting depth of stop requests in progress (0 outside a stop).
     int getStopActLevel() const { return m_stopActLevel; }
+    // True while a start request runs (its operation may wait in a local event loop). Callable
+    // from any thread: the engine's stop waits for the starts to unwind before it takes the
+    // objects they use away.
+    bool isStarting() const { return m_startDepth.load() > 0; }
 
     // The rules, for the act dialog and tests.
     bool isBlocked(const QSharedPointer<Act> &act) const;
@@ -131,6 +137,7 @@ private:
     EngineActionsDelegate *m_delegate;
     QSharedPointer<Act> m_nullAct;
     int m_stopActLevel = 0;
+    std::atomic<int> m_startDepth{0};
     bool m_mdiActStopped = false;
     bool m_trajActStopped = false;
     bool m_stopTrajActWaits = false;

@@ -9,6 +9,7 @@
 #include "diagnostics/powerplatform.h"
 #include "engine/actmanager.h"
 #include "engine/jog.h"
+#include "engine/keyeventsmanager.h"
 #include "lasercam/coordtranslationparams.h"
 #include "lasercam/coorstranslationmanager.h"
 #include "lasercam/lasermanager.h"
@@ -216,7 +217,7 @@ void Engine::createObjects()
     m_guiPythonActions = new GuiPythonActions();
     if (m_ownMachineModel) {
         // Both run in threads of their own, ended by the orderly stop.
-        m_tester = new Tester(m_params, &m_pathSegments, &m_realTrajectory, 0.001);
+        m_tester = new Tester(m_params, &m_pathSegments, &m_realTrajectory, 0.0005);
         m_diagnosticManager = new DiagnosticManager();
     }
     if (m_useScriptController) {
@@ -305,10 +306,17 @@ void Engine::startEngineThread()
 void Engine::registerMetaTypes()
 {
     // The types of the areas whose register functions the constructor does not call, and the
-    // aliases and containers that signal signatures name. Types of areas not built yet
-    // (DIOPinVal, ListOfZerbins, COORDTRANS_TYPE, IO_CHANGE_TYPE, SpindleReact, StartTrajMode,
-    // AccessMode, SPINDLE_STATE, KeyEventParent) are registered by those areas when they come.
+    // aliases and containers that signal signatures name.
     qRegisterMetaType<ActError::Code>("ActError::Code");
+    qRegisterMetaType<DIOPinVal>("DIOPinVal");
+    qRegisterMetaType<ListOfZerbins>("ListOfZerbins");
+    qRegisterMetaType<COORDTRANS_TYPE>("COORDTRANS_TYPE");
+    qRegisterMetaType<IO_CHANGE_TYPE>("IO_CHANGE_TYPE");
+    qRegisterMetaType<SpindleReact>("SpindleReact");
+    qRegisterMetaType<StartTrajMode>("StartTrajMode");
+    qRegisterMetaType<AccessMode>("AccessMode");
+    qRegisterMetaType<SPINDLE_STATE>("SPINDLE_STATE");
+    qRegisterMetaType<KeyEventParent>("KeyEventParent");
     qRegisterMetaType<QList<QHostAddress>>("QList<QHostAddress>");
     qRegisterMetaType<QList<double>>("QList<double>");
     qRegisterMetaType<QVector<double>>("QVector<double>");
@@ -416,6 +424,13 @@ void Engine::stop(const StopActSource &stopSrc)
         else
             f();
     };
+    // The Python actions are switched off first: no action starts any more, their timers
+    // stop, and a start waiting for its actions (in a local event loop of the engine thread)
+    // stops waiting; the act stop below ends the scripts still running.
+    inEngineThread([this] {
+        if (m_pythonActions)
+            m_pythonActions->stop();
+    });
     // The configuration manager lives in the engine's thread: its file work and its delayed
     // write are waited for there.
     inEngineThread([this] { waitForConfigWork(); });
@@ -439,6 +454,10 @@ void Engine::stop(const StopActSource &stopSrc)
             m_configManager->stopWriteTimer();
         }
     });
+    // A start that was waiting in a local event loop of the engine thread when the acts were
+    // stopped unwinds now; nothing it uses is taken away before it has.
+    if (threaded && m_actManager)
+        waitInEventLoop([this] { return !m_actManager->isStarting(); }, kStopWaitMs, "act starts to unwind");
     if (m_ownMachineModel)
         stopMachineModel();
     // connection table: the tester's and the diagnostics' threads end with them.
@@ -474,7 +493,11 @@ void Engine::stop(const StopActSource &stopSrc)
             if (m_froRegulator)
                 takePostedCalls(m_froRegulator);
         }
-        // Only now: no engine slot can reach them any more.
+        // Only now: no engine slot can reach them any more. The script slots end their
+        // threads here, the actions' slots with the actions.
+        m_engineScriptSlot.reset();
+        delete m_pythonActions;
+        m_pythonActions = nullptr;
         delete m_trajectoryManager;
         m_trajectoryManager = nullptr;
         delete m_pointsMaker;

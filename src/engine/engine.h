@@ -29,6 +29,7 @@
 #include "trajectory/trajectoryengine.h"
 
 #include <QHostAddress>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
@@ -207,6 +208,9 @@ public:
     void disconnectDevice();
     // Longest wait for the device model's disconnect report.
     static constexpr int kDisconnectWaitMs = 5000;
+    // Longest wait for an enabled controller's report that it is disabled, before a
+    // disconnection.
+    static constexpr int kDisableWaitMs = 2000;
 
     // ---- state and emergencies (enginestates.cpp)
     ActManager *getActManager() const { return m_actManager; }
@@ -270,6 +274,33 @@ public:
     ZerbinType getSimulatorType() const;
     QString getConfigRootName() const;
     IoSignalManager *getIoSignalManager() const { return m_ioSignalManager; }
+    // The device facade's readings of a motion kit and of a module's encoder inputs.
+    double getMotionKitVelocityLimit(const MotionKitDescriptor &kit) const;
+    double getMotionKitAccelLimit(const MotionKitDescriptor &kit) const;
+    double getMotionKitJerkLimit(const MotionKitDescriptor &kit) const;
+    double getMotionKitStepsPerUnit(const MotionKitDescriptor &kit) const;
+    int getModuleEncoderCount(const ModuleDescriptor &module) const;
+    // Number of motion kits of the module.
+    int getModuleProperty(const ModuleDescriptor &module) const;
+    // The laser image job: the output in volts at (x, y) of the job (0 outside it), a copy of
+    // the prepared image, and the loaded image's height over width (1.0 without one).
+    double getLaserOutputAt(double x, double y) const;
+    QImage getLaserImage() const;
+    double getLaserImageAspectRatio() const;
+    // The tester: its time step between two points in seconds, whether it calculates the
+    // program time, and the real tool path's positions it shares with the engine.
+    double getTestTimeStep() const;
+    bool isCalcTime() const;
+    // The tester's chart data of the last test (null without one).
+    void *getTestChartData() const;
+    QList<Vector6> *getRealTrajectory() { return &m_realTrajectory; }
+    // A running test generation (state 2) becomes 1 and the tester's planner is asked to stop.
+    void resetTestState();
+    // Script connections: how many are open, and whether other hosts may connect.
+    int getCommandExecutorsCount() const;
+    bool getExtConnEnable() const;
+    QString getDefaultDeviceMac() const;
+    QString getProfileName() const;
     // The pause is on (torch-height holds join it with the device model's controller).
     bool isTrajectoryHeld() const;
     bool isStartTrajectoryRunning() const;
@@ -819,6 +850,11 @@ private:
     // Creates the logging hub, the Python actions and the engine's script slot and wires the
     // connection's signals; called once from createObjects.
     void connectControllerConnection();
+    // The controller's state value while it is enabled.
+    static constexpr int kCtrlEnabledState = 3;
+    // Disables an enabled controller and waits (bounded) for its report; part of every
+    // deliberate disconnection.
+    void disableCtrlBeforeDisconnect();
     // Restores the processor minimum state saved at the first connection (the orderly stop).
     void restoreMinCpuPercent();
     // The orderly stop: the program-wide message handler this engine installed is taken out, and
@@ -826,6 +862,8 @@ private:
     void stopLogging();
     void connectLaser();
     bool isLaserSignalAssigned() const;
+    // Closing the program ends the laser mode Image (answered as a mode request).
+    void closeLaserImageMode();
     LaserManager *m_laserManager = nullptr;
     // Laser image route requests not yet run, and whether one is running (engine thread only).
     struct LaserRouteRequest

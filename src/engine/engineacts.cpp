@@ -6,6 +6,9 @@
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
 #include "machine/iosignalmanager.h"
+#include "scripting/extmsgcontroller.h"
+#include "scripting/guipythonactions.h"
+#include "scripting/pythonactions.h"
 #include "segments/pathsegment.h"
 #include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
@@ -18,11 +21,23 @@
 #include <QTimer>
 
 // Operations that the act manager starts and stops (manual motion in enginemanual.cpp, scripts
-// in enginescripts.cpp). Those of subsystems that are not part of the machine side yet
-// (autotuning) refuse to start, so no act is left running without an operation behind it.
+// in enginescripts.cpp).
 
-void Engine::stopPythonAction(const StopActSource &, int) { }
-void Engine::stopExternalProgram(const StopActSource &, int) { }
+void Engine::stopPythonAction(const StopActSource &stopSource, int nr)
+{
+    if (m_stopped)
+        return;
+    if (m_pythonActions)
+        m_pythonActions->stopPyAction(stopSource, nr);
+    if (m_guiPythonActions)
+        m_guiPythonActions->stopPyAction(stopSource, nr);
+}
+
+void Engine::stopExternalProgram(const StopActSource &stopSource, int index)
+{
+    if (!m_stopped && m_scriptController)
+        Q_EMIT m_scriptController->stopScript_SIG(index, stopSource);
+}
 
 void Engine::afterTrajectory(const ActSource &source)
 {
@@ -67,12 +82,20 @@ EngineState Engine::getLastNonMdiState() const
 
 QList<QSharedPointer<Act>> Engine::getPythonActionActs() const
 {
-    return {};
+    if (m_stopped)
+        return {};
+    QList<QSharedPointer<Act>> acts;
+    if (m_pythonActions)
+        acts += m_pythonActions->getActs();
+    if (m_guiPythonActions)
+        acts += m_guiPythonActions->getActs();
+    return acts;
 }
 
 QList<QSharedPointer<Act>> Engine::getScriptConnectionActs() const
 {
-    return {};
+    return m_stopped || !m_scriptController ? QList<QSharedPointer<Act>>()
+                                            : m_scriptController->getCommandExecutorsActs();
 }
 
 void Engine::resetTrajManagerStopState()
@@ -345,9 +368,11 @@ ActError::Code Engine::executeAutotuning(int axis)
 {
     if (m_state != Idle)
         return ActError::DeviceNotIdle;
-    Q_UNUSED(axis);
-    // The autotuning request itself comes with the drive-tuning work.
-    return ActError::OtherError;
+    if (axis < 0 || axis >= 6 || !m_deviceDelegat)
+        return ActError::OtherError;
+    Q_EMIT m_deviceDelegat->executeAutotuning_SIG(axis, m_autotuningStiffness.value(axis),
+                                                  m_autotuningMotionDist.value(axis));
+    return ActError::Ok;
 }
 
 void Engine::startTrajFromGUI_SLOT()

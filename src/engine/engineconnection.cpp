@@ -137,6 +137,7 @@ void Engine::disconnectDevice()
         if (!m_stopped)
             m_configManager->writeConfig_SLOT();
         Q_EMIT debugEstablishConnection_SIG(false);
+        disableCtrlBeforeDisconnect();
         if (m_device) {
             // Bounded: a device model that never reports the disconnection does not hold the
             // engine thread (or the program's exit) for good.
@@ -159,6 +160,18 @@ void Engine::disconnectDevice()
         }
     }
     m_configManager->blockWrites();
+}
+
+void Engine::disableCtrlBeforeDisconnect()
+{
+    // A disable sent just before (an E-stop) may still be on its way, and a disconnection would
+    // drop it: the controller would stay enabled behind the engine's E-stop. So the disable goes
+    // out (again) and the controller's report that it left the enabled state is awaited, bounded.
+    if (!m_deviceDelegat || int(getCtrlState()) != kCtrlEnabledState)
+        return;
+    Q_EMIT m_deviceDelegat->enableCtrl_SIG(false);
+    waitInEventLoop([this] { return !isConnected() || int(getCtrlState()) != kCtrlEnabledState; }, kDisableWaitMs,
+                    "controller disable before the disconnection");
 }
 
 void Engine::connectToDevice_SLOT(QHostAddress devAddress, QString modelName)

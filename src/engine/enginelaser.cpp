@@ -163,6 +163,20 @@ bool Engine::setLaserImage_SLOT()
     return true;
 }
 
+void Engine::closeLaserImageMode()
+{
+    // The image job goes with the program: the mode leaves Image when the laser output can be
+    // switched.
+    if (m_stopped || !m_params || m_params->getLaserMode() != LASER_IMAGE)
+        return;
+    if (isLaserSignalAssigned()) {
+        m_params->setLaserMode(LASER_OFF);
+        Q_EMIT setLaserModeFinished_SIG(-1, EngineError::NoError);
+    } else {
+        Q_EMIT setLaserModeFinished_SIG(-1, EngineError::IOSignalNotAssigned);
+    }
+}
+
 void Engine::setLaserMode_SLOT(LaserMode v)
 {
     setLaserMode_SLOT(v, false, -1);

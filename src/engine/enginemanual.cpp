@@ -530,7 +530,8 @@ void Engine::stopParallelMove(int axis)
 
 void Engine::setAutotuningParams_SLOT(int axis, double stiffness, double motionDist)
 {
-    if (axis < 0 || axis >= kAxisSlots)
+    // The controller is never asked to tune with a value that is no number.
+    if (axis < 0 || axis >= kAxisSlots || !std::isfinite(stiffness) || !std::isfinite(motionDist))
         return;
     m_autotuningStiffness.at(axis) = stiffness;
     m_autotuningMotionDist.at(axis) = motionDist;

@@ -96,6 +96,7 @@ void Engine::closeGCodeFile_SLOT()
         return;
     }
     m_realTrajectory.clear();
+    closeLaserImageMode();
     Q_EMIT longOperationStarted_SIG();
     if (!m_stopping)
         m_interpreter->closeGCodeFile();

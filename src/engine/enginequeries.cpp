@@ -3,12 +3,19 @@
 #include "engine/enginelog.h"
 #include "engine/jog.h"
 
+#include "config/datapaths.h"
+#include "config/valuestore.h"
 #include "device/devicedelegat.h"
 #include "interpreter/interpreter.h"
+#include "lasercam/lasermanager.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
+#include "scripting/extmsgcontroller.h"
+#include "scripting/pythonactions.h"
 #include "simulator/zerbinsimulator.h"
 #include "trajectory/starttrajmanager.h"
+#include "tester/tester.h"
+#include "thc/thccontroller.h"
 #include "trajectory/trajectorymanager.h"
 
 #include <cmath>
@@ -22,8 +29,11 @@ constexpr double kHeldRegulator = 1e-12;
 
 bool Engine::isTrajectoryHeld() const
 {
-    // Torch-height control joins this once the engine owns the device model's controller.
-    return m_pauseOn;
+    if (m_pauseOn)
+        return true;
+    // Torch-height control on and no torch: the motion waits for the arc.
+    const THCController *thc = m_stopped ? nullptr : getThcController();
+    return thc && thc->getThcState() == ThcState::On && !thc->isTorchOn();
 }
 
 UpdateEngineData Engine::getUpdateEngineData() const
@@ -154,11 +164,16 @@ void Engine::updateSpeedRegulator()
 
 void Engine::pauseTrajectory_SLOT(bool pauseOn, bool runPausePyAction)
 {
-    Q_UNUSED(runPausePyAction); // the pause Python actions come with the script host's actions
     if (!m_stopped) {
         m_pauseOn = pauseOn;
         Q_EMIT pauseStateChanged_SIG(pauseOn);
         updateSpeedRegulator();
+        if (runPausePyAction && m_pythonActions) {
+            if (pauseOn)
+                m_pythonActions->runTrajectoryPauseOnScripts();
+            else
+                m_pythonActions->runTrajectoryPauseOffScripts();
+        }
     }
     Q_EMIT pauseTrajectoryFin_SIG(pauseOn);
 }
@@ -377,4 +392,92 @@ ZerbinType Engine::getSimulatorType() const
 QString Engine::getConfigRootName() const
 {
     return QStringLiteral("Engine");
+}
+
+// ---------------------------------------------------------------- forwarding queries
+
+double Engine::getMotionKitVelocityLimit(const MotionKitDescriptor &kit) const
+{
+    return m_stopped || !m_deviceDelegat ? 0.0 : m_deviceDelegat->getMotionKitVelocityLimit(kit);
+}
+
+double Engine::getMotionKitAccelLimit(const MotionKitDescriptor &kit) const
+{
+    return m_stopped || !m_deviceDelegat ? 0.0 : m_deviceDelegat->getMotionKitAccelLimit(kit);
+}
+
+double Engine::getMotionKitJerkLimit(const MotionKitDescriptor &kit) const
+{
+    return m_stopped || !m_deviceDelegat ? 0.0 : m_deviceDelegat->getMotionKitJerkLimit(kit);
+}
+
+double Engine::getMotionKitStepsPerUnit(const MotionKitDescriptor &kit) const
+{
+    return m_stopped || !m_deviceDelegat ? 0.0 : m_deviceDelegat->getMotionKitStepsPerUnit(kit);
+}
+
+int Engine::getModuleEncoderCount(const ModuleDescriptor &module) const
+{
+    return m_stopped || !m_deviceDelegat ? 0 : m_deviceDelegat->getModuleEncoderChannelsNr(module);
+}
+
+int Engine::getModuleProperty(const ModuleDescriptor &module) const
+{
+    return m_stopped || !m_deviceDelegat ? 0 : m_deviceDelegat->getModuleMotionKitsNr(module);
+}
+
+void *Engine::getTestChartData() const
+{
+    return m_stopped || !m_tester ? nullptr : m_tester->getChartData();
+}
+
+double Engine::getLaserOutputAt(double x, double y) const
+{
+    return getLaserImageVoltage(x, y);
+}
+
+QImage Engine::getLaserImage() const
+{
+    return m_stopped || !m_laserManager ? QImage() : m_laserManager->getPreparedImage();
+}
+
+double Engine::getLaserImageAspectRatio() const
+{
+    return m_stopped || !m_laserManager ? 1.0 : m_laserManager->getImageAspectRatio();
+}
+
+double Engine::getTestTimeStep() const
+{
+    return m_stopped || !m_tester ? 0.0 : m_tester->getTimeStep();
+}
+
+bool Engine::isCalcTime() const
+{
+    return !m_stopped && m_tester && m_tester->isCalcTime();
+}
+
+void Engine::resetTestState()
+{
+    if (!m_stopped && m_tester)
+        m_tester->requestStopGenerating();
+}
+
+int Engine::getCommandExecutorsCount() const
+{
+    return m_stopped || !m_scriptController ? 0 : m_scriptController->getCommandExecutorsCount();
+}
+
+bool Engine::getExtConnEnable() const
+{
+    return !m_stopped && m_scriptController && m_scriptController->isExtConnEnable();
+}
+
+QString Engine::getDefaultDeviceMac() const
+{
+    return m_stopped || !m_defaultDeviceMac ? QString() : m_defaultDeviceMac->getSimpleConfig();
+}
+
+QString Engine::getProfileName() const
+{
+    return currentProfileName();
 }

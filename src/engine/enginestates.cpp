@@ -7,6 +7,8 @@
 #include "machine/iosignalmanager.h"
 #include "machine/spindle.h"
 #include "params/params.h"
+#include "scripting/pythonactions.h"
+#include "thc/thccontroller.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -29,7 +31,16 @@ void Engine::setState_SLOT(EngineState value)
         return;
     const EngineState old = m_state;
     ActManager *acts = m_actManager;
-    // Acts that end with the state are reported while the engine still shows the old state.
+    const bool enteringEstop = value == EStop && old != EStop;
+    if (enteringEstop) {
+        // E-stop first: the controller is disabled at once, before a jog step or the handwheel
+        // is brought to rest, and their stops see the E-stop instead of passing through Idle.
+        m_state = EStop;
+        if (m_deviceDelegat)
+            Q_EMIT m_deviceDelegat->enableCtrl_SIG(false);
+    }
+    // Acts that end with the state are reported while the engine still shows the old state
+    // (outside an E-stop).
     if (old == Homing) {
         if (value == Idle) {
             if (acts)
@@ -40,13 +51,13 @@ void Engine::setState_SLOT(EngineState value)
         if (value != Homing)
             Q_EMIT homingFinished_SIG();
     }
-    if (m_state == MPG && acts) {
+    if (old == MPG && acts) {
         if (value == Idle)
             acts->finished_SLOT(ActId(ActType::mpg));
         else
             acts->stopAct_SLOT(engineStop(ActStopReason::mpgError));
     }
-    if (m_state == JOG) {
+    if (old == JOG) {
         if (acts) {
             if (value == Idle)
                 acts->finished_SLOT(ActId(ActType::jogStep));
@@ -62,11 +73,8 @@ void Engine::setState_SLOT(EngineState value)
     if (value == Trajectory || value == JOG) {
         Q_EMIT longOperationStarted_SIG();
         changed = value != m_state;
-    } else if (value == EStop && m_state != EStop) {
+    } else if (enteringEstop) {
         changed = true;
-        m_state = EStop;
-        if (m_deviceDelegat)
-            Q_EMIT m_deviceDelegat->enableCtrl_SIG(false);
         Q_EMIT longOperationFinished_SIG();
     } else {
         changed = value != m_state;
@@ -253,6 +261,10 @@ bool Engine::enableCtrl_SLOT(bool enable)
                         if (state != kCtrlEnabled)
                             return;
                         m_ctrlEnabled = true;
+                        if (THCController *thc = getThcController())
+                            thc->setZerbinIsEnable(true);
+                        if (!m_stopped && m_pythonActions)
+                            m_pythonActions->runCtrlEnableScripts();
                         loop.quit();
                     },
                     Qt::QueuedConnection);
@@ -273,6 +285,10 @@ void Engine::ctrlStateChanged_SLOT(ZerbinCtrlState state)
     if (m_ctrlEnabled && state != kCtrlEnabled) {
         resetToEstopState();
         m_ctrlEnabled = false;
+        if (THCController *thc = getThcController())
+            thc->setZerbinIsEnable(false);
+        if (!m_stopped && m_pythonActions)
+            m_pythonActions->runCtrlDisableScripts();
         return;
     }
     if (state != kCtrlEnabled || !m_deviceDelegat || !m_actManager || m_stopping)

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/enginelog.h"
 #include "interpreter/interpreter.h"
+#include "lasercam/lasermanager.h"
 #include "machine/valueregulator.h"
 #include "trajectory/trajectorymanager.h"
 #include "trajectory/trajectorypointsmaker.h"
@@ -39,9 +40,10 @@ bool Engine::isMotionHeld() const
     return isTrajectoryHeld();
 }
 
-double Engine::getLaserImageVoltage(double, double) const
+double Engine::getLaserImageVoltage(double x, double y) const
 {
-    return 0.0;
+    // Read from the points maker's thread: the manager guards its image.
+    return m_stopped || !m_laserManager ? 0.0 : m_laserManager->getLaserOutputAt(x, y);
 }
 
 QString Engine::gCodeFilePath() const
@@ -61,7 +63,15 @@ int Engine::getFro() const
 
 void Engine::requestState(EngineState state)
 {
-    Q_EMIT setState_SIG(state);
+    // The trajectory side ends a jog step or homing with Idle once its motion has stopped; an
+    // E-stop that came in meanwhile stays.
+    QMetaObject::invokeMethod(
+            this,
+            [this, state] {
+                if (!(state == Idle && m_state == EStop))
+                    setState_SLOT(state);
+            },
+            Qt::QueuedConnection);
 }
 
 void Engine::pathSegmentsFinished(const ActSource &source)

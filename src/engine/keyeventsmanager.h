@@ -2,6 +2,7 @@
 
 #include "config/qobjectconf.h"
 
+#include <QMetaType>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,17 @@
 #include <memory>
 
 class ConfigList;
+
+// The window that receives the operator's key functions.
+enum class KeyEventParent : int {
+    None = 0,
+    MainWindow = 1,
+    GuiEditor = 2,
+    ScriptEditWindow = 3,
+    ConfigWindow = 4,
+    AskPasswordDialog = 5,
+};
+Q_DECLARE_METATYPE(KeyEventParent)
 
 // The program's one keeper of the operator's key sequences, as the profile stores them: node
 // "KeyEventsManager" with one node per window that has key functions ("Main window" and

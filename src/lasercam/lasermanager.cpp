@@ -162,13 +162,14 @@ double LaserManager::getLaserOutputAt(double x, double y) const
     // Comparisons written so that NaN lands outside.
     if (!(x > 0.0 && x < m_width && y > 0.0 && y < m_height) || !(m_lineHeight > 0.0))
         return 0.0;
-    if (m_preparedImage.isNull())
+    const QImage image = getPreparedImage();
+    if (image.isNull())
         return 0.0;
     const double column = std::floor(x / m_lineHeight);
-    const double row = double(m_preparedImage.height()) - std::ceil(y / m_lineHeight);
-    if (!(column >= 0.0 && column < m_preparedImage.width() && row >= 0.0 && row < m_preparedImage.height()))
+    const double row = double(image.height()) - std::ceil(y / m_lineHeight);
+    if (!(column >= 0.0 && column < image.width() && row >= 0.0 && row < image.height()))
         return 0.0;
-    const int gray = qGray(m_preparedImage.pixel(int(column), int(row)));
+    const int gray = qGray(image.pixel(int(column), int(row)));
     const double out = (255.0 - gray) * m_gtv[0] + m_gtv[1];
     if (!(out > 0.0))
         return 0.0;
@@ -292,17 +293,18 @@ void LaserManager::loadLaserImage_SLOT(QString filePath)
 
 void LaserManager::updateLaserImage_SLOT()
 {
-    m_preparedImage = m_loadedImage.isNull() ? QImage() : m_loadedImage.convertToFormat(QImage::Format_Grayscale8);
+    setPreparedImage(m_loadedImage.isNull() ? QImage() : m_loadedImage.convertToFormat(QImage::Format_Grayscale8));
     Q_EMIT laserImageUpdated_SIG();
 }
 
 bool LaserManager::saveImage()
 {
     const QString path = laserImagePath();
-    bool ok = !m_preparedImage.isNull() && QDir().mkpath(QFileInfo(path).path());
+    const QImage image = getPreparedImage();
+    bool ok = !image.isNull() && QDir().mkpath(QFileInfo(path).path());
     if (ok) {
         QSaveFile file(path);
-        ok = file.open(QIODevice::WriteOnly) && m_preparedImage.save(&file, "PNG") && file.commit();
+        ok = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
     }
     Q_EMIT laserImageSaved_SIG(ok);
     return ok;
@@ -313,7 +315,7 @@ bool LaserManager::loadSavedImage()
     QImage image;
     if (!image.load(laserImagePath()) || image.isNull())
         return false;
-    m_preparedImage = image.convertToFormat(QImage::Format_Grayscale8);
+    setPreparedImage(image.convertToFormat(QImage::Format_Grayscale8));
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QMetaType>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QString>
 
 class ConfigList;
@@ -56,7 +58,11 @@ public:
     // Point 0 or 1 of the gray-to-voltage line; 0 for any other index.
     double getGTV(int index) const;
     QImage getLoadedImage() const { return m_loadedImage; }
-    QImage getPreparedImage() const { return m_preparedImage; }
+    QImage getPreparedImage() const
+    {
+        QMutexLocker lock(&m_imageMutex);
+        return m_preparedImage;
+    }
     // Height over width of the loaded image; 1.0 without an image or with a width that is not
     // positive.
     double getImageAspectRatio() const;
@@ -65,7 +71,11 @@ public:
     double getLaserOutputAt(double x, double y) const;
 
     // The prepared image (tests and the image route).
-    void setPreparedImage(const QImage &image) { m_preparedImage = image; }
+    void setPreparedImage(const QImage &image)
+    {
+        QMutexLocker lock(&m_imageMutex);
+        m_preparedImage = image;
+    }
     void setJobSize(double width, double height, double lineHeight);
     void setGTV(double point0, double point1);
 
@@ -141,5 +151,7 @@ private:
     // Slope (index 0) and offset (index 1) of the gray-to-voltage line.
     std::atomic<double> m_gtv[2] = {{0.0}, {0.0}};
     QImage m_loadedImage;
+    // The points maker reads the prepared image from its own thread while a job runs.
+    mutable QMutex m_imageMutex;
     QImage m_preparedImage;
 };

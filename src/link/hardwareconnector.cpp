@@ -184,14 +184,20 @@ void HardwareConnector::onThreadStarted()
 void HardwareConnector::onThreadFinished()
 {
     qCDebug(lcLink) << Q_FUNC_INFO << "thread finished";
-    if (_udpClient)
+    // A link the cleanup moved home closed its socket there: a socket is closed only in its
+    // own thread, else its notifier stays registered with a closed descriptor.
+    if (_udpClient && _udpClient->socket().thread() == QThread::currentThread())
         _udpClient->socket().close();
-    _timer->stop();
+    if (_timer->thread() == QThread::currentThread())
+        _timer->stop();
 }
 
 void HardwareConnector::cleanup_SLOT()
 {
     _timer->stop();
+    // Closed here, in the socket's own thread, before the link leaves it.
+    if (_udpClient)
+        _udpClient->socket().close();
     moveToThread(QCoreApplication::instance()->thread());
     qCDebug(lcLink) << Q_FUNC_INFO << "thread changed to main thread.";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include <QHostAddress>
 #include <QMetaType>
 #include <QString>
@@ -108,3 +110,6 @@ public:
 };
 
 Q_DECLARE_METATYPE(ZerbinDescriptor)
+
+// The controllers a discovery found.
+using ListOfZerbins = QList<ZerbinDescriptor>;

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+// The two values of a digital pin, as scripts name them.
+enum DIOPinVal : int32_t { PinReset = 0, PinSet = 1 };
+Q_DECLARE_METATYPE(DIOPinVal)
+
 // One 32-bit pin value. Digital pins carry an integer (0 reset, 1 set), analog pins a
 // single-precision float in the same cell; each user reads the form that fits the pin.
 class IOPinVal

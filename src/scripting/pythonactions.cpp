@@ -679,7 +679,7 @@ PythonActions::PythonActions(QSharedPointer<IPythonActionFactory> factory, QObje
 
 PythonActions::~PythonActions()
 {
-    deleteAllActions();
+    deleteAllActions(false);
     if (m_debug)
         m_debug->deactivate();
 }
@@ -985,6 +985,13 @@ void PythonActions::stopAllActionsTimers()
         Q_EMIT actions.at(row)->stopTimer_SIG();
 }
 
+void PythonActions::stop()
+{
+    KESTRIN_TRACE(m_debug, QStringLiteral("stop"), QString());
+    m_stopped = true;
+    disableTriggers();
+}
+
 void PythonActions::disableTriggers()
 {
     KESTRIN_TRACE(m_debug, QStringLiteral("disable triggers"), QString());
@@ -1003,11 +1010,12 @@ void PythonActions::stopAllActions()
     }
 }
 
-void PythonActions::deleteAllActions()
+void PythonActions::deleteAllActions(bool settle)
 {
     stopAllActionsTimers();
     stopAllActions();
-    sleepInEventLoop(100);
+    if (settle)
+        sleepInEventLoop(100);
     QList<QSharedPointer<IPythonAction>> dropped;
     {
         QMutexLocker lock(&m_mutex);
@@ -1034,6 +1042,8 @@ void PythonActions::scriptFinished_SLOT(int slotNr, StopActSource stopSource, bo
 
 void PythonActions::runScripts(const ActSource &src, const QSet<QSharedPointer<IPythonAction>> &set)
 {
+    if (m_stopped)
+        return;
     for (const QSharedPointer<IPythonAction> &a : set) {
         if (a->isReadyToWork())
             a->startAct(src);
@@ -1043,7 +1053,9 @@ void PythonActions::runScripts(const ActSource &src, const QSet<QSharedPointer<I
 void PythonActions::runScriptsAndWaitForFinish(const ActSource &src, const QSet<QSharedPointer<IPythonAction>> &set)
 {
     runScripts(src, set);
-    for (;;) {
+    // Until every action has ended, or the actions are switched off for good (the engine's stop
+    // then stops them itself and must find no one waiting).
+    while (!m_stopped) {
         bool allReady = true;
         for (const QSharedPointer<IPythonAction> &a : set) {
             if (!a->isReadyToWork()) {

@@ -15,6 +15,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <atomic>
+
 class BlockedTimer;
 class ConfigList;
 class ExtMsgController;
@@ -253,8 +255,15 @@ public:
     // engine's stop); the runners are not affected.
     void disableTriggers();
     bool areTriggersEnabled() const { return m_triggersEnabled; }
+    // Switches the actions off for good (the engine's stop): the triggers and timers stop, no
+    // action starts any more, and a runner waiting for its actions returns at once. Callable
+    // from any thread.
+    void stop();
+    bool isStopped() const { return m_stopped.load(); }
     void stopAllActionsTimers();
-    void deleteAllActions();
+    // Stops and drops every action; settle gives the stops 100 ms of this thread's events first
+    // (never from the destructor, which runs no event loop).
+    void deleteAllActions(bool settle = true);
 
 public Q_SLOTS:
     void addPythonAction_SLOT();
@@ -293,6 +302,7 @@ private:
     QHash<int, QSharedPointer<ActionSet>> m_sets;
     QString m_configName;
     bool m_triggersEnabled = true;
+    std::atomic<bool> m_stopped{false};
     int m_runs[14] = {};
     ObjectDebugData *m_debug = nullptr;
 };

@@ -539,3 +539,40 @@ TEST(EngineConnection, ANewEngineAfterAStoppedOneLogsAgain)
     Kestrin::Debugger().setDebugToFile(false);
     Kestrin::Debugger::setLogFilePath(QString());
 }
+
+namespace {
+
+int simulatedCtrlState(EngineRig &rig)
+{
+    int state = -1;
+    ZerbinSimulator *sim = rig.engine->getSimulatorManager()->getSimulator();
+    QMetaObject::invokeMethod(
+            sim, [&] { state = int(sim->getDevice()->getCtrlState()); }, Qt::BlockingQueuedConnection);
+    return state;
+}
+
+} // namespace
+
+// An E-stop followed at once by a deliberate disconnection (the profile change, a plain
+// disconnection) leaves the controller disabled, and the next connection enables it again.
+TEST(EngineConnection, DisconnectionRightAfterAnEstopLeavesTheControllerDisabled)
+{
+    EngineRig rig;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(rig.connect()) << round;
+        ASSERT_TRUE(rig.configureMachine()) << round;
+        ASSERT_EQ(rig.enable(), int(EngineError::NoError)) << round;
+        ASSERT_EQ(simulatedCtrlState(rig), 3) << round;
+        Q_EMIT rig.engine->setEstopState_SIG(true);
+        if (round == 0) {
+            Q_EMIT rig.engine->changeProfile_SIG(true);
+            ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isConnected(); }, 15000));
+        } else {
+            ASSERT_TRUE(rig.disconnect());
+        }
+        EXPECT_EQ(rig.engine->getState(), EStop);
+        EXPECT_NE(simulatedCtrlState(rig), 3) << round;
+    }
+    // Disconnected in E-stop and not enabled: a later disconnection waits for nothing.
+    EXPECT_TRUE(rig.disconnect());
+}

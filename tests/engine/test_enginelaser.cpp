@@ -196,3 +196,78 @@ TEST_F(EngineLaserTest, NumberedRouteRequestsAreAnsweredWithTheirNumberAlsoAfter
     EXPECT_EQ(numbered.at(2), qMakePair(43, false));
     EXPECT_EQ(rig.engine->getLaserImgWidth(), 0.0);
 }
+
+// An engraving run drives the laser output from the image: the simulated controller's laser
+// output follows the pixels (10 V at black with the default gray-to-voltage line, nothing at
+// white), and closing the program afterwards leaves the mode Image.
+TEST_F(EngineLaserTest, EngravingRunDrivesTheLaserFromTheImage)
+{
+    ASSERT_TRUE(assignLaser());
+    Engine *e = rig.engine.get();
+    Q_EMIT e->setLaserProportion_SIG(false);
+    Q_EMIT e->setLaserWidth_SIG(4.0);
+    Q_EMIT e->setLaserHeight_SIG(1.0);
+    Q_EMIT e->setLaserLineHeight_SIG(0.5);
+    Q_EMIT e->setLaserGTVDefault_SIG();
+    // Black on the left half, white on the right.
+    QImage image(8, 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 2; ++y)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("half.png"));
+    ASSERT_TRUE(image.save(path, "PNG"));
+    ASSERT_TRUE(route(path));
+    ASSERT_EQ(currentMode(), LASER_IMAGE);
+    EXPECT_DOUBLE_EQ(e->getLaserImageVoltage(1.0, 0.25), 10.0);
+    EXPECT_DOUBLE_EQ(e->getLaserImageVoltage(3.0, 0.25), 0.0);
+    EXPECT_DOUBLE_EQ(e->getLaserImageVoltage(-1.0, 0.25), 0.0);
+    EXPECT_DOUBLE_EQ(e->getLaserImageVoltage(std::nan(""), 0.25), 0.0);
+    EXPECT_DOUBLE_EQ(e->getLaserOutputAt(1.0, 0.25), 10.0);
+    EXPECT_EQ(e->getLaserImage().size(), QSize(8, 2));
+    EXPECT_DOUBLE_EQ(e->getLaserImageAspectRatio(), 0.25);
+
+    // The laser output pin's values as the device model reports them during the run.
+    QList<double> volts;
+    QObject::connect(rig.facade(), &DeviceDelegat::ioPinValueChanged_SIG, &receiver, [&volts](IOPinDescVal v) {
+        if (v.pin.port.portType == AnalogPort && v.pin.port.portDirection == OutputPort && v.pin.pinNr == 0)
+            volts << double(v.value.toFloat());
+    });
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    Q_EMIT e->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
+    ASSERT_TRUE(rig.waitState(Trajectory));
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    QTest::qWait(300);
+    ASSERT_FALSE(volts.isEmpty());
+    const double highest = *std::max_element(volts.begin(), volts.end());
+    EXPECT_NEAR(highest, 10.0, 0.05);
+
+    // Closing the program ends the mode Image, answered as a mode request.
+    const int answered = answers.mode.size();
+    Q_EMIT e->closeGCodeFile_SIG();
+    ASSERT_TRUE(testutil::waitUntil([&] { return answers.mode.size() > answered; }, 5000));
+    EXPECT_EQ(answers.mode.last().second, int(EngineError::NoError));
+    EXPECT_EQ(currentMode(), LASER_OFF);
+
+    // Once stopped, the image queries answer their neutral values.
+    e->stop();
+    EXPECT_DOUBLE_EQ(e->getLaserOutputAt(1.0, 0.25), 0.0);
+    EXPECT_TRUE(e->getLaserImage().isNull());
+    EXPECT_DOUBLE_EQ(e->getLaserImageAspectRatio(), 1.0);
+}
+
+// Without the laser output bound, closing the program in mode Image answers that and keeps the
+// mode; the program is closed all the same.
+TEST_F(EngineLaserTest, ClosingInImageModeWithoutTheLaserOutputKeepsTheMode)
+{
+    rig.engine->getParams()->setLaserMode(LASER_IMAGE);
+    ASSERT_TRUE(rig.load("G1 X1 F100\n"));
+    const int answered = answers.mode.size();
+    Q_EMIT rig.engine->closeGCodeFile_SIG();
+    ASSERT_TRUE(testutil::waitUntil([&] { return answers.mode.size() > answered; }, 5000));
+    EXPECT_EQ(answers.mode.last().second, int(EngineError::IOSignalNotAssigned));
+    EXPECT_EQ(currentMode(), LASER_IMAGE);
+    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.engine->isGCodeFileLoaded(); }, 5000));
+}

@@ -263,3 +263,71 @@ TEST_F(EngineManualTest, TorchHeightControlOnRefusesZJogsHandwheelAndHoming)
     ASSERT_TRUE(enteredJog(2));
     EXPECT_TRUE(settled(2, 0.5));
 }
+
+// Autotuning starts as the act of its axis with the parameters the tuning window stored for that
+// axis (a value that is no number leaves the stored one), is refused outside Idle and while the
+// same axis tunes, and its stop reaches the controller.
+TEST_F(EngineManualTest, AutotuningSendsTheStoredParametersOfItsAxis)
+{
+    Engine *e = rig.engine.get();
+    testutil::ThreadSafeSpy requests(rig.facade(), &DeviceDelegat::executeAutotuning_SIG);
+    testutil::ThreadSafeSpy stops(rig.facade(), &DeviceDelegat::stopAutotuningAxis_SIG);
+    const auto start = [&](int axis) {
+        ActError::Code result = ActError::Ok;
+        QMetaObject::invokeMethod(
+                e,
+                [&] {
+                    result = e->getActManager()->startAct_SLOT(ActId(ActType::autotuning, axis),
+                                                               ActSource(ActSourceType::startAutotuningButton, axis));
+                },
+                Qt::BlockingQueuedConnection);
+        return result;
+    };
+    Q_EMIT e->setAutotuningParams_SIG(1, 1.5, 3.25);
+    Q_EMIT e->setAutotuningParams_SIG(1, std::numeric_limits<double>::quiet_NaN(), 9.0);
+    Q_EMIT e->setAutotuningParams_SIG(1, 2.0, std::numeric_limits<double>::infinity());
+    Q_EMIT e->setAutotuningParams_SIG(7, 8.0, 9.0);
+    ASSERT_EQ(start(1), ActError::Ok);
+    ASSERT_TRUE(requests.count() == 1 || requests.wait());
+    EXPECT_EQ(requests.first(), (QList<QVariant>{1, 1.5, 3.25}));
+    EXPECT_EQ(e->getActManager()->getActState(ActId(ActType::autotuning, 1)), ActState::Run);
+    EXPECT_NE(start(1), ActError::Ok);
+
+    Q_EMIT e->stopAct_SIG(StopActSource(ActSource(ActSourceType::mainWindowStopTrajButton, 0),
+                                        ActSource(ActSourceType::none, 0), ActStopReason::none));
+    ASSERT_TRUE(stops.count() == 1 || stops.wait());
+    EXPECT_EQ(stops.first(), (QList<QVariant>{1}));
+    // The controller's report ends the act.
+    QMetaObject::invokeMethod(e, "autotuningComplete_SLOT", Qt::BlockingQueuedConnection, Q_ARG(int, 1),
+                              Q_ARG(bool, true));
+    EXPECT_EQ(e->getActManager()->getActState(ActId(ActType::autotuning, 1)), ActState::Idle);
+
+    Q_EMIT e->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    EXPECT_EQ(start(2), ActError::DeviceNotIdle);
+    EXPECT_EQ(requests.count(), 1);
+}
+
+// An E-stop during a jog step goes straight from JOG to EStop: the step's stop never passes
+// through Idle, the long operation is announced finished once, and the modal state comes back.
+TEST_F(EngineManualTest, EstopDuringAJogStepGoesStraightToEstop)
+{
+    jogSettings(1, 5.0f, 10.0f);
+    int finished = 0;
+    QObject::connect(rig.engine.get(), &Engine::longOperationFinished_SIG, &receiver, [&finished] { ++finished; });
+    const int statesBefore = rig.rec.states.size();
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12)); // X plus, press
+    ASSERT_TRUE(enteredJog(1));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 0.05; }, 20000));
+    ASSERT_EQ(rig.engine->getState(), JOG);
+    const int finishedBefore = finished;
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    QTest::qWait(500);
+    EXPECT_EQ(rig.rec.states.mid(statesBefore), (QList<int>{JOG, EStop}));
+    EXPECT_EQ(finished - finishedBefore, 1);
+    EXPECT_EQ(rig.engine->getActManager()->getActState(ActId(ActType::jogStep)), ActState::Idle);
+    EXPECT_LT(rig.simulatedPosition().value(0), 10.0);
+    // Leaving the E-stop works as before.
+    EXPECT_EQ(rig.enable(), int(EngineError::NoError));
+}

@@ -203,15 +203,9 @@ TEST(EngineMetaTypes, EverySignatureNameIsRegistered)
                                  "ThcTorchOnMode",
                                  "KeyEventParent",
                                  "ThcConfigData"};
-    // Types of areas that are not built yet; their areas register them.
-    const QStringList notYetBuilt = {
-            QStringLiteral("DIOPinVal"),      QStringLiteral("ListOfZerbins"), QStringLiteral("COORDTRANS_TYPE"),
-            QStringLiteral("IO_CHANGE_TYPE"), QStringLiteral("SpindleReact"),  QStringLiteral("StartTrajMode"),
-            QStringLiteral("AccessMode"),     QStringLiteral("SPINDLE_STATE"), QStringLiteral("KeyEventParent"),
-    };
     QStringList missing;
     for (const char *name : names) {
-        if (QMetaType::type(name) == QMetaType::UnknownType && !notYetBuilt.contains(QString::fromLatin1(name)))
+        if (QMetaType::type(name) == QMetaType::UnknownType)
             missing << QString::fromLatin1(name);
     }
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();

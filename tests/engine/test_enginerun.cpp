@@ -6,6 +6,7 @@
 
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
+#include "thc/thccontroller.h"
 #include "trajectory/trajectorymanager.h"
 
 #include <QElapsedTimer>
@@ -146,6 +147,40 @@ TEST_F(EngineRunTest, StopMidProgramEndsIdleShortOfTheEnd)
     ASSERT_TRUE(testutil::waitUntil([&] { return int(rig.facade()->getCtrlState()) != 3; }, 5000));
     EXPECT_EQ(rig.enable(), int(EngineError::NoError));
     EXPECT_EQ(rig.engine->getState(), Idle);
+}
+
+// Torch-height control on with no torch holds the run as the pause does; the run goes on to its
+// end once control is off again.
+TEST_F(EngineRunTest, TorchHeightControlWithoutTorchHoldsTheRun)
+{
+    THCController *thc = rig.engine->getThcController();
+    ASSERT_TRUE(thc);
+    thc->setThcMode(ThcMode::Manual);
+    ASSERT_FALSE(thc->isTorchOn());
+    const Vector6 origin = rig.simulatedPosition();
+    start();
+    ASSERT_TRUE(moving(origin));
+    Q_EMIT rig.engine->setThcState_SIG(1, ThcState::On);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getUpdateEngineData().feedHold; }, 5000));
+    EXPECT_FALSE(rig.engine->isPauseOn());
+    Vector6 held;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                const Vector6 a = rig.simulatedPosition();
+                QTest::qWait(200);
+                held = rig.simulatedPosition();
+                return std::fabs(a.value(0) - held.value(0)) < 1e-6 && std::fabs(a.value(1) - held.value(1)) < 1e-6;
+            },
+            10000));
+    QTest::qWait(500);
+    EXPECT_TRUE(rig.standsAt(held));
+    EXPECT_FALSE(rig.standsAt(kProgramEnd, 1e-3));
+    EXPECT_EQ(rig.engine->getState(), Trajectory);
+
+    Q_EMIT rig.engine->setThcState_SIG(2, ThcState::Off);
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
+    EXPECT_FALSE(rig.engine->getUpdateEngineData().feedHold);
 }
 
 // Each round builds the whole engine, connects it to its simulator, disconnects and stops it

@@ -7,8 +7,10 @@
 #include "scripting/pythonactions.h"
 #include "scripting/pythonmodules.h"
 #include "scripting/scripttestutil.h"
+#include "thc/thccontroller.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -276,4 +278,234 @@ TEST(EngineGuiEventScripts, ScriptNamesAreConfined)
     s_handed = nullptr;
     QLoggingCategory::setFilterRules(QString());
     setCurrentProfileName(QString());
+}
+
+namespace {
+
+// The act of the Python action with the given name.
+QSharedPointer<Act> actionAct(EngineRig &rig, const QString &name)
+{
+    for (const auto &a : rig.engine->getPythonActions()->getActions()) {
+        if (a->getName() == name)
+            return a->getAct();
+    }
+    return {};
+}
+
+void runAction(EngineRig &rig, const QString &name)
+{
+    QMetaObject::invokeMethod(rig.engine.get(), "runPyAction_SLOT", Qt::QueuedConnection,
+                              Q_ARG(ActSource, ActSource(ActSourceType::python, 0)), Q_ARG(int, 1),
+                              Q_ARG(QString, name));
+}
+
+bool actIs(const QSharedPointer<Act> &act, ActState state, int timeoutMs = 20000)
+{
+    return testutil::waitUntil([&] { return act && act->getState() == state; }, timeoutMs);
+}
+
+} // namespace
+
+// A running Python action is one of the engine's acts: the E-stop and the stop button end it when
+// its "stopped by stop buttons" setting is on, and leave it running when it is off; the button
+// that stops every script ends it in any case.
+TEST_F(EngineScriptsTest, StopsReachRunningPythonActionsByTheirSetting)
+{
+    EngineRig rig;
+    prepare(rig);
+    QTemporaryDir out;
+    const auto sleeper = [&](const QString &name) {
+        const QString marker = out.filePath(name + QStringLiteral(".txt"));
+        return QStringLiteral("import time\nopen(r'%1', 'a').write('r')\ntime.sleep(120)\n").arg(marker).toUtf8();
+    };
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("held")), sleeper(QStringLiteral("held"))));
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("free")), sleeper(QStringLiteral("free"))));
+    ASSERT_TRUE(testutil::writeFile(
+            profileConfigPath(),
+            "<Engine><pyActions>"
+            "<pyAction_1><scriptName>held</scriptName><name>held</name><actionType>0</actionType><on>true</on>"
+            "<stoppedByStopBtn>true</stoppedByStopBtn></pyAction_1>"
+            "<pyAction_2><scriptName>free</scriptName><name>free</name><actionType>0</actionType><on>true</on>"
+            "<stoppedByStopBtn>false</stoppedByStopBtn></pyAction_2>"
+            "</pyActions></Engine>\n"));
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), 0);
+    const QSharedPointer<Act> held = actionAct(rig, QStringLiteral("held"));
+    const QSharedPointer<Act> free = actionAct(rig, QStringLiteral("free"));
+    ASSERT_TRUE(held && free);
+    const auto started = [&](const QString &name, int runs) {
+        return testutil::waitUntil(
+                [&] { return testutil::readFile(out.filePath(name + QStringLiteral(".txt"))).size() == runs; }, 30000);
+    };
+
+    // E-stop.
+    runAction(rig, QStringLiteral("held"));
+    runAction(rig, QStringLiteral("free"));
+    ASSERT_TRUE(started(QStringLiteral("held"), 1) && started(QStringLiteral("free"), 1));
+    EXPECT_EQ(held->getState(), ActState::Run);
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    EXPECT_TRUE(actIs(held, ActState::Idle));
+    QTest::qWait(300);
+    EXPECT_EQ(free->getState(), ActState::Run);
+
+    // The stop button, outside any program run.
+    ASSERT_EQ(rig.enable(), 0);
+    runAction(rig, QStringLiteral("held"));
+    ASSERT_TRUE(started(QStringLiteral("held"), 2));
+    ASSERT_TRUE(actIs(held, ActState::Run));
+    QMetaObject::invokeMethod(rig.engine.get(), "stopTrajFromGUI_SLOT", Qt::QueuedConnection);
+    EXPECT_TRUE(actIs(held, ActState::Idle));
+    EXPECT_EQ(free->getState(), ActState::Run);
+
+    // The button that stops every script reaches the action through the act manager.
+    Q_EMIT rig.engine->stopAct_SIG(StopActSource(ActSource(ActSourceType::stopAllScriptsButton, 0),
+                                                 ActSource(ActSourceType::none, 0), ActStopReason::none));
+    EXPECT_TRUE(actIs(free, ActState::Idle));
+}
+
+// The actions of the controller's enable and disable and of the pause run on their events, and
+// torch-height control learns the controller's enable state; a pause without its actions runs
+// none.
+TEST_F(EngineScriptsTest, EnableDisableAndPauseRunTheirActions)
+{
+    EngineRig rig;
+    prepare(rig);
+    QTemporaryDir out;
+    const QString marker = out.filePath(QStringLiteral("events.txt"));
+    const auto mark = [&](const char *letter) {
+        return QStringLiteral("open(r'%1', 'a').write('%2')\n").arg(marker, QLatin1String(letter)).toUtf8();
+    };
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("en")), mark("e")));
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("dis")), mark("d")));
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("pon")), mark("p")));
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("poff")), mark("o")));
+    QByteArray config = "<Engine><pyActions>";
+    const QList<QPair<QByteArray, int>> actions = {{"en", 12}, {"dis", 13}, {"pon", 4}, {"poff", 5}};
+    int n = 0;
+    for (const auto &a : actions) {
+        ++n;
+        config += "<pyAction_" + QByteArray::number(n) + "><scriptName>" + a.first + "</scriptName><name>" + a.first
+                  + "</name><actionType>" + QByteArray::number(a.second) + "</actionType><on>true</on></pyAction_"
+                  + QByteArray::number(n) + ">";
+    }
+    config += "</pyActions></Engine>\n";
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(), config));
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    THCController *thc = rig.engine->getThcController();
+    ASSERT_TRUE(thc);
+    EXPECT_FALSE(thc->isZerbinEnabled());
+    const auto marked = [&](const QByteArray &expected) {
+        return testutil::waitUntil(
+                [&] { return testutil::readFile(marker) == expected && rig.engine->isScriptSlotListEmpty(); }, 30000);
+    };
+    // The actions run one at a time: each is waited for before the next event.
+    const auto idle = [&] {
+        return testutil::waitUntil(
+                [&] {
+                    for (const auto &a : rig.engine->getPythonActions()->getActs()) {
+                        if (a->getState() != ActState::Idle)
+                            return false;
+                    }
+                    return true;
+                },
+                30000);
+    };
+
+    ASSERT_EQ(rig.enable(), 0);
+    EXPECT_TRUE(marked("e")) << testutil::readFile(marker).toStdString();
+    EXPECT_TRUE(thc->isZerbinEnabled());
+    ASSERT_TRUE(idle());
+    Q_EMIT rig.engine->pauseTrajectory_SIG(true, true);
+    EXPECT_TRUE(marked("ep")) << testutil::readFile(marker).toStdString();
+    ASSERT_TRUE(idle());
+    Q_EMIT rig.engine->pauseTrajectory_SIG(false, true);
+    EXPECT_TRUE(marked("epo")) << testutil::readFile(marker).toStdString();
+    ASSERT_TRUE(idle());
+    Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
+    Q_EMIT rig.engine->pauseTrajectory_SIG(false, false);
+    QTest::qWait(500);
+    EXPECT_EQ(testutil::readFile(marker), QByteArray("epo"));
+
+    // E-stop disables the controller, whose report runs the disable actions.
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    EXPECT_TRUE(marked("epod")) << testutil::readFile(marker).toStdString();
+    EXPECT_TRUE(testutil::waitUntil([&] { return !thc->isZerbinEnabled(); }, 5000));
+}
+
+namespace {
+
+// Nothing of the engine's own is left running or waiting to be deleted: its thread has ended,
+// and the script slots, the Python actions (with their slots' threads), the tester and the
+// points maker are gone.
+void expectNothingLeftRunning(Engine *engine)
+{
+    EXPECT_FALSE(engine->getEngineThread()->isRunning());
+    EXPECT_EQ(engine->getEngineScriptSlot(), nullptr);
+    EXPECT_EQ(engine->getPythonActions(), nullptr);
+    EXPECT_EQ(engine->getTester(), nullptr);
+    EXPECT_EQ(engine->getPointsMaker(), nullptr);
+    EXPECT_EQ(engine->getTrajectoryManager(), nullptr);
+}
+
+} // namespace
+
+// The stop of a run whose start-trajectory action is still running: the action is stopped first,
+// nothing is deleted while the engine thread is still inside the start, and no owned thread is
+// left running once the stop has returned; then the engine goes without waiting on anything.
+TEST_F(EngineScriptsTest, StopDuringAStartTrajectoryActionLeavesNoThreadRunning)
+{
+    QElapsedTimer stopping;
+    {
+        EngineRig rig;
+        prepare(rig);
+        QTemporaryDir out;
+        const QString marker = out.filePath(QStringLiteral("start.txt"));
+        ASSERT_TRUE(testutil::writeFile(
+                profileScriptPath(QStringLiteral("onstart")),
+                QStringLiteral("import time\nopen(r'%1', 'w').write('s')\ntime.sleep(120)\n").arg(marker).toUtf8()));
+        ASSERT_TRUE(testutil::writeFile(
+                profileConfigPath(),
+                "<Engine><pyActions>"
+                "<pyAction_1><scriptName>onstart</scriptName><name>s</name><actionType>1</actionType><on>true</on>"
+                "</pyAction_1></pyActions></Engine>\n"));
+        ASSERT_TRUE(rig.connect());
+        ASSERT_TRUE(rig.configureMachine());
+        ASSERT_EQ(rig.enable(), 0);
+        ASSERT_TRUE(rig.load("G1 X1 F100\n"));
+        Q_EMIT rig.engine->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return QFile::exists(marker); }, 30000));
+        EXPECT_TRUE(rig.engine->isStartTrajectoryRunning());
+
+        stopping.start();
+        rig.engine->stop();
+        EXPECT_LT(stopping.elapsed(), 10000);
+        expectNothingLeftRunning(rig.engine.get());
+        // The run never began.
+        EXPECT_NE(rig.engine->getState(), Trajectory);
+        rig.shutDown();
+    }
+}
+
+// The link drops during a run and is not brought back: the engine still stops and goes cleanly.
+TEST_F(EngineScriptsTest, StopAfterTheLinkDroppedMidRunEndsCleanly)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), 0);
+    ASSERT_TRUE(rig.load("G1 X5 Y5 F100\nG1 X0 Y0\n"));
+    Q_EMIT rig.engine->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
+    ASSERT_TRUE(rig.waitState(Trajectory));
+    rig.engine->getSimulatorManager()->setSimulatorEnable(false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.lost >= 1; }, 60000));
+    ASSERT_TRUE(rig.waitState(EStop));
+    EXPECT_DOUBLE_EQ(rig.engine->getTestTimeStep(), 0.0005);
+    rig.engine->stop();
+    expectNothingLeftRunning(rig.engine.get());
+    EXPECT_DOUBLE_EQ(rig.engine->getTestTimeStep(), 0.0);
+    rig.shutDown();
 }
