@@ -20,6 +20,10 @@
 
 QMap<WidgetBase *, QString> WidgetBase::widgetIds;
 const QStringList WidgetBase::qtPropertyKeys = {QStringLiteral("id"), QStringLiteral("group")};
+std::function<QString(const QString &, const QString &, const QString &)> WidgetBase::scriptFilePicker
+        = [](const QString &caption, const QString &folder, const QString &filter) {
+              return QFileDialog::getOpenFileName(nullptr, caption, folder, filter);
+          };
 
 namespace {
 
@@ -378,6 +382,20 @@ void WidgetBase::updateParent()
         p->updateWidget();
 }
 
+bool WidgetBase::appendEditorRow(QList<EditorRow> &rows, const QString &caption, QWidget *editor)
+{
+    if (caption != QLatin1String("classLabel")) {
+        for (const EditorRow &r : rows) {
+            if (r.first == caption) {
+                delete editor;
+                return false;
+            }
+        }
+    }
+    rows.append({caption, editor});
+    return true;
+}
+
 void WidgetBase::clearIdMap()
 {
     widgetIds.clear();
@@ -566,8 +584,9 @@ ScriptNameAndLocation WidgetBase::scriptFromPath(const QString &path, bool *outs
 
 ScriptNameAndLocation WidgetBase::chooseScript()
 {
-    const QString path = QFileDialog::getOpenFileName(nullptr, QObject::tr("Select script"), currentScreenScriptsDir(),
-                                                      QObject::tr("Python (*.py)"));
+    const QString path = scriptFilePicker ? scriptFilePicker(QObject::tr("Select script"), currentScreenScriptsDir(),
+                                                             QObject::tr("Python (*.py)"))
+                                          : QString();
     bool outside = false;
     const ScriptNameAndLocation s = scriptFromPath(path, &outside);
     if (outside) {

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTreeWidgetItem>
 #include <QVariant>
+#include <functional>
 
 class QWidget;
 class TableWidgetsFactory;
@@ -79,9 +80,15 @@ public:
     IOSignalDescriptor chooseSigDesc(const QString &name);
     int chooseParamNr(int kind, const QString &name);
     ScriptNameAndLocation chooseScript();
+    // Asks for a script file (caption, start folder, filter); the file dialog unless replaced.
+    static std::function<QString(const QString &, const QString &, const QString &)> scriptFilePicker;
     // The script a chosen file names: its base name and the scripts folder it lies in. An empty
     // name when the path is empty or is outside both scripts folders (`outside` then set).
     static ScriptNameAndLocation scriptFromPath(const QString &path, bool *outside = nullptr);
+
+    // Appends a row unless one of that caption is there already (a base class's row wins);
+    // a refused row's editor is deleted. Header rows ("classLabel") are always appended.
+    static bool appendEditorRow(QList<EditorRow> &rows, const QString &caption, QWidget *editor);
 
     static void clearIdMap();
     static QSizePolicy::Policy policyFromInt(int value);
