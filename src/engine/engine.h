@@ -263,6 +263,9 @@ public:
     float getJogStep() const;
     int getFroMax() const;
     double getFeedrateWithFro() const;
+    // The value feedrateOverrideChanged_SIG carries: the programmed feed times the override
+    // (0 once the engine has stopped).
+    double getFeedrateOverride() const;
     bool getProbeResult() const;
     ZerbinType getSimulatorType() const;
     QString getConfigRootName() const;
@@ -566,6 +569,8 @@ public Q_SLOTS:
     void setMistEnable_SLOT(int number, bool on);
     void setIOValue_SLOT(int number, IOPinDescriptor pin, IOPinVal value);
     void setFroSpeed_SLOT(int number, int value);
+    // The operator's request (screen widgets): as the numbered one, answered with number -1.
+    void setFroSpeed_SLOT(int value);
     void froValueChanged_SLOT(double value);
     void setThcState_SLOT(int number, ThcState state);
     void setThcStateOffRequest();
@@ -594,8 +599,8 @@ Q_SIGNALS:
     void spindleSpeedChanged_SIG(double speed);
     void spindlePercStartAchieved_SIG();
     void thcStateChanged_SIG(ThcState state);
-    void cwPercChanged_SIG(double percent);
-    void ccwPercChanged_SIG(double percent);
+    void cwPercChanged_SIG(float percent);
+    void ccwPercChanged_SIG(float percent);
     // To the device model, past the engine's checks.
     void device_setIOValue_SIG(IOPinDescriptor pin, IOPinVal value);
     void device_setThcState_SIG(ThcState state);

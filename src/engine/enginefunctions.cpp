@@ -337,8 +337,8 @@ void Engine::spindleOutsChanged_SLOT(IOPinVal cw, IOPinVal ccw, IOPinVal ao)
         cwPerc = p;
     else if (ccw.toInt() == 1)
         ccwPerc = p;
-    Q_EMIT cwPercChanged_SIG(cwPerc);
-    Q_EMIT ccwPercChanged_SIG(ccwPerc);
+    Q_EMIT cwPercChanged_SIG(float(cwPerc));
+    Q_EMIT ccwPercChanged_SIG(float(ccwPerc));
 }
 
 void Engine::setSroValue_SLOT(int number, int value)
@@ -462,6 +462,11 @@ void Engine::setFroSpeed_SLOT(int number, int value)
     Q_EMIT setFroFinished_SIG(number, EngineError::NoError);
 }
 
+void Engine::setFroSpeed_SLOT(int value)
+{
+    setFroSpeed_SLOT(-1, value);
+}
+
 void Engine::froValueChanged_SLOT(double value)
 {
     if (m_stopped || !m_froRegulator || !std::isfinite(value))
@@ -572,10 +577,15 @@ void Engine::updateAchievedFeedratePerc()
     Q_EMIT facade->achievedOverridenFeedratePerc_SIG(percent);
 }
 
-void Engine::emitFeedrateOverride()
+double Engine::getFeedrateOverride() const
 {
     const double value = overriddenFeedProduct() / 100.0;
-    Q_EMIT feedrateOverrideChanged_SIG(std::isfinite(value) ? value : 0.0);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+void Engine::emitFeedrateOverride()
+{
+    Q_EMIT feedrateOverrideChanged_SIG(getFeedrateOverride());
 }
 
 void Engine::froSpeedChanged_SLOT(int fro)

@@ -1,0 +1,542 @@
+#include "screen/signalsmultiplier.h"
+
+#include "device/devicedelegat.h"
+#include "engine/engine.h"
+#include "machine/angleconversion.h"
+#include "params/params.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSignalsMultiplier, "kestrin.screen.multiplier")
+
+namespace {
+
+enum Family { RefPosition, RefVelocity, ToolOffset, ToolWearOffset, WorkOffset, DispPosition, ProgPosition };
+
+// Machine units to display units: degrees for an angular axis, folded into the axis's display
+// range except for velocities.
+double toDisplay(Family family, int axis, double v)
+{
+    const double deg = axisRadToDeg(axis, v);
+    return family == RefVelocity ? deg : wrapRotaryAxisPosition(axis, deg, true);
+}
+
+int familyAxes(Family family)
+{
+    return family == ToolWearOffset ? 3 : 6;
+}
+
+} // namespace
+
+SignalsMultiplier::SignalsMultiplier(Engine *engine) : QObject(nullptr), m_engine(engine)
+{
+    DeviceDelegat *facade = engine ? engine->getDeviceDelegat() : nullptr;
+    Params *params = engine ? engine->getParams() : nullptr;
+    connectBySignature(facade, SIGNAL(axisRefPositionChanged_SIG(int, double)), this,
+                       SLOT(deviceDelegate_axisRefPositionChanged_SLOT(int, double)),
+                       QStringLiteral("axisRefPositionChanged"));
+    connectBySignature(facade, SIGNAL(axisRefVelocityChanged_SIG(int, double)), this,
+                       SLOT(deviceDelegate_axisRefVelocityChanged_SLOT(int, double)),
+                       QStringLiteral("axisRefVelocityChanged"));
+    connectBySignature(params, SIGNAL(toolOffsetChanged_SIG(int, double)), this,
+                       SLOT(params_toolOffsetChanged_SLOT(int, double)), QStringLiteral("toolOffsetChanged"));
+    connectBySignature(params, SIGNAL(toolWearOffsetChanged_SIG(int, double)), this,
+                       SLOT(params_toolWearOffsetChanged_SLOT(int, double)), QStringLiteral("toolWearOffsetChanged"));
+    connectBySignature(params, SIGNAL(workOffsetChanged_SIG(int, double)), this,
+                       SLOT(params_workOffsetChanged_SLOT(int, double)), QStringLiteral("workOffsetChanged"));
+    connectBySignature(params, SIGNAL(axisDispPositionChangedToGui_SIG(int, double)), this,
+                       SLOT(params_axisDispPositionChangedToGui_SLOT(int, double)),
+                       QStringLiteral("axisDispPositionChangedToGui"));
+    connectBySignature(params, SIGNAL(axisProgPositionChangedToGui_SIG(int, double)), this,
+                       SLOT(params_axisProgPositionChangedToGui_SLOT(int, double)),
+                       QStringLiteral("axisProgPositionChangedToGui"));
+    connectBySignature(this, SIGNAL(engine_jogEvent_SIG(JOG_EVENT)), engine, SLOT(jogEvent_SLOT(JOG_EVENT)),
+                       QStringLiteral("jogEvent"));
+    connectBySignature(this, SIGNAL(params_setProgPositionFromGui_SIG(int, double)), params,
+                       SLOT(setProgPositionFromGui_SLOT(int, double)), QStringLiteral("setProgPositionFromGui"));
+    connectBySignature(this, SIGNAL(params_setCurrentToolOffset(int, double)), params,
+                       SLOT(setCurrentToolOffset(int, double)), QStringLiteral("setCurrentToolOffset"));
+    connectBySignature(this, SIGNAL(params_setCurrentToolWearOffset(int, double)), params,
+                       SLOT(setCurrentToolWearOffset(int, double)), QStringLiteral("setCurrentToolWearOffset"));
+    connectBySignature(this, SIGNAL(params_setCurrentWorkOffset(int, double)), params,
+                       SLOT(setCurrentWorkOffset(int, double)), QStringLiteral("setCurrentWorkOffset"));
+}
+
+void SignalsMultiplier::connectBySignature(QObject *sender, const char *signal, QObject *receiver, const char *method,
+                                           const QString &name)
+{
+    m_connectionNames.append(name);
+    const bool ok = sender && receiver
+                    && bool(QObject::connect(sender, signal, receiver, method,
+                                             Qt::ConnectionType(Qt::AutoConnection | Qt::UniqueConnection)));
+    if (!ok) {
+        m_failedConnections.append(name);
+        qCWarning(lcSignalsMultiplier) << "connection failed:" << name;
+    }
+}
+
+void SignalsMultiplier::emitForAxis(int family, int nr, double v)
+{
+    const Family f = Family(family);
+    if (nr < 0 || nr >= familyAxes(f))
+        return;
+    const double d = toDisplay(f, nr, v);
+    switch (f) {
+    case RefPosition:
+        switch (nr) {
+        case 0:
+            Q_EMIT deviceDelegate_nr_X_axisRefPositionChanged_SIG(d);
+            return;
+        case 1:
+            Q_EMIT deviceDelegate_nr_Y_axisRefPositionChanged_SIG(d);
+            return;
+        case 2:
+            Q_EMIT deviceDelegate_nr_Z_axisRefPositionChanged_SIG(d);
+            return;
+        case 3:
+            Q_EMIT deviceDelegate_nr_A_axisRefPositionChanged_SIG(d);
+            return;
+        case 4:
+            Q_EMIT deviceDelegate_nr_B_axisRefPositionChanged_SIG(d);
+            return;
+        case 5:
+            Q_EMIT deviceDelegate_nr_C_axisRefPositionChanged_SIG(d);
+            return;
+        }
+        return;
+    case RefVelocity:
+        switch (nr) {
+        case 0:
+            Q_EMIT deviceDelegate_nr_X_axisRefVelocityChanged_SIG(d);
+            return;
+        case 1:
+            Q_EMIT deviceDelegate_nr_Y_axisRefVelocityChanged_SIG(d);
+            return;
+        case 2:
+            Q_EMIT deviceDelegate_nr_Z_axisRefVelocityChanged_SIG(d);
+            return;
+        case 3:
+            Q_EMIT deviceDelegate_nr_A_axisRefVelocityChanged_SIG(d);
+            return;
+        case 4:
+            Q_EMIT deviceDelegate_nr_B_axisRefVelocityChanged_SIG(d);
+            return;
+        case 5:
+            Q_EMIT deviceDelegate_nr_C_axisRefVelocityChanged_SIG(d);
+            return;
+        }
+        return;
+    case ToolOffset:
+        switch (nr) {
+        case 0:
+            Q_EMIT params_nr_X_toolOffsetChanged_SIG(d);
+            return;
+        case 1:
+            Q_EMIT params_nr_Y_toolOffsetChanged_SIG(d);
+            return;
+        case 2:
+            Q_EMIT params_nr_Z_toolOffsetChanged_SIG(d);
+            return;
+        case 3:
+            Q_EMIT params_nr_A_toolOffsetChanged_SIG(d);
+            return;
+        case 4:
+            Q_EMIT params_nr_B_toolOffsetChanged_SIG(d);
+            return;
+        case 5:
+            Q_EMIT params_nr_C_toolOffsetChanged_SIG(d);
+            return;
+        }
+        return;
+    case ToolWearOffset:
+        switch (nr) {
+        case 0:
+            Q_EMIT params_nr_X_toolWearOffsetChanged_SIG(d);
+            return;
+        case 1:
+            Q_EMIT params_nr_Y_toolWearOffsetChanged_SIG(d);
+            return;
+        case 2:
+            Q_EMIT params_nr_Z_toolWearOffsetChanged_SIG(d);
+            return;
+        }
+        return;
+    case WorkOffset:
+        switch (nr) {
+        case 0:
+            Q_EMIT params_nr_X_workOffsetChanged_SIG(d);
+            return;
+        case 1:
+            Q_EMIT params_nr_Y_workOffsetChanged_SIG(d);
+            return;
+        case 2:
+            Q_EMIT params_nr_Z_workOffsetChanged_SIG(d);
+            return;
+        case 3:
+            Q_EMIT params_nr_A_workOffsetChanged_SIG(d);
+            return;
+        case 4:
+            Q_EMIT params_nr_B_workOffsetChanged_SIG(d);
+            return;
+        case 5:
+            Q_EMIT params_nr_C_workOffsetChanged_SIG(d);
+            return;
+        }
+        return;
+    case DispPosition:
+        switch (nr) {
+        case 0:
+            Q_EMIT params_nr_X_axisDispPositionChangedToGui_SIG(d);
+            return;
+        case 1:
+            Q_EMIT params_nr_Y_axisDispPositionChangedToGui_SIG(d);
+            return;
+        case 2:
+            Q_EMIT params_nr_Z_axisDispPositionChangedToGui_SIG(d);
+            return;
+        case 3:
+            Q_EMIT params_nr_A_axisDispPositionChangedToGui_SIG(d);
+            return;
+        case 4:
+            Q_EMIT params_nr_B_axisDispPositionChangedToGui_SIG(d);
+            return;
+        case 5:
+            Q_EMIT params_nr_C_axisDispPositionChangedToGui_SIG(d);
+            return;
+        }
+        return;
+    case ProgPosition:
+        switch (nr) {
+        case 0:
+            Q_EMIT params_nr_X_axisProgPositionChangedToGui_SIG(d);
+            return;
+        case 1:
+            Q_EMIT params_nr_Y_axisProgPositionChangedToGui_SIG(d);
+            return;
+        case 2:
+            Q_EMIT params_nr_Z_axisProgPositionChangedToGui_SIG(d);
+            return;
+        case 3:
+            Q_EMIT params_nr_A_axisProgPositionChangedToGui_SIG(d);
+            return;
+        case 4:
+            Q_EMIT params_nr_B_axisProgPositionChangedToGui_SIG(d);
+            return;
+        case 5:
+            Q_EMIT params_nr_C_axisProgPositionChangedToGui_SIG(d);
+            return;
+        }
+        return;
+    }
+}
+
+void SignalsMultiplier::deviceDelegate_axisRefPositionChanged_SLOT(int nr, double v)
+{
+    emitForAxis(RefPosition, nr, v);
+}
+
+void SignalsMultiplier::deviceDelegate_axisRefVelocityChanged_SLOT(int nr, double v)
+{
+    emitForAxis(RefVelocity, nr, v);
+}
+
+void SignalsMultiplier::params_toolOffsetChanged_SLOT(int nr, double v)
+{
+    emitForAxis(ToolOffset, nr, v);
+}
+
+void SignalsMultiplier::params_toolWearOffsetChanged_SLOT(int nr, double v)
+{
+    emitForAxis(ToolWearOffset, nr, v);
+}
+
+void SignalsMultiplier::params_workOffsetChanged_SLOT(int nr, double v)
+{
+    emitForAxis(WorkOffset, nr, v);
+}
+
+void SignalsMultiplier::params_axisDispPositionChangedToGui_SLOT(int nr, double v)
+{
+    emitForAxis(DispPosition, nr, v);
+}
+
+void SignalsMultiplier::params_axisProgPositionChangedToGui_SLOT(int nr, double v)
+{
+    emitForAxis(ProgPosition, nr, v);
+}
+
+void SignalsMultiplier::jog(int ev)
+{
+    Q_EMIT engine_jogEvent_SIG(JOG_EVENT(ev));
+}
+
+void SignalsMultiplier::engine_ev_X_plus_press_jogEvent_SLOT()
+{
+    jog(12);
+}
+
+void SignalsMultiplier::engine_ev_X_plus_release_jogEvent_SLOT()
+{
+    jog(13);
+}
+
+void SignalsMultiplier::engine_ev_X_minus_press_jogEvent_SLOT()
+{
+    jog(14);
+}
+
+void SignalsMultiplier::engine_ev_X_minus_release_jogEvent_SLOT()
+{
+    jog(15);
+}
+
+void SignalsMultiplier::engine_ev_Y_plus_press_jogEvent_SLOT()
+{
+    jog(16);
+}
+
+void SignalsMultiplier::engine_ev_Y_plus_release_jogEvent_SLOT()
+{
+    jog(17);
+}
+
+void SignalsMultiplier::engine_ev_Y_minus_press_jogEvent_SLOT()
+{
+    jog(18);
+}
+
+void SignalsMultiplier::engine_ev_Y_minus_release_jogEvent_SLOT()
+{
+    jog(19);
+}
+
+void SignalsMultiplier::engine_ev_Z_plus_press_jogEvent_SLOT()
+{
+    jog(20);
+}
+
+void SignalsMultiplier::engine_ev_Z_plus_release_jogEvent_SLOT()
+{
+    jog(21);
+}
+
+void SignalsMultiplier::engine_ev_Z_minus_press_jogEvent_SLOT()
+{
+    jog(22);
+}
+
+void SignalsMultiplier::engine_ev_Z_minus_release_jogEvent_SLOT()
+{
+    jog(23);
+}
+
+void SignalsMultiplier::engine_ev_A_plus_press_jogEvent_SLOT()
+{
+    jog(0);
+}
+
+void SignalsMultiplier::engine_ev_A_plus_release_jogEvent_SLOT()
+{
+    jog(1);
+}
+
+void SignalsMultiplier::engine_ev_A_minus_press_jogEvent_SLOT()
+{
+    jog(2);
+}
+
+void SignalsMultiplier::engine_ev_A_minus_release_jogEvent_SLOT()
+{
+    jog(3);
+}
+
+void SignalsMultiplier::engine_ev_B_plus_press_jogEvent_SLOT()
+{
+    jog(4);
+}
+
+void SignalsMultiplier::engine_ev_B_plus_release_jogEvent_SLOT()
+{
+    jog(5);
+}
+
+void SignalsMultiplier::engine_ev_B_minus_press_jogEvent_SLOT()
+{
+    jog(6);
+}
+
+void SignalsMultiplier::engine_ev_B_minus_release_jogEvent_SLOT()
+{
+    jog(7);
+}
+
+void SignalsMultiplier::engine_ev_C_plus_press_jogEvent_SLOT()
+{
+    jog(8);
+}
+
+void SignalsMultiplier::engine_ev_C_plus_release_jogEvent_SLOT()
+{
+    jog(9);
+}
+
+void SignalsMultiplier::engine_ev_C_minus_press_jogEvent_SLOT()
+{
+    jog(10);
+}
+
+void SignalsMultiplier::engine_ev_C_minus_release_jogEvent_SLOT()
+{
+    jog(11);
+}
+
+void SignalsMultiplier::params_nr_X_setProgPositionFromGui_SLOT(double v)
+{
+    Q_EMIT params_setProgPositionFromGui_SIG(0, axisDegToRad(0, v));
+}
+
+void SignalsMultiplier::params_nr_Y_setProgPositionFromGui_SLOT(double v)
+{
+    Q_EMIT params_setProgPositionFromGui_SIG(1, axisDegToRad(1, v));
+}
+
+void SignalsMultiplier::params_nr_Z_setProgPositionFromGui_SLOT(double v)
+{
+    Q_EMIT params_setProgPositionFromGui_SIG(2, axisDegToRad(2, v));
+}
+
+void SignalsMultiplier::params_nr_A_setProgPositionFromGui_SLOT(double v)
+{
+    Q_EMIT params_setProgPositionFromGui_SIG(3, axisDegToRad(3, v));
+}
+
+void SignalsMultiplier::params_nr_B_setProgPositionFromGui_SLOT(double v)
+{
+    Q_EMIT params_setProgPositionFromGui_SIG(4, axisDegToRad(4, v));
+}
+
+void SignalsMultiplier::params_nr_C_setProgPositionFromGui_SLOT(double v)
+{
+    Q_EMIT params_setProgPositionFromGui_SIG(5, axisDegToRad(5, v));
+}
+
+void SignalsMultiplier::params_nr_X_setCurrentToolOffset(double v)
+{
+    Q_EMIT params_setCurrentToolOffset(0, axisDegToRad(0, v));
+}
+
+void SignalsMultiplier::params_nr_Y_setCurrentToolOffset(double v)
+{
+    Q_EMIT params_setCurrentToolOffset(1, axisDegToRad(1, v));
+}
+
+void SignalsMultiplier::params_nr_Z_setCurrentToolOffset(double v)
+{
+    Q_EMIT params_setCurrentToolOffset(2, axisDegToRad(2, v));
+}
+
+void SignalsMultiplier::params_nr_X_setCurrentToolWearOffset(double v)
+{
+    Q_EMIT params_setCurrentToolWearOffset(0, axisDegToRad(0, v));
+}
+
+void SignalsMultiplier::params_nr_Y_setCurrentToolWearOffset(double v)
+{
+    Q_EMIT params_setCurrentToolWearOffset(1, axisDegToRad(1, v));
+}
+
+void SignalsMultiplier::params_nr_Z_setCurrentToolWearOffset(double v)
+{
+    Q_EMIT params_setCurrentToolWearOffset(2, axisDegToRad(2, v));
+}
+
+void SignalsMultiplier::params_nr_X_setCurrentWorkOffset(double v)
+{
+    Q_EMIT params_setCurrentWorkOffset(0, axisDegToRad(0, v));
+}
+
+void SignalsMultiplier::params_nr_Y_setCurrentWorkOffset(double v)
+{
+    Q_EMIT params_setCurrentWorkOffset(1, axisDegToRad(1, v));
+}
+
+void SignalsMultiplier::params_nr_Z_setCurrentWorkOffset(double v)
+{
+    Q_EMIT params_setCurrentWorkOffset(2, axisDegToRad(2, v));
+}
+
+void SignalsMultiplier::params_nr_A_setCurrentWorkOffset(double v)
+{
+    Q_EMIT params_setCurrentWorkOffset(3, axisDegToRad(3, v));
+}
+
+void SignalsMultiplier::params_nr_B_setCurrentWorkOffset(double v)
+{
+    Q_EMIT params_setCurrentWorkOffset(4, axisDegToRad(4, v));
+}
+
+void SignalsMultiplier::params_nr_C_setCurrentWorkOffset(double v)
+{
+    Q_EMIT params_setCurrentWorkOffset(5, axisDegToRad(5, v));
+}
+
+double SignalsMultiplier::getAxisRefPosition(int axis) const
+{
+    DeviceDelegat *facade = m_engine ? m_engine->getDeviceDelegat() : nullptr;
+    if (!facade || axis < 0 || axis >= 6)
+        return 0.0;
+    return toDisplay(RefPosition, axis, facade->getAxisRefPosition(axis));
+}
+
+double SignalsMultiplier::getAxisRefVelocity(int axis) const
+{
+    DeviceDelegat *facade = m_engine ? m_engine->getDeviceDelegat() : nullptr;
+    if (!facade || axis < 0 || axis >= 6)
+        return 0.0;
+    return toDisplay(RefVelocity, axis, facade->getAxisRefVelocity(axis));
+}
+
+double SignalsMultiplier::getAxisDispPosition(int axis) const
+{
+    // A stopped engine hands out no parameter store: nothing to read, so 0.
+    Params *params = m_engine ? m_engine->getParams() : nullptr;
+    if (!params || axis < 0 || axis >= 6)
+        return 0.0;
+    return toDisplay(DispPosition, axis, params->getDispPositionAxis(axis));
+}
+
+double SignalsMultiplier::getAxisProgPosition(int axis) const
+{
+    // A stopped engine hands out no parameter store: nothing to read, so 0.
+    Params *params = m_engine ? m_engine->getParams() : nullptr;
+    if (!params || axis < 0 || axis >= 6)
+        return 0.0;
+    return toDisplay(ProgPosition, axis, params->getProgPositionAxis(axis));
+}
+
+double SignalsMultiplier::getToolOffset(int axis) const
+{
+    // A stopped engine hands out no parameter store: nothing to read, so 0.
+    Params *params = m_engine ? m_engine->getParams() : nullptr;
+    if (!params || axis < 0 || axis >= 6)
+        return 0.0;
+    return toDisplay(ToolOffset, axis, params->getCurrentToolOffsetAxis(axis));
+}
+
+double SignalsMultiplier::getToolWearOffset(int axis) const
+{
+    // A stopped engine hands out no parameter store: nothing to read, so 0.
+    Params *params = m_engine ? m_engine->getParams() : nullptr;
+    if (!params || axis < 0 || axis >= 3)
+        return 0.0;
+    return toDisplay(ToolWearOffset, axis, params->getCurrentToolWearAxis(axis));
+}
+
+double SignalsMultiplier::getWorkOffset(int axis) const
+{
+    // A stopped engine hands out no parameter store: nothing to read, so 0.
+    Params *params = m_engine ? m_engine->getParams() : nullptr;
+    if (!params || axis < 0 || axis >= 6)
+        return 0.0;
+    return toDisplay(WorkOffset, axis, params->getWorkOffsetAxis(axis));
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "engine/jog.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class Engine;
+
+// The per-axis switchboard between the machine side and the screen widgets. The device facade
+// and the parameter store publish axis quantities as one signal per quantity carrying an axis
+// index and a value in machine units; a widget binds one value and cannot pick an axis. So
+// each indexed change becomes one signal per axis carrying the value in display units
+// (degrees for an angular axis, positions and offsets folded into the axis's display range),
+// each settable per-axis quantity gets one slot per axis that sends the indexed request, and
+// each jog direction and key edge gets an argument-less slot that sends the engine's jog
+// event. The getters answer the current value converted like the matching signal.
+//
+// Lives in the GUI thread (the screen widgets' adapter creates it); the facade and the store
+// are fetched through the engine each time, so a stopped engine (no parameter store) makes the
+// store's getters answer 0 and its requests go nowhere.
+class SignalsMultiplier : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SignalsMultiplier(Engine *engine);
+
+    // The connections made by signature text at construction, by name, and which failed.
+    QStringList connectionNames() const { return m_connectionNames; }
+    QStringList failedConnections() const { return m_failedConnections; }
+
+    // Current values by axis index (0 X .. 5 C; tool wear 0..2), converted like the signals;
+    // 0 for an index outside the family and while the source is gone.
+    double getAxisRefPosition(int axis) const;
+    double getAxisRefVelocity(int axis) const;
+    double getAxisDispPosition(int axis) const;
+    double getAxisProgPosition(int axis) const;
+    double getToolOffset(int axis) const;
+    double getToolWearOffset(int axis) const;
+    double getWorkOffset(int axis) const;
+
+    double deviceDelegate_nr_X_axisRefPosition() const { return getAxisRefPosition(0); }
+    double deviceDelegate_nr_Y_axisRefPosition() const { return getAxisRefPosition(1); }
+    double deviceDelegate_nr_Z_axisRefPosition() const { return getAxisRefPosition(2); }
+    double deviceDelegate_nr_A_axisRefPosition() const { return getAxisRefPosition(3); }
+    double deviceDelegate_nr_B_axisRefPosition() const { return getAxisRefPosition(4); }
+    double deviceDelegate_nr_C_axisRefPosition() const { return getAxisRefPosition(5); }
+    double deviceDelegate_nr_X_axisRefVelocity() const { return getAxisRefVelocity(0); }
+    double deviceDelegate_nr_Y_axisRefVelocity() const { return getAxisRefVelocity(1); }
+    double deviceDelegate_nr_Z_axisRefVelocity() const { return getAxisRefVelocity(2); }
+    double deviceDelegate_nr_A_axisRefVelocity() const { return getAxisRefVelocity(3); }
+    double deviceDelegate_nr_B_axisRefVelocity() const { return getAxisRefVelocity(4); }
+    double deviceDelegate_nr_C_axisRefVelocity() const { return getAxisRefVelocity(5); }
+    double params_nr_X_currentToolOffset() const { return getToolOffset(0); }
+    double params_nr_Y_currentToolOffset() const { return getToolOffset(1); }
+    double params_nr_Z_currentToolOffset() const { return getToolOffset(2); }
+    double params_nr_A_currentToolOffset() const { return getToolOffset(3); }
+    double params_nr_B_currentToolOffset() const { return getToolOffset(4); }
+    double params_nr_C_currentToolOffset() const { return getToolOffset(5); }
+    double params_nr_X_currentToolWearOffset() const { return getToolWearOffset(0); }
+    double params_nr_Y_currentToolWearOffset() const { return getToolWearOffset(1); }
+    double params_nr_Z_currentToolWearOffset() const { return getToolWearOffset(2); }
+    double params_nr_X_currentWorkOffset() const { return getWorkOffset(0); }
+    double params_nr_Y_currentWorkOffset() const { return getWorkOffset(1); }
+    double params_nr_Z_currentWorkOffset() const { return getWorkOffset(2); }
+    double params_nr_A_currentWorkOffset() const { return getWorkOffset(3); }
+    double params_nr_B_currentWorkOffset() const { return getWorkOffset(4); }
+    double params_nr_C_currentWorkOffset() const { return getWorkOffset(5); }
+    double params_nr_X_dispPosition() const { return getAxisDispPosition(0); }
+    double params_nr_Y_dispPosition() const { return getAxisDispPosition(1); }
+    double params_nr_Z_dispPosition() const { return getAxisDispPosition(2); }
+    double params_nr_A_dispPosition() const { return getAxisDispPosition(3); }
+    double params_nr_B_dispPosition() const { return getAxisDispPosition(4); }
+    double params_nr_C_dispPosition() const { return getAxisDispPosition(5); }
+    double params_nr_X_progPosition() const { return getAxisProgPosition(0); }
+    double params_nr_Y_progPosition() const { return getAxisProgPosition(1); }
+    double params_nr_Z_progPosition() const { return getAxisProgPosition(2); }
+    double params_nr_A_progPosition() const { return getAxisProgPosition(3); }
+    double params_nr_B_progPosition() const { return getAxisProgPosition(4); }
+    double params_nr_C_progPosition() const { return getAxisProgPosition(5); }
+
+Q_SIGNALS:
+    void deviceDelegate_nr_X_axisRefPositionChanged_SIG(double value);
+    void deviceDelegate_nr_Y_axisRefPositionChanged_SIG(double value);
+    void deviceDelegate_nr_Z_axisRefPositionChanged_SIG(double value);
+    void deviceDelegate_nr_A_axisRefPositionChanged_SIG(double value);
+    void deviceDelegate_nr_B_axisRefPositionChanged_SIG(double value);
+    void deviceDelegate_nr_C_axisRefPositionChanged_SIG(double value);
+    void deviceDelegate_nr_X_axisRefVelocityChanged_SIG(double value);
+    void deviceDelegate_nr_Y_axisRefVelocityChanged_SIG(double value);
+    void deviceDelegate_nr_Z_axisRefVelocityChanged_SIG(double value);
+    void deviceDelegate_nr_A_axisRefVelocityChanged_SIG(double value);
+    void deviceDelegate_nr_B_axisRefVelocityChanged_SIG(double value);
+    void deviceDelegate_nr_C_axisRefVelocityChanged_SIG(double value);
+    void params_nr_X_toolOffsetChanged_SIG(double value);
+    void params_nr_Y_toolOffsetChanged_SIG(double value);
+    void params_nr_Z_toolOffsetChanged_SIG(double value);
+    void params_nr_A_toolOffsetChanged_SIG(double value);
+    void params_nr_B_toolOffsetChanged_SIG(double value);
+    void params_nr_C_toolOffsetChanged_SIG(double value);
+    void params_nr_X_toolWearOffsetChanged_SIG(double value);
+    void params_nr_Y_toolWearOffsetChanged_SIG(double value);
+    void params_nr_Z_toolWearOffsetChanged_SIG(double value);
+    void params_nr_X_workOffsetChanged_SIG(double value);
+    void params_nr_Y_workOffsetChanged_SIG(double value);
+    void params_nr_Z_workOffsetChanged_SIG(double value);
+    void params_nr_A_workOffsetChanged_SIG(double value);
+    void params_nr_B_workOffsetChanged_SIG(double value);
+    void params_nr_C_workOffsetChanged_SIG(double value);
+    void params_nr_X_axisDispPositionChangedToGui_SIG(double value);
+    void params_nr_Y_axisDispPositionChangedToGui_SIG(double value);
+    void params_nr_Z_axisDispPositionChangedToGui_SIG(double value);
+    void params_nr_A_axisDispPositionChangedToGui_SIG(double value);
+    void params_nr_B_axisDispPositionChangedToGui_SIG(double value);
+    void params_nr_C_axisDispPositionChangedToGui_SIG(double value);
+    void params_nr_X_axisProgPositionChangedToGui_SIG(double value);
+    void params_nr_Y_axisProgPositionChangedToGui_SIG(double value);
+    void params_nr_Z_axisProgPositionChangedToGui_SIG(double value);
+    void params_nr_A_axisProgPositionChangedToGui_SIG(double value);
+    void params_nr_B_axisProgPositionChangedToGui_SIG(double value);
+    void params_nr_C_axisProgPositionChangedToGui_SIG(double value);
+    void engine_jogEvent_SIG(JOG_EVENT ev);
+    void params_setProgPositionFromGui_SIG(int nr, double v);
+    void params_setCurrentToolOffset(int nr, double v);
+    void params_setCurrentToolWearOffset(int nr, double v);
+    void params_setCurrentWorkOffset(int nr, double v);
+
+public Q_SLOTS:
+    void deviceDelegate_axisRefPositionChanged_SLOT(int nr, double v);
+    void deviceDelegate_axisRefVelocityChanged_SLOT(int nr, double v);
+    void params_toolOffsetChanged_SLOT(int nr, double v);
+    void params_toolWearOffsetChanged_SLOT(int nr, double v);
+    void params_workOffsetChanged_SLOT(int nr, double v);
+    void params_axisDispPositionChangedToGui_SLOT(int nr, double v);
+    void params_axisProgPositionChangedToGui_SLOT(int nr, double v);
+    void engine_ev_X_plus_press_jogEvent_SLOT();
+    void engine_ev_X_plus_release_jogEvent_SLOT();
+    void engine_ev_X_minus_press_jogEvent_SLOT();
+    void engine_ev_X_minus_release_jogEvent_SLOT();
+    void engine_ev_Y_plus_press_jogEvent_SLOT();
+    void engine_ev_Y_plus_release_jogEvent_SLOT();
+    void engine_ev_Y_minus_press_jogEvent_SLOT();
+    void engine_ev_Y_minus_release_jogEvent_SLOT();
+    void engine_ev_Z_plus_press_jogEvent_SLOT();
+    void engine_ev_Z_plus_release_jogEvent_SLOT();
+    void engine_ev_Z_minus_press_jogEvent_SLOT();
+    void engine_ev_Z_minus_release_jogEvent_SLOT();
+    void engine_ev_A_plus_press_jogEvent_SLOT();
+    void engine_ev_A_plus_release_jogEvent_SLOT();
+    void engine_ev_A_minus_press_jogEvent_SLOT();
+    void engine_ev_A_minus_release_jogEvent_SLOT();
+    void engine_ev_B_plus_press_jogEvent_SLOT();
+    void engine_ev_B_plus_release_jogEvent_SLOT();
+    void engine_ev_B_minus_press_jogEvent_SLOT();
+    void engine_ev_B_minus_release_jogEvent_SLOT();
+    void engine_ev_C_plus_press_jogEvent_SLOT();
+    void engine_ev_C_plus_release_jogEvent_SLOT();
+    void engine_ev_C_minus_press_jogEvent_SLOT();
+    void engine_ev_C_minus_release_jogEvent_SLOT();
+    void params_nr_X_setProgPositionFromGui_SLOT(double v);
+    void params_nr_Y_setProgPositionFromGui_SLOT(double v);
+    void params_nr_Z_setProgPositionFromGui_SLOT(double v);
+    void params_nr_A_setProgPositionFromGui_SLOT(double v);
+    void params_nr_B_setProgPositionFromGui_SLOT(double v);
+    void params_nr_C_setProgPositionFromGui_SLOT(double v);
+    void params_nr_X_setCurrentToolOffset(double v);
+    void params_nr_Y_setCurrentToolOffset(double v);
+    void params_nr_Z_setCurrentToolOffset(double v);
+    void params_nr_X_setCurrentToolWearOffset(double v);
+    void params_nr_Y_setCurrentToolWearOffset(double v);
+    void params_nr_Z_setCurrentToolWearOffset(double v);
+    void params_nr_X_setCurrentWorkOffset(double v);
+    void params_nr_Y_setCurrentWorkOffset(double v);
+    void params_nr_Z_setCurrentWorkOffset(double v);
+    void params_nr_A_setCurrentWorkOffset(double v);
+    void params_nr_B_setCurrentWorkOffset(double v);
+    void params_nr_C_setCurrentWorkOffset(double v);
+
+private:
+    void connectBySignature(QObject *sender, const char *signal, QObject *receiver, const char *method,
+                            const QString &name);
+    void emitForAxis(int family, int nr, double v);
+    void jog(int ev);
+
+    Engine *m_engine;
+    QStringList m_connectionNames;
+    QStringList m_failedConnections;
+};
