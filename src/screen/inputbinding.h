@@ -4,6 +4,7 @@
 #include "machine/iopinval.h"
 #include "machine/iosignaldescriptor.h"
 #include "params/param.h"
+#include "screen/engineuiadapter.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetbase.h"
 
@@ -174,6 +175,10 @@ public:
         }
     }
 
+    // Binds every property to this adapter instead of the program's (an adapter over an engine
+    // of its own); null returns to the program's.
+    static void useAdapter(Adapter *adapter) { adapterOverride() = adapter; }
+
     int getId() const { return m_id; }
     const IOSignalDescriptor &getSigDesc() const { return m_sigDesc; }
     const IOPinDescriptor &getPinDesc() const { return m_pinDesc; }
@@ -193,7 +198,17 @@ private:
     {
         return &r;
     }
-    static Adapter *adapterInstance() { return toPointer(Adapter::getInstance()); }
+    static Adapter *&adapterOverride()
+    {
+        static Adapter *adapter = nullptr;
+        return adapter;
+    }
+    static Adapter *adapterInstance()
+    {
+        if (Adapter *a = adapterOverride())
+            return a;
+        return toPointer(Adapter::getInstance());
+    }
 
     template<class F, class Read>
     static void tryShow(const F &target, Read &&read)
@@ -271,3 +286,6 @@ private:
     int m_paramNr = -1;
     QMetaObject::Connection m_connection;
 };
+
+// The input binding of the screen widgets, over the program's engine UI adapter.
+using InputBinding = InputBindingT<EngineUiAdapter>;

@@ -1,6 +1,8 @@
 #include "engine/enginerig.h"
+#include "screen/engineuiadapter.h"
 #include "screen/inputbinding.h"
 #include "screen/valuechangedwithargumentmanager.h"
+#include "screen/viewcontrollers.h"
 #include "screentestwidgets.h"
 #include "testuiadapter.h"
 
@@ -14,14 +16,14 @@
 
 namespace {
 
-using InputBinding = InputBindingT<TestUiAdapter>;
-
 // A label whose "text" and a second property "state" are bindable, as the screen's labels and
 // LED buttons bind theirs.
-class BindableLabel : public QLabel, public WidgetBase
+template<class Adapter>
+class BindableLabelT : public QLabel, public WidgetBase
 {
 public:
-    BindableLabel()
+    using Binding = InputBindingT<Adapter>;
+    BindableLabelT()
     {
         makeUniqueId();
         InputTargets text;
@@ -46,7 +48,7 @@ public:
         text.param = [this](const Param &p) {
             show(QStringLiteral("param %1").arg(p.getValue()));
         };
-        textBinding = std::make_unique<InputBinding>(this, this, "text", "text", InputKind::Text, text);
+        textBinding = std::make_unique<Binding>(this, this, "text", "text", InputKind::Text, text);
         InputTargets led;
         led.boolean = [this](bool v) {
             ledShown << v;
@@ -54,7 +56,7 @@ public:
         led.pin = [this](const IOPinDescVal &v) {
             ledShown << (v.value.toInt() != 0);
         };
-        ledBinding = std::make_unique<InputBinding>(this, this, "LEDState", "LED state", InputKind::State, led);
+        ledBinding = std::make_unique<Binding>(this, this, "LEDState", "LED state", InputKind::State, led);
     }
     void initJson() override
     {
@@ -76,11 +78,13 @@ public:
         shown << v;
     }
 
-    std::unique_ptr<InputBinding> textBinding;
-    std::unique_ptr<InputBinding> ledBinding;
+    std::unique_ptr<Binding> textBinding;
+    std::unique_ptr<Binding> ledBinding;
     QStringList shown;
     QList<bool> ledShown;
 };
+
+using BindableLabel = BindableLabelT<TestUiAdapter>;
 
 QJsonObject textRecord(const QJsonObject &rec)
 {
@@ -297,6 +301,68 @@ TEST_F(InputBindingEngineTest, ParameterBoundLabelShowsItsValueAtLoadAndFollows)
     ASSERT_TRUE(writeParam(101, 2.0));
     EXPECT_TRUE(testutil::waitUntil([&] { return w.QLabel::text() == QLatin1String("param 2"); }));
     EXPECT_FALSE(w.shown.contains(QStringLiteral("param 9")));
+}
+
+// The whole path on the real engine UI adapter over an engine on the simulator: the adapter
+// feeds the binding router itself and relays the plain values.
+class InputBindingAdapterTest : public InputBindingTest
+{
+protected:
+    void SetUp() override
+    {
+        InputBindingTest::SetUp();
+        rig = std::make_unique<enginetest::EngineRig>();
+        views = std::make_unique<ViewController>(rig->engine.get());
+        adapter = std::make_unique<EngineUiAdapter>(rig->engine.get(), views.get());
+        InputBinding::useAdapter(adapter.get());
+        ASSERT_FALSE(adapter->connectionsWithoutPartner().contains(QStringLiteral("value router")));
+        for (const QString &c : adapter->failedConnections())
+            ASSERT_FALSE(c.startsWith(QLatin1String("value router"))) << c.toStdString();
+    }
+    void TearDown() override
+    {
+        InputBinding::useAdapter(nullptr);
+        adapter.reset();
+        views.reset();
+        rig.reset();
+        InputBindingTest::TearDown();
+    }
+
+    void setFeedOverride(int percent)
+    {
+        Q_EMIT(adapter.get()->*EngineUiAdapter::getIntSlot(110))(percent);
+        ASSERT_TRUE(testutil::waitUntil([&] { return adapter->getIntValue(20) == percent; }));
+    }
+
+    testutil::TempDataRoot root;
+    std::unique_ptr<enginetest::EngineRig> rig;
+    std::unique_ptr<ViewController> views;
+    std::unique_ptr<EngineUiAdapter> adapter;
+};
+
+TEST_F(InputBindingAdapterTest, BoundLabelShowsTheMachineValueAtLoadAndFollowsIt)
+{
+    using Label = BindableLabelT<EngineUiAdapter>;
+    setFeedOverride(50);
+    Label w;
+    w.initJson();
+    w.fromJson(textRecord({{"id", 20}}));
+    EXPECT_EQ(w.QLabel::text(), QStringLiteral("50"));
+    setFeedOverride(70);
+    EXPECT_TRUE(testutil::waitUntil([&] { return w.QLabel::text() == QLatin1String("70"); }));
+
+    // Rebound to a parameter: the override no longer reaches the label, the parameter does,
+    // through the router the adapter feeds.
+    Params *params = rig->engine->getParams();
+    ASSERT_TRUE(params->setParam(100, 1.5));
+    w.textBinding->setId(1340, true, IOSignalDescriptor(), IOPinDescriptor(), 100);
+    setFeedOverride(90);
+    ASSERT_TRUE(params->setParam(100, 2.5));
+    EXPECT_TRUE(testutil::waitUntil([&] { return w.QLabel::text() == QLatin1String("param 2.5"); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.shown.contains(QStringLiteral("90")));
+    // One delivery per change: the router is fed once.
+    EXPECT_EQ(w.shown.count(QStringLiteral("param 2.5")), 1);
 }
 
 } // namespace
