@@ -5,6 +5,7 @@
 #include "machine/iosignalmanager.h"
 #include "params/params.h"
 #include "screen/signalsmultiplier.h"
+#include "screen/valuechangedwithargumentmanager.h"
 #include "screen/viewcontrollers.h"
 #include "tester/tester.h"
 #include "thc/thccontroller.h"
@@ -15,11 +16,6 @@
 
 #include <initializer_list>
 #include <stdexcept>
-
-#if __has_include("screen/valuechangedwithargumentmanager.h")
-#include "screen/valuechangedwithargumentmanager.h"
-#define KESTRIN_HAS_VALUE_ROUTER 1
-#endif
 
 Q_LOGGING_CATEGORY(lcEngineUiAdapter, "kestrin.screen.adapter")
 
@@ -401,7 +397,6 @@ void EngineUiAdapter::connectEntry(const UiValueEntry &entry)
 
 void EngineUiAdapter::wireValueRouter()
 {
-#ifdef KESTRIN_HAS_VALUE_ROUTER
     auto toPointer = [](auto &&r) -> QObject * {
         if constexpr (std::is_pointer_v<std::decay_t<decltype(r)>>)
             return r;
@@ -432,9 +427,6 @@ void EngineUiAdapter::wireValueRouter()
             qCWarning(lcEngineUiAdapter) << "connection failed:" << name;
         }
     }
-#else
-    m_connectionsWithoutPartner.append(QStringLiteral("value router"));
-#endif
 }
 
 // ---- lookups

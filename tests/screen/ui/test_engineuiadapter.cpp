@@ -65,7 +65,7 @@ struct AdapterRig
 TEST(EngineUiAdapterOnEngine, EveryConnectionToAPresentPartnerSucceeds)
 {
     AdapterRig r;
-    EXPECT_EQ(r.adapter.connectionCount(), r.adapter.connectionsWithoutPartner().contains("value router") ? 204 : 207);
+    EXPECT_EQ(r.adapter.connectionCount(), 207);
     QStringList unexpected;
     for (const QString &failed : r.adapter.failedConnections()) {
         bool pending = false;
@@ -76,7 +76,7 @@ TEST(EngineUiAdapterOnEngine, EveryConnectionToAPresentPartnerSucceeds)
     }
     EXPECT_TRUE(unexpected.isEmpty()) << qPrintable(unexpected.join('\n'));
     for (const QString &absent : r.adapter.connectionsWithoutPartner()) {
-        bool known = absent == QLatin1String("value router");
+        bool known = false;
         for (const QString &key : kAbsentPartners)
             known = known || absent.contains(QStringLiteral(" ") + key + QLatin1Char('.'));
         EXPECT_TRUE(known) << qPrintable(absent);

@@ -1,0 +1,3 @@
+#include "screen/screenlog.h"
+
+Q_LOGGING_CATEGORY(lcScreen, "kestrin.screen")

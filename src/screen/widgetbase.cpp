@@ -1,0 +1,599 @@
+#include "screen/widgetbase.h"
+
+#include "config/datapaths.h"
+#include "screen/screenlog.h"
+#include "screen/valuechangedwithargumentmanager.h"
+#include "screeneditor/selectiondialogs.h"
+#include "screeneditor/tablewidgetsfactory.h"
+
+#include <QBrush>
+#include <QByteArray>
+#include <QDataStream>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStyle>
+#include <QWidget>
+#include <climits>
+
+QMap<WidgetBase *, QString> WidgetBase::widgetIds;
+const QStringList WidgetBase::qtPropertyKeys = {QStringLiteral("id"), QStringLiteral("group")};
+std::function<QString(const QString &, const QString &, const QString &)> WidgetBase::scriptFilePicker
+        = [](const QString &caption, const QString &folder, const QString &filter) {
+              return QFileDialog::getOpenFileName(nullptr, caption, folder, filter);
+          };
+
+namespace {
+
+const QString kTypeStr = QStringLiteral("typeStr");
+const QString kId = QStringLiteral("id");
+const QString kGroup = QStringLiteral("group");
+const QString kCss = QStringLiteral("css");
+const QString kGeometry = QStringLiteral("geometry");
+const QString kBlockKeyEvents = QStringLiteral("blockKeyEvents");
+const QString kHPolicy = QStringLiteral("horizontal size policy");
+const QString kVPolicy = QStringLiteral("vertical size policy");
+const QString kMinWidth = QStringLiteral("minimum width");
+const QString kMinHeight = QStringLiteral("minimum height");
+const QString kLeftMargin = QStringLiteral("left margin");
+const QString kRightMargin = QStringLiteral("right margin");
+const QString kTopMargin = QStringLiteral("top margin");
+const QString kBottomMargin = QStringLiteral("bottom margin");
+
+// Geometry coordinates are kept within Qt's widget size limit, so that width and height
+// (right - left + 1) never overflow an int whatever a screen file holds.
+int clampCoordinate(qint32 v)
+{
+    return qBound(-QWIDGETSIZE_MAX, static_cast<int>(v), QWIDGETSIZE_MAX);
+}
+
+int sizeFromJson(const QJsonValue &v)
+{
+    return jsonNumberToInt(v.toDouble(), 0, QWIDGETSIZE_MAX, 0);
+}
+
+int marginFromJson(const QJsonValue &v)
+{
+    return jsonNumberToInt(v.toDouble(), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, 0);
+}
+
+int policyNumberFromJson(const QJsonValue &v)
+{
+    return jsonNumberToInt(v.toDouble(), INT_MIN, INT_MAX, QSizePolicy::Ignored);
+}
+
+} // namespace
+
+WidgetBase::WidgetBase() : QTreeWidgetItem(0), delegate(new WidgetBaseDelegate(this))
+{
+    setForeground(1, QBrush(Qt::darkBlue));
+}
+
+WidgetBase::~WidgetBase()
+{
+    ValueChangedWithArgumentManager::getInstance().unregisterInput(this, QString());
+    widgetIds.remove(this);
+}
+
+QWidget *WidgetBase::qwidget()
+{
+    return dynamic_cast<QWidget *>(this);
+}
+
+const QWidget *WidgetBase::qwidget() const
+{
+    return dynamic_cast<const QWidget *>(this);
+}
+
+bool WidgetBase::operator<(const QTreeWidgetItem &other) const
+{
+    const auto *otherBase = dynamic_cast<const WidgetBase *>(&other);
+    const QWidget *a = qwidget();
+    const QWidget *b = otherBase ? otherBase->qwidget() : nullptr;
+    if (!a || !b)
+        return QTreeWidgetItem::operator<(other);
+    const QRect ga = a->geometry();
+    const QRect gb = b->geometry();
+    const int hcA = ga.x() + ga.width() / 2;
+    const int vcA = ga.y() + ga.height() / 2;
+    const int hcB = gb.x() + gb.width() / 2;
+    const int vcB = gb.y() + gb.height() / 2;
+    if (qAbs(vcA - vcB) < 3)
+        return hcA < hcB;
+    return vcA < vcB;
+}
+
+void WidgetBase::initJson()
+{
+    setJsonValue(kTypeStr, QStringLiteral("WidgetBase"));
+    setJsonValue(kId, jsonStore.value(kId).toString());
+    setJsonValue(kGroup, jsonStore.value(kGroup).toString());
+    setJsonValue(kCss, jsonStore.value(kCss).toString());
+    QWidget *w = qwidget();
+    setJsonValue(kGeometry, w ? encodeGeometry(w->geometry()) : QString());
+    setJsonValue(kBlockKeyEvents, getBlockKeyEvents());
+    if (!w)
+        return;
+    setJsonValue(kHPolicy, static_cast<int>(w->sizePolicy().horizontalPolicy()));
+    setJsonValue(kVPolicy, static_cast<int>(w->sizePolicy().verticalPolicy()));
+    setJsonValue(kMinWidth, 0);
+    setJsonValue(kMinHeight, 0);
+    const QMargins m = w->contentsMargins();
+    setJsonValue(kLeftMargin, m.left());
+    setJsonValue(kRightMargin, m.right());
+    setJsonValue(kTopMargin, m.top());
+    setJsonValue(kBottomMargin, m.bottom());
+}
+
+void WidgetBase::fromJson(const QJsonObject &json)
+{
+    const QJsonValue id = json.value(kId);
+    if (id.isString())
+        setId(id.toString(), true);
+    else
+        makeUniqueId();
+    if (json.value(kGroup).isString())
+        setJsonValue(kGroup, json.value(kGroup));
+    if (json.value(kCss).isString())
+        setJsonValue(kCss, json.value(kCss));
+    if (json.value(kBlockKeyEvents).isBool())
+        setJsonValue(kBlockKeyEvents, json.value(kBlockKeyEvents));
+    if (json.value(kHPolicy).isDouble())
+        setHorizontalSizePolicy(policyFromInt(policyNumberFromJson(json.value(kHPolicy))), true);
+    if (json.value(kVPolicy).isDouble())
+        setVerticalSizePolicy(policyFromInt(policyNumberFromJson(json.value(kVPolicy))), true);
+    if (json.value(kMinWidth).isDouble())
+        setMinimumWidth(sizeFromJson(json.value(kMinWidth)), true);
+    if (json.value(kMinHeight).isDouble())
+        setMinimumHeight(sizeFromJson(json.value(kMinHeight)), true);
+    if (json.value(kLeftMargin).isDouble())
+        setLeftMargin(marginFromJson(json.value(kLeftMargin)), true);
+    if (json.value(kRightMargin).isDouble())
+        setRightMargin(marginFromJson(json.value(kRightMargin)), true);
+    if (json.value(kTopMargin).isDouble())
+        setTopMargin(marginFromJson(json.value(kTopMargin)), true);
+    if (json.value(kBottomMargin).isDouble())
+        setBottomMargin(marginFromJson(json.value(kBottomMargin)), true);
+    if (json.value(kGeometry).isString())
+        setGeometry(decodeGeometry(json.value(kGeometry).toString()), true);
+}
+
+QJsonObject WidgetBase::toJson()
+{
+    return jsonStore;
+}
+
+void WidgetBase::makeUniqueId()
+{
+    makeUniqueIdWithPrefix(QStringLiteral("WidgetBase_"));
+}
+
+void WidgetBase::makeUniqueIdWithPrefix(const QString &prefix)
+{
+    // At most one number per live widget is taken, so the walk ends within that many steps.
+    for (int n = 1; n > 0; ++n)
+        if (setId(prefix + QString::number(n), true))
+            return;
+}
+
+bool WidgetBase::setId(const QString &id, bool toJson)
+{
+    const QString current = getId();
+    for (auto it = widgetIds.constBegin(); it != widgetIds.constEnd(); ++it) {
+        if (it.value() == id) {
+            if (id != current)
+                return false;
+            break;
+        }
+    }
+    widgetIds.remove(this);
+    if (toJson)
+        setJsonValue(kId, id);
+    widgetIds.insert(this, id);
+    updateTreeTexts();
+    return true;
+}
+
+void WidgetBase::setJsonValue(const QString &key, const QJsonValue &value)
+{
+    jsonStore.insert(key, value);
+    if (qtPropertyKeys.contains(key))
+        setQtProperty(key.toUtf8(), value.toVariant());
+    if (key == kId || key == kTypeStr)
+        updateTreeTexts();
+}
+
+QJsonValue WidgetBase::getJsonValue(const QString &key) const
+{
+    return jsonStore.value(key);
+}
+
+QString WidgetBase::getId() const
+{
+    return jsonStore.value(kId).toString();
+}
+
+bool WidgetBase::getBlockKeyEvents() const
+{
+    const QJsonValue v = jsonStore.value(kBlockKeyEvents);
+    return v.isBool() ? v.toBool() : blockKeyEventsDefault;
+}
+
+void WidgetBase::setQtProperty(const QByteArray &name, const QVariant &value)
+{
+    QWidget *w = qwidget();
+    if (!w)
+        return;
+    w->setProperty(name.constData(), value);
+    w->style()->polish(w);
+}
+
+void WidgetBase::setGroup(const QString &group, bool toJson)
+{
+    if (toJson)
+        setJsonValue(kGroup, group);
+}
+
+void WidgetBase::setCss(const QString &css, bool toJson)
+{
+    if (toJson)
+        setJsonValue(kCss, css);
+}
+
+void WidgetBase::setBlockKeyEvents(bool block, bool toJson)
+{
+    if (toJson)
+        setJsonValue(kBlockKeyEvents, block);
+}
+
+void WidgetBase::setGeometry(const QRect &rect, bool toJson)
+{
+    QWidget *w = qwidget();
+    if (!w)
+        return;
+    w->setGeometry(rect);
+    if (toJson)
+        setJsonValue(kGeometry, encodeGeometry(w->geometry()));
+    w->update();
+}
+
+void WidgetBase::setHorizontalSizePolicy(QSizePolicy::Policy policy, bool toJson)
+{
+    QWidget *w = qwidget();
+    if (!w)
+        return;
+    QSizePolicy sp = w->sizePolicy();
+    sp.setHorizontalPolicy(policy);
+    w->setSizePolicy(sp);
+    if (toJson)
+        setJsonValue(kHPolicy, static_cast<int>(policy));
+    w->update();
+}
+
+void WidgetBase::setVerticalSizePolicy(QSizePolicy::Policy policy, bool toJson)
+{
+    QWidget *w = qwidget();
+    if (!w)
+        return;
+    QSizePolicy sp = w->sizePolicy();
+    sp.setVerticalPolicy(policy);
+    w->setSizePolicy(sp);
+    if (toJson)
+        setJsonValue(kVPolicy, static_cast<int>(policy));
+    w->update();
+}
+
+void WidgetBase::setMinimumWidth(int v, bool toJson)
+{
+    QWidget *w = qwidget();
+    if (!w)
+        return;
+    v = qBound(0, v, QWIDGETSIZE_MAX);
+    w->setMinimumWidth(v);
+    if (toJson)
+        setJsonValue(kMinWidth, v);
+    w->update();
+}
+
+void WidgetBase::setMinimumHeight(int v, bool toJson)
+{
+    QWidget *w = qwidget();
+    if (!w)
+        return;
+    v = qBound(0, v, QWIDGETSIZE_MAX);
+    w->setMinimumHeight(v);
+    if (toJson)
+        setJsonValue(kMinHeight, v);
+    w->update();
+}
+
+namespace {
+template<class F>
+void changeMargin(QWidget *w, F &&f)
+{
+    QMargins m = w->contentsMargins();
+    f(m);
+    w->setContentsMargins(m);
+}
+} // namespace
+
+void WidgetBase::setLeftMargin(int v, bool toJson)
+{
+    QWidget *w = qwidget();
+    if (!w)
+        return;
+    changeMargin(w, [v](QMargins &m) { m.setLeft(v); });
+    if (toJson)
+        setJsonValue(kLeftMargin, v);
+    w->update();
+}
+
+void WidgetBase::setRightMargin(int v, bool toJson)
+{
+    QWidget *w = qwidget();
+    if (!w)
+        return;
+    changeMargin(w, [v](QMargins &m) { m.setRight(v); });
+    if (toJson)
+        setJsonValue(kRightMargin, v);
+    w->update();
+}
+
+void WidgetBase::setTopMargin(int v, bool toJson)
+{
+    QWidget *w = qwidget();
+    if (!w)
+        return;
+    changeMargin(w, [v](QMargins &m) { m.setTop(v); });
+    if (toJson)
+        setJsonValue(kTopMargin, v);
+    w->update();
+}
+
+void WidgetBase::setBottomMargin(int v, bool toJson)
+{
+    QWidget *w = qwidget();
+    if (!w)
+        return;
+    changeMargin(w, [v](QMargins &m) { m.setBottom(v); });
+    if (toJson)
+        setJsonValue(kBottomMargin, v);
+    w->update();
+}
+
+void WidgetBase::updateTreeTexts()
+{
+    setText(0, jsonStore.value(kId).toString());
+    setText(1, jsonStore.value(kTypeStr).toString());
+}
+
+void WidgetBase::updateWidget()
+{
+    if (QWidget *w = qwidget())
+        w->update();
+}
+
+void WidgetBase::updateParent()
+{
+    auto *p = dynamic_cast<WidgetBase *>(parent());
+    if (p)
+        p->updateWidget();
+}
+
+bool WidgetBase::appendEditorRow(QList<EditorRow> &rows, const QString &caption, QWidget *editor)
+{
+    if (caption != QLatin1String("classLabel")) {
+        for (const EditorRow &r : rows) {
+            if (r.first == caption) {
+                delete editor;
+                return false;
+            }
+        }
+    }
+    rows.append({caption, editor});
+    return true;
+}
+
+void WidgetBase::clearIdMap()
+{
+    widgetIds.clear();
+}
+
+int WidgetBase::idMapSize()
+{
+    return widgetIds.size();
+}
+
+WidgetBase *WidgetBase::findById(const QString &id)
+{
+    for (auto it = widgetIds.constBegin(); it != widgetIds.constEnd(); ++it)
+        if (it.value() == id)
+            return it.key();
+    return nullptr;
+}
+
+QSizePolicy::Policy WidgetBase::policyFromInt(int value)
+{
+    switch (value) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+        return static_cast<QSizePolicy::Policy>(value);
+    default:
+        return QSizePolicy::Ignored;
+    }
+}
+
+QString WidgetBase::encodeGeometry(const QRect &rect)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << rect;
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QRect WidgetBase::decodeGeometry(const QString &text)
+{
+    const QByteArray bytes = QByteArray::fromBase64(text.toUtf8());
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_5_15);
+    qint32 c[4] = {0, 0, 0, 0};
+    for (qint32 &v : c) {
+        in >> v; // past the end reads as 0
+        if (in.status() != QDataStream::Ok)
+            v = 0;
+    }
+    QRect r;
+    r.setCoords(clampCoordinate(c[0]), clampCoordinate(c[1]), clampCoordinate(c[2]), clampCoordinate(c[3]));
+    return r;
+}
+
+QList<EditorRow> WidgetBase::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
+{
+    QList<EditorRow> rows;
+    rows.append({QStringLiteral("classLabel"), new QLabel(QStringLiteral("WidgetBase"), parent)});
+    const auto dg = delegate;
+    rows.append({kId, f.makeLineEditToNameWidget(
+                              kId, dg, [this](const QString &v, bool j) { setId(v, j); }, parent)});
+    rows.append({kGroup, f.makeLineEditToNameWidget(
+                                 kGroup, dg, [this](const QString &v, bool j) { setGroup(v, j); }, parent)});
+    rows.append({kCss, f.makePlainTextEditWidget(
+                               kCss, dg, [this](const QString &v, bool j) { setCss(v, j); }, parent)});
+    rows.append({QStringLiteral("block key events"),
+                 f.makeCheckBoxWidget(
+                         kBlockKeyEvents, dg, [this](bool v, bool j) { setBlockKeyEvents(v, j); }, parent)});
+    rows.append({kHPolicy, f.makeComboBoxToSizepolicyWidget(
+                                   kHPolicy, dg,
+                                   [this](QSizePolicy::Policy v, bool j) { setHorizontalSizePolicy(v, j); }, parent)});
+    rows.append({kVPolicy, f.makeComboBoxToSizepolicyWidget(
+                                   kVPolicy, dg, [this](QSizePolicy::Policy v, bool j) { setVerticalSizePolicy(v, j); },
+                                   parent)});
+    const QList<QPair<QString, std::function<void(int, bool)>>> numbers = {
+            {kMinWidth,
+             [this](int v, bool j) {
+                 setMinimumWidth(v, j);
+             }},
+            {kMinHeight,
+             [this](int v, bool j) {
+                 setMinimumHeight(v, j);
+             }},
+            {kLeftMargin,
+             [this](int v, bool j) {
+                 setLeftMargin(v, j);
+             }},
+            {kRightMargin,
+             [this](int v, bool j) {
+                 setRightMargin(v, j);
+             }},
+            {kTopMargin,
+             [this](int v, bool j) {
+                 setTopMargin(v, j);
+             }},
+            {kBottomMargin,
+             [this](int v, bool j) {
+                 setBottomMargin(v, j);
+             }},
+    };
+    for (const auto &n : numbers)
+        rows.append({n.first, f.makeLineEditToIntWidget(n.first, dg, n.second, parent)});
+    return rows;
+}
+
+IOPinDescriptor WidgetBase::choosePinDesc(int kind, const QString &name)
+{
+    IOPinDescriptor pin;
+    if (kind == 0 || kind == 1) {
+        const QString text = kind == 0 ? delegate->getInputPinDesc(name) : delegate->getOutputPinDesc(name);
+        try {
+            pin = IOPinDescriptor(text);
+        } catch (...) {
+            pin = IOPinDescriptor();
+        }
+    }
+    auto *dlg = new IOPinSelectionDialog(&pin, nullptr);
+    dlg->setModal(true);
+    dlg->show();
+    if (dlg->exec() == QDialog::Accepted)
+        return pin;
+    return IOPinDescriptor();
+}
+
+IOSignalDescriptor WidgetBase::chooseSigDesc(const QString &name)
+{
+    IOSignalDescriptor sig(delegate->getInputSigDesc(name));
+    auto *dlg = new IOSignalSelectionDialog(&sig, nullptr);
+    dlg->setModal(true);
+    dlg->show();
+    if (dlg->exec() == QDialog::Accepted)
+        return sig;
+    return IOSignalDescriptor();
+}
+
+int WidgetBase::chooseParamNr(int kind, const QString &name)
+{
+    int nr = -1;
+    if (kind == 0)
+        nr = delegate->getInputParamNr(name);
+    else if (kind == 1)
+        nr = delegate->getOutputParamNr(name);
+    auto *dlg = new ParamNrSelectionDialog(&nr, nullptr);
+    dlg->setModal(true);
+    dlg->show();
+    if (dlg->exec() == QDialog::Accepted)
+        return nr;
+    return -1;
+}
+
+ScriptNameAndLocation WidgetBase::scriptFromPath(const QString &path, bool *outside)
+{
+    if (outside)
+        *outside = false;
+    ScriptNameAndLocation result;
+    const QFileInfo info(path);
+    const QString folder = path.isEmpty() ? QString() : QDir::toNativeSeparators(info.absolutePath());
+    if (folder.isEmpty())
+        return result;
+    const QString profileDir = QDir::toNativeSeparators(profileScriptsDir());
+    const QString screenDir = QDir::toNativeSeparators(currentScreenScriptsDir());
+    // The folder itself or one below it; the profile's folder is tested first.
+    const auto within = [&folder](const QString &dir) {
+        return !dir.isEmpty() && (folder == dir || folder.startsWith(dir + QDir::separator()));
+    };
+    if (within(profileDir)) {
+        result.location = Profile;
+    } else if (within(screenDir)) {
+        result.location = Screen;
+    } else {
+        // A script outside both folders could not be found again at run time: bind nothing.
+        if (outside)
+            *outside = true;
+        return result;
+    }
+    QString name = info.fileName();
+    if (name.endsWith(QLatin1String(".py")))
+        name.chop(3);
+    result.scriptName = name;
+    return result;
+}
+
+ScriptNameAndLocation WidgetBase::chooseScript()
+{
+    const QString path = scriptFilePicker ? scriptFilePicker(QObject::tr("Select script"), currentScreenScriptsDir(),
+                                                             QObject::tr("Python (*.py)"))
+                                          : QString();
+    bool outside = false;
+    const ScriptNameAndLocation s = scriptFromPath(path, &outside);
+    if (outside) {
+        qCWarning(lcScreen) << "script outside the scripts folders not bound:" << path;
+        QMessageBox box(QMessageBox::Warning, QString(), QObject::tr("Script location invalid."));
+        box.setModal(true);
+        box.exec();
+    }
+    return s;
+}

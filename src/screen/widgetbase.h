@@ -1,0 +1,116 @@
+#pragma once
+
+#include "machine/descriptor.h"
+#include "machine/iosignaldescriptor.h"
+#include "screen/widgetbasedelegate.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QRect>
+#include <QSharedPointer>
+#include <QSizePolicy>
+#include <QString>
+#include <QStringList>
+#include <QTreeWidgetItem>
+#include <QVariant>
+#include <functional>
+
+class QWidget;
+class TableWidgetsFactory;
+
+// One row of the screen editor's property table: a caption and its editor widget. A caption of
+// "classLabel" marks the header row of a class.
+using EditorRow = QPair<QString, QWidget *>;
+
+// The common base of every widget an operator can place on a screen. Keeps the widget's whole
+// definition in one JSON store, gives it an id unique since the last screen load, and is the
+// widget's item in the editor's widget tree. The Qt widget side comes from the concrete class
+// (a Qt widget class first, WidgetBase second) and is reached by a run-time cast; on an object
+// that is no QWidget, everything touching geometry, policies, margins or painting does nothing.
+class WidgetBase : public QTreeWidgetItem
+{
+public:
+    WidgetBase();
+    ~WidgetBase() override;
+
+    bool operator<(const QTreeWidgetItem &other) const override;
+
+    // Writes the common keys with their current values; every override calls it first.
+    virtual void initJson() = 0;
+    // Applies the common keys; every override calls it first.
+    virtual void fromJson(const QJsonObject &json);
+    virtual QJsonObject toJson();
+    virtual QList<EditorRow> getEditorRows(const TableWidgetsFactory &factory, QWidget *parent);
+    virtual void makeUniqueId();
+    // Refuses (false, nothing changed) an id another live widget registered since the last
+    // screen load holds; a widget may always take again the id its store holds.
+    virtual bool setId(const QString &id, bool toJson = true);
+
+    void setJsonValue(const QString &key, const QJsonValue &value);
+    QJsonValue getJsonValue(const QString &key) const;
+    QString getId() const;
+    bool getBlockKeyEvents() const;
+    void setQtProperty(const QByteArray &name, const QVariant &value);
+
+    void setGroup(const QString &group, bool toJson = true);
+    void setCss(const QString &css, bool toJson = true);
+    void setBlockKeyEvents(bool block, bool toJson = true);
+    void setGeometry(const QRect &rect, bool toJson = true);
+    void setHorizontalSizePolicy(QSizePolicy::Policy policy, bool toJson = true);
+    void setVerticalSizePolicy(QSizePolicy::Policy policy, bool toJson = true);
+    void setMinimumWidth(int w, bool toJson = true);
+    void setMinimumHeight(int h, bool toJson = true);
+    void setLeftMargin(int m, bool toJson = true);
+    void setRightMargin(int m, bool toJson = true);
+    void setTopMargin(int m, bool toJson = true);
+    void setBottomMargin(int m, bool toJson = true);
+
+    void updateTreeTexts();
+    void updateWidget();
+    void updateParent();
+
+    QSharedPointer<WidgetBaseDelegate> getDelegate() const { return delegate; }
+
+    // Binding target choosers (modal dialogs). kind 0: an input (name = record key), 1: an output
+    // (name = event name).
+    IOPinDescriptor choosePinDesc(int kind, const QString &name);
+    IOSignalDescriptor chooseSigDesc(const QString &name);
+    int chooseParamNr(int kind, const QString &name);
+    ScriptNameAndLocation chooseScript();
+    // Asks for a script file (caption, start folder, filter); the file dialog unless replaced.
+    static std::function<QString(const QString &, const QString &, const QString &)> scriptFilePicker;
+    // The script a chosen file names: its base name and the scripts folder it lies in. An empty
+    // name when the path is empty or is outside both scripts folders (`outside` then set).
+    static ScriptNameAndLocation scriptFromPath(const QString &path, bool *outside = nullptr);
+
+    // Appends a row unless one of that caption is there already (a base class's row wins);
+    // a refused row's editor is deleted. Header rows ("classLabel") are always appended.
+    static bool appendEditorRow(QList<EditorRow> &rows, const QString &caption, QWidget *editor);
+
+    static void clearIdMap();
+    static QSizePolicy::Policy policyFromInt(int value);
+    static QString encodeGeometry(const QRect &rect);
+    static QRect decodeGeometry(const QString &text);
+    // The live widget registered under `id` since the last screen load, or null.
+    static WidgetBase *findById(const QString &id);
+    static int idMapSize();
+
+    QWidget *qwidget();
+    const QWidget *qwidget() const;
+
+protected:
+    // Takes the lowest free "<prefix><n>", n = 1, 2, ...
+    void makeUniqueIdWithPrefix(const QString &prefix);
+
+    bool blockKeyEventsDefault = false;
+
+private:
+    QSharedPointer<WidgetBaseDelegate> delegate;
+    QJsonObject jsonStore;
+
+    static QMap<WidgetBase *, QString> widgetIds;
+    static const QStringList qtPropertyKeys;
+};

@@ -1,0 +1,77 @@
+#include "screeneditor/bindingconfwidgets.h"
+
+namespace {
+
+void fillChoices(QComboBox *combo, const BindingChoices &choices, int current)
+{
+    combo->addItem(QStringLiteral("(none)"), 0);
+    for (const auto &c : choices)
+        combo->addItem(c.first, c.second);
+    const int idx = combo->findData(current);
+    combo->setCurrentIndex(idx >= 0 ? idx : 0);
+}
+
+} // namespace
+
+InputConfWidget::InputConfWidget(const QString &k, DelegatePtr d, InputIdSetter set, const BindingChoices &choices,
+                                 QWidget *parent)
+    : QComboBox(parent), key(k), delegate(std::move(d)), setter(std::move(set))
+{
+    fillChoices(this, choices, delegate->getInputId(key));
+    showCurrent();
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, &InputConfWidget::picked);
+}
+
+void InputConfWidget::showCurrent()
+{
+    setToolTip(QStringLiteral("id %1, signal %2, pin %3, parameter %4")
+                       .arg(delegate->getInputId(key))
+                       .arg(delegate->getInputSigDesc(key), delegate->getInputPinDesc(key))
+                       .arg(delegate->getInputParamNr(key)));
+}
+
+void InputConfWidget::picked(int index)
+{
+    const int id = itemData(index).toInt();
+    if (id == delegate->getInputId(key))
+        return;
+    TableWidgetsFactory::recordUndo(delegate);
+    delegate->resetInputTargets(key);
+    if (setter)
+        setter(id, false, IOSignalDescriptor(), IOPinDescriptor(), -1);
+    delegate->updateParent();
+    showCurrent();
+}
+
+OutputConfWidget::OutputConfWidget(const QString &e, DelegatePtr d, OutputIdSetter set, const BindingChoices &choices,
+                                   QWidget *parent)
+    : QComboBox(parent), event(e), delegate(std::move(d)), setter(std::move(set))
+{
+    fillChoices(this, choices, delegate->getOutputId(event));
+    showCurrent();
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, &OutputConfWidget::picked);
+}
+
+void OutputConfWidget::showCurrent()
+{
+    const ScriptNameAndLocation s = delegate->getOutputScript(event);
+    setToolTip(QStringLiteral("id %1, script %2 (%3), pin %4, parameter %5, stop with stop button %6")
+                       .arg(delegate->getOutputId(event))
+                       .arg(s.scriptName, s.location == Profile ? QStringLiteral("profile") : QStringLiteral("screen"),
+                            delegate->getOutputPinDesc(event))
+                       .arg(delegate->getOutputParamNr(event))
+                       .arg(delegate->getOutputSsosb(event) ? QStringLiteral("yes") : QStringLiteral("no")));
+}
+
+void OutputConfWidget::picked(int index)
+{
+    const int id = itemData(index).toInt();
+    if (id == delegate->getOutputId(event))
+        return;
+    TableWidgetsFactory::recordUndo(delegate);
+    delegate->resetOutputTargets(event);
+    if (setter)
+        setter(id, false, ScriptNameAndLocation(), IOPinDescriptor(), -1);
+    delegate->updateParent();
+    showCurrent();
+}

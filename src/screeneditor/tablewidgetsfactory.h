@@ -1,0 +1,91 @@
+#pragma once
+
+#include "machine/descriptor.h"
+#include "machine/iosignaldescriptor.h"
+#include "screen/widgetbasedelegate.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSharedPointer>
+#include <QSizePolicy>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+class QComboBox;
+
+using DelegatePtr = QSharedPointer<WidgetBaseDelegate>;
+template<class T>
+using RowSetter = std::function<void(T, bool)>;
+// The set-id operation of an input property: (id, init, signal, pin, parameter number).
+using InputIdSetter = std::function<void(int, bool, IOSignalDescriptor, IOPinDescriptor, int)>;
+// The output setter of a widget event: (id, init, script, pin, parameter number).
+using OutputIdSetter = std::function<void(int, bool, ScriptNameAndLocation, IOPinDescriptor, int)>;
+// (caption, id) pairs as a binding chooser offers them.
+using BindingChoices = QList<QPair<QString, int>>;
+
+// The screen editor's factory of property-table editors, and the registry of the value ids that
+// inputs and outputs can bind, grouped by value type, with their captions. Built once, read-only.
+class TableWidgetsFactory
+{
+public:
+    TableWidgetsFactory();
+
+    const QMap<QString, QList<int>> &getInputIdsByType() const { return inputIdsByType; }
+    const QMap<QString, QList<int>> &getOutputIdsByType() const { return outputIdsByType; }
+    QString inputName(int id) const { return inputNames.value(id); }
+    QString outputName(int id) const { return outputNames.value(id); }
+    int inputCount() const { return inputNames.size(); }
+    int outputCount() const { return outputNames.size(); }
+
+    // What a binding chooser offers for these type names (unknown names give nothing): the
+    // entries ordered by caption without regard to case, each caption once.
+    BindingChoices offeredInputs(const QStringList &types) const;
+    BindingChoices offeredOutputs(const QStringList &types) const;
+
+    QWidget *makeLineEditToNameWidget(const QString &key, DelegatePtr d, RowSetter<const QString &> set,
+                                      QWidget *parent) const;
+    QWidget *makeLineEditToIntWidget(const QString &key, DelegatePtr d, RowSetter<int> set, QWidget *parent) const;
+    QWidget *makeLineEditWidget(const QString &key, DelegatePtr d, RowSetter<const QString &> set,
+                                QWidget *parent) const;
+    QWidget *makePlainTextEditWidget(const QString &key, DelegatePtr d, RowSetter<const QString &> set,
+                                     QWidget *parent) const;
+    QWidget *makeCheckBoxWidget(const QString &key, DelegatePtr d, RowSetter<bool> set, QWidget *parent) const;
+    QWidget *makeSpinBoxWidget(const QString &key, DelegatePtr d, RowSetter<int> set, QWidget *parent) const;
+    QWidget *makeDoubleSpinBoxWidget(const QString &key, DelegatePtr d, RowSetter<double> set, QWidget *parent) const;
+    QWidget *makeColorSelectionWidget(const QString &key, DelegatePtr d, RowSetter<const QColor &> set,
+                                      QWidget *parent) const;
+    QWidget *makeFontSelectionWidget(const QString &key, DelegatePtr d, RowSetter<const QFont &> set,
+                                     QWidget *parent) const;
+    QWidget *makeComboBoxToHoralignmentWidget(const QString &key, DelegatePtr d, RowSetter<Qt::Alignment> set,
+                                              QWidget *parent) const;
+    QWidget *makeComboBoxToVeralignmentWidget(const QString &key, DelegatePtr d, RowSetter<Qt::Alignment> set,
+                                              QWidget *parent) const;
+    QWidget *makeComboBoxToSizepolicyWidget(const QString &key, DelegatePtr d, RowSetter<QSizePolicy::Policy> set,
+                                            QWidget *parent) const;
+    QWidget *makeInputConfWidget(const QString &key, DelegatePtr d, InputIdSetter set, const QStringList &types,
+                                 QWidget *parent) const;
+    QWidget *makeOutputConfWidget(const QString &event, DelegatePtr d, OutputIdSetter set, const QStringList &types,
+                                  QWidget *parent) const;
+
+    // The size-policy combo box's index of a policy value and back.
+    static int sizePolicyIndex(int policy);
+    static QSizePolicy::Policy sizePolicyOfIndex(int index);
+
+    // Records an undoable change of the delegate's widget (its id and whole definition now).
+    static void recordUndo(const DelegatePtr &d);
+
+private:
+    BindingChoices offered(const QMap<QString, QList<int>> &byType, const QHash<int, QString> &names,
+                           const QStringList &types) const;
+
+    QMap<QString, QList<int>> inputIdsByType;
+    QMap<QString, QList<int>> outputIdsByType;
+    QHash<int, QString> inputNames;
+    QHash<int, QString> outputNames;
+};

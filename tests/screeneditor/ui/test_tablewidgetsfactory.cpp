@@ -1,0 +1,234 @@
+#include "screen/ui/screentestwidgets.h"
+#include "screeneditor/bindingconfwidgets.h"
+#include "screeneditor/guioperationshistory.h"
+#include "screeneditor/tablewidgetsfactory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class FactoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WidgetBase::clearIdMap();
+        GuiOperationsHistory::instance().clear();
+        w = std::make_unique<TestScreenWidget>();
+        w->initJson();
+    }
+    void TearDown() override
+    {
+        GuiOperationsHistory::instance().clear();
+        w.reset();
+        WidgetBase::clearIdMap();
+    }
+
+    // Types text into a line edit and finishes the edit.
+    static void typeAndFinish(QLineEdit *edit, const QString &text)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    TableWidgetsFactory f;
+    std::unique_ptr<TestScreenWidget> w;
+    QWidget parent;
+};
+
+TEST_F(FactoryTest, SizePolicyComboMapsValuesAndIndexes)
+{
+    const int values[] = {0, 1, 4, 5, 7, 3, 13, 2, -1, 99};
+    const int indexes[] = {0, 1, 2, 3, 4, 5, 6, 6, 6, 6};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(TableWidgetsFactory::sizePolicyIndex(values[i]), indexes[i]) << values[i];
+    const QSizePolicy::Policy back[]
+            = {QSizePolicy::Fixed,     QSizePolicy::Minimum,          QSizePolicy::Maximum, QSizePolicy::Preferred,
+               QSizePolicy::Expanding, QSizePolicy::MinimumExpanding, QSizePolicy::Ignored};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(TableWidgetsFactory::sizePolicyOfIndex(i), back[i]);
+
+    w->setJsonValue("horizontal size policy", 4);
+    QList<QSizePolicy::Policy> got;
+    auto *combo = qobject_cast<QComboBox *>(f.makeComboBoxToSizepolicyWidget(
+            "horizontal size policy", w->getDelegate(), [&got](QSizePolicy::Policy p, bool) { got << p; }, &parent));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 7);
+    EXPECT_EQ(combo->itemText(5), QStringLiteral("Minimum Expanding"));
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_TRUE(got.isEmpty()); // presetting passes nothing on
+    combo->setCurrentIndex(5);
+    EXPECT_EQ(got, QList<QSizePolicy::Policy>{QSizePolicy::MinimumExpanding});
+    EXPECT_EQ(GuiOperationsHistory::instance().size(), 1);
+}
+
+TEST_F(FactoryTest, IntLineEditPassesOnlyNewIntegersAndRecordsUndo)
+{
+    QList<int> passed;
+    auto *edit = qobject_cast<QLineEdit *>(f.makeLineEditToIntWidget(
+            "minimum width", w->getDelegate(),
+            [&](int v, bool toJson) {
+                passed << v;
+                w->WidgetBase::setMinimumWidth(v, toJson);
+            },
+            &parent));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("0"));
+    typeAndFinish(edit, "0"); // equal to the store: nothing
+    EXPECT_TRUE(passed.isEmpty());
+    typeAndFinish(edit, "12");
+    EXPECT_EQ(passed, QList<int>{12});
+    EXPECT_EQ(w->toJson().value("minimum width").toInt(), 12);
+    EXPECT_EQ(GuiOperationsHistory::instance().size(), 1);
+    // The validator refuses letters; a number too big for an int shows the stored value again.
+    typeAndFinish(edit, "ab");
+    typeAndFinish(edit, "99999999999");
+    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    EXPECT_EQ(passed, QList<int>{12});
+
+    // Undo brings the definition before the change back; redo applies the change again.
+    GuiOperationsHistory::instance().undo();
+    EXPECT_EQ(w->toJson().value("minimum width").toInt(), 0);
+    EXPECT_EQ(w->minimumWidth(), 0);
+    GuiOperationsHistory::instance().redo();
+    EXPECT_EQ(w->toJson().value("minimum width").toInt(), 12);
+    EXPECT_EQ(w->minimumWidth(), 12);
+}
+
+TEST_F(FactoryTest, NameEditRefusesOtherCharactersAndActsOnChange)
+{
+    QStringList passed;
+    auto *edit = qobject_cast<QLineEdit *>(f.makeLineEditToNameWidget(
+            "id", w->getDelegate(), [&](const QString &v, bool) { passed << v; }, &parent));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->text(), w->getId());
+    typeAndFinish(edit, "spindle-label");
+    EXPECT_EQ(passed, QStringList{"spindlelabel"});
+    passed.clear();
+    edit->setText(w->getId());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(passed.isEmpty());
+}
+
+TEST_F(FactoryTest, SimpleEditorsPassTheirValuesOn)
+{
+    w->setJsonValue("flag", true);
+    w->setJsonValue("n", 12.9);
+    QList<bool> bools;
+    auto *box = qobject_cast<QCheckBox *>(f.makeCheckBoxWidget(
+            "flag", w->getDelegate(), [&](bool v, bool) { bools << v; }, &parent));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isChecked());
+    box->setChecked(false);
+    EXPECT_EQ(bools, QList<bool>{false});
+
+    QList<double> doubles;
+    auto *dspin = qobject_cast<QDoubleSpinBox *>(f.makeDoubleSpinBoxWidget(
+            "n", w->getDelegate(), [&](double v, bool) { doubles << v; }, &parent));
+    ASSERT_TRUE(dspin);
+    EXPECT_EQ(dspin->value(), 12.0);
+    dspin->setValue(3.75);
+    EXPECT_EQ(doubles, QList<double>{3.0});
+
+    QList<int> ints;
+    auto *spin = qobject_cast<QSpinBox *>(f.makeSpinBoxWidget(
+            "n", w->getDelegate(), [&](int v, bool) { ints << v; }, &parent));
+    ASSERT_TRUE(spin);
+    EXPECT_EQ(spin->maximum(), 1000000);
+    EXPECT_EQ(spin->value(), 12);
+    spin->setValue(2000000);
+    EXPECT_EQ(ints, QList<int>{1000000});
+
+    QStringList texts;
+    w->setJsonValue("css", "a");
+    auto *plain = qobject_cast<QPlainTextEdit *>(f.makePlainTextEditWidget(
+            "css", w->getDelegate(), [&](const QString &v, bool) { texts << v; }, &parent));
+    ASSERT_TRUE(plain);
+    plain->setPlainText("b");
+    EXPECT_EQ(texts, QStringList{"b"});
+    EXPECT_EQ(GuiOperationsHistory::instance().size(), 4);
+}
+
+TEST_F(FactoryTest, InputChooserRebindsThroughTheSetIdOperation)
+{
+    w->setJsonValue("inputs", QJsonObject{{"text", QJsonObject{{"id", 530},
+                                                               {"pinDesc", "IP;0;dig;in;4"},
+                                                               {"sigDesc", "home;2"},
+                                                               {"paramNr", 8}}}});
+    struct Call
+    {
+        int id;
+        bool init;
+        QString sig;
+        QString pin;
+        int param;
+    };
+    QList<Call> calls;
+    auto *combo = qobject_cast<QComboBox *>(f.makeInputConfWidget(
+            "text", w->getDelegate(),
+            [&](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
+                calls.append({id, init, s.toString(), p.toString(), nr});
+            },
+            {"QString", "IOPinDescVal"}, &parent));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 9); // "(none)", 7 texts, 1 pin
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("(none)"));
+    EXPECT_EQ(combo->currentData().toInt(), 530);
+
+    const int idx = combo->findData(10);
+    ASSERT_GE(idx, 0);
+    combo->setCurrentIndex(idx);
+    Q_EMIT combo->activated(idx);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].id, 10);
+    EXPECT_FALSE(calls[0].init);
+    EXPECT_EQ(calls[0].sig, QStringLiteral("none;-1"));
+    EXPECT_EQ(calls[0].pin, QStringLiteral("IP;-1;dig;out;-1"));
+    EXPECT_EQ(calls[0].param, -1);
+    // The record's targets were reset before, its parameter number kept; the definition
+    // before the change is on the undo history.
+    const QJsonObject rec = w->getJsonValue("inputs").toObject().value("text").toObject();
+    EXPECT_EQ(rec.value("pinDesc").toString(), QStringLiteral("IP;-1;dig;out;-1"));
+    EXPECT_EQ(rec.value("sigDesc").toString(), QStringLiteral("none;-1"));
+    EXPECT_EQ(rec.value("paramNr").toInt(), 8);
+    ASSERT_EQ(GuiOperationsHistory::instance().size(), 1);
+    // Picking the entry of the id the record holds (this setter stores nothing: still 530)
+    // changes nothing.
+    Q_EMIT combo->activated(combo->findData(530));
+    EXPECT_EQ(calls.size(), 1);
+    EXPECT_EQ(GuiOperationsHistory::instance().size(), 1);
+}
+
+TEST_F(FactoryTest, OutputChooserResetsTheEventsTargets)
+{
+    w->setJsonValue("outputs", QJsonObject{{"clicked", QJsonObject{{"id", 10}, {"scriptName", "probe"}}}});
+    QList<int> ids;
+    auto *combo = qobject_cast<QComboBox *>(f.makeOutputConfWidget(
+            "clicked", w->getDelegate(),
+            [&](int id, bool init, ScriptNameAndLocation s, IOPinDescriptor, int) {
+                EXPECT_FALSE(init);
+                EXPECT_TRUE(s.scriptName.isEmpty());
+                ids << id;
+            },
+            {"void", "GuiEventScript"}, &parent));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 52);
+    EXPECT_EQ(combo->currentData().toInt(), 10);
+    Q_EMIT combo->activated(combo->findData(10)); // the same id: nothing
+    EXPECT_TRUE(ids.isEmpty());
+    Q_EMIT combo->activated(combo->findData(20));
+    EXPECT_EQ(ids, QList<int>{20});
+    EXPECT_EQ(w->getJsonValue("outputs").toObject().value("clicked").toObject().value("scriptName").toString(),
+              QString());
+}
+
+} // namespace
