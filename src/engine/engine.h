@@ -21,10 +21,10 @@
 #include "params/param.h"
 #include "params/paramstypes.h"
 #include "scripting/guipythonactions.h"
+#include "segments/startpointinfo.h"
 #include "segments/vectors.h"
 #include "simulator/zerbintype.h"
 #include "thc/thcconfigdata.h"
-#include "trajectory/startpointinfo.h"
 #include "trajectory/testtype.h"
 #include "trajectory/trajectoryengine.h"
 

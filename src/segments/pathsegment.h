@@ -3,9 +3,9 @@
 #include "engine/act.h"
 #include "interpreter/codeword.h"
 #include "segments/pathsegmentdata.h"
+#include "segments/plannerrecords.h"
 #include "segments/segmentextrainfo.h"
 #include "segments/vectors.h"
-#include "trajectory/plannerrecords.h"
 
 #include <QList>
 #include <QString>

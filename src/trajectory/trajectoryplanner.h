@@ -1,7 +1,7 @@
 #pragma once
 
+#include "segments/plannerrecords.h"
 #include "segments/vectors.h"
-#include "trajectory/plannerrecords.h"
 #include "trajectory/segmentsexecutor.h"
 
 #include <QList>
