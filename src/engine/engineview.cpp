@@ -6,8 +6,8 @@
 #include "engine/engine.h"
 #include "engine/enginelog.h"
 
+#include "base/act.h"
 #include "device/device.h"
-#include "engine/act.h"
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
 #include "lasercam/coorstranslationmanager.h"

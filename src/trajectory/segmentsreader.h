@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/vectors.h"
 #include "segments/plannerrecords.h"
-#include "segments/vectors.h"
 
 #include <QAtomicInteger>
 #include <QList>
