@@ -2,7 +2,7 @@
 // it was given on its command line; the script link reads it with actSourceFromText.
 //
 // Input: the text as UTF-8. A source that was read must print to a text that reads back to it.
-#include "engine/act.h"
+#include "base/act.h"
 #include "support/fuzzsupport.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "config/configmanager.h"
 #include "config/configlog.h"
 
+#include "base/sleepineventloop.h"
 #include "config/configlist.h"
 #include "config/datapaths.h"
 #include "config/enginesink.h"
 #include "config/textexception.h"
-#include "scripting/sleepineventloop.h"
 
 #include <QDebug>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/paramstypes.h"
+#include "base/paramstypes.h"
 
 #include <QObject>
 #include <QString>

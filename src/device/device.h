@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/paramstypes.h"
 #include "config/qobjectconf.h"
 #include "device/devicereads.h"
 #include "device/devicesignals.h"
 #include "device/driverx.h"
 #include "machine/mpgcontroller.h"
-#include "params/paramstypes.h"
 
 #include <QSharedPointer>
 #include <QThread>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/paramstypes.h"
 #include "device/devicereads.h"
 #include "device/devicesignals.h"
-#include "params/paramstypes.h"
 
 #include <QObject>
 #include <QRecursiveMutex>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/paramstypes.h"
 #include "device/devicetypes.h"
 #include "link/linktypes.h"
 #include "link/udpclient.h"
@@ -9,7 +10,6 @@
 #include "machine/iopinval.h"
 #include "machine/moduletypes.h"
 #include "machine/pidregsettings.h"
-#include "params/paramstypes.h"
 
 #include <QList>
 #include <QSharedPointer>

@@ -5,6 +5,7 @@
 // these lists, and relay them to each other from the same lists, so no layer can miss a signal
 // another one gained. Each entry is X(name, (parameters)).
 
+#include "base/vectors.h"
 #include "device/devicetypes.h"
 #include "link/linktypes.h"
 #include "link/udpclient.h"
@@ -16,7 +17,6 @@
 #include "machine/moduletypes.h"
 #include "machine/pidregsettings.h"
 #include "machine/spindle.h"
-#include "segments/vectors.h"
 #include "trajectory/axestrajpoint.h"
 
 #include <QHostAddress>

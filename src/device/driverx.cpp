@@ -1,5 +1,6 @@
 #include "device/driverx.h"
 
+#include "base/paramstypes.h"
 #include "config/configlist.h"
 #include "device/devicelogging.h"
 #include "device/driverdelegat.h"
@@ -7,7 +8,6 @@
 #include "machine/externaltrajctrl.h"
 #include "machine/psupplymanager.h"
 #include "machine/rateoverridectrl.h"
-#include "params/paramstypes.h"
 #include "thc/thccontroller.h"
 
 #include <QMetaType>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/act.h"
+#include "base/act.h"
+#include "base/enginestate.h"
 #include "engine/acterror.h"
-#include "engine/enginestate.h"
 
 #include <QList>
 #include <QObject>

@@ -27,6 +27,9 @@
 #include <QAbstractSocket>
 #include <QHostAddress>
 
+#include "base/ipport.h"
+#include "base/sleepineventloop.h"
+#include "base/vectors.h"
 #include "config/backupmanager.h"
 #include "config/configlist.h"
 #include "config/configmanager.h"
@@ -47,9 +50,6 @@
 #include "machine/machinetypes.h"
 #include "params/param.h"
 #include "params/params.h"
-#include "scripting/ipport.h"
-#include "scripting/sleepineventloop.h"
-#include "segments/vectors.h"
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbintype.h"
 #include "trajectory/trajectorymanager.h"

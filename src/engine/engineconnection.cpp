@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/enginelog.h"
 
+#include "base/sleepineventloop.h"
 #include "config/configuration.h"
 #include "config/datapaths.h"
 #include "device/device.h"
@@ -17,7 +18,6 @@
 #include "params/params.h"
 #include "scripting/kestrindebugger.h"
 #include "scripting/pythonactions.h"
-#include "scripting/sleepineventloop.h"
 #include "trajectory/trajectorypointsmaker.h"
 
 #include <QEventLoop>

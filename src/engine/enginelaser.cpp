@@ -6,7 +6,7 @@
 #include "interpreter/interpreter.h"
 #include "lasercam/lasermanager.h"
 #include "params/params.h"
-#include "trajectory/plannerrecords.h"
+#include "segments/plannerrecords.h"
 #include "trajectory/trajectorymanager.h"
 #include "trajectory/trajectorypointsmaker.h"
 

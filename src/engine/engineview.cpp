@@ -7,13 +7,13 @@
 #include "engine/engine.h"
 #include "engine/enginelog.h"
 
+#include "base/act.h"
 #include "device/device.h"
-#include "engine/act.h"
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
 #include "lasercam/coorstranslationmanager.h"
 #include "tester/tester.h"
-#include "trajectory/startpointinfo.h"
+#include "segments/startpointinfo.h"
 #include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 

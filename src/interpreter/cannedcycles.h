@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/vectors.h"
 #include "interpreter/segmmaker.h"
-#include "segments/vectors.h"
 
 #include <QSharedPointer>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "interpreter/codeword.h"
 
-#include "interpreter/gcode.h"
+#include "base/gcode.h"
 #include "interpreter/gcodeinterpreter.h"
 
 #include <cmath>

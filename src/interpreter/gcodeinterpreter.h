@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/gcode.h"
 #include "interpreter/codeword.h"
-#include "interpreter/gcode.h"
 #include "interpreter/segmmaker.h"
 
 #include <QObject>

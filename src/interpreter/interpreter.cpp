@@ -2,13 +2,13 @@
 // The build pass and the start from a line are in interpreterbuild.cpp.
 #include "interpreter/interpreter.h"
 
+#include "base/sleepineventloop.h"
 #include "config/configlist.h"
 #include "config/datapaths.h"
 #include "interpreter/gcodeinterpreter.h"
 #include "interpreter/interpreterlog.h"
 #include "lasercam/caminterpreter.h"
 #include "params/params.h"
-#include "scripting/sleepineventloop.h"
 #include "segments/pathoptymalizator.h"
 #include "segments/pathsegment.h"
 

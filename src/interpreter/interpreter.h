@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/vectors.h"
 #include "config/qobjectconf.h"
 #include "interpreter/segmmaker.h"
 #include "lasercam/coordtranslationparams.h"
 #include "segments/segmentextrainfo.h"
-#include "segments/vectors.h"
 
 #include <QFileSystemWatcher>
 #include <QList>

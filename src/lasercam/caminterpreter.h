@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/vectors.h"
 #include "config/qobjectconf.h"
 #include "lasercam/coordtranslationparams.h"
-#include "segments/vectors.h"
 
 #include <QList>
 #include <QSharedPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/vectors.h"
 #include "lasercam/coordtranslationparams.h"
-#include "segments/vectors.h"
 
 #include <QList>
 #include <QObject>

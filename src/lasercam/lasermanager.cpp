@@ -10,7 +10,7 @@
 #include "config/configlist.h"
 #include "config/datapaths.h"
 #include "lasercam/lasercamlog.h"
-#include "trajectory/plannerrecords.h"
+#include "segments/plannerrecords.h"
 
 #include <algorithm>
 #include <cmath>

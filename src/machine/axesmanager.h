@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/vectors.h"
 #include "config/qobjectconf.h"
 #include "machine/axes.h"
 #include "machine/probingmanager.h"
-#include "segments/vectors.h"
 
 #include <atomic>
 

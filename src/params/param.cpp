@@ -1,9 +1,9 @@
 #include "params/param.h"
 #include "params/paramslog.h"
 
-#include "interpreter/gcode.h"
-#include "params/paramstypes.h"
-#include "segments/vectors.h"
+#include "base/gcode.h"
+#include "base/paramstypes.h"
+#include "base/vectors.h"
 
 #include <QDebug>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/gcode.h"
+#include "base/paramstypes.h"
+#include "base/vectors.h"
 #include "config/qobjectconf.h"
-#include "interpreter/gcode.h"
 #include "params/param.h"
-#include "params/paramstypes.h"
-#include "segments/vectors.h"
 
 #include <QHash>
 #include <QList>

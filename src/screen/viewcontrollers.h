@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/enginestate.h"
+#include "base/enginestate.h"
 #include "trajectory/testtype.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/act.h"
+#include "base/act.h"
+#include "base/ipport.h"
 #include "scripting/enginewrapper.h"
-#include "scripting/ipport.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/act.h"
+#include "base/act.h"
 
 #include <QString>
 #include <QStringList>

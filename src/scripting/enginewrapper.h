@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/act.h"
-#include "engine/engineerror.h"
+#include "base/act.h"
+#include "base/engineerror.h"
+#include "base/ipport.h"
 #include "machine/descriptor.h"
 #include "machine/iofunction.h"
-#include "scripting/ipport.h"
 #include "thc/thcconfigdata.h"
 
 #include <QEventLoop>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/act.h"
+#include "base/ipport.h"
 #include "config/qobjectconf.h"
-#include "engine/act.h"
-#include "scripting/ipport.h"
 
 #include <QList>
 #include <QMap>

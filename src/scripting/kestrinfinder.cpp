@@ -1,7 +1,7 @@
 #include "scripting/kestrinfinder.h"
 
+#include "base/ipport.h"
 #include "protocol/crc32.h"
-#include "scripting/ipport.h"
 #include "scripting/scriptinglog.h"
 
 #include <QNetworkDatagram>

@@ -1,5 +1,6 @@
 #include "scripting/pythonactions.h"
 
+#include "base/sleepineventloop.h"
 #include "config/configlist.h"
 #include "config/confignumber.h"
 #include "config/datapaths.h"
@@ -7,7 +8,6 @@
 #include "scripting/blockedtimer.h"
 #include "scripting/scriptinglog.h"
 #include "scripting/scripttrace.h"
-#include "scripting/sleepineventloop.h"
 
 #include <QMutexLocker>
 #include <QThread>

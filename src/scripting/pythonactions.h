@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/act.h"
+#include "base/engineerror.h"
 #include "config/qobjectconf.h"
-#include "engine/act.h"
-#include "engine/engineerror.h"
 #include "machine/descriptor.h"
 #include "machine/iopinval.h"
 

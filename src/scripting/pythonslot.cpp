@@ -1,10 +1,10 @@
 #include "scripting/pythonslot.h"
 
+#include "base/sleepineventloop.h"
 #include "config/datapaths.h"
 #include "scripting/extmsgcontroller.h"
 #include "scripting/scriptinglog.h"
 #include "scripting/scripttrace.h"
-#include "scripting/sleepineventloop.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/act.h"
-#include "scripting/ipport.h"
+#include "base/act.h"
+#include "base/ipport.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "scripting/remotedebugger.h"
 
-#include "scripting/ipport.h"
+#include "base/ipport.h"
 #include "scripting/scriptinglog.h"
 
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 // strictly (base-10 integers, locale-independent finite reals), so a NaN, an infinity or a
 // stray character never reaches the machine.
 
+#include "base/ipport.h"
 #include "config/datapaths.h"
-#include "scripting/ipport.h"
 
 #include <QDir>
 #include <QFileInfo>

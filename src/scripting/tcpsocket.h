@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/ipport.h"
+#include "base/ipport.h"
 #include "scripting/scriptframe.h"
 
 #include <QAbstractSocket>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "segments/vectors.h"
+#include "base/vectors.h"
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>

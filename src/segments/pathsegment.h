@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/act.h"
+#include "base/act.h"
+#include "base/vectors.h"
 #include "interpreter/codeword.h"
 #include "segments/pathsegmentdata.h"
+#include "segments/plannerrecords.h"
 #include "segments/segmentextrainfo.h"
-#include "segments/vectors.h"
-#include "trajectory/plannerrecords.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 // Argument checks and the build of a path segment: end position, arc geometry, feed, precision
 // and the values of the non-motion segments.
-#include "interpreter/gcode.h"
+#include "base/gcode.h"
 #include "machine/angleconversion.h"
 #include "machine/axistypes.h"
 #include "params/params.h"

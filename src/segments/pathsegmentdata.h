@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/vectors.h"
 #include "interpreter/recordslab.h"
+#include "segments/plannerrecords.h"
 #include "segments/segmentmotionrecord.h"
-#include "segments/vectors.h"
-#include "trajectory/plannerrecords.h"
 
 #include <Eigen/Core>
 #include <QList>

@@ -2,8 +2,8 @@
 // tangential rotation angle.
 #include "segments/pathsegment.h"
 #include "segments/segmentslog.h"
-#include "trajectory/trajangles.h"
-#include "trajectory/turningrate.h"
+#include "segments/trajangles.h"
+#include "segments/turningrate.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "segments/pathsegment.h"
 #include "segments/polyroots.h"
 #include "segments/segmentslog.h"
-#include "trajectory/turningrate.h"
+#include "segments/turningrate.h"
 
 #include <Eigen/Core>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trajectory/startpointinfo.h"
+#include "segments/startpointinfo.h"
 
-// The start-from-line record every path segment carries (trajectory/startpointinfo.h).
+// The start-from-line record every path segment carries (segments/startpointinfo.h).
 using SegmentExtraInfo = StartPointInfo;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/ipport.h"
 #include "link/linktypes.h"
-#include "scripting/ipport.h"
 #include "simulator/zerbinexternaltrajctrl.h"
 
 #include <QByteArray>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/vectors.h"
 #include "segments/pathsegment.h"
+#include "segments/plannerrecords.h"
 #include "segments/segmentlist.h"
 #include "segments/segmentmotionrecord.h"
-#include "segments/vectors.h"
-#include "trajectory/plannerrecords.h"
 
 #include <QList>
 #include <QObject>

@@ -2,12 +2,12 @@
 #include "diagnostics/diagregistry.h"
 #include "params/params.h"
 #include "segments/pathsegment.h"
+#include "segments/trajangles.h"
 #include "trajectory/combinedlimits.h"
 #include "trajectory/pathsection.h"
 #include "trajectory/rotationmovebuilder.h"
 #include "trajectory/segmentslinker.h"
 #include "trajectory/segmentsreader.h"
-#include "trajectory/trajangles.h"
 #include "trajectory/trajectorylog.h"
 
 #include <algorithm>

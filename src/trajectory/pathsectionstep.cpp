@@ -1,10 +1,10 @@
 // The look-ahead section: stepping the window on, splitting a segment left early, rebuilding a
 // corner blend.
 #include "segments/pathsegment.h"
+#include "segments/trajangles.h"
 #include "trajectory/combinedlimits.h"
 #include "trajectory/pathsection.h"
 #include "trajectory/segmentslinker.h"
-#include "trajectory/trajangles.h"
 #include "trajectory/trajectorylog.h"
 
 #include <Eigen/Geometry>

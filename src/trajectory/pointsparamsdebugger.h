@@ -1,6 +1,6 @@
 #pragma once
 
-#include "segments/vectors.h"
+#include "base/vectors.h"
 #include "trajectory/axestrajpoint.h"
 
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "params/params.h"
 #include "segments/pathsegment.h"
-#include "trajectory/trajangles.h"
+#include "segments/trajangles.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "machine/derivcounter.h"
 #include "params/params.h"
 #include "segments/pathsegment.h"
-#include "trajectory/trajangles.h"
+#include "segments/trajangles.h"
 #include "trajectory/trajectorylog.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "segments/pathsegmentdata.h"
-#include "trajectory/plannerrecords.h"
+#include "segments/plannerrecords.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "segments/vectors.h"
-#include "trajectory/plannerrecords.h"
+#include "base/vectors.h"
+#include "segments/plannerrecords.h"
 
 #include <QAtomicInteger>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/vectors.h"
 #include "config/qobjectconf.h"
-#include "segments/vectors.h"
-#include "trajectory/startpointinfo.h"
+#include "segments/startpointinfo.h"
 
 #include <QAtomicInteger>
 #include <QAtomicPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/qobjectconf.h"
-#include "trajectory/startpointinfo.h"
+#include "segments/startpointinfo.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #include "trajectory/testertrajmanager.h"
 
-#include "interpreter/gcode.h"
+#include "base/gcode.h"
 #include "params/params.h"
 #include "segments/pathsegment.h"
 #include "trajectory/trajectorylog.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/act.h"
-#include "engine/engineerror.h"
-#include "engine/enginestate.h"
-#include "segments/vectors.h"
+#include "base/act.h"
+#include "base/engineerror.h"
+#include "base/enginestate.h"
+#include "base/vectors.h"
 
 #include <QMetaType>
 #include <QString>

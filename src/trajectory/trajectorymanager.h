@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/act.h"
-#include "engine/enginestate.h"
-#include "segments/vectors.h"
+#include "base/act.h"
+#include "base/enginestate.h"
+#include "base/vectors.h"
 #include "trajectory/segmentsexecutor.h"
 #include "trajectory/trajectoryengine.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/vectors.h"
 #include "diagnostics/diagregistry.h"
-#include "segments/vectors.h"
 
 #include <QElapsedTimer>
 #include <QMutex>

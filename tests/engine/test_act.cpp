@@ -1,5 +1,5 @@
-#include "engine/act.h"
-#include "engine/engineerror.h"
+#include "base/act.h"
+#include "base/engineerror.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "machine/iosignal.h"
 #include "params/params.h"
 #include "segments/pathsegment.h"
-#include "trajectory/plannerrecords.h"
+#include "segments/plannerrecords.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
+#include "base/gcode.h"
 #include "interpreter/codeword.h"
-#include "interpreter/gcode.h"
 #include "interpreter/gcodeinterpreter.h"
 #include "params/params.h"
 

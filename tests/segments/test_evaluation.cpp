@@ -1,6 +1,6 @@
 #include "segments/pathoptymalizator.h"
+#include "segments/trajangles.h"
 #include "segmenttestutil.h"
-#include "trajectory/trajangles.h"
 
 #include <QRandomGenerator>
 #include <array>

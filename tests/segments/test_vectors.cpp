@@ -1,5 +1,5 @@
+#include "base/vectors.h"
 #include "segments/pathsegment.h"
-#include "segments/vectors.h"
 
 #include <QVariant>
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "interpreter/expression.h"
 #include "params/params.h"
 #include "segments/pathsegment.h"
+#include "segments/plannerrecords.h"
 #include "trajectory/pathsection.h"
-#include "trajectory/plannerrecords.h"
 #include "trajectory/segmentslinker.h"
 
 #include <QList>

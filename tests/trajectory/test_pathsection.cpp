@@ -1,9 +1,9 @@
 #include "config/configlist.h"
 #include "diagnostics/diagregistry.h"
 #include "plannertestutil.h"
+#include "segments/trajangles.h"
 #include "trajectory/segmentslinker.h"
 #include "trajectory/segmentsreader.h"
-#include "trajectory/trajangles.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

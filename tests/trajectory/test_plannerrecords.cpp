@@ -1,5 +1,5 @@
 #include "plannertestutil.h"
-#include "trajectory/plannerrecords.h"
+#include "segments/plannerrecords.h"
 
 #include <QList>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "segments/pathsegment.h"
-#include "trajectory/turningrate.h"
+#include "segments/turningrate.h"
 
 #include <QRandomGenerator>
 #include <QVector>

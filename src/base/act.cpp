@@ -1,6 +1,6 @@
-#include "engine/act.h"
+#include "base/act.h"
 
-#include "engine/engineerror.h"
+#include "base/engineerror.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "engine/engineerror.h"
+#include "base/engineerror.h"
 
 #include <QObject>
 

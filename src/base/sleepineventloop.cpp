@@ -1,4 +1,4 @@
-#include "scripting/sleepineventloop.h"
+#include "base/sleepineventloop.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "scripting/ipport.h"
+#include "base/ipport.h"
 
 #include <QAbstractSocket>
 

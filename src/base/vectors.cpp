@@ -1,4 +1,4 @@
-#include "segments/vectors.h"
+#include "base/vectors.h"
 
 #include <cmath>
 #include <mutex>

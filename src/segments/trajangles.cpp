@@ -1,4 +1,4 @@
-#include "trajectory/trajangles.h"
+#include "segments/trajangles.h"
 
 #include <cmath>
 

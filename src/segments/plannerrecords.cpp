@@ -1,4 +1,4 @@
-#include "trajectory/plannerrecords.h"
+#include "segments/plannerrecords.h"
 
 #include "params/params.h"
 

@@ -1,4 +1,4 @@
-#include "trajectory/turningrate.h"
+#include "segments/turningrate.h"
 
 #include "segments/pathsegment.h"
 
