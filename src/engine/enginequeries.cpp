@@ -13,9 +13,9 @@
 #include "scripting/extmsgcontroller.h"
 #include "scripting/pythonactions.h"
 #include "simulator/zerbinsimulator.h"
-#include "trajectory/starttrajmanager.h"
 #include "tester/tester.h"
 #include "thc/thccontroller.h"
+#include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 
 #include <cmath>

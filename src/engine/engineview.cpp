@@ -12,8 +12,8 @@
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
 #include "lasercam/coorstranslationmanager.h"
-#include "tester/tester.h"
 #include "segments/startpointinfo.h"
+#include "tester/tester.h"
 #include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 
