@@ -45,6 +45,8 @@ Params::StoreLock::~StoreLock()
         m_store->m_mutex.unlock();
         return;
     }
+    if (m_store->m_hotStale.load())
+        m_store->refreshHotValues();
     std::vector<std::function<void()>> pending;
     pending.swap(m_store->m_pendingEmits);
     m_store->m_mutex.unlock();
@@ -54,7 +56,39 @@ Params::StoreLock::~StoreLock()
 
 void Params::relayParamChanged_SLOT(const Param &param)
 {
+    StoreLock lock(this);
+    // Also a write made straight to a parameter object, outside the store's own operations.
+    markHotStale(param.getNr());
     emitAfterUnlock(&Params::paramChanged_SIG, param);
+}
+
+void Params::markHotStale(int nr) const
+{
+    if (nr == paramnr::fro100 || nr == paramnr::laserMode || nr == paramnr::makeSegDbgFile)
+        m_hotStale.store(true);
+}
+
+void Params::syncHotValues() const
+{
+    if (!m_hotStale.load())
+        return;
+    StoreLock lock(this);
+    refreshHotValues();
+}
+
+void Params::refreshHotValues() const
+{
+    m_hotStale.store(false);
+    m_hotFro100.store(equals(paramnr::fro100, 1));
+    LaserMode mode = LASER_OFF;
+    if (equals(paramnr::laserMode, 1))
+        mode = LASER_IMAGE;
+    else if (equals(paramnr::laserMode, 2))
+        mode = LASER_MANUAL;
+    else if (equals(paramnr::laserMode, 3))
+        mode = LASER_CUT;
+    m_hotLaserMode.store(mode);
+    m_hotMakeSegDbgFile.store(val(paramnr::makeSegDbgFile) > 0.5);
 }
 
 void Params::relaySavedParamChanged_SLOT()
@@ -122,6 +156,7 @@ void Params::copyValues(const Params &other)
         disconnect(it.value().data(), nullptr, this, nullptr);
     m_params.clear();
     copyTableFrom(other);
+    m_hotStale.store(true);
     {
         StoreLock otherLock(&other);
         m_deviceDelegat = other.m_deviceDelegat;
@@ -198,6 +233,7 @@ bool Params::setParam(int nr, double x)
         qCWarning(lcParams) << Q_FUNC_INFO << "Param nr" << nr << "is read only";
         return false;
     }
+    markHotStale(nr);
     switch (applySpecialParam(nr, x)) {
     case SpecialWrite::Applied:
         return true;
@@ -226,6 +262,7 @@ void Params::addNewParam(int nr)
     auto prm = QSharedPointer<Param>::create(nr);
     prm->setSaved(nr >= 0 && nr <= 999);
     m_params.insert(nr, prm);
+    markHotStale(nr);
     connectParam(prm);
 }
 
@@ -239,6 +276,7 @@ void Params::registerParam(const QSharedPointer<Param> &prm)
         return;
     }
     m_params.insert(prm->getNr(), prm);
+    markHotStale(prm->getNr());
     connectParam(prm);
 }
 

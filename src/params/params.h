@@ -13,6 +13,7 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <tuple>
 #include <type_traits>
@@ -232,6 +233,18 @@ public:
     double getDbgPtValue(DbgPtType kind, int axis) const;
     int getDbgPtSegType(DbgPtType kind, int axis) const;
     int getDbgPtLine(DbgPtType kind, int axis) const;
+    // The values of the four kinds for the six axes, read under one lock.
+    void getDbgPtValues(double values[4][6]) const;
+    // Writes the given debug points under one lock; their signals follow in the given order.
+    struct DbgPointWrite
+    {
+        DbgPtType kind;
+        int axis;
+        double value;
+        int segType;
+        int line;
+    };
+    void setDbgPoints(const DbgPointWrite *writes, int count);
 
 public Q_SLOTS:
     bool setProgPositionFromGui_SLOT(int axis, double value);
@@ -389,6 +402,11 @@ private:
     void defineParam(int nr, const QString &name, double value, const QString &valueText, double min, double max,
                      bool integerOnly, bool readOnly);
     void setupRelay();
+    // Mirrors the hot values into their atomics; called with the lock held.
+    void refreshHotValues() const;
+    void markHotStale(int nr) const;
+    // Refreshes a stale mirror under the lock before a hot value is read.
+    void syncHotValues() const;
 
     QString m_savedParamsNodeName = QStringLiteral("savedParams");
     QHash<int, QSharedPointer<Param>> m_params;
@@ -402,6 +420,16 @@ private:
     // Both only touched while m_mutex is held.
     mutable int m_lockDepth = 0;
     mutable std::vector<std::function<void()>> m_pendingEmits;
+    // "FRO always 100", the laser mode and the debug-file request are read on every trajectory
+    // point: they are mirrored in atomics and read without the lock. A write that may touch them
+    // marks the mirror stale (under the lock); the outermost holder refreshes it before it
+    // unlocks, so a reader sees the new value as soon as the write's lock is released. A reader
+    // that finds the mirror stale (a write still holds the lock, or the reader itself is inside
+    // a store operation that wrote) refreshes it under the lock.
+    mutable std::atomic<bool> m_hotStale{true};
+    mutable std::atomic<bool> m_hotFro100{false};
+    mutable std::atomic<int> m_hotLaserMode{0};
+    mutable std::atomic<bool> m_hotMakeSegDbgFile{false};
     DeviceDelegat *m_deviceDelegat = nullptr;
     int m_toolCount = 255;
     double m_toolWearLimitMm = 0.5;

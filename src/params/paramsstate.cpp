@@ -181,13 +181,14 @@ void Params::setIjkMode(bool absolute)
 
 bool Params::isFro100() const
 {
-    StoreLock lock(this);
-    return equals(paramnr::fro100, 1);
+    syncHotValues();
+    return m_hotFro100.load();
 }
 
 void Params::setFro100(bool on)
 {
     StoreLock lock(this);
+    m_hotStale.store(true);
     if (on)
         p(paramnr::fro100)->setValue(1, QStringLiteral("yes"));
     else
@@ -281,19 +282,14 @@ void Params::setJogVelLim(double v)
 
 LaserMode Params::getLaserMode() const
 {
-    StoreLock lock(this);
-    if (equals(paramnr::laserMode, 1))
-        return LASER_IMAGE;
-    if (equals(paramnr::laserMode, 2))
-        return LASER_MANUAL;
-    if (equals(paramnr::laserMode, 3))
-        return LASER_CUT;
-    return LASER_OFF;
+    syncHotValues();
+    return static_cast<LaserMode>(m_hotLaserMode.load());
 }
 
 void Params::setLaserMode(LaserMode mode)
 {
     StoreLock lock(this);
+    m_hotStale.store(true);
     switch (mode) {
     case LASER_OFF:
         p(paramnr::laserMode)->setValue(0, QStringLiteral("Off"));
@@ -358,13 +354,14 @@ bool Params::setPathOptABCMaxDeviation(double v)
 
 bool Params::isMakeSegDbgFile() const
 {
-    StoreLock lock(this);
-    return val(paramnr::makeSegDbgFile) > 0.5;
+    syncHotValues();
+    return m_hotMakeSegDbgFile.load();
 }
 
 void Params::setMakeSegDbgFile(bool on)
 {
     StoreLock lock(this);
+    m_hotStale.store(true);
     p(paramnr::makeSegDbgFile)->setValue(on ? 1 : 0);
     emitAfterUnlock(&Params::makeExecSegDbgFileChanged_SIG, on);
 }
@@ -580,6 +577,22 @@ double Params::getDbgPtValue(DbgPtType kind, int axis) const
         return 0.0;
     StoreLock lock(this);
     return val(getDbgPtParamNr(kind, axis));
+}
+
+void Params::getDbgPtValues(double values[4][6]) const
+{
+    StoreLock lock(this);
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i < 6; ++i)
+            values[k][i] = val(getDbgPtParamNr(static_cast<DbgPtType>(k), i));
+    }
+}
+
+void Params::setDbgPoints(const DbgPointWrite *writes, int count)
+{
+    StoreLock lock(this);
+    for (int n = 0; n < count; ++n)
+        setDbgPoint(writes[n].kind, writes[n].axis, writes[n].value, writes[n].segType, writes[n].line);
 }
 
 int Params::getDbgPtSegType(DbgPtType kind, int axis) const

@@ -10,6 +10,7 @@
 #include "trajectory/trajectorylog.h"
 
 #include <QElapsedTimer>
+#include <QMetaMethod>
 #include <QThread>
 #include <QtConcurrent>
 #include <algorithm>
@@ -116,19 +117,37 @@ void SegmentsExecutor::finish(Params *params, bool minimum)
     publishExtremes(params);
 }
 
+void SegmentsExecutor::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&SegmentsExecutor::trajpointPut_SIG))
+        m_pointSignalConnected.store(true);
+}
+
+void SegmentsExecutor::disconnectNotify(const QMetaMethod &signal)
+{
+    // Called with Qt's connection lock held: the receivers are counted again at the next segment.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&SegmentsExecutor::trajpointPut_SIG))
+        m_pointSignalCheck.store(true);
+}
+
 int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &state, std::atomic<bool> &stop,
                                      bool endExactly, bool rotAxis, QList<IOSynch> &pending, Vector6 &lastPos,
                                      bool noLineSignal, Params *params, TestType testType)
 {
     m_pointsAdded = 0;
+    if (m_pointSignalCheck.exchange(false))
+        m_pointSignalConnected.store(isSignalConnected(QMetaMethod::fromSignal(&SegmentsExecutor::trajpointPut_SIG)));
     if (!seg) {
         qCWarning(lcTrajectory) << "SegmentsExecutor::executeSegment"
                                 << "Error! seg == nullptr!";
         return errorExit(stop, testType);
     }
+    double extremes[4][6] = {};
+    if (params)
+        params->getDbgPtValues(extremes);
     for (int k = 0; k < 4; ++k) {
         for (int i = 0; i < 6; ++i) {
-            m_extremes[k].at(i) = params ? params->getDbgPtValue(static_cast<DbgPtType>(k), i) : 0.0;
+            m_extremes[k].at(i) = extremes[k][i];
             m_extremeChanged[k][i] = false;
         }
     }
@@ -529,11 +548,13 @@ bool SegmentsExecutor::putPoint(std::atomic<bool> &stop, QueuedTrajPoint &point,
         return true;
     if (params && params->getLaserMode() == LASER_CUT)
         point.laserPower = cutLaserPower(params->getSpindleSpeed());
+    // The clock is read only once the queue has refused the point: most points go in at once.
     QElapsedTimer waited;
-    waited.start();
     while (!m_queue->put(point)) {
         if (stop.load())
             return false;
+        if (!waited.isValid())
+            waited.start();
         if (maxWaitMs >= 0 && waited.elapsed() >= maxWaitMs) {
             qCWarning(lcTrajectory) << "SegmentsExecutor::putPoint: the point queue had no room for" << waited.elapsed()
                                     << "ms; the point of type" << point.segType << "is left out";
@@ -561,7 +582,8 @@ bool SegmentsExecutor::putPoint(std::atomic<bool> &stop, QueuedTrajPoint &point,
         }
     }
     lastPos = point.pos;
-    Q_EMIT trajpointPut_SIG(point.segType, point.resultantVel);
+    if (m_pointSignalConnected.load(std::memory_order_relaxed))
+        Q_EMIT trajpointPut_SIG(point.segType, point.resultantVel);
     return true;
 }
 
@@ -673,11 +695,15 @@ void SegmentsExecutor::publishExtremes(Params *params)
 {
     if (!params)
         return;
+    Params::DbgPointWrite writes[24];
+    int count = 0;
     for (int i = 0; i < 6; ++i) {
         for (int k = 0; k < 4; ++k) {
             if (m_extremeChanged[k][i])
-                params->setDbgPoint(static_cast<DbgPtType>(k), i, m_extremes[k].value(i), m_extremeKind[k][i],
-                                    m_extremeLine[k][i]);
+                writes[count++] = {static_cast<DbgPtType>(k), i, m_extremes[k].value(i), m_extremeKind[k][i],
+                                   m_extremeLine[k][i]};
         }
     }
+    if (count > 0)
+        params->setDbgPoints(writes, count);
 }

@@ -68,6 +68,12 @@ Q_SIGNALS:
     // A sample that cannot be executed (a position or velocity that is not a number).
     void executionError_SIG(QString message);
 
+protected:
+    // trajpointPut_SIG is sent only while it has a receiver (most runs have none): set when one
+    // connects, counted again at the next segment after one has left.
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     int errorExit(std::atomic<bool> &stop, TestType testType);
     void addThreadSynchPoints(const PathSegment &seg, std::atomic<bool> &stop);
@@ -90,4 +96,6 @@ private:
     int m_extremeKind[4][6] = {};
     int m_extremeLine[4][6] = {};
     int m_threadEndWaitMs = 1000;
+    std::atomic<bool> m_pointSignalConnected{false};
+    std::atomic<bool> m_pointSignalCheck{false};
 };

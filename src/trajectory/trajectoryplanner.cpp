@@ -10,9 +10,11 @@
 #include "trajectory/segmentsreader.h"
 #include "trajectory/trajectorylog.h"
 
+#include <QMetaMethod>
 #include <QThread>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -57,11 +59,35 @@ TrajectoryPlanner::TrajectoryPlanner(Params *params, bool tester, TrajPointsQueu
     connect(m_section, &PathSection::parsFillChanged_SIG, this, &TrajectoryPlanner::parsFillChanged_SIG, U);
     connect(m_section, &PathSection::froForG0Changed_SIG, this, &TrajectoryPlanner::froForG0Changed_SIG, U);
     connect(m_executor, &SegmentsExecutor::segmentStarted_SIG, this, &TrajectoryPlanner::segmentStarted_SIG, U);
-    connect(m_executor, &SegmentsExecutor::trajpointPut_SIG, this, &TrajectoryPlanner::trajpointPut_SIG, U);
+    // The executor's trajpointPut_SIG is relayed only while the planner's own has a receiver
+    // (connectNotify below).
     connect(m_executor, &SegmentsExecutor::testTimeChanged_SIG, this, &TrajectoryPlanner::testTimeChanged_SIG, U);
     connect(m_executor, &SegmentsExecutor::executionError_SIG, this, &TrajectoryPlanner::segBuildErr_SIG, U);
     connect(this, &TrajectoryPlanner::cleanup_SIG, m_polyLenManager, &PolyLenManager::cleanup_SIG);
     connect(this, &TrajectoryPlanner::cleanup_SIG, m_section, &PathSection::cleanup_SIG);
+}
+
+void TrajectoryPlanner::connectNotify(const QMetaMethod &signal)
+{
+    if (m_executor && signal == QMetaMethod::fromSignal(&TrajectoryPlanner::trajpointPut_SIG))
+        connect(m_executor, &SegmentsExecutor::trajpointPut_SIG, this, &TrajectoryPlanner::trajpointPut_SIG,
+                Qt::UniqueConnection);
+}
+
+void TrajectoryPlanner::disconnectNotify(const QMetaMethod &signal)
+{
+    // Qt calls this with its connection lock held, where no connection may be read or changed:
+    // the next run drops the relay if no receiver is left.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&TrajectoryPlanner::trajpointPut_SIG))
+        m_pointRelayCheck.store(true);
+}
+
+void TrajectoryPlanner::checkPointRelay()
+{
+    if (!m_pointRelayCheck.exchange(false))
+        return;
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TrajectoryPlanner::trajpointPut_SIG)))
+        disconnect(m_executor, &SegmentsExecutor::trajpointPut_SIG, this, &TrajectoryPlanner::trajpointPut_SIG);
 }
 
 TrajectoryPlanner::~TrajectoryPlanner()
@@ -72,7 +98,7 @@ TrajectoryPlanner::~TrajectoryPlanner()
         QThread::msleep(100);
     }
     delete m_section;
-    delete m_executor;
+    delete std::exchange(m_executor, nullptr);
     delete m_polyLenManager;
 }
 
@@ -105,6 +131,7 @@ Vector6 TrajectoryPlanner::pathExecute(int segNr, Vector6 startPos, bool singleS
     bool idle = false;
     if (!m_running.compare_exchange_strong(idle, true))
         return startPos;
+    checkPointRelay();
     m_stopAsked.store(false);
     m_stopRequest.store(false);
     m_lineReported = false;

@@ -90,6 +90,14 @@ Q_SIGNALS:
 public Q_SLOTS:
     void setSpeedRegulator_SLOT(double factor);
 
+protected:
+    // A point is put 2,000 times a second: the executor's point signal is relayed only while
+    // the planner's own has a receiver, so that a run nobody watches pays nothing for it. A new
+    // receiver is served at once; the relay is dropped at the start of a run after the last
+    // receiver has left.
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     void applyPendingEvents(const Vector6 &position, Params *params, bool noLineSignal);
     void reportFinished(int commNr, bool noLineSignal);
@@ -99,7 +107,9 @@ private:
     PathSection *m_section = nullptr;
     SegmentsExecutor *m_executor = nullptr;
     TrajectoryPlannerState m_state;
+    void checkPointRelay();
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_pointRelayCheck{false};
     std::atomic<bool> m_stopRequest{false};
     // Set only by requestStop: the planner's own end-of-path stop does not end its last waits.
     std::atomic<bool> m_stopAsked{false};

@@ -3,11 +3,15 @@
 
 #include "params/paramnumbers.h"
 #include "paramstestutil.h"
+#include "segments/pathsegment.h"
 #include "support/testutil.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -129,4 +133,150 @@ TEST(ParamsThreads, DeferredSignalsKeepTheirOrderAndCarryTheStateOfTheirMoment)
     EXPECT_EQ(order, (QStringList{QStringLiteral("nr 2"), QStringLiteral("offset 7"), QStringLiteral("workNr 2"),
                                   QStringLiteral("nr 1"), QStringLiteral("offset 0"), QStringLiteral("workNr 1")}));
     EXPECT_EQ(store.getWorkOffsetNr(), 1);
+}
+
+// "FRO always 100", the laser mode and the debug-file request are read on every trajectory point
+// without the store's lock. Whatever way a write takes, a reader in another thread sees it as
+// soon as the write has returned, and a refused write changes nothing.
+TEST(ParamsThreads, PointReadValuesFollowEveryWriteAtOnceInOtherThreads)
+{
+    struct Seen
+    {
+        bool fro100;
+        LaserMode laser;
+        bool dbgFile;
+    };
+    Params store;
+    const auto readElsewhere = [&store] {
+        Seen seen{};
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            seen = {store.isFro100(), store.getLaserMode(), store.isMakeSegDbgFile()};
+        }));
+        reader->start();
+        EXPECT_TRUE(reader->wait(5000));
+        return seen;
+    };
+    Params source;
+    source.setFro100(true);
+    source.setLaserMode(LASER_IMAGE);
+    source.setMakeSegDbgFile(true);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> write;
+        Seen expected;
+    };
+    const std::vector<Case> cases = {
+            {"typed setters",
+             [&] { store.setFro100(true), store.setLaserMode(LASER_CUT), store.setMakeSegDbgFile(true); },
+             {true, LASER_CUT, true}},
+            {"number write", [&] { store.setParam(paramnr::makeSegDbgFile, 0); }, {true, LASER_CUT, false}},
+            {"refused number writes",
+             [&] {
+                 store.setParam(paramnr::laserMode, 2);      // read only through numbers
+                 store.setParam(paramnr::makeSegDbgFile, 7); // out of range
+                 store.setParam(paramnr::makeSegDbgFile, std::nan(""));
+                 store.setLaserMode(static_cast<LaserMode>(9));
+             },
+             {true, LASER_CUT, false}},
+            {"parameter object written directly",
+             [&] {
+                 store.getParamObject(paramnr::laserMode)->setValue(2);
+                 store.getParamObject(paramnr::fro100)->setValue(0);
+             },
+             {false, LASER_MANUAL, false}},
+            {"copied table", [&] { store.copyValues(source); }, {true, LASER_IMAGE, true}},
+            {"typed setters on the copied table",
+             [&] { store.setLaserMode(LASER_OFF), store.setFro100(false); },
+             {false, LASER_OFF, true}},
+    };
+    for (const Case &c : cases) {
+        c.write();
+        const Seen seen = readElsewhere();
+        EXPECT_EQ(seen.fro100, c.expected.fro100) << c.what;
+        EXPECT_EQ(seen.laser, c.expected.laser) << c.what;
+        EXPECT_EQ(seen.dbgFile, c.expected.dbgFile) << c.what;
+        // The writing thread reads the same.
+        EXPECT_EQ(store.isFro100(), c.expected.fro100) << c.what;
+        EXPECT_EQ(store.getLaserMode(), c.expected.laser) << c.what;
+        EXPECT_EQ(store.isMakeSegDbgFile(), c.expected.dbgFile) << c.what;
+    }
+    // A working copy starts with the values of its original.
+    const Params copy(store);
+    EXPECT_FALSE(copy.isFro100());
+    EXPECT_EQ(copy.getLaserMode(), LASER_OFF);
+    EXPECT_TRUE(copy.isMakeSegDbgFile());
+    QCoreApplication::processEvents();
+}
+
+TEST(ParamsThreads, PointReadValuesHandOverWriteByWriteBetweenThreads)
+{
+    // The writer and the reader take turns: after each write the reader must see exactly it.
+    Params store;
+    constexpr int kRounds = 400;
+    std::atomic<int> written{-1};
+    std::atomic<int> checked{-1};
+    std::atomic<int> wrong{0};
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kRounds && timer.elapsed() < 20000; ++i) {
+            while (written.load() < i && timer.elapsed() < 20000)
+                QThread::yieldCurrentThread();
+            const bool on = i % 2 == 1;
+            const LaserMode mode = static_cast<LaserMode>(i % 4);
+            if (store.isFro100() != on || store.getLaserMode() != mode || store.isMakeSegDbgFile() != on)
+                ++wrong;
+            checked.store(i);
+        }
+    }));
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kRounds && timer.elapsed() < 20000; ++i) {
+            const bool on = i % 2 == 1;
+            store.setFro100(on);
+            store.setLaserMode(static_cast<LaserMode>(i % 4));
+            store.setParam(paramnr::makeSegDbgFile, on ? 1 : 0);
+            written.store(i);
+            while (checked.load() < i && timer.elapsed() < 20000)
+                QThread::yieldCurrentThread();
+        }
+    }));
+    reader->start();
+    writer->start();
+    ASSERT_TRUE(writer->wait(30000));
+    ASSERT_TRUE(reader->wait(30000));
+    EXPECT_EQ(checked.load(), kRounds - 1);
+    EXPECT_EQ(wrong.load(), 0);
+    QCoreApplication::processEvents();
+}
+
+TEST(ParamsThreads, DebugPointsInBulkMatchOneByOne)
+{
+    Params store;
+    QSignalSpy changed(&store, &Params::dbgPtChanged_SIG);
+    const Params::DbgPointWrite writes[]
+            = {{DBG_GEN_POS_MAX, 0, 4.5, TP_STRAIGHT_FEED, 7},
+               {DBG_GEN_VEL_MIN, 5, -2.0, TP_ARC_FEED, 9},
+               {DBG_SENT_POS_MAX, 1, 3.0, TP_STRAIGHT_FEED, 2}, // a sent kind: not read in bulk
+               {DBG_GEN_POS_MIN, 6, 1.0, TP_STRAIGHT_FEED, 2},  // no such axis
+               {DBG_GEN_POS_MIN, 2, -1.25, TP_STRAIGHT_TRAVERSE, 3}};
+    store.setDbgPoints(writes, 5);
+    double values[4][6];
+    store.getDbgPtValues(values);
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(values[k][i], store.getDbgPtValue(static_cast<DbgPtType>(k), i)) << k << " " << i;
+    }
+    EXPECT_EQ(values[0][0], 4.5);
+    EXPECT_EQ(values[3][5], -2.0);
+    EXPECT_EQ(values[1][2], -1.25);
+    EXPECT_EQ(store.getDbgPtLine(DBG_GEN_VEL_MIN, 5), 9);
+    EXPECT_EQ(store.getDbgPtSegType(DBG_GEN_POS_MIN, 2), TP_STRAIGHT_TRAVERSE);
+    // One signal per written point, in the order given.
+    ASSERT_EQ(changed.count(), 4);
+    const int kinds[] = {DBG_GEN_POS_MAX, DBG_GEN_VEL_MIN, DBG_SENT_POS_MAX, DBG_GEN_POS_MIN};
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(changed.at(n).at(0).value<DbgPtType>(), kinds[n]) << n;
 }
