@@ -276,8 +276,11 @@ void Debugger::messageHandler(QtMsgType type, const QMessageLogContext &context,
         path = s.logFilePath;
     }
     if (g_debugToFile && !path.isEmpty()) {
-        const QByteArray line = QDateTime::currentDateTime().toString(Qt::TextDate).toUtf8() + " : " + utf8 + "\r\n";
+        // The time is taken under the file's lock: lines land in the order of their times, and the
+        // C library's time-zone set-up, which reading the local time runs, is entered one thread at
+        // a time.
         QMutexLocker lock(&s.fileMutex);
+        const QByteArray line = QDateTime::currentDateTime().toString(Qt::TextDate).toUtf8() + " : " + utf8 + "\r\n";
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
