@@ -56,6 +56,19 @@ protected:
         return testutil::waitUntil([&] { return !rig.standsAt(from, 1e-3); }, 20000);
     }
 
+    // Waits until X and Y stay put over 200 ms and gives where they stand.
+    bool cameToRest(Vector6 &held)
+    {
+        return testutil::waitUntil(
+                [&] {
+                    const Vector6 a = rig.simulatedPosition();
+                    QTest::qWait(200);
+                    held = rig.simulatedPosition();
+                    return std::fabs(a.value(0) - held.value(0)) < 1e-6 && std::fabs(a.value(1) - held.value(1)) < 1e-6;
+                },
+                10000);
+    }
+
     EngineRig rig;
 };
 
@@ -97,14 +110,7 @@ TEST_F(EngineRunTest, PausedRunHoldsTheAxesAndEndsAfterTheResume)
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 5000));
     // Held: the axes come to rest short of the end and stay there while the run goes on.
     Vector6 held;
-    ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                const Vector6 a = rig.simulatedPosition();
-                QTest::qWait(200);
-                held = rig.simulatedPosition();
-                return std::fabs(a.value(0) - held.value(0)) < 1e-6 && std::fabs(a.value(1) - held.value(1)) < 1e-6;
-            },
-            10000));
+    ASSERT_TRUE(cameToRest(held));
     QTest::qWait(500);
     EXPECT_TRUE(rig.standsAt(held));
     EXPECT_FALSE(rig.standsAt(kProgramEnd, 1e-3));
@@ -164,14 +170,7 @@ TEST_F(EngineRunTest, TorchHeightControlWithoutTorchHoldsTheRun)
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getUpdateEngineData().feedHold; }, 5000));
     EXPECT_FALSE(rig.engine->isPauseOn());
     Vector6 held;
-    ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                const Vector6 a = rig.simulatedPosition();
-                QTest::qWait(200);
-                held = rig.simulatedPosition();
-                return std::fabs(a.value(0) - held.value(0)) < 1e-6 && std::fabs(a.value(1) - held.value(1)) < 1e-6;
-            },
-            10000));
+    ASSERT_TRUE(cameToRest(held));
     QTest::qWait(500);
     EXPECT_TRUE(rig.standsAt(held));
     EXPECT_FALSE(rig.standsAt(kProgramEnd, 1e-3));
