@@ -28,7 +28,7 @@ t1=$(date +%s)
 
 export QT_QPA_PLATFORM=offscreen
 status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600 "$@" || status=$?
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${KESTRIN_TEST_JOBS:-$((2 * JOBS))}" --timeout 600 "$@" || status=$?
 t2=$(date +%s)
 echo "$kind: build: $((t1 - t0)) s, tests: $((t2 - t1)) s"
 exit $status

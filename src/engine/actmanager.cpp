@@ -1,4 +1,5 @@
 #include "engine/actmanager.h"
+#include "config/confignumber.h"
 #include "engine/engine.h"
 #include "engine/enginelog.h"
 
@@ -241,11 +242,6 @@ bool isPythonActionType(ActType t)
 {
     return t == ActType::pythonAction || t == ActType::startTrajectoryPythonActions
            || t == ActType::stopTrajectoryPythonActions || t == ActType::finishTrajectoryPythonActions;
-}
-
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 } // namespace
@@ -639,7 +635,7 @@ ActError::Code ActManager::startAct_SLOT(ActId act, ActSource startSrc, QString 
     Q_EMIT startActionResult_SIG(act, result, scriptName, showWarning);
     trace(Q_FUNC_INFO, QStringLiteral("finish"),
           QStringLiteral("result: ") + actErrorText(result) + QStringLiteral(", showWarning: ")
-                  + boolText(showWarning));
+                  + configBoolText(showWarning));
     return result;
 }
 
@@ -926,7 +922,7 @@ void ActManager::executeAfterTrajectory()
 void ActManager::runScriptFinished()
 {
     trace(Q_FUNC_INFO, QStringLiteral("start"),
-          QStringLiteral("wait: ") + boolText(m_afterTrajWaitsForScripts) + QStringLiteral(", stopActLevel: ")
+          QStringLiteral("wait: ") + configBoolText(m_afterTrajWaitsForScripts) + QStringLiteral(", stopActLevel: ")
                   + QString::number(m_stopActLevel));
     if (m_afterTrajWaitsForScripts && m_stopActLevel == 0)
         executeAfterTrajectory();

@@ -2,6 +2,7 @@
 // spindle overrides and torch height control. Every switch-on and every pin write of the
 // program passes the checks here; requests that someone waits for are answered with their own
 // number, so two waiting scripts never take each other's answer.
+#include "base/mathconstants.h"
 #include "config/configmanager.h"
 
 #include "engine/engine.h"
@@ -32,7 +33,6 @@
 namespace {
 // The answer of a request that nobody waits for under a number (the operator's own switches).
 constexpr int kNoRequest = -1;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kOneDegree = 0.017453292519943295;
 } // namespace
 

@@ -7,7 +7,7 @@
 #include <QMutexLocker>
 
 namespace {
-const QString kConfigName = QStringLiteral("KeyEventsManager");
+const QString kKeyEventsConfigName = QStringLiteral("KeyEventsManager");
 const QString kSequencesName = QStringLiteral("KeySequencesManager");
 
 // A key group's stored functions: name and sequence text, in file order.
@@ -44,7 +44,7 @@ KeyEventsManager *KeyEventsManager::instance()
 KeyEventsManager::KeyEventsManager(QObject *parent) : QObjectConf(parent)
 {
     KeyEventsManager::setDefaultConfigName();
-    setObjectName(kConfigName);
+    setObjectName(kKeyEventsConfigName);
     for (const QString &name : windowNames()) {
         auto window = std::make_unique<Window>();
         window->name = name;
@@ -56,7 +56,7 @@ KeyEventsManager::~KeyEventsManager() = default;
 
 void KeyEventsManager::setDefaultConfigName()
 {
-    m_configName = kConfigName;
+    m_configName = kKeyEventsConfigName;
 }
 
 QStringList KeyEventsManager::windowNames()

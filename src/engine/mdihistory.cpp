@@ -6,7 +6,7 @@
 #include <QMap>
 
 namespace {
-const QString kConfigName = QStringLiteral("MdiHistoryStrList");
+const QString kMdiHistoryConfigName = QStringLiteral("MdiHistoryStrList");
 const QString kSizeKey = QStringLiteral("ListSize");
 const QString kElementPrefix = QStringLiteral("ListElem_");
 } // namespace
@@ -14,12 +14,12 @@ const QString kElementPrefix = QStringLiteral("ListElem_");
 MdiHistoryStrList::MdiHistoryStrList(QObject *parent) : QObjectConf(parent)
 {
     MdiHistoryStrList::setDefaultConfigName();
-    setObjectName(kConfigName);
+    setObjectName(kMdiHistoryConfigName);
 }
 
 void MdiHistoryStrList::setDefaultConfigName()
 {
-    m_configName = kConfigName;
+    m_configName = kMdiHistoryConfigName;
 }
 
 ConfigList *MdiHistoryStrList::getConfig()

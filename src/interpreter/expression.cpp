@@ -1,4 +1,5 @@
 #include "interpreter/expression.h"
+#include "base/mathconstants.h"
 
 #include "params/params.h"
 
@@ -11,8 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 [[noreturn]] void fail(const char *message)
 {

@@ -1,4 +1,5 @@
 #include "interpreter/gcodeinterpreter.h"
+#include "interpreter/errortext.h"
 
 #include "config/datapaths.h"
 #include "interpreter/gcodeparser.h"
@@ -20,20 +21,6 @@
 namespace {
 
 constexpr int kTickLines = 128;
-
-// The text of any error the block rules or the expression evaluation throw.
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const QString &text) {
-        return text;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 } // namespace
 
@@ -93,15 +80,14 @@ bool GCodeInterpreter::processLine(GCodeWords &words, int lineIndex, const QStri
         return true;
     } catch (...) {
         // Block-rule texts, evaluation errors and anything else alike: one report with the line.
-        Q_EMIT gCodeError_SIG(errorText(std::current_exception()), lineIndex, text);
+        Q_EMIT gCodeError_SIG(interpreterErrorText(std::current_exception()), lineIndex, text);
         return false;
     }
 }
 
-namespace {
-
 // One program line during a load: where its bytes lie in the file, its display form and its
-// words. Filled by the parse worker that owns the line.
+// words. Filled by the parse worker that owns the line. Outside the anonymous namespace, as the
+// load state (a member type of the interpreter) holds a vector of them.
 struct LoadLine
 {
     int start = 0;
@@ -109,6 +95,8 @@ struct LoadLine
     QString display;
     GCodeWords words;
 };
+
+namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
@@ -175,7 +163,7 @@ bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path,
         } catch (const std::bad_alloc &) {
             text = QStringLiteral("Not enough memory to load the program");
         } catch (...) {
-            text = QStringLiteral("The program could not be loaded: ") + errorText(error);
+            text = QStringLiteral("The program could not be loaded: ") + interpreterErrorText(error);
         }
         return refuseFile(text, path);
     }
@@ -343,7 +331,7 @@ bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &pat
                 m_segmMaker->processLine(line.words, k);
             } catch (...) {
                 // As processLine reports it; the line's text is cut out only here.
-                Q_EMIT gCodeError_SIG(errorText(std::current_exception()), k, load.lineText(line));
+                Q_EMIT gCodeError_SIG(interpreterErrorText(std::current_exception()), k, load.lineText(line));
                 return false;
             }
             if (k % kTickLines == 0)

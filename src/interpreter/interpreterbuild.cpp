@@ -2,6 +2,7 @@
 // the previous move ended, with a working store kept in step with the program's modal codes; the
 // motion list; MDI builds; the parameter pre-run and the start from a line.
 #include "interpreter/cannedcycles.h"
+#include "interpreter/errortext.h"
 #include "interpreter/gcodeinterpreter.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreterlog.h"
@@ -12,19 +13,6 @@
 #include <exception>
 
 namespace {
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const QString &text) {
-        return text;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 bool isStraightLike(int type)
 {
@@ -220,7 +208,7 @@ bool Interpreter::buildPass(PathSegmentList &segments, int from, int to, Params 
             }
         } catch (...) {
             // Build texts, evaluation errors and anything else: one report, the pass ends.
-            QString text = errorText(std::current_exception()) + QLatin1Char('\n');
+            QString text = interpreterErrorText(std::current_exception()) + QLatin1Char('\n');
             if (program)
                 text += QStringLiteral("in line: \"") + displayLineOf(segment->getLine()) + QLatin1Char('"');
             qCDebug(lcInterpreter).noquote() << Q_FUNC_INFO << text;

@@ -1,4 +1,5 @@
 #include "machine/angleconversion.h"
+#include "base/mathconstants.h"
 
 #include "device/devicedelegat.h"
 
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
 std::atomic<DeviceDelegat *> g_device{nullptr};

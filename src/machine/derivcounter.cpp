@@ -1,6 +1,6 @@
 #include "machine/derivcounter.h"
 
-#include "machine/machinelogging.h"
+#include "machine/machinelog.h"
 
 DerivCounter::DerivCounter(unsigned char levels, double dt) : m_levels(levels), m_dt(dt)
 {

@@ -2,7 +2,7 @@
 
 #include "device/devicedelegat.h"
 #include "machine/iosignal.h"
-#include "machine/machinelogging.h"
+#include "machine/machinelog.h"
 
 #include <QMutexLocker>
 

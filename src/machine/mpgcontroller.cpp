@@ -2,7 +2,7 @@
 
 #include "config/configlist.h"
 #include "config/confignumber.h"
-#include "machine/machinelogging.h"
+#include "machine/machinelog.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "config/configlist.h"
 #include "config/confignumber.h"
 #include "machine/machinelimits.h"
-#include "machine/machinelogging.h"
+#include "machine/machinelog.h"
 #include "machine/valueregulator.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,5 @@
 // Reference, program and displayed positions, work offsets, G92 and the home positions.
+#include "base/mathconstants.h"
 #include "params/paramnumbers.h"
 #include "params/params.h"
 #include "params/paramslog.h"
@@ -9,7 +10,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 
 int workOffsetNr(int n, int axis)
 {

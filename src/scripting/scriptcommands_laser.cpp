@@ -19,7 +19,7 @@ namespace {
 
 using W = EngineWrapper<Engine>;
 
-const QString kExpectedInt = QStringLiteral(" Wrong argument type, expected int");
+const QString kLaserExpectedInt = QStringLiteral(" Wrong argument type, expected int");
 const QString kExpectedFloat = QStringLiteral(" Wrong argument type, expected float");
 
 QString expected(const QString &kind)
@@ -86,7 +86,7 @@ void addPercentSetter(CommandExecutor &executor, const QString &order, const QSt
     executor.addCommand(order, [self, refusal, request, changed](QString &rest, W &w) {
         int n = 0;
         if (!scriptargs::readInt(rest, &n)) {
-            self->reply(kExpectedInt);
+            self->reply(kLaserExpectedInt);
             return;
         }
         if (n < 0 || n > 100) {

@@ -12,13 +12,14 @@
 
 namespace {
 
+using W = EngineWrapper<Engine>;
+
 const QString kNotLoaded = QStringLiteral("GCode file is not loaded");
 const QString kExpectedInt = QStringLiteral("commandExecuted: Wrong argument type, expected int");
 
 void addGCodeCommands(CommandExecutor &executor)
 {
     CommandExecutor *self = &executor;
-    using W = EngineWrapper<Engine>;
     executor.addCommand(QStringLiteral("isGcodeFileLoaded"), [self](QString &, W &w) {
         self->reply(w.engine()->isGCodeFileLoaded() ? QStringLiteral("ok:True") : QStringLiteral("ok:False"));
     });
@@ -96,7 +97,6 @@ void addGCodeCommands(CommandExecutor &executor)
 void addTrajectoryCommands(CommandExecutor &executor)
 {
     CommandExecutor *self = &executor;
-    using W = EngineWrapper<Engine>;
     executor.addCommand(QStringLiteral("startTrajectory"),
                         [self](QString &, W &w) { self->reply(w.startTrajectory(self->execFuncSource())); });
     const struct

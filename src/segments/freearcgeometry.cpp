@@ -1,10 +1,10 @@
 #include "segments/freearcgeometry.h"
+#include "base/mathconstants.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kMaxSweep = 4.71238898038469; // 3π/2
 
 Eigen::Vector3d toEigen(const Vector3 &v)

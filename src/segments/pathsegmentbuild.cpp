@@ -1,10 +1,12 @@
 // Argument checks and the build of a path segment: end position, arc geometry, feed, precision
 // and the values of the non-motion segments.
 #include "base/gcode.h"
+#include "base/mathconstants.h"
 #include "machine/angleconversion.h"
 #include "machine/axistypes.h"
 #include "params/params.h"
 #include "segments/pathsegment.h"
+#include "segments/planeaxes.h"
 
 #include <QCoreApplication>
 #include <QVector2D>
@@ -12,8 +14,6 @@
 #include <limits>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 QString tr(const char *text)
 {
@@ -37,28 +37,6 @@ bool finite(const Vector3 &v)
 double nativeTolerance(Params *params)
 {
     return params->getNativeUnits() == UNITS_INCH ? 0.0002 : 0.005;
-}
-
-// Plane axis pairs (first, second) and the third axis: XY (X, Y, Z), XZ (Z, X, Y), YZ (Y, Z, X).
-void planeAxes(int plane, int *first, int *second, int *third)
-{
-    switch (plane) {
-    case PLANE_XZ:
-        *first = 2;
-        *second = 0;
-        *third = 1;
-        break;
-    case PLANE_YZ:
-        *first = 1;
-        *second = 2;
-        *third = 0;
-        break;
-    default:
-        *first = 0;
-        *second = 1;
-        *third = 2;
-        break;
-    }
 }
 
 } // namespace

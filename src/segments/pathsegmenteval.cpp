@@ -1,6 +1,8 @@
 // Evaluation of a path segment along its path: position and derivatives, tangent angle and the
 // tangential rotation angle.
+#include "base/mathconstants.h"
 #include "segments/pathsegment.h"
+#include "segments/planeaxes.h"
 #include "segments/segmentslog.h"
 #include "segments/trajangles.h"
 #include "segments/turningrate.h"
@@ -10,28 +12,6 @@
 namespace {
 
 constexpr double kNotSet = -1000.0;
-constexpr double kPi = 3.141592653589793;
-
-void planeAxes(int plane, int *first, int *second, int *third)
-{
-    switch (plane) {
-    case 1: // XZ
-        *first = 2;
-        *second = 0;
-        *third = 1;
-        break;
-    case 2: // YZ
-        *first = 1;
-        *second = 2;
-        *third = 0;
-        break;
-    default:
-        *first = 0;
-        *second = 1;
-        *third = 2;
-        break;
-    }
-}
 
 // The derivative of order 0..3 of (R cos θ, R sin θ) by θ, times w^order, from c = cos θ and
 // sn = sin θ.

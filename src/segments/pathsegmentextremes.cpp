@@ -1,6 +1,8 @@
 // Derivative extremes of a segment's usable path and its velocity limits.
+#include "base/mathconstants.h"
 #include "segments/motionsolvers.h"
 #include "segments/pathsegment.h"
+#include "segments/planeaxes.h"
 #include "segments/polyroots.h"
 #include "segments/segmentslog.h"
 #include "segments/turningrate.h"
@@ -13,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 struct Extremes
 {
@@ -35,27 +35,6 @@ struct Extremes
             largestFirst[axis] = std::max(largestFirst[axis], std::fabs(v));
     }
 };
-
-void planeAxes(int plane, int *first, int *second, int *third)
-{
-    switch (plane) {
-    case 1:
-        *first = 2;
-        *second = 0;
-        *third = 1;
-        break;
-    case 2:
-        *first = 1;
-        *second = 2;
-        *third = 0;
-        break;
-    default:
-        *first = 0;
-        *second = 1;
-        *third = 2;
-        break;
-    }
-}
 
 // Local derivative vectors of R·(cos θ, sin θ) of orders 1..3 by path length (w = dθ/ds).
 void circleDerivative(int order, double r, double theta, double w, double *x, double *y)

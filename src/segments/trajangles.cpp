@@ -1,12 +1,9 @@
 #include "segments/trajangles.h"
+#include "base/mathconstants.h"
 
 #include <cmath>
 
-namespace {
-
-constexpr double kPi = 3.141592653589793;
-
-} // namespace
+namespace { } // namespace
 
 double angleOfVector(double x, double y)
 {

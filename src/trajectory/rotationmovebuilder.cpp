@@ -1,4 +1,5 @@
 #include "trajectory/rotationmovebuilder.h"
+#include "base/mathconstants.h"
 
 #include "params/params.h"
 #include "segments/pathsegment.h"
@@ -6,11 +7,7 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr double kPi = 3.141592653589793;
-
-} // namespace
+namespace { } // namespace
 
 RotationMoveBuilder::~RotationMoveBuilder()
 {

@@ -1,4 +1,5 @@
 #include "trajectory/segmentsexecutor.h"
+#include "base/mathconstants.h"
 
 #include "config/datapaths.h"
 #include "diagnostics/diagregistry.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The cruise velocity of a plan that rests inside its segment: small enough that the axes do not
 // move in any time a hold can last, large enough that the rest of the segment has a finite time.
 constexpr double kHoldCruiseVelocity = 1e-12;

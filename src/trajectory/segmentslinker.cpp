@@ -1,4 +1,5 @@
 #include "trajectory/segmentslinker.h"
+#include "base/mathconstants.h"
 
 #include "config/configlist.h"
 #include "config/confignumber.h"
@@ -19,8 +20,6 @@
 #endif
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 bool isLinkable(int type)
 {

@@ -1,4 +1,5 @@
 #include "trajectory/segqueue.h"
+#include "trajectory/caughterror.h"
 
 #include "diagnostics/diagregistry.h"
 #include "interpreter/cannedcycles.h"
@@ -56,24 +57,6 @@ void reportCounter(const char *name, int value)
     diagSetCounterMin(QString::fromLatin1(name), static_cast<unsigned int>(qMax(0, value)));
 }
 
-// Runs f; any error it throws (the segment build throws texts, the expression and code
-// converters standard exceptions) comes back as its text.
-template<class F>
-bool caught(F f, QString *message)
-{
-    try {
-        f();
-        return true;
-    } catch (const QString &e) {
-        *message = e;
-    } catch (const std::exception &e) {
-        *message = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        *message = QStringLiteral("Unknown error");
-    }
-    return false;
-}
-
 double wordValue(const PathSegment &s, int index, Params *params)
 {
     const QList<CodeAndExpression> words = s.getWords();
@@ -82,7 +65,7 @@ double wordValue(const PathSegment &s, int index, Params *params)
     return words.at(index).evaluated(params).value();
 }
 
-double distance6(const Vector6 &a, const Vector6 &b)
+double pointDistance6(const Vector6 &a, const Vector6 &b)
 {
     double sum = 0.0;
     for (int i = 0; i < 6; ++i) {
@@ -604,7 +587,7 @@ void SegQueue::appendSegment(const PathSegment &segment, int index)
 
 bool SegQueue::insertAccessMoves(const StartPointInfo &info, int index, const Vector6 &from, const Vector6 &to)
 {
-    if (distance6(to, from) < 1e-5)
+    if (pointDistance6(to, from) < 1e-5)
         return true;
     const auto move = [&](const Vector6 &start, const QString &axes, const QList<double> &values, int at) {
         QList<CodeAndExpression> words;

@@ -1,4 +1,5 @@
 #include "trajectory/starttrajmanager.h"
+#include "config/confignumber.h"
 
 #include "config/configlist.h"
 #include "trajectory/trajectorylog.h"
@@ -6,11 +7,6 @@
 #include <cmath>
 
 namespace {
-
-QString boolText(bool on)
-{
-    return on ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 ConfigList *valueNode(const QString &name, const QString &value)
 {
@@ -71,14 +67,14 @@ ConfigList *StartTrajManager::getConfig()
     auto *node = new ConfigList(QStringLiteral("startTrajManager"), QString());
     node->addChild(valueNode(QStringLiteral("mode"), modeText(getMode())));
     node->addChild(valueNode(QStringLiteral("access"), accessText(getAccess())));
-    node->addChild(valueNode(QStringLiteral("showWindow"), boolText(getShowWindow())));
-    node->addChild(valueNode(QStringLiteral("flootOn"), boolText(getFloodOn())));
-    node->addChild(valueNode(QStringLiteral("mistOn"), boolText(getMistOn())));
-    node->addChild(valueNode(QStringLiteral("showPrevView"), boolText(getShowPrevView())));
+    node->addChild(valueNode(QStringLiteral("showWindow"), configBoolText(getShowWindow())));
+    node->addChild(valueNode(QStringLiteral("flootOn"), configBoolText(getFloodOn())));
+    node->addChild(valueNode(QStringLiteral("mistOn"), configBoolText(getMistOn())));
+    node->addChild(valueNode(QStringLiteral("showPrevView"), configBoolText(getShowPrevView())));
     node->addChild(valueNode(QStringLiteral("safeZPos"), QString::number(getSafeZPos(), 'g', 6)));
     node->addChild(valueNode(QStringLiteral("spindleOn"), spindleText(getSpindleOn())));
-    node->addChild(valueNode(QStringLiteral("spindleOff"), boolText(getSpindleOff())));
-    node->addChild(valueNode(QStringLiteral("coolOff"), boolText(getCoolOff())));
+    node->addChild(valueNode(QStringLiteral("spindleOff"), configBoolText(getSpindleOff())));
+    node->addChild(valueNode(QStringLiteral("coolOff"), configBoolText(getCoolOff())));
     return node;
 }
 

@@ -1,4 +1,6 @@
 #include "trajectory/trajectorymanager.h"
+#include "config/confignumber.h"
+#include "trajectory/caughterror.h"
 
 #include "base/gcode.h"
 #include "base/sleepineventloop.h"
@@ -21,31 +23,7 @@
 #include <functional>
 #include <limits>
 
-namespace {
-
-QString boolText(bool on)
-{
-    return on ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// The text of whatever a tick's action threw.
-template<class F>
-bool caught(F f, QString *message)
-{
-    try {
-        f();
-        return true;
-    } catch (const QString &e) {
-        *message = e;
-    } catch (const std::exception &e) {
-        *message = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        *message = QStringLiteral("Unknown error");
-    }
-    return false;
-}
-
-} // namespace
+namespace { } // namespace
 
 // ---- updater
 
@@ -679,7 +657,7 @@ void TrajectoryManager::segmentStarted_SLOT(int sn, bool next)
              QStringLiteral("cur path sn: %1, started sn: %2, next: %3")
                      .arg(m_curPathSn.load())
                      .arg(sn)
-                     .arg(boolText(next)));
+                     .arg(configBoolText(next)));
     m_curPathSn.store(sn);
     if (next) {
         debugLog(QStringLiteral("TrajectoryManager::segmentStarted_SLOT"), QStringLiteral("increment"),
@@ -693,7 +671,7 @@ void TrajectoryManager::segmentStarted_SLOT(int sn, bool next)
 void TrajectoryManager::segmentFinished_SLOT(int sn, bool mdi)
 {
     debugLog(QStringLiteral("TrajectoryManager::segmentFinished_SLOT"), QStringLiteral("start"),
-             QStringLiteral("segNr: %1, mdi: %2").arg(sn).arg(boolText(mdi)));
+             QStringLiteral("segNr: %1, mdi: %2").arg(sn).arg(configBoolText(mdi)));
     if (sn < 0)
         return;
     if (mdi) {
@@ -716,7 +694,7 @@ void TrajectoryManager::mdiMacroSegmentFinished_SLOT()
 void TrajectoryManager::pathMacroSegmentFinished_SLOT()
 {
     debugLog(QStringLiteral("TrajectoryManager::pathMacroSegmentFinished_SLOT"), QStringLiteral("start"),
-             QStringLiteral("_hasBeenRewound: ") + boolText(m_hasBeenRewound.load()));
+             QStringLiteral("_hasBeenRewound: ") + configBoolText(m_hasBeenRewound.load()));
     forgetIssued();
     if (m_hasBeenRewound.load()) {
         m_hasBeenRewound.store(false);

@@ -1,3 +1,0 @@
-#include "machine/machinelogging.h"
-
-Q_LOGGING_CATEGORY(lcMachine, "kestrin.machine")
