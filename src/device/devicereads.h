@@ -1,15 +1,15 @@
 #pragma once
 
 #include "base/paramstypes.h"
-#include "device/devicetypes.h"
-#include "link/linktypes.h"
+#include "config/descriptor.h"
 #include "link/udpclient.h"
 #include "link/zerbindescriptor.h"
 #include "machine/axistypes.h"
-#include "machine/descriptor.h"
+#include "machine/devicetypes.h"
 #include "machine/iopinval.h"
 #include "machine/moduletypes.h"
 #include "machine/pidregsettings.h"
+#include "protocol/linktypes.h"
 
 #include <QList>
 #include <QSharedPointer>

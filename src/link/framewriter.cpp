@@ -2,8 +2,8 @@
 
 #include "device/driverdelegat.h"
 #include "link/linklog.h"
-#include "link/recordbytes.h"
 #include "machine/autonomousfunction.h"
+#include "protocol/recordbytes.h"
 
 using namespace recbytes;
 

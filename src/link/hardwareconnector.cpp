@@ -4,9 +4,9 @@
 #include "diagnostics/diagregistry.h"
 #include "diagnostics/invariants.h"
 #include "link/linklog.h"
-#include "link/recordbytes.h"
 #include "machine/autonomousfunction.h"
 #include "machine/machinetypes.h"
+#include "protocol/recordbytes.h"
 
 #include <QCoreApplication>
 #include <QMetaType>

@@ -3,7 +3,7 @@
 #include "machine/machinelog.h"
 
 #include "device/driverdelegat.h"
-#include "link/recordbytes.h"
+#include "protocol/recordbytes.h"
 
 #include <QVector>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "config/descriptor.h"
 #include "config/qobjectconf.h"
 #include "machine/axistypes.h"
-#include "machine/descriptor.h"
 #include "machine/iosignal.h"
 
 #include <QList>

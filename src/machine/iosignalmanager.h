@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/devicetypes.h"
+#include "machine/devicetypes.h"
 #include "machine/iopinval.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "config/descriptor.h"
 #include "machine/axistypes.h"
-#include "machine/descriptor.h"
 #include "machine/iosignaldescriptor.h"
 #include "simulator/zerbinexternaltrajctrl.h"
 #include "simulator/zerbintype.h"
