@@ -1,8 +1,8 @@
 #include "link/framewriter.h"
 
-#include "device/driverdelegat.h"
 #include "link/linklog.h"
 #include "machine/autonomousfunction.h"
+#include "machine/driverdelegat.h"
 #include "protocol/recordbytes.h"
 
 using namespace recbytes;

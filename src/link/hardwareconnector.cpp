@@ -1,10 +1,10 @@
 #include "link/hardwareconnector.h"
 
-#include "device/driverdelegat.h"
 #include "diagnostics/diagregistry.h"
 #include "diagnostics/invariants.h"
 #include "link/linklog.h"
 #include "machine/autonomousfunction.h"
+#include "machine/driverdelegat.h"
 #include "machine/machinetypes.h"
 #include "protocol/recordbytes.h"
 

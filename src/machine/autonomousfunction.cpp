@@ -2,7 +2,7 @@
 #include "machine/angleconversion.h"
 #include "machine/machinelog.h"
 
-#include "device/driverdelegat.h"
+#include "machine/driverdelegat.h"
 #include "protocol/recordbytes.h"
 
 #include <QVector>

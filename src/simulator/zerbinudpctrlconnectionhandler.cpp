@@ -4,8 +4,8 @@
 #include "machine/iofunction.h"
 #include "machine/ioports.h"
 #include "machine/motionkits.h"
+#include "machine/simulatorlog.h"
 #include "protocol/recordbytes.h"
-#include "simulator/simulatorlog.h"
 #include "simulator/zerbinctrlmanager.h"
 #include "simulator/zerbinvirtualdevice.h"
 
