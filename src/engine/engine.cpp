@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/enginelog.h"
 
+#include "device/pointsmakerwiring.h"
 #include "diagnostics/diagnosticmanager.h"
 #include "diagnostics/powerplatform.h"
 #include "engine/actmanager.h"

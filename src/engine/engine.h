@@ -8,6 +8,7 @@
 #include "config/configuration.h"
 #include "config/descriptor.h"
 #include "config/enginesink.h"
+#include "device/devicedelegat.h"
 #include "engine/acterror.h"
 #include "engine/engineconnections.h"
 #include "engine/jog.h"
