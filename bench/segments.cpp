@@ -1,7 +1,7 @@
 // Path segments: building and initialising segments, and planning their S-curve phases.
 #include "device/devicedelegat.h"
-#include "interpreter/codeword.h"
 #include "params/params.h"
+#include "segments/codeword.h"
 #include "segments/pathsegment.h"
 
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 // (a link request with 20 points and the status polls through the command layer, the manager's
 // batch of 20 steps of 0.5 ms, and two ticks of every axis and motion kit). The figure
 // simSecondsPerSecond is the simulated time per wall-clock second on one core; 1.0 is real time.
-#include "link/recordbytes.h"
 #include "machine/axes.h"
 #include "machine/motionkits.h"
+#include "protocol/recordbytes.h"
 #include "simulator/zerbinaxesmanager.h"
 #include "simulator/zerbinudpctrlconnectionhandler.h"
 #include "simulator/zerbinvirtualdevice.h"

@@ -1,9 +1,9 @@
 // Fuzz target over the G-code line parser and the expression parser: any bytes, read as one
 // UTF-8 line, must parse or fail cleanly, and every word it yields must evaluate or throw its
 // std::invalid_argument, with and without a parameter store.
-#include "interpreter/expression.h"
 #include "interpreter/gcodeparser.h"
 #include "params/params.h"
+#include "segments/expression.h"
 
 #include <QString>
 #include <cstddef>

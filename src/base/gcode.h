@@ -58,9 +58,16 @@ enum GCode {
 
 Q_DECLARE_METATYPE(GCode)
 
-// Converters from G numbers to the plane and the canned-cycle return mode. A value matches a code
+// The G kind of a G number and back, and converters from G numbers to the plane and the canned-cycle return mode. A value matches a code
 // when it lies within 1e-4 of it; no match throws std::invalid_argument.
 namespace GCodeConv {
+// G kind (GCode, 0..47) of a G number: the number times ten rounded half away from zero,
+// looked up among the known G numbers. An unknown number throws the QString
+// "Unknown code G[<rounded number with one decimal>]".
+int gCodeKind(double g);
+// The G number times ten of a kind (kind 2 gives 10.0). A kind outside 0..47 throws the
+// QString "Unknown code G".
+double gCodeFromKind(int kind);
 // 17 gives 0 (XY), 18 gives 1 (XZ), 19 gives 2 (YZ).
 int planeFromDouble(double g);
 // 98 gives 1 (return to the initial level), 99 gives 0 (return to the R plane).

@@ -2,7 +2,7 @@
 
 #include "config/configlist.h"
 #include "config/datapaths.h"
-#include "machine/descriptor.h"
+#include "config/descriptor.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "device/devicedelegat.h"
 
+#include "machine/iosignalmanager.h"
+
 #include "device/device.h"
 #include "device/devicelogging.h"
 
@@ -47,6 +49,38 @@ void DeviceDelegat::setNativeUnits(UnitType units)
     // construction, and owns the facade.
     if (m_device)
         m_device->setNativeUnits(units);
+}
+
+void DeviceDelegat::executePoints(QList<AxesTrajPoint> *points)
+{
+    Q_EMIT executePoints_SIG(points);
+}
+
+void DeviceDelegat::startHomingAxis(int axis)
+{
+    Q_EMIT startHomingAxis_SIG(axis);
+}
+
+void DeviceDelegat::setProbingVelocity(double velocity)
+{
+    Q_EMIT setProbingVelocity_SIG(velocity);
+}
+
+void DeviceDelegat::setIOValue(IOPinDescriptor pin, IOPinVal value)
+{
+    Q_EMIT setIOValue_SIG(pin, value);
+}
+
+void DeviceDelegat::connectIoNotifications(IoSignalManager *manager)
+{
+    if (!manager)
+        return;
+    connect(this, &DeviceDelegat::ioSignalChanged_SIG, manager, &IoSignalManager::ioSignalChanged_SLOT,
+            Qt::UniqueConnection);
+    connect(this, &DeviceDelegat::ioSignalReset_SIG, manager, &IoSignalManager::ioSignalReset_SLOT,
+            Qt::UniqueConnection);
+    connect(this, &DeviceDelegat::ioPinValueChanged_SIG, manager, &IoSignalManager::ioPinValueChanged_SLOT,
+            Qt::UniqueConnection);
 }
 
 int DeviceDelegat::getAxisOfMotionKit(const MotionKitDescriptor &kit) const

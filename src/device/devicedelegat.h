@@ -3,6 +3,9 @@
 #include "base/paramstypes.h"
 #include "device/devicereads.h"
 #include "device/devicesignals.h"
+#include "machine/axisfacts.h"
+#include "machine/iofacts.h"
+#include "trajectory/trajectorydevice.h"
 
 #include <QObject>
 #include <QRecursiveMutex>
@@ -23,7 +26,7 @@ class Device;
 //
 // A facade without a device (the default constructor) answers every read with its default; the
 // reads are virtual so that code depending only on a few facts can be exercised with a stand-in.
-class DeviceDelegat : public QObject
+class DeviceDelegat : public QObject, public AxisFacts, public IoFacts, public TrajectoryDevice
 {
     Q_OBJECT
 public:
@@ -37,11 +40,22 @@ public:
     virtual bool isConnected() const;
     void setNativeUnits(UnitType units);
     // Index of the axis that uses the kit, -1 when none does (or while not valid).
-    virtual int getAxisOfMotionKit(const MotionKitDescriptor &kit) const;
+    int getAxisOfMotionKit(const MotionKitDescriptor &kit) const override;
 
 #define KESTRIN_FACADE_DECLARE_READ(access, Type, name, params, args, deflt, body) virtual Type name params const;
-    KESTRIN_DEVICE_READS(KESTRIN_FACADE_DECLARE_READ)
+    KESTRIN_DEVICE_OWN_READS(KESTRIN_FACADE_DECLARE_READ)
 #undef KESTRIN_FACADE_DECLARE_READ
+#define KESTRIN_FACADE_DECLARE_READ(access, Type, name, params, args, deflt, body) Type name params const override;
+    KESTRIN_DEVICE_INTERFACE_READS(KESTRIN_FACADE_DECLARE_READ)
+#undef KESTRIN_FACADE_DECLARE_READ
+
+    // The trajectory side's commands: each emits the signal of the same name with "_SIG".
+    void executePoints(QList<AxesTrajPoint> *points) override;
+    void startHomingAxis(int axis) override;
+    void setProbingVelocity(double velocity) override;
+    // The IO signal manager's: the pin write emits setIOValue_SIG.
+    void setIOValue(IOPinDescriptor pin, IOPinVal value) override;
+    void connectIoNotifications(IoSignalManager *manager) override;
 
 public Q_SLOTS:
     void disableAllSoftLimits_SLOT(bool disable);

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "base/paramstypes.h"
-#include "device/devicetypes.h"
-#include "link/linktypes.h"
+#include "config/descriptor.h"
 #include "link/udpclient.h"
 #include "link/zerbindescriptor.h"
 #include "machine/axistypes.h"
-#include "machine/descriptor.h"
+#include "machine/devicetypes.h"
 #include "machine/iopinval.h"
 #include "machine/moduletypes.h"
 #include "machine/pidregsettings.h"
+#include "protocol/linktypes.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -24,7 +24,10 @@
 // expression that reads the value. The model lock is taken for every read made from another
 // thread than the device thread.
 
-#define KESTRIN_DEVICE_READS(X) \
+#define KESTRIN_DEVICE_READS(X) KESTRIN_DEVICE_OWN_READS(X) KESTRIN_DEVICE_INTERFACE_READS(X)
+
+// The facade's reads that are not part of an interface of a lower area.
+#define KESTRIN_DEVICE_OWN_READS(X) \
     X(LOCKED, bool, areAutonomousFunctionsIdle, (), (), false, drv().areAutonomousFunctionsIdle()) \
     X(GUARDED, bool, isAxisHoming, (int axis), (axis), false, drv().isAxisHoming(axis)) \
     X(GUARDED, ZerbinCtrlState, getCtrlState, (), (), zcsDisabled, drv().getCtrlState()) \
@@ -47,17 +50,8 @@
     X(UNLOCKED, UdpErrCounters, getUdpClientErr, (), (), UdpErrCounters(), drv().getUdpClientErr()) \
     X(LOCKED, UnitType, getNativeUnits, (), (), UNITS_MM, m_nativeUnits.load()) \
     X(LOCKED, QString, getNativeUnitsText, (), (), QString(), nativeUnitsText()) \
-    X(GUARDED, int, getAxesCount, (), (), 12, drv().getAxesCount()) \
-    X(GUARDED, bool, getAxisEnable, (int axis), (axis), true, axes()->getAxisEnable(axis)) \
-    X(GUARDED, AxisType, getAxisType, (int axis), (axis), axLinear, axes()->getAxisType(axis)) \
-    X(UNLOCKED, DispRotAxisType, getAxisDispRotAxis, (int axis), (axis), dispRotNormal, \
-      axes()->getAxisDispRotAxis(axis)) \
-    X(UNLOCKED, bool, getAxisShortestWay, (int axis), (axis), false, axes()->getAxisShortestWay(axis)) \
     X(GUARDED, bool, getAxisUseExtPoints, (int axis), (axis), false, axes()->getAxisUseExtPoints(axis)) \
-    X(GUARDED, bool, getAxisPosLimitEnable, (int axis), (axis), false, axes()->getAxisPosLimitEnable(axis)) \
     X(GUARDED, bool, getAxisSmartLimitEnable, (int axis), (axis), false, axes()->getAxisSmartLimitEnable(axis)) \
-    X(GUARDED, double, getAxisPosLimitPlus, (int axis), (axis), 0.0, axes()->getAxisPosLimitPlus(axis)) \
-    X(GUARDED, double, getAxisPosLimitMinus, (int axis), (axis), 0.0, axes()->getAxisPosLimitMinus(axis)) \
     X(GUARDED, double, getAxisHomeOffset, (int axis), (axis), 0.0, axes()->getAxisHomeOffset(axis)) \
     X(GUARDED, double, getAxisHomingSpeed, (int axis), (axis), 0.0, axes()->getAxisHomingSpeed(axis)) \
     X(GUARDED, int, getAxisHomingDirection, (int axis), (axis), 0, axes()->getAxisHomingDirection(axis)) \
@@ -69,35 +63,22 @@
     X(LOCKED, bool, getAxisHomeWithAll, (int axis), (axis), false, axes()->getAxisHomeWithAll(axis)) \
     X(LOCKED, bool, getAxisHomeReq, (int axis), (axis), false, axes()->getAxisHomeReq(axis)) \
     X(GUARDED, HomingStatus, getAxisHomingStatus, (int axis), (axis), hsNotHomed, axes()->getAxisHomingStatus(axis)) \
-    X(GUARDED, double, getAxisRefPosition, (int axis), (axis), 0.0, axes()->getAxisRefPosition(axis)) \
-    X(GUARDED, double, getAxisRefVelocity, (int axis), (axis), 0.0, axes()->getAxisRefVelocity(axis)) \
     X(GUARDED, bool, isParallelMoving, (int axis), (axis), false, axes()->getAxisParallelMoveRunning(axis)) \
     X(GUARDED, bool, getParallelMoveResult, (int axis), (axis), false, axes()->getAxisParallelMoveResult(axis)) \
     X(GUARDED, QList<MotionKitDescriptor>, getAxisMotionKits, (int axis), (axis), QList<MotionKitDescriptor>(), \
       axes()->getAxisMotionKits(axis)) \
-    X(GUARDED, QSharedPointer<MotionKitDescriptor>, getAxisMasterMotionKit, (int axis), (axis), \
-      QSharedPointer<MotionKitDescriptor>(), masterMotionKit(axis)) \
-    X(GUARDED, double, getAxisVelocityLimit, (int axis), (axis), 0.0, drv().getAxisVelocityLimit(axis)) \
-    X(GUARDED, double, getAxisAccelLimit, (int axis), (axis), 0.0, drv().getAxisAccelLimit(axis)) \
-    X(GUARDED, double, getAxisJerkLimit, (int axis), (axis), 0.0, drv().getAxisJerkLimit(axis)) \
-    X(GUARDED, bool, getDisableAllSoftLimits, (), (), false, drv().getAxesManager()->getDisableAllSoftLimits()) \
     X(GUARDED, bool, getDereferenceEnable, (), (), false, drv().getAxesManager()->getDereferenceEnable()) \
     X(GUARDED, bool, isZeroRefVel, (), (), false, drv().getAxesManager()->isZeroRefVel()) \
     X(LOCKED, double, getResultantVel, (), (), 0.0, drv().getAxesManager()->getResultantVelocity()) \
     X(GUARDED, QList<MotionKitDescriptor>, getFreeMotionKits, (), (), QList<MotionKitDescriptor>(), \
       drv().getFreeMotionKits()) \
-    X(GUARDED, bool, checkProbeInput, (int axisCount, int probeIndex), (axisCount, probeIndex), false, \
-      drv().checkProbeInput(axisCount, probeIndex)) \
     X(GUARDED, double, getProbingVelocity, (), (), 0.0, drv().getAxesManager()->getProbingVelocity()) \
     X(GUARDED, QVector<double>, getProbingPosition, (), (), QVector<double>(6, 0.0), \
       drv().getAxesManager()->getProbingPosition()) \
     X(GUARDED, bool, getProbingResult, (), (), false, drv().getAxesManager()->getProbingResult()) \
-    X(GUARDED, QList<MotionKitDescriptor>, getMotionKits, (), (), QList<MotionKitDescriptor>(), \
-      drv().getMotionKitsDescriptors()) \
     KESTRIN_DEVICE_KIT_READ(X, GUARDED, double, VelocityLimit, 0.0) \
     KESTRIN_DEVICE_KIT_READ(X, GUARDED, double, AccelLimit, 0.0) \
     KESTRIN_DEVICE_KIT_READ(X, GUARDED, double, JerkLimit, 0.0) \
-    KESTRIN_DEVICE_KIT_READ(X, GUARDED, double, StepsPerUnit, 0.0) \
     KESTRIN_DEVICE_KIT_READ(X, GUARDED, int, Direction, 0) \
     KESTRIN_DEVICE_KIT_READ(X, GUARDED, int, EncoderDirection, 0) \
     KESTRIN_DEVICE_KIT_READ(X, GUARDED, double, SlaveCorrection, 0.0) \
@@ -132,18 +113,9 @@
       drv().getAllIOPortsDescriptors()) \
     X(GUARDED, int, getIOPortPinsNr, (const IOPortDescriptor &port), (port), 0, drv().getIOPortPinsNr(port)) \
     X(GUARDED, QList<IOPinDescriptor>, getIOPins, (), (), QList<IOPinDescriptor>(), drv().getModulesIOPins()) \
-    X(GUARDED, IOPinVal, getIOPinValue, (const IOPinDescriptor &pin), (pin), IOPinVal(), drv().getIOPinRawValue(pin)) \
-    X(GUARDED, bool, isIOPinInUse, (const IOPinDescriptor &pin), (pin), false, ioPinInUse(pin)) \
     X(GUARDED, IOSignalInfo, getIOSignal, (const IOSignalDescriptor &signal), (signal), IOSignalInfo(), \
       findIOSignal(signal)) \
-    X(GUARDED, QList<IOSignalInfo>, getAllIOSignals, (), (), QList<IOSignalInfo>(), allIOSignals()) \
-    X(GUARDED, IOSignalInfo, getEStopIOSignal, (), (), IOSignalInfo(), drv().getEStopIOSignal()) \
-    X(GUARDED, IOSignalInfo, getFloodIOSignal, (), (), IOSignalInfo(), drv().getFloodIOSignal()) \
-    X(GUARDED, IOSignalInfo, getMistIOSignal, (), (), IOSignalInfo(), drv().getMistIOSignal()) \
     X(LOCKED, IOSignalInfo, getLaserAnalogOutIOSignal, (), (), IOSignalInfo(), drv().getLaserAnalogOutIOSignal()) \
-    X(GUARDED, IOSignalInfo, getSpindleCwIOSignal, (), (), IOSignalInfo(), drv().getSpindleCwIOSignal()) \
-    X(GUARDED, IOSignalInfo, getSpindleCcwIOSignal, (), (), IOSignalInfo(), drv().getSpindleCcwIOSignal()) \
-    X(GUARDED, IOSignalInfo, getSpindleAOSignal, (), (), IOSignalInfo(), drv().getSpindleAOSignal()) \
     X(GUARDED, int, getSpindleState, (), (), 0, drv().getSpindle()->getState()) \
     X(GUARDED, double, getSpindleMaxSpeed, (), (), 0.0, drv().getSpindle()->getMaxSpeed()) \
     X(GUARDED, double, getSpindleCommandedSpeed, (), (), 0.0, drv().getSpindle()->getOverrideSpeed()) \
@@ -169,6 +141,41 @@
     X(GUARDED, double, getMPGIncrementValue, (), (), 0.0, m_mpg->getIncrementValue()) \
     X(LOCKED, int, getMPGSelectedAxis, (), (), -1, m_mpg->getSelectedAxis()) \
     X(LOCKED, int, getMPGSelectedIncrement, (), (), -1, m_mpg->getSelectedIncrement())
+
+// The reads the facade answers for the interfaces of lower areas (AxisFacts and IoFacts of the
+// machine model, TrajectoryDevice of the trajectory side).
+#define KESTRIN_DEVICE_INTERFACE_READS(X) \
+    X(GUARDED, int, getAxesCount, (), (), 12, drv().getAxesCount()) \
+    X(GUARDED, bool, getAxisEnable, (int axis), (axis), true, axes()->getAxisEnable(axis)) \
+    X(GUARDED, AxisType, getAxisType, (int axis), (axis), axLinear, axes()->getAxisType(axis)) \
+    X(UNLOCKED, DispRotAxisType, getAxisDispRotAxis, (int axis), (axis), dispRotNormal, \
+      axes()->getAxisDispRotAxis(axis)) \
+    X(UNLOCKED, bool, getAxisShortestWay, (int axis), (axis), false, axes()->getAxisShortestWay(axis)) \
+    X(GUARDED, bool, getAxisPosLimitEnable, (int axis), (axis), false, axes()->getAxisPosLimitEnable(axis)) \
+    X(GUARDED, double, getAxisPosLimitPlus, (int axis), (axis), 0.0, axes()->getAxisPosLimitPlus(axis)) \
+    X(GUARDED, double, getAxisPosLimitMinus, (int axis), (axis), 0.0, axes()->getAxisPosLimitMinus(axis)) \
+    X(GUARDED, double, getAxisRefPosition, (int axis), (axis), 0.0, axes()->getAxisRefPosition(axis)) \
+    X(GUARDED, double, getAxisRefVelocity, (int axis), (axis), 0.0, axes()->getAxisRefVelocity(axis)) \
+    X(GUARDED, QSharedPointer<MotionKitDescriptor>, getAxisMasterMotionKit, (int axis), (axis), \
+      QSharedPointer<MotionKitDescriptor>(), masterMotionKit(axis)) \
+    X(GUARDED, double, getAxisVelocityLimit, (int axis), (axis), 0.0, drv().getAxisVelocityLimit(axis)) \
+    X(GUARDED, double, getAxisAccelLimit, (int axis), (axis), 0.0, drv().getAxisAccelLimit(axis)) \
+    X(GUARDED, double, getAxisJerkLimit, (int axis), (axis), 0.0, drv().getAxisJerkLimit(axis)) \
+    X(GUARDED, bool, getDisableAllSoftLimits, (), (), false, drv().getAxesManager()->getDisableAllSoftLimits()) \
+    X(GUARDED, bool, checkProbeInput, (int axisCount, int probeIndex), (axisCount, probeIndex), false, \
+      drv().checkProbeInput(axisCount, probeIndex)) \
+    X(GUARDED, QList<MotionKitDescriptor>, getMotionKits, (), (), QList<MotionKitDescriptor>(), \
+      drv().getMotionKitsDescriptors()) \
+    KESTRIN_DEVICE_KIT_READ(X, GUARDED, double, StepsPerUnit, 0.0) \
+    X(GUARDED, IOPinVal, getIOPinValue, (const IOPinDescriptor &pin), (pin), IOPinVal(), drv().getIOPinRawValue(pin)) \
+    X(GUARDED, bool, isIOPinInUse, (const IOPinDescriptor &pin), (pin), false, ioPinInUse(pin)) \
+    X(GUARDED, QList<IOSignalInfo>, getAllIOSignals, (), (), QList<IOSignalInfo>(), allIOSignals()) \
+    X(GUARDED, IOSignalInfo, getEStopIOSignal, (), (), IOSignalInfo(), drv().getEStopIOSignal()) \
+    X(GUARDED, IOSignalInfo, getFloodIOSignal, (), (), IOSignalInfo(), drv().getFloodIOSignal()) \
+    X(GUARDED, IOSignalInfo, getMistIOSignal, (), (), IOSignalInfo(), drv().getMistIOSignal()) \
+    X(GUARDED, IOSignalInfo, getSpindleCwIOSignal, (), (), IOSignalInfo(), drv().getSpindleCwIOSignal()) \
+    X(GUARDED, IOSignalInfo, getSpindleCcwIOSignal, (), (), IOSignalInfo(), drv().getSpindleCcwIOSignal()) \
+    X(GUARDED, IOSignalInfo, getSpindleAOSignal, (), (), IOSignalInfo(), drv().getSpindleAOSignal())
 
 #define KESTRIN_DEVICE_KIT_READ(X, access, Type, Name, deflt) \
     X(access, Type, getMotionKit##Name, (const MotionKitDescriptor &kit), (kit), deflt, drv().getMotionKit##Name(kit))

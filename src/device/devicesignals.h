@@ -6,17 +6,17 @@
 // another one gained. Each entry is X(name, (parameters)).
 
 #include "base/vectors.h"
-#include "device/devicetypes.h"
-#include "link/linktypes.h"
+#include "config/descriptor.h"
 #include "link/udpclient.h"
 #include "machine/axistypes.h"
-#include "machine/descriptor.h"
+#include "machine/devicetypes.h"
 #include "machine/iofunction.h"
 #include "machine/iopinval.h"
 #include "machine/iosignaldescriptor.h"
 #include "machine/moduletypes.h"
 #include "machine/pidregsettings.h"
 #include "machine/spindle.h"
+#include "protocol/linktypes.h"
 #include "trajectory/axestrajpoint.h"
 
 #include <QHostAddress>

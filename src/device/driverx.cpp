@@ -3,7 +3,7 @@
 #include "base/paramstypes.h"
 #include "config/configlist.h"
 #include "device/devicelogging.h"
-#include "device/driverdelegat.h"
+#include "device/driverxdelegat.h"
 #include "machine/emergencycontroller.h"
 #include "machine/externaltrajctrl.h"
 #include "machine/psupplymanager.h"
@@ -85,7 +85,7 @@ Driverx::Driverx(QObject *parent, quint16 controllerPort)
 
     // The delegate and the two managers are children of the driver core, so that every object the
     // device thread calls directly lives in that thread and is freed with the driver.
-    m_delegat = new DriverDelegat(this);
+    m_delegat = new DriverxDelegat(this);
     m_delegat->setParent(this);
     m_emergency = new EmergencyController(this);
     m_fro = new RateOverrideCtrl(m_delegat, QStringLiteral("FRO"), 0, this);

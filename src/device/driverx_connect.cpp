@@ -7,7 +7,7 @@
 #include "device/driverx.h"
 
 #include "device/devicelogging.h"
-#include "device/driverdelegat.h"
+#include "machine/driverdelegat.h"
 #include "thc/thccontroller.h"
 
 #include <QMutexLocker>

@@ -2,9 +2,9 @@
 #include "engine/enginelog.h"
 
 #include "device/devicedelegat.h"
-#include "device/devicetypes.h"
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
+#include "machine/devicetypes.h"
 #include "machine/iosignalmanager.h"
 #include "scripting/extmsgcontroller.h"
 #include "scripting/guipythonactions.h"

@@ -2,11 +2,11 @@
 #include "engine/enginelog.h"
 
 #include "device/devicedelegat.h"
-#include "device/devicetypes.h"
 #include "engine/actmanager.h"
 #include "engine/jog.h"
 #include "interpreter/interpreter.h"
 #include "machine/angleconversion.h"
+#include "machine/devicetypes.h"
 #include "machine/iosignalmanager.h"
 #include "params/params.h"
 #include "segments/pathsegment.h"

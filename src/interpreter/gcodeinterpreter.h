@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/gcode.h"
-#include "interpreter/codeword.h"
 #include "interpreter/segmmaker.h"
+#include "segments/codeword.h"
 
 #include <QObject>
 #include <QPair>
@@ -42,13 +42,9 @@ public:
     explicit GCodeInterpreter(QObject *parent = nullptr);
     ~GCodeInterpreter() override;
 
-    // G kind (GCode, 0..47) of a G number: the number times ten rounded half away from zero,
-    // looked up among the known G numbers. An unknown number throws the QString
-    // "Unknown code G[<rounded number with one decimal>]".
-    static int gCodeKind(double g);
-    // The G number times ten of a kind (kind 2 gives 10.0). A kind outside 0..47 throws the
-    // QString "Unknown code G".
-    static double gCodeFromKind(int kind);
+    // The G kind of a G number and back (GCodeConv in base/gcode.h, which see).
+    static int gCodeKind(double g) { return GCodeConv::gCodeKind(g); }
+    static double gCodeFromKind(int kind) { return GCodeConv::gCodeFromKind(kind); }
 
     // Loads the file into the segment list (cleared first) and fills `lines` with the display
     // lines ("<index>:<text>", a blank between a digit and a following letter). False when the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interpreter/codeword.h"
+#include "segments/codeword.h"
 
 #include <QObject>
 #include <QString>

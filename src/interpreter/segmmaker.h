@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/qobjectconf.h"
-#include "interpreter/codeword.h"
+#include "segments/codeword.h"
 
 #include <QList>
 #include <QSharedPointer>

@@ -2,7 +2,7 @@
 
 #include "bootloader/bootloaderframes.h"
 #include "link/linklog.h"
-#include "link/linktypes.h"
+#include "protocol/linktypes.h"
 
 #include <QMap>
 #include <QThread>

@@ -1,9 +1,9 @@
 #include "link/framewriter.h"
 
-#include "device/driverdelegat.h"
 #include "link/linklog.h"
-#include "link/recordbytes.h"
 #include "machine/autonomousfunction.h"
+#include "machine/driverdelegat.h"
+#include "protocol/recordbytes.h"
 
 using namespace recbytes;
 

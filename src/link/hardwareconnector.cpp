@@ -1,12 +1,12 @@
 #include "link/hardwareconnector.h"
 
-#include "device/driverdelegat.h"
 #include "diagnostics/diagregistry.h"
 #include "diagnostics/invariants.h"
 #include "link/linklog.h"
-#include "link/recordbytes.h"
 #include "machine/autonomousfunction.h"
+#include "machine/driverdelegat.h"
 #include "machine/machinetypes.h"
+#include "protocol/recordbytes.h"
 
 #include <QCoreApplication>
 #include <QMetaType>

@@ -1,24 +1,24 @@
 #pragma once
 
+#include "config/descriptor.h"
 #include "config/qobjectconf.h"
 #include "diagnostics/invariants.h"
 #include "link/cyclepacer.h"
 #include "link/discovery.h"
 #include "link/framewriter.h"
-#include "link/linktypes.h"
 #include "link/pendingcommands.h"
 #include "link/replyreader.h"
+#include "link/thcconfigdata.h"
 #include "link/udpclient.h"
 #include "link/zerbindescriptor.h"
 #include "machine/axistypes.h"
-#include "machine/descriptor.h"
 #include "machine/iofunction.h"
 #include "machine/iopinval.h"
 #include "machine/ioports.h"
 #include "machine/iosignaldescriptor.h"
 #include "machine/moduletypes.h"
 #include "machine/pidregsettings.h"
-#include "thc/thcconfigdata.h"
+#include "protocol/linktypes.h"
 #include "trajectory/axestrajpoint.h"
 
 #include <QElapsedTimer>

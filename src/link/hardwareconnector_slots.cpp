@@ -2,10 +2,10 @@
 // coalescing rule, or a controller-executed function's request); the next cycle sends it.
 #include "link/hardwareconnector.h"
 
-#include "device/driverdelegat.h"
 #include "diagnostics/diagregistry.h"
 #include "link/linklog.h"
 #include "machine/autonomousfunction.h"
+#include "machine/driverdelegat.h"
 
 #include <cmath>
 

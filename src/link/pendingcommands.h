@@ -1,14 +1,14 @@
 #pragma once
 
-#include "link/linktypes.h"
+#include "config/descriptor.h"
+#include "link/thcconfigdata.h"
 #include "machine/axistypes.h"
-#include "machine/descriptor.h"
 #include "machine/iopinval.h"
 #include "machine/ioports.h"
 #include "machine/iosignaldescriptor.h"
 #include "machine/moduletypes.h"
 #include "machine/pidregsettings.h"
-#include "thc/thcconfigdata.h"
+#include "protocol/linktypes.h"
 #include "trajectory/axestrajpoint.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "link/replyreader.h"
 
 #include "link/linklog.h"
-#include "link/recordbytes.h"
+#include "protocol/recordbytes.h"
 
 #include <cstring>
 

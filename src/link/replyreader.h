@@ -1,9 +1,9 @@
 #pragma once
 
-#include "link/linktypes.h"
-#include "machine/descriptor.h"
+#include "config/descriptor.h"
 #include "machine/iopinval.h"
 #include "machine/ioports.h"
+#include "protocol/linktypes.h"
 
 #include <QByteArray>
 #include <QString>

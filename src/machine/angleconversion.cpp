@@ -1,7 +1,7 @@
 #include "machine/angleconversion.h"
 #include "base/mathconstants.h"
 
-#include "device/devicedelegat.h"
+#include "machine/axisfacts.h"
 
 #include <atomic>
 #include <cmath>
@@ -10,17 +10,17 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-std::atomic<DeviceDelegat *> g_device{nullptr};
+std::atomic<AxisFacts *> g_device{nullptr};
 
 bool isAngular(int axis)
 {
-    DeviceDelegat *device = g_device.load();
+    AxisFacts *device = g_device.load();
     return device && axis >= 0 && axis < device->getAxesCount() && device->getAxisType(axis) == axAngular;
 }
 
 } // namespace
 
-void setAngleConversionDevice(DeviceDelegat *device)
+void setAngleConversionDevice(AxisFacts *device)
 {
     g_device.store(device);
 }
@@ -37,13 +37,13 @@ double axisRadToDeg(int axis, double x)
 
 double motionKitDegToRad(const MotionKitDescriptor &kit, double x)
 {
-    DeviceDelegat *device = g_device.load();
+    AxisFacts *device = g_device.load();
     return device ? axisDegToRad(device->getAxisOfMotionKit(kit), x) : x;
 }
 
 double motionKitRadToDeg(const MotionKitDescriptor &kit, double x)
 {
-    DeviceDelegat *device = g_device.load();
+    AxisFacts *device = g_device.load();
     return device ? axisRadToDeg(device->getAxisOfMotionKit(kit), x) : x;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-class DeviceDelegat;
+class AxisFacts;
 class MotionKitDescriptor;
 
 // Conversions of angular axis values between degrees and radians and folding of rotary axis
@@ -8,7 +8,7 @@ class MotionKitDescriptor;
 // registers once, before any conversion runs; without one every axis counts as linear and values
 // pass through unchanged.
 
-void setAngleConversionDevice(DeviceDelegat *device);
+void setAngleConversionDevice(AxisFacts *device);
 
 // x × π / 180 when the axis is angular (0 <= axis < axis count and of angular type), else x.
 double axisDegToRad(int axis, double x);

@@ -2,8 +2,8 @@
 #include "machine/angleconversion.h"
 #include "machine/machinelog.h"
 
-#include "device/driverdelegat.h"
-#include "link/recordbytes.h"
+#include "machine/driverdelegat.h"
+#include "protocol/recordbytes.h"
 
 #include <QVector>
 #include <algorithm>

@@ -165,7 +165,7 @@ void Axes::deleteMotionKit(const MotionKitDescriptor &kit)
     }
 }
 
-void Axes::setDelegate(ZerbinAxesManagerDelegate *delegate)
+void Axes::setDelegate(AxisMotionDelegate *delegate)
 {
     for (Axis *a : qAsConst(m_axes))
         a->setDelegate(delegate);

@@ -35,7 +35,7 @@ public:
     void resetIOSignal(const IOSignalDescriptor &signal);
     QList<IOSignal *> getAllMpgIOSignals() const;
     void deleteMotionKit(const MotionKitDescriptor &kit);
-    void setDelegate(ZerbinAxesManagerDelegate *delegate);
+    void setDelegate(AxisMotionDelegate *delegate);
 
     // --- forwarded setters under the mutex
     void setAxisEnable(int axis, bool v);

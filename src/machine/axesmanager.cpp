@@ -2,7 +2,7 @@
 
 #include "config/configlist.h"
 #include "config/confignumber.h"
-#include "device/driverdelegat.h"
+#include "machine/driverdelegat.h"
 #include "machine/externaltrajctrl.h"
 
 #include <cmath>

@@ -5,8 +5,7 @@
 #include "config/confignumber.h"
 #include "machine/machinelimits.h"
 #include "machine/mpgmotioncontroller.h"
-#include "simulator/simulatorlog.h"
-#include "simulator/zerbinaxesmanager.h"
+#include "machine/simulatorlog.h"
 
 #include <QDebug>
 #include <cmath>

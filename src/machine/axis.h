@@ -1,15 +1,15 @@
 #pragma once
 
+#include "config/descriptor.h"
 #include "config/qobjectconf.h"
+#include "machine/axismotiondelegate.h"
 #include "machine/axistypes.h"
-#include "machine/descriptor.h"
 #include "machine/iosignal.h"
 
 #include <QList>
 #include <QTimer>
 
 class MPGMotionController;
-class ZerbinAxesManagerDelegate;
 
 // The signals of one axis, each with the axis index first where it names an axis. Axes declares
 // the same list and re-emits every one of them from each axis it holds (Axes::relay).
@@ -158,7 +158,7 @@ public:
     // --- simulation: the controller simulator hands its delegate, through which the axis moves
     // and reads the simulated motion kits, and runs the update timer. In the device model the
     // axis has no delegate and these stay idle.
-    void setDelegate(ZerbinAxesManagerDelegate *delegate)
+    void setDelegate(AxisMotionDelegate *delegate)
     {
         releaseHomingLimitsOverride();
         m_delegate = delegate;
@@ -237,7 +237,7 @@ private:
     bool m_autotuningResult = false;
 
     MPGMotionController *m_mpg = nullptr;
-    ZerbinAxesManagerDelegate *m_delegate = nullptr;
+    AxisMotionDelegate *m_delegate = nullptr;
     QTimer *m_timer = nullptr;
     bool m_slavesLocked = true;
     bool m_homingLimitsOverride = false;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "config/descriptor.h"
 #include "config/qobjectconf.h"
-#include "machine/descriptor.h"
 #include "machine/iopinval.h"
 
 #include <QHash>

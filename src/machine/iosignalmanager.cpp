@@ -1,22 +1,16 @@
 #include "machine/iosignalmanager.h"
 
-#include "device/devicedelegat.h"
+#include "machine/iofacts.h"
 #include "machine/iosignal.h"
 #include "machine/machinelog.h"
 
 #include <QMutexLocker>
 
-IoSignalManager::IoSignalManager(DeviceDelegat *facade, QObject *parent) : QObject(parent), m_facade(facade)
+IoSignalManager::IoSignalManager(IoFacts *facade, QObject *parent) : QObject(parent), m_facade(facade)
 {
     setObjectName(QStringLiteral("IoSignalManager"));
-    if (!m_facade)
-        return;
-    connect(m_facade, &DeviceDelegat::ioSignalChanged_SIG, this, &IoSignalManager::ioSignalChanged_SLOT,
-            Qt::UniqueConnection);
-    connect(m_facade, &DeviceDelegat::ioSignalReset_SIG, this, &IoSignalManager::ioSignalReset_SLOT,
-            Qt::UniqueConnection);
-    connect(m_facade, &DeviceDelegat::ioPinValueChanged_SIG, this, &IoSignalManager::ioPinValueChanged_SLOT,
-            Qt::UniqueConnection);
+    if (m_facade)
+        m_facade->connectIoNotifications(this);
 }
 
 IoSignalManager::~IoSignalManager() = default;
@@ -89,7 +83,7 @@ void IoSignalManager::ioSignalReset_SLOT(IOSignalDescriptor signal)
 void IoSignalManager::ioSignalReleasedIoPin_SLOT(IOPinDescriptor pin)
 {
     if (pin.port.portDirection == OutputPort && m_facade)
-        Q_EMIT m_facade->setIOValue_SIG(pin, IOPinVal(0));
+        m_facade->setIOValue(pin, IOPinVal(0));
 }
 
 void IoSignalManager::setIOPinValue_SLOT(IOPinDescVal pinValue)
@@ -100,7 +94,7 @@ void IoSignalManager::setIOPinValue_SLOT(IOPinDescVal pinValue)
         return;
     }
     if (m_facade)
-        Q_EMIT m_facade->setIOValue_SIG(pinValue.pin, pinValue.value);
+        m_facade->setIOValue(pinValue.pin, pinValue.value);
 }
 
 QList<IOSignalDescriptor> IoSignalManager::getPinSignals(const IOPinDescriptor &pin) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/devicetypes.h"
+#include "machine/devicetypes.h"
 #include "machine/iopinval.h"
 
 #include <QList>
@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QSharedPointer>
 
-class DeviceDelegat;
+class IoFacts;
 
 // The engine-side view of machine IO by function. It follows the pin values and IO-signal
 // bindings the device facade publishes, remembers which signals are bound to which pin with
@@ -23,7 +23,7 @@ class IoSignalManager : public QObject
 {
     Q_OBJECT
 public:
-    explicit IoSignalManager(DeviceDelegat *facade, QObject *parent = nullptr);
+    explicit IoSignalManager(IoFacts *facade, QObject *parent = nullptr);
     ~IoSignalManager() override;
 
     bool isEStopActive() const;
@@ -61,7 +61,7 @@ Q_SIGNALS:
 private:
     using SignalList = QSharedPointer<QList<IOSignalDescriptor>>;
 
-    DeviceDelegat *m_facade;
+    IoFacts *m_facade;
     QMap<IOPinDescriptor, SignalList> m_pinSignals;
     QMap<IOSignalDescriptor, IOPinVal> m_signalValues;
     QMap<IOSignalDescriptor, bool> m_signalInverted;

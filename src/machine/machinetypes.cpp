@@ -1,7 +1,7 @@
 #include "machine/machinetypes.h"
 
+#include "config/descriptor.h"
 #include "machine/axistypes.h"
-#include "machine/descriptor.h"
 #include "machine/iofunction.h"
 #include "machine/iopinval.h"
 #include "machine/iosignaldescriptor.h"

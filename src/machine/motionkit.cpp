@@ -5,7 +5,7 @@
 #include "config/confignumber.h"
 #include "diagnostics/diagregistry.h"
 #include "machine/machinelimits.h"
-#include "simulator/simplemotiongenerator.h"
+#include "machine/simplemotiongenerator.h"
 
 #include <QDebug>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #include "machine/rateoverridectrl.h"
 
-#include "device/driverdelegat.h"
+#include "machine/driverdelegat.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "params/paramnumbers.h"
 #include "params/paramslog.h"
 
-#include "device/devicedelegat.h"
+#include "machine/axisfacts.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -166,7 +166,7 @@ void Params::copyValues(const Params &other)
     connectAllParams();
 }
 
-void Params::setDeviceDelegat(DeviceDelegat *deviceDelegat)
+void Params::setDeviceDelegat(AxisFacts *deviceDelegat)
 {
     StoreLock lock(this);
     m_deviceDelegat = deviceDelegat;

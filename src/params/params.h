@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-class DeviceDelegat;
+class AxisFacts;
 class QTimer;
 
 // True for the motion-group kinds G0, G1, G2, G3, G80, G81, G82 and G83.
@@ -53,7 +53,7 @@ public:
 
     // Replaces the whole table by copies of the other store's parameters (no-op for itself).
     void copyValues(const Params &other);
-    void setDeviceDelegat(DeviceDelegat *deviceDelegat);
+    void setDeviceDelegat(AxisFacts *deviceDelegat);
 
     // ---- lookup and the general write
     Param getParam(int nr) const;
@@ -430,7 +430,7 @@ private:
     mutable std::atomic<bool> m_hotFro100{false};
     mutable std::atomic<int> m_hotLaserMode{0};
     mutable std::atomic<bool> m_hotMakeSegDbgFile{false};
-    DeviceDelegat *m_deviceDelegat = nullptr;
+    AxisFacts *m_deviceDelegat = nullptr;
     int m_toolCount = 255;
     double m_toolWearLimitMm = 0.5;
     double m_toolWearLimitInch = 0.02;

@@ -2,8 +2,8 @@
 #include "params/paramnumbers.h"
 #include "params/params.h"
 
+#include "base/segmenttype.h"
 #include "machine/axes.h"
-#include "segments/pathsegment.h"
 
 #include <limits>
 
@@ -162,7 +162,7 @@ void Params::resetDbgPt()
         for (int a = 0; a < 6; ++a) {
             const int nr = getDbgPtParamNr(static_cast<DbgPtType>(k), a);
             defineParam(nr, prefix + axisLetter(a), initial, QString(), -M, M, false, true);
-            defineParam(nr + 1, QStringLiteral("seg type"), 0, PathSegment::typeName(TP_EMPTY), 0, 39, true, true);
+            defineParam(nr + 1, QStringLiteral("seg type"), 0, pathSegmentTypeName(TP_EMPTY), 0, 39, true, true);
             defineParam(nr + 2, QStringLiteral("line"), -1, QString(), -2, M, true, true);
         }
     }

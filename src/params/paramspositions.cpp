@@ -4,7 +4,7 @@
 #include "params/params.h"
 #include "params/paramslog.h"
 
-#include "device/devicedelegat.h"
+#include "machine/axisfacts.h"
 
 #include <QDebug>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "params/params.h"
 #include "params/paramslog.h"
 
-#include "segments/pathsegment.h"
+#include "base/segmenttype.h"
 
 #include <QDebug>
 #include <cmath>
@@ -566,7 +566,7 @@ void Params::setDbgPoint(DbgPtType kind, int axis, double value, int segType, in
     StoreLock lock(this);
     const int nr = getDbgPtParamNr(kind, axis);
     p(nr)->setValue(value);
-    p(nr + 1)->setValue(segType, PathSegment::typeName(segType));
+    p(nr + 1)->setValue(segType, pathSegmentTypeName(segType));
     p(nr + 2)->setValue(line);
     emitAfterUnlock(&Params::dbgPtChanged_SIG, kind, axis, value);
 }

@@ -1,6 +1,6 @@
 #include "screen/widgetbasedelegate.h"
 
-#include "machine/descriptor.h"
+#include "config/descriptor.h"
 #include "machine/iosignaldescriptor.h"
 #include "screen/screenlog.h"
 #include "screen/widgetbase.h"

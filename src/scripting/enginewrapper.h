@@ -3,9 +3,9 @@
 #include "base/act.h"
 #include "base/engineerror.h"
 #include "base/ipport.h"
-#include "machine/descriptor.h"
+#include "config/descriptor.h"
+#include "link/thcconfigdata.h"
 #include "machine/iofunction.h"
-#include "thc/thcconfigdata.h"
 
 #include <QEventLoop>
 #include <QMap>

@@ -2,8 +2,8 @@
 
 #include "base/act.h"
 #include "base/engineerror.h"
+#include "config/descriptor.h"
 #include "config/qobjectconf.h"
-#include "machine/descriptor.h"
 #include "machine/iopinval.h"
 
 #include <QAbstractListModel>

@@ -3,10 +3,10 @@
 // answered with the family's wrong-argument reply naming its position and kind.
 #include "scripting/scriptcommands.h"
 
+#include "config/descriptor.h"
+#include "config/descriptorerror.h"
 #include "device/devicedelegat.h"
 #include "engine/engine.h"
-#include "machine/descriptor.h"
-#include "machine/descriptorerror.h"
 #include "machine/iofunction.h"
 #include "params/params.h"
 #include "scripting/commandexecutor.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/vectors.h"
-#include "interpreter/recordslab.h"
 #include "segments/plannerrecords.h"
+#include "segments/recordslab.h"
 #include "segments/segmentmotionrecord.h"
 
 #include <Eigen/Core>

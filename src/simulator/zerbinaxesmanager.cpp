@@ -3,7 +3,7 @@
 #include "machine/axes.h"
 #include "machine/ioports.h"
 #include "machine/motionkits.h"
-#include "simulator/simulatorlog.h"
+#include "machine/simulatorlog.h"
 #include "simulator/zerbiniosignalmap.h"
 
 #include <QTimer>

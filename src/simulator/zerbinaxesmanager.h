@@ -1,7 +1,8 @@
 #pragma once
 
+#include "config/descriptor.h"
+#include "machine/axismotiondelegate.h"
 #include "machine/axistypes.h"
-#include "machine/descriptor.h"
 #include "machine/iosignaldescriptor.h"
 #include "simulator/zerbinexternaltrajctrl.h"
 #include "simulator/zerbintype.h"
@@ -20,38 +21,38 @@ class QTimer;
 class ZerbinAxesManager;
 class ZerbinIOSignalMap;
 
-// What a simulated axis (Axis of the machine model) uses to move and read the simulator's motion
-// kits: every operation forwards to the axes manager or its kit collection and adds nothing. A
-// kit the simulator does not have reads 0, false or none and takes no command.
-class ZerbinAxesManagerDelegate
+// The simulator's answer to the machine model's AxisMotionDelegate: every operation forwards to
+// the axes manager or its kit collection and adds nothing. A kit the simulator does not have
+// reads 0, false or none and takes no command.
+class ZerbinAxesManagerDelegate final : public AxisMotionDelegate
 {
 public:
     explicit ZerbinAxesManagerDelegate(ZerbinAxesManager *manager);
-    ~ZerbinAxesManagerDelegate();
+    ~ZerbinAxesManagerDelegate() override;
 
     // A homing cycle of the axis switching the soft limits off (on) or giving them back (off).
-    void setHomingLimitsOverride(int axis, bool on);
-    IOSignal *getMotionKitHomeIOSignal(const MotionKitDescriptor &kit) const;
-    IOSignal *getMotionKitIndexIOSignal(const MotionKitDescriptor &kit) const;
-    int getMotionKitHomeInput(const MotionKitDescriptor &kit) const;
-    double getMotionKitJerkLimit(const MotionKitDescriptor &kit) const;
-    double getMotionKitVelocityLimit(const MotionKitDescriptor &kit) const;
-    double getMotionKitSlaveCorrection(const MotionKitDescriptor &kit) const;
-    double getMotionKitVirtHomeSwPos(const MotionKitDescriptor &kit) const;
-    double getMotionKitRefPosition(const MotionKitDescriptor &kit) const;
-    double getMotionKitRefVelocity(const MotionKitDescriptor &kit) const;
-    bool isMotionKitMoveFinished(const MotionKitDescriptor &kit) const;
-    bool isMotionKitIdle(const MotionKitDescriptor &kit) const;
-    void moveMotionKitWithVelocity(const MotionKitDescriptor &kit, float velocity);
-    void moveMotionKitToPosition(const MotionKitDescriptor &kit, float position, float velocity);
-    void setMotionKitExtRefPosition(const MotionKitDescriptor &kit, double value);
-    void setMotionKitExtRefVelocity(const MotionKitDescriptor &kit, double value);
-    void setMotionKitExtRefAccel(const MotionKitDescriptor &kit, double value);
-    void setMotionKitRefPosition(const MotionKitDescriptor &kit, double value);
-    void setMotionKitFdbPosition(const MotionKitDescriptor &kit, double value);
-    void setMotionKitJerkLimit(const MotionKitDescriptor &kit, double value);
-    void setMotionKitExternalMode(const MotionKitDescriptor &kit, int on);
-    void setMotionKitPosition(const MotionKitDescriptor &kit, float position);
+    void setHomingLimitsOverride(int axis, bool on) override;
+    IOSignal *getMotionKitHomeIOSignal(const MotionKitDescriptor &kit) const override;
+    IOSignal *getMotionKitIndexIOSignal(const MotionKitDescriptor &kit) const override;
+    int getMotionKitHomeInput(const MotionKitDescriptor &kit) const override;
+    double getMotionKitJerkLimit(const MotionKitDescriptor &kit) const override;
+    double getMotionKitVelocityLimit(const MotionKitDescriptor &kit) const override;
+    double getMotionKitSlaveCorrection(const MotionKitDescriptor &kit) const override;
+    double getMotionKitVirtHomeSwPos(const MotionKitDescriptor &kit) const override;
+    double getMotionKitRefPosition(const MotionKitDescriptor &kit) const override;
+    double getMotionKitRefVelocity(const MotionKitDescriptor &kit) const override;
+    bool isMotionKitMoveFinished(const MotionKitDescriptor &kit) const override;
+    bool isMotionKitIdle(const MotionKitDescriptor &kit) const override;
+    void moveMotionKitWithVelocity(const MotionKitDescriptor &kit, float velocity) override;
+    void moveMotionKitToPosition(const MotionKitDescriptor &kit, float position, float velocity) override;
+    void setMotionKitExtRefPosition(const MotionKitDescriptor &kit, double value) override;
+    void setMotionKitExtRefVelocity(const MotionKitDescriptor &kit, double value) override;
+    void setMotionKitExtRefAccel(const MotionKitDescriptor &kit, double value) override;
+    void setMotionKitRefPosition(const MotionKitDescriptor &kit, double value) override;
+    void setMotionKitFdbPosition(const MotionKitDescriptor &kit, double value) override;
+    void setMotionKitJerkLimit(const MotionKitDescriptor &kit, double value) override;
+    void setMotionKitExternalMode(const MotionKitDescriptor &kit, int on) override;
+    void setMotionKitPosition(const MotionKitDescriptor &kit, float position) override;
 
 private:
     ZerbinAxesManager *m_manager;

@@ -1,7 +1,7 @@
 #include "simulator/zerbinexternaltrajctrl.h"
 
 #include "machine/iosignal.h"
-#include "simulator/simulatorlog.h"
+#include "machine/simulatorlog.h"
 #include "simulator/zerbiniosignalmap.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "simulator/zerbinsimulator.h"
 
-#include "simulator/simulatorlog.h"
+#include "machine/simulatorlog.h"
 #include "simulator/zerbinudpctrlconnectionhandler.h"
 #include "simulator/zerbinudpserver.h"
 #include "simulator/zerbinvirtualdevice.h"

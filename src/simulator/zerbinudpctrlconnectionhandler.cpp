@@ -1,11 +1,11 @@
 #include "simulator/zerbinudpctrlconnectionhandler.h"
 
-#include "link/recordbytes.h"
 #include "machine/axes.h"
 #include "machine/iofunction.h"
 #include "machine/ioports.h"
 #include "machine/motionkits.h"
-#include "simulator/simulatorlog.h"
+#include "machine/simulatorlog.h"
+#include "protocol/recordbytes.h"
 #include "simulator/zerbinctrlmanager.h"
 #include "simulator/zerbinvirtualdevice.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/ipport.h"
-#include "link/linktypes.h"
+#include "protocol/linktypes.h"
 #include "simulator/zerbinexternaltrajctrl.h"
 
 #include <QByteArray>

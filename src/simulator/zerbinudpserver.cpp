@@ -1,7 +1,7 @@
 #include "simulator/zerbinudpserver.h"
 
+#include "machine/simulatorlog.h"
 #include "protocol/crc32.h"
-#include "simulator/simulatorlog.h"
 
 #include <QNetworkInterface>
 #include <QUdpSocket>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/linktypes.h"
-#include "machine/descriptor.h"
+#include "config/descriptor.h"
 #include "machine/iosignaldescriptor.h"
+#include "protocol/linktypes.h"
 #include "simulator/zerbintype.h"
 
 #include <QByteArray>

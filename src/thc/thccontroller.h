@@ -1,8 +1,8 @@
 #pragma once
 
-#include "device/devicetypes.h"
+#include "link/thcconfigdata.h"
+#include "machine/devicetypes.h"
 #include "machine/iosignalscontainer.h"
-#include "thc/thcconfigdata.h"
 
 #include <QList>
 #include <QSharedPointer>

@@ -3,9 +3,9 @@
 
 #include "diagnostics/diagregistry.h"
 #include "interpreter/cannedcycles.h"
-#include "interpreter/codeword.h"
-#include "interpreter/expression.h"
 #include "params/params.h"
+#include "segments/codeword.h"
+#include "segments/expression.h"
 #include "segments/pathoptymalizator.h"
 #include "segments/pathsegment.h"
 #include "trajectory/trajectorylog.h"

@@ -8,7 +8,7 @@
 #include <QMetaType>
 #include <QString>
 
-class DeviceDelegat;
+class TrajectoryDevice;
 class Params;
 class QObject;
 
@@ -44,7 +44,8 @@ public:
     virtual EngineState getState() const = 0;
     // Null once the engine is stopped.
     virtual Params *getParams() const = 0;
-    virtual DeviceDelegat *getDeviceDelegat() const = 0;
+    // The device model (its facade), null while there is none.
+    virtual TrajectoryDevice *getDeviceDelegat() const = 0;
     virtual int getAxesCount() const = 0;
     virtual bool isAxisHomeRequested(int axis) const = 0;
     virtual bool isAxisBusy(int axis) const = 0;

@@ -5,12 +5,12 @@
 #include "base/gcode.h"
 #include "base/sleepineventloop.h"
 #include "config/configlist.h"
-#include "device/devicedelegat.h"
 #include "diagnostics/objectsdebugger.h"
-#include "interpreter/codeword.h"
-#include "interpreter/expression.h"
 #include "params/params.h"
+#include "segments/codeword.h"
+#include "segments/expression.h"
 #include "segments/pathsegment.h"
+#include "trajectory/trajectorydevice.h"
 #include "trajectory/trajectorylog.h"
 #include "trajectory/trajectoryplanner.h"
 
@@ -264,13 +264,13 @@ void TrajectoryManager::homingStep()
         return;
     }
     std::sort(requested.begin(), requested.end());
-    DeviceDelegat *device = m_engine.load()->getDeviceDelegat();
+    TrajectoryDevice *device = m_engine.load()->getDeviceDelegat();
     const int order = requested.first().first;
     for (const auto &r : qAsConst(requested)) {
         if (r.first != order)
             break;
         if (device)
-            Q_EMIT device->startHomingAxis_SIG(r.second);
+            device->startHomingAxis(r.second);
     }
 }
 
@@ -490,8 +490,8 @@ void TrajectoryManager::nonMotion(const QSharedPointer<PathSegment> &sp, bool md
                         segmentStarted_SLOT(commNr, false);
                     needParams();
                     s.build(ref, params);
-                    if (DeviceDelegat *device = m_engine.load()->getDeviceDelegat())
-                        Q_EMIT device->setProbingVelocity_SIG(params->getFeedrate() / 60.0);
+                    if (TrajectoryDevice *device = m_engine.load()->getDeviceDelegat())
+                        device->setProbingVelocity(params->getFeedrate() / 60.0);
                     m_engine.load()->setProbingParams(s.getEndPos(), s.getProbeKind());
                     m_issuedProbe = true;
                     rememberIssued(list, sn);

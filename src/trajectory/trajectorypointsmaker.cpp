@@ -1,12 +1,11 @@
 #include "trajectory/trajectorypointsmaker.h"
 
 #include "config/datapaths.h"
-#include "device/device.h"
-#include "device/devicedelegat.h"
 #include "diagnostics/diagregistry.h"
 #include "machine/axes.h"
 #include "params/params.h"
 #include "segments/pathsegment.h"
+#include "trajectory/trajectorydevice.h"
 #include "trajectory/trajectoryengine.h"
 #include "trajectory/trajectorylog.h"
 
@@ -229,7 +228,7 @@ void TrajectoryPointsMaker::sendPoints()
     if (!engine)
         return;
     diagTimerMark(QStringLiteral("TPM:exPt"));
-    DeviceDelegat *device = engine->getDeviceDelegat();
+    TrajectoryDevice *device = engine->getDeviceDelegat();
     Params *params = engine->getParams();
     diagTimerMark(QStringLiteral("TPM:chSL"));
     if (m_outgoing.isEmpty()) {
@@ -261,7 +260,7 @@ void TrajectoryPointsMaker::sendPoints()
                                 + QStringLiteral(", lim plus: ") + g6(plus[i]));
                 discardAll();
                 if (device)
-                    Q_EMIT device->executePoints_SIG(&m_outgoing);
+                    device->executePoints(&m_outgoing);
                 return;
             }
         }
@@ -303,7 +302,7 @@ void TrajectoryPointsMaker::sendPoints()
     diagSetCounterMin(QStringLiteral("TPM:sendPtMin"), counterValue(m_outgoing.size()));
     diagSetCounterMax(QStringLiteral("TPM:sendPtMax"), counterValue(m_outgoing.size()));
     if (device)
-        Q_EMIT device->executePoints_SIG(&m_outgoing);
+        device->executePoints(&m_outgoing);
     diagTimerLap(QStringLiteral("TPM:exPt"));
 }
 
@@ -403,7 +402,7 @@ QString TrajectoryPointsMaker::ptDbgText(const QString &comment) const
     if (!engine)
         return QString();
     Params *params = engine->getParams();
-    DeviceDelegat *device = engine->getDeviceDelegat();
+    TrajectoryDevice *device = engine->getDeviceDelegat();
     const QString nl = QStringLiteral("\r\n");
     const auto num = [](double v) {
         return QString::number(v, 'g', 50);
@@ -494,26 +493,4 @@ void TrajectoryPointsMaker::makePtDbgFile(const QString &comment) const
     QTextStream stream(&file);
     stream << ptDbgText(comment);
     stream.flush();
-}
-
-bool connectPointsMakerToConnectionEnd(Device *device, TrajectoryPointsMaker *maker)
-{
-    return device && maker
-           && bool(QObject::connect(
-                   device, &Device::deviceDisconnected_SIG, maker, [maker] { maker->connectionEnded(); },
-                   Qt::DirectConnection));
-}
-
-bool connectPointsMakerToDevice(Device *device, TrajectoryPointsMaker *maker)
-{
-    if (!device || !maker)
-        return false;
-    const bool available
-            = bool(QObject::connect(device, &Device::trajBufferAvailable_SIG, maker,
-                                    &TrajectoryPointsMaker::deviceTrajectoryBufferAvailable_SLOT,
-                                    static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection)));
-    const bool size
-            = bool(QObject::connect(device, &Device::zerbinBufferSizeChanged_SIG, maker,
-                                    &TrajectoryPointsMaker::zerbinBufferSizeChanged_SLOT, Qt::UniqueConnection));
-    return available && size && connectPointsMakerToConnectionEnd(device, maker);
 }

@@ -1,8 +1,8 @@
 // The axes manager by itself, with a stand-in driver delegate: configuration, derived limits,
 // rest flags and publication, probing and parallel-move checks, free kits.
 #include "config/configlist.h"
-#include "device/driverdelegat.h"
 #include "machine/axesmanager.h"
+#include "machine/driverdelegat.h"
 #include "machine/iosignal.h"
 #include "machine/machinetypes.h"
 

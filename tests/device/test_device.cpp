@@ -3,7 +3,7 @@
 #include "devicetestutil.h"
 
 #include "config/configlist.h"
-#include "device/driverdelegat.h"
+#include "machine/driverdelegat.h"
 
 #include <QThread>
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "devicetestutil.h"
 
 #include "config/configlist.h"
-#include "device/driverdelegat.h"
+#include "machine/driverdelegat.h"
 #include "machine/emergencycontroller.h"
 #include "machine/module.h"
 #include "machine/valueregulator.h"

@@ -3,7 +3,7 @@
 // numbers, and reads from another thread while the model is rebuilt.
 #include "devicetestutil.h"
 
-#include "device/driverdelegat.h"
+#include "machine/driverdelegat.h"
 #include "machine/modulefirmwaremanager.h"
 
 #include <QTextDocument>

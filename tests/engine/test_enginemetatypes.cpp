@@ -1,9 +1,9 @@
 #include "base/vectors.h"
+#include "config/descriptor.h"
 #include "config/passwordsmanager.h"
 #include "engine/engine.h"
-#include "link/linktypes.h"
-#include "machine/descriptor.h"
 #include "params/param.h"
+#include "protocol/linktypes.h"
 
 #include <QObject>
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "base/gcode.h"
-#include "interpreter/codeword.h"
 #include "interpreter/gcodeinterpreter.h"
 #include "params/params.h"
+#include "segments/codeword.h"
 
 #include <gtest/gtest.h>
 #include <limits>

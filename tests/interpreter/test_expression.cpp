@@ -1,5 +1,5 @@
-#include "interpreter/expression.h"
 #include "params/params.h"
+#include "segments/expression.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "interpreter/codeword.h"
 #include "interpreter/gcodeparser.h"
-#include "interpreter/recordslab.h"
+#include "segments/codeword.h"
 #include "segments/pathsegment.h"
 #include "segments/pathsegmentdata.h"
+#include "segments/recordslab.h"
 
 #include <QSharedPointer>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // golden bytes for the link tests, replies for the fake controller, payloads for the link
 // benchmark. Header-only; include as "link/linkrecordbuilder.h".
 
-#include "link/linktypes.h"
+#include "protocol/linktypes.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "device/driverdelegat.h"
 #include "link/hardwareconnector.h"
 #include "link/linkrecordbuilder.h"
+#include "machine/driverdelegat.h"
 
 #include <QByteArray>
 #include <QMutex>

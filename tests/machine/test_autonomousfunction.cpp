@@ -1,5 +1,5 @@
-#include "device/driverdelegat.h"
 #include "machine/autonomousfunction.h"
+#include "machine/driverdelegat.h"
 
 #include <QSignalSpy>
 #include <QThread>

@@ -1,5 +1,5 @@
 #include "config/configlist.h"
-#include "machine/descriptor.h"
+#include "config/descriptor.h"
 #include "machine/iofunction.h"
 #include "machine/iopinval.h"
 #include "machine/iosignaldescriptor.h"

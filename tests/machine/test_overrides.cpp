@@ -1,6 +1,6 @@
 // The feed and spindle override controls on pin values, the override regulator's publication,
 // the power-supply manager's bindings, and the probing manager's bookkeeping.
-#include "device/driverdelegat.h"
+#include "machine/driverdelegat.h"
 #include "machine/machinetypes.h"
 #include "machine/probingmanager.h"
 #include "machine/psupplymanager.h"

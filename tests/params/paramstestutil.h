@@ -1,7 +1,7 @@
 #pragma once
 
+#include "config/descriptor.h"
 #include "device/devicedelegat.h"
-#include "machine/descriptor.h"
 
 #include <QHash>
 

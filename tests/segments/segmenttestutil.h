@@ -1,9 +1,9 @@
 #pragma once
 
 #include "device/devicedelegat.h"
-#include "interpreter/codeword.h"
 #include "machine/angleconversion.h"
 #include "params/params.h"
+#include "segments/codeword.h"
 #include "segments/pathsegment.h"
 
 #include <QList>

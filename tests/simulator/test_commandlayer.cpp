@@ -1,9 +1,9 @@
 // The simulated controller's command layer: the record walk and its failures, the replies byte by
 // byte, and the configuration records applied to the virtual device.
-#include "link/recordbytes.h"
 #include "machine/axes.h"
 #include "machine/iosignal.h"
 #include "machine/motionkits.h"
+#include "protocol/recordbytes.h"
 #include "simaxesfixture.h"
 #include "simulator/zerbinctrlmanager.h"
 #include "simulator/zerbinudpctrlconnectionhandler.h"

@@ -3,11 +3,11 @@
 // streamed points in which no point is lost.
 #include "link/discovery.h"
 #include "link/hardwareconnector.h"
-#include "link/linktypes.h"
 #include "link/udpclient.h"
 #include "loopbacksimulator.h"
 #include "machine/axes.h"
 #include "machine/motionkits.h"
+#include "protocol/linktypes.h"
 #include "support/testutil.h"
 
 #include <QElapsedTimer>

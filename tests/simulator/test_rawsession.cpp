@@ -1,10 +1,10 @@
 // A session against the running simulator with raw datagrams, as a controller client drives it:
 // configuration, the enable sequence, a jog into the soft limit, homing, and streamed points
 // executed one per 0.5 ms with the simulated position following them.
-#include "link/recordbytes.h"
 #include "loopbacksimulator.h"
 #include "machine/axes.h"
 #include "machine/axistypes.h"
+#include "protocol/recordbytes.h"
 #include "simulator/zerbinvirtualdevice.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The simulated drive channel's planner and move generator: property tests over generated start
 // states and targets (limits held, plans continuous and finite, targets reached), the edge cases
 // of the profile shapes, and inputs that are not finite.
-#include "simulator/simplemotiongenerator.h"
+#include "machine/simplemotiongenerator.h"
 
 #include <gtest/gtest.h>
 

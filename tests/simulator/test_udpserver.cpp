@@ -1,8 +1,8 @@
 // The simulator's UDP server over loopback, datagram by datagram: discovery, connections, the
 // request reassembly and its error counters, the reply cache, fragmentation, failures, idle and
 // stale connections, and the exclusive bind.
-#include "link/recordbytes.h"
 #include "loopbacksimulator.h"
+#include "protocol/recordbytes.h"
 #include "simaxesfixture.h"
 
 #include <QNetworkInterface>

@@ -6,9 +6,9 @@
 // and a sampler that lays each executed segment's plan on the 0.5 ms grid.
 
 #include "device/devicedelegat.h"
-#include "interpreter/codeword.h"
-#include "interpreter/expression.h"
 #include "params/params.h"
+#include "segments/codeword.h"
+#include "segments/expression.h"
 #include "segments/pathsegment.h"
 #include "segments/plannerrecords.h"
 #include "trajectory/pathsection.h"

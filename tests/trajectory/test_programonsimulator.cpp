@@ -3,6 +3,7 @@
 // on loopback: the simulated axes end at the program's end position, a hold brings them to rest
 // and a release completes the program, a stop ends the run with no point sent after it, and the
 // points sent stay within the axis limits.
+#include "device/pointsmakerwiring.h"
 #include "executiontestutil.h"
 #include "interpreter/interpreter.h"
 #include "params/params.h"

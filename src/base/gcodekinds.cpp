@@ -1,5 +1,7 @@
 // The G-kind numbering and the plane and return-mode conversions.
-#include "interpreter/gcodeinterpreter.h"
+#include "base/gcode.h"
+
+#include <QString>
 
 #include <cmath>
 #include <iterator>
@@ -48,7 +50,7 @@ int convert(double g, double first, double second, double third, int a, int b, i
 
 } // namespace
 
-int GCodeInterpreter::gCodeKind(double g)
+int GCodeConv::gCodeKind(double g)
 {
     const double tenfold = std::round(g * 10.0);
     if (tenfold >= double(kTableFirst) && tenfold <= double(kTableLast)) {
@@ -59,7 +61,7 @@ int GCodeInterpreter::gCodeKind(double g)
     throw QStringLiteral("Unknown code G[%1]").arg(QString::number(tenfold / 10.0, 'f', 1));
 }
 
-double GCodeInterpreter::gCodeFromKind(int kind)
+double GCodeConv::gCodeFromKind(int kind)
 {
     if (kind < 0 || kind >= kKindCount)
         throw QStringLiteral("Unknown code G");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/linktypes.h"
+#include "protocol/linktypes.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "simulator/simpleplanner.h"
+#include "machine/simpleplanner.h"
 
-#include "simulator/simulatorlog.h"
+#include "machine/simulatorlog.h"
 
 #include <algorithm>
 #include <cmath>

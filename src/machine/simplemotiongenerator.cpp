@@ -1,4 +1,4 @@
-#include "simulator/simplemotiongenerator.h"
+#include "machine/simplemotiongenerator.h"
 
 #include <climits>
 #include <cmath>

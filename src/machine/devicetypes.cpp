@@ -1,4 +1,4 @@
-#include "device/devicetypes.h"
+#include "machine/devicetypes.h"
 
 #include "machine/iosignal.h"
 

@@ -1,4 +1,4 @@
-#include "interpreter/recordslab.h"
+#include "segments/recordslab.h"
 
 #include <atomic>
 #include <cstdint>

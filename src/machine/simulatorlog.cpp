@@ -1,3 +1,3 @@
-#include "simulator/simulatorlog.h"
+#include "machine/simulatorlog.h"
 
 Q_LOGGING_CATEGORY(lcSimulator, "kestrin.simulator")

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "interpreter/expression.h"
-#include "interpreter/recordslab.h"
+#include "segments/expression.h"
+#include "segments/recordslab.h"
 
 #include <QChar>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "machine/descriptorerror.h"
-#include "machine/plainobjectconf.h"
+#include "config/descriptorerror.h"
+#include "config/plainobjectconf.h"
 
 #include <QMetaType>
 #include <QString>

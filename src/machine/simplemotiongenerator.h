@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simulator/simpleplanner.h"
+#include "machine/simpleplanner.h"
 
 // The move generator inside each simulated drive channel: the moves the controller executes by
 // itself (velocity moves such as jogging and stopping, moves to a position). The channel sets

@@ -1,7 +1,6 @@
-#include "interpreter/codeword.h"
+#include "segments/codeword.h"
 
 #include "base/gcode.h"
-#include "interpreter/gcodeinterpreter.h"
 
 #include <cmath>
 
@@ -150,7 +149,7 @@ quint32 CodeAndExpression::argumentMask() const
     const quint32 axes = bit(X) | bit(Y) | bit(Z) | bit(A) | bit(B) | bit(C);
     switch (getCodeId()) {
     case G: {
-        const int kind = GCodeInterpreter::gCodeKind(evaluated(nullptr).value());
+        const int kind = GCodeConv::gCodeKind(evaluated(nullptr).value());
         switch (kind) {
         case G_0:
         case G_1:

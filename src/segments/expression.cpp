@@ -1,4 +1,4 @@
-#include "interpreter/expression.h"
+#include "segments/expression.h"
 #include "base/mathconstants.h"
 
 #include "params/params.h"

@@ -1,4 +1,4 @@
-#include "machine/descriptor.h"
+#include "config/descriptor.h"
 
 #include "config/configlist.h"
 

@@ -1,19 +1,24 @@
 #pragma once
 
-#include "machine/descriptor.h"
+#include "config/descriptor.h"
 #include "machine/iopinval.h"
 
 #include <QList>
 #include <QObject>
 #include <QVector>
 
-class Driverx;
 class IOSignal;
 
 // Narrow read interface of the driver core for the objects it creates and for the controller
 // link: axis counts, the reference positions and velocities of the axes, motion-kit limits, IO
 // pin values, the IO signals, the motion kits and the probe input index, and every IO pin change.
 // It gives access to no command.
+//
+// The machine model owns the interface, so the axes manager, the override controls, the
+// controller-run functions, the torch height control and the link read the driver through it
+// without depending on the device model; the device model implements it over its driver core
+// (DriverxDelegat, device/driverxdelegat.h). This base answers every read as a driver without
+// axes, kits or pins would: 0, empty lists, positions and velocities of 0.
 //
 // The three per-axis reads are safe from any thread (the link calls them from its own); the
 // others are for the objects of the device thread. The getters are virtual so that tests can
@@ -22,7 +27,7 @@ class DriverDelegat : public QObject
 {
     Q_OBJECT
 public:
-    explicit DriverDelegat(Driverx *driver = nullptr);
+    DriverDelegat();
     ~DriverDelegat() override;
 
     virtual int getAxesCount() const;
@@ -41,9 +46,6 @@ public:
 Q_SIGNALS:
     // Every IO pin change of the modules; the pointers are valid while the emission runs.
     void ioPinValueChanged_SIG(const IOPinDescriptor *pin, const IOPinVal *value);
-
-protected:
-    Driverx *m_driver;
 };
 
 Q_DECLARE_METATYPE(DriverDelegat *)
