@@ -98,7 +98,7 @@ TEST_F(InterfaceTest, SignalsSlotsAndCastsOfEachClass)
                      + setter("setInvertedAppearance", "bool") + setter("setDisplayFormat", "QString")
                      + setter("setValue", "double") + setter("setMinimum", "int") + setter("setMaximum", "int")
                      + typedInputs("setValueInput", kValueTypes),
-             {"WidgetBase"}},
+             {"WidgetBase", "FormatAdd<QProgressBar>"}},
             {"Dial",
              [] { return new Dial; },
              setter("setWrapping", "bool") + setter("setNotchesVisible", "bool") + setter("setNotchTarget", "double")
@@ -114,14 +114,14 @@ TEST_F(InterfaceTest, SignalsSlotsAndCastsOfEachClass)
                      + setter("setHorizontalAlignment", "Qt::Alignment")
                      + setter("setVerticalAlignment", "Qt::Alignment") + setter("setReadOnly", "bool")
                      + typedInputs("setTextInput", kTextTypes),
-             {"WidgetBase"}},
+             {"WidgetBase", "FormatAdd<QLineEdit>"}},
             {"CheckBox",
              [] { return new CheckBox; },
              setter("setText", "QString") + setter("setCheckboxState", "bool") + setter("setDisplayFormat", "QString")
                      + setter("setFont", "QFont")
                      + typedInputs("setCheckboxStateInput", QStringList{"bool"} + kTextTypes)
                      + typedInputs("setTextInput", kTextTypes),
-             {"WidgetBase"}},
+             {"WidgetBase", "FormatAdd<QCheckBox>"}},
     };
     for (const Interface &i : interfaces) {
         SCOPED_TRACE(i.className);
@@ -144,6 +144,10 @@ TEST_F(InterfaceTest, SignalsSlotsAndCastsOfEachClass)
                 EXPECT_EQ(part, static_cast<void *>(base));
             } else if (name == QLatin1String("LayoutContainer")) {
                 EXPECT_EQ(part, static_cast<void *>(dynamic_cast<LayoutContainer *>(base)));
+            } else if (auto *edit = qobject_cast<LineEdit *>(object.get())) {
+                EXPECT_EQ(part, static_cast<void *>(static_cast<FormatAdd<QLineEdit> *>(edit)));
+            } else if (auto *box = qobject_cast<CheckBox *>(object.get())) {
+                EXPECT_EQ(part, static_cast<void *>(static_cast<FormatAdd<QCheckBox> *>(box)));
             }
         }
     }
