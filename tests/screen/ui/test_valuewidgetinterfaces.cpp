@@ -4,6 +4,7 @@
 // by name and by index.
 #include "screen/engineuiadapter.h"
 #include "screen/valuechangedwithargumentmanager.h"
+#include "screeneditor/tablewidgetsfactory.h"
 #include "valuewidgettestutil.h"
 
 #include <QMetaMethod>
@@ -178,6 +179,51 @@ TEST_F(InterfaceTest, SlotsInvokedByNameWriteTheStoreInTheirShortForm)
     ASSERT_TRUE(QMetaObject::invokeMethod(&box, "setCheckboxStateInput", Q_ARG(QString, QStringLiteral("active"))));
     EXPECT_TRUE(box.isChecked());
     EXPECT_FALSE(box.getJsonValue("checkbox state").toBool());
+}
+
+} // namespace valuewidgetinterfacetest
+
+namespace valuewidgetinterfacetest {
+
+TEST_F(InterfaceTest, EditorRowsFollowTheCommonOnesInTheirOrder)
+{
+    struct Case
+    {
+        std::function<WidgetBase *()> make;
+        QStringList rows; // after the common rows
+    };
+    const Case cases[] = {
+            {[] { return new ProgressBar; },
+             {"classLabel", "text visible", "orientation", "inverted appearance", "display format", "value", "minimum",
+              "maximum", "Input: value"}},
+            {[] { return new Dial; },
+             {"classLabel", "wrapping", "notches visible", "notch target", "value", "minimum", "maximum", "single step",
+              "page step", "inverted appearance", "inverted controls", "Input: value", "Output: valueChanged"}},
+            {[] { return new valuewidgettest::TestSlider; },
+             {"classLabel", "value", "minimum", "maximum", "single step", "page step", "inverted appearance",
+              "inverted controls", "Input: value", "Output: valueChanged"}},
+            {[] { return new LineEdit; },
+             {"classLabel", "text", "display format", "font", "horizontal alignment", "vertical alignment", "read only",
+              "Input: text", "Output: returnPressed"}},
+            {[] { return new CheckBox; },
+             {"classLabel", "text", "checkbox state", "display format", "font", "Input: checkbox state", "Input: text",
+              "Output: stateChanged"}},
+    };
+    TableWidgetsFactory factory;
+    QWidget parent;
+    for (const Case &c : cases) {
+        std::unique_ptr<WidgetBase> w(c.make());
+        w->initJson();
+        const QList<EditorRow> rows = w->getEditorRows(factory, &parent);
+        QStringList captions;
+        for (const EditorRow &r : rows)
+            captions << r.first;
+        SCOPED_TRACE(w->getId().toStdString());
+        const int own = captions.lastIndexOf(QStringLiteral("classLabel"));
+        EXPECT_EQ(captions.mid(own), c.rows);
+        for (const EditorRow &r : rows)
+            EXPECT_TRUE(r.second) << qPrintable(r.first);
+    }
 }
 
 } // namespace valuewidgetinterfacetest
