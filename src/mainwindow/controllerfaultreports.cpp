@@ -25,8 +25,8 @@ QMessageBox *ControllerFaultReports::showReportBox(const QString &title, const Q
     // The texts carry what the controller reported: never taken as markup.
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(informativeText);
-    box->setDefaultButton(QMessageBox::Ok);
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->setDefaultButton(QMessageBox::Ok);
     box->setModal(false);
     box->show();
     return box;

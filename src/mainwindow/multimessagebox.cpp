@@ -76,7 +76,10 @@ void MultiMessageBox::addMessage(const QString &title, const QString &text, QSty
     auto *row = new QWidget(content);
     auto *rowLayout = new QHBoxLayout(row);
     auto *iconLabel = new QLabel(row);
-    iconLabel->setPixmap(style()->standardIcon(icon).pixmap(QSize(kIconSize, kIconSize), QIcon::Normal, QIcon::Off));
+    QPixmap pixmap = style()->standardIcon(icon).pixmap(QSize(kIconSize, kIconSize), QIcon::Normal, QIcon::Off);
+    if (!pixmap.isNull() && pixmap.size() != QSize(kIconSize, kIconSize)) // a style without the large size
+        pixmap = pixmap.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    iconLabel->setPixmap(pixmap);
     iconLabel->setFixedWidth(kIconSize);
     iconLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     auto *textLabel = new QLabel(messageText(title, text), row);

@@ -77,9 +77,10 @@ bool OperatorMessages::questionMB(QString title, QString text, bool defaultYes)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
     box.setTextFormat(Qt::PlainText);
+    // Window flags first: changing them afterwards would hand the default to the first button.
+    box.setWindowFlags((box.windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint) | Qt::Dialog | Qt::WindowStaysOnTopHint);
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    box.setWindowFlags((box.windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint) | Qt::Dialog | Qt::WindowStaysOnTopHint);
     return box.exec() == QMessageBox::Yes;
 }
 
