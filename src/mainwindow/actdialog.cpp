@@ -109,6 +109,36 @@ void ActDialog::requestRefresh()
     }
 }
 
+void ActDialog::fillTable(QTableWidget *table, const QList<ActRecord> &records)
+{
+    QList<ActRecord> running;
+    QList<ActRecord> stopping;
+    for (const ActRecord &r : records) {
+        if (r.state == ActState::Run)
+            running.append(r);
+        else if (r.state == ActState::Stopping)
+            stopping.append(r);
+    }
+    const auto addRows = [table](const QList<ActRecord> &group, const QColor &colour) {
+        for (const ActRecord &r : group) {
+            if (table->rowCount() > MaxRows)
+                return;
+            const int row = table->rowCount();
+            table->insertRow(row);
+            const QString texts[5] = {actStateText(r.state), actIdText(r.id), actSourceText(r.startSource),
+                                      r.scriptName, QString::number(r.execCnt)};
+            for (int c = 0; c < 5; ++c) {
+                auto *item = new QTableWidgetItem(texts[c]);
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                item->setBackground(QBrush(colour, Qt::SolidPattern));
+                table->setItem(row, c, item);
+            }
+        }
+    };
+    addRows(running, Qt::white);
+    addRows(stopping, Qt::lightGray);
+}
+
 void ActDialog::updateTable_SLOT()
 {
     if (m_updatePending) {
@@ -118,32 +148,7 @@ void ActDialog::updateTable_SLOT()
         QList<ActRecord> records;
         if (m_engine && !m_engine->getActRecords(records, SnapshotWaitMs))
             qCDebug(lcDialogs) << "act snapshot not answered in time, table left empty until the next change";
-        QList<ActRecord> running;
-        QList<ActRecord> stopping;
-        for (const ActRecord &r : qAsConst(records)) {
-            if (r.state == ActState::Run)
-                running.append(r);
-            else if (r.state == ActState::Stopping)
-                stopping.append(r);
-        }
-        const auto addRows = [this](const QList<ActRecord> &group, const QColor &colour) {
-            for (const ActRecord &r : group) {
-                if (m_table->rowCount() > MaxRows)
-                    return;
-                const int row = m_table->rowCount();
-                m_table->insertRow(row);
-                const QString texts[5] = {actStateText(r.state), actIdText(r.id), actSourceText(r.startSource),
-                                          r.scriptName, QString::number(r.execCnt)};
-                for (int c = 0; c < 5; ++c) {
-                    auto *item = new QTableWidgetItem(texts[c]);
-                    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-                    item->setBackground(QBrush(colour, Qt::SolidPattern));
-                    m_table->setItem(row, c, item);
-                }
-            }
-        };
-        addRows(running, Qt::white);
-        addRows(stopping, Qt::lightGray);
+        fillTable(m_table, records);
         m_table->resizeColumnsToContents();
         m_updatePending = false;
         m_updating = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/act.h"
+#include "engine/actsnapshot.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -32,6 +33,10 @@ public:
     // Table rebuilds done so far.
     int rebuildCount() const { return m_rebuilds; }
     bool isRefreshTimerActive() const { return m_timer.isActive(); }
+
+    // Fills an emptied table with the rows of the running acts (white), then of the stopping
+    // ones (light grey), in list order, until it holds more than MaxRows rows.
+    static void fillTable(QTableWidget *table, const QList<ActRecord> &records);
 
 public Q_SLOTS:
     void actStateChanged_SLOT(ActId id, ActState state);

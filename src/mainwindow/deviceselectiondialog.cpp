@@ -112,8 +112,9 @@ DeviceSelectionDialog::DeviceSelectionDialog(Engine *engine, QWidget *parent)
                 &DeviceSelectionDialog::deviceDiscoveryFinished_SLOT);
         DeviceDelegat *facade = m_facade;
         connect(m_facade, &DeviceDelegat::connectionFinished_SIG, this, [this, facade](ConnectionResult result) {
+            // The controller of a successful connect attempt is the one connected.
             if (result == crOk)
-                m_lastConnected = facade->getDeviceDescriptor().address;
+                m_lastConnected = facade->getTargetDeviceDescriptor().address;
         });
     }
     okButton()->setEnabled(false);
