@@ -4,6 +4,7 @@
 #include "mainwindow/controllerreporttexts.h"
 #include "mainwindow/operatormessages.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 namespace {
@@ -25,6 +26,9 @@ QMessageBox *ControllerFaultReports::showReportBox(const QString &title, const Q
     // The texts carry what the controller reported: never taken as markup.
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(informativeText);
+    // The informative text has a label of its own, which otherwise guesses the format.
+    if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box->setDefaultButton(QMessageBox::Ok);
     box->setModal(false);

@@ -131,7 +131,7 @@ TEST(MessageCollector, ScrollsToTheNewRowAndSurvivesItsOwnDeletion)
     auto *scroll = box->findChild<QScrollArea *>();
     ASSERT_NE(scroll, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->value() > 0; }, 3000));
-    dialogtest::saveScreenshot(box, QStringLiteral("message_collector"));
+    dialogtest::saveScreenshot(box, QStringLiteral("message_collector_scrolled"));
     // A scroll still pending when the collector goes does nothing.
     box->information(QStringLiteral("t"), QStringLiteral("last"));
     delete box;
@@ -178,11 +178,14 @@ TEST_F(OperatorMessagesTest, OneCollectorUntilClosedThenAFreshOne)
 
 TEST_F(OperatorMessagesTest, ErrorEntriesCarryTheInformationIcon)
 {
-    messages.infoMB(QStringLiteral("I"), QStringLiteral("i"));
-    messages.errorMB(QStringLiteral("E"), QStringLiteral("e"));
-    messages.warningMB(QStringLiteral("W"), QStringLiteral("w"));
+    messages.infoMB(QStringLiteral("Info"), QStringLiteral("File created: /tmp/objects.txt"));
+    messages.errorMB(QStringLiteral("Homing Error on axis: 2"),
+                     QStringLiteral("Homing Error on axis: 2\r\nIndex not found.\r\nAxis State: axHoming"));
+    messages.warningMB(QStringLiteral("Warning"), QStringLiteral("Device is not in estop state."));
     const QList<QWidget *> list = entries(*messages.messageCollector());
     ASSERT_EQ(list.size(), 5);
+    QTest::qWait(100);
+    dialogtest::saveScreenshot(messages.messageCollector(), QStringLiteral("message_collector"));
     EXPECT_EQ(iconOf(list.at(0)), iconOf(list.at(2)));
     EXPECT_NE(iconOf(list.at(2)), iconOf(list.at(4)));
 }
