@@ -262,6 +262,27 @@ TEST(ConnectionReportsWithEngine, EnableVersionUploadAndChoosingAnotherControlle
     EXPECT_EQ(failures.count(), 2);
     EXPECT_EQ(messages.messageCollector()->messageCount(), 2);
 
+    // With a controller found, the prompts' Retry goes to it by address and name, and the
+    // firmware question names its version.
+    EngineConnectRequests engineRequests(rig.engine.get());
+    dialogtest::answerNextModal([](QWidget *w) { dialogtest::clickButton(w, QMessageBox::Retry); });
+    reports.connectionLost_SLOT(ucsNotConnected);
+    ASSERT_EQ(engineRequests.requests.size(), 1);
+    EXPECT_EQ(engineRequests.requests.at(0).first, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_TRUE(engineRequests.requests.at(0).second.startsWith(QLatin1String("virt ")))
+            << engineRequests.requests.at(0).second.toStdString();
+    dialogtest::answerNextModal([&](QWidget *w) {
+        question = static_cast<QMessageBox *>(w)->text();
+        dialogtest::clickButton(w, QMessageBox::Yes);
+    });
+    reports.verMismatchMsgBoxShow_SLOT();
+    ASSERT_EQ(answers.count(), 2);
+    EXPECT_TRUE(answers.at(1).at(0).toBool());
+    EXPECT_EQ(
+            question,
+            QStringLiteral("Current device firmware version is 3.406.\nDo you want to upload firmware version 3.406?"));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isConnected(); }, 5000));
+
     // Yes: the controller is disconnected and the selection opens with the default blocked.
     dialogtest::answerNextModal([](QWidget *w) { dialogtest::clickButton(w, QMessageBox::Yes); });
     reports.deviceSelectionActionTriggered_SLOT();
