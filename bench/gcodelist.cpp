@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -118,6 +119,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The engine's data folders go to a folder of the run's own.
+    QTemporaryDir dataRoot;
+    if (qEnvironmentVariableIsEmpty("KESTRIN_DATA_DIR"))
+        qputenv("KESTRIN_DATA_DIR", dataRoot.path().toLocal8Bit());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
