@@ -72,6 +72,7 @@ TEST_F(OffsetTableTest, TypedValueReachesTheStoreAndMovesTheProgramPosition)
 {
     ASSERT_TRUE(rig.setState(Idle));
     auto t = makeTable();
+    t->resize(640, 330);
     t->show();
     t->verticalHeader()->sectionClicked(1); // G55 in force
     EXPECT_EQ(params()->getWorkOffsetNr(), 2);
