@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -470,6 +471,62 @@ QWidget *TableWidgetsFactory::makeFontSelectionWidget(const QString &key, Delega
         }
     });
     return button;
+}
+
+QWidget *TableWidgetsFactory::makePixmapSelectionWidget(const QString &key, DelegatePtr d,
+                                                        RowSetter<const QPixmap &> set, QWidget *parent) const
+{
+    Q_UNUSED(key)
+    auto *button = new QPushButton(QObject::tr("Pixmap Selection"), parent);
+    QObject::connect(button, &QPushButton::clicked, button, [button, d, set]() {
+        const QString path = QFileDialog::getOpenFileName(button, QObject::tr("Open Image"), QString(),
+                                                          QObject::tr("Image Files (*.png *.jpg *.bmp)"));
+        if (!path.isEmpty())
+            applyChange(d, set, QPixmap(path));
+    });
+    return button;
+}
+
+QWidget *TableWidgetsFactory::makeIconSelectionWidget(const QString &key, DelegatePtr d, RowSetter<const QIcon &> set,
+                                                      QWidget *parent) const
+{
+    Q_UNUSED(key)
+    auto *button = new QPushButton(QObject::tr("Icon Selection"), parent);
+    QObject::connect(button, &QPushButton::clicked, button, [button, d, set]() {
+        const QString path = QFileDialog::getOpenFileName(button, QObject::tr("Open Image"), QString(),
+                                                          QObject::tr("Image Files (*.png *.jpg *.bmp)"));
+        if (!path.isEmpty())
+            applyChange(d, set, QIcon(path));
+    });
+    return button;
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToLabelpixscalingWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                                  QWidget *parent) const
+{
+    auto *combo = new QComboBox(parent);
+    combo->addItems({QStringLiteral("None"), QStringLiteral("Normal"), QStringLiteral("KeepAspect")});
+    const int stored = d->getInt(key);
+    if (stored >= 0 && stored < combo->count())
+        combo->setCurrentIndex(stored);
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
+                     [d, set](int i) { applyChange(d, set, i); });
+    return combo;
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToToolbuttonstyleWidget(const QString &key, DelegatePtr d,
+                                                                  RowSetter<Qt::ToolButtonStyle> set,
+                                                                  QWidget *parent) const
+{
+    auto *combo = new QComboBox(parent);
+    combo->addItems({QObject::tr("icon only"), QObject::tr("text only"), QObject::tr("text beside icon"),
+                     QObject::tr("text under icon"), QObject::tr("follow style")});
+    const int stored = d->getInt(key);
+    if (stored >= 0 && stored < combo->count())
+        combo->setCurrentIndex(stored);
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
+                     [d, set](int i) { applyChange(d, set, Qt::ToolButtonStyle(i)); });
+    return combo;
 }
 
 QWidget *TableWidgetsFactory::makeComboBoxToHoralignmentWidget(const QString &key, DelegatePtr d,

@@ -7,9 +7,11 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPixmap>
 #include <QSharedPointer>
 #include <QSizePolicy>
 #include <QString>
@@ -62,6 +64,16 @@ public:
                                       QWidget *parent) const;
     QWidget *makeFontSelectionWidget(const QString &key, DelegatePtr d, RowSetter<const QFont &> set,
                                      QWidget *parent) const;
+    QWidget *makePixmapSelectionWidget(const QString &key, DelegatePtr d, RowSetter<const QPixmap &> set,
+                                       QWidget *parent) const;
+    QWidget *makeIconSelectionWidget(const QString &key, DelegatePtr d, RowSetter<const QIcon &> set,
+                                     QWidget *parent) const;
+    // Entries "None", "Normal", "KeepAspect"; the entry's position is the scaling passed.
+    QWidget *makeComboBoxToLabelpixscalingWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                 QWidget *parent) const;
+    // Entries "icon only" to "follow style"; the entry's position is the style passed.
+    QWidget *makeComboBoxToToolbuttonstyleWidget(const QString &key, DelegatePtr d, RowSetter<Qt::ToolButtonStyle> set,
+                                                 QWidget *parent) const;
     QWidget *makeComboBoxToHoralignmentWidget(const QString &key, DelegatePtr d, RowSetter<Qt::Alignment> set,
                                               QWidget *parent) const;
     QWidget *makeComboBoxToVeralignmentWidget(const QString &key, DelegatePtr d, RowSetter<Qt::Alignment> set,
