@@ -582,6 +582,57 @@ QWidget *TableWidgetsFactory::makeComboBoxToSizepolicyWidget(const QString &key,
     return combo;
 }
 
+namespace {
+// A combo box whose entries stand for the values of `values`, showing the stored one; picking an
+// entry applies its value.
+template<class T>
+QWidget *makeValueCombo(const QStringList &items, const QList<int> &values, const QString &key, const DelegatePtr &d,
+                        const RowSetter<T> &set, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->addItems(items);
+    const int idx = values.indexOf(d->getInt(key));
+    combo->setCurrentIndex(idx >= 0 ? idx : -1);
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo, [d, set, values](int i) {
+        if (i >= 0 && i < values.size())
+            applyChange(d, set, static_cast<T>(values.at(i)));
+    });
+    return combo;
+}
+} // namespace
+
+QWidget *TableWidgetsFactory::makeComboBoxToLayouttypeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                             QWidget *parent) const
+{
+    return makeValueCombo({QStringLiteral("Free Layout"), QStringLiteral("Horizontal Layout"),
+                           QStringLiteral("Vertical Layout"), QStringLiteral("Grid Layout"),
+                           QStringLiteral("Form Layout")},
+                          {0, 1, 2, 3, 4}, key, d, set, parent);
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToFrameshadowWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                              QWidget *parent) const
+{
+    return makeValueCombo({QStringLiteral("plain"), QStringLiteral("raised"), QStringLiteral("sunken")}, {16, 32, 48},
+                          key, d, set, parent);
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToFrameshapeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                             QWidget *parent) const
+{
+    return makeValueCombo({QStringLiteral("no frame"), QStringLiteral("box"), QStringLiteral("panel"),
+                           QStringLiteral("windows styled panel"), QStringLiteral("horizontal line"),
+                           QStringLiteral("vertical line"), QStringLiteral("styled panel")},
+                          {0, 1, 2, 3, 4, 5, 6}, key, d, set, parent);
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToOrientationWidget(const QString &key, DelegatePtr d,
+                                                              RowSetter<Qt::Orientation> set, QWidget *parent) const
+{
+    return makeValueCombo({QStringLiteral("horizontal"), QStringLiteral("vertical")},
+                          {int(Qt::Horizontal), int(Qt::Vertical)}, key, d, set, parent);
+}
+
 QWidget *TableWidgetsFactory::makeInputConfWidget(const QString &key, DelegatePtr d, InputIdSetter set,
                                                   const QStringList &types, QWidget *parent) const
 {

@@ -78,6 +78,19 @@ public:
                                               QWidget *parent) const;
     QWidget *makeComboBoxToVeralignmentWidget(const QString &key, DelegatePtr d, RowSetter<Qt::Alignment> set,
                                               QWidget *parent) const;
+    // Entry index = layout kind: "Free Layout", "Horizontal Layout", "Vertical Layout", "Grid Layout",
+    // "Form Layout".
+    QWidget *makeComboBoxToLayouttypeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                            QWidget *parent) const;
+    // "plain", "raised", "sunken": the QFrame shadow values 16, 32, 48.
+    QWidget *makeComboBoxToFrameshadowWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                             QWidget *parent) const;
+    // Entry index = QFrame shape, 0 "no frame" to 6 "styled panel".
+    QWidget *makeComboBoxToFrameshapeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                            QWidget *parent) const;
+    // "horizontal" (Qt::Horizontal), "vertical" (Qt::Vertical).
+    QWidget *makeComboBoxToOrientationWidget(const QString &key, DelegatePtr d, RowSetter<Qt::Orientation> set,
+                                             QWidget *parent) const;
     QWidget *makeComboBoxToSizepolicyWidget(const QString &key, DelegatePtr d, RowSetter<QSizePolicy::Policy> set,
                                             QWidget *parent) const;
     QWidget *makeInputConfWidget(const QString &key, DelegatePtr d, InputIdSetter set, const QStringList &types,
