@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "screen/viewcontrollers.h"
+#include "trajectory/startlinegcode.h"
 
 #include <QIcon>
 #include <QSignalBlocker>
@@ -20,6 +21,7 @@ GCodeList::GCodeList(QWidget *parent, Engine *engine, ViewController *views)
 {
     setUniformItemSizes(true);
     connect(this, &QListWidget::currentRowChanged, this, &GCodeList::gcodeListRowChanged_SLOT);
+    connect(this, &QListWidget::itemDoubleClicked, this, &GCodeList::gCodeListDoubleClicked_SLOT);
     connect(m_engine, &Engine::gcodeDataLoaded_SIG, this, &GCodeList::onGcodeDataChanged_SLOT);
     instances().append(this);
     blockKeyEventsDefault = true;
@@ -91,6 +93,15 @@ void GCodeList::gcodeListRowChanged_SLOT(int row)
         return;
     }
     Q_EMIT m_engine->setGCodeLineNr_SIG(row, 2);
+}
+
+void GCodeList::gCodeListDoubleClicked_SLOT(QListWidgetItem *)
+{
+    const QMap<int, double> state = m_engine->getGCodeLineMap();
+    QStringList lines;
+    for (auto it = state.constBegin(); it != state.constEnd(); ++it)
+        lines << startLineGCode(it.key(), it.value());
+    Q_EMIT m_engine->updateView_SIG(true, lines);
 }
 
 void GCodeList::onGcodeDataChanged_SLOT(EngineError::Code, QStringList lines, bool)

@@ -34,6 +34,8 @@ public:
 
 public Q_SLOTS:
     void gcodeListRowChanged_SLOT(int row);
+    // Rebuilds the tool-path view for the modal state at the engine's actual line.
+    void gCodeListDoubleClicked_SLOT(QListWidgetItem *item);
     void onGcodeDataChanged_SLOT(EngineError::Code code, QStringList lines, bool flag);
     void actualGCodeLineChanged_SLOT(int line);
 

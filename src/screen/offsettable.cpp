@@ -30,7 +30,7 @@ OffsetTable::OffsetTable(QWidget *parent, Engine *engine)
     if (Params *p = params()) {
         connect(p, &Params::offsetBaseChanged_SIG, this, &OffsetTable::offsetBaseChanged_SLOT);
         connect(p, &Params::offsetNameChanged_SIG, this, &OffsetTable::offsetNameChanged_SLOT);
-        connect(p, &Params::workNrOffsetChanged_SIG, this, &OffsetTable::workOffsetNrChanged_SLOT);
+        connect(p, &Params::workNrOffsetChanged_SIG, this, &OffsetTable::workOffsetNrChanged);
     }
     connect(m_engine, &Engine::profileChanged_SIG, this, &OffsetTable::profileChanged_SLOT);
     if (DeviceDelegat *facade = m_engine->getDeviceDelegat()) {
@@ -95,7 +95,7 @@ void OffsetTable::setupHeaders()
         setColumnWidth(c, 80);
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, &OffsetTable::vertHeaderClicked_SLOT,
             Qt::UniqueConnection);
-    workOffsetNrChanged_SLOT(params() ? params()->getWorkOffsetNr() : 0);
+    workOffsetNrChanged(params() ? params()->getWorkOffsetNr() : 0);
 }
 
 void OffsetTable::deleteItems()
@@ -180,7 +180,7 @@ void OffsetTable::axisDispRotAxisChanged_SLOT(int, DispRotAxisType)
     updateAllOffsets();
 }
 
-void OffsetTable::workOffsetNrChanged_SLOT(int n)
+void OffsetTable::workOffsetNrChanged(int n)
 {
     m_activeRow = n >= 1 && n <= kRows ? n - 1 : -1;
     for (int r = 0; r < rowCount(); ++r) {

@@ -44,9 +44,10 @@ public Q_SLOTS:
     void offsetNameChanged_SLOT(int n, QString name);
     void axisTypeChanged_SLOT(int axis, AxisType type);
     void axisDispRotAxisChanged_SLOT(int axis, DispRotAxisType mode);
-    void workOffsetNrChanged_SLOT(int n);
 
 private:
+    // Marks the row of the offset in force.
+    void workOffsetNrChanged(int n);
     void setupHeaders();
     void updateAllOffsets();
     void deleteItems();

@@ -3,6 +3,9 @@
 // program runs), and sends an operator's pick to the engine only while the machine is at rest.
 #include "machinewidgetrig.h"
 #include "screen/gcodelist.h"
+#include "trajectory/startlinegcode.h"
+
+#include <QMetaMethod>
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -235,6 +238,76 @@ TEST_F(GCodeListTest, FollowsARunOnTheSimulatorAndSnapsBackFromAPick)
     for (int i = 1; i < seen.size(); ++i)
         EXPECT_GT(seen.at(i), seen.at(i - 1));
     EXPECT_GE(seen.size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StartLineGCode, ModalParameterLines)
+{
+    const struct
+    {
+        int nr;
+        double value;
+        const char *line;
+    } rows[] = {
+            {4001, 1, "G1"},
+            {4002, 18.9, "G18"},
+            {4003, 91, "G91"},
+            {4006, 20, "G20"},
+            {4007, 99, "G99"},
+            {4008, 2.5, "#4008=2.5000 ;cycle r-plane"},
+            {4009, -1, "#4009=-1.0000 ;cycle poisition"},
+            {4010, 0.25, "#4010=0.2500 ;cycle wait time"},
+            {4011, 1.23456, "#4011=1.2346 ;cycle peck"},
+            {6000, 7, "T7"},
+            {6003, 0, "G43H0"},
+            {6003, -0.5, "G43H0"},
+            {7001, 0.01, "G64 P0.0100"},
+            {7002, 1200, "F1200.0000"},
+            {7003, 24000, "S24000.0000"},
+            {4004, 3, "#4004=3.0000"},
+            {500, -2.125, "#500=-2.1250"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(startLineGCode(r.nr, r.value), QString::fromLatin1(r.line)) << r.nr << "=" << r.value;
+}
+
+// A double-click sends the modal state at the engine's actual line as G-code lines, in
+// ascending parameter order, for a view rebuild with the program time recalculated.
+TEST_F(GCodeListTest, DoubleClickRebuildsTheViewForTheModalStateAtTheLine)
+{
+    auto list = makeList();
+    ASSERT_TRUE(rig.rig.load("G21 G90\nG91 G1 X1 F250\nG18 G0 X2\nG90 G17 X0\n"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() >= 4; }, 5000));
+    QSignalSpy rebuilds(rig.engine(), &Engine::updateView_SIG);
+    list->setCurrentRow(3);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine()->getGCodeLineNr() == 3; }, 5000));
+    QMap<int, double> state;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                state = rig.engine()->getGCodeLineMap();
+                return !state.isEmpty();
+            },
+            10000));
+    rebuilds.clear();
+    list->gCodeListDoubleClicked_SLOT(list->item(3));
+    ASSERT_EQ(rebuilds.size(), 1);
+    EXPECT_TRUE(rebuilds.at(0).at(0).toBool());
+    QStringList expected;
+    for (auto it = state.constBegin(); it != state.constEnd(); ++it)
+        expected << startLineGCode(it.key(), it.value());
+    EXPECT_EQ(rebuilds.at(0).at(1).toStringList(), expected);
+    EXPECT_TRUE(expected.contains(QStringLiteral("G91"))) << expected.join('|').toStdString();
+
+    const QMetaObject &mo = GCodeList::staticMetaObject;
+    QStringList slots;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+        slots << QString::fromLatin1(mo.method(i).methodSignature());
+    EXPECT_EQ(slots, (QStringList{"gcodeListRowChanged_SLOT(int)", "gCodeListDoubleClicked_SLOT(QListWidgetItem*)",
+                                  "onGcodeDataChanged_SLOT(EngineError::Code,QStringList,bool)",
+                                  "actualGCodeLineChanged_SLOT(int)"}));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -64,6 +65,15 @@ TEST_F(MdiLineTest, FormIdsAndStoredDefaults)
     EXPECT_TRUE(a.runButton()->text().isEmpty());
     EXPECT_FALSE(a.historyPopup()->isVisible());
     EXPECT_TRUE(a.historyPopup()->windowFlags() & Qt::Popup);
+    const QMetaObject &mo = MdiLineWidget::staticMetaObject;
+    QStringList slots;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+        slots << QString::fromLatin1(mo.method(i).methodSignature());
+    EXPECT_EQ(slots, (QStringList{"fromJson(QJsonObject)", "runMdiButtonClicked_SLOT()", "engineStateChanged_SLOT()",
+                                  "itemSelected_SLOT(int)"}));
+    const QMetaObject &popupMo = MdiHistoryListView::staticMetaObject;
+    ASSERT_EQ(popupMo.methodCount() - popupMo.methodOffset(), 1);
+    EXPECT_EQ(popupMo.method(popupMo.methodOffset()).methodSignature(), QByteArray("itemSelected_SIG(int)"));
 
     // A destroyed line gives its number back.
     {

@@ -9,6 +9,7 @@
 #include "screen/offsettable.h"
 
 #include <QHeaderView>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -64,6 +65,16 @@ TEST_F(OffsetTableTest, HeadersRowsAndTheStoreAtConstruction)
     // Parameter numbering: offset n, axis i is 5201 + 20·n + i.
     EXPECT_EQ(param(params(), 5201 + 20 * 3 + 1), -2.0);
     EXPECT_TRUE(warnings.isEmpty());
+
+    const QMetaObject &mo = OffsetTable::staticMetaObject;
+    EXPECT_STREQ(mo.superClass()->className(), "QTableWidget");
+    QStringList slots;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+        slots << QString::fromLatin1(mo.method(i).methodSignature());
+    EXPECT_EQ(slots, (QStringList{"offsetBaseChanged_SLOT(int,Vector6)", "cellChanged_SLOT(int,int)",
+                                  "vertHeaderClicked_SLOT(int)", "profileChanged_SLOT()",
+                                  "offsetNameChanged_SLOT(int,QString)", "axisTypeChanged_SLOT(int,AxisType)",
+                                  "axisDispRotAxisChanged_SLOT(int,DispRotAxisType)"}));
 }
 
 // In Idle a typed value reaches the store and the cell shows it in display form; G55 X 10 is
