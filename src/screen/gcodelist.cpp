@@ -86,7 +86,7 @@ void GCodeList::gcodeListRowChanged_SLOT(int row)
 {
     if (row < 0)
         return;
-    if (!isEStopOrIdle(m_engine->getState())) {
+    if (m_engine->isStopped() || !isEStopOrIdle(m_engine->getState())) {
         // Busy: the pick is undone; the list keeps showing the line the engine is at.
         const QSignalBlocker blocker(this);
         setCurrentRow(qBound(0, m_engine->getGCodeLineNr(), count() - 1));

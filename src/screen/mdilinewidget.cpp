@@ -22,7 +22,8 @@ const char *const kRunIcon
 
 bool isEStopOrIdle(const Engine *engine)
 {
-    if (!engine)
+    // A stopped engine runs nothing more.
+    if (!engine || engine->isStopped())
         return false;
     const EngineState s = engine->getState();
     return s == EStop || s == Idle;
@@ -160,7 +161,7 @@ bool MdiLineWidget::eventFilter(QObject *watched, QEvent *event)
 
 void MdiLineWidget::showHistory()
 {
-    MdiHistoryStrList *history = m_engine->getMdiHistory();
+    MdiHistoryStrList *history = m_engine->isStopped() ? nullptr : m_engine->getMdiHistory();
     const QStringList lines = history ? history->getLines() : QStringList();
     if (lines.isEmpty())
         return;

@@ -209,7 +209,7 @@ void OffsetTable::restoreRow(int n)
 bool OffsetTable::refuseWhenBusy()
 {
     const EngineState s = m_engine->getState();
-    if (s == EStop || s == Idle)
+    if (!m_engine->isStopped() && (s == EStop || s == Idle))
         return false;
     Q_EMIT m_engine->warning_SIG(busyText());
     return true;
