@@ -98,6 +98,15 @@ public Q_SLOTS:
     void setValueInput(const IOSigDescVal &data);
     void setValueInput(const Param &data);
 
+protected:
+    // The oriented sliders' load, after this class's: "value" applied again within the stored
+    // range, then the "value" input bound again from its record with its source's current value.
+    void loadValueAgain(const QJsonObject &json)
+    {
+        m_bindings.applyValueKey(json);
+        m_bindings.input->loadFromStore();
+    }
+
 private:
     SliderValueBindings m_bindings;
 };

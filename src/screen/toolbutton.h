@@ -63,6 +63,10 @@ public Q_SLOTS:
     void setTextInput(const Param &data);
 
 protected:
+    // Binds the "text" input again from its record and shows its source's current value (the
+    // derived buttons' load replaces the binding the base's load made).
+    void loadTextInput() { m_textInput->loadFromStore(); }
+
     // Every press and release that reaches the button fires its events, before the toolkit's
     // own handling: clicked follows every release, wherever it happens.
     void mousePressEvent(QMouseEvent *event) override;
