@@ -1,9 +1,9 @@
 #pragma once
 
-#include "device/devicetypes.h"
-#include "link/linktypes.h"
 #include "link/udpclient.h"
 #include "link/zerbindescriptor.h"
+#include "machine/devicetypes.h"
+#include "protocol/linktypes.h"
 
 #include <QHostAddress>
 #include <QObject>

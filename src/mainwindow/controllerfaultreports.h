@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/linktypes.h"
 #include "machine/axistypes.h"
+#include "protocol/linktypes.h"
 
 #include <QObject>
 #include <QPointer>

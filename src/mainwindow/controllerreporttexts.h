@@ -1,10 +1,10 @@
 #pragma once
 
-#include "device/devicetypes.h"
-#include "link/linktypes.h"
 #include "link/udpclient.h"
 #include "link/zerbindescriptor.h"
 #include "machine/axistypes.h"
+#include "machine/devicetypes.h"
+#include "protocol/linktypes.h"
 
 #include <QString>
 #include <QTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machine/descriptor.h"
+#include "config/descriptor.h"
 #include "screen/engineuiadapter.h"
 #include "screen/inputbinding.h"
 #include "screen/widgetbase.h"

@@ -19,13 +19,6 @@ void HorizontalSlider::fromJson(const QJsonObject &json)
     loadValueAgain(json);
 }
 
-QList<EditorRow> HorizontalSlider::getEditorRows(const TableWidgetsFactory &factory, QWidget *parent)
-{
-    QList<EditorRow> rows = Slider::getEditorRows(factory, parent);
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("HorizontalSlider"), parent));
-    return rows;
-}
-
 void HorizontalSlider::makeUniqueId()
 {
     makeUniqueIdWithPrefix(QStringLiteral("HorizontalSlider_"));

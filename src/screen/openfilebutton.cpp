@@ -39,11 +39,3 @@ void OpenFileButton::fromJson(const QJsonObject &json)
     setJsonValue(QStringLiteral("text"), text);
     loadTextInput();
 }
-
-QList<EditorRow> OpenFileButton::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
-{
-    QList<EditorRow> rows = ToolButton::getEditorRows(f, parent);
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("OpenFileButton"), parent));
-    // "text" and "Input: text" are the base's rows.
-    return rows;
-}

@@ -19,13 +19,6 @@ void VerticalSlider::fromJson(const QJsonObject &json)
     loadValueAgain(json);
 }
 
-QList<EditorRow> VerticalSlider::getEditorRows(const TableWidgetsFactory &factory, QWidget *parent)
-{
-    QList<EditorRow> rows = Slider::getEditorRows(factory, parent);
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("VerticalSlider"), parent));
-    return rows;
-}
-
 void VerticalSlider::makeUniqueId()
 {
     makeUniqueIdWithPrefix(QStringLiteral("VerticalSlider_"));
