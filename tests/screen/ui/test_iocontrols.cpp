@@ -6,8 +6,10 @@
 #include "screen/analogiocontrol.h"
 #include "screen/digitaliocontrol.h"
 #include "screen/qledframe.h"
+#include "screeneditor/tablewidgetsfactory.h"
 #include "widgetsrig.h"
 
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -474,6 +476,74 @@ TEST_F(IOControlsTest, CaptionShowsBoundValuesThroughTheFormat)
     a.setDisplayFormat(QStringLiteral("%n"));
     a.setTextInput(2.5);
     EXPECT_EQ(a.IOWidget::text(), QStringLiteral("2.5"));
+}
+
+// The property table: the controls' own rows once each after the common ones, and binding rows
+// that offer only the kinds their binders bind.
+TEST_F(IOControlsTest, EditorRowsOfferWhatTheBindersBind)
+{
+    const TableWidgetsFactory factory;
+    QWidget parent;
+    AnalogIOControl a;
+    a.initJson();
+    DigitalIOControl d;
+    d.initJson();
+    const auto ids = [](QWidget *w) {
+        QList<int> out;
+        auto *combo = qobject_cast<QComboBox *>(w);
+        for (int i = 0; combo && i < combo->count(); ++i)
+            out << combo->itemData(i).toInt();
+        return out;
+    };
+    const struct
+    {
+        WidgetBase *widget;
+        QStringList own;
+        QString input;
+        QList<int> inputHas, inputLacks;
+        QString output;
+        QList<int> outputHas, outputLacks;
+    } table[] = {
+            {&a,
+             {"classLabel", "text", "display format", "value", "clickable", "color", "maximum", "Input: text",
+              "Input: value", "Output: valueChanged"},
+             "Input: value",
+             {30, 20, 50, 520, 530, 1340},
+             {10, 80},
+             "Output: valueChanged",
+             {110, 160, 500, 660, 1210},
+             {10, 20, 170}},
+            {&d,
+             {"classLabel", "text", "state", "display format", "clickable", "color", "Input: text", "Input: state",
+              "Output: stateChanged"},
+             "Input: state",
+             {80, 10, 20, 50, 30, 520, 530, 1340},
+             {},
+             "Output: stateChanged",
+             {170, 110, 160, 500, 660, 1210},
+             {10, 20}},
+    };
+    for (const auto &row : table) {
+        const QList<EditorRow> rows = row.widget->getEditorRows(factory, &parent);
+        const int common = row.widget->WidgetBase::getEditorRows(factory, &parent).size();
+        QStringList captions;
+        QHash<QString, QWidget *> editors;
+        for (const EditorRow &r : rows) {
+            captions << r.first;
+            editors.insert(r.first, r.second);
+        }
+        EXPECT_EQ(captions.mid(common), row.own);
+        const QList<int> in = ids(editors.value(row.input));
+        for (int id : row.inputHas)
+            EXPECT_TRUE(in.contains(id)) << qPrintable(row.input) << " " << id;
+        for (int id : row.inputLacks)
+            EXPECT_FALSE(in.contains(id)) << qPrintable(row.input) << " " << id;
+        const QList<int> out = ids(editors.value(row.output));
+        for (int id : row.outputHas)
+            EXPECT_TRUE(out.contains(id)) << qPrintable(row.output) << " " << id;
+        for (int id : row.outputLacks)
+            EXPECT_FALSE(out.contains(id)) << qPrintable(row.output) << " " << id;
+    }
 }
 
 } // namespace
