@@ -1,6 +1,8 @@
-// The meta-object interfaces of the label, the buttons and the Python console: the methods each
-// class declares, in index order with their normalised signatures, kinds, access and parameter
-// names, the names its cast answers, and calls by name through them.
+// The meta-object interfaces of the label, the buttons, the Python console and the IO controls:
+// the methods each class declares, in index order with their normalised signatures, kinds, access
+// and parameter names, the names its cast answers, and calls by name through them.
+#include "screen/analogiocontrol.h"
+#include "screen/digitaliocontrol.h"
 #include "screen/label.h"
 #include "screen/pushbutton.h"
 #include "screen/pythonconsole.h"
@@ -62,6 +64,23 @@ QStringList buttonMethods(bool tool)
     return m << inputs("setTextInput", kTextTypes);
 }
 
+QStringList ioControlMethods(bool analog)
+{
+    QStringList m = pairs("setText", "QString");
+    if (analog)
+        m << pairs("setDisplayFormat", "QString") << pairs("setValue", "double");
+    else
+        m << pairs("setState", "bool") << pairs("setDisplayFormat", "QString");
+    m << pairs("setClickable", "bool") << pairs("setColor", "QColor");
+    if (analog)
+        m << pairs("setMaximum", "int");
+    m << inputs("setTextInput", kTextTypes);
+    if (analog)
+        return m << inputs("setValueInput", {"double", "int", "float", "IOPinDescVal", "IOSigDescVal", "Param"});
+    return m << inputs("setStateInput",
+                       {"bool", "QString", "int", "float", "double", "IOPinDescVal", "IOSigDescVal", "Param"});
+}
+
 TEST_F(DetachedWidgetsTest, DeclaredMethodsInIndexOrder)
 {
     QStringList label = {"fromJson(QJsonObject) json",
@@ -93,7 +112,13 @@ TEST_F(DetachedWidgetsTest, DeclaredMethodsInIndexOrder)
               "p:fromJson(QJsonObject) json"}},
             {&PushButton::staticMetaObject, &QPushButton::staticMetaObject, buttonMethods(false)},
             {&ToolButton::staticMetaObject, &QToolButton::staticMetaObject, buttonMethods(true)},
+            {&AnalogIOControl::staticMetaObject, &AnalogIOWidgetProxy::staticMetaObject, ioControlMethods(true)},
+            {&AnalogIOWidgetProxy::staticMetaObject, &AnalogIOWidgetClickable::staticMetaObject, {}},
+            {&DigitalIOControl::staticMetaObject, &DigitalIOWidgetProxy::staticMetaObject, ioControlMethods(false)},
+            {&DigitalIOWidgetProxy::staticMetaObject, &DigitalIOWidgetClickable::staticMetaObject, {}},
     };
+    ASSERT_EQ(ioControlMethods(true).size(), 25);
+    ASSERT_EQ(ioControlMethods(false).size(), 25);
     for (const auto &row : table) {
         EXPECT_EQ(row.mo->superClass(), row.parent) << row.mo->className();
         EXPECT_EQ(ownMethods(*row.mo), row.methods) << row.mo->className();
@@ -107,6 +132,8 @@ TEST_F(DetachedWidgetsTest, CastsByNameAnswerTheBases)
     PushButton push;
     ToolButton tool;
     PythonConsole console(nullptr, nullptr);
+    AnalogIOControl analog;
+    DigitalIOControl digital;
     const struct
     {
         QObject *object;
@@ -127,6 +154,19 @@ TEST_F(DetachedWidgetsTest, CastsByNameAnswerTheBases)
             {&tool, "FormatAdd<QToolButton>", static_cast<FormatAdd<QToolButton> *>(&tool)},
             {&console, "PythonConsole", static_cast<PythonConsole *>(&console)},
             {&console, "WidgetBase", static_cast<WidgetBase *>(&console)},
+            {&analog, "AnalogIOControl", static_cast<AnalogIOControl *>(&analog)},
+            {&analog, "WidgetBase", static_cast<WidgetBase *>(&analog)},
+            {&analog, "FormatAdd<AnalogIOControl>", static_cast<FormatAdd<AnalogIOControl> *>(&analog)},
+            {&analog, "AnalogIOWidgetProxy", static_cast<AnalogIOWidgetProxy *>(&analog)},
+            {&analog, "AnalogIOWidgetClickable", static_cast<AnalogIOWidgetClickable *>(&analog)},
+            {&analog, "IOWidget", static_cast<IOWidget *>(&analog)},
+            {&digital, "DigitalIOControl", static_cast<DigitalIOControl *>(&digital)},
+            {&digital, "WidgetBase", static_cast<WidgetBase *>(&digital)},
+            {&digital, "FormatAdd<DigitalIOControl>", static_cast<FormatAdd<DigitalIOControl> *>(&digital)},
+            {&digital, "DigitalIOWidgetProxy", static_cast<DigitalIOWidgetProxy *>(&digital)},
+            {&digital, "DigitalIOWidget", static_cast<DigitalIOWidget *>(&digital)},
+            {&digital, "AnalogIOWidget", nullptr},
+            {&analog, "", nullptr},
             {&label, "FormatAdd<QToolButton>", nullptr},
             {&console, "FormatAdd<QPlainTextEdit>", nullptr},
             {&label, "", nullptr},
