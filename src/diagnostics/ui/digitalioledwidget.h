@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machine/descriptor.h"
+#include "config/descriptor.h"
 #include "machine/iopinval.h"
 #include "machine/iosignaldescriptor.h"
 

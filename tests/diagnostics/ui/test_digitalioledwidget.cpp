@@ -1,8 +1,8 @@
 // The lamp that follows one IO pin or one IO signal: its colours by the kind of signal, the
 // low-active rule, and following the signal's mapping as it moves and is reset.
 #include "device/devicedelegat.h"
-#include "device/devicetypes.h"
 #include "diagnostics/ui/digitalioledwidget.h"
+#include "machine/devicetypes.h"
 #include "machine/iofunction.h"
 #include "machine/iosignal.h"
 
