@@ -165,6 +165,11 @@ TEST_F(MdiLineTest, RunButtonFollowsTheEngineState)
 TEST_F(MdiLineTest, KeyFilterTakesOnlyItsKeysAndNoRepeats)
 {
     MdiLineWidget w(nullptr, rig.engine());
+    // An Up with an empty history opens nothing. (Checked first: the Return below sends a line,
+    // which the engine adds to the history in its own thread.)
+    QTest::keyClick(w.lineEdit(), Qt::Key_Up);
+    EXPECT_FALSE(w.historyPopup()->isVisible());
+
     type(w, QStringLiteral("G0 X1"));
     w.lineEdit()->setCursorPosition(2);
     QTest::keyClick(w.lineEdit(), Qt::Key_Down);
@@ -183,9 +188,6 @@ TEST_F(MdiLineTest, KeyFilterTakesOnlyItsKeysAndNoRepeats)
     EXPECT_EQ(returned.size(), 1);
     EXPECT_EQ(sent.size(), 1);
 
-    // An Up with an empty history opens nothing.
-    QTest::keyClick(w.lineEdit(), Qt::Key_Up);
-    EXPECT_FALSE(w.historyPopup()->isVisible());
 }
 
 // Up opens the history directly above the field, one row per line, the newest current; Escape
