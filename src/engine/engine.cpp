@@ -6,6 +6,7 @@
 #include "engine/enginelog.h"
 
 #include "diagnostics/diagnosticmanager.h"
+#include "diagnostics/objectsdebugger.h"
 #include "diagnostics/powerplatform.h"
 #include "engine/actmanager.h"
 #include "engine/jog.h"
@@ -114,6 +115,8 @@ Engine::Engine(QObject *parent) : QObject(parent)
     registerMetaTypes();
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
     initGlobalThreadPool();
+    m_debugData = ObjectsDebugger::createDebugData(QStringLiteral("Engine"), ObjectDebugEngine);
+    trace(Q_FUNC_INFO, QString());
     installEngineSink(this);
     m_shortTimeoutTimer = new QTimer(this);
     m_shortTimeoutTimer->setSingleShot(true);
@@ -131,6 +134,9 @@ Engine::Engine(QObject *parent) : QObject(parent)
 
 Engine::~Engine()
 {
+    trace(Q_FUNC_INFO, QString());
+    if (m_debugData)
+        m_debugData->deactivate();
     removeEngineSink(this);
     removeTrajectoryEngine(this);
     // An engine that owns its machine model has stopped it in its orderly stop; what is left
@@ -377,6 +383,12 @@ bool Engine::isDarkMode() const
     return m_configuration && m_configuration->isDarkMode();
 }
 
+void Engine::trace(const char *method, const QString &indicator, const QString &info) const
+{
+    if (m_debugData && ObjectsDebugger::isOn())
+        m_debugData->log(QString::fromLatin1(method), indicator, info);
+}
+
 bool Engine::waitInEventLoop(const std::function<bool()> &done, int timeoutMs, const char *what)
 {
     QElapsedTimer waited;
@@ -553,8 +565,17 @@ void Engine::stopMachineModel()
         waitInEventLoop([updater] { return updater->thread() != updater->workerThread(); }, kThreadEndWaitMs,
                         "trajectory ticker cleanup");
     }
-    if (m_device)
+    if (m_device) {
         Q_EMIT cleanupDevice_SIG();
+        // Nothing of the engine's reaches the model any more: its queued paths into the model are
+        // cut before the model's threads end, so no call waits on an ended thread.
+        QObject::disconnect(this, nullptr, m_device, nullptr);
+        QObject::disconnect(m_deviceDelegat, nullptr, m_device, nullptr);
+        if (m_deviceGate)
+            QObject::disconnect(m_deviceGate, nullptr, m_device, nullptr);
+        if (!m_device->stop(kThreadEndWaitMs))
+            qCCritical(lcEngine) << "the device model's threads did not end in time";
+    }
     if (m_pointsMaker)
         Q_EMIT cleanupTPM_SIG();
     if (m_simulatorManager)

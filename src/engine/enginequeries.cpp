@@ -11,6 +11,7 @@
 #include "machine/valueregulator.h"
 #include "params/params.h"
 #include "scripting/extmsgcontroller.h"
+#include "scripting/kestrindebugger.h"
 #include "scripting/pythonactions.h"
 #include "simulator/zerbinsimulator.h"
 #include "tester/tester.h"
@@ -67,6 +68,11 @@ QString Engine::getGCodeFilePath() const
 int Engine::getGCodeLineNr() const
 {
     return m_stopped || !m_interpreter ? 0 : m_interpreter->getActualLine();
+}
+
+int Engine::gCodeLineNr() const
+{
+    return m_interpreter ? m_interpreter->getActualLine() : 0;
 }
 
 QString Engine::getGCodeLine(int lineNr) const
@@ -238,6 +244,21 @@ double Engine::getAxisPosLimitMinus(int axis) const
     return m_deviceDelegat ? m_deviceDelegat->getAxisPosLimitMinus(axis) : 0.0;
 }
 
+bool Engine::getAxisHomeFlag(int axis) const
+{
+    return m_deviceDelegat && m_deviceDelegat->getAxisHomeWithAll(axis);
+}
+
+bool Engine::getAxisFunctionFlag(int axis) const
+{
+    return m_deviceDelegat && m_deviceDelegat->getAxisUseExtPoints(axis);
+}
+
+QList<MotionKitDescriptor> Engine::getDeviceItemList() const
+{
+    return m_deviceDelegat ? m_deviceDelegat->getMotionKits() : QList<MotionKitDescriptor>();
+}
+
 QList<ModuleDescriptor> Engine::getModuleList() const
 {
     return m_deviceDelegat ? m_deviceDelegat->getModules() : QList<ModuleDescriptor>();
@@ -271,6 +292,26 @@ double Engine::getMinUpRotSegAngle() const
 double Engine::getMinPolyAngle() const
 {
     return m_stopped || !m_trajectoryManager ? 0.0 : m_trajectoryManager->getMinPolyAngle();
+}
+
+double Engine::getRotZPoint() const
+{
+    return m_stopped || !m_trajectoryManager ? 0.0 : m_trajectoryManager->getRotZPoint();
+}
+
+bool Engine::isDebugInConsole() const
+{
+    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugInConsole();
+}
+
+bool Engine::isDebugToFile() const
+{
+    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugToFile();
+}
+
+bool Engine::isDebugByTcp() const
+{
+    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugByTcp();
 }
 
 int Engine::canEnableTangentialAxis() const
@@ -458,8 +499,8 @@ bool Engine::isCalcTime() const
 
 void Engine::resetTestState()
 {
-    if (!m_stopped && m_tester)
-        m_tester->requestStopGenerating();
+    if (!m_stopped)
+        requestTesterStop();
 }
 
 int Engine::getCommandExecutorsCount() const
