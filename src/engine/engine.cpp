@@ -229,6 +229,7 @@ void Engine::createObjects()
     if (m_useScriptController) {
         m_scriptController = ExtMsgController::getInstance();
         m_engineScriptSlot = std::make_unique<Python>(kEngineScriptSlot, nullptr, m_scriptController);
+        adoptDebugRecord(m_engineScriptSlot->getDebugData(), Q_FUNC_INFO);
     }
     // The override's ramp drives the trajectory's speed regulator directly.
     connect(m_froRegulator, &ValueRegulator::valueChanged_SIG, this, [this] { updateSpeedRegulator(); });
@@ -268,7 +269,8 @@ void Engine::createMachineModel()
     m_pointsMaker = new TrajectoryPointsMaker();
     m_trajectoryManager = new TrajectoryManager(m_params, false, &m_pathSegments, nullptr, &m_jogSegments,
                                                 m_pointsMaker->getQueue(), &m_lineFirstSegment, nullptr);
-    m_trajectoryManager->setDebugParent(QStringLiteral("Engine"), 0, QString::fromLatin1(Q_FUNC_INFO));
+    m_trajectoryManager->setDebugParent(QStringLiteral("Engine"), m_debugData ? m_debugData->getId() : 0,
+                                        QString::fromLatin1(Q_FUNC_INFO));
 }
 
 void Engine::connectMachineModel()
@@ -387,6 +389,12 @@ void Engine::trace(const char *method, const QString &indicator, const QString &
 {
     if (m_debugData && ObjectsDebugger::isOn())
         m_debugData->log(QString::fromLatin1(method), indicator, info);
+}
+
+void Engine::adoptDebugRecord(ObjectDebugData *child, const char *method) const
+{
+    if (child && m_debugData)
+        child->setParent(m_debugData->getName(), m_debugData->getId(), QString::fromLatin1(method));
 }
 
 bool Engine::waitInEventLoop(const std::function<bool()> &done, int timeoutMs, const char *what)

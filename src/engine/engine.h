@@ -1375,6 +1375,8 @@ private:
     ObjectDebugData *m_debugData = nullptr;
     // Adds an entry to the engine's debug record while object debugging is on.
     void trace(const char *method, const QString &indicator, const QString &info = QString()) const;
+    // Names the engine as the parent of an object's record in the object-lifetime debugger.
+    void adoptDebugRecord(ObjectDebugData *child, const char *method) const;
     DeviceDelegat *m_deviceDelegat = nullptr;
     ActManager *m_actManager = nullptr;
     Jog *m_jog = nullptr;
