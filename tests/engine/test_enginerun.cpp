@@ -277,18 +277,18 @@ TEST_F(EngineRunTest, RunIsTracedInTheEnginesDebugRecord)
         }
         return out;
     };
-    EXPECT_EQ(indicatorsOf("Engine::startTrajectory(const ActSource&, bool)"),
+    EXPECT_EQ(indicatorsOf("Engine::startTrajectory("),
               (QStringList{"start", "startAct - start traj pyActions", "finish - start traj pyActions",
                            "before - stop traj pyActions", "set current pos in Traj manager",
                            "set EngineState to Trajectory", "finish"}));
     const QList<ObjectDebugLog> logs = record->getLogs();
     const auto first = std::find_if(logs.begin(), logs.end(), [](const ObjectDebugLog &l) {
-        return l.method.contains(QLatin1String("Engine::startTrajectory(const ActSource&, bool)"));
+        return l.method.contains(QLatin1String("Engine::startTrajectory("));
     });
     ASSERT_NE(first, logs.end());
     EXPECT_TRUE(first->info.contains(QLatin1String("dont show STM: true"))) << first->info.toStdString();
     EXPECT_TRUE(first->info.contains(QLatin1String("gcode line: 0"))) << first->info.toStdString();
-    EXPECT_EQ(indicatorsOf("Engine::stopTrajectory(const StopActSource&)"), (QStringList{"start", "finish"}));
+    EXPECT_EQ(indicatorsOf("Engine::stopTrajectory("), (QStringList{"start", "finish"}));
     EXPECT_EQ(indicatorsOf("Engine::stopTrajectoryManagerWithPause"),
               (QStringList{"start", "stop traj manager", "finish"}));
     EXPECT_EQ(indicatorsOf("Engine::afterTrajectory"),
