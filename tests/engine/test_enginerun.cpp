@@ -265,10 +265,6 @@ TEST_F(EngineRunTest, RunIsTracedInTheEnginesDebugRecord)
     ObjectDebugData *record = rig.engine->getDebugData();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->getName(), QStringLiteral("Engine"));
-    ObjectsDebugger::setOn(true);
-    start();
-    ASSERT_TRUE(rig.waitState(Idle, 60000));
-    ObjectsDebugger::setOn(false);
     const auto indicatorsOf = [&](const char *method) {
         QStringList out;
         for (const ObjectDebugLog &log : record->getLogs()) {
@@ -277,6 +273,13 @@ TEST_F(EngineRunTest, RunIsTracedInTheEnginesDebugRecord)
         }
         return out;
     };
+    ObjectsDebugger::setOn(true);
+    start();
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    // The step after the run follows the return to Idle.
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return indicatorsOf("Engine::afterTrajectory").contains(QStringLiteral("finish")); }, 10000));
+    ObjectsDebugger::setOn(false);
     EXPECT_EQ(indicatorsOf("Engine::startTrajectory("),
               (QStringList{"start", "startAct - start traj pyActions", "finish - start traj pyActions",
                            "before - stop traj pyActions", "set current pos in Traj manager",
