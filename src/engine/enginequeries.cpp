@@ -11,7 +11,6 @@
 #include "machine/valueregulator.h"
 #include "params/params.h"
 #include "scripting/extmsgcontroller.h"
-#include "scripting/kestrindebugger.h"
 #include "scripting/pythonactions.h"
 #include "simulator/zerbinsimulator.h"
 #include "tester/tester.h"
@@ -297,21 +296,6 @@ double Engine::getMinPolyAngle() const
 double Engine::getRotZPoint() const
 {
     return m_stopped || !m_trajectoryManager ? 0.0 : m_trajectoryManager->getRotZPoint();
-}
-
-bool Engine::isDebugInConsole() const
-{
-    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugInConsole();
-}
-
-bool Engine::isDebugToFile() const
-{
-    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugToFile();
-}
-
-bool Engine::isDebugByTcp() const
-{
-    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugByTcp();
 }
 
 int Engine::canEnableTangentialAxis() const
