@@ -1,5 +1,6 @@
 #include "device/device.h"
 
+#include "base/objectthread.h"
 #include "config/configlist.h"
 #include "device/devicedelegat.h"
 #include "device/devicelogging.h"
@@ -48,6 +49,29 @@ Device::~Device()
     m_thread.quit();
     m_thread.wait();
     qCDebug(lcDevice) << "~~device";
+}
+
+bool Device::stop(int waitMs)
+{
+    if (m_stopped)
+        return true;
+    m_stopped = true;
+    bool inTime = true;
+    if (!m_cleanedUp && thread() == &m_thread && m_thread.isRunning())
+        inTime = runInObjectThread(
+                this, [this] { cleanup_SLOT(); }, waitMs);
+    if (thread() == &m_thread) {
+        qCCritical(lcDevice) << Q_FUNC_INFO << "the device model did not leave its thread in time; it is left running";
+        return false;
+    }
+    // The model is home: the link's thread and then its own end.
+    inTime = m_driver.stopLink(waitMs) && inTime;
+    m_thread.quit();
+    if (!m_thread.wait(static_cast<unsigned long>(waitMs))) {
+        qCCritical(lcDevice) << Q_FUNC_INFO << "\"Device_thread\" did not end in time";
+        inTime = false;
+    }
+    return inTime;
 }
 
 template<class F>

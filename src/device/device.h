@@ -49,6 +49,18 @@ public:
 
     void createConnections();
 
+    // The model's own stop, called once by its owner in the owner's thread, after the
+    // disconnection: the model's cleanup runs in its thread (unless the owner has run it), the
+    // link stops its timer and closes its socket in its own thread and comes home, the queued
+    // relay that would reach the link's ended thread is cut, and both threads end. Every wait is
+    // bounded by waitMs; false when one expired (a thread that still holds the model's objects is
+    // then left running rather than ended under them).
+    bool stop(int waitMs);
+    bool isStopped() const
+    {
+        return m_stopped;
+    }
+
 public Q_SLOTS:
     void cleanup_SLOT();
     void setIOSignal_SLOT(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
@@ -115,4 +127,5 @@ private:
     std::atomic<bool> m_connected{false};
     DeviceDelegat *m_facade = nullptr;
     bool m_cleanedUp = false;
+    bool m_stopped = false;
 };

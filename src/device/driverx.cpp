@@ -1,5 +1,6 @@
 #include "device/driverx.h"
 
+#include "base/objectthread.h"
 #include "base/paramstypes.h"
 #include "config/configlist.h"
 #include "device/devicelogging.h"
@@ -215,6 +216,30 @@ void Driverx::cleanupLink()
     QThread *linkThread = m_link.thread();
     if (linkThread != QThread::currentThread() && linkThread && linkThread->isRunning())
         QMetaObject::invokeMethod(&m_link, &HardwareConnector::cleanup_SLOT, Qt::BlockingQueuedConnection);
+}
+
+bool Driverx::stopLink(int waitMs)
+{
+    QThread *linkThread = m_link.getThread();
+    if (!linkThread)
+        return true;
+    bool inTime = true;
+    if (m_link.thread() == linkThread && linkThread->isRunning()) {
+        HardwareConnector *link = &m_link;
+        inTime = runInObjectThread(
+                link, [link] { link->cleanup_SLOT(); }, waitMs);
+    }
+    if (m_link.thread() == linkThread) {
+        // Ended under the link, its thread would leave every later call into it waiting.
+        qCCritical(lcDevice) << Q_FUNC_INFO << "the link did not leave its thread in time; its thread is left running";
+        return false;
+    }
+    linkThread->quit();
+    if (!linkThread->wait(static_cast<unsigned long>(waitMs))) {
+        qCCritical(lcDevice) << Q_FUNC_INFO << "\"HardwareConnector_thread\" did not end in time";
+        inTime = false;
+    }
+    return inTime;
 }
 
 // ---------------------------------------------------------------- axes snapshot for the link

@@ -79,6 +79,10 @@ public:
     QRecursiveMutex *modelMutexForBindings() const { return &m_modelMutex; }
     // Brings the link back into the calling thread when the cleanup relay cannot reach it.
     void cleanupLink();
+    // The link's part of the model's stop (the owner's thread, the driver core already home):
+    // the link stops its timer and closes its socket in its own thread and comes home, then its
+    // thread ends. Bounded by waitMs; false when a wait expired.
+    bool stopLink(int waitMs);
     // Ends a running connect sequence with crErrNotConnected and tells the link to disconnect
     // (the device model's cleanup calls it); false when none runs.
     bool abortConnectSequence();

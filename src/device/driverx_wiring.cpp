@@ -151,7 +151,11 @@ void Driverx::connectLink()
     KESTRIN_TO_LINK(manualSetTrajSyncOut_SIG, U)
     KESTRIN_TO_LINK(resetDatagramsCnt_SIG, A)
 #undef KESTRIN_TO_LINK
-    connect(this, &D::cleanup_SIG, l, &L::cleanup_SLOT, Qt::BlockingQueuedConnection);
+    // The link's cleanup, waited for in the link's thread; once the model's stop has brought the
+    // link home and ended its thread, the relay (queued into the caller's thread) finds nothing
+    // left to do instead of waiting for a thread that no longer runs.
+    connect(
+            this, &D::cleanup_SIG, this, [this] { cleanupLink(); }, Qt::DirectConnection);
     connect(this, &D::switchCommToShortTimeout_SIG, l, &L::switchToShortTimeout_SLOT, U);
     connect(this, &D::disconnectDevice_SIG, l, &L::disconnect_SIG, U);
     connect(this, &D::trajProbingSyncComplete_SIG, l, &L::trajProbingSyncComplete_SLOT, U);

@@ -7,6 +7,7 @@
 
 #include "device/pointsmakerwiring.h"
 #include "diagnostics/diagnosticmanager.h"
+#include "diagnostics/objectsdebugger.h"
 #include "diagnostics/powerplatform.h"
 #include "engine/actmanager.h"
 #include "engine/jog.h"
@@ -115,6 +116,8 @@ Engine::Engine(QObject *parent) : QObject(parent)
     registerMetaTypes();
     setVersionTag(QString::asprintf("%d_%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH));
     initGlobalThreadPool();
+    m_debugData = ObjectsDebugger::createDebugData(QStringLiteral("Engine"), ObjectDebugEngine);
+    trace(Q_FUNC_INFO, QString());
     installEngineSink(this);
     m_shortTimeoutTimer = new QTimer(this);
     m_shortTimeoutTimer->setSingleShot(true);
@@ -132,6 +135,9 @@ Engine::Engine(QObject *parent) : QObject(parent)
 
 Engine::~Engine()
 {
+    trace(Q_FUNC_INFO, QString());
+    if (m_debugData)
+        m_debugData->deactivate();
     removeEngineSink(this);
     removeTrajectoryEngine(this);
     // An engine that owns its machine model has stopped it in its orderly stop; what is left
@@ -224,6 +230,7 @@ void Engine::createObjects()
     if (m_useScriptController) {
         m_scriptController = ExtMsgController::getInstance();
         m_engineScriptSlot = std::make_unique<Python>(kEngineScriptSlot, nullptr, m_scriptController);
+        adoptDebugRecord(m_engineScriptSlot->getDebugData(), Q_FUNC_INFO);
     }
     // The override's ramp drives the trajectory's speed regulator directly.
     connect(m_froRegulator, &ValueRegulator::valueChanged_SIG, this, [this] { updateSpeedRegulator(); });
@@ -263,7 +270,8 @@ void Engine::createMachineModel()
     m_pointsMaker = new TrajectoryPointsMaker();
     m_trajectoryManager = new TrajectoryManager(m_params, false, &m_pathSegments, nullptr, &m_jogSegments,
                                                 m_pointsMaker->getQueue(), &m_lineFirstSegment, nullptr);
-    m_trajectoryManager->setDebugParent(QStringLiteral("Engine"), 0, QString::fromLatin1(Q_FUNC_INFO));
+    m_trajectoryManager->setDebugParent(QStringLiteral("Engine"), m_debugData ? m_debugData->getId() : 0,
+                                        QString::fromLatin1(Q_FUNC_INFO));
 }
 
 void Engine::connectMachineModel()
@@ -376,6 +384,18 @@ int Engine::getAxesCount() const
 bool Engine::isDarkMode() const
 {
     return m_configuration && m_configuration->isDarkMode();
+}
+
+void Engine::trace(const char *method, const QString &indicator, const QString &info) const
+{
+    if (m_debugData && ObjectsDebugger::isOn())
+        m_debugData->log(QString::fromLatin1(method), indicator, info);
+}
+
+void Engine::adoptDebugRecord(ObjectDebugData *child, const char *method) const
+{
+    if (child && m_debugData)
+        child->setParent(m_debugData->getName(), m_debugData->getId(), QString::fromLatin1(method));
 }
 
 bool Engine::waitInEventLoop(const std::function<bool()> &done, int timeoutMs, const char *what)
@@ -554,8 +574,17 @@ void Engine::stopMachineModel()
         waitInEventLoop([updater] { return updater->thread() != updater->workerThread(); }, kThreadEndWaitMs,
                         "trajectory ticker cleanup");
     }
-    if (m_device)
+    if (m_device) {
         Q_EMIT cleanupDevice_SIG();
+        // Nothing of the engine's reaches the model any more: its queued paths into the model are
+        // cut before the model's threads end, so no call waits on an ended thread.
+        QObject::disconnect(this, nullptr, m_device, nullptr);
+        QObject::disconnect(m_deviceDelegat, nullptr, m_device, nullptr);
+        if (m_deviceGate)
+            QObject::disconnect(m_deviceGate, nullptr, m_device, nullptr);
+        if (!m_device->stop(kThreadEndWaitMs))
+            qCCritical(lcEngine) << "the device model's threads did not end in time";
+    }
     if (m_pointsMaker)
         Q_EMIT cleanupTPM_SIG();
     if (m_simulatorManager)

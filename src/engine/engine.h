@@ -46,6 +46,7 @@
 #include <memory>
 
 class ActManager;
+class ObjectDebugData;
 class Device;
 class DeviceCommandGate;
 class TrajectoryManager;
@@ -248,6 +249,22 @@ public:
     bool isTangentialAxisEnabled() const;
     double getMinUpRotSegAngle() const;
     double getMinPolyAngle() const;
+    // The Z the tool lifts to for a turn of the tangential axis.
+    double getRotZPoint() const;
+    // The axis's "home with all" flag, which goes with its home order (no validity test; false
+    // for an axis the model does not have).
+    bool getAxisHomeFlag(int axis) const;
+    // The axis's "use external points" flag: the axis follows points of another source, not
+    // the trajectory's.
+    bool getAxisFunctionFlag(int axis) const;
+    // Every motion kit of the model, the items the axis settings offer to choose from.
+    QList<MotionKitDescriptor> getDeviceItemList() const;
+    // The interpreter's actual line (from 0), read without the stopped test.
+    int gCodeLineNr() const;
+    // The logging switches (console, log file, support link); false once stopped.
+    bool isDebugInConsole() const;
+    bool isDebugToFile() const;
+    bool isDebugByTcp() const;
     // 1: axis A is not angular; 2: axis A is disabled; 3: the lift angle is below pi minus the
     // polygon angle; 0: the tangential axis may be enabled.
     int canEnableTangentialAxis() const;
@@ -777,6 +794,9 @@ public:
     // Writes the connected controller's info record into the logging hub.
     void publishDeviceInfo();
     Kestrin::Debugger *getDebugger() const { return m_debugger.get(); }
+    // The engine's record in the object-lifetime debugger; its routines add entries while
+    // object debugging is on.
+    ObjectDebugData *getDebugData() const { return m_debugData; }
     PythonActions *getPythonActions() const { return m_pythonActions; }
     Python *getEngineScriptSlot() const { return m_engineScriptSlot.get(); }
     // The power-scheme and keep-awake calls; replaced before the first connection by tests.
@@ -1273,6 +1293,9 @@ private:
     void makePointerConnections();
     // Ends a running tester generation and waits (bounded) for its end report.
     void stopTester();
+    // The tester's generation goes from 2 to 1 and its own trajectory manager, when one is
+    // plugged in, is asked to stop.
+    void requestTesterStop();
     QList<EngineConnectionRow> m_connectionRows;
     bool m_connectionsMade = false;
     bool m_useScriptController = false;
@@ -1355,6 +1378,11 @@ private:
     // A second after a connection is configured the link goes to its short timeout. The engine's
     // own child, so it never outlives the thread it runs in.
     QTimer *m_shortTimeoutTimer = nullptr;
+    ObjectDebugData *m_debugData = nullptr;
+    // Adds an entry to the engine's debug record while object debugging is on.
+    void trace(const char *method, const QString &indicator, const QString &info = QString()) const;
+    // Names the engine as the parent of an object's record in the object-lifetime debugger.
+    void adoptDebugRecord(ObjectDebugData *child, const char *method) const;
     DeviceDelegat *m_deviceDelegat = nullptr;
     ActManager *m_actManager = nullptr;
     Jog *m_jog = nullptr;

@@ -45,23 +45,33 @@ void Engine::stopExternalProgram(const StopActSource &stopSource, int index)
 
 void Engine::afterTrajectory(const ActSource &source)
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("start src: ") + actSourceText(source));
     if (m_stopped || !isConnected())
         return;
+    trace(Q_FUNC_INFO, QStringLiteral("reset stop state in traj manager"));
     resetTrajectoryManagerStopState();
     if (!m_actManager)
         return;
     ActId pyActs;
-    if (source.type == ActSourceType::trajectoryStopped)
+    if (source.type == ActSourceType::trajectoryStopped) {
+        trace(Q_FUNC_INFO, QStringLiteral("startAct - stop traj pyActions"));
         pyActs = ActId(ActType::stopTrajectoryPythonActions);
-    else if (source.type == ActSourceType::trajectoryFinished)
+    } else if (source.type == ActSourceType::trajectoryFinished) {
+        trace(Q_FUNC_INFO, QStringLiteral("startAct - finish traj pyActions"));
         pyActs = ActId(ActType::finishTrajectoryPythonActions);
+    }
     if (pyActs.type != ActType::none && m_actManager->startAct_SLOT(pyActs, source) == ActError::Ok)
         m_actManager->finished_SLOT(pyActs);
     // Spindle and coolant off after every run, finished or stopped, as the settings ask.
-    if (getStartTrajSpindleOff())
+    if (getStartTrajSpindleOff()) {
+        trace(Q_FUNC_INFO, QStringLiteral("run M5"));
         runStartMacro(5, source);
-    if (getStartTrajCoolOff())
+    }
+    if (getStartTrajCoolOff()) {
+        trace(Q_FUNC_INFO, QStringLiteral("run M9"));
         runStartMacro(9, source);
+    }
+    trace(Q_FUNC_INFO, QStringLiteral("finish"));
 }
 
 void Engine::runStartMacro(int number, const ActSource &source)
@@ -227,20 +237,37 @@ bool Engine::isRunActRunning() const
 
 ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDialog)
 {
+    const char *method = Q_FUNC_INFO;
+    const auto boolText = [](bool b) {
+        return b ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    trace(method, QStringLiteral("start"),
+          QStringLiteral("start src: %1, dont show STM: %2, gcode line: %3")
+                  .arg(actSourceText(source), boolText(skipStartDialog))
+                  .arg(m_interpreter ? m_interpreter->getActualLine() : 0));
     if (m_stopped)
         return ActError::Ok;
+    // The run act may have been stopped while the routine waited; it then ends here.
+    const auto stillRunning = [this, method](const char *indicator) {
+        if (isRunActRunning())
+            return true;
+        trace(method, QString::fromLatin1(indicator));
+        return false;
+    };
     m_trajectoryStarted = false;
     const int line = m_interpreter ? m_interpreter->getActualLine() : 0;
     if (line > 0 && m_interpreter) {
         const bool avail = m_interpreter->isStartAvailFromLine(line);
         if (!skipStartDialog && getStartTrajDirect()) {
             // The operator chooses how to start from the line; this request ends here.
+            trace(method, QStringLiteral("show STM"), QStringLiteral("gcode exec avail: ") + boolText(avail));
             Q_EMIT showSTMDialog_SIG(avail);
             if (m_actManager)
                 m_actManager->finished_SLOT(ActId(ActType::startTrajectory));
             return ActError::StartTrajManagerShown;
         }
         if (!avail && getStartTrajMode() == StartTrajMode::Exact) {
+            trace(method, QStringLiteral("can't start from line"));
             qCDebug(lcEngine) << "can't start from line" << line;
             return ActError::CantStartFromLine;
         }
@@ -249,25 +276,32 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
     Q_EMIT pauseStateChanged_SIG(false);
     updateSpeedRegulator();
     Q_EMIT pauseTrajectoryFin_SIG(false);
-    if (!isRunActRunning())
+    if (!stillRunning("action stopped - 1"))
         return ActError::ActionStopped;
     const int seg = m_interpreter ? m_interpreter->getActualLineNr() : 0;
     if (seg == 0)
         m_beforeStartTrajGcodeList.clear();
-    if (seg < 0)
+    if (seg < 0) {
+        trace(method, QStringLiteral("negative seg number"));
         return ActError::NegativeSegmentNumber;
+    }
     // A rebuild that is under way (a rewind's, the view's) ends first; the start then rebuilds
     // the program from the chosen line: the start record with the access moves on the line's
     // first move, the before-start lines' modal state taken into account.
-    if (!waitForInterpreter())
+    if (!waitForInterpreter()) {
+        trace(method, QStringLiteral("update view problem"));
         return ActError::ViewUpdateProblem;
-    if (!isRunActRunning())
+    }
+    if (!stillRunning("action stopped - 1"))
         return ActError::ActionStopped;
-    if (!updateView_SLOT(false, m_beforeStartTrajGcodeList))
+    if (!updateView_SLOT(false, m_beforeStartTrajGcodeList)) {
+        trace(method, QStringLiteral("update view problem"));
         return ActError::ViewUpdateProblem;
+    }
     if (seg > 0 && !m_beforeStartTrajGcodeList.isEmpty()) {
         // The before-start G-code runs as MDI with the run's own source; the run goes on
         // whatever its result, but the wait for it is bounded.
+        trace(method, QStringLiteral("execute Before start traj gcode"));
         const int n = nextExecutionNumber();
         QEventLoop loop;
         bool done = false;
@@ -286,40 +320,59 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
         if (!done)
             qCWarning(lcEngine) << "before-start G-code did not end in time";
     }
-    if (seg > 0)
+    if (seg > 0) {
+        trace(method, QStringLiteral("recalc gcode"));
         recalcGCodeTime_SLOT();
-    if (!isRunActRunning())
+    }
+    if (!stillRunning("action stopped - 2"))
         return ActError::ActionStopped;
     if (m_actManager) {
+        trace(method, QStringLiteral("startAct - start traj pyActions"));
         const ActId pyActs(ActType::startTrajectoryPythonActions);
-        if (m_actManager->startAct_SLOT(pyActs, source) == ActError::Ok)
+        if (m_actManager->startAct_SLOT(pyActs, source) == ActError::Ok) {
+            trace(method, QStringLiteral("finish - start traj pyActions"));
             m_actManager->finished_SLOT(pyActs);
-        if (m_actManager->isStopTrajActWaiting()) {
+        }
+        const bool stopActWaits = m_actManager->isStopTrajActWaiting();
+        trace(method, QStringLiteral("before - stop traj pyActions"),
+              QStringLiteral("stop act waits: ") + boolText(stopActWaits));
+        if (stopActWaits) {
+            trace(method, QStringLiteral("startAct - stop traj pyActions"));
             const ActId stopActs(ActType::stopTrajectoryPythonActions);
-            if (m_actManager->startAct_SLOT(stopActs, source) == ActError::Ok)
+            if (m_actManager->startAct_SLOT(stopActs, source) == ActError::Ok) {
+                trace(method, QStringLiteral("finish - stop traj pyActions"));
                 m_actManager->finished_SLOT(stopActs);
+            }
         }
     }
-    if (!isRunActRunning())
+    if (!stillRunning("action stopped - 3"))
         return ActError::ActionStopped;
     if (m_interpreter && m_interpreter->getActualLine() > 0) {
         // A run from a line: spindle and coolant as the settings ask, each macro run to its end.
         const SpindleReact spindle = getStartTrajSpindleMode();
-        if (spindle == SpindleReact::CW)
+        if (spindle == SpindleReact::CW) {
+            trace(method, QStringLiteral("run M3"));
             runStartMacro(3, source);
-        else if (spindle == SpindleReact::CCW)
+        } else if (spindle == SpindleReact::CCW) {
+            trace(method, QStringLiteral("run M4"));
             runStartMacro(4, source);
-        if (!isRunActRunning())
+        }
+        if (!stillRunning("action stopped - 4"))
             return ActError::ActionStopped;
-        if (getStartTrajMistOn())
+        if (getStartTrajMistOn()) {
+            trace(method, QStringLiteral("run M7"));
             runStartMacro(7, source);
-        if (!isRunActRunning())
+        }
+        if (!stillRunning("action stopped - 5"))
             return ActError::ActionStopped;
-        if (getStartTrajFloodOn())
+        if (getStartTrajFloodOn()) {
+            trace(method, QStringLiteral("run M8"));
             runStartMacro(8, source);
+        }
     }
-    if (!isRunActRunning())
+    if (!stillRunning("action stopped - 6"))
         return ActError::ActionStopped;
+    trace(method, QStringLiteral("set current pos in Traj manager"));
     {
         QMutexLocker lock(&m_mutex);
         for (const QSharedPointer<PathSegment> &segment : qAsConst(m_pathSegments)) {
@@ -328,11 +381,13 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
         }
     }
     startTrajectoryManager(source);
-    if (!isRunActRunning())
+    if (!stillRunning("action stopped - 7"))
         return ActError::ActionStopped;
+    trace(method, QStringLiteral("set EngineState to Trajectory"));
     setState_SLOT(Trajectory);
     m_trajectoryStarted = true;
     Q_EMIT trajectoryIsRunningChanged_SIG(true);
+    trace(method, QStringLiteral("finish"));
     return ActError::Ok;
 }
 
@@ -354,10 +409,12 @@ bool Engine::waitForInterpreter()
 
 void Engine::stopTrajectory(const StopActSource &stopSource)
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("stop src: ") + stopActSourceText(stopSource));
     if (m_stopped)
         return;
     stopTrajectoryManagerWithPause(stopSource);
     Q_EMIT trajectoryIsRunningChanged_SIG(false);
+    trace(Q_FUNC_INFO, QStringLiteral("finish"));
 }
 
 ActError::Code Engine::startHoming()
@@ -388,6 +445,7 @@ void Engine::startTrajFromGUI_SLOT()
 
 void Engine::startTrajectory_SLOT(ActSource startSrc)
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("start src: ") + actSourceText(startSrc));
     m_trajectoryStarted = false;
     if (m_actManager && !m_stopping)
         m_actManager->startAct_SLOT(ActId(ActType::startTrajectory), startSrc);
@@ -403,6 +461,7 @@ void Engine::stopTrajFromGUI_SLOT()
 
 void Engine::stopTrajectory_SLOT(StopActSource stopSrc)
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("stop src: ") + stopActSourceText(stopSrc));
     if (m_actManager)
         m_actManager->stopAct_SLOT(stopSrc);
     Q_EMIT stopTrajectoryExecuted_SIG();
@@ -417,6 +476,7 @@ void Engine::stopStartTrajectory_SLOT(StopActSource stopSrc)
 
 void Engine::stopStopTrajectory_SLOT(StopActSource stopSrc)
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("stop src: ") + stopActSourceText(stopSrc));
     if (m_actManager)
         m_actManager->stopAct_SLOT(stopSrc);
     Q_EMIT stopTrajectoryExecuted_SIG();
@@ -478,8 +538,11 @@ void Engine::setGCodeLineNr_SLOT(int lineNr, int dbg)
     if (m_stopped || !m_interpreter)
         return;
     m_interpreter->setActualGCodeLine(lineNr);
-    qCDebug(lcEngine) << "lineNr:" << lineNr << ", curr gc line nr:" << m_interpreter->getActualLine()
-                      << ", dbg:" << dbg;
+    trace(Q_FUNC_INFO, QStringLiteral("start"),
+          QStringLiteral("lineNr:%1, curr gc line nr:%2, dbg:%3")
+                  .arg(lineNr)
+                  .arg(m_interpreter->getActualLine())
+                  .arg(dbg));
     if (m_trajectoryManager)
         m_trajectoryManager->setGCodeLineNr(m_interpreter->getActualLine());
 }

@@ -333,6 +333,21 @@ void Engine::setDebugByTcp_SLOT(bool on)
         m_debugger->setDebugByTcp(on);
 }
 
+bool Engine::isDebugInConsole() const
+{
+    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugInConsole();
+}
+
+bool Engine::isDebugToFile() const
+{
+    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugToFile();
+}
+
+bool Engine::isDebugByTcp() const
+{
+    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugByTcp();
+}
+
 void Engine::setDefaultFeedrate_SLOT(double value)
 {
     if (!m_stopped && m_configuration)

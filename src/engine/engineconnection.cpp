@@ -74,8 +74,12 @@ void Engine::stopLogging()
 {
     if (m_installedMessageHandler.exchange(false))
         Kestrin::Debugger::uninstallMessageHandler();
-    if (m_debugger)
+    if (m_debugger) {
         Kestrin::Debugger::releaseInstance(m_debugger.get());
+        // The hub's thread ends with the stop; the hub itself stays, home, until the engine goes.
+        if (!m_debugger->stop(10000))
+            qCCritical(lcEngine) << "the logging hub's thread did not end in time";
+    }
 }
 
 void Engine::setPowerPlatform(std::unique_ptr<PowerPlatform> platform)

@@ -260,6 +260,7 @@ bool Engine::getInnermostMdiFlag() const
 
 void Engine::stopTrajectoryManagerWithPause(const StopActSource &stopSrc)
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("stop src: ") + stopActSourceText(stopSrc));
     if (!m_stopped) {
         m_pauseOn = true;
         Q_EMIT pauseStateChanged_SIG(true);
@@ -267,6 +268,7 @@ void Engine::stopTrajectoryManagerWithPause(const StopActSource &stopSrc)
     }
     Q_EMIT pauseTrajectoryFin_SIG(true);
     waitWhenLastPointHasZeroVel();
+    trace(Q_FUNC_INFO, QStringLiteral("stop traj manager"));
     stopTrajectoryManager(stopSrc);
     if (!m_stopped) {
         m_pauseOn = false;
@@ -274,6 +276,7 @@ void Engine::stopTrajectoryManagerWithPause(const StopActSource &stopSrc)
         updateSpeedRegulator();
     }
     Q_EMIT pauseTrajectoryFin_SIG(false);
+    trace(Q_FUNC_INFO, QStringLiteral("finish"));
 }
 
 EngineError::Code Engine::checkThcOnAllowed() const

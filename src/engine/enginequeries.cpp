@@ -69,6 +69,11 @@ int Engine::getGCodeLineNr() const
     return m_stopped || !m_interpreter ? 0 : m_interpreter->getActualLine();
 }
 
+int Engine::gCodeLineNr() const
+{
+    return m_interpreter ? m_interpreter->getActualLine() : 0;
+}
+
 QString Engine::getGCodeLine(int lineNr) const
 {
     return m_stopped || !m_interpreter ? QString() : m_interpreter->getGCodeLineText(lineNr);
@@ -238,6 +243,21 @@ double Engine::getAxisPosLimitMinus(int axis) const
     return m_deviceDelegat ? m_deviceDelegat->getAxisPosLimitMinus(axis) : 0.0;
 }
 
+bool Engine::getAxisHomeFlag(int axis) const
+{
+    return m_deviceDelegat && m_deviceDelegat->getAxisHomeWithAll(axis);
+}
+
+bool Engine::getAxisFunctionFlag(int axis) const
+{
+    return m_deviceDelegat && m_deviceDelegat->getAxisUseExtPoints(axis);
+}
+
+QList<MotionKitDescriptor> Engine::getDeviceItemList() const
+{
+    return m_deviceDelegat ? m_deviceDelegat->getMotionKits() : QList<MotionKitDescriptor>();
+}
+
 QList<ModuleDescriptor> Engine::getModuleList() const
 {
     return m_deviceDelegat ? m_deviceDelegat->getModules() : QList<ModuleDescriptor>();
@@ -271,6 +291,11 @@ double Engine::getMinUpRotSegAngle() const
 double Engine::getMinPolyAngle() const
 {
     return m_stopped || !m_trajectoryManager ? 0.0 : m_trajectoryManager->getMinPolyAngle();
+}
+
+double Engine::getRotZPoint() const
+{
+    return m_stopped || !m_trajectoryManager ? 0.0 : m_trajectoryManager->getRotZPoint();
 }
 
 int Engine::canEnableTangentialAxis() const
@@ -458,8 +483,8 @@ bool Engine::isCalcTime() const
 
 void Engine::resetTestState()
 {
-    if (!m_stopped && m_tester)
-        m_tester->requestStopGenerating();
+    if (!m_stopped)
+        requestTesterStop();
 }
 
 int Engine::getCommandExecutorsCount() const

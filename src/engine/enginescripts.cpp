@@ -2,6 +2,7 @@
 #include "engine/enginelog.h"
 
 #include "config/datapaths.h"
+#include "diagnostics/objectsdebugger.h"
 #include "engine/actmanager.h"
 #include "scripting/extmsgcontroller.h"
 #include "scripting/pythonactions.h"
@@ -58,6 +59,7 @@ bool Engine::isScriptSlotListEmpty() const
 
 QSharedPointer<Python> Engine::createPython()
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"));
     int nr = kFirstScriptNr;
     {
         QMutexLocker lock(&m_mutex);
@@ -76,10 +78,12 @@ QSharedPointer<Python> Engine::createPython()
         QMutexLocker lock(&m_mutex);
         m_pythons.append(python);
     }
+    adoptDebugRecord(python->getDebugData(), Q_FUNC_INFO);
     connect(python.data(), SIGNAL(pyStateChanged_SIG(int, int)), this, SIGNAL(pyStateChanged_SIG(int, int)),
             Qt::UniqueConnection);
     connect(python.data(), SIGNAL(scriptFinished_SIG(int, StopActSource, bool)), this,
             SLOT(scriptFinished_SLOT(int, StopActSource, bool)), Qt::UniqueConnection);
+    trace(Q_FUNC_INFO, QStringLiteral("incrementExecCnt - runScript"));
     if (m_actManager)
         m_actManager->incActExecCnt(ActId(ActType::runScript));
     return python;
@@ -87,6 +91,7 @@ QSharedPointer<Python> Engine::createPython()
 
 void Engine::deletePython(int appNr)
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"));
     QSharedPointer<Python> removed;
     bool empty = false;
     {
@@ -103,11 +108,14 @@ void Engine::deletePython(int appNr)
         removed.reset(); // the instance ends its thread here
         if (m_actManager) {
             m_actManager->decActExecCnt(ActId(ActType::runScript));
+            trace(Q_FUNC_INFO, QStringLiteral("finish - runScript"));
             m_actManager->finished_SLOT(ActId(ActType::runScript));
         }
     }
-    if (empty && m_actManager)
+    if (empty && m_actManager) {
+        trace(Q_FUNC_INFO, QStringLiteral("runScriptFinished"));
         m_actManager->runScriptFinished();
+    }
 }
 
 ActError::Code Engine::runScript(const ActSource &source, const QString &scriptName)
@@ -175,6 +183,7 @@ ActError::Code Engine::runEditorScript(const ActSource &source, const QString &s
     // Made on first use: it needs the program's script-connection controller.
     if (!m_engineScriptSlot) {
         m_engineScriptSlot = std::make_unique<Python>(kEngineScriptSlotNr, nullptr, ExtMsgController::getInstance());
+        adoptDebugRecord(m_engineScriptSlot->getDebugData(), Q_FUNC_INFO);
         Python *slot = m_engineScriptSlot.get();
         connect(slot, SIGNAL(pyStateChanged_SIG(int, int)), this, SIGNAL(pyStateChanged_SIG(int, int)));
         connect(slot, SIGNAL(pyStateChanged_SIG(int, int)), this, SLOT(pyStateChanged_SLOT(int, int)));

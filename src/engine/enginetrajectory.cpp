@@ -132,6 +132,7 @@ void Engine::waitWhenLastPointHasZeroVel()
     TrajectoryPointsMaker *maker = m_pointsMaker;
     if (!maker || maker->isLastPointThreading())
         return;
+    trace(Q_FUNC_INFO, QStringLiteral("wait for G32 zero vel"));
     QElapsedTimer waited;
     waited.start();
     while (!maker->isMotionAtRest()) {

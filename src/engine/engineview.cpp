@@ -15,6 +15,7 @@
 #include "segments/startpointinfo.h"
 #include "tester/tester.h"
 #include "trajectory/starttrajmanager.h"
+#include "trajectory/testertrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 
 #include <QCoreApplication>
@@ -177,8 +178,16 @@ void Engine::makeGraphTest_SLOT()
 
 void Engine::finishTestPointsGenerating_SLOT()
 {
+    requestTesterStop();
+}
+
+void Engine::requestTesterStop()
+{
     if (m_tester)
         m_tester->requestStopGenerating();
+    // The tester's own planner stops too, so a long test does not run on to its end.
+    if (auto *manager = qobject_cast<TesterTrajManager *>(m_testerTrajManager))
+        manager->requestStop();
 }
 
 void Engine::generatingTestPointsFinished_SLOT(TestType type, bool stopped)

@@ -1,7 +1,9 @@
 #include "scripting/kestrindebugger.h"
 
+#include "base/objectthread.h"
 #include "config/configlist.h"
 #include "scripting/remotedebugger.h"
+#include "scripting/scriptinglog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -133,8 +135,9 @@ Debugger::Debugger() : QObject(nullptr), m_link(std::make_unique<RemoteDebugger>
     setObjectName(kConfigName);
     connect(this, &Debugger::debug_SIG, this, &Debugger::debug_SLOT);
     connect(this, &Debugger::pythonDebug_SIG, this, &Debugger::pythonDebug_SLOT);
-    m_thread.start(QThread::InheritPriority);
+    // Named before it starts: the system takes the thread's name at its start.
     m_thread.setObjectName(QStringLiteral("DebuggerThread"));
+    m_thread.start(QThread::InheritPriority);
     moveToThread(&m_thread);
     RemoteDebugger *link = m_link.get();
     connect(link, &RemoteDebugger::generalFrameRequest_SIG, this, &Debugger::generalFrameRequest_SIG);
@@ -155,6 +158,25 @@ Debugger::~Debugger()
 {
     m_thread.quit();
     m_thread.wait();
+}
+
+bool Debugger::stop(int waitMs)
+{
+    if (!m_thread.isRunning())
+        return true;
+    QThread *caller = QThread::currentThread();
+    if (thread() == &m_thread
+        && !runInObjectThread(
+                this, [this, caller] { moveToThread(caller); }, waitMs)) {
+        qCWarning(lcScripting) << Q_FUNC_INFO << "the logging hub did not leave its thread in time";
+        return false;
+    }
+    m_thread.quit();
+    if (!m_thread.wait(static_cast<unsigned long>(waitMs))) {
+        qCWarning(lcScripting) << Q_FUNC_INFO << "\"DebuggerThread\" did not end in time";
+        return false;
+    }
+    return true;
 }
 
 void Debugger::createInstance(Debugger *target)

@@ -26,6 +26,12 @@ public:
     Debugger();
     ~Debugger() override;
 
+    // Ends the hub's thread, bounded by waitMs (false when a wait expired): the hub comes home to
+    // the calling thread first, so what reaches it later runs there. Called by the owner's
+    // orderly stop; the destructor ends a thread still running.
+    bool stop(int waitMs);
+    QThread *getThread() { return &m_thread; }
+
     // The program-wide Qt message handler. Safe in any thread: appends to the log file are
     // serialised, and a message logged while the handler runs in the same thread (by Qt itself,
     // from inside the handler) goes to the standard error output instead of back into it.

@@ -40,6 +40,8 @@ public:
     ~Python() override;
 
     int getNr() const { return m_nr; }
+    // The slot's record in the object-lifetime debugger names its owner.
+    ObjectDebugData *getDebugData() const { return m_debug; }
     // True while the slot holds no interpreter process. Callable from any thread.
     bool isReady() const { return !m_hasProcess.load(); }
     // Stop request, from the owner's thread.

@@ -61,8 +61,8 @@ PathSection &PathSection::operator=(const PathSection &other)
     m_reloadAll = other.m_reloadAll;
     m_emptyCount = other.m_emptyCount;
     m_needsPars = other.m_needsPars;
-    m_minUpRotSegAngle = other.m_minUpRotSegAngle;
-    m_rotZPoint = other.m_rotZPoint;
+    m_minUpRotSegAngle.store(other.m_minUpRotSegAngle.load());
+    m_rotZPoint.store(other.m_rotZPoint.load());
     m_safeZPoint = other.m_safeZPoint;
     m_parsFill = other.m_parsFill;
     m_froForG0 = other.m_froForG0;

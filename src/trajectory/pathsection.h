@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <atomic>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -335,8 +336,9 @@ private:
     bool m_reloadAll = true;
     int m_emptyCount = 0;
     bool m_needsPars = false;
-    double m_minUpRotSegAngle = 0.0;
-    double m_rotZPoint = 0.0;
+    // Read by the engine's queries from other threads while the engine thread sets them.
+    std::atomic<double> m_minUpRotSegAngle{0.0};
+    std::atomic<double> m_rotZPoint{0.0};
     double m_safeZPoint = 0.0;
     double m_parsFill = kParsFill;
     SegmentList m_segs;

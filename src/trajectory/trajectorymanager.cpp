@@ -930,6 +930,11 @@ void TrajectoryManager::setRotZPoint(double value)
     m_planner->setRotZPoint(value);
 }
 
+double TrajectoryManager::getRotZPoint() const
+{
+    return m_planner->getRotZPoint();
+}
+
 void TrajectoryManager::setSafeZPoint(double value)
 {
     m_planner->setSafeZPoint(value);

@@ -110,6 +110,7 @@ public:
     void setFroForG0(bool on);
     void setParsFill(double value);
     void setRotZPoint(double value);
+    double getRotZPoint() const;
     void setSafeZPoint(double value);
     void setAxisAccelLimit(int axis, double value);
     void setAxisJerkLimit(int axis, double value);

@@ -397,6 +397,11 @@ void TrajectoryPlanner::setRotZPoint(double value)
     m_section->setRotZPoint(value);
 }
 
+double TrajectoryPlanner::getRotZPoint() const
+{
+    return m_section->getRotZPoint();
+}
+
 void TrajectoryPlanner::setSafeZPoint(double value)
 {
     m_section->setSafeZPoint(value);

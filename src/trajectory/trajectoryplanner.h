@@ -61,6 +61,7 @@ public:
     void setMinUpRotSegAngle(double value);
     double getMinUpRotSegAngle() const;
     void setRotZPoint(double value);
+    double getRotZPoint() const;
     void setSafeZPoint(double value);
     void setFroForG0(bool on);
     void setParsFill(double value);

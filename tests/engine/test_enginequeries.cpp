@@ -18,6 +18,12 @@
 #include <limits>
 
 #include "support/testutil.h"
+#include "trajectory/plannertestutil.h"
+#include "trajectory/testertrajmanager.h"
+#include "trajectory/trajectoryplanner.h"
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -308,4 +314,86 @@ TEST_F(EngineQueryTest, StartFromLineSettingsReadThroughTheEngineUntilItStops)
     EXPECT_FALSE(e.getStartTrajCoolOff());
     EXPECT_TRUE(e.getStartTrajShowPrevView());
     EXPECT_TRUE(e.getGCodeLineMap().isEmpty());
+}
+
+namespace {
+
+// Takes the tester's points and keeps only their count; it takes them no faster than about
+// 100000 a second, so a long move takes its time as it does with a chart to fill.
+class CountingQueue : public TrajPointsQueue
+{
+public:
+    bool put(const QueuedTrajPoint &) override
+    {
+        if (++count % 100 == 0)
+            QThread::msleep(1);
+        return true;
+    }
+    std::atomic<int> count{0};
+};
+
+// The planner tester's trajectory manager on a move far too long to run to its end in a test,
+// stepped once in a thread of its own as the tester's loop steps it.
+struct LongTesterRun
+{
+    plannertest::Machine machine;
+    plannertest::Program program;
+    CountingQueue queue;
+    TesterTrajManager manager{&machine.params, &program.list, queue, nullptr};
+    std::atomic<bool> ended{false};
+    std::thread runner;
+
+    LongTesterRun()
+    {
+        manager.setParams(&machine.params);
+        manager.setTestType(TestPlanner);
+        for (int i = 0; i < 6; ++i) {
+            manager.setAxisVelocityLimit(i, 100.0);
+            manager.setAxisAccelLimit(i, 1000.0);
+            manager.setAxisJerkLimit(i, 5000.0);
+        }
+        program.add("G1 X100000 F600");
+        runner = std::thread([this] {
+            manager.tpUpdate();
+            ended = true;
+        });
+    }
+    ~LongTesterRun()
+    {
+        manager.requestStop();
+        runner.join();
+    }
+    bool running() const { return manager.planner()->isRunning() && queue.count.load() > 100; }
+};
+
+} // namespace
+
+// The engine's requests that end a tester run (the stop of a generation and the test dialog's
+// reset) stop the tester's own planner too, so the run ends long before its program would; once
+// the engine has stopped the reset asks nothing.
+TEST_F(EngineQueryTest, TesterStopsReachTheTestersTrajectoryManager)
+{
+    const std::function<void(Engine &)> stops[] = {
+            [](Engine &e) { e.finishTestPointsGenerating_SLOT(); },
+            [](Engine &e) { e.resetTestState(); },
+    };
+    for (const auto &stop : stops) {
+        QueryEngine e;
+        LongTesterRun run;
+        e.setTesterTrajectoryManager(&run.manager);
+        ASSERT_TRUE(testutil::waitUntil([&] { return run.running(); }, 10000));
+        stop(e);
+        EXPECT_TRUE(testutil::waitUntil([&] { return run.ended.load(); }, 10000));
+        EXPECT_FALSE(run.manager.planner()->isRunning());
+        e.setTesterTrajectoryManager(nullptr);
+    }
+    QueryEngine e;
+    LongTesterRun run;
+    e.setTesterTrajectoryManager(&run.manager);
+    ASSERT_TRUE(testutil::waitUntil([&] { return run.running(); }, 10000));
+    e.stop();
+    e.resetTestState();
+    QTest::qWait(300);
+    EXPECT_FALSE(run.ended.load());
+    e.setTesterTrajectoryManager(nullptr);
 }

@@ -4,14 +4,17 @@
 // or stopped midway; the engine starts and stops, connects and disconnects, round after round.
 #include "enginerig.h"
 
+#include "diagnostics/objectsdebugger.h"
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
+#include "scripting/kestrindebugger.h"
 #include "thc/thccontroller.h"
 #include "trajectory/trajectorymanager.h"
 
 #include <QElapsedTimer>
 #include <QMap>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace enginetest;
@@ -253,6 +256,201 @@ TEST(EngineLifecycle, RequestsAfterTheStopAreRefused)
     e->executeGCodes_SLOT({QStringLiteral("G0 X1")}, 7, kScriptRun);
     EXPECT_EQ(e->getMdiLevelCount(), 0);
     e->stop(); // a second stop does nothing
+}
+
+// With object debugging on, a run leaves the start routine's steps, the stop of the run at the
+// program's end and the step after it in the engine's debug record, in order.
+TEST_F(EngineRunTest, RunIsTracedInTheEnginesDebugRecord)
+{
+    ObjectDebugData *record = rig.engine->getDebugData();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->getName(), QStringLiteral("Engine"));
+    const auto indicatorsOf = [&](const char *method) {
+        QStringList out;
+        for (const ObjectDebugLog &log : record->getLogs()) {
+            if (log.method.contains(QLatin1String(method)))
+                out << log.indicator;
+        }
+        return out;
+    };
+    ObjectsDebugger::setOn(true);
+    start();
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    // The step after the run follows the return to Idle.
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return indicatorsOf("Engine::afterTrajectory").contains(QStringLiteral("finish")); }, 10000));
+    ObjectsDebugger::setOn(false);
+    EXPECT_EQ(indicatorsOf("Engine::startTrajectory("),
+              (QStringList{"start", "startAct - start traj pyActions", "finish - start traj pyActions",
+                           "before - stop traj pyActions", "set current pos in Traj manager",
+                           "set EngineState to Trajectory", "finish"}));
+    const QList<ObjectDebugLog> logs = record->getLogs();
+    const auto first = std::find_if(logs.begin(), logs.end(), [](const ObjectDebugLog &l) {
+        return l.method.contains(QLatin1String("Engine::startTrajectory("));
+    });
+    ASSERT_NE(first, logs.end());
+    EXPECT_TRUE(first->info.contains(QLatin1String("dont show STM: true"))) << first->info.toStdString();
+    EXPECT_TRUE(first->info.contains(QLatin1String("gcode line: 0"))) << first->info.toStdString();
+    EXPECT_EQ(indicatorsOf("Engine::stopTrajectory("), (QStringList{"start", "finish"}));
+    EXPECT_EQ(indicatorsOf("Engine::stopTrajectoryManagerWithPause"),
+              (QStringList{"start", "stop traj manager", "finish"}));
+    EXPECT_EQ(indicatorsOf("Engine::afterTrajectory"),
+              (QStringList{"start", "reset stop state in traj manager", "startAct - finish traj pyActions", "run M5",
+                           "run M9", "finish"}));
+    // Nothing is added while object debugging is off.
+    Q_EMIT rig.engine->rewindTrajectory_SIG();
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 5000));
+    const int entries = record->getLogs().size();
+    start();
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_EQ(record->getLogs().size(), entries);
+}
+
+// The queries that read the device model, the planner, the interpreter and the logging
+// switches follow what was set through the engine's and the facade's requests, and answer their
+// defaults once the engine has stopped.
+TEST_F(EngineRunTest, QueriesFollowTheModelThePlannerAndTheLoggingSwitches)
+{
+    Engine *e = rig.engine.get();
+    DeviceDelegat *f = rig.facade();
+    EXPECT_EQ(e->getDeviceItemList(), f->getMotionKits());
+    EXPECT_TRUE(e->getDeviceItemList().contains(simKit(2)));
+    // The axis's flags as the model has them, turned over on axis 1 only and back.
+    const bool function0 = e->getAxisFunctionFlag(0);
+    const bool home0 = e->getAxisHomeFlag(0);
+    const bool function1 = e->getAxisFunctionFlag(1);
+    const bool home1 = e->getAxisHomeFlag(1);
+    EXPECT_EQ(function1, f->getAxisUseExtPoints(1));
+    EXPECT_EQ(home1, f->getAxisHomeWithAll(1));
+    Q_EMIT f->setAxisUseExtPoints_SIG(1, !function1);
+    Q_EMIT f->setAxisHomeWithAll_SIG(1, !home1);
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return e->getAxisFunctionFlag(1) != function1 && e->getAxisHomeFlag(1) != home1; }, 5000));
+    EXPECT_EQ(e->getAxisFunctionFlag(0), function0);
+    EXPECT_EQ(e->getAxisHomeFlag(0), home0);
+    Q_EMIT f->setAxisUseExtPoints_SIG(1, function1);
+    Q_EMIT f->setAxisHomeWithAll_SIG(1, home1);
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return e->getAxisFunctionFlag(1) == function1 && e->getAxisHomeFlag(1) == home1; }, 5000));
+    // Axes the model does not have.
+    for (int axis : {-1, e->getAxesCount(), 1000}) {
+        EXPECT_FALSE(e->getAxisFunctionFlag(axis)) << axis;
+        EXPECT_FALSE(e->getAxisHomeFlag(axis)) << axis;
+    }
+
+    Q_EMIT e->setRotZPoint_SIG(12.5);
+    EXPECT_TRUE(testutil::waitUntil([&] { return e->getRotZPoint() == 12.5; }, 5000)) << e->getRotZPoint();
+
+    Q_EMIT e->setGCodeLineNr_SIG(2, 1);
+    EXPECT_TRUE(testutil::waitUntil([&] { return e->gCodeLineNr() == 2; }, 5000)) << e->gCodeLineNr();
+    EXPECT_EQ(e->getGCodeLineNr(), 2);
+
+    const bool console = e->isDebugInConsole();
+    const bool file = e->isDebugToFile();
+    Q_EMIT e->setDebugToFile_SIG(!file);
+    Q_EMIT e->setDebugInConsole_SIG(!console);
+    EXPECT_TRUE(
+            testutil::waitUntil([&] { return e->isDebugToFile() != file && e->isDebugInConsole() != console; }, 5000));
+    EXPECT_FALSE(e->isDebugByTcp());
+    Q_EMIT e->setDebugToFile_SIG(file);
+    Q_EMIT e->setDebugInConsole_SIG(console);
+    EXPECT_TRUE(
+            testutil::waitUntil([&] { return e->isDebugToFile() == file && e->isDebugInConsole() == console; }, 5000));
+
+    Q_EMIT e->setDebugToFile_SIG(true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return e->isDebugToFile(); }, 5000));
+    e->stop();
+    EXPECT_FALSE(e->isDebugToFile());
+    EXPECT_DOUBLE_EQ(e->getRotZPoint(), 0.0);
+    EXPECT_TRUE(e->getDeviceItemList().isEmpty());
+    EXPECT_FALSE(e->getAxisFunctionFlag(1));
+    // The switches are the program's: the hub, still there, puts this one back.
+    e->getDebugger()->setDebugToFile(file);
+}
+
+namespace {
+
+// The names of the process's threads that are still running (the system's names, which the
+// threads take from their objects' names when they start, cut to 15 characters).
+QStringList runningThreadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+// The threads of the device model, its link and the logging hub.
+QStringList machineThreadsLeft()
+{
+    QStringList left;
+    for (const QString &name : runningThreadNames()) {
+        if (name == QLatin1String("Device_thread") || name == QLatin1String("DebuggerThread")
+            || name.startsWith(QLatin1String("HardwareConnect")))
+            left << name;
+    }
+    return left;
+}
+
+} // namespace
+
+// The stop ends the device model's thread, its link's and the logging hub's, whatever the
+// connection did before: never connected, connected and enabled, disconnected again, or lost with
+// the simulator switched off. Afterwards calls into the model return at once (nothing waits on an
+// ended thread) and the engine is deleted cleanly.
+TEST(EngineLifecycle, StopEndsTheDeviceModelAndLoggingThreads)
+{
+    enum class Before { NeverConnected, Enabled, Disconnected, LinkLost };
+    for (Before before : {Before::NeverConnected, Before::Enabled, Before::Disconnected, Before::LinkLost}) {
+        SCOPED_TRACE(int(before));
+        EngineRig rig;
+        Device *device = rig.engine->getDevice();
+        ASSERT_TRUE(device->getThread()->isRunning());
+        ASSERT_TRUE(device->getDriver()->getHardwareConnector()->getThread()->isRunning());
+#ifdef Q_OS_LINUX
+        EXPECT_TRUE(runningThreadNames().contains(QStringLiteral("Device_thread")));
+#endif
+        if (before != Before::NeverConnected) {
+            ASSERT_TRUE(rig.connect());
+            ASSERT_TRUE(rig.configureMachine());
+            ASSERT_EQ(rig.enable(), 0);
+        }
+        if (before == Before::Disconnected) {
+            ASSERT_TRUE(rig.disconnect());
+        }
+        if (before == Before::LinkLost) {
+            rig.engine->getSimulatorManager()->setSimulatorEnable(false);
+            ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.lost >= 1; }, 60000));
+        }
+
+        QElapsedTimer stopping;
+        stopping.start();
+        rig.engine->stop();
+        EXPECT_LT(stopping.elapsed(), 15000);
+        EXPECT_TRUE(device->isStopped());
+        EXPECT_FALSE(device->getThread()->isRunning());
+        EXPECT_FALSE(device->getDriver()->getHardwareConnector()->getThread()->isRunning());
+        EXPECT_FALSE(rig.engine->getDebugger()->getThread()->isRunning());
+#ifdef Q_OS_LINUX
+        // A thread that has ended leaves the system's list a moment after its last wait returned.
+        EXPECT_TRUE(testutil::waitUntil([] { return machineThreadsLeft().isEmpty(); }, 2000))
+                << machineThreadsLeft().join(QLatin1Char(',')).toStdString();
+#endif
+        // What a late caller does to the model returns at once: a settings call that runs in the
+        // link's thread while it has one, the model's own values sent, a facade command.
+        QElapsedTimer late;
+        late.start();
+        device->getDriver()->configureLinkDiscovery(ControllerDiscoverySettings(), 10);
+        device->emitAllValues();
+        Q_EMIT rig.facade()->setAxisEnable_SIG(0, false);
+        QCoreApplication::processEvents();
+        EXPECT_LT(late.elapsed(), 2000);
+        rig.shutDown();
+    }
 }
 
 // A load after a stopped run starts the new program from its beginning: the trajectory manager

@@ -3,6 +3,7 @@
 // installation check, and script names that would reach outside the scripts' folders.
 #include "enginerig.h"
 
+#include "diagnostics/objectsdebugger.h"
 #include "engine/actmanager.h"
 #include "scripting/pythonactions.h"
 #include "scripting/pythonmodules.h"
@@ -166,6 +167,30 @@ TEST_F(EngineScriptsTest, ScriptActsRunInNumberedInstancesAndReportTheirEnd)
     EXPECT_TRUE(rig.rec.warnings.last().contains(QStringLiteral("x.py")));
     EXPECT_EQ(rig.engine->getScriptInstanceCount(), 0);
     EXPECT_EQ(numbers.size(), 2);
+}
+
+// With object debugging on, a script act leaves the making and the removal of its instance in
+// the engine's debug record, the last removal telling the act manager that no script is left.
+TEST_F(EngineScriptsTest, ScriptInstancesAreTracedInTheEnginesDebugRecord)
+{
+    EngineRig rig;
+    prepare(rig);
+    ASSERT_TRUE(testutil::writeFile(QDir(profileScriptsDir()).filePath(QStringLiteral("quiet.py")), "pass\n"));
+    ObjectDebugData *record = rig.engine->getDebugData();
+    ASSERT_NE(record, nullptr);
+    ObjectsDebugger::setOn(true);
+    EXPECT_EQ(runAct(rig, QStringLiteral("quiet.py")), ActError::Ok);
+    ObjectsDebugger::setOn(false);
+    const auto indicatorsOf = [&](const char *method) {
+        QStringList out;
+        for (const ObjectDebugLog &log : record->getLogs()) {
+            if (log.method.contains(QLatin1String(method)))
+                out << log.indicator;
+        }
+        return out;
+    };
+    EXPECT_EQ(indicatorsOf("Engine::createPython"), (QStringList{"start", "incrementExecCnt - runScript"}));
+    EXPECT_EQ(indicatorsOf("Engine::deletePython"), (QStringList{"start", "finish - runScript", "runScriptFinished"}));
 }
 
 TEST_F(EngineScriptsTest, InstallationCheckKeepsTheTestScriptsResult)
