@@ -30,11 +30,17 @@ GLWidgetManager::GLWidgetManager() = default;
 
 void GLWidgetManager::attachEngine(Engine *engine)
 {
-    if (!engine || engine == m_engine)
+    if (engine == m_engine)
         return;
-    if (m_engine)
+    if (m_engine) {
         disconnect(m_engine, nullptr, this, nullptr);
+        disconnect(this, nullptr, m_engine, nullptr);
+        if (Params *params = m_engine->getParams())
+            disconnect(params, nullptr, this, nullptr);
+    }
     m_engine = engine;
+    if (!engine)
+        return;
     connect(engine, &Engine::laserImageChanged_SIG, this, &GLWidgetManager::setLaserImage_SLOT);
     connect(engine, &Engine::gcodeFileClosed_SIG, this, &GLWidgetManager::gcodeFileClosed_SLOT);
     connect(engine, &Engine::getAccessToClearSegments_SIG, this, &GLWidgetManager::getAccessToClearSegments_SLOT);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 
 class Engine;
 class SimGLWidget;
@@ -31,7 +32,8 @@ public:
     const QList<SimGLWidget *> &views() const { return m_views; }
     bool segmentsAccessFree() const { return m_segmentsAccessFree; }
 
-    // Connects to this engine's and its parameter store's signals (once per engine).
+    // Connects to this engine's and its parameter store's signals, leaving the previous engine's;
+    // null detaches.
     void attachEngine(Engine *engine);
 
 Q_SIGNALS:
@@ -65,6 +67,6 @@ private:
     QList<SimGLWidget *> m_views;
     QMap<QObject *, int> m_viewProgress;
     bool m_segmentsAccessFree = true;
-    Engine *m_engine = nullptr;
+    QPointer<Engine> m_engine;
     bool m_rotAxisOn = false;
 };

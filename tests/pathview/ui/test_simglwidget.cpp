@@ -283,3 +283,49 @@ TEST_F(PathViewWidget, LoadedProgramRendersInSegmentColours)
     EXPECT_EQ(countColor(zColored, Qt::white), 0);
     EXPECT_EQ(countColor(zColored, kFeed), 0) << "flat program at Z minimum: black, not the type colour";
 }
+
+// A short run on the simulator: the manager follows the engine, the strip shows the motion, and
+// the lines run so far are drawn white.
+TEST_F(PathViewWidget, RunOnTheSimulatorMarksTheExecutedPart)
+{
+    REQUIRE_GL();
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    ASSERT_TRUE(rig.load("G21 G90\nG1 X2 Y0 F600\nG1 X2 Y2\nG1 X0 Y2\nG1 X0 Y0\n"));
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    manager->attachEngine(rig.engine.get());
+
+    SimGLWidget view(rig.engine->getPathSegments(), &executed);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    view.setPerspective(false);
+    manager->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(2, 2, 0, 0, 0, 0));
+    view.setStandardView(0);
+    manager->setCurrentLine(0);
+    const QImage before = view.grabFramebuffer();
+    EXPECT_GT(countColor(before, kFeed), 100);
+    EXPECT_EQ(countColor(before, Qt::white), 0);
+
+    bool stripShown = false;
+    Q_EMIT rig.engine->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
+    ASSERT_TRUE(rig.waitState(Trajectory));
+    testutil::waitUntil(
+            [&] {
+                stripShown = stripShown || view.velocityGraphVisible();
+                return stripShown;
+            },
+            20000);
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(stripShown) << "the engine's motion points reach the view through the manager";
+
+    manager->setCurrentLine(rig.engine->getGCodeLineNr());
+    const QImage after = view.grabFramebuffer();
+    saveArtefact(after, QStringLiteral("pathview_after_run"));
+    EXPECT_GT(countColor(after, Qt::white), 100);
+    EXPECT_LT(countColor(after, kFeed), countColor(before, kFeed));
+    manager->attachEngine(nullptr);
+}
