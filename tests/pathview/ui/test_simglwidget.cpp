@@ -329,3 +329,59 @@ TEST_F(PathViewWidget, RunOnTheSimulatorMarksTheExecutedPart)
     EXPECT_LT(countColor(after, kFeed), countColor(before, kFeed));
     manager->attachEngine(nullptr);
 }
+
+// The manager's progress average, its answer to the engine's request to clear the segments, and
+// the fan-out guards.
+TEST_F(PathViewWidget, ManagerAveragesProgressAndAnswersAccessRequests)
+{
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    SimGLWidget a(&segments, &executed);
+    SimGLWidget b(&segments, &executed);
+    QSignalSpy progress(manager, &GLWidgetManager::generatingView_SIG);
+    QSignalSpy ready(manager, &GLWidgetManager::trajectoryViewReady_SIG);
+    QSignalSpy access(manager, &GLWidgetManager::accessToClearSegments_SIG);
+    QSignalSpy started(manager, &GLWidgetManager::longOperationStarted_SIG);
+    QSignalSpy finished(manager, &GLWidgetManager::longOperationFinished_SIG);
+
+    // A rebuild without GL reports no progress but hands the segments back.
+    manager->minMaxPositionsChanged_SLOT(Vector6(), Vector6(1, 1, 1, 0, 0, 0));
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(access.count(), 1);
+    EXPECT_EQ(progress.count(), 0);
+    EXPECT_TRUE(manager->segmentsAccessFree());
+
+    Q_EMIT a.generatingView_SIG(100);
+    Q_EMIT b.generatingView_SIG(0);
+    EXPECT_EQ(progress.last().at(0).toInt(), 50);
+    EXPECT_EQ(ready.count(), 0);
+    Q_EMIT b.generatingView_SIG(100);
+    EXPECT_EQ(progress.last().at(0).toInt(), 100);
+    EXPECT_EQ(ready.count(), 1);
+    {
+        SimGLWidget c(&segments, &executed);
+        Q_EMIT c.generatingView_SIG(99);
+        EXPECT_EQ(progress.last().at(0).toInt(), 99) << "(100 + 100 + 99) / 3 truncates";
+        EXPECT_EQ(ready.count(), 1);
+    }
+    // A view that is gone no longer counts.
+    Q_EMIT a.generatingView_SIG(100);
+    EXPECT_EQ(progress.last().at(0).toInt(), 100);
+
+    access.clear();
+    manager->getAccessToClearSegments_SLOT();
+    EXPECT_EQ(access.count(), 1);
+
+    a.clearNeedsRepaint();
+    for (int axis : {-1, 3, 100})
+        manager->axisPosLimitEnableChanged_SLOT(axis, true);
+    EXPECT_FALSE(a.needsRepaint());
+    manager->axisPosLimitEnableChanged_SLOT(1, true);
+    EXPECT_TRUE(a.needsRepaint());
+    EXPECT_TRUE(a.scene.softLimitAxisEnabled[1]);
+
+    manager->trajpointPut_SLOT(5, 3.0);
+    EXPECT_FALSE(a.velocityGraphVisible()) << "a dwell does not show the strip";
+    manager->trajpointPut_SLOT(13, 3.0);
+    EXPECT_TRUE(b.velocityGraphVisible());
+}
