@@ -3,10 +3,10 @@
 #include "config/datapaths.h"
 #include "pathview/glwidgetmanager.h"
 #include "pathview/pathviewcolors.h"
-#include "screeneditor/tablewidgetsfactory.h"
 #include "segments/pathsegment.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QImage>
@@ -134,15 +134,17 @@ QList<EditorRow> SimGLWidget::getEditorRows(const TableWidgetsFactory &factory, 
 {
     QList<EditorRow> rows = WidgetBase::getEditorRows(factory, parent);
     appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("SimGLWidget"), parent));
-    const auto jsonDelegate = getDelegate();
+    // The editors are made here (the screen editor's factory lies above this area).
+    auto check = [this, parent](bool current, std::function<void(bool)> set) {
+        auto *box = new QCheckBox(parent);
+        box->setChecked(current);
+        QObject::connect(box, &QCheckBox::toggled, this, set);
+        return box;
+    };
     appendEditorRow(rows, QStringLiteral("perspective view"),
-                    factory.makeCheckBoxWidget(
-                            QStringLiteral("perspective view"), jsonDelegate,
-                            [this](bool v, bool store) { applyPerspectiveView(v, store); }, parent));
+                    check(m_perspectiveSetting, [this](bool v) { applyPerspectiveView(v, true); }));
     appendEditorRow(rows, QStringLiteral("soft limits visible"),
-                    factory.makeCheckBoxWidget(
-                            QStringLiteral("soft limits visible"), jsonDelegate,
-                            [this](bool v, bool store) { applySoftLimitsVisible(v, store); }, parent));
+                    check(m_softLimitSetting, [this](bool v) { applySoftLimitsVisible(v, true); }));
     auto combo = [this, parent](const QStringList &items, int current, std::function<void(int)> set) {
         auto *box = new QComboBox(parent);
         box->addItems(items);

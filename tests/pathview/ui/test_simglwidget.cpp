@@ -6,11 +6,14 @@
 #include "pathview/glwidgetmanager.h"
 #include "pathview/pathviewcolors.h"
 #include "pathview/simglwidget.h"
+#include "screeneditor/tablewidgetsfactory.h"
 #include "segments/pathsegment.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -132,6 +135,37 @@ TEST_F(PathViewWidget, JsonRoundTripAppliesAndWritesTheFourKeys)
     EXPECT_EQ(copy.standardView(), 6);
     EXPECT_EQ(copy.zHeightMapping(), 2);
     EXPECT_TRUE(copy.showSoftLimit());
+}
+
+TEST_F(PathViewWidget, EditorRowsApplyAndStoreTheirKeys)
+{
+    SimGLWidget view(&segments, &executed);
+    TableWidgetsFactory factory;
+    QWidget parent;
+    const QList<EditorRow> rows = view.getEditorRows(factory, &parent);
+    auto editor = [&](const QString &caption) -> QWidget * {
+        for (const EditorRow &r : rows)
+            if (r.first == caption)
+                return r.second;
+        return nullptr;
+    };
+    auto *views = qobject_cast<QComboBox *>(editor(QStringLiteral("default view")));
+    auto *mapping = qobject_cast<QComboBox *>(editor(QStringLiteral("default z height mapping")));
+    auto *soft = qobject_cast<QCheckBox *>(editor(QStringLiteral("soft limits visible")));
+    auto *persp = qobject_cast<QCheckBox *>(editor(QStringLiteral("perspective view")));
+    ASSERT_TRUE(views && mapping && soft && persp);
+    EXPECT_EQ(views->count(), 7);
+    EXPECT_EQ(mapping->count(), 3);
+    EXPECT_TRUE(persp->isChecked());
+    views->setCurrentIndex(4);
+    EXPECT_EQ(view.standardView(), 4);
+    EXPECT_EQ(view.getJsonValue(QStringLiteral("default view")), QJsonValue(4));
+    mapping->setCurrentIndex(1);
+    EXPECT_TRUE(view.zColorMapping());
+    EXPECT_EQ(view.getJsonValue(QStringLiteral("default z height mapping")), QJsonValue(1));
+    soft->setChecked(true);
+    EXPECT_TRUE(view.showSoftLimit());
+    EXPECT_EQ(view.getJsonValue(QStringLiteral("soft limits visible")), QJsonValue(true));
 }
 
 TEST_F(PathViewWidget, ZMappingsExcludeEachOther)
