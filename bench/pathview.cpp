@@ -5,11 +5,14 @@
 #include "device/devicedelegat.h"
 #include "interpreter/interpreter.h"
 #include "params/params.h"
+#include "pathview/glwidgetmanager.h"
 #include "pathview/pathgeometry.h"
+#include "pathview/simglwidget.h"
 #include "segments/pathsegment.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLBuffer>
@@ -120,14 +123,72 @@ void BM_PathGeometryAndBuffers(benchmark::State &state)
     context.doneCurrent();
 }
 
+// The view itself: its rebuild after a load, from the manager's rebuild to trajectoryViewReady_SIG,
+// and one frame while the tool moves (drawn by the GL driver and read back).
+struct ShownView
+{
+    QList<Vector3> executed;
+    SimGLWidget view;
+    bool ready = false;
+
+    ShownView() : view(&g_loaded->program, &executed)
+    {
+        view.resize(800, 600);
+        view.show();
+        QElapsedTimer t;
+        t.start();
+        while (!view.glReady() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ready = view.glReady() && view.context();
+    }
+};
+
+void BM_ViewRebuildToReady(benchmark::State &state)
+{
+    ShownView shown;
+    if (!g_loaded->ok || !shown.ready) {
+        state.SkipWithError("no OpenGL view (run under xvfb-run)");
+        return;
+    }
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    int ready = 0;
+    const QMetaObject::Connection c
+            = QObject::connect(manager, &GLWidgetManager::trajectoryViewReady_SIG, [&ready] { ++ready; });
+    for (auto _ : state)
+        manager->minMaxPositionsChanged_SLOT(Vector6(0, 0, -2, 0, 0, 0), Vector6(100, 300, 5, 0, 0, 0));
+    QObject::disconnect(c);
+    if (ready != int(state.iterations()))
+        state.SkipWithError("the view did not report ready");
+}
+
+void BM_ViewFrameWhileToolMoves(benchmark::State &state)
+{
+    ShownView shown;
+    if (!g_loaded->ok || !shown.ready) {
+        state.SkipWithError("no OpenGL view (run under xvfb-run)");
+        return;
+    }
+    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, -2, 0, 0, 0), Vector6(100, 300, 5, 0, 0, 0));
+    shown.view.setStandardView(6);
+    int i = 0;
+    for (auto _ : state) {
+        shown.view.scene.toolPosition = QVector3D(float(i % 500) * 0.2f, float(i / 500) * 0.5f, 0.0f);
+        shown.view.lineNrChanged(i++ * 37 % 300000);
+        // Renders the frame and reads it back (800 x 600): an upper bound of the frame's draw time.
+        benchmark::DoNotOptimize(shown.view.grabFramebuffer());
+    }
+}
+
 BENCHMARK(BM_PathGeometry)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PathGeometryAndBuffers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ViewRebuildToReady)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ViewFrameWhileToolMoves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kestrin.*.debug=false\nkestrin.*.info=false"));
     registerInterpreterMetaTypes();
     QTemporaryDir dir;
