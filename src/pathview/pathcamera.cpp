@@ -51,6 +51,9 @@ void PathCamera::updateEyePosition()
 void PathCamera::setStandardView(int number, const QVector3D &programMin, const QVector3D &programMax)
 {
     target = (programMin + programMax) / 2.0f;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(target[i]))
+            target[i] = 0.0f;
     struct View
     {
         double yaw, pitch;

@@ -345,8 +345,17 @@ QList<DrawnSegment> drawnSegmentsOf(const QList<QSharedPointer<PathSegment>> &se
 
 void AxesExtents::set(const Vector6 &minimum, const Vector6 &maximum, const QVector3D &workOffset)
 {
-    programMin = xyz(minimum);
-    programMax = xyz(maximum);
+    // A coordinate that is no finite number (an empty program's extents) counts as 0, so that the
+    // lengths, the clip planes and the camera stay numbers.
+    auto finite = [](const Vector6 &v) {
+        QVector3D p = xyz(v);
+        for (int i = 0; i < 3; ++i)
+            if (!std::isfinite(p[i]))
+                p[i] = 0.0f;
+        return p;
+    };
+    programMin = finite(minimum);
+    programMax = finite(maximum);
     auto largestAbs = [](const QVector3D &v) {
         return std::max({std::fabs(v.x()), std::fabs(v.y()), std::fabs(v.z())});
     };

@@ -325,6 +325,8 @@ TEST(PathCamera, PointOrBrokenExtentsGetAFlooredDistance)
         PathCamera cam;
         cam.setStandardView(0, QVector3D(5, 5, 5), mx);
         EXPECT_FLOAT_EQ(cam.distance, PathCamera::minFramingDistance);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(std::isfinite(cam.eye[i]) && std::isfinite(cam.target[i])) << i;
     }
 }
 

@@ -45,6 +45,15 @@ void setColors()
     pathviewcolors::setSegmentTypeColor(2, kFeed);
     pathviewcolors::setSegmentTypeColor(3, kArc);
     pathviewcolors::setBackgroundColor(kBackground);
+    // Everything else in greys, so that black means "outside the soft limits".
+    for (int i = 0; i < 3; ++i) {
+        pathviewcolors::setAxisColor(i, QColor(128, 128, 128 + i));
+        pathviewcolors::setWoAxisColor(i, QColor(100, 100, 100 + i));
+    }
+    pathviewcolors::setLetterColor(QColor(200, 200, 200));
+    pathviewcolors::setToolColor(QColor(180, 180, 180));
+    pathviewcolors::setToolLengthColor(QColor(170, 170, 170));
+    pathviewcolors::setSoftLimitColor(QColor(160, 160, 160));
 }
 
 int countColor(const QImage &image, const QColor &c)
@@ -53,6 +62,18 @@ int countColor(const QImage &image, const QColor &c)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             n += QColor(image.pixel(x, y)).rgb() == c.rgb() ? 1 : 0;
+    return n;
+}
+
+// Pixels mostly of one primary (the soft-limit box lies translucent over the path).
+int countGreenish(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            n += c.green() > 180 && c.red() < 100 && c.blue() < 100 ? 1 : 0;
+        }
     return n;
 }
 
@@ -316,6 +337,25 @@ TEST_F(PathViewWidget, LoadedProgramRendersInSegmentColours)
     saveArtefact(zColored, QStringLiteral("pathview_zcolor"));
     EXPECT_EQ(countColor(zColored, Qt::white), 0);
     EXPECT_EQ(countColor(zColored, kFeed), 0) << "flat program at Z minimum: black, not the type colour";
+
+    // Soft limits shown: the path outside the box turns black, the part inside keeps its colour.
+    view.setZPointColors(false);
+    view.lineNrChanged(0);
+    const QImage plain = view.grabFramebuffer();
+    EXPECT_EQ(countColor(plain, Qt::black), 0);
+    view.scene.softLimitAxisEnabled = {{true, true, true}};
+    view.scene.softLimitMin = QVector3D(lo[0] - 1, lo[1] - 1, lo[2] - 1);
+    view.scene.softLimitMax = QVector3D((lo[0] + hi[0]) / 2, hi[1] + 1, hi[2] + 1);
+    view.setShowSoftLimit(true);
+    const QImage limited = view.grabFramebuffer();
+    saveArtefact(limited, QStringLiteral("pathview_softlimits"));
+    EXPECT_GT(countColor(limited, Qt::black), 20);
+    EXPECT_GT(countGreenish(limited), 20);
+    EXPECT_LT(countGreenish(limited), countGreenish(plain) * 3 / 4);
+    // A box whose minimum passes its maximum collapses to the origin: no path colour is left.
+    view.scene.softLimitMin = QVector3D(hi[0] + 5, lo[1], lo[2]);
+    const QImage collapsed = view.grabFramebuffer();
+    EXPECT_EQ(countGreenish(collapsed), 0);
 }
 
 // A short run on the simulator: the manager follows the engine, the strip shows the motion, and
