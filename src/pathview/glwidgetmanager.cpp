@@ -1,0 +1,264 @@
+#include "pathview/glwidgetmanager.h"
+
+#include "engine/engine.h"
+#include "params/params.h"
+#include "pathview/pathviewcolors.h"
+#include "pathview/simglwidget.h"
+
+namespace {
+
+QVector3D xyz(const Vector6 &v)
+{
+    return QVector3D(float(v.value(0)), float(v.value(1)), float(v.value(2)));
+}
+
+QVector3D rgb(const QColor &c)
+{
+    const QColor k = pathviewcolors::orBlack(c);
+    return QVector3D(float(k.redF()), float(k.greenF()), float(k.blueF()));
+}
+
+} // namespace
+
+GLWidgetManager *GLWidgetManager::instance()
+{
+    static GLWidgetManager manager;
+    return &manager;
+}
+
+GLWidgetManager::GLWidgetManager() = default;
+
+void GLWidgetManager::attachEngine(Engine *engine)
+{
+    if (engine == m_engine)
+        return;
+    if (m_engine) {
+        disconnect(m_engine, nullptr, this, nullptr);
+        disconnect(this, nullptr, m_engine, nullptr);
+        if (Params *params = m_engine->getParams())
+            disconnect(params, nullptr, this, nullptr);
+    }
+    m_engine = engine;
+    if (!engine)
+        return;
+    connect(engine, &Engine::laserImageChanged_SIG, this, &GLWidgetManager::setLaserImage_SLOT);
+    connect(engine, &Engine::gcodeFileClosed_SIG, this, &GLWidgetManager::gcodeFileClosed_SLOT);
+    connect(engine, &Engine::getAccessToClearSegments_SIG, this, &GLWidgetManager::getAccessToClearSegments_SLOT);
+    connect(this, &GLWidgetManager::accessToClearSegments_SIG, engine, &Engine::accessToClearSegments_SIG);
+    connect(engine, &Engine::minMaxPositionsChanged_SIG, this, &GLWidgetManager::minMaxPositionsChanged_SLOT);
+    connect(this, &GLWidgetManager::trajectoryViewReady_SIG, engine, &Engine::trajectoryViewReady_SIG);
+    connect(engine, &Engine::trajpointPut_SIG, this, &GLWidgetManager::trajpointPut_SLOT);
+    connect(engine, &Engine::rotAxisChanged_SIG, this, &GLWidgetManager::rotAxisChanged_SLOT);
+    if (Params *params = engine->getParams()) {
+        connect(params, &Params::refPositionChanged_SIG, this, &GLWidgetManager::refPositionChanged_SLOT);
+        connect(params, QOverload<const Vector6 &>::of(&Params::workOffsetChanged_SIG), this,
+                &GLWidgetManager::workOffsetChanged_SLOT);
+        connect(params, &Params::G92OffsetChanged_SIG, this, &GLWidgetManager::workOffsetChanged_SLOT);
+        connect(params, QOverload<const Vector6 &>::of(&Params::toolOffsetChanged_SIG), this,
+                &GLWidgetManager::toolOffsetChanged_SLOT);
+    }
+}
+
+void GLWidgetManager::registerView(SimGLWidget *view)
+{
+    m_views.append(view);
+    m_viewProgress[view] = 0;
+    connect(
+            view, &SimGLWidget::generatingView_SIG, this,
+            [this, view](int percent) { updateViewProgress(view, percent); }, Qt::DirectConnection);
+}
+
+void GLWidgetManager::unregisterView(SimGLWidget *view)
+{
+    m_views.removeAll(view);
+    m_viewProgress.remove(view);
+    disconnect(view, nullptr, this, nullptr);
+}
+
+void GLWidgetManager::initView(SimGLWidget *view)
+{
+    view->scene.tangentialColor = rgb(m_rotAxisOn ? pathviewcolors::tangentialColor() : pathviewcolors::toolColor());
+    if (m_engine && m_engine->getParams()) {
+        Params *params = m_engine->getParams();
+        view->scene.tangentialAngle
+                = m_engine->isTangentialAxisEnabled() ? float(params->getProgPosition().value(3)) : 0.0f;
+        view->scene.toolPosition = xyz(params->getRefPosition());
+        view->scene.workOffset = xyz(params->getWorkOffset().plus(params->getActiveG92Offset()));
+    }
+    view->setUpdate();
+    pushSoftLimits();
+}
+
+void GLWidgetManager::pushSoftLimits()
+{
+    // The device facade does not publish soft limits yet; the main window sets them through
+    // setSoftLimitMinimum and setSoftLimitMaximum.
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->setUpdate();
+}
+
+void GLWidgetManager::setCurrentLine(int line)
+{
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->lineNrChanged(line);
+}
+
+void GLWidgetManager::setSoftLimitMinimum(float x, float y, float z)
+{
+    for (SimGLWidget *v : qAsConst(m_views)) {
+        v->scene.softLimitMin = QVector3D(x, y, z);
+        v->setUpdate();
+    }
+}
+
+void GLWidgetManager::setSoftLimitMaximum(float x, float y, float z)
+{
+    for (SimGLWidget *v : qAsConst(m_views)) {
+        v->scene.softLimitMax = QVector3D(x, y, z);
+        v->setUpdate();
+    }
+}
+
+void GLWidgetManager::resetViewsToStandardView()
+{
+    for (SimGLWidget *v : qAsConst(m_views)) {
+        const QSignalBlocker block(v);
+        v->setStandardView(v->standardView());
+    }
+}
+
+void GLWidgetManager::getAccessToClearSegments_SLOT()
+{
+    if (m_segmentsAccessFree)
+        Q_EMIT accessToClearSegments_SIG();
+}
+
+void GLWidgetManager::minMaxPositionsChanged_SLOT(Vector6 minimum, Vector6 maximum)
+{
+    m_viewProgress.clear();
+    for (SimGLWidget *v : qAsConst(m_views))
+        m_viewProgress[v] = 0;
+    Q_EMIT longOperationStarted_SIG();
+    m_segmentsAccessFree = false;
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->reload(minimum, maximum);
+    m_segmentsAccessFree = true;
+    Q_EMIT accessToClearSegments_SIG();
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->lineNrChanged(-1);
+    Q_EMIT longOperationFinished_SIG();
+}
+
+void GLWidgetManager::reload(Vector6 minimum, Vector6 maximum)
+{
+    m_segmentsAccessFree = false;
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->reload(minimum, maximum);
+    m_segmentsAccessFree = true;
+    Q_EMIT accessToClearSegments_SIG();
+}
+
+void GLWidgetManager::updateViewProgress(QObject *view, int percent)
+{
+    m_viewProgress[view] = percent;
+    int sum = 0;
+    for (int p : qAsConst(m_viewProgress))
+        sum += p;
+    const int average = m_viewProgress.isEmpty() ? 0 : sum / m_viewProgress.size();
+    Q_EMIT generatingView_SIG(average);
+    if (average == 100)
+        Q_EMIT trajectoryViewReady_SIG();
+}
+
+void GLWidgetManager::refPositionChanged_SLOT(Vector6 position)
+{
+    float angle = 0.0f;
+    if (m_engine && m_engine->getParams() && m_engine->isTangentialAxisEnabled())
+        angle = float(m_engine->getParams()->getProgPosition().value(3));
+    for (SimGLWidget *v : qAsConst(m_views)) {
+        v->scene.toolPosition = xyz(position);
+        v->scene.tangentialAngle = angle;
+        v->setUpdate();
+    }
+}
+
+void GLWidgetManager::workOffsetChanged_SLOT(Vector6)
+{
+    if (!m_engine || !m_engine->getParams())
+        return;
+    Params *params = m_engine->getParams();
+    refPositionChanged_SLOT(params->getRefPosition());
+    const QVector3D wo = xyz(params->getWorkOffset().plus(params->getActiveG92Offset()));
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->scene.workOffset = wo;
+}
+
+void GLWidgetManager::toolOffsetChanged_SLOT(Vector6 offset)
+{
+    for (SimGLWidget *v : qAsConst(m_views)) {
+        v->scene.toolOffset = offset;
+        v->setUpdate();
+    }
+}
+
+void GLWidgetManager::zPointColorMinChanged_SLOT(double value)
+{
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->scene.zColorMin = float(value);
+}
+
+void GLWidgetManager::zPointColorMaxChanged_SLOT(double value)
+{
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->scene.zColorMax = float(value);
+}
+
+void GLWidgetManager::trajpointPut_SLOT(int segmentType, double velocity)
+{
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->putTrajectoryPoint(segmentType, velocity);
+}
+
+void GLWidgetManager::maxGraphVelocityChanged_SLOT(double value)
+{
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->setMaxGraphVelocity(float(value));
+}
+
+void GLWidgetManager::axisPosLimitEnableChanged_SLOT(int axis, bool enabled)
+{
+    if (axis < 0 || axis > 2)
+        return;
+    for (SimGLWidget *v : qAsConst(m_views)) {
+        v->scene.softLimitAxisEnabled[size_t(axis)] = enabled;
+        v->setUpdate();
+    }
+}
+
+void GLWidgetManager::rotAxisChanged_SLOT(bool on)
+{
+    m_rotAxisOn = on;
+    const QVector3D c = rgb(on ? pathviewcolors::tangentialColor() : pathviewcolors::toolColor());
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->scene.tangentialColor = c;
+    if (m_engine && m_engine->getParams())
+        refPositionChanged_SLOT(m_engine->getParams()->getRefPosition());
+}
+
+void GLWidgetManager::gcodeFileClosed_SLOT(bool)
+{
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->hideLaserImage_SLOT();
+}
+
+void GLWidgetManager::setLaserImage_SLOT(double width, double height)
+{
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->setLaserImage_SLOT(width, height);
+}
+
+void GLWidgetManager::resetLaserImage_SLOT()
+{
+    for (SimGLWidget *v : qAsConst(m_views))
+        v->hideLaserImage_SLOT();
+}

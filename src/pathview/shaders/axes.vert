@@ -1,0 +1,10 @@
+#version 120
+attribute vec3 vertexPosition;
+uniform mat4 MVP;
+uniform float linesSize;
+varying vec3 pos;
+void main()
+{
+    pos = vertexPosition * linesSize;
+    gl_Position = MVP * vec4(pos, 1.0);
+}

@@ -1,0 +1,9 @@
+#version 120
+attribute vec3 vertexPosition;
+uniform mat4 MVP;
+varying vec3 pos;
+void main()
+{
+    gl_Position = MVP * vec4(vertexPosition, 1.0);
+    pos = vertexPosition;
+}

@@ -1,0 +1,216 @@
+#pragma once
+
+#include "base/vectors.h"
+#include "pathview/openglwidget.h"
+#include "pathview/pathcamera.h"
+#include "pathview/pathgeometry.h"
+#include "screen/widgetbase.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMatrix4x4>
+#include <QOpenGLBuffer>
+#include <QOpenGLFunctions>
+#include <QPoint>
+#include <QSharedPointer>
+#include <QTimer>
+#include <QVector3D>
+#include <array>
+#include <memory>
+#include <vector>
+
+class PathSegment;
+class QAction;
+class QOpenGLShaderProgram;
+class QOpenGLTexture;
+
+// The 3D tool-path view that screens show: the loaded program's path by segment type, the part
+// already run in white, machine and work-offset axes, the tool, the soft-limit box and a live
+// velocity strip. Fed by the path-view manager; repainted by its own 15 ms timer while something
+// changed.
+class SimGLWidget : public OpenGLWidget, protected QOpenGLFunctions, public WidgetBase
+{
+    Q_OBJECT
+public:
+    using SegmentList = QList<QSharedPointer<PathSegment>>;
+
+    // The lists are the engine's and are read on the GUI thread while the path is rebuilt.
+    SimGLWidget(const SegmentList *segments, const QList<Vector3> *executedPoints, QWidget *parent = nullptr);
+    ~SimGLWidget() override;
+
+    QSize sizeHint() const override { return QSize(400, 400); }
+    QSize minimumSizeHint() const override { return QSize(50, 50); }
+
+    void initJson() override;
+    QList<EditorRow> getEditorRows(const TableWidgetsFactory &factory, QWidget *parent) override;
+    void makeUniqueId() override;
+
+    void applyPerspectiveView(bool value, bool store);
+    void applySoftLimitsVisible(bool value, bool store);
+    void applyDefaultView(int value, bool store);
+    void applyDefaultZHeightMapping(int value, bool store);
+
+    void setStandardView(int number);
+    void setZHeightMapping(int mapping);
+    void setExtents(const Vector6 &minimum, const Vector6 &maximum);
+    void retranslate();
+
+    // Values the manager writes into every view.
+    struct SceneValues
+    {
+        QVector3D toolPosition;
+        float tangentialAngle = 0.0f;
+        QVector3D workOffset;
+        Vector6 toolOffset;
+        QVector3D softLimitMin;
+        QVector3D softLimitMax;
+        std::array<bool, 3> softLimitAxisEnabled{{false, false, false}};
+        float zColorMin = 0.0f;
+        float zColorMax = 0.0f;
+        QVector3D tangentialColor;
+    };
+    SceneValues scene;
+
+    const PathCamera &camera() const { return m_camera; }
+    PathCamera &camera() { return m_camera; }
+    const pathgeometry::PathGroups &pathGroups() const { return m_groups; }
+    const pathgeometry::AxesExtents &extents() const { return m_extents; }
+    bool needsRepaint() const { return m_needsRepaint; }
+    void clearNeedsRepaint() { m_needsRepaint = false; }
+    int standardView() const { return m_standardView; }
+    int zHeightMapping() const { return m_zMapping; }
+    bool zColorMapping() const { return m_zColor; }
+    bool zGrayMapping() const { return m_zGray; }
+    bool laserImageVisible() const { return m_laserVisible; }
+    QAction *viewAction(int i) const { return m_actions[size_t(i)]; }
+    // Chunk float counts per group, in the groups' key order (for checks).
+    std::vector<std::vector<int>> chunkFloatCounts() const;
+
+    // Velocity strip input (the manager's motion points).
+    void putTrajectoryPoint(int segmentType, double velocity);
+    bool velocityGraphVisible() const { return m_velVisible; }
+    void setMaxGraphVelocity(float v) { m_maxGraphVelocity = v; }
+
+public Q_SLOTS:
+    void reload(Vector6 min, Vector6 max);
+    void setUpdate();
+    void lineNrChanged(int line);
+    void setColors();
+    void setZPointColors(bool on);
+    void setZPointColorsGray(bool on);
+    void setLaserImage_SLOT(double width, double height);
+    void showLaserImage_SLOT();
+    void hideLaserImage_SLOT();
+    void setPerspective(bool on);
+    void setShowSoftLimit(bool on);
+    bool perspective() const { return m_perspectiveSetting; }
+    bool showSoftLimit() const { return m_softLimitSetting; }
+    void updateTimeout_SLOT();
+    void actualGCodeLineChanged_SLOT(int line) { lineNrChanged(line); }
+    void fromJson(const QJsonObject &json) override;
+
+Q_SIGNALS:
+    void generatingView_SIG(int percent);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void createPrograms() override;
+    void createBuffers() override;
+    void reloadData() override;
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    enum Program {
+        ZColor,
+        ZGray,
+        OneColor,
+        Axes,
+        AxesWO,
+        MiniAxes,
+        Letters,
+        Tool,
+        ToolLength,
+        Laser,
+        SoftLimit,
+        VelGraph,
+        ProgramCount
+    };
+    struct VelocityGraphVertex
+    {
+        float x = 0, y = 0, r = 0, g = 0, b = 0, a = 1;
+    };
+
+    void updateTransforms();
+    void updateViewMatrices();
+    void updateClipPlanes();
+    float pointDepth(const QVector3D &p) const;
+    float sceneRadius() const;
+    QVector3D softLimitBoxMin() const;
+    QVector3D softLimitBoxMax() const;
+    QVector3D toolOffsetXyz() const;
+    void clearPathBuffers();
+    void rebuildPathBuffers();
+    void drawPath(int index, const pathgeometry::PathGroup &group);
+    void drawArray(QOpenGLShaderProgram *p, QOpenGLBuffer &buf, GLenum mode, int first, int count);
+    void buildLaserQuadBuffer();
+    void destroyGl();
+    void showMenu(const QPoint &globalPos);
+
+    const SegmentList *m_segments;
+    const QList<Vector3> *m_executedPoints;
+    pathgeometry::PathGroups m_groups;
+    pathgeometry::AxesExtents m_extents;
+    std::vector<std::vector<std::unique_ptr<QOpenGLBuffer>>> m_pathBuffers;
+    std::vector<std::vector<int>> m_pathFloatCounts;
+
+    std::array<QOpenGLShaderProgram *, ProgramCount> m_programs{};
+    QOpenGLBuffer m_axesBuffer, m_miniAxesBuffer, m_letterX, m_letterY, m_letterZ, m_toolBuffer, m_softLimitBuffer,
+            m_velocityGraphBuffer, m_laserImageBuffer;
+    QOpenGLTexture *m_laserTexture = nullptr;
+    double m_laserWidth = 0.0, m_laserHeight = 0.0;
+
+    PathCamera m_camera;
+    float m_aspect = 1.0f;
+    float m_orthoHalfWidth = 0.0f, m_orthoHalfHeight = 0.0f;
+    float m_nearPlane = 0.0f, m_farPlane = 0.0f;
+    bool m_perspectiveInUse = true;
+    bool m_perspectiveSetting = true;
+    bool m_softLimitSetting = false;
+    bool m_softLimitsVisible = false;
+    bool m_zColor = false;
+    bool m_zGray = false;
+    bool m_laserVisible = false;
+    int m_standardView = 0;
+    int m_zMapping = 0;
+    QMatrix4x4 m_mvp, m_cornerAxesMatrix, m_tangentialMatrix;
+    float m_toolSizeCoef = 0.0f;
+    QVector3D m_colAxis[3], m_colWoAxis[3], m_colLetters, m_colToolLength, m_colTool, m_colSoftLimit;
+
+    QTimer m_updateTimer;
+    bool m_needsRepaint = true;
+
+    int m_velocityGraphSize = 100;
+    int m_velocityGraphVertexCount = 212;
+    std::vector<VelocityGraphVertex> m_velSamples;
+    double m_currentVelocity = 0.0;
+    QColor m_currentSegmentColor{Qt::black};
+    float m_velLastValue = 0.0f;
+    bool m_velMoving = false;
+    int m_velCountdown = 0;
+    float m_maxGraphVelocity = 350.0f;
+    bool m_velVisible = false;
+
+    int m_dragMode = 0;
+    QPoint m_lastPos;
+    QElapsedTimer m_rightPress;
+    std::array<QAction *, 11> m_actions{};
+};

@@ -1,0 +1,461 @@
+// The tool-path view as a screen widget and as a GL view on Mesa's software renderer. The GL
+// cases need a real display (the suite runs them under Xvfb) and skip themselves on the offscreen
+// platform.
+
+#include "engine/enginerig.h"
+#include "pathview/glwidgetmanager.h"
+#include "pathview/pathviewcolors.h"
+#include "pathview/simglwidget.h"
+#include "screeneditor/tablewidgetsfactory.h"
+#include "segments/pathsegment.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+using enginetest::EngineRig;
+
+namespace {
+
+const QColor kRapid(255, 0, 0), kFeed(0, 255, 0), kArc(0, 0, 255), kBackground(QStringLiteral("#2D2D41"));
+
+bool hasDisplay()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen")
+           && QGuiApplication::platformName() != QLatin1String("minimal");
+}
+
+#define REQUIRE_GL() \
+    if (!hasDisplay()) \
+    GTEST_SKIP() << "needs a display with OpenGL (run under xvfb-run)"
+
+void setColors()
+{
+    pathviewcolors::setSegmentTypeColor(0, QColor(255, 255, 0));
+    pathviewcolors::setSegmentTypeColor(1, kRapid);
+    pathviewcolors::setSegmentTypeColor(2, kFeed);
+    pathviewcolors::setSegmentTypeColor(3, kArc);
+    pathviewcolors::setBackgroundColor(kBackground);
+    // Everything else in greys, so that black means "outside the soft limits".
+    for (int i = 0; i < 3; ++i) {
+        pathviewcolors::setAxisColor(i, QColor(128, 128, 128 + i));
+        pathviewcolors::setWoAxisColor(i, QColor(100, 100, 100 + i));
+    }
+    pathviewcolors::setLetterColor(QColor(200, 200, 200));
+    pathviewcolors::setToolColor(QColor(180, 180, 180));
+    pathviewcolors::setToolLengthColor(QColor(170, 170, 170));
+    pathviewcolors::setSoftLimitColor(QColor(160, 160, 160));
+}
+
+int countColor(const QImage &image, const QColor &c)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += QColor(image.pixel(x, y)).rgb() == c.rgb() ? 1 : 0;
+    return n;
+}
+
+// Pixels mostly of one primary (the soft-limit box lies translucent over the path).
+int countGreenish(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            n += c.green() > 180 && c.red() < 100 && c.blue() < 100 ? 1 : 0;
+        }
+    return n;
+}
+
+void saveArtefact(const QImage &image, const QString &name)
+{
+    const QString dir = QStringLiteral(KESTRIN_ARTEFACTS_DIR);
+    QDir().mkpath(dir);
+    image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+class PathViewWidget : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WidgetBase::clearIdMap();
+        setColors();
+    }
+    SimGLWidget::SegmentList segments;
+    QList<Vector3> executed;
+};
+
+} // namespace
+
+TEST_F(PathViewWidget, ConstructionDefaultsAndStoredKeys)
+{
+    SimGLWidget view(&segments, &executed);
+    EXPECT_TRUE(view.perspective());
+    EXPECT_FALSE(view.showSoftLimit());
+    EXPECT_EQ(view.getId(), QStringLiteral("PathView_1"));
+    EXPECT_TRUE(view.getBlockKeyEvents());
+    EXPECT_EQ(view.getJsonValue(QStringLiteral("perspective view")), QJsonValue(true));
+    EXPECT_EQ(view.getJsonValue(QStringLiteral("soft limits visible")), QJsonValue(false));
+    EXPECT_TRUE(view.getJsonValue(QStringLiteral("default view")).isUndefined());
+    EXPECT_TRUE(view.getJsonValue(QStringLiteral("default z height mapping")).isUndefined());
+    view.initJson();
+    EXPECT_EQ(view.getJsonValue(QStringLiteral("typeStr")), QJsonValue(QStringLiteral("SimGLWidget")));
+    EXPECT_EQ(view.sizeHint(), QSize(400, 400));
+    // Initial extents (0,0,0)-(100,100,0), Top View.
+    EXPECT_EQ(view.camera().target, QVector3D(50, 50, 0));
+    EXPECT_FLOAT_EQ(view.camera().distance, 120.0f);
+}
+
+TEST_F(PathViewWidget, IdentifiersTakeTheLowestFreeNumber)
+{
+    auto a = std::make_unique<SimGLWidget>(&segments, &executed);
+    auto b = std::make_unique<SimGLWidget>(&segments, &executed);
+    EXPECT_EQ(b->getId(), QStringLiteral("PathView_2"));
+    EXPECT_EQ(GLWidgetManager::instance()->views().size(), 2);
+    a.reset();
+    EXPECT_EQ(GLWidgetManager::instance()->views().size(), 1);
+    SimGLWidget c(&segments, &executed);
+    EXPECT_EQ(c.getId(), QStringLiteral("PathView_1"));
+}
+
+TEST_F(PathViewWidget, JsonRoundTripAppliesAndWritesTheFourKeys)
+{
+    SimGLWidget view(&segments, &executed);
+    view.fromJson(QJsonObject{{QStringLiteral("id"), QStringLiteral("PathView_1")}});
+    EXPECT_FALSE(view.perspective()) << "a missing key reads as false";
+    EXPECT_EQ(view.getJsonValue(QStringLiteral("default view")), QJsonValue(0));
+    EXPECT_EQ(view.getJsonValue(QStringLiteral("default z height mapping")), QJsonValue(0));
+
+    QJsonObject json{{QStringLiteral("perspective view"), true},
+                     {QStringLiteral("soft limits visible"), true},
+                     {QStringLiteral("default view"), 6},
+                     {QStringLiteral("default z height mapping"), 2}};
+    view.fromJson(json);
+    EXPECT_TRUE(view.perspective());
+    EXPECT_TRUE(view.showSoftLimit());
+    EXPECT_EQ(view.standardView(), 6);
+    EXPECT_TRUE(view.zGrayMapping());
+    EXPECT_FALSE(view.zColorMapping());
+    const QJsonObject out = view.toJson();
+    for (auto it = json.begin(); it != json.end(); ++it)
+        EXPECT_EQ(out.value(it.key()), it.value()) << it.key().toStdString();
+
+    SimGLWidget copy(&segments, &executed);
+    copy.fromJson(out);
+    EXPECT_EQ(copy.standardView(), 6);
+    EXPECT_EQ(copy.zHeightMapping(), 2);
+    EXPECT_TRUE(copy.showSoftLimit());
+}
+
+TEST_F(PathViewWidget, EditorRowsApplyAndStoreTheirKeys)
+{
+    SimGLWidget view(&segments, &executed);
+    TableWidgetsFactory factory;
+    QWidget parent;
+    const QList<EditorRow> rows = view.getEditorRows(factory, &parent);
+    auto editor = [&](const QString &caption) -> QWidget * {
+        for (const EditorRow &r : rows)
+            if (r.first == caption)
+                return r.second;
+        return nullptr;
+    };
+    auto *views = qobject_cast<QComboBox *>(editor(QStringLiteral("default view")));
+    auto *mapping = qobject_cast<QComboBox *>(editor(QStringLiteral("default z height mapping")));
+    auto *soft = qobject_cast<QCheckBox *>(editor(QStringLiteral("soft limits visible")));
+    auto *persp = qobject_cast<QCheckBox *>(editor(QStringLiteral("perspective view")));
+    ASSERT_TRUE(views && mapping && soft && persp);
+    EXPECT_EQ(views->count(), 7);
+    EXPECT_EQ(mapping->count(), 3);
+    EXPECT_TRUE(persp->isChecked());
+    views->setCurrentIndex(4);
+    EXPECT_EQ(view.standardView(), 4);
+    EXPECT_EQ(view.getJsonValue(QStringLiteral("default view")), QJsonValue(4));
+    mapping->setCurrentIndex(1);
+    EXPECT_TRUE(view.zColorMapping());
+    EXPECT_EQ(view.getJsonValue(QStringLiteral("default z height mapping")), QJsonValue(1));
+    soft->setChecked(true);
+    EXPECT_TRUE(view.showSoftLimit());
+    EXPECT_EQ(view.getJsonValue(QStringLiteral("soft limits visible")), QJsonValue(true));
+}
+
+TEST_F(PathViewWidget, ZMappingsExcludeEachOther)
+{
+    SimGLWidget view(&segments, &executed);
+    QAction *color = view.viewAction(0);
+    QAction *gray = view.viewAction(1);
+    gray->trigger();
+    EXPECT_TRUE(view.zGrayMapping());
+    color->trigger();
+    EXPECT_TRUE(view.zColorMapping());
+    EXPECT_FALSE(view.zGrayMapping());
+    EXPECT_FALSE(gray->isChecked());
+    color->trigger(); // unchecking leaves no mapping
+    EXPECT_FALSE(view.zColorMapping());
+    EXPECT_FALSE(view.zGrayMapping());
+
+    view.setZHeightMapping(1);
+    view.setZHeightMapping(3); // out of range: both entries unchecked, flags kept
+    EXPECT_FALSE(color->isChecked());
+    EXPECT_FALSE(gray->isChecked());
+    EXPECT_TRUE(view.zColorMapping());
+}
+
+TEST_F(PathViewWidget, VelocityStripHidesAfterTheCountdown)
+{
+    REQUIRE_GL();
+    SimGLWidget view(&segments, &executed);
+    view.resize(200, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    view.putTrajectoryPoint(5, 10.0); // a dwell does not show the strip
+    EXPECT_FALSE(view.velocityGraphVisible());
+    view.putTrajectoryPoint(13, 10.0);
+    EXPECT_TRUE(view.velocityGraphVisible());
+    int ticks = 0;
+    while (view.velocityGraphVisible() && ticks < 1000) {
+        view.updateTimeout_SLOT();
+        ++ticks;
+    }
+    // The tick that takes the point, then 101 more while the strip stays on screen.
+    EXPECT_EQ(ticks, 102);
+}
+
+// Navigation through real mouse events on the widget.
+TEST_F(PathViewWidget, MouseDragsMoveTheCamera)
+{
+    SimGLWidget view(&segments, &executed);
+    view.resize(400, 400);
+    const QVector3D target = view.camera().target;
+    const float distance = view.camera().distance;
+
+    QTest::mousePress(&view, Qt::MiddleButton, Qt::NoModifier, QPoint(200, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 225), Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
+    EXPECT_FLOAT_EQ(view.camera().distance, distance * 1.5f);
+    QTest::mouseRelease(&view, Qt::MiddleButton, Qt::NoModifier, QPoint(200, 225));
+
+    // The same position again changes nothing.
+    view.clearNeedsRepaint();
+    QCoreApplication::sendEvent(&view, &move);
+    EXPECT_FLOAT_EQ(view.camera().distance, distance * 1.5f);
+    EXPECT_FALSE(view.needsRepaint());
+
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    QMouseEvent orbit(QEvent::MouseMove, QPointF(240, 200), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &orbit);
+    EXPECT_NE(view.camera().eye, target + QVector3D(0, 0, distance * 1.5f));
+    EXPECT_NEAR((view.camera().eye - view.camera().target).length(), distance * 1.5f, 1e-2);
+
+    // A double click returns to the chosen standard view.
+    QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(240, 200));
+    EXPECT_EQ(view.camera().target, target);
+    EXPECT_FLOAT_EQ(view.camera().distance, distance);
+    EXPECT_NEAR((view.camera().eye - (target + QVector3D(0, 0, distance))).length(), 0.0f, 1e-3);
+
+    QWheelEvent wheel(QPointF(200, 200), QPointF(200, 200), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &wheel);
+    EXPECT_FLOAT_EQ(view.camera().distance, distance * 1.08f);
+
+    QTest::mousePress(&view, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    QMouseEvent pan(QEvent::MouseMove, QPointF(240, 200), Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &pan);
+    EXPECT_LT(view.camera().target.x(), target.x()) << "a right drag to the right pans the scene with the pointer";
+}
+
+// A program loaded on the real engine, drawn by Mesa and read back.
+TEST_F(PathViewWidget, LoadedProgramRendersInSegmentColours)
+{
+    REQUIRE_GL();
+    EngineRig rig;
+    ASSERT_TRUE(rig.load("G0 X0 Y0\nG1 X50 Y0 F1000\nG1 X50 Y50\nG3 X0 Y50 I-25 J0\nG0 X0 Y0\n"));
+    const SimGLWidget::SegmentList *list = rig.engine->getPathSegments();
+    ASSERT_FALSE(list->isEmpty());
+
+    SimGLWidget view(list, &executed);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    QSignalSpy ready(GLWidgetManager::instance(), &GLWidgetManager::trajectoryViewReady_SIG);
+    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 75, 0, 0, 0, 0));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_GT(view.pathGroups().group(1).vertexFloats.size(), 0u);
+    EXPECT_GT(view.pathGroups().group(2).vertexFloats.size(), 0u);
+    EXPECT_GT(view.pathGroups().group(3).vertexFloats.size(), 0u);
+    view.setPerspective(false);
+    // Framed on the cut (the first rapid comes from wherever the machine stands).
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (int type : {2, 3}) {
+        const auto &v = view.pathGroups().group(type).vertexFloats;
+        for (size_t i = 0; i < v.size(); ++i) {
+            lo[i % 3] = std::min(lo[i % 3], v[i]);
+            hi[i % 3] = std::max(hi[i % 3], v[i]);
+        }
+    }
+    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(lo[0], lo[1], lo[2], 0, 0, 0),
+                                                             Vector6(hi[0], hi[1], hi[2], 0, 0, 0));
+    EXPECT_EQ(ready.count(), 2);
+    view.setStandardView(0);
+
+    const QImage frame = view.grabFramebuffer();
+    saveArtefact(frame, QStringLiteral("pathview_loaded"));
+    EXPECT_EQ(QColor(frame.pixel(3, frame.height() - 3)).rgb(), kBackground.rgb());
+    EXPECT_GT(countColor(frame, kRapid), 20);
+    EXPECT_GT(countColor(frame, kFeed), 20);
+    EXPECT_GT(countColor(frame, kArc), 20);
+    EXPECT_EQ(countColor(frame, Qt::white), 0);
+
+    // The lines before the current one are drawn white; a line past the end marks all.
+    view.lineNrChanged(3);
+    const QImage marked = view.grabFramebuffer();
+    saveArtefact(marked, QStringLiteral("pathview_line3"));
+    EXPECT_GT(countColor(marked, Qt::white), 20);
+    EXPECT_GT(countColor(marked, kArc), 20);
+    EXPECT_EQ(countColor(marked, kFeed), 0) << "both feeds lie before line 3";
+    view.lineNrChanged(1000);
+    const QImage all = view.grabFramebuffer();
+    EXPECT_EQ(countColor(all, kFeed) + countColor(all, kArc) + countColor(all, kRapid), 0);
+
+    // Z colour mapping hides the current line.
+    view.lineNrChanged(0);
+    view.setZPointColors(true);
+    view.lineNrChanged(1000);
+    const QImage zColored = view.grabFramebuffer();
+    saveArtefact(zColored, QStringLiteral("pathview_zcolor"));
+    EXPECT_EQ(countColor(zColored, Qt::white), 0);
+    EXPECT_EQ(countColor(zColored, kFeed), 0) << "flat program at Z minimum: black, not the type colour";
+
+    // Soft limits shown: the path outside the box turns black, the part inside keeps its colour.
+    view.setZPointColors(false);
+    view.lineNrChanged(0);
+    const QImage plain = view.grabFramebuffer();
+    EXPECT_EQ(countColor(plain, Qt::black), 0);
+    view.scene.softLimitAxisEnabled = {{true, true, true}};
+    view.scene.softLimitMin = QVector3D(lo[0] - 1, lo[1] - 1, lo[2] - 1);
+    view.scene.softLimitMax = QVector3D((lo[0] + hi[0]) / 2, hi[1] + 1, hi[2] + 1);
+    view.setShowSoftLimit(true);
+    const QImage limited = view.grabFramebuffer();
+    saveArtefact(limited, QStringLiteral("pathview_softlimits"));
+    EXPECT_GT(countColor(limited, Qt::black), 20);
+    EXPECT_GT(countGreenish(limited), 20);
+    EXPECT_LT(countGreenish(limited), countGreenish(plain) * 3 / 4);
+    // A box whose minimum passes its maximum collapses to the origin: no path colour is left.
+    view.scene.softLimitMin = QVector3D(hi[0] + 5, lo[1], lo[2]);
+    const QImage collapsed = view.grabFramebuffer();
+    EXPECT_EQ(countGreenish(collapsed), 0);
+}
+
+// A short run on the simulator: the manager follows the engine, the strip shows the motion, and
+// the lines run so far are drawn white.
+TEST_F(PathViewWidget, RunOnTheSimulatorMarksTheExecutedPart)
+{
+    REQUIRE_GL();
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    ASSERT_TRUE(rig.load("G21 G90\nG1 X2 Y0 F600\nG1 X2 Y2\nG1 X0 Y2\nG1 X0 Y0\n"));
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    manager->attachEngine(rig.engine.get());
+
+    SimGLWidget view(rig.engine->getPathSegments(), &executed);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    view.setPerspective(false);
+    manager->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(2, 2, 0, 0, 0, 0));
+    view.setStandardView(0);
+    manager->setCurrentLine(0);
+    const QImage before = view.grabFramebuffer();
+    EXPECT_GT(countColor(before, kFeed), 100);
+    EXPECT_EQ(countColor(before, Qt::white), 0);
+
+    bool stripShown = false;
+    Q_EMIT rig.engine->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
+    ASSERT_TRUE(rig.waitState(Trajectory));
+    testutil::waitUntil(
+            [&] {
+                stripShown = stripShown || view.velocityGraphVisible();
+                return stripShown;
+            },
+            20000);
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(stripShown) << "the engine's motion points reach the view through the manager";
+
+    manager->setCurrentLine(rig.engine->getGCodeLineNr());
+    const QImage after = view.grabFramebuffer();
+    saveArtefact(after, QStringLiteral("pathview_after_run"));
+    EXPECT_GT(countColor(after, Qt::white), 100);
+    EXPECT_LT(countColor(after, kFeed), countColor(before, kFeed));
+    manager->attachEngine(nullptr);
+}
+
+// The manager's progress average, its answer to the engine's request to clear the segments, and
+// the fan-out guards.
+TEST_F(PathViewWidget, ManagerAveragesProgressAndAnswersAccessRequests)
+{
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    SimGLWidget a(&segments, &executed);
+    SimGLWidget b(&segments, &executed);
+    QSignalSpy progress(manager, &GLWidgetManager::generatingView_SIG);
+    QSignalSpy ready(manager, &GLWidgetManager::trajectoryViewReady_SIG);
+    QSignalSpy access(manager, &GLWidgetManager::accessToClearSegments_SIG);
+    QSignalSpy started(manager, &GLWidgetManager::longOperationStarted_SIG);
+    QSignalSpy finished(manager, &GLWidgetManager::longOperationFinished_SIG);
+
+    // A rebuild without GL reports no progress but hands the segments back.
+    manager->minMaxPositionsChanged_SLOT(Vector6(), Vector6(1, 1, 1, 0, 0, 0));
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(access.count(), 1);
+    EXPECT_EQ(progress.count(), 0);
+    EXPECT_TRUE(manager->segmentsAccessFree());
+
+    Q_EMIT a.generatingView_SIG(100);
+    Q_EMIT b.generatingView_SIG(0);
+    EXPECT_EQ(progress.last().at(0).toInt(), 50);
+    EXPECT_EQ(ready.count(), 0);
+    Q_EMIT b.generatingView_SIG(100);
+    EXPECT_EQ(progress.last().at(0).toInt(), 100);
+    EXPECT_EQ(ready.count(), 1);
+    {
+        SimGLWidget c(&segments, &executed);
+        Q_EMIT c.generatingView_SIG(99);
+        EXPECT_EQ(progress.last().at(0).toInt(), 99) << "(100 + 100 + 99) / 3 truncates";
+        EXPECT_EQ(ready.count(), 1);
+    }
+    // A view that is gone no longer counts.
+    Q_EMIT a.generatingView_SIG(100);
+    EXPECT_EQ(progress.last().at(0).toInt(), 100);
+
+    access.clear();
+    manager->getAccessToClearSegments_SLOT();
+    EXPECT_EQ(access.count(), 1);
+
+    a.clearNeedsRepaint();
+    for (int axis : {-1, 3, 100})
+        manager->axisPosLimitEnableChanged_SLOT(axis, true);
+    EXPECT_FALSE(a.needsRepaint());
+    manager->axisPosLimitEnableChanged_SLOT(1, true);
+    EXPECT_TRUE(a.needsRepaint());
+    EXPECT_TRUE(a.scene.softLimitAxisEnabled[1]);
+
+    manager->trajpointPut_SLOT(5, 3.0);
+    EXPECT_FALSE(a.velocityGraphVisible()) << "a dwell does not show the strip";
+    manager->trajpointPut_SLOT(13, 3.0);
+    EXPECT_TRUE(b.velocityGraphVisible());
+}
