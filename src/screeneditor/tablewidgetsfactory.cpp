@@ -2,7 +2,7 @@
 
 #include "screen/widgetbase.h"
 #include "screeneditor/bindingconfwidgets.h"
-#include "screeneditor/guioperationshistory.h"
+#include "screen/guioperationshistory.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
