@@ -163,6 +163,13 @@ QVector<QWidget *> GridBoxLayout::insertWidgets(QVector<QWidget *> widgets)
     if (widgets.isEmpty())
         return widgets;
     if (!hasVisibleWidgets()) {
+        // A single widget placed into its cell keeps its spans (loading, undo), also as the
+        // grid's first child.
+        if (widgets.size() == 1 && placeInCell) {
+            addItem(widgets.first(), insertionRow, insertionColumn, insertionRowSpan, insertionColumnSpan);
+            registerWidget(widgets.first());
+            return widgets;
+        }
         int row = insertionRow;
         for (QWidget *w : widgets) {
             addItem(w, row++, insertionColumn, 1, 1);
