@@ -97,7 +97,8 @@ void exportProfile(const QString &name, const QString &archive)
     if (!QFileInfo(folder).isDir())
         throw TextException(QStringLiteral("No profile \"%1\".").arg(name));
     const QFileInfo target(archive);
-    const QString temporary = target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".part"));
+    const QString temporary
+            = target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".part"));
     removeQuietly(temporary);
     try {
         Archiver::pack(folder, temporary);

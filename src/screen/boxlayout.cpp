@@ -754,4 +754,3 @@ void PolyBoxLayout::fromJsonBase(const QJsonObject &json)
     if (v.isDouble())
         setVerticalSpacing(qBound(-1, v.toInt(), kMaxLayoutIndex), true);
 }
-

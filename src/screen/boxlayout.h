@@ -50,16 +50,16 @@ public:
     virtual int columnRight(int, int) const { return 0; }
     virtual void updateDropIndicator(QPoint pos);
     virtual void clearDropIndicator();
-    virtual void prepareDropIndicator() {}
-    virtual void locateDrop(QPoint) {}
+    virtual void prepareDropIndicator() { }
+    virtual void locateDrop(QPoint) { }
     virtual void buildBorderZones();
-    virtual void finishDropIndicator() {}
+    virtual void finishDropIndicator() { }
     virtual void buildColumnSeparators();
     virtual void buildRowSeparators();
     virtual void buildSeparatorZones();
     virtual void addColumnSeparator(QLine line);
     virtual void addRowSeparator(QLine line);
-    virtual void compactLayout() {}
+    virtual void compactLayout() { }
 
     static void setCopyDragKeyHeld(bool held);
     static QPoint pressPointValue() { return pressPoint; }
@@ -138,7 +138,7 @@ class PolyBoxLayout : public BoxLayout
 {
     Q_OBJECT
 public:
-    explicit PolyBoxLayout(QWidget *parent) : BoxLayout(parent) {}
+    explicit PolyBoxLayout(QWidget *parent) : BoxLayout(parent) { }
     void initJson() override;
     QList<EditorRow> getEditorRows(const TableWidgetsFactory &factory, QWidget *parent) override;
 

@@ -56,8 +56,8 @@ void FormBoxLayout::fromJson(const QJsonObject &json)
             // Only the two cells of a row are known here; a spanning role or a row beyond the
             // bound (files from other machines) is skipped.
             if (!layoutIndexInRange(row) || role < 0 || role > 1) {
-                qCWarning(lcScreen) << "Form child outside the form skipped:" << obj.value(QStringLiteral("id")).toString()
-                                    << row << role;
+                qCWarning(lcScreen) << "Form child outside the form skipped:"
+                                    << obj.value(QStringLiteral("id")).toString() << row << role;
                 continue;
             }
             QWidget *w = factory.createWidget(obj.value(QStringLiteral("typeStr")).toString(), this, obj);

@@ -181,9 +181,8 @@ QVector<QRect> FreeBoxLayout::handleRects(const QRect &g)
     const int y = g.y();
     const int w = g.width();
     const int h = g.height();
-    const QPoint corners[8] = {{x - 6, y - 6},         {x + w / 2 - 3, y - 6}, {x + w, y - 6},
-                               {x + w, y + h / 2 - 3}, {x + w, y + h},         {x + w / 2 - 3, y + h},
-                               {x - 6, y + h},         {x - 6, y + h / 2 - 3}};
+    const QPoint corners[8] = {{x - 6, y - 6}, {x + w / 2 - 3, y - 6}, {x + w, y - 6}, {x + w, y + h / 2 - 3},
+                               {x + w, y + h}, {x + w / 2 - 3, y + h}, {x - 6, y + h}, {x - 6, y + h / 2 - 3}};
     QVector<QRect> out;
     for (const QPoint &c : corners)
         out << QRect(c, QSize(6, 6));

@@ -90,9 +90,10 @@ void GridBoxLayout::fromJson(const QJsonObject &json)
         const qint64 rowSpan = obj.value(QStringLiteral("rowSpan")).toVariant().toLongLong();
         const qint64 colSpan = obj.value(QStringLiteral("colSpan")).toVariant().toLongLong();
         if (!layoutIndexInRange(row) || !layoutIndexInRange(col) || !layoutIndexInRange(rowSpan)
-            || !layoutIndexInRange(colSpan) || row + rowSpan > kMaxLayoutIndex + 1 || col + colSpan > kMaxLayoutIndex + 1) {
-            qCWarning(lcScreen) << "Grid child outside the grid bound skipped:" << obj.value(QStringLiteral("id")).toString()
-                                << row << col << rowSpan << colSpan;
+            || !layoutIndexInRange(colSpan) || row + rowSpan > kMaxLayoutIndex + 1
+            || col + colSpan > kMaxLayoutIndex + 1) {
+            qCWarning(lcScreen) << "Grid child outside the grid bound skipped:"
+                                << obj.value(QStringLiteral("id")).toString() << row << col << rowSpan << colSpan;
             continue;
         }
         QWidget *child = factory.createWidget(obj.value(QStringLiteral("typeStr")).toString(), this, obj);
@@ -537,9 +538,10 @@ void GridBoxLayout::locateDrop(QPoint p)
         insertColumn = false;
         placeInCell = false;
         insertRowAndColumn = false;
-        dropMark = QRect(QPoint(sepAt(columnSeparators, insertionColumn).left(), sepAt(rowSeparators, insertionRow).top()),
-                         QPoint(sepAt(columnSeparators, insertionColumn + 1).right(),
-                                sepAt(rowSeparators, insertionRow).bottom()));
+        dropMark = QRect(
+                QPoint(sepAt(columnSeparators, insertionColumn).left(), sepAt(rowSeparators, insertionRow).top()),
+                QPoint(sepAt(columnSeparators, insertionColumn + 1).right(),
+                       sepAt(rowSeparators, insertionRow).bottom()));
     };
     if (onRow && onColumn) {
         insertRowAndColumn = true;
@@ -566,9 +568,10 @@ void GridBoxLayout::locateDrop(QPoint p)
         insertColumn = true;
         placeInCell = false;
         insertRowAndColumn = false;
-        dropMark = QRect(QPoint(sepAt(columnSeparators, insertionColumn).left(), sepAt(rowSeparators, insertionRow).top()),
-                         QPoint(sepAt(columnSeparators, insertionColumn).right(),
-                                sepAt(rowSeparators, insertionRow + 1).bottom()));
+        dropMark = QRect(
+                QPoint(sepAt(columnSeparators, insertionColumn).left(), sepAt(rowSeparators, insertionRow).top()),
+                QPoint(sepAt(columnSeparators, insertionColumn).right(),
+                       sepAt(rowSeparators, insertionRow + 1).bottom()));
         return;
     }
     int hiddenRows = 0;
@@ -584,10 +587,10 @@ void GridBoxLayout::locateDrop(QPoint p)
         placeInCell = true;
         insertColumn = false;
         insertRowAndColumn = false;
-        dropMark = QRect(QPoint(sepAt(columnSeparators, insertionColumn).right(),
-                                sepAt(rowSeparators, insertionRow).bottom()),
-                         QPoint(sepAt(columnSeparators, insertionColumn + 1).left(),
-                                sepAt(rowSeparators, insertionRow + 1).top()));
+        dropMark = QRect(
+                QPoint(sepAt(columnSeparators, insertionColumn).right(), sepAt(rowSeparators, insertionRow).bottom()),
+                QPoint(sepAt(columnSeparators, insertionColumn + 1).left(),
+                       sepAt(rowSeparators, insertionRow + 1).top()));
         return;
     }
     while (!cell(insertionRow, insertionColumn).bottomEdge && insertionRow < rowCount() - 1)
@@ -830,7 +833,8 @@ void GridBoxLayout::mousePressEvent(QMouseEvent *event)
     startSize = resizeTarget->geometry().size();
     startTopLeft = resizeTarget->geometry().topLeft();
     grabOffset = startTopLeft - pressPosition;
-    GuiOperationsHistory::instance().addOperation(QSharedPointer<GuiOperation>(new ResizeGuiOperation(this, resizeTarget)));
+    GuiOperationsHistory::instance().addOperation(
+            QSharedPointer<GuiOperation>(new ResizeGuiOperation(this, resizeTarget)));
     event->accept();
 }
 

@@ -35,8 +35,7 @@ QWidget *create(const QJsonObject &description, LayoutOrganizer *layout)
 
 AddGuiOperation::AddGuiOperation(LayoutOrganizer *layout, QWidget *w)
     : layoutId(idOf(layout)), widgetId(idOf(w)), position(layout ? layout->getWidgetPosition(w) : QVector<int>())
-{
-}
+{ }
 
 void AddGuiOperation::undo()
 {
@@ -63,7 +62,8 @@ void AddGuiOperation::redo()
 }
 
 DeleteGuiOperation::DeleteGuiOperation(LayoutOrganizer *layout, QWidget *w)
-    : layoutId(idOf(layout)), widgetId(idOf(w)), positions(layout ? layout->getWidgetsPositions() : QMap<QString, QVector<int>>())
+    : layoutId(idOf(layout)), widgetId(idOf(w)),
+      positions(layout ? layout->getWidgetsPositions() : QMap<QString, QVector<int>>())
 {
     if (auto *wb = dynamic_cast<WidgetBase *>(w))
         description = wb->toJson();
@@ -89,8 +89,7 @@ void DeleteGuiOperation::redo()
 MoveGuiOperation::MoveGuiOperation(LayoutOrganizer *source, LayoutOrganizer *target, QWidget *w)
     : sourceId(idOf(source)), targetId(idOf(target)), widgetId(idOf(w)),
       sourcePositions(source ? source->getWidgetsPositions() : QMap<QString, QVector<int>>())
-{
-}
+{ }
 
 void MoveGuiOperation::setTargetLayout(LayoutOrganizer *target)
 {
@@ -136,8 +135,7 @@ void MoveGuiOperation::redo()
 
 ResizeGuiOperation::ResizeGuiOperation(LayoutOrganizer *layout, QWidget *w)
     : layoutId(idOf(layout)), widgetId(idOf(w)), path(layout ? layout->getWidgetPosition(w) : QVector<int>())
-{
-}
+{ }
 
 void ResizeGuiOperation::swap()
 {
@@ -151,7 +149,7 @@ void ResizeGuiOperation::swap()
     path = present;
 }
 
-MultiGuiOperation::MultiGuiOperation(QVector<QSharedPointer<GuiOperation>> parts) : ops(std::move(parts)) {}
+MultiGuiOperation::MultiGuiOperation(QVector<QSharedPointer<GuiOperation>> parts) : ops(std::move(parts)) { }
 
 void MultiGuiOperation::undo()
 {
@@ -167,5 +165,4 @@ void MultiGuiOperation::redo()
 
 MainLayoutTypeChangeGuiOperation::MainLayoutTypeChangeGuiOperation(int from, int to, std::function<void(int)> request)
     : oldKind(from), newKind(to), change(std::move(request))
-{
-}
+{ }

@@ -289,8 +289,7 @@ void LayoutOrganizer::paste()
     for (LayoutOrganizer *target : targets) {
         QVector<QWidget *> created;
         for (const QJsonObject &description : clipboardRef())
-            created << factory.createWidget(description.value(QStringLiteral("typeStr")).toString(), self,
-                                            description);
+            created << factory.createWidget(description.value(QStringLiteral("typeStr")).toString(), self, description);
         const QVector<QWidget *> placed = target->appendWidgets(created);
         for (QWidget *w : placed)
             ops << QSharedPointer<GuiOperation>(new AddGuiOperation(target, w));

@@ -16,7 +16,13 @@ class LayoutOrganizer;
 class BoxLayout;
 
 // The kind of a screen layout; containers store it under "layout type".
-enum BoxLayoutEnum { FreeLayoutKind = 0, HorizontalLayoutKind = 1, VerticalLayoutKind = 2, GridLayoutKind = 3, FormLayoutKind = 4 };
+enum BoxLayoutEnum {
+    FreeLayoutKind = 0,
+    HorizontalLayoutKind = 1,
+    VerticalLayoutKind = 2,
+    GridLayoutKind = 3,
+    FormLayoutKind = 4
+};
 
 // A widget that holds one inner layout (frames, tab pages, group box, scroll area) or several
 // pages of them (tab widget). A layout hands edit mode and screen properties on through it, and

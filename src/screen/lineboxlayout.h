@@ -10,7 +10,7 @@ class LineBoxLayout : public BoxLayout
 {
     Q_OBJECT
 public:
-    explicit LineBoxLayout(QWidget *parent) : BoxLayout(parent) {}
+    explicit LineBoxLayout(QWidget *parent) : BoxLayout(parent) { }
 
     void initJson() override;
     void fromJson(const QJsonObject &json) override;

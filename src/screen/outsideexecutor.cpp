@@ -275,7 +275,8 @@ void OutsideExecutor::getAttributeRequest_SLOT(int opNr, const QString &id, cons
 
 void OutsideExecutor::setAttribute_SLOT(const QString &id, const QString &attrib, const QVariant &value)
 {
-    qCDebug(lcScreen) << "start" << "id: " + id + ", attrib: " + attrib + ", value" + value.toString();
+    qCDebug(lcScreen) << "start"
+                      << "id: " + id + ", attrib: " + attrib + ", value" + value.toString();
     QWidget *w = widget(id);
     if (!w || !manager)
         return;

@@ -562,8 +562,8 @@ void ScreenManager::changeLayout_SLOT(int kind, bool fromHistory)
     if (fresh->isEditMode())
         Q_EMIT focusOnWidget_SIG();
     if (!fromHistory)
-        GuiOperationsHistory::instance().addOperation(QSharedPointer<GuiOperation>(new MainLayoutTypeChangeGuiOperation(
-                oldKind, kind, [this](int k) { changeLayout_SLOT(k, true); })));
+        GuiOperationsHistory::instance().addOperation(QSharedPointer<GuiOperation>(
+                new MainLayoutTypeChangeGuiOperation(oldKind, kind, [this](int k) { changeLayout_SLOT(k, true); })));
 }
 
 void ScreenManager::focusOnWidget_SLOT()

@@ -61,10 +61,12 @@ ScreensDialog::ScreensDialog(int m, QWidget *parent, Engine *e) : QDialog(parent
     edName->setPlaceholderText(tr("Enter screen name..."));
     verticalLayout2->addWidget(edName);
 
-    warn = [this](const QString &title, const QString &text) { QMessageBox::warning(this, title, text); };
+    warn = [this](const QString &title, const QString &text) {
+        QMessageBox::warning(this, title, text);
+    };
     ask = [this](const QString &title, const QString &text) {
-        return static_cast<int>(QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
-                                                      QMessageBox::NoButton));
+        return static_cast<int>(
+                QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton));
     };
     passwordCheck = [this]() {
         PasswordsManager *pm = engine ? engine->getPasswordsManager() : nullptr;
@@ -75,7 +77,9 @@ ScreensDialog::ScreensDialog(int m, QWidget *parent, Engine *e) : QDialog(parent
                                                    QLineEdit::Password, QString(), &ok);
         return ok && pm->verifyPassword(PASSWORD_GUI_EDITOR, text);
     };
-    currentScreen = [this]() { return engine ? engine->getScreenName() : currentScreenName(); };
+    currentScreen = [this]() {
+        return engine ? engine->getScreenName() : currentScreenName();
+    };
     if (engine)
         connect(this, &ScreensDialog::setScreenRequest_SIG, engine, &Engine::setScreen_SIG);
 
@@ -205,7 +209,8 @@ void ScreensDialog::edNameEditingFinished_SLOT()
     const QString folder = screenDir(name);
     if (QFileInfo::exists(folder)) {
         qCDebug(lcScreen) << "Screen exists";
-        warn(namePurpose == 2 ? tr("Can't copy screen") : tr("Can't create screen"), tr("Screen \"%1\" exists.").arg(name));
+        warn(namePurpose == 2 ? tr("Can't copy screen") : tr("Can't create screen"),
+             tr("Screen \"%1\" exists.").arg(name));
         return;
     }
     if (namePurpose == 1) {

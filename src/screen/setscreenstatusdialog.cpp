@@ -34,7 +34,8 @@ SetScreenStatusDialog::SetScreenStatusDialog(ScreenManager *manager, QWidget *pa
     setWindowTitle(QStringLiteral("Setting screen"));
     if (manager) {
         setScreenName(manager->screenName());
-        connect(manager, &ScreenManager::loadGuiFileFinished_SIG, this, &SetScreenStatusDialog::loadGuiFileFinished_SLOT);
+        connect(manager, &ScreenManager::loadGuiFileFinished_SIG, this,
+                &SetScreenStatusDialog::loadGuiFileFinished_SLOT);
         connect(manager, &ScreenManager::setGuiColorsFinished_SIG, this,
                 &SetScreenStatusDialog::setGuiColorsFinished_SLOT);
         connect(manager, &ScreenManager::creatingGuiWidgetsAndLayoutsFinished_SIG, this,

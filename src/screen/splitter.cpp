@@ -332,8 +332,8 @@ void Splitter::updateDropLine(QPoint p)
         bool stopped = false;
         for (int i = 0; i < n; ++i) {
             QWidget *k = widget(i);
-            const bool placed = k && k->isVisible() && (horizontal ? k->width() > 0 && k->x() >= 0
-                                                                   : k->height() > 0 && k->y() >= 0);
+            const bool placed = k && k->isVisible()
+                                && (horizontal ? k->width() > 0 && k->x() >= 0 : k->height() > 0 && k->y() >= 0);
             if (!placed) {
                 ++skipped;
                 continue;

@@ -38,11 +38,26 @@ Maker placeholder(const char *typeStr)
 const QList<Row> &table()
 {
     static const QList<Row> rows = {
-            {"Free Layout", true, [](QWidget *p) -> QWidget * { return new FreeBoxLayout(p); }},
-            {"Horizontal Layout", true, [](QWidget *p) -> QWidget * { return new HBoxLayout(p); }},
-            {"Vertical Layout", true, [](QWidget *p) -> QWidget * { return new VBoxLayout(p); }},
-            {"Grid Layout", true, [](QWidget *p) -> QWidget * { return new GridBoxLayout(p); }},
-            {"Form Layout", true, [](QWidget *p) -> QWidget * { return new FormBoxLayout(p); }},
+            {"Free Layout", true,
+             [](QWidget *p) -> QWidget * {
+                 return new FreeBoxLayout(p);
+             }},
+            {"Horizontal Layout", true,
+             [](QWidget *p) -> QWidget * {
+                 return new HBoxLayout(p);
+             }},
+            {"Vertical Layout", true,
+             [](QWidget *p) -> QWidget * {
+                 return new VBoxLayout(p);
+             }},
+            {"Grid Layout", true,
+             [](QWidget *p) -> QWidget * {
+                 return new GridBoxLayout(p);
+             }},
+            {"Form Layout", true,
+             [](QWidget *p) -> QWidget * {
+                 return new FormBoxLayout(p);
+             }},
             {"TabWidgetFrame", true, placeholder("TabWidgetFrame")},
             {"PushButton", false, placeholder("PushButton")},
             {"ToolButton", false, placeholder("ToolButton")},
@@ -68,7 +83,10 @@ const QList<Row> &table()
             {"Frame", true, placeholder("Frame")},
             {"TabWidget", true, placeholder("TabWidget")},
             {"ScrollArea", true, placeholder("ScrollArea")},
-            {"Splitter", true, [](QWidget *p) -> QWidget * { return new Splitter(p); }},
+            {"Splitter", true,
+             [](QWidget *p) -> QWidget * {
+                 return new Splitter(p);
+             }},
             {"AutoFrame", true, placeholder("AutoFrame")},
     };
     return rows;

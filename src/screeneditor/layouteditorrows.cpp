@@ -16,10 +16,10 @@ QList<EditorRow> PolyBoxLayout::getEditorRows(const TableWidgetsFactory &factory
                  factory.makeLineEditToIntWidget(
                          QStringLiteral("horizontal spacing"), getDelegate(),
                          [this](int v, bool j) { setHorizontalSpacing(v, j); }, parent)});
-    rows.append({QStringLiteral("vertical spacing"),
-                 factory.makeLineEditToIntWidget(
-                         QStringLiteral("vertical spacing"), getDelegate(),
-                         [this](int v, bool j) { setVerticalSpacing(v, j); }, parent)});
+    rows.append(
+            {QStringLiteral("vertical spacing"), factory.makeLineEditToIntWidget(
+                                                         QStringLiteral("vertical spacing"), getDelegate(),
+                                                         [this](int v, bool j) { setVerticalSpacing(v, j); }, parent)});
     return rows;
 }
 
@@ -30,10 +30,9 @@ QList<EditorRow> LineBoxLayout::getEditorRows(const TableWidgetsFactory &factory
     rows.append({QStringLiteral("spacing"), factory.makeLineEditToIntWidget(
                                                     QStringLiteral("spacing"), getDelegate(),
                                                     [this](int v, bool j) { setSpacing(v, j); }, parent)});
-    rows.append({QStringLiteral("stretch"),
-                 factory.makeLineEditWidget(
-                         QStringLiteral("stretch"), getDelegate(),
-                         [this](const QString &v, bool j) { setStretch(v, j); }, parent)});
+    rows.append({QStringLiteral("stretch"), factory.makeLineEditWidget(
+                                                    QStringLiteral("stretch"), getDelegate(),
+                                                    [this](const QString &v, bool j) { setStretch(v, j); }, parent)});
     return rows;
 }
 
@@ -62,11 +61,25 @@ QList<EditorRow> Splitter::getEditorRows(const TableWidgetsFactory &factory, QWi
     rows.append({QStringLiteral("classLabel"), new QLabel(QStringLiteral("Splitter"), parent)});
     const QList<QPair<QString, std::function<void(int, bool)>>> numbers = {
             {QStringLiteral("orientation"),
-             [this](int v, bool j) { setOrientation(static_cast<Qt::Orientation>(v), j); }},
-            {QStringLiteral("shadow"), [this](int v, bool j) { setShadow(static_cast<QFrame::Shadow>(v), j); }},
-            {QStringLiteral("shape"), [this](int v, bool j) { setShape(static_cast<QFrame::Shape>(v), j); }},
-            {QStringLiteral("line width"), [this](int v, bool j) { setLineWidth(v, j); }},
-            {QStringLiteral("mid line width"), [this](int v, bool j) { setMidLineWidth(v, j); }},
+             [this](int v, bool j) {
+                 setOrientation(static_cast<Qt::Orientation>(v), j);
+             }},
+            {QStringLiteral("shadow"),
+             [this](int v, bool j) {
+                 setShadow(static_cast<QFrame::Shadow>(v), j);
+             }},
+            {QStringLiteral("shape"),
+             [this](int v, bool j) {
+                 setShape(static_cast<QFrame::Shape>(v), j);
+             }},
+            {QStringLiteral("line width"),
+             [this](int v, bool j) {
+                 setLineWidth(v, j);
+             }},
+            {QStringLiteral("mid line width"),
+             [this](int v, bool j) {
+                 setMidLineWidth(v, j);
+             }},
     };
     for (const auto &n : numbers)
         WidgetBase::appendEditorRow(rows, n.first, factory.makeSpinBoxWidget(n.first, getDelegate(), n.second, parent));

@@ -52,7 +52,8 @@ protected:
     QStringList outside()
     {
         QStringList all = listTree(root.path());
-        all.erase(std::remove_if(all.begin(), all.end(), [](const QString &e) { return e.startsWith(QStringLiteral("profiles/")); }),
+        all.erase(std::remove_if(all.begin(), all.end(),
+                                 [](const QString &e) { return e.startsWith(QStringLiteral("profiles/")); }),
                   all.end());
         return all;
     }
@@ -75,7 +76,9 @@ TEST_F(ProfileOpsTest, CreateGivesTheDefaultScriptsAndAnEmptyEngineConfiguration
     // Without default scripts: only the configuration and an empty scripts folder.
     QDir(defaultScriptsDir()).removeRecursively();
     profileops::createProfile(QStringLiteral("Bare"));
-    EXPECT_EQ(listTree(profile("Bare")), (QStringList{"config.xml=" + QString::fromUtf8(testutil::readFile(profile("Bare") + "/config.xml")), "scripts/"}));
+    EXPECT_EQ(listTree(profile("Bare")),
+              (QStringList{"config.xml=" + QString::fromUtf8(testutil::readFile(profile("Bare") + "/config.xml")),
+                           "scripts/"}));
 
     EXPECT_TRUE(errorOf([] { profileops::createProfile(QStringLiteral("Bare")); }).contains(QStringLiteral("exists")));
 }
@@ -84,7 +87,8 @@ TEST_F(ProfileOpsTest, NamesOutsideTheRuleAreRefusedAndNothingIsCreated)
 {
     for (const char *bad : {"a b", "a.b", "../x", "/abs", "", "\xc3\xa9t\xc3\xa9", "a/b"}) {
         EXPECT_FALSE(profileops::followsNameRule(QString::fromUtf8(bad))) << bad;
-        EXPECT_NE(errorOf([bad] { profileops::createProfile(QString::fromUtf8(bad)); }), QStringLiteral("<no exception>"));
+        EXPECT_NE(errorOf([bad] { profileops::createProfile(QString::fromUtf8(bad)); }),
+                  QStringLiteral("<no exception>"));
     }
     EXPECT_TRUE(profileops::listProfiles().isEmpty());
     for (const char *good : {"Mill_2", "a-b", "_", "Template_mill"})
@@ -97,7 +101,9 @@ TEST_F(ProfileOpsTest, CopyAndDeleteStayInsideTheProfilesFolder)
     makeFile(profile("Mill") + "/scripts/m6.py", "print(6)\n");
     profileops::copyProfile(QStringLiteral("Mill"), QStringLiteral("Mill_copy"));
     EXPECT_EQ(listTree(profile("Mill_copy")), listTree(profile("Mill")));
-    EXPECT_TRUE(errorOf([] { profileops::copyProfile(QStringLiteral("Mill"), QStringLiteral("Mill_copy")); }).contains("exists"));
+    EXPECT_TRUE(errorOf([] {
+                    profileops::copyProfile(QStringLiteral("Mill"), QStringLiteral("Mill_copy"));
+                }).contains("exists"));
 
     // A link inside the profile to a file outside: deleting the profile leaves the file.
     makeFile(root.filePath(QStringLiteral("precious.txt")), "keep");
@@ -145,12 +151,20 @@ TEST_F(ProfileOpsTest, AHostileArchiveWritesNothingOutsideTheProfilesFolder)
         QByteArray index;
         const char *newName;
     } cases[] = {
-            {"stored name up a level", "<dir name=\"..\" crc=\"%CRC%\"><file name=\"e\" startByte=\"0\" size=\"1\"/></dir>", ""},
-            {"file up a level", "<dir name=\"P\" crc=\"%CRC%\"><file name=\"../../evil\" startByte=\"0\" size=\"1\"/></dir>", ""},
-            {"absolute file", "<dir name=\"P\" crc=\"%CRC%\"><file name=\"/tmp/evil\" startByte=\"0\" size=\"1\"/></dir>", ""},
-            {"folder up a level", "<dir name=\"P\" crc=\"%CRC%\"><dir name=\"../x\"><file name=\"e\" startByte=\"0\" size=\"1\"/></dir></dir>", ""},
-            {"absolute stored name", "<dir name=\"/abs\" crc=\"%CRC%\"><file name=\"e\" startByte=\"0\" size=\"1\"/></dir>", ""},
-            {"hostile new name", "<dir name=\"P\" crc=\"%CRC%\"><file name=\"e\" startByte=\"0\" size=\"1\"/></dir>", "../out"},
+            {"stored name up a level",
+             "<dir name=\"..\" crc=\"%CRC%\"><file name=\"e\" startByte=\"0\" size=\"1\"/></dir>", ""},
+            {"file up a level",
+             "<dir name=\"P\" crc=\"%CRC%\"><file name=\"../../evil\" startByte=\"0\" size=\"1\"/></dir>", ""},
+            {"absolute file",
+             "<dir name=\"P\" crc=\"%CRC%\"><file name=\"/tmp/evil\" startByte=\"0\" size=\"1\"/></dir>", ""},
+            {"folder up a level",
+             "<dir name=\"P\" crc=\"%CRC%\"><dir name=\"../x\"><file name=\"e\" startByte=\"0\" "
+             "size=\"1\"/></dir></dir>",
+             ""},
+            {"absolute stored name",
+             "<dir name=\"/abs\" crc=\"%CRC%\"><file name=\"e\" startByte=\"0\" size=\"1\"/></dir>", ""},
+            {"hostile new name", "<dir name=\"P\" crc=\"%CRC%\"><file name=\"e\" startByte=\"0\" size=\"1\"/></dir>",
+             "../out"},
     };
     for (const auto &c : cases) {
         const QString path = work.filePath(QString::fromLatin1(c.label).replace(' ', '_'));

@@ -81,7 +81,9 @@ ProfilesDialog::ProfilesDialog(QWidget *mw, QWidget *parent, Engine *e)
     edName->setPlaceholderText(tr("Enter profile name..."));
     verticalLayout2->addWidget(edName);
 
-    warn = [this](const QString &title, const QString &text) { QMessageBox::warning(this, title, text); };
+    warn = [this](const QString &title, const QString &text) {
+        QMessageBox::warning(this, title, text);
+    };
     ask = [this](const QString &title, const QString &text) {
         return static_cast<int>(QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No));
     };

@@ -31,14 +31,21 @@ protected:
         testutil::writeFile(QDir(profilesDir()).filePath(QStringLiteral("Mill/config.xml")), "<Engine/>\n");
         QDir().mkpath(QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
         dialog = std::make_unique<ProfilesDialog>(&mainWindow, nullptr, nullptr);
-        dialog->warn = [this](const QString &t, const QString &x) { warnings << t + QLatin1Char('|') + x; };
+        dialog->warn = [this](const QString &t, const QString &x) {
+            warnings << t + QLatin1Char('|') + x;
+        };
         dialog->ask = [this](const QString &t, const QString &) {
             questions << t;
             return answer;
         };
-        dialog->warningMessage = [this](const QString &t) { messages << QStringLiteral("warning:") + t; };
-        dialog->infoMessage = [this](const QString &t) { messages << QStringLiteral("info:") + t; };
-        QObject::connect(dialog.get(), &ProfilesDialog::setProfile_SIG, [this](const QString &n) { events << "set " + n; });
+        dialog->warningMessage = [this](const QString &t) {
+            messages << QStringLiteral("warning:") + t;
+        };
+        dialog->infoMessage = [this](const QString &t) {
+            messages << QStringLiteral("info:") + t;
+        };
+        QObject::connect(dialog.get(), &ProfilesDialog::setProfile_SIG,
+                         [this](const QString &n) { events << "set " + n; });
         QObject::connect(dialog.get(), &ProfilesDialog::mainWindowStart_SIG, [this] {
             events << QStringLiteral("start, main window %1").arg(mainWindow.isVisible() ? "shown" : "hidden");
         });
@@ -124,8 +131,12 @@ TEST_F(ProfilesDialogTest, DeleteAsksAndExportImportGoThroughAnArchive)
     testutil::writeFile(QDir(profilesDir()).filePath(QStringLiteral("Mill/scripts/m6.py")), "print(6)\n");
     QTemporaryDir out;
     const QString archive = out.filePath(QStringLiteral("mill.hnprof"));
-    dialog->saveFileName = [&](const QString &, const QString &) { return archive; };
-    dialog->openFileName = [&](const QString &, const QString &) { return archive; };
+    dialog->saveFileName = [&](const QString &, const QString &) {
+        return archive;
+    };
+    dialog->openFileName = [&](const QString &, const QString &) {
+        return archive;
+    };
     select(QStringLiteral("Mill"));
     dialog->btnExportClicked_SLOT();
     EXPECT_EQ(messages.last(), QStringLiteral("info:Profile export success."));
@@ -144,7 +155,9 @@ TEST_F(ProfilesDialogTest, DeleteAsksAndExportImportGoThroughAnArchive)
     confirm(QStringLiteral("Mill_other"));
     EXPECT_FALSE(rows().contains(QStringLiteral("Mill_other")));
 
-    dialog->saveFileName = [](const QString &, const QString &) { return QString(); };
+    dialog->saveFileName = [](const QString &, const QString &) {
+        return QString();
+    };
     select(QStringLiteral("Mill"));
     dialog->btnExportClicked_SLOT();
     EXPECT_EQ(messages.last(), QStringLiteral("warning:Profile export failed"));

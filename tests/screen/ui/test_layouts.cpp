@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDropEvent>
-#include <QGridLayout>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
@@ -145,21 +145,36 @@ QJsonObject everyLayoutScreen()
     const QJsonObject label{{"typeStr", "Label"}, {"id", "lbl"}};
     QJsonObject grid{{"typeStr", "Grid Layout"},
                      {"id", "grid"},
-                     {"children", QJsonArray{QJsonObject{{"typeStr", "Label"}, {"id", "g1"}, {"row", 0}, {"col", 0}, {"rowSpan", 1}, {"colSpan", 2}},
-                                             QJsonObject{{"typeStr", "Label"}, {"id", "g2"}, {"row", 1}, {"col", 1}, {"rowSpan", 1}, {"colSpan", 1}}}}};
-    QJsonObject form{{"typeStr", "Form Layout"},
-                     {"id", "form"},
-                     {"children", QJsonArray{QJsonObject{{"typeStr", "Label"}, {"id", "f1"}, {"row", 0}, {"role", 0}},
-                                             QJsonObject{{"typeStr", "LineEdit"}, {"id", "f2"}, {"row", 0}, {"role", 1}}}}};
-    QJsonObject free{{"typeStr", "Free Layout"},
-                     {"id", "free"},
-                     {"children", QJsonArray{QJsonObject{{"typeStr", "Label"}, {"id", "fr1"},
-                                                         {"geometry", WidgetBase::encodeGeometry(QRect(3, 4, 50, 20))}}}}};
-    QJsonObject splitter{{"typeStr", "Splitter"},
-                         {"id", "split"},
-                         {"widgets", QJsonObject{{"widgets", QJsonArray{QJsonObject{{"typeStr", "Label"}, {"id", "s1"}, {"position", 0}},
-                                                                       QJsonObject{{"typeStr", "Label"}, {"id", "s2"}, {"position", 1}}}},
-                                                 {"sizes", QJsonArray{60, 40}}}}};
+                     {"children", QJsonArray{QJsonObject{{"typeStr", "Label"},
+                                                         {"id", "g1"},
+                                                         {"row", 0},
+                                                         {"col", 0},
+                                                         {"rowSpan", 1},
+                                                         {"colSpan", 2}},
+                                             QJsonObject{{"typeStr", "Label"},
+                                                         {"id", "g2"},
+                                                         {"row", 1},
+                                                         {"col", 1},
+                                                         {"rowSpan", 1},
+                                                         {"colSpan", 1}}}}};
+    QJsonObject form{
+            {"typeStr", "Form Layout"},
+            {"id", "form"},
+            {"children", QJsonArray{QJsonObject{{"typeStr", "Label"}, {"id", "f1"}, {"row", 0}, {"role", 0}},
+                                    QJsonObject{{"typeStr", "LineEdit"}, {"id", "f2"}, {"row", 0}, {"role", 1}}}}};
+    QJsonObject free{
+            {"typeStr", "Free Layout"},
+            {"id", "free"},
+            {"children", QJsonArray{QJsonObject{{"typeStr", "Label"},
+                                                {"id", "fr1"},
+                                                {"geometry", WidgetBase::encodeGeometry(QRect(3, 4, 50, 20))}}}}};
+    QJsonObject splitter{
+            {"typeStr", "Splitter"},
+            {"id", "split"},
+            {"widgets",
+             QJsonObject{{"widgets", QJsonArray{QJsonObject{{"typeStr", "Label"}, {"id", "s1"}, {"position", 0}},
+                                                QJsonObject{{"typeStr", "Label"}, {"id", "s2"}, {"position", 1}}}},
+                         {"sizes", QJsonArray{60, 40}}}}};
     QJsonObject group{{"typeStr", "GroupBox"},
                       {"id", "group"},
                       {"layout type", 2},
@@ -185,7 +200,8 @@ TEST_F(LayoutTest, AScreenWithEveryLayoutLoadsSavesAndLoadsAgainUnchanged)
     const QJsonObject again = dynamic_cast<WidgetBase *>(second.get())->toJson();
     EXPECT_EQ(QJsonDocument(again).toJson(), QJsonDocument(saved).toJson());
     // The ids of the file survive.
-    for (const char *id : {"root", "btn", "column", "grid", "g1", "g2", "form", "f1", "f2", "free", "fr1", "split", "s1", "s2"})
+    for (const char *id :
+         {"root", "btn", "column", "grid", "g1", "g2", "form", "f1", "f2", "free", "fr1", "split", "s1", "s2"})
         EXPECT_NE(WidgetBase::findById(QString::fromLatin1(id)), nullptr) << id;
 }
 
@@ -217,12 +233,8 @@ TEST_F(LayoutTest, LineStretchTextRepeatsShortListsAndRefusesANonNumber)
         QVector<int> factors;
     };
     const Case cases[] = {
-            {"1, 2, 3", true, {1, 2, 3}},
-            {"4, 5", true, {4, 5, 4}},
-            {"7", true, {7, 7, 7}},
-            {" 3 ,4,  5 ", true, {3, 4, 5}},
-            {"1, x, 3", false, {0, 0, 0}},
-            {"1,,3", false, {0, 0, 0}},
+            {"1, 2, 3", true, {1, 2, 3}},    {"4, 5", true, {4, 5, 4}},     {"7", true, {7, 7, 7}},
+            {" 3 ,4,  5 ", true, {3, 4, 5}}, {"1, x, 3", false, {0, 0, 0}}, {"1,,3", false, {0, 0, 0}},
             {"1, 2, 3, 4", true, {1, 2, 3}},
     };
     for (const Case &c : cases) {
@@ -232,7 +244,8 @@ TEST_F(LayoutTest, LineStretchTextRepeatsShortListsAndRefusesANonNumber)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(h->qtLayout()->stretch(i), c.factors.at(i)) << c.text;
         // A refused text leaves the store as it was (the text written before the children came).
-        EXPECT_EQ(h->getJsonValue(QStringLiteral("stretch")).toString(), c.accepted ? QString::fromLatin1(c.text) : QString())
+        EXPECT_EQ(h->getJsonValue(QStringLiteral("stretch")).toString(),
+                  c.accepted ? QString::fromLatin1(c.text) : QString())
                 << c.text;
     }
 }
@@ -324,7 +337,8 @@ TEST_F(LayoutTest, DroppingTheSelectedChildBelowTheLastMovesItAndOneUndoRestores
 {
     QWidget window;
     window.resize(200, 300);
-    auto *v = dynamic_cast<VBoxLayout *>(factory.createWidget(QStringLiteral("Vertical Layout"), &window, QJsonObject()));
+    auto *v = dynamic_cast<VBoxLayout *>(
+            factory.createWidget(QStringLiteral("Vertical Layout"), &window, QJsonObject()));
     v->QWidget::setGeometry(0, 0, 200, 300);
     for (const char *id : {"a", "b", "c"})
         v->appendWidgets({leaf(QStringLiteral("Label"), QJsonObject{{"id", id}})});
@@ -348,7 +362,8 @@ TEST_F(LayoutTest, DroppingTheSelectedChildBelowTheLastMovesItAndOneUndoRestores
 TEST_F(LayoutTest, APaletteDropCreatesTheWidgetSelectsItAndRecordsOneAdd)
 {
     QWidget window;
-    auto *h = dynamic_cast<HBoxLayout *>(factory.createWidget(QStringLiteral("Horizontal Layout"), &window, QJsonObject()));
+    auto *h = dynamic_cast<HBoxLayout *>(
+            factory.createWidget(QStringLiteral("Horizontal Layout"), &window, QJsonObject()));
     h->QWidget::setGeometry(0, 0, 300, 80);
     LayoutOrganizer::setMainLayout(h);
     window.show();
@@ -356,7 +371,8 @@ TEST_F(LayoutTest, APaletteDropCreatesTheWidgetSelectsItAndRecordsOneAdd)
     dragAndDrop(h, palettePayload(QStringLiteral("Dial"), QPoint(3, 3)), QPoint(50, 40));
     ASSERT_EQ(h->qtLayout()->count(), 1);
     QWidget *dial = h->qtLayout()->itemAt(0)->widget();
-    EXPECT_EQ(dynamic_cast<WidgetBase *>(dial)->getJsonValue(QStringLiteral("typeStr")).toString(), QStringLiteral("Dial"));
+    EXPECT_EQ(dynamic_cast<WidgetBase *>(dial)->getJsonValue(QStringLiteral("typeStr")).toString(),
+              QStringLiteral("Dial"));
     EXPECT_EQ(LayoutOrganizer::selectedWidgets(h), QList<QWidget *>{dial});
     ASSERT_EQ(GuiOperationsHistory::instance().size(), 1);
     GuiOperationsHistory::instance().undo();
@@ -372,7 +388,8 @@ TEST_F(LayoutTest, APaletteDropCreatesTheWidgetSelectsItAndRecordsOneAdd)
 TEST_F(LayoutTest, OutsideEditModeAPaletteDropChangesNothing)
 {
     QWidget window;
-    auto *h = dynamic_cast<HBoxLayout *>(factory.createWidget(QStringLiteral("Horizontal Layout"), &window, QJsonObject()));
+    auto *h = dynamic_cast<HBoxLayout *>(
+            factory.createWidget(QStringLiteral("Horizontal Layout"), &window, QJsonObject()));
     h->QWidget::setGeometry(0, 0, 200, 50);
     h->setEditMode(false);
     dragAndDrop(h, palettePayload(QStringLiteral("Label"), QPoint()), QPoint(20, 20));
@@ -415,8 +432,8 @@ TEST_F(LayoutTest, UndoOfACutFromTwoLayoutsRestoresEveryWidgetInOneStep)
 {
     auto main = make<VBoxLayout>();
     LayoutOrganizer::setMainLayout(main.get());
-    auto *inner = dynamic_cast<HBoxLayout *>(factory.createWidget(QStringLiteral("Horizontal Layout"), nullptr,
-                                                                 QJsonObject{{"id", "inner"}}));
+    auto *inner = dynamic_cast<HBoxLayout *>(
+            factory.createWidget(QStringLiteral("Horizontal Layout"), nullptr, QJsonObject{{"id", "inner"}}));
     main->appendWidgets({leaf(QStringLiteral("Label"), QJsonObject{{"id", "m1"}}),
                          leaf(QStringLiteral("Label"), QJsonObject{{"id", "m2"}}), inner});
     inner->appendWidgets({leaf(QStringLiteral("Label"), QJsonObject{{"id", "i1"}})});
@@ -460,8 +477,10 @@ TEST_F(LayoutTest, SelectingTheMainLayoutReplacesTheSelectionAndEditModeEmptiesI
 TEST_F(LayoutTest, GridChildrenKeepTheirCellsAndSpansThroughASaveAndALoad)
 {
     QJsonArray children;
-    children.append(QJsonObject{{"typeStr", "Label"}, {"id", "x"}, {"row", 0}, {"col", 0}, {"rowSpan", 2}, {"colSpan", 1}});
-    children.append(QJsonObject{{"typeStr", "Label"}, {"id", "y"}, {"row", 1}, {"col", 1}, {"rowSpan", 1}, {"colSpan", 2}});
+    children.append(
+            QJsonObject{{"typeStr", "Label"}, {"id", "x"}, {"row", 0}, {"col", 0}, {"rowSpan", 2}, {"colSpan", 1}});
+    children.append(
+            QJsonObject{{"typeStr", "Label"}, {"id", "y"}, {"row", 1}, {"col", 1}, {"rowSpan", 1}, {"colSpan", 2}});
     children.append(QJsonObject{{"typeStr", "Label"}, {"id", "z"}});
     auto g = make<GridBoxLayout>(QJsonObject{{"children", children}});
     EXPECT_EQ(g->getWidgetPosition(WidgetBase::findById("x")->qwidget()), (QVector<int>{0, 0, 1, 2}));
@@ -475,10 +494,14 @@ TEST_F(LayoutTest, GridChildrenKeepTheirCellsAndSpansThroughASaveAndALoad)
 TEST_F(LayoutTest, GridChildrenOutsideTheBoundAreSkipped)
 {
     QJsonArray children;
-    children.append(QJsonObject{{"typeStr", "Label"}, {"id", "ok"}, {"row", 0}, {"col", 0}, {"rowSpan", 1}, {"colSpan", 1}});
-    children.append(QJsonObject{{"typeStr", "Label"}, {"id", "far"}, {"row", 5000}, {"col", 0}, {"rowSpan", 1}, {"colSpan", 1}});
-    children.append(QJsonObject{{"typeStr", "Label"}, {"id", "neg"}, {"row", 0}, {"col", -3}, {"rowSpan", 1}, {"colSpan", 1}});
-    children.append(QJsonObject{{"typeStr", "Label"}, {"id", "wide"}, {"row", 0}, {"col", 1}, {"rowSpan", 1}, {"colSpan", 1e9}});
+    children.append(
+            QJsonObject{{"typeStr", "Label"}, {"id", "ok"}, {"row", 0}, {"col", 0}, {"rowSpan", 1}, {"colSpan", 1}});
+    children.append(QJsonObject{
+            {"typeStr", "Label"}, {"id", "far"}, {"row", 5000}, {"col", 0}, {"rowSpan", 1}, {"colSpan", 1}});
+    children.append(
+            QJsonObject{{"typeStr", "Label"}, {"id", "neg"}, {"row", 0}, {"col", -3}, {"rowSpan", 1}, {"colSpan", 1}});
+    children.append(QJsonObject{
+            {"typeStr", "Label"}, {"id", "wide"}, {"row", 0}, {"col", 1}, {"rowSpan", 1}, {"colSpan", 1e9}});
     auto g = make<GridBoxLayout>(QJsonObject{{"children", children}});
     EXPECT_EQ(g->qtLayout()->count(), 1);
     EXPECT_EQ(g->rowCount(), 1);
@@ -496,8 +519,9 @@ TEST_F(LayoutTest, GridStretchTextRepeatsAndRefuses)
         bool ok;
         QVector<int> factors;
     };
-    for (const Case &c : {Case{"5", true, {5, 5, 5}}, Case{"1, 2", true, {1, 2, 1}}, Case{" 3 , 4 , 5 ", true, {3, 4, 5}},
-                          Case{"1,,2", false, {3, 4, 5}}, Case{"1, 2, 3, 4", true, {1, 2, 3}}}) {
+    for (const Case &c :
+         {Case{"5", true, {5, 5, 5}}, Case{"1, 2", true, {1, 2, 1}}, Case{" 3 , 4 , 5 ", true, {3, 4, 5}},
+          Case{"1,,2", false, {3, 4, 5}}, Case{"1, 2, 3, 4", true, {1, 2, 3}}}) {
         EXPECT_EQ(g->setColumnStretchText(QString::fromLatin1(c.text), true), c.ok) << c.text;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(g->qtLayout()->columnStretch(i), c.factors.at(i)) << c.text;
@@ -537,7 +561,8 @@ TEST_F(LayoutTest, GridRowShiftLeavesASpanningWidgetAsOneCellBelowAndDeletionCom
 TEST_F(LayoutTest, GridDropLocationTable)
 {
     QWidget window;
-    auto *g = dynamic_cast<GridBoxLayout *>(factory.createWidget(QStringLiteral("Grid Layout"), &window, QJsonObject()));
+    auto *g = dynamic_cast<GridBoxLayout *>(
+            factory.createWidget(QStringLiteral("Grid Layout"), &window, QJsonObject()));
     g->QWidget::setGeometry(0, 0, 400, 300);
     window.resize(400, 300);
     window.show();
@@ -577,7 +602,8 @@ TEST_F(LayoutTest, GridDropLocationTable)
 TEST_F(LayoutTest, GridSeparatorPiecesMaskSpanningWidgets)
 {
     QWidget window;
-    auto *g = dynamic_cast<GridBoxLayout *>(factory.createWidget(QStringLiteral("Grid Layout"), &window, QJsonObject()));
+    auto *g = dynamic_cast<GridBoxLayout *>(
+            factory.createWidget(QStringLiteral("Grid Layout"), &window, QJsonObject()));
     g->QWidget::setGeometry(0, 0, 400, 300);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -648,8 +674,10 @@ TEST_F(LayoutTest, FormInsertionIntoAnEmptyFormReversesAndAppendAddsLastRows)
 TEST_F(LayoutTest, FreeLayoutKeepsGeometriesAndDeletesByTopLeft)
 {
     QJsonArray children;
-    children.append(QJsonObject{{"typeStr", "Label"}, {"id", "one"}, {"geometry", WidgetBase::encodeGeometry(QRect(10, 20, 60, 30))}});
-    children.append(QJsonObject{{"typeStr", "Label"}, {"id", "two"}, {"geometry", WidgetBase::encodeGeometry(QRect(15, 25, 60, 30))}});
+    children.append(QJsonObject{
+            {"typeStr", "Label"}, {"id", "one"}, {"geometry", WidgetBase::encodeGeometry(QRect(10, 20, 60, 30))}});
+    children.append(QJsonObject{
+            {"typeStr", "Label"}, {"id", "two"}, {"geometry", WidgetBase::encodeGeometry(QRect(15, 25, 60, 30))}});
     auto f = make<FreeBoxLayout>(QJsonObject{{"children", children}});
     EXPECT_EQ(WidgetBase::findById("one")->qwidget()->geometry(), QRect(10, 20, 60, 30));
     EXPECT_EQ(f->getWidgetPosition(WidgetBase::findById("two")->qwidget()), (QVector<int>{15, 25, 60, 30}));
@@ -658,7 +686,8 @@ TEST_F(LayoutTest, FreeLayoutKeepsGeometriesAndDeletesByTopLeft)
     EXPECT_NE(WidgetBase::findById("one"), nullptr);
 
     // Pasted (appended) widgets stack at (0, 0) while the stored geometry keeps the copied place.
-    QWidget *pasted = leaf(QStringLiteral("Label"), QJsonObject{{"geometry", WidgetBase::encodeGeometry(QRect(40, 40, 50, 20))}});
+    QWidget *pasted = leaf(QStringLiteral("Label"),
+                           QJsonObject{{"geometry", WidgetBase::encodeGeometry(QRect(40, 40, 50, 20))}});
     f->appendWidgets({pasted});
     EXPECT_EQ(pasted->pos(), QPoint(0, 0));
     EXPECT_EQ(WidgetBase::decodeGeometry(dynamic_cast<WidgetBase *>(pasted)->getJsonValue("geometry").toString()),
@@ -677,11 +706,14 @@ TEST_F(LayoutTest, FreeResizeHandlesAndTheMinimumSize)
     const QPoint start(10, 20);
     const QSize size(100, 40);
     // Left-middle dragged far right: right edge stays, width at the minimum.
-    EXPECT_EQ(FreeBoxLayout::resizedRect(7, QPoint(300, 30), QPoint(10, 30), start, size, minimum), QRect(94, 20, 16, 40));
+    EXPECT_EQ(FreeBoxLayout::resizedRect(7, QPoint(300, 30), QPoint(10, 30), start, size, minimum),
+              QRect(94, 20, 16, 40));
     // Right-middle dragged far left: stops at the minimum width.
-    EXPECT_EQ(FreeBoxLayout::resizedRect(3, QPoint(-300, 30), QPoint(110, 30), start, size, minimum), QRect(10, 20, 16, 40));
+    EXPECT_EQ(FreeBoxLayout::resizedRect(3, QPoint(-300, 30), QPoint(110, 30), start, size, minimum),
+              QRect(10, 20, 16, 40));
     // Bottom-right grows both.
-    EXPECT_EQ(FreeBoxLayout::resizedRect(4, QPoint(130, 70), QPoint(110, 60), start, size, minimum), QRect(10, 20, 120, 50));
+    EXPECT_EQ(FreeBoxLayout::resizedRect(4, QPoint(130, 70), QPoint(110, 60), start, size, minimum),
+              QRect(10, 20, 120, 50));
 }
 
 // ---- splitter

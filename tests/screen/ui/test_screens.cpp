@@ -1,6 +1,7 @@
 // Screens on real files in a temporary data root: the screen manager's set-up, fall-backs, style
 // sheets, saving and edit mode; the progress dialog; the screens dialog; the attribute executor
 // read and written by a real python3 script through the script host.
+#include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "engine/engine.h"
 #include "outside/outsidemanager.h"
@@ -14,7 +15,6 @@
 #include "screen/setscreenstatusdialog.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetfactory.h"
-#include "config/colorpalettes.h"
 #include "scripting/extmsgcontroller.h"
 #include "scripting/pythonmodules.h"
 #include "support/testutil.h"
@@ -65,7 +65,9 @@ protected:
     ScreenManager &makeManager()
     {
         manager = std::make_unique<ScreenManager>(&host, nullptr);
-        manager->warn = [this](const QString &title, const QString &text) { warnings << title + QLatin1Char('|') + text; };
+        manager->warn = [this](const QString &title, const QString &text) {
+            warnings << title + QLatin1Char('|') + text;
+        };
         manager->ask = [this](const QString &, const QString &text, int) {
             questions << text;
             return answer;
@@ -93,8 +95,10 @@ TEST_F(ScreensTest, AMissingScreenFolderIsCreatedWithAnEmptyFreeLayout)
     ScreenManager &m = makeManager();
     m.executeScreen(false);
     EXPECT_TRUE(QFileInfo(screenScriptsDir(QStringLiteral("machine1"))).isDir());
-    EXPECT_EQ(testutil::readFile(screenColorsPath(QStringLiteral("machine1"))), QByteArray("QLabel { color: black; }\n"));
-    const QJsonObject saved = QJsonDocument::fromJson(testutil::readFile(screenGuiPRth(QStringLiteral("machine1")))).object();
+    EXPECT_EQ(testutil::readFile(screenColorsPath(QStringLiteral("machine1"))),
+              QByteArray("QLabel { color: black; }\n"));
+    const QJsonObject saved
+            = QJsonDocument::fromJson(testutil::readFile(screenGuiPRth(QStringLiteral("machine1")))).object();
     EXPECT_EQ(saved.value(QStringLiteral("typeStr")).toString(), QStringLiteral("Free Layout"));
     ASSERT_NE(m.rootLayout(), nullptr);
     EXPECT_EQ(m.rootLayout()->layoutType(), FreeLayoutKind);
@@ -109,7 +113,8 @@ TEST_F(ScreensTest, AnInvalidFileFallsBackToTheDefaultScreen)
     setCurrentScreenName(QStringLiteral("machine1"));
     ScreenManager &m = makeManager();
     m.executeScreen(false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return m.rootLayout() && m.rootLayout()->getId() == QStringLiteral("defaultRoot"); }));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] { return m.rootLayout() && m.rootLayout()->getId() == QStringLiteral("defaultRoot"); }));
     EXPECT_EQ(currentScreenName(), QStringLiteral("default"));
 
     // The same while the screen is "default": an empty free layout that can be edited.
@@ -163,9 +168,12 @@ TEST_F(ScreensTest, StyleSheetsComeFromFilesByNameThenFromTheWidgets)
     testutil::writeFile(QDir(screenDir(QStringLiteral("default"))).filePath(QStringLiteral("a.css")), "/*a*/");
     testutil::writeFile(QDir(screensDir()).filePath(QStringLiteral("shared.css")), "/*shared*/");
     writeScreen(QStringLiteral("default"),
-                json(QJsonObject{{"typeStr", "Vertical Layout"},
-                                 {"children", QJsonArray{QJsonObject{{"typeStr", "Label"}, {"id", "btnStart"}, {"css", " #btnStart { color: red; } "}},
-                                                         QJsonObject{{"typeStr", "Label"}, {"id", ""}, {"css", "#x {}"}}}}}));
+                json(QJsonObject{
+                        {"typeStr", "Vertical Layout"},
+                        {"children", QJsonArray{QJsonObject{{"typeStr", "Label"},
+                                                            {"id", "btnStart"},
+                                                            {"css", " #btnStart { color: red; } "}},
+                                                QJsonObject{{"typeStr", "Label"}, {"id", ""}, {"css", "#x {}"}}}}}));
     ScreenManager &m = makeManager();
     m.executeScreen(true);
     const QString sheet = m.getStyleSheet();
@@ -235,14 +243,16 @@ TEST_F(ScreensTest, ClosingEditModeAsksOnlyAfterAChangeAndAFailedSaveKeepsTheEdi
     EXPECT_FALSE(m.closeGuiMode(false));
     EXPECT_TRUE(m.isEditMode());
     EXPECT_EQ(dynamic_cast<LineBoxLayout *>(m.rootLayout())->qtLayout()->count(), 1);
-    EXPECT_TRUE(warnings.last().contains(QStringLiteral("Can't open screen file - default"))) << warnings.last().toStdString();
+    EXPECT_TRUE(warnings.last().contains(QStringLiteral("Can't open screen file - default")))
+            << warnings.last().toStdString();
 }
 
 TEST_F(ScreensTest, SaveAsCopiesTheFolderAndRefusesBadNames)
 {
     writeScreen(QStringLiteral("default"), json(QJsonObject{{"typeStr", "Vertical Layout"}, {"id", "root"}}));
     QDir().mkpath(screenScriptsDir(QStringLiteral("default")));
-    ASSERT_TRUE(testutil::writeFile(QDir(screenScriptsDir(QStringLiteral("default"))).filePath(QStringLiteral("s.py")), "x=1\n"));
+    ASSERT_TRUE(testutil::writeFile(QDir(screenScriptsDir(QStringLiteral("default"))).filePath(QStringLiteral("s.py")),
+                                    "x=1\n"));
     writeScreen(QStringLiteral("other"), "old");
     testutil::writeFile(QDir(screenDir(QStringLiteral("other"))).filePath(QStringLiteral("stale.css")), "x");
     ScreenManager &m = makeManager();
@@ -254,7 +264,10 @@ TEST_F(ScreensTest, SaveAsCopiesTheFolderAndRefusesBadNames)
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(QFileInfo::exists(QDir(screenDir(QStringLiteral("other"))).filePath(QStringLiteral("stale.css"))));
     EXPECT_TRUE(QFileInfo::exists(QDir(screenScriptsDir(QStringLiteral("other"))).filePath(QStringLiteral("s.py"))));
-    EXPECT_EQ(QJsonDocument::fromJson(testutil::readFile(screenGuiPRth(QStringLiteral("other")))).object().value("id").toString(),
+    EXPECT_EQ(QJsonDocument::fromJson(testutil::readFile(screenGuiPRth(QStringLiteral("other"))))
+                      .object()
+                      .value("id")
+                      .toString(),
               QStringLiteral("root"));
     m.saveAsScreen_SLOT(QStringLiteral("../escape"));
     EXPECT_EQ(closes, 1);
@@ -340,7 +353,8 @@ TEST_F(ScreensTest, TheProgressDialogTicksEveryStepAndGoesAway)
     QObject::connect(&m, &ScreenManager::setScreenFinished_SIG, [&] {
         if (!second)
             return;
-        partial = !second->stepBox(0)->isChecked() && second->stepBox(0)->styleSheet() == QStringLiteral("font-weight: bold;")
+        partial = !second->stepBox(0)->isChecked()
+                  && second->stepBox(0)->styleSheet() == QStringLiteral("font-weight: bold;")
                   && second->stepBox(4)->isChecked() && second->stepBox(5)->isChecked();
     });
     m.executeScreen(false);
@@ -357,13 +371,19 @@ protected:
     std::unique_ptr<ScreensDialog> open(int mode)
     {
         auto d = std::make_unique<ScreensDialog>(mode, nullptr, nullptr);
-        d->warn = [this](const QString &title, const QString &text) { warnings << title + QLatin1Char('|') + text; };
-        d->ask = [this](const QString &, const QString &) { return answer; };
+        d->warn = [this](const QString &title, const QString &text) {
+            warnings << title + QLatin1Char('|') + text;
+        };
+        d->ask = [this](const QString &, const QString &) {
+            return answer;
+        };
         d->passwordCheck = [this] {
             ++passwordAsks;
             return passwordOk;
         };
-        d->currentScreen = [] { return QStringLiteral("default"); };
+        d->currentScreen = [] {
+            return QStringLiteral("default");
+        };
         return d;
     }
     QStringList rows(ScreensDialog &d)
