@@ -91,8 +91,9 @@ QVector<QWidget *> FreeBoxLayout::insertWidgets(QVector<QWidget *> widgets)
 QVector<QWidget *> FreeBoxLayout::appendWidgets(QVector<QWidget *> widgets)
 {
     insertWidgets(widgets);
+    // Pasted widgets stack at the corner, and the place they show is the place they keep.
     for (QWidget *w : widgets)
-        w->move(0, 0);
+        setChildGeometry(w, QRect(QPoint(0, 0), w->size()));
     return widgets;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMainWindow>
 #include <QTest>
@@ -79,8 +80,9 @@ TEST(DefaultScreen, TheShippedScreenRunsForTheTemplateProfileOnTheSimulator)
         const QString id = w.value(QStringLiteral("id")).toString();
         WidgetBase *built = WidgetBase::findById(id);
         ASSERT_NE(built, nullptr) << id.toStdString();
-        if (w.value(QStringLiteral("typeStr")).toString() != QStringLiteral("SimGLWidget"))
+        if (w.value(QStringLiteral("typeStr")).toString() != QStringLiteral("SimGLWidget")) {
             EXPECT_EQ(dynamic_cast<PlaceholderWidget *>(built), nullptr) << id.toStdString() << " is a placeholder";
+        }
     }
 
     // Live values: the machine state and positions arrive from the engine.
