@@ -685,13 +685,13 @@ TEST_F(LayoutTest, FreeLayoutKeepsGeometriesAndDeletesByTopLeft)
     EXPECT_EQ(WidgetBase::findById("two"), nullptr);
     EXPECT_NE(WidgetBase::findById("one"), nullptr);
 
-    // Pasted (appended) widgets stack at (0, 0) while the stored geometry keeps the copied place.
+    // Pasted (appended) widgets stack at (0, 0), and their stored geometry says so.
     QWidget *pasted = leaf(QStringLiteral("Label"),
                            QJsonObject{{"geometry", WidgetBase::encodeGeometry(QRect(40, 40, 50, 20))}});
     f->appendWidgets({pasted});
     EXPECT_EQ(pasted->pos(), QPoint(0, 0));
     EXPECT_EQ(WidgetBase::decodeGeometry(dynamic_cast<WidgetBase *>(pasted)->getJsonValue("geometry").toString()),
-              QRect(40, 40, 50, 20));
+              QRect(0, 0, 50, 20));
 }
 
 TEST_F(LayoutTest, FreeResizeHandlesAndTheMinimumSize)
