@@ -175,9 +175,11 @@ public:
         }
     }
 
-    // Binds every property to this adapter instead of the program's (an adapter over an engine
-    // of its own); null returns to the program's.
+    // Binds every property, and sends every widget output, to this adapter instead of the
+    // program's (an adapter over an engine of its own); null returns to the program's.
     static void useAdapter(Adapter *adapter) { adapterOverride() = adapter; }
+    // The adapter the bindings use now (the outputs of the widgets use the same one).
+    static Adapter *adapter() { return adapterInstance(); }
 
     int getId() const { return m_id; }
     const IOSignalDescriptor &getSigDesc() const { return m_sigDesc; }

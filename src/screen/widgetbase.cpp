@@ -582,6 +582,20 @@ ScriptNameAndLocation WidgetBase::scriptFromPath(const QString &path, bool *outs
     return result;
 }
 
+bool WidgetBase::isPlainScriptName(const QString &name)
+{
+    if (name.isEmpty())
+        return true;
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
+            || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 ScriptNameAndLocation WidgetBase::chooseScript()
 {
     const QString path = scriptFilePicker ? scriptFilePicker(QObject::tr("Select script"), currentScreenScriptsDir(),

@@ -85,6 +85,10 @@ public:
     // The script a chosen file names: its base name and the scripts folder it lies in. An empty
     // name when the path is empty or is outside both scripts folders (`outside` then set).
     static ScriptNameAndLocation scriptFromPath(const QString &path, bool *outside = nullptr);
+    // A script name an output may run: empty (no script) or one plain file name, without a folder
+    // separator, a drive, "." or "..", or a control character. Screen files travel between
+    // machines, so a name read from one is checked before it is bound.
+    static bool isPlainScriptName(const QString &name);
 
     // Appends a row unless one of that caption is there already (a base class's row wins);
     // a refused row's editor is deleted. Header rows ("classLabel") are always appended.

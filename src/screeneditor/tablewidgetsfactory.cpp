@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -472,6 +473,62 @@ QWidget *TableWidgetsFactory::makeFontSelectionWidget(const QString &key, Delega
     return button;
 }
 
+QWidget *TableWidgetsFactory::makePixmapSelectionWidget(const QString &key, DelegatePtr d,
+                                                        RowSetter<const QPixmap &> set, QWidget *parent) const
+{
+    Q_UNUSED(key)
+    auto *button = new QPushButton(QObject::tr("Pixmap Selection"), parent);
+    QObject::connect(button, &QPushButton::clicked, button, [button, d, set]() {
+        const QString path = QFileDialog::getOpenFileName(button, QObject::tr("Open Image"), QString(),
+                                                          QObject::tr("Image Files (*.png *.jpg *.bmp)"));
+        if (!path.isEmpty())
+            applyChange(d, set, QPixmap(path));
+    });
+    return button;
+}
+
+QWidget *TableWidgetsFactory::makeIconSelectionWidget(const QString &key, DelegatePtr d, RowSetter<const QIcon &> set,
+                                                      QWidget *parent) const
+{
+    Q_UNUSED(key)
+    auto *button = new QPushButton(QObject::tr("Icon Selection"), parent);
+    QObject::connect(button, &QPushButton::clicked, button, [button, d, set]() {
+        const QString path = QFileDialog::getOpenFileName(button, QObject::tr("Open Image"), QString(),
+                                                          QObject::tr("Image Files (*.png *.jpg *.bmp)"));
+        if (!path.isEmpty())
+            applyChange(d, set, QIcon(path));
+    });
+    return button;
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToLabelpixscalingWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                                  QWidget *parent) const
+{
+    auto *combo = new QComboBox(parent);
+    combo->addItems({QStringLiteral("None"), QStringLiteral("Normal"), QStringLiteral("KeepAspect")});
+    const int stored = d->getInt(key);
+    if (stored >= 0 && stored < combo->count())
+        combo->setCurrentIndex(stored);
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
+                     [d, set](int i) { applyChange(d, set, i); });
+    return combo;
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToToolbuttonstyleWidget(const QString &key, DelegatePtr d,
+                                                                  RowSetter<Qt::ToolButtonStyle> set,
+                                                                  QWidget *parent) const
+{
+    auto *combo = new QComboBox(parent);
+    combo->addItems({QObject::tr("icon only"), QObject::tr("text only"), QObject::tr("text beside icon"),
+                     QObject::tr("text under icon"), QObject::tr("follow style")});
+    const int stored = d->getInt(key);
+    if (stored >= 0 && stored < combo->count())
+        combo->setCurrentIndex(stored);
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
+                     [d, set](int i) { applyChange(d, set, Qt::ToolButtonStyle(i)); });
+    return combo;
+}
+
 QWidget *TableWidgetsFactory::makeComboBoxToHoralignmentWidget(const QString &key, DelegatePtr d,
                                                                RowSetter<Qt::Alignment> set, QWidget *parent) const
 {
@@ -523,6 +580,57 @@ QWidget *TableWidgetsFactory::makeComboBoxToSizepolicyWidget(const QString &key,
     QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo,
                      [d, set](int i) { applyChange(d, set, sizePolicyOfIndex(i)); });
     return combo;
+}
+
+namespace {
+// A combo box whose entries stand for the values of `values`, showing the stored one; picking an
+// entry applies its value.
+template<class T>
+QWidget *makeValueCombo(const QStringList &items, const QList<int> &values, const QString &key, const DelegatePtr &d,
+                        const RowSetter<T> &set, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->addItems(items);
+    const int idx = values.indexOf(d->getInt(key));
+    combo->setCurrentIndex(idx >= 0 ? idx : -1);
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo, [d, set, values](int i) {
+        if (i >= 0 && i < values.size())
+            applyChange(d, set, static_cast<T>(values.at(i)));
+    });
+    return combo;
+}
+} // namespace
+
+QWidget *TableWidgetsFactory::makeComboBoxToLayouttypeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                             QWidget *parent) const
+{
+    return makeValueCombo({QStringLiteral("Free Layout"), QStringLiteral("Horizontal Layout"),
+                           QStringLiteral("Vertical Layout"), QStringLiteral("Grid Layout"),
+                           QStringLiteral("Form Layout")},
+                          {0, 1, 2, 3, 4}, key, d, set, parent);
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToFrameshadowWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                              QWidget *parent) const
+{
+    return makeValueCombo({QStringLiteral("plain"), QStringLiteral("raised"), QStringLiteral("sunken")}, {16, 32, 48},
+                          key, d, set, parent);
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToFrameshapeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                             QWidget *parent) const
+{
+    return makeValueCombo({QStringLiteral("no frame"), QStringLiteral("box"), QStringLiteral("panel"),
+                           QStringLiteral("windows styled panel"), QStringLiteral("horizontal line"),
+                           QStringLiteral("vertical line"), QStringLiteral("styled panel")},
+                          {0, 1, 2, 3, 4, 5, 6}, key, d, set, parent);
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToOrientationWidget(const QString &key, DelegatePtr d,
+                                                              RowSetter<Qt::Orientation> set, QWidget *parent) const
+{
+    return makeValueCombo({QStringLiteral("horizontal"), QStringLiteral("vertical")},
+                          {int(Qt::Horizontal), int(Qt::Vertical)}, key, d, set, parent);
 }
 
 QWidget *TableWidgetsFactory::makeInputConfWidget(const QString &key, DelegatePtr d, InputIdSetter set,

@@ -7,9 +7,11 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPixmap>
 #include <QSharedPointer>
 #include <QSizePolicy>
 #include <QString>
@@ -62,10 +64,33 @@ public:
                                       QWidget *parent) const;
     QWidget *makeFontSelectionWidget(const QString &key, DelegatePtr d, RowSetter<const QFont &> set,
                                      QWidget *parent) const;
+    QWidget *makePixmapSelectionWidget(const QString &key, DelegatePtr d, RowSetter<const QPixmap &> set,
+                                       QWidget *parent) const;
+    QWidget *makeIconSelectionWidget(const QString &key, DelegatePtr d, RowSetter<const QIcon &> set,
+                                     QWidget *parent) const;
+    // Entries "None", "Normal", "KeepAspect"; the entry's position is the scaling passed.
+    QWidget *makeComboBoxToLabelpixscalingWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                 QWidget *parent) const;
+    // Entries "icon only" to "follow style"; the entry's position is the style passed.
+    QWidget *makeComboBoxToToolbuttonstyleWidget(const QString &key, DelegatePtr d, RowSetter<Qt::ToolButtonStyle> set,
+                                                 QWidget *parent) const;
     QWidget *makeComboBoxToHoralignmentWidget(const QString &key, DelegatePtr d, RowSetter<Qt::Alignment> set,
                                               QWidget *parent) const;
     QWidget *makeComboBoxToVeralignmentWidget(const QString &key, DelegatePtr d, RowSetter<Qt::Alignment> set,
                                               QWidget *parent) const;
+    // Entry index = layout kind: "Free Layout", "Horizontal Layout", "Vertical Layout", "Grid Layout",
+    // "Form Layout".
+    QWidget *makeComboBoxToLayouttypeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                            QWidget *parent) const;
+    // "plain", "raised", "sunken": the QFrame shadow values 16, 32, 48.
+    QWidget *makeComboBoxToFrameshadowWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                             QWidget *parent) const;
+    // Entry index = QFrame shape, 0 "no frame" to 6 "styled panel".
+    QWidget *makeComboBoxToFrameshapeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                            QWidget *parent) const;
+    // "horizontal" (Qt::Horizontal), "vertical" (Qt::Vertical).
+    QWidget *makeComboBoxToOrientationWidget(const QString &key, DelegatePtr d, RowSetter<Qt::Orientation> set,
+                                             QWidget *parent) const;
     QWidget *makeComboBoxToSizepolicyWidget(const QString &key, DelegatePtr d, RowSetter<QSizePolicy::Policy> set,
                                             QWidget *parent) const;
     QWidget *makeInputConfWidget(const QString &key, DelegatePtr d, InputIdSetter set, const QStringList &types,

@@ -1,0 +1,315 @@
+#include "screen/checkbox.h"
+
+#include "screen/shownvaluetext.h"
+#include "screeneditor/tablewidgetsfactory.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace {
+const QString kText = QStringLiteral("text");
+const QString kCheckboxState = QStringLiteral("checkbox state");
+const QString kDisplayFormat = QStringLiteral("display format");
+const QString kFont = QStringLiteral("font");
+const QString kStateChanged = QStringLiteral("stateChanged");
+} // namespace
+
+CheckBox::CheckBox(QWidget *parent) : QCheckBox(parent), m_stateChanged(this, kStateChanged)
+{
+    InputTargets state;
+    state.boolean = [this](bool v) {
+        setCheckboxStateInput(v);
+    };
+    state.string = [this](const QString &v) {
+        setCheckboxStateInput(v);
+    };
+    state.integer = [this](int v) {
+        setCheckboxStateInput(v);
+    };
+    state.real = [this](float v) {
+        setCheckboxStateInput(v);
+    };
+    state.dbl = [this](double v) {
+        setCheckboxStateInput(v);
+    };
+    state.pin = [this](const IOPinDescVal &v) {
+        setCheckboxStateInput(v);
+    };
+    state.signal = [this](const IOSigDescVal &v) {
+        setCheckboxStateInput(v);
+    };
+    state.param = [this](const Param &v) {
+        setCheckboxStateInput(v);
+    };
+    m_stateInput = std::make_unique<InputBinding>(this, this, QStringLiteral("checkboxState"), kCheckboxState,
+                                                  InputKind::State, std::move(state));
+    InputTargets text;
+    text.string = [this](const QString &v) {
+        setTextInput(v);
+    };
+    text.integer = [this](int v) {
+        setTextInput(v);
+    };
+    text.real = [this](float v) {
+        setTextInput(v);
+    };
+    text.dbl = [this](double v) {
+        setTextInput(v);
+    };
+    text.pin = [this](const IOPinDescVal &v) {
+        setTextInput(v);
+    };
+    text.signal = [this](const IOSigDescVal &v) {
+        setTextInput(v);
+    };
+    text.param = [this](const Param &v) {
+        setTextInput(v);
+    };
+    m_textInput = std::make_unique<InputBinding>(this, this, kText, kText, InputKind::Text, std::move(text));
+    QCheckBox::setText(QStringLiteral("checkbox"));
+    setTristate(false);
+    setFocusPolicy(Qt::NoFocus);
+    blockKeyEventsDefault = false;
+    makeUniqueId();
+}
+
+void CheckBox::makeUniqueId()
+{
+    makeUniqueIdWithPrefix(QStringLiteral("CheckBox_"));
+}
+
+void CheckBox::showState(bool checked)
+{
+    const QSignalBlocker block(this);
+    QCheckBox::setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void CheckBox::showCaption(const QString &text)
+{
+    const QSignalBlocker block(this);
+    QCheckBox::setText(text);
+}
+
+void CheckBox::setText(const QString &data, bool toJson)
+{
+    showCaption(data);
+    if (toJson)
+        setJsonValue(kText, data);
+}
+
+void CheckBox::setCheckboxState(const bool &data, bool toJson)
+{
+    showState(data);
+    if (toJson)
+        setJsonValue(kCheckboxState, data);
+}
+
+void CheckBox::setDisplayFormat(const QString &data, bool toJson)
+{
+    {
+        const QSignalBlocker block(this);
+        m_displayFormat = data;
+    }
+    if (toJson)
+        setJsonValue(kDisplayFormat, data);
+}
+
+void CheckBox::setFont(const QFont &data, bool toJson)
+{
+    {
+        const QSignalBlocker block(this);
+        QCheckBox::setFont(data);
+    }
+    if (toJson)
+        setJsonValue(kFont, data.toString());
+}
+
+void CheckBox::setCheckboxStateInput(const bool &data)
+{
+    showState(data);
+}
+
+void CheckBox::setCheckboxStateInput(const QString &data)
+{
+    showState(data == QLatin1String("active"));
+}
+
+void CheckBox::setCheckboxStateInput(const int &data)
+{
+    showState(data != 0);
+}
+
+void CheckBox::setCheckboxStateInput(const float &data)
+{
+    // A NaN is not 0: it checks.
+    showState(!(data == 0.0f));
+}
+
+void CheckBox::setCheckboxStateInput(const double &data)
+{
+    showState(!(data == 0.0));
+}
+
+void CheckBox::setCheckboxStateInput(const IOPinDescVal &data)
+{
+    showState(data.value.toInt() == 1);
+}
+
+void CheckBox::setCheckboxStateInput(const IOSigDescVal &data)
+{
+    showState(data.value.toInt() == 1);
+}
+
+void CheckBox::setCheckboxStateInput(const Param &data)
+{
+    showState(!(data.getValue() == 0.0));
+}
+
+void CheckBox::setTextInput(const QString &data)
+{
+    showCaption(shownValueText(m_displayFormat, data));
+}
+
+void CheckBox::setTextInput(const int &data)
+{
+    showCaption(shownValueText(m_displayFormat, data));
+}
+
+void CheckBox::setTextInput(const float &data)
+{
+    showCaption(shownValueText(m_displayFormat, data));
+}
+
+void CheckBox::setTextInput(const double &data)
+{
+    showCaption(shownValueText(m_displayFormat, data));
+}
+
+void CheckBox::setTextInput(const IOPinDescVal &data)
+{
+    showCaption(shownValueText(m_displayFormat, data));
+}
+
+void CheckBox::setTextInput(const IOSigDescVal &data)
+{
+    showCaption(shownValueText(m_displayFormat, data));
+}
+
+void CheckBox::setTextInput(const Param &data)
+{
+    showCaption(shownValueText(m_displayFormat, data));
+}
+
+void CheckBox::setCheckboxStateId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc, int paramNr)
+{
+    m_stateInput->setId(id, init, sigDesc, pinDesc, paramNr);
+}
+
+void CheckBox::setTextId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc, int paramNr)
+{
+    m_textInput->setId(id, init, sigDesc, pinDesc, paramNr);
+}
+
+void CheckBox::setStateChangedSsosb(bool ssosb)
+{
+    m_stateChanged.setSsosb(ssosb);
+}
+
+void CheckBox::setStateChangedId(int id, bool init, const ScriptNameAndLocation &, IOPinDescriptor pinDesc, int paramNr)
+{
+    const OutputTarget target = m_stateChanged.rebind(id, init, pinDesc, paramNr);
+    switch (target) {
+    case OutputTarget::Int:
+    case OutputTarget::Float:
+    case OutputTarget::Double:
+    case OutputTarget::Bool:
+    case OutputTarget::IoPin:
+    case OutputTarget::Param:
+        // The sending code asks the box whether it is checked now; the signal's argument is not used.
+        m_stateChanged.addConnection(QObject::connect(
+                this, &QCheckBox::stateChanged, this,
+                [this](int) {
+                    const bool on = isChecked();
+                    m_stateChanged.sendInt(on ? 1 : 0);
+                    m_stateChanged.sendFloat(on ? 1.0f : 0.0f);
+                    m_stateChanged.sendDouble(on ? 1.0 : 0.0);
+                    m_stateChanged.sendBool(on);
+                    m_stateChanged.sendPinNumber(on ? 1.0 : 0.0);
+                    m_stateChanged.sendParam(on ? 1.0 : 0.0);
+                },
+                Qt::DirectConnection));
+        break;
+    default:
+        break;
+    }
+    m_stateChanged.writeRecord();
+}
+
+void CheckBox::initJson()
+{
+    WidgetBase::initJson();
+    setJsonValue(kText, QCheckBox::text());
+    setJsonValue(kCheckboxState, isChecked());
+    setJsonValue(kDisplayFormat, m_displayFormat);
+    setJsonValue(kFont, QWidget::font().toString());
+    setJsonValue(QStringLiteral("typeStr"), QStringLiteral("CheckBox"));
+}
+
+void CheckBox::fromJson(const QJsonObject &json)
+{
+    WidgetBase::fromJson(json);
+    setText(json.value(kText).toString(), true);
+    setCheckboxState(json.value(kCheckboxState).toBool(false), true);
+    setDisplayFormat(json.value(kDisplayFormat).toString(), true);
+    QFont font;
+    if (font.fromString(json.value(kFont).toString()))
+        setFont(font, true);
+    setJsonValue(bindingkeys::inputs, json.value(bindingkeys::inputs));
+    setJsonValue(bindingkeys::outputs, json.value(bindingkeys::outputs));
+    m_stateInput->loadFromStore();
+    m_textInput->loadFromStore();
+    m_stateChanged.loadFromStore([this](int id, bool init, const ScriptNameAndLocation &script, IOPinDescriptor pin,
+                                        int nr) { setStateChangedId(id, init, script, pin, nr); });
+}
+
+QList<EditorRow> CheckBox::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
+{
+    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
+    const auto dg = getDelegate();
+    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("CheckBox"), parent));
+    appendEditorRow(rows, kText,
+                    f.makeLineEditWidget(
+                            kText, dg, [this](const QString &v, bool j) { setText(v, j); }, parent));
+    appendEditorRow(rows, kCheckboxState,
+                    f.makeCheckBoxWidget(
+                            kCheckboxState, dg, [this](bool v, bool j) { setCheckboxState(v, j); }, parent));
+    appendEditorRow(rows, kDisplayFormat,
+                    f.makeLineEditWidget(
+                            kDisplayFormat, dg, [this](const QString &v, bool j) { setDisplayFormat(v, j); }, parent));
+    appendEditorRow(rows, kFont,
+                    f.makeFontSelectionWidget(
+                            kFont, dg, [this](const QFont &v, bool j) { setFont(v, j); }, parent));
+    appendEditorRow(rows, QStringLiteral("Input: checkbox state"),
+                    f.makeInputConfWidget(
+                            kCheckboxState, dg,
+                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
+                                setCheckboxStateId(id, init, s, p, nr);
+                            },
+                            {"bool", "QString", "int", "float", "double", "IOPinDescVal", "IOSigDescVal", "Param"},
+                            parent));
+    appendEditorRow(rows, QStringLiteral("Input: text"),
+                    f.makeInputConfWidget(
+                            kText, dg,
+                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
+                                setTextId(id, init, s, p, nr);
+                            },
+                            {"QString", "int", "float", "double", "IOPinDescVal", "IOSigDescVal", "Param"}, parent));
+    appendEditorRow(rows, QStringLiteral("Output: stateChanged"),
+                    f.makeOutputConfWidget(
+                            kStateChanged, dg,
+                            [this](int id, bool init, ScriptNameAndLocation s, IOPinDescriptor p, int nr) {
+                                setStateChangedId(id, init, s, p, nr);
+                            },
+                            {"bool", "QString", "int", "float", "double", "IOPinDescVal", "Param"}, parent));
+    return rows;
+}

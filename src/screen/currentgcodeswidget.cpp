@@ -1,0 +1,146 @@
+#include "screen/currentgcodeswidget.h"
+
+#include "engine/engine.h"
+#include "params/params.h"
+#include "screeneditor/tablewidgetsfactory.h"
+
+#include <QSignalBlocker>
+#include <cmath>
+
+namespace {
+const QString kFont = QStringLiteral("font");
+const QString kHAlign = QStringLiteral("horizontal alignment");
+const QString kVAlign = QStringLiteral("vertical alignment");
+constexpr int kHMask = 0x1f;
+constexpr int kVMask = 0x1e0;
+constexpr int kToolOffsetNr = 6003;
+
+QString prefixOf(int nr)
+{
+    switch (nr) {
+    case 6000:
+        return QStringLiteral("T");
+    case kToolOffsetNr:
+        return QStringLiteral("G43H");
+    case 9001:
+        return QStringLiteral("G64 P");
+    case 9002:
+        return QStringLiteral("F");
+    case 9003:
+        return QStringLiteral("S");
+    default:
+        return QStringLiteral("G");
+    }
+}
+} // namespace
+
+CurrentGcodesWidget::CurrentGcodesWidget(QWidget *parent, Engine *engine)
+    : QLabel(parent), m_engine(engine ? engine : Engine::getInstance())
+{
+    blockKeyEventsDefault = false;
+    makeUniqueId();
+    Params *params = m_engine->isStopped() ? nullptr : m_engine->getParams();
+    for (int nr : shownParams()) {
+        if (Param *p = params ? params->getParamObject(nr) : nullptr)
+            connect(p, &Param::paramChanged_SIG, this, [this] { updateText(); });
+    }
+    updateText();
+}
+
+const QList<int> &CurrentGcodesWidget::shownParams()
+{
+    static const QList<int> params = {4001, 4002, 4003, 4006, 6000, 6003, 9001, 9002, 9003};
+    return params;
+}
+
+void CurrentGcodesWidget::initJson()
+{
+    WidgetBase::initJson();
+    setJsonValue(QStringLiteral("typeStr"), QStringLiteral("CurrentGcodesWidget"));
+}
+
+void CurrentGcodesWidget::makeUniqueId()
+{
+    makeUniqueIdWithPrefix(QStringLiteral("CurrentGcode_"));
+}
+
+QString CurrentGcodesWidget::numberText(double v)
+{
+    if (!std::isfinite(v))
+        return QString::number(v);
+    QString t = QString::number(v, 'f', 4);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+QString CurrentGcodesWidget::paramToText(int nr) const
+{
+    Params *params = m_engine->isStopped() ? nullptr : m_engine->getParams();
+    const double v = params ? params->getParam(nr).getValue() : 0.0;
+    const QString number = numberText(v);
+    if (nr == kToolOffsetNr && number == QLatin1String("0"))
+        return QStringLiteral("G49 ");
+    return prefixOf(nr) + number + QLatin1Char(' ');
+}
+
+void CurrentGcodesWidget::updateText()
+{
+    QString text;
+    for (int nr : shownParams())
+        text += paramToText(nr);
+    QLabel::setText(text);
+}
+
+void CurrentGcodesWidget::fromJson(const QJsonObject &json)
+{
+    WidgetBase::fromJson(json);
+    QFont f;
+    if (f.fromString(json.value(kFont).toString()))
+        setFont(f, true);
+    setHorizontalAlignment(Qt::Alignment(jsonNumberToInt(json.value(kHAlign).toDouble(0), INT_MIN, INT_MAX, 0)), true);
+    setVerticalAlignment(Qt::Alignment(jsonNumberToInt(json.value(kVAlign).toDouble(0), INT_MIN, INT_MAX, 0)), true);
+}
+
+QList<EditorRow> CurrentGcodesWidget::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
+{
+    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
+    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("CurrentGcodesWidget"), parent));
+    const auto store = getDelegate();
+    appendEditorRow(rows, kFont,
+                    f.makeFontSelectionWidget(
+                            kFont, store, [this](const QFont &v, bool j) { setFont(v, j); }, parent));
+    appendEditorRow(rows, kHAlign,
+                    f.makeComboBoxToHoralignmentWidget(
+                            kHAlign, store, [this](Qt::Alignment v, bool j) { setHorizontalAlignment(v, j); }, parent));
+    appendEditorRow(rows, kVAlign,
+                    f.makeComboBoxToVeralignmentWidget(
+                            kVAlign, store, [this](Qt::Alignment v, bool j) { setVerticalAlignment(v, j); }, parent));
+    return rows;
+}
+
+void CurrentGcodesWidget::setFont(const QFont &data, bool toJson)
+{
+    const QSignalBlocker blocker(this);
+    QLabel::setFont(data);
+    if (toJson)
+        setJsonValue(kFont, data.toString());
+}
+
+void CurrentGcodesWidget::setHorizontalAlignment(Qt::Alignment data, bool toJson)
+{
+    const QSignalBlocker blocker(this);
+    setAlignment(Qt::Alignment((int(data) & kHMask) | (int(alignment()) & kVMask)));
+    if (toJson)
+        setJsonValue(kHAlign, static_cast<int>(data));
+}
+
+void CurrentGcodesWidget::setVerticalAlignment(Qt::Alignment data, bool toJson)
+{
+    const QSignalBlocker blocker(this);
+    setAlignment(Qt::Alignment((int(data) & kVMask) | (int(alignment()) & kHMask)));
+    if (toJson)
+        setJsonValue(kVAlign, static_cast<int>(data));
+}

@@ -1,0 +1,238 @@
+#include "screen/dial.h"
+
+#include "screeneditor/tablewidgetsfactory.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <cmath>
+
+namespace {
+const QString kWrapping = QStringLiteral("wrapping");
+const QString kNotchesVisible = QStringLiteral("notches visible");
+const QString kNotchTarget = QStringLiteral("notch target");
+const QString kValue = QStringLiteral("value");
+const QString kMinimum = QStringLiteral("minimum");
+const QString kMaximum = QStringLiteral("maximum");
+const QString kSingleStep = QStringLiteral("single step");
+const QString kPageStep = QStringLiteral("page step");
+const QString kInvertedAppearance = QStringLiteral("inverted appearance");
+const QString kInvertedControls = QStringLiteral("inverted controls");
+const QString kValueChanged = QStringLiteral("valueChanged");
+
+// The notch spacing a dial draws with; one that is no finite positive number would make the
+// drawing's notch count meaningless, so it is kept within the drawable range.
+double drawableNotchTarget(double v)
+{
+    if (!std::isfinite(v))
+        return 0.0;
+    return qBound(0.0, v, 1e6);
+}
+
+template<class T, class Set>
+void applyProperty(QDial *dial, WidgetBase *widget, const QString &key, const T &data, bool toJson, Set set)
+{
+    {
+        const QSignalBlocker block(dial);
+        set(data);
+    }
+    if (toJson)
+        widget->setJsonValue(key, data);
+}
+} // namespace
+
+Dial::Dial(QWidget *parent) : QDial(parent), m_bindings(this, this)
+{
+    setFocusPolicy(Qt::NoFocus);
+    blockKeyEventsDefault = false;
+    makeUniqueId();
+}
+
+void Dial::makeUniqueId()
+{
+    makeUniqueIdWithPrefix(QStringLiteral("Dial_"));
+}
+
+void Dial::setValueId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc, int paramNr)
+{
+    m_bindings.setValueId(id, init, sigDesc, pinDesc, paramNr);
+}
+
+void Dial::setValueChangedId(int id, bool init, const ScriptNameAndLocation &, IOPinDescriptor pinDesc, int paramNr)
+{
+    m_bindings.setValueChangedId(id, init, pinDesc, paramNr);
+}
+
+void Dial::setValueChangedSsosb(bool ssosb)
+{
+    m_bindings.setValueChangedSsosb(ssosb);
+}
+
+void Dial::setWrapping(const bool &data, bool toJson)
+{
+    applyProperty(this, this, kWrapping, data, toJson, [this](bool v) { QDial::setWrapping(v); });
+}
+
+void Dial::setNotchesVisible(const bool &data, bool toJson)
+{
+    applyProperty(this, this, kNotchesVisible, data, toJson, [this](bool v) { QDial::setNotchesVisible(v); });
+}
+
+void Dial::setNotchTarget(const double &data, bool toJson)
+{
+    applyProperty(this, this, kNotchTarget, data, toJson,
+                  [this](double v) { QDial::setNotchTarget(drawableNotchTarget(v)); });
+}
+
+void Dial::setValue(const double &data, bool toJson)
+{
+    m_bindings.showValue(data);
+    if (toJson)
+        setJsonValue(kValue, data);
+}
+
+void Dial::setMinimum(const int &data, bool toJson)
+{
+    applyProperty(this, this, kMinimum, data, toJson, [this](int v) { QDial::setMinimum(v); });
+}
+
+void Dial::setMaximum(const int &data, bool toJson)
+{
+    applyProperty(this, this, kMaximum, data, toJson, [this](int v) { QDial::setMaximum(v); });
+}
+
+void Dial::setSingleStep(const int &data, bool toJson)
+{
+    applyProperty(this, this, kSingleStep, data, toJson, [this](int v) { QDial::setSingleStep(v); });
+}
+
+void Dial::setPageStep(const int &data, bool toJson)
+{
+    applyProperty(this, this, kPageStep, data, toJson, [this](int v) { QDial::setPageStep(v); });
+}
+
+void Dial::setInvertedAppearance(const bool &data, bool toJson)
+{
+    applyProperty(this, this, kInvertedAppearance, data, toJson, [this](bool v) { QDial::setInvertedAppearance(v); });
+}
+
+void Dial::setInvertedControls(const bool &data, bool toJson)
+{
+    applyProperty(this, this, kInvertedControls, data, toJson, [this](bool v) { QDial::setInvertedControls(v); });
+}
+
+void Dial::setValueInput(const double &data)
+{
+    m_bindings.showValue(data);
+}
+
+void Dial::setValueInput(const int &data)
+{
+    m_bindings.showValue(data);
+}
+
+void Dial::setValueInput(const float &data)
+{
+    m_bindings.showValue(static_cast<double>(data));
+}
+
+void Dial::setValueInput(const IOPinDescVal &data)
+{
+    m_bindings.showValue(pinNumber(data));
+}
+
+void Dial::setValueInput(const IOSigDescVal &data)
+{
+    m_bindings.showValue(static_cast<double>(data.value.toFloat()));
+}
+
+void Dial::setValueInput(const Param &data)
+{
+    m_bindings.showValue(data.getValue());
+}
+
+void Dial::initJson()
+{
+    WidgetBase::initJson();
+    setJsonValue(kWrapping, wrapping());
+    setJsonValue(kNotchesVisible, notchesVisible());
+    setJsonValue(kNotchTarget, notchTarget());
+    setJsonValue(kValue, value());
+    setJsonValue(kMinimum, minimum());
+    setJsonValue(kMaximum, maximum());
+    setJsonValue(kSingleStep, singleStep());
+    setJsonValue(kPageStep, pageStep());
+    setJsonValue(kInvertedAppearance, invertedAppearance());
+    setJsonValue(kInvertedControls, invertedControls());
+    setJsonValue(QStringLiteral("typeStr"), QStringLiteral("Dial"));
+}
+
+void Dial::fromJson(const QJsonObject &json)
+{
+    WidgetBase::fromJson(json);
+    setWrapping(json.value(kWrapping).toBool(false), true);
+    setNotchesVisible(json.value(kNotchesVisible).toBool(false), true);
+    setNotchTarget(json.value(kNotchTarget).toDouble(0), true);
+    // The stored range goes in before the stored value, so a value inside its stored range loads
+    // as stored (a value outside it is limited by it).
+    m_bindings.applyIntKey(json, kMinimum, &QAbstractSlider::setMinimum);
+    m_bindings.applyIntKey(json, kMaximum, &QAbstractSlider::setMaximum);
+    m_bindings.applyValueKey(json);
+    m_bindings.applyIntKey(json, kSingleStep, &QAbstractSlider::setSingleStep);
+    m_bindings.applyIntKey(json, kPageStep, &QAbstractSlider::setPageStep);
+    m_bindings.applyBoolKey(json, kInvertedAppearance, &QAbstractSlider::setInvertedAppearance);
+    m_bindings.applyBoolKey(json, kInvertedControls, &QAbstractSlider::setInvertedControls);
+    m_bindings.loadBindings(json, [this](int id, bool init, const ScriptNameAndLocation &script, IOPinDescriptor pin,
+                                         int nr) { setValueChangedId(id, init, script, pin, nr); });
+}
+
+QList<EditorRow> Dial::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
+{
+    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
+    const auto dg = getDelegate();
+    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("Dial"), parent));
+    appendEditorRow(rows, kWrapping,
+                    f.makeCheckBoxWidget(
+                            kWrapping, dg, [this](bool v, bool j) { setWrapping(v, j); }, parent));
+    appendEditorRow(rows, kNotchesVisible,
+                    f.makeCheckBoxWidget(
+                            kNotchesVisible, dg, [this](bool v, bool j) { setNotchesVisible(v, j); }, parent));
+    appendEditorRow(rows, kNotchTarget,
+                    f.makeDoubleSpinBoxWidget(
+                            kNotchTarget, dg, [this](double v, bool j) { setNotchTarget(v, j); }, parent));
+    appendEditorRow(rows, kValue,
+                    f.makeDoubleSpinBoxWidget(
+                            kValue, dg, [this](double v, bool j) { setValue(v, j); }, parent));
+    appendEditorRow(rows, kMinimum,
+                    f.makeSpinBoxWidget(
+                            kMinimum, dg, [this](int v, bool j) { setMinimum(v, j); }, parent));
+    appendEditorRow(rows, kMaximum,
+                    f.makeSpinBoxWidget(
+                            kMaximum, dg, [this](int v, bool j) { setMaximum(v, j); }, parent));
+    appendEditorRow(rows, kSingleStep,
+                    f.makeSpinBoxWidget(
+                            kSingleStep, dg, [this](int v, bool j) { setSingleStep(v, j); }, parent));
+    appendEditorRow(rows, kPageStep,
+                    f.makeSpinBoxWidget(
+                            kPageStep, dg, [this](int v, bool j) { setPageStep(v, j); }, parent));
+    appendEditorRow(rows, kInvertedAppearance,
+                    f.makeCheckBoxWidget(
+                            kInvertedAppearance, dg, [this](bool v, bool j) { setInvertedAppearance(v, j); }, parent));
+    appendEditorRow(rows, kInvertedControls,
+                    f.makeCheckBoxWidget(
+                            kInvertedControls, dg, [this](bool v, bool j) { setInvertedControls(v, j); }, parent));
+    appendEditorRow(rows, QStringLiteral("Input: value"),
+                    f.makeInputConfWidget(
+                            kValue, dg,
+                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
+                                setValueId(id, init, s, p, nr);
+                            },
+                            {"double", "int", "float", "IOPinDescVal", "IOSigDescVal", "Param"}, parent));
+    appendEditorRow(rows, QStringLiteral("Output: valueChanged"),
+                    f.makeOutputConfWidget(
+                            kValueChanged, dg,
+                            [this](int id, bool init, ScriptNameAndLocation s, IOPinDescriptor p, int nr) {
+                                setValueChangedId(id, init, s, p, nr);
+                            },
+                            {"double", "int", "float", "IOPinDescVal", "Param"}, parent));
+    return rows;
+}

@@ -1,0 +1,125 @@
+#include "screen/gcodelist.h"
+
+#include "engine/engine.h"
+#include "screen/viewcontrollers.h"
+#include "trajectory/startlinegcode.h"
+
+#include <QIcon>
+#include <QSignalBlocker>
+
+namespace {
+
+bool isEStopOrIdle(EngineState s)
+{
+    return s == EStop || s == Idle;
+}
+
+} // namespace
+
+GCodeList::GCodeList(QWidget *parent, Engine *engine, ViewController *views)
+    : QListWidget(parent), m_engine(engine ? engine : Engine::getInstance())
+{
+    setUniformItemSizes(true);
+    connect(this, &QListWidget::currentRowChanged, this, &GCodeList::gcodeListRowChanged_SLOT);
+    connect(this, &QListWidget::itemDoubleClicked, this, &GCodeList::gCodeListDoubleClicked_SLOT);
+    connect(m_engine, &Engine::gcodeDataLoaded_SIG, this, &GCodeList::onGcodeDataChanged_SLOT);
+    instances().append(this);
+    blockKeyEventsDefault = true;
+    makeUniqueId();
+    ViewController *shared = views ? views : ViewController::getInstance();
+    connect(shared, &ViewController::actualGCodeLineChanged_SIG, this, &GCodeList::actualGCodeLineChanged_SLOT);
+}
+
+GCodeList::~GCodeList()
+{
+    instances().removeAll(this);
+}
+
+void GCodeList::initJson()
+{
+    WidgetBase::initJson();
+    setJsonValue(QStringLiteral("typeStr"), QStringLiteral("GCodeList"));
+}
+
+void GCodeList::makeUniqueId()
+{
+    makeUniqueIdWithPrefix(QStringLiteral("GCodeList_"));
+}
+
+QList<GCodeList *> &GCodeList::instances()
+{
+    static QList<GCodeList *> lists;
+    return lists;
+}
+
+void GCodeList::clearAll()
+{
+    for (GCodeList *list : instances())
+        list->clear();
+}
+
+void GCodeList::addLinesToAll(const QStringList &lines)
+{
+    for (GCodeList *list : instances())
+        list->addItems(lines);
+}
+
+int GCodeList::countOfFirst()
+{
+    return instances().isEmpty() ? 0 : instances().first()->count();
+}
+
+int GCodeList::currentRowOfFirst()
+{
+    return instances().isEmpty() ? -1 : instances().first()->currentRow();
+}
+
+QList<QListWidgetItem *> GCodeList::itemsAtRow(int row)
+{
+    QList<QListWidgetItem *> items;
+    for (GCodeList *list : instances())
+        items << list->item(row);
+    return items;
+}
+
+void GCodeList::gcodeListRowChanged_SLOT(int row)
+{
+    if (row < 0)
+        return;
+    if (m_engine->isStopped() || !isEStopOrIdle(m_engine->getState())) {
+        // Busy: the pick is undone; the list keeps showing the line the engine is at.
+        const QSignalBlocker blocker(this);
+        setCurrentRow(qBound(0, m_engine->getGCodeLineNr(), count() - 1));
+        return;
+    }
+    Q_EMIT m_engine->setGCodeLineNr_SIG(row, 2);
+}
+
+void GCodeList::gCodeListDoubleClicked_SLOT(QListWidgetItem *)
+{
+    const QMap<int, double> state = m_engine->getGCodeLineMap();
+    QStringList lines;
+    for (auto it = state.constBegin(); it != state.constEnd(); ++it)
+        lines << startLineGCode(it.key(), it.value());
+    Q_EMIT m_engine->updateView_SIG(true, lines);
+}
+
+void GCodeList::onGcodeDataChanged_SLOT(EngineError::Code, QStringList lines, bool)
+{
+    clear();
+    addItems(lines);
+    if (!m_engine->isGCodeFileLoaded() && count() > 0)
+        item(count() - 1)->setIcon(QIcon(QStringLiteral(":/icons/ErrorW_32x32.png")));
+}
+
+void GCodeList::actualGCodeLineChanged_SLOT(int line)
+{
+    if (line == currentRow())
+        return;
+    const QSignalBlocker blocker(this);
+    if (count() > 0) {
+        setCurrentRow(qBound(0, line, count() - 1));
+        if (m_engine->getStateBeforeMdi() == Trajectory)
+            scrollToItem(currentItem(), QAbstractItemView::PositionAtCenter);
+    }
+}

@@ -1,0 +1,256 @@
+#include "screen/label.h"
+
+#include "screeneditor/tablewidgetsfactory.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString kText = QStringLiteral("text");
+const QString kDisplayFormat = QStringLiteral("display format");
+const QString kFont = QStringLiteral("font");
+const QString kWordWrap = QStringLiteral("word wrap");
+const QString kHAlign = QStringLiteral("horizontal alignment");
+const QString kVAlign = QStringLiteral("vertical alignment");
+const QString kPixmap = QStringLiteral("pixmap");
+const QString kScaleMode = QStringLiteral("scale mode");
+
+constexpr int kHMask = 0x1f;
+constexpr int kVMask = 0x1e0;
+
+int alignmentFromJson(const QJsonValue &v)
+{
+    return jsonNumberToInt(v.toDouble(), 0, INT_MAX, 0);
+}
+
+} // namespace
+
+Label::Label(QWidget *parent) : QPixmapAspectLabel(parent)
+{
+    blockKeyEventsDefault = false;
+    m_textInput = std::make_unique<InputBinding>(this, this, kText, kText, InputKind::Text, textInputTargets(this));
+    makeUniqueId();
+}
+
+Label::~Label() = default;
+
+QString Label::encodePixmap(const QPixmap &pixmap)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << pixmap;
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QPixmap Label::decodePixmap(const QString &text)
+{
+    const QByteArray bytes = QByteArray::fromBase64(text.toUtf8());
+    QDataStream in(bytes);
+    QPixmap pixmap;
+    in >> pixmap;
+    if (in.status() != QDataStream::Ok)
+        return QPixmap();
+    return pixmap;
+}
+
+void Label::initJson()
+{
+    WidgetBase::initJson();
+    setText(QStringLiteral("TextLabel"), true);
+    setJsonValue(kDisplayFormat, getDisplayFormat());
+    setJsonValue(kFont, QWidget::font().toString());
+    setJsonValue(kWordWrap, wordWrap());
+    setJsonValue(kHAlign, static_cast<int>(alignment()));
+    setJsonValue(kVAlign, static_cast<int>(alignment()));
+    const QPixmap *shown = shownPixmap();
+    setJsonValue(kPixmap, shown ? encodePixmap(*shown) : QString());
+    setJsonValue(QStringLiteral("typeStr"), QStringLiteral("Label"));
+}
+
+void Label::fromJson(const QJsonObject &json)
+{
+    WidgetBase::fromJson(json);
+    setText(json.value(kText).toString(), true);
+    setDisplayFormat(json.value(kDisplayFormat).toString(), true);
+    QFont f;
+    if (f.fromString(json.value(kFont).toString()))
+        setFont(f, true);
+    setWordWrap(json.value(kWordWrap).toBool(), true);
+    setHorizontalAlignment(Qt::Alignment(alignmentFromJson(json.value(kHAlign))), true);
+    setVerticalAlignment(Qt::Alignment(alignmentFromJson(json.value(kVAlign))), true);
+    const QString pix = json.value(kPixmap).toString();
+    if (!pix.isEmpty())
+        setPixmap(decodePixmap(pix), true);
+    // A mode the label does not know shows the pixmap at its own size.
+    const int mode = jsonNumberToInt(json.value(kScaleMode).toDouble(), INT_MIN, INT_MAX, 0);
+    setScaleMode(mode >= None && mode <= KeepAspect ? LabelPixScaling(mode) : None, true);
+    // The binding records come from the object: their members the label does not use stay.
+    setJsonValue(bindingkeys::inputs, json.value(bindingkeys::inputs));
+    m_textInput->loadFromStore();
+}
+
+void Label::makeUniqueId()
+{
+    makeUniqueIdWithPrefix(QStringLiteral("Label_"));
+}
+
+int Label::getTextId()
+{
+    return m_textInput->getId();
+}
+
+void Label::setTextId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc, int paramNr)
+{
+    m_textInput->setId(id, init, sigDesc, pinDesc, paramNr);
+}
+
+void Label::setText(const QString &data, bool toJson)
+{
+    const QSignalBlocker blocker(this);
+    QLabel::setText(data);
+    if (toJson)
+        setJsonValue(kText, data);
+}
+
+void Label::setDisplayFormat(const QString &data, bool toJson)
+{
+    const QSignalBlocker blocker(this);
+    parseDisplayFormat(data);
+    if (toJson)
+        setJsonValue(kDisplayFormat, data);
+}
+
+void Label::setFont(const QFont &data, bool toJson)
+{
+    const QSignalBlocker blocker(this);
+    QLabel::setFont(data);
+    if (toJson)
+        setJsonValue(kFont, data.toString());
+}
+
+void Label::setWordWrap(bool data, bool toJson)
+{
+    const QSignalBlocker blocker(this);
+    QLabel::setWordWrap(data);
+    if (toJson)
+        setJsonValue(kWordWrap, data);
+}
+
+void Label::setHorizontalAlignment(Qt::Alignment data, bool toJson)
+{
+    const QSignalBlocker blocker(this);
+    setAlignment(Qt::Alignment((int(data) & kHMask) | (int(alignment()) & kVMask)));
+    if (toJson)
+        setJsonValue(kHAlign, static_cast<int>(data));
+}
+
+void Label::setVerticalAlignment(Qt::Alignment data, bool toJson)
+{
+    const QSignalBlocker blocker(this);
+    setAlignment(Qt::Alignment((int(data) & kVMask) | (int(alignment()) & kHMask)));
+    if (toJson)
+        setJsonValue(kVAlign, static_cast<int>(data));
+}
+
+void Label::setPixmap(const QPixmap &data, bool toJson)
+{
+    const QSignalBlocker blocker(this);
+    QPixmapAspectLabel::setPixmap(data);
+    if (toJson) {
+        const QPixmap *shown = shownPixmap();
+        setJsonValue(kPixmap, shown ? encodePixmap(*shown) : QString());
+    }
+}
+
+void Label::setScaleMode(QPixmapAspectLabel::LabelPixScaling data, bool toJson)
+{
+    const QSignalBlocker blocker(this);
+    setPixScaling(data);
+    if (toJson)
+        setJsonValue(kScaleMode, static_cast<int>(data));
+}
+
+void Label::showText(const QString &text)
+{
+    const QSignalBlocker blocker(this);
+    QLabel::setText(text);
+}
+
+void Label::setTextInput(const QString &data)
+{
+    showText(displayFormat().show(data));
+}
+
+void Label::setTextInput(int data)
+{
+    showText(displayFormat().show(data));
+}
+
+void Label::setTextInput(float data)
+{
+    showText(displayFormat().show(data));
+}
+
+void Label::setTextInput(double data)
+{
+    showText(displayFormat().show(data));
+}
+
+void Label::setTextInput(const IOPinDescVal &data)
+{
+    showText(displayFormat().show(data));
+}
+
+void Label::setTextInput(const IOSigDescVal &data)
+{
+    showText(displayFormat().show(data));
+}
+
+void Label::setTextInput(const Param &data)
+{
+    showText(displayFormat().show(data));
+}
+
+QList<EditorRow> Label::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
+{
+    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
+    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("Label"), parent));
+    const auto dg = getDelegate();
+    appendEditorRow(rows, kText,
+                    f.makeLineEditWidget(
+                            kText, dg, [this](const QString &v, bool j) { setText(v, j); }, parent));
+    appendEditorRow(rows, kDisplayFormat,
+                    f.makeLineEditWidget(
+                            kDisplayFormat, dg, [this](const QString &v, bool j) { setDisplayFormat(v, j); }, parent));
+    appendEditorRow(rows, kFont,
+                    f.makeFontSelectionWidget(
+                            kFont, dg, [this](const QFont &v, bool j) { setFont(v, j); }, parent));
+    appendEditorRow(rows, kWordWrap,
+                    f.makeCheckBoxWidget(
+                            kWordWrap, dg, [this](bool v, bool j) { setWordWrap(v, j); }, parent));
+    appendEditorRow(rows, kHAlign,
+                    f.makeComboBoxToHoralignmentWidget(
+                            kHAlign, dg, [this](Qt::Alignment v, bool j) { setHorizontalAlignment(v, j); }, parent));
+    appendEditorRow(rows, kVAlign,
+                    f.makeComboBoxToVeralignmentWidget(
+                            kVAlign, dg, [this](Qt::Alignment v, bool j) { setVerticalAlignment(v, j); }, parent));
+    appendEditorRow(rows, kPixmap,
+                    f.makePixmapSelectionWidget(
+                            kPixmap, dg, [this](const QPixmap &v, bool j) { setPixmap(v, j); }, parent));
+    appendEditorRow(rows, kScaleMode,
+                    f.makeComboBoxToLabelpixscalingWidget(
+                            kScaleMode, dg, [this](int v, bool j) { setScaleMode(LabelPixScaling(v), j); }, parent));
+    appendEditorRow(rows, QStringLiteral("Input: text"),
+                    f.makeInputConfWidget(
+                            kText, dg,
+                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
+                                setTextId(id, init, s, p, nr);
+                            },
+                            {QStringLiteral("QString"), QStringLiteral("int"), QStringLiteral("float"),
+                             QStringLiteral("double"), QStringLiteral("IOPinDescVal"), QStringLiteral("IOSigDescVal"),
+                             QStringLiteral("Param")},
+                            parent));
+    return rows;
+}

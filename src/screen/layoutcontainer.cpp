@@ -1,0 +1,176 @@
+#include "screen/layoutcontainer.h"
+
+#include "screen/screenlog.h"
+#include "screeneditor/tablewidgetsfactory.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QIcon>
+#include <QJsonObject>
+#include <QLabel>
+#include <cmath>
+#include <memory>
+
+namespace {
+const QString kLayoutType = QStringLiteral("layout type");
+const QString kLayout = QStringLiteral("layout");
+} // namespace
+
+LayoutContainer::LayoutContainer() : containerDelegate(new LayoutContainerDelegate(this))
+{
+    QFont italic = font(2);
+    italic.setItalic(true);
+    setFont(2, italic);
+    setForeground(1, QBrush(Qt::darkMagenta));
+    setForeground(2, QBrush(Qt::darkGreen));
+    setLayoutIcon(FreeLayoutKind);
+}
+
+LayoutContainer::~LayoutContainer()
+{
+    // The placed widgets' items hang under this item, whose destruction would delete them while
+    // their layout widget still holds them. They go with the layout widget (a Qt child) instead.
+    takeChildren();
+}
+
+InnerLayout *LayoutContainer::innerLayout()
+{
+    return dynamic_cast<InnerLayout *>(getLayout());
+}
+
+void LayoutContainer::setLayoutIcon(int kind)
+{
+    setIcon(2, QIcon(innerlayouts::iconPathOf(kind)));
+    setData(2, Qt::UserRole, innerlayouts::iconPathOf(kind));
+}
+
+void LayoutContainer::updateLayoutName()
+{
+    auto *layout = dynamic_cast<WidgetBase *>(getLayout());
+    if (!layout)
+        return;
+    setText(2, layout->text(0));
+}
+
+void LayoutContainer::adoptLayout(QWidget *layout)
+{
+    if (auto *inner = dynamic_cast<InnerLayout *>(layout))
+        inner->setContainerDelegate(containerDelegate);
+    // A layout built away from this container holds its widgets' items itself: they belong here.
+    if (auto *item = dynamic_cast<QTreeWidgetItem *>(layout)) {
+        const QList<QTreeWidgetItem *> placed = item->takeChildren();
+        addChildren(placed);
+    }
+}
+
+void LayoutContainer::changeLayout(int kind)
+{
+    if (kind == layoutType)
+        return;
+    QWidget *self = qwidget();
+    if (!self)
+        return;
+    // The new layout is made before anything is taken out of the old one, so a kind that has no
+    // layout leaves the container exactly as it was.
+    QWidget *newLayout = innerlayouts::makeLayout(kind, self);
+    if (!newLayout) {
+        qCCritical(lcScreen) << Q_FUNC_INFO << "newLayout == nullptr!" << kind;
+        return;
+    }
+    QWidget *oldLayout = getLayout();
+    QVector<QWidget *> placed;
+    if (auto *old = dynamic_cast<InnerLayout *>(oldLayout))
+        placed = old->takeAllWidgets();
+    layoutType = kind;
+    setLayoutIcon(kind);
+    adoptLayout(newLayout);
+    if (auto *inner = dynamic_cast<InnerLayout *>(newLayout))
+        inner->addWidgets(placed);
+    replaceLayout(oldLayout, newLayout);
+    updateLayoutName();
+}
+
+void LayoutContainer::setLayoutType(const int &kind, bool toJson)
+{
+    changeLayout(kind);
+    // The screen editor refreshes its property table for the selection here once the layouts'
+    // selection handling is in the program.
+    if (toJson)
+        setJsonValue(kLayoutType, layoutType);
+}
+
+void LayoutContainer::setEditMode(bool on)
+{
+    if (InnerLayout *inner = innerLayout())
+        inner->setEditMode(on);
+}
+
+void LayoutContainer::setPropertyRecursive(const char *name, const QVariant &value)
+{
+    setQtProperty(name, value);
+    if (InnerLayout *inner = innerLayout())
+        inner->setPropertyRecursive(name, value);
+}
+
+void LayoutContainer::initJson()
+{
+    WidgetBase::initJson();
+    setJsonValue(QStringLiteral("typeStr"), QStringLiteral("LayoutContainer"));
+    setJsonValue(kLayoutType, layoutType);
+}
+
+void LayoutContainer::fromJson(const QJsonObject &json)
+{
+    WidgetBase::fromJson(json);
+    const QJsonValue type = json.value(kLayoutType);
+    if (type.isDouble()) {
+        const double v = type.toDouble();
+        const int kind = (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e9) ? static_cast<int>(v) : 0;
+        changeLayout(kind);
+        // The store keeps the kind in force, so a kind that changed nothing is not saved.
+        setJsonValue(kLayoutType, layoutType);
+    }
+    layoutFromJson(json);
+    adoptLayout(getLayout());
+    updateLayoutName();
+}
+
+QJsonObject LayoutContainer::toJson()
+{
+    QJsonObject json = WidgetBase::toJson();
+    if (auto *layout = dynamic_cast<WidgetBase *>(getLayout()))
+        json.insert(kLayout, layout->toJson());
+    return json;
+}
+
+QWidget *LayoutContainer::buildLayoutFrom(const QJsonObject &layoutJson, QWidget *owner)
+{
+    auto holder = std::make_unique<QWidget>();
+    QWidget *built = innerlayouts::makeFromDescription(layoutJson.value(QStringLiteral("typeStr")).toString(),
+                                                       holder.get(), layoutJson);
+    if (!dynamic_cast<InnerLayout *>(built)) {
+        // Not a layout: dropped with the holder, the old layout stays.
+        qCWarning(lcScreen) << Q_FUNC_INFO << "not a layout:" << layoutJson.value(QStringLiteral("typeStr"));
+        return nullptr;
+    }
+    built->setParent(owner);
+    return built;
+}
+
+QList<EditorRow> LayoutContainer::getEditorRows(const TableWidgetsFactory &factory, QWidget *parent)
+{
+    QList<EditorRow> rows = WidgetBase::getEditorRows(factory, parent);
+    if (auto *layout = dynamic_cast<WidgetBase *>(getLayout())) {
+        QList<EditorRow> layoutRows = layout->getEditorRows(factory, parent);
+        if (!layoutRows.isEmpty() && layoutRows.first().second) {
+            delete layoutRows.first().second;
+            layoutRows.first().second = new QLabel(QStringLiteral("WidgetBase - Layout"), parent);
+        }
+        rows.append(layoutRows);
+    }
+    rows.append({QStringLiteral("classLabel"), new QLabel(QStringLiteral("LayoutContainer"), parent)});
+    rows.append({kLayoutType, factory.makeComboBoxToLayouttypeWidget(
+                                      kLayoutType, getDelegate(),
+                                      [this](int kind, bool toJson) { setLayoutType(kind, toJson); }, parent)});
+    return rows;
+}

@@ -1,0 +1,350 @@
+#include "screen/lineedit.h"
+
+#include "screen/engineuiadapter.h"
+#include "screen/shownvaluetext.h"
+#include "screeneditor/tablewidgetsfactory.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <climits>
+#include <cmath>
+
+namespace {
+const QString kText = QStringLiteral("text");
+const QString kDisplayFormat = QStringLiteral("display format");
+const QString kFont = QStringLiteral("font");
+const QString kHorizontalAlignment = QStringLiteral("horizontal alignment");
+const QString kVerticalAlignment = QStringLiteral("vertical alignment");
+const QString kReadOnly = QStringLiteral("read only");
+const QString kReturnPressed = QStringLiteral("returnPressed");
+
+constexpr int kHorizontalMask = 0x1f;
+constexpr int kVerticalMask = 0x1e0;
+
+Qt::Alignment alignmentFromJson(const QJsonValue &v)
+{
+    return Qt::Alignment(jsonNumberToInt(v.toDouble(0), INT_MIN, INT_MAX, 0));
+}
+} // namespace
+
+LineEdit::LineEdit(QWidget *parent) : QLineEdit(parent), m_returnPressed(this, kReturnPressed)
+{
+    InputTargets targets;
+    targets.string = [this](const QString &v) {
+        setTextInput(v);
+    };
+    targets.integer = [this](int v) {
+        setTextInput(v);
+    };
+    targets.real = [this](float v) {
+        setTextInput(v);
+    };
+    targets.dbl = [this](double v) {
+        setTextInput(v);
+    };
+    targets.pin = [this](const IOPinDescVal &v) {
+        setTextInput(v);
+    };
+    targets.signal = [this](const IOSigDescVal &v) {
+        setTextInput(v);
+    };
+    targets.param = [this](const Param &v) {
+        setTextInput(v);
+    };
+    m_textInput = std::make_unique<InputBinding>(this, this, kText, kText, InputKind::Text, std::move(targets));
+    // Keys typed into the field are the operator's text, not the screen's key functions.
+    blockKeyEventsDefault = true;
+    makeUniqueId();
+}
+
+void LineEdit::makeUniqueId()
+{
+    makeUniqueIdWithPrefix(QStringLiteral("LineEdit_"));
+}
+
+void LineEdit::show(const QString &text)
+{
+    const QSignalBlocker block(this);
+    QLineEdit::setText(text);
+}
+
+void LineEdit::setText(const QString &data, bool toJson)
+{
+    show(data);
+    if (toJson)
+        setJsonValue(kText, data);
+}
+
+void LineEdit::setDisplayFormat(const QString &data, bool toJson)
+{
+    {
+        const QSignalBlocker block(this);
+        m_displayFormat = data;
+    }
+    if (toJson)
+        setJsonValue(kDisplayFormat, data);
+}
+
+void LineEdit::setFont(const QFont &data, bool toJson)
+{
+    {
+        const QSignalBlocker block(this);
+        QLineEdit::setFont(data);
+    }
+    if (toJson)
+        setJsonValue(kFont, data.toString());
+}
+
+void LineEdit::setHorizontalAlignment(const Qt::Alignment &data, bool toJson)
+{
+    {
+        const QSignalBlocker block(this);
+        setAlignment(Qt::Alignment((int(data) & kHorizontalMask) | (int(alignment()) & kVerticalMask)));
+    }
+    if (toJson)
+        setJsonValue(kHorizontalAlignment, static_cast<int>(data));
+}
+
+void LineEdit::setVerticalAlignment(const Qt::Alignment &data, bool toJson)
+{
+    {
+        const QSignalBlocker block(this);
+        setAlignment(Qt::Alignment((int(data) & kVerticalMask) | (int(alignment()) & kHorizontalMask)));
+    }
+    if (toJson)
+        setJsonValue(kVerticalAlignment, static_cast<int>(data));
+}
+
+void LineEdit::setReadOnly(const bool &data, bool toJson)
+{
+    {
+        const QSignalBlocker block(this);
+        QLineEdit::setReadOnly(data);
+    }
+    if (toJson)
+        setJsonValue(kReadOnly, data);
+}
+
+void LineEdit::setTextInput(const QString &data)
+{
+    show(shownValueText(m_displayFormat, data));
+}
+
+void LineEdit::setTextInput(const int &data)
+{
+    show(shownValueText(m_displayFormat, data));
+}
+
+void LineEdit::setTextInput(const float &data)
+{
+    show(shownValueText(m_displayFormat, data));
+}
+
+void LineEdit::setTextInput(const double &data)
+{
+    show(shownValueText(m_displayFormat, data));
+}
+
+void LineEdit::setTextInput(const IOPinDescVal &data)
+{
+    show(shownValueText(m_displayFormat, data));
+}
+
+void LineEdit::setTextInput(const IOSigDescVal &data)
+{
+    show(shownValueText(m_displayFormat, data));
+}
+
+void LineEdit::setTextInput(const Param &data)
+{
+    show(shownValueText(m_displayFormat, data));
+}
+
+void LineEdit::setTextId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc, int paramNr)
+{
+    m_textInput->setId(id, init, sigDesc, pinDesc, paramNr);
+}
+
+void LineEdit::setReturnPressedSsosb(bool ssosb)
+{
+    m_returnPressed.setSsosb(ssosb);
+}
+
+void LineEdit::setReturnPressedId(int id, bool init, const ScriptNameAndLocation &, IOPinDescriptor pinDesc,
+                                  int paramNr)
+{
+    const OutputTarget target = m_returnPressed.rebind(id, init, pinDesc, paramNr);
+    switch (target) {
+    case OutputTarget::Trigger:
+        // The action ignores the text and leaves it as typed.
+        m_returnPressed.addConnection(
+                QObject::connect(this, &QLineEdit::returnPressed, this, [this] { m_returnPressed.trigger(); }));
+        break;
+    case OutputTarget::Int:
+    case OutputTarget::Float:
+    case OutputTarget::Double:
+    case OutputTarget::IoPin:
+    case OutputTarget::Param:
+        m_returnPressed.addConnection(QObject::connect(
+                this, &QLineEdit::returnPressed, this, [this] { sendTyped(); }, Qt::DirectConnection));
+        // Leaving the field (and the end of a Return) shows the value in force, so a text that was
+        // not sent does not stay as if it had been.
+        m_returnPressed.addConnection(QObject::connect(
+                this, &QLineEdit::editingFinished, this, [this] { refresh(); }, Qt::DirectConnection));
+        break;
+    default:
+        break;
+    }
+    m_returnPressed.writeRecord();
+}
+
+void LineEdit::sendTyped()
+{
+    const QString typed = QLineEdit::text();
+    bool ok = false;
+    switch (m_returnPressed.target()) {
+    case OutputTarget::Int: {
+        const int v = typed.toInt(&ok, 10);
+        if (ok)
+            m_returnPressed.sendInt(v);
+        break;
+    }
+    case OutputTarget::Float: {
+        const float v = typed.toFloat(&ok);
+        ok = ok && std::isfinite(v);
+        if (ok)
+            m_returnPressed.sendFloat(v);
+        break;
+    }
+    case OutputTarget::Double: {
+        const double v = typed.toDouble(&ok);
+        ok = ok && std::isfinite(v);
+        if (ok)
+            m_returnPressed.sendDouble(v);
+        break;
+    }
+    case OutputTarget::IoPin: {
+        const float v = typed.toFloat(&ok);
+        ok = ok && std::isfinite(v);
+        if (ok)
+            m_returnPressed.sendPinNumber(static_cast<double>(v));
+        break;
+    }
+    case OutputTarget::Param: {
+        const double v = typed.toDouble(&ok);
+        ok = ok && std::isfinite(v);
+        if (ok)
+            m_returnPressed.sendParam(v);
+        break;
+    }
+    default:
+        return;
+    }
+    if (!ok)
+        refresh();
+}
+
+void LineEdit::refresh()
+{
+    EngineUiAdapter *a = InputBinding::adapter();
+    if (!a)
+        return;
+    const int id = m_returnPressed.getId();
+    const IOPinDescriptor &pin = m_returnPressed.getPinDesc();
+    const int nr = m_returnPressed.getParamNr();
+    try {
+        switch (m_returnPressed.target()) {
+        case OutputTarget::Int:
+            setTextInput(a->getIntOutputValue(id, pin, nr));
+            break;
+        case OutputTarget::Float:
+            setTextInput(a->getFloatOutputValue(id, pin, nr));
+            break;
+        case OutputTarget::Double:
+            setTextInput(a->getDoubleOutputValue(id, pin, nr));
+            break;
+        case OutputTarget::IoPin:
+            setTextInput(a->getIOPinOutputValue(id, pin, nr));
+            break;
+        case OutputTarget::Param:
+            setTextInput(a->getParamOutputValue(id, pin, nr));
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        // No value to show: the text stays.
+    }
+}
+
+void LineEdit::initJson()
+{
+    WidgetBase::initJson();
+    setJsonValue(kText, QLineEdit::text());
+    setJsonValue(kDisplayFormat, m_displayFormat);
+    setJsonValue(kFont, QWidget::font().toString());
+    setJsonValue(kHorizontalAlignment, static_cast<int>(alignment()));
+    setJsonValue(kVerticalAlignment, static_cast<int>(alignment()));
+    setJsonValue(kReadOnly, isReadOnly());
+    setJsonValue(QStringLiteral("typeStr"), QStringLiteral("LineEdit"));
+}
+
+void LineEdit::fromJson(const QJsonObject &json)
+{
+    WidgetBase::fromJson(json);
+    setText(json.value(kText).toString(), true);
+    setDisplayFormat(json.value(kDisplayFormat).toString(), true);
+    QFont font;
+    if (font.fromString(json.value(kFont).toString()))
+        setFont(font, true);
+    setHorizontalAlignment(alignmentFromJson(json.value(kHorizontalAlignment)), true);
+    setVerticalAlignment(alignmentFromJson(json.value(kVerticalAlignment)), true);
+    setReadOnly(json.value(kReadOnly).toBool(false), true);
+    setJsonValue(bindingkeys::inputs, json.value(bindingkeys::inputs));
+    setJsonValue(bindingkeys::outputs, json.value(bindingkeys::outputs));
+    m_textInput->loadFromStore();
+    m_returnPressed.loadFromStore([this](int id, bool init, const ScriptNameAndLocation &script, IOPinDescriptor pin,
+                                         int nr) { setReturnPressedId(id, init, script, pin, nr); });
+}
+
+QList<EditorRow> LineEdit::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
+{
+    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
+    const auto dg = getDelegate();
+    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("LineEdit"), parent));
+    appendEditorRow(rows, kText,
+                    f.makeLineEditWidget(
+                            kText, dg, [this](const QString &v, bool j) { setText(v, j); }, parent));
+    appendEditorRow(rows, kDisplayFormat,
+                    f.makeLineEditWidget(
+                            kDisplayFormat, dg, [this](const QString &v, bool j) { setDisplayFormat(v, j); }, parent));
+    appendEditorRow(rows, kFont,
+                    f.makeFontSelectionWidget(
+                            kFont, dg, [this](const QFont &v, bool j) { setFont(v, j); }, parent));
+    appendEditorRow(rows, kHorizontalAlignment,
+                    f.makeComboBoxToHoralignmentWidget(
+                            kHorizontalAlignment, dg, [this](Qt::Alignment v, bool j) { setHorizontalAlignment(v, j); },
+                            parent));
+    appendEditorRow(
+            rows, kVerticalAlignment,
+            f.makeComboBoxToVeralignmentWidget(
+                    kVerticalAlignment, dg, [this](Qt::Alignment v, bool j) { setVerticalAlignment(v, j); }, parent));
+    appendEditorRow(rows, kReadOnly,
+                    f.makeCheckBoxWidget(
+                            kReadOnly, dg, [this](bool v, bool j) { setReadOnly(v, j); }, parent));
+    appendEditorRow(rows, QStringLiteral("Input: text"),
+                    f.makeInputConfWidget(
+                            kText, dg,
+                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
+                                setTextId(id, init, s, p, nr);
+                            },
+                            {"QString", "int", "float", "double", "IOPinDescVal", "IOSigDescVal", "Param"}, parent));
+    appendEditorRow(rows, QStringLiteral("Output: returnPressed"),
+                    f.makeOutputConfWidget(
+                            kReturnPressed, dg,
+                            [this](int id, bool init, ScriptNameAndLocation s, IOPinDescriptor p, int nr) {
+                                setReturnPressedId(id, init, s, p, nr);
+                            },
+                            {"void", "QString", "int", "float", "double", "IOPinDescVal", "Param"}, parent));
+    return rows;
+}

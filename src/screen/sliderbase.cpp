@@ -1,0 +1,309 @@
+#include "screen/sliderbase.h"
+
+#include "screeneditor/tablewidgetsfactory.h"
+
+#include <QAbstractSlider>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace {
+const QString kValue = QStringLiteral("value");
+const QString kMinimum = QStringLiteral("minimum");
+const QString kMaximum = QStringLiteral("maximum");
+const QString kSingleStep = QStringLiteral("single step");
+const QString kPageStep = QStringLiteral("page step");
+const QString kInvertedAppearance = QStringLiteral("inverted appearance");
+const QString kInvertedControls = QStringLiteral("inverted controls");
+const QString kValueChanged = QStringLiteral("valueChanged");
+} // namespace
+
+SliderValueBindings::SliderValueBindings(QAbstractSlider *c, WidgetBase *w)
+    : control(c), widget(w), output(w, kValueChanged)
+{
+    InputTargets targets;
+    targets.integer = [this](int v) {
+        showValue(v);
+    };
+    targets.real = [this](float v) {
+        showValue(static_cast<double>(v));
+    };
+    targets.dbl = [this](double v) {
+        showValue(v);
+    };
+    targets.pin = [this](const IOPinDescVal &v) {
+        showValue(pinNumber(v));
+    };
+    targets.signal = [this](const IOSigDescVal &v) {
+        showValue(static_cast<double>(v.value.toFloat()));
+    };
+    targets.param = [this](const Param &p) {
+        showValue(p.getValue());
+    };
+    input = std::make_unique<InputBinding>(w, c, kValue, kValue, InputKind::Value, std::move(targets));
+}
+
+void SliderValueBindings::showValue(double v)
+{
+    const QSignalBlocker block(control);
+    control->setValue(controlIntOf(v, control->value()));
+}
+
+void SliderValueBindings::showValue(int v)
+{
+    const QSignalBlocker block(control);
+    control->setValue(v);
+}
+
+void SliderValueBindings::setValueId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc,
+                                     int paramNr)
+{
+    input->setId(id, init, sigDesc, pinDesc, paramNr);
+}
+
+void SliderValueBindings::setValueChangedId(int id, bool init, const IOPinDescriptor &pinDesc, int paramNr)
+{
+    const OutputTarget target = output.rebind(id, init, pinDesc, paramNr);
+    // The sending code reads the control when the operator changes it, not the signal's argument.
+    const auto send = [this, target](int) {
+        const int v = control->value();
+        switch (target) {
+        case OutputTarget::Int:
+            output.sendInt(v);
+            break;
+        case OutputTarget::Float:
+            output.sendFloat(static_cast<float>(v));
+            break;
+        case OutputTarget::Double:
+            output.sendDouble(static_cast<double>(v));
+            break;
+        case OutputTarget::IoPin:
+            output.sendPinNumber(static_cast<double>(v));
+            break;
+        case OutputTarget::Param:
+            output.sendParam(static_cast<double>(v));
+            break;
+        default:
+            break;
+        }
+    };
+    switch (target) {
+    case OutputTarget::Int:
+    case OutputTarget::Float:
+    case OutputTarget::Double:
+    case OutputTarget::IoPin:
+    case OutputTarget::Param:
+        output.addConnection(
+                QObject::connect(control, &QAbstractSlider::valueChanged, control, send, Qt::DirectConnection));
+        break;
+    default:
+        break;
+    }
+    output.writeRecord();
+}
+
+void SliderValueBindings::applyIntKey(const QJsonObject &json, const QString &key, void (QAbstractSlider::*set)(int))
+{
+    const int v = jsonNumberToInt(json.value(key).toDouble(0), INT_MIN, INT_MAX, 0);
+    {
+        const QSignalBlocker block(control);
+        (control->*set)(v);
+    }
+    widget->setJsonValue(key, v);
+}
+
+void SliderValueBindings::applyBoolKey(const QJsonObject &json, const QString &key, void (QAbstractSlider::*set)(bool))
+{
+    const bool v = json.value(key).toBool(false);
+    {
+        const QSignalBlocker block(control);
+        (control->*set)(v);
+    }
+    widget->setJsonValue(key, v);
+}
+
+void SliderValueBindings::applyValueKey(const QJsonObject &json)
+{
+    const double v = json.value(kValue).toDouble(0);
+    showValue(v);
+    widget->setJsonValue(kValue, v);
+}
+
+Slider::Slider(Qt::Orientation orientation, QWidget *parent) : QSlider(orientation, parent), m_bindings(this, this)
+{
+    setFocusPolicy(Qt::NoFocus);
+    blockKeyEventsDefault = false;
+    makeUniqueId();
+}
+
+void Slider::makeUniqueId()
+{
+    makeUniqueIdWithPrefix(QStringLiteral("Slider_"));
+}
+
+void Slider::setValueId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc, int paramNr)
+{
+    m_bindings.setValueId(id, init, sigDesc, pinDesc, paramNr);
+}
+
+void Slider::setValueChangedId(int id, bool init, const ScriptNameAndLocation &, IOPinDescriptor pinDesc, int paramNr)
+{
+    m_bindings.setValueChangedId(id, init, pinDesc, paramNr);
+}
+
+void Slider::setValueChangedSsosb(bool ssosb)
+{
+    m_bindings.setValueChangedSsosb(ssosb);
+}
+
+namespace {
+// Runs a setter of the control with its signals blocked and writes its key when asked.
+template<class Control, class T, class Set>
+void applyProperty(Control *control, WidgetBase *widget, const QString &key, const T &data, bool toJson, Set set)
+{
+    {
+        const QSignalBlocker block(control);
+        set(data);
+    }
+    if (toJson)
+        widget->setJsonValue(key, data);
+}
+} // namespace
+
+void Slider::setValue(const double &data, bool toJson)
+{
+    m_bindings.showValue(data);
+    if (toJson)
+        setJsonValue(kValue, data);
+}
+
+void Slider::setMinimum(const int &data, bool toJson)
+{
+    applyProperty(this, this, kMinimum, data, toJson, [this](int v) { QSlider::setMinimum(v); });
+}
+
+void Slider::setMaximum(const int &data, bool toJson)
+{
+    applyProperty(this, this, kMaximum, data, toJson, [this](int v) { QSlider::setMaximum(v); });
+}
+
+void Slider::setSingleStep(const int &data, bool toJson)
+{
+    applyProperty(this, this, kSingleStep, data, toJson, [this](int v) { QSlider::setSingleStep(v); });
+}
+
+void Slider::setPageStep(const int &data, bool toJson)
+{
+    applyProperty(this, this, kPageStep, data, toJson, [this](int v) { QSlider::setPageStep(v); });
+}
+
+void Slider::setInvertedAppearance(const bool &data, bool toJson)
+{
+    applyProperty(this, this, kInvertedAppearance, data, toJson, [this](bool v) { QSlider::setInvertedAppearance(v); });
+}
+
+void Slider::setInvertedControls(const bool &data, bool toJson)
+{
+    applyProperty(this, this, kInvertedControls, data, toJson, [this](bool v) { QSlider::setInvertedControls(v); });
+}
+
+void Slider::setValueInput(const double &data)
+{
+    m_bindings.showValue(data);
+}
+
+void Slider::setValueInput(const int &data)
+{
+    m_bindings.showValue(data);
+}
+
+void Slider::setValueInput(const float &data)
+{
+    m_bindings.showValue(static_cast<double>(data));
+}
+
+void Slider::setValueInput(const IOPinDescVal &data)
+{
+    m_bindings.showValue(pinNumber(data));
+}
+
+void Slider::setValueInput(const IOSigDescVal &data)
+{
+    m_bindings.showValue(static_cast<double>(data.value.toFloat()));
+}
+
+void Slider::setValueInput(const Param &data)
+{
+    m_bindings.showValue(data.getValue());
+}
+
+void Slider::initJson()
+{
+    WidgetBase::initJson();
+    setJsonValue(kValue, value());
+    setJsonValue(kMinimum, minimum());
+    setJsonValue(kMaximum, maximum());
+    setJsonValue(kSingleStep, singleStep());
+    setJsonValue(kPageStep, pageStep());
+    setJsonValue(kInvertedAppearance, invertedAppearance());
+    setJsonValue(kInvertedControls, invertedControls());
+    setJsonValue(QStringLiteral("typeStr"), QStringLiteral("Slider"));
+}
+
+void Slider::fromJson(const QJsonObject &json)
+{
+    WidgetBase::fromJson(json);
+    // The value goes first, against the range the control has now; the horizontal and vertical
+    // sliders apply it once more after their load, once the stored range is in force.
+    m_bindings.applyValueKey(json);
+    m_bindings.applyIntKey(json, kMinimum, &QAbstractSlider::setMinimum);
+    m_bindings.applyIntKey(json, kMaximum, &QAbstractSlider::setMaximum);
+    m_bindings.applyIntKey(json, kSingleStep, &QAbstractSlider::setSingleStep);
+    m_bindings.applyIntKey(json, kPageStep, &QAbstractSlider::setPageStep);
+    m_bindings.applyBoolKey(json, kInvertedAppearance, &QAbstractSlider::setInvertedAppearance);
+    m_bindings.applyBoolKey(json, kInvertedControls, &QAbstractSlider::setInvertedControls);
+    m_bindings.loadBindings(json, [this](int id, bool init, const ScriptNameAndLocation &script, IOPinDescriptor pin,
+                                         int nr) { setValueChangedId(id, init, script, pin, nr); });
+}
+
+QList<EditorRow> Slider::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
+{
+    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
+    const auto dg = getDelegate();
+    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("Slider"), parent));
+    appendEditorRow(rows, kValue,
+                    f.makeDoubleSpinBoxWidget(
+                            kValue, dg, [this](double v, bool j) { setValue(v, j); }, parent));
+    appendEditorRow(rows, kMinimum,
+                    f.makeSpinBoxWidget(
+                            kMinimum, dg, [this](int v, bool j) { setMinimum(v, j); }, parent));
+    appendEditorRow(rows, kMaximum,
+                    f.makeSpinBoxWidget(
+                            kMaximum, dg, [this](int v, bool j) { setMaximum(v, j); }, parent));
+    appendEditorRow(rows, kSingleStep,
+                    f.makeSpinBoxWidget(
+                            kSingleStep, dg, [this](int v, bool j) { setSingleStep(v, j); }, parent));
+    appendEditorRow(rows, kPageStep,
+                    f.makeSpinBoxWidget(
+                            kPageStep, dg, [this](int v, bool j) { setPageStep(v, j); }, parent));
+    appendEditorRow(rows, kInvertedAppearance,
+                    f.makeCheckBoxWidget(
+                            kInvertedAppearance, dg, [this](bool v, bool j) { setInvertedAppearance(v, j); }, parent));
+    appendEditorRow(rows, kInvertedControls,
+                    f.makeCheckBoxWidget(
+                            kInvertedControls, dg, [this](bool v, bool j) { setInvertedControls(v, j); }, parent));
+    appendEditorRow(rows, QStringLiteral("Input: value"),
+                    f.makeInputConfWidget(
+                            kValue, dg,
+                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
+                                setValueId(id, init, s, p, nr);
+                            },
+                            {"double", "int", "float", "IOPinDescVal", "IOSigDescVal", "Param"}, parent));
+    appendEditorRow(rows, QStringLiteral("Output: valueChanged"),
+                    f.makeOutputConfWidget(
+                            kValueChanged, dg,
+                            [this](int id, bool init, ScriptNameAndLocation s, IOPinDescriptor p, int nr) {
+                                setValueChangedId(id, init, s, p, nr);
+                            },
+                            {"double", "int", "float", "IOPinDescVal", "Param"}, parent));
+    return rows;
+}

@@ -1,0 +1,313 @@
+// The G-code list on the whole engine: every live list is registered and refilled with the
+// program the engine delivers, follows the executed line (clamped to its rows, centred while a
+// program runs), and sends an operator's pick to the engine only while the machine is at rest.
+#include "machinewidgetrig.h"
+#include "screen/gcodelist.h"
+#include "trajectory/startlinegcode.h"
+
+#include <QMetaMethod>
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using machinewidgets::Rig;
+
+namespace {
+
+QStringList numberedLines(int n)
+{
+    QStringList lines;
+    for (int i = 0; i < n; ++i)
+        lines << QStringLiteral("%1: G1 X%1").arg(i);
+    return lines;
+}
+
+// A program of many short moves at F600: a few seconds on the simulated axes.
+QByteArray longProgram(int moves)
+{
+    QByteArray p = "G21 G90 F600\n";
+    for (int i = 1; i <= moves; ++i)
+        p += QByteArray("G1 X") + QByteArray::number(i % 2 ? 1 : 0) + " Y" + QByteArray::number(i * 0.2) + "\n";
+    return p;
+}
+
+// Distance of the current row's centre from the middle of the view, in pixels.
+int offCentre(GCodeList &list)
+{
+    return std::abs(list.visualItemRect(list.currentItem()).center().y() - list.viewport()->height() / 2);
+}
+
+class GCodeListTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<GCodeList> makeList()
+    {
+        auto list = std::make_unique<GCodeList>(nullptr, rig.engine(), &rig.views);
+        list->resize(300, 200);
+        return list;
+    }
+    Rig rig;
+};
+
+TEST_F(GCodeListTest, ListsAreRegisteredInOrderAndServedTogether)
+{
+    EXPECT_EQ(GCodeList::countOfFirst(), 0);
+    EXPECT_EQ(GCodeList::currentRowOfFirst(), -1);
+    EXPECT_TRUE(GCodeList::itemsAtRow(0).isEmpty());
+    {
+        auto first = makeList();
+        auto second = makeList();
+        EXPECT_EQ(first->getId(), QStringLiteral("GCodeList_1"));
+        EXPECT_EQ(second->getId(), QStringLiteral("GCodeList_2"));
+        first->initJson();
+        EXPECT_EQ(first->toJson().value("typeStr").toString(), QStringLiteral("GCodeList"));
+        EXPECT_TRUE(first->toJson().value("blockKeyEvents").toBool());
+        EXPECT_TRUE(first->uniformItemSizes());
+        EXPECT_EQ(GCodeList::instances(), (QList<GCodeList *>{first.get(), second.get()}));
+
+        GCodeList::addLinesToAll(numberedLines(3));
+        GCodeList::addLinesToAll({QStringLiteral("3: M30")});
+        EXPECT_EQ(first->count(), 4);
+        EXPECT_EQ(second->item(3)->text(), QStringLiteral("3: M30"));
+        second->setCurrentRow(2);
+        EXPECT_EQ(GCodeList::countOfFirst(), 4);
+        EXPECT_EQ(GCodeList::currentRowOfFirst(), -1);
+        first->clear();
+        const auto items = GCodeList::itemsAtRow(2);
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items.at(0), nullptr);
+        EXPECT_EQ(items.at(1), second->item(2));
+        GCodeList::clearAll();
+        EXPECT_EQ(second->count(), 0);
+
+        // The first one gone, the second one answers.
+        first.reset();
+        GCodeList::addLinesToAll(numberedLines(2));
+        EXPECT_EQ(GCodeList::instances(), (QList<GCodeList *>{second.get()}));
+        EXPECT_EQ(GCodeList::countOfFirst(), 2);
+    }
+    EXPECT_TRUE(GCodeList::instances().isEmpty());
+}
+
+// A load fills every list with the engine's lines; a close empties them; lines received while
+// the engine has no program mark the last row with the error icon.
+TEST_F(GCodeListTest, ProgramLoadAndCloseRefillEveryList)
+{
+    auto a = makeList();
+    auto b = makeList();
+    QSignalSpy loaded(rig.engine(), &Engine::gcodeDataLoaded_SIG);
+    ASSERT_TRUE(rig.rig.load("G21 G90\nG1 X1 F100\nG1 Y1\n"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return a->count() > 0 && b->count() > 0; }, 5000));
+    const QStringList delivered = loaded.last().at(1).toStringList();
+    ASSERT_FALSE(delivered.isEmpty());
+    for (GCodeList *list : {a.get(), b.get()}) {
+        ASSERT_EQ(list->count(), delivered.size());
+        for (int i = 0; i < delivered.size(); ++i)
+            EXPECT_EQ(list->item(i)->text(), delivered.at(i));
+        EXPECT_TRUE(list->item(list->count() - 1)->icon().isNull());
+    }
+    EXPECT_TRUE(a->item(1)->text().contains(QStringLiteral("X1")));
+
+    Q_EMIT rig.engine()->closeGCodeFile_SIG();
+    ASSERT_TRUE(testutil::waitUntil([&] { return a->count() == 0 && b->count() == 0; }, 5000));
+
+    // Lines while no program is loaded: the last row carries the error icon; none, no icon.
+    a->onGcodeDataChanged_SLOT(EngineError::OtherFailure, numberedLines(3), true);
+    EXPECT_FALSE(a->item(2)->icon().isNull());
+    EXPECT_TRUE(a->item(1)->icon().isNull());
+    a->onGcodeDataChanged_SLOT(EngineError::OtherFailure, {}, true);
+    EXPECT_EQ(a->count(), 0);
+}
+
+// The executed line is clamped to the rows; the same line changes nothing; while a program runs
+// (also in MDI started from a run) the row is centred, at rest it is only brought into view. None
+// of it reaches the engine as a pick.
+TEST_F(GCodeListTest, FollowsTheExecutedLineClampedAndCentredWhileRunning)
+{
+    auto list = makeList();
+    list->show();
+    QSignalSpy picks(rig.engine(), &Engine::setGCodeLineNr_SIG);
+    list->actualGCodeLineChanged_SLOT(5);
+    EXPECT_EQ(list->currentRow(), -1); // no rows: nothing to select
+    list->onGcodeDataChanged_SLOT(EngineError::NoError, numberedLines(1000), true);
+
+    const struct
+    {
+        int line;
+        int row;
+    } clamps[] = {{10, 10}, {5000, 999}, {-3, 0}, {999, 999}, {0, 0}};
+    for (const auto &c : clamps) {
+        list->actualGCodeLineChanged_SLOT(c.line);
+        EXPECT_EQ(list->currentRow(), c.row) << c.line;
+    }
+    QSignalSpy rowChanges(list.get(), &QListWidget::currentRowChanged);
+    list->actualGCodeLineChanged_SLOT(0);
+    EXPECT_TRUE(rowChanges.isEmpty());
+
+    ASSERT_TRUE(rig.setState(Idle));
+    list->actualGCodeLineChanged_SLOT(500);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->currentItem())));
+    EXPECT_GT(offCentre(*list), list->visualItemRect(list->currentItem()).height());
+
+    ASSERT_TRUE(rig.setState(Trajectory));
+    list->actualGCodeLineChanged_SLOT(300);
+    EXPECT_LE(offCentre(*list), list->visualItemRect(list->currentItem()).height());
+    list->actualGCodeLineChanged_SLOT(700);
+    EXPECT_LE(offCentre(*list), list->visualItemRect(list->currentItem()).height());
+    EXPECT_FALSE(machinewidgets::saveShot(list.get(), QStringLiteral("gcodelist-following")).isEmpty());
+
+    ASSERT_TRUE(rig.setState(MDI)); // MDI entered from the run
+    EXPECT_EQ(rig.engine()->getStateBeforeMdi(), Trajectory);
+    list->actualGCodeLineChanged_SLOT(100);
+    EXPECT_LE(offCentre(*list), list->visualItemRect(list->currentItem()).height());
+    ASSERT_TRUE(rig.setState(EStop));
+    EXPECT_TRUE(picks.isEmpty());
+}
+
+// A pick in a busy state snaps back to the engine's line and sends nothing; in Idle and E-stop
+// it becomes the engine's actual line (tag 2).
+TEST_F(GCodeListTest, OperatorPickReachesTheEngineOnlyAtRest)
+{
+    auto list = makeList();
+    ASSERT_TRUE(rig.rig.load("G21 G90\nG1 X1 F100\nG1 Y1\nG1 X0\nG1 Y0\n"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() >= 5; }, 5000));
+    QSignalSpy picks(rig.engine(), &Engine::setGCodeLineNr_SIG);
+
+    for (EngineState s : {Idle, EStop}) {
+        ASSERT_TRUE(rig.setState(s));
+        const int row = s == Idle ? 3 : 1;
+        picks.clear();
+        list->setCurrentRow(row);
+        ASSERT_EQ(picks.size(), 1) << int(s);
+        EXPECT_EQ(picks.at(0).at(0).toInt(), row);
+        EXPECT_EQ(picks.at(0).at(1).toInt(), 2);
+        EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine()->getGCodeLineNr() == row; }, 5000)) << int(s);
+    }
+    const int engineLine = rig.engine()->getGCodeLineNr();
+    for (EngineState s : {Idle, JOG, Idle, Trajectory}) {
+        ASSERT_TRUE(rig.setState(s));
+        if (s == Idle)
+            continue;
+        picks.clear();
+        list->setCurrentRow(4);
+        EXPECT_EQ(list->currentRow(), engineLine) << int(s);
+        EXPECT_TRUE(picks.isEmpty()) << int(s);
+    }
+    // A cleared list (row -1) asks nothing.
+    ASSERT_TRUE(rig.setState(EStop));
+    picks.clear();
+    list->clear();
+    EXPECT_TRUE(picks.isEmpty());
+}
+
+// On the simulator: during a run the list follows the executed line through the view
+// controller, snaps back from a pick, and ends on the last line.
+TEST_F(GCodeListTest, FollowsARunOnTheSimulatorAndSnapsBackFromAPick)
+{
+    ASSERT_TRUE(rig.readyToRun());
+    auto list = makeList();
+    list->show();
+    ASSERT_TRUE(rig.rig.load(longProgram(40)));
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() > 40; }, 5000));
+    QSignalSpy picks(rig.engine(), &Engine::setGCodeLineNr_SIG);
+
+    Q_EMIT rig.engine()->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
+    ASSERT_TRUE(rig.rig.waitState(Trajectory));
+    QList<int> seen;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                if (seen.isEmpty() || seen.last() != list->currentRow())
+                    seen << list->currentRow();
+                return list->currentRow() >= 10;
+            },
+            30000));
+    EXPECT_LE(offCentre(*list), list->visualItemRect(list->currentItem()).height());
+    // A pick while running goes back to the executed line.
+    list->setCurrentRow(1);
+    EXPECT_EQ(list->currentRow(), rig.engine()->getGCodeLineNr());
+    EXPECT_NE(list->currentRow(), 1);
+    EXPECT_TRUE(picks.isEmpty());
+
+    ASSERT_TRUE(rig.rig.waitState(Idle, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return list->currentRow() == list->count() - 1; }, 5000))
+            << list->currentRow() << " of " << list->count();
+    // The row only ever moved forward.
+    for (int i = 1; i < seen.size(); ++i)
+        EXPECT_GT(seen.at(i), seen.at(i - 1));
+    EXPECT_GE(seen.size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StartLineGCode, ModalParameterLines)
+{
+    const struct
+    {
+        int nr;
+        double value;
+        const char *line;
+    } rows[] = {
+            {4001, 1, "G1"},
+            {4002, 18.9, "G18"},
+            {4003, 91, "G91"},
+            {4006, 20, "G20"},
+            {4007, 99, "G99"},
+            {4008, 2.5, "#4008=2.5000 ;cycle r-plane"},
+            {4009, -1, "#4009=-1.0000 ;cycle poisition"},
+            {4010, 0.25, "#4010=0.2500 ;cycle wait time"},
+            {4011, 1.23456, "#4011=1.2346 ;cycle peck"},
+            {6000, 7, "T7"},
+            {6003, 0, "G43H0"},
+            {6003, -0.5, "G43H0"},
+            {7001, 0.01, "G64 P0.0100"},
+            {7002, 1200, "F1200.0000"},
+            {7003, 24000, "S24000.0000"},
+            {4004, 3, "#4004=3.0000"},
+            {500, -2.125, "#500=-2.1250"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(startLineGCode(r.nr, r.value), QString::fromLatin1(r.line)) << r.nr << "=" << r.value;
+}
+
+// A double-click sends the modal state at the engine's actual line as G-code lines, in
+// ascending parameter order, for a view rebuild with the program time recalculated.
+TEST_F(GCodeListTest, DoubleClickRebuildsTheViewForTheModalStateAtTheLine)
+{
+    auto list = makeList();
+    ASSERT_TRUE(rig.rig.load("G21 G90\nG91 G1 X1 F250\nG18 G0 X2\nG90 G17 X0\n"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() >= 4; }, 5000));
+    QSignalSpy rebuilds(rig.engine(), &Engine::updateView_SIG);
+    list->setCurrentRow(3);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine()->getGCodeLineNr() == 3; }, 5000));
+    QMap<int, double> state;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                state = rig.engine()->getGCodeLineMap();
+                return !state.isEmpty();
+            },
+            10000));
+    rebuilds.clear();
+    list->gCodeListDoubleClicked_SLOT(list->item(3));
+    ASSERT_EQ(rebuilds.size(), 1);
+    EXPECT_TRUE(rebuilds.at(0).at(0).toBool());
+    QStringList expected;
+    for (auto it = state.constBegin(); it != state.constEnd(); ++it)
+        expected << startLineGCode(it.key(), it.value());
+    EXPECT_EQ(rebuilds.at(0).at(1).toStringList(), expected);
+    EXPECT_TRUE(expected.contains(QStringLiteral("G91"))) << expected.join('|').toStdString();
+
+    const QMetaObject &mo = GCodeList::staticMetaObject;
+    QStringList slots;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+        slots << QString::fromLatin1(mo.method(i).methodSignature());
+    EXPECT_EQ(slots, (QStringList{"gcodeListRowChanged_SLOT(int)", "gCodeListDoubleClicked_SLOT(QListWidgetItem*)",
+                                  "onGcodeDataChanged_SLOT(EngineError::Code,QStringList,bool)",
+                                  "actualGCodeLineChanged_SLOT(int)"}));
+}
+
+} // namespace
