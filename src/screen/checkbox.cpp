@@ -1,12 +1,18 @@
 #include "screen/checkbox.h"
 
-#include "screen/shownvaluetext.h"
-#include "screeneditor/tablewidgetsfactory.h"
-
 #include <QLabel>
 #include <QSignalBlocker>
 
 namespace {
+// A value through the display format; an empty print shows the value's plain form (what an empty
+// format shows).
+template<class V>
+QString shownText(const DisplayFormat &format, const V &value)
+{
+    const QString printed = format.show(value);
+    return printed.isEmpty() ? DisplayFormat().show(value) : printed;
+}
+
 const QString kText = QStringLiteral("text");
 const QString kCheckboxState = QStringLiteral("checkbox state");
 const QString kDisplayFormat = QStringLiteral("display format");
@@ -108,7 +114,7 @@ void CheckBox::setDisplayFormat(const QString &data, bool toJson)
 {
     {
         const QSignalBlocker block(this);
-        m_displayFormat = data;
+        parseDisplayFormat(data);
     }
     if (toJson)
         setJsonValue(kDisplayFormat, data);
@@ -167,37 +173,37 @@ void CheckBox::setCheckboxStateInput(const Param &data)
 
 void CheckBox::setTextInput(const QString &data)
 {
-    showCaption(shownValueText(m_displayFormat, data));
+    showCaption(shownText(displayFormat(), data));
 }
 
 void CheckBox::setTextInput(const int &data)
 {
-    showCaption(shownValueText(m_displayFormat, data));
+    showCaption(shownText(displayFormat(), data));
 }
 
 void CheckBox::setTextInput(const float &data)
 {
-    showCaption(shownValueText(m_displayFormat, data));
+    showCaption(shownText(displayFormat(), data));
 }
 
 void CheckBox::setTextInput(const double &data)
 {
-    showCaption(shownValueText(m_displayFormat, data));
+    showCaption(shownText(displayFormat(), data));
 }
 
 void CheckBox::setTextInput(const IOPinDescVal &data)
 {
-    showCaption(shownValueText(m_displayFormat, data));
+    showCaption(shownText(displayFormat(), data));
 }
 
 void CheckBox::setTextInput(const IOSigDescVal &data)
 {
-    showCaption(shownValueText(m_displayFormat, data));
+    showCaption(shownText(displayFormat(), data));
 }
 
 void CheckBox::setTextInput(const Param &data)
 {
-    showCaption(shownValueText(m_displayFormat, data));
+    showCaption(shownText(displayFormat(), data));
 }
 
 void CheckBox::setCheckboxStateId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc, int paramNr)
@@ -250,7 +256,7 @@ void CheckBox::initJson()
     WidgetBase::initJson();
     setJsonValue(kText, QCheckBox::text());
     setJsonValue(kCheckboxState, isChecked());
-    setJsonValue(kDisplayFormat, m_displayFormat);
+    setJsonValue(kDisplayFormat, getDisplayFormat());
     setJsonValue(kFont, QWidget::font().toString());
     setJsonValue(QStringLiteral("typeStr"), QStringLiteral("CheckBox"));
 }
@@ -270,46 +276,4 @@ void CheckBox::fromJson(const QJsonObject &json)
     m_textInput->loadFromStore();
     m_stateChanged.loadFromStore([this](int id, bool init, const ScriptNameAndLocation &script, IOPinDescriptor pin,
                                         int nr) { setStateChangedId(id, init, script, pin, nr); });
-}
-
-QList<EditorRow> CheckBox::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
-{
-    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
-    const auto dg = getDelegate();
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("CheckBox"), parent));
-    appendEditorRow(rows, kText,
-                    f.makeLineEditWidget(
-                            kText, dg, [this](const QString &v, bool j) { setText(v, j); }, parent));
-    appendEditorRow(rows, kCheckboxState,
-                    f.makeCheckBoxWidget(
-                            kCheckboxState, dg, [this](bool v, bool j) { setCheckboxState(v, j); }, parent));
-    appendEditorRow(rows, kDisplayFormat,
-                    f.makeLineEditWidget(
-                            kDisplayFormat, dg, [this](const QString &v, bool j) { setDisplayFormat(v, j); }, parent));
-    appendEditorRow(rows, kFont,
-                    f.makeFontSelectionWidget(
-                            kFont, dg, [this](const QFont &v, bool j) { setFont(v, j); }, parent));
-    appendEditorRow(rows, QStringLiteral("Input: checkbox state"),
-                    f.makeInputConfWidget(
-                            kCheckboxState, dg,
-                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
-                                setCheckboxStateId(id, init, s, p, nr);
-                            },
-                            {"bool", "QString", "int", "float", "double", "IOPinDescVal", "IOSigDescVal", "Param"},
-                            parent));
-    appendEditorRow(rows, QStringLiteral("Input: text"),
-                    f.makeInputConfWidget(
-                            kText, dg,
-                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
-                                setTextId(id, init, s, p, nr);
-                            },
-                            {"QString", "int", "float", "double", "IOPinDescVal", "IOSigDescVal", "Param"}, parent));
-    appendEditorRow(rows, QStringLiteral("Output: stateChanged"),
-                    f.makeOutputConfWidget(
-                            kStateChanged, dg,
-                            [this](int id, bool init, ScriptNameAndLocation s, IOPinDescriptor p, int nr) {
-                                setStateChangedId(id, init, s, p, nr);
-                            },
-                            {"bool", "QString", "int", "float", "double", "IOPinDescVal", "Param"}, parent));
-    return rows;
 }

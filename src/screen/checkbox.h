@@ -2,6 +2,7 @@
 
 #include "machine/iopinval.h"
 #include "params/param.h"
+#include "screen/formatadd.h"
 #include "screen/inputbinding.h"
 #include "screen/valueoutputbinding.h"
 #include "screen/widgetbase.h"
@@ -14,7 +15,7 @@
 // state" input), its caption a value shown through its display format ("text" input), and the
 // operator's toggle can set a machine value, write an IO pin or a parameter ("stateChanged"
 // output). It never takes the keyboard focus and is never partially checked.
-class CheckBox : public QCheckBox, public WidgetBase
+class CheckBox : public QCheckBox, public WidgetBase, public FormatAdd<QCheckBox>
 {
     Q_OBJECT
 public:
@@ -67,5 +68,4 @@ private:
     std::unique_ptr<InputBinding> m_stateInput;
     std::unique_ptr<InputBinding> m_textInput;
     ValueOutputBinding m_stateChanged;
-    QString m_displayFormat;
 };

@@ -1,7 +1,5 @@
 #include "screen/frame.h"
 
-#include "screeneditor/tablewidgetsfactory.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -134,26 +132,4 @@ void Frame::fromJson(const QJsonObject &json)
     setShape(static_cast<QFrame::Shape>(frameEnumFromJson(json.value(kShape))), true);
     setLineWidth(widthFromJson(json.value(kLineWidth)), true);
     setMidLineWidth(widthFromJson(json.value(kMidLineWidth)), true);
-}
-
-QList<EditorRow> Frame::getEditorRows(const TableWidgetsFactory &factory, QWidget *parent)
-{
-    QList<EditorRow> rows = LayoutContainer::getEditorRows(factory, parent);
-    const auto dg = getDelegate();
-    WidgetBase::appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("Frame"), parent));
-    WidgetBase::appendEditorRow(
-            rows, kShadow,
-            factory.makeComboBoxToFrameshadowWidget(
-                    kShadow, dg, [this](int v, bool j) { setShadow(static_cast<QFrame::Shadow>(v), j); }, parent));
-    WidgetBase::appendEditorRow(
-            rows, kShape,
-            factory.makeComboBoxToFrameshapeWidget(
-                    kShape, dg, [this](int v, bool j) { setShape(static_cast<QFrame::Shape>(v), j); }, parent));
-    WidgetBase::appendEditorRow(rows, kLineWidth,
-                                factory.makeSpinBoxWidget(
-                                        kLineWidth, dg, [this](int v, bool j) { setLineWidth(v, j); }, parent));
-    WidgetBase::appendEditorRow(rows, kMidLineWidth,
-                                factory.makeSpinBoxWidget(
-                                        kMidLineWidth, dg, [this](int v, bool j) { setMidLineWidth(v, j); }, parent));
-    return rows;
 }

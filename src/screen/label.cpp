@@ -1,7 +1,5 @@
 #include "screen/label.h"
 
-#include "screeneditor/tablewidgetsfactory.h"
-
 #include <QBuffer>
 #include <QDataStream>
 #include <QSignalBlocker>
@@ -211,46 +209,4 @@ void Label::setTextInput(const IOSigDescVal &data)
 void Label::setTextInput(const Param &data)
 {
     showText(displayFormat().show(data));
-}
-
-QList<EditorRow> Label::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
-{
-    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("Label"), parent));
-    const auto dg = getDelegate();
-    appendEditorRow(rows, kText,
-                    f.makeLineEditWidget(
-                            kText, dg, [this](const QString &v, bool j) { setText(v, j); }, parent));
-    appendEditorRow(rows, kDisplayFormat,
-                    f.makeLineEditWidget(
-                            kDisplayFormat, dg, [this](const QString &v, bool j) { setDisplayFormat(v, j); }, parent));
-    appendEditorRow(rows, kFont,
-                    f.makeFontSelectionWidget(
-                            kFont, dg, [this](const QFont &v, bool j) { setFont(v, j); }, parent));
-    appendEditorRow(rows, kWordWrap,
-                    f.makeCheckBoxWidget(
-                            kWordWrap, dg, [this](bool v, bool j) { setWordWrap(v, j); }, parent));
-    appendEditorRow(rows, kHAlign,
-                    f.makeComboBoxToHoralignmentWidget(
-                            kHAlign, dg, [this](Qt::Alignment v, bool j) { setHorizontalAlignment(v, j); }, parent));
-    appendEditorRow(rows, kVAlign,
-                    f.makeComboBoxToVeralignmentWidget(
-                            kVAlign, dg, [this](Qt::Alignment v, bool j) { setVerticalAlignment(v, j); }, parent));
-    appendEditorRow(rows, kPixmap,
-                    f.makePixmapSelectionWidget(
-                            kPixmap, dg, [this](const QPixmap &v, bool j) { setPixmap(v, j); }, parent));
-    appendEditorRow(rows, kScaleMode,
-                    f.makeComboBoxToLabelpixscalingWidget(
-                            kScaleMode, dg, [this](int v, bool j) { setScaleMode(LabelPixScaling(v), j); }, parent));
-    appendEditorRow(rows, QStringLiteral("Input: text"),
-                    f.makeInputConfWidget(
-                            kText, dg,
-                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
-                                setTextId(id, init, s, p, nr);
-                            },
-                            {QStringLiteral("QString"), QStringLiteral("int"), QStringLiteral("float"),
-                             QStringLiteral("double"), QStringLiteral("IOPinDescVal"), QStringLiteral("IOSigDescVal"),
-                             QStringLiteral("Param")},
-                            parent));
-    return rows;
 }

@@ -1,7 +1,6 @@
 #include "screen/layoutcontainer.h"
 
 #include "screen/screenlog.h"
-#include "screeneditor/tablewidgetsfactory.h"
 
 #include <QBrush>
 #include <QFont>
@@ -155,22 +154,4 @@ QWidget *LayoutContainer::buildLayoutFrom(const QJsonObject &layoutJson, QWidget
     }
     built->setParent(owner);
     return built;
-}
-
-QList<EditorRow> LayoutContainer::getEditorRows(const TableWidgetsFactory &factory, QWidget *parent)
-{
-    QList<EditorRow> rows = WidgetBase::getEditorRows(factory, parent);
-    if (auto *layout = dynamic_cast<WidgetBase *>(getLayout())) {
-        QList<EditorRow> layoutRows = layout->getEditorRows(factory, parent);
-        if (!layoutRows.isEmpty() && layoutRows.first().second) {
-            delete layoutRows.first().second;
-            layoutRows.first().second = new QLabel(QStringLiteral("WidgetBase - Layout"), parent);
-        }
-        rows.append(layoutRows);
-    }
-    rows.append({QStringLiteral("classLabel"), new QLabel(QStringLiteral("LayoutContainer"), parent)});
-    rows.append({kLayoutType, factory.makeComboBoxToLayouttypeWidget(
-                                      kLayoutType, getDelegate(),
-                                      [this](int kind, bool toJson) { setLayoutType(kind, toJson); }, parent)});
-    return rows;
 }

@@ -1,8 +1,6 @@
 #include "screen/lineedit.h"
 
 #include "screen/engineuiadapter.h"
-#include "screen/shownvaluetext.h"
-#include "screeneditor/tablewidgetsfactory.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -10,6 +8,15 @@
 #include <cmath>
 
 namespace {
+// A value through the display format; an empty print shows the value's plain form (what an empty
+// format shows).
+template<class V>
+QString shownText(const DisplayFormat &format, const V &value)
+{
+    const QString printed = format.show(value);
+    return printed.isEmpty() ? DisplayFormat().show(value) : printed;
+}
+
 const QString kText = QStringLiteral("text");
 const QString kDisplayFormat = QStringLiteral("display format");
 const QString kFont = QStringLiteral("font");
@@ -79,7 +86,7 @@ void LineEdit::setDisplayFormat(const QString &data, bool toJson)
 {
     {
         const QSignalBlocker block(this);
-        m_displayFormat = data;
+        parseDisplayFormat(data);
     }
     if (toJson)
         setJsonValue(kDisplayFormat, data);
@@ -127,37 +134,37 @@ void LineEdit::setReadOnly(const bool &data, bool toJson)
 
 void LineEdit::setTextInput(const QString &data)
 {
-    show(shownValueText(m_displayFormat, data));
+    show(shownText(displayFormat(), data));
 }
 
 void LineEdit::setTextInput(const int &data)
 {
-    show(shownValueText(m_displayFormat, data));
+    show(shownText(displayFormat(), data));
 }
 
 void LineEdit::setTextInput(const float &data)
 {
-    show(shownValueText(m_displayFormat, data));
+    show(shownText(displayFormat(), data));
 }
 
 void LineEdit::setTextInput(const double &data)
 {
-    show(shownValueText(m_displayFormat, data));
+    show(shownText(displayFormat(), data));
 }
 
 void LineEdit::setTextInput(const IOPinDescVal &data)
 {
-    show(shownValueText(m_displayFormat, data));
+    show(shownText(displayFormat(), data));
 }
 
 void LineEdit::setTextInput(const IOSigDescVal &data)
 {
-    show(shownValueText(m_displayFormat, data));
+    show(shownText(displayFormat(), data));
 }
 
 void LineEdit::setTextInput(const Param &data)
 {
-    show(shownValueText(m_displayFormat, data));
+    show(shownText(displayFormat(), data));
 }
 
 void LineEdit::setTextId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc, int paramNr)
@@ -281,7 +288,7 @@ void LineEdit::initJson()
 {
     WidgetBase::initJson();
     setJsonValue(kText, QLineEdit::text());
-    setJsonValue(kDisplayFormat, m_displayFormat);
+    setJsonValue(kDisplayFormat, getDisplayFormat());
     setJsonValue(kFont, QWidget::font().toString());
     setJsonValue(kHorizontalAlignment, static_cast<int>(alignment()));
     setJsonValue(kVerticalAlignment, static_cast<int>(alignment()));
@@ -305,46 +312,4 @@ void LineEdit::fromJson(const QJsonObject &json)
     m_textInput->loadFromStore();
     m_returnPressed.loadFromStore([this](int id, bool init, const ScriptNameAndLocation &script, IOPinDescriptor pin,
                                          int nr) { setReturnPressedId(id, init, script, pin, nr); });
-}
-
-QList<EditorRow> LineEdit::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
-{
-    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
-    const auto dg = getDelegate();
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("LineEdit"), parent));
-    appendEditorRow(rows, kText,
-                    f.makeLineEditWidget(
-                            kText, dg, [this](const QString &v, bool j) { setText(v, j); }, parent));
-    appendEditorRow(rows, kDisplayFormat,
-                    f.makeLineEditWidget(
-                            kDisplayFormat, dg, [this](const QString &v, bool j) { setDisplayFormat(v, j); }, parent));
-    appendEditorRow(rows, kFont,
-                    f.makeFontSelectionWidget(
-                            kFont, dg, [this](const QFont &v, bool j) { setFont(v, j); }, parent));
-    appendEditorRow(rows, kHorizontalAlignment,
-                    f.makeComboBoxToHoralignmentWidget(
-                            kHorizontalAlignment, dg, [this](Qt::Alignment v, bool j) { setHorizontalAlignment(v, j); },
-                            parent));
-    appendEditorRow(
-            rows, kVerticalAlignment,
-            f.makeComboBoxToVeralignmentWidget(
-                    kVerticalAlignment, dg, [this](Qt::Alignment v, bool j) { setVerticalAlignment(v, j); }, parent));
-    appendEditorRow(rows, kReadOnly,
-                    f.makeCheckBoxWidget(
-                            kReadOnly, dg, [this](bool v, bool j) { setReadOnly(v, j); }, parent));
-    appendEditorRow(rows, QStringLiteral("Input: text"),
-                    f.makeInputConfWidget(
-                            kText, dg,
-                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
-                                setTextId(id, init, s, p, nr);
-                            },
-                            {"QString", "int", "float", "double", "IOPinDescVal", "IOSigDescVal", "Param"}, parent));
-    appendEditorRow(rows, QStringLiteral("Output: returnPressed"),
-                    f.makeOutputConfWidget(
-                            kReturnPressed, dg,
-                            [this](int id, bool init, ScriptNameAndLocation s, IOPinDescriptor p, int nr) {
-                                setReturnPressedId(id, init, s, p, nr);
-                            },
-                            {"void", "QString", "int", "float", "double", "IOPinDescVal", "Param"}, parent));
-    return rows;
 }

@@ -2,6 +2,7 @@
 
 #include "machine/iopinval.h"
 #include "params/param.h"
+#include "screen/formatadd.h"
 #include "screen/inputbinding.h"
 #include "screen/valueoutputbinding.h"
 #include "screen/widgetbase.h"
@@ -14,7 +15,7 @@
 // its display format ("text" input), and on Return sends what the operator typed, converted to
 // the bound output's type, or triggers the bound action ("returnPressed" output). Text the
 // operator types is never stored.
-class LineEdit : public QLineEdit, public WidgetBase
+class LineEdit : public QLineEdit, public WidgetBase, public FormatAdd<QLineEdit>
 {
     Q_OBJECT
 public:
@@ -64,5 +65,4 @@ private:
 
     std::unique_ptr<InputBinding> m_textInput;
     ValueOutputBinding m_returnPressed;
-    QString m_displayFormat;
 };

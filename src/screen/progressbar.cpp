@@ -1,7 +1,6 @@
 #include "screen/progressbar.h"
 
 #include "screen/valueoutputbinding.h"
-#include "screeneditor/tablewidgetsfactory.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -170,7 +169,7 @@ void ProgressBar::initJson()
     setJsonValue(kTextVisible, isTextVisible());
     setJsonValue(kOrientation, static_cast<int>(orientation()));
     setJsonValue(kInvertedAppearance, invertedAppearance());
-    setJsonValue(kDisplayFormat, format());
+    setJsonValue(kDisplayFormat, QProgressBar::format());
     setJsonValue(kValue, value());
     setJsonValue(kMinimum, minimum());
     setJsonValue(kMaximum, maximum());
@@ -193,40 +192,4 @@ void ProgressBar::fromJson(const QJsonObject &json)
     setValue(json.value(kValue).toDouble(0), true);
     setJsonValue(bindingkeys::inputs, json.value(bindingkeys::inputs));
     m_valueInput->loadFromStore();
-}
-
-QList<EditorRow> ProgressBar::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
-{
-    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
-    const auto dg = getDelegate();
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("ProgressBar"), parent));
-    appendEditorRow(rows, kTextVisible,
-                    f.makeCheckBoxWidget(
-                            kTextVisible, dg, [this](bool v, bool j) { setTextVisible(v, j); }, parent));
-    appendEditorRow(rows, kOrientation,
-                    f.makeComboBoxToOrientationWidget(
-                            kOrientation, dg, [this](Qt::Orientation v, bool j) { setOrientation(v, j); }, parent));
-    appendEditorRow(rows, kInvertedAppearance,
-                    f.makeCheckBoxWidget(
-                            kInvertedAppearance, dg, [this](bool v, bool j) { setInvertedAppearance(v, j); }, parent));
-    appendEditorRow(rows, kDisplayFormat,
-                    f.makeLineEditWidget(
-                            kDisplayFormat, dg, [this](const QString &v, bool j) { setDisplayFormat(v, j); }, parent));
-    appendEditorRow(rows, kValue,
-                    f.makeDoubleSpinBoxWidget(
-                            kValue, dg, [this](double v, bool j) { setValue(v, j); }, parent));
-    appendEditorRow(rows, kMinimum,
-                    f.makeSpinBoxWidget(
-                            kMinimum, dg, [this](int v, bool j) { setMinimum(v, j); }, parent));
-    appendEditorRow(rows, kMaximum,
-                    f.makeSpinBoxWidget(
-                            kMaximum, dg, [this](int v, bool j) { setMaximum(v, j); }, parent));
-    appendEditorRow(rows, QStringLiteral("Input: value"),
-                    f.makeInputConfWidget(
-                            kValue, dg,
-                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
-                                setValueId(id, init, s, p, nr);
-                            },
-                            {"double", "int", "float", "IOPinDescVal", "IOSigDescVal", "Param"}, parent));
-    return rows;
 }

@@ -2,6 +2,7 @@
 
 #include "machine/iopinval.h"
 #include "params/param.h"
+#include "screen/formatadd.h"
 #include "screen/inputbinding.h"
 #include "screen/widgetbase.h"
 
@@ -10,8 +11,9 @@
 
 // The screen progress bar: a number shown as a filled bar with an optional text (the bar's own
 // format text, with %p, %v and %m). Its "value" can follow a machine value, parameter, IO pin or
-// IO signal; it has no output.
-class ProgressBar : public QProgressBar, public WidgetBase
+// IO signal; it has no output. Its display-format part is empty: the bar's own format text is
+// the display format.
+class ProgressBar : public QProgressBar, public WidgetBase, public FormatAdd<QProgressBar>
 {
     Q_OBJECT
 public:

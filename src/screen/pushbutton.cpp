@@ -33,15 +33,6 @@ void PushButton::fromJson(const QJsonObject &json)
     m_core.released.load(this, &PushButton::released_SIG, outputs);
 }
 
-QList<EditorRow> PushButton::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
-{
-    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("PushButton"), parent));
-    m_core.appendPropertyRows(this, rows, f, parent);
-    m_core.appendBindingRows(this, rows, f, parent);
-    return rows;
-}
-
 void PushButton::makeUniqueId()
 {
     makeUniqueIdWithPrefix(QStringLiteral("PushButton_"));

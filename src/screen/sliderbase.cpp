@@ -1,7 +1,5 @@
 #include "screen/sliderbase.h"
 
-#include "screeneditor/tablewidgetsfactory.h"
-
 #include <QAbstractSlider>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -263,47 +261,4 @@ void Slider::fromJson(const QJsonObject &json)
     m_bindings.applyBoolKey(json, kInvertedControls, &QAbstractSlider::setInvertedControls);
     m_bindings.loadBindings(json, [this](int id, bool init, const ScriptNameAndLocation &script, IOPinDescriptor pin,
                                          int nr) { setValueChangedId(id, init, script, pin, nr); });
-}
-
-QList<EditorRow> Slider::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
-{
-    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
-    const auto dg = getDelegate();
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("Slider"), parent));
-    appendEditorRow(rows, kValue,
-                    f.makeDoubleSpinBoxWidget(
-                            kValue, dg, [this](double v, bool j) { setValue(v, j); }, parent));
-    appendEditorRow(rows, kMinimum,
-                    f.makeSpinBoxWidget(
-                            kMinimum, dg, [this](int v, bool j) { setMinimum(v, j); }, parent));
-    appendEditorRow(rows, kMaximum,
-                    f.makeSpinBoxWidget(
-                            kMaximum, dg, [this](int v, bool j) { setMaximum(v, j); }, parent));
-    appendEditorRow(rows, kSingleStep,
-                    f.makeSpinBoxWidget(
-                            kSingleStep, dg, [this](int v, bool j) { setSingleStep(v, j); }, parent));
-    appendEditorRow(rows, kPageStep,
-                    f.makeSpinBoxWidget(
-                            kPageStep, dg, [this](int v, bool j) { setPageStep(v, j); }, parent));
-    appendEditorRow(rows, kInvertedAppearance,
-                    f.makeCheckBoxWidget(
-                            kInvertedAppearance, dg, [this](bool v, bool j) { setInvertedAppearance(v, j); }, parent));
-    appendEditorRow(rows, kInvertedControls,
-                    f.makeCheckBoxWidget(
-                            kInvertedControls, dg, [this](bool v, bool j) { setInvertedControls(v, j); }, parent));
-    appendEditorRow(rows, QStringLiteral("Input: value"),
-                    f.makeInputConfWidget(
-                            kValue, dg,
-                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
-                                setValueId(id, init, s, p, nr);
-                            },
-                            {"double", "int", "float", "IOPinDescVal", "IOSigDescVal", "Param"}, parent));
-    appendEditorRow(rows, QStringLiteral("Output: valueChanged"),
-                    f.makeOutputConfWidget(
-                            kValueChanged, dg,
-                            [this](int id, bool init, ScriptNameAndLocation s, IOPinDescriptor p, int nr) {
-                                setValueChangedId(id, init, s, p, nr);
-                            },
-                            {"double", "int", "float", "IOPinDescVal", "Param"}, parent));
-    return rows;
 }

@@ -1,7 +1,5 @@
 #include "screen/tabwidgetframe.h"
 
-#include "screeneditor/tablewidgetsfactory.h"
-
 namespace {
 const QString kTitle = QStringLiteral("title");
 }
@@ -50,14 +48,4 @@ void TabWidgetFrame::fromJson(const QJsonObject &json)
         setJsonValue(kTitle, title);
         Q_EMIT titleChanged_SIG(index, title.toString());
     }
-}
-
-QList<EditorRow> TabWidgetFrame::getEditorRows(const TableWidgetsFactory &factory, QWidget *parent)
-{
-    QList<EditorRow> rows = Frame::getEditorRows(factory, parent);
-    WidgetBase::appendEditorRow(
-            rows, kTitle,
-            factory.makeLineEditWidget(
-                    kTitle, getDelegate(), [this](const QString &v, bool j) { setTitle(v, j); }, parent));
-    return rows;
 }

@@ -48,19 +48,6 @@ void ToolButton::fromJson(const QJsonObject &json)
     m_core.released.load(this, &ToolButton::released_SIG, outputs);
 }
 
-QList<EditorRow> ToolButton::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
-{
-    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("ToolButton"), parent));
-    m_core.appendPropertyRows(this, rows, f, parent);
-    appendEditorRow(rows, kToolButtonStyle,
-                    f.makeComboBoxToToolbuttonstyleWidget(
-                            kToolButtonStyle, getDelegate(),
-                            [this](Qt::ToolButtonStyle v, bool j) { setToolButtonStyle(v, j); }, parent));
-    m_core.appendBindingRows(this, rows, f, parent);
-    return rows;
-}
-
 void ToolButton::makeUniqueId()
 {
     makeUniqueIdWithPrefix(QStringLiteral("ToolButton_"));

@@ -1,7 +1,9 @@
 // The push and tool buttons: their keys and defaults, their event outputs (which fire only from
 // the mouse handlers), and the script names a screen file may give them.
+#include "screen/label.h"
 #include "screen/pushbutton.h"
 #include "screen/toolbutton.h"
+#include "screeneditor/tablewidgetsfactory.h"
 #include "scripting/guipythonactions.h"
 #include "widgetsrig.h"
 
@@ -226,6 +228,13 @@ TYPED_TEST(ButtonTest, ScriptOutputSendsTheEventAndScriptReadWhenItFires)
     request = qvariant_cast<GuiEventScript>(scripts.takeFirst().at(0));
     EXPECT_EQ(request.eventKey, QStringLiteral("3:") + id);
     EXPECT_EQ(request.scriptPath, QStringLiteral("count.py"));
+    // The program, the keyboard and a reload start no script.
+    b->click();
+    b->setFocus();
+    QTest::keyClick(b.get(), Qt::Key_Space);
+    b->setTextInput(QStringLiteral("v"));
+    b->fromJson(b->toJson());
+    EXPECT_EQ(scripts.count(), 0);
 
     // A renamed widget's next request carries its new id, without rebinding.
     ASSERT_TRUE(b->setId(QStringLiteral("Renamed"), true));
@@ -273,6 +282,54 @@ TEST_F(DetachedWidgetsTest, ToolButtonStyleLoadsAsANumberQtKnows)
         b.fromJson(j);
         EXPECT_EQ(int(b.toolButtonStyle()), c.style);
         EXPECT_EQ(b.toJson().value("tool button style").toInt(-1), c.style);
+    }
+}
+
+} // namespace
+
+namespace {
+
+QStringList captions(const QList<EditorRow> &rows)
+{
+    QStringList out;
+    for (const EditorRow &r : rows)
+        out << r.first;
+    return out;
+}
+
+TEST_F(DetachedWidgetsTest, EditorRowsFollowTheCommonOnesOnceEach)
+{
+    const TableWidgetsFactory factory;
+    QWidget parent;
+    PushButton push;
+    push.initJson();
+    ToolButton tool;
+    tool.initJson();
+    Label label;
+    label.initJson();
+    const QStringList buttonOwn = {"text", "display format", "font", "icon", "icon width", "icon height"};
+    const QStringList buttonBindings = {"Input: text", "Output: clicked", "Output: pressed", "Output: released"};
+    const struct
+    {
+        WidgetBase *widget;
+        QString header;
+        QStringList own;
+    } table[] = {
+            {&push, "PushButton", buttonOwn + buttonBindings},
+            {&tool, "ToolButton", buttonOwn + QStringList{"tool button style"} + buttonBindings},
+            {&label,
+             "Label",
+             {"text", "display format", "font", "word wrap", "horizontal alignment", "vertical alignment", "pixmap",
+              "scale mode", "Input: text"}},
+    };
+    for (const auto &row : table) {
+        const QStringList all = captions(row.widget->getEditorRows(factory, &parent));
+        const QStringList common
+                = captions(static_cast<WidgetBase *>(row.widget)->WidgetBase::getEditorRows(factory, &parent));
+        ASSERT_GE(all.size(), common.size() + 1);
+        EXPECT_EQ(all.mid(0, common.size()), common);
+        EXPECT_EQ(all.count("classLabel"), 2);
+        EXPECT_EQ(all.mid(common.size()), QStringList{"classLabel"} + row.own) << qPrintable(row.header);
     }
 }
 

@@ -233,6 +233,27 @@ TEST_F(ContainerTest, ALayoutThatCannotBeBuiltLeavesTheOldOneAndPassesTheFailure
     }
 }
 
+TEST_F(ContainerTest, AFrameWithoutALayoutKeepsWorking)
+{
+    TableWidgetsFactory factory;
+    QWidget parent;
+    Frame frame;
+    frame.initJson();
+    delete frame.getLayout();
+    ASSERT_EQ(frame.getLayout(), nullptr);
+    EXPECT_EQ(frame.innerLayout(), nullptr);
+    frame.setEditMode(true);
+    frame.setPropertyRecursive("state", 1);
+    frame.updateLayoutName();
+    EXPECT_FALSE(frame.toJson().contains("layout"));
+    for (const EditorRow &r : frame.getEditorRows(factory, &parent))
+        delete r.second;
+    // A new kind installs a layout again.
+    frame.changeLayout(HorizontalLayoutKind);
+    ASSERT_TRUE(frame.getLayout());
+    EXPECT_EQ(frame.text(2), dynamic_cast<WidgetBase *>(frame.getLayout())->getId());
+}
+
 TEST_F(ContainerTest, EditModeAndPropertiesReachThePlacedWidgets)
 {
     Frame outer;

@@ -565,6 +565,61 @@ TEST_F(ValueWidgetTest, PlainTextsOfTheTextInputs)
     EXPECT_FALSE(box.getJsonValue("text").isString());
 }
 
+TEST_F(ValueWidgetTest, TextInputsPrintThroughTheDisplayFormat)
+{
+    LineEdit edit;
+    CheckBox box;
+    struct Case
+    {
+        const char *format;
+        std::function<void(LineEdit &)> edit;
+        std::function<void(CheckBox &)> box;
+        QString shown;
+    };
+    const QString text = QStringLiteral("abc");
+    const Case cases[] = {
+            {"%.2f mm", [](LineEdit &e) { e.setTextInput(3.14159); }, [](CheckBox &b) { b.setTextInput(3.14159); },
+             "3.14 mm"},
+            {"%d", [](LineEdit &e) { e.setTextInput(3.14159); }, [](CheckBox &b) { b.setTextInput(3.14159); },
+             "3.14159"},
+            {"%05d", [](LineEdit &e) { e.setTextInput(-42); }, [](CheckBox &b) { b.setTextInput(-42); }, "-0042"},
+            {"%x", [](LineEdit &e) { e.setTextInput(255); }, [](CheckBox &b) { b.setTextInput(255); }, "ff"},
+            {"%s", [](LineEdit &e) { e.setTextInput(7); }, [](CheckBox &b) { b.setTextInput(7); }, "7"},
+            {"V=%d", [](LineEdit &e) { e.setTextInput(5); }, [](CheckBox &b) { b.setTextInput(5); }, "V=5"},
+            {"[%s]", [&](LineEdit &e) { e.setTextInput(text); }, [&](CheckBox &b) { b.setTextInput(text); }, "[abc]"},
+            {"%d", [&](LineEdit &e) { e.setTextInput(text); }, [&](CheckBox &b) { b.setTextInput(text); }, "abc"},
+            {"%f", [](LineEdit &e) { e.setTextInput(-123.25); }, [](CheckBox &b) { b.setTextInput(-123.25); },
+             "-123.250000"},
+            {"%.0s", [&](LineEdit &e) { e.setTextInput(text); }, [&](CheckBox &b) { b.setTextInput(text); }, "abc"},
+            {"%.0d", [](LineEdit &e) { e.setTextInput(0); }, [](CheckBox &b) { b.setTextInput(0); }, "0"},
+            {"%05.1f", [](LineEdit &e) { e.setTextInput(42); }, [](CheckBox &b) { b.setTextInput(42); }, "42"},
+            {"Speed %.1f", [](LineEdit &e) { e.setTextInput(Param(3, 12.34)); },
+             [](CheckBox &b) { b.setTextInput(Param(3, 12.34)); }, "Speed 12.3"},
+            {"%.1f V", [](LineEdit &e) { e.setTextInput(IOPinDescVal(kAnalogOut, IOPinVal::fromFloat(2.25f))); },
+             [](CheckBox &b) { b.setTextInput(IOPinDescVal(kAnalogOut, IOPinVal::fromFloat(2.25f))); }, "2.2 V"},
+            // Formats that would read or write beyond the one value show the plain text.
+            {"%n", [](LineEdit &e) { e.setTextInput(9); }, [](CheckBox &b) { b.setTextInput(9); }, "9"},
+            {"%d %d", [](LineEdit &e) { e.setTextInput(9); }, [](CheckBox &b) { b.setTextInput(9); }, "9"},
+            {"%*d", [](LineEdit &e) { e.setTextInput(9); }, [](CheckBox &b) { b.setTextInput(9); }, "9"},
+            {"%s", [](LineEdit &e) { e.setTextInput(2.5); }, [](CheckBox &b) { b.setTextInput(2.5); }, "2.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        edit.setDisplayFormat(QString::fromLatin1(c.format));
+        box.setDisplayFormat(QString::fromLatin1(c.format));
+        c.edit(edit);
+        c.box(box);
+        EXPECT_EQ(edit.QLineEdit::text(), c.shown);
+        EXPECT_EQ(box.QCheckBox::text(), c.shown);
+    }
+    // A new format leaves what is shown until the next value.
+    edit.setDisplayFormat(QStringLiteral("%d!"));
+    EXPECT_EQ(edit.QLineEdit::text(), QStringLiteral("2.5"));
+    edit.setTextInput(3);
+    EXPECT_EQ(edit.QLineEdit::text(), QStringLiteral("3!"));
+    EXPECT_EQ(edit.getJsonValue("display format").toString(), QStringLiteral("%d!"));
+}
+
 TEST_F(ValueWidgetTest, RebindingLeavesOneSourceAndNoneUnbinds)
 {
     ProgressBar bar;
