@@ -70,10 +70,8 @@ void BoxLayout::initJson()
 bool BoxLayout::setId(const QString &id, bool toJson)
 {
     const bool ok = WidgetBase::setId(id, toJson);
-    if (containerDelegate) {
-        if (auto *holder = dynamic_cast<WidgetBase *>(parentWidget()))
-            holder->setText(2, text(0));
-    }
+    if (containerDelegate)
+        containerDelegate->updateLayoutName();
     return ok;
 }
 
@@ -91,10 +89,8 @@ void BoxLayout::setCopyDragKeyHeld(bool held)
 
 QTreeWidgetItem *BoxLayout::treeParentItem()
 {
-    QWidget *p = parentWidget();
-    if (p && dynamic_cast<InnerLayoutHolder *>(p))
-        if (auto *wb = dynamic_cast<WidgetBase *>(p))
-            return wb;
+    if (WidgetBase *holder = containers::holderOf(parentWidget()))
+        return holder;
     return this;
 }
 
@@ -144,9 +140,14 @@ void BoxLayout::setChildGeometry(QWidget *w, const QRect &r)
         w->setGeometry(r);
 }
 
-void BoxLayout::setContainerDelegate(QSharedPointer<WidgetBaseDelegate> holderDelegate)
+void BoxLayout::setContainerDelegate(const QSharedPointer<LayoutContainerDelegate> &holderDelegate)
 {
-    containerDelegate = std::move(holderDelegate);
+    containerDelegate = holderDelegate;
+}
+
+void BoxLayout::addWidgets(const QVector<QWidget *> &placed)
+{
+    appendWidgets(placed);
 }
 
 void BoxLayout::fromJsonBase(const QJsonObject &json)
@@ -167,8 +168,8 @@ void BoxLayout::setPropertyRecursive(const char *name, const QVariant &value)
     for (QWidget *w : treeChildren()) {
         if (auto *l = LayoutOrganizer::fromWidget(w))
             l->setPropertyRecursive(name, value);
-        else if (auto *holder = dynamic_cast<InnerLayoutHolder *>(w))
-            holder->setHolderPropertyRecursive(name, value);
+        else if (containers::setPropertyRecursive(w, name, value))
+            continue;
         else if (auto *wb = dynamic_cast<WidgetBase *>(w))
             wb->setQtProperty(name, value);
     }
@@ -180,9 +181,7 @@ void BoxLayout::setEditMode(bool on)
     for (QWidget *w : treeChildren()) {
         if (auto *l = LayoutOrganizer::fromWidget(w))
             l->setEditMode(on);
-        else if (auto *holder = dynamic_cast<InnerLayoutHolder *>(w))
-            holder->setHolderEditMode(on);
-        else
+        else if (!containers::setEditMode(w, on))
             w->setAttribute(Qt::WA_TransparentForMouseEvents, on);
     }
     if (!on)
@@ -536,9 +535,9 @@ void BoxLayout::dropEvent(QDropEvent *event)
         dropPos = event->pos();
         const QVector<QWidget *> placed = insertWidgets(moved);
         if (moved.size() > 1 && placed.size() == 1) {
-            if (auto *holder = dynamic_cast<InnerLayoutHolder *>(placed.first())) {
+            if (LayoutOrganizer *frameLayout = containers::innerLayout(placed.first())) {
                 for (MoveGuiOperation *op : moves)
-                    op->setTargetLayout(holder->innerLayout());
+                    op->setTargetLayout(frameLayout);
                 ops.prepend(QSharedPointer<GuiOperation>(new AddGuiOperation(this, placed.first())));
             }
         }
@@ -655,7 +654,7 @@ void BoxLayout::mousePressEvent(QMouseEvent *event)
     }
     for (LayoutOrganizer *l : layouts)
         for (QWidget *w : LayoutOrganizer::selectedWidgets(l))
-            if (LayoutOrganizer::fromWidget(w) || dynamic_cast<InnerLayoutHolder *>(w))
+            if (LayoutOrganizer::fromWidget(w) || containers::isContainer(w))
                 w->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     treeParentItem()->sortChildren(0, Qt::AscendingOrder);
     repaintMainLayout();

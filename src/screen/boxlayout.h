@@ -18,7 +18,7 @@ class TableWidgetsFactory;
 // each change recorded as one undoable edit), the drop indicator computed from a few questions
 // the concrete layout answers (rows, columns, their edges, which are hidden), and the frames
 // edit mode draws.
-class BoxLayout : public QWidget, public LayoutOrganizer
+class BoxLayout : public QWidget, public LayoutOrganizer, public InnerLayout
 {
     Q_OBJECT
 public:
@@ -36,7 +36,10 @@ public:
     bool isEditMode() const override { return editMode; }
     int organizerKind() const override { return layoutType(); }
 
-    virtual QVector<QWidget *> takeAllWidgets() = 0;
+    QVector<QWidget *> takeAllWidgets() override = 0;
+    // The container's side: the widgets placed behind those placed already, in this order.
+    void addWidgets(const QVector<QWidget *> &placed) override;
+    bool hasWidgets() const override { return !isEmpty(); }
     virtual BoxLayoutEnum layoutType() const = 0;
     virtual bool hasVisibleWidgets() const = 0;
     virtual int columnCount() const = 0;
@@ -70,7 +73,7 @@ public:
     void setChildGeometry(QWidget *w, const QRect &r);
     void addDropArrow(QPoint tip, int kind);
     void paintDropIndicator();
-    void setContainerDelegate(QSharedPointer<WidgetBaseDelegate> holderDelegate);
+    void setContainerDelegate(const QSharedPointer<LayoutContainerDelegate> &holderDelegate) override;
     void fromJsonBase(const QJsonObject &json);
     QJsonObject toJsonBase();
 
@@ -109,7 +112,7 @@ protected:
     int insertionColumn = -1;
     QPoint dropPos;
     bool dropping = false;
-    QSharedPointer<WidgetBaseDelegate> containerDelegate;
+    QSharedPointer<LayoutContainerDelegate> containerDelegate;
     QRect dropMark{QPoint(0, 0), QPoint(0, 0)};
     QPainterPath dropArrow;
     QRect innerRect{QPoint(0, 0), QPoint(0, 0)};

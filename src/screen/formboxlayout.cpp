@@ -143,11 +143,10 @@ QVector<QWidget *> FormBoxLayout::insertWidgets(QVector<QWidget *> widgets)
     QWidget *placed = widgets.first();
     if (widgets.size() > 1) {
         placed = WidgetFactory().createWidget(QStringLiteral("AutoFrame"), this, QJsonObject());
-        auto *holder = dynamic_cast<InnerLayoutHolder *>(placed);
-        if (holder && holder->innerLayout()) {
-            holder->setHolderLayoutKind(VerticalLayoutKind);
+        containers::setLayoutKind(placed, VerticalLayoutKind);
+        if (LayoutOrganizer *inner = containers::innerLayout(placed)) {
             for (QWidget *w : widgets)
-                holder->innerLayout()->insertWidget(w);
+                inner->insertWidget(w);
         } else {
             // Without a frame to wrap them, each widget gets a new row of its own.
             delete placed;

@@ -280,7 +280,7 @@ void FreeBoxLayout::mouseMoveEvent(QMouseEvent *event)
             }
         }
         const bool armed = cursor().shape() != Qt::ArrowCursor;
-        if (LayoutOrganizer::fromWidget(w) || dynamic_cast<InnerLayoutHolder *>(w))
+        if (LayoutOrganizer::fromWidget(w) || containers::isContainer(w))
             w->setAttribute(Qt::WA_TransparentForMouseEvents, armed);
         if (armed) {
             resizeTarget = w;

@@ -144,14 +144,14 @@ void GridBoxLayout::insertWidget(QWidget *w)
 QWidget *GridBoxLayout::wrapInAutoFrame(const QVector<QWidget *> &widgets)
 {
     QWidget *frame = WidgetFactory().createWidget(QStringLiteral("AutoFrame"), this, QJsonObject());
-    auto *holder = dynamic_cast<InnerLayoutHolder *>(frame);
-    if (!holder || !holder->innerLayout()) {
+    containers::setLayoutKind(frame, VerticalLayoutKind);
+    LayoutOrganizer *inner = containers::innerLayout(frame);
+    if (!inner) {
         delete frame;
         return nullptr;
     }
-    holder->setHolderLayoutKind(VerticalLayoutKind);
     for (QWidget *w : widgets)
-        holder->innerLayout()->insertWidget(w);
+        inner->insertWidget(w);
     return frame;
 }
 

@@ -2,9 +2,12 @@
 
 #include "screen/boxlayout.h"
 #include "screen/guioperationshistory.h"
+#include "screen/layoutcontainer.h"
 #include "screen/layoutoperations.h"
+#include "screen/tabwidget.h"
 #include "screen/widgetfactory.h"
 
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -272,8 +275,8 @@ void LayoutOrganizer::paste()
         LayoutOrganizer *target = nullptr;
         if (auto *l = fromWidget(e.widget))
             target = l;
-        else if (auto *holder = dynamic_cast<InnerLayoutHolder *>(e.widget.data()))
-            target = holder->innerLayout();
+        else if (containers::isContainer(e.widget))
+            target = containers::innerLayout(e.widget);
         else
             target = e.layout;
         if (target && !targets.contains(target))
@@ -307,12 +310,9 @@ LayoutOrganizer *searchLayout(QTreeWidgetItem *item, const QString &id)
         if (auto *l = dynamic_cast<LayoutOrganizer *>(wb))
             if (l->getId() == id)
                 return l;
-        if (auto *holder = dynamic_cast<InnerLayoutHolder *>(wb->qwidget())) {
-            if (LayoutOrganizer *inner = holder->innerLayout()) {
-                if (inner->getId() == id)
-                    return inner;
-            }
-        }
+        if (LayoutOrganizer *inner = containers::innerLayout(wb->qwidget()))
+            if (inner->getId() == id)
+                return inner;
     }
     for (int i = 0; i < item->childCount(); ++i)
         if (LayoutOrganizer *found = searchLayout(item->child(i), id))
@@ -328,3 +328,62 @@ LayoutOrganizer *LayoutOrganizer::findLayoutById(const QString &id)
     auto *main = dynamic_cast<WidgetBase *>(mainLayout());
     return main ? searchLayout(main, id) : nullptr;
 }
+
+namespace containers {
+
+LayoutOrganizer *innerLayout(QWidget *w)
+{
+    auto *container = dynamic_cast<LayoutContainer *>(w);
+    return container ? dynamic_cast<LayoutOrganizer *>(container->getLayout()) : nullptr;
+}
+
+bool isContainer(const QWidget *w)
+{
+    return dynamic_cast<const LayoutContainer *>(w) || dynamic_cast<const TabWidget *>(w);
+}
+
+bool setEditMode(QWidget *w, bool on)
+{
+    if (auto *container = dynamic_cast<LayoutContainer *>(w)) {
+        container->setEditMode(on);
+        return true;
+    }
+    if (auto *tabs = dynamic_cast<TabWidget *>(w)) {
+        tabs->setEditMode(on);
+        return true;
+    }
+    return false;
+}
+
+bool setPropertyRecursive(QWidget *w, const char *name, const QVariant &value)
+{
+    if (auto *container = dynamic_cast<LayoutContainer *>(w)) {
+        container->setPropertyRecursive(name, value);
+        return true;
+    }
+    if (auto *tabs = dynamic_cast<TabWidget *>(w)) {
+        tabs->setPropertyRecursive(name, value);
+        return true;
+    }
+    return false;
+}
+
+void setLayoutKind(QWidget *w, int kind)
+{
+    if (auto *container = dynamic_cast<LayoutContainer *>(w))
+        container->setLayoutType(kind, true);
+}
+
+WidgetBase *holderOf(QWidget *layoutParent)
+{
+    if (auto *container = dynamic_cast<LayoutContainer *>(layoutParent))
+        return container;
+    // A scroll area keeps its layout in its viewport.
+    if (layoutParent && layoutParent->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(layoutParent->parentWidget()))
+            if (area->viewport() == layoutParent)
+                return dynamic_cast<LayoutContainer *>(area);
+    return nullptr;
+}
+
+} // namespace containers

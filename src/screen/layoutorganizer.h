@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screen/innerlayout.h"
 #include "screen/widgetbase.h"
 
 #include <QJsonObject>
@@ -15,29 +16,22 @@ class QWidget;
 class LayoutOrganizer;
 class BoxLayout;
 
-// The kind of a screen layout; containers store it under "layout type".
-enum BoxLayoutEnum {
-    FreeLayoutKind = 0,
-    HorizontalLayoutKind = 1,
-    VerticalLayoutKind = 2,
-    GridLayoutKind = 3,
-    FormLayoutKind = 4
-};
-
-// A widget that holds one inner layout (frames, tab pages, group box, scroll area) or several
-// pages of them (tab widget). A layout hands edit mode and screen properties on through it, and
-// a layout whose parent widget holds it hangs its children under the holder's tree item.
-class InnerLayoutHolder
-{
-public:
-    virtual ~InnerLayoutHolder() = default;
-    // The inner layout, or null (a tab widget answers null: its pages are holders themselves).
-    virtual LayoutOrganizer *innerLayout() const = 0;
-    virtual void setHolderEditMode(bool on) = 0;
-    virtual void setHolderPropertyRecursive(const char *name, const QVariant &value) = 0;
-    // Switches the inner layout to another kind, keeping its widgets (a no-op for a tab widget).
-    virtual void setHolderLayoutKind(int kind) = 0;
-};
+// What the layouts ask of the widgets that hold layouts (frames, tab pages, group box, scroll
+// area, tab widget): the layout inside, edit mode and screen properties handed on, a change of
+// the inner layout's kind.
+namespace containers {
+// The layout inside a container (for a tab widget: none, its pages are containers themselves).
+LayoutOrganizer *innerLayout(QWidget *w);
+// Whether w holds layouts; such a widget stays clickable in edit mode.
+bool isContainer(const QWidget *w);
+// Hands edit mode or a property on to what w holds; false when w holds no layout.
+bool setEditMode(QWidget *w, bool on);
+bool setPropertyRecursive(QWidget *w, const char *name, const QVariant &value);
+// Switches the container's inner layout to another kind, keeping its widgets.
+void setLayoutKind(QWidget *w, int kind);
+// The container whose tree item a layout with this parent widget hangs its children under.
+WidgetBase *holderOf(QWidget *layoutParent);
+} // namespace containers
 
 // Tells the screen editor that the selection changed. The editor window connects to it (queued).
 class SelectionNotifier : public QObject

@@ -185,8 +185,8 @@ void Splitter::setPropertyRecursive(const char *name, const QVariant &value)
     for (QWidget *w : treeChildren()) {
         if (auto *l = LayoutOrganizer::fromWidget(w))
             l->setPropertyRecursive(name, value);
-        else if (auto *holder = dynamic_cast<InnerLayoutHolder *>(w))
-            holder->setHolderPropertyRecursive(name, value);
+        else if (containers::setPropertyRecursive(w, name, value))
+            continue;
         else if (auto *wb = dynamic_cast<WidgetBase *>(w))
             wb->setQtProperty(name, value);
     }
@@ -198,9 +198,7 @@ void Splitter::setEditMode(bool on)
     for (QWidget *w : treeChildren()) {
         if (auto *l = LayoutOrganizer::fromWidget(w))
             l->setEditMode(on);
-        else if (auto *holder = dynamic_cast<InnerLayoutHolder *>(w))
-            holder->setHolderEditMode(on);
-        else
+        else if (!containers::setEditMode(w, on))
             w->setAttribute(Qt::WA_TransparentForMouseEvents, on);
     }
     update();
@@ -502,7 +500,7 @@ void Splitter::mousePressEvent(QMouseEvent *event)
                 w->show();
     for (LayoutOrganizer *l : layouts)
         for (QWidget *w : LayoutOrganizer::selectedWidgets(l))
-            if (LayoutOrganizer::fromWidget(w) || dynamic_cast<InnerLayoutHolder *>(w))
+            if (LayoutOrganizer::fromWidget(w) || containers::isContainer(w))
                 w->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     sortChildren(0, Qt::AscendingOrder);
     hit->show();

@@ -82,44 +82,6 @@ void ToolButtonWithLed::fromJson(const QJsonObject &json)
     loadTextInput();
 }
 
-QList<EditorRow> ToolButtonWithLed::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
-{
-    QList<EditorRow> rows = ToolButton::getEditorRows(f, parent);
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("ToolButtonWithLed"), parent));
-    const auto store = getDelegate();
-    appendEditorRow(rows, kVisible,
-                    f.makeCheckBoxWidget(
-                            kVisible, store, [this](bool v, bool j) { setLedVisible(v, j); }, parent));
-    appendEditorRow(rows, kState,
-                    f.makeCheckBoxWidget(
-                            kState, store, [this](bool v, bool j) { setLedState(v, j); }, parent));
-    appendEditorRow(rows, kInterval,
-                    f.makeSpinBoxWidget(
-                            kInterval, store, [this](int v, bool j) { setLedInterval(v, j); }, parent));
-    appendEditorRow(rows, kColor,
-                    f.makeColorSelectionWidget(
-                            kColor, store, [this](const QColor &v, bool j) { setColor(v, j); }, parent));
-    appendEditorRow(rows, QStringLiteral("Input: LED state"),
-                    f.makeInputConfWidget(
-                            kState, store,
-                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
-                                setLedStateId(id, init, s, p, nr);
-                            },
-                            {QStringLiteral("bool"), QStringLiteral("QString"), QStringLiteral("int"),
-                             QStringLiteral("float"), QStringLiteral("double"), QStringLiteral("IOPinDescVal"),
-                             QStringLiteral("IOSigDescVal"), QStringLiteral("Param")},
-                            parent));
-    appendEditorRow(rows, QStringLiteral("Input: LED interval"),
-                    f.makeInputConfWidget(
-                            kInterval, store,
-                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
-                                setLedIntervalId(id, init, s, p, nr);
-                            },
-                            {QStringLiteral("int")}, parent));
-    // "text" and "Input: text" are the base's rows.
-    return rows;
-}
-
 void ToolButtonWithLed::setLedStateId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc,
                                       int paramNr)
 {

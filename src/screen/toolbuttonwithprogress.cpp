@@ -73,36 +73,6 @@ void ToolButtonWithProgress::fromJson(const QJsonObject &json)
     loadTextInput();
 }
 
-QList<EditorRow> ToolButtonWithProgress::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
-{
-    QList<EditorRow> rows = ToolButton::getEditorRows(f, parent);
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("ToolButtonWithProgress"), parent));
-    const auto store = getDelegate();
-    appendEditorRow(rows, kValue,
-                    f.makeDoubleSpinBoxWidget(
-                            kValue, store, [this](double v, bool j) { setValue(v, j); }, parent));
-    appendEditorRow(rows, kMinimum,
-                    f.makeSpinBoxWidget(
-                            kMinimum, store, [this](int v, bool j) { setMinimum(v, j); }, parent));
-    appendEditorRow(rows, kMaximum,
-                    f.makeSpinBoxWidget(
-                            kMaximum, store, [this](int v, bool j) { setMaximum(v, j); }, parent));
-    appendEditorRow(rows, kColor,
-                    f.makeColorSelectionWidget(
-                            kColor, store, [this](const QColor &v, bool j) { setColor(v, j); }, parent));
-    appendEditorRow(rows, QStringLiteral("Input: value"),
-                    f.makeInputConfWidget(
-                            kValue, store,
-                            [this](int id, bool init, IOSignalDescriptor s, IOPinDescriptor p, int nr) {
-                                setValueId(id, init, s, p, nr);
-                            },
-                            {QStringLiteral("double"), QStringLiteral("int"), QStringLiteral("float"),
-                             QStringLiteral("IOPinDescVal"), QStringLiteral("IOSigDescVal"), QStringLiteral("Param")},
-                            parent));
-    // "text" and "Input: text" are the base's rows.
-    return rows;
-}
-
 void ToolButtonWithProgress::setValueId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc,
                                         int paramNr)
 {

@@ -1,13 +1,40 @@
 #include "screen/widgetfactory.h"
 
+#include "screen/autoframe.h"
+#include "screen/checkbox.h"
+#include "screen/currentgcodeswidget.h"
+#include "screen/dial.h"
 #include "screen/formboxlayout.h"
+#include "screen/frame.h"
 #include "screen/freeboxlayout.h"
+#include "screen/gcodelist.h"
 #include "screen/gridboxlayout.h"
+#include "screen/groupbox.h"
+#include "screen/horizontalslider.h"
+#include "screen/innerlayout.h"
+#include "screen/label.h"
 #include "screen/lineboxlayout.h"
+#include "screen/lineedit.h"
+#include "screen/mdilinewidget.h"
+#include "screen/offsettable.h"
+#include "screen/openfilebutton.h"
 #include "screen/placeholderwidget.h"
+#include "screen/progressbar.h"
+#include "screen/pushbutton.h"
+#include "screen/pythonconsole.h"
 #include "screen/screenlog.h"
+#include "screen/scrollarea.h"
 #include "screen/splitter.h"
+#include "screen/tabwidget.h"
+#include "screen/tabwidgetframe.h"
+#include "screen/toolbutton.h"
+#include "screen/toolbuttonwithled.h"
+#include "screen/toolbuttonwithprogress.h"
+#include "screen/verticalslider.h"
 
+#include "engine/engine.h"
+
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <stdexcept>
@@ -23,6 +50,26 @@ struct Row
     Maker make;
 };
 
+QPointer<Engine> &engineForWidgets()
+{
+    static QPointer<Engine> engine;
+    return engine;
+}
+
+Engine *machineEngine()
+{
+    Engine *e = engineForWidgets().data();
+    return e ? e : Engine::getInstance();
+}
+
+template<class T>
+Maker plain()
+{
+    return [](QWidget *parent) -> QWidget * {
+        return new T(parent);
+    };
+}
+
 Maker placeholder(const char *typeStr)
 {
     return [typeStr](QWidget *parent) -> QWidget * {
@@ -31,63 +78,67 @@ Maker placeholder(const char *typeStr)
 }
 
 // ---------------------------------------------------------------------------------------------
-// PLACEHOLDER TYPES: the classes of these type strings are not in the program yet. Each row
-// builds a PlaceholderWidget that keeps its JSON and type string; swap in the real class when it
-// lands. "SimGLWidget" (the tool-path view) stays a placeholder until its own work.
+// PLACEHOLDER TYPES: the rows built with placeholder(...) below have no class in the program yet
+// ("DigitalIOControl", "AnalogIOControl"). Each builds a PlaceholderWidget that keeps its JSON and
+// type string; swap in the real class when it lands. "SimGLWidget" (the tool-path view) stays a
+// placeholder until its own work.
 // ---------------------------------------------------------------------------------------------
 const QList<Row> &table()
 {
     static const QList<Row> rows = {
-            {"Free Layout", true,
+            {"Free Layout", true, plain<FreeBoxLayout>()},
+            {"Horizontal Layout", true, plain<HBoxLayout>()},
+            {"Vertical Layout", true, plain<VBoxLayout>()},
+            {"Grid Layout", true, plain<GridBoxLayout>()},
+            {"Form Layout", true, plain<FormBoxLayout>()},
+            {"TabWidgetFrame", true, plain<TabWidgetFrame>()},
+            {"PushButton", false,
              [](QWidget *p) -> QWidget * {
-                 return new FreeBoxLayout(p);
+                 return new PushButton(QStringLiteral("Push Button"), p);
              }},
-            {"Horizontal Layout", true,
-             [](QWidget *p) -> QWidget * {
-                 return new HBoxLayout(p);
-             }},
-            {"Vertical Layout", true,
-             [](QWidget *p) -> QWidget * {
-                 return new VBoxLayout(p);
-             }},
-            {"Grid Layout", true,
-             [](QWidget *p) -> QWidget * {
-                 return new GridBoxLayout(p);
-             }},
-            {"Form Layout", true,
-             [](QWidget *p) -> QWidget * {
-                 return new FormBoxLayout(p);
-             }},
-            {"TabWidgetFrame", true, placeholder("TabWidgetFrame")},
-            {"PushButton", false, placeholder("PushButton")},
-            {"ToolButton", false, placeholder("ToolButton")},
-            {"ProgressBar", false, placeholder("ProgressBar")},
-            {"LineEdit", false, placeholder("LineEdit")},
-            {"Dial", false, placeholder("Dial")},
-            {"CheckBox", false, placeholder("CheckBox")},
-            {"Label", false, placeholder("Label")},
-            {"OpenFileButton", false, placeholder("OpenFileButton")},
-            {"ToolButtonWithLed", false, placeholder("ToolButtonWithLed")},
-            {"ToolButtonWithProgress", false, placeholder("ToolButtonWithProgress")},
-            {"VerticalSlider", false, placeholder("VerticalSlider")},
-            {"HorizontalSlider", false, placeholder("HorizontalSlider")},
+            {"ToolButton", false, plain<ToolButton>()},
+            {"ProgressBar", false, plain<ProgressBar>()},
+            {"LineEdit", false, plain<LineEdit>()},
+            {"Dial", false, plain<Dial>()},
+            {"CheckBox", false, plain<CheckBox>()},
+            {"Label", false, plain<Label>()},
+            {"OpenFileButton", false, plain<OpenFileButton>()},
+            {"ToolButtonWithLed", false, plain<ToolButtonWithLed>()},
+            {"ToolButtonWithProgress", false, plain<ToolButtonWithProgress>()},
+            {"VerticalSlider", false, plain<VerticalSlider>()},
+            {"HorizontalSlider", false, plain<HorizontalSlider>()},
             {"DigitalIOControl", false, placeholder("DigitalIOControl")},
             {"AnalogIOControl", false, placeholder("AnalogIOControl")},
-            {"CurrentGcodesWidget", false, placeholder("CurrentGcodesWidget")},
-            {"MdiLineWidget", false, placeholder("MdiLineWidget")},
-            {"PythonConsole", false, placeholder("PythonConsole")},
-            {"GCodeList", false, placeholder("GCodeList")},
-            {"SimGLWidget", false, placeholder("SimGLWidget")},
-            {"OffsetTable", false, placeholder("OffsetTable")},
-            {"GroupBox", true, placeholder("GroupBox")},
-            {"Frame", true, placeholder("Frame")},
-            {"TabWidget", true, placeholder("TabWidget")},
-            {"ScrollArea", true, placeholder("ScrollArea")},
-            {"Splitter", true,
+            {"CurrentGcodesWidget", false,
              [](QWidget *p) -> QWidget * {
-                 return new Splitter(p);
+                 return new CurrentGcodesWidget(p, machineEngine());
              }},
-            {"AutoFrame", true, placeholder("AutoFrame")},
+            {"MdiLineWidget", false,
+             [](QWidget *p) -> QWidget * {
+                 return new MdiLineWidget(p, machineEngine());
+             }},
+            {"PythonConsole", false,
+             [](QWidget *p) -> QWidget * {
+                 return new PythonConsole(p, machineEngine());
+             }},
+            {"GCodeList", false,
+             [](QWidget *p) -> QWidget * {
+                 return new GCodeList(p, machineEngine());
+             }},
+            {"SimGLWidget", false, placeholder("SimGLWidget")},
+            {"OffsetTable", false,
+             [](QWidget *p) -> QWidget * {
+                 return new OffsetTable(p, machineEngine());
+             }},
+            {"GroupBox", true,
+             [](QWidget *p) -> QWidget * {
+                 return new GroupBox(QStringLiteral("Group Box"), p);
+             }},
+            {"Frame", true, plain<Frame>()},
+            {"TabWidget", true, plain<TabWidget>()},
+            {"ScrollArea", true, plain<ScrollArea>()},
+            {"Splitter", true, plain<Splitter>()},
+            {"AutoFrame", true, plain<AutoFrame>()},
     };
     return rows;
 }
@@ -110,8 +161,26 @@ bool WidgetFactory::isContainer(const QString &typeStr)
     return false;
 }
 
+void WidgetFactory::useEngine(Engine *engine)
+{
+    engineForWidgets() = engine;
+}
+
+void WidgetFactory::installLayoutMakers()
+{
+    innerlayouts::install(
+            [](int kind, QWidget *parent) -> QWidget * {
+                const QString type = innerlayouts::typeStrOf(kind);
+                return type.isEmpty() ? nullptr : WidgetFactory().createWidget(type, parent, QJsonObject());
+            },
+            [](const QString &typeStr, QWidget *parent, const QJsonObject &json) -> QWidget * {
+                return WidgetFactory().createWidget(typeStr, parent, json);
+            });
+}
+
 QWidget *WidgetFactory::createWidget(QString typeStr, QWidget *parent, const QJsonObject &json) const
 {
+    installLayoutMakers();
     const Row *row = nullptr;
     for (const Row &r : table()) {
         if (typeStr == QLatin1String(r.typeStr)) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class Engine;
 class QWidget;
 
 // Turns a description's "typeStr" into a live widget of the matching class; the one place that
@@ -19,4 +20,10 @@ public:
     static QStringList typeStrings();
     // Whether a type string names a container (layouts and containers) rather than a leaf.
     static bool isContainer(const QString &typeStr);
+    // The engine the machine widgets (G-code list, MDI line, offset table, ...) are made for: the
+    // program's one engine unless set (tests with an engine of their own).
+    static void useEngine(Engine *engine);
+    // Makes the containers build their inner layouts with the screen layouts and this factory;
+    // every createWidget does it first.
+    static void installLayoutMakers();
 };

@@ -2,11 +2,15 @@
 // row makers, which the layouts' own area does not reach.
 #include "screen/formboxlayout.h"
 #include "screen/gridboxlayout.h"
+#include "screen/groupbox.h"
 #include "screen/lineboxlayout.h"
+#include "screen/scrollarea.h"
 #include "screen/splitter.h"
+#include "screen/tabwidget.h"
 #include "screeneditor/tablewidgetsfactory.h"
 
 #include <QLabel>
+#include <QSpinBox>
 
 QList<EditorRow> PolyBoxLayout::getEditorRows(const TableWidgetsFactory &factory, QWidget *parent)
 {
@@ -83,5 +87,73 @@ QList<EditorRow> Splitter::getEditorRows(const TableWidgetsFactory &factory, QWi
     };
     for (const auto &n : numbers)
         WidgetBase::appendEditorRow(rows, n.first, factory.makeSpinBoxWidget(n.first, getDelegate(), n.second, parent));
+    return rows;
+}
+
+QList<EditorRow> GroupBox::getEditorRows(const TableWidgetsFactory &factory, QWidget *parent)
+{
+    QList<EditorRow> rows = LayoutContainer::getEditorRows(factory, parent);
+    rows.append({QStringLiteral("classLabel"), new QLabel(QStringLiteral("GroupBox"), parent)});
+    WidgetBase::appendEditorRow(rows, QStringLiteral("title"),
+                                factory.makeLineEditWidget(
+                                        QStringLiteral("title"), getDelegate(),
+                                        [this](const QString &v, bool j) { setTitle(v, j); }, parent));
+    return rows;
+}
+
+QList<EditorRow> ScrollArea::getEditorRows(const TableWidgetsFactory &factory, QWidget *parent)
+{
+    QList<EditorRow> rows = LayoutContainer::getEditorRows(factory, parent);
+    rows.append({QStringLiteral("classLabel"), new QLabel(QStringLiteral("ScrollArea"), parent)});
+    const auto dg = getDelegate();
+    WidgetBase::appendEditorRow(rows, QStringLiteral("horizontal scroll bar policy"),
+                                factory.makeSpinBoxWidget(
+                                        QStringLiteral("horizontal scroll bar policy"), dg,
+                                        [this](int v, bool j) {
+                                            setHorizontalScrollBarPolicy(
+                                                    static_cast<Qt::ScrollBarPolicy>(qBound(0, v, 2)), j);
+                                        },
+                                        parent));
+    WidgetBase::appendEditorRow(rows, QStringLiteral("vertical scroll bar policy"),
+                                factory.makeSpinBoxWidget(
+                                        QStringLiteral("vertical scroll bar policy"), dg,
+                                        [this](int v, bool j) {
+                                            setVerticalScrollBarPolicy(
+                                                    static_cast<Qt::ScrollBarPolicy>(qBound(0, v, 2)), j);
+                                        },
+                                        parent));
+    WidgetBase::appendEditorRow(rows, QStringLiteral("shadow"),
+                                factory.makeComboBoxToFrameshadowWidget(
+                                        QStringLiteral("shadow"), dg,
+                                        [this](int v, bool j) { setShadow(static_cast<QFrame::Shadow>(v), j); },
+                                        parent));
+    WidgetBase::appendEditorRow(rows, QStringLiteral("shape"),
+                                factory.makeComboBoxToFrameshapeWidget(
+                                        QStringLiteral("shape"), dg,
+                                        [this](int v, bool j) { setShape(static_cast<QFrame::Shape>(v), j); }, parent));
+    WidgetBase::appendEditorRow(
+            rows, QStringLiteral("line width"),
+            factory.makeSpinBoxWidget(
+                    QStringLiteral("line width"), dg, [this](int v, bool j) { setLineWidth(v, j); }, parent));
+    WidgetBase::appendEditorRow(
+            rows, QStringLiteral("mid line width"),
+            factory.makeSpinBoxWidget(
+                    QStringLiteral("mid line width"), dg, [this](int v, bool j) { setMidLineWidth(v, j); }, parent));
+    return rows;
+}
+
+QList<EditorRow> TabWidget::getEditorRows(const TableWidgetsFactory &factory, QWidget *parent)
+{
+    QList<EditorRow> rows = WidgetBase::getEditorRows(factory, parent);
+    rows.append({QStringLiteral("classLabel"), new QLabel(QStringLiteral("TabBox"), parent)});
+    auto *quantity = qobject_cast<QSpinBox *>(factory.makeSpinBoxWidget(
+            QStringLiteral("tabs quantity"), getDelegate(), [this](int v, bool j) { setTabsQuantity(v, j); }, parent));
+    if (quantity)
+        quantity->setMinimum(1);
+    rows.append({QStringLiteral("tabs quantity"), quantity});
+    auto *current = qobject_cast<QSpinBox *>(factory.makeSpinBoxWidget(
+            QStringLiteral("current tab"), getDelegate(), [this](int v, bool j) { setCurrentTab(v, j); }, parent));
+    rows.append({QStringLiteral("current tab"), current});
+    setEditorBoxes(quantity, current);
     return rows;
 }

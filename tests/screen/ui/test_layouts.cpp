@@ -187,6 +187,40 @@ QJsonObject everyLayoutScreen()
     return QJsonObject{{"typeStr", "Horizontal Layout"}, {"id", "root"}, {"children", QJsonArray{button, column}}};
 }
 
+// The first place where two descriptions differ, as a key path; empty when they are equal.
+QString firstDifference(const QJsonValue &a, const QJsonValue &b, const QString &path = QString())
+{
+    if (a.type() != b.type())
+        return path + QStringLiteral(" (type)");
+    if (a.isObject()) {
+        const QJsonObject oa = a.toObject();
+        const QJsonObject ob = b.toObject();
+        QStringList keys = oa.keys() + ob.keys();
+        keys.removeDuplicates();
+        for (const QString &k : keys) {
+            const QString d = firstDifference(oa.value(k), ob.value(k), path + QLatin1Char('/') + k);
+            if (!d.isEmpty())
+                return d;
+        }
+        return QString();
+    }
+    if (a.isArray()) {
+        const QJsonArray aa = a.toArray();
+        const QJsonArray ab = b.toArray();
+        if (aa.size() != ab.size())
+            return path + QStringLiteral(" (size)");
+        for (int i = 0; i < aa.size(); ++i) {
+            const QString d = firstDifference(aa.at(i), ab.at(i), path + QStringLiteral("/%1").arg(i));
+            if (!d.isEmpty())
+                return d;
+        }
+        return QString();
+    }
+    return a == b ? QString()
+                  : path + QStringLiteral(": ") + a.toVariant().toString() + QStringLiteral(" vs ")
+                            + b.toVariant().toString();
+}
+
 // Positions and sizes a layout writes depend on what it holds; the tree and the keys must match.
 TEST_F(LayoutTest, AScreenWithEveryLayoutLoadsSavesAndLoadsAgainUnchanged)
 {
@@ -198,7 +232,7 @@ TEST_F(LayoutTest, AScreenWithEveryLayoutLoadsSavesAndLoadsAgainUnchanged)
     WidgetBase::clearIdMap();
     std::unique_ptr<QWidget> second(factory.createWidget(QStringLiteral("Horizontal Layout"), &host, saved));
     const QJsonObject again = dynamic_cast<WidgetBase *>(second.get())->toJson();
-    EXPECT_EQ(QJsonDocument(again).toJson(), QJsonDocument(saved).toJson());
+    EXPECT_EQ(firstDifference(again, saved), QString());
     // The ids of the file survive.
     for (const char *id :
          {"root", "btn", "column", "grid", "g1", "g2", "form", "f1", "f2", "free", "fr1", "split", "s1", "s2"})

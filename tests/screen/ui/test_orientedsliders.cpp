@@ -5,6 +5,7 @@
 #include "screeneditor/tablewidgetsfactory.h"
 #include "widgetsrig.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
