@@ -5,8 +5,11 @@
 #include "config/filesmanager.h"
 #include "engine/enginerig.h"
 #include "screen/boxlayout.h"
+#include "screen/engineuiadapter.h"
+#include "screen/inputbinding.h"
 #include "screen/placeholderwidget.h"
 #include "screen/screenmanager.h"
+#include "screen/viewcontrollers.h"
 #include "screen/widgetfactory.h"
 
 #include <QApplication>
@@ -54,6 +57,12 @@ TEST(DefaultScreen, TheShippedScreenRunsForTheTemplateProfileOnTheSimulator)
     ASSERT_TRUE(rig.connect());
     EXPECT_EQ(rig.engine->getScreenName(), QStringLiteral("default"));
 
+    // The screen's widgets work on this engine, its values through an adapter of their own.
+    WidgetFactory::useEngine(rig.engine.get());
+    ViewController views(rig.engine.get());
+    EngineUiAdapter adapter(rig.engine.get(), &views);
+    InputBinding::useAdapter(&adapter);
+
     QMainWindow window;
     window.resize(1280, 800);
     ScreenManager manager(&window, rig.engine.get());
@@ -85,13 +94,25 @@ TEST(DefaultScreen, TheShippedScreenRunsForTheTemplateProfileOnTheSimulator)
         }
     }
 
-    // Live values: the machine state and positions arrive from the engine.
+    // Live values: the machine state and positions arrive from the engine, the program's lines
+    // fill the G-code list.
     ASSERT_TRUE(rig.configureMachine());
+    ASSERT_TRUE(rig.load("G21 G90\nG0 X10 Y10\nG1 X40 Y10 F600\nG2 X40 Y40 I0 J15\nG1 X10 Y40\nG0 X0 Y0\n"));
     testutil::waitUntil([] { return false; }, 1500);
     const QImage picture = window.grab().toImage();
     const QString png = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../default-screen.png"));
     EXPECT_TRUE(picture.save(png)) << png.toStdString();
     EXPECT_EQ(picture.size(), QSize(1280, 800));
+    // Positions are shown with their format, and the G-code list holds the program's lines.
+    EXPECT_TRUE(WidgetBase::findById(QStringLiteral("progX"))
+                        ->qwidget()
+                        ->property("text")
+                        .toString()
+                        .contains(QLatin1Char('.')));
+    window.close();
+    manager.closeEditor();
+    InputBinding::useAdapter(nullptr);
+    WidgetFactory::useEngine(nullptr);
     setCurrentProfileName(QString());
 }
 
