@@ -2,7 +2,6 @@
 
 #include "engine/engine.h"
 #include "params/params.h"
-#include "screeneditor/tablewidgetsfactory.h"
 
 #include <QSignalBlocker>
 #include <cmath>
@@ -102,23 +101,6 @@ void CurrentGcodesWidget::fromJson(const QJsonObject &json)
         setFont(f, true);
     setHorizontalAlignment(Qt::Alignment(jsonNumberToInt(json.value(kHAlign).toDouble(0), INT_MIN, INT_MAX, 0)), true);
     setVerticalAlignment(Qt::Alignment(jsonNumberToInt(json.value(kVAlign).toDouble(0), INT_MIN, INT_MAX, 0)), true);
-}
-
-QList<EditorRow> CurrentGcodesWidget::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
-{
-    QList<EditorRow> rows = WidgetBase::getEditorRows(f, parent);
-    appendEditorRow(rows, QStringLiteral("classLabel"), new QLabel(QStringLiteral("CurrentGcodesWidget"), parent));
-    const auto store = getDelegate();
-    appendEditorRow(rows, kFont,
-                    f.makeFontSelectionWidget(
-                            kFont, store, [this](const QFont &v, bool j) { setFont(v, j); }, parent));
-    appendEditorRow(rows, kHAlign,
-                    f.makeComboBoxToHoralignmentWidget(
-                            kHAlign, store, [this](Qt::Alignment v, bool j) { setHorizontalAlignment(v, j); }, parent));
-    appendEditorRow(rows, kVAlign,
-                    f.makeComboBoxToVeralignmentWidget(
-                            kVAlign, store, [this](Qt::Alignment v, bool j) { setVerticalAlignment(v, j); }, parent));
-    return rows;
 }
 
 void CurrentGcodesWidget::setFont(const QFont &data, bool toJson)

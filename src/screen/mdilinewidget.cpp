@@ -3,7 +3,7 @@
 #include "base/act.h"
 #include "engine/engine.h"
 #include "engine/mdihistory.h"
-#include "mainwindow/mdihistorylistview.h"
+#include "screen/mdihistorylistview.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -2,8 +2,8 @@
 // an offset edit is refused and the row shows what it showed.
 #include "engine/mdihistory.h"
 #include "machinewidgetrig.h"
-#include "mainwindow/mdihistorylistview.h"
 #include "screen/gcodelist.h"
+#include "screen/mdihistorylistview.h"
 #include "screen/mdilinewidget.h"
 #include "screen/offsettable.h"
 

@@ -3,7 +3,7 @@
 // line moves the simulated axes and comes back from the history.
 #include "engine/mdihistory.h"
 #include "machinewidgetrig.h"
-#include "mainwindow/mdihistorylistview.h"
+#include "screen/mdihistorylistview.h"
 #include "screen/mdilinewidget.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "mainwindow/mdihistorylistview.h"
+#include "screen/mdihistorylistview.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
