@@ -1,4 +1,5 @@
 #include "interpreter/segmmaker.h"
+#include "params/param.h"
 
 #include "base/gcode.h"
 #include "interpreter/gcodeinterpreter.h"
@@ -12,11 +13,6 @@
 #include <limits>
 
 namespace {
-
-double roundHalfUp(double v)
-{
-    return std::floor(v + 0.5);
-}
 
 struct CommandGroup
 {

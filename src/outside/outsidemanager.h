@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QRecursiveMutex>
 #include <QStringList>
 #include <QVariant>
@@ -25,8 +28,21 @@ public:
     QStringList getWidgetIds() const;
     void setWidgetIds(const QStringList &ids);
 
-    // A fresh number for one attribute read.
-    int nextRequestNumber() { return ++m_requestNumber; }
+    // The type string recorded for a widget id, empty for an unknown id.
+    QString getWidgetType(const QString &id) const;
+    void setWidgetTypes(const QMap<QString, QString> &types);
+    // The (attribute name, value-type name) pairs of a widget type; empty for an unknown type.
+    QList<QPair<QString, QString>> getAttributeList(const QString &typeStr) const;
+    void setAttributeLists(const QMap<QString, QList<QPair<QString, QString>>> &lists);
+
+    // A fresh number for one attribute read: 0 first, then counting up to 10000 and round to 0.
+    // Taken atomically, so reads of several threads never share a number.
+    int nextRequestNumber();
+    static constexpr int kLastRequestNumber = 10000;
+
+    // Sends a read request and waits (in a local event loop of the calling thread) for its answer;
+    // an empty text when no answer comes within the time-out.
+    QVariant getAttribute(const QString &id, const QString &attribute, int timeoutMs = 5000);
 
 Q_SIGNALS:
     void setAttribute_SIG(QString widgetId, QString attribute, QVariant value);
@@ -38,6 +54,8 @@ private:
 
     mutable QRecursiveMutex m_mutex;
     QStringList m_widgetIds;
+    QMap<QString, QString> m_widgetTypes;
+    QMap<QString, QList<QPair<QString, QString>>> m_attributeLists;
     std::atomic<bool> m_initialized{false};
     std::atomic<int> m_requestNumber{0};
 };

@@ -353,7 +353,7 @@ void SimGLWidget::rebuildPathBuffers()
 {
     // The engine's list is read here on the GUI thread; the manager keeps the engine from
     // clearing it meanwhile. The copy holds every segment by its shared pointer while it is drawn.
-    const SegmentList copy = *m_segments;
+    const SegmentList copy = m_segments ? *m_segments : SegmentList();
     m_groups.build(pathgeometry::drawnSegmentsOf(copy), [this](int percent) {
         Q_EMIT generatingView_SIG(percent);
         m_needsRepaint = true;

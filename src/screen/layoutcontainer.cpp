@@ -145,11 +145,27 @@ QJsonObject LayoutContainer::toJson()
 QWidget *LayoutContainer::buildLayoutFrom(const QJsonObject &layoutJson, QWidget *owner)
 {
     auto holder = std::make_unique<QWidget>();
-    QWidget *built = innerlayouts::makeFromDescription(layoutJson.value(QStringLiteral("typeStr")).toString(),
-                                                       holder.get(), layoutJson);
+    // The description usually names the id the present layout holds (a saved screen read again):
+    // the present layout lets go of it while the new one is built, and takes it back when the
+    // new one is not used.
+    auto *present = dynamic_cast<WidgetBase *>(getLayout());
+    const QString presentId = present ? present->getId() : QString();
+    if (present)
+        present->setId(QString(), false);
+    QWidget *built = nullptr;
+    try {
+        built = innerlayouts::makeFromDescription(layoutJson.value(QStringLiteral("typeStr")).toString(), holder.get(),
+                                                  layoutJson);
+    } catch (...) {
+        if (present)
+            present->setId(presentId, false);
+        throw;
+    }
     if (!dynamic_cast<InnerLayout *>(built)) {
         // Not a layout: dropped with the holder, the old layout stays.
         qCWarning(lcScreen) << Q_FUNC_INFO << "not a layout:" << layoutJson.value(QStringLiteral("typeStr"));
+        if (present)
+            present->setId(presentId, false);
         return nullptr;
     }
     built->setParent(owner);

@@ -1,8 +1,8 @@
 #include "screeneditor/tablewidgetsfactory.h"
 
+#include "screen/guioperationshistory.h"
 #include "screen/widgetbase.h"
 #include "screeneditor/bindingconfwidgets.h"
-#include "screeneditor/guioperationshistory.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1015,6 +1015,10 @@ QString EngineWrapper<EngineT>::guiGetWidgetsId() const
     return QStringLiteral("ok:") + outside.getWidgetIds().join(QLatin1Char(';'));
 }
 
+namespace {
+constexpr int kAttributeReadTimeoutMs = 5000;
+}
+
 template<class EngineT>
 QString EngineWrapper<EngineT>::guiGetAttribute(const QString &widgetId, const QString &attribute,
                                                 const CommandSource &source)
@@ -1040,8 +1044,12 @@ QString EngineWrapper<EngineT>::guiGetAttribute(const QString &widgetId, const Q
             },
             [&outside, number, &widgetId, &attribute]() {
                 Q_EMIT outside.getAttributeRequest_SIG(number, widgetId, attribute);
-            });
-    if (end != WaitEnd::Answered)
+            },
+            kAttributeReadTimeoutMs);
+    // A screen that does not answer (no executor, a stalled user interface) reads as empty text.
+    if (end == WaitEnd::TimedOut)
+        value = QString();
+    else if (end != WaitEnd::Answered)
         return engineErrorText(EngineError::FunctionStopped);
     QString type = QStringLiteral("str");
     QString text = value.toString();

@@ -25,6 +25,9 @@ protected:
     {
         WidgetBase::clearIdMap();
         ValueChangedWithArgumentManager::getInstance().clear();
+        // These tests look at the containers' own interim layouts; the widget factory installs the
+        // screen layouts again when it next builds a widget.
+        innerlayouts::reset();
         // Placed widgets read their bound values from an adapter without an engine.
         adapter = std::make_unique<EngineUiAdapter>(nullptr, nullptr);
         InputBinding::useAdapter(adapter.get());

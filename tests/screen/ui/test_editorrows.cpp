@@ -1,6 +1,6 @@
 #include "config/datapaths.h"
+#include "screen/guioperationshistory.h"
 #include "screen/widgetbase.h"
-#include "screeneditor/guioperationshistory.h"
 #include "screeneditor/tablewidgetsfactory.h"
 #include "screentestwidgets.h"
 #include "support/testutil.h"

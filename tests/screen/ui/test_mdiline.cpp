@@ -187,7 +187,6 @@ TEST_F(MdiLineTest, KeyFilterTakesOnlyItsKeysAndNoRepeats)
     QTest::keyClick(w.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(returned.size(), 1);
     EXPECT_EQ(sent.size(), 1);
-
 }
 
 // Up opens the history directly above the field, one row per line, the newest current; Escape

@@ -1,4 +1,4 @@
-#include "screeneditor/guioperationshistory.h"
+#include "screen/guioperationshistory.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

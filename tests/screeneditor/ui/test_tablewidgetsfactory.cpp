@@ -1,6 +1,6 @@
+#include "screen/guioperationshistory.h"
 #include "screen/ui/screentestwidgets.h"
 #include "screeneditor/bindingconfwidgets.h"
-#include "screeneditor/guioperationshistory.h"
 #include "screeneditor/tablewidgetsfactory.h"
 
 #include <QCheckBox>

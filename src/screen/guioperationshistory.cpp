@@ -1,4 +1,4 @@
-#include "screeneditor/guioperationshistory.h"
+#include "screen/guioperationshistory.h"
 
 #include "screen/widgetbase.h"
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The operations on the profile folders that the profile dialog offers. Every path is built from
+// the profiles folder and a name that follows the name rule; none of them changes the
+// program-wide current profile. Failures throw a TextException (config/textexception.h); a
+// create, copy or unpack that fails removes the folder it had begun.
+namespace profileops {
+
+// "^[_a-zA-Z0-9-]+$" over the whole name.
+bool followsNameRule(const QString &name);
+// The profiles folder / name; throws for a name that breaks the rule.
+QString profileFolder(const QString &name);
+// Subfolders of the profiles folder that are not hidden, sorted by name ignoring case.
+QStringList listProfiles();
+
+// A new profile: the default scripts in its scripts folder and a config.xml of one empty
+// "Engine" root.
+void createProfile(const QString &name);
+void copyProfile(const QString &source, const QString &name);
+// Removes the folder with its content; links inside it are removed, never followed.
+void deleteProfile(const QString &name);
+// Packs the profile into a temporary file next to the archive, then renames it over the archive.
+void exportProfile(const QString &name, const QString &archive);
+// The profile name stored in an archive.
+QString archiveProfileName(const QString &archive);
+// Unpacks an archive into the profiles folder, under newName when it is not empty (the stored
+// name must then still be a plain folder name, else the import needs a new one).
+void importProfile(const QString &archive, const QString &newName);
+// The script files (".py") a profile folder holds, relative to it; shown to the operator before an
+// imported profile's scripts can run from its buttons.
+QStringList scriptFiles(const QString &folder);
+// Writes a configuration file holding only the root node "Engine".
+void makeConfigXML(const QString &path);
+
+} // namespace profileops

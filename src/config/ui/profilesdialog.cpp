@@ -1,0 +1,412 @@
+#include "config/ui/profilesdialog.h"
+
+#include "config/configlog.h"
+#include "config/datapaths.h"
+#include "config/profileoperations.h"
+#include "config/textexception.h"
+#include "engine/engine.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+const char *ProfilesDialog::defaultProfileKey = "defaultProfileKey";
+bool ProfilesDialog::firstShow = true;
+
+namespace {
+const QString kFilter = QStringLiteral("Profile (*.hnprof)");
+}
+
+ProfilesDialog::ProfilesDialog(QWidget *mw, QWidget *parent, Engine *e)
+    : QDialog(parent), mainWindow(mw), engine(e), settings(new QSettings(this))
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ProfilesDialog"));
+    resize(518, 305);
+    setWindowTitle(tr("Configuration Profile Selection"));
+    auto *verticalLayout2 = new QVBoxLayout(this);
+    verticalLayout2->setObjectName(QStringLiteral("verticalLayout_2"));
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    tableWidget = new QTableWidget(splitter);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    tableWidget->horizontalHeader()->setStretchLastSection(true);
+    auto *layoutWidget = new QWidget(splitter);
+    layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
+    auto *verticalLayout = new QVBoxLayout(layoutWidget);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    auto makeButton = [layoutWidget, verticalLayout](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, layoutWidget);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        verticalLayout->addWidget(b);
+        return b;
+    };
+    auto makeLine = [layoutWidget, verticalLayout](const char *name) {
+        auto *line = new QFrame(layoutWidget);
+        line->setObjectName(QLatin1String(name));
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        verticalLayout->addWidget(line);
+    };
+    btnStart = makeButton("btnStart", tr("Start"));
+    verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    btnCreateNew = makeButton("btnCreateNew", tr("Create New"));
+    btnCopy = makeButton("btnCopy", tr("Copy"));
+    makeLine("line");
+    btnImport = makeButton("btnImport", tr("Import"));
+    btnExport = makeButton("btnExport", tr("Export"));
+    makeLine("line_2");
+    btnDelete = makeButton("btnDelete", tr("Delete"));
+    verticalLayout2->addWidget(splitter, 1);
+    cbDefault = new QCheckBox(tr("Set the profile as default"), this);
+    cbDefault->setObjectName(QStringLiteral("cbDefault"));
+    verticalLayout2->addWidget(cbDefault);
+    edName = new QLineEdit(this);
+    edName->setObjectName(QStringLiteral("edName"));
+    edName->setPlaceholderText(tr("Enter profile name..."));
+    verticalLayout2->addWidget(edName);
+
+    warn = [this](const QString &title, const QString &text) {
+        QMessageBox::warning(this, title, text);
+    };
+    ask = [this](const QString &title, const QString &text) {
+        return static_cast<int>(QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No));
+    };
+    saveFileName = [](const QString &caption, const QString &filter) {
+        return QFileDialog::getSaveFileName(nullptr, caption, QString(), filter);
+    };
+    openFileName = [](const QString &caption, const QString &filter) {
+        return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
+    };
+    warningMessage = [this](const QString &text) {
+        if (engine)
+            Q_EMIT engine->warning_SIG(text);
+    };
+    infoMessage = [this](const QString &text) {
+        if (engine)
+            Q_EMIT engine->info_SIG(text);
+    };
+
+    readProfiles();
+    connect(btnCreateNew, &QPushButton::clicked, this, &ProfilesDialog::btnCreateNewClicked_SLOT, Qt::UniqueConnection);
+    connect(btnStart, &QPushButton::clicked, this, &ProfilesDialog::btnStartCicked_SLOT, Qt::UniqueConnection);
+    connect(btnDelete, &QPushButton::clicked, this, &ProfilesDialog::btnDeleteClicked_SLOT, Qt::UniqueConnection);
+    connect(btnCopy, &QPushButton::clicked, this, &ProfilesDialog::btnCopyClicked_SLOT, Qt::UniqueConnection);
+    connect(tableWidget, &QTableWidget::cellDoubleClicked, this, &ProfilesDialog::cellDoubleClicked_SLOT,
+            Qt::UniqueConnection);
+    connect(tableWidget, &QTableWidget::itemSelectionChanged, this, &ProfilesDialog::itemSelectionChanged_SLOT,
+            Qt::UniqueConnection);
+    connect(edName, &QLineEdit::editingFinished, this, &ProfilesDialog::edNameEditingFinished_SLOT,
+            Qt::UniqueConnection);
+    connect(btnImport, &QPushButton::clicked, this, &ProfilesDialog::btnImportClicked_SLOT, Qt::UniqueConnection);
+    connect(btnExport, &QPushButton::clicked, this, &ProfilesDialog::btnExportClicked_SLOT, Qt::UniqueConnection);
+    tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    edName->hide();
+    itemSelectionChanged_SLOT();
+}
+
+ProfilesDialog::~ProfilesDialog()
+{
+    qCDebug(lcConfig) << "~~ProfilesDialog";
+}
+
+QPushButton *ProfilesDialog::button(const QString &name) const
+{
+    return findChild<QPushButton *>(name);
+}
+
+void ProfilesDialog::readProfiles()
+{
+    const QString folder = profilesDir();
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        qCCritical(lcConfig) << "Can't create profiles directory!";
+    tableWidget->clear();
+    tableWidget->setColumnCount(1);
+    tableWidget->setHorizontalHeaderLabels({tr("Profile name")});
+    const QStringList names = profileops::listProfiles();
+    tableWidget->setRowCount(names.size());
+    for (int i = 0; i < names.size(); ++i)
+        tableWidget->setItem(i, 0, new QTableWidgetItem(names.at(i)));
+    edName->clear();
+    edName->hide();
+}
+
+QString ProfilesDialog::defaultProfile() const
+{
+    const QString stored = settings->value(QLatin1String(defaultProfileKey)).toString();
+    if (stored.isEmpty() || !QDir(profilesDir()).exists())
+        return QString();
+    return profileops::listProfiles().contains(stored) ? stored : QString();
+}
+
+void ProfilesDialog::show()
+{
+    cbDefault->setChecked(false);
+    try {
+        const QString def = defaultProfile();
+        if (firstShow && !def.isEmpty() && profileops::followsNameRule(def)) {
+            Q_EMIT setProfile_SIG(def);
+            if (mainWindow)
+                mainWindow->show();
+            Q_EMIT mainWindowStart_SIG();
+        } else {
+            QDialog::show();
+        }
+    } catch (...) {
+        QDialog::show();
+    }
+    firstShow = false;
+}
+
+void ProfilesDialog::open()
+{
+    cbDefault->setChecked(false);
+    QDialog::open();
+}
+
+void ProfilesDialog::startProfile(const QString &name)
+{
+    if (cbDefault->isChecked())
+        settings->setValue(QLatin1String(defaultProfileKey), name);
+    else
+        settings->remove(QLatin1String(defaultProfileKey));
+    if (name.startsWith(QLatin1String("Template")))
+        warn(tr("Warning!"), tr("This is a template profile. All changes in the configuration will be lost after "
+                                "Kestrin update!"));
+    Q_EMIT setProfile_SIG(name);
+    if (mainWindow)
+        mainWindow->show();
+    Q_EMIT mainWindowStart_SIG();
+    close();
+}
+
+void ProfilesDialog::btnStartCicked_SLOT()
+{
+    const QList<QTableWidgetItem *> selected = tableWidget->selectedItems();
+    if (!selected.isEmpty())
+        startProfile(selected.first()->text());
+}
+
+void ProfilesDialog::cellDoubleClicked_SLOT(int row, int)
+{
+    if (QTableWidgetItem *item = tableWidget->item(row, 0))
+        startProfile(item->text());
+}
+
+void ProfilesDialog::itemSelectionChanged_SLOT()
+{
+    const bool any = !tableWidget->selectedItems().isEmpty();
+    btnDelete->setEnabled(any);
+    btnStart->setEnabled(any);
+    btnCopy->setEnabled(any);
+    btnExport->setEnabled(any);
+}
+
+bool ProfilesDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::Close && !(mainWindow && mainWindow->isVisible())) {
+        if (engine)
+            engine->stop(StopActSource(ActSource(ActSourceType::profileDialogStopEvent, 0),
+                                       ActSource(ActSourceType::none, 0), ActStopReason::closeProfileDialog));
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && (w == this || w->parentWidget() == this)) {
+            qCDebug(lcConfig) << Q_FUNC_INFO;
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                nameEditMode = 0;
+                const QSignalBlocker block(edName);
+                edName->clearFocus();
+                edName->clear();
+                edName->hide();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ProfilesDialog::openNameEdit(const QString &text, int mode)
+{
+    edName->setText(text);
+    edName->show();
+    edName->setFocus();
+    nameEditMode = mode;
+}
+
+void ProfilesDialog::btnCreateNewClicked_SLOT()
+{
+    openNameEdit(QString(), 1);
+}
+
+void ProfilesDialog::btnCopyClicked_SLOT()
+{
+    const QList<QTableWidgetItem *> selected = tableWidget->selectedItems();
+    if (selected.isEmpty())
+        return;
+    copySourceName = selected.first()->text();
+    openNameEdit(copySourceName + QStringLiteral("_copy"), 2);
+}
+
+bool ProfilesDialog::confirmImportedScripts(const QString &name)
+{
+    const QStringList scripts = profileops::scriptFiles(profileops::profileFolder(name));
+    if (scripts.isEmpty())
+        return true;
+    const QString text = tr("The imported profile \"%1\" holds scripts that its buttons and actions run:\n\n%2\n\n"
+                            "Keep the profile?")
+                                 .arg(name, scripts.join(QLatin1Char('\n')));
+    if (ask(tr("Import profile"), text) == QMessageBox::Yes)
+        return true;
+    profileops::deleteProfile(name);
+    return false;
+}
+
+void ProfilesDialog::edNameEditingFinished_SLOT()
+{
+    const QString name = edName->text().trimmed();
+    const QSignalBlocker block(edName);
+    edName->clearFocus();
+    edName->clear();
+    edName->hide();
+    if (name.isEmpty())
+        return;
+    if (!profileops::followsNameRule(name)) {
+        qCDebug(lcConfig) << "Reg exp err";
+        warn(tr("Can't create profile"), tr("Wrong profile name.\r\n Allowed signs: 0-9, a-z, A-Z, -, _"));
+        return;
+    }
+    // The folder comes from the profiles folder and the name; the current profile stays as it is.
+    const QString folder = profileops::profileFolder(name);
+    if (QFileInfo::exists(folder)) {
+        qCDebug(lcConfig) << "Profile exists";
+        static const char *const titles[] = {"", "Can't create profile", "Can't copy profile", "Can't import profile"};
+        if (nameEditMode >= 1 && nameEditMode <= 3)
+            warn(tr(titles[nameEditMode]), tr("Profile \"%1\" exists.").arg(name));
+        return;
+    }
+    const QString signature = QString::fromLatin1(Q_FUNC_INFO);
+    if (nameEditMode == 1) {
+        try {
+            profileops::createProfile(name);
+        } catch (const TextException &e) {
+            qCCritical(lcConfig) << "make profile: " << e.text();
+            warn(e.text(), tr("Making config.xml error"));
+            return;
+        }
+    } else if (nameEditMode == 2) {
+        try {
+            profileops::copyProfile(copySourceName, name);
+        } catch (const TextException &e) {
+            qCCritical(lcConfig) << "->" << e.text();
+            warn(signature + QStringLiteral("->") + e.text(), tr("Making config.xml error"));
+        }
+    } else if (nameEditMode == 3) {
+        try {
+            profileops::importProfile(importArchivePath, name);
+            confirmImportedScripts(name);
+        } catch (const TextException &e) {
+            qCCritical(lcConfig) << "->" << e.text();
+            warn(signature + QStringLiteral("->") + e.text(), tr("Making config.xml error"));
+        }
+    }
+    readProfiles();
+    edName->hide();
+}
+
+void ProfilesDialog::btnDeleteClicked_SLOT()
+{
+    const QList<QTableWidgetItem *> selected = tableWidget->selectedItems();
+    if (!selected.isEmpty())
+        deleteProfile(selected.first()->row());
+}
+
+void ProfilesDialog::deleteProfile(int row)
+{
+    QTableWidgetItem *item = tableWidget->item(row, 0);
+    if (!item)
+        return;
+    const QString name = item->text();
+    if (ask(tr("Delete profile"), tr("Do you want delete profile \"%1\"?").arg(name)) != QMessageBox::Yes)
+        return;
+    try {
+        profileops::deleteProfile(name);
+    } catch (const TextException &e) {
+        qCCritical(lcConfig) << Q_FUNC_INFO << "->" << e.text();
+        warn(QStringLiteral("Error"), tr("Can't delete profile folder"));
+    }
+    readProfiles();
+}
+
+void ProfilesDialog::makeConfigXML(QString path)
+{
+    profileops::makeConfigXML(path);
+}
+
+void ProfilesDialog::btnExportClicked_SLOT()
+{
+    const QList<QTableWidgetItem *> selected = tableWidget->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString name = selected.first()->text();
+    const QString file = saveFileName(tr("Export profile"), kFilter);
+    if (file.isEmpty()) {
+        warningMessage(QStringLiteral("Profile export failed"));
+        return;
+    }
+    try {
+        if (QFileInfo::exists(file)
+            && ask(tr("Export profile"),
+                   tr("File \"%1\" exists. Do you want overwrite it?").arg(QFileInfo(file).fileName()))
+                       != QMessageBox::Yes)
+            return;
+        profileops::exportProfile(name, file);
+        readProfiles();
+        infoMessage(QStringLiteral("Profile export success."));
+    } catch (const TextException &e) {
+        warningMessage(e.text() + QStringLiteral(": profile export failed"));
+    }
+}
+
+void ProfilesDialog::btnImportClicked_SLOT()
+{
+    const QString file = openFileName(tr("Import profile"), kFilter);
+    if (file.isEmpty()) {
+        warningMessage(QStringLiteral("Profile import failed"));
+        return;
+    }
+    try {
+        const QString name = profileops::archiveProfileName(file);
+        // A stored name that is no plain folder name is never used: a new one is asked for, as
+        // on a clash.
+        const bool usable = profileops::followsNameRule(name);
+        if (!usable || QFileInfo::exists(QDir(profilesDir()).filePath(name))) {
+            importArchivePath = file;
+            openNameEdit((usable ? name : QStringLiteral("imported")) + QStringLiteral("_copy"), 3);
+            return;
+        }
+        profileops::importProfile(file, QString());
+        confirmImportedScripts(name);
+        readProfiles();
+    } catch (const TextException &e) {
+        warningMessage(e.text() + QStringLiteral(": profile import failed"));
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+class Engine;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QSettings;
+class QTableWidget;
+
+// The window in which the operator chooses the machine profile before the main window starts,
+// and creates, copies, imports, exports and deletes profiles.
+//
+// The main window connects setProfile_SIG (hand the name to the engine) and mainWindowStart_SIG
+// (start with that profile); the dialog emits them in that order, after showing the main window.
+class ProfilesDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ProfilesDialog(QWidget *mainWindow, QWidget *parent = nullptr, Engine *engine = nullptr);
+    ~ProfilesDialog() override;
+
+    void readProfiles();
+    QString defaultProfile() const;
+    void startProfile(const QString &name);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QTableWidget *table() const { return tableWidget; }
+    QLineEdit *nameEdit() const { return edName; }
+    QCheckBox *defaultBox() const { return cbDefault; }
+    QPushButton *button(const QString &objectName) const;
+    int getNameEditMode() const { return nameEditMode; }
+
+    // The operator's answers; replaced by tests. ask returns QMessageBox::StandardButton.
+    std::function<void(const QString &title, const QString &text)> warn;
+    std::function<int(const QString &title, const QString &text)> ask;
+    std::function<QString(const QString &caption, const QString &filter)> saveFileName;
+    std::function<QString(const QString &caption, const QString &filter)> openFileName;
+    // Messages for the operator that the main window shows (the engine's warning and info).
+    std::function<void(const QString &text)> warningMessage;
+    std::function<void(const QString &text)> infoMessage;
+
+    static const char *defaultProfileKey;
+
+Q_SIGNALS:
+    void mainWindowStart_SIG();
+    void setProfile_SIG(QString name);
+
+public Q_SLOTS:
+    void btnCreateNewClicked_SLOT();
+    void btnDeleteClicked_SLOT();
+    void btnStartCicked_SLOT();
+    void btnCopyClicked_SLOT();
+    void edNameEditingFinished_SLOT();
+    void cellDoubleClicked_SLOT(int row, int column);
+    void itemSelectionChanged_SLOT();
+    void deleteProfile(int row);
+    void makeConfigXML(QString path);
+    void btnImportClicked_SLOT();
+    void btnExportClicked_SLOT();
+    void show();
+    void open() override;
+
+private:
+    void openNameEdit(const QString &text, int mode);
+    // Lists an imported profile's scripts and asks to keep it; false removes it again.
+    bool confirmImportedScripts(const QString &name);
+
+    QPointer<QWidget> mainWindow;
+    Engine *engine = nullptr;
+    QSettings *settings = nullptr;
+    int nameEditMode = 0;
+    QString copySourceName;
+    QString importArchivePath;
+    static bool firstShow;
+
+    QTableWidget *tableWidget = nullptr;
+    QLineEdit *edName = nullptr;
+    QCheckBox *cbDefault = nullptr;
+    QPushButton *btnStart = nullptr;
+    QPushButton *btnCreateNew = nullptr;
+    QPushButton *btnCopy = nullptr;
+    QPushButton *btnImport = nullptr;
+    QPushButton *btnExport = nullptr;
+    QPushButton *btnDelete = nullptr;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QColor;
+class QLabel;
+
+// Hidden labels, one per tool-path colour role, each with its role name in the dynamic property
+// "type". A screen's style sheet is set on every carrier; each carrier's resulting text colour
+// goes into the program-wide colour palettes, from which the tool-path views and the G-code
+// highlighters take their colours. A rule such as QLabel[type="segment_G1"] { color: green; }
+// therefore colours the feed moves.
+class ColorCarriers
+{
+public:
+    ColorCarriers();
+    ~ColorCarriers();
+
+    void setDarkTheme(bool dark);
+    void applyStyleSheet(const QString &styleSheet);
+    void routeColor(const QString &name, const QColor &color);
+
+    QStringList roleNames() const { return carriers.keys(); }
+    QLabel *carrier(const QString &name) const { return carriers.value(name); }
+
+private:
+    QMap<QString, QLabel *> carriers;
+    std::vector<std::unique_ptr<QLabel>> owned;
+};

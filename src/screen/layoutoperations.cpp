@@ -1,0 +1,168 @@
+#include "screen/layoutoperations.h"
+
+#include "screen/formboxlayout.h"
+#include "screen/layoutorganizer.h"
+#include "screen/widgetfactory.h"
+
+#include <QWidget>
+
+namespace {
+
+QString idOf(QWidget *w)
+{
+    auto *wb = dynamic_cast<WidgetBase *>(w);
+    return wb ? wb->getId() : QString();
+}
+
+QString idOf(LayoutOrganizer *l)
+{
+    return l ? l->getId() : QString();
+}
+
+QWidget *widgetById(const QString &id)
+{
+    WidgetBase *wb = WidgetBase::findById(id);
+    return wb ? wb->qwidget() : nullptr;
+}
+
+QWidget *create(const QJsonObject &description, LayoutOrganizer *layout)
+{
+    return WidgetFactory().createWidget(description.value(QStringLiteral("typeStr")).toString(), layout->qwidget(),
+                                        description);
+}
+
+} // namespace
+
+AddGuiOperation::AddGuiOperation(LayoutOrganizer *layout, QWidget *w)
+    : layoutId(idOf(layout)), widgetId(idOf(w)), position(layout ? layout->getWidgetPosition(w) : QVector<int>())
+{ }
+
+void AddGuiOperation::undo()
+{
+    LayoutOrganizer *layout = LayoutOrganizer::findLayoutById(layoutId);
+    QWidget *w = widgetById(widgetId);
+    if (!layout || !w)
+        return;
+    if (auto *wb = dynamic_cast<WidgetBase *>(w))
+        description = wb->toJson();
+    position = layout->getWidgetPosition(w);
+    layout->deleteWidget(w);
+}
+
+void AddGuiOperation::redo()
+{
+    LayoutOrganizer *layout = LayoutOrganizer::findLayoutById(layoutId);
+    if (!layout || description.isEmpty())
+        return;
+    QWidget *w = create(description, layout);
+    if (position.isEmpty())
+        layout->appendWidgets({w});
+    else
+        layout->insertWidgetAtPosition(position, w);
+}
+
+DeleteGuiOperation::DeleteGuiOperation(LayoutOrganizer *layout, QWidget *w)
+    : layoutId(idOf(layout)), widgetId(idOf(w)),
+      positions(layout ? layout->getWidgetsPositions() : QMap<QString, QVector<int>>())
+{
+    if (auto *wb = dynamic_cast<WidgetBase *>(w))
+        description = wb->toJson();
+}
+
+void DeleteGuiOperation::undo()
+{
+    LayoutOrganizer *layout = LayoutOrganizer::findLayoutById(layoutId);
+    if (!layout || description.isEmpty())
+        return;
+    QWidget *w = create(description, layout);
+    layout->restoreWidgetPosition(positions, w);
+}
+
+void DeleteGuiOperation::redo()
+{
+    LayoutOrganizer *layout = LayoutOrganizer::findLayoutById(layoutId);
+    QWidget *w = widgetById(widgetId);
+    if (layout && w)
+        layout->deleteWidget(w);
+}
+
+MoveGuiOperation::MoveGuiOperation(LayoutOrganizer *source, LayoutOrganizer *target, QWidget *w)
+    : sourceId(idOf(source)), targetId(idOf(target)), widgetId(idOf(w)),
+      sourcePositions(source ? source->getWidgetsPositions() : QMap<QString, QVector<int>>())
+{ }
+
+void MoveGuiOperation::setTargetLayout(LayoutOrganizer *target)
+{
+    targetId = idOf(target);
+}
+
+void MoveGuiOperation::setFillsExistingRow(bool fills)
+{
+    fillsExistingRow = fills;
+    hasFillFlag = true;
+}
+
+void MoveGuiOperation::undo()
+{
+    LayoutOrganizer *source = LayoutOrganizer::findLayoutById(sourceId);
+    LayoutOrganizer *target = LayoutOrganizer::findLayoutById(targetId);
+    QWidget *w = widgetById(widgetId);
+    if (!source || !target || !w)
+        return;
+    targetPosition = target->getWidgetPosition(w);
+    if (auto *form = dynamic_cast<FormBoxLayout *>(source))
+        form->setFillsExistingRow(false);
+    target->takeWidget(w);
+    source->restoreWidgetPosition(sourcePositions, w);
+}
+
+void MoveGuiOperation::redo()
+{
+    LayoutOrganizer *source = LayoutOrganizer::findLayoutById(sourceId);
+    LayoutOrganizer *target = LayoutOrganizer::findLayoutById(targetId);
+    QWidget *w = widgetById(widgetId);
+    if (!source || !target || !w)
+        return;
+    if (hasFillFlag)
+        if (auto *form = dynamic_cast<FormBoxLayout *>(target))
+            form->setFillsExistingRow(fillsExistingRow);
+    source->takeWidget(w);
+    if (targetPosition.isEmpty())
+        target->appendWidgets({w});
+    else
+        target->insertWidgetAtPosition(targetPosition, w);
+}
+
+ResizeGuiOperation::ResizeGuiOperation(LayoutOrganizer *layout, QWidget *w)
+    : layoutId(idOf(layout)), widgetId(idOf(w)), path(layout ? layout->getWidgetPosition(w) : QVector<int>())
+{ }
+
+void ResizeGuiOperation::swap()
+{
+    LayoutOrganizer *layout = LayoutOrganizer::findLayoutById(layoutId);
+    QWidget *w = widgetById(widgetId);
+    if (!layout || !w)
+        return;
+    const QVector<int> present = layout->getWidgetPosition(w);
+    layout->takeWidget(w);
+    layout->insertWidgetAtPosition(path, w);
+    path = present;
+}
+
+MultiGuiOperation::MultiGuiOperation(QVector<QSharedPointer<GuiOperation>> parts) : ops(std::move(parts)) { }
+
+void MultiGuiOperation::undo()
+{
+    for (int i = ops.size() - 1; i >= 0; --i)
+        ops[i]->undo();
+}
+
+void MultiGuiOperation::redo()
+{
+    for (auto &op : ops)
+        op->redo();
+}
+
+MainLayoutTypeChangeGuiOperation::MainLayoutTypeChangeGuiOperation(int from, int to, std::function<void(int)> request)
+    : oldKind(from), newKind(to), change(std::move(request))
+{ }

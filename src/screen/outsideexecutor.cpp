@@ -1,0 +1,299 @@
+#include "screen/outsideexecutor.h"
+
+#include "outside/outsidemanager.h"
+#include "screen/screenlog.h"
+#include "screen/widgetbase.h"
+
+#include <QMetaMethod>
+#include <QTreeWidgetItem>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+// The widget classes that carry attributes, in the order their lists are merged.
+const QList<QPair<const char *, QList<QPair<QString, QString>>>> &classAttributes()
+{
+    static const QList<QPair<const char *, QList<QPair<QString, QString>>>> table = {
+            {"PushButton", {{"text", "str"}}},
+            {"ToolButton", {{"text", "str"}}},
+            {"ProgressBar", {{"value", "float"}}},
+            {"LineEdit", {{"text", "str"}}},
+            {"Dial", {{"value", "float"}}},
+            {"Slider", {{"value", "float"}}},
+            {"CheckBox", {{"checkbox state", "bool"}, {"text", "str"}}},
+            {"Label", {{"text", "str"}}},
+            {"OpenFileButton", {{"text", "str"}}},
+            {"ToolButtonWithLed", {{"text", "str"}, {"LED state", "bool"}, {"LED interval", "int"}}},
+            {"ToolButtonWithProgress", {{"text", "str"}, {"value", "float"}}},
+            {"VerticalSlider", {{"value", "float"}}},
+            {"HorizontalSlider", {{"value", "float"}}},
+            {"DigitalIOControl", {{"text", "str"}, {"state", "bool"}}},
+            {"AnalogIOControl", {{"text", "str"}, {"value", "float"}}},
+    };
+    return table;
+}
+
+enum class Kind { Text, Value, Checked, LedState, LedInterval, State, ValueTruncated, FloatValue };
+
+struct Access
+{
+    Kind kind;
+    const char *setter; // the two-argument slot (value, writeJson)
+    int setterType;     // QMetaType of the converted value
+};
+
+// The typed accesses per type string and attribute name; anything else is read and written as a
+// Qt property.
+bool lookup(const QString &type, const QString &attrib, Access *out)
+{
+    static const QMap<QString, QMap<QString, Access>> table = {
+            {"PushButton", {{"Text", {Kind::Text, "setText", QMetaType::QString}}}},
+            {"ToolButton", {{"Text", {Kind::Text, "setText", QMetaType::QString}}}},
+            {"ProgressBar", {{"Value", {Kind::Value, "setValue", QMetaType::Double}}}},
+            {"LineEdit", {{"Text", {Kind::Text, "setText", QMetaType::QString}}}},
+            {"Dial", {{"Value", {Kind::Value, "setValue", QMetaType::Double}}}},
+            {"Slider", {{"Value", {Kind::Value, "setValue", QMetaType::Double}}}},
+            {"CheckBox",
+             {{"CheckboxState", {Kind::Checked, "setCheckboxState", QMetaType::Bool}},
+              {"Text", {Kind::Text, "setText", QMetaType::QString}}}},
+            {"Label", {{"Text", {Kind::Text, "setText", QMetaType::QString}}}},
+            {"OpenFileButton", {{"Text", {Kind::Text, "setText", QMetaType::QString}}}},
+            {"ToolButtonWithLed",
+             {{"LedState", {Kind::LedState, "setLedState", QMetaType::Bool}},
+              {"LedInterval", {Kind::LedInterval, "setLedInterval", QMetaType::Int}},
+              {"Text", {Kind::Text, "setText", QMetaType::QString}}}},
+            {"ToolButtonWithProgress",
+             {{"Value", {Kind::ValueTruncated, "setValue", QMetaType::Double}},
+              {"Text", {Kind::Text, "setText", QMetaType::QString}}}},
+            {"VerticalSlider", {{"Value", {Kind::Value, "setValue", QMetaType::Double}}}},
+            {"HorizontalSlider", {{"Value", {Kind::Value, "setValue", QMetaType::Double}}}},
+            {"DigitalIOControl",
+             {{"Text", {Kind::Text, "setText", QMetaType::QString}},
+              {"State", {Kind::State, "setState", QMetaType::Bool}}}},
+            {"AnalogIOControl",
+             {{"Text", {Kind::Text, "setText", QMetaType::QString}},
+              {"Value", {Kind::FloatValue, "setValue", QMetaType::Double}}}},
+    };
+    const auto t = table.constFind(type);
+    if (t == table.constEnd())
+        return false;
+    const auto a = t->constFind(attrib);
+    if (a == t->constEnd())
+        return false;
+    *out = *a;
+    return true;
+}
+
+// Calls a getter the widget's class declares invokable or as a slot; false when it has none.
+bool callGetter(QWidget *w, const char *name, QVariant *result)
+{
+    const QMetaObject *mo = w->metaObject();
+    for (int i = 0; i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.name() == name && m.parameterCount() == 0 && m.returnType() != QMetaType::Void) {
+            QVariant r(m.returnType(), nullptr);
+            if (m.invoke(w, Qt::DirectConnection, QGenericReturnArgument(m.typeName(), r.data()))) {
+                *result = r;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+OutsideExecutor::OutsideExecutor()
+{
+    setObjectName(QStringLiteral("OutsideExecutor"));
+}
+
+OutsideExecutor::~OutsideExecutor()
+{
+    qCDebug(lcScreen) << "~~OutsideExecutor";
+}
+
+void OutsideExecutor::setOutsideManager(OutsideManager *m)
+{
+    manager = m;
+    connect(manager, &OutsideManager::setAttribute_SIG, this, &OutsideExecutor::setAttribute_SLOT);
+    connect(manager, &OutsideManager::getAttributeRequest_SIG, this, &OutsideExecutor::getAttributeRequest_SLOT);
+}
+
+QList<QPair<QString, QString>> OutsideExecutor::attributeListOf(const QWidget *w)
+{
+    QList<QPair<QString, QString>> out;
+    if (!w)
+        return out;
+    for (const auto &row : classAttributes()) {
+        if (!w->inherits(row.first))
+            continue;
+        for (const auto &pair : row.second) {
+            bool present = false;
+            for (const auto &have : out)
+                present = present || have.first == pair.first;
+            if (!present)
+                out << pair;
+        }
+    }
+    return out;
+}
+
+void OutsideExecutor::update(WidgetBase *root)
+{
+    qCDebug(lcScreen) << Q_FUNC_INFO;
+    widgets.clear();
+    QStringList ids;
+    QMap<QString, QString> types;
+    QMap<QString, QList<QPair<QString, QString>>> lists;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+        auto *wb = dynamic_cast<WidgetBase *>(item);
+        if (wb) {
+            const QString id = wb->getId();
+            if (!ids.contains(id)) {
+                ids << id;
+                widgets.insert(id, wb->qwidget());
+            }
+            const QString type = wb->getJsonValue(QStringLiteral("typeStr")).toString();
+            if (!types.contains(id))
+                types.insert(id, type);
+            if (!lists.contains(type))
+                lists.insert(type, attributeListOf(wb->qwidget()));
+        }
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    if (root)
+        walk(root);
+    if (manager) {
+        manager->setWidgetIds(ids);
+        manager->setWidgetTypes(types);
+        manager->setAttributeLists(lists);
+    }
+}
+
+QWidget *OutsideExecutor::widget(const QString &id) const
+{
+    const auto it = widgets.constFind(id);
+    return it == widgets.constEnd() ? nullptr : it->data();
+}
+
+QVariant OutsideExecutor::read(QWidget *w, const QString &type, const QString &attrib, bool *handled) const
+{
+    *handled = false;
+    Access a{};
+    if (!lookup(type, attrib, &a))
+        return QVariant();
+    *handled = true;
+    QVariant v;
+    switch (a.kind) {
+    case Kind::Text:
+        return w->property("text").toString();
+    case Kind::Value:
+        return w->property("value").toInt();
+    case Kind::Checked:
+        return w->property("checked").toBool();
+    case Kind::LedState:
+        return callGetter(w, "getLedState", &v) ? QVariant(v.toBool()) : QVariant(w->property("ledState").toBool());
+    case Kind::LedInterval:
+        return callGetter(w, "getLedInterval", &v) ? QVariant(v.toInt()) : QVariant(w->property("ledInterval").toInt());
+    case Kind::State:
+        return callGetter(w, "getState", &v) ? QVariant(v.toBool()) : QVariant(w->property("state").toBool());
+    case Kind::ValueTruncated:
+        if (callGetter(w, "getValue", &v) || (v = w->property("value")).isValid())
+            return static_cast<int>(std::trunc(v.toDouble()));
+        return 0;
+    case Kind::FloatValue:
+        if (callGetter(w, "getValue", &v) || (v = w->property("value")).isValid())
+            return QVariant(static_cast<float>(v.toDouble()));
+        return QVariant(0.0f);
+    }
+    return QVariant();
+}
+
+bool OutsideExecutor::write(QWidget *w, const QString &type, const QString &attrib, const QVariant &value) const
+{
+    Access a{};
+    if (!lookup(type, attrib, &a))
+        return false;
+    bool ok = false;
+    switch (a.setterType) {
+    case QMetaType::QString:
+        ok = QMetaObject::invokeMethod(w, a.setter, Qt::DirectConnection, Q_ARG(QString, value.toString()),
+                                       Q_ARG(bool, false));
+        break;
+    case QMetaType::Double:
+        ok = QMetaObject::invokeMethod(w, a.setter, Qt::DirectConnection, Q_ARG(double, value.toDouble()),
+                                       Q_ARG(bool, false));
+        break;
+    case QMetaType::Int:
+        ok = QMetaObject::invokeMethod(w, a.setter, Qt::DirectConnection, Q_ARG(int, value.toInt()),
+                                       Q_ARG(bool, false));
+        break;
+    case QMetaType::Bool:
+        ok = QMetaObject::invokeMethod(w, a.setter, Qt::DirectConnection, Q_ARG(bool, value.toBool()),
+                                       Q_ARG(bool, false));
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        qCWarning(lcScreen) << "The widget has no setter" << a.setter << "for" << attrib;
+    return true;
+}
+
+void OutsideExecutor::getAttributeRequest_SLOT(int opNr, const QString &id, const QString &attrib)
+{
+    QWidget *w = widget(id);
+    if (!w || !manager) {
+        if (manager)
+            Q_EMIT manager->returnAttribute_SIG(opNr, QString());
+        return;
+    }
+    const QString type = manager->getWidgetType(id);
+    qCDebug(lcScreen) << "get type: " << type;
+    const bool known = std::any_of(classAttributes().cbegin(), classAttributes().cend(),
+                                   [&type](const auto &row) { return type == QLatin1String(row.first); });
+    if (known) {
+        if (!w->inherits(type.toLatin1().constData())) {
+            qCDebug(lcScreen) << "w == nullptr";
+            Q_EMIT manager->returnAttribute_SIG(opNr, QString());
+            return;
+        }
+        bool handled = false;
+        const QVariant v = read(w, type, attrib, &handled);
+        if (handled) {
+            Q_EMIT manager->returnAttribute_SIG(opNr, v);
+            return;
+        }
+    }
+    qCDebug(lcScreen) << "different widget type";
+    const QVariant v = w->property(attrib.toUtf8().constData());
+    Q_EMIT manager->returnAttribute_SIG(opNr, v.isValid() ? v : QVariant(QString()));
+}
+
+void OutsideExecutor::setAttribute_SLOT(const QString &id, const QString &attrib, const QVariant &value)
+{
+    qCDebug(lcScreen) << "start"
+                      << "id: " + id + ", attrib: " + attrib + ", value" + value.toString();
+    QWidget *w = widget(id);
+    if (!w || !manager)
+        return;
+    const QString type = manager->getWidgetType(id);
+    qCDebug(lcScreen) << "set type: " << type;
+    const bool known = std::any_of(classAttributes().cbegin(), classAttributes().cend(),
+                                   [&type](const auto &row) { return type == QLatin1String(row.first); });
+    if (known) {
+        if (!w->inherits(type.toLatin1().constData())) {
+            qCDebug(lcScreen) << "w == nullptr";
+            return;
+        }
+        if (write(w, type, attrib, value))
+            return;
+    }
+    qCDebug(lcScreen) << "set property";
+    if (auto *wb = dynamic_cast<WidgetBase *>(w))
+        wb->setQtProperty(attrib.toUtf8(), value);
+    qCDebug(lcScreen) << "finish";
+}

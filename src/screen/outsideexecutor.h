@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class OutsideManager;
+class QWidget;
+class WidgetBase;
+
+// The user-interface half of script access to screen widgets: keeps the current screen's map of
+// widget ids and answers the reads and applies the writes that the outside manager forwards as
+// queued signals. The map holds guarded pointers, so a widget deleted since the last update is
+// an unknown id.
+class OutsideExecutor : public QObject
+{
+    Q_OBJECT
+public:
+    OutsideExecutor();
+    ~OutsideExecutor() override;
+
+    void setOutsideManager(OutsideManager *manager);
+    // Rebuilds the id map and the manager's caches from the screen's widget tree (pre-order).
+    void update(WidgetBase *root);
+
+    // The attribute list of a widget, from the classes it derives from.
+    static QList<QPair<QString, QString>> attributeListOf(const QWidget *w);
+
+public Q_SLOTS:
+    void setAttribute_SLOT(const QString &id, const QString &attrib, const QVariant &value);
+    void getAttributeRequest_SLOT(int opNr, const QString &id, const QString &attrib);
+
+private:
+    QWidget *widget(const QString &id) const;
+    QVariant read(QWidget *w, const QString &type, const QString &attrib, bool *handled) const;
+    bool write(QWidget *w, const QString &type, const QString &attrib, const QVariant &value) const;
+
+    QMap<QString, QPointer<QWidget>> widgets;
+    OutsideManager *manager = nullptr;
+};

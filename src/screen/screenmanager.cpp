@@ -1,0 +1,573 @@
+#include "screen/screenmanager.h"
+
+#include "base/act.h"
+#include "config/datapaths.h"
+#include "config/filesmanager.h"
+#include "config/textexception.h"
+#include "engine/engine.h"
+#include "outside/outsidemanager.h"
+#include "screen/formboxlayout.h"
+#include "screen/freeboxlayout.h"
+#include "screen/gridboxlayout.h"
+#include "screen/guioperationshistory.h"
+#include "screen/layoutoperations.h"
+#include "screen/lineboxlayout.h"
+#include "screen/screenlog.h"
+#include "screen/valuechangedwithargumentmanager.h"
+#include "screen/widgetfactory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace {
+
+bool nameFollowsRule(const QString &name)
+{
+    static const QRegularExpression rule(QStringLiteral("^[_a-zA-Z0-9-]+$"));
+    return rule.match(name).hasMatch();
+}
+
+BoxLayout *newLayoutOfKind(int kind, QWidget *parent)
+{
+    switch (kind) {
+    case FreeLayoutKind:
+        return new FreeBoxLayout(parent);
+    case HorizontalLayoutKind:
+        return new HBoxLayout(parent);
+    case VerticalLayoutKind:
+        return new VBoxLayout(parent);
+    case GridLayoutKind:
+        return new GridBoxLayout(parent);
+    case FormLayoutKind:
+        return new FormBoxLayout(parent);
+    default:
+        return nullptr;
+    }
+}
+
+QString canonical(const QString &path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : c;
+}
+
+} // namespace
+
+ScreenManager::ScreenManager(QWidget *host, Engine *e, QObject *parent) : QObject(parent), engine(e), mainWindow(host)
+{
+    ask = [](const QString &title, const QString &text, int buttons) {
+        return static_cast<int>(QMessageBox::warning(nullptr, title, text, QMessageBox::StandardButtons(buttons)));
+    };
+    warn = [this](const QString &title, const QString &text) {
+        QMessageBox::warning(mainWindow, title, text, QMessageBox::Ok);
+    };
+    installRoot = [this](QWidget *r) {
+        if (!mainWindow || !r)
+            return;
+        if (auto *mw = qobject_cast<QMainWindow *>(mainWindow.data())) {
+            mw->setCentralWidget(r);
+            return;
+        }
+        QLayout *layout = mainWindow->layout();
+        if (layout && layout->indexOf(r) >= 0)
+            return;
+        if (!layout) {
+            layout = new QVBoxLayout(mainWindow);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        r->setParent(mainWindow);
+        layout->addWidget(r);
+        r->show();
+    };
+    auto *first = new FreeBoxLayout(mainWindow);
+    first->initJson();
+    first->setEditMode(false);
+    root = first;
+    mainLayoutType = FreeLayoutKind;
+    installRoot(first);
+    OutsideManager &outside = OutsideManager::getInstance();
+    outside.setInitialized(true);
+    executor.setOutsideManager(&outside);
+    if (engine) {
+        connect(engine, SIGNAL(screenChanged_SIG(QString)), this, SLOT(screenChanged_SLOT(QString)));
+        connect(this, &ScreenManager::setScreenRequest_SIG, engine, &Engine::setScreen_SIG);
+    }
+}
+
+ScreenManager::~ScreenManager() = default;
+
+bool ScreenManager::isDefaultScreenName(const QString &name)
+{
+    if (name == QLatin1String("default"))
+        return true;
+    const QStringList parts = name.split(QLatin1Char('_'));
+    return name.startsWith(QLatin1String("default")) && parts.size() == 2 && parts.at(1).size() == 2;
+}
+
+QString ScreenManager::screenName() const
+{
+    QString name = engine ? engine->getScreenName() : QString();
+    if (name.isEmpty())
+        name = currentScreenName();
+    // A configured name that is no plain folder name is never used as a path.
+    if (!nameFollowsRule(name)) {
+        if (!name.isEmpty())
+            qCWarning(lcScreen) << "Screen name refused, using \"default\":" << name;
+        return defaultName();
+    }
+    return name;
+}
+
+QStringList ScreenManager::cssFiles(const QString &folder)
+{
+    QDir dir(folder);
+    QStringList out;
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.") + screenStyleExtension()}, QDir::Files,
+                                                  QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &f : files)
+        out << f.absoluteFilePath();
+    return out;
+}
+
+void ScreenManager::collectWidgetCss(const QJsonObject &widget, QString &out)
+{
+    if (widget.contains(QStringLiteral("id")) && widget.contains(QStringLiteral("css"))) {
+        const QString id = widget.value(QStringLiteral("id")).toString().trimmed();
+        QString css = widget.value(QStringLiteral("css")).toString().trimmed();
+        if (!id.isEmpty() && !css.isEmpty()) {
+            css.replace(QLatin1Char('#') + id, QStringLiteral("[id=\"") + id + QStringLiteral("\"]"));
+            out += QLatin1Char('\n') + css;
+        }
+    }
+    QJsonArray children;
+    if (widget.contains(QStringLiteral("children")))
+        children = widget.value(QStringLiteral("children")).toArray();
+    else if (widget.contains(QStringLiteral("layout")))
+        children = widget.value(QStringLiteral("layout")).toObject().value(QStringLiteral("children")).toArray();
+    else if (widget.contains(QStringLiteral("widgets")))
+        children = widget.value(QStringLiteral("widgets")).toObject().value(QStringLiteral("widgets")).toArray();
+    for (const QJsonValue &c : children)
+        if (c.isObject())
+            collectWidgetCss(c.toObject(), out);
+}
+
+void ScreenManager::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void ScreenManager::reload()
+{
+    qCDebug(lcScreen) << Q_FUNC_INFO;
+    executeScreen(true);
+}
+
+void ScreenManager::screenChanged_SLOT(QString name)
+{
+    setCurrentScreenName(name);
+    executeScreen(false);
+}
+
+void ScreenManager::executeScreen(bool force)
+{
+    // The event processing between the steps can bring another request: it waits for this set-up
+    // and then runs once, never nested inside it.
+    if (settingUp) {
+        pendingSetUp = true;
+        pendingForce = pendingForce || force;
+        return;
+    }
+    settingUp = true;
+    runSetUp(force);
+    while (pendingSetUp) {
+        const bool f = pendingForce;
+        pendingSetUp = false;
+        pendingForce = false;
+        runSetUp(f);
+    }
+    settingUp = false;
+}
+
+void ScreenManager::runSetUp(bool force)
+{
+    Q_EMIT setScreenStarted_SIG();
+    processEvents();
+    QJsonDocument doc;
+    if (readScreenFile(doc, force)) {
+        Q_EMIT loadGuiFileFinished_SIG();
+        processEvents();
+        setGuiColors();
+        Q_EMIT setGuiColorsFinished_SIG();
+        processEvents();
+        loadScreen(doc);
+        Q_EMIT creatingGuiWidgetsAndLayoutsFinished_SIG();
+        processEvents();
+        setGuiStyles(doc);
+        Q_EMIT setGuiStylesFinished_SIG();
+        processEvents();
+    } else if (loadedScreenPath.isEmpty()) {
+        fallBackToDefaultScreen();
+    }
+    render();
+    Q_EMIT renderGuiFinished_SIG();
+    processEvents();
+    if (engine)
+        Q_EMIT engine->startAct_SIG(ActId(ActType::runScript), ActSource(ActSourceType::mainWindowCompileUpdateGuiPyc),
+                                    guiUpdateScriptPath());
+    Q_EMIT updateGuiPycFinished_SIG();
+    processEvents();
+    Q_EMIT setScreenFinished_SIG();
+    processEvents();
+    if (engine)
+        Q_EMIT engine->reopenGCode_SIG();
+}
+
+bool ScreenManager::readScreenFile(QJsonDocument &doc, bool force)
+{
+    const QString name = screenName();
+    const QString path = screenGuiPRth(name);
+    if (path == loadedScreenPath && !force)
+        return false;
+    if (!QFileInfo::exists(path)) {
+        createEmptyRoot();
+        saveScreen(name);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error{};
+    doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCWarning(lcScreen) << "Screen file is not valid JSON:" << path << error.errorString();
+        loadedScreenPath.clear();
+        return false;
+    }
+    loadedScreenPath = path;
+    return true;
+}
+
+void ScreenManager::createEmptyRoot()
+{
+    auto *fresh = new FreeBoxLayout(mainWindow);
+    fresh->initJson();
+    replaceRoot(fresh);
+    mainLayoutType = FreeLayoutKind;
+}
+
+void ScreenManager::replaceRoot(BoxLayout *newRoot)
+{
+    if (root && root != newRoot)
+        root->deleteLater();
+    root = newRoot;
+}
+
+void ScreenManager::fallBackToDefaultScreen()
+{
+    if (screenName() != defaultName()) {
+        if (engine)
+            Q_EMIT setScreenRequest_SIG(defaultName());
+        else
+            QMetaObject::invokeMethod(this, "screenChanged_SLOT", Qt::QueuedConnection, Q_ARG(QString, defaultName()));
+        return;
+    }
+    loadedScreenPath = screenGuiPRth(defaultName());
+    createEmptyRoot();
+    root->setEditMode(false);
+}
+
+void ScreenManager::loadScreen(const QJsonDocument &doc)
+{
+    const QJsonObject object = doc.object();
+    const QString typeStr = object.value(QStringLiteral("typeStr")).toString();
+    WidgetBase::clearIdMap();
+    ValueChangedWithArgumentManager::getInstance().clear();
+    QWidget *created = nullptr;
+    try {
+        created = WidgetFactory().createWidget(typeStr, mainWindow, object);
+    } catch (const std::exception &e) {
+        qCWarning(lcScreen) << "Load screen error" << e.what();
+        return;
+    }
+    auto *layout = dynamic_cast<BoxLayout *>(created);
+    if (!layout) {
+        qCWarning(lcScreen) << "Load screen error (create widget returns no BoxLayout)";
+        delete created;
+        root = nullptr;
+        return;
+    }
+    replaceRoot(layout);
+    applyPropertiesToRoot();
+    mainLayoutType = layout->layoutType();
+    layout->setEditMode(false);
+}
+
+QString ScreenManager::styleFilesText() const
+{
+    QStringList files = cssFiles(screensDir());
+    try {
+        files << cssFiles(screenDir(screenName()));
+    } catch (const TextException &) {
+    }
+    QString text;
+    for (const QString &f : files) {
+        text += QStringLiteral("\n\n");
+        QFile file(f);
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = file.readAll();
+            const int zero = bytes.indexOf('\0');
+            if (zero >= 0)
+                bytes.truncate(zero);
+            text += QString::fromLatin1(bytes);
+        }
+    }
+    return text;
+}
+
+void ScreenManager::setGuiColors()
+{
+    colorCarriers.applyStyleSheet(styleFilesText());
+}
+
+void ScreenManager::setGuiStyles(const QJsonDocument &doc)
+{
+    styleSheet = styleFilesText();
+    if (!doc.isEmpty())
+        collectWidgetCss(doc.object(), styleSheet);
+    if (root)
+        root->setStyleSheet(styleSheet);
+}
+
+void ScreenManager::applyPropertiesToRoot()
+{
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+        if (it.key() == "darkTheme")
+            colorCarriers.setDarkTheme(it.value().toBool());
+        if (root)
+            root->setPropertyRecursive(it.key().constData(), it.value());
+    }
+}
+
+void ScreenManager::setProperty(const QByteArray &name, const QVariant &value)
+{
+    if (name == "darkTheme")
+        colorCarriers.setDarkTheme(value.toBool());
+    properties.insert(name, value);
+    if (root)
+        root->setPropertyRecursive(name.constData(), value);
+}
+
+void ScreenManager::render()
+{
+    if (!root) {
+        qCCritical(lcScreen) << Q_FUNC_INFO << "_layout == nullptr!";
+        return;
+    }
+    LayoutOrganizer::setMainLayout(root);
+    if (root->parentWidget() != mainWindow)
+        root->setParent(mainWindow);
+    installRoot(root);
+    Q_EMIT rootChanged_SIG(root);
+    executor.update(root);
+    if (root->isEditMode())
+        Q_EMIT focusOnWidget_SIG();
+}
+
+bool ScreenManager::isEditMode() const
+{
+    return root && root->isEditMode();
+}
+
+BoxLayout *ScreenManager::rootLayout() const
+{
+    return root;
+}
+
+QWidget *ScreenManager::screenWidget() const
+{
+    return root;
+}
+
+void ScreenManager::openGuiMode()
+{
+    if (!root)
+        return;
+    GuiOperationsHistory::instance().clear();
+    if (!root->isEditMode()) {
+        const QString name = screenName();
+        if (isDefaultScreenName(name)) {
+            qCDebug(lcScreen) << "default screen, parts:" << name.split(QLatin1Char('_')).size();
+            warn(tr("Warning"), tr("This is default screen. All changes will be overwriten after update. If you "
+                                   "don't want to loose your changes, make a copy of this screen."));
+        }
+        savedScreenJson = root->toJson();
+        root->setEditMode(true);
+        Q_EMIT focusOnWidget_SIG();
+    }
+}
+
+bool ScreenManager::closeGuiMode(bool force)
+{
+    if (!root || !root->isEditMode()) {
+        GuiOperationsHistory::instance().clear();
+        return true;
+    }
+    if (closing) {
+        GuiOperationsHistory::instance().clear();
+        return true;
+    }
+    if (root->toJson() != savedScreenJson) {
+        const int answer = ask(tr("Warning"), tr("Screen is not saved. Save it now?"),
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Yes) {
+            // A save that fails keeps the editor open with the edits.
+            if (!saveScreen(screenName()))
+                return false;
+        } else if (answer == QMessageBox::Cancel && !force) {
+            return false;
+        }
+    }
+    GuiOperationsHistory::instance().clear();
+    executor.update(root);
+    root->setEditMode(false);
+    Q_EMIT guiEditingFinished_SIG();
+    root->update();
+    qCDebug(lcScreen) << Q_FUNC_INFO << "reload";
+    executeScreen(true);
+    return true;
+}
+
+void ScreenManager::closeEditor()
+{
+    closing = true;
+}
+
+bool ScreenManager::saveScreen(const QString &name)
+{
+    QString error;
+    QString folder;
+    QString scripts;
+    QString colors;
+    QString file;
+    try {
+        if (!nameFollowsRule(name))
+            throw TextException(QStringLiteral("Wrong screen name"));
+        folder = screenDir(name);
+        scripts = screenScriptsDir(name);
+        colors = screenColorsPath(name);
+        file = screenGuiPRth(name);
+    } catch (const TextException &e) {
+        error = tr("Can't create screen folder");
+    }
+    if (error.isEmpty() && !QDir().mkpath(folder))
+        error = tr("Can't create screen folder");
+    if (error.isEmpty() && !QDir().mkpath(scripts))
+        error = tr("Can't create screen scripts folder");
+    if (error.isEmpty() && !QFileInfo::exists(colors) && !QFile::copy(screenColorsPath(defaultName()), colors))
+        error = tr("Can't copy default colors.css");
+    QJsonDocument doc;
+    if (error.isEmpty()) {
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            error = tr("Can't open screen file");
+        } else {
+            const QJsonObject json = root ? root->toJson() : QJsonObject();
+            doc = QJsonDocument(json);
+            const QByteArray bytes = doc.toJson(QJsonDocument::Indented);
+            if (out.write(bytes) != bytes.size() || !out.commit()) {
+                error = tr("Can't write screen file");
+            } else {
+                savedScreenJson = json;
+            }
+        }
+        if (error.isEmpty())
+            setGuiStyles(doc);
+    }
+    if (!error.isEmpty()) {
+        qCCritical(lcScreen) << Q_FUNC_INFO << error << name;
+        warn(tr("Warning"), error + QStringLiteral(" - ") + name);
+        return false;
+    }
+    return true;
+}
+
+void ScreenManager::saveScreen_SLOT()
+{
+    saveScreen(screenName());
+}
+
+void ScreenManager::saveAsScreen_SLOT(QString name)
+{
+    const QString current = screenName();
+    const bool same = name == current;
+    QString error;
+    if (!nameFollowsRule(name)) {
+        error = QStringLiteral("Can't save screen.");
+    } else if (!same) {
+        try {
+            // The same folder under another spelling (a case-insensitive file system) would be
+            // emptied before it is copied into itself.
+            if (canonical(screenDir(name)) == canonical(screenDir(current))) {
+                error = QStringLiteral("Can't copy screen.");
+            } else {
+                if (QFileInfo::exists(screenDir(name)))
+                    FilesManager::removeDirContent(screenDir(name));
+                FilesManager::copyDir(screenDir(current), screenDir(name));
+            }
+        } catch (const TextException &e) {
+            qCWarning(lcScreen) << e.text();
+            error = QStringLiteral("Can't copy screen.");
+        }
+    }
+    if (error.isEmpty() && !saveScreen(name))
+        error = QStringLiteral("Can't save screen.");
+    if (!error.isEmpty()) {
+        warn(QStringLiteral("Warning"), error + QStringLiteral(" - ") + name);
+        return;
+    }
+    Q_EMIT closeRequest_SIG();
+    if (!same) {
+        if (engine)
+            Q_EMIT setScreenRequest_SIG(name);
+        else
+            QMetaObject::invokeMethod(this, "screenChanged_SLOT", Qt::QueuedConnection, Q_ARG(QString, name));
+    }
+}
+
+void ScreenManager::changeLayout_SLOT(int kind, bool fromHistory)
+{
+    if (kind == mainLayoutType)
+        return;
+    BoxLayout *fresh = newLayoutOfKind(kind, mainWindow);
+    if (!fresh) {
+        qCCritical(lcScreen) << "newLayout == nullptr!";
+        return;
+    }
+    const int oldKind = mainLayoutType;
+    mainLayoutType = kind;
+    const QVector<QWidget *> taken = root ? root->takeAllWidgets() : QVector<QWidget *>();
+    fresh->initJson();
+    LayoutOrganizer::setMainLayout(fresh);
+    installRoot(fresh);
+    fresh->appendWidgets(taken);
+    replaceRoot(fresh);
+    Q_EMIT rootChanged_SIG(fresh);
+    if (fresh->isEditMode())
+        Q_EMIT focusOnWidget_SIG();
+    if (!fromHistory)
+        GuiOperationsHistory::instance().addOperation(QSharedPointer<GuiOperation>(
+                new MainLayoutTypeChangeGuiOperation(oldKind, kind, [this](int k) { changeLayout_SLOT(k, true); })));
+}
+
+void ScreenManager::focusOnWidget_SLOT()
+{
+    if (root && root->isEditMode())
+        Q_EMIT focusOnWidget_SIG();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class ScreenManager;
+
+// Shows the progress of one screen set-up: the screen's name and one check box per step, the
+// current step in bold, finished steps ticked. Deletes itself when the set-up ends.
+class SetScreenStatusDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    SetScreenStatusDialog(ScreenManager *manager, QWidget *parent = nullptr);
+
+    void setScreenName(const QString &name);
+    QCheckBox *stepBox(int i) const;
+    QLabel *nameLabel() const { return nameL; }
+
+public Q_SLOTS:
+    void loadGuiFileFinished_SLOT();
+    void setGuiColorsFinished_SLOT();
+    void creatingGuiWidgetsAndLayoutsFinished_SLOT();
+    void setGuiStylesFinished_SLOT();
+    void renderGuiFinished_SLOT();
+    void updateGuiPycFinished_SLOT();
+    void setScreenFinished_SLOT();
+
+private:
+    void finish(QCheckBox *done, QCheckBox *next);
+
+    QLabel *nameL = nullptr;
+    QCheckBox *loadCB = nullptr;
+    QCheckBox *colorsCB = nullptr;
+    QCheckBox *creatingCB = nullptr;
+    QCheckBox *stylesCB = nullptr;
+    QCheckBox *renderCB = nullptr;
+    QCheckBox *updatePyCB = nullptr;
+};

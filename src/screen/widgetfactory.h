@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Engine;
+class QWidget;
+
+// Turns a description's "typeStr" into a live widget of the matching class; the one place that
+// knows the screen file's type strings. Layouts and containers call it again for their children,
+// so one call for the root builds a whole tree. An unknown type string throws
+// std::invalid_argument("Unknown typeStr: ").
+class WidgetFactory
+{
+public:
+    QWidget *createWidget(QString typeStr, QWidget *parent, const QJsonObject &json) const;
+
+    // The 32 type strings, in table order.
+    static QStringList typeStrings();
+    // Whether a type string names a container (layouts and containers) rather than a leaf.
+    static bool isContainer(const QString &typeStr);
+    // The engine the machine widgets (G-code list, MDI line, offset table, ...) are made for: the
+    // program's one engine unless set (tests with an engine of their own).
+    static void useEngine(Engine *engine);
+    static Engine *machineWidgetsEngine();
+    // Lets an area above the screen build its own type string (the tool-path view); an empty
+    // maker takes the table's row back. Only the table's type strings can be given a maker.
+    static void installMaker(const QString &typeStr, std::function<QWidget *(QWidget *parent)> make);
+    // Makes the containers build their inner layouts with the screen layouts and this factory;
+    // every createWidget does it first.
+    static void installLayoutMakers();
+};
