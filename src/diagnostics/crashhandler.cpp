@@ -221,7 +221,12 @@ void startReporter(const char *folder, const char *mac, const char *fileName)
 
 void dieOf(int sig)
 {
+    // The default action, with the signal unblocked (it is blocked while its handler runs).
     signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     raise(sig);
     _exit(128 + sig);
 }
