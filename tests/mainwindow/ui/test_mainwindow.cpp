@@ -319,6 +319,15 @@ TEST(MainWindowGeometry, RestoredFromTheSettingsAndKeptOnTheScreen)
         EXPECT_EQ(QSettings().value("MainWindow/pos").toPoint(), QPoint(qMax(0, w->pos().x()), qMax(0, w->pos().y())));
         w->hide();
     }
+    // "maximized" maximizes the window at every show.
+    QSettings().setValue("MainWindow/maximized", true);
+    for (int show = 0; show < 2; ++show) {
+        w->show();
+        EXPECT_TRUE(w->isMaximized()) << show;
+        w->showNormal();
+        w->hide();
+    }
+    QSettings().setValue("MainWindow/maximized", false);
 }
 
 TEST(MainWindowEvents, WheelNeverTurnsAComboBoxOrATabBar)
