@@ -2,6 +2,7 @@
 // delegate path from screen widgets, the close question, geometry and the status bar row.
 #include "engine/enginerig.h"
 
+#include "config/datapaths.h"
 #include "engine/engine.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/statusbarwidget.h"
@@ -57,6 +58,7 @@ MainWindow *programWindow()
 {
     static MainWindow *window = [] {
         settingsFolder();
+        qRegisterMetaType<QList<QString>>("QList<QString>");
         auto *w = new MainWindow;
         qApp->installEventFilter(w);
         return w;
@@ -464,4 +466,70 @@ TEST(StatusBarTest, SerialNumberText)
         d.serialNumber = c.serial;
         EXPECT_EQ(d.serialNumberText(), QString::fromLatin1(c.text));
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start sequence
+
+namespace {
+
+// A data root with the interpreter this test runs under and the engine's test script.
+void writePythonFiles(const testutil::TempDataRoot &root, const QByteArray &interpreter)
+{
+    QDir().mkpath(root.filePath(QStringLiteral("python")));
+    testutil::writeFile(root.filePath(QStringLiteral("python/pythonInstallationPath")), interpreter);
+    testutil::writeFile(root.filePath(QStringLiteral("python/test.py")), "");
+}
+
+QByteArray programInterpreter()
+{
+    // The interpreter the build found for the program.
+    return testutil::readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/python/pythonInstallationPath"))
+            .trimmed();
+}
+
+} // namespace
+
+TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
+{
+    // The program's window on the program's engine, whose script host the test script reaches.
+    MainWindow *w = programWindow();
+    testutil::TempDataRoot root;
+    const QByteArray interpreter = programInterpreter();
+    if (interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    writePythonFiles(root, interpreter);
+    setCurrentProfileName(QStringLiteral("Mill"));
+    QDir().mkpath(profileDir());
+    testutil::writeFile(profileConfigPath(), "<Engine/>\n");
+    Engine *engine = Engine::getInstance();
+    QSignalSpy configured(engine, &Engine::setConfigFromXmlCompleted_SIG);
+    w->setEnabled(false);
+    w->action("actionSetPythonPath")->setEnabled(true);
+    BoxAnswer ok(QMessageBox::Ok);
+    w->start_SLOT();
+    EXPECT_TRUE(ok.texts.isEmpty()) << qPrintable(ok.texts.join('\n'));
+    EXPECT_EQ(configured.count(), 1);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(w->action("actionSetPythonPath")->isEnabled());
+    // The profile's scripts folder holds the modules every script imports.
+    EXPECT_TRUE(QFile::exists(profileScriptsDir() + QStringLiteral("/___INIT.py")));
+    setCurrentProfileName(QString());
+}
+
+TEST(MainWindowStart, AFailedPythonCheckLeavesTheConfigurationUnloadedAndTheWindowUsable)
+{
+    settingsFolder();
+    testutil::TempDataRoot root;
+    writePythonFiles(root, root.filePath(QStringLiteral("no-such-python")).toUtf8());
+    enginetest::EngineRig rig;
+    MainWindow w(nullptr, rig.engine.get());
+    const int configured = rig.rec.configured;
+    BoxAnswer ok(QMessageBox::Ok);
+    w.start_SLOT();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.rec.configured, configured);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(w.action("actionSetPythonPath")->isEnabled());
+    EXPECT_FALSE(ok.texts.isEmpty());
 }
