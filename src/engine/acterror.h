@@ -60,6 +60,7 @@ public:
 };
 Q_DECLARE_METATYPE(ActError::Code)
 
-// The (translatable) operator text of the code, "ok" for 0; an empty text outside 0..47.
+// The operator text of the code, "ok" for 0, translated in the context "QObject"; an empty text
+// outside 0..47.
 // Callable from any thread.
 QString actErrorText(ActError::Code code);

@@ -70,6 +70,7 @@ class THCController;
 struct CoordTranslationParams;
 class CoorsTranslationManager;
 class DiagnosticManager;
+struct ActRecord;
 class ExtMsgController;
 class GuiPythonActions;
 class StartTrajManager;
@@ -305,6 +306,10 @@ public:
     bool isTrajectoryHeld() const;
     bool isStartTrajectoryRunning() const;
     QList<QSharedPointer<Act>> getActs() const;
+    // Copies of the fields of every act getActs lists, in its order, each act read in the thread
+    // that writes it (engine/actsnapshot.cpp). False when a thread did not answer within 'waitMs';
+    // 'records' is then left empty.
+    bool getActRecords(QList<ActRecord> &records, int waitMs) const;
     QString getGCodeFilePath() const;
     QString getGCodeLine(int lineNr) const;
     int getGCodeLinesCount() const;

@@ -4,6 +4,7 @@
 #include "device/devicedelegat.h"
 #include "device/devicetypes.h"
 #include "engine/actmanager.h"
+#include "engine/actsnapshot.h"
 #include "interpreter/interpreter.h"
 #include "machine/iosignalmanager.h"
 #include "scripting/extmsgcontroller.h"
@@ -15,10 +16,13 @@
 
 #include "config/datapaths.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <QWaitCondition>
+#include <memory>
 
 // Operations that the act manager starts and stops (manual motion in enginemanual.cpp, scripts
 // in enginescripts.cpp).
@@ -493,4 +497,98 @@ void Engine::segBuildErr_SLOT(QString s)
     if (m_actManager)
         m_actManager->stopAct_SLOT(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
                                                  ActSource(ActSourceType::none, 0), ActStopReason::segmentBuildError));
+}
+
+// ---------------------------------------------------------------- act snapshot
+
+// An act has no lock: its fields are written in its owner's thread only (the engine's for the
+// act manager's acts and the Python actions' acts, the script-connection controller's for the
+// connections' acts). A reader in another thread therefore has them copied in those threads. The
+// wait is bounded, so a thread that is itself waiting for the caller's (the engine's start of a
+// load waits for the GUI thread) costs one missed snapshot, never a deadlock.
+
+namespace {
+
+struct ActSnapshotState
+{
+    QMutex mutex;
+    QWaitCondition answered;
+    int pending = 0;
+    QList<QSharedPointer<Act>> acts;
+    QList<ActRecord> records;
+    QList<int> elsewhere; // indexes of the acts another thread writes
+};
+
+// Runs 'work' in the thread of 'context' (at once when that is the caller's own or not running)
+// and waits for it at most until 'deadline'. 'work' must touch only what the snapshot holds.
+template<class Work>
+bool runSnapshotStep(QObject *context, const std::shared_ptr<ActSnapshotState> &snapshot, QDeadlineTimer deadline,
+                     Work work)
+{
+    if (!context || context->thread() == QThread::currentThread() || !context->thread()->isRunning()) {
+        QMutexLocker lock(&snapshot->mutex);
+        work();
+        return true;
+    }
+    {
+        QMutexLocker lock(&snapshot->mutex);
+        ++snapshot->pending;
+    }
+    QMetaObject::invokeMethod(
+            context,
+            [snapshot, work] {
+                QMutexLocker lock(&snapshot->mutex);
+                work();
+                --snapshot->pending;
+                snapshot->answered.wakeAll();
+            },
+            Qt::QueuedConnection);
+    QMutexLocker lock(&snapshot->mutex);
+    while (snapshot->pending > 0) {
+        if (!snapshot->answered.wait(&snapshot->mutex, deadline))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Engine::getActRecords(QList<ActRecord> &records, int waitMs) const
+{
+    records.clear();
+    auto snapshot = std::make_shared<ActSnapshotState>();
+    const QDeadlineTimer deadline(waitMs);
+    ActSnapshotState *s = snapshot.get();
+    const Engine *engine = this;
+    const bool listed = runSnapshotStep(const_cast<Engine *>(this), snapshot, deadline, [s, engine] {
+        s->acts = engine->getActs();
+        const QList<QSharedPointer<Act>> connectionActs = engine->getScriptConnectionActs();
+        for (int i = 0; i < s->acts.size(); ++i) {
+            const QSharedPointer<Act> &act = s->acts.at(i);
+            if (connectionActs.contains(act)) {
+                s->records.append(ActRecord{});
+                s->elsewhere.append(i);
+            } else {
+                s->records.append(ActRecord::of(*act));
+            }
+        }
+    });
+    if (!listed)
+        return false;
+    QList<int> elsewhere;
+    {
+        QMutexLocker lock(&snapshot->mutex);
+        elsewhere = snapshot->elsewhere;
+    }
+    if (!elsewhere.isEmpty()) {
+        const bool copied = runSnapshotStep(m_scriptController, snapshot, deadline, [s] {
+            for (int i : qAsConst(s->elsewhere))
+                s->records[i] = ActRecord::of(*s->acts.at(i));
+        });
+        if (!copied)
+            return false;
+    }
+    QMutexLocker lock(&snapshot->mutex);
+    records = snapshot->records;
+    return true;
 }

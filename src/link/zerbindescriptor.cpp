@@ -33,6 +33,22 @@ void DeviceDetails::setModelText(const QString &text)
     std::memcpy(model, latin.constData(), std::min<size_t>(latin.size(), sizeof(model)));
 }
 
+uint64_t DeviceDetails::serialNumber() const
+{
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | serial[i];
+    return value;
+}
+
+void DeviceDetails::setSerialNumber(uint64_t value)
+{
+    for (int i = 0; i < 8; ++i) {
+        serial[i] = uint8_t(value & 0xFF);
+        value >>= 8;
+    }
+}
+
 QString DeviceDetails::fpgaVersionText() const
 {
     return QStringLiteral("%1.%2").arg(fpgaVersion >> 4).arg(fpgaVersion & 0x0F);

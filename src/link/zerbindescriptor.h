@@ -13,7 +13,7 @@
 #pragma pack(push, 1)
 struct DeviceDetails
 {
-    uint8_t reserved0[8] = {};
+    uint8_t serial[8] = {};       // the controller's serial number, little-endian
     float scopeSampleRate = 0.0f; // scope stream samples per second
     uint8_t reserved12[16] = {};
     uint16_t fpgaVersion = 0; // shown as bits 15-4 "." bits 3-0
@@ -33,6 +33,9 @@ struct DeviceDetails
     QString modelText() const;
     QString cpuModelText() const;
     void setModelText(const QString &text);
+    // The serial number at the start of the details (0 when the controller sets none).
+    uint64_t serialNumber() const;
+    void setSerialNumber(uint64_t value);
     // The FPGA version as "major.minor" (bits 15-4, bits 3-0).
     QString fpgaVersionText() const;
 };

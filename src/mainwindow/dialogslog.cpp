@@ -1,0 +1,3 @@
+#include "mainwindow/dialogslog.h"
+
+Q_LOGGING_CATEGORY(lcDialogs, "kestrin.dialogs")

@@ -1,0 +1,104 @@
+#include "mainwindow/multimessagebox.h"
+
+#include "mainwindow/dialogslog.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kIconSize = 64;
+constexpr int kScrollDelayMs = 50;
+constexpr int kScrollMargin = 50;
+
+} // namespace
+
+MultiMessageBox::MultiMessageBox(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Kestrin messages"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setModal(false);
+
+    auto *mainLayout = new QVBoxLayout(this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidgetResizable(true);
+    auto *content = new QWidget(m_scroll);
+    m_list = new QVBoxLayout(content);
+    m_scroll->setWidget(content);
+    mainLayout->addWidget(m_scroll);
+}
+
+MultiMessageBox::~MultiMessageBox()
+{
+    qCDebug(lcDialogs) << "~MultiMessageBox()";
+}
+
+void MultiMessageBox::information(const QString &title, const QString &text)
+{
+    addMessage(title, text, QStyle::SP_MessageBoxInformation);
+}
+
+void MultiMessageBox::warning(const QString &title, const QString &text)
+{
+    addMessage(title, text, QStyle::SP_MessageBoxWarning);
+}
+
+QString MultiMessageBox::messageText(const QString &title, const QString &text)
+{
+    QString body = text;
+    body.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    body.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    return QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1String("<br/><b>") + title
+           + QLatin1String("</b><br/>") + body;
+}
+
+void MultiMessageBox::addMessage(const QString &title, const QString &text, QStyle::StandardPixmap icon)
+{
+    if (m_list->count() >= MaxEntries)
+        return;
+    QWidget *content = m_scroll->widget();
+    if (m_list->count() > 0) {
+        auto *line = new QFrame(content);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        m_list->addWidget(line);
+    }
+
+    auto *row = new QWidget(content);
+    auto *rowLayout = new QHBoxLayout(row);
+    auto *iconLabel = new QLabel(row);
+    QPixmap pixmap = style()->standardIcon(icon).pixmap(QSize(kIconSize, kIconSize), QIcon::Normal, QIcon::Off);
+    if (!pixmap.isNull() && pixmap.size() != QSize(kIconSize, kIconSize)) // a style without the large size
+        pixmap = pixmap.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    iconLabel->setPixmap(pixmap);
+    iconLabel->setFixedWidth(kIconSize);
+    iconLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+    auto *textLabel = new QLabel(messageText(title, text), row);
+    rowLayout->addWidget(iconLabel);
+    rowLayout->addWidget(textLabel);
+    m_list->addWidget(row);
+    ++m_messages;
+
+    setWindowTitle(QStringLiteral("Kestrin messages (%1):").arg(m_messages));
+
+    const QSize hint = row->sizeHint();
+    const int k = std::min(m_list->count() - 1, 3);
+    const int width = std::max(this->width(), int(1.5 * hint.width()));
+    const int height = std::max(this->height(), int(1.5 * hint.height() + 0.5 * hint.height() * k));
+    resize(width, height);
+
+    QPointer<QWidget> shown(row);
+    QTimer::singleShot(kScrollDelayMs, this, [this, shown] {
+        if (shown)
+            m_scroll->ensureWidgetVisible(shown, kScrollMargin, kScrollMargin);
+    });
+}

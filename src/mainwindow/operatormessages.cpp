@@ -1,0 +1,109 @@
+#include "mainwindow/operatormessages.h"
+
+#include "mainwindow/dialogslog.h"
+#include "mainwindow/multimessagebox.h"
+
+#include <QCoreApplication>
+
+OperatorMessages::OperatorMessages(QWidget *window, QObject *parent) : QObject(parent), m_window(window) { }
+
+OperatorMessages::~OperatorMessages()
+{
+    delete m_collector.data();
+}
+
+MultiMessageBox *OperatorMessages::messageCollector() const
+{
+    return m_collector;
+}
+
+void OperatorMessages::setConfigWindow(QWidget *configWindow)
+{
+    m_configWindow = configWindow;
+}
+
+void OperatorMessages::configWindowClosed_SLOT()
+{
+    m_configWindow = nullptr;
+}
+
+MultiMessageBox *OperatorMessages::ensureMessageCollector()
+{
+    if (m_collector)
+        return m_collector;
+    auto *collector = new MultiMessageBox(nullptr);
+    collector->setModal(false);
+    connect(collector, &QDialog::finished, this, [this, collector] {
+        collector->deleteLater();
+        if (m_collector == collector)
+            m_collector = nullptr;
+    });
+    m_collector = collector;
+    collector->show();
+    collector->adjustSize();
+    return collector;
+}
+
+void OperatorMessages::add(Kind kind, const QString &title, const QString &text)
+{
+    if (m_configWindow) {
+        // Kept in the log so that nothing the machine side reported is lost without trace.
+        qCInfo(lcDialogs).noquote() << "message not shown while the settings window is open:" << title << "-" << text;
+        return;
+    }
+    MultiMessageBox *collector = ensureMessageCollector();
+    if (kind == Kind::Warning)
+        collector->warning(title, text);
+    else
+        collector->information(title, text);
+}
+
+void OperatorMessages::infoMB(QString title, QString text)
+{
+    add(Kind::Info, title, text);
+}
+
+void OperatorMessages::warningMB(QString title, QString text)
+{
+    add(Kind::Warning, title, text);
+}
+
+void OperatorMessages::errorMB(QString title, QString text)
+{
+    add(Kind::Error, title, text);
+}
+
+bool OperatorMessages::questionMB(QString title, QString text, bool defaultYes)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    // Window flags first: changing them afterwards would hand the default to the first button.
+    box.setWindowFlags((box.windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint) | Qt::Dialog | Qt::WindowStaysOnTopHint);
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton OperatorMessages::connectionErrorMsgBox(QString txt)
+{
+    auto *box = new QMessageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error!"), txt,
+                                QMessageBox::Retry | QMessageBox::Abort, m_window);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->setDefaultButton(QMessageBox::Retry);
+    box->setEscapeButton(QMessageBox::Abort);
+    const int result = box->exec();
+    box->deleteLater();
+    return result == QMessageBox::Retry ? QMessageBox::Retry : QMessageBox::Abort;
+}
+
+void OperatorMessages::info_SLOT(QString info)
+{
+    infoMB(QCoreApplication::translate("MainWindow", "Info"), info);
+}
+
+void OperatorMessages::warning_SLOT(QString info)
+{
+    warningMB(QCoreApplication::translate("MainWindow", "Warning"), info);
+}

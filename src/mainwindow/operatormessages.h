@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+
+class MultiMessageBox;
+
+// The operator's messages and questions of the main window. Information, warning and error texts
+// go into one message collector window (MultiMessageBox), created on the first message and
+// forgotten when the operator closes it; questions and the connection-error prompt are modal
+// boxes because their callers wait for the answer. While the settings window is open, messages
+// are not shown (the operator is editing the configuration and would be flooded); they still go
+// to the log.
+//
+// The main window owns one instance and forwards its own message slots to it; the engine's
+// info_SIG and warning_SIG can be connected to info_SLOT and warning_SLOT directly.
+class OperatorMessages : public QObject
+{
+    Q_OBJECT
+public:
+    // 'window' is the main window: parent of the connection-error prompt.
+    explicit OperatorMessages(QWidget *window, QObject *parent = nullptr);
+    ~OperatorMessages() override;
+
+    // The open settings window (null when it closes). While one is set, messages are dropped.
+    void setConfigWindow(QWidget *configWindow);
+    bool isConfigWindowOpen() const { return !m_configWindow.isNull(); }
+
+    // The current collector, null while none exists.
+    MultiMessageBox *messageCollector() const;
+    // Creates, wires and shows a collector when none exists; an existing one is left as it is.
+    MultiMessageBox *ensureMessageCollector();
+
+public Q_SLOTS:
+    void infoMB(QString title, QString text);
+    void warningMB(QString title, QString text);
+    // An error entry carries the information icon, as information does.
+    void errorMB(QString title, QString text);
+    // Modal Yes/No question, No the default button unless 'defaultYes'. True only on Yes:
+    // No, Escape and the window's close control all answer No.
+    bool questionMB(QString title, QString text, bool defaultYes = false);
+    // Modal error prompt with Retry (default) and Abort on the main window. Escape and the close
+    // control give Abort; callers retry only on Retry.
+    QMessageBox::StandardButton connectionErrorMsgBox(QString txt);
+
+    void info_SLOT(QString info);
+    void warning_SLOT(QString info);
+    void configWindowClosed_SLOT();
+
+private:
+    enum class Kind { Info, Warning, Error };
+    void add(Kind kind, const QString &title, const QString &text);
+    void collectorFinished();
+
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_configWindow;
+    QPointer<MultiMessageBox> m_collector;
+};
