@@ -1,5 +1,11 @@
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actdialog.h"
+#include "mainwindow/controllerconnectionreports.h"
+#include "mainwindow/controllerfaultreports.h"
+#include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindowlog.h"
+#include "mainwindow/multimessagebox.h"
+#include "mainwindow/operatormessages.h"
 #include "mainwindow/statusbarwidget.h"
 
 #include "config/datapaths.h"
@@ -65,8 +71,26 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     m_engine = engine ? engine : Engine::getInstance();
 
+    m_messages = new OperatorMessages(this, this);
+    m_faultReports = new ControllerFaultReports(m_engine->getDeviceDelegat(), m_messages, this);
+    m_connectionReports = new ControllerConnectionReports(m_engine, m_messages, this);
+    m_deviceSelection = std::make_shared<DeviceSelectionDialog>(m_engine, this);
+    m_deviceSelection->setWindowModality(Qt::WindowModal);
+    m_deviceSelection->setModal(true);
+    m_connectionReports->setSelectionDialog(m_deviceSelection.get());
+
     createInputConnections();
     createActionConnections();
+    connect(m_deviceSelection.get(), &DeviceSelectionDialog::requestDefaultDeviceMac_SIG, m_engine,
+            &Engine::requestDefaultDeviceMac_SIG);
+    connect(m_deviceSelection.get(), &DeviceSelectionDialog::setDefaultDeviceMac_SIG, m_engine,
+            &Engine::setDefaultDeviceMac_SIG);
+    connect(m_engine, &Engine::emitDefaultDeviceMac_SIG, m_deviceSelection.get(),
+            &DeviceSelectionDialog::setDefaultDeviceMac_SLOT);
+    connect(m_connectionReports, &ControllerConnectionReports::verMismatchMsgBoxResult_SIG, this,
+            &MainWindow::verMismatchMsgBoxResult_SIG);
+    connect(m_connectionReports, &ControllerConnectionReports::firmwareUploadFailed_SIG, this,
+            &MainWindow::firmwareUploadFailed_SIG);
     connect(this, &MainWindow::setProfile_SIG, m_engine, &Engine::setProfile_SIG);
 
     m_statusBarWidget = new StatusBarWidget(this, m_engine);
@@ -78,6 +102,8 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
 
     // Nothing of the window is usable until a controller has been chosen (or the choice declined).
     setEnabled(false);
+    m_deviceSelection->setEnabled(true);
+    connect(m_deviceSelection.get(), &QDialog::finished, this, [this] { setEnabled(true); });
 
     m_graphShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
     m_graphShortcut->setContext(Qt::WindowShortcut);
@@ -97,6 +123,8 @@ MainWindow::~MainWindow()
         }
     }
     qCDebug(lcMainWindow) << "~mainWindow";
+    // The dialog is a child of the window: it goes before the window's children are deleted.
+    m_deviceSelection.reset();
 }
 
 QAction *MainWindow::addAction(QMenu *menu, const char *objectName, const char *iconPath)
@@ -370,10 +398,9 @@ void MainWindow::start_SLOT()
 
 void MainWindow::showControllerSelection()
 {
-    // The controller selection dialog joins here; until it does, the window is usable at once
-    // and a controller is connected through "Device Selection".
-    qCInfo(lcMainWindow) << "controller selection not available; the window is enabled";
-    setEnabled(true);
+    m_deviceSelection->setDefaultDeviceBlocked(false);
+    m_deviceSelection->clearDevices();
+    m_deviceSelection->show();
 }
 
 void MainWindow::showProfilesDialog_SLOT()
@@ -415,7 +442,8 @@ bool MainWindow::filterEvent(QObject *watched, QEvent *event)
 
 void MainWindow::closeProgram()
 {
-    m_closing = true;
+    if (MultiMessageBox *collector = messageCollector())
+        collector->close();
     m_engine->stop(StopActSource(ActSource(ActSourceType::mainWindowCloseEvent, 0), ActSource(ActSourceType::none, 0),
                                  ActStopReason::closeMainWindow));
     savePositionAndSize();
@@ -524,63 +552,56 @@ void MainWindow::pauseStateChanged_SLOT(bool on)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Operator messages. Texts are shown as plain text: they may carry controller or file names.
+// Operator messages: the message collector and the modal questions.
 
-namespace {
-int messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-               QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-               QMessageBox::StandardButton escapeButton)
+MultiMessageBox *MainWindow::messageCollector() const
 {
-    QMessageBox box(icon, title, text, buttons, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(defaultButton);
-    box.setEscapeButton(escapeButton);
-    return box.exec();
+    return m_messages->messageCollector();
 }
-} // namespace
+
+void MainWindow::ensureMessageCollector()
+{
+    m_messages->ensureMessageCollector();
+}
 
 void MainWindow::infoMB(QString title, QString text)
 {
-    messageBox(this, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+    m_messages->infoMB(title, text);
 }
 
 void MainWindow::warningMB(QString title, QString text)
 {
-    messageBox(this, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+    m_messages->warningMB(title, text);
 }
 
 void MainWindow::errorMB(QString title, QString text)
 {
-    messageBox(this, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+    m_messages->errorMB(title, text);
 }
 
 bool MainWindow::questionMB(QString title, QString text, bool defaultYes)
 {
-    return messageBox(this, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                      defaultYes ? QMessageBox::Yes : QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    return m_messages->questionMB(title, text, defaultYes);
 }
 
 bool MainWindow::questionMB(QString title, QString text)
 {
-    return questionMB(title, text, true);
+    return m_messages->questionMB(title, text, false);
 }
 
-void MainWindow::connectionErrorMsgBox(QString text)
+QMessageBox::StandardButton MainWindow::connectionErrorMsgBox(QString text)
 {
-    errorMB(tr("Connection error"), text);
+    return m_messages->connectionErrorMsgBox(text);
 }
 
 void MainWindow::info_SLOT(QString text)
 {
-    qCInfo(lcMainWindow) << "info:" << text;
-    infoMB(tr("Information"), text);
+    m_messages->info_SLOT(text);
 }
 
 void MainWindow::warning_SLOT(QString text)
 {
-    qCWarning(lcMainWindow) << "warning:" << text;
-    warningMB(tr("Warning"), text);
+    m_messages->warning_SLOT(text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -594,28 +615,28 @@ void MainWindow::deviceConnectionFinished_SLOT(ConnectionResult result)
 
 void MainWindow::connectionLost_SLOT(UdpClientStatus status)
 {
-    qCWarning(lcMainWindow) << "connection lost:" << udpClientStatusName(status);
+    m_connectionReports->connectionLost_SLOT(status);
 }
 
 void MainWindow::connectionFailed_SLOT(ConnectionResult result)
 {
-    qCWarning(lcMainWindow) << "connection failed:" << connectionResultName(result);
     setEnabled(true);
+    m_connectionReports->connectionFailed_SLOT(result);
 }
 
 void MainWindow::ctrlEnableResultReceived_SLOT(EmcyConditionsCheckResult result)
 {
-    qCInfo(lcMainWindow) << "controller enable result" << int(result);
+    m_connectionReports->ctrlEnableResultReceived_SLOT(result);
 }
 
 void MainWindow::verMismatchMsgBoxShow_SLOT()
 {
-    Q_EMIT verMismatchMsgBoxResult_SIG(false);
+    m_connectionReports->verMismatchMsgBoxShow_SLOT();
 }
 
 void MainWindow::uploadFirmware_SLOT()
 {
-    qCInfo(lcMainWindow) << "firmware upload requested; no uploader in this program";
+    m_connectionReports->uploadFirmware_SLOT();
 }
 
 void MainWindow::modFmwUploadStarted_SLOT(ModuleDescriptor, uint16_t version)
@@ -625,22 +646,22 @@ void MainWindow::modFmwUploadStarted_SLOT(ModuleDescriptor, uint16_t version)
 
 void MainWindow::deviceSelectionActionTriggered_SLOT()
 {
-    showControllerSelection();
+    m_connectionReports->deviceSelectionActionTriggered_SLOT();
 }
 
-void MainWindow::assertInfoReceived_SLOT(AssertInfo)
+void MainWindow::assertInfoReceived_SLOT(AssertInfo info)
 {
-    qCWarning(lcMainWindow) << "controller assertion report received";
+    m_faultReports->assertInfoReceived_SLOT(info);
 }
 
-void MainWindow::hfInfoReceived_SLOT(HFInfoData)
+void MainWindow::hfInfoReceived_SLOT(HFInfoData info)
 {
-    qCWarning(lcMainWindow) << "controller fault report received";
+    m_faultReports->hfInfoReceived_SLOT(info);
 }
 
 void MainWindow::emcyHomingError_SLOT(int axis, HomingError error, AxisState state)
 {
-    qCWarning(lcMainWindow) << "homing error on axis" << axis << int(error) << int(state);
+    m_faultReports->emcyHomingError_SLOT(axis, error, state);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -752,7 +773,21 @@ void MainWindow::actionStopAllScripts_SLOT() { }
 void MainWindow::zerbinIPMonitorActionTriggered_SLOT(bool) { }
 void MainWindow::actionShowDebugConsole_SLOT() { }
 void MainWindow::actionParamsTable_SLOT() { }
-void MainWindow::actionActionsTable_SLOT() { }
+void MainWindow::actionActionsTable_SLOT()
+{
+    if (!m_actDialog) {
+        m_actDialog = new ActDialog(this, m_engine);
+        m_actDialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_actDialog, &QDialog::finished, this, &MainWindow::actDialogClosed_SLOT);
+    }
+    m_actDialog->show();
+    m_actDialog->raise();
+}
+
+void MainWindow::actDialogClosed_SLOT()
+{
+    m_actDialog = nullptr;
+}
 void MainWindow::actionMakeObjectsDebugFile_SLOT() { }
 void MainWindow::actionAboutClicked_SLOT() { }
 void MainWindow::generatingTestPointsStarted_SLOT(TestType) { }

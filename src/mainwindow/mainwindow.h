@@ -14,10 +14,19 @@
 #include "trajectory/testtype.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QVariantMap>
 
+#include <memory>
+
+class ActDialog;
+class ControllerConnectionReports;
+class ControllerFaultReports;
+class DeviceSelectionDialog;
 class Engine;
+class MultiMessageBox;
+class OperatorMessages;
 class QAction;
 class QMenu;
 class QShortcut;
@@ -45,6 +54,12 @@ public:
     QVariant screenProperty(const QString &name) const { return m_screenProperties.value(name); }
     // The language code read at construction (the "language" setting or the system's).
     QString languageCode() const { return m_languageCode; }
+    DeviceSelectionDialog *deviceSelectionDialog() const { return m_deviceSelection.get(); }
+    OperatorMessages *operatorMessages() const { return m_messages; }
+    // The message collector, null while none is open.
+    MultiMessageBox *messageCollector() const;
+    // Opens the message collector when none is open.
+    void ensureMessageCollector();
 
     void restorePositionAndSize();
     void savePositionAndSize();
@@ -74,7 +89,6 @@ public Q_SLOTS:
     void errorMB(QString title, QString text);
     bool questionMB(QString title, QString text, bool defaultYes);
     bool questionMB(QString title, QString text);
-    void connectionErrorMsgBox(QString text);
     void info_SLOT(QString text);
     void warning_SLOT(QString text);
 
@@ -144,6 +158,10 @@ public Q_SLOTS:
     void generatingTestPointsFinished_SLOT(TestType type, bool stopped);
     void configCamInterpreter_SLOT(ConfigList *config);
     void showGraphDbg_SLOT();
+    void actDialogClosed_SLOT();
+
+private Q_SLOTS:
+    QMessageBox::StandardButton connectionErrorMsgBox(QString text);
 
 Q_SIGNALS:
     void checkPython_SIG(ActSource source);
@@ -183,5 +201,9 @@ private:
     QVariantMap m_screenProperties;
     QString m_languageCode;
     bool m_pythonCheckConnected = false;
-    bool m_closing = false;
+    OperatorMessages *m_messages = nullptr;
+    ControllerConnectionReports *m_connectionReports = nullptr;
+    ControllerFaultReports *m_faultReports = nullptr;
+    std::shared_ptr<DeviceSelectionDialog> m_deviceSelection;
+    QPointer<ActDialog> m_actDialog;
 };

@@ -4,7 +4,9 @@
 
 #include "config/datapaths.h"
 #include "engine/engine.h"
+#include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/multimessagebox.h"
 #include "mainwindow/statusbarwidget.h"
 #include "screen/engineuiadapter.h"
 #include "screen/mainwindowdelegate.h"
@@ -509,9 +511,16 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     BoxAnswer ok(QMessageBox::Ok);
     w->start_SLOT();
     EXPECT_TRUE(ok.texts.isEmpty()) << qPrintable(ok.texts.join('\n'));
+    EXPECT_EQ(w->messageCollector(), nullptr);
     EXPECT_EQ(configured.count(), 1);
-    EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(w->action("actionSetPythonPath")->isEnabled());
+    // The controller selection follows the configuration; the window stays disabled until the
+    // operator has chosen (or declined), whatever the answer.
+    DeviceSelectionDialog *selection = w->deviceSelectionDialog();
+    ASSERT_TRUE(selection->isVisible());
+    EXPECT_FALSE(w->isEnabled());
+    selection->reject();
+    EXPECT_TRUE(w->isEnabled());
     // The profile's scripts folder holds the modules every script imports.
     EXPECT_TRUE(QFile::exists(profileScriptsDir() + QStringLiteral("/___INIT.py")));
     setCurrentProfileName(QString());
@@ -531,5 +540,9 @@ TEST(MainWindowStart, AFailedPythonCheckLeavesTheConfigurationUnloadedAndTheWind
     EXPECT_EQ(rig.rec.configured, configured);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_TRUE(w.action("actionSetPythonPath")->isEnabled());
-    EXPECT_FALSE(ok.texts.isEmpty());
+    EXPECT_FALSE(w.deviceSelectionDialog()->isVisible());
+    // The failure reaches the operator through the message collector.
+    ASSERT_NE(w.messageCollector(), nullptr);
+    EXPECT_GE(w.messageCollector()->messageCount(), 1);
+    w.messageCollector()->close();
 }
