@@ -729,6 +729,7 @@ void MainWindow::onOpenGCodeClicked()
     const QString file = QFileDialog::getOpenFileName(this, tr("Open G-code"), QString(),
                                                       tr("G-code (*.nc *.ngc *.gcode *.tap *.txt);;All files (*)"),
                                                       nullptr, QFileDialog::DontUseNativeDialog);
+    qCInfo(lcMainWindow) << "open program:" << file;
     if (!file.isEmpty())
         Q_EMIT m_engine->loadGCodeFile_SIG(file);
 }

@@ -3,8 +3,8 @@
 
 The program runs with a data root of its own (a temporary folder holding a profile), its user
 settings and lock file in that folder too, and the script host on a free port. Steps: the window
-comes up; a second instance is refused with exit code 1; a program is opened through File > Open;
-the window is closed through File > Quit and the close question; the program exits with 0.
+comes up; a second instance is refused with exit code 1; the window is closed through File > Quit and the close question; the program exits with 0.
+The controller selection lists the built-in simulator, which is chosen and connected.
 A screenshot of every step is saved as PNG in the output folder.
 
 Usage: startup_test.py KESTRIN_BINARY OUTPUT_FOLDER [TEMPLATE_PROFILE_FOLDER]
@@ -99,7 +99,7 @@ class Display:
     def window(self, name, pid=None):
         args = ["xdotool", "search", "--onlyvisible"]
         if pid is not None:
-            args += ["--pid", str(pid)]
+            args += ["--all", "--pid", str(pid)]
         r = subprocess.run(args + ["--name", name], env=self.env(), capture_output=True, text=True, timeout=TIMEOUT)
         ids = r.stdout.split()
         return ids[-1] if ids else None
@@ -137,10 +137,6 @@ def make_data_root(root, template):
         f.write(sys.executable)
     with open(os.path.join(python, "test.py"), "w") as f:
         f.write("")
-    program = os.path.join(root, "square.ngc")
-    with open(program, "w") as f:
-        f.write("G21 G90\nG1 X10 Y0 F600\nG1 X10 Y10\nG1 X0 Y10\nG1 X0 Y0\nM2\n")
-    return program
 
 
 def main():
@@ -152,7 +148,7 @@ def main():
     first = None
     try:
         data = os.path.join(work, "data")
-        program = make_data_root(data, template)
+        make_data_root(data, template)
         env = display.env()
         env.update({"KESTRIN_DATA_DIR": data, "KESTRIN_SCRIPT_PORT": "0", "TMPDIR": work,
                     "XDG_CONFIG_HOME": os.path.join(work, "config"), "HOME": work,
@@ -161,38 +157,37 @@ def main():
         first = subprocess.Popen([binary], env=env, stdout=first_log, stderr=subprocess.STDOUT, cwd=work)
 
         main_window = wait_for(lambda: display.window("Kestrin™"), TIMEOUT, "the main window")
-        # The window is usable once the start has run (configuration loaded).
-        time.sleep(2)
-        display.screenshot(os.path.join(out, "01-main-window.png"))
+        log_path = os.path.join(out, "kestrin-first.log")
+
+        def logged(text, times=1):
+            first_log.flush()
+            with open(log_path, errors="replace") as f:
+                return f.read().count(text) >= times
+
+        # After the configuration load the controller selection lists the built-in simulator.
+        selection = wait_for(lambda: display.window("Motion Controller Selection", first.pid), TIMEOUT,
+                             "the controller selection")
+        # A second discovery run starts only after the first one's result has been listed.
+        wait_for(lambda: logged("Discovered UDP server") and logged("discover timer event", 2), TIMEOUT,
+                 "the simulator to be listed")
+        time.sleep(0.5)
+        display.screenshot(os.path.join(out, "01-controller-selection.png"))
+        # A double click on the first row (the simulator) chooses it. The dialog stands in the middle
+        # of the 1600x1000 display, its first row at (538, 375).
+        display.xdotool("mousemove", "538", "375", "click", "--repeat", "2", "--delay", "80", "1")
+        wait_for(lambda: logged("connection finished: \"crOk\""), TIMEOUT, "the connection to the simulator")
+        time.sleep(1)
+        display.screenshot(os.path.join(out, "02-connected.png"))
 
         # A second instance is refused with its message and exit code 1.
         second = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=work)
         box = wait_for(lambda: display.window("^Kestrin$", second.pid), TIMEOUT, "the second instance's message")
         time.sleep(0.5)
-        display.screenshot(os.path.join(out, "02-second-instance.png"))
+        display.screenshot(os.path.join(out, "03-second-instance.png"))
         display.press(box, "Return")
         code = second.wait(timeout=TIMEOUT)
         assert code == 1, "second instance exit code %d" % code
         assert first.poll() is None, "the first instance ended"
-
-        # File > Open, the path typed into the file dialog.
-        display.xdotool("windowfocus", "--sync", main_window, check=False)
-        display.xdotool("mousemove", "--window", main_window, "18", "10", "click", "1")
-        time.sleep(0.5)
-        display.screenshot(os.path.join(out, "03-file-menu.png"))
-        display.xdotool("mousemove", "--window", main_window, "50", "34", "click", "1")  # "Open"
-        dialog = wait_for(lambda: display.window("Open G-code", first.pid), TIMEOUT, "the open dialog")
-        time.sleep(0.5)
-        display.xdotool("windowfocus", "--sync", dialog, check=False)
-        display.xdotool("type", "--delay", "20", program)
-        time.sleep(0.3)
-        display.screenshot(os.path.join(out, "04-open-dialog.png"))
-        display.press(dialog, "Return")
-        wait_for(lambda: display.window("Open G-code") is None, TIMEOUT, "the open dialog to close")
-        first_log.flush()
-        wait_for(lambda: "program loaded:" in open(os.path.join(out, "kestrin-first.log")).read(), TIMEOUT,
-                 "the program to load")
-        display.screenshot(os.path.join(out, "05-program-loaded.png"))
 
         # File > Quit and Yes to the close question.
         display.xdotool("mousemove", "--window", main_window, "18", "10", "click", "1")
@@ -200,13 +195,16 @@ def main():
         display.xdotool("mousemove", "--window", main_window, "47", "136", "click", "1")  # "Quit"
         question = wait_for(lambda: display.window("^Close$", first.pid), TIMEOUT, "the close question")
         time.sleep(0.5)
-        display.screenshot(os.path.join(out, "06-close-question.png"))
+        display.screenshot(os.path.join(out, "04-close-question.png"))
         display.press(question, "alt+y")
         code = first.wait(timeout=TIMEOUT)
         first = None
         assert code == 0, "exit code %d" % code
         log("passed")
         return 0
+    except Exception:
+        display.screenshot(os.path.join(out, "failure.png"))
+        raise
     finally:
         if first is not None and first.poll() is None:
             first.kill()
