@@ -10,6 +10,9 @@ PACKAGES=(
   libeigen3-dev libmbedtls-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-tk python3-cryptography xvfb xauth clang-format
+  # the start-up test drives the real program on a virtual display: keys and window lookups
+  # (xdotool), screenshots (xwd from x11-apps), software OpenGL (Mesa)
+  xdotool x11-apps libgl1-mesa-dri libglx-mesa0
   # sanitizer and fuzzing builds (scripts/sanitize.sh, scripts/fuzz.sh): clang with its sanitizer
   # and libFuzzer runtimes
   clang-14 libclang-rt-14-dev

@@ -36,7 +36,7 @@ void MdiHistoryStrList::setConfig(ConfigList *config)
 {
     if (!config)
         return;
-    const ConfigList *node = config->findChild(m_configName);
+    const ConfigList *node = config->getName() == m_configName ? config : config->findChild(m_configName);
     if (!node)
         return;
     const ConfigList *sizeNode = nullptr;
@@ -88,7 +88,8 @@ void MdiHistoryStrList::addLine(const QString &line)
         QMutexLocker lock(&m_mutex);
         m_lines.removeAll(line);
         m_lines.append(line);
-        while (m_lines.size() > m_size)
+        // One line out per line in: a longer history restored from the profile stays as long.
+        if (m_lines.size() > m_size)
             m_lines.removeFirst();
         copy = m_lines;
     }

@@ -11,7 +11,7 @@ class ConfigList;
 // bounded in number. Written in the engine thread, read by the MDI line widget in any thread.
 //
 // The profile keeps it in the node "MdiHistoryStrList": "ListSize" and one "ListElem_<i>" per line,
-// oldest first. The list model and the history window come with the main window.
+// oldest first. The MDI line shows it in an MdiHistoryListView (screen/mdihistorylistview.h).
 class MdiHistoryStrList : public QObjectConf
 {
     Q_OBJECT
@@ -21,14 +21,17 @@ public:
     explicit MdiHistoryStrList(QObject *parent = nullptr);
     ~MdiHistoryStrList() override;
 
-    // Removes every line equal to the new one, appends it and drops the oldest beyond the size.
+    // Removes every line equal to the new one, appends it and, when the list is then longer than
+    // the size, drops the oldest line (one per call).
     void addLine(const QString &line);
     QStringList getLines() const;
+    QStringList getList() const { return getLines(); }
     int getSize() const;
     void setSize(int size);
 
     ConfigList *getConfig() override;
-    // Restores the lines: a "ListSize" that is not a decimal integer leaves them as they are
+    // Restores the lines from the history's node, given itself or as a child of the given node,
+    // whole (longer than the size, duplicates kept): a "ListSize" that is not a decimal integer leaves them as they are
     // (logged); a negative one empties them; an index without its element is skipped.
     void setConfig(ConfigList *config) override;
     // The history re-broadcasts nothing.

@@ -58,4 +58,10 @@ constexpr int dispPosType = 10120; // 0 program, 1 reference
 constexpr int makeSegDbgFile = 10200;
 constexpr int dbgPoints = 10220; // kind k, axis a: dbgPoints + 20 k + 3 a
 
+// The parameters whose texts the current-G-codes display joins into its label, in this order:
+// motion group, plane, distance mode, units, selected tool T, tool-offset number H, G64
+// precision, feed rate F, spindle speed S. It rebuilds the label when any of them changes.
+inline constexpr int currentGcodesParamNrs[]
+        = {motionMode, plane, distanceMode, units, selectedTool, toolNrOffset, precision, feedrate, spindleSpeed};
+
 } // namespace paramnr

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "machine/iosignalmanager.h"
 #include "params/params.h"
+#include "screen/mainwindowdelegate.h"
 #include "screen/signalsmultiplier.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/viewcontrollers.h"
@@ -321,8 +322,9 @@ EngineUiAdapter::EngineUiAdapter(Engine *engine, ViewController *viewController)
     : QObject(nullptr), m_engine(engine), m_signalsMultiplier(new SignalsMultiplier(engine)),
       m_viewController(viewController)
 {
-    // The main-window delegate and the jog-key layer are not part of the program yet: their
-    // connections are listed as without partner until they are.
+    // The jog-key layer is not part of the program yet: its connections are listed as without
+    // partner until it is.
+    m_mainWindowDelegate = MainWindowDelegate::getInstance();
     wireValueRouter();
     for (const UiValueEntry &entry : uivalueids::table()) {
         if (entry.adapterSignal && entry.side == UiValueSide::Input)

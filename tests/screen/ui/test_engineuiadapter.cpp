@@ -44,8 +44,8 @@ const QStringList kPendingMembers = {
 };
 
 // Partners the program does not have yet.
-const QStringList kAbsentPartners = {"jogKeyControllManager", "mainwindowDelegate", "thcConfig",
-                                     "thcAntidive",           "thcTorchOnViewer",   "thcTorchVoltageController"};
+const QStringList kAbsentPartners
+        = {"jogKeyControllManager", "thcConfig", "thcAntidive", "thcTorchOnViewer", "thcTorchVoltageController"};
 
 struct AdapterRig
 {

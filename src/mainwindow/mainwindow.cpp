@@ -1,0 +1,797 @@
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/actdialog.h"
+#include "mainwindow/controllerconnectionreports.h"
+#include "mainwindow/controllerfaultreports.h"
+#include "mainwindow/deviceselectiondialog.h"
+#include "mainwindow/mainwindowlog.h"
+#include "mainwindow/multimessagebox.h"
+#include "mainwindow/operatormessages.h"
+#include "mainwindow/statusbarwidget.h"
+
+#include "config/datapaths.h"
+#include "device/devicedelegat.h"
+#include "engine/acterror.h"
+#include "engine/engine.h"
+#include "params/params.h"
+#include "screen/mainwindowdelegate.h"
+#include "scripting/pythonmodules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QWheelEvent>
+
+namespace {
+
+// Set by the first MainWindow::createInputConnections of the program, never cleared.
+bool g_inputConnectionsMade = false;
+
+const char kIconLoad[] = ":/gfx/HugeBlackIcons/PNG/48/146115 - document documents extension file files folder ope.png";
+const char kIconEdit[] = ":/gfx/HugeBlackIcons/PNG/48/146141 - document edit file note notes paper pen pencil pla.png";
+const char kIconQuit[] = ":/gfx/HugeBlackIcons/PNG/48/146099 - arrow close door exit go log logout out outside si.png";
+const char kIconSettings[]
+        = ":/gfx/HugeBlackIcons/PNG/48/146125 - application applications configuration configure c.png";
+const char kIconProfile[]
+        = ":/gfx/HugeBlackIcons/PNG/256/146126 - electricity energy off on power shut shutdown swit.png";
+const char kIconBackup[]
+        = ":/gfx/HugeBlackIcons/PNG/48/146106 - all all reports chart charts diagram document docu.png";
+const char kIconScript[]
+        = ":/gfx/HugeBlackIcons/PNG/48/146139 - agree agreement business change check contract con.png";
+const char kIconMonitor[]
+        = ":/gfx/HugeBlackIcons/PNG/48/146137 - explore explorer find locate lookup magnifying gla.png";
+const char kIconConsole[]
+        = ":/gfx/HugeBlackIcons/PNG/128/146088 - about explore explorer eye find in information mag.png";
+const char kIconTable[] = ":/gfx/HugeBlackIcons/PNG/48/146118 - config control document documents extension file p.png";
+const char kIconAbout[] = ":/gfx/HugeBlackIcons/PNG/48/146091 - about faq help information mark query question sup.png";
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
+{
+    buildForm();
+    MainWindowDelegate::getInstance()->setMainWindow(this);
+
+    m_languageCode = QSettings().value(QStringLiteral("language")).toString();
+    if (m_languageCode.isEmpty())
+        m_languageCode = QLocale::system().name().left(2);
+
+    setCentralWidget(createCentralArea());
+    setContextMenuPolicy(Qt::NoContextMenu);
+    m_engine = engine ? engine : Engine::getInstance();
+
+    m_messages = new OperatorMessages(this, this);
+    m_faultReports = new ControllerFaultReports(m_engine->getDeviceDelegat(), m_messages, this);
+    m_connectionReports = new ControllerConnectionReports(m_engine, m_messages, this);
+    m_deviceSelection = std::make_shared<DeviceSelectionDialog>(m_engine, this);
+    m_deviceSelection->setWindowModality(Qt::WindowModal);
+    m_deviceSelection->setModal(true);
+    m_connectionReports->setSelectionDialog(m_deviceSelection.get());
+
+    createInputConnections();
+    createActionConnections();
+    connect(m_deviceSelection.get(), &DeviceSelectionDialog::requestDefaultDeviceMac_SIG, m_engine,
+            &Engine::requestDefaultDeviceMac_SIG);
+    connect(m_deviceSelection.get(), &DeviceSelectionDialog::setDefaultDeviceMac_SIG, m_engine,
+            &Engine::setDefaultDeviceMac_SIG);
+    connect(m_engine, &Engine::emitDefaultDeviceMac_SIG, m_deviceSelection.get(),
+            &DeviceSelectionDialog::setDefaultDeviceMac_SLOT);
+    connect(m_connectionReports, &ControllerConnectionReports::verMismatchMsgBoxResult_SIG, this,
+            &MainWindow::verMismatchMsgBoxResult_SIG);
+    connect(m_connectionReports, &ControllerConnectionReports::firmwareUploadFailed_SIG, this,
+            &MainWindow::firmwareUploadFailed_SIG);
+    connect(this, &MainWindow::setProfile_SIG, m_engine, &Engine::setProfile_SIG);
+
+    m_statusBarWidget = new StatusBarWidget(this, m_engine);
+    statusBar()->addWidget(m_statusBarWidget, 0);
+
+    buildControlsDisableTable();
+    stateChanged_SLOT(m_engine->getState());
+    Q_EMIT emitLastUsedGCodeList_SIG();
+
+    // Nothing of the window is usable until a controller has been chosen (or the choice declined).
+    setEnabled(false);
+    m_deviceSelection->setEnabled(true);
+    connect(m_deviceSelection.get(), &QDialog::finished, this, [this] { setEnabled(true); });
+
+    m_graphShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
+    m_graphShortcut->setContext(Qt::WindowShortcut);
+    connect(m_graphShortcut, &QShortcut::activated, this, &MainWindow::showGraphDbg_SLOT);
+
+    setScreenProperty("darkTheme", m_engine->isDarkMode());
+}
+
+MainWindow::~MainWindow()
+{
+    for (QMenu *menu : m_menus) {
+        if (menu->objectName() != QLatin1String("menuLanguage"))
+            continue;
+        for (QAction *language : menu->actions()) {
+            if (language->isChecked())
+                QSettings().setValue(QStringLiteral("language"), language->data());
+        }
+    }
+    qCDebug(lcMainWindow) << "~mainWindow";
+    // The dialog is a child of the window: it goes before the window's children are deleted.
+    m_deviceSelection.reset();
+}
+
+QAction *MainWindow::addAction(QMenu *menu, const char *objectName, const char *iconPath)
+{
+    auto *a = new QAction(this);
+    a->setObjectName(QString::fromLatin1(objectName));
+    if (iconPath)
+        a->setIcon(QIcon(QString::fromUtf8(iconPath)));
+    menu->addAction(a);
+    m_actions.insert(a->objectName(), a);
+    return a;
+}
+
+void MainWindow::buildForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("MainWindow"));
+    resize(1546, 966);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    setMenuBar(bar);
+    const char *const menuNames[]
+            = {"menuFile", "menuConfiguration", "menuMacro", "menuDiagnostic", "menuLanguage", "menuHelp"};
+    for (const char *name : menuNames) {
+        auto *menu = new QMenu(bar);
+        menu->setObjectName(QString::fromLatin1(name));
+        bar->addMenu(menu);
+        m_menus << menu;
+    }
+    QMenu *file = m_menus[0], *config = m_menus[1], *macro = m_menus[2], *diag = m_menus[3], *help = m_menus[5];
+
+    addAction(file, "actionLoad_G_Code", kIconLoad);
+    addAction(file, "actionEdit", kIconEdit);
+    addAction(file, "actionClose_G_code");
+    addAction(file, "actionRecentFiles");
+    file->addSeparator();
+    addAction(file, "actionQuit", kIconQuit);
+
+    addAction(config, "actionSettings", kIconSettings);
+    addAction(config, "actionChangeProfile", kIconProfile);
+    addAction(config, "actionBackup", kIconBackup);
+    addAction(config, "actionSetScreen");
+    addAction(config, "actionReloadScreen");
+    addAction(config, "actionSetPythonPath");
+    addAction(config, "actionOpenEdit_GUI")->setCheckable(true);
+    addAction(config, "actionCloseEdit_GUI");
+    addAction(config, "actionDevice_Selection");
+
+    addAction(macro, "actionShowScriptEditor", kIconScript);
+    addAction(macro, "actionStopAllScripts");
+
+    addAction(diag, "actionZERBIN_IP_Monitor", kIconMonitor);
+    addAction(diag, "actionShowDebugConsole", kIconConsole);
+    addAction(diag, "actionParameters_table", kIconTable);
+    addAction(diag, "actionActions_table");
+    addAction(diag, "actionMakeObjectsDebugFile");
+
+    addAction(help, "actionAbout", kIconAbout);
+
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("statusBar"));
+    status->setSizeGripEnabled(false);
+    setStatusBar(status);
+    retranslateForm();
+}
+
+void MainWindow::retranslateForm()
+{
+    setWindowTitle(tr("Kestrin™"));
+    const struct
+    {
+        const char *name;
+        const char *text;
+        const char *tip;
+    } texts[] = {
+            {"actionLoad_G_Code", QT_TR_NOOP("Open"), nullptr},
+            {"actionEdit", QT_TR_NOOP("Edit"), nullptr},
+            {"actionClose_G_code", QT_TR_NOOP("Close G-code"), nullptr},
+            {"actionRecentFiles", QT_TR_NOOP("Recent Files"), nullptr},
+            {"actionQuit", QT_TR_NOOP("Quit"), nullptr},
+            {"actionSettings", QT_TR_NOOP("Settings"), nullptr},
+            {"actionChangeProfile", QT_TR_NOOP("Change Profile"), QT_TR_NOOP("Change Configuration Profile")},
+            {"actionBackup", QT_TR_NOOP("Backup"), nullptr},
+            {"actionSetScreen", QT_TR_NOOP("Set screen"), nullptr},
+            {"actionReloadScreen", QT_TR_NOOP("Reload screen"), nullptr},
+            {"actionSetPythonPath", QT_TR_NOOP("Set Python Path"), nullptr},
+            {"actionOpenEdit_GUI", QT_TR_NOOP("Open GUI editor"), nullptr},
+            {"actionCloseEdit_GUI", QT_TR_NOOP("Close GUI editor"), nullptr},
+            {"actionDevice_Selection", QT_TR_NOOP("Device Selection"), QT_TR_NOOP("Show Device Selection Dialog")},
+            {"actionShowScriptEditor", QT_TR_NOOP("Show Script Editor"), nullptr},
+            {"actionStopAllScripts", QT_TR_NOOP("Stop all scripts"), nullptr},
+            {"actionZERBIN_IP_Monitor", QT_TR_NOOP("Zerbin/IP Monitor"), QT_TR_NOOP("Open Zerbin/IP Monitor Window")},
+            {"actionShowDebugConsole", QT_TR_NOOP("Show Debug Console"), QT_TR_NOOP("Show Debug Console Window")},
+            {"actionParameters_table", QT_TR_NOOP("Parameters table"), nullptr},
+            {"actionActions_table", QT_TR_NOOP("Actions table"), nullptr},
+            {"actionMakeObjectsDebugFile", QT_TR_NOOP("Make objects debug file"), nullptr},
+            {"actionAbout", QT_TR_NOOP("About"), nullptr},
+    };
+    for (const auto &t : texts) {
+        QAction *a = m_actions.value(QString::fromLatin1(t.name));
+        a->setText(tr(t.text));
+        a->setToolTip(t.tip ? tr(t.tip) : a->text());
+    }
+    const char *const titles[] = {QT_TR_NOOP("File"),       QT_TR_NOOP("Configuration"), QT_TR_NOOP("Macro"),
+                                  QT_TR_NOOP("Diagnostic"), QT_TR_NOOP("Language"),      QT_TR_NOOP("Help")};
+    for (int i = 0; i < m_menus.size(); ++i)
+        m_menus[i]->setTitle(tr(titles[i]));
+}
+
+QAction *MainWindow::action(const QString &objectName) const
+{
+    return m_actions.value(objectName);
+}
+
+QWidget *MainWindow::createCentralArea()
+{
+    // Holds the operator screen once the screen manager places it here.
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    return central;
+}
+
+void MainWindow::setScreenProperty(const char *name, const QVariant &value)
+{
+    m_screenProperties.insert(QString::fromLatin1(name), value);
+    if (QWidget *central = centralWidget()) {
+        central->setProperty(name, value);
+        for (QWidget *w : central->findChildren<QWidget *>())
+            w->setProperty(name, value);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wiring
+
+void MainWindow::createInputConnections()
+{
+    if (g_inputConnectionsMade) {
+        qCWarning(lcMainWindow) << Q_FUNC_INFO << "Connections already done!";
+        return;
+    }
+    g_inputConnectionsMade = true;
+    Params *params = m_engine->getParams();
+    DeviceDelegat *device = m_engine->getDeviceDelegat();
+
+    if (device) {
+        connect(device, &DeviceDelegat::executeAutotuning_SIG, this, &MainWindow::executeAutotuning_SLOT);
+        connect(device, &DeviceDelegat::autotuningComplete_SIG, this, &MainWindow::autotuningComplete_SLOT);
+        connect(device, &DeviceDelegat::axisEnableChanged_SIG, this, &MainWindow::axisEnableChanged_SLOT);
+        connect(device, &DeviceDelegat::axisHomingStatusChanged_SIG, this, &MainWindow::axisHomingStatusChanged_SLOT);
+        connect(device, &DeviceDelegat::axisPosLimitEnableChanged_SIG, this,
+                &MainWindow::axisPosLimitEnableChanged_SLOT);
+        connect(device, &DeviceDelegat::axisPosLimitMinusChanged_SIG, this, &MainWindow::axisPosLimitMinusChanged_SLOT);
+        connect(device, &DeviceDelegat::axisPosLimitPlusChanged_SIG, this, &MainWindow::axisPosLimitPlusChanged_SLOT);
+        connect(device, &DeviceDelegat::connectionFinished_SIG, this, &MainWindow::deviceConnectionFinished_SLOT);
+        connect(device, &DeviceDelegat::ctrlEnableResultReceived_SIG, this, &MainWindow::ctrlEnableResultReceived_SLOT);
+        connect(device, &DeviceDelegat::ctrlStateChanged_SIG, this, &MainWindow::ctrlStateChanged_SLOT);
+        connect(device, &DeviceDelegat::modUploadStarted_SIG, this, &MainWindow::modFmwUploadStarted_SLOT);
+    }
+
+    Engine *e = m_engine;
+    connect(e, &Engine::assertInfoReceived_SIG, this, &MainWindow::assertInfoReceived_SLOT);
+    connect(e, &Engine::configCamInterpreter_SIG, this, &MainWindow::configCamInterpreter_SLOT);
+    connect(e, &Engine::connectionLost_SIG, this, &MainWindow::connectionLost_SLOT);
+    connect(e, &Engine::connectionFailed_SIG, this, &MainWindow::connectionFailed_SLOT);
+    connect(e, &Engine::editGCode_SIG, this, &MainWindow::actionEditGCodeClicked_SLOT);
+    connect(e, &Engine::emcyHomingError_SIG, this, &MainWindow::emcyHomingError_SLOT);
+    connect(e, &Engine::gcodeDataLoaded_SIG, this, &MainWindow::onGcodeDataChanged_SLOT);
+    connect(e, &Engine::gcodeFileClosed_SIG, this, &MainWindow::gcodeFileClosed_SLOT);
+    connect(e, &Engine::generatingTestPointsFinished_SIG, this, &MainWindow::generatingTestPointsFinished_SLOT);
+    connect(e, &Engine::generatingTestPointsStarted_SIG, this, &MainWindow::generatingTestPointsStarted_SLOT);
+    connect(e, &Engine::hfInfoReceived_SIG, this, &MainWindow::hfInfoReceived_SLOT);
+    connect(e, &Engine::info_SIG, this, &MainWindow::info_SLOT);
+    connect(e, &Engine::lastUsedGCodeList_SIG, this, &MainWindow::lastUsedGCodeList_SLOT);
+    // The engine side waits until the window has taken note of the load; it never emits this
+    // from the GUI thread.
+    connect(e, &Engine::loadingGCodeFileStarted_SIG, this, &MainWindow::loadingGCodeFileStarted_SLOT,
+            Qt::BlockingQueuedConnection);
+    connect(e, &Engine::longOperationFinished_SIG, this, &MainWindow::longOperationFinished_SLOT);
+    connect(e, &Engine::longOperationStarted_SIG, this, &MainWindow::longOperationStarted_SLOT);
+    connect(e, &Engine::pauseStateChanged_SIG, this, &MainWindow::pauseStateChanged_SLOT);
+    connect(e, &Engine::rotAxisChanged_SIG, this, &MainWindow::rotAxisChanged_SLOT);
+    connect(e, &Engine::showProfilesDialog_SIG, this, &MainWindow::showProfilesDialog_SLOT);
+    connect(e, &Engine::showSTMDialog_SIG, this, &MainWindow::showSTMDialog_SLOT);
+    connect(e, &Engine::stateChanged_SIG, this, &MainWindow::stateChanged_SLOT);
+    connect(e, &Engine::stopDbgGraph_SIG, this, &MainWindow::stopDbgGraph_SIG);
+    connect(e, &Engine::trajpointPut_SIG, this, &MainWindow::trajpointPut_SLOT);
+    connect(e, &Engine::uploadFirmware_SIG, this, &MainWindow::uploadFirmware_SLOT);
+    connect(e, &Engine::verMismatchMsgBoxShow_SIG, this, &MainWindow::verMismatchMsgBoxShow_SLOT);
+    connect(e, &Engine::warning_SIG, this, &MainWindow::warning_SLOT);
+
+    if (params) {
+        connect(params, &Params::refPositionChanged_SIG, this, &MainWindow::refPositionChanged_SLOT);
+        connect(params, QOverload<const Vector6 &>::of(&Params::workOffsetChanged_SIG), this,
+                &MainWindow::workOffsetChanged_SLOT);
+    }
+}
+
+void MainWindow::createActionConnections()
+{
+    connect(this, &MainWindow::emitLastUsedGCodeList_SIG, m_engine, &Engine::emitLastUsedGCodeList_SIG);
+    connect(this, &MainWindow::firmwareUploadFailed_SIG, m_engine, &Engine::connectionFailed_SLOT);
+    connect(this, &MainWindow::verMismatchMsgBoxResult_SIG, m_engine, &Engine::verMismatchMsgBoxResult_SLOT);
+
+    auto on = [this](const char *name) {
+        return m_actions.value(QString::fromLatin1(name));
+    };
+    connect(on("actionAbout"), &QAction::triggered, this, &MainWindow::actionAboutClicked_SLOT);
+    connect(on("actionActions_table"), &QAction::triggered, this, &MainWindow::actionActionsTable_SLOT);
+    connect(on("actionBackup"), &QAction::triggered, this, &MainWindow::backupButtonClicked_SLOT);
+    connect(on("actionZERBIN_IP_Monitor"), &QAction::triggered, this, &MainWindow::zerbinIPMonitorActionTriggered_SLOT);
+    connect(on("actionChangeProfile"), &QAction::triggered, this, &MainWindow::changeProfileButtonClicked_SLOT);
+    connect(on("actionCloseEdit_GUI"), &QAction::triggered, this, &MainWindow::guiEditingCloseRequest_SLOT);
+    connect(on("actionClose_G_code"), &QAction::triggered, m_engine, &Engine::closeGCodeFile_SIG);
+    connect(on("actionEdit"), &QAction::triggered, this, &MainWindow::actionEditGCodeClicked_SLOT);
+    connect(on("actionLoad_G_Code"), &QAction::triggered, this, &MainWindow::onOpenGCodeClicked);
+    connect(on("actionMakeObjectsDebugFile"), &QAction::triggered, this, &MainWindow::actionMakeObjectsDebugFile_SLOT);
+    connect(on("actionOpenEdit_GUI"), &QAction::triggered, this, &MainWindow::guiEditOpenClicked_SLOT);
+    connect(on("actionParameters_table"), &QAction::triggered, this, &MainWindow::actionParamsTable_SLOT);
+    connect(on("actionQuit"), &QAction::triggered, this, &MainWindow::onActionQuitTriggered);
+    connect(on("actionReloadScreen"), &QAction::triggered, this, &MainWindow::reloadScreenButtonClicked_SLOT);
+    connect(on("actionSetPythonPath"), &QAction::triggered, this, &MainWindow::setPythonPathButtonClicked_SLOT);
+    connect(on("actionSetScreen"), &QAction::triggered, this, &MainWindow::setScreenButtonClicked_SLOT);
+    connect(on("actionSettings"), &QAction::triggered, this, &MainWindow::showSettingsWindow);
+    connect(on("actionShowDebugConsole"), &QAction::triggered, this, &MainWindow::actionShowDebugConsole_SLOT);
+    connect(on("actionShowScriptEditor"), &QAction::triggered, this, &MainWindow::actionShowScriptEditor_SLOT);
+    connect(on("actionStopAllScripts"), &QAction::triggered, this, &MainWindow::actionStopAllScripts_SLOT);
+    connect(on("actionDevice_Selection"), &QAction::triggered, this, &MainWindow::deviceSelectionActionTriggered_SLOT);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start, profile change, close
+
+bool MainWindow::checkPython()
+{
+    // Scripts import the program's modules from the folder of the started file.
+    guardPythonModules(defaultScriptsDir());
+    if (!currentProfileName().isEmpty())
+        guardPythonModules(profileScriptsDir());
+    if (!m_pythonCheckConnected) {
+        // The engine starts its test script in its own thread while the window waits.
+        connect(this, &MainWindow::checkPython_SIG, m_engine, &Engine::checkPythonInstallation_SLOT,
+                m_engine->thread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+        m_pythonCheckConnected = true;
+    }
+    Q_EMIT checkPython_SIG(ActSource(ActSourceType::mainWindowCheckPython, 0));
+    const ActError::Code result = m_engine->getPythonCheckResult();
+    if (result == ActError::Ok)
+        return true;
+    qCWarning(lcMainWindow) << "Python check failed with act error" << int(result);
+    warningMB(tr("Python"), tr("Python problem. Set python path (Configure -> set python path)."));
+    return false;
+}
+
+void MainWindow::start_SLOT()
+{
+    if (!checkPython()) {
+        setEnabled(true);
+        return;
+    }
+    if (QAction *python = action(QStringLiteral("actionSetPythonPath")))
+        python->setEnabled(false);
+    QEventLoop loop;
+    connect(m_engine, &Engine::setConfigFromXmlCompleted_SIG, &loop, &QEventLoop::quit);
+    Q_EMIT m_engine->setConfigurationFromConfigXml_SIG();
+    loop.exec();
+    showControllerSelection();
+}
+
+void MainWindow::showControllerSelection()
+{
+    m_deviceSelection->setDefaultDeviceBlocked(false);
+    m_deviceSelection->clearDevices();
+    m_deviceSelection->show();
+}
+
+void MainWindow::showProfilesDialog_SLOT()
+{
+    hide();
+    Q_EMIT showProfilesDialog_SIG();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    return filterEvent(watched, event);
+}
+
+bool MainWindow::filterEvent(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        // The keyboard layer takes the key functions here once it is part of the program.
+        return false;
+    case QEvent::Close: {
+        if (watched != this)
+            return false;
+        if (questionMB(tr("Close"), tr("Close Kestrin ?"), false)) {
+            closeProgram();
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return true;
+    }
+    case QEvent::Wheel:
+        return watched->inherits("QTabBar") || watched->inherits("QComboBox");
+    default:
+        return false;
+    }
+}
+
+void MainWindow::closeProgram()
+{
+    if (MultiMessageBox *collector = messageCollector())
+        collector->close();
+    m_engine->stop(StopActSource(ActSource(ActSourceType::mainWindowCloseEvent, 0), ActSource(ActSourceType::none, 0),
+                                 ActStopReason::closeMainWindow));
+    savePositionAndSize();
+}
+
+void MainWindow::showEvent(QShowEvent *)
+{
+    restorePositionAndSize();
+}
+
+void MainWindow::restorePositionAndSize()
+{
+    QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect screenRect = scr ? scr->geometry() : QRect(0, 0, 1920, 1080);
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    QPoint pos = settings.value(QStringLiteral("pos"), QPoint(0, 0)).toPoint();
+    pos.setX(qMax(0, pos.x()));
+    pos.setY(qMax(0, pos.y()));
+    move(pos);
+    resize(settings.value(QStringLiteral("size"), screenRect.size()).toSize());
+    if (pos.x() + width() > screenRect.width())
+        move(screenRect.width() - width(), y());
+    if (y() + height() > screenRect.height())
+        move(x(), screenRect.height() - height());
+    if (settings.value(QStringLiteral("maximized"), false).toBool())
+        showMaximized();
+    settings.endGroup();
+}
+
+void MainWindow::savePositionAndSize()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    settings.setValue(QStringLiteral("size"), size());
+    qCDebug(lcMainWindow) << "position" << pos();
+    settings.setValue(QStringLiteral("pos"), QPoint(qMax(0, pos().x()), qMax(0, pos().y())));
+    settings.setValue(QStringLiteral("maximized"), isMaximized());
+    settings.endGroup();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateForm();
+    QMainWindow::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls by engine state
+
+void MainWindow::buildControlsDisableTable()
+{
+    const QList<EngineState> allButEStop = {Idle, Homing, Trajectory, JOG, MDI, MPG};
+    const QList<EngineState> moving = {Homing, Trajectory, JOG, MDI, MPG};
+    const struct
+    {
+        const char *name;
+        const QList<EngineState> &disabled;
+    } rows[] = {
+            {"actionSettings", allButEStop},  {"actionOpenEdit_GUI", allButEStop},
+            {"actionSetScreen", allButEStop}, {"actionReloadScreen", allButEStop},
+            {"actionQuit", moving},           {"actionEdit", moving},
+            {"actionChangeProfile", moving},
+    };
+    for (const auto &row : rows)
+        m_controlsDisable.append({action(QString::fromLatin1(row.name)), row.disabled});
+}
+
+void MainWindow::updateControlsDisable_SLOT(EngineState state, bool longOperation)
+{
+    applyControlsDisable(m_controlsDisable, state, longOperation);
+}
+
+void MainWindow::updateControlsDisable_SLOT(EngineState state)
+{
+    updateControlsDisable_SLOT(state, false);
+}
+
+void MainWindow::longOperationStarted_SLOT()
+{
+    updateControlsDisable_SLOT(Idle, true);
+}
+
+void MainWindow::longOperationFinished_SLOT()
+{
+    updateControlsDisable_SLOT(m_engine->getState(), false);
+}
+
+void MainWindow::stateChanged_SLOT(EngineState state)
+{
+    qCDebug(lcMainWindow) << "State changed:" << engineStateDisplayName(int(state));
+    setScreenProperty("state", engineStatePropertyText(int(state)));
+    updateControlsDisable_SLOT(state, false);
+}
+
+void MainWindow::ctrlStateChanged_SLOT(ZerbinCtrlState state)
+{
+    Q_EMIT ctrlStateEnable(state == zcsRun);
+    setScreenProperty("zerbinState", ctrlStatePropertyText(int(state)));
+}
+
+void MainWindow::pauseStateChanged_SLOT(bool on)
+{
+    setScreenProperty("pause", on);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operator messages: the message collector and the modal questions.
+
+MultiMessageBox *MainWindow::messageCollector() const
+{
+    return m_messages->messageCollector();
+}
+
+void MainWindow::ensureMessageCollector()
+{
+    m_messages->ensureMessageCollector();
+}
+
+void MainWindow::infoMB(QString title, QString text)
+{
+    m_messages->infoMB(title, text);
+}
+
+void MainWindow::warningMB(QString title, QString text)
+{
+    m_messages->warningMB(title, text);
+}
+
+void MainWindow::errorMB(QString title, QString text)
+{
+    m_messages->errorMB(title, text);
+}
+
+bool MainWindow::questionMB(QString title, QString text, bool defaultYes)
+{
+    return m_messages->questionMB(title, text, defaultYes);
+}
+
+bool MainWindow::questionMB(QString title, QString text)
+{
+    return m_messages->questionMB(title, text, false);
+}
+
+QMessageBox::StandardButton MainWindow::connectionErrorMsgBox(QString text)
+{
+    return m_messages->connectionErrorMsgBox(text);
+}
+
+void MainWindow::info_SLOT(QString text)
+{
+    m_messages->info_SLOT(text);
+}
+
+void MainWindow::warning_SLOT(QString text)
+{
+    m_messages->warning_SLOT(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controller connection and reports: the report windows and their texts join here.
+
+void MainWindow::deviceConnectionFinished_SLOT(ConnectionResult result)
+{
+    qCInfo(lcMainWindow) << "connection finished:" << connectionResultName(result);
+    setEnabled(true);
+}
+
+void MainWindow::connectionLost_SLOT(UdpClientStatus status)
+{
+    m_connectionReports->connectionLost_SLOT(status);
+}
+
+void MainWindow::connectionFailed_SLOT(ConnectionResult result)
+{
+    setEnabled(true);
+    m_connectionReports->connectionFailed_SLOT(result);
+}
+
+void MainWindow::ctrlEnableResultReceived_SLOT(EmcyConditionsCheckResult result)
+{
+    m_connectionReports->ctrlEnableResultReceived_SLOT(result);
+}
+
+void MainWindow::verMismatchMsgBoxShow_SLOT()
+{
+    m_connectionReports->verMismatchMsgBoxShow_SLOT();
+}
+
+void MainWindow::uploadFirmware_SLOT()
+{
+    m_connectionReports->uploadFirmware_SLOT();
+}
+
+void MainWindow::modFmwUploadStarted_SLOT(ModuleDescriptor, uint16_t version)
+{
+    qCInfo(lcMainWindow) << "module firmware upload started, version" << version;
+}
+
+void MainWindow::deviceSelectionActionTriggered_SLOT()
+{
+    m_connectionReports->deviceSelectionActionTriggered_SLOT();
+}
+
+void MainWindow::assertInfoReceived_SLOT(AssertInfo info)
+{
+    m_faultReports->assertInfoReceived_SLOT(info);
+}
+
+void MainWindow::hfInfoReceived_SLOT(HFInfoData info)
+{
+    m_faultReports->hfInfoReceived_SLOT(info);
+}
+
+void MainWindow::emcyHomingError_SLOT(int axis, HomingError error, AxisState state)
+{
+    m_faultReports->emcyHomingError_SLOT(axis, error, state);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Axes, homing, probing: the operator tools join here.
+
+void MainWindow::axisPosLimitMinusChanged_SLOT(int, double) { }
+void MainWindow::axisPosLimitPlusChanged_SLOT(int, double) { }
+void MainWindow::axisPosLimitEnableChanged_SLOT(int, bool) { }
+void MainWindow::refPositionChanged_SLOT(Vector6) { }
+
+void MainWindow::rotAxisChanged_SLOT(bool)
+{
+    if (Params *params = m_engine->getParams())
+        refPositionChanged_SLOT(params->getRefPosition());
+}
+
+void MainWindow::workOffsetChanged_SLOT(Vector6)
+{
+    rotAxisChanged_SLOT(false);
+}
+
+void MainWindow::onProbeClicked()
+{
+    qCInfo(lcMainWindow) << "probe requested";
+}
+void MainWindow::executeHomingOnAllAxes_SLOT()
+{
+    qCInfo(lcMainWindow) << "homing of all axes requested";
+}
+void MainWindow::executeHomingOnAxisX_SLOT()
+{
+    qCInfo(lcMainWindow) << "homing of X requested";
+}
+void MainWindow::executeHomingOnAxisY_SLOT()
+{
+    qCInfo(lcMainWindow) << "homing of Y requested";
+}
+void MainWindow::executeHomingOnAxisZ_SLOT()
+{
+    qCInfo(lcMainWindow) << "homing of Z requested";
+}
+void MainWindow::executeHomingOnAxisA_SLOT()
+{
+    qCInfo(lcMainWindow) << "homing of A requested";
+}
+void MainWindow::executeHomingOnAxisB_SLOT()
+{
+    qCInfo(lcMainWindow) << "homing of B requested";
+}
+void MainWindow::executeHomingOnAxisC_SLOT()
+{
+    qCInfo(lcMainWindow) << "homing of C requested";
+}
+void MainWindow::trajpointPut_SLOT(int, double) { }
+void MainWindow::axisHomingStatusChanged_SLOT(int, HomingStatus) { }
+void MainWindow::axisEnableChanged_SLOT(int, bool) { }
+void MainWindow::autotuningComplete_SLOT(int, bool) { }
+void MainWindow::executeAutotuning_SLOT(int, double, double) { }
+
+// ---------------------------------------------------------------------------------------------
+// Program files
+
+void MainWindow::onOpenGCodeClicked()
+{
+    const QString file = QFileDialog::getOpenFileName(this, tr("Open G-code"), QString(),
+                                                      tr("G-code (*.nc *.ngc *.gcode *.tap *.txt);;All files (*)"),
+                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    qCInfo(lcMainWindow) << "open program:" << file;
+    if (!file.isEmpty())
+        Q_EMIT m_engine->loadGCodeFile_SIG(file);
+}
+
+void MainWindow::onGcodeDataChanged_SLOT(EngineError::Code code, QStringList lines, bool)
+{
+    qCInfo(lcMainWindow) << "program loaded:" << int(code) << lines.size() << "lines";
+}
+
+void MainWindow::loadingGCodeFileStarted_SLOT(bool load)
+{
+    qCDebug(lcMainWindow) << "program load started" << load;
+}
+
+void MainWindow::lastUsedGCodeList_SLOT(QList<QString>) { }
+void MainWindow::gcodeFileClosed_SLOT(bool) { }
+void MainWindow::actionEditGCodeClicked_SLOT() { }
+void MainWindow::showSTMDialog_SLOT(bool) { }
+
+// ---------------------------------------------------------------------------------------------
+// Menus and windows
+
+void MainWindow::onActionQuitTriggered()
+{
+    close();
+}
+
+void MainWindow::showSettingsWindow() { }
+void MainWindow::showToolTableWindow() { }
+void MainWindow::backupButtonClicked_SLOT() { }
+void MainWindow::changeProfileButtonClicked_SLOT()
+{
+    showProfilesDialog_SLOT();
+}
+void MainWindow::setScreenButtonClicked_SLOT() { }
+void MainWindow::reloadScreenButtonClicked_SLOT() { }
+void MainWindow::setPythonPathButtonClicked_SLOT() { }
+void MainWindow::guiEditOpenClicked_SLOT(bool) { }
+void MainWindow::guiEditingCloseRequest_SLOT() { }
+void MainWindow::actionShowScriptEditor_SLOT() { }
+void MainWindow::actionStopAllScripts_SLOT() { }
+void MainWindow::zerbinIPMonitorActionTriggered_SLOT(bool) { }
+void MainWindow::actionShowDebugConsole_SLOT() { }
+void MainWindow::actionParamsTable_SLOT() { }
+void MainWindow::actionActionsTable_SLOT()
+{
+    if (!m_actDialog) {
+        m_actDialog = new ActDialog(this, m_engine);
+        m_actDialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_actDialog, &QDialog::finished, this, &MainWindow::actDialogClosed_SLOT);
+    }
+    m_actDialog->show();
+    m_actDialog->raise();
+}
+
+void MainWindow::actDialogClosed_SLOT()
+{
+    m_actDialog = nullptr;
+}
+void MainWindow::actionMakeObjectsDebugFile_SLOT() { }
+void MainWindow::actionAboutClicked_SLOT() { }
+void MainWindow::generatingTestPointsStarted_SLOT(TestType) { }
+void MainWindow::generatingTestPointsFinished_SLOT(TestType, bool) { }
+void MainWindow::configCamInterpreter_SLOT(ConfigList *) { }
+void MainWindow::showGraphDbg_SLOT() { }

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "base/act.h"
+#include "base/engineerror.h"
+#include "base/enginestate.h"
+#include "base/vectors.h"
+#include "config/configlist.h"
+#include "machine/devicetypes.h"
+#include "protocol/linktypes.h"
+#include "link/udpclient.h"
+#include "machine/axistypes.h"
+#include "config/descriptor.h"
+#include "mainwindow/controlsdisable.h"
+#include "trajectory/testtype.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <memory>
+
+class ActDialog;
+class ControllerConnectionReports;
+class ControllerFaultReports;
+class DeviceSelectionDialog;
+class Engine;
+class MultiMessageBox;
+class OperatorMessages;
+class QAction;
+class QMenu;
+class QShortcut;
+class StatusBarWidget;
+
+// The program's one top-level window: menus, status bar and the central area that holds the
+// operator screen. It is the application's event filter (close question, wheel guard, key events
+// to the keyboard layer), keeps its menu actions in step with the engine state, and reaches the
+// engine through signal connections made once at construction.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Uses the given engine, or the program's one (Engine::getInstance) when none is given.
+    explicit MainWindow(QWidget *parent = nullptr, Engine *engine = nullptr);
+    ~MainWindow() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The actions of the menus, by object name ("actionSettings", ...).
+    QAction *action(const QString &objectName) const;
+    QList<QMenu *> menus() const { return m_menus; }
+    StatusBarWidget *statusBarWidget() const { return m_statusBarWidget; }
+    // A value published to the operator screen ("state", "zerbinState", "pause", "darkTheme").
+    QVariant screenProperty(const QString &name) const { return m_screenProperties.value(name); }
+    // The language code read at construction (the "language" setting or the system's).
+    QString languageCode() const { return m_languageCode; }
+    DeviceSelectionDialog *deviceSelectionDialog() const { return m_deviceSelection.get(); }
+    OperatorMessages *operatorMessages() const { return m_messages; }
+    // The message collector, null while none is open.
+    MultiMessageBox *messageCollector() const;
+    // Opens the message collector when none is open.
+    void ensureMessageCollector();
+
+    void restorePositionAndSize();
+    void savePositionAndSize();
+    // Has the engine run its Python check; true when the interpreter can be used.
+    bool checkPython();
+
+    // Makes the engine-side connections once in the whole program; later calls log and do nothing.
+    void createInputConnections();
+    void createActionConnections();
+
+public Q_SLOTS:
+    void start_SLOT();
+    void showProfilesDialog_SLOT();
+
+    // Controls by engine state.
+    void updateControlsDisable_SLOT(EngineState state, bool longOperation);
+    void updateControlsDisable_SLOT(EngineState state);
+    void longOperationStarted_SLOT();
+    void longOperationFinished_SLOT();
+    void stateChanged_SLOT(EngineState state);
+    void ctrlStateChanged_SLOT(ZerbinCtrlState state);
+    void pauseStateChanged_SLOT(bool on);
+
+    // Operator messages.
+    void infoMB(QString title, QString text);
+    void warningMB(QString title, QString text);
+    void errorMB(QString title, QString text);
+    bool questionMB(QString title, QString text, bool defaultYes);
+    bool questionMB(QString title, QString text);
+    void info_SLOT(QString text);
+    void warning_SLOT(QString text);
+
+    // Controller connection and reports.
+    void deviceConnectionFinished_SLOT(ConnectionResult result);
+    void connectionLost_SLOT(UdpClientStatus status);
+    void connectionFailed_SLOT(ConnectionResult result);
+    void ctrlEnableResultReceived_SLOT(EmcyConditionsCheckResult result);
+    void verMismatchMsgBoxShow_SLOT();
+    void uploadFirmware_SLOT();
+    void modFmwUploadStarted_SLOT(ModuleDescriptor module, uint16_t version);
+    void deviceSelectionActionTriggered_SLOT();
+    void assertInfoReceived_SLOT(AssertInfo info);
+    void hfInfoReceived_SLOT(HFInfoData info);
+    void emcyHomingError_SLOT(int axis, HomingError error, AxisState state);
+
+    // Axes, homing, probing.
+    void axisPosLimitMinusChanged_SLOT(int axis, double value);
+    void axisPosLimitPlusChanged_SLOT(int axis, double value);
+    void axisPosLimitEnableChanged_SLOT(int axis, bool value);
+    void refPositionChanged_SLOT(Vector6 position);
+    void rotAxisChanged_SLOT(bool value);
+    void workOffsetChanged_SLOT(Vector6 offset);
+    void onProbeClicked();
+    void executeHomingOnAllAxes_SLOT();
+    void executeHomingOnAxisX_SLOT();
+    void executeHomingOnAxisY_SLOT();
+    void executeHomingOnAxisZ_SLOT();
+    void executeHomingOnAxisA_SLOT();
+    void executeHomingOnAxisB_SLOT();
+    void executeHomingOnAxisC_SLOT();
+    void trajpointPut_SLOT(int segmentType, double velocity);
+    void axisHomingStatusChanged_SLOT(int axis, HomingStatus status);
+    void axisEnableChanged_SLOT(int axis, bool value);
+    void autotuningComplete_SLOT(int axis, bool success);
+    void executeAutotuning_SLOT(int axis, double stiffness, double distance);
+
+    // Program files.
+    void onOpenGCodeClicked();
+    void onGcodeDataChanged_SLOT(EngineError::Code code, QStringList lines, bool defaultEye);
+    void loadingGCodeFileStarted_SLOT(bool load);
+    void lastUsedGCodeList_SLOT(QList<QString> files);
+    void gcodeFileClosed_SLOT(bool success);
+    void actionEditGCodeClicked_SLOT();
+    void showSTMDialog_SLOT(bool exactAvailable);
+
+    // Menus and windows.
+    void onActionQuitTriggered();
+    void showSettingsWindow();
+    void showToolTableWindow();
+    void backupButtonClicked_SLOT();
+    void changeProfileButtonClicked_SLOT();
+    void setScreenButtonClicked_SLOT();
+    void reloadScreenButtonClicked_SLOT();
+    void setPythonPathButtonClicked_SLOT();
+    void guiEditOpenClicked_SLOT(bool checked);
+    void guiEditingCloseRequest_SLOT();
+    void actionShowScriptEditor_SLOT();
+    void actionStopAllScripts_SLOT();
+    void zerbinIPMonitorActionTriggered_SLOT(bool checked);
+    void actionShowDebugConsole_SLOT();
+    void actionParamsTable_SLOT();
+    void actionActionsTable_SLOT();
+    void actionMakeObjectsDebugFile_SLOT();
+    void actionAboutClicked_SLOT();
+    void generatingTestPointsStarted_SLOT(TestType type);
+    void generatingTestPointsFinished_SLOT(TestType type, bool stopped);
+    void configCamInterpreter_SLOT(ConfigList *config);
+    void showGraphDbg_SLOT();
+    void actDialogClosed_SLOT();
+
+private Q_SLOTS:
+    QMessageBox::StandardButton connectionErrorMsgBox(QString text);
+
+Q_SIGNALS:
+    void checkPython_SIG(ActSource source);
+    void ctrlStateEnable(bool on);
+    void showProfilesDialog_SIG();
+    void setProfile_SIG(QString profile);
+    void emitLastUsedGCodeList_SIG();
+    void verMismatchMsgBoxResult_SIG(bool uploadFirmware);
+    void firmwareUploadFailed_SIG(ConnectionResult result);
+    void generatingView_SIG(int percent);
+    void stopDbgGraph_SIG();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildForm();
+    void retranslateForm();
+    // The central area that holds the operator screen.
+    QWidget *createCentralArea();
+    // Publishes a value to the operator screen's widgets as a dynamic property.
+    void setScreenProperty(const char *name, const QVariant &value);
+    void buildControlsDisableTable();
+    // Opens the controller selection; the window is enabled again when it has finished.
+    void showControllerSelection();
+    void closeProgram();
+    bool filterEvent(QObject *watched, QEvent *event);
+    QAction *addAction(QMenu *menu, const char *objectName, const char *iconPath = nullptr);
+
+    Engine *m_engine = nullptr;
+    QList<QMenu *> m_menus;
+    QMap<QString, QAction *> m_actions;
+    StatusBarWidget *m_statusBarWidget = nullptr;
+    QShortcut *m_graphShortcut = nullptr;
+    ControlsDisableTable m_controlsDisable;
+    QVariantMap m_screenProperties;
+    QString m_languageCode;
+    bool m_pythonCheckConnected = false;
+    OperatorMessages *m_messages = nullptr;
+    ControllerConnectionReports *m_connectionReports = nullptr;
+    ControllerFaultReports *m_faultReports = nullptr;
+    std::shared_ptr<DeviceSelectionDialog> m_deviceSelection;
+    QPointer<ActDialog> m_actDialog;
+};

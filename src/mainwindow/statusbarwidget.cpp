@@ -1,0 +1,191 @@
+#include "mainwindow/statusbarwidget.h"
+#include "mainwindow/controlsdisable.h"
+
+#include "device/devicedelegat.h"
+#include "engine/engine.h"
+#include "link/zerbindescriptor.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+const char kGreyLabel[] = "QLabel {\n color: rgb(80, 80, 80);\n};";
+
+QFrame *separator(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel *centredLabel(QWidget *parent, const char *name, const char *style)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QString::fromLatin1(style));
+    return label;
+}
+
+} // namespace
+
+StatusBarWidget::StatusBarWidget(QWidget *parent, Engine *engine)
+    : QWidget(parent), m_engine(engine ? engine : Engine::getInstance()), m_device(m_engine->getDeviceDelegat())
+{
+    setObjectName(QStringLiteral("StatusBarWidget"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(1013, 46);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(1);
+    policy.setVerticalStretch(0);
+    setSizePolicy(policy);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setObjectName(QStringLiteral("horizontalLayout"));
+    m_state = centredLabel(
+            this, "lbState",
+            "QLabel {\n\tcolor: rgb(80, 80, 80);\n\tbackground-color: yellow;\n\tborder-radius: 10px;\n};\n");
+    m_connection = centredLabel(this, "lbConnection", kGreyLabel);
+    // Names come from the controller: never read as rich text.
+    m_connection->setTextFormat(Qt::PlainText);
+    m_profile = centredLabel(this, "lbProfileName", kGreyLabel);
+    m_screen = centredLabel(this, "lbScreen", kGreyLabel);
+    layout->addWidget(m_state);
+    layout->addWidget(separator(this));
+    layout->addWidget(m_connection);
+    layout->addWidget(separator(this));
+    layout->addWidget(m_profile);
+    layout->addWidget(separator(this));
+    layout->addWidget(m_screen);
+    retranslate();
+
+    if (m_device) {
+        connect(m_device, &DeviceDelegat::connectionFinished_SIG, this, &StatusBarWidget::connectionFinished_SLOT);
+        connect(m_device, &DeviceDelegat::connectionLost_SIG, this, &StatusBarWidget::connectionLost_SLOT);
+        connect(m_device, &DeviceDelegat::deviceDisconnected_SIG, this, &StatusBarWidget::deviceDisconnected_SLOT);
+    }
+    // The engine announces the screen once screens are part of the program.
+    if (m_engine->metaObject()->indexOfSignal("screenChanged_SIG(QString)") >= 0)
+        connect(m_engine, SIGNAL(screenChanged_SIG(QString)), this, SLOT(screenChanged_SLOT(QString)));
+    connect(m_engine, &Engine::setProfile_SIG, this, &StatusBarWidget::setProfile_SLOT);
+    connect(m_engine, &Engine::stateChanged_SIG, this, &StatusBarWidget::engineStateChanged_SLOT);
+    engineStateChanged_SLOT(m_engine->getState());
+}
+
+StatusBarWidget::~StatusBarWidget() = default;
+
+void StatusBarWidget::retranslate()
+{
+    m_state->setText(tr("State: –"));
+    m_connection->setText(tr("Connected: –"));
+    m_profile->setText(tr("Configuration Profile: -"));
+    m_screen->setText(tr("Screen: -"));
+}
+
+QString StatusBarWidget::stateStyleSheet(int state)
+{
+    switch (state) {
+    case EStop:
+        return QStringLiteral("QLabel {color: white;background-color: red;border-radius: 5px;};");
+    case Trajectory:
+        return QStringLiteral("QLabel {color: black;background-color: yellow;border-radius: 5px;};");
+    case JOG:
+        return QStringLiteral("QLabel {color: yellow;background-color: gray;border-radius: 5px;};");
+    case MPG:
+        return QStringLiteral("QLabel {color: white;background-color: blue;border-radius: 5px;};");
+    default:
+        return QStringLiteral("QLabel {color: rgb(80, 80, 80);};");
+    }
+}
+
+QString StatusBarWidget::linkStatusName(int status)
+{
+    switch (status) {
+    case ucsOk:
+    case ucsAlreadyConnected:
+    case ucsNotConnected:
+    case ucsConnectionLimitExceeded:
+    case ucsError:
+    case ucsHigherLayerReplyParseError:
+        return QString::fromLatin1(udpClientStatusName(status));
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+void StatusBarWidget::engineStateChanged_SLOT(EngineState state)
+{
+    m_state->setText(tr("State: ") + engineStateDisplayName(int(state)));
+    m_state->setStyleSheet(stateStyleSheet(int(state)));
+}
+
+void StatusBarWidget::connectionFinished_SLOT(ConnectionResult result)
+{
+    if (result != crOk) {
+        m_connection->setText(tr("Connected device: –"));
+        return;
+    }
+    if (!m_device)
+        return;
+    const ZerbinDescriptor descriptor = m_device->getDeviceDescriptor();
+    if (descriptor.invalid)
+        return;
+    m_connection->setText(tr("Connected device: %1, sn: %2").arg(descriptor.name, descriptor.serialNumberText()));
+}
+
+void StatusBarWidget::connectionLost_SLOT(UdpClientStatus status)
+{
+    m_connection->setText(tr("(connection lost/error: %1)").arg(linkStatusName(int(status))));
+}
+
+void StatusBarWidget::deviceDisconnected_SLOT()
+{
+    m_connection->setText(tr("Disconnected"));
+}
+
+void StatusBarWidget::setProfile_SLOT(QString profile)
+{
+    m_profile->setText(tr("Configuration Profile: %1").arg(profile));
+}
+
+void StatusBarWidget::screenChanged_SLOT(QString screen)
+{
+    m_screen->setText(tr("Screen: %1").arg(screen));
+}
+
+void StatusBarWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        engineStateChanged_SLOT(m_engine->getState());
+        if (m_device && m_device->isConnected())
+            connectionFinished_SLOT(crOk);
+        setProfile_SLOT(m_engine->getProfileName());
+    }
+    QWidget::changeEvent(event);
+}
+
+QString StatusBarWidget::stateText() const
+{
+    return m_state->text();
+}
+QString StatusBarWidget::stateStyle() const
+{
+    return m_state->styleSheet();
+}
+QString StatusBarWidget::connectionText() const
+{
+    return m_connection->text();
+}
+QString StatusBarWidget::profileText() const
+{
+    return m_profile->text();
+}
+QString StatusBarWidget::screenText() const
+{
+    return m_screen->text();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/enginestate.h"
+#include "machine/devicetypes.h"
+#include "link/udpclient.h"
+
+#include <QWidget>
+
+class DeviceDelegat;
+class Engine;
+class QLabel;
+
+// The main window's status bar row: engine state, controller connection, profile and screen.
+// Every change arrives as a signal of the engine or of its device facade; on a language change
+// the row reads again what the engine and the facade can tell.
+class StatusBarWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // Uses the given engine, or the program's one when none is given.
+    explicit StatusBarWidget(QWidget *parent = nullptr, Engine *engine = nullptr);
+    ~StatusBarWidget() override;
+
+    // The label texts and the state label's style, for the window and its tests.
+    QString stateText() const;
+    QString stateStyle() const;
+    QString connectionText() const;
+    QString profileText() const;
+    QString screenText() const;
+
+    // The style sheet of the state label for an engine state value.
+    static QString stateStyleSheet(int state);
+    // The name of a link status as the connection label shows it ("unknown" outside the table).
+    static QString linkStatusName(int status);
+
+public Q_SLOTS:
+    void engineStateChanged_SLOT(EngineState state);
+    void connectionFinished_SLOT(ConnectionResult result);
+    void connectionLost_SLOT(UdpClientStatus status);
+    void deviceDisconnected_SLOT();
+    void setProfile_SLOT(QString profile);
+    void screenChanged_SLOT(QString screen);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+
+    Engine *m_engine = nullptr;
+    DeviceDelegat *m_device = nullptr;
+    QLabel *m_state = nullptr;
+    QLabel *m_connection = nullptr;
+    QLabel *m_profile = nullptr;
+    QLabel *m_screen = nullptr;
+};

@@ -1,0 +1,548 @@
+// The main window on the program's engine: controls by engine state, screen properties, the
+// delegate path from screen widgets, the close question, geometry and the status bar row.
+#include "engine/enginerig.h"
+
+#include "config/datapaths.h"
+#include "engine/engine.h"
+#include "mainwindow/deviceselectiondialog.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/multimessagebox.h"
+#include "mainwindow/statusbarwidget.h"
+#include "screen/engineuiadapter.h"
+#include "screen/mainwindowdelegate.h"
+#include "screen/viewcontrollers.h"
+#include "support/testutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const char *const kTableActions[] = {"actionSettings", "actionOpenEdit_GUI", "actionSetScreen",    "actionReloadScreen",
+                                     "actionQuit",     "actionEdit",         "actionChangeProfile"};
+
+// User settings in a folder of the test program's own.
+struct SettingsFolder
+{
+    SettingsFolder()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("KestrinMainWindowTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("mainwindow"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    }
+    QTemporaryDir dir;
+};
+
+SettingsFolder &settingsFolder()
+{
+    static SettingsFolder folder;
+    return folder;
+}
+
+// The first main window of the program: the one that holds the engine connections. It is made
+// on the program's engine, once, and lives until the program ends (it never closes itself).
+MainWindow *programWindow()
+{
+    static MainWindow *window = [] {
+        settingsFolder();
+        qRegisterMetaType<QList<QString>>("QList<QString>");
+        auto *w = new MainWindow;
+        qApp->installEventFilter(w);
+        return w;
+    }();
+    return window;
+}
+
+// Answers the next message box that opens with the given button; records its text.
+class BoxAnswer : public QObject
+{
+public:
+    explicit BoxAnswer(QMessageBox::StandardButton answer) : m_answer(answer)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                texts << box->text();
+                box->button(m_answer)->click();
+                return;
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QMessageBox::StandardButton m_answer;
+    QTimer m_timer;
+};
+
+QStringList enabledTableActions(MainWindow *w)
+{
+    QStringList on;
+    for (const char *name : kTableActions) {
+        if (w->action(QString::fromLatin1(name))->isEnabled())
+            on << QString::fromLatin1(name);
+    }
+    return on;
+}
+
+} // namespace
+
+TEST(MainWindowForm, MenusAndActionsAsTheOperatorSeesThem)
+{
+    MainWindow *w = programWindow();
+    EXPECT_EQ(w->objectName(), QStringLiteral("MainWindow"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrin™"));
+    QStringList titles;
+    for (QMenu *menu : w->menus())
+        titles << menu->title();
+    EXPECT_EQ(titles, (QStringList{"File", "Configuration", "Macro", "Diagnostic", "Language", "Help"}));
+    QStringList file;
+    for (QAction *a : w->menus().first()->actions())
+        file << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    EXPECT_EQ(file, (QStringList{"Open", "Edit", "Close G-code", "Recent Files", "|", "Quit"}));
+    EXPECT_EQ(w->action("actionChangeProfile")->toolTip(), QStringLiteral("Change Configuration Profile"));
+    // Only the GUI editor action is checkable; no action has a shortcut.
+    for (QMenu *menu : w->menus()) {
+        for (QAction *a : menu->actions()) {
+            EXPECT_EQ(a->isCheckable(), a->objectName() == QLatin1String("actionOpenEdit_GUI"))
+                    << qPrintable(a->objectName());
+            EXPECT_TRUE(a->shortcut().isEmpty());
+        }
+    }
+    EXPECT_EQ(w->centralWidget()->objectName(), QStringLiteral("centralWidget"));
+    // Nothing of the window is usable before a controller has been chosen.
+    EXPECT_FALSE(w->isEnabled());
+}
+
+TEST(MainWindowControls, EnabledByEngineStateAndDuringLongOperations)
+{
+    MainWindow *w = programWindow();
+    const QStringList all = {"actionSettings", "actionOpenEdit_GUI", "actionSetScreen",    "actionReloadScreen",
+                             "actionQuit",     "actionEdit",         "actionChangeProfile"};
+    const QStringList idle = {"actionQuit", "actionEdit", "actionChangeProfile"};
+    const struct
+    {
+        int state;
+        QStringList enabled;
+        const char *property;
+    } cases[] = {{0, all, "estop"}, {1, idle, "idle"}, {2, {}, "homing"}, {3, {}, "trajectory"}, {4, {}, "jog"},
+                 {5, {}, "mdi"},    {6, {}, "mpg"},    {7, all, ""},      {-1, all, ""}};
+    for (const auto &c : cases) {
+        w->stateChanged_SLOT(EngineState(c.state));
+        EXPECT_EQ(enabledTableActions(w), c.enabled) << "state " << c.state;
+        EXPECT_EQ(w->screenProperty("state").toString(), QString::fromLatin1(c.property)) << "state " << c.state;
+        // Actions outside the table keep their state whatever the engine does.
+        EXPECT_TRUE(w->action("actionLoad_G_Code")->isEnabled());
+        EXPECT_TRUE(w->action("actionDevice_Selection")->isEnabled());
+
+        // A long operation greys out every control of the table, whatever the state ...
+        w->longOperationStarted_SLOT();
+        EXPECT_EQ(enabledTableActions(w), QStringList()) << "long operation in state " << c.state;
+        // ... and a state change during it applies the state alone again.
+        w->stateChanged_SLOT(EngineState(c.state));
+        EXPECT_EQ(enabledTableActions(w), c.enabled) << "state change during a long operation " << c.state;
+    }
+    // Two overlapping long operations: the first end applies the engine's state.
+    w->longOperationStarted_SLOT();
+    w->longOperationStarted_SLOT();
+    w->longOperationFinished_SLOT();
+    EXPECT_EQ(enabledTableActions(w).isEmpty(), false);
+    w->stateChanged_SLOT(Engine::getInstance()->getState());
+}
+
+TEST(MainWindowControls, EngineSignalsReachTheWindowFromTheEngineThread)
+{
+    MainWindow *w = programWindow();
+    Engine *engine = Engine::getInstance();
+    w->stateChanged_SLOT(EStop);
+    // Emitted in the engine's thread, as the engine emits them.
+    QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationStarted_SIG(); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return enabledTableActions(w).isEmpty(); }, 5000));
+    QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationFinished_SIG(); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return !enabledTableActions(w).isEmpty(); }, 5000));
+    QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->pauseStateChanged_SIG(true); });
+    EXPECT_TRUE(testutil::waitUntil([&] { return w->screenProperty("pause").toBool(); }, 5000));
+    QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->pauseStateChanged_SIG(false); });
+    EXPECT_TRUE(testutil::waitUntil([&] { return !w->screenProperty("pause").toBool(); }, 5000));
+}
+
+TEST(MainWindowControls, ControllerStatePublishedAndRunStateSentThroughTheDelegate)
+{
+    MainWindow *w = programWindow();
+    ViewController views(Engine::getInstance());
+    EngineUiAdapter adapter(Engine::getInstance(), &views);
+    QSignalSpy run(&adapter, &EngineUiAdapter::mainwindowDelegate_mainwindow_ctrlStateEnable_SIG);
+    const struct
+    {
+        int state;
+        bool run;
+        const char *property;
+    } cases[] = {{0, false, "init"}, {1, false, "disabled"}, {2, false, "prepare"},
+                 {3, true, "run"},   {4, false, "fault"},    {5, false, ""}};
+    for (const auto &c : cases) {
+        w->ctrlStateChanged_SLOT(ZerbinCtrlState(c.state));
+        ASSERT_FALSE(run.isEmpty()) << c.state;
+        EXPECT_EQ(run.takeLast().at(0).toBool(), c.run) << c.state;
+        EXPECT_EQ(w->screenProperty("zerbinState").toString(), QString::fromLatin1(c.property));
+    }
+}
+
+TEST(MainWindowDelegateTest, ScreenRequestsReachTheRegisteredWindowOnce)
+{
+    MainWindow *w = programWindow();
+    MainWindowDelegate *delegate = MainWindowDelegate::getInstance();
+    EXPECT_EQ(delegate->mainWindow(), w);
+    // A second registration changes nothing and adds no connection.
+    QObject other;
+    delegate->setMainWindow(&other);
+    delegate->setMainWindow(w);
+    EXPECT_EQ(delegate->mainWindow(), w);
+
+    ViewController views(Engine::getInstance());
+    EngineUiAdapter adapter(Engine::getInstance(), &views);
+    const struct
+    {
+        int id;
+        void (MainWindowDelegate::*signal)();
+    } requests[] = {{230, &MainWindowDelegate::mainwindow_executeHomingOnAllAxes_SIG},
+                    {690, &MainWindowDelegate::mainwindow_executeHomingOnAxisX_SIG},
+                    {710, &MainWindowDelegate::mainwindow_executeHomingOnAxisZ_SIG},
+                    {740, &MainWindowDelegate::mainwindow_executeHomingOnAxisC_SIG},
+                    {210, &MainWindowDelegate::mainwindow_showSettingsWindow_SIG},
+                    {240, &MainWindowDelegate::mainwindow_showToolTableWindow_SIG},
+                    {220, &MainWindowDelegate::mainwindow_onProbeClicked_SIG}};
+    for (const auto &r : requests) {
+        QSignalSpy spy(delegate, r.signal);
+        Q_EMIT(adapter.*EngineUiAdapter::getTriggerSlot(r.id))();
+        EXPECT_EQ(spy.count(), 1) << r.id;
+    }
+}
+
+TEST(MainWindowClose, QuitFromMenuOrScreenAsksAndNoKeepsEverything)
+{
+    MainWindow *w = programWindow();
+    w->stateChanged_SLOT(EStop);
+    w->show();
+    ViewController views(Engine::getInstance());
+    EngineUiAdapter adapter(Engine::getInstance(), &views);
+    {
+        BoxAnswer no(QMessageBox::No);
+        w->action("actionQuit")->trigger();
+        ASSERT_EQ(no.texts, QStringList{"Close Kestrin ?"});
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(Engine::getInstance()->isStopping());
+    {
+        BoxAnswer no(QMessageBox::No);
+        Q_EMIT(adapter.*EngineUiAdapter::getTriggerSlot(200))();
+        ASSERT_EQ(no.texts, QStringList{"Close Kestrin ?"});
+    }
+    EXPECT_TRUE(w->isVisible());
+    // Closing any other window asks nothing.
+    {
+        QWidget dialog;
+        dialog.show();
+        BoxAnswer watch(QMessageBox::No);
+        EXPECT_TRUE(dialog.close());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(watch.texts.isEmpty());
+    }
+    w->hide();
+}
+
+TEST(MainWindowClose, YesStopsTheEngineAndSavesTheGeometry)
+{
+    settingsFolder();
+    enginetest::EngineRig rig; // an engine of this test's own: the close stops it
+    QSettings().remove(QStringLiteral("MainWindow"));
+    {
+        MainWindow w(nullptr, rig.engine.get());
+        qApp->installEventFilter(&w);
+        w.show();
+        w.move(30, 40);
+        w.resize(640, 300);
+        BoxAnswer yes(QMessageBox::Yes);
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(yes.texts, QStringList{"Close Kestrin ?"});
+        EXPECT_TRUE(rig.engine->isStopping());
+        qApp->removeEventFilter(&w);
+    }
+    QSettings s;
+    s.beginGroup(QStringLiteral("MainWindow"));
+    EXPECT_EQ(s.value("size").toSize(), QSize(640, 300));
+    EXPECT_EQ(s.value("pos").toPoint(), QPoint(30, 40));
+    EXPECT_FALSE(s.value("maximized").toBool());
+}
+
+TEST(MainWindowGeometry, RestoredFromTheSettingsAndKeptOnTheScreen)
+{
+    MainWindow *w = programWindow();
+    const QSize screen = w->screen()->geometry().size();
+    const struct
+    {
+        QPoint pos;
+        QSize size;
+        QPoint expected;
+    } cases[] = {
+            {{-50, 20}, {700, 200}, {0, 20}},
+            {{10, 10}, {screen.width() + 200, 200}, {-200, 10}},
+            {{10, screen.height() - 50}, {700, 200}, {10, screen.height() - 200}},
+    };
+    for (const auto &c : cases) {
+        QSettings s;
+        s.beginGroup(QStringLiteral("MainWindow"));
+        s.setValue("pos", c.pos);
+        s.setValue("size", c.size);
+        s.setValue("maximized", false);
+        s.endGroup();
+        s.sync();
+        w->show();
+        EXPECT_EQ(w->pos(), c.expected) << c.pos.x() << "," << c.pos.y();
+        EXPECT_EQ(w->size(), c.size);
+        // The settings keep the clamped position at the next save.
+        w->savePositionAndSize();
+        EXPECT_EQ(QSettings().value("MainWindow/pos").toPoint(), QPoint(qMax(0, w->pos().x()), qMax(0, w->pos().y())));
+        w->hide();
+    }
+    // "maximized" maximizes the window at every show.
+    QSettings().setValue("MainWindow/maximized", true);
+    for (int show = 0; show < 2; ++show) {
+        w->show();
+        EXPECT_TRUE(w->isMaximized()) << show;
+        w->showNormal();
+        w->hide();
+    }
+    QSettings().setValue("MainWindow/maximized", false);
+}
+
+TEST(MainWindowEvents, WheelNeverTurnsAComboBoxOrATabBar)
+{
+    MainWindow *w = programWindow();
+    QComboBox combo;
+    combo.addItems({"a", "b", "c"});
+    combo.setCurrentIndex(1);
+    QTabBar tabs;
+    QWidget plain;
+    QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    EXPECT_TRUE(w->eventFilter(&combo, &wheel));
+    EXPECT_TRUE(w->eventFilter(&tabs, &wheel));
+    EXPECT_FALSE(w->eventFilter(&plain, &wheel));
+    // Through the application, as the program has it: the selection stays.
+    QCoreApplication::sendEvent(&combo, &wheel);
+    EXPECT_EQ(combo.currentIndex(), 1);
+}
+
+TEST(MainWindowWiring, ASecondWindowMakesNoSecondEngineConnection)
+{
+    MainWindow *first = programWindow();
+    first->stateChanged_SLOT(EStop);
+    Engine *engine = Engine::getInstance();
+    MainWindow second;
+    // The second window is not connected: an engine long operation greys out only the first.
+    QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationStarted_SIG(); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return enabledTableActions(first).isEmpty(); }, 5000));
+    EXPECT_FALSE(enabledTableActions(&second).isEmpty());
+    QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationFinished_SIG(); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return !enabledTableActions(first).isEmpty(); }, 5000));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status bar
+
+TEST(StatusBarTest, EngineStateTextsAndStyles)
+{
+    StatusBarWidget bar(nullptr, Engine::getInstance());
+    const struct
+    {
+        int state;
+        const char *text;
+        const char *style;
+    } cases[] = {
+            {0, "State: EStop", "QLabel {color: white;background-color: red;border-radius: 5px;};"},
+            {1, "State: Idle", "QLabel {color: rgb(80, 80, 80);};"},
+            {2, "State: Homing", "QLabel {color: rgb(80, 80, 80);};"},
+            {3, "State: Trajectory", "QLabel {color: black;background-color: yellow;border-radius: 5px;};"},
+            {4, "State: JOG", "QLabel {color: yellow;background-color: gray;border-radius: 5px;};"},
+            {5, "State: MDI", "QLabel {color: rgb(80, 80, 80);};"},
+            {6, "State: MPG", "QLabel {color: white;background-color: blue;border-radius: 5px;};"},
+            {7, "State: unknown", "QLabel {color: rgb(80, 80, 80);};"},
+            {-3, "State: unknown", "QLabel {color: rgb(80, 80, 80);};"},
+    };
+    for (const auto &c : cases) {
+        bar.engineStateChanged_SLOT(EngineState(c.state));
+        EXPECT_EQ(bar.stateText(), QString::fromUtf8(c.text)) << c.state;
+        EXPECT_EQ(bar.stateStyle(), QString::fromUtf8(c.style)) << c.state;
+    }
+}
+
+TEST(StatusBarTest, ConnectionProfileAndScreenTexts)
+{
+    StatusBarWidget bar(nullptr, Engine::getInstance());
+    EXPECT_EQ(bar.connectionText(), QString::fromUtf8("Connected: –"));
+    EXPECT_EQ(bar.profileText(), QStringLiteral("Configuration Profile: -"));
+    EXPECT_EQ(bar.screenText(), QStringLiteral("Screen: -"));
+    for (ConnectionResult failed : {crErrVersionMismatch, crErrDevAddress, crErrNotConnected, ConnectionResult(99)}) {
+        bar.deviceDisconnected_SLOT();
+        bar.connectionFinished_SLOT(failed);
+        EXPECT_EQ(bar.connectionText(), QString::fromUtf8("Connected device: –")) << int(failed);
+    }
+    const struct
+    {
+        int status;
+        const char *name;
+    } lost[] = {{0, "ucsOk"},
+                {1, "ucsAlreadyConnected"},
+                {2, "ucsNotConnected"},
+                {3, "ucsConnectionLimitExceeded"},
+                {4, "ucsError"},
+                {5, "unknown"},
+                {6, "ucsHigherLayerReplyParseError"},
+                {7, "unknown"}};
+    for (const auto &c : lost) {
+        bar.connectionLost_SLOT(UdpClientStatus(c.status));
+        EXPECT_EQ(bar.connectionText(), QStringLiteral("(connection lost/error: %1)").arg(c.name));
+    }
+    bar.deviceDisconnected_SLOT();
+    EXPECT_EQ(bar.connectionText(), QStringLiteral("Disconnected"));
+    bar.setProfile_SLOT(QStringLiteral("<b>Mill</b>"));
+    EXPECT_EQ(bar.profileText(), QStringLiteral("Configuration Profile: <b>Mill</b>"));
+    bar.screenChanged_SLOT(QStringLiteral("default"));
+    EXPECT_EQ(bar.screenText(), QStringLiteral("Screen: default"));
+    // A crOk while no descriptor query has filled the descriptor leaves the label alone.
+    bar.connectionFinished_SLOT(crOk);
+    EXPECT_EQ(bar.connectionText(), QStringLiteral("Disconnected"));
+}
+
+TEST(StatusBarTest, ConnectedSimulatorShownAndShownAgainAfterALanguageChange)
+{
+    settingsFolder();
+    enginetest::EngineRig rig;
+    StatusBarWidget bar(nullptr, rig.engine.get());
+    ASSERT_TRUE(rig.connect());
+    const ZerbinDescriptor d = rig.facade()->getDeviceDescriptor();
+    ASSERT_FALSE(d.invalid);
+    const QString expected = QStringLiteral("Connected device: %1, sn: %2").arg(d.name, d.serialNumberText());
+    ASSERT_TRUE(testutil::waitUntil([&] { return bar.connectionText() == expected; }, 5000))
+            << qPrintable(bar.connectionText());
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&bar, &change);
+    EXPECT_EQ(bar.connectionText(), expected);
+    EXPECT_EQ(bar.profileText(), QStringLiteral("Configuration Profile: Router"));
+
+    ASSERT_TRUE(rig.disconnect());
+    ASSERT_TRUE(testutil::waitUntil([&] { return bar.connectionText() == QStringLiteral("Disconnected"); }, 5000));
+    QCoreApplication::sendEvent(&bar, &change);
+    EXPECT_EQ(bar.connectionText(), QString::fromUtf8("Connected: –"));
+}
+
+TEST(StatusBarTest, SerialNumberText)
+{
+    // The row shows the descriptor's serial number text: eleven digits at least, or "NOT-SET".
+    const struct
+    {
+        quint64 serial;
+        const char *text;
+    } cases[] = {{42, "00000000042"}, {0xFFFFFFFFFFFFFFFFull, "NOT-SET"}, {123456789012ull, "123456789012"}};
+    for (const auto &c : cases) {
+        ZerbinDescriptor d;
+        d.serialNumber = c.serial;
+        EXPECT_EQ(d.serialNumberText(), QString::fromLatin1(c.text));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start sequence
+
+namespace {
+
+// A data root with the interpreter this test runs under and the engine's test script.
+void writePythonFiles(const testutil::TempDataRoot &root, const QByteArray &interpreter)
+{
+    QDir().mkpath(root.filePath(QStringLiteral("python")));
+    testutil::writeFile(root.filePath(QStringLiteral("python/pythonInstallationPath")), interpreter);
+    testutil::writeFile(root.filePath(QStringLiteral("python/test.py")), "");
+}
+
+QByteArray programInterpreter()
+{
+    // The interpreter the build found for the program.
+    return testutil::readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/python/pythonInstallationPath"))
+            .trimmed();
+}
+
+} // namespace
+
+TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
+{
+    // The program's window on the program's engine, whose script host the test script reaches.
+    MainWindow *w = programWindow();
+    testutil::TempDataRoot root;
+    const QByteArray interpreter = programInterpreter();
+    if (interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    writePythonFiles(root, interpreter);
+    setCurrentProfileName(QStringLiteral("Mill"));
+    QDir().mkpath(profileDir());
+    testutil::writeFile(profileConfigPath(), "<Engine/>\n");
+    Engine *engine = Engine::getInstance();
+    QSignalSpy configured(engine, &Engine::setConfigFromXmlCompleted_SIG);
+    w->setEnabled(false);
+    w->action("actionSetPythonPath")->setEnabled(true);
+    BoxAnswer ok(QMessageBox::Ok);
+    w->start_SLOT();
+    EXPECT_TRUE(ok.texts.isEmpty()) << qPrintable(ok.texts.join('\n'));
+    EXPECT_EQ(w->messageCollector(), nullptr);
+    EXPECT_EQ(configured.count(), 1);
+    EXPECT_FALSE(w->action("actionSetPythonPath")->isEnabled());
+    // The controller selection follows the configuration; the window stays disabled until the
+    // operator has chosen (or declined), whatever the answer.
+    DeviceSelectionDialog *selection = w->deviceSelectionDialog();
+    ASSERT_TRUE(selection->isVisible());
+    EXPECT_FALSE(w->isEnabled());
+    selection->reject();
+    EXPECT_TRUE(w->isEnabled());
+    // The profile's scripts folder holds the modules every script imports.
+    EXPECT_TRUE(QFile::exists(profileScriptsDir() + QStringLiteral("/___INIT.py")));
+    setCurrentProfileName(QString());
+}
+
+TEST(MainWindowStart, AFailedPythonCheckLeavesTheConfigurationUnloadedAndTheWindowUsable)
+{
+    settingsFolder();
+    testutil::TempDataRoot root;
+    writePythonFiles(root, root.filePath(QStringLiteral("no-such-python")).toUtf8());
+    enginetest::EngineRig rig;
+    MainWindow w(nullptr, rig.engine.get());
+    const int configured = rig.rec.configured;
+    BoxAnswer ok(QMessageBox::Ok);
+    w.start_SLOT();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.rec.configured, configured);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(w.action("actionSetPythonPath")->isEnabled());
+    EXPECT_FALSE(w.deviceSelectionDialog()->isVisible());
+    // The failure reaches the operator through the message collector.
+    ASSERT_NE(w.messageCollector(), nullptr);
+    EXPECT_GE(w.messageCollector()->messageCount(), 1);
+    w.messageCollector()->close();
+}
