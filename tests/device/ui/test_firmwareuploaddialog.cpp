@@ -182,12 +182,15 @@ TEST_F(FirmwareUploadDialogTest, UploadsAndWaitsForTheControllerToComeBack)
     dialog.setImageFolder(images.path());
     QList<int> values;
     QStringList labels;
+    QString uploadingLabel;
     bool shot = false;
     QObject::connect(dialog.progressBar(), &QProgressBar::valueChanged, [&](int v) {
         if (dialog.progressBar()->maximum() == 1000)
             values << v;
-        if (v == 500 && !shot)
+        if (v == 500 && !shot) {
+            uploadingLabel = dialog.label()->text();
             shot = dialog.grab().save(testutil::artefactPath("firmwareuploaddialog.png"));
+        }
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -205,7 +208,7 @@ TEST_F(FirmwareUploadDialogTest, UploadsAndWaitsForTheControllerToComeBack)
     for (int i = 1; i < values.size(); ++i)
         EXPECT_GE(values.at(i), values.at(i - 1));
     EXPECT_TRUE(values.contains(500)) << values.size();
-    EXPECT_TRUE(labels.contains(QStringLiteral("Uploading firmware")));
+    EXPECT_EQ(uploadingLabel, QStringLiteral("Uploading firmware"));
     EXPECT_EQ(labels.last(), QStringLiteral("Reseting device, waiting for connection"));
     EXPECT_EQ(fake.frameTypes().count("12"), chunks);
     // The header went out deciphered, exactly as the fake's image maker wrote it.
