@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -48,6 +49,14 @@ bool writeFile(const QString &path, const QByteArray &data)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(data) == data.size();
+}
+
+QString artefactPath(const QString &fileName)
+{
+    // Test programs run from <build>/bin.
+    QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../artefacts"));
+    dir.mkpath(QStringLiteral("."));
+    return dir.absoluteFilePath(fileName);
 }
 
 } // namespace testutil

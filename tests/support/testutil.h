@@ -28,4 +28,8 @@ private:
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
 
+// Where a test keeps what it leaves for people to look at (screenshots): the build folder's
+// "artefacts" folder, made when missing, joined with the file name.
+QString artefactPath(const QString &fileName);
+
 } // namespace testutil
