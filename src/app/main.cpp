@@ -8,6 +8,7 @@
 #include "link/zerbindescriptor.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mainwindowlog.h"
+#include "pathview/pathviewfactory.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -96,6 +97,8 @@ int main(int argc, char *argv[])
     qRegisterMetaTypeStreamOperators<QList<QString>>("QList<QString>");
 
     installCrashHandler(Engine::getInstance());
+    // Screens build the real tool-path view from here on.
+    registerPathViewWidget();
 
     // The profile choice starts the window once the event loop runs.
     QTimer::singleShot(0, window.get(), [w = window.get()] { startWithProfile(w); });

@@ -1,4 +1,6 @@
 #include "mainwindow/mainwindow.h"
+#include "config/datapaths.h"
+#include "device/ui/firmwareuploaddialog.h"
 #include "mainwindow/actdialog.h"
 #include "mainwindow/controllerconnectionreports.h"
 #include "mainwindow/controllerfaultreports.h"
@@ -7,6 +9,7 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/operatormessages.h"
 #include "mainwindow/statusbarwidget.h"
+#include "screen/screenmanager.h"
 
 #include "config/datapaths.h"
 #include "device/devicedelegat.h"
@@ -19,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -78,6 +82,9 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     m_deviceSelection->setWindowModality(Qt::WindowModal);
     m_deviceSelection->setModal(true);
     m_connectionReports->setSelectionDialog(m_deviceSelection.get());
+    m_connectionReports->setFirmwareUploader(&runFirmwareUpload);
+    // The operator screen replaces the empty central area once its set-up has run.
+    m_screenManager = new ScreenManager(this, m_engine, this);
 
     createInputConnections();
     createActionConnections();
@@ -252,6 +259,8 @@ QWidget *MainWindow::createCentralArea()
 void MainWindow::setScreenProperty(const char *name, const QVariant &value)
 {
     m_screenProperties.insert(QString::fromLatin1(name), value);
+    if (m_screenManager)
+        m_screenManager->setProperty(QByteArray(name), value);
     if (QWidget *central = centralWidget()) {
         central->setProperty(name, value);
         for (QWidget *w : central->findChildren<QWidget *>())
@@ -393,6 +402,10 @@ void MainWindow::start_SLOT()
     connect(m_engine, &Engine::setConfigFromXmlCompleted_SIG, &loop, &QEventLoop::quit);
     Q_EMIT m_engine->setConfigurationFromConfigXml_SIG();
     loop.exec();
+    // The profile's screen, when the data root has screens (a bare data root keeps the empty
+    // central area rather than warning about a missing screen).
+    if (QDir(screensDir()).exists())
+        m_screenManager->executeScreen(false);
     showControllerSelection();
 }
 

@@ -5,12 +5,12 @@
 #include "base/enginestate.h"
 #include "base/vectors.h"
 #include "config/configlist.h"
-#include "machine/devicetypes.h"
-#include "protocol/linktypes.h"
+#include "config/descriptor.h"
 #include "link/udpclient.h"
 #include "machine/axistypes.h"
-#include "config/descriptor.h"
+#include "machine/devicetypes.h"
 #include "mainwindow/controlsdisable.h"
+#include "protocol/linktypes.h"
 #include "trajectory/testtype.h"
 
 #include <QMainWindow>
@@ -19,6 +19,8 @@
 #include <QVariantMap>
 
 #include <memory>
+
+class ScreenManager;
 
 class ActDialog;
 class ControllerConnectionReports;
@@ -206,4 +208,5 @@ private:
     ControllerFaultReports *m_faultReports = nullptr;
     std::shared_ptr<DeviceSelectionDialog> m_deviceSelection;
     QPointer<ActDialog> m_actDialog;
+    ScreenManager *m_screenManager = nullptr;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/enginestate.h"
-#include "machine/devicetypes.h"
 #include "link/udpclient.h"
+#include "machine/devicetypes.h"
 
 #include <QWidget>
 

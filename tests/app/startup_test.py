@@ -126,6 +126,10 @@ def make_data_root(root, template):
     os.makedirs(profiles)
     if template and os.path.isdir(template):
         shutil.copytree(template, os.path.join(profiles, os.path.basename(template)))
+        # The shipped screens beside the shipped profiles, as an install has them.
+        screens = os.path.join(os.path.dirname(os.path.dirname(template)), "screens")
+        if os.path.isdir(screens):
+            shutil.copytree(screens, os.path.join(root, "screens"))
     else:
         # The least profile: a configuration file with the engine's root node.
         os.makedirs(os.path.join(profiles, "Template_mill"))
