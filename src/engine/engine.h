@@ -552,7 +552,7 @@ Q_SIGNALS:
     void loadingGCodeFileStarted_SIG(bool load = false);
     void loadingGCodeFileFinished_SIG();
     void loadingGCodeStopped_SIG();
-    void changeProfile_SIG(bool doNotSaveConfig);
+    void changeProfile_SIG(bool doNotSaveConfig = false);
     void showProfilesDialog_SIG();
     void setDefaultDeviceMac_SIG(QString mac);
     void requestLastGCodePath_SIG();

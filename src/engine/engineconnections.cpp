@@ -93,7 +93,9 @@ QMetaMethod findMethod(const QMetaObject *mo, const QByteArray &text, bool wantS
     QList<QMetaMethod> candidates;
     for (int i = 0; i < mo->methodCount(); ++i) {
         const QMetaMethod m = mo->method(i);
-        if (m.methodType() == type && m.name() == text)
+        // The short forms that a trailing default argument adds are the same member, not an
+        // overload.
+        if (m.methodType() == type && m.name() == text && !(m.attributes() & QMetaMethod::Cloned))
             candidates << m;
     }
     if (candidates.isEmpty()) {

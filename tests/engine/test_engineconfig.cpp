@@ -219,6 +219,33 @@ TEST_F(EngineConfigTest, ProfileChangeSavesOnceAndNeverWritesTheNextProfilesFile
     EXPECT_EQ(testutil::readFile(profileConfigPath()), QByteArray("<Engine/>\n"));
 }
 
+// Screens and the main window ask for a profile change without an argument: that form saves the
+// old profile, and the short signature text can be connected to.
+TEST_F(EngineConfigTest, ProfileChangeWithoutTheArgumentSavesTheProfile)
+{
+    TestEngine e;
+    writeProfile("<Engine/>\n");
+    ASSERT_TRUE(connectAndRead(e));
+    e.getConfiguration()->setScreenSignalsHeld(false);
+    e.getConfiguration()->setDefaultSro(37);
+    e.setState_SLOT(EStop);
+    QSignalSpy requests(&e, SIGNAL(changeProfile_SIG(bool)));
+    QSignalSpy dialog(&e, &Engine::showProfilesDialog_SIG);
+
+    Q_EMIT e.changeProfile_SIG();
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_FALSE(requests.at(0).at(0).toBool());
+    EXPECT_EQ(dialog.count(), 1);
+    EXPECT_TRUE(testutil::readFile(profileConfigPath()).contains("<defaultSro>37</defaultSro>"));
+
+    // Every member with a trailing default argument also answers to its short signature text.
+    const QMetaObject *mo = e.metaObject();
+    for (const char *signal : {"changeProfile_SIG()", "loadingGCodeFileStarted_SIG()"})
+        EXPECT_NE(mo->indexOfSignal(signal), -1) << signal;
+    for (const char *slot : {"updateView_SLOT(bool)", "pauseTrajectory_SLOT(bool)", "setLaserMode_SLOT(LaserMode)"})
+        EXPECT_NE(mo->indexOfSlot(slot), -1) << slot;
+}
+
 TEST_F(EngineConfigTest, FailedReadEndsTheConnectionsWrites)
 {
     TestEngine e;

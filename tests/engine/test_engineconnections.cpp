@@ -11,6 +11,7 @@
 #include "lasercam/coorstranslationmanager.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
+#include "trajectory/trajectorypointsmaker.h"
 
 #include <QElapsedTimer>
 #include <QMetaMethod>
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -432,6 +434,34 @@ TEST_F(EngineConnectionsTest, ControllerRunMotionsHandTheAxisBackAndTheEditorReq
     // Exactly once each: the facade's relay of the same report no longer hands it back again.
     EXPECT_EQ(handedBack, (QList<int>{2, 4}));
     EXPECT_EQ(editRequests, 1);
+}
+
+// The controller's laser output follows the laser mode and the manual output: each change, whatever
+// its value, asks the points maker for exactly one standstill point with the new output.
+TEST_F(EngineConnectionsTest, EachLaserModeOrManualOutputChangeSendsOneLaserPoint)
+{
+    std::atomic<int> points{0};
+    TrajectoryPointsMaker *maker = engine->getPointsMaker();
+    ASSERT_NE(maker, nullptr);
+    QObject::connect(
+            maker, &TrajectoryPointsMaker::sendLaserVoltPoint_SIG, &receiver, [&points] { ++points; },
+            Qt::DirectConnection);
+    Params *params = engine->getParams();
+    ASSERT_NE(params, nullptr);
+    const std::function<void()> changes[] = {
+            [params] { params->setLaserMode(LASER_CUT); }, [params] { params->setLaserManualOut(3.5); },
+            [params] { params->setLaserManualOut(0.0); },  [params] { params->setLaserManualOut(3.5); },
+            [params] { params->setLaserMode(LASER_OFF); }, [params] { params->setLaserManualOut(100.0); },
+    };
+    int expected = 0;
+    for (const std::function<void()> &change : changes) {
+        inEngine(change);
+        ++expected;
+        // A second request (another route to the same change) would arrive queued after this.
+        QThread::msleep(50);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(points.load(), expected);
+    }
 }
 
 // Each notification the table carries reaches its engine slot once: a programmed S is passed to

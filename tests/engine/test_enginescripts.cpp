@@ -18,6 +18,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 using namespace enginetest;
 
 namespace {
@@ -532,5 +536,108 @@ TEST_F(EngineScriptsTest, StopAfterTheLinkDroppedMidRunEndsCleanly)
     rig.engine->stop();
     expectNothingLeftRunning(rig.engine.get());
     EXPECT_DOUBLE_EQ(rig.engine->getTestTimeStep(), 0.0);
+    rig.shutDown();
+}
+
+namespace {
+StopActSource stopAllScripts()
+{
+    return StopActSource(ActSource(ActSourceType::stopAllScriptsButton, 0), ActSource(ActSourceType::none, 0),
+                         ActStopReason::none);
+}
+} // namespace
+
+// A script act started while another one runs (a macro script whose MDI line calls another macro)
+// waits in its own nested loop, takes the next number and gives it back; a stopped script answers
+// ScriptStopped, and no stop leaves an instance behind or the act running.
+TEST_F(EngineScriptsTest, NestedScriptActsTakeTheNextNumberAndAStoppedOneAnswersStopped)
+{
+    EngineRig rig;
+    prepare(rig);
+    QTemporaryDir out;
+    const QString slowRan = out.filePath(QStringLiteral("slow.txt"));
+    ASSERT_TRUE(testutil::writeFile(QDir(profileScriptsDir()).filePath(QStringLiteral("slow.py")),
+                                    marking(slowRan, "r") + "import time\ntime.sleep(120)\n"));
+    ASSERT_TRUE(testutil::writeFile(QDir(profileScriptsDir()).filePath(QStringLiteral("quick.py")), "pass\n"));
+    QObject receiver;
+    QList<int> numbers;
+    QObject::connect(rig.engine.get(), &Engine::pyStateChanged_SIG, &receiver, [&](int state, int nr) {
+        if (state == 1)
+            numbers << nr;
+    });
+
+    const auto outer = std::make_shared<std::atomic<int>>(-1);
+    Engine *engine = rig.engine.get();
+    QMetaObject::invokeMethod(
+            engine,
+            [engine, outer] {
+                *outer = engine->getActManager()->startAct_SLOT(ActId(ActType::runScript), kFromScript,
+                                                                QStringLiteral("slow.py"));
+            },
+            Qt::QueuedConnection);
+    ASSERT_TRUE(testutil::waitUntil([&] { return QFile::exists(slowRan); }, 30000));
+    EXPECT_EQ(engine->getScriptInstanceCount(), 1);
+
+    // Runs inside the outer script's wait.
+    EXPECT_EQ(runAct(rig, QStringLiteral("quick.py")), ActError::Ok);
+    EXPECT_EQ(engine->getScriptInstanceCount(), 1);
+    const QSharedPointer<Act> act = engine->getActManager()->getAct(ActId(ActType::runScript));
+    ASSERT_TRUE(act);
+    EXPECT_EQ(act->getState(), ActState::Run);
+    EXPECT_EQ(outer->load(), -1);
+
+    Q_EMIT engine->stopAct_SIG(stopAllScripts());
+    ASSERT_TRUE(testutil::waitUntil([&] { return outer->load() != -1; }, 30000));
+    EXPECT_EQ(outer->load(), int(ActError::ScriptStopped));
+    EXPECT_EQ(engine->getScriptInstanceCount(), 0);
+    EXPECT_TRUE(actIs(act, ActState::Idle));
+    ASSERT_TRUE(testutil::waitUntil([&] { return numbers.size() == 2; }, 5000));
+    EXPECT_EQ(numbers, (QList<int>{1000, 1001}));
+}
+
+// The engine's own slot runs one editor script at a time; the act ends only when that slot
+// reports Idle (reports of other slots, or of Run, leave it running), and after the engine's stop
+// nothing starts.
+TEST_F(EngineScriptsTest, EditorScriptsRunOneAtATimeOnTheEnginesSlot)
+{
+    EngineRig rig;
+    prepare(rig);
+    QTemporaryDir out;
+    const QString ran = out.filePath(QStringLiteral("editor.txt"));
+    const QString slow = QDir(profileScriptsDir()).filePath(QStringLiteral("editor.py"));
+    ASSERT_TRUE(testutil::writeFile(slow, marking(ran, "r") + "import time\ntime.sleep(120)\n"));
+    Engine *engine = rig.engine.get();
+    const ActSource fromEditor(ActSourceType::scriptsEditorRunButton, 0);
+    const auto inEngine = [engine](const std::function<void()> &f) {
+        QMetaObject::invokeMethod(engine, f, Qt::BlockingQueuedConnection);
+    };
+    ActError::Code started = ActError::OtherError;
+    inEngine([&] { started = engine->getActManager()->startAct_SLOT(ActId(ActType::editorScript), fromEditor, slow); });
+    ASSERT_EQ(started, ActError::Ok);
+    ASSERT_TRUE(testutil::waitUntil([&] { return QFile::exists(ran); }, 30000));
+    const QSharedPointer<Act> act = engine->getActManager()->getAct(ActId(ActType::editorScript));
+    ASSERT_TRUE(act);
+    EXPECT_EQ(act->getState(), ActState::Run);
+
+    ActError::Code second = ActError::Ok;
+    inEngine([&] {
+        second = engine->runEditorScript(fromEditor, slow);
+        engine->pyStateChanged_SLOT(0, 1000);
+        engine->pyStateChanged_SLOT(1, 2100);
+    });
+    EXPECT_EQ(second, ActError::PythonBusy);
+    EXPECT_EQ(act->getState(), ActState::Run);
+    EXPECT_EQ(engine->getScriptInstanceCount(), 0);
+
+    Q_EMIT engine->stopAct_SIG(stopAllScripts());
+    EXPECT_TRUE(actIs(act, ActState::Idle));
+
+    rig.engine->stop();
+    QFile::remove(ran);
+    ActError::Code afterStop = ActError::OtherError;
+    afterStop = engine->runEditorScript(fromEditor, slow);
+    EXPECT_EQ(afterStop, ActError::Ok);
+    QTest::qWait(500);
+    EXPECT_FALSE(QFile::exists(ran));
     rig.shutDown();
 }
