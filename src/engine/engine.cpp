@@ -312,6 +312,16 @@ void Engine::startEngineThread()
     moveToThread(&m_engineThread);
 }
 
+EnginePythonActions *Engine::pythonActionRunner() const
+{
+    return m_pythonActions;
+}
+
+EngineGuiActions *Engine::guiActionRunner() const
+{
+    return m_guiPythonActions;
+}
+
 void Engine::registerMetaTypes()
 {
     // The types of the areas whose register functions the constructor does not call, and the

@@ -12,6 +12,7 @@
 #include "engine/acterror.h"
 #include "engine/engineconnections.h"
 #include "engine/jog.h"
+#include "engine/scripthost.h"
 #include "lasercam/lasermanager.h"
 #include "link/thcconfigdata.h"
 #include "link/udpclient.h"
@@ -23,7 +24,6 @@
 #include "machine/iosignaldescriptor.h"
 #include "params/param.h"
 #include "protocol/linktypes.h"
-#include "scripting/guipythonactions.h"
 #include "segments/startpointinfo.h"
 #include "simulator/zerbintype.h"
 #include "trajectory/testtype.h"
@@ -900,6 +900,10 @@ private:
     };
     QList<LaserRouteRequest> m_laserRoutes;
     bool m_laserRouteRunning = false;
+    // The action lists as the engine drives them (null when the list is); the engine's files
+    // other than the ones that make the lists reach them only through these.
+    EnginePythonActions *pythonActionRunner() const;
+    EngineGuiActions *guiActionRunner() const;
     std::unique_ptr<Kestrin::Debugger> m_debugger;
     // Whether this engine installed the program-wide message handler (at a connection).
     std::atomic<bool> m_installedMessageHandler{false};

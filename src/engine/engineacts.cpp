@@ -8,8 +8,6 @@
 #include "machine/devicetypes.h"
 #include "machine/iosignalmanager.h"
 #include "scripting/extmsgcontroller.h"
-#include "scripting/guipythonactions.h"
-#include "scripting/pythonactions.h"
 #include "segments/pathsegment.h"
 #include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
@@ -32,9 +30,9 @@ void Engine::stopPythonAction(const StopActSource &stopSource, int nr)
     if (m_stopped)
         return;
     if (m_pythonActions)
-        m_pythonActions->stopPyAction(stopSource, nr);
+        pythonActionRunner()->stopPyAction(stopSource, nr);
     if (m_guiPythonActions)
-        m_guiPythonActions->stopPyAction(stopSource, nr);
+        guiActionRunner()->stopPyAction(stopSource, nr);
 }
 
 void Engine::stopExternalProgram(const StopActSource &stopSource, int index)
@@ -100,9 +98,9 @@ QList<QSharedPointer<Act>> Engine::getPythonActionActs() const
         return {};
     QList<QSharedPointer<Act>> acts;
     if (m_pythonActions)
-        acts += m_pythonActions->getActs();
+        acts += pythonActionRunner()->getActs();
     if (m_guiPythonActions)
-        acts += m_guiPythonActions->getActs();
+        acts += guiActionRunner()->getActs();
     return acts;
 }
 

@@ -18,7 +18,6 @@
 #include "machine/spindle.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
-#include "scripting/pythonactions.h"
 #include "simulator/zerbinsimulator.h"
 #include "tester/tester.h"
 #include "thc/thccontroller.h"
@@ -526,7 +525,7 @@ void Engine::thcTorchSignalOnChanged_SLOT(bool torchOn)
 {
     updateSpeedRegulator();
     if (!torchOn && m_pythonActions)
-        m_pythonActions->runTorchOffAlarmScripts_SLOT();
+        pythonActionRunner()->runTorchOffAlarmScripts_SLOT();
 }
 
 // ---- the Python actions' triggers
@@ -535,13 +534,13 @@ void Engine::ioPinValueChanged_SLOT(IOPinDescVal pinValue)
 {
     if (m_stopped || !m_pythonActions || !m_deviceDelegat || !m_deviceDelegat->isConnected())
         return;
-    m_pythonActions->ioPinValueChanged(pinValue.pin, pinValue.value);
+    pythonActionRunner()->ioPinValueChanged(pinValue.pin, pinValue.value);
 }
 
 void Engine::paramChanged_SLOT(Param p)
 {
     if (m_pythonActions)
-        m_pythonActions->paramChanged(p.getNr(), p.getValue());
+        pythonActionRunner()->paramChanged(p.getNr(), p.getValue());
 }
 
 // ---- feed override and the achieved feed

@@ -11,7 +11,6 @@
 #include "machine/valueregulator.h"
 #include "params/params.h"
 #include "scripting/extmsgcontroller.h"
-#include "scripting/pythonactions.h"
 #include "simulator/zerbinsimulator.h"
 #include "tester/tester.h"
 #include "thc/thccontroller.h"
@@ -175,9 +174,9 @@ void Engine::pauseTrajectory_SLOT(bool pauseOn, bool runPausePyAction)
         updateSpeedRegulator();
         if (runPausePyAction && m_pythonActions) {
             if (pauseOn)
-                m_pythonActions->runTrajectoryPauseOnScripts();
+                pythonActionRunner()->runTrajectoryPauseOnScripts();
             else
-                m_pythonActions->runTrajectoryPauseOffScripts();
+                pythonActionRunner()->runTrajectoryPauseOffScripts();
         }
     }
     Q_EMIT pauseTrajectoryFin_SIG(pauseOn);

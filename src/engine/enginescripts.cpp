@@ -5,7 +5,6 @@
 #include "diagnostics/objectsdebugger.h"
 #include "engine/actmanager.h"
 #include "scripting/extmsgcontroller.h"
-#include "scripting/pythonactions.h"
 #include "scripting/pythonslot.h"
 #include "trajectory/trajectorymanager.h"
 
@@ -205,21 +204,21 @@ void Engine::stopEditorScript(const StopActSource &stopSource)
 ActError::Code Engine::runStartTrajectoryPyActions(const ActSource &source)
 {
     if (!m_stopped && m_pythonActions)
-        m_pythonActions->runStartTrajectoryScripts(source);
+        pythonActionRunner()->runStartTrajectoryScripts(source);
     return ActError::Ok;
 }
 
 ActError::Code Engine::runStopTrajectoryPyActions(const ActSource &source)
 {
     if (!m_stopped && m_pythonActions)
-        m_pythonActions->runStopTrajectoryScripts(source);
+        pythonActionRunner()->runStopTrajectoryScripts(source);
     return ActError::Ok;
 }
 
 ActError::Code Engine::runFinishTrajectoryPyActions(const ActSource &source)
 {
     if (!m_stopped && m_pythonActions)
-        m_pythonActions->runFinishTrajectoryScripts(source);
+        pythonActionRunner()->runFinishTrajectoryScripts(source);
     return ActError::Ok;
 }
 
@@ -238,7 +237,7 @@ void Engine::runPyAction_SLOT(ActSource src, int opNr, QString actionName)
         return;
     }
     const EngineError::Code result
-            = m_pythonActions ? m_pythonActions->runPyAction(src, actionName) : EngineError::NoSuchPyAction;
+            = m_pythonActions ? pythonActionRunner()->runPyAction(src, actionName) : EngineError::NoSuchPyAction;
     Q_EMIT runPyActionFinished_SIG(opNr, result);
 }
 
@@ -275,7 +274,7 @@ void Engine::runGuiPythonAction_SLOT(GuiEventScript ges)
     }
     GuiEventScript copy = ges;
     copy.scriptPath = path;
-    m_guiPythonActions->runGuiEventScript(copy);
+    guiActionRunner()->runGuiEventScript(copy);
 }
 
 void Engine::runProbingScript_SLOT(ActSource src)

@@ -5,7 +5,6 @@
 #include "device/devicedelegat.h"
 #include "interpreter/interpreter.h"
 #include "machine/valueregulator.h"
-#include "scripting/pythonactions.h"
 
 void Engine::connectScriptCommandSupport()
 {

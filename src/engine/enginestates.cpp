@@ -7,7 +7,6 @@
 #include "machine/iosignalmanager.h"
 #include "machine/spindle.h"
 #include "params/params.h"
-#include "scripting/pythonactions.h"
 #include "thc/thccontroller.h"
 
 #include <QEventLoop>
@@ -264,7 +263,7 @@ bool Engine::enableCtrl_SLOT(bool enable)
                         if (THCController *thc = getThcController())
                             thc->setZerbinIsEnable(true);
                         if (!m_stopped && m_pythonActions)
-                            m_pythonActions->runCtrlEnableScripts();
+                            pythonActionRunner()->runCtrlEnableScripts();
                         loop.quit();
                     },
                     Qt::QueuedConnection);
@@ -288,7 +287,7 @@ void Engine::ctrlStateChanged_SLOT(ZerbinCtrlState state)
         if (THCController *thc = getThcController())
             thc->setZerbinIsEnable(false);
         if (!m_stopped && m_pythonActions)
-            m_pythonActions->runCtrlDisableScripts();
+            pythonActionRunner()->runCtrlDisableScripts();
         return;
     }
     if (state != kCtrlEnabled || !m_deviceDelegat || !m_actManager || m_stopping)

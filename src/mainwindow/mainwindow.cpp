@@ -84,7 +84,7 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     m_connectionReports->setSelectionDialog(m_deviceSelection.get());
     m_connectionReports->setFirmwareUploader(&runFirmwareUpload);
     // The operator screen replaces the empty central area once its set-up has run.
-    m_screenManager = new ScreenManager(this, m_engine, this);
+    m_screenManager = new ScreenManager(centralWidget(), m_engine, this);
 
     createInputConnections();
     createActionConnections();

@@ -1,20 +1,13 @@
 #pragma once
 
 #include "base/act.h"
+#include "engine/scripthost.h"
 
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
-
-// A screen event that runs a script: the widget's event key and the script's path.
-struct GuiEventScript
-{
-    QString eventKey;
-    QString scriptPath;
-};
-Q_DECLARE_METATYPE(GuiEventScript)
 
 void registerGuiPythonActionsMetaTypes();
 
@@ -23,17 +16,17 @@ void registerGuiPythonActionsMetaTypes();
 //
 // This is the least the engine needs: the registry is empty, its act list too. Running screen
 // events comes with the screens.
-class GuiPythonActions : public QObject
+class GuiPythonActions : public QObject, public EngineGuiActions
 {
     Q_OBJECT
 public:
     GuiPythonActions();
     ~GuiPythonActions() override;
 
-    QList<QSharedPointer<Act>> getActs() const { return {}; }
-    void runGuiEventScript(const GuiEventScript &script);
+    QList<QSharedPointer<Act>> getActs() const override { return {}; }
+    void runGuiEventScript(const GuiEventScript &script) override;
     // Stops every screen-event action whose act index is nr.
-    void stopPyAction(const StopActSource &stopSource, int nr);
+    void stopPyAction(const StopActSource &stopSource, int nr) override;
 
 Q_SIGNALS:
     void scriptFinished_SIG(int nr, StopActSource stopSource, bool success);

@@ -4,6 +4,7 @@
 #include "base/engineerror.h"
 #include "config/descriptor.h"
 #include "config/qobjectconf.h"
+#include "engine/scripthost.h"
 #include "machine/iopinval.h"
 
 #include <QAbstractListModel>
@@ -205,7 +206,7 @@ void registerPythonActionsMetaTypes();
 // Action numbers stay within 1..kMaxActionNr (the script slots from 1000 up belong to the
 // engine) and a free number is reused: an action gets the lowest number that no action holds,
 // neither as its number nor in its configuration name.
-class PythonActions : public QAbstractListModel
+class PythonActions : public QAbstractListModel, public EnginePythonActions
 {
     Q_OBJECT
 public:
@@ -230,26 +231,26 @@ public:
     QList<QSharedPointer<IPythonAction>> getActions() const;
     QSet<QSharedPointer<IPythonAction>> getSpecificActions(int kind) const;
     void emitAllActionsValues();
-    QList<QSharedPointer<Act>> getActs() const;
+    QList<QSharedPointer<Act>> getActs() const override;
 
     // Each runs every action of its kind; the trajectory runners return when all of them have ended.
-    void runStartTrajectoryScripts(const ActSource &source);
-    void runStopTrajectoryScripts(const ActSource &source);
-    void runFinishTrajectoryScripts(const ActSource &source);
-    void runTrajectoryPauseOnScripts();
-    void runTrajectoryPauseOffScripts();
-    void runCtrlEnableScripts();
-    void runCtrlDisableScripts();
+    void runStartTrajectoryScripts(const ActSource &source) override;
+    void runStopTrajectoryScripts(const ActSource &source) override;
+    void runFinishTrajectoryScripts(const ActSource &source) override;
+    void runTrajectoryPauseOnScripts() override;
+    void runTrajectoryPauseOffScripts() override;
+    void runCtrlEnableScripts() override;
+    void runCtrlDisableScripts() override;
     void runScripts(const ActSource &src, const QSet<QSharedPointer<IPythonAction>> &set);
     void runScriptsAndWaitForFinish(const ActSource &src, const QSet<QSharedPointer<IPythonAction>> &set);
     // 47 when no action has the name, 48 when the last one of that name is busy.
-    EngineError::Code runPyAction(const ActSource &source, const QString &name);
-    void stopPyAction(const StopActSource &stopSource, int nr);
+    EngineError::Code runPyAction(const ActSource &source, const QString &name) override;
+    void stopPyAction(const StopActSource &stopSource, int nr) override;
     // How many runs of a kind were asked for (for the engine's own checks).
     int runsOfKind(PYTHON_ACTION_TYPE type) const;
 
-    void ioPinValueChanged(const IOPinDescriptor &pin, const IOPinVal &value);
-    void paramChanged(int paramNr, double value);
+    void ioPinValueChanged(const IOPinDescriptor &pin, const IOPinVal &value) override;
+    void paramChanged(int paramNr, double value) override;
 
     // Switches the IO and parameter triggers off and stops every timer (first step of the
     // engine's stop); the runners are not affected.
@@ -271,7 +272,7 @@ public Q_SLOTS:
     void deletePythonAction_SLOT(int row);
     void runSpindleRPMAlarmScripts_SLOT();
     void runZerbinConnectedScripts_SLOT();
-    void runTorchOffAlarmScripts_SLOT();
+    void runTorchOffAlarmScripts_SLOT() override;
     void scriptFinished_SLOT(int slotNr, StopActSource stopSource, bool success);
 
 Q_SIGNALS:
