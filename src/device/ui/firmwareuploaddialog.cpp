@@ -121,10 +121,14 @@ void FirmwareUploadDialog::stopWorker()
     if (m_worker.isRunning()) {
         // The connector, its sockets and timers end in their own thread: a deferred delete posted
         // there is carried out when the thread finishes at the latest.
+        QPointer<UdpBootloaderConnector> left(connector);
         QMetaObject::invokeMethod(
                 connector, [connector] { connector->deleteLater(); }, Qt::QueuedConnection);
         m_worker.quit();
         m_worker.wait();
+        // The quit can end the thread's loop before the posted delete ran; the thread has ended
+        // now, so what is left is deleted here.
+        delete left.data();
     } else {
         delete connector; // its thread never ran
     }

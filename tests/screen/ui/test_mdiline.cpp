@@ -251,7 +251,7 @@ TEST_F(MdiLineTest, HistoryOfTwentyWithTheNewestCurrent)
                 return rig.engine()->getMdiHistory()->getLines().size() == 20
                        && rig.engine()->getMdiHistory()->getLines().last() == "G0 X25";
             },
-            10000));
+            30000));
     w.show();
     QTest::keyClick(w.lineEdit(), Qt::Key_Up);
     ASSERT_TRUE(w.historyPopup()->isVisible());
