@@ -2,6 +2,7 @@
 
 #include "mainwindow/dialogslog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -98,7 +99,11 @@ void MultiMessageBox::addMessage(const QString &title, const QString &text, QSty
 
     QPointer<QWidget> shown(row);
     QTimer::singleShot(kScrollDelayMs, this, [this, shown] {
-        if (shown)
-            m_scroll->ensureWidgetVisible(shown, kScrollMargin, kScrollMargin);
+        if (!shown)
+            return;
+        // The new row's place is known only once the pending layouts have run; on a loaded
+        // machine they may still wait behind this timer.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_scroll->ensureWidgetVisible(shown, kScrollMargin, kScrollMargin);
     });
 }

@@ -154,6 +154,10 @@ def main():
         data = os.path.join(work, "data")
         make_data_root(data, template)
         env = display.env()
+        # Under the address sanitizer the program's own leak check cannot stop its threads at exit
+        # (LeakSanitizer's fatal error ends it with 1); the unit suites check leaks.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"] + ":detect_leaks=0"
         env.update({"KESTRIN_DATA_DIR": data, "KESTRIN_SCRIPT_PORT": "0", "TMPDIR": work,
                     "XDG_CONFIG_HOME": os.path.join(work, "config"), "HOME": work,
                     "QT_QPA_PLATFORM": "xcb", "LIBGL_ALWAYS_SOFTWARE": "1"})
