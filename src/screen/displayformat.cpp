@@ -78,10 +78,10 @@ void DisplayFormat::parse(const QString &format)
         }
         if (kind != Kind::None)
             return; // a second conversion
-        QByteArray spec("%");
+        QByteArray rebuilt("%");
         ++i;
         while (i < n && in("-+ #0", bytes.at(i)))
-            spec.append(bytes.at(i++));
+            rebuilt.append(bytes.at(i++));
         int width = 0;
         bool hasWidth = false;
         while (i < n && bytes.at(i) >= '0' && bytes.at(i) <= '9') {
@@ -91,7 +91,7 @@ void DisplayFormat::parse(const QString &format)
                 return;
         }
         if (hasWidth)
-            spec.append(QByteArray::number(width));
+            rebuilt.append(QByteArray::number(width));
         if (i < n && bytes.at(i) == '.') {
             ++i;
             int precision = 0;
@@ -100,7 +100,7 @@ void DisplayFormat::parse(const QString &format)
                 if (precision > maxField)
                     return;
             }
-            spec.append('.').append(QByteArray::number(precision));
+            rebuilt.append('.').append(QByteArray::number(precision));
         }
         if (i >= n)
             return; // the format ends inside the conversion
@@ -113,8 +113,8 @@ void DisplayFormat::parse(const QString &format)
             kind = Kind::Text;
         else
             return; // '*', a length modifier, 'n', 'p', 'c' or no conversion at all
-        spec.append(conv);
-        directive = spec;
+        rebuilt.append(conv);
+        directive = rebuilt;
         m_prefix = literal;
         literal.clear();
     }

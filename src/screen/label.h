@@ -2,7 +2,7 @@
 
 #include "screen/formatadd.h"
 #include "screen/inputbinding.h"
-#include "screen/qpixmapaspectlabel.h"
+#include "screen/pixmapscalinglabel.h"
 #include "screen/widgetbase.h"
 
 #include <QFont>

@@ -150,17 +150,17 @@ TEST(DisplayFormat, GeneratedFormatsPrintAsPrintfDoes)
     const char intConv[] = "diouxX";
     const char realConv[] = "aAeEfFgG";
     for (int round = 0; round < 3000; ++round) {
-        QByteArray spec("%");
+        QByteArray conversion("%");
         const int nFlags = rng.bounded(3);
         for (int i = 0; i < nFlags; ++i)
-            spec.append(flags[rng.bounded(5)]);
+            conversion.append(flags[rng.bounded(5)]);
         if (rng.bounded(2))
-            spec.append(QByteArray::number(rng.bounded(30)));
+            conversion.append(QByteArray::number(rng.bounded(30)));
         if (rng.bounded(2))
-            spec.append('.').append(QByteArray::number(rng.bounded(20)));
+            conversion.append('.').append(QByteArray::number(rng.bounded(20)));
         const bool isInt = rng.bounded(2) == 0;
-        spec.append(isInt ? intConv[rng.bounded(6)] : realConv[rng.bounded(8)]);
-        const QByteArray format = "v=" + spec + " end";
+        conversion.append(isInt ? intConv[rng.bounded(6)] : realConv[rng.bounded(8)]);
+        const QByteArray format = "v=" + conversion + " end";
         DisplayFormat f;
         f.parse(QString::fromLatin1(format));
         ASSERT_TRUE(f.isValid()) << format.constData();

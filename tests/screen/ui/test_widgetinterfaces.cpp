@@ -4,9 +4,9 @@
 #include "screen/analogiocontrol.h"
 #include "screen/digitaliocontrol.h"
 #include "screen/label.h"
+#include "screen/pixmapscalinglabel.h"
 #include "screen/pushbutton.h"
 #include "screen/pythonconsole.h"
-#include "screen/qpixmapaspectlabel.h"
 #include "screen/toolbutton.h"
 #include "widgetsrig.h"
 

@@ -1,4 +1,4 @@
-#include "screen/qpixmapaspectlabel.h"
+#include "screen/pixmapscalinglabel.h"
 
 #include <QResizeEvent>
 
