@@ -19,15 +19,4 @@ QLinearGradient gradient(const QColor &color, int widgetHeight)
     return g;
 }
 
-int colorToJson(const QColor &color)
-{
-    return static_cast<int>(0xFF000000u | (color.rgb() & 0xFFFFFFu));
-}
-
-QColor colorFromJson(const QJsonValue &value)
-{
-    const auto v = static_cast<quint32>(value.toInt(0));
-    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | (v & 0xFFFFFFu)));
-}
-
 } // namespace bottomband

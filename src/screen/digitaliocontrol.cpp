@@ -13,19 +13,6 @@ const QString kClickable = QStringLiteral("clickable");
 const QString kColor = QStringLiteral("color");
 const QString kStateChanged = QStringLiteral("stateChanged");
 
-// The stored form of a colour: its opaque RGB value 0xFFRRGGBB as a signed 32-bit number, and
-// back from its low 24 bits (a missing key reads 0, black).
-int colorToJson(const QColor &color)
-{
-    return static_cast<int>(color.rgb() | 0xFF000000u);
-}
-
-QColor colorFromJson(const QJsonValue &value)
-{
-    const auto v = static_cast<quint32>(jsonNumberToInt(value.toDouble(0), INT_MIN, INT_MAX, 0));
-    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | (v & 0xFFFFFFu)));
-}
-
 } // namespace
 
 DigitalIOControl::DigitalIOControl(QWidget *parent) : DigitalIOWidgetProxy(parent), m_output(this, kStateChanged)

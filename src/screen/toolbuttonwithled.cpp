@@ -75,7 +75,7 @@ void ToolButtonWithLed::fromJson(const QJsonObject &json)
     setLedState(json.value(kState).toBool(false), true);
     setLedInterval(jsonNumberToInt(json.value(kInterval).toDouble(0), INT_MIN, INT_MAX, 0), true);
     // A file without a colour keeps the green of a new lamp.
-    setColor(json.contains(kColor) ? bottomband::colorFromJson(json.value(kColor)) : QColor(0, 255, 0), true);
+    setColor(json.contains(kColor) ? colorFromJson(json.value(kColor)) : QColor(0, 255, 0), true);
     setText(json.value(QStringLiteral("text")).toString(), true);
     m_stateInput->loadFromStore();
     m_intervalInput->loadFromStore();
@@ -160,7 +160,7 @@ void ToolButtonWithLed::setColor(const QColor &color, bool toJson)
             m_blinkTimer.start(m_interval);
     }
     if (toJson)
-        setJsonValue(kColor, bottomband::colorToJson(color));
+        setJsonValue(kColor, colorToJson(color));
 }
 
 void ToolButtonWithLed::setText(const QString &text, bool toJson)

@@ -67,7 +67,7 @@ void ToolButtonWithProgress::fromJson(const QJsonObject &json)
     setValue(json.value(kValue).toDouble(0), true);
     setMinimum(jsonInt(json.value(kMinimum)), true);
     setMaximum(jsonInt(json.value(kMaximum)), true);
-    setColor(bottomband::colorFromJson(json.value(kColor)), true);
+    setColor(colorFromJson(json.value(kColor)), true);
     setText(json.value(QStringLiteral("text")).toString(), true);
     m_valueInput->loadFromStore();
     loadTextInput();
@@ -117,7 +117,7 @@ void ToolButtonWithProgress::setColor(const QColor &data, bool toJson)
     const QSignalBlocker blocker(this);
     m_color = data;
     if (toJson)
-        setJsonValue(kColor, bottomband::colorToJson(data));
+        setJsonValue(kColor, colorToJson(data));
 }
 
 void ToolButtonWithProgress::setText(const QString &data, bool toJson)

@@ -33,6 +33,17 @@ int jsonNumberToInt(double v, int lo, int hi, int fallback)
     return static_cast<int>(v);
 }
 
+int colorToJson(const QColor &color)
+{
+    return static_cast<int>(0xFF000000u | (color.rgb() & 0xFFFFFFu));
+}
+
+QColor colorFromJson(const QJsonValue &value)
+{
+    const auto v = static_cast<quint32>(jsonNumberToInt(value.toDouble(0), INT_MIN, INT_MAX, 0));
+    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | (v & 0xFFFFFFu)));
+}
+
 QString WidgetBaseDelegate::getString(const QString &key) const
 {
     return widget->getJsonValue(key).toString();

@@ -80,3 +80,8 @@ private:
 // Converts a JSON number to int the way screen files mean it: truncated toward zero, clamped to
 // [lo, hi]; a value that is no finite number gives `fallback`.
 int jsonNumberToInt(double v, int lo, int hi, int fallback);
+
+// The stored form of a colour in screen files: its opaque RGB value 0xFFRRGGBB as a signed 32-bit
+// number, and back from its low 24 bits, always opaque (a missing key reads 0, black).
+int colorToJson(const QColor &color);
+QColor colorFromJson(const QJsonValue &value);
