@@ -273,9 +273,9 @@ void MainWindow::PbPlClicked_SLOT()
         m_languageIndex = Polish;
 }
 
-QString MainWindow::startFolder()
+QString MainWindow::startFolder(const QString &programDir)
 {
-    const QString firmwares = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
+    const QString firmwares = QDir(programDir).filePath(QStringLiteral("firmwares"));
     if (QFileInfo(firmwares).isDir())
         return firmwares;
     const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
@@ -287,9 +287,10 @@ QString MainWindow::startFolder()
 void MainWindow::checkFirmwareFile()
 {
     const QString caption = text("Choose Firmware File");
+    const QString folder = startFolder(QCoreApplication::applicationDirPath());
     const QString filter = QLatin1String(kFirmwareFilter);
-    m_firmwareFilePath = m_fileChooser ? m_fileChooser(this, caption, startFolder(), filter)
-                                       : QFileDialog::getOpenFileName(this, caption, startFolder(), filter);
+    m_firmwareFilePath = m_fileChooser ? m_fileChooser(this, caption, folder, filter)
+                                       : QFileDialog::getOpenFileName(this, caption, folder, filter);
     if (m_firmwareFilePath.isEmpty())
         throw FileCheckFailure{text("Choose a proper firmware file")};
     QSettings().setValue(QLatin1String(kFirmwareDirKey), m_firmwareFilePath);

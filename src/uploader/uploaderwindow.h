@@ -48,9 +48,9 @@ public:
     static int languageIndexFor(const QString &code);
     // The folder holding the translation files: "locale" beside the program.
     static QString localeDir();
-    // Where the file dialog starts: the "firmwares" folder beside the program when it exists,
+    // Where the file dialog starts: the "firmwares" folder in the program's folder when it exists,
     // otherwise the last chosen file ("fmwdir"), by default the documents folder.
-    static QString startFolder();
+    static QString startFolder(const QString &programDir);
     // The text of a failed upload's warning.
     static QString updateFailedText(uint ip, bool isNAck, NAckReason_t reason);
 

@@ -5,7 +5,7 @@
     <name>MainWindow</name>
     <message>
         <source>Zerbin Firmware Uploader v5</source>
-        <translation>Zerbin Firmware Uploader v5</translation>
+        <translation>Zerbin Firmware-Uploader v5</translation>
     </message>
     <message>
         <source>Start</source>

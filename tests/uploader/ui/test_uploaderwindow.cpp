@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -342,7 +343,42 @@ TEST_F(UploaderWindowTest, FileCheckFailuresShowTheirTextAndDiscoverOnlyForAnOpe
         EXPECT_FALSE(window.tableModel().isFirmwareTypeSet()) << c.what;
     }
     EXPECT_EQ(fake.frameTypes().count(QStringLiteral("11")), 0);
-    EXPECT_EQ(MainWindow::startFolder(), folder.filePath(QStringLiteral("board.hnfmw")));
+}
+
+TEST_F(UploaderWindowTest, FileDialogStartsInTheFirmwaresFolderOrAtTheLastFile)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(MainWindow::startFolder(program.path()), documents.isEmpty() ? QString() : documents.first());
+    QSettings().setValue(QStringLiteral("fmwdir"), QStringLiteral("/somewhere/last.hnfmw"));
+    EXPECT_EQ(MainWindow::startFolder(program.path()), QStringLiteral("/somewhere/last.hnfmw"));
+    // A file named "firmwares" is not the folder.
+    ASSERT_TRUE(testutil::writeFile(program.filePath(QStringLiteral("firmwares")), "x"));
+    EXPECT_EQ(MainWindow::startFolder(program.path()), QStringLiteral("/somewhere/last.hnfmw"));
+    QFile::remove(program.filePath(QStringLiteral("firmwares")));
+    ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("firmwares")));
+    EXPECT_EQ(MainWindow::startFolder(program.path()), program.filePath(QStringLiteral("firmwares")));
+
+    // The chooser is given that folder, the caption and the filter.
+    MainWindow window(nullptr, settings);
+    QStringList asked;
+    window.setFileChooser([&](QWidget *parent, const QString &caption, const QString &start, const QString &filter) {
+        asked << caption << start << filter;
+        EXPECT_EQ(parent, &window);
+        return QString();
+    });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                box->accept();
+    });
+    closer.start(5);
+    window.PbFileClicked_SLOT();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Choose Firmware File"),
+                                  MainWindow::startFolder(QCoreApplication::applicationDirPath()),
+                                  QStringLiteral("Zerbin Firmware (*.hnfmw)")}));
 }
 
 TEST_F(UploaderWindowTest, OneDeviceFailsToSwitchTheOtherIsUpdated)
@@ -415,8 +451,12 @@ TEST_F(UploaderWindowTest, EveryDeviceFailingToSwitchEndsWithoutUploadAndTheBarS
     MainWindow window(nullptr, settings);
     const Seen seen = press(window, path);
     EXPECT_EQ(seen.boxes.size(), 2) << seen.boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(seen.statuses, (QStringList{QStringLiteral("Switching to Bootloader Mode"),
-                                          QStringLiteral("Firmware not updated on: 127.0.0.2, 127.0.0.3")}));
+    // The devices are listed, and so tried, in the order their answers came in.
+    ASSERT_EQ(seen.statuses.size(), 2) << seen.statuses.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(seen.statuses.first(), QStringLiteral("Switching to Bootloader Mode"));
+    EXPECT_TRUE(seen.statuses.last() == QLatin1String("Firmware not updated on: 127.0.0.2, 127.0.0.3")
+                || seen.statuses.last() == QLatin1String("Firmware not updated on: 127.0.0.3, 127.0.0.2"))
+            << seen.statuses.last().toStdString();
     auto *bar = window.findChild<QProgressBar *>(QStringLiteral("progressBar"));
     EXPECT_TRUE(bar->isHidden());
     EXPECT_EQ(bar->maximum(), 1000); // no longer the busy indicator
@@ -461,4 +501,49 @@ TEST_F(UploaderWindowTest, NothingIsUploadedWithoutAFittingTickOrAfterCancel)
     EXPECT_EQ(other.frameTypes().count(QStringLiteral("11")), 0);
     EXPECT_EQ(fitting.frameTypes().count(QStringLiteral("11")), 0);
     EXPECT_EQ(fitting.commands.countReceived([](const QByteArray &d) { return d == "ConnBoot\n"; }), 0);
+}
+
+TEST_F(UploaderWindowTest, ClosingDuringTheSwitchStopsTheDevices)
+{
+    Behaviour stuck = running(2, 61);
+    stuck.answerPolls = false;
+    settings.pollIntervalMs = 20; // the switch would give up only after 180 polls (3.6 s)
+    FakeController &fake = add("127.0.0.2", stuck);
+    const QString path = writeFirmware("ip-r.hnfmw", firmwareFile("zerbin-ip-rv2", 2));
+
+    MainWindow window(nullptr, settings);
+    window.show();
+    window.setFileChooser([path](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    QStringList boxes;
+    QTimer operatorTimer;
+    QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                boxes << box->text();
+                box->accept();
+            } else if (w == &window.deviceListDialog() && w->isVisible()) {
+                QAbstractItemModel *model = window.deviceListDialog().tableView()->model();
+                model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+                window.deviceListDialog().accept();
+            }
+        }
+    });
+    operatorTimer.start(5);
+    QSignalSpy cleanUps(window.connector(), &BootloaderConnector::cleanUp_SIG);
+    window.PbFileClicked_SLOT();
+    auto *start = window.findChild<QPushButton *>(QStringLiteral("pbFile"));
+    ASSERT_FALSE(start->isEnabled());
+    ASSERT_TRUE(testutil::waitUntil([&] { return fake.frameTypes().count(QStringLiteral("0")) >= 2; }, AnswerWaitMs));
+
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(cleanUps.count(), 1);
+    const QList<BootloaderDevicePtr> devices = window.connector()->getUploadDevices();
+    ASSERT_EQ(devices.size(), 1);
+    EXPECT_EQ(devices.first()->state(), int(BootloaderDevice::StateCancelled));
+    // No more polls, and the stopped switch reports no failure.
+    QTest::qWait(200);
+    const int polls = fake.frameTypes().count(QStringLiteral("0"));
+    QTest::qWait(300);
+    EXPECT_EQ(fake.frameTypes().count(QStringLiteral("0")), polls);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }
