@@ -110,7 +110,7 @@ QString firmwareBoardId(const QByteArray &image)
     const void *end = std::memchr(begin, '\0', kBootImageHeaderSize - kBoardIdOffset);
     if (!end)
         return QString();
-    return QString::fromLatin1(begin, static_cast<int>(static_cast<const char *>(end) - begin));
+    return QString(QLatin1String(begin, static_cast<const char *>(end)));
 }
 
 int firmwareKindFromBoardId(const QString &boardId)
