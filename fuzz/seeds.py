@@ -262,6 +262,25 @@ def devicelog_seeds():
         struct.pack("<II", 0x12345678, 0) + bytes(40)))
 
 
+# ---- firmware files -----------------------------------------------------------------------------
+
+def firmware_file(board=b"zerbin-ip-rv2", chunks=1):
+    """A deciphered header (CRC word left zero for the harness to seal) and its body."""
+    header = bytearray((1 + (i * 13) % 250) for i in range(256))
+    header[0:4] = bytes(4)
+    header[50:50 + len(board) + 1] = board + b"\0"
+    return bytes(header) + bytes((i * 7) & 0xFF for i in range(260 * chunks))
+
+
+def firmwareimage_seeds():
+    write("firmwareimage", "sealed_ip_r", b"\x03" + firmware_file())
+    write("firmwareimage", "sealed_capitals", b"\x03" + firmware_file(b"ZERBIN-IP-WX2", 0))
+    write("firmwareimage", "sealed_unknown_board", b"\x03" + firmware_file(b"zerbin-ip-rv3"))
+    write("firmwareimage", "unsealed", b"\x01" + firmware_file())
+    write("firmwareimage", "sealed_no_terminator", b"\x03" + bytes(4) + b"z" * 252)
+    write("firmwareimage", "short", b"\x00" + b"zerbin-ip-rv2" * 10)
+
+
 if __name__ == "__main__":
     archive_seeds()
     config_seeds()
@@ -269,3 +288,4 @@ if __name__ == "__main__":
     discovery_seeds()
     bootloader_seeds()
     devicelog_seeds()
+    firmwareimage_seeds()

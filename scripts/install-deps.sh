@@ -10,6 +10,8 @@ PACKAGES=(
   libeigen3-dev libmbedtls-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-tk python3-cryptography xvfb xauth clang-format
+  # lrelease, which makes hnuploader's translations
+  qttools5-dev-tools
   # the start-up test drives the real program on a virtual display: keys and window lookups
   # (xdotool), screenshots (xwd from x11-apps), software OpenGL (Mesa)
   xdotool x11-apps libgl1-mesa-dri libglx-mesa0

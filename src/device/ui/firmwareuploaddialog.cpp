@@ -1,8 +1,8 @@
 #include "device/ui/firmwareuploaddialog.h"
 
 #include "bootloader/bootloaderdevice.h"
+#include "bootloader/firmwareimage.h"
 #include "device/devicelogging.h"
-#include "protocol/crc32.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -12,17 +12,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
-#include <QtEndian>
-#include <cstring>
-#include <mbedtls/aes.h>
 
 namespace {
-
-// The pair the firmware images' headers are enciphered with.
-const char kHeaderKey[] = "k7Rq2Wz9Lm4Xv8Tn3Bc6Hp1Jd5Gs0Fy!";
-const char kHeaderIv[] = "Q8m3Vz6Kr1Tw4Np9";
-static_assert(sizeof(kHeaderKey) == 33, "AES-256 key of 32 characters");
-static_assert(sizeof(kHeaderIv) == 17, "initialisation vector of 16 characters");
 
 struct ImageEntry
 {
@@ -36,27 +27,6 @@ const ImageEntry kImages[] = {
         {"zerbin/ip-r", "://ZERBIN_IP_R.hnfmw", 2},     {"zerbin/ip-nx", "://ZERBIN_IP_NX.hnfmw", 4},
         {"zerbin/ip-wx2", "://ZERBIN_IP_WX2.hnfmw", 5},
 };
-
-bool cipherHeader(QByteArray &image, bool encipher)
-{
-    if (image.size() < kBootImageHeaderSize)
-        return false;
-    unsigned char iv[16];
-    std::memcpy(iv, kHeaderIv, sizeof(iv));
-    unsigned char out[kBootImageHeaderSize];
-    mbedtls_aes_context ctx;
-    mbedtls_aes_init(&ctx);
-    const auto *key = reinterpret_cast<const unsigned char *>(kHeaderKey);
-    bool ok = (encipher ? mbedtls_aes_setkey_enc(&ctx, key, 256) : mbedtls_aes_setkey_dec(&ctx, key, 256)) == 0;
-    ok = ok
-         && mbedtls_aes_crypt_cbc(&ctx, encipher ? MBEDTLS_AES_ENCRYPT : MBEDTLS_AES_DECRYPT, kBootImageHeaderSize, iv,
-                                  reinterpret_cast<const unsigned char *>(image.constData()), out)
-                    == 0;
-    mbedtls_aes_free(&ctx);
-    if (ok)
-        image.replace(0, kBootImageHeaderSize, reinterpret_cast<const char *>(out), kBootImageHeaderSize);
-    return ok;
-}
 
 } // namespace
 
@@ -149,27 +119,6 @@ bool FirmwareUploadDialog::imageFor(const QString &model, QString *resource, int
     return false;
 }
 
-bool FirmwareUploadDialog::decipherHeader(QByteArray &image)
-{
-    return cipherHeader(image, false);
-}
-
-bool FirmwareUploadDialog::encipherHeader(QByteArray &image)
-{
-    return cipherHeader(image, true);
-}
-
-bool FirmwareUploadDialog::headerCrcMatches(const QByteArray &image)
-{
-    if (image.size() < kBootImageHeaderSize)
-        return false;
-    QByteArray header = image.left(kBootImageHeaderSize);
-    auto *p = reinterpret_cast<uchar *>(header.data());
-    const uint32_t stored = qFromLittleEndian<uint32_t>(p);
-    qToLittleEndian<uint32_t>(0, p);
-    return crc32(header) == stored;
-}
-
 QString FirmwareUploadDialog::failureText(uint ipv4, bool isNAck, NAckReason_t reason)
 {
     QString text = tr("Device (IP: %1.%2.%3.%4) firmware update failed")
@@ -208,7 +157,7 @@ int FirmwareUploadDialog::exec()
     QByteArray image;
     if (file.open(QIODevice::ReadOnly))
         image = file.readAll();
-    if (image.size() < kBootImageHeaderSize || !decipherHeader(image) || !headerCrcMatches(image)) {
+    if (image.size() < kBootImageHeaderSize || !decipherFirmwareHeader(image) || !firmwareHeaderCrcMatches(image)) {
         qCWarning(lcDevice) << "firmware image unreadable or damaged:" << path;
         stopWorker();
         return 0;

@@ -26,12 +26,6 @@ public:
     // The image resource and controller kind for a model text (case ignored); false for a model
     // the program carries no firmware for.
     static bool imageFor(const QString &model, QString *resource, int *kind);
-    // Deciphers (or, for the tool that makes images, enciphers) the 256-byte header in place.
-    // False when the image is shorter than its header.
-    static bool decipherHeader(QByteArray &image);
-    static bool encipherHeader(QByteArray &image);
-    // True when the deciphered header's CRC word matches the header.
-    static bool headerCrcMatches(const QByteArray &image);
     // The failure message's text for the controller at ipv4.
     static QString failureText(uint ipv4, bool isNAck, NAckReason_t reason);
 

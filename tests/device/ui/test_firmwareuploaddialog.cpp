@@ -1,4 +1,5 @@
 #include "bootloader/fakebootcontroller.h"
+#include "bootloader/firmwareimage.h"
 #include "device/ui/firmwareuploaddialog.h"
 #include "protocol/crc32.h"
 #include "support/testutil.h"
@@ -30,7 +31,7 @@ QByteArray makeImage(int chunks, bool breakCrc = false)
     qToLittleEndian<uint32_t>(crc32(image.left(kBootImageHeaderSize)), p);
     if (breakCrc)
         p[1] ^= 0x10;
-    EXPECT_TRUE(FirmwareUploadDialog::encipherHeader(image));
+    EXPECT_TRUE(encipherFirmwareHeader(image));
     return image;
 }
 
@@ -127,18 +128,18 @@ TEST(FirmwareUploadImages, HeaderRoundTripAndCrcCheck)
 {
     QByteArray image = makeImage(2);
     const QByteArray chunks = image.mid(kBootImageHeaderSize);
-    ASSERT_TRUE(FirmwareUploadDialog::decipherHeader(image));
-    EXPECT_TRUE(FirmwareUploadDialog::headerCrcMatches(image));
+    ASSERT_TRUE(decipherFirmwareHeader(image));
+    EXPECT_TRUE(firmwareHeaderCrcMatches(image));
     EXPECT_EQ(image.mid(kBootImageHeaderSize), chunks); // chunks are never touched
     EXPECT_EQ(image.mid(50, 13), QByteArray("zerbin-ip-rv1"));
 
     QByteArray broken = makeImage(2, true);
-    ASSERT_TRUE(FirmwareUploadDialog::decipherHeader(broken));
-    EXPECT_FALSE(FirmwareUploadDialog::headerCrcMatches(broken));
+    ASSERT_TRUE(decipherFirmwareHeader(broken));
+    EXPECT_FALSE(firmwareHeaderCrcMatches(broken));
 
     QByteArray shortImage(200, 'x');
-    EXPECT_FALSE(FirmwareUploadDialog::decipherHeader(shortImage));
-    EXPECT_FALSE(FirmwareUploadDialog::headerCrcMatches(shortImage));
+    EXPECT_FALSE(decipherFirmwareHeader(shortImage));
+    EXPECT_FALSE(firmwareHeaderCrcMatches(shortImage));
 }
 
 TEST(FirmwareUploadImages, FailureText)
