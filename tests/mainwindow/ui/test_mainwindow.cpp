@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -244,6 +245,11 @@ TEST(MainWindowDelegateTest, ScreenRequestsReachTheRegisteredWindowOnce)
         Q_EMIT(adapter.*EngineUiAdapter::getTriggerSlot(r.id))();
         EXPECT_EQ(spy.count(), 1) << r.id;
     }
+    // Homing all axes and probing outside Idle are answered with warnings, and the engine refuses
+    // the three axis homings in E-stop with its own: all are read before the next test.
+    testutil::waitUntil([w] { return w->messageCollector() && w->messageCollector()->messageCount() >= 5; }, 5000);
+    if (MultiMessageBox *box = w->messageCollector())
+        box->close();
 }
 
 TEST(MainWindowClose, QuitFromMenuOrScreenAsksAndNoKeepsEverything)
@@ -520,7 +526,12 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     BoxAnswer ok(QMessageBox::Ok);
     w->start_SLOT();
     EXPECT_TRUE(ok.texts.isEmpty()) << qPrintable(ok.texts.join('\n'));
-    EXPECT_EQ(w->messageCollector(), nullptr);
+    QStringList collected;
+    if (MultiMessageBox *box = w->messageCollector()) {
+        for (QLabel *label : box->findChildren<QLabel *>())
+            collected << label->text();
+    }
+    EXPECT_EQ(w->messageCollector(), nullptr) << qPrintable(collected.join('\n'));
     EXPECT_EQ(configured.count(), 1);
     EXPECT_FALSE(w->action("actionSetPythonPath")->isEnabled());
     // The controller selection follows the configuration; the window stays disabled until the

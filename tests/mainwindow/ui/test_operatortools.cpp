@@ -54,7 +54,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(w);
-                if (!box || !box->isVisible() || box->property("answered").toBool())
+                if (!box || !box->isVisible() || box->property("answered").toBool() || !box->button(m_answer))
                     continue;
                 box->setProperty("answered", true);
                 asked << box->windowTitle() + QLatin1Char('|') + box->text();
