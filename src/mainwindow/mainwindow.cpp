@@ -4,11 +4,15 @@
 #include "mainwindow/actdialog.h"
 #include "mainwindow/controllerconnectionreports.h"
 #include "mainwindow/controllerfaultreports.h"
+#include "mainwindow/debugconsolewindow.h"
 #include "mainwindow/deviceselectiondialog.h"
+#include "mainwindow/logreceiverwindow.h"
 #include "mainwindow/mainwindowlog.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/operatormessages.h"
+#include "mainwindow/pythonpath.h"
 #include "mainwindow/statusbarwidget.h"
+#include "params/ui/paramsdialog.h"
 #include "screen/screenmanager.h"
 
 #include "config/datapaths.h"
@@ -17,6 +21,7 @@
 #include "engine/engine.h"
 #include "params/params.h"
 #include "screen/mainwindowdelegate.h"
+#include "screen/openfiletoolbuttonmanager.h"
 #include "scripting/pythonmodules.h"
 
 #include <QAction>
@@ -88,6 +93,8 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
 
     createInputConnections();
     createActionConnections();
+    connectOperatorTools();
+    createLanguageMenu(m_languageCode);
     connect(m_deviceSelection.get(), &DeviceSelectionDialog::requestDefaultDeviceMac_SIG, m_engine,
             &Engine::requestDefaultDeviceMac_SIG);
     connect(m_deviceSelection.get(), &DeviceSelectionDialog::setDefaultDeviceMac_SIG, m_engine,
@@ -130,6 +137,8 @@ MainWindow::~MainWindow()
         }
     }
     qCDebug(lcMainWindow) << "~mainWindow";
+    // The controller log window is top-level: it goes with the window.
+    delete m_logReceiverWindow;
     // The dialog is a child of the window: it goes before the window's children are deleted.
     m_deviceSelection.reset();
 }
@@ -168,7 +177,7 @@ void MainWindow::buildForm()
     addAction(file, "actionLoad_G_Code", kIconLoad);
     addAction(file, "actionEdit", kIconEdit);
     addAction(file, "actionClose_G_code");
-    addAction(file, "actionRecentFiles");
+    addAction(file, "actionRecentFiles")->setMenu(OpenFileToolButtonManager::getInstance()->menu());
     file->addSeparator();
     addAction(file, "actionQuit", kIconQuit);
 
@@ -326,6 +335,15 @@ void MainWindow::createInputConnections()
     connect(e, &Engine::uploadFirmware_SIG, this, &MainWindow::uploadFirmware_SLOT);
     connect(e, &Engine::verMismatchMsgBoxShow_SIG, this, &MainWindow::verMismatchMsgBoxShow_SLOT);
     connect(e, &Engine::warning_SIG, this, &MainWindow::warning_SLOT);
+    connect(e, &Engine::fileChanged_SIG, this, &MainWindow::fileChanged_SLOT);
+    connect(e, &Engine::forceDarkModeChanged_SIG, this, &MainWindow::forceDarkModeChanged_SLOT);
+    connect(e, &Engine::maxGraphVelocityChanged_SIG, this, &MainWindow::maxGraphVelocityChanged_SLOT);
+    connect(e, &Engine::zPointColorMinChanged_SIG, this, &MainWindow::zPointColorMinChanged_SLOT);
+    connect(e, &Engine::zPointColorMaxChanged_SIG, this, &MainWindow::zPointColorMaxChanged_SLOT);
+    OpenFileToolButtonManager *recent = OpenFileToolButtonManager::getInstance();
+    connect(recent, &OpenFileToolButtonManager::open, this, &MainWindow::onOpenGCodeClicked);
+    if (recent->menu())
+        connect(recent->menu(), &QMenu::triggered, this, &MainWindow::lastSelectedGCodeFileChosen_SLOT);
 
     if (params) {
         connect(params, &Params::refPositionChanged_SIG, this, &MainWindow::refPositionChanged_SLOT);
@@ -375,6 +393,12 @@ bool MainWindow::checkPython()
     guardPythonModules(defaultScriptsDir());
     if (!currentProfileName().isEmpty())
         guardPythonModules(profileScriptsDir());
+    if (!pythonpath::ensurePathFile(pythonInstallationPathFile(),
+                                    QDir::toNativeSeparators(defaultPythonInterpreterPath()))) {
+        warningMB(tr("Python"), tr("Python problem. Can't write python installation path file."));
+        qCWarning(lcMainWindow) << "Can't write python installation path file";
+        return false;
+    }
     if (!m_pythonCheckConnected) {
         // The engine starts its test script in its own thread while the window waits.
         connect(this, &MainWindow::checkPython_SIG, m_engine, &Engine::checkPythonInstallation_SLOT,
@@ -386,6 +410,7 @@ bool MainWindow::checkPython()
     if (result == ActError::Ok)
         return true;
     qCWarning(lcMainWindow) << "Python check failed with act error" << int(result);
+    warningMB(tr("Python"), actErrorText(result));
     warningMB(tr("Python"), tr("Python problem. Set python path (Configure -> set python path)."));
     return false;
 }
@@ -529,6 +554,7 @@ void MainWindow::buildControlsDisableTable()
 void MainWindow::updateControlsDisable_SLOT(EngineState state, bool longOperation)
 {
     applyControlsDisable(m_controlsDisable, state, longOperation);
+    disableUnavailableEntries();
 }
 
 void MainWindow::updateControlsDisable_SLOT(EngineState state)
@@ -624,6 +650,13 @@ void MainWindow::deviceConnectionFinished_SLOT(ConnectionResult result)
 {
     qCInfo(lcMainWindow) << "connection finished:" << connectionResultName(result);
     setEnabled(true);
+    if (result == crOk) {
+        // Without the controller's PID capability both menus stay away.
+        const DeviceDelegat *device = m_engine->getDeviceDelegat();
+        const bool pid = device && device->getDeviceDescriptor().features.pidTuning != 0;
+        createPidManualTuningMenu(pid);
+        createPidAutoTuningMenu(pid);
+    }
 }
 
 void MainWindow::connectionLost_SLOT(UdpClientStatus status)
@@ -678,12 +711,7 @@ void MainWindow::emcyHomingError_SLOT(int axis, HomingError error, AxisState sta
 }
 
 // ---------------------------------------------------------------------------------------------
-// Axes, homing, probing: the operator tools join here.
-
-void MainWindow::axisPosLimitMinusChanged_SLOT(int, double) { }
-void MainWindow::axisPosLimitPlusChanged_SLOT(int, double) { }
-void MainWindow::axisPosLimitEnableChanged_SLOT(int, bool) { }
-void MainWindow::refPositionChanged_SLOT(Vector6) { }
+// Axes, homing, probing (the other slots of the group are in mainwindowtools.cpp)
 
 void MainWindow::rotAxisChanged_SLOT(bool)
 {
@@ -696,70 +724,9 @@ void MainWindow::workOffsetChanged_SLOT(Vector6)
     rotAxisChanged_SLOT(false);
 }
 
-void MainWindow::onProbeClicked()
-{
-    qCInfo(lcMainWindow) << "probe requested";
-}
-void MainWindow::executeHomingOnAllAxes_SLOT()
-{
-    qCInfo(lcMainWindow) << "homing of all axes requested";
-}
-void MainWindow::executeHomingOnAxisX_SLOT()
-{
-    qCInfo(lcMainWindow) << "homing of X requested";
-}
-void MainWindow::executeHomingOnAxisY_SLOT()
-{
-    qCInfo(lcMainWindow) << "homing of Y requested";
-}
-void MainWindow::executeHomingOnAxisZ_SLOT()
-{
-    qCInfo(lcMainWindow) << "homing of Z requested";
-}
-void MainWindow::executeHomingOnAxisA_SLOT()
-{
-    qCInfo(lcMainWindow) << "homing of A requested";
-}
-void MainWindow::executeHomingOnAxisB_SLOT()
-{
-    qCInfo(lcMainWindow) << "homing of B requested";
-}
-void MainWindow::executeHomingOnAxisC_SLOT()
-{
-    qCInfo(lcMainWindow) << "homing of C requested";
-}
-void MainWindow::trajpointPut_SLOT(int, double) { }
-void MainWindow::axisHomingStatusChanged_SLOT(int, HomingStatus) { }
-void MainWindow::axisEnableChanged_SLOT(int, bool) { }
-void MainWindow::autotuningComplete_SLOT(int, bool) { }
-void MainWindow::executeAutotuning_SLOT(int, double, double) { }
-
 // ---------------------------------------------------------------------------------------------
 // Program files
 
-void MainWindow::onOpenGCodeClicked()
-{
-    const QString file = QFileDialog::getOpenFileName(this, tr("Open G-code"), QString(),
-                                                      tr("G-code (*.nc *.ngc *.gcode *.tap *.txt);;All files (*)"),
-                                                      nullptr, QFileDialog::DontUseNativeDialog);
-    qCInfo(lcMainWindow) << "open program:" << file;
-    if (!file.isEmpty())
-        Q_EMIT m_engine->loadGCodeFile_SIG(file);
-}
-
-void MainWindow::onGcodeDataChanged_SLOT(EngineError::Code code, QStringList lines, bool)
-{
-    qCInfo(lcMainWindow) << "program loaded:" << int(code) << lines.size() << "lines";
-}
-
-void MainWindow::loadingGCodeFileStarted_SLOT(bool load)
-{
-    qCDebug(lcMainWindow) << "program load started" << load;
-}
-
-void MainWindow::lastUsedGCodeList_SLOT(QList<QString>) { }
-void MainWindow::gcodeFileClosed_SLOT(bool) { }
-void MainWindow::actionEditGCodeClicked_SLOT() { }
 void MainWindow::showSTMDialog_SLOT(bool) { }
 
 // ---------------------------------------------------------------------------------------------
@@ -770,23 +737,7 @@ void MainWindow::onActionQuitTriggered()
     close();
 }
 
-void MainWindow::showSettingsWindow() { }
 void MainWindow::showToolTableWindow() { }
-void MainWindow::backupButtonClicked_SLOT() { }
-void MainWindow::changeProfileButtonClicked_SLOT()
-{
-    showProfilesDialog_SLOT();
-}
-void MainWindow::setScreenButtonClicked_SLOT() { }
-void MainWindow::reloadScreenButtonClicked_SLOT() { }
-void MainWindow::setPythonPathButtonClicked_SLOT() { }
-void MainWindow::guiEditOpenClicked_SLOT(bool) { }
-void MainWindow::guiEditingCloseRequest_SLOT() { }
-void MainWindow::actionShowScriptEditor_SLOT() { }
-void MainWindow::actionStopAllScripts_SLOT() { }
-void MainWindow::zerbinIPMonitorActionTriggered_SLOT(bool) { }
-void MainWindow::actionShowDebugConsole_SLOT() { }
-void MainWindow::actionParamsTable_SLOT() { }
 void MainWindow::actionActionsTable_SLOT()
 {
     if (!m_actDialog) {
@@ -802,9 +753,3 @@ void MainWindow::actDialogClosed_SLOT()
 {
     m_actDialog = nullptr;
 }
-void MainWindow::actionMakeObjectsDebugFile_SLOT() { }
-void MainWindow::actionAboutClicked_SLOT() { }
-void MainWindow::generatingTestPointsStarted_SLOT(TestType) { }
-void MainWindow::generatingTestPointsFinished_SLOT(TestType, bool) { }
-void MainWindow::configCamInterpreter_SLOT(ConfigList *) { }
-void MainWindow::showGraphDbg_SLOT() { }

@@ -6,6 +6,7 @@
 #include "base/vectors.h"
 #include "config/configlist.h"
 #include "config/descriptor.h"
+#include "config/passwordsmanager.h"
 #include "link/udpclient.h"
 #include "machine/axistypes.h"
 #include "machine/devicetypes.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class ScreenManager;
@@ -25,8 +27,12 @@ class ScreenManager;
 class ActDialog;
 class ControllerConnectionReports;
 class ControllerFaultReports;
+class DebugConsoleWindow;
 class DeviceSelectionDialog;
 class Engine;
+class LanguageMenu;
+class ParamsDialog;
+class ZerbinLogReceiverWindow;
 class MultiMessageBox;
 class OperatorMessages;
 class QAction;
@@ -71,6 +77,29 @@ public:
     // Makes the engine-side connections once in the whole program; later calls log and do nothing.
     void createInputConnections();
     void createActionConnections();
+
+    // The operator's tools (mainwindowtools.cpp, mainwindowfiles.cpp).
+    ScreenManager *screenManager() const { return m_screenManager; }
+    LanguageMenu *languageMenu() const { return m_languageMenu; }
+    ParamsDialog *paramsDialog() const;
+    ActDialog *actDialog() const;
+    DebugConsoleWindow *debugConsoleWindow() const;
+    ZerbinLogReceiverWindow *logReceiverWindow() const;
+    QMenu *pidManualTuningMenu() const;
+    QMenu *pidAutoTuningMenu() const;
+    // Fills the Language menu from the program's translations and applies startCode's entry.
+    void createLanguageMenu(const QString &startCode);
+    // Rebuilds (true) or only removes (false) a PID tuning menu at the end of the Configuration menu.
+    void createPidManualTuningMenu(bool build);
+    void createPidAutoTuningMenu(bool build);
+    // The operator's choices; tests replace them. The program file chooser runs the G-code open
+    // dialog (FileLoader); the interpreter chooser returns the chosen file (empty: cancelled); the
+    // password check answers whether the password of that kind was given (no password: true).
+    std::function<QString(const QString &caption, const QString &folder, const QString &filters,
+                          QString *selectedFilter)>
+            programFileChooser;
+    std::function<QString()> pythonPathChooser;
+    std::function<bool(PasswordType type)> passwordCheck;
 
 public Q_SLOTS:
     void start_SLOT();
@@ -127,6 +156,12 @@ public Q_SLOTS:
     void axisEnableChanged_SLOT(int axis, bool value);
     void autotuningComplete_SLOT(int axis, bool success);
     void executeAutotuning_SLOT(int axis, double stiffness, double distance);
+    void maxGraphVelocityChanged_SLOT(double value);
+    void zPointColorMinChanged_SLOT(double value);
+    void zPointColorMaxChanged_SLOT(double value);
+    void actionMKitPidCfgTriggered_SLOT();
+    void actionAxisPidAutoTuningTriggered_SLOT();
+    void forceDarkModeChanged_SLOT(bool value);
 
     // Program files.
     void onOpenGCodeClicked();
@@ -136,6 +171,9 @@ public Q_SLOTS:
     void gcodeFileClosed_SLOT(bool success);
     void actionEditGCodeClicked_SLOT();
     void showSTMDialog_SLOT(bool exactAvailable);
+    void lastSelectedGCodeFileChosen_SLOT(QAction *action);
+    void fileChanged_SLOT(QString path);
+    void languageChosen_SLOT(QAction *action);
 
     // Menus and windows.
     void onActionQuitTriggered();
@@ -161,6 +199,12 @@ public Q_SLOTS:
     void configCamInterpreter_SLOT(ConfigList *config);
     void showGraphDbg_SLOT();
     void actDialogClosed_SLOT();
+    void paramsDialogClosed_SLOT();
+    void debugConsoleWindowClosed_SLOT();
+    void openLogReceiverWindow_SLOT();
+    void logReceiverWindowClosed_SLOT();
+    void showScriptEditor_SLOT(QString path);
+    void setScreenStarted_SLOT();
 
 private Q_SLOTS:
     QMessageBox::StandardButton connectionErrorMsgBox(QString text);
@@ -193,6 +237,14 @@ private:
     void closeProgram();
     bool filterEvent(QObject *watched, QEvent *event);
     QAction *addAction(QMenu *menu, const char *objectName, const char *iconPath = nullptr);
+    // Opens an image in the laser engraving or loads a G-code program; both enter the recent files.
+    void openFileOrImage(const QString &path);
+    bool askPassword(PasswordType type);
+    bool isEStopOrIdle() const;
+    // Keeps the entries whose windows the program does not have yet disabled.
+    void disableUnavailableEntries();
+    // Wires the operator tools once, at construction.
+    void connectOperatorTools();
 
     Engine *m_engine = nullptr;
     QList<QMenu *> m_menus;
@@ -209,4 +261,12 @@ private:
     std::shared_ptr<DeviceSelectionDialog> m_deviceSelection;
     QPointer<ActDialog> m_actDialog;
     ScreenManager *m_screenManager = nullptr;
+    // The operator tools.
+    LanguageMenu *m_languageMenu = nullptr;
+    QPointer<ParamsDialog> m_paramsDialog;
+    QPointer<DebugConsoleWindow> m_debugConsole;
+    QPointer<ZerbinLogReceiverWindow> m_logReceiverWindow;
+    QPointer<QMenu> m_pidManualMenu;
+    QPointer<QMenu> m_pidAutoMenu;
+    bool m_fileChangedQuestionOpen = false;
 };

@@ -141,6 +141,8 @@ void BackupDialog::loadBClicked_SLOT()
                  QMessageBox::No)
         != QMessageBox::Yes)
         return;
+    if (restorePermitted && !restorePermitted())
+        return;
 
     m_ui.loadB->setEnabled(false);
     try {

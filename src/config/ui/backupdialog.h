@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QDialog>
+
 #include <QList>
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
@@ -36,6 +38,9 @@ public:
 
     const BackupDialogForm &form() const { return m_ui; }
     void refreshTable();
+
+    // Asked before a restore replaces the profile; false keeps the profile (unset: allowed).
+    std::function<bool()> restorePermitted;
 
 public Q_SLOTS:
     void makeBClicked_SLOT();

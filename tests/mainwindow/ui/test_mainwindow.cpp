@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,10 +95,15 @@ private:
     QTimer m_timer;
 };
 
+// Entries whose windows the program does not have yet stay disabled whatever the state.
+const QStringList kUnavailable = {"actionSettings", "actionEdit"};
+
 QStringList enabledTableActions(MainWindow *w)
 {
     QStringList on;
     for (const char *name : kTableActions) {
+        if (kUnavailable.contains(QLatin1String(name)))
+            continue;
         if (w->action(QString::fromLatin1(name))->isEnabled())
             on << QString::fromLatin1(name);
     }
@@ -120,8 +126,10 @@ TEST(MainWindowForm, MenusAndActionsAsTheOperatorSeesThem)
         file << (a->isSeparator() ? QStringLiteral("|") : a->text());
     EXPECT_EQ(file, (QStringList{"Open", "Edit", "Close G-code", "Recent Files", "|", "Quit"}));
     EXPECT_EQ(w->action("actionChangeProfile")->toolTip(), QStringLiteral("Change Configuration Profile"));
-    // Only the GUI editor action is checkable; no action has a shortcut.
+    // Only the GUI editor action is checkable (besides the language entries); no action has a shortcut.
     for (QMenu *menu : w->menus()) {
+        if (menu->objectName() == QLatin1String("menuLanguage"))
+            continue;
         for (QAction *a : menu->actions()) {
             EXPECT_EQ(a->isCheckable(), a->objectName() == QLatin1String("actionOpenEdit_GUI"))
                     << qPrintable(a->objectName());
@@ -136,9 +144,9 @@ TEST(MainWindowForm, MenusAndActionsAsTheOperatorSeesThem)
 TEST(MainWindowControls, EnabledByEngineStateAndDuringLongOperations)
 {
     MainWindow *w = programWindow();
-    const QStringList all = {"actionSettings", "actionOpenEdit_GUI", "actionSetScreen",    "actionReloadScreen",
-                             "actionQuit",     "actionEdit",         "actionChangeProfile"};
-    const QStringList idle = {"actionQuit", "actionEdit", "actionChangeProfile"};
+    const QStringList all
+            = {"actionOpenEdit_GUI", "actionSetScreen", "actionReloadScreen", "actionQuit", "actionChangeProfile"};
+    const QStringList idle = {"actionQuit", "actionChangeProfile"};
     const struct
     {
         int state;
@@ -149,6 +157,8 @@ TEST(MainWindowControls, EnabledByEngineStateAndDuringLongOperations)
     for (const auto &c : cases) {
         w->stateChanged_SLOT(EngineState(c.state));
         EXPECT_EQ(enabledTableActions(w), c.enabled) << "state " << c.state;
+        for (const QString &name : kUnavailable)
+            EXPECT_FALSE(w->action(name)->isEnabled()) << qPrintable(name) << " in state " << c.state;
         EXPECT_EQ(w->screenProperty("state").toString(), QString::fromLatin1(c.property)) << "state " << c.state;
         // Actions outside the table keep their state whatever the engine does.
         EXPECT_TRUE(w->action("actionLoad_G_Code")->isEnabled());
@@ -235,6 +245,11 @@ TEST(MainWindowDelegateTest, ScreenRequestsReachTheRegisteredWindowOnce)
         Q_EMIT(adapter.*EngineUiAdapter::getTriggerSlot(r.id))();
         EXPECT_EQ(spy.count(), 1) << r.id;
     }
+    // Homing all axes and probing outside Idle are answered with warnings, and the engine refuses
+    // the three axis homings in E-stop with its own: all are read before the next test.
+    testutil::waitUntil([w] { return w->messageCollector() && w->messageCollector()->messageCount() >= 5; }, 5000);
+    if (MultiMessageBox *box = w->messageCollector())
+        box->close();
 }
 
 TEST(MainWindowClose, QuitFromMenuOrScreenAsksAndNoKeepsEverything)
@@ -511,7 +526,12 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     BoxAnswer ok(QMessageBox::Ok);
     w->start_SLOT();
     EXPECT_TRUE(ok.texts.isEmpty()) << qPrintable(ok.texts.join('\n'));
-    EXPECT_EQ(w->messageCollector(), nullptr);
+    QStringList collected;
+    if (MultiMessageBox *box = w->messageCollector()) {
+        for (QLabel *label : box->findChildren<QLabel *>())
+            collected << label->text();
+    }
+    EXPECT_EQ(w->messageCollector(), nullptr) << qPrintable(collected.join('\n'));
     EXPECT_EQ(configured.count(), 1);
     EXPECT_FALSE(w->action("actionSetPythonPath")->isEnabled());
     // The controller selection follows the configuration; the window stays disabled until the

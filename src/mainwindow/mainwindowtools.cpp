@@ -1,0 +1,527 @@
+// The main window's operator tools: axis, homing and probing slots, the tools and windows menus,
+// the PID tuning menus and the dark palette.
+#include "mainwindow/mainwindow.h"
+
+#include "config/ui/askpassworddialog.h"
+#include "config/ui/backupdialog.h"
+#include "device/devicedelegat.h"
+#include "diagnostics/objectsdebugger.h"
+#include "engine/engine.h"
+#include "machine/axes.h"
+#include "mainwindow/aboutwindow.h"
+#include "mainwindow/actdialog.h"
+#include "mainwindow/debugconsolewindow.h"
+#include "mainwindow/logreceiverwindow.h"
+#include "mainwindow/mainwindowlog.h"
+#include "mainwindow/teststatusdialog.h"
+#include "params/ui/paramsdialog.h"
+#include "pathview/glwidgetmanager.h"
+#include "screen/screenmanager.h"
+#include "screen/screensdialog.h"
+#include "screen/setscreenstatusdialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPalette>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+
+// Entries whose windows the program does not have yet: present, never enabled.
+const char *const kUnavailableEntries[] = {
+        "actionSettings",          // the settings window
+        "actionEdit",              // the G-code editor
+        "actionShowScriptEditor",  // the script editor
+        "actionZERBIN_IP_Monitor", // the diagnostic window
+        "actionMakeObjectsDebugFile",
+};
+
+const char kDarkStyleSheet[] = "QToolTip { color: #ffffff; background-color: #2a82da; border: 1px solid white; }";
+
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(45, 45, 45);
+    const QColor disabled(127, 127, 127);
+    const QColor accent(42, 130, 218);
+    p.setColor(QPalette::All, QPalette::Window, window);
+    p.setColor(QPalette::All, QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::All, QPalette::Base, QColor(30, 30, 30));
+    p.setColor(QPalette::All, QPalette::AlternateBase, window);
+    p.setColor(QPalette::All, QPalette::ToolTipBase, Qt::white);
+    p.setColor(QPalette::All, QPalette::ToolTipText, Qt::white);
+    p.setColor(QPalette::All, QPalette::Text, Qt::lightGray);
+    p.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    p.setColor(QPalette::All, QPalette::Button, window);
+    p.setColor(QPalette::All, QPalette::ButtonText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    p.setColor(QPalette::All, QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::All, QPalette::Link, accent);
+    p.setColor(QPalette::All, QPalette::Highlight, accent);
+    p.setColor(QPalette::All, QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::Disabled, QPalette::HighlightedText, disabled);
+    p.setColor(QPalette::All, QPalette::Light, QColor(30, 30, 30));
+    p.setColor(QPalette::All, QPalette::Midlight, QColor(40, 40, 40));
+    p.setColor(QPalette::All, QPalette::Mid, QColor(80, 80, 80));
+    p.setColor(QPalette::All, QPalette::Dark, disabled);
+    p.setColor(QPalette::All, QPalette::Shadow, Qt::black);
+    return p;
+}
+
+} // namespace
+
+ParamsDialog *MainWindow::paramsDialog() const
+{
+    return m_paramsDialog;
+}
+
+ActDialog *MainWindow::actDialog() const
+{
+    return m_actDialog;
+}
+
+DebugConsoleWindow *MainWindow::debugConsoleWindow() const
+{
+    return m_debugConsole;
+}
+
+ZerbinLogReceiverWindow *MainWindow::logReceiverWindow() const
+{
+    return m_logReceiverWindow;
+}
+
+QMenu *MainWindow::pidManualTuningMenu() const
+{
+    return m_pidManualMenu;
+}
+
+QMenu *MainWindow::pidAutoTuningMenu() const
+{
+    return m_pidAutoMenu;
+}
+
+void MainWindow::connectOperatorTools()
+{
+    connect(m_screenManager, &ScreenManager::showScriptEditor_SIG, this, &MainWindow::showScriptEditor_SLOT);
+    connect(m_screenManager, &ScreenManager::closeRequest_SIG, this, &MainWindow::guiEditingCloseRequest_SLOT);
+    connect(m_screenManager, &ScreenManager::setScreenStarted_SIG, this, &MainWindow::setScreenStarted_SLOT);
+    disableUnavailableEntries();
+}
+
+void MainWindow::disableUnavailableEntries()
+{
+    for (const char *name : kUnavailableEntries) {
+        if (QAction *a = action(QString::fromLatin1(name)))
+            a->setEnabled(false);
+    }
+}
+
+bool MainWindow::isEStopOrIdle() const
+{
+    const EngineState state = m_engine->getState();
+    return state == EStop || state == Idle;
+}
+
+bool MainWindow::askPassword(PasswordType type)
+{
+    if (passwordCheck)
+        return passwordCheck(type);
+    PasswordsManager *passwords = m_engine->getPasswordsManager();
+    if (!passwords || !passwords->hasPassword(type))
+        return true;
+    AskPasswordDialogManager dialog(passwords, type, this);
+    dialog.setModal(true);
+    dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Axes, homing, probing
+
+void MainWindow::executeHomingOnAllAxes_SLOT()
+{
+    if (m_engine->getState() != Idle) {
+        warningMB(tr("Warning"), tr("Device is not in idle state."));
+        return;
+    }
+    if (questionMB(tr("Homing"), tr("Execute homing on all axes?"), false))
+        Q_EMIT m_engine->executeHomingOnAllAxes_SIG(ActSource(ActSourceType::mainWindowHomeAllButton, 0));
+}
+
+// One axis is homed at once: whether it may run is the engine's decision.
+void MainWindow::executeHomingOnAxisX_SLOT()
+{
+    Q_EMIT m_engine->executeHomingOnAxis_SIG(0, ActSource(ActSourceType::mainWindowHomeAxisButton, 0));
+}
+void MainWindow::executeHomingOnAxisY_SLOT()
+{
+    Q_EMIT m_engine->executeHomingOnAxis_SIG(1, ActSource(ActSourceType::mainWindowHomeAxisButton, 0));
+}
+void MainWindow::executeHomingOnAxisZ_SLOT()
+{
+    Q_EMIT m_engine->executeHomingOnAxis_SIG(2, ActSource(ActSourceType::mainWindowHomeAxisButton, 0));
+}
+void MainWindow::executeHomingOnAxisA_SLOT()
+{
+    Q_EMIT m_engine->executeHomingOnAxis_SIG(3, ActSource(ActSourceType::mainWindowHomeAxisButton, 0));
+}
+void MainWindow::executeHomingOnAxisB_SLOT()
+{
+    Q_EMIT m_engine->executeHomingOnAxis_SIG(4, ActSource(ActSourceType::mainWindowHomeAxisButton, 0));
+}
+void MainWindow::executeHomingOnAxisC_SLOT()
+{
+    Q_EMIT m_engine->executeHomingOnAxis_SIG(5, ActSource(ActSourceType::mainWindowHomeAxisButton, 0));
+}
+
+void MainWindow::onProbeClicked()
+{
+    if (m_engine->getState() != Idle) {
+        warningMB(tr("Probing"), tr("Device is not in idle state."));
+        return;
+    }
+    if (questionMB(tr("Probing"), tr("Execute probing?"), false))
+        Q_EMIT m_engine->runProbingScript_SIG(ActSource(ActSourceType::mainWindowProbeButton, 0));
+}
+
+void MainWindow::axisEnableChanged_SLOT(int axis, bool value)
+{
+    setScreenProperty(QStringLiteral("axis%1Enabled").arg(axisIndexToName(axis)).toUtf8().constData(), value);
+}
+
+void MainWindow::axisHomingStatusChanged_SLOT(int axis, HomingStatus status)
+{
+    setScreenProperty(QStringLiteral("axis%1Referenced").arg(axisIndexToName(axis)).toUtf8().constData(),
+                      status == hsHomed);
+}
+
+void MainWindow::axisPosLimitMinusChanged_SLOT(int, double)
+{
+    // A change on any axis refreshes the X, Y and Z box of the views.
+    if (DeviceDelegat *device = m_engine->getDeviceDelegat()) {
+        GLWidgetManager::instance()->setSoftLimitMinimum(float(device->getAxisPosLimitMinus(0)),
+                                                         float(device->getAxisPosLimitMinus(1)),
+                                                         float(device->getAxisPosLimitMinus(2)));
+    }
+}
+
+void MainWindow::axisPosLimitPlusChanged_SLOT(int, double)
+{
+    if (DeviceDelegat *device = m_engine->getDeviceDelegat()) {
+        GLWidgetManager::instance()->setSoftLimitMaximum(float(device->getAxisPosLimitPlus(0)),
+                                                         float(device->getAxisPosLimitPlus(1)),
+                                                         float(device->getAxisPosLimitPlus(2)));
+    }
+}
+
+void MainWindow::axisPosLimitEnableChanged_SLOT(int axis, bool value)
+{
+    GLWidgetManager::instance()->axisPosLimitEnableChanged_SLOT(axis, value);
+}
+
+// The path-view manager takes the reference position and the trajectory points straight from
+// the engine it is attached to; passing them on here as well would draw every point twice.
+void MainWindow::refPositionChanged_SLOT(Vector6) { }
+void MainWindow::trajpointPut_SLOT(int, double) { }
+
+void MainWindow::maxGraphVelocityChanged_SLOT(double value)
+{
+    GLWidgetManager::instance()->maxGraphVelocityChanged_SLOT(value);
+}
+
+void MainWindow::zPointColorMinChanged_SLOT(double value)
+{
+    GLWidgetManager::instance()->zPointColorMinChanged_SLOT(value);
+}
+
+void MainWindow::zPointColorMaxChanged_SLOT(double value)
+{
+    GLWidgetManager::instance()->zPointColorMaxChanged_SLOT(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// PID tuning menus
+
+void MainWindow::createPidManualTuningMenu(bool build)
+{
+    QMenu *configuration = m_menus.value(1);
+    if (m_pidManualMenu) {
+        m_pidManualMenu->clear();
+        configuration->removeAction(m_pidManualMenu->menuAction());
+        m_pidManualMenu->deleteLater();
+        m_pidManualMenu = nullptr;
+    }
+    if (!build)
+        return;
+    DeviceDelegat *device = m_engine->getDeviceDelegat();
+    const QList<MotionKitDescriptor> kits = device ? device->getMotionKits() : QList<MotionKitDescriptor>();
+    m_pidManualMenu = new QMenu(tr("PID Manual Tuning"), this);
+    m_pidManualMenu->setObjectName(QStringLiteral("menuPidManualTuning"));
+    for (const MotionKitDescriptor &kit : kits) {
+        QAction *entry = m_pidManualMenu->addAction(tr("MotionKit %1 PID").arg(kit.mkNr));
+        entry->setData(QVariant::fromValue(kit));
+        connect(entry, &QAction::triggered, this, &MainWindow::actionMKitPidCfgTriggered_SLOT);
+        // The tuning window comes with a later version of the program.
+        entry->setEnabled(false);
+    }
+    configuration->addMenu(m_pidManualMenu);
+}
+
+void MainWindow::createPidAutoTuningMenu(bool build)
+{
+    QMenu *configuration = m_menus.value(1);
+    if (m_pidAutoMenu) {
+        m_pidAutoMenu->clear();
+        configuration->removeAction(m_pidAutoMenu->menuAction());
+        m_pidAutoMenu->deleteLater();
+        m_pidAutoMenu = nullptr;
+    }
+    if (!build)
+        return;
+    m_pidAutoMenu = new QMenu(tr("PID Auto-Tuning"), this);
+    m_pidAutoMenu->setObjectName(QStringLiteral("menuPidAutoTuning"));
+    for (int axis = 0; axis < 12; ++axis) {
+        QAction *entry = m_pidAutoMenu->addAction(tr("Axis %1 PID Auto-Tuning").arg(axisIndexToName(axis)));
+        entry->setData(axis);
+        connect(entry, &QAction::triggered, this, &MainWindow::actionAxisPidAutoTuningTriggered_SLOT);
+        entry->setEnabled(false);
+    }
+    configuration->addMenu(m_pidAutoMenu);
+}
+
+void MainWindow::actionMKitPidCfgTriggered_SLOT()
+{
+    qCInfo(lcMainWindow) << "the motion-kit PID window is not part of this program yet";
+}
+
+void MainWindow::actionAxisPidAutoTuningTriggered_SLOT()
+{
+    qCInfo(lcMainWindow) << "the axis autotuning window is not part of this program yet";
+}
+
+void MainWindow::executeAutotuning_SLOT(int, double, double)
+{
+    if (m_pidAutoMenu)
+        m_pidAutoMenu->setEnabled(false);
+    if (m_pidManualMenu)
+        m_pidManualMenu->setEnabled(false);
+}
+
+void MainWindow::autotuningComplete_SLOT(int, bool)
+{
+    if (m_pidAutoMenu)
+        m_pidAutoMenu->setEnabled(true);
+    if (m_pidManualMenu)
+        m_pidManualMenu->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dark mode
+
+void MainWindow::forceDarkModeChanged_SLOT(bool)
+{
+    const bool dark = m_engine->isDarkMode();
+    qCDebug(lcMainWindow) << Q_FUNC_INFO << "force dark mode changed, isDarkMode:" << dark;
+    if (dark) {
+        QApplication::setPalette(darkPalette());
+        qApp->setStyleSheet(QString::fromLatin1(kDarkStyleSheet));
+    } else {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        qApp->setStyleSheet(QString());
+    }
+    setScreenProperty("darkTheme", dark);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tools and windows
+
+void MainWindow::showSettingsWindow()
+{
+    if (m_engine->getState() != EStop) {
+        warningMB(tr("Info"), tr("Device is not in E-STOP state."));
+        return;
+    }
+    qCInfo(lcMainWindow) << "the settings window is not part of this program yet";
+}
+
+void MainWindow::backupButtonClicked_SLOT()
+{
+    Q_EMIT m_engine->writeConfigurationToConfigXml_SIG();
+    auto *dialog = new BackupDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A restore replaces the whole profile: it takes the configuration password.
+    dialog->restorePermitted = [this] {
+        return askPassword(PASSWORD_CONFIGURATION);
+    };
+    dialog->setModal(false);
+    dialog->show();
+}
+
+void MainWindow::changeProfileButtonClicked_SLOT()
+{
+    // The engine changes the profile only in E-stop and says so otherwise.
+    if (questionMB(tr("Change profile"), tr("Change profile?"), false))
+        Q_EMIT m_engine->changeProfile_SIG(false);
+}
+
+void MainWindow::setScreenButtonClicked_SLOT()
+{
+    if (action(QStringLiteral("actionOpenEdit_GUI"))->isChecked()) {
+        infoMB(tr("Set screen"), tr("Finish edit GUI mode first."));
+        return;
+    }
+    auto *dialog = new ScreensDialog(0, this, m_engine);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    dialog->show();
+}
+
+void MainWindow::reloadScreenButtonClicked_SLOT()
+{
+    if (action(QStringLiteral("actionOpenEdit_GUI"))->isChecked()) {
+        infoMB(tr("Set screen"), tr("Finish edit GUI mode first."));
+        return;
+    }
+    m_screenManager->reload();
+}
+
+void MainWindow::setScreenStarted_SLOT()
+{
+    auto *dialog = new SetScreenStatusDialog(m_screenManager, nullptr);
+    dialog->setModal(false);
+    dialog->show();
+}
+
+void MainWindow::guiEditOpenClicked_SLOT(bool)
+{
+    QAction *editor = action(QStringLiteral("actionOpenEdit_GUI"));
+    const QSignalBlocker blocker(editor);
+    if (!m_screenManager->isEditMode() && askPassword(PASSWORD_GUI_EDITOR))
+        m_screenManager->openGuiMode();
+    // The check mark says whether the screen is being edited, whatever was asked.
+    editor->setChecked(m_screenManager->isEditMode());
+}
+
+void MainWindow::guiEditingCloseRequest_SLOT()
+{
+    m_screenManager->closeGuiMode(false);
+    QAction *editor = action(QStringLiteral("actionOpenEdit_GUI"));
+    const QSignalBlocker blocker(editor);
+    editor->setChecked(m_screenManager->isEditMode());
+}
+
+void MainWindow::actionShowScriptEditor_SLOT()
+{
+    showScriptEditor_SLOT(QString());
+}
+
+void MainWindow::showScriptEditor_SLOT(QString path)
+{
+    qCInfo(lcMainWindow) << "the script editor is not part of this program yet:" << path;
+}
+
+void MainWindow::actionStopAllScripts_SLOT()
+{
+    Q_EMIT m_engine->stopAct_SIG(StopActSource(ActSource(ActSourceType::stopAllScriptsButton, 0),
+                                               ActSource(ActSourceType::none, 0), ActStopReason::none));
+}
+
+void MainWindow::zerbinIPMonitorActionTriggered_SLOT(bool)
+{
+    qCInfo(lcMainWindow) << "the diagnostic window is not part of this program yet";
+}
+
+void MainWindow::openLogReceiverWindow_SLOT()
+{
+    if (m_logReceiverWindow) {
+        m_logReceiverWindow->raise();
+        return;
+    }
+    m_logReceiverWindow = new ZerbinLogReceiverWindow(nullptr);
+    connect(m_logReceiverWindow, SIGNAL(closed_SIG()), this, SLOT(logReceiverWindowClosed_SLOT()));
+    m_logReceiverWindow->show();
+}
+
+void MainWindow::logReceiverWindowClosed_SLOT()
+{
+    m_logReceiverWindow = nullptr;
+}
+
+void MainWindow::actionShowDebugConsole_SLOT()
+{
+    if (m_debugConsole)
+        return;
+    m_debugConsole = new DebugConsoleWindow(this, m_engine);
+    connect(m_debugConsole, SIGNAL(destroyed(QObject *)), this, SLOT(debugConsoleWindowClosed_SLOT()));
+    m_debugConsole->show();
+}
+
+void MainWindow::debugConsoleWindowClosed_SLOT()
+{
+    m_debugConsole = nullptr;
+}
+
+void MainWindow::actionParamsTable_SLOT()
+{
+    if (m_paramsDialog)
+        return;
+    m_paramsDialog = new ParamsDialog(this, m_engine);
+    m_paramsDialog->setAttribute(Qt::WA_DeleteOnClose);
+    // finished, not only rejected: however it was closed, the next command opens a new one.
+    connect(m_paramsDialog, SIGNAL(finished(int)), this, SLOT(paramsDialogClosed_SLOT()));
+    m_paramsDialog->show();
+}
+
+void MainWindow::paramsDialogClosed_SLOT()
+{
+    m_paramsDialog = nullptr;
+}
+
+void MainWindow::actionMakeObjectsDebugFile_SLOT()
+{
+    if (!ObjectsDebugger::isOn()) {
+        infoMB(QStringLiteral("Info"), QStringLiteral("Objects Debugget is off."));
+        return;
+    }
+    qCInfo(lcMainWindow) << "the objects debug file is not part of this program yet";
+}
+
+void MainWindow::actionAboutClicked_SLOT()
+{
+    if (AboutWindow::getInstancesCount() != 0) {
+        if (AboutWindow *open = AboutWindow::getInstance())
+            open->raise();
+        return;
+    }
+    (new AboutWindow(this))->show();
+}
+
+void MainWindow::generatingTestPointsStarted_SLOT(TestType type)
+{
+    // The program-time calculation after every load (type 1) shows nothing.
+    if (type != TestTimeWithPreview && type != TestPlanner)
+        return;
+    auto *dialog = new TestStatusDialog(this, m_engine);
+    dialog->setModal(true);
+    dialog->show();
+}
+
+void MainWindow::generatingTestPointsFinished_SLOT(TestType type, bool stopped)
+{
+    if (type == TestPlanner)
+        qCInfo(lcMainWindow) << "planner test finished, stopped:" << stopped << "(its chart window comes later)";
+}
+
+void MainWindow::configCamInterpreter_SLOT(ConfigList *)
+{
+    qCInfo(lcMainWindow) << "the cam interpreter settings are not part of this program yet";
+}
+
+void MainWindow::showGraphDbg_SLOT()
+{
+    qCInfo(lcMainWindow) << "the graph debug window is not part of this program yet";
+}

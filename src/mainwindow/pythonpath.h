@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The file that names the Python interpreter scripts run with.
+namespace pythonpath {
+
+// True when the path names an existing file that the user may execute.
+bool isExecutableFile(const QString &path);
+
+// Replaces the content of the interpreter path file with the path (UTF-8, no line end) in one
+// step: the old file stays whole until the new one is complete. False when it cannot be written.
+bool writePathFile(const QString &file, const QString &interpreter);
+
+// Writes the default interpreter path into the file when it does not exist; false when it is
+// missing and cannot be written.
+bool ensurePathFile(const QString &file, const QString &defaultInterpreter);
+
+} // namespace pythonpath

@@ -1,0 +1,880 @@
+// The main window's operator tools on an engine of the test's own with its simulator: homing and
+// probing slots, program files (open, recent files, change on disk, load), the Language menu with
+// the translation the build compiles, the Python interpreter path, the windows of the menus, the
+// PID tuning menus, the dark palette, and the planner test, debug console and log windows.
+#include "engine/enginerig.h"
+
+#include "config/datapaths.h"
+#include "config/ui/backupdialog.h"
+#include "engine/engine.h"
+#include "link/ui/hnlogreceiver.h"
+#include "mainwindow/aboutwindow.h"
+#include "mainwindow/debugconsolewindow.h"
+#include "mainwindow/languagemenu.h"
+#include "mainwindow/loadgcodestatusdialog.h"
+#include "mainwindow/logreceiverwindow.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/multimessagebox.h"
+#include "mainwindow/pythonpath.h"
+#include "mainwindow/teststatusdialog.h"
+#include "params/ui/paramsdialog.h"
+#include "screen/openfiletoolbuttonmanager.h"
+#include "screen/screenmanager.h"
+#include "screen/screensdialog.h"
+#include "support/testutil.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace enginetest;
+
+namespace {
+
+// Answers every question box that opens with the given button and records its title and text;
+// 'during' runs while a box is open, before the answer.
+class Questions : public QObject
+{
+public:
+    explicit Questions(QMessageBox::StandardButton answer, std::function<void()> during = {})
+        : m_answer(answer), m_during(std::move(during))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible() || box->property("answered").toBool() || !box->button(m_answer))
+                    continue;
+                box->setProperty("answered", true);
+                asked << box->windowTitle() + QLatin1Char('|') + box->text();
+                if (m_during)
+                    m_during();
+                box->button(m_answer)->click();
+                return;
+            }
+        });
+        m_timer.start();
+    }
+    QStringList asked;
+
+private:
+    QMessageBox::StandardButton m_answer;
+    std::function<void()> m_during;
+    QTimer m_timer;
+};
+
+// The texts of the message collector's rows, joined.
+QString collected(MainWindow &w)
+{
+    MultiMessageBox *box = w.messageCollector();
+    if (!box)
+        return QString();
+    QStringList texts;
+    for (QLabel *label : box->findChildren<QLabel *>())
+        texts << label->text();
+    return texts.join(QLatin1Char('\n'));
+}
+
+template<typename T>
+QList<T *> openChildren(QWidget *parent)
+{
+    QList<T *> open;
+    for (T *child : parent->findChildren<T *>()) {
+        if (child->isVisible())
+            open << child;
+    }
+    return open;
+}
+
+// A main window on the rig's engine; the message collector is closed at the end.
+struct WindowRig
+{
+    // idleFirst: the simulated machine is connected, configured and enabled before the window is made.
+    explicit WindowRig(bool idleFirst = false)
+    {
+        qRegisterMetaType<QList<QString>>("QList<QString>");
+        if (idleFirst)
+            idle = idleOnSimulator();
+        window = std::make_unique<MainWindow>(nullptr, rig.engine.get());
+        // The engine's screen announcements set the screen up; its boxes stay out of the way.
+        window->screenManager()->warn = [](const QString &, const QString &) {
+        };
+        window->screenManager()->ask = [](const QString &, const QString &, int) {
+            return int(QMessageBox::No);
+        };
+        window->passwordCheck = [this](PasswordType type) {
+            passwordsAsked << int(type);
+            return passwordGiven;
+        };
+    }
+    ~WindowRig()
+    {
+        if (MultiMessageBox *box = window ? window->messageCollector() : nullptr)
+            box->close();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    bool idleOnSimulator()
+    {
+        if (!rig.connect()) {
+            ADD_FAILURE() << "no connection to the simulator";
+            return false;
+        }
+        if (!rig.configureMachine()) {
+            ADD_FAILURE() << "machine not configured";
+            return false;
+        }
+        const int enabled = rig.enable();
+        if (enabled != int(EngineError::NoError)) {
+            ADD_FAILURE() << "enable answered " << enabled;
+            return false;
+        }
+        return rig.waitState(Idle);
+    }
+
+    EngineRig rig;
+    std::unique_ptr<MainWindow> window;
+    QList<int> passwordsAsked;
+    bool passwordGiven = true;
+    bool idle = false;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Homing and probing
+
+TEST(OperatorHoming, OutsideIdleHomingAllAndProbingWarnAndSendNothing)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    ASSERT_EQ(r.rig.engine->getState(), EStop);
+    QSignalSpy all(r.rig.engine.get(), &Engine::executeHomingOnAllAxes_SIG);
+    QSignalSpy probe(r.rig.engine.get(), &Engine::runProbingScript_SIG);
+    Questions never(QMessageBox::No);
+    w.executeHomingOnAllAxes_SLOT();
+    w.onProbeClicked();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(never.asked.isEmpty());
+    EXPECT_EQ(all.count(), 0);
+    EXPECT_EQ(probe.count(), 0);
+    const QString text = collected(w);
+    EXPECT_TRUE(text.contains(QStringLiteral("Warning"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Probing"))) << qPrintable(text);
+    EXPECT_EQ(text.count(QStringLiteral("Device is not in idle state.")), 2) << qPrintable(text);
+
+    // One axis is requested in any state, without a question, with its number and the source.
+    QSignalSpy axis(r.rig.engine.get(), &Engine::executeHomingOnAxis_SIG);
+    const std::vector<void (MainWindow::*)()> slots
+            = {&MainWindow::executeHomingOnAxisX_SLOT, &MainWindow::executeHomingOnAxisY_SLOT,
+               &MainWindow::executeHomingOnAxisZ_SLOT, &MainWindow::executeHomingOnAxisA_SLOT,
+               &MainWindow::executeHomingOnAxisB_SLOT, &MainWindow::executeHomingOnAxisC_SLOT};
+    for (auto slot : slots)
+        (w.*slot)();
+    ASSERT_EQ(axis.count(), 6);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(axis.at(k).at(0).toInt(), k);
+        const auto source = axis.at(k).at(1).value<ActSource>();
+        EXPECT_EQ(source.type, ActSourceType::mainWindowHomeAxisButton);
+        EXPECT_EQ(source.index, 0);
+    }
+    EXPECT_TRUE(never.asked.isEmpty());
+}
+
+TEST(OperatorHoming, InIdleNoSendsNothingAndYesHomesTheSimulatedMachine)
+{
+    WindowRig r(true);
+    MainWindow &w = *r.window;
+    ASSERT_TRUE(r.idle);
+    QSignalSpy all(r.rig.engine.get(), &Engine::executeHomingOnAllAxes_SIG);
+    {
+        Questions no(QMessageBox::No);
+        w.executeHomingOnAllAxes_SLOT();
+        EXPECT_EQ(no.asked, QStringList{"Homing|Execute homing on all axes?"});
+    }
+    EXPECT_EQ(all.count(), 0);
+    {
+        Questions no(QMessageBox::No);
+        w.onProbeClicked();
+        EXPECT_EQ(no.asked, QStringList{"Probing|Execute probing?"});
+    }
+    const int statesBefore = r.rig.rec.states.size();
+    {
+        Questions yes(QMessageBox::Yes);
+        w.executeHomingOnAllAxes_SLOT();
+    }
+    ASSERT_EQ(all.count(), 1);
+    EXPECT_EQ(all.at(0).at(0).value<ActSource>().type, ActSourceType::mainWindowHomeAllButton);
+    // The simulator homes: the engine passes through Homing and leaves it again.
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.states.mid(statesBefore).contains(int(Homing)); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return r.rig.engine->getState() != Homing; }, 60000));
+}
+
+TEST(OperatorHoming, AxisStatePublishedUnderTheAxisLetter)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    const struct
+    {
+        int axis;
+        int status;
+        const char *name;
+        bool value;
+    } cases[] = {{0, 1, "axisXReferenced", true},
+                 {2, 1, "axisZReferenced", true},
+                 {2, 0, "axisZReferenced", false},
+                 {5, 7, "axisCReferenced", false},
+                 {3, -1, "axisAReferenced", false}};
+    for (const auto &c : cases) {
+        w.axisHomingStatusChanged_SLOT(c.axis, HomingStatus(c.status));
+        EXPECT_EQ(w.screenProperty(QString::fromLatin1(c.name)), QVariant(c.value)) << c.name << " " << c.status;
+    }
+    w.axisEnableChanged_SLOT(1, true);
+    EXPECT_EQ(w.screenProperty(QStringLiteral("axisYEnabled")), QVariant(true));
+    w.axisEnableChanged_SLOT(1, false);
+    EXPECT_EQ(w.screenProperty(QStringLiteral("axisYEnabled")), QVariant(false));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Program files
+
+TEST(OperatorFiles, ImagesAreNotLoadedAndEveryOpenedFileEntersTheRecentFiles)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    QTemporaryDir dir;
+    QString chosen;
+    w.programFileChooser = [&chosen](const QString &caption, const QString &, const QString &filters, QString *) {
+        EXPECT_EQ(caption, QStringLiteral("Open file"));
+        EXPECT_TRUE(filters.startsWith(QStringLiteral("G-Code (*.nc *.ngc *.tap);;Image"))) << qPrintable(filters);
+        return chosen;
+    };
+    QSignalSpy reset(r.rig.engine.get(), &Engine::resetCoordTrans_SIG);
+    QSignalSpy added(r.rig.engine.get(), &Engine::addNewLastUsedGCodeFile_SIG);
+    QSignalSpy load(r.rig.engine.get(), &Engine::loadGCodeFile_SIG);
+    QSignalSpy lastPath(r.rig.engine.get(), &Engine::setLastGCodePath_SIG);
+    const struct
+    {
+        const char *name;
+        bool loaded;
+    } cases[] = {{"a.PNG", false},   {"b.Jpeg", false},  {"c.gif", false}, {"d.nc", true},
+                 {"noSuffix", true}, {"e.png.nc", true}, {"f.txt", true}};
+    for (const auto &c : cases) {
+        chosen = dir.filePath(QString::fromLatin1(c.name));
+        testutil::writeFile(chosen, "G0 X1\n");
+        reset.clear();
+        added.clear();
+        load.clear();
+        lastPath.clear();
+        w.onOpenGCodeClicked();
+        EXPECT_EQ(reset.count(), 1) << c.name;
+        EXPECT_EQ(reset.value(0).value(0).toInt(), 0);
+        ASSERT_EQ(added.count(), 1) << c.name;
+        EXPECT_EQ(added.at(0).at(0).toString(), chosen);
+        EXPECT_EQ(load.count(), c.loaded ? 1 : 0) << c.name;
+        if (c.loaded) {
+            EXPECT_EQ(lastPath.value(0).value(0).toString(), QFileInfo(chosen).absoluteFilePath());
+        }
+    }
+    // Cancelled: the coordinate translation is reset all the same, nothing else happens.
+    chosen.clear();
+    reset.clear();
+    added.clear();
+    load.clear();
+    w.onOpenGCodeClicked();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_EQ(load.count(), 0);
+}
+
+TEST(OperatorFiles, RecentFilesMenuListsExistingFilesAndReopensThem)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("part.ngc"));
+    const QString image = dir.filePath(QStringLiteral("logo.png"));
+    testutil::writeFile(program, "G0 X1\n");
+    testutil::writeFile(image, "not really an image");
+    w.lastUsedGCodeList_SLOT({image, dir.filePath(QStringLiteral("gone.nc")), program});
+    QMenu *menu = OpenFileToolButtonManager::getInstance()->menu();
+    ASSERT_EQ(w.action(QStringLiteral("actionRecentFiles"))->menu(), menu);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("logo.png"));
+    EXPECT_EQ(menu->actions().at(0)->data().toString(), QFileInfo(image).absoluteFilePath());
+    EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("part.ngc"));
+
+    QSignalSpy added(r.rig.engine.get(), &Engine::addNewLastUsedGCodeFile_SIG);
+    QSignalSpy load(r.rig.engine.get(), &Engine::loadGCodeFile_SIG);
+    w.lastSelectedGCodeFileChosen_SLOT(menu->actions().at(1));
+    EXPECT_EQ(added.count(), 2);
+    ASSERT_EQ(load.count(), 1);
+    EXPECT_EQ(load.at(0).at(0).toString(), QFileInfo(program).absoluteFilePath());
+    // The image entry enters the list again and loads nothing.
+    w.lastSelectedGCodeFileChosen_SLOT(menu->actions().at(0));
+    EXPECT_EQ(added.count(), 4);
+    EXPECT_EQ(load.count(), 1);
+    // A new list replaces the entries.
+    w.lastUsedGCodeList_SLOT({});
+    EXPECT_TRUE(menu->actions().isEmpty());
+}
+
+TEST(OperatorFiles, AChangeOnDiskAsksOnceAndReloadsOnYes)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("part.ngc"));
+    testutil::writeFile(program, "G0 X1\n");
+    QSignalSpy load(r.rig.engine.get(), &Engine::loadGCodeFile_SIG);
+    {
+        // A second notification while the question is open is dropped.
+        Questions no(QMessageBox::No, [&] { w.fileChanged_SLOT(program); });
+        w.fileChanged_SLOT(program);
+        EXPECT_EQ(no.asked, QStringList{"GCode file modified|GCode file modified outside Kestrin.\nDo you want to "
+                                        "reload the GCode file?"});
+    }
+    EXPECT_EQ(load.count(), 0);
+    {
+        Questions yes(QMessageBox::Yes);
+        w.fileChanged_SLOT(program);
+        EXPECT_EQ(yes.asked.size(), 1);
+    }
+    ASSERT_EQ(load.count(), 1);
+    EXPECT_EQ(load.at(0).at(0).toString(), program);
+    {
+        // A deleted file and an empty path are ignored silently.
+        Questions never(QMessageBox::Yes);
+        w.fileChanged_SLOT(dir.filePath(QStringLiteral("gone.ngc")));
+        w.fileChanged_SLOT(QString());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(never.asked.isEmpty());
+    }
+    EXPECT_EQ(load.count(), 1);
+    w.gcodeFileClosed_SLOT(true);
+    EXPECT_FALSE(collected(w).contains(QStringLiteral("Can't close file")));
+    w.gcodeFileClosed_SLOT(false);
+    EXPECT_TRUE(collected(w).contains(QStringLiteral("Can't close file")));
+}
+
+TEST(OperatorFiles, OpenLoadsAProgramIntoTheEngine)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("square.ngc"));
+    testutil::writeFile(program, "G1 F600 X2\nY2\nX0\nY0\nM30\n");
+    w.programFileChooser = [&](const QString &, const QString &, const QString &, QString *) {
+        return program;
+    };
+    const int loadedBefore = r.rig.rec.loadedFiles.size();
+    w.onOpenGCodeClicked();
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 20000));
+    EXPECT_EQ(r.rig.rec.loadedFiles.last(), program);
+    EXPECT_TRUE(r.rig.engine->isGCodeFileLoaded());
+    EXPECT_EQ(r.rig.engine->getGCodeLinesCount(), 5);
+    // A rebuild shows a progress dialog just as a load does; a stop of the dialog reaches the engine.
+    w.loadingGCodeFileStarted_SLOT(false);
+    const QList<LoadGCodeStatusDialog *> dialogs = openChildren<LoadGCodeStatusDialog>(&w);
+    ASSERT_FALSE(dialogs.isEmpty());
+    QSignalSpy stop(r.rig.engine.get(), &Engine::stopLoadingGCode_SIG);
+    Q_EMIT dialogs.last()->stopLoadingGCode_SIG(StopActSource());
+    EXPECT_TRUE(testutil::waitUntil([&] { return stop.count() == 1; }, 5000));
+    dialogs.last()->close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Language
+
+namespace {
+
+QString builtGermanTranslation()
+{
+    return QDir(translationsDir()).filePath(QStringLiteral("Kestrin_de.qm"));
+}
+
+QStringList menuTitles(MainWindow &w)
+{
+    QStringList titles;
+    for (QMenu *menu : w.menus())
+        titles << menu->title();
+    return titles;
+}
+
+} // namespace
+
+TEST(OperatorLanguage, EntriesFromTheFolderNamedInTheirOwnLanguage)
+{
+    ASSERT_TRUE(QFile::exists(builtGermanTranslation())) << "the build compiles translations/Kestrin_de.ts";
+    QTemporaryDir dir;
+    for (const char *code : {"de", "en", "pl"})
+        QFile::copy(builtGermanTranslation(), dir.filePath(QStringLiteral("Kestrin_%1.qm").arg(code)));
+    testutil::writeFile(dir.filePath(QStringLiteral("other.qm")), "");
+    QMenu menu;
+    {
+        LanguageMenu languages(&menu, dir.path());
+        languages.build(QStringLiteral("xx"));
+        QStringList names;
+        for (QAction *a : menu.actions())
+            names << a->data().toString() + QLatin1Char('=') + a->text();
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"de=Deutsch", "en=English",
+                                      "pl=" + QLocale(QStringLiteral("pl")).nativeLanguageName()}));
+        // A start code without a file applies nothing and checks nothing.
+        EXPECT_TRUE(languages.currentLanguage().isEmpty());
+        for (QAction *a : menu.actions())
+            EXPECT_FALSE(a->isChecked());
+        EXPECT_TRUE(languages.group()->isExclusive());
+    }
+    EXPECT_EQ(LanguageMenu::displayName(QStringLiteral("es")), QString::fromUtf8("español"));
+    EXPECT_EQ(LanguageMenu::displayName(QStringLiteral("de_AT")), QStringLiteral("Deutsch"));
+    EXPECT_EQ(LanguageMenu::displayName(QStringLiteral("en_GB")), QStringLiteral("English"));
+}
+
+TEST(OperatorLanguage, GermanSwitchesTheMenusAtOnceAndComesBackAtTheNextStart)
+{
+    ASSERT_TRUE(QFile::exists(builtGermanTranslation()));
+    WindowRig r;
+    QSettings().remove(QStringLiteral("language"));
+    {
+        MainWindow &w = *r.window;
+        EXPECT_EQ(menuTitles(w).first(), QStringLiteral("File"));
+        QAction *german = nullptr;
+        for (QAction *a : w.languageMenu()->group()->actions()) {
+            if (a->data().toString() == QLatin1String("de"))
+                german = a;
+        }
+        ASSERT_NE(german, nullptr);
+        EXPECT_EQ(german->text(), QStringLiteral("Deutsch"));
+        german->trigger();
+        // The windows retranslate on the language change the application posts them.
+        EXPECT_TRUE(testutil::waitUntil([&] { return menuTitles(w).first() == QLatin1String("Datei"); }, 5000));
+        EXPECT_EQ(menuTitles(w), (QStringList{"Datei", "Konfiguration", "Makro", "Diagnose", "Sprache", "Hilfe"}));
+        EXPECT_EQ(w.action(QStringLiteral("actionLoad_G_Code"))->text(), QString::fromUtf8("Öffnen"));
+        EXPECT_TRUE(german->isChecked());
+        EXPECT_EQ(currentLanguage(), QStringLiteral("de"));
+        r.window.reset();
+    }
+    EXPECT_EQ(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("de"));
+    // The next window comes up in German.
+    MainWindow again(nullptr, r.rig.engine.get());
+    EXPECT_TRUE(testutil::waitUntil([&] { return menuTitles(again).first() == QLatin1String("Datei"); }, 5000));
+    // Leave English for what follows.
+    QSettings().remove(QStringLiteral("language"));
+}
+
+TEST(OperatorLanguage, AChoiceWhoseFileIsGoneKeepsTheCurrentLanguage)
+{
+    QTemporaryDir dir;
+    const QString german = dir.filePath(QStringLiteral("Kestrin_de.qm"));
+    const QString polish = dir.filePath(QStringLiteral("Kestrin_pl.qm"));
+    ASSERT_TRUE(QFile::copy(builtGermanTranslation(), german));
+    ASSERT_TRUE(QFile::copy(builtGermanTranslation(), polish));
+    QMenu menu;
+    LanguageMenu languages(&menu, dir.path());
+    languages.build(QStringLiteral("de"));
+    ASSERT_EQ(languages.currentLanguage(), QStringLiteral("de"));
+    QAction *pl = nullptr;
+    for (QAction *a : menu.actions()) {
+        if (a->data().toString() == QLatin1String("pl"))
+            pl = a;
+    }
+    ASSERT_NE(pl, nullptr);
+    ASSERT_TRUE(QFile::remove(polish));
+    pl->trigger();
+    EXPECT_EQ(languages.currentLanguage(), QStringLiteral("de"));
+    EXPECT_FALSE(pl->isChecked());
+    EXPECT_EQ(QCoreApplication::translate("MainWindow", "File"), QStringLiteral("Datei"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Python interpreter
+
+TEST(OperatorPython, SettingThePathAsksThePasswordAndTakesOnlyAnExecutable)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    const QString file = pythonInstallationPathFile();
+    QDir().mkpath(QFileInfo(file).path());
+    testutil::writeFile(file, "/old/python");
+    int chooserCalls = 0;
+    QString chosen;
+    w.pythonPathChooser = [&] {
+        ++chooserCalls;
+        return chosen;
+    };
+    // Password refused: nothing is asked for or written.
+    r.passwordGiven = false;
+    w.setPythonPathButtonClicked_SLOT();
+    EXPECT_EQ(r.passwordsAsked, QList<int>{int(PASSWORD_CONFIGURATION)});
+    EXPECT_EQ(chooserCalls, 0);
+    r.passwordGiven = true;
+    // Cancelled, a folder, a file that is not executable, a missing file: the old path stays.
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("python"));
+    testutil::writeFile(plain, "#!/bin/sh\n");
+    for (const QString &candidate : {QString(), dir.path(), plain, dir.filePath(QStringLiteral("missing"))}) {
+        chosen = candidate;
+        w.setPythonPathButtonClicked_SLOT();
+        EXPECT_EQ(testutil::readFile(file), QByteArray("/old/python")) << qPrintable(candidate);
+    }
+    EXPECT_EQ(collected(w).count(QStringLiteral("The chosen file is not an executable program.")), 3);
+    // An executable that cannot start the test script (the data root has none): written, the check
+    // fails with its warnings and the window stays usable.
+    ASSERT_TRUE(QFile::setPermissions(plain, QFile::permissions(plain) | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+    chosen = plain;
+    w.setEnabled(false);
+    const int configured = r.rig.rec.configured;
+    w.setPythonPathButtonClicked_SLOT();
+    EXPECT_EQ(testutil::readFile(file), QDir::toNativeSeparators(plain).toUtf8());
+    EXPECT_TRUE(collected(w).contains(QStringLiteral("Set python path"))) << qPrintable(collected(w));
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(r.rig.rec.configured, configured);
+}
+
+TEST(OperatorPython, AMissingPathFileIsWrittenWithTheDefaultAtTheCheck)
+{
+    WindowRig r;
+    const QString file = pythonInstallationPathFile();
+    QDir().mkpath(QFileInfo(file).path());
+    QFile::remove(file);
+    EXPECT_FALSE(r.window->checkPython());
+    EXPECT_EQ(testutil::readFile(file), QDir::toNativeSeparators(defaultPythonInterpreterPath()).toUtf8());
+    // The modules every script imports are in the default scripts folder.
+    EXPECT_TRUE(QFile::exists(defaultScriptsDir() + QStringLiteral("/___INIT.py")));
+}
+
+TEST(OperatorPython, PathFileWrittenWhole)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pythonInstallationPath"));
+    EXPECT_TRUE(pythonpath::ensurePathFile(file, QStringLiteral("/default/python")));
+    EXPECT_TRUE(pythonpath::ensurePathFile(file, QStringLiteral("/other")));
+    EXPECT_EQ(testutil::readFile(file), QByteArray("/default/python"));
+    EXPECT_TRUE(pythonpath::writePathFile(file, QStringLiteral("/usr/bin/python3")));
+    EXPECT_EQ(testutil::readFile(file), QByteArray("/usr/bin/python3"));
+    // A folder that does not exist: nothing written, and the answer says so.
+    EXPECT_FALSE(pythonpath::writePathFile(dir.filePath(QStringLiteral("no/such/file")), QStringLiteral("/x")));
+    EXPECT_FALSE(pythonpath::isExecutableFile(QString()));
+    EXPECT_FALSE(pythonpath::isExecutableFile(dir.path()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows of the menus
+
+TEST(OperatorWindows, TablesAndConsoleOpenOnceAndAgainAfterTheyClosed)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    w.action(QStringLiteral("actionParameters_table"))->trigger();
+    ParamsDialog *params = w.paramsDialog();
+    ASSERT_NE(params, nullptr);
+    w.action(QStringLiteral("actionParameters_table"))->trigger();
+    EXPECT_EQ(w.paramsDialog(), params);
+    EXPECT_EQ(openChildren<ParamsDialog>(&w).size(), 1);
+    params->close();
+    EXPECT_EQ(w.paramsDialog(), nullptr);
+    w.action(QStringLiteral("actionParameters_table"))->trigger();
+    EXPECT_NE(w.paramsDialog(), nullptr);
+    w.paramsDialog()->accept();
+    EXPECT_EQ(w.paramsDialog(), nullptr);
+
+    w.action(QStringLiteral("actionActions_table"))->trigger();
+    ASSERT_NE(w.actDialog(), nullptr);
+    w.actDialog()->close();
+    EXPECT_EQ(w.actDialog(), nullptr);
+    w.action(QStringLiteral("actionActions_table"))->trigger();
+    EXPECT_NE(w.actDialog(), nullptr);
+
+    w.action(QStringLiteral("actionShowDebugConsole"))->trigger();
+    DebugConsoleWindow *console = w.debugConsoleWindow();
+    ASSERT_NE(console, nullptr);
+    w.action(QStringLiteral("actionShowDebugConsole"))->trigger();
+    EXPECT_EQ(w.debugConsoleWindow(), console);
+    console->showInConsole_SLOT(QStringLiteral("kept"));
+    console->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.debugConsoleWindow(), nullptr);
+    w.action(QStringLiteral("actionShowDebugConsole"))->trigger();
+    ASSERT_NE(w.debugConsoleWindow(), nullptr);
+    EXPECT_TRUE(w.debugConsoleWindow()->console()->toPlainText().isEmpty());
+
+    w.actionAboutClicked_SLOT();
+    w.actionAboutClicked_SLOT();
+    EXPECT_EQ(AboutWindow::getInstancesCount(), 1);
+    AboutWindow::getInstance()->close();
+}
+
+TEST(OperatorWindows, EntriesWithoutTheirWindowsStayDisabledInEveryState)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    for (int state = EStop; state <= MPG; ++state) {
+        w.stateChanged_SLOT(EngineState(state));
+        for (const char *name : {"actionSettings", "actionEdit", "actionShowScriptEditor", "actionZERBIN_IP_Monitor",
+                                 "actionMakeObjectsDebugFile"}) {
+            QAction *a = w.action(QString::fromLatin1(name));
+            ASSERT_NE(a, nullptr) << name;
+            EXPECT_FALSE(a->isEnabled()) << name << " in state " << state;
+        }
+    }
+    w.stateChanged_SLOT(r.rig.engine->getState());
+}
+
+TEST(OperatorWindows, SettingsRequestedOutsideEStopIsRefused)
+{
+    WindowRig r(true);
+    MainWindow &w = *r.window;
+    ASSERT_TRUE(r.idle);
+    w.showSettingsWindow();
+    EXPECT_TRUE(collected(w).contains(QStringLiteral("Device is not in E-STOP state."))) << qPrintable(collected(w));
+}
+
+TEST(OperatorWindows, ScreenCommandsWaitForTheEditorAndProfileAndScriptCommandsReachTheEngine)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    QAction *editor = w.action(QStringLiteral("actionOpenEdit_GUI"));
+    // A refused password leaves the editor closed and the entry unchecked.
+    r.passwordGiven = false;
+    editor->trigger();
+    EXPECT_EQ(r.passwordsAsked, QList<int>{int(PASSWORD_GUI_EDITOR)});
+    EXPECT_FALSE(editor->isChecked());
+    // While the entry is checked, setting or reloading the screen only says to finish editing.
+    editor->setChecked(true);
+    w.setScreenButtonClicked_SLOT();
+    w.reloadScreenButtonClicked_SLOT();
+    EXPECT_EQ(collected(w).count(QStringLiteral("Finish edit GUI mode first.")), 2);
+    EXPECT_TRUE(w.findChildren<ScreensDialog *>().isEmpty());
+    // The close request sets the check mark from the screen manager's edit mode.
+    w.guiEditingCloseRequest_SLOT();
+    EXPECT_FALSE(editor->isChecked());
+
+    QSignalSpy profile(r.rig.engine.get(), &Engine::changeProfile_SIG);
+    {
+        Questions no(QMessageBox::No);
+        w.action(QStringLiteral("actionChangeProfile"))->trigger();
+        EXPECT_EQ(no.asked, QStringList{"Change profile|Change profile?"});
+    }
+    EXPECT_EQ(profile.count(), 0);
+    {
+        Questions yes(QMessageBox::Yes);
+        w.changeProfileButtonClicked_SLOT();
+    }
+    ASSERT_EQ(profile.count(), 1);
+    EXPECT_FALSE(profile.at(0).at(0).toBool());
+
+    QSignalSpy stop(r.rig.engine.get(), &Engine::stopAct_SIG);
+    w.action(QStringLiteral("actionStopAllScripts"))->trigger();
+    ASSERT_EQ(stop.count(), 1);
+    const auto source = stop.at(0).at(0).value<StopActSource>();
+    EXPECT_EQ(source.stopEmitter.type, ActSourceType::stopAllScriptsButton);
+    EXPECT_EQ(source.reason, ActStopReason::none);
+}
+
+TEST(OperatorWindows, BackupRestoreAsksTheConfigurationPassword)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    QSignalSpy write(r.rig.engine.get(), &Engine::writeConfigurationToConfigXml_SIG);
+    w.action(QStringLiteral("actionBackup"))->trigger();
+    EXPECT_EQ(write.count(), 1);
+    const QList<BackupDialog *> dialogs = openChildren<BackupDialog>(&w);
+    ASSERT_EQ(dialogs.size(), 1);
+    ASSERT_TRUE(bool(dialogs.first()->restorePermitted));
+    r.passwordGiven = false;
+    EXPECT_FALSE(dialogs.first()->restorePermitted());
+    EXPECT_EQ(r.passwordsAsked, QList<int>{int(PASSWORD_CONFIGURATION)});
+    dialogs.first()->close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// PID menus and dark mode
+
+TEST(OperatorPid, MenusBuiltAfterAConnectionRebuiltNotDuplicatedAndDisabledWhileTuning)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    // Before any connection: no menus, and the end of an autotuning changes nothing.
+    w.autotuningComplete_SLOT(0, true);
+    EXPECT_EQ(w.pidManualTuningMenu(), nullptr);
+    ASSERT_TRUE(r.rig.connect());
+    const int kits = r.rig.facade()->getMotionKits().size();
+    for (int round = 0; round < 2; ++round) {
+        w.createPidManualTuningMenu(true);
+        w.createPidAutoTuningMenu(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QMenu *configuration = w.menus().at(1);
+        const QList<QAction *> entries = configuration->actions();
+        ASSERT_GE(entries.size(), 2);
+        EXPECT_EQ(entries.at(entries.size() - 2)->menu(), w.pidManualTuningMenu()) << round;
+        EXPECT_EQ(entries.last()->menu(), w.pidAutoTuningMenu()) << round;
+        int pidMenus = 0;
+        for (QAction *a : entries)
+            pidMenus += a->menu() ? 1 : 0;
+        EXPECT_EQ(pidMenus, 2) << round;
+        EXPECT_EQ(w.pidManualTuningMenu()->title(), QStringLiteral("PID Manual Tuning"));
+        EXPECT_EQ(w.pidManualTuningMenu()->actions().size(), kits);
+        const QList<QAction *> axes = w.pidAutoTuningMenu()->actions();
+        ASSERT_EQ(axes.size(), 12);
+        EXPECT_EQ(axes.first()->text(), QStringLiteral("Axis X PID Auto-Tuning"));
+        EXPECT_EQ(axes.last()->text(), QStringLiteral("Axis E5 PID Auto-Tuning"));
+        EXPECT_EQ(axes.last()->data().toInt(), 11);
+    }
+    if (kits > 0) {
+        const QAction *first = w.pidManualTuningMenu()->actions().first();
+        EXPECT_TRUE(first->data().canConvert<MotionKitDescriptor>());
+        EXPECT_EQ(first->text(),
+                  QStringLiteral("MotionKit %1 PID").arg(first->data().value<MotionKitDescriptor>().mkNr));
+    }
+    w.executeAutotuning_SLOT(1, 1.0, 10.0);
+    EXPECT_FALSE(w.pidManualTuningMenu()->isEnabled());
+    EXPECT_FALSE(w.pidAutoTuningMenu()->isEnabled());
+    w.autotuningComplete_SLOT(1, false);
+    EXPECT_TRUE(w.pidManualTuningMenu()->isEnabled());
+    EXPECT_TRUE(w.pidAutoTuningMenu()->isEnabled());
+    // Without the capability both menus go.
+    w.createPidManualTuningMenu(false);
+    w.createPidAutoTuningMenu(false);
+    EXPECT_EQ(w.pidManualTuningMenu(), nullptr);
+    EXPECT_EQ(w.pidAutoTuningMenu(), nullptr);
+    // A finished connection builds them as the controller's capability says.
+    w.deviceConnectionFinished_SLOT(crOk);
+    const bool capable = r.rig.facade()->getDeviceDescriptor().features.pidTuning != 0;
+    EXPECT_EQ(w.pidManualTuningMenu() != nullptr, capable);
+    EXPECT_EQ(w.pidAutoTuningMenu() != nullptr, capable);
+}
+
+TEST(OperatorDarkMode, PaletteAndStyleSheetFollowTheEngine)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    const QPalette before = QApplication::palette();
+    const QString sheetBefore = qApp->styleSheet();
+    Q_EMIT r.rig.engine->setForceDarkMode_SIG(true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.engine->isDarkMode(); }, 5000));
+    w.forceDarkModeChanged_SLOT(true);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(45, 45, 45));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Disabled, QPalette::Text), QColor(127, 127, 127));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(42, 130, 218));
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QToolTip"))) << qPrintable(qApp->styleSheet());
+    EXPECT_EQ(w.screenProperty(QStringLiteral("darkTheme")), QVariant(true));
+    Q_EMIT r.rig.engine->setForceDarkMode_SIG(false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !r.rig.engine->isDarkMode(); }, 5000));
+    w.forceDarkModeChanged_SLOT(false);
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_NE(QApplication::palette().color(QPalette::Window), QColor(45, 45, 45));
+    EXPECT_EQ(w.screenProperty(QStringLiteral("darkTheme")), QVariant(false));
+    QApplication::setPalette(before);
+    qApp->setStyleSheet(sheetBefore);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Planner test status, debug console, controller log window
+
+TEST(TestStatus, SecondsFromPointsDotsAndTheTestTypesThatOpenIt)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    w.generatingTestPointsStarted_SLOT(TestTime);
+    EXPECT_TRUE(openChildren<TestStatusDialog>(&w).isEmpty());
+    w.generatingTestPointsStarted_SLOT(TestPlanner);
+    const QList<TestStatusDialog *> open = openChildren<TestStatusDialog>(&w);
+    ASSERT_EQ(open.size(), 1);
+    TestStatusDialog *d = open.first();
+    EXPECT_TRUE(d->isModal());
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Tester"));
+    EXPECT_EQ(d->secondsLabel()->text(), QStringLiteral("0 s"));
+    for (int i = 0; i < 1999; ++i)
+        d->testerTrajpointPut_SLOT(1, 0.0);
+    EXPECT_EQ(d->secondsLabel()->text(), QStringLiteral("0 s"));
+    d->testerTrajpointPut_SLOT(1, 0.0);
+    EXPECT_EQ(d->secondsLabel()->text(), QStringLiteral("1 s"));
+    for (int i = 0; i < 2000; ++i)
+        d->testerTrajpointPut_SLOT(1, 0.0);
+    EXPECT_EQ(d->secondsLabel()->text(), QStringLiteral("2 s"));
+    // The tester's own total shows as whole seconds; NaN and infinity are not shown.
+    d->testTimeChanged_SLOT(7.9, TestPlanner, false);
+    EXPECT_EQ(d->secondsLabel()->text(), QStringLiteral("7 s"));
+    d->testTimeChanged_SLOT(std::numeric_limits<double>::quiet_NaN(), TestPlanner, false);
+    d->testTimeChanged_SLOT(std::numeric_limits<double>::infinity(), TestPlanner, false);
+    EXPECT_EQ(d->secondsLabel()->text(), QStringLiteral("7 s"));
+    for (int i = 0; i < 22; ++i)
+        d->addDot_SLOT();
+    EXPECT_EQ(d->dotsLabel()->text(), QString(22, QLatin1Char('.')));
+    d->addDot_SLOT();
+    EXPECT_TRUE(d->dotsLabel()->text().isEmpty());
+    // "Show" asks the engine to end the generation; the dialog stays until the engine reports the end.
+    QTest::mouseClick(d->showButton(), Qt::LeftButton);
+    EXPECT_TRUE(d->isVisible());
+    QPointer<TestStatusDialog> guard(d);
+    QMetaObject::invokeMethod(r.rig.engine.get(), [e = r.rig.engine.get()] {
+        Q_EMIT e->generatingTestPointsFinished_SIG(TestPlanner, true);
+    });
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return guard.isNull();
+            },
+            5000));
+}
+
+TEST(DebugConsole, TextsFollowEachOtherAsReceivedAndClearStartsAtTheTop)
+{
+    EngineRig rig;
+    DebugConsoleWindow console(nullptr, rig.engine.get());
+    Engine *e = rig.engine.get();
+    // From the engine's thread, as the engine publishes.
+    QMetaObject::invokeMethod(e, [e] {
+        Q_EMIT e->showInConsoleTextField_SIG(QStringLiteral("first"));
+        Q_EMIT e->showInConsoleTextField_SIG(QStringLiteral(" second\n"));
+        Q_EMIT e->showInConsoleTextField_SIG(QStringLiteral("third"));
+    });
+    ASSERT_TRUE(testutil::waitUntil([&] { return console.console()->toPlainText().endsWith(QLatin1String("third")); },
+                                    5000));
+    EXPECT_EQ(console.console()->toPlainText(), QStringLiteral("first second\nthird"));
+    // Markup is text.
+    console.showInConsole_SLOT(QStringLiteral("<b>x</b>"));
+    EXPECT_TRUE(console.console()->toPlainText().endsWith(QStringLiteral("<b>x</b>")));
+    QTest::mouseClick(console.clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(console.console()->toPlainText().isEmpty());
+    console.showInConsole_SLOT(QStringLiteral("again"));
+    EXPECT_EQ(console.console()->toPlainText(), QStringLiteral("again"));
+}
+
+TEST(LogReceiverWindow, ClosingAnnouncesOnceDeletesAndAReopenBuildsANewOne)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    w.openLogReceiverWindow_SLOT();
+    QPointer<ZerbinLogReceiverWindow> first(w.logReceiverWindow());
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->parentWidget(), nullptr);
+    EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(first->receiverWidget()->title(), QStringLiteral("Zerbin/IP Log"));
+    QPointer<HNLogReceiver> receiver(first->receiverWidget());
+    w.openLogReceiverWindow_SLOT();
+    EXPECT_EQ(w.logReceiverWindow(), first.data());
+    QSignalSpy closed(first.data(), &ZerbinLogReceiverWindow::closed_SIG);
+    first->close();
+    first->close();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(w.logReceiverWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(receiver.isNull());
+    w.openLogReceiverWindow_SLOT();
+    ASSERT_NE(w.logReceiverWindow(), nullptr);
+    EXPECT_NE(w.logReceiverWindow()->receiverWidget(), nullptr);
+}
