@@ -8,7 +8,10 @@
 #include "mainwindow/mainwindowlog.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/operatormessages.h"
+#include "mainwindow/pythonpathfile.h"
 #include "mainwindow/statusbarwidget.h"
+#include "pathview/glwidgetmanager.h"
+#include "screen/openfiletoolbuttonmanager.h"
 #include "screen/screenmanager.h"
 
 #include "config/datapaths.h"
@@ -168,7 +171,7 @@ void MainWindow::buildForm()
     addAction(file, "actionLoad_G_Code", kIconLoad);
     addAction(file, "actionEdit", kIconEdit);
     addAction(file, "actionClose_G_code");
-    addAction(file, "actionRecentFiles");
+    addAction(file, "actionRecentFiles")->setMenu(OpenFileToolButtonManager::getInstance()->menu());
     file->addSeparator();
     addAction(file, "actionQuit", kIconQuit);
 
@@ -332,6 +335,14 @@ void MainWindow::createInputConnections()
         connect(params, QOverload<const Vector6 &>::of(&Params::workOffsetChanged_SIG), this,
                 &MainWindow::workOffsetChanged_SLOT);
     }
+
+    // The screen editor's close request and the path views' rebuilds, which are long operations
+    // for the window's controls as the engine's are.
+    connect(m_screenManager, &ScreenManager::closeRequest_SIG, this,
+            QOverload<>::of(&MainWindow::guiEditingCloseRequest_SLOT));
+    GLWidgetManager *views = GLWidgetManager::instance();
+    connect(views, &GLWidgetManager::longOperationFinished_SIG, this, &MainWindow::longOperationFinished_SLOT);
+    connect(views, &GLWidgetManager::longOperationStarted_SIG, this, &MainWindow::longOperationStarted_SLOT);
 }
 
 void MainWindow::createActionConnections()
@@ -364,6 +375,10 @@ void MainWindow::createActionConnections()
     connect(on("actionShowScriptEditor"), &QAction::triggered, this, &MainWindow::actionShowScriptEditor_SLOT);
     connect(on("actionStopAllScripts"), &QAction::triggered, this, &MainWindow::actionStopAllScripts_SLOT);
     connect(on("actionDevice_Selection"), &QAction::triggered, this, &MainWindow::deviceSelectionActionTriggered_SLOT);
+
+    // Every open-file button of the screens asks through the recent-files holder.
+    connect(OpenFileToolButtonManager::getInstance(), &OpenFileToolButtonManager::open, this,
+            &MainWindow::onOpenGCodeClicked);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -375,6 +390,10 @@ bool MainWindow::checkPython()
     guardPythonModules(defaultScriptsDir());
     if (!currentProfileName().isEmpty())
         guardPythonModules(profileScriptsDir());
+    if (!ensurePythonPathFile()) {
+        warningMB(tr("Python"), tr("Python problem. Can't write python installation path file."));
+        return false;
+    }
     if (!m_pythonCheckConnected) {
         // The engine starts its test script in its own thread while the window waits.
         connect(this, &MainWindow::checkPython_SIG, m_engine, &Engine::checkPythonInstallation_SLOT,
@@ -386,6 +405,7 @@ bool MainWindow::checkPython()
     if (result == ActError::Ok)
         return true;
     qCWarning(lcMainWindow) << "Python check failed with act error" << int(result);
+    warningMB(tr("Python"), actErrorText(result));
     warningMB(tr("Python"), tr("Python problem. Set python path (Configure -> set python path)."));
     return false;
 }
