@@ -230,11 +230,18 @@ def main():
         display.press(warning, "Return")
         main_window = wait_for(lambda: display.window("Kestrin™", first.pid), TIMEOUT, "the main window")
 
+        # The built-in simulator answers on the product's UDP port; when another program holds it,
+        # the selection would list that program's simulator, busy with its own link.
+        def simulator_bound():
+            if logged("UDP server could not bind"):
+                raise AssertionError("the simulator's UDP port 43123 is taken by another program on this machine")
+            return logged("Discovered UDP server")
+
         # After the configuration load the controller selection lists the built-in simulator.
         selection = wait_for(lambda: display.window("Motion Controller Selection", first.pid), TIMEOUT,
                              "the controller selection")
         # A second discovery run starts only after the first one's result has been listed.
-        wait_for(lambda: logged("Discovered UDP server") and logged("discover timer event", 2), TIMEOUT,
+        wait_for(lambda: simulator_bound() and logged("discover timer event", 2), TIMEOUT,
                  "the simulator to be listed")
         shot("03-controller-selection.png")
 
