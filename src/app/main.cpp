@@ -1,13 +1,13 @@
 // The machine-control program.
-#include "app/profilestart.h"
-
 #include "config/datapaths.h"
+#include "config/ui/profilesdialog.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/crashhandler.h"
 #include "engine/engine.h"
 #include "link/zerbindescriptor.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mainwindowlog.h"
+#include "mainwindow/profilestart.h"
 #include "pathview/pathviewfactory.h"
 
 #include <QApplication>
@@ -89,6 +89,15 @@ int main(int argc, char *argv[])
 
     auto window = std::make_unique<MainWindow>();
     app.installEventFilter(window.get());
+    std::unique_ptr<ProfilesDialog> profiles = makeProfileStart(window.get(), Engine::getInstance());
+    if (!profiles) {
+        // No profiles folder: nothing can be chosen. The engine the window made stops first.
+        Engine::getInstance()->stop(StopActSource(ActSource(ActSourceType::profileDialogStopEvent, 0),
+                                                  ActSource(ActSourceType::none, 0),
+                                                  ActStopReason::closeProfileDialog));
+        app.removeEventFilter(window.get());
+        return 1;
+    }
 
     qCDebug(lcMainWindow) << "current locale:" << QLocale(QString()).name();
     QLocale::setDefault(QLocale(QLocale::C, QLocale::AnyCountry));
@@ -100,12 +109,15 @@ int main(int argc, char *argv[])
     // Screens build the real tool-path view from here on.
     registerPathViewWidget();
 
-    // The profile choice starts the window once the event loop runs.
-    QTimer::singleShot(0, window.get(), [w = window.get()] { startWithProfile(w); });
+    // The profile choice (the stored default profile, or the dialog) runs once the event loop
+    // runs, after the locale, the value types and the crash layer above are in place: the
+    // default profile's start loads its configuration at once.
+    QTimer::singleShot(0, profiles.get(), [p = profiles.get()] { p->show(); });
 
     const int code = app.exec();
     crashhandler::uninstall();
     app.removeEventFilter(window.get());
+    profiles.reset();
     window.reset();
     lock.unlock();
     return code;

@@ -82,6 +82,7 @@ void Engine::loadGCodeFile_SLOT(QString file)
         Q_EMIT gcodeDataLoaded_SIG(EngineError::OtherFailure, QStringList(), true);
         loaded.clear();
     }
+    qCDebug(lcEngine).noquote() << "program file loaded:" << (ok ? file : QStringLiteral("none"));
     Q_EMIT longOperationFinished_SIG();
     Q_EMIT loadingGCodeFileFinished_SIG();
     Q_EMIT gcodeFileLoaded_SIG(loaded);

@@ -13,6 +13,8 @@
 #include "mainwindow/pythonpath.h"
 #include "mainwindow/statusbarwidget.h"
 #include "params/ui/paramsdialog.h"
+#include "pathview/glwidgetmanager.h"
+#include "screen/openfiletoolbuttonmanager.h"
 #include "screen/screenmanager.h"
 
 #include "config/datapaths.h"
@@ -350,6 +352,11 @@ void MainWindow::createInputConnections()
         connect(params, QOverload<const Vector6 &>::of(&Params::workOffsetChanged_SIG), this,
                 &MainWindow::workOffsetChanged_SLOT);
     }
+
+    // The path views' rebuilds are long operations for the window's controls as the engine's are.
+    GLWidgetManager *views = GLWidgetManager::instance();
+    connect(views, &GLWidgetManager::longOperationFinished_SIG, this, &MainWindow::longOperationFinished_SLOT);
+    connect(views, &GLWidgetManager::longOperationStarted_SIG, this, &MainWindow::longOperationStarted_SLOT);
 }
 
 void MainWindow::createActionConnections()
@@ -393,8 +400,7 @@ bool MainWindow::checkPython()
     guardPythonModules(defaultScriptsDir());
     if (!currentProfileName().isEmpty())
         guardPythonModules(profileScriptsDir());
-    if (!pythonpath::ensurePathFile(pythonInstallationPathFile(),
-                                    QDir::toNativeSeparators(defaultPythonInterpreterPath()))) {
+    if (!pythonpath::ensurePathFile(pythonInstallationPathFile(), pythonpath::defaultInterpreter())) {
         warningMB(tr("Python"), tr("Python problem. Can't write python installation path file."));
         qCWarning(lcMainWindow) << "Can't write python installation path file";
         return false;

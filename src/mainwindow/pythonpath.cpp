@@ -1,8 +1,11 @@
 #include "mainwindow/pythonpath.h"
 
+#include "config/datapaths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace pythonpath {
 
@@ -32,6 +35,14 @@ bool ensurePathFile(const QString &file, const QString &defaultInterpreter)
     if (QFileInfo::exists(file))
         return true;
     return writePathFile(file, defaultInterpreter);
+}
+
+QString defaultInterpreter()
+{
+    // The Windows default names nothing on other systems; a fresh install there runs scripts with
+    // the system's interpreter.
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    return QDir::toNativeSeparators(onPath.isEmpty() ? defaultPythonInterpreterPath() : onPath);
 }
 
 } // namespace pythonpath

@@ -16,4 +16,8 @@ bool writePathFile(const QString &file, const QString &interpreter);
 // missing and cannot be written.
 bool ensurePathFile(const QString &file, const QString &defaultInterpreter);
 
+// The interpreter written into a missing path file: the "python3" found on the search path, or,
+// where there is none, the interpreter's usual place on Windows (defaultPythonInterpreterPath).
+QString defaultInterpreter();
+
 } // namespace pythonpath

@@ -640,6 +640,13 @@ void GridBoxLayout::compactLayout()
         columnShift[j] = columnShift[j - 1] + (columnUsed[j - 1] ? 0 : 1);
     const int hs = gridLayout->horizontalSpacing();
     const int vs = gridLayout->verticalSpacing();
+    // The rows and columns that stay keep their stretch factors, at their new places.
+    QVector<int> rowStretch(rows, 0);
+    QVector<int> columnStretch(columns, 0);
+    for (int i = 0; i < rows; ++i)
+        rowStretch[i] = gridLayout->rowStretch(i);
+    for (int j = 0; j < columns; ++j)
+        columnStretch[j] = gridLayout->columnStretch(j);
     QVector<ItemPos> taken;
     while (gridLayout->count() > 0) {
         int r, c, rs, cs;
@@ -663,6 +670,12 @@ void GridBoxLayout::compactLayout()
                               p.columnSpan);
         p.w->show();
     }
+    for (int i = 0; i < rows; ++i)
+        if (rowUsed[i] && rowStretch[i] != 0)
+            gridLayout->setRowStretch(i - rowShift[i], rowStretch[i]);
+    for (int j = 0; j < columns; ++j)
+        if (columnUsed[j] && columnStretch[j] != 0)
+            gridLayout->setColumnStretch(j - columnShift[j], columnStretch[j]);
 }
 
 int GridBoxLayout::horizontalSpacing() const

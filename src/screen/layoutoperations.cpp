@@ -34,7 +34,8 @@ QWidget *create(const QJsonObject &description, LayoutOrganizer *layout)
 } // namespace
 
 AddGuiOperation::AddGuiOperation(LayoutOrganizer *layout, QWidget *w)
-    : layoutId(idOf(layout)), widgetId(idOf(w)), position(layout ? layout->getWidgetPosition(w) : QVector<int>())
+    : layoutId(idOf(layout)), widgetId(idOf(w)), position(layout ? layout->getWidgetPosition(w) : QVector<int>()),
+      stretchAfter(captureStretch(layout))
 { }
 
 void AddGuiOperation::undo()
@@ -46,7 +47,9 @@ void AddGuiOperation::undo()
     if (auto *wb = dynamic_cast<WidgetBase *>(w))
         description = wb->toJson();
     position = layout->getWidgetPosition(w);
+    stretchAfter = captureStretch(layout);
     layout->deleteWidget(w);
+    restoreStretch(layout, stretchBefore);
 }
 
 void AddGuiOperation::redo()
@@ -54,16 +57,19 @@ void AddGuiOperation::redo()
     LayoutOrganizer *layout = LayoutOrganizer::findLayoutById(layoutId);
     if (!layout || description.isEmpty())
         return;
+    stretchBefore = captureStretch(layout);
     QWidget *w = create(description, layout);
     if (position.isEmpty())
         layout->appendWidgets({w});
     else
         layout->insertWidgetAtPosition(position, w);
+    restoreStretch(layout, stretchAfter);
 }
 
 DeleteGuiOperation::DeleteGuiOperation(LayoutOrganizer *layout, QWidget *w)
     : layoutId(idOf(layout)), widgetId(idOf(w)),
-      positions(layout ? layout->getWidgetsPositions() : QMap<QString, QVector<int>>())
+      positions(layout ? layout->getWidgetsPositions() : QMap<QString, QVector<int>>()),
+      stretchBefore(captureStretch(layout))
 {
     if (auto *wb = dynamic_cast<WidgetBase *>(w))
         description = wb->toJson();
@@ -74,26 +80,33 @@ void DeleteGuiOperation::undo()
     LayoutOrganizer *layout = LayoutOrganizer::findLayoutById(layoutId);
     if (!layout || description.isEmpty())
         return;
+    stretchAfter = captureStretch(layout);
     QWidget *w = create(description, layout);
     layout->restoreWidgetPosition(positions, w);
+    restoreStretch(layout, stretchBefore);
 }
 
 void DeleteGuiOperation::redo()
 {
     LayoutOrganizer *layout = LayoutOrganizer::findLayoutById(layoutId);
     QWidget *w = widgetById(widgetId);
-    if (layout && w)
-        layout->deleteWidget(w);
+    if (!layout || !w)
+        return;
+    stretchBefore = captureStretch(layout);
+    layout->deleteWidget(w);
+    restoreStretch(layout, stretchAfter);
 }
 
 MoveGuiOperation::MoveGuiOperation(LayoutOrganizer *source, LayoutOrganizer *target, QWidget *w)
     : sourceId(idOf(source)), targetId(idOf(target)), widgetId(idOf(w)),
-      sourcePositions(source ? source->getWidgetsPositions() : QMap<QString, QVector<int>>())
+      sourcePositions(source ? source->getWidgetsPositions() : QMap<QString, QVector<int>>()),
+      sourceBefore(captureStretch(source)), targetBefore(captureStretch(target))
 { }
 
 void MoveGuiOperation::setTargetLayout(LayoutOrganizer *target)
 {
     targetId = idOf(target);
+    targetBefore = captureStretch(target);
 }
 
 void MoveGuiOperation::setFillsExistingRow(bool fills)
@@ -110,10 +123,14 @@ void MoveGuiOperation::undo()
     if (!source || !target || !w)
         return;
     targetPosition = target->getWidgetPosition(w);
+    sourceAfter = captureStretch(source);
+    targetAfter = captureStretch(target);
     if (auto *form = dynamic_cast<FormBoxLayout *>(source))
         form->setFillsExistingRow(false);
     target->takeWidget(w);
     source->restoreWidgetPosition(sourcePositions, w);
+    restoreStretch(target, targetBefore);
+    restoreStretch(source, sourceBefore);
 }
 
 void MoveGuiOperation::redo()
@@ -126,11 +143,15 @@ void MoveGuiOperation::redo()
     if (hasFillFlag)
         if (auto *form = dynamic_cast<FormBoxLayout *>(target))
             form->setFillsExistingRow(fillsExistingRow);
+    sourceBefore = captureStretch(source);
+    targetBefore = captureStretch(target);
     source->takeWidget(w);
     if (targetPosition.isEmpty())
         target->appendWidgets({w});
     else
         target->insertWidgetAtPosition(targetPosition, w);
+    restoreStretch(source, sourceAfter);
+    restoreStretch(target, targetAfter);
 }
 
 ResizeGuiOperation::ResizeGuiOperation(LayoutOrganizer *layout, QWidget *w)

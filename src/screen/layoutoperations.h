@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screen/guioperationshistory.h"
+#include "screen/layoutstretch.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -29,6 +30,10 @@ private:
     QString widgetId;
     QVector<int> position;
     QJsonObject description;
+    // The layout's stretch factors after the add (recorded with it) and before it (taken when a
+    // redo makes the add again).
+    LayoutStretch stretchAfter;
+    LayoutStretch stretchBefore;
 };
 
 // A widget deleted from a layout: undo re-creates it where it was, redo deletes it again.
@@ -44,6 +49,10 @@ private:
     QString widgetId;
     QJsonObject description;
     QMap<QString, QVector<int>> positions;
+    // The layout's stretch factors before the delete (recorded with it) and after it (taken when
+    // an undo brings the widget back).
+    LayoutStretch stretchBefore;
+    LayoutStretch stretchAfter;
 };
 
 // A widget moved from one layout to another (or within one): undo puts it back among the
@@ -65,6 +74,12 @@ private:
     QVector<int> targetPosition;
     bool fillsExistingRow = false;
     bool hasFillFlag = false;
+    // Both layouts' stretch factors before the move (recorded with it) and after it (taken at
+    // each undo).
+    LayoutStretch sourceBefore;
+    LayoutStretch targetBefore;
+    LayoutStretch sourceAfter;
+    LayoutStretch targetAfter;
 };
 
 // A widget resized in a grid or free layout: undo and redo swap its position path.

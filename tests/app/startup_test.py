@@ -2,10 +2,17 @@
 """Starts the real kestrin program on a virtual X display and drives it as an operator would.
 
 The program runs with a data root of its own (a temporary folder holding a profile), its user
-settings and lock file in that folder too, and the script host on a free port. Steps: the window
-comes up; a second instance is refused with exit code 1; the window is closed through File > Quit and the close question; the program exits with 0.
-The controller selection lists the built-in simulator, which is chosen and connected.
-A screenshot of every step is saved as PNG in the output folder.
+settings and lock file in that folder too, and the script host on a free port. Steps: the profile
+selection lists the profile, which is started (the template warning answered); the controller
+selection lists the built-in simulator, which is chosen and connected; a second instance is
+refused with exit code 1; a program is opened through File > Open, its name typed into the file
+dialog; the E-stop button of the screen switches the machine on and its Start button runs the
+program on the simulator to its end; the window is closed through File > Quit and the close
+question; the program exits with 0. A screenshot of every step is saved as PNG in the output
+folder.
+
+Every wait is on a condition (a window, a log line) with a generous bound, so that a loaded
+machine only makes the test slower.
 
 Usage: startup_test.py KESTRIN_BINARY OUTPUT_FOLDER [TEMPLATE_PROFILE_FOLDER]
 """
@@ -18,7 +25,23 @@ import tempfile
 import time
 import zlib
 
-TIMEOUT = 60
+# Bounds of the waits on the program; a pass ends each wait as soon as its condition holds.
+TIMEOUT = 120
+# The connection runs discovery, the connect sequence and the configuration of the controller.
+CONNECT_TIMEOUT = 240
+
+# The program run on the simulator: a short square at the feed the template's axes allow, ending
+# at X10 Y0 Z-1.
+PROGRAM = """G21 G90
+G0 X0 Y0 Z5
+G1 Z-1 F600
+G1 X10 F1200
+G1 Y10
+G1 X0
+G1 Y0
+G1 X10
+M30
+"""
 
 
 def log(*args):
@@ -110,6 +133,19 @@ class Display:
         time.sleep(0.2)
         self.xdotool("key", "--delay", "50", *keys)
 
+    def type(self, window, text):
+        """Gives the window the keyboard focus and types the text."""
+        self.xdotool("windowfocus", "--sync", window, check=False)
+        time.sleep(0.2)
+        self.xdotool("type", "--delay", "40", text)
+
+    def double_click(self, window, x, y):
+        """A double click at (x, y) inside the window."""
+        self.xdotool("mousemove", "--window", window, str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
+
+    def click(self, window, x, y):
+        self.xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
+
     def screenshot(self, path):
         xwd = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True,
                              timeout=TIMEOUT, check=True).stdout
@@ -125,7 +161,15 @@ def make_data_root(root, template):
     profiles = os.path.join(root, "profiles")
     os.makedirs(profiles)
     if template and os.path.isdir(template):
-        shutil.copytree(template, os.path.join(profiles, os.path.basename(template)))
+        copy = os.path.join(profiles, os.path.basename(template))
+        shutil.copytree(template, copy)
+        # The program's log goes on to the output after the controller's configuration, which the
+        # waits below read; the shipped profile switches it off there.
+        config = os.path.join(copy, "config.xml")
+        with open(config) as f:
+            text = f.read()
+        with open(config, "w") as f:
+            f.write(text.replace("<debugInConsole>false</debugInConsole>", "<debugInConsole>true</debugInConsole>"))
         # The shipped screens beside the shipped profiles, as an install has them.
         screens = os.path.join(os.path.dirname(os.path.dirname(template)), "screens")
         if os.path.isdir(screens):
@@ -164,7 +208,6 @@ def main():
         first_log = open(os.path.join(out, "kestrin-first.log"), "w")
         first = subprocess.Popen([binary], env=env, stdout=first_log, stderr=subprocess.STDOUT, cwd=work)
 
-        main_window = wait_for(lambda: display.window("Kestrin™"), TIMEOUT, "the main window")
         log_path = os.path.join(out, "kestrin-first.log")
 
         def logged(text, times=1):
@@ -172,30 +215,98 @@ def main():
             with open(log_path, errors="replace") as f:
                 return f.read().count(text) >= times
 
+        def shot(name):
+            time.sleep(0.5)
+            display.screenshot(os.path.join(out, name))
+
+        # The profile selection lists the one profile; a double click on its row starts it, and the
+        # template's warning is answered.
+        profiles = wait_for(lambda: display.window("Configuration Profile Selection", first.pid), TIMEOUT,
+                            "the profile selection")
+        shot("01-profile-selection.png")
+        display.double_click(profiles, 74, 48)
+        warning = wait_for(lambda: display.window("^Warning!$", first.pid), TIMEOUT, "the template warning")
+        shot("02-template-warning.png")
+        display.press(warning, "Return")
+        main_window = wait_for(lambda: display.window("Kestrin™", first.pid), TIMEOUT, "the main window")
+
+        # The built-in simulator answers on the product's UDP port; when another program holds it,
+        # the selection would list that program's simulator, busy with its own link.
+        def simulator_bound():
+            if logged("UDP server could not bind"):
+                raise AssertionError("the simulator's UDP port 43123 is taken by another program on this machine")
+            return logged("Discovered UDP server")
+
         # After the configuration load the controller selection lists the built-in simulator.
         selection = wait_for(lambda: display.window("Motion Controller Selection", first.pid), TIMEOUT,
                              "the controller selection")
         # A second discovery run starts only after the first one's result has been listed.
-        wait_for(lambda: logged("Discovered UDP server") and logged("discover timer event", 2), TIMEOUT,
+        wait_for(lambda: simulator_bound() and logged("discover timer event", 2), TIMEOUT,
                  "the simulator to be listed")
-        time.sleep(0.5)
-        display.screenshot(os.path.join(out, "01-controller-selection.png"))
-        # A double click on the first row (the simulator) chooses it. The dialog stands in the middle
-        # of the 1600x1000 display, its first row at (538, 375).
-        display.xdotool("mousemove", "538", "375", "click", "--repeat", "2", "--delay", "80", "1")
-        wait_for(lambda: logged("connection finished: \"crOk\""), TIMEOUT, "the connection to the simulator")
-        time.sleep(1)
-        display.screenshot(os.path.join(out, "02-connected.png"))
+        shot("03-controller-selection.png")
+
+        # A double click on the first row (the simulator) chooses it and closes the selection; the
+        # click is repeated while the selection stays open (a busy machine may list the row late).
+        # The dialog stands in the middle of the 1600x1000 display, its first row at (538, 375).
+        def choose_simulator():
+            if display.window("Motion Controller Selection", first.pid) is None:
+                return True
+            display.xdotool("mousemove", "538", "375", "click", "--repeat", "2", "--delay", "80", "1")
+            time.sleep(2)
+            return display.window("Motion Controller Selection", first.pid) is None
+
+        wait_for(choose_simulator, TIMEOUT, "the simulator to be chosen")
+        wait_for(lambda: logged("connection finished: \"crOk\""), CONNECT_TIMEOUT, "the connection to the simulator")
+        shot("04-connected.png")
 
         # A second instance is refused with its message and exit code 1.
         second = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=work)
         box = wait_for(lambda: display.window("^Kestrin$", second.pid), TIMEOUT, "the second instance's message")
         time.sleep(0.5)
-        display.screenshot(os.path.join(out, "03-second-instance.png"))
+        display.screenshot(os.path.join(out, "05-second-instance.png"))
         display.press(box, "Return")
         code = second.wait(timeout=TIMEOUT)
         assert code == 1, "second instance exit code %d" % code
         assert first.poll() is None, "the first instance ended"
+
+        # File > Open, the program's full name typed into the file dialog.
+        program = os.path.join(work, "square.nc")
+        with open(program, "w") as f:
+            f.write(PROGRAM)
+        display.click(main_window, 18, 10)  # "File"
+        shot("06-file-menu.png")
+        display.click(main_window, 47, 36)  # "Open"
+        opener = wait_for(lambda: display.window("^Open G-code$", first.pid), TIMEOUT, "the file dialog")
+        time.sleep(0.5)
+        display.type(opener, program)
+        shot("07-file-dialog.png")
+        # Return takes the completion the dialog offers for the typed name, if it shows one, and
+        # then opens the file; it is pressed until the dialog has closed.
+        def accepted():
+            window = display.window("^Open G-code$", first.pid)
+            if window is None:
+                return True
+            display.press(window, "Return")
+            time.sleep(1)
+            return display.window("^Open G-code$", first.pid) is None
+
+        wait_for(accepted, TIMEOUT, "the file dialog to take the name")
+        wait_for(lambda: logged("program file loaded: " + program), TIMEOUT, "the program to be loaded")
+        shot("08-program-loaded.png")
+
+        # The screen's E-stop button switches the machine out of E-stop (to Idle), its Start button
+        # runs the program; the run ends in Idle again. The buttons stand in the screen's
+        # "Program" row, which the 1600x1000 display shows at y = 339.
+        def state_changes(old, new):
+            return ("state change, old: %s new: %s" % (old, new))
+
+        display.click(main_window, 1504, 339)  # "E-stop"
+        wait_for(lambda: logged(state_changes("EStop", "Idle")), TIMEOUT, "the machine to leave E-stop")
+        display.click(main_window, 1051, 339)  # "Start"
+        wait_for(lambda: logged(state_changes("Idle", "Trajectory")), TIMEOUT, "the program to start")
+        shot("09-program-running.png")
+        wait_for(lambda: logged(state_changes("Trajectory", "Idle")), CONNECT_TIMEOUT, "the program to end")
+        shot("10-program-finished.png")
 
         # File > Quit and Yes to the close question.
         display.xdotool("mousemove", "--window", main_window, "18", "10", "click", "1")
@@ -203,7 +314,7 @@ def main():
         display.xdotool("mousemove", "--window", main_window, "47", "136", "click", "1")  # "Quit"
         question = wait_for(lambda: display.window("^Close$", first.pid), TIMEOUT, "the close question")
         time.sleep(0.5)
-        display.screenshot(os.path.join(out, "04-close-question.png"))
+        display.screenshot(os.path.join(out, "11-close-question.png"))
         display.press(question, "alt+y")
         code = first.wait(timeout=TIMEOUT)
         first = None

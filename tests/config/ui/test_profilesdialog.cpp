@@ -172,4 +172,27 @@ TEST_F(ProfilesDialogTest, DeleteAsksAndExportImportGoThroughAnArchive)
     EXPECT_FALSE(rows().contains(QStringLiteral("Mill_copy")));
 }
 
+TEST_F(ProfilesDialogTest, FirstShowTakesOnlyAnExactlyNamedStoredDefault)
+{
+    // A stored default that names no folder exactly (only "Mill" exists) is not taken: the
+    // dialog is shown and the main window stays hidden.
+    QSettings().setValue(QLatin1String(ProfilesDialog::defaultProfileKey), QStringLiteral("mill"));
+    dialog->defaultBox()->setChecked(true);
+    dialog->show();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->defaultBox()->isChecked());
+    EXPECT_FALSE(mainWindow.isVisible());
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(QSettings().value(QLatin1String(ProfilesDialog::defaultProfileKey)).toString(), QStringLiteral("mill"));
+
+    // Later showings always show the dialog, also with a valid default.
+    dialog->hide();
+    QSettings().setValue(QLatin1String(ProfilesDialog::defaultProfileKey), QStringLiteral("Mill"));
+    EXPECT_EQ(dialog->defaultProfile(), QStringLiteral("Mill"));
+    dialog->show();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(events.isEmpty());
+    dialog->hide();
+}
+
 } // namespace

@@ -8,8 +8,10 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/statusbarwidget.h"
+#include "pathview/glwidgetmanager.h"
 #include "screen/engineuiadapter.h"
 #include "screen/mainwindowdelegate.h"
+#include "screen/openfiletoolbuttonmanager.h"
 #include "screen/viewcontrollers.h"
 #include "support/testutil.h"
 
@@ -193,6 +195,20 @@ TEST(MainWindowControls, EngineSignalsReachTheWindowFromTheEngineThread)
     EXPECT_TRUE(testutil::waitUntil([&] { return w->screenProperty("pause").toBool(); }, 5000));
     QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->pauseStateChanged_SIG(false); });
     EXPECT_TRUE(testutil::waitUntil([&] { return !w->screenProperty("pause").toBool(); }, 5000));
+}
+
+TEST(MainWindowControls, PathViewRebuildsAndTheRecentFilesHolderReachTheWindow)
+{
+    MainWindow *w = programWindow();
+    w->stateChanged_SLOT(EStop);
+    // The path views' rebuild is a long operation for the controls as the engine's are.
+    Q_EMIT GLWidgetManager::instance()->longOperationStarted_SIG();
+    EXPECT_TRUE(enabledTableActions(w).isEmpty());
+    Q_EMIT GLWidgetManager::instance()->longOperationFinished_SIG();
+    EXPECT_FALSE(enabledTableActions(w).isEmpty());
+    // "Recent Files" carries the one recent-files menu every open-file button shows.
+    ASSERT_NE(OpenFileToolButtonManager::getInstance()->menu(), nullptr);
+    EXPECT_EQ(w->action("actionRecentFiles")->menu(), OpenFileToolButtonManager::getInstance()->menu());
 }
 
 TEST(MainWindowControls, ControllerStatePublishedAndRunStateSentThroughTheDelegate)

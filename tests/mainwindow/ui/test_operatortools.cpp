@@ -550,7 +550,7 @@ TEST(OperatorPython, AMissingPathFileIsWrittenWithTheDefaultAtTheCheck)
     QDir().mkpath(QFileInfo(file).path());
     QFile::remove(file);
     EXPECT_FALSE(r.window->checkPython());
-    EXPECT_EQ(testutil::readFile(file), QDir::toNativeSeparators(defaultPythonInterpreterPath()).toUtf8());
+    EXPECT_EQ(testutil::readFile(file), pythonpath::defaultInterpreter().toUtf8());
     // The modules every script imports are in the default scripts folder.
     EXPECT_TRUE(QFile::exists(defaultScriptsDir() + QStringLiteral("/___INIT.py")));
 }

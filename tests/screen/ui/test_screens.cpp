@@ -19,6 +19,7 @@
 #include "scripting/pythonmodules.h"
 #include "support/testutil.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QDir>
 #include <QJsonArray>

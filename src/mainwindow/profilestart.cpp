@@ -1,0 +1,25 @@
+#include "mainwindow/profilestart.h"
+
+#include "config/datapaths.h"
+#include "config/ui/profilesdialog.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/mainwindowlog.h"
+
+#include <QApplication>
+#include <QDir>
+
+std::unique_ptr<ProfilesDialog> makeProfileStart(MainWindow *window, Engine *engine)
+{
+    auto dialog = std::make_unique<ProfilesDialog>(window, nullptr, engine);
+    if (!QDir(profilesDir()).exists()) {
+        // The dialog's list has tried to make the folder and logged the failure.
+        qCCritical(lcMainWindow) << "Can't create profiles directory!" << profilesDir();
+        return nullptr;
+    }
+    // The name goes first, then the start: both reach the engine's thread in this order.
+    QObject::connect(dialog.get(), &ProfilesDialog::setProfile_SIG, window, &MainWindow::setProfile_SIG);
+    QObject::connect(dialog.get(), &ProfilesDialog::mainWindowStart_SIG, window, &MainWindow::start_SLOT);
+    QObject::connect(window, &MainWindow::showProfilesDialog_SIG, dialog.get(), &ProfilesDialog::open);
+    qApp->installEventFilter(dialog.get());
+    return dialog;
+}
