@@ -9,6 +9,7 @@
 #include "mainwindow/mainwindowlog.h"
 #include "mainwindow/profilestart.h"
 #include "pathview/pathviewfactory.h"
+#include "scripting/enginescripthost.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -65,6 +66,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
+    // The engine makes its script objects through the script host: installed before any engine.
+    installEngineScriptHost();
 
     QSurfaceFormat format;
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);

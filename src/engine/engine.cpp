@@ -15,11 +15,6 @@
 #include "lasercam/coordtranslationparams.h"
 #include "lasercam/coorstranslationmanager.h"
 #include "lasercam/lasermanager.h"
-#include "scripting/extmsgcontroller.h"
-#include "scripting/guipythonactions.h"
-#include "scripting/kestrindebugger.h"
-#include "scripting/pythonactions.h"
-#include "scripting/pythonslot.h"
 #include "tester/tester.h"
 #include "thc/thccontroller.h"
 #include "trajectory/starttrajmanager.h"
@@ -221,15 +216,15 @@ void Engine::createObjects()
     // The rest of the owned objects the connection table joins.
     m_startTrajManager = new StartTrajManager();
     m_coordTransManager = new CoorsTranslationManager(m_deviceDelegat);
-    m_guiPythonActions = new GuiPythonActions();
+    m_guiPythonActions = scriptHost()->createGuiActions();
     if (m_ownMachineModel) {
         // Both run in threads of their own, ended by the orderly stop.
         m_tester = new Tester(m_params, &m_pathSegments, &m_realTrajectory, 0.0005);
         m_diagnosticManager = new DiagnosticManager();
     }
     if (m_useScriptController) {
-        m_scriptController = ExtMsgController::getInstance();
-        m_engineScriptSlot = std::make_unique<Python>(kEngineScriptSlot, nullptr, m_scriptController);
+        m_scriptController = scriptHost()->scriptConnections();
+        m_engineScriptSlot = scriptHost()->createScriptSlot(kEngineScriptSlot);
         adoptDebugRecord(m_engineScriptSlot->getDebugData(), Q_FUNC_INFO);
     }
     // The override's ramp drives the trajectory's speed regulator directly.
@@ -330,7 +325,6 @@ void Engine::registerMetaTypes()
     qRegisterMetaType<DIOPinVal>("DIOPinVal");
     qRegisterMetaType<ListOfZerbins>("ListOfZerbins");
     qRegisterMetaType<COORDTRANS_TYPE>("COORDTRANS_TYPE");
-    qRegisterMetaType<IO_CHANGE_TYPE>("IO_CHANGE_TYPE");
     qRegisterMetaType<SpindleReact>("SpindleReact");
     qRegisterMetaType<StartTrajMode>("StartTrajMode");
     qRegisterMetaType<AccessMode>("AccessMode");
@@ -349,8 +343,8 @@ void Engine::registerMetaTypes()
     registerThcMetaTypes();
     registerTesterMetaTypes();
     registerLaserMetaTypes();
-    registerPythonActionsMetaTypes();
-    registerGuiPythonActionsMetaTypes();
+    // The script host's own types (an engine made without a script host stops here).
+    scriptHost()->registerMetaTypes();
 }
 
 void Engine::warning(const QString &text)

@@ -64,7 +64,6 @@ class Configuration;
 class DeviceDelegat;
 class GCodeFileManager;
 class Params;
-class PythonActions;
 class PasswordsManager;
 class SimpleConfigManager;
 class THCController;
@@ -73,8 +72,6 @@ struct CoordTranslationParams;
 class CoorsTranslationManager;
 class DiagnosticManager;
 struct ActRecord;
-class ExtMsgController;
-class GuiPythonActions;
 class StartTrajManager;
 class Tester;
 // --- end of connection table ---
@@ -89,13 +86,7 @@ enum SPINDLE_STATE : int32_t {
 Q_DECLARE_METATYPE(SPINDLE_STATE)
 class PowerPlatform;
 class LaserManager;
-class PythonActions;
-class Python;
 class StartTrajManager;
-class ExtMsgController;
-namespace Kestrin {
-class Debugger;
-}
 
 // The program-wide owner of the machine side. It grows with the machine side; for now it owns
 // the device facade, the parameter store and the configuration components, loads and saves
@@ -793,12 +784,12 @@ public:
     static QString udpClientStatusName(UdpClientStatus status);
     // Writes the connected controller's info record into the logging hub.
     void publishDeviceInfo();
-    Kestrin::Debugger *getDebugger() const { return m_debugger.get(); }
+    EngineLogHub *getDebugger() const { return m_debugger.get(); }
     // The engine's record in the object-lifetime debugger; its routines add entries while
     // object debugging is on.
     ObjectDebugData *getDebugData() const { return m_debugData; }
-    PythonActions *getPythonActions() const { return m_pythonActions; }
-    Python *getEngineScriptSlot() const { return m_engineScriptSlot.get(); }
+    EnginePythonActions *getPythonActions() const { return m_pythonActions; }
+    EngineScriptSlot *getEngineScriptSlot() const { return m_engineScriptSlot.get(); }
     // The power-scheme and keep-awake calls; replaced before the first connection by tests.
     void setPowerPlatform(std::unique_ptr<PowerPlatform> platform);
     PowerPlatform *getPowerPlatform() const { return m_powerPlatform.get(); }
@@ -811,7 +802,7 @@ public:
     ActError::Code getPythonCheckResult() const { return m_pythonCheckResult; }
     int getScriptInstanceCount() const;
     // Internal operations of the script acts.
-    QSharedPointer<Python> createPython();
+    QSharedPointer<EngineScriptSlot> createPython();
     void deletePython(int appNr);
     LaserManager *getLaserManager() const { return m_laserManager; }
     // Laser requests that several script connections may wait for answer with the request's
@@ -904,14 +895,14 @@ private:
     // other than the ones that make the lists reach them only through these.
     EnginePythonActions *pythonActionRunner() const;
     EngineGuiActions *guiActionRunner() const;
-    std::unique_ptr<Kestrin::Debugger> m_debugger;
+    std::unique_ptr<EngineLogHub> m_debugger;
     // Whether this engine installed the program-wide message handler (at a connection).
     std::atomic<bool> m_installedMessageHandler{false};
-    PythonActions *m_pythonActions = nullptr;
-    std::unique_ptr<Python> m_engineScriptSlot;
+    EnginePythonActions *m_pythonActions = nullptr;
+    std::unique_ptr<EngineScriptSlot> m_engineScriptSlot;
     std::unique_ptr<PowerPlatform> m_powerPlatform;
     int m_savedMinCpuPercent = -1;
-    QList<QSharedPointer<Python>> m_pythons;
+    QList<QSharedPointer<EngineScriptSlot>> m_pythons;
     ActError::Code m_pythonCheckResult = ActError::Ok;
     // ---- end of controller connection, configuration, scripts and laser
     // ---- Configuration tree, script-connection password and script requests
@@ -949,7 +940,7 @@ Q_SIGNALS:
 private:
     // The program's script-connection controller (created on first use), with its password
     // report relayed.
-    ExtMsgController *scriptConnectionController();
+    EngineScriptConnections *scriptConnectionController();
     // ---- end of configuration tree, script-connection password and script requests
     // ---- Manual motion and controller-run functions (enginemanual.cpp)
 public:
@@ -1072,7 +1063,7 @@ public:
     StartTrajManager *getStartTrajManager() const { return m_startTrajManager; }
     CoorsTranslationManager *getCoordTransManager() const { return m_coordTransManager; }
     DiagnosticManager *getDiagnosticManager() const { return m_diagnosticManager; }
-    GuiPythonActions *getGuiPythonActions() const { return m_guiPythonActions; }
+    EngineGuiActions *getGuiPythonActions() const { return m_guiPythonActions; }
 
 public Q_SLOTS:
     // Forwarding steps: the translation of the coordinates, the axes handed back after a
@@ -1303,12 +1294,12 @@ private:
     QList<EngineConnectionRow> m_connectionRows;
     bool m_connectionsMade = false;
     bool m_useScriptController = false;
-    ExtMsgController *m_scriptController = nullptr;
+    EngineScriptConnections *m_scriptController = nullptr;
     Tester *m_tester = nullptr;
     StartTrajManager *m_startTrajManager = nullptr;
     CoorsTranslationManager *m_coordTransManager = nullptr;
     DiagnosticManager *m_diagnosticManager = nullptr;
-    GuiPythonActions *m_guiPythonActions = nullptr;
+    EngineGuiActions *m_guiPythonActions = nullptr;
     QList<Vector6> m_realTrajectory;
     // --- end of connection table ---
 

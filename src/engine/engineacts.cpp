@@ -7,7 +7,6 @@
 #include "interpreter/interpreter.h"
 #include "machine/devicetypes.h"
 #include "machine/iosignalmanager.h"
-#include "scripting/extmsgcontroller.h"
 #include "segments/pathsegment.h"
 #include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
@@ -38,7 +37,7 @@ void Engine::stopPythonAction(const StopActSource &stopSource, int nr)
 void Engine::stopExternalProgram(const StopActSource &stopSource, int index)
 {
     if (!m_stopped && m_scriptController)
-        Q_EMIT m_scriptController->stopScript_SIG(index, stopSource);
+        m_scriptController->stopExternalProgram(index, stopSource);
 }
 
 void Engine::afterTrajectory(const ActSource &source)
@@ -642,7 +641,8 @@ bool Engine::getActRecords(QList<ActRecord> &records, int waitMs) const
         elsewhere = snapshot->elsewhere;
     }
     if (!elsewhere.isEmpty()) {
-        const bool copied = runSnapshotStep(m_scriptController, snapshot, deadline, [s] {
+        QObject *controller = m_scriptController ? m_scriptController->asObject() : nullptr;
+        const bool copied = runSnapshotStep(controller, snapshot, deadline, [s] {
             for (int i : qAsConst(s->elsewhere))
                 s->records[i] = ActRecord::of(*s->acts.at(i));
         });

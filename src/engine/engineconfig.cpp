@@ -21,10 +21,6 @@
 #include "lasercam/lasermanager.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
-#include "scripting/extmsgcontroller.h"
-#include "scripting/guipythonactions.h"
-#include "scripting/kestrindebugger.h"
-#include "scripting/pythonactions.h"
 #include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 
@@ -163,12 +159,12 @@ void Engine::applyConfig(ConfigList *config)
     setConfig(config);
 }
 
-ExtMsgController *Engine::scriptConnectionController()
+EngineScriptConnections *Engine::scriptConnectionController()
 {
-    ExtMsgController *controller = ExtMsgController::getInstance();
+    EngineScriptConnections *controller = scriptHost()->scriptConnections();
     // In the form of the connection table's row, so an engine whose table made it gets no second.
-    connect(controller, SIGNAL(passwordChanged_SIG(bool)), this, SIGNAL(extMsgControllerPasswordChanged_SIG(bool)),
-            Qt::UniqueConnection);
+    connect(controller->asObject(), SIGNAL(passwordChanged_SIG(bool)), this,
+            SIGNAL(extMsgControllerPasswordChanged_SIG(bool)), Qt::UniqueConnection);
     return controller;
 }
 
@@ -179,12 +175,12 @@ void Engine::setExtMsgControllerPassword(const QString &password)
 
 bool Engine::verifyExtConnPassword(const QString &candidate) const
 {
-    return ExtMsgController::getInstance()->verifyPassword(candidate);
+    return scriptHost()->scriptConnections()->verifyPassword(candidate);
 }
 
 bool Engine::isExtConnPasswordSet() const
 {
-    return ExtMsgController::getInstance()->isPasswordSet();
+    return scriptHost()->scriptConnections()->isPasswordSet();
 }
 
 void Engine::applyCamInterpreterConfig(ConfigList *config)
@@ -335,17 +331,17 @@ void Engine::setDebugByTcp_SLOT(bool on)
 
 bool Engine::isDebugInConsole() const
 {
-    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugInConsole();
+    return !m_stopped && m_debugger && m_debugger->debugInConsole();
 }
 
 bool Engine::isDebugToFile() const
 {
-    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugToFile();
+    return !m_stopped && m_debugger && m_debugger->debugToFile();
 }
 
 bool Engine::isDebugByTcp() const
 {
-    return !m_stopped && m_debugger && Kestrin::Debugger::isDebugByTcp();
+    return !m_stopped && m_debugger && m_debugger->debugByTcp();
 }
 
 void Engine::setDefaultFeedrate_SLOT(double value)

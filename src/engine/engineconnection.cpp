@@ -16,8 +16,6 @@
 #include "machine/devicetypes.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
-#include "scripting/kestrindebugger.h"
-#include "scripting/pythonactions.h"
 #include "trajectory/trajectorypointsmaker.h"
 
 #include <QEventLoop>
@@ -47,22 +45,21 @@ const char *const kReadError = QT_TRANSLATE_NOOP(
 void Engine::connectControllerConnection()
 {
     m_powerPlatform = PowerPlatform::createSystem();
-    m_debugger = std::make_unique<Kestrin::Debugger>();
+    m_debugger = scriptHost()->createLogHub();
     if (m_ownMachineModel) {
         // The program's engine: the message handler hands its records to this hub, and writes
         // the log file under the data root. Engines without a machine model of their own leave
         // the program-wide logging alone.
-        Kestrin::Debugger::createInstance(m_debugger.get());
-        Kestrin::Debugger::setLogFilePath(logFilePath());
+        m_debugger->feedProgramLog(logFilePath());
     }
     // The engine's child: it lives in "EngineThread", where the connection runs its actions.
-    m_pythonActions = new PythonActions(QSharedPointer<PythonActionFactory>::create(), this);
+    m_pythonActions = scriptHost()->createPythonActions(this);
 
     // The debugger's requests and reports are rows of the connection table.
     connect(this, SIGNAL(debug_SIG(QString)), this, SLOT(debug_SLOT(QString)), Qt::UniqueConnection);
 
     // Scripts and Python actions.
-    connect(m_pythonActions, SIGNAL(scriptFinished_SIG(int, StopActSource, bool)), this,
+    connect(m_pythonActions->asObject(), SIGNAL(scriptFinished_SIG(int, StopActSource, bool)), this,
             SLOT(scriptFinished_SLOT(int, StopActSource, bool)), Qt::UniqueConnection);
     connect(this, SIGNAL(runPyAction_SIG(ActSource, int, QString)), this,
             SLOT(runPyAction_SLOT(ActSource, int, QString)), Qt::UniqueConnection);
@@ -73,9 +70,9 @@ void Engine::connectControllerConnection()
 void Engine::stopLogging()
 {
     if (m_installedMessageHandler.exchange(false))
-        Kestrin::Debugger::uninstallMessageHandler();
+        scriptHost()->uninstallMessageHandler();
     if (m_debugger) {
-        Kestrin::Debugger::releaseInstance(m_debugger.get());
+        m_debugger->releaseProgramLog();
         // The hub's thread ends with the stop; the hub itself stays, home, until the engine goes.
         if (!m_debugger->stop(10000))
             qCCritical(lcEngine) << "the logging hub's thread did not end in time";
@@ -237,7 +234,7 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
                 }
             }
             if (configured && isConnected()) {
-                Kestrin::Debugger::installMessageHandler();
+                scriptHost()->installMessageHandler();
                 m_installedMessageHandler = true;
             }
         }
@@ -272,7 +269,7 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
             if (m_device)
                 m_shortTimeoutTimer->start();
             if (m_pythonActions)
-                m_pythonActions->runZerbinConnectedScripts_SLOT();
+                pythonActionRunner()->runZerbinConnectedScripts_SLOT();
         }
     }
     if (m_configuration)
@@ -335,5 +332,5 @@ void Engine::getProfileDirectory_SLOT()
 void Engine::debug_SLOT(QString text)
 {
     if (!m_stopped && m_debugger)
-        Q_EMIT m_debugger->pythonDebug_SIG(text);
+        m_debugger->pythonDebug(text);
 }

@@ -28,11 +28,6 @@
 #include "machine/iosignalmanager.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
-#include "scripting/extmsgcontroller.h"
-#include "scripting/guipythonactions.h"
-#include "scripting/kestrindebugger.h"
-#include "scripting/pythonactions.h"
-#include "scripting/pythonslot.h"
 #include "simulator/zerbinsimulator.h"
 #include "tester/tester.h"
 #include "thc/thccontroller.h"
@@ -126,6 +121,15 @@ QMetaMethod findMethod(const QMetaObject *mo, const QByteArray &text, bool wantS
 
 } // namespace
 
+namespace {
+// The script host's objects are QObjects behind the engine's interfaces.
+template<class ScriptObject>
+QObject *objectOf(ScriptObject *object)
+{
+    return object ? object->asObject() : nullptr;
+}
+} // namespace
+
 QObject *Engine::connectionObject(const QString &name) const
 {
     // The owned objects under the names the table uses.
@@ -139,13 +143,13 @@ QObject *Engine::connectionObject(const QString &name) const
             {"TrajectoryPointsMaker", m_pointsMaker},
             {"Tester", m_tester},
             {"Configuration", m_configuration},
-            {"ExtMsgController", m_scriptController},
-            {"GuiPythonActions", m_guiPythonActions},
-            {"PythonActions", m_pythonActions},
-            {"Python", m_engineScriptSlot.get()},
+            {"ExtMsgController", objectOf(m_scriptController)},
+            {"GuiPythonActions", objectOf(m_guiPythonActions)},
+            {"PythonActions", objectOf(m_pythonActions)},
+            {"Python", objectOf(m_engineScriptSlot.get())},
             {"ZerbinSimulatorManager", m_simulatorManager},
             {"Interpreter", m_interpreter},
-            {"Debugger", m_debugger.get()},
+            {"Debugger", objectOf(m_debugger.get())},
             {"CoorsTranslationManager", m_coordTransManager},
             {"GCodeFileManager", m_gCodeFileManager},
             {"defaultDeviceMacString", m_defaultDeviceMac},

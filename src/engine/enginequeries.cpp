@@ -10,7 +10,6 @@
 #include "lasercam/lasermanager.h"
 #include "machine/valueregulator.h"
 #include "params/params.h"
-#include "scripting/extmsgcontroller.h"
 #include "simulator/zerbinsimulator.h"
 #include "tester/tester.h"
 #include "thc/thccontroller.h"

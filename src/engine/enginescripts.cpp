@@ -4,8 +4,6 @@
 #include "config/datapaths.h"
 #include "diagnostics/objectsdebugger.h"
 #include "engine/actmanager.h"
-#include "scripting/extmsgcontroller.h"
-#include "scripting/pythonslot.h"
 #include "trajectory/trajectorymanager.h"
 
 #include <QDir>
@@ -56,31 +54,31 @@ bool Engine::isScriptSlotListEmpty() const
     return getScriptInstanceCount() == 0;
 }
 
-QSharedPointer<Python> Engine::createPython()
+QSharedPointer<EngineScriptSlot> Engine::createPython()
 {
     trace(Q_FUNC_INFO, QStringLiteral("start"));
     int nr = kFirstScriptNr;
     {
         QMutexLocker lock(&m_mutex);
-        for (const QSharedPointer<Python> &p : qAsConst(m_pythons)) {
+        for (const QSharedPointer<EngineScriptSlot> &p : qAsConst(m_pythons)) {
             if (p->getNr() >= nr)
                 nr = p->getNr() + 1;
         }
     }
-    ExtMsgController *controller = ExtMsgController::getInstance();
+    QObject *controller = scriptHost()->scriptConnections()->asObject();
     // The script connections' console text and their unsuccessful ends reach the engine.
     connect(controller, SIGNAL(pyConsoleChanged_SIG(QString)), this, SLOT(debug_SLOT(QString)), Qt::UniqueConnection);
     connect(controller, SIGNAL(scriptFinished_SIG(StopActSource, bool)), this,
             SLOT(scriptFinished_SLOT(StopActSource, bool)), Qt::UniqueConnection);
-    QSharedPointer<Python> python(new Python(nr, nullptr, controller));
+    QSharedPointer<EngineScriptSlot> python(scriptHost()->createScriptSlot(nr).release());
     {
         QMutexLocker lock(&m_mutex);
         m_pythons.append(python);
     }
     adoptDebugRecord(python->getDebugData(), Q_FUNC_INFO);
-    connect(python.data(), SIGNAL(pyStateChanged_SIG(int, int)), this, SIGNAL(pyStateChanged_SIG(int, int)),
+    connect(python->asObject(), SIGNAL(pyStateChanged_SIG(int, int)), this, SIGNAL(pyStateChanged_SIG(int, int)),
             Qt::UniqueConnection);
-    connect(python.data(), SIGNAL(scriptFinished_SIG(int, StopActSource, bool)), this,
+    connect(python->asObject(), SIGNAL(scriptFinished_SIG(int, StopActSource, bool)), this,
             SLOT(scriptFinished_SLOT(int, StopActSource, bool)), Qt::UniqueConnection);
     trace(Q_FUNC_INFO, QStringLiteral("incrementExecCnt - runScript"));
     if (m_actManager)
@@ -91,7 +89,7 @@ QSharedPointer<Python> Engine::createPython()
 void Engine::deletePython(int appNr)
 {
     trace(Q_FUNC_INFO, QStringLiteral("start"));
-    QSharedPointer<Python> removed;
+    QSharedPointer<EngineScriptSlot> removed;
     bool empty = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -124,22 +122,20 @@ ActError::Code Engine::runScript(const ActSource &source, const QString &scriptN
         Q_EMIT warning_SIG(tr("Script refused (only scripts of the profile or of the program may run): ") + scriptName);
         return ActError::ScriptCantStart;
     }
-    const QSharedPointer<Python> python = createPython();
+    const QSharedPointer<EngineScriptSlot> python = createPython();
     const int nr = python->getNr();
     QEventLoop loop;
     bool ended = false;
     bool success = false;
     ActStopReason reason = ActStopReason::none;
-    const QMetaObject::Connection c
-            = connect(python.data(), qOverload<int, StopActSource, bool>(&Python::scriptFinished_SIG), &loop,
-                      [&](int, StopActSource stopSrc, bool ok) {
-                          success = ok;
-                          reason = stopSrc.reason;
-                          ended = true;
-                          if (loop.isRunning())
-                              loop.quit();
-                      });
-    Q_EMIT python->runScript_SIG(source, path);
+    const QMetaObject::Connection c = python->onScriptFinished(&loop, [&](int, StopActSource stopSrc, bool ok) {
+        success = ok;
+        reason = stopSrc.reason;
+        ended = true;
+        if (loop.isRunning())
+            loop.quit();
+    });
+    python->runScript(source, path);
     while (!ended)
         loop.exec();
     disconnect(c);
@@ -166,12 +162,12 @@ ActError::Code Engine::runScript(const ActSource &source, const QString &scriptN
 
 void Engine::stopScript(const StopActSource &stopSource)
 {
-    QList<QSharedPointer<Python>> running;
+    QList<QSharedPointer<EngineScriptSlot>> running;
     {
         QMutexLocker lock(&m_mutex);
         running = m_pythons;
     }
-    for (const QSharedPointer<Python> &p : qAsConst(running))
+    for (const QSharedPointer<EngineScriptSlot> &p : qAsConst(running))
         p->stop(stopSource);
 }
 
@@ -181,9 +177,9 @@ ActError::Code Engine::runEditorScript(const ActSource &source, const QString &s
         return ActError::Ok;
     // Made on first use: it needs the program's script-connection controller.
     if (!m_engineScriptSlot) {
-        m_engineScriptSlot = std::make_unique<Python>(kEngineScriptSlotNr, nullptr, ExtMsgController::getInstance());
+        m_engineScriptSlot = scriptHost()->createScriptSlot(kEngineScriptSlotNr);
         adoptDebugRecord(m_engineScriptSlot->getDebugData(), Q_FUNC_INFO);
-        Python *slot = m_engineScriptSlot.get();
+        QObject *slot = m_engineScriptSlot->asObject();
         connect(slot, SIGNAL(pyStateChanged_SIG(int, int)), this, SIGNAL(pyStateChanged_SIG(int, int)));
         connect(slot, SIGNAL(pyStateChanged_SIG(int, int)), this, SLOT(pyStateChanged_SLOT(int, int)));
         connect(slot, SIGNAL(scriptFinished_SIG(int, StopActSource, bool)), this,
@@ -191,7 +187,7 @@ ActError::Code Engine::runEditorScript(const ActSource &source, const QString &s
     }
     if (!m_engineScriptSlot->isReady())
         return ActError::PythonBusy;
-    Q_EMIT m_engineScriptSlot->runScript_SIG(source, scriptName);
+    m_engineScriptSlot->runScript(source, scriptName);
     return ActError::Ok;
 }
 

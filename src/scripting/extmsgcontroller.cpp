@@ -148,6 +148,11 @@ bool ExtMsgController::isPasswordSet() const
     return !m_passwordHash.isEmpty();
 }
 
+void ExtMsgController::stopExternalProgram(int index, const StopActSource &stopSource)
+{
+    Q_EMIT stopScript_SIG(index, stopSource);
+}
+
 bool ExtMsgController::isExtConnEnable() const
 {
     QMutexLocker lock(&m_settingsMutex);

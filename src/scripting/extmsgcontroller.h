@@ -3,6 +3,7 @@
 #include "base/act.h"
 #include "base/ipport.h"
 #include "config/qobjectconf.h"
+#include "engine/scripthost.h"
 
 #include <QList>
 #include <QMap>
@@ -54,7 +55,7 @@ struct PendingPasswordCheck
 // hash (in an enciphered configuration section) and is never handed out. That hash is checked
 // on a thread of the controller's own, never on the thread that carries every connection's
 // messages: the key derivation is slow on purpose, and refused peers must not slow local scripts.
-class ExtMsgController : public QObjectConf
+class ExtMsgController : public QObjectConf, public EngineScriptConnections
 {
     Q_OBJECT
 public:
@@ -76,22 +77,25 @@ public:
     // Called from outside those threads; once stopped the controller answers nothing more.
     void shutdown();
 
-    int getCommandExecutorsCount() const;
-    QList<QSharedPointer<Act>> getCommandExecutorsActs() const;
+    int getCommandExecutorsCount() const override;
+    QList<QSharedPointer<Act>> getCommandExecutorsActs() const override;
+    QObject *asObject() override { return this; }
+    // Emits stopScript_SIG(index, stopSource): the executor stops in the controller's thread.
+    void stopExternalProgram(int index, const StopActSource &stopSource) override;
 
     // The TCP port being listened on (0 until listening), the UDP port of the finder.
     quint16 tcpPort() const;
     quint16 finderPort() const;
     // The server listens on every interface (external connections on), not on loopback only.
     bool isListeningExternal() const;
-    bool isPasswordSet() const;
+    bool isPasswordSet() const override;
     // The password of connections from other hosts. It is hashed (salted) at once and only the
     // hash is kept; it travels in no signal and no log. An empty text clears it. Callable from
     // any thread; passwordChanged_SIG tells whether one is set.
-    void setPassword(const QString &password);
+    void setPassword(const QString &password) override;
     // Whether the candidate is the set password (false while none is set).
-    bool verifyPassword(const QString &candidate) const;
-    bool isExtConnEnable() const;
+    bool verifyPassword(const QString &candidate) const override;
+    bool isExtConnEnable() const override;
 
     // A script slot runs a script: connection requests that claim its number are accepted (from
     // the local host only), and their executors take the slot's start source.

@@ -23,6 +23,8 @@ public:
     GuiPythonActions();
     ~GuiPythonActions() override;
 
+    QObject *asObject() override { return this; }
+
     QList<QSharedPointer<Act>> getActs() const override { return {}; }
     void runGuiEventScript(const GuiEventScript &script) override;
     // Stops every screen-event action whose act index is nr.

@@ -400,6 +400,22 @@ bool Debugger::isProfileExportAllowed() const
     return m_profileExportAllowed;
 }
 
+void Debugger::pythonDebug(const QString &text)
+{
+    Q_EMIT pythonDebug_SIG(text);
+}
+
+void Debugger::feedProgramLog(const QString &logFilePath)
+{
+    createInstance(this);
+    setLogFilePath(logFilePath);
+}
+
+void Debugger::releaseProgramLog()
+{
+    releaseInstance(this);
+}
+
 void Debugger::setInfoValue(const QString &key, const QString &value)
 {
     m_link->setInfoValue(key, value);

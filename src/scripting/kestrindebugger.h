@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/scripthost.h"
+
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
@@ -19,7 +21,7 @@ namespace Kestrin {
 // script console text on, and serves the support link (connects it while wanted, applies the log
 // mask, relays the general-frame request, exports the profile folder when the operator allows
 // it). Log text is UTF-8 throughout.
-class Debugger : public QObject
+class Debugger : public QObject, public EngineLogHub
 {
     Q_OBJECT
 public:
@@ -29,7 +31,7 @@ public:
     // Ends the hub's thread, bounded by waitMs (false when a wait expired): the hub comes home to
     // the calling thread first, so what reaches it later runs there. Called by the owner's
     // orderly stop; the destructor ends a thread still running.
-    bool stop(int waitMs);
+    bool stop(int waitMs) override;
     QThread *getThread() { return &m_thread; }
 
     // The program-wide Qt message handler. Safe in any thread: appends to the log file are
@@ -57,20 +59,30 @@ public:
     // Whether messages of the type become records for the hub (set by the log mask).
     static bool isTypeForwarded(QtMsgType type);
 
-    void setConfig(ConfigList *config);
-    ConfigList *getConfig() const;
-    void emitAllValues();
-    void setDebugInConsole(bool on);
-    void setDebugToFile(bool on);
-    void setDebugByTcp(bool on);
+    void setConfig(ConfigList *config) override;
+    ConfigList *getConfig() const override;
+    void emitAllValues() override;
+    void setDebugInConsole(bool on) override;
+    void setDebugToFile(bool on) override;
+    void setDebugByTcp(bool on) override;
+    bool debugInConsole() const override { return isDebugInConsole(); }
+    bool debugToFile() const override { return isDebugToFile(); }
+    bool debugByTcp() const override { return isDebugByTcp(); }
+    QObject *asObject() override { return this; }
+    // Emits pythonDebug_SIG.
+    void pythonDebug(const QString &text) override;
+    // createInstance(this) and the log file's path.
+    void feedProgramLog(const QString &logFilePath) override;
+    // releaseInstance(this).
+    void releaseProgramLog() override;
     // The support server's host (no built-in value) and whether the profile folder may be
     // exported to it. Stored in the profile with the switches.
     void setSupportHost(const QString &host);
     QString supportHost() const;
     void setProfileExportAllowed(bool allowed);
     bool isProfileExportAllowed() const;
-    void setInfoValue(const QString &key, const QString &value);
-    void setGeneralValue(const QString &key, const QString &value);
+    void setInfoValue(const QString &key, const QString &value) override;
+    void setGeneralValue(const QString &key, const QString &value) override;
 
     RemoteDebugger *remoteDebugger() const { return m_link.get(); }
     bool isLinkConnected() const { return m_linkConnected.load(); }

@@ -218,8 +218,9 @@ public:
 
     QString getConfigName() const { return m_configName; }
     void setDefaultConfigName();
-    ConfigList *getConfig();
-    void setConfig(ConfigList *root);
+    ConfigList *getConfig() override;
+    void setConfig(ConfigList *root) override;
+    QObject *asObject() override { return this; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -230,7 +231,7 @@ public:
     QString getActionInfo(int row) const;
     QList<QSharedPointer<IPythonAction>> getActions() const;
     QSet<QSharedPointer<IPythonAction>> getSpecificActions(int kind) const;
-    void emitAllActionsValues();
+    void emitAllActionsValues() override;
     QList<QSharedPointer<Act>> getActs() const override;
 
     // Each runs every action of its kind; the trajectory runners return when all of them have ended.
@@ -259,7 +260,7 @@ public:
     // Switches the actions off for good (the engine's stop): the triggers and timers stop, no
     // action starts any more, and a runner waiting for its actions returns at once. Callable
     // from any thread.
-    void stop();
+    void stop() override;
     bool isStopped() const { return m_stopped.load(); }
     void stopAllActionsTimers();
     // Stops and drops every action; settle gives the stops 100 ms of this thread's events first
@@ -271,7 +272,7 @@ public Q_SLOTS:
     void copyPythonAction_SLOT(int row);
     void deletePythonAction_SLOT(int row);
     void runSpindleRPMAlarmScripts_SLOT();
-    void runZerbinConnectedScripts_SLOT();
+    void runZerbinConnectedScripts_SLOT() override;
     void runTorchOffAlarmScripts_SLOT() override;
     void scriptFinished_SLOT(int slotNr, StopActSource stopSource, bool success);
 

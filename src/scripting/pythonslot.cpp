@@ -341,6 +341,16 @@ void Python::stopScriptsForAllConnectedIpports(const StopActSource &stopSource)
         Q_EMIT m_controller->stopScript_SIG(ipPort, stopSource);
 }
 
+void Python::runScript(const ActSource &source, const QString &path)
+{
+    Q_EMIT runScript_SIG(source, path);
+}
+
+QMetaObject::Connection Python::onScriptFinished(QObject *context, std::function<void(int, StopActSource, bool)> ended)
+{
+    return connect(this, qOverload<int, StopActSource, bool>(&Python::scriptFinished_SIG), context, std::move(ended));
+}
+
 void Python::stop(const StopActSource &stopSource)
 {
     if (m_stopRequested || PYTHON_STATE(m_state.load()) != PYTHON_STATE::Run)

@@ -2,6 +2,7 @@
 
 #include "base/act.h"
 #include "base/ipport.h"
+#include "engine/scripthost.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -10,23 +11,18 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 class ExtMsgController;
 class ObjectDebugData;
 class QProcess;
-
-// State of a script slot, published with pyStateChanged_SIG.
-enum class PYTHON_STATE : int {
-    Idle = 0,
-    Run = 1,
-};
 
 // One script slot: runs user scripts one at a time, each in its own process of the external
 // Python interpreter, in a thread of its own ("pythonThread" and the slot number). A run starts
 // the interpreter with the profile's start module, waits for the script to connect back with
 // the slot's number, waits for the process to end and for the script's end message, and reports
 // the end with a stop source that says why the run ended.
-class Python : public QObject
+class Python : public QObject, public EngineScriptSlot
 {
     Q_OBJECT
 public:
@@ -39,13 +35,18 @@ public:
     explicit Python(int nr, QObject *parent = nullptr, ExtMsgController *controller = nullptr);
     ~Python() override;
 
-    int getNr() const { return m_nr; }
+    QObject *asObject() override { return this; }
+    int getNr() const override { return m_nr; }
     // The slot's record in the object-lifetime debugger names its owner.
-    ObjectDebugData *getDebugData() const { return m_debug; }
+    ObjectDebugData *getDebugData() const override { return m_debug; }
     // True while the slot holds no interpreter process. Callable from any thread.
-    bool isReady() const { return !m_hasProcess.load(); }
+    bool isReady() const override { return !m_hasProcess.load(); }
     // Stop request, from the owner's thread.
-    void stop(const StopActSource &stopSource);
+    void stop(const StopActSource &stopSource) override;
+    // Emits runScript_SIG: the run starts in the slot's thread.
+    void runScript(const ActSource &source, const QString &path) override;
+    QMetaObject::Connection onScriptFinished(QObject *context,
+                                             std::function<void(int, StopActSource, bool)> ended) override;
 
     // The fixed 17-character marker that tells a start by the program from any other start of a
     // script; it grants nothing.

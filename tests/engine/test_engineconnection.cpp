@@ -92,9 +92,15 @@ int savedPercent(Engine *e)
     return saved;
 }
 
+// The engine's logging hub as the script host made it.
+Kestrin::Debugger *hubOf(Engine *e)
+{
+    return static_cast<Kestrin::Debugger *>(e->getDebugger());
+}
+
 QJsonObject infoFrame(Engine *e)
 {
-    return e->getDebugger()->remoteDebugger()->infoFrame();
+    return hubOf(e)->remoteDebugger()->infoFrame();
 }
 
 template<typename F>
@@ -245,7 +251,7 @@ TEST(EngineConnection, ConnectSetsUpDisconnectTakesBackAndReconnectKeepsTheSaved
     ASSERT_TRUE(testutil::waitUntil([&] { return !sig.support.isEmpty(); }, 5000));
     EXPECT_EQ(sig.support, QList<bool>{true});
     EXPECT_EQ(rig.engine->getState(), EStop);
-    Kestrin::Debugger *hub = rig.engine->getDebugger();
+    Kestrin::Debugger *hub = hubOf(rig.engine.get());
     EXPECT_TRUE(testutil::waitUntil([&] { return hub->isDeviceConnected(); }, 5000));
     const QJsonObject info = infoFrame(rig.engine.get());
     EXPECT_EQ(info.size(), 14);
@@ -322,7 +328,7 @@ TEST(EngineConnection, UnreadableConfigurationEndsDisconnectedWithoutTheConnecte
     QTest::qWait(300);
     EXPECT_FALSE(sig.support.contains(true));
     EXPECT_TRUE(infoFrame(rig.engine.get()).isEmpty());
-    EXPECT_FALSE(rig.engine->getDebugger()->isDeviceConnected());
+    EXPECT_FALSE(hubOf(rig.engine.get())->isDeviceConnected());
     QMutexLocker lock(&calls->mutex);
     EXPECT_EQ(calls->keepAwake, 0);
     EXPECT_TRUE(calls->setPercents.isEmpty());
@@ -387,7 +393,7 @@ TEST(EngineConnection, GeneralFrameAndProfileFolderRequests)
     inEngineThread(rig.engine.get(), [&] { rig.engine->debugGeneralFrameRequest_SLOT(); });
     inEngineThread(rig.engine.get(), [&] { rig.engine->getProfileDirectory_SLOT(); });
     ASSERT_TRUE(testutil::waitUntil([&] { return sent == 1 && folders.size() == 1; }, 5000));
-    const QJsonObject general = rig.engine->getDebugger()->remoteDebugger()->generalFrame();
+    const QJsonObject general = hubOf(rig.engine.get())->remoteDebugger()->generalFrame();
     EXPECT_EQ(general.keys(), (QStringList{"24v", "5v", "cpu_t", "enc_err_c", "fpga_err_c"}));
     EXPECT_EQ(general.value("enc_err_c").toString(), "0");
     EXPECT_EQ(folders.first(), profileDir());
@@ -435,7 +441,7 @@ TEST(EngineConnection, LogFileAndSupportLinkGetTheProgramsMessagesOnceConnected)
         node->addChild(new ConfigList(QStringLiteral("debugByTcpHost"), QStringLiteral("127.0.0.1")));
         tree.addChild(node);
         ASSERT_TRUE(tree.write(profileConfigPath()));
-        Kestrin::Debugger *hub = rig.engine->getDebugger();
+        Kestrin::Debugger *hub = hubOf(rig.engine.get());
         hub->remoteDebugger()->setServer(QStringLiteral("127.0.0.1"), support.port());
         EXPECT_EQ(Kestrin::Debugger::logFilePath(), logFilePath());
         // Under the rig's data root.

@@ -434,7 +434,7 @@ TEST(EngineLifecycle, StopEndsTheDeviceModelAndLoggingThreads)
         EXPECT_TRUE(device->isStopped());
         EXPECT_FALSE(device->getThread()->isRunning());
         EXPECT_FALSE(device->getDriver()->getHardwareConnector()->getThread()->isRunning());
-        EXPECT_FALSE(rig.engine->getDebugger()->getThread()->isRunning());
+        EXPECT_FALSE(static_cast<Kestrin::Debugger *>(rig.engine->getDebugger())->getThread()->isRunning());
 #ifdef Q_OS_LINUX
         // A thread that has ended leaves the system's list a moment after its last wait returned.
         EXPECT_TRUE(testutil::waitUntil([] { return machineThreadsLeft().isEmpty(); }, 2000))

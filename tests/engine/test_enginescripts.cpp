@@ -314,7 +314,7 @@ namespace {
 // The act of the Python action with the given name.
 QSharedPointer<Act> actionAct(EngineRig &rig, const QString &name)
 {
-    for (const auto &a : rig.engine->getPythonActions()->getActions()) {
+    for (const auto &a : static_cast<PythonActions *>(rig.engine->getPythonActions())->getActions()) {
         if (a->getName() == name)
             return a->getAct();
     }

@@ -11,6 +11,7 @@ using TestApplication = QCoreApplication;
 #endif
 
 #include "engine/engine.h"
+#include "scripting/enginescripthost.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -68,6 +69,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     TestApplication app(argc, argv);
+    // Every engine a test makes has its script objects, as the program's has.
+    installEngineScriptHost();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ProgramEngineStopper);
     return RUN_ALL_TESTS();
