@@ -9,7 +9,9 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/operatormessages.h"
 #include "mainwindow/statusbarwidget.h"
+#include "params/ui/toolstabledialog.h"
 #include "screen/screenmanager.h"
+#include "trajectory/ui/starttrajdialog.h"
 
 #include "config/datapaths.h"
 #include "device/devicedelegat.h"
@@ -760,7 +762,13 @@ void MainWindow::loadingGCodeFileStarted_SLOT(bool load)
 void MainWindow::lastUsedGCodeList_SLOT(QList<QString>) { }
 void MainWindow::gcodeFileClosed_SLOT(bool) { }
 void MainWindow::actionEditGCodeClicked_SLOT() { }
-void MainWindow::showSTMDialog_SLOT(bool) { }
+void MainWindow::showSTMDialog_SLOT(bool exactAvailable)
+{
+    auto *dialog = new StartTrajDialog(exactAvailable, this, m_engine);
+    dialog->setModal(true);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Menus and windows
@@ -771,7 +779,13 @@ void MainWindow::onActionQuitTriggered()
 }
 
 void MainWindow::showSettingsWindow() { }
-void MainWindow::showToolTableWindow() { }
+void MainWindow::showToolTableWindow()
+{
+    auto *dialog = new ToolsTableDialog(this, m_engine);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->show();
+}
 void MainWindow::backupButtonClicked_SLOT() { }
 void MainWindow::changeProfileButtonClicked_SLOT()
 {
