@@ -3,12 +3,14 @@
 // columns, and no write at all outside E-stop and Idle.
 #include "engine/enginerig.h"
 #include "machine/angleconversion.h"
+#include "mainwindow/mainwindow.h"
 #include "params/params.h"
 #include "params/ui/toolstabledialog.h"
 #include "support/testutil.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -303,4 +305,23 @@ TEST_F(ToolsTableTest, AngularAxisColumnsInDegrees)
     auto again = open();
     EXPECT_EQ(cell(*again, 8, TT::ColX), QStringLiteral("90.0000"));
     EXPECT_EQ(cell(*again, 8, TT::ColY), QStringLiteral("90.0000"));
+}
+
+// The screens' "Tool table" request: a new modal table each time, gone once closed.
+TEST_F(ToolsTableTest, MainWindowOpensANewModalTableEachTime)
+{
+    MainWindow window(nullptr, rig.engine.get());
+    window.showToolTableWindow();
+    window.showToolTableWindow();
+    QList<ToolsTableDialog *> open = window.findChildren<ToolsTableDialog *>();
+    ASSERT_EQ(open.size(), 2);
+    for (ToolsTableDialog *d : open) {
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->isModal());
+    }
+    QPointer<ToolsTableDialog> closed = open.first();
+    closed->closeButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_EQ(window.findChildren<ToolsTableDialog *>().size(), 1);
 }
