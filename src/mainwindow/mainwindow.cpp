@@ -13,9 +13,11 @@
 #include "mainwindow/pythonpath.h"
 #include "mainwindow/statusbarwidget.h"
 #include "params/ui/paramsdialog.h"
+#include "params/ui/toolstabledialog.h"
 #include "pathview/glwidgetmanager.h"
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/screenmanager.h"
+#include "trajectory/ui/starttrajdialog.h"
 
 #include "config/datapaths.h"
 #include "device/devicedelegat.h"
@@ -733,7 +735,13 @@ void MainWindow::workOffsetChanged_SLOT(Vector6)
 // ---------------------------------------------------------------------------------------------
 // Program files
 
-void MainWindow::showSTMDialog_SLOT(bool) { }
+void MainWindow::showSTMDialog_SLOT(bool exactAvailable)
+{
+    auto *dialog = new StartTrajDialog(exactAvailable, this, m_engine);
+    dialog->setModal(true);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Menus and windows
@@ -743,7 +751,13 @@ void MainWindow::onActionQuitTriggered()
     close();
 }
 
-void MainWindow::showToolTableWindow() { }
+void MainWindow::showToolTableWindow()
+{
+    auto *dialog = new ToolsTableDialog(this, m_engine);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->show();
+}
 void MainWindow::actionActionsTable_SLOT()
 {
     if (!m_actDialog) {
