@@ -13,9 +13,11 @@ void registerPathViewWidget()
         GLWidgetManager::instance()->attachEngine(engine);
         auto *view = new SimGLWidget(engine ? engine->getPathSegments() : nullptr,
                                      engine ? engine->getRealTrajectory() : nullptr, parent);
-        // The program-wide view controller tells every view the line being run.
-        QObject::connect(ViewController::getInstance(), &ViewController::actualGCodeLineChanged_SIG, view,
-                         &SimGLWidget::actualGCodeLineChanged_SLOT);
+        // The program-wide view controller tells every view the line its engine runs; it follows
+        // the program's one engine, so a view built for another engine is left out.
+        if (engine && engine == Engine::createdInstance())
+            QObject::connect(ViewController::getInstance(), &ViewController::actualGCodeLineChanged_SIG, view,
+                             &SimGLWidget::actualGCodeLineChanged_SLOT);
         return view;
     });
 }

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -281,6 +282,67 @@ TEST(ChartControls, ChartStateBeforeGlAndTheXyToggle)
     EXPECT_TRUE(chart.xyMode());
     chart.toggleXyMode();
     EXPECT_NEAR(chart.viewBounds().left, -0.025, 1e-12);
+}
+
+namespace {
+
+void sendMouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, modifiers);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+// The mouse on the chart before its GL is up: a drag with both buttons locks to the direction
+// first moved past 5 pixels (vertical when both are), the right button alone or with more than
+// Shift pans, and a right press closes an open zoom box.
+TEST(ChartControls, MouseDragModesAndTheZoomBox)
+{
+    struct Case
+    {
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+        int dragMode;
+    };
+    const Case cases[] = {
+            {Qt::RightButton | Qt::LeftButton, Qt::NoModifier, 2},
+            {Qt::RightButton, Qt::ShiftModifier, 2},
+            {Qt::RightButton, Qt::NoModifier, 0},
+            {Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier, 0},
+    };
+    for (const Case &c : cases) {
+        GLChart chart(rampSeries(1000), 0, 0, 0.0005);
+        chart.resize(400, 300);
+        const View before = chart.view();
+        sendMouse(&chart, QEvent::MouseButtonPress, QPoint(100, 100), Qt::RightButton, c.buttons, c.modifiers);
+        sendMouse(&chart, QEvent::MouseMove, QPoint(103, 103), Qt::NoButton, c.buttons, c.modifiers);
+        sendMouse(&chart, QEvent::MouseMove, QPoint(106, 106), Qt::NoButton, c.buttons, c.modifiers);
+        EXPECT_EQ(chart.dragMode(), c.dragMode) << int(c.buttons) << " " << int(c.modifiers);
+        if (c.dragMode == 2) {
+            EXPECT_NEAR(chart.view().halfHeight, before.halfHeight * 1.15, 1e-12) << "one step per event";
+        } else {
+            EXPECT_DOUBLE_EQ(chart.view().halfHeight, before.halfHeight);
+            EXPECT_LT(chart.view().centerX, before.centerX) << "the content follows the cursor";
+        }
+    }
+    GLChart chart(rampSeries(1000), 0, 0, 0.0005);
+    chart.resize(400, 300);
+    sendMouse(&chart, QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(chart.zoomBoxActive());
+    sendMouse(&chart, QEvent::MouseMove, QPoint(150, 120), Qt::NoButton, Qt::LeftButton);
+    sendMouse(&chart, QEvent::MouseButtonPress, QPoint(150, 120), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    EXPECT_FALSE(chart.zoomBoxActive());
+    // Released after the cancel, the box sets no view.
+    const View before = chart.view();
+    sendMouse(&chart, QEvent::MouseButtonRelease, QPoint(150, 120), Qt::LeftButton, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(chart.view().halfHeight, before.halfHeight);
+    // A box released without GL sets its view at once (the animation needs the GL).
+    sendMouse(&chart, QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(&chart, QEvent::MouseMove, QPoint(100, 75), Qt::NoButton, Qt::LeftButton);
+    sendMouse(&chart, QEvent::MouseButtonRelease, QPoint(100, 75), Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(chart.view().halfHeight, before.halfHeight / 4.0, 1e-12);
 }
 
 namespace {
