@@ -9,7 +9,6 @@
 #include "trajectory/plannertestutil.h"
 #include "trajectory/testertrajmanager.h"
 
-#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -102,6 +101,14 @@ TEST(ExecutedPoints, ReadersKeepTheirCopyAcrossPublishAndClear)
 
 namespace {
 
+// The tester's reports as the test thread receives them (queued, as the GUI thread does).
+struct Reports
+{
+    QList<int> started;
+    QList<QPair<int, bool>> finished;
+    QList<QPair<double, bool>> times;
+};
+
 // A tester over a program on a fake six-axis machine, with the test thread as the GUI thread.
 struct TesterRig
 {
@@ -109,7 +116,8 @@ struct TesterRig
     Program program;
     ExecutedPoints executed;
     std::unique_ptr<Tester> tester;
-    std::unique_ptr<QSignalSpy> started, finished, times;
+    QObject receiver;
+    Reports seen;
 
     explicit TesterRig(double velocity = 8.0)
     {
@@ -121,9 +129,16 @@ struct TesterRig
             m->setAxisAccelLimit(i, 100.0);
             m->setAxisJerkLimit(i, 1000.0);
         }
-        started = std::make_unique<QSignalSpy>(tester.get(), &Tester::generatingTestPointsStarted_SIG);
-        finished = std::make_unique<QSignalSpy>(tester.get(), &Tester::generatingTestPointsFinished_SIG);
-        times = std::make_unique<QSignalSpy>(tester.get(), &Tester::testTimeChanged_SIG);
+        const auto q = Qt::QueuedConnection;
+        QObject::connect(
+                tester.get(), &Tester::generatingTestPointsStarted_SIG, &receiver,
+                [this](TestType t) { seen.started << int(t); }, q);
+        QObject::connect(
+                tester.get(), &Tester::generatingTestPointsFinished_SIG, &receiver,
+                [this](TestType t, bool stopped) { seen.finished << qMakePair(int(t), stopped); }, q);
+        QObject::connect(
+                tester.get(), &Tester::testTimeChanged_SIG, &receiver,
+                [this](double v, TestType, bool end) { seen.times << qMakePair(v, end); }, q);
     }
     ~TesterRig()
     {
@@ -135,9 +150,9 @@ struct TesterRig
     bool waitFinished(int count = 1, int ms = 30000)
     {
         return testutil::waitUntil(
-                [&] { return finished->size() >= count && tester->getState() == Tester::NotGenerating; }, ms);
+                [&] { return seen.finished.size() >= count && tester->getState() == Tester::NotGenerating; }, ms);
     }
-    double finalTime() const { return times->last().at(0).toDouble(); }
+    double finalTime() const { return seen.times.last().first; }
 };
 
 } // namespace
@@ -160,11 +175,11 @@ TEST(Tester, ChartTestSeriesAgreeWithThePlannersOwnRun)
 
     r.request(TestPlanner);
     ASSERT_TRUE(r.waitFinished(2));
-    EXPECT_EQ(r.started->size(), 2);
-    EXPECT_EQ(r.finished->last().at(0).value<TestType>(), TestPlanner);
-    EXPECT_FALSE(r.finished->last().at(1).toBool());
+    EXPECT_EQ(r.seen.started.size(), 2);
+    EXPECT_EQ(r.seen.finished.last().first, int(TestPlanner));
+    EXPECT_FALSE(r.seen.finished.last().second);
     // The times of one test: 0 at its start, the running total, the total at the end.
-    EXPECT_TRUE(r.times->last().at(2).toBool());
+    EXPECT_TRUE(r.seen.times.last().second);
     const std::shared_ptr<const GraphSeries> s = r.tester->getChartData();
     ASSERT_NE(s, nullptr);
     const int n = s->pointsCount();
@@ -194,15 +209,16 @@ TEST(Tester, RequestsThatStartNothing)
     r.tester->setCalcTime(false);
     r.request(TestPlanner);
     QTest::qWait(200);
-    EXPECT_EQ(r.started->size(), 0);
-    EXPECT_EQ(r.finished->size(), 0);
-    EXPECT_EQ(r.times->size(), 0);
+    EXPECT_EQ(r.seen.started.size(), 0);
+    EXPECT_EQ(r.seen.finished.size(), 0);
+    EXPECT_TRUE(r.seen.times.isEmpty());
 
     TesterRig empty;
     empty.request(TestPlanner);
     QTest::qWait(200);
-    EXPECT_EQ(empty.started->size() + empty.finished->size() + empty.times->size(), 0);
-    EXPECT_EQ(empty.tester->getState(), Tester::NotGenerating);
+    EXPECT_TRUE(testutil::waitUntil([&] { return empty.tester->getState() == Tester::NotGenerating; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(empty.seen.started.size() + empty.seen.finished.size() + empty.seen.times.size(), 0);
 }
 
 // Two requests within the start delay start one test, with the second request's type; a path
@@ -217,8 +233,8 @@ TEST(Tester, RequestsWithinTheDelayStartOneTestAndPathTestsPublishThePath)
     r.request(TestTimeWithPreview);
     ASSERT_TRUE(r.waitFinished());
     QTest::qWait(150);
-    ASSERT_EQ(r.started->size(), 1);
-    EXPECT_EQ(r.started->first().at(0).value<TestType>(), TestTimeWithPreview);
+    ASSERT_EQ(r.seen.started.size(), 1);
+    EXPECT_EQ(r.seen.started.first(), int(TestTimeWithPreview));
     const QList<Vector3> path = r.executed.snapshot();
     ASSERT_GT(path.size(), 10);
     EXPECT_NEAR(path.last().value(0), 2.0, 1e-6);
@@ -246,12 +262,12 @@ TEST(Tester, StopsAndRestartsOfARunningTest)
     for (const auto &stop : stops) {
         r.tester->setCalcTime(true);
         r.request(TestPlanner);
-        ASSERT_TRUE(testutil::waitUntil([&] { return r.started->size() > expected; }, 10000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > expected; }, 10000));
         QTest::qWait(100);
         stop(r);
         ++expected;
         ASSERT_TRUE(r.waitFinished(expected));
-        EXPECT_TRUE(r.finished->last().at(1).toBool());
+        EXPECT_TRUE(r.seen.finished.last().second);
         EXPECT_EQ(r.tester->getState(), Tester::NotGenerating);
     }
     // A stop request while idle leaves it idle.
@@ -260,12 +276,12 @@ TEST(Tester, StopsAndRestartsOfARunningTest)
 
     r.tester->setCalcTime(true);
     r.request(TestPlanner);
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.started->size() > expected; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > expected; }, 10000));
     r.request(TestTime); // delivered between two steps of the running test
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.started->size() > expected + 1; }, 20000));
-    EXPECT_EQ(r.started->last().at(0).value<TestType>(), TestTime);
-    ASSERT_GE(r.finished->size(), expected + 1);
-    EXPECT_TRUE(r.finished->at(expected).at(1).toBool());
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > expected + 1; }, 20000));
+    EXPECT_EQ(r.seen.started.last(), int(TestTime));
+    ASSERT_GE(r.seen.finished.size(), expected + 1);
+    EXPECT_TRUE(r.seen.finished.at(expected).second);
     r.tester->requestStopGenerating();
     ASSERT_TRUE(r.waitFinished(expected + 2));
 }
