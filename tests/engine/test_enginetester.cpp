@@ -3,6 +3,7 @@
 // results handed out as finished copies, and the engine's refusals.
 #include "enginerig.h"
 
+#include "params/params.h"
 #include "tester/executedpoints.h"
 #include "tester/graphdata.h"
 #include "tester/tester.h"
@@ -58,6 +59,14 @@ TEST(EngineTester, ChartAndPathTestsUseTheConfiguredLimitsAndPublishFinishedResu
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.configureMachine()); // 8 mm/s on X, Y and Z
     ASSERT_TRUE(rig.load("G21 G90\nG1 X12 F900\nG1 X12 Y6\n"));
+    // A test starts where the parameter store says the machine stands: wait for the controller's
+    // first position report.
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                const Vector6 at = rig.engine->getParams()->getRefPosition();
+                return std::fabs(at.value(0)) < 1e-9 && std::fabs(at.value(1)) < 1e-9;
+            },
+            10000));
     ASSERT_TRUE(reports.waitFor(TestTime)); // the run time after the load
 
     QMetaObject::invokeMethod(e, "makeGraphTest_SLOT", Qt::QueuedConnection);

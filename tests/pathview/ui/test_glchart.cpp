@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <limits>
@@ -380,6 +381,14 @@ TEST(ChartGL, TesterChartDialogShowsTheRunAndItsLimits)
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.configureMachine()); // 8 mm/s, 100 mm/s², 1000 mm/s³ on X, Y, Z
     ASSERT_TRUE(rig.load("G21 G90\nG1 X20 Y0 F600\nG1 X20 Y10\nG1 X0 Y0\n"));
+    // A test starts where the parameter store says the machine stands: wait for the controller's
+    // first position report.
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                const Vector6 at = rig.engine->getParams()->getRefPosition();
+                return std::fabs(at.value(0)) < 1e-9 && std::fabs(at.value(1)) < 1e-9;
+            },
+            10000));
     Engine *engine = rig.engine.get();
     QSignalSpy finished(engine, &Engine::generatingTestPointsFinished_SIG);
     QMetaObject::invokeMethod(engine, "makeGraphTest_SLOT", Qt::QueuedConnection);
@@ -443,4 +452,55 @@ TEST(ChartGL, TesterChartDialogShowsTheRunAndItsLimits)
             near += it.value();
     EXPECT_GT(near, only.width() / 3) << "the limit of 8 mm/s is drawn at its row " << expectedRow;
     dialog->close();
+}
+
+// The chart's own GL frame: view changes animate over eleven frames and a wheel event during one
+// is ignored; hiding every series of the shown group leaves no line and no band; the XY path is
+// drawn in the segment colours.
+TEST(ChartGL, AnimationsFiltersAndTheXyPath)
+{
+    if (!chartHasDisplay())
+        GTEST_SKIP() << "needs a display with OpenGL (run under xvfb-run)";
+    pathviewcolors::setSegmentTypeColor(1, QColor(255, 0, 0));
+    pathviewcolors::setSegmentTypeColor(2, QColor(0, 255, 0));
+    GLChart chart(rampSeries(4000), 0, 0, 0.0005);
+    chart.resize(400, 300);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    ASSERT_TRUE(testutil::waitUntil([&] { return chart.glReady() && !chart.animating(); }, 5000));
+    EXPECT_DOUBLE_EQ(chart.animFraction(), 1.0);
+
+    const double before = chart.view().halfHeight;
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(200, 150), chart.mapToGlobal(QPoint(200, 150)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&chart, &e);
+    };
+    wheel(240);
+    EXPECT_TRUE(chart.animating());
+    wheel(-120); // ignored while the first one runs
+    ASSERT_TRUE(testutil::waitUntil([&] { return !chart.animating(); }, 5000));
+    EXPECT_NEAR(chart.view().halfHeight, before * 1.5, 1e-12);
+    EXPECT_DOUBLE_EQ(chart.animFraction(), 1.0);
+
+    chart.setGroupFilter(4);
+    for (int j = 18; j < 24; ++j)
+        chart.setSeriesVisible(j, false);
+    chart.grabFramebuffer();
+    EXPECT_TRUE(chart.drawnSeries().isEmpty());
+    EXPECT_EQ(chart.bandRunCount(), 0);
+
+    chart.toggleXyMode();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !chart.animating(); }, 5000));
+    const QImage xy = chart.grabFramebuffer();
+    saveChartArtefact(xy, QStringLiteral("tester_chart_xy"));
+    int red = 0, green = 0;
+    for (int y = 0; y < xy.height(); ++y)
+        for (int x = 0; x < xy.width(); ++x) {
+            const QColor c(xy.pixel(x, y));
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+            green += c.green() > 200 && c.red() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    EXPECT_GT(red, 50) << "the first half of the path in its segment colour";
+    EXPECT_GT(green, 50);
 }
