@@ -4,6 +4,7 @@
 // Xvfb) and skips itself on the offscreen platform.
 
 #include "engine/enginerig.h"
+#include "params/params.h"
 #include "pathview/chartdialog.h"
 #include "pathview/chartmaths.h"
 #include "pathview/glchart.h"
