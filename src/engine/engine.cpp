@@ -18,6 +18,7 @@
 #include "tester/tester.h"
 #include "thc/thccontroller.h"
 #include "trajectory/starttrajmanager.h"
+#include "trajectory/testertrajmanager.h"
 
 #include "engine/mdihistory.h"
 #include "machine/valueregulator.h"
@@ -220,6 +221,7 @@ void Engine::createObjects()
     if (m_ownMachineModel) {
         // Both run in threads of their own, ended by the orderly stop.
         m_tester = new Tester(m_params, &m_pathSegments, &m_realTrajectory, 0.0005);
+        setTesterTrajectoryManager(m_tester->getTrajManager());
         m_diagnosticManager = new DiagnosticManager();
     }
     if (m_useScriptController) {
@@ -420,18 +422,24 @@ void Engine::deviceAxisVelocityLimitChanged_SLOT(int axis, double value)
 {
     if (!m_stopped && m_trajectoryManager && axis >= 0 && axis < 6)
         m_trajectoryManager->setAxisVelocityLimit(axis, value);
+    if (!m_stopped && m_testerTrajManager && axis >= 0 && axis < 6)
+        m_testerTrajManager->setAxisVelocityLimit(axis, value);
 }
 
 void Engine::deviceAxisAccelLimitChanged_SLOT(int axis, double value)
 {
     if (!m_stopped && m_trajectoryManager && axis >= 0 && axis < 6)
         m_trajectoryManager->setAxisAccelLimit(axis, value);
+    if (!m_stopped && m_testerTrajManager && axis >= 0 && axis < 6)
+        m_testerTrajManager->setAxisAccelLimit(axis, value);
 }
 
 void Engine::deviceAxisJerkLimitChanged_SLOT(int axis, double value)
 {
     if (!m_stopped && m_trajectoryManager && axis >= 0 && axis < 6)
         m_trajectoryManager->setAxisJerkLimit(axis, value);
+    if (!m_stopped && m_testerTrajManager && axis >= 0 && axis < 6)
+        m_testerTrajManager->setAxisJerkLimit(axis, value);
 }
 
 // ---------------------------------------------------------------- orderly stop
@@ -487,6 +495,7 @@ void Engine::stop(const StopActSource &stopSrc)
         stopMachineModel();
     // connection table: the tester's and the diagnostics' threads end with them.
     inEngineThread([this] { stopTester(); });
+    setTesterTrajectoryManager(nullptr);
     delete m_tester;
     m_tester = nullptr;
     delete m_diagnosticManager;

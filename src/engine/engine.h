@@ -26,6 +26,7 @@
 #include "protocol/linktypes.h"
 #include "segments/startpointinfo.h"
 #include "simulator/zerbintype.h"
+#include "tester/executedpoints.h"
 #include "trajectory/testtype.h"
 #include "trajectory/trajectoryengine.h"
 
@@ -49,6 +50,7 @@ class ActManager;
 class ObjectDebugData;
 class Device;
 class DeviceCommandGate;
+class GraphSeries;
 class TrajectoryManager;
 class TrajectoryPointsMaker;
 class ZerbinSimulatorManager;
@@ -302,8 +304,10 @@ public:
     double getTestTimeStep() const;
     bool isCalcTime() const;
     // The tester's chart data of the last test (null without one).
-    void *getTestChartData() const;
-    QList<Vector6> *getRealTrajectory() { return &m_realTrajectory; }
+    // The series of the tester's last finished chart test (null before one).
+    std::shared_ptr<const GraphSeries> getTestChartData() const;
+    // The path of the tester's last path test, which the tool-path views draw.
+    ExecutedPoints *getRealTrajectory() { return &m_realTrajectory; }
     // A running test generation (state 2) becomes 1 and the tester's planner is asked to stop.
     void resetTestState();
     // Script connections: how many are open, and whether other hosts may connect.
@@ -1300,7 +1304,7 @@ private:
     CoorsTranslationManager *m_coordTransManager = nullptr;
     DiagnosticManager *m_diagnosticManager = nullptr;
     EngineGuiActions *m_guiPythonActions = nullptr;
-    QList<Vector6> m_realTrajectory;
+    ExecutedPoints m_realTrajectory;
     // --- end of connection table ---
 
 protected:

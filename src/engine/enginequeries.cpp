@@ -449,7 +449,7 @@ int Engine::getModuleProperty(const ModuleDescriptor &module) const
     return m_stopped || !m_deviceDelegat ? 0 : m_deviceDelegat->getModuleMotionKitsNr(module);
 }
 
-void *Engine::getTestChartData() const
+std::shared_ptr<const GraphSeries> Engine::getTestChartData() const
 {
     return m_stopped || !m_tester ? nullptr : m_tester->getChartData();
 }

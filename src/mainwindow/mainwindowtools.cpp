@@ -13,6 +13,7 @@
 #include "mainwindow/debugconsolewindow.h"
 #include "mainwindow/logreceiverwindow.h"
 #include "mainwindow/mainwindowlog.h"
+#include "pathview/chartdialog.h"
 #include "mainwindow/teststatusdialog.h"
 #include "params/ui/paramsdialog.h"
 #include "pathview/glwidgetmanager.h"
@@ -512,8 +513,12 @@ void MainWindow::generatingTestPointsStarted_SLOT(TestType type)
 
 void MainWindow::generatingTestPointsFinished_SLOT(TestType type, bool stopped)
 {
-    if (type == TestPlanner)
-        qCInfo(lcMainWindow) << "planner test finished, stopped:" << stopped << "(its chart window comes later)";
+    // The chart of a planner test opens also after a stopped run: what was planned until then is
+    // what the operator wants to see. A stopped engine has no data and nothing opens.
+    if (type == TestPlanner) {
+        qCInfo(lcMainWindow) << "planner test finished, stopped:" << stopped;
+        openTesterChartDialog(m_engine, this);
+    }
 }
 
 void MainWindow::configCamInterpreter_SLOT(ConfigList *)

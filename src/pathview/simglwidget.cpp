@@ -1,4 +1,5 @@
 #include "pathview/simglwidget.h"
+#include "tester/executedpoints.h"
 
 #include "config/datapaths.h"
 #include "pathview/glwidgetmanager.h"
@@ -349,6 +350,12 @@ void SimGLWidget::clearPathBuffers()
     m_pathBuffers.clear();
 }
 
+SimGLWidget::SimGLWidget(const SegmentList *segments, const ExecutedPoints *executedPoints, QWidget *parent)
+    : SimGLWidget(segments, static_cast<const QList<Vector3> *>(nullptr), parent)
+{
+    m_publishedPoints = executedPoints;
+}
+
 void SimGLWidget::rebuildPathBuffers()
 {
     // The engine's list is read here on the GUI thread; the manager keeps the engine from
@@ -360,6 +367,8 @@ void SimGLWidget::rebuildPathBuffers()
     });
     if (m_executedPoints)
         m_groups.addExecutedPoints(*m_executedPoints);
+    else if (m_publishedPoints)
+        m_groups.addExecutedPoints(m_publishedPoints->snapshot());
 
     makeCurrent();
     const int chunk = pathgeometry::chunkFloats(maxElementsVertices);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class ExecutedPoints;
 class PathSegment;
 class QAction;
 class QOpenGLShaderProgram;
@@ -37,6 +38,9 @@ public:
 
     // The lists are the engine's and are read on the GUI thread while the path is rebuilt.
     SimGLWidget(const SegmentList *segments, const QList<Vector3> *executedPoints, QWidget *parent = nullptr);
+    // The executed points as the planner tester publishes them: a finished copy is taken at
+    // every rebuild.
+    SimGLWidget(const SegmentList *segments, const ExecutedPoints *executedPoints, QWidget *parent = nullptr);
     ~SimGLWidget() override;
 
     QSize sizeHint() const override { return QSize(400, 400); }
@@ -167,6 +171,7 @@ private:
 
     const SegmentList *m_segments;
     const QList<Vector3> *m_executedPoints;
+    const ExecutedPoints *m_publishedPoints = nullptr;
     pathgeometry::PathGroups m_groups;
     pathgeometry::AxesExtents m_extents;
     std::vector<std::vector<std::unique_ptr<QOpenGLBuffer>>> m_pathBuffers;

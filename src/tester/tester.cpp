@@ -1,47 +1,73 @@
 #include "tester/tester.h"
-#include "tester/testerlog.h"
 
 #include "params/params.h"
+#include "tester/executedpoints.h"
+#include "tester/graphdata.h"
+#include "tester/testerlog.h"
+#include "trajectory/testertrajmanager.h"
 
 #include <QCoreApplication>
+#include <QMutexLocker>
+#include <QTimer>
+
+#include <utility>
 
 void registerTesterMetaTypes()
 {
     qRegisterMetaType<TestType>("TestType");
+    qRegisterMetaType<Params *>("Params*");
 }
 
-Tester::Tester(Params *params, QList<QSharedPointer<PathSegment>> *programSegments, QList<Vector6> *realTrajectory,
-               double timeStep, QObject *parent)
-    : QObject(parent), m_programSegments(programSegments), m_realTrajectory(realTrajectory), m_timeStep(timeStep)
+Tester::Tester(Params *params, SegmentList *programSegments, ExecutedPoints *executedPoints, double timeStep,
+               QObject *parent)
+    : QObject(parent), m_programSegments(programSegments), m_executedPoints(executedPoints), m_engineParams(params),
+      m_timeStep(timeStep)
 {
-    Q_UNUSED(params);
     registerTesterMetaTypes();
     setObjectName(QStringLiteral("Tester"));
     m_thread.setObjectName(QStringLiteral("TesterThread"));
-    connect(&m_thread, &QThread::started, this, &Tester::started_SLOT);
-    connect(this, &Tester::makeTest_SIG, this, &Tester::makeTest_SLOT);
+    connect(this, &Tester::makeTest_SIG, this, &Tester::makeTest_SLOT, Qt::QueuedConnection);
     moveToThread(&m_thread);
-    m_thread.start();
+    m_thread.start(QThread::LowPriority);
+    // The tester's objects belong to its thread; the caller goes on only once they exist.
+    QMetaObject::invokeMethod(this, &Tester::createObjects_SLOT, Qt::BlockingQueuedConnection);
 }
 
 Tester::~Tester()
 {
+    qCDebug(lcTester) << "~Tester";
     if (!m_cleanedUp && m_thread.isRunning() && thread() == &m_thread)
         QMetaObject::invokeMethod(this, &Tester::cleanup_SLOT, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
-    qCDebug(lcTester) << "~~tester";
 }
 
-void Tester::started_SLOT()
+void Tester::createObjects_SLOT()
 {
+    m_startTimer = new QTimer(this);
+    m_startTimer->setSingleShot(true);
+    connect(m_startTimer, &QTimer::timeout, this, &Tester::startTest_SLOT);
+    m_testParams = std::make_unique<Params>();
+    m_graphData = new GraphData(m_timeStep);
+    auto *manager = new TesterTrajManager(m_engineParams, m_programSegments, *m_graphData, &m_pathPoints);
+    connect(manager, &TrajectoryManager::trajpointPut_SIG, this, &Tester::trajpointPut_SIG);
+    connect(manager, &TesterTrajManager::testTimeChanged_SIG, this, &Tester::testTimeChanged_SLOT);
+    m_trajManager.store(manager);
     Q_EMIT created_SIG();
+}
+
+std::shared_ptr<const GraphSeries> Tester::getChartData() const
+{
+    QMutexLocker lock(&m_chartMutex);
+    return m_chartData;
 }
 
 void Tester::requestStopGenerating()
 {
-    int generating = Generating;
-    m_state.compare_exchange_strong(generating, StoppingGeneration);
+    int running = Generating;
+    m_state.compare_exchange_strong(running, StoppingGeneration);
+    if (TesterTrajManager *manager = m_trajManager.load())
+        manager->requestStop();
 }
 
 void Tester::setCalcTime(bool on)
@@ -54,20 +80,97 @@ void Tester::setCalcTime(bool on)
 
 void Tester::makeTest_SLOT(int fromSegNr, TestType type, Params *params)
 {
-    Q_UNUSED(params);
-    Q_UNUSED(fromSegNr);
+    if (!m_startTimer)
+        return; // cleaned up
+    requestStopGenerating();
+    m_startSegment = fromSegNr;
+    if (params)
+        m_testParams->copyValues(*params);
     m_testType.store(type);
-    m_state.store(Generating);
-    Q_EMIT generatingTestPointsStarted_SIG(type);
-    const bool stopped = m_state.load() == StoppingGeneration;
+    if (m_startTimer->isActive())
+        return; // the pending start takes the new values
+    if (m_state.load() != NotGenerating)
+        m_restartPending = true;
+    else
+        m_startTimer->start(kStartDelayMs);
+}
+
+void Tester::startTest_SLOT()
+{
+    const TestType type = getTestType();
+    if (type == TestNone || !m_calcTime.load())
+        return;
+    int idle = NotGenerating;
+    if (!m_state.compare_exchange_strong(idle, Generating))
+        return;
+    Params local;
+    local.copyValues(*m_testParams);
+    runTest(type, local);
     m_state.store(NotGenerating);
+    if (m_restartPending) {
+        m_restartPending = false;
+        m_startTimer->start(kStartDelayMs);
+    }
+}
+
+void Tester::runTest(TestType type, Params &params)
+{
+    if (!m_programSegments || m_programSegments->isEmpty())
+        return;
+    Q_EMIT generatingTestPointsStarted_SIG(type);
+    m_graphData->clear();
+    if (type == TestTimeWithPreview) {
+        m_pathPoints.clear();
+        if (m_executedPoints)
+            m_executedPoints->clear();
+    }
+    m_testTime = 0.0;
+    Q_EMIT testTimeChanged_SIG(0.0, type, false);
+    TesterTrajManager *manager = m_trajManager.load();
+    manager->setCurPathSn(m_startSegment);
+    manager->setParams(&params);
+    manager->setTestType(type);
+    while (manager->getCurPathSn() < m_programSegments->size() && m_state.load() == Generating) {
+        if (!(m_testTime < kTimeLimitSeconds))
+            break;
+        manager->tpUpdate();
+        if (m_graphData->pointsCount() >= kPointsLimit)
+            break;
+    }
+    manager->setParams(nullptr);
+    const bool stopped = m_state.load() == StoppingGeneration;
+    if (type == TestPlanner) {
+        std::shared_ptr<const GraphSeries> finished = m_graphData->takeSeries();
+        QMutexLocker lock(&m_chartMutex);
+        m_chartData = std::move(finished);
+    } else if (type == TestTimeWithPreview && m_executedPoints) {
+        m_executedPoints->publish(std::exchange(m_pathPoints, QList<Vector3>()));
+    }
     Q_EMIT generatingTestPointsFinished_SIG(type, stopped);
-    Q_EMIT testTimeChanged_SIG(0.0, type, true);
+    Q_EMIT testTimeChanged_SIG(m_testTime, type, true);
+}
+
+void Tester::testTimeChanged_SLOT(double dt)
+{
+    m_testTime += dt;
+    Q_EMIT testTimeChanged_SIG(m_testTime, getTestType(), false);
 }
 
 void Tester::cleanup_SLOT()
 {
+    if (m_cleanedUp)
+        return;
     m_cleanedUp = true;
+    if (m_startTimer)
+        m_startTimer->stop();
+    // The manager is deleted here, in the thread it works in: its destructor stops its
+    // updater's timer in the updater's own thread and waits for it. Sending its objects home
+    // first would race that stop against the move.
+    delete m_trajManager.exchange(nullptr);
+    delete std::exchange(m_graphData, nullptr);
+    delete std::exchange(m_startTimer, nullptr);
+    m_testParams.reset();
     moveToThread(QCoreApplication::instance()->thread());
+    qCDebug(lcTester) << Q_FUNC_INFO << "Tester - thread changed to main thread";
     m_thread.quit();
 }

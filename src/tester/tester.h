@@ -5,53 +5,74 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
+class ExecutedPoints;
+class GraphData;
+class GraphSeries;
 class Params;
 class PathSegment;
+class QTimer;
+class TesterTrajManager;
 
 void registerTesterMetaTypes();
 
-// The planner tester as the engine drives it: it lives in its own thread "TesterThread", takes
-// test requests and reports their start, their time and their end, and follows the engine's
-// stop requests through its generation state (0 idle, 1 stopping, 2 generating).
+// The planner tester: it runs the loaded program through a planner of its own, without a
+// machine, in its own thread "TesterThread": for the program's run time (type 1), for the path
+// the tool-path views draw (type 2) or for the time series of every trajectory point that the
+// charts show (type 3). A request starts its test 50 ms later; a request during a test stops that
+// test and starts again 50 ms after it has wound up.
 //
-// This is the least the engine needs: a run reports a test time of 0 and ends at once. Running
-// the planner over the program and charting the result come with the path-view work.
+// The state (0 idle, 1 stopping, 2 running) flips by compare-and-swap: only an idle tester starts
+// a test, only a running one is asked to stop, so a finished test is never marked busy again.
+// The results leave the thread as finished copies: the chart series of the last chart test
+// (chartData) and the path of the last path test (published into the engine's ExecutedPoints).
 class Tester : public QObject
 {
     Q_OBJECT
 public:
+    using SegmentList = QList<QSharedPointer<PathSegment>>;
+
     enum State : int {
         NotGenerating = 0,
         StoppingGeneration = 1,
         Generating = 2,
     };
 
-    Tester(Params *params, QList<QSharedPointer<PathSegment>> *programSegments, QList<Vector6> *realTrajectory,
-           double timeStep, QObject *parent = nullptr);
+    static constexpr double kTimeLimitSeconds = 3.16224e7; // 366 days
+    static constexpr int kPointsLimit = 2400000;
+    static constexpr int kStartDelayMs = 50;
+
+    // Returns once the tester's objects exist in its thread.
+    Tester(Params *params, SegmentList *programSegments, ExecutedPoints *executedPoints, double timeStep,
+           QObject *parent = nullptr);
     ~Tester() override;
 
     // Read by the engine without waiting for the tester's thread.
     int getState() const { return m_state.load(); }
-    // The engine's reset of a running generation: 2 becomes 1, any other state stays.
+    // The engine's stop of a running test: 2 becomes 1, any other state stays.
     void requestStopGenerating();
     TestType getTestType() const { return TestType(m_testType.load()); }
     bool isCalcTime() const { return m_calcTime.load(); }
     void setCalcTime(bool on);
     double getTimeStep() const { return m_timeStep; }
-    QList<QSharedPointer<PathSegment>> *getProgramSegments() const { return m_programSegments; }
-    QList<Vector6> *getRealTrajectory() const { return m_realTrajectory; }
-    // The chart data of the last test (none yet).
-    void *getChartData() const { return nullptr; }
+    SegmentList *getProgramSegments() const { return m_programSegments; }
+    ExecutedPoints *getExecutedPoints() const { return m_executedPoints; }
+    // The tester's own trajectory manager: the engine passes the planner's settings to it.
+    TesterTrajManager *getTrajManager() const { return m_trajManager.load(); }
+    // The series of the last finished chart test (null before one); they never change.
+    std::shared_ptr<const GraphSeries> getChartData() const;
 
 public Q_SLOTS:
     void makeTest_SLOT(int fromSegNr, TestType type, Params *params);
-    // Leaves the tester's thread and moves the tester back to the application thread.
+    // Leaves the tester's thread, deleting what lives there, and moves the tester back to the
+    // application thread.
     void cleanup_SLOT();
 
 Q_SIGNALS:
@@ -65,15 +86,35 @@ Q_SIGNALS:
     void calcTimeChanged_SIG(bool on);
 
 private Q_SLOTS:
-    void started_SLOT();
+    void createObjects_SLOT();
+    // The start timer fired: runs the pending test to its end.
+    void startTest_SLOT();
+    void testTimeChanged_SLOT(double dt);
 
 private:
+    void runTest(TestType type, Params &params);
+
     QThread m_thread;
-    QList<QSharedPointer<PathSegment>> *m_programSegments;
-    QList<Vector6> *m_realTrajectory;
+    SegmentList *m_programSegments;
+    ExecutedPoints *m_executedPoints;
+    Params *m_engineParams;
     const double m_timeStep;
     std::atomic<int> m_state{NotGenerating};
     std::atomic<int> m_testType{TestNone};
     std::atomic<bool> m_calcTime{true};
     bool m_cleanedUp = false;
+    // Made and deleted on the tester's thread; the engine's stop requests reach it from theirs.
+    std::atomic<TesterTrajManager *> m_trajManager{nullptr};
+
+    // Tester thread only.
+    QTimer *m_startTimer = nullptr;
+    GraphData *m_graphData = nullptr;
+    std::unique_ptr<Params> m_testParams;
+    QList<Vector3> m_pathPoints;
+    int m_startSegment = 0;
+    bool m_restartPending = false;
+    double m_testTime = 0.0;
+
+    mutable QMutex m_chartMutex;
+    std::shared_ptr<const GraphSeries> m_chartData;
 };
