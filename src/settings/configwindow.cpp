@@ -1,0 +1,83 @@
+#include "settings/configwindow.h"
+
+#include "engine/engine.h"
+#include "settings/axespage.h"
+#include "settings/generalpage.h"
+#include "settings/simulatorpage.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
+    : QDialog(parent), m_engine(engine ? engine : Engine::getInstance()), m_tabs(new QTabWidget)
+{
+    setObjectName(QStringLiteral("ConfigWindow"));
+    addPage(tr("General"), new GeneralConfigWidget(nullptr, m_engine));
+    addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
+    // The simulator tab holds its pages in tabs of its own; the switch page is the first.
+    auto *simulator = new QTabWidget;
+    simulator->setObjectName(QStringLiteral("VirtConfigWidget"));
+    simulator->addTab(new SimulatorConfigWidget(nullptr, m_engine), tr("General"));
+    addPage(tr("Simulator"), simulator);
+
+    resize(minimumSizeHint());
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(m_tabs);
+    setLayout(layout);
+    setWindowTitle(tr("Configuration"));
+    connect(this, &ConfigWindow::windowWillBeClosed_SIG, m_engine, &Engine::writeConfigurationToConfigXml_SLOT);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+ConfigWindow::~ConfigWindow()
+{
+    // Pages in tab order, before the tab widget.
+    const QList<QWidget *> pages = m_pages;
+    m_pages.clear();
+    for (QWidget *page : pages)
+        delete page;
+}
+
+void ConfigWindow::addPage(const QString &title, QWidget *page, int position)
+{
+    if (position < 0 || position > m_pages.size())
+        position = m_pages.size();
+    m_pages.insert(position, page);
+    m_tabs->insertTab(position, page, title);
+}
+
+void ConfigWindow::closing()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    Q_EMIT windowWillBeClosed_SIG();
+    deleteLater();
+}
+
+void ConfigWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    closing();
+}
+
+void ConfigWindow::reject()
+{
+    hide();
+    closing();
+}
+
+ConfigWindow *openConfigWindow(QWidget *parent, Engine *engine)
+{
+    static QPointer<ConfigWindow> open;
+    if (!open || open->isClosed()) {
+        open = new ConfigWindow(parent, engine);
+        open->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+}
