@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "settings/axespage.h"
+#include "settings/frosropage.h"
 #include "settings/generalpage.h"
 #include "settings/simulatorpage.h"
 
@@ -15,6 +16,7 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
 {
     setObjectName(QStringLiteral("ConfigWindow"));
     addPage(tr("General"), new GeneralConfigWidget(nullptr, m_engine));
+    addPage(tr("FRO/SRO"), new FroSroCfgWidget(nullptr, m_engine));
     addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
     // The simulator tab holds its pages in tabs of its own; the switch page is the first.
     auto *simulator = new QTabWidget;

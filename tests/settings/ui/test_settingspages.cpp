@@ -1,6 +1,8 @@
+#include "device/ui/iosignalcfgwidget.h"
 #include "settings/axespage.h"
 #include "settings/configwindow.h"
 #include "settings/enginestatewidgets.h"
+#include "settings/frosropage.h"
 #include "settings/generalpage.h"
 #include "settings/simulatorpage.h"
 #include "settings/ui/settingsrig.h"
@@ -8,6 +10,7 @@
 #include "base/mathconstants.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/objectsdebugger.h"
+#include "machine/iofunction.h"
 #include "params/params.h"
 
 #include <QCheckBox>
@@ -66,7 +69,8 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     settingstest::Rig r;
     ASSERT_TRUE(r.rig.connect()); // the profile is written only once it has been read
     auto *w = new ConfigWindow(nullptr, r.engine());
-    const QStringList titles = {QStringLiteral("General"), QStringLiteral("Axes"), QStringLiteral("Simulator")};
+    const QStringList titles = {QStringLiteral("General"), QStringLiteral("FRO/SRO"), QStringLiteral("Axes"),
+                                QStringLiteral("Simulator")};
     ASSERT_EQ(w->tabWidget()->count(), titles.size());
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_EQ(w->tabWidget()->tabText(i), titles[i]);
@@ -75,7 +79,7 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     // Another area's page takes its tab.
     w->addPage(QStringLiteral("Key control"), new QLabel(QStringLiteral("keys")), 1);
     EXPECT_EQ(w->tabWidget()->tabText(1), QStringLiteral("Key control"));
-    EXPECT_EQ(w->pages().size(), 4);
+    EXPECT_EQ(w->pages().size(), 5);
 
     QSignalSpy closed(w, &ConfigWindow::windowWillBeClosed_SIG);
     w->show();
@@ -355,6 +359,73 @@ TEST(AxesPage, KitsMoveBetweenTheTableAndEveryFreeKitList)
     EXPECT_TRUE(waitUntil([&] { return freeOnA->count() == freeBefore; }))
             << freeOnA->count() << " " << d->getFreeMotionKits().size();
     EXPECT_EQ(child<QComboBox>(y, "cbMotionKit")->findText(QStringLiteral("1")), -1);
+}
+
+TEST(FroSroPage, EachInputIsItsOwnSignalAndOffersOnlyItsPorts)
+{
+    settingstest::Rig r;
+    {
+        FroSroCfgWidget unconnected(nullptr, r.engine());
+        for (const char *name : {"FroAnalogInput", "FroDigitalInput", "SroAnalogInput", "SroDigitalInput"})
+            EXPECT_FALSE(child<QComboBox>(child<IOSignalCfgWidget>(&unconnected, name), "cbPort")->isEnabled()) << name;
+    }
+    ASSERT_TRUE(r.rig.connect());
+    DeviceDelegat *d = r.facade();
+    auto *w = new ConfigWindow(nullptr, r.engine());
+    w->show();
+    auto *page = w->findChild<FroSroCfgWidget *>();
+    auto *froAnalog = child<IOSignalCfgWidget>(page, "FroAnalogInput");
+    auto *froDigital = child<IOSignalCfgWidget>(page, "FroDigitalInput");
+    auto *sroAnalog = child<IOSignalCfgWidget>(page, "SroAnalogInput");
+    ASSERT_FALSE(froAnalog->ports().isEmpty());
+    for (const IOPortDescriptor &p : froAnalog->ports()) {
+        EXPECT_EQ(p.portType, AnalogPort);
+        EXPECT_EQ(p.portDirection, InputPort);
+        EXPECT_NE(p.module.moduleType, SysModuleIO);
+    }
+    for (const IOPortDescriptor &p : froDigital->ports())
+        EXPECT_EQ(p.portType, DigitalPort);
+    EXPECT_EQ(child<QLabel>(froDigital, "title")->text(), IOFunctionIdString::get(iofnExtRateOverrideEnable));
+    EXPECT_FALSE(child<QCheckBox>(froAnalog, "cbLowActive")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(froDigital, "cbLowActive")->isEnabled());
+
+    QSignalSpy sent(d, &DeviceDelegat::setIOSignal_SIG);
+    auto *port = child<QComboBox>(froAnalog, "cbPort");
+    port->setCurrentIndex(1);
+    ASSERT_EQ(sent.count(), 1);
+    const auto signal = sent[0][0].value<IOSignalDescriptor>();
+    EXPECT_EQ(signal, froAnalog->signal());
+    EXPECT_EQ(signal.index, 0);
+    EXPECT_EQ(sent[0][1].value<IOPinDescriptor>(), IOPinDescriptor(froAnalog->ports().first(), 0));
+    EXPECT_TRUE(waitUntil([&] { return d->getIOSignal(froAnalog->signal()).isAssigned(); }));
+    EXPECT_FALSE(d->getIOSignal(sroAnalog->signal()).isAssigned());
+    EXPECT_EQ(child<QComboBox>(sroAnalog, "cbPort")->currentIndex(), 0);
+    EXPECT_EQ(child<QComboBox>(froAnalog, "cbPin")->currentText(), QStringLiteral("Analog Input 0"));
+
+    closeAndWaitForWrite(w, [] {
+        return configValue(QStringLiteral("pinNr"), QStringLiteral("extFROReg")) == QLatin1String("0")
+               && configValue(QStringLiteral("pinNr"), QStringLiteral("extSROReg")) == QLatin1String("-1");
+    });
+}
+
+TEST(IoPortTexts, NameModuleKindNumberTypeAndDirection)
+{
+    const struct
+    {
+        IOPortDescriptor port;
+        const char *text;
+    } cases[] = {
+            {IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort), "Zerbin-IP  Dig In"},
+            {IOPortDescriptor(ModuleDescriptor(SysModuleIO, 2), AnalogPort, OutputPort), "Zerbin-IO [2] An Out"},
+            {IOPortDescriptor(ModuleDescriptor(SysModuleMPG, 1), VelocityPort, InputPort), "Zerbin-MPG [1] Vel In"},
+            {IOPortDescriptor(ModuleDescriptor(SysModuleType(9), 0), IOPortType(7), IOPortDir(3)), "? [0]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ioPortDisplayText(c.port), QLatin1String(c.text));
+    EXPECT_EQ(ioPinEntryTexts(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), AnalogPort, InputPort), 2),
+              (QStringList{QStringLiteral("Analog Input 0"), QStringLiteral("Analog Input 1")}));
+    EXPECT_EQ(ioPinEntryTexts(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, OutputPort), 1),
+              QStringList{QStringLiteral("Output 0")});
 }
 
 } // namespace
