@@ -4,6 +4,7 @@
 #include "settings/axespage.h"
 #include "settings/frosropage.h"
 #include "settings/generalpage.h"
+#include "settings/modulespage.h"
 #include "settings/simulatorpage.h"
 
 #include <QCloseEvent>
@@ -18,6 +19,7 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     addPage(tr("General"), new GeneralConfigWidget(nullptr, m_engine));
     addPage(tr("FRO/SRO"), new FroSroCfgWidget(nullptr, m_engine));
     addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
+    addPage(tr("Modules"), new ModulesConfWidget(nullptr, m_engine));
     // The simulator tab holds its pages in tabs of its own; the switch page is the first.
     auto *simulator = new QTabWidget;
     simulator->setObjectName(QStringLiteral("VirtConfigWidget"));

@@ -109,9 +109,7 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
         return;
     m_connections << connect(device, &DeviceDelegat::ioSignalChanged_SIG, this,
                              &IOSignalCfgWidget::ioSignalChanged_SLOT)
-                  << connect(device, &DeviceDelegat::ioSignalReset_SIG, this, &IOSignalCfgWidget::ioSignalReset_SLOT)
-                  << connect(this, &IOSignalCfgWidget::setIOSignal_SIG, device, &DeviceDelegat::setIOSignal_SIG)
-                  << connect(this, &IOSignalCfgWidget::resetIOSignal_SIG, device, &DeviceDelegat::resetIOSignal_SIG);
+                  << connect(device, &DeviceDelegat::ioSignalReset_SIG, this, &IOSignalCfgWidget::ioSignalReset_SLOT);
 
     const IOSignalInfo info = device->getIOSignal(signal);
     const bool held = !info.isNull();
@@ -120,7 +118,7 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
     m_lowActive->setEnabled(held && lowActiveAllowed);
     if (!held)
         return;
-    m_title->setText(IOFunctionIdString::get(signal.functionId));
+    updateTitle(false);
     {
         Blocker bp(m_port);
         m_port->addItem(tr("Disabled"));
@@ -135,6 +133,17 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
     }
     m_lamp->setIOSignalDescriptor(signal, device);
     showPin(info.getPin(), info.isInverted());
+}
+
+void IOSignalCfgWidget::updateTitle(bool withIndex)
+{
+    const QString text = IOFunctionIdString::get(m_signal.functionId);
+    m_title->setText(withIndex ? QStringLiteral("%1 [%2]").arg(text).arg(m_signal.index) : text);
+}
+
+QString IOSignalCfgWidget::title() const
+{
+    return m_title->text();
 }
 
 void IOSignalCfgWidget::fillPins(int portPosition)
@@ -166,15 +175,22 @@ void IOSignalCfgWidget::showPin(const IOPinDescriptor &pin, bool inverted)
 void IOSignalCfgWidget::sendChoice()
 {
     const int position = m_port->currentIndex();
+    // The request goes out on the facade here, in the GUI thread, whatever thread the facade
+    // object belongs to.
     if (position <= 0 || position > m_ports.size()) {
         Q_EMIT resetIOSignal_SIG(m_signal);
+        if (m_device)
+            Q_EMIT m_device->resetIOSignal_SIG(m_signal);
         return;
     }
     const int pinNr = m_pin->currentIndex();
     if (pinNr < 0)
         return;
-    Q_EMIT setIOSignal_SIG(m_signal, IOPinDescriptor(m_ports.at(position - 1), pinNr),
-                           m_lowActiveAllowed && m_lowActive->isChecked());
+    const IOPinDescriptor pin(m_ports.at(position - 1), pinNr);
+    const bool inverted = m_lowActiveAllowed && m_lowActive->isChecked();
+    Q_EMIT setIOSignal_SIG(m_signal, pin, inverted);
+    if (m_device)
+        Q_EMIT m_device->setIOSignal_SIG(m_signal, pin, inverted);
 }
 
 void IOSignalCfgWidget::cbPortCurrentIndexChanged_SLOT(int index)

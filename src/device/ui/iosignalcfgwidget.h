@@ -32,6 +32,10 @@ public:
     void setupWidget(DeviceDelegat *device, const IOSignalDescriptor &signal, bool lowActiveAllowed,
                      const QList<SysModuleType> *moduleTypes);
 
+    // The caption: the IO function's text, followed by " [index]" when withIndex is set.
+    void updateTitle(bool withIndex);
+    QString title() const;
+
     const IOSignalDescriptor &signal() const { return m_signal; }
     // The ports offered, position i + 1 of the port list for entry i.
     const QList<IOPortDescriptor> &ports() const { return m_ports; }

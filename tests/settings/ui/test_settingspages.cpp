@@ -70,7 +70,7 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     ASSERT_TRUE(r.rig.connect()); // the profile is written only once it has been read
     auto *w = new ConfigWindow(nullptr, r.engine());
     const QStringList titles = {QStringLiteral("General"), QStringLiteral("FRO/SRO"), QStringLiteral("Axes"),
-                                QStringLiteral("Simulator")};
+                                QStringLiteral("Modules"), QStringLiteral("Simulator")};
     ASSERT_EQ(w->tabWidget()->count(), titles.size());
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_EQ(w->tabWidget()->tabText(i), titles[i]);
@@ -79,7 +79,7 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     // Another area's page takes its tab.
     w->addPage(QStringLiteral("Key control"), new QLabel(QStringLiteral("keys")), 1);
     EXPECT_EQ(w->tabWidget()->tabText(1), QStringLiteral("Key control"));
-    EXPECT_EQ(w->pages().size(), 5);
+    EXPECT_EQ(w->pages().size(), 6);
 
     QSignalSpy closed(w, &ConfigWindow::windowWillBeClosed_SIG);
     w->show();
@@ -273,8 +273,7 @@ TEST(AxesPage, WithoutAControllerShowsEveryAxisAndDisablesNone)
     }
     EXPECT_EQ(enableSent.count() + typeSent.count() + indexSent.count(), 0);
 
-    settingstest::Rig *rig = &r;
-    ASSERT_TRUE(rig->setState(Idle));
+    ASSERT_TRUE(r.setState(Idle));
     EXPECT_FALSE(axes.axisPages()[0]->isEnabled());
     EXPECT_TRUE(axes.isEnabled());
 }
