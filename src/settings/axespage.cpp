@@ -1,9 +1,9 @@
 #include "settings/axespage.h"
 
-#include "base/mathconstants.h"
 #include "device/devicedelegat.h"
 #include "engine/engine.h"
 #include "machine/axes.h"
+#include "settings/kitunits.h"
 #include "settings/settingsnumber.h"
 
 #include <QCheckBox>
@@ -281,12 +281,12 @@ void AxisConfigWidget::loadValues()
 
 double AxisConfigWidget::toShown(double value) const
 {
-    return m_device->getAxisType(m_axis) == axAngular ? value * 180.0 / kPi : value;
+    return axisValueToDeg(m_device, m_axis, value);
 }
 
 double AxisConfigWidget::toSent(double value) const
 {
-    return m_device->getAxisType(m_axis) == axAngular ? value * kPi / 180.0 : value;
+    return axisValueToRad(m_device, m_axis, value);
 }
 
 void AxisConfigWidget::showNumber(const NumberField &field, double value)

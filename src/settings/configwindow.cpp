@@ -5,6 +5,7 @@
 #include "settings/frosropage.h"
 #include "settings/generalpage.h"
 #include "settings/modulespage.h"
+#include "settings/motionplannerpage.h"
 #include "settings/simulatorpage.h"
 
 #include <QCloseEvent>
@@ -17,6 +18,7 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
 {
     setObjectName(QStringLiteral("ConfigWindow"));
     addPage(tr("General"), new GeneralConfigWidget(nullptr, m_engine));
+    addPage(tr("MotionPlanner"), new MotionPlannerCfgWidget(nullptr, m_engine));
     addPage(tr("FRO/SRO"), new FroSroCfgWidget(nullptr, m_engine));
     addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
     addPage(tr("Modules"), new ModulesConfWidget(nullptr, m_engine));

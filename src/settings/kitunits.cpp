@@ -20,3 +20,18 @@ double kitDegToRad(const DeviceDelegat *device, const MotionKitDescriptor &kit, 
 {
     return isAngularKit(device, kit) ? value * kPi / 180 : value;
 }
+
+bool isAngularAxis(const DeviceDelegat *device, int axis)
+{
+    return device && axis >= 0 && axis < device->getAxesCount() && device->getAxisType(axis) == axAngular;
+}
+
+double axisValueToDeg(const DeviceDelegat *device, int axis, double value)
+{
+    return isAngularAxis(device, axis) ? value * 180 / kPi : value;
+}
+
+double axisValueToRad(const DeviceDelegat *device, int axis, double value)
+{
+    return isAngularAxis(device, axis) ? value * kPi / 180 : value;
+}
