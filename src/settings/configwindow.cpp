@@ -7,6 +7,8 @@
 #include "settings/modulespage.h"
 #include "settings/motionplannerpage.h"
 #include "settings/simulatorpage.h"
+#include "settings/specialiopage.h"
+#include "settings/viewpage.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -19,9 +21,11 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     setObjectName(QStringLiteral("ConfigWindow"));
     addPage(tr("General"), new GeneralConfigWidget(nullptr, m_engine));
     addPage(tr("MotionPlanner"), new MotionPlannerCfgWidget(nullptr, m_engine));
+    addPage(tr("Special IO"), new SpecialIOConfigWidget(nullptr, m_engine));
     addPage(tr("FRO/SRO"), new FroSroCfgWidget(nullptr, m_engine));
     addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
     addPage(tr("Modules"), new ModulesConfWidget(nullptr, m_engine));
+    addPage(tr("View"), new ViewConfigWidget(nullptr, m_engine));
     // The simulator tab holds its pages in tabs of its own; the switch page is the first.
     auto *simulator = new QTabWidget;
     simulator->setObjectName(QStringLiteral("VirtConfigWidget"));
