@@ -4,6 +4,7 @@
 #include "settings/axespage.h"
 #include "settings/frosropage.h"
 #include "settings/generalpage.h"
+#include "settings/homeorderpage.h"
 #include "settings/modulespage.h"
 #include "settings/motionplannerpage.h"
 #include "settings/simulatorpage.h"
@@ -23,6 +24,7 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     addPage(tr("MotionPlanner"), new MotionPlannerCfgWidget(nullptr, m_engine));
     addPage(tr("Special IO"), new SpecialIOConfigWidget(nullptr, m_engine));
     addPage(tr("FRO/SRO"), new FroSroCfgWidget(nullptr, m_engine));
+    addPage(tr("Homing order"), new ConfigHomeOrderWidget(nullptr, m_engine));
     addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
     addPage(tr("Modules"), new ModulesConfWidget(nullptr, m_engine));
     addPage(tr("View"), new ViewConfigWidget(nullptr, m_engine));

@@ -69,10 +69,10 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     settingstest::Rig r;
     ASSERT_TRUE(r.rig.connect()); // the profile is written only once it has been read
     auto *w = new ConfigWindow(nullptr, r.engine());
-    const QStringList titles
-            = {QStringLiteral("General"), QStringLiteral("MotionPlanner"), QStringLiteral("Special IO"),
-               QStringLiteral("FRO/SRO"), QStringLiteral("Axes"),          QStringLiteral("Modules"),
-               QStringLiteral("View"),    QStringLiteral("Simulator")};
+    // The pages of later areas take their tabs between these (ConfigWindow::addPage).
+    const QStringList titles = QStringLiteral("General|MotionPlanner|Special IO|FRO/SRO|Homing order|Axes|Modules|View|"
+                                              "Simulator")
+                                       .split(QLatin1Char('|'));
     ASSERT_EQ(w->tabWidget()->count(), titles.size());
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_EQ(w->tabWidget()->tabText(i), titles[i]);
@@ -81,7 +81,7 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     // Another area's page takes its tab.
     w->addPage(QStringLiteral("Key control"), new QLabel(QStringLiteral("keys")), 1);
     EXPECT_EQ(w->tabWidget()->tabText(1), QStringLiteral("Key control"));
-    EXPECT_EQ(w->pages().size(), 9);
+    EXPECT_EQ(w->pages().size(), titles.size() + 1);
 
     QSignalSpy closed(w, &ConfigWindow::windowWillBeClosed_SIG);
     w->show();
