@@ -81,8 +81,9 @@ TEST(TangentialAxisPage, EnablingIsCheckedAndSwitchingOffIsNot)
     box->click();
     ASSERT_EQ(enableSent.count(), 1);
     EXPECT_TRUE(enableSent[0][0].toBool());
-    ASSERT_TRUE(waitUntil([&] { return e->isTangentialAxisEnabled(); }));
-    EXPECT_TRUE(child<QLineEdit>(&page, "edLiftUpAngle")->isEnabled());
+    // The lift rows follow the engine's report.
+    ASSERT_TRUE(waitUntil([&] { return child<QLineEdit>(&page, "edLiftUpAngle")->isEnabled(); }));
+    EXPECT_TRUE(e->isTangentialAxisEnabled());
 
     // A lift angle above the CV stop angle is limited to one degree below it, with a warning.
     auto *angle = child<QLineEdit>(&page, "edLiftUpAngle");
