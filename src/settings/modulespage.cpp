@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "machine/devicetypes.h"
 #include "machine/iofunction.h"
+#include "settings/encoderpages.h"
 #include "settings/motionkitpage.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,9 @@ ModuleConfWidget::ModuleConfWidget(const ModuleDescriptor &module, QWidget *pare
         m_tabs->addTab(new MksConfWidget(module, kits, nullptr, engine), tr("Motion Kits"));
         m_tabs->addTab(new ModuleIOsWidget(module, nullptr, engine), tr("IO Signals"));
     }
-    // The encoder channel pages take their "Encoders" tab here once they exist.
+    const int channels = d->getModuleEncoderChannelsNr(module);
+    if (channels > 0)
+        m_tabs->addTab(new ModuleEncsConfigWidget(module, channels, nullptr, engine), tr("Encoders"));
     resize(700, 850);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);

@@ -1,5 +1,6 @@
 #include "settings/configwindow.h"
 #include "settings/drivedynamics.h"
+#include "settings/encoderpages.h"
 #include "settings/iopinselector.h"
 #include "settings/modulespage.h"
 #include "settings/motionkitpage.h"
@@ -8,6 +9,7 @@
 #include "base/mathconstants.h"
 #include "device/devicedelegat.h"
 #include "device/ui/iosignalcfgwidget.h"
+#include "machine/moduletypes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -251,9 +253,16 @@ TEST(ModulesPage, EmptyWithoutAControllerAndKitTabsWithOne)
     ASSERT_GE(modules.tabWidget()->count(), 1);
     auto *ip = qobject_cast<ModuleConfWidget *>(modules.tabWidget()->widget(0));
     ASSERT_NE(ip, nullptr);
-    ASSERT_EQ(ip->tabWidget()->count(), 2);
+    const int channels = r.facade()->getModuleEncoderChannelsNr(ModuleDescriptor(SysModuleIP, 0));
+    ASSERT_EQ(ip->tabWidget()->count(), channels > 0 ? 3 : 2);
     EXPECT_EQ(ip->tabWidget()->tabText(0), QStringLiteral("Motion Kits"));
     EXPECT_EQ(ip->tabWidget()->tabText(1), QStringLiteral("IO Signals"));
+    if (channels > 0) {
+        EXPECT_EQ(ip->tabWidget()->tabText(2), QStringLiteral("Encoders"));
+        auto *encoders = static_cast<ModuleEncsConfigWidget *>(ip->tabWidget()->widget(2));
+        ASSERT_EQ(encoders->tabWidget()->count(), channels);
+        EXPECT_EQ(encoders->tabWidget()->tabText(channels - 1), QStringLiteral("Channel %1").arg(channels - 1));
+    }
     auto *kits = static_cast<MksConfWidget *>(ip->tabWidget()->widget(0));
     const int n = r.facade()->getModuleMotionKitsNr(ModuleDescriptor(SysModuleIP, 0));
     ASSERT_EQ(kits->tabWidget()->count(), n);
@@ -317,6 +326,51 @@ TEST(IoPinSelector, ListsPortsAndAnnouncesOnlyTheOperatorsChoice)
     EXPECT_EQ(pin->currentIndex(), 2);
     EXPECT_TRUE(pin->isEnabled());
     EXPECT_EQ(announced.count(), 3);
+}
+
+TEST(EncoderPage, FollowsItsOwnChannelAndSendsTheRecordWithTheTypedCount)
+{
+    // The simulated controllers have no encoder channels: the page runs on the facade's records.
+    settingstest::Rig r;
+    DeviceDelegat *d = r.facade();
+    const ModuleDescriptor module(SysModuleENC, 0);
+    ModuleEncConfigWidget page(module, 1, nullptr, r.engine());
+    auto *ppr = child<QLineEdit>(&page, "pprLE");
+    EXPECT_TRUE(ppr->text().isEmpty()); // the facade's default record names no module
+
+    ModEncChannelCfg mine;
+    mine.module = module;
+    mine.channel = 1;
+    mine.pulsesPerRev = 4000;
+    mine.reverseDirection = true;
+    Q_EMIT d->encoderChannelConfigChanged_SIG(mine);
+    EXPECT_EQ(ppr->text(), QStringLiteral("4000"));
+    ModEncChannelCfg otherChannel = mine;
+    otherChannel.channel = 0;
+    otherChannel.pulsesPerRev = 1;
+    ModEncChannelCfg otherModule = mine;
+    otherModule.module = ModuleDescriptor(SysModuleENC, 1);
+    otherModule.pulsesPerRev = 2;
+    Q_EMIT d->encoderChannelConfigChanged_SIG(otherChannel);
+    Q_EMIT d->encoderChannelConfigChanged_SIG(otherModule);
+    EXPECT_EQ(ppr->text(), QStringLiteral("4000"));
+
+    QSignalSpy sent(d, &DeviceDelegat::setEncoderChannelConfig_SIG);
+    typeInto(ppr, QStringLiteral("1.5"));
+    EXPECT_EQ(sent.count(), 0);
+    for (const int count : {2500, 0, -5}) {
+        typeInto(ppr, QString::number(count));
+        ASSERT_FALSE(sent.isEmpty());
+        const auto cfg = sent.last()[0].value<ModEncChannelCfg>();
+        EXPECT_EQ(cfg.pulsesPerRev, count);
+        // The rest of the record as the device model holds it.
+        const ModEncChannelCfg held = d->getEncoderChannelConfig(module, 1);
+        EXPECT_EQ(cfg.channel, held.channel);
+        EXPECT_EQ(cfg.reverseDirection, held.reverseDirection);
+    }
+    EXPECT_EQ(sent.count(), 3);
+    ASSERT_TRUE(r.setState(Idle));
+    EXPECT_FALSE(ppr->isEnabled());
 }
 
 } // namespace
