@@ -7,7 +7,7 @@
 #include "settings/homeorderpage.h"
 #include "settings/modulespage.h"
 #include "settings/motionplannerpage.h"
-#include "settings/simulatorpage.h"
+#include "settings/simulatormodulespage.h"
 #include "settings/specialiopage.h"
 #include "settings/viewpage.h"
 
@@ -28,11 +28,7 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
     addPage(tr("Modules"), new ModulesConfWidget(nullptr, m_engine));
     addPage(tr("View"), new ViewConfigWidget(nullptr, m_engine));
-    // The simulator tab holds its pages in tabs of its own; the switch page is the first.
-    auto *simulator = new QTabWidget;
-    simulator->setObjectName(QStringLiteral("VirtConfigWidget"));
-    simulator->addTab(new SimulatorConfigWidget(nullptr, m_engine), tr("General"));
-    addPage(tr("Simulator"), simulator);
+    addPage(tr("Simulator"), new VirtConfigWidget(nullptr, m_engine));
 
     resize(minimumSizeHint());
     auto *layout = new QVBoxLayout;
