@@ -25,6 +25,7 @@
 class ScreenManager;
 
 class ActDialog;
+class ConfigWindow;
 class ControllerConnectionReports;
 class ControllerFaultReports;
 class DebugConsoleWindow;
@@ -199,6 +200,7 @@ public Q_SLOTS:
     void configCamInterpreter_SLOT(ConfigList *config);
     void showGraphDbg_SLOT();
     void actDialogClosed_SLOT();
+    void configWindowClosed_SLOT();
     void paramsDialogClosed_SLOT();
     void debugConsoleWindowClosed_SLOT();
     void openLogReceiverWindow_SLOT();
@@ -260,6 +262,7 @@ private:
     ControllerFaultReports *m_faultReports = nullptr;
     std::shared_ptr<DeviceSelectionDialog> m_deviceSelection;
     QPointer<ActDialog> m_actDialog;
+    QPointer<ConfigWindow> m_configWindow;
     ScreenManager *m_screenManager = nullptr;
     // The operator tools.
     LanguageMenu *m_languageMenu = nullptr;

@@ -14,6 +14,7 @@
 #include "mainwindow/logreceiverwindow.h"
 #include "mainwindow/mainwindowlog.h"
 #include "pathview/chartdialog.h"
+#include "settings/configwindow.h"
 #include "mainwindow/teststatusdialog.h"
 #include "params/ui/paramsdialog.h"
 #include "pathview/glwidgetmanager.h"
@@ -33,7 +34,6 @@ namespace {
 
 // Entries whose windows the program does not have yet: present, never enabled.
 const char *const kUnavailableEntries[] = {
-        "actionSettings",          // the settings window
         "actionEdit",              // the G-code editor
         "actionShowScriptEditor",  // the script editor
         "actionZERBIN_IP_Monitor", // the diagnostic window
@@ -346,7 +346,23 @@ void MainWindow::showSettingsWindow()
         warningMB(tr("Info"), tr("Device is not in E-STOP state."));
         return;
     }
-    qCInfo(lcMainWindow) << "the settings window is not part of this program yet";
+    if (!m_configWindow) {
+        if (!askPassword(PASSWORD_CONFIGURATION))
+            return;
+        m_configWindow = new ConfigWindow(this, m_engine);
+        connect(m_configWindow, &ConfigWindow::windowWillBeClosed_SIG, this, &MainWindow::configWindowClosed_SLOT,
+                Qt::UniqueConnection);
+        m_configWindow->setModal(false);
+        // While the settings are open the operator's messages go to the log only.
+        m_messages->setConfigWindow(m_configWindow);
+    }
+    m_configWindow->show();
+}
+
+void MainWindow::configWindowClosed_SLOT()
+{
+    m_configWindow = nullptr;
+    m_messages->configWindowClosed_SLOT();
 }
 
 void MainWindow::backupButtonClicked_SLOT()

@@ -98,7 +98,7 @@ private:
 };
 
 // Entries whose windows the program does not have yet stay disabled whatever the state.
-const QStringList kUnavailable = {"actionSettings", "actionEdit"};
+const QStringList kUnavailable = {"actionEdit"};
 
 QStringList enabledTableActions(MainWindow *w)
 {

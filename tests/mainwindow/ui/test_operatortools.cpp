@@ -14,6 +14,7 @@
 #include "mainwindow/loadgcodestatusdialog.h"
 #include "mainwindow/logreceiverwindow.h"
 #include "mainwindow/mainwindow.h"
+#include "settings/configwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/pythonpath.h"
 #include "mainwindow/teststatusdialog.h"
@@ -622,8 +623,8 @@ TEST(OperatorWindows, EntriesWithoutTheirWindowsStayDisabledInEveryState)
     MainWindow &w = *r.window;
     for (int state = EStop; state <= MPG; ++state) {
         w.stateChanged_SLOT(EngineState(state));
-        for (const char *name : {"actionSettings", "actionEdit", "actionShowScriptEditor", "actionZERBIN_IP_Monitor",
-                                 "actionMakeObjectsDebugFile"}) {
+        for (const char *name :
+             {"actionEdit", "actionShowScriptEditor", "actionZERBIN_IP_Monitor", "actionMakeObjectsDebugFile"}) {
             QAction *a = w.action(QString::fromLatin1(name));
             ASSERT_NE(a, nullptr) << name;
             EXPECT_FALSE(a->isEnabled()) << name << " in state " << state;
@@ -639,6 +640,38 @@ TEST(OperatorWindows, SettingsRequestedOutsideEStopIsRefused)
     ASSERT_TRUE(r.idle);
     w.showSettingsWindow();
     EXPECT_TRUE(collected(w).contains(QStringLiteral("Device is not in E-STOP state."))) << qPrintable(collected(w));
+}
+
+TEST(OperatorWindows, SettingsInEStopAskThePasswordOnceAndOpenOneWindow)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    ASSERT_EQ(r.rig.engine->getState(), EStop);
+    // A refused password opens nothing.
+    r.passwordGiven = false;
+    w.action(QStringLiteral("actionSettings"))->trigger();
+    EXPECT_EQ(r.passwordsAsked, QList<int>{int(PASSWORD_CONFIGURATION)});
+    EXPECT_TRUE(w.findChildren<ConfigWindow *>().isEmpty());
+    // Given, the window opens; asking again shows the same window without a second question.
+    r.passwordGiven = true;
+    w.action(QStringLiteral("actionSettings"))->trigger();
+    const QList<ConfigWindow *> open = w.findChildren<ConfigWindow *>();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_TRUE(open.first()->isVisible());
+    EXPECT_FALSE(open.first()->isModal());
+    w.showSettingsWindow();
+    EXPECT_EQ(w.findChildren<ConfigWindow *>().size(), 1);
+    EXPECT_EQ(r.passwordsAsked.size(), 2);
+    // Closed, the next request asks again and makes a fresh window.
+    open.first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w.showSettingsWindow();
+    EXPECT_EQ(r.passwordsAsked.size(), 3);
+    const QList<ConfigWindow *> again = w.findChildren<ConfigWindow *>();
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_TRUE(again.last()->isVisible());
+    again.last()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(OperatorWindows, ScreenCommandsWaitForTheEditorAndProfileAndScriptCommandsReachTheEngine)

@@ -1,0 +1,227 @@
+#include "device/ui/iosignalcfgwidget.h"
+
+#include "device/devicedelegat.h"
+#include "diagnostics/ui/digitalioledwidget.h"
+#include "machine/devicetypes.h"
+#include "machine/iofunction.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+class Blocker
+{
+public:
+    explicit Blocker(QObject *o) : m_o(o), m_was(o->blockSignals(true)) { }
+    ~Blocker() { m_o->blockSignals(m_was); }
+
+private:
+    QObject *m_o;
+    bool m_was;
+};
+
+} // namespace
+
+QString ioPortDisplayText(const IOPortDescriptor &port)
+{
+    const SysModuleType type = port.module.moduleType;
+    QString kind;
+    switch (type) {
+    case SysModuleIP:
+        kind = QStringLiteral("Zerbin-IP");
+        break;
+    case SysModuleIO:
+        kind = QStringLiteral("Zerbin-IO");
+        break;
+    case SysModuleMPG:
+        kind = QStringLiteral("Zerbin-MPG");
+        break;
+    case SysModuleENC:
+        kind = QStringLiteral("Zerbin-ENC");
+        break;
+    default:
+        kind = int(type) == 5 ? QStringLiteral("Vantrel") : QStringLiteral("?");
+        break;
+    }
+    const QString number = type == SysModuleIP ? QString() : QStringLiteral("[%1]").arg(port.module.moduleIndex);
+    static const char *const typeWords[] = {" Dig ", " An ", " Pos ", " Vel ", " Ang ", " Step "};
+    const int t = int(port.portType);
+    const QString typeWord = t >= 0 && t < 6 ? QLatin1String(typeWords[t]) : QString();
+    const int d = int(port.portDirection);
+    const QString dirWord = d == 0 ? QStringLiteral("In") : d == 1 ? QStringLiteral("Out") : QString();
+    return QStringLiteral("%1 %3").arg(kind, number) + typeWord + dirWord;
+}
+
+QStringList ioPinEntryTexts(const IOPortDescriptor &port, int pinCount)
+{
+    QString pattern
+            = port.portDirection == InputPort ? IOSignalCfgWidget::tr("Input %1") : IOSignalCfgWidget::tr("Output %1");
+    if (port.portType == AnalogPort)
+        pattern = IOSignalCfgWidget::tr("Analog") + QLatin1Char(' ') + pattern;
+    QStringList texts;
+    for (int i = 0; i < pinCount; ++i)
+        texts << pattern.arg(i);
+    return texts;
+}
+
+IOSignalCfgWidget::IOSignalCfgWidget(QWidget *parent)
+    : QWidget(parent), m_title(new QLabel(this)), m_port(new QComboBox(this)), m_pin(new QComboBox(this)),
+      m_lowActive(new QCheckBox(tr("Inverted"), this)), m_lamp(new DigitalIOLedWidget(this))
+{
+    m_title->setObjectName(QStringLiteral("title"));
+    m_port->setObjectName(QStringLiteral("cbPort"));
+    m_pin->setObjectName(QStringLiteral("cbPin"));
+    m_lowActive->setObjectName(QStringLiteral("cbLowActive"));
+    m_lamp->setObjectName(QStringLiteral("state"));
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_title, 2);
+    layout->addWidget(m_port, 2);
+    layout->addWidget(m_pin, 1);
+    layout->addWidget(m_lowActive);
+    layout->addWidget(m_lamp);
+    connect(m_port, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &IOSignalCfgWidget::cbPortCurrentIndexChanged_SLOT);
+    connect(m_pin, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &IOSignalCfgWidget::cbPinCurrentIndexChanged_SLOT);
+    connect(m_lowActive, &QCheckBox::clicked, this, &IOSignalCfgWidget::cbLowActiveClicked_SLOT);
+}
+
+void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescriptor &signal, bool lowActiveAllowed,
+                                    const QList<SysModuleType> *moduleTypes)
+{
+    for (const QMetaObject::Connection &c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_device = device;
+    m_signal = signal;
+    m_lowActiveAllowed = lowActiveAllowed;
+    m_ports.clear();
+    {
+        Blocker bp(m_port), bn(m_pin), bl(m_lowActive);
+        m_port->clear();
+        m_pin->clear();
+        m_lowActive->setChecked(false);
+    }
+    if (!device)
+        return;
+    m_connections << connect(device, &DeviceDelegat::ioSignalChanged_SIG, this,
+                             &IOSignalCfgWidget::ioSignalChanged_SLOT)
+                  << connect(device, &DeviceDelegat::ioSignalReset_SIG, this, &IOSignalCfgWidget::ioSignalReset_SLOT);
+
+    const IOSignalInfo info = device->getIOSignal(signal);
+    const bool held = !info.isNull();
+    m_port->setEnabled(held);
+    m_pin->setEnabled(held);
+    m_lowActive->setEnabled(held && lowActiveAllowed);
+    if (!held)
+        return;
+    updateTitle(false);
+    {
+        Blocker bp(m_port);
+        m_port->addItem(tr("Disabled"));
+        for (const IOPortDescriptor &port : device->getIOPortsDescriptors()) {
+            if (port.portType != info.getPortType() || port.portDirection != info.getPortDirection())
+                continue;
+            if (moduleTypes && !moduleTypes->contains(port.module.moduleType))
+                continue;
+            m_ports << port;
+            m_port->addItem(ioPortDisplayText(port));
+        }
+    }
+    m_lamp->setIOSignalDescriptor(signal, device);
+    showPin(info.getPin(), info.isInverted());
+}
+
+void IOSignalCfgWidget::updateTitle(bool withIndex)
+{
+    const QString text = IOFunctionIdString::get(m_signal.functionId);
+    m_title->setText(withIndex ? QStringLiteral("%1 [%2]").arg(text).arg(m_signal.index) : text);
+}
+
+QString IOSignalCfgWidget::title() const
+{
+    return m_title->text();
+}
+
+void IOSignalCfgWidget::fillPins(int portPosition)
+{
+    Blocker bn(m_pin);
+    m_pin->clear();
+    if (portPosition <= 0 || portPosition > m_ports.size() || !m_device)
+        return;
+    const IOPortDescriptor &port = m_ports.at(portPosition - 1);
+    m_pin->addItems(ioPinEntryTexts(port, m_device->getIOPortPinsNr(port)));
+}
+
+void IOSignalCfgWidget::showPin(const IOPinDescriptor &pin, bool inverted)
+{
+    Blocker bp(m_port), bn(m_pin), bl(m_lowActive);
+    int position = 0;
+    if (pin.isAssigned()) {
+        for (int i = 0; i < m_ports.size(); ++i) {
+            if (m_ports.at(i) == pin.port)
+                position = i + 1;
+        }
+    }
+    m_port->setCurrentIndex(position);
+    fillPins(position);
+    m_pin->setCurrentIndex(position > 0 ? pin.pinNr : -1);
+    m_lowActive->setChecked(position > 0 && inverted);
+}
+
+void IOSignalCfgWidget::sendChoice()
+{
+    const int position = m_port->currentIndex();
+    // The request goes out on the facade here, in the GUI thread, whatever thread the facade
+    // object belongs to.
+    if (position <= 0 || position > m_ports.size()) {
+        Q_EMIT resetIOSignal_SIG(m_signal);
+        if (m_device)
+            Q_EMIT m_device->resetIOSignal_SIG(m_signal);
+        return;
+    }
+    const int pinNr = m_pin->currentIndex();
+    if (pinNr < 0)
+        return;
+    const IOPinDescriptor pin(m_ports.at(position - 1), pinNr);
+    const bool inverted = m_lowActiveAllowed && m_lowActive->isChecked();
+    Q_EMIT setIOSignal_SIG(m_signal, pin, inverted);
+    if (m_device)
+        Q_EMIT m_device->setIOSignal_SIG(m_signal, pin, inverted);
+}
+
+void IOSignalCfgWidget::cbPortCurrentIndexChanged_SLOT(int index)
+{
+    fillPins(index);
+    {
+        Blocker bn(m_pin);
+        m_pin->setCurrentIndex(m_pin->count() > 0 ? 0 : -1);
+    }
+    sendChoice();
+}
+
+void IOSignalCfgWidget::cbPinCurrentIndexChanged_SLOT(int)
+{
+    sendChoice();
+}
+
+void IOSignalCfgWidget::cbLowActiveClicked_SLOT(bool)
+{
+    if (m_port->currentIndex() > 0)
+        sendChoice();
+}
+
+void IOSignalCfgWidget::ioSignalChanged_SLOT(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted)
+{
+    if (signal == m_signal)
+        showPin(pin, inverted);
+}
+
+void IOSignalCfgWidget::ioSignalReset_SLOT(IOSignalDescriptor signal)
+{
+    if (signal == m_signal)
+        showPin(IOPinDescriptor(), false);
+}

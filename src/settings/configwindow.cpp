@@ -1,0 +1,91 @@
+#include "settings/configwindow.h"
+
+#include "engine/engine.h"
+#include "settings/axespage.h"
+#include "settings/frosropage.h"
+#include "settings/generalpage.h"
+#include "settings/homeorderpage.h"
+#include "settings/modulespage.h"
+#include "settings/motionplannerpage.h"
+#include "settings/simulatormodulespage.h"
+#include "settings/specialiopage.h"
+#include "settings/viewpage.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
+    : QDialog(parent), m_engine(engine ? engine : Engine::getInstance()), m_tabs(new QTabWidget)
+{
+    setObjectName(QStringLiteral("ConfigWindow"));
+    addPage(tr("General"), new GeneralConfigWidget(nullptr, m_engine));
+    addPage(tr("MotionPlanner"), new MotionPlannerCfgWidget(nullptr, m_engine));
+    addPage(tr("Special IO"), new SpecialIOConfigWidget(nullptr, m_engine));
+    addPage(tr("FRO/SRO"), new FroSroCfgWidget(nullptr, m_engine));
+    addPage(tr("Homing order"), new ConfigHomeOrderWidget(nullptr, m_engine));
+    addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
+    addPage(tr("Modules"), new ModulesConfWidget(nullptr, m_engine));
+    addPage(tr("View"), new ViewConfigWidget(nullptr, m_engine));
+    addPage(tr("Simulator"), new VirtConfigWidget(nullptr, m_engine));
+
+    resize(minimumSizeHint());
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(m_tabs);
+    setLayout(layout);
+    setWindowTitle(tr("Configuration"));
+    connect(this, &ConfigWindow::windowWillBeClosed_SIG, m_engine, &Engine::writeConfigurationToConfigXml_SLOT);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+ConfigWindow::~ConfigWindow()
+{
+    // Pages in tab order, before the tab widget.
+    const QList<QWidget *> pages = m_pages;
+    m_pages.clear();
+    for (QWidget *page : pages)
+        delete page;
+}
+
+void ConfigWindow::addPage(const QString &title, QWidget *page, int position)
+{
+    if (position < 0 || position > m_pages.size())
+        position = m_pages.size();
+    m_pages.insert(position, page);
+    m_tabs->insertTab(position, page, title);
+}
+
+void ConfigWindow::closing()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    Q_EMIT windowWillBeClosed_SIG();
+    deleteLater();
+}
+
+void ConfigWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    closing();
+}
+
+void ConfigWindow::reject()
+{
+    hide();
+    closing();
+}
+
+ConfigWindow *openConfigWindow(QWidget *parent, Engine *engine)
+{
+    static QPointer<ConfigWindow> open;
+    if (!open || open->isClosed()) {
+        open = new ConfigWindow(parent, engine);
+        open->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+}

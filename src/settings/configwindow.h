@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class Engine;
+class QTabWidget;
+
+// Every settings page of the machine in one tabbed, non-modal window. The pages send their edits
+// themselves; when the window closes (close button, close() or Escape) it has the engine write
+// the profile's config.xml, once, and deletes itself.
+class ConfigWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ConfigWindow(QWidget *parent = nullptr, Engine *engine = nullptr);
+    ~ConfigWindow() override;
+
+    // Adds a page as a tab (at the end, or before the tab at position); the window owns it.
+    // Pages of other areas take their tab this way.
+    void addPage(const QString &title, QWidget *page, int position = -1);
+    const QList<QWidget *> &pages() const { return m_pages; }
+    QTabWidget *tabWidget() const { return m_tabs; }
+    // The window has closed and waits for its deletion.
+    bool isClosed() const { return m_closed; }
+
+Q_SIGNALS:
+    void windowWillBeClosed_SIG();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+public Q_SLOTS:
+    void reject() override;
+
+private:
+    void closing();
+
+    Engine *m_engine;
+    QTabWidget *m_tabs;
+    QList<QWidget *> m_pages;
+    bool m_closed = false;
+};
+
+// Shows the program's configuration window: the one already open (raised), or a new one made
+// with parent as its parent. The window deletes itself when it closes; the next call makes a
+// fresh one whose pages read their values anew.
+ConfigWindow *openConfigWindow(QWidget *parent, Engine *engine = nullptr);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "config/descriptor.h"
+#include "settings/enginestatewidgets.h"
+
+#include <QDialog>
+#include <QList>
+
+class QTabWidget;
+
+// The "Modules" tab: one tab per main controller or encoder module of the connected controller,
+// read once when the window opens. A module's tab holds its motion-kit pages and the probe
+// inputs' editors.
+class ModulesConfWidget : public QDialog
+{
+public:
+    explicit ModulesConfWidget(QWidget *parent = nullptr, Engine *engine = nullptr);
+    QTabWidget *tabWidget() const { return m_tabs; }
+
+private:
+    QTabWidget *m_tabs;
+    QList<QWidget *> m_pages;
+};
+
+class ModuleConfWidget : public QDialog
+{
+    Q_OBJECT
+public:
+    ModuleConfWidget(const ModuleDescriptor &module, QWidget *parent = nullptr, Engine *engine = nullptr);
+    QTabWidget *tabWidget() const { return m_tabs; }
+
+private:
+    QTabWidget *m_tabs;
+};
+
+// One tab per motion kit of a module ("MotionKit 0", ...).
+class MksConfWidget : public QDialog
+{
+public:
+    MksConfWidget(const ModuleDescriptor &module, int kitsCount, QWidget *parent = nullptr, Engine *engine = nullptr);
+    QTabWidget *tabWidget() const { return m_tabs; }
+
+private:
+    QTabWidget *m_tabs;
+};
+
+// The editors of every probe input of the device, whichever module owns it. Editable only in
+// E-stop.
+class ModuleIOsWidget : public EnableWhenEstopWidget
+{
+    Q_OBJECT
+public:
+    ModuleIOsWidget(const ModuleDescriptor &module, QWidget *parent = nullptr, Engine *engine = nullptr);
+};
+
+// "Zerbin-IP", "Zerbin-ENC", ... the kind name of a module type.
+QString moduleKindName(SysModuleType type);

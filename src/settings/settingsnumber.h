@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+
+// The one reading of the numbers typed into settings fields. It reads the same whatever the
+// program's or the system's locale: "." as decimal point, an optional sign and exponent, no group
+// separators, blanks around the number ignored. Anything else, and NaN and infinity however they
+// are spelt, is refused.
+std::optional<double> parseSettingsNumber(const QString &text);
+// As parseSettingsNumber, for a value kept in single precision: also refused when it does not
+// fit a float.
+std::optional<float> parseSettingsFloat(const QString &text);
+// A decimal integer (optional sign, blanks around it ignored) that fits an int.
+std::optional<int> parseSettingsInteger(const QString &text);
+
+// Ties a line edit to the operator's edits. When editing ends (Return or focus loss) and the
+// operator changed the text since it was last shown, apply runs with the text; when it refuses
+// the text (returns false), revert shows the current value again. An end of editing without a
+// change of the text does nothing, so a rounded display is never sent back. Showing a value
+// with setText marks the field unchanged again.
+void bindOperatorEdit(QLineEdit *edit, std::function<bool(const QString &)> apply, std::function<void()> revert);
+
+// Sets the text of a field the operator may edit without emitting its signals (restoring the
+// blocking state that was in force); the field counts as unchanged afterwards.
+void showFieldText(QLineEdit *edit, const QString &text);

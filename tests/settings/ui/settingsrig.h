@@ -1,0 +1,78 @@
+#pragma once
+
+// The settings pages' tests: the whole engine on its built-in simulator (engine/enginerig.h), a
+// way to put the engine into a state without running anything, typing into named fields and
+// reading the profile's config.xml back.
+
+#include "config/datapaths.h"
+#include "engine/enginerig.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWidget>
+
+namespace settingstest {
+
+class Rig
+{
+public:
+    Engine *engine() const { return rig.engine.get(); }
+    DeviceDelegat *facade() const { return rig.facade(); }
+
+    bool setState(EngineState s)
+    {
+        Engine *e = engine();
+        QMetaObject::invokeMethod(
+                e, [e, s] { e->setState_SLOT(s); }, Qt::BlockingQueuedConnection);
+        const bool reached = rig.waitState(s, 5000);
+        QCoreApplication::processEvents();
+        return reached;
+    }
+
+    enginetest::EngineRig rig;
+};
+
+// Replaces the field's text as the operator would (select all, type) and finishes with Return.
+inline void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+template<typename W>
+W *child(QWidget *parent, const char *name)
+{
+    W *w = parent->findChild<W *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+inline QString configXml()
+{
+    QFile f(profileConfigPath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The text of <key> in config.xml, within the section <section> when one is given.
+inline QString configValue(const QString &key, const QString &section = QString())
+{
+    QString xml = configXml();
+    if (!section.isEmpty()) {
+        const int from = xml.indexOf(QLatin1Char('<') + section + QLatin1Char('>'));
+        const int to = xml.indexOf(QStringLiteral("</") + section + QLatin1Char('>'));
+        if (from < 0 || to < from)
+            return QString();
+        xml = xml.mid(from, to - from);
+    }
+    const QRegularExpression re(QStringLiteral("<%1>([^<]*)</%1>").arg(key));
+    const QRegularExpressionMatch m = re.match(xml);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace settingstest

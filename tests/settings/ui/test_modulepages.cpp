@@ -1,0 +1,376 @@
+#include "settings/configwindow.h"
+#include "settings/drivedynamics.h"
+#include "settings/encoderpages.h"
+#include "settings/iopinselector.h"
+#include "settings/modulespage.h"
+#include "settings/motionkitpage.h"
+#include "settings/ui/settingsrig.h"
+
+#include "base/mathconstants.h"
+#include "device/devicedelegat.h"
+#include "device/ui/iosignalcfgwidget.h"
+#include "machine/moduletypes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using settingstest::child;
+using settingstest::configValue;
+using settingstest::typeInto;
+using testutil::waitUntil;
+
+namespace {
+
+MotionKitDescriptor ipKit(int n)
+{
+    return MotionKitDescriptor(ModuleDescriptor(SysModuleIP, 0), n);
+}
+
+// Answers the next modal question box with the given button.
+void answerNextQuestion(QMessageBox::StandardButton answer, QString *text)
+{
+    QTimer::singleShot(0, [answer, text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *text = box->text();
+        box->button(answer)->click();
+    });
+}
+
+TEST(MotionProfile, ReachesTheLimitsItIsGiven)
+{
+    struct Case
+    {
+        double V, A, J;
+        double peakAcc, duration;
+    };
+    const Case cases[] = {
+            {100, 1000, 100000, 1000, 0.33},         // full acceleration phase
+            {10, 1000, 10000, std::sqrt(1e5), 0.19}, // no constant-acceleration phase
+            {4, 2, 1, 2, 12},                        // the border case takes the full rule
+    };
+    for (const Case &c : cases) {
+        const MotionProfile p = computeMotionProfile(c.V, c.A, c.J);
+        ASSERT_EQ(p.velocity.size(), 1001);
+        EXPECT_NEAR(p.duration, c.duration, 0.01 * c.duration) << c.V;
+        double vmax = 0, amax = 0;
+        for (int i = 0; i < p.velocity.size(); ++i) {
+            vmax = std::max(vmax, p.velocity[i].y());
+            amax = std::max(amax, p.acceleration[i].y());
+        }
+        EXPECT_NEAR(vmax, c.V, 1e-9 * c.V + 1e-9) << c.V;
+        EXPECT_NEAR(amax, c.peakAcc, 0.01 * c.peakAcc) << c.V;
+        EXPECT_NEAR(p.velocity.last().y(), 0, 1e-6 * c.V);
+    }
+    // A chart only for usable limits.
+    const double bad[] = {0, -1, std::nan(""), std::numeric_limits<double>::infinity()};
+    for (double b : bad) {
+        EXPECT_TRUE(computeMotionProfile(b, 1000, 1e5).velocity.isEmpty()) << b;
+        EXPECT_TRUE(computeMotionProfile(100, b, 1e5).velocity.isEmpty()) << b;
+        EXPECT_TRUE(computeMotionProfile(100, 1000, b).velocity.isEmpty()) << b;
+    }
+}
+
+TEST(DriveDynamics, ChannelFrequencyText)
+{
+    const std::tuple<double, const char *, const char *> cases[]
+            = {{50000, "50.000", "kHz"}, {1000, "1000.0", "Hz"}, {2.5e6, "2.500", "MHz"}, {0, "0.0", "Hz"}};
+    for (const auto &c : cases) {
+        const auto t = MotorTuning::frequencyText(std::get<0>(c));
+        EXPECT_EQ(t.first, QLatin1String(std::get<1>(c)));
+        EXPECT_EQ(t.second, QLatin1String(std::get<2>(c)));
+    }
+}
+
+TEST(DriveDynamics, EditsGoToTheKitAndOkSendsOnlyWhatWasEdited)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(r.rig.configureMachine()); // kits 0..2 on linear X, Y, Z, 8 mm/s
+    DeviceDelegat *d = r.facade();
+    QPointer<MotorTuning> dialog = new MotorTuning(ipKit(0), nullptr, r.engine());
+    dialog->show();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("MotionKit 0 of module: Zerbin/IP"));
+    EXPECT_EQ(child<QLabel>(dialog, "lbVelocityUnits")->text(), QStringLiteral("mm/s"));
+    auto *velocity = child<QLineEdit>(dialog, "edVelocity");
+    EXPECT_EQ(velocity->text(), QStringLiteral("8.00"));
+    EXPECT_FALSE(dialog->profile().velocity.isEmpty());
+
+    QSignalSpy velSent(d, &DeviceDelegat::setMotionKitVelocityLimit_SIG);
+    QSignalSpy accSent(d, &DeviceDelegat::setMotionKitAccelLimit_SIG);
+    QSignalSpy jerkSent(d, &DeviceDelegat::setMotionKitJerkLimit_SIG);
+    QSignalSpy scaleSent(d, &DeviceDelegat::setMotionKitStepsPerUnit_SIG);
+    const struct
+    {
+        const char *typed;
+        double sent; // 0: nothing sent
+    } velocities[]
+            = {{"0.01", 0.02}, {"0.01m", 0.02 / 60}, {"m", 0}, {"10mm", 10.0 / 60}, {"1,5", 0}, {"1000m", 1000.0 / 60}};
+    int expected = 0;
+    for (const auto &c : velocities) {
+        typeInto(velocity, QString::fromLatin1(c.typed));
+        if (c.sent > 0) {
+            ++expected;
+            ASSERT_EQ(velSent.count(), expected) << c.typed;
+            EXPECT_NEAR(velSent.last()[1].toDouble(), c.sent, 1e-12) << c.typed;
+        } else {
+            EXPECT_EQ(velSent.count(), expected) << c.typed;
+        }
+    }
+    EXPECT_TRUE(waitUntil([&] { return velocity->text() == QLatin1String("16.67"); }));
+    EXPECT_EQ(child<QLabel>(dialog, "lbVelUnitsPerMin")->text(), QStringLiteral("1000.0"));
+
+    // Ok sends the one field typed but not yet sent, and closes (the dialog deletes itself).
+    auto *jerk = child<QLineEdit>(dialog, "edJerk");
+    jerk->setFocus();
+    jerk->selectAll();
+    QTest::keyClicks(jerk, QStringLiteral("2000"));
+    velSent.clear();
+    QTest::mouseClick(child<QPushButton>(dialog, "applyB"), Qt::LeftButton);
+    EXPECT_EQ(jerkSent.count(), 1);
+    EXPECT_EQ(velSent.count() + accSent.count() + scaleSent.count(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+TEST(DriveDynamics, AngularKitInDegreesAndDisabledOutOfEstop)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(r.rig.configureMachine());
+    DeviceDelegat *d = r.facade();
+    Q_EMIT d->setAxisType_SIG(1, axAngular);
+    ASSERT_TRUE(waitUntil([&] { return d->getAxisType(1) == axAngular; }));
+    MotorTuning dialog(ipKit(1), nullptr, r.engine());
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(child<QLabel>(&dialog, "lbScaleUnits")->text(), QStringLiteral("Steps/deg"));
+    EXPECT_EQ(child<QLineEdit>(&dialog, "edVelocity")->text(), QString::number(8 * 180 / kPi, 'f', 2));
+    QSignalSpy velSent(d, &DeviceDelegat::setMotionKitVelocityLimit_SIG);
+    QSignalSpy scaleSent(d, &DeviceDelegat::setMotionKitStepsPerUnit_SIG);
+    typeInto(child<QLineEdit>(&dialog, "edVelocity"), QStringLiteral("90"));
+    ASSERT_EQ(velSent.count(), 1);
+    EXPECT_NEAR(velSent[0][1].toDouble(), kPi / 2, 1e-12);
+    typeInto(child<QLineEdit>(&dialog, "edScale"), QStringLiteral("100"));
+    ASSERT_EQ(scaleSent.count(), 1);
+    EXPECT_NEAR(scaleSent[0][1].toDouble(), 5729.578, 1e-3);
+
+    ASSERT_TRUE(r.setState(Idle));
+    EXPECT_FALSE(child<QLineEdit>(&dialog, "edVelocity")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(&dialog, "applyB")->isEnabled());
+}
+
+TEST(MotionKitPage, WindowsInPercentAndSetAllWithTheTypedValue)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect());
+    DeviceDelegat *d = r.facade();
+    auto *w = new ConfigWindow(nullptr, r.engine());
+    w->show();
+    auto *modules = w->findChild<ModulesConfWidget *>();
+    ASSERT_NE(modules, nullptr);
+    ASSERT_GE(modules->tabWidget()->count(), 1);
+    EXPECT_EQ(modules->tabWidget()->tabText(0), QStringLiteral("Zerbin-IP"));
+    MkConfWidget *page = nullptr;
+    for (MkConfWidget *p : w->findChildren<MkConfWidget *>()) {
+        if (p->kit() == ipKit(2))
+            page = p;
+    }
+    ASSERT_NE(page, nullptr);
+
+    QSignalSpy warnSent(d, &DeviceDelegat::setMotionKitHomeSurroundIndexWarning_SIG);
+    auto *warn = child<QLineEdit>(page, "hmSurrIndWarnLE");
+    if (warn->isEnabled()) {
+        typeInto(warn, QStringLiteral("50"));
+        ASSERT_EQ(warnSent.count(), 1);
+        EXPECT_DOUBLE_EQ(warnSent[0][1].toDouble(), 0.25);
+        // The device model keeps at most 0.15: its report shows 30.
+        EXPECT_TRUE(waitUntil([&] { return warn->text() == QLatin1String("30"); }));
+        typeInto(warn, QStringLiteral("abc"));
+        EXPECT_EQ(warnSent.count(), 1);
+        EXPECT_EQ(warn->text(), QStringLiteral("30"));
+    }
+
+    QSignalSpy delaySent(d, &DeviceDelegat::setMotionKitEnableDelay_SIG);
+    auto *delay = child<QLineEdit>(page, "enableDelayLE");
+    const QString before = delay->text();
+    typeInto(delay, QStringLiteral("1.5"));
+    EXPECT_EQ(delaySent.count(), 0);
+    EXPECT_EQ(delay->text(), before);
+
+    // "Set all" asks with the typed value and sends it to every kit of the module.
+    typeInto(delay, QStringLiteral("120"));
+    delaySent.clear();
+    QString question;
+    answerNextQuestion(QMessageBox::Yes, &question);
+    child<QPushButton>(page, "enableDelayB")->click();
+    EXPECT_EQ(question, MkConfWidget::enableDelayQuestion(120));
+    const int kits = d->getModuleMotionKitsNr(ipKit(0).module);
+    ASSERT_GT(kits, 2);
+    ASSERT_EQ(delaySent.count(), kits);
+    for (int i = 0; i < kits; ++i) {
+        EXPECT_EQ(delaySent[i][0].value<MotionKitDescriptor>(), ipKit(i));
+        EXPECT_EQ(delaySent[i][1].toInt(), 120);
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        return d->getMotionKitEnableDelay(ipKit(kits - 1)) == 120
+               && child<QPushButton>(page, "enableDelayB")->styleSheet().contains(QStringLiteral("black"));
+    }));
+    // No sends a thing.
+    answerNextQuestion(QMessageBox::No, &question);
+    child<QPushButton>(page, "enableDelayB")->click();
+    EXPECT_EQ(delaySent.count(), kits);
+
+    QPointer<ConfigWindow> guard(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(waitUntil(
+            [] {
+                return configValue(QStringLiteral("enableDelay"), QStringLiteral("motionKit_2"))
+                       == QLatin1String("120");
+            },
+            10000));
+}
+
+TEST(ModulesPage, EmptyWithoutAControllerAndKitTabsWithOne)
+{
+    settingstest::Rig r;
+    {
+        ModulesConfWidget none(nullptr, r.engine());
+        EXPECT_EQ(none.tabWidget()->count(), 0);
+    }
+    ASSERT_TRUE(r.rig.connect());
+    ModulesConfWidget modules(nullptr, r.engine());
+    ASSERT_GE(modules.tabWidget()->count(), 1);
+    auto *ip = qobject_cast<ModuleConfWidget *>(modules.tabWidget()->widget(0));
+    ASSERT_NE(ip, nullptr);
+    const int channels = r.facade()->getModuleEncoderChannelsNr(ModuleDescriptor(SysModuleIP, 0));
+    ASSERT_EQ(ip->tabWidget()->count(), channels > 0 ? 3 : 2);
+    EXPECT_EQ(ip->tabWidget()->tabText(0), QStringLiteral("Motion Kits"));
+    EXPECT_EQ(ip->tabWidget()->tabText(1), QStringLiteral("IO Signals"));
+    if (channels > 0) {
+        EXPECT_EQ(ip->tabWidget()->tabText(2), QStringLiteral("Encoders"));
+        auto *encoders = static_cast<ModuleEncsConfigWidget *>(ip->tabWidget()->widget(2));
+        ASSERT_EQ(encoders->tabWidget()->count(), channels);
+        EXPECT_EQ(encoders->tabWidget()->tabText(channels - 1), QStringLiteral("Channel %1").arg(channels - 1));
+    }
+    auto *kits = static_cast<MksConfWidget *>(ip->tabWidget()->widget(0));
+    const int n = r.facade()->getModuleMotionKitsNr(ModuleDescriptor(SysModuleIP, 0));
+    ASSERT_EQ(kits->tabWidget()->count(), n);
+    EXPECT_EQ(kits->tabWidget()->tabText(0), QStringLiteral("MotionKit 0"));
+    EXPECT_EQ(kits->tabWidget()->tabText(n - 1), QStringLiteral("MotionKit %1").arg(n - 1));
+    // Every probe input, captioned with its index.
+    for (IOSignalCfgWidget *e : ip->tabWidget()->widget(1)->findChildren<IOSignalCfgWidget *>()) {
+        EXPECT_EQ(e->signal().functionId, iofnProbe);
+        EXPECT_TRUE(e->title().endsWith(QStringLiteral("[%1]").arg(e->signal().index))) << qPrintable(e->title());
+    }
+    // The kit pages and the probe editors follow E-stop; the containers do not.
+    ASSERT_TRUE(r.setState(Idle));
+    EXPECT_FALSE(kits->tabWidget()->widget(0)->isEnabled());
+    EXPECT_FALSE(ip->tabWidget()->widget(1)->isEnabled());
+    EXPECT_TRUE(modules.isEnabled());
+}
+
+TEST(IoPinSelector, ListsPortsAndAnnouncesOnlyTheOperatorsChoice)
+{
+    settingstest::Rig r;
+    IOPinCfgWidget unconnected;
+    unconnected.loadPorts(r.facade());
+    EXPECT_EQ(child<QComboBox>(&unconnected, "cbPort")->count(), 1);
+
+    ASSERT_TRUE(r.rig.connect());
+    IOPinCfgWidget selector;
+    selector.loadPorts(r.facade());
+    auto *port = child<QComboBox>(&selector, "cbPort");
+    auto *pin = child<QComboBox>(&selector, "cbPin");
+    ASSERT_GT(port->count(), 1);
+    EXPECT_EQ(port->itemText(0), QStringLiteral("Disabled"));
+    for (int i = 1; i < port->count(); ++i)
+        EXPECT_FALSE(port->itemText(i).startsWith(QStringLiteral("Zerbin-TST"))) << qPrintable(port->itemText(i));
+    QSignalSpy announced(&selector, &IOPinCfgWidget::pinDescChanged_SIG);
+
+    // The first digital input port.
+    int digitalIn = -1;
+    for (int i = 1; i < port->count() && digitalIn < 0; ++i) {
+        if (port->itemText(i).endsWith(QStringLiteral(" Dig In")))
+            digitalIn = i;
+    }
+    ASSERT_GT(digitalIn, 0);
+    port->setCurrentIndex(digitalIn);
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(pin->itemText(0), QStringLiteral("Input 0"));
+    pin->setCurrentIndex(2);
+    ASSERT_EQ(announced.count(), 2);
+    const auto chosen = announced.last()[0].value<IOPinDescriptor>();
+    EXPECT_EQ(chosen.pinNr, 2);
+    EXPECT_EQ(chosen.port.portType, DigitalPort);
+    EXPECT_EQ(chosen.port.portDirection, InputPort);
+
+    port->setCurrentIndex(0);
+    ASSERT_EQ(announced.count(), 3);
+    EXPECT_EQ(announced.last()[0].value<IOPinDescriptor>().pinNr, -1);
+    EXPECT_FALSE(pin->isEnabled());
+
+    // Presetting refills the lists and announces nothing.
+    selector.setIOPin(chosen);
+    EXPECT_EQ(port->currentIndex(), digitalIn);
+    EXPECT_EQ(pin->currentIndex(), 2);
+    EXPECT_TRUE(pin->isEnabled());
+    EXPECT_EQ(announced.count(), 3);
+}
+
+TEST(EncoderPage, FollowsItsOwnChannelAndSendsTheRecordWithTheTypedCount)
+{
+    // The simulated controllers have no encoder channels: the page runs on the facade's records.
+    settingstest::Rig r;
+    DeviceDelegat *d = r.facade();
+    const ModuleDescriptor module(SysModuleENC, 0);
+    ModuleEncConfigWidget page(module, 1, nullptr, r.engine());
+    auto *ppr = child<QLineEdit>(&page, "pprLE");
+    EXPECT_TRUE(ppr->text().isEmpty()); // the facade's default record names no module
+
+    ModEncChannelCfg mine;
+    mine.module = module;
+    mine.channel = 1;
+    mine.pulsesPerRev = 4000;
+    mine.reverseDirection = true;
+    Q_EMIT d->encoderChannelConfigChanged_SIG(mine);
+    EXPECT_EQ(ppr->text(), QStringLiteral("4000"));
+    ModEncChannelCfg otherChannel = mine;
+    otherChannel.channel = 0;
+    otherChannel.pulsesPerRev = 1;
+    ModEncChannelCfg otherModule = mine;
+    otherModule.module = ModuleDescriptor(SysModuleENC, 1);
+    otherModule.pulsesPerRev = 2;
+    Q_EMIT d->encoderChannelConfigChanged_SIG(otherChannel);
+    Q_EMIT d->encoderChannelConfigChanged_SIG(otherModule);
+    EXPECT_EQ(ppr->text(), QStringLiteral("4000"));
+
+    QSignalSpy sent(d, &DeviceDelegat::setEncoderChannelConfig_SIG);
+    typeInto(ppr, QStringLiteral("1.5"));
+    EXPECT_EQ(sent.count(), 0);
+    for (const int count : {2500, 0, -5}) {
+        typeInto(ppr, QString::number(count));
+        ASSERT_FALSE(sent.isEmpty());
+        const auto cfg = sent.last()[0].value<ModEncChannelCfg>();
+        EXPECT_EQ(cfg.pulsesPerRev, count);
+        // The rest of the record as the device model holds it.
+        const ModEncChannelCfg held = d->getEncoderChannelConfig(module, 1);
+        EXPECT_EQ(cfg.channel, held.channel);
+        EXPECT_EQ(cfg.reverseDirection, held.reverseDirection);
+    }
+    EXPECT_EQ(sent.count(), 3);
+    ASSERT_TRUE(r.setState(Idle));
+    EXPECT_FALSE(ppr->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,432 @@
+#include "device/ui/iosignalcfgwidget.h"
+#include "settings/axespage.h"
+#include "settings/configwindow.h"
+#include "settings/enginestatewidgets.h"
+#include "settings/frosropage.h"
+#include "settings/generalpage.h"
+#include "settings/simulatorpage.h"
+#include "settings/ui/settingsrig.h"
+
+#include "base/mathconstants.h"
+#include "device/devicedelegat.h"
+#include "diagnostics/objectsdebugger.h"
+#include "machine/iofunction.h"
+#include "params/params.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using settingstest::child;
+using settingstest::configValue;
+using settingstest::typeInto;
+using testutil::waitUntil;
+
+namespace {
+
+// Closes the window as the operator does and waits for its deletion and the profile's write.
+void closeAndWaitForWrite(ConfigWindow *w, const std::function<bool()> &written)
+{
+    QPointer<ConfigWindow> guard(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(waitUntil(written, 10000)) << qPrintable(settingstest::configXml());
+}
+
+TEST(EngineStateWidgets, FollowTheEngineStateOnlyWhereTheyStand)
+{
+    settingstest::Rig r;
+    QWidget page;
+    auto *estop = new EnableWhenEstopWidget(&page, r.engine());
+    auto *inside = new QCheckBox(estop);
+    auto *outside = new QCheckBox(&page);
+    auto *plain = new EngineStateSensibleWidget(&page, r.engine());
+    EXPECT_TRUE(estop->isEnabled());
+
+    ASSERT_TRUE(r.setState(Idle));
+    EXPECT_FALSE(inside->isEnabled());
+    EXPECT_TRUE(outside->isEnabled());
+    EXPECT_TRUE(plain->isEnabled());
+    EnableWhenEstopWidget late(nullptr, r.engine());
+    EXPECT_FALSE(late.isEnabled()); // before any state signal
+
+    ASSERT_TRUE(r.setState(JOG));
+    EXPECT_FALSE(estop->isEnabled());
+    ASSERT_TRUE(r.setState(EStop));
+    EXPECT_TRUE(inside->isEnabled());
+    EXPECT_TRUE(late.isEnabled());
+}
+
+TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect()); // the profile is written only once it has been read
+    auto *w = new ConfigWindow(nullptr, r.engine());
+    // The pages of later areas take their tabs between these (ConfigWindow::addPage).
+    const QStringList titles = QStringLiteral("General|MotionPlanner|Special IO|FRO/SRO|Homing order|Axes|Modules|View|"
+                                              "Simulator")
+                                       .split(QLatin1Char('|'));
+    ASSERT_EQ(w->tabWidget()->count(), titles.size());
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(w->tabWidget()->tabText(i), titles[i]);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // Another area's page takes its tab.
+    w->addPage(QStringLiteral("Key control"), new QLabel(QStringLiteral("keys")), 1);
+    EXPECT_EQ(w->tabWidget()->tabText(1), QStringLiteral("Key control"));
+    EXPECT_EQ(w->pages().size(), titles.size() + 1);
+
+    QSignalSpy closed(w, &ConfigWindow::windowWillBeClosed_SIG);
+    w->show();
+    QTest::keyClick(w, Qt::Key_Escape);
+    w->close(); // after Escape: no second write
+    EXPECT_EQ(closed.count(), 1);
+    QPointer<ConfigWindow> guard(w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(waitUntil([] { return configValue(QStringLiteral("defaultFro")) == QLatin1String("100"); }, 10000));
+
+    // The main window's entry: one window at a time, a fresh one after closing.
+    ConfigWindow *first = openConfigWindow(nullptr, r.engine());
+    EXPECT_EQ(openConfigWindow(nullptr, r.engine()), first);
+    QSignalSpy closedOnce(first, &ConfigWindow::windowWillBeClosed_SIG);
+    first->close();
+    EXPECT_EQ(closedOnce.count(), 1);
+    ConfigWindow *second = openConfigWindow(nullptr, r.engine());
+    EXPECT_NE(second, first);
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(GeneralPage, DefaultsGoToTheEngineAndComeBackAsTheEngineKeepsThem)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect());
+    Engine *e = r.engine();
+    auto *w = new ConfigWindow(nullptr, e);
+    w->show();
+    auto *page = w->findChild<GeneralConfigWidget *>();
+    ASSERT_NE(page, nullptr);
+    auto *fro = child<QLineEdit>(page, "edDefaultFRO");
+    auto *step = child<QLineEdit>(page, "edDefaultJOGStep");
+    auto *peck = child<QLineEdit>(page, "edG83PeckToler");
+    EXPECT_EQ(fro->text(), QString::number(e->getDefaultFro()));
+    EXPECT_EQ(step->text(), QString::number(e->getDefaultJogStep(), 'f', 4));
+    EXPECT_EQ(child<QLabel>(page, "lbDefaultJogStepUnit")->text(), e->getDeviceDelegat()->getNativeUnitsText());
+
+    QSignalSpy froSent(e, &Engine::setDefaultFro_SIG);
+    typeInto(fro, QStringLiteral("500"));
+    ASSERT_EQ(froSent.count(), 1);
+    EXPECT_EQ(froSent[0][0].toInt(), 500);
+    EXPECT_TRUE(waitUntil([&] { return fro->text() == QLatin1String("300"); }));
+    typeInto(fro, QStringLiteral("12a"));
+    EXPECT_EQ(froSent.count(), 1);
+    EXPECT_EQ(fro->text(), QStringLiteral("300"));
+
+    QSignalSpy stepSent(e, &Engine::setDefaultJogStep_SIG);
+    typeInto(step, QStringLiteral("2"));
+    EXPECT_TRUE(waitUntil([&] { return step->text() == QLatin1String("1.0000") && stepSent.count() == 1; }));
+    ASSERT_DOUBLE_EQ(e->getDefaultJogStep(), 1.0);
+    typeInto(step, QStringLiteral("inf"));
+    EXPECT_EQ(stepSent.count(), 1);
+    EXPECT_EQ(step->text(), QStringLiteral("1")); // refilled in general format
+    typeInto(step, QStringLiteral("0.25"));
+    EXPECT_TRUE(waitUntil([&] { return step->text() == QLatin1String("0.2500"); }));
+
+    // A peck tolerance the parameter store refuses shows the stored one again.
+    typeInto(peck, QStringLiteral("-1"));
+    EXPECT_EQ(peck->text(), QStringLiteral("0"));
+    typeInto(peck, QStringLiteral("0.5"));
+    EXPECT_DOUBLE_EQ(e->getParams()->getCannedCyclePeckTolerance(), 0.5);
+
+    closeAndWaitForWrite(w, [] {
+        return configValue(QStringLiteral("defaultFro")) == QLatin1String("300")
+               && configValue(QStringLiteral("defaultJogStep")) == QLatin1String("0.25");
+    });
+}
+
+TEST(GeneralPage, MacAddressIsSentOnlyWhenComplete)
+{
+    settingstest::Rig r;
+    Engine *e = r.engine();
+    GeneralConfigWidget page(nullptr, e);
+    page.show();
+    auto *mac = child<QLineEdit>(&page, "edDefaultMac");
+    QSignalSpy sent(e, &Engine::setDefaultDeviceMac_SIG);
+    const QColor red(QStringLiteral("#ffb3b3"));
+
+    mac->setFocus();
+    mac->setCursorPosition(0);
+    QTest::keyClicks(mac, QStringLiteral("a0b1c2d3e4"));
+    EXPECT_EQ(mac->palette().color(QPalette::Base), red);
+    EXPECT_EQ(sent.count(), 0);
+    QTest::keyClicks(mac, QStringLiteral("f5"));
+    EXPECT_EQ(mac->palette().color(QPalette::Base), QColor(Qt::white));
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent[0][0].toString(), QStringLiteral("A0:B1:C2:D3:E4:F5"));
+    EXPECT_TRUE(waitUntil([&] { return e->getDefaultDeviceMac() == QLatin1String("A0:B1:C2:D3:E4:F5"); }));
+
+    child<QPushButton>(&page, "clearMac")->click();
+    ASSERT_EQ(sent.count(), 2);
+    EXPECT_EQ(sent[1][0].toString(), QStringLiteral(":::::"));
+
+    // "Current" without a controller does nothing.
+    child<QPushButton>(&page, "currMac")->click();
+    EXPECT_EQ(sent.count(), 2);
+}
+
+TEST(GeneralPage, ExternalConnectionsNeedAPasswordThatIsNeverShown)
+{
+    settingstest::Rig r;
+    Engine *e = r.engine();
+    GeneralConfigWidget page(nullptr, e);
+    page.show();
+    auto *password = child<QLineEdit>(&page, "extConnPasswordTE");
+    auto *enable = child<QCheckBox>(&page, "extConnCB");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(password->text().isEmpty());
+    QSignalSpy enableSent(e, &Engine::setExtMsgControllerExtConnEnable_SIG);
+
+    enable->click();
+    EXPECT_FALSE(enable->isChecked());
+    EXPECT_EQ(enableSent.count(), 0);
+
+    typeInto(password, QStringLiteral("s3cret"));
+    EXPECT_TRUE(e->verifyExtConnPassword(QStringLiteral("s3cret")));
+    EXPECT_TRUE(password->text().isEmpty());
+    // Leaving the field unchanged sends nothing (the stored secret stays).
+    password->setFocus();
+    Q_EMIT password->editingFinished();
+    EXPECT_TRUE(e->verifyExtConnPassword(QStringLiteral("s3cret")));
+
+    enable->click();
+    ASSERT_EQ(enableSent.count(), 1);
+    EXPECT_TRUE(enableSent[0][0].toBool());
+    EXPECT_TRUE(password->placeholderText().contains(QStringLiteral("password set")));
+}
+
+TEST(GeneralPage, WholePageIsEditableOnlyInEstop)
+{
+    settingstest::Rig r;
+    ObjectsDebugger::setOn(false);
+    GeneralConfigWidget page(nullptr, r.engine());
+    SimulatorConfigWidget simulator(nullptr, r.engine());
+    auto *scripts = child<QCheckBox>(&page, "cbDebugScripts");
+    EXPECT_FALSE(scripts->isEnabled());
+    EXPECT_FALSE(scripts->isChecked());
+    EXPECT_TRUE(page.isEnabled());
+    ASSERT_TRUE(r.setState(Idle));
+    EXPECT_FALSE(child<QPushButton>(&page, "bConfPassword")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(&page, "cbDebugObjects")->isEnabled());
+    EXPECT_TRUE(simulator.isEnabled());
+    EXPECT_TRUE(child<QComboBox>(&simulator, "type")->isEnabled());
+}
+
+TEST(SimulatorPage, ShowsTheModelAndSendsTheOperatorsChoiceOnly)
+{
+    settingstest::Rig r;
+    Engine *e = r.engine();
+    SimulatorConfigWidget page(nullptr, e);
+    auto *type = child<QComboBox>(&page, "type");
+    EXPECT_EQ(child<QCheckBox>(&page, "enable")->isChecked(), e->isSimulatorEnabled());
+    EXPECT_EQ(type->currentIndex(), int(e->getSimulatorType()));
+    QStringList items;
+    for (int i = 0; i < type->count(); ++i)
+        items << type->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("IP-K"), QStringLiteral("IP-R"), QStringLiteral("IP-W")}));
+
+    QSignalSpy sent(e, &Engine::setSimulatorType_SIG);
+    type->setCurrentIndex(type->currentIndex() == 2 ? 1 : 2);
+    const int chosen = type->currentIndex();
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent[0][0].value<ZerbinType>(), ZerbinType(chosen));
+    EXPECT_TRUE(waitUntil([&] { return e->getSimulatorType() == ZerbinType(chosen); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(sent.count(), 1); // the echo does not travel back
+    EXPECT_EQ(type->currentIndex(), chosen);
+}
+
+TEST(AxesPage, WithoutAControllerShowsEveryAxisAndDisablesNone)
+{
+    settingstest::Rig r;
+    DeviceDelegat *d = r.facade();
+    QSignalSpy enableSent(d, &DeviceDelegat::setAxisEnable_SIG);
+    QSignalSpy typeSent(d, &DeviceDelegat::setAxisType_SIG);
+    QSignalSpy indexSent(d, &DeviceDelegat::setAxisHomeToIndex_SIG);
+    AxesConfWidget axes(nullptr, r.engine());
+    const QStringList names = {"X", "Y", "Z", "A", "B", "C", "E0", "E1", "E2", "E3", "E4", "E5"};
+    ASSERT_EQ(axes.axisPages().size(), names.size());
+    auto *tabs = axes.findChild<QTabWidget *>();
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(tabs->tabText(i), names[i]);
+        AxisConfigWidget *p = axes.axisPages()[i];
+        EXPECT_EQ(child<QTableWidget>(p, "mkTab")->rowCount(), 0);
+        auto *enable = child<QCheckBox>(p, "cbAxisEnable");
+        EXPECT_FALSE(enable->isEnabled());
+        EXPECT_EQ(enable->toolTip(), AxisConfigWidget::noKitsToolTip());
+        EXPECT_EQ(child<QCheckBox>(p, "cbUseExtPoints")->isEnabled(), i < 6) << i;
+    }
+    EXPECT_EQ(enableSent.count() + typeSent.count() + indexSent.count(), 0);
+
+    ASSERT_TRUE(r.setState(Idle));
+    EXPECT_FALSE(axes.axisPages()[0]->isEnabled());
+    EXPECT_TRUE(axes.isEnabled());
+}
+
+TEST(AxesPage, RotaryValuesAreShownInDegreesAndSentInRadians)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(r.rig.configureMachine());
+    DeviceDelegat *d = r.facade();
+    auto *w = new ConfigWindow(nullptr, r.engine());
+    w->show();
+    AxisConfigWidget *y = w->findChild<AxesConfWidget *>()->axisPages().at(1);
+    auto *table = child<QTableWidget>(y, "mkTab");
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("Master"));
+    EXPECT_TRUE(child<QCheckBox>(y, "cbAxisEnable")->isEnabled());
+
+    QSignalSpy typeSent(d, &DeviceDelegat::setAxisType_SIG);
+    child<QComboBox>(y, "cbType")->setCurrentIndex(1);
+    ASSERT_EQ(typeSent.count(), 1);
+    auto *dispRot = child<QComboBox>(y, "dispRotAxis");
+    EXPECT_TRUE(waitUntil([&] { return d->getAxisType(1) == axAngular && dispRot->isEnabled(); }));
+
+    child<QCheckBox>(y, "cbSoftLimitEnable")->click();
+    auto *plus = child<QLineEdit>(y, "edSoftLimitPos");
+    ASSERT_TRUE(waitUntil([&] { return plus->isEnabled(); }));
+    QSignalSpy plusSent(d, &DeviceDelegat::setAxisPosLimitMax_SIG);
+    typeInto(plus, QStringLiteral("90"));
+    ASSERT_EQ(plusSent.count(), 1);
+    EXPECT_NEAR(plusSent[0][1].toDouble(), kPi / 2, 1e-12);
+    EXPECT_TRUE(waitUntil([&] { return plus->text() == QLatin1String("90.000"); }));
+
+    auto *speed = child<QLineEdit>(y, "edHomingSpeed");
+    typeInto(speed, QStringLiteral("180"));
+    EXPECT_TRUE(waitUntil([&] { return speed->text() == QLatin1String("180.0"); }));
+    EXPECT_NEAR(d->getAxisHomingSpeed(1), kPi, 1e-9);
+    EXPECT_EQ(child<QLabel>(y, "lbHomingSpeedUnits")->text(), QStringLiteral("mm/s"));
+    EXPECT_EQ(child<QLabel>(y, "lbSoftLimitPUnits")->text(), QStringLiteral("mm"));
+
+    QSignalSpy offsetSent(d, &DeviceDelegat::setAxisHomeOffset_SIG);
+    auto *offset = child<QLineEdit>(y, "edHomeOffset");
+    const QString before = offset->text();
+    typeInto(offset, QStringLiteral("1,5"));
+    EXPECT_EQ(offsetSent.count(), 0);
+    EXPECT_EQ(offset->text(), before);
+
+    closeAndWaitForWrite(w, [] {
+        bool ok = false;
+        const double v = configValue(QStringLiteral("posLimitPlus"), QStringLiteral("axis_1")).toDouble(&ok);
+        return ok && std::fabs(v - kPi / 2) < 1e-12;
+    });
+}
+
+TEST(AxesPage, KitsMoveBetweenTheTableAndEveryFreeKitList)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(r.rig.configureMachine());
+    DeviceDelegat *d = r.facade();
+    AxesConfWidget axes(nullptr, r.engine());
+    AxisConfigWidget *y = axes.axisPages().at(1);
+    AxisConfigWidget *a = axes.axisPages().at(3);
+    auto *freeOnA = child<QComboBox>(a, "cbMotionKit");
+    const int freeBefore = freeOnA->count();
+    QSignalSpy enableSent(d, &DeviceDelegat::setAxisEnable_SIG);
+
+    // "Delete" on Y's only kit: it becomes free everywhere and Y is switched off.
+    child<QTableWidget>(y, "mkTab")->cellClicked(0, 3);
+    EXPECT_TRUE(waitUntil([&] { return freeOnA->count() == freeBefore + 1; }));
+    auto *enableY = child<QCheckBox>(y, "cbAxisEnable");
+    EXPECT_FALSE(enableY->isEnabled());
+    EXPECT_EQ(enableY->toolTip(), AxisConfigWidget::noKitsToolTip());
+    ASSERT_EQ(enableSent.count(), 1);
+    EXPECT_FALSE(enableSent[0][1].toBool());
+
+    // Mapped onto A from A's list, it leaves every list again.
+    freeOnA->setCurrentIndex(freeOnA->findText(QStringLiteral("1")));
+    child<QPushButton>(a, "btnMapMotionKit")->click();
+    EXPECT_TRUE(waitUntil([&] { return child<QTableWidget>(a, "mkTab")->rowCount() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return freeOnA->count() == freeBefore; }))
+            << freeOnA->count() << " " << d->getFreeMotionKits().size();
+    EXPECT_EQ(child<QComboBox>(y, "cbMotionKit")->findText(QStringLiteral("1")), -1);
+}
+
+TEST(FroSroPage, EachInputIsItsOwnSignalAndOffersOnlyItsPorts)
+{
+    settingstest::Rig r;
+    {
+        FroSroCfgWidget unconnected(nullptr, r.engine());
+        for (const char *name : {"FroAnalogInput", "FroDigitalInput", "SroAnalogInput", "SroDigitalInput"})
+            EXPECT_FALSE(child<QComboBox>(child<IOSignalCfgWidget>(&unconnected, name), "cbPort")->isEnabled()) << name;
+    }
+    ASSERT_TRUE(r.rig.connect());
+    DeviceDelegat *d = r.facade();
+    auto *w = new ConfigWindow(nullptr, r.engine());
+    w->show();
+    auto *page = w->findChild<FroSroCfgWidget *>();
+    auto *froAnalog = child<IOSignalCfgWidget>(page, "FroAnalogInput");
+    auto *froDigital = child<IOSignalCfgWidget>(page, "FroDigitalInput");
+    auto *sroAnalog = child<IOSignalCfgWidget>(page, "SroAnalogInput");
+    ASSERT_FALSE(froAnalog->ports().isEmpty());
+    for (const IOPortDescriptor &p : froAnalog->ports()) {
+        EXPECT_EQ(p.portType, AnalogPort);
+        EXPECT_EQ(p.portDirection, InputPort);
+        EXPECT_NE(p.module.moduleType, SysModuleIO);
+    }
+    for (const IOPortDescriptor &p : froDigital->ports())
+        EXPECT_EQ(p.portType, DigitalPort);
+    EXPECT_EQ(child<QLabel>(froDigital, "title")->text(), IOFunctionIdString::get(iofnExtRateOverrideEnable));
+    EXPECT_FALSE(child<QCheckBox>(froAnalog, "cbLowActive")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(froDigital, "cbLowActive")->isEnabled());
+
+    QSignalSpy sent(d, &DeviceDelegat::setIOSignal_SIG);
+    auto *port = child<QComboBox>(froAnalog, "cbPort");
+    port->setCurrentIndex(1);
+    ASSERT_EQ(sent.count(), 1);
+    const auto signal = sent[0][0].value<IOSignalDescriptor>();
+    EXPECT_EQ(signal, froAnalog->signal());
+    EXPECT_EQ(signal.index, 0);
+    EXPECT_EQ(sent[0][1].value<IOPinDescriptor>(), IOPinDescriptor(froAnalog->ports().first(), 0));
+    EXPECT_TRUE(waitUntil([&] { return d->getIOSignal(froAnalog->signal()).isAssigned(); }));
+    EXPECT_FALSE(d->getIOSignal(sroAnalog->signal()).isAssigned());
+    EXPECT_EQ(child<QComboBox>(sroAnalog, "cbPort")->currentIndex(), 0);
+    EXPECT_EQ(child<QComboBox>(froAnalog, "cbPin")->currentText(), QStringLiteral("Analog Input 0"));
+
+    closeAndWaitForWrite(w, [] {
+        return configValue(QStringLiteral("pinNr"), QStringLiteral("extFROReg")) == QLatin1String("0")
+               && configValue(QStringLiteral("pinNr"), QStringLiteral("extSROReg")) == QLatin1String("-1");
+    });
+}
+
+TEST(IoPortTexts, NameModuleKindNumberTypeAndDirection)
+{
+    const struct
+    {
+        IOPortDescriptor port;
+        const char *text;
+    } cases[] = {
+            {IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort), "Zerbin-IP  Dig In"},
+            {IOPortDescriptor(ModuleDescriptor(SysModuleIO, 2), AnalogPort, OutputPort), "Zerbin-IO [2] An Out"},
+            {IOPortDescriptor(ModuleDescriptor(SysModuleMPG, 1), VelocityPort, InputPort), "Zerbin-MPG [1] Vel In"},
+            {IOPortDescriptor(ModuleDescriptor(SysModuleType(9), 0), IOPortType(7), IOPortDir(3)), "? [0]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ioPortDisplayText(c.port), QLatin1String(c.text));
+    EXPECT_EQ(ioPinEntryTexts(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), AnalogPort, InputPort), 2),
+              (QStringList{QStringLiteral("Analog Input 0"), QStringLiteral("Analog Input 1")}));
+    EXPECT_EQ(ioPinEntryTexts(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, OutputPort), 1),
+              QStringList{QStringLiteral("Output 0")});
+}
+
+} // namespace

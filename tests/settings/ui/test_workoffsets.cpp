@@ -1,0 +1,87 @@
+#include "settings/ui/settingsrig.h"
+#include "settings/workoffsets.h"
+
+#include "params/params.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using settingstest::child;
+using testutil::waitUntil;
+
+namespace {
+
+class WorkOffsets : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        params = rig.engine()->getParams();
+        ASSERT_NE(params, nullptr);
+        ASSERT_TRUE(params->setOffsetBase(2, Vector6(1, 1.23456789, 3, 0, 0, 0)));
+        window = std::make_unique<OffsetsConfigWidget>(nullptr, rig.engine());
+    }
+
+    QTableWidgetItem *cell(int row, int column) const { return window->table()->item(row, column); }
+
+    settingstest::Rig rig;
+    Params *params = nullptr;
+    std::unique_ptr<OffsetsConfigWidget> window;
+};
+
+TEST_F(WorkOffsets, AnEditedCellStoresOnlyItsOwnAxis)
+{
+    EXPECT_EQ(cell(1, 2)->text(), QStringLiteral("1.2346"));
+    cell(1, 1)->setText(QStringLiteral("12.5"));
+    const Vector6 stored = params->getOffsetBase(2);
+    EXPECT_DOUBLE_EQ(stored.value(0), 12.5);
+    EXPECT_DOUBLE_EQ(stored.value(1), 1.23456789); // not the rounded 1.2346 on show
+    EXPECT_EQ(cell(1, 1)->text(), QStringLiteral("12.5000"));
+
+    cell(1, 3)->setText(QStringLiteral("3,5"));
+    EXPECT_DOUBLE_EQ(params->getOffsetBase(2).value(2), 3);
+    EXPECT_EQ(cell(1, 3)->text(), QStringLiteral("3.0000"));
+
+    const QString name = params->getOffsetName(2);
+    cell(1, 0)->setText(QString());
+    EXPECT_EQ(cell(1, 0)->text(), name);
+    EXPECT_EQ(params->getOffsetName(2), name);
+    cell(1, 0)->setText(QStringLiteral("Vice"));
+    EXPECT_EQ(params->getOffsetName(2), QStringLiteral("Vice"));
+}
+
+TEST_F(WorkOffsets, RowHeaderSelectsTheActiveBase)
+{
+    window->table()->verticalHeader()->sectionClicked(2);
+    EXPECT_EQ(params->getWorkOffsetNr(), 3);
+    EXPECT_TRUE(waitUntil(
+            [&] { return child<QLabel>(window.get(), "actBaseL")->text() == QLatin1String("Actual offset base: 3"); }));
+}
+
+TEST_F(WorkOffsets, EditsOutsideEstopAndIdleOnlyWarn)
+{
+    ASSERT_TRUE(rig.setState(JOG));
+    QSignalSpy warnings(rig.engine(), &Engine::warning_SIG);
+    cell(1, 1)->setText(QStringLiteral("7"));
+    window->table()->verticalHeader()->sectionClicked(4);
+    EXPECT_EQ(warnings.count(), 2);
+    EXPECT_EQ(warnings[0][0].toString(), QStringLiteral("Device not in estop or idle state"));
+    EXPECT_DOUBLE_EQ(params->getOffsetBase(2).value(0), 1);
+    EXPECT_NE(params->getWorkOffsetNr(), 5);
+}
+
+TEST_F(WorkOffsets, AProfileChangeRefillsTheRowsFromTheStore)
+{
+    params->setOffsetName(4, QStringLiteral("Fixture"));
+    ASSERT_TRUE(params->setOffsetBase(4, Vector6(0, 0, -20, 0, 0, 0)));
+    Q_EMIT rig.engine()->profileChanged_SIG();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(3, 0)->text(), QStringLiteral("Fixture"));
+    EXPECT_EQ(cell(3, 3)->text(), QStringLiteral("-20.0000"));
+    EXPECT_EQ(cell(1, 2)->text(), QStringLiteral("1.2346"));
+}
+
+} // namespace
