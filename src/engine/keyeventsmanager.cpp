@@ -40,6 +40,17 @@ ConfigList *cloneTree(const ConfigList &node)
     return copy;
 }
 
+bool sameTree(const ConfigList &a, const ConfigList &b)
+{
+    if (a.getName() != b.getName() || a.getValue() != b.getValue() || a.childCount() != b.childCount())
+        return false;
+    for (int i = 0; i < a.childCount(); ++i) {
+        if (!sameTree(*a.getChild(i), *b.getChild(i)))
+            return false;
+    }
+    return true;
+}
+
 const ConfigList *childNamed(const ConfigList *node, const QString &name)
 {
     for (int i = 0; i < node->childCount(); ++i) {
@@ -136,6 +147,11 @@ void KeyEventsManager::setConfig(ConfigList *config)
             // The keyboard layer reads the node function by function; it then hands back
             // what it holds.
             lock.unlock();
+            // What the layer handed back last, applied again, changes nothing: no wait for the
+            // GUI thread (which may be the one waiting for this thread).
+            const std::unique_ptr<ConfigList> held(getConfig());
+            if (sameTree(*held, *node))
+                return;
             const std::unique_ptr<ConfigList> copy(cloneTree(*node));
             applyOnHost(*copy);
             return;

@@ -85,8 +85,6 @@ public:
     // Presses every function bound to one of the chords, releases every other one. True when
     // some function changed state.
     bool updateKeyFunctions(const QList<QKeySequence> &sequences);
-    // Releases every function except those bound to the given chords.
-    bool releaseAllBut(const QList<QKeySequence> &sequences) { return updateKeyFunctions(sequences); }
     KeySequencesManager *getKeySequencesManager() { return &m_keySequencesManager; }
     bool isPressed(const KeyFunctionId &id) const;
 
