@@ -10,8 +10,11 @@
 
 void keylayer::install(Engine *engine)
 {
+    // The keeper first: made before the router, it is destroyed after it at the program's exit,
+    // when the router leaves it.
+    KeyEventsManager *keeper = KeyEventsManager::instance();
     KeyEventsRouter *router = KeyEventsRouter::getInstance();
-    router->attachToKeeper(KeyEventsManager::instance());
+    router->attachToKeeper(keeper);
     // The keeper writes the defaults until a profile's sequences are applied.
     router->publish();
     JogKeyControllManager::getInstance()->setEngine(engine);
