@@ -5,6 +5,9 @@
 
 #include <QKeySequence>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QSemaphore>
+#include <QThread>
 
 namespace {
 const QString kKeyEventsConfigName = QStringLiteral("KeyEventsManager");
@@ -25,6 +28,36 @@ bool isReadableSequence(const QString &text)
             return false;
     }
     return true;
+}
+// How long a stored node waits for the keyboard layer's thread to apply it.
+constexpr int kApplyWaitMs = 10000;
+
+ConfigList *cloneTree(const ConfigList &node)
+{
+    auto *copy = new ConfigList(node.getName(), node.getValue());
+    for (int i = 0; i < node.childCount(); ++i)
+        copy->addChild(cloneTree(*node.getChild(i)));
+    return copy;
+}
+
+bool sameTree(const ConfigList &a, const ConfigList &b)
+{
+    if (a.getName() != b.getName() || a.getValue() != b.getValue() || a.childCount() != b.childCount())
+        return false;
+    for (int i = 0; i < a.childCount(); ++i) {
+        if (!sameTree(*a.getChild(i), *b.getChild(i)))
+            return false;
+    }
+    return true;
+}
+
+const ConfigList *childNamed(const ConfigList *node, const QString &name)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (node->getChild(i)->getName() == name)
+            return node->getChild(i);
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -108,6 +141,22 @@ void KeyEventsManager::setConfig(ConfigList *config)
     const ConfigList *node = config->findChild(m_configName);
     if (!node)
         return;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_host) {
+            // The keyboard layer reads the node function by function; it then hands back
+            // what it holds.
+            lock.unlock();
+            // What the layer handed back last, applied again, changes nothing: no wait for the
+            // GUI thread (which may be the one waiting for this thread).
+            const std::unique_ptr<ConfigList> held(getConfig());
+            if (sameTree(*held, *node))
+                return;
+            const std::unique_ptr<ConfigList> copy(cloneTree(*node));
+            applyOnHost(*copy);
+            return;
+        }
+    }
     for (const auto &w : m_windows) {
         // Not findChild on the window node itself: its own name is not the one looked for.
         const ConfigList *window = nullptr;
@@ -146,6 +195,77 @@ void KeyEventsManager::setConfig(ConfigList *config)
             continue;
         }
         QMutexLocker lock(&m_mutex);
+        w->groups = groups;
+    }
+}
+
+void KeyEventsManager::applyOnHost(const ConfigList &node)
+{
+    QMutexLocker lock(&m_mutex);
+    QObject *context = m_hostContext;
+    KeyNodeHost *host = m_host;
+    lock.unlock();
+    if (!host || !context)
+        return;
+    if (QThread::currentThread() == context->thread()) {
+        host->applyKeyNode(node);
+        return;
+    }
+    // A blocking call to the layer's thread, bounded: a wait that expires leaves the call
+    // queued, so the node is still applied once that thread runs again.
+    auto copy = std::shared_ptr<ConfigList>(cloneTree(node));
+    auto done = std::make_shared<QSemaphore>();
+    QPointer<QObject> guard(context);
+    QMetaObject::invokeMethod(
+            context,
+            [this, guard, host, copy, done] {
+                bool current = false;
+                {
+                    QMutexLocker l(&m_mutex);
+                    current = guard && m_host == host;
+                }
+                if (current)
+                    host->applyKeyNode(*copy);
+                done->release();
+            },
+            Qt::QueuedConnection);
+    if (!done->tryAcquire(1, kApplyWaitMs))
+        qCWarning(lcEngine) << "key sequences not applied in time; they follow when the GUI thread is free";
+}
+
+void KeyEventsManager::setKeyNodeHost(QObject *context, KeyNodeHost *host)
+{
+    bool stored = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_hostContext = host ? context : nullptr;
+        m_host = context ? host : nullptr;
+        for (const auto &w : m_windows)
+            stored = stored || !w->groups.isEmpty();
+    }
+    if (m_host && stored) {
+        const std::unique_ptr<ConfigList> node(getConfig());
+        applyOnHost(*node);
+    }
+}
+
+void KeyEventsManager::publishKeyNode(const ConfigList &node)
+{
+    const ConfigList *root = node.getName() == m_configName ? &node : childNamed(&node, m_configName);
+    if (!root)
+        return;
+    QMutexLocker lock(&m_mutex);
+    for (const auto &w : m_windows) {
+        const ConfigList *window = childNamed(root, normaliseConfigName(w->name));
+        const ConfigList *sequences = window ? childNamed(window, kSequencesName) : nullptr;
+        QList<QPair<QString, Functions>> groups;
+        for (int g = 0; sequences && g < sequences->childCount(); ++g) {
+            const ConfigList *group = sequences->getChild(g);
+            Functions functions;
+            for (int f = 0; f < group->childCount(); ++f)
+                functions.append({group->getChild(f)->getName(), group->getChild(f)->getValue()});
+            groups.append({group->getName(), functions});
+        }
         w->groups = groups;
     }
 }

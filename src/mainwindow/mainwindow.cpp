@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 #include "config/datapaths.h"
 #include "device/ui/firmwareuploaddialog.h"
+#include "keys/keylayer.h"
 #include "mainwindow/actdialog.h"
 #include "mainwindow/controllerconnectionreports.h"
 #include "mainwindow/controllerfaultreports.h"
@@ -128,6 +129,7 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     connect(m_graphShortcut, &QShortcut::activated, this, &MainWindow::showGraphDbg_SLOT);
 
     setScreenProperty("darkTheme", m_engine->isDarkMode());
+    keylayer::install(m_engine);
 }
 
 MainWindow::~MainWindow()
@@ -466,8 +468,7 @@ bool MainWindow::filterEvent(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
-        // The keyboard layer takes the key functions here once it is part of the program.
-        return false;
+        return keylayer::filterKeyEvent(watched, event);
     case QEvent::Close: {
         if (watched != this)
             return false;

@@ -13,14 +13,15 @@
 #include "mainwindow/debugconsolewindow.h"
 #include "mainwindow/logreceiverwindow.h"
 #include "mainwindow/mainwindowlog.h"
-#include "pathview/chartdialog.h"
-#include "settings/configwindow.h"
+#include "mainwindow/operatormessages.h"
 #include "mainwindow/teststatusdialog.h"
 #include "params/ui/paramsdialog.h"
+#include "pathview/chartdialog.h"
 #include "pathview/glwidgetmanager.h"
 #include "screen/screenmanager.h"
 #include "screen/screensdialog.h"
 #include "screen/setscreenstatusdialog.h"
+#include "settings/configwindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -372,6 +372,26 @@ QObject *EngineUiAdapter::partner(UiPartner p) const
     return nullptr;
 }
 
+void EngineUiAdapter::setJogKeyControllManager(QObject *manager)
+{
+    if (!manager || m_jogKeyControllManager)
+        return;
+    m_jogKeyControllManager = manager;
+    const QString partnerName = uivalueids::partnerKey(UiPartner::JogKeyManager) + QLatin1Char('.');
+    for (const UiValueEntry &entry : uivalueids::table()) {
+        if (!entry.adapterSignal || entry.partner != UiPartner::JogKeyManager)
+            continue;
+        for (int i = m_connectionsWithoutPartner.size() - 1; i >= 0; --i) {
+            const QString &name = m_connectionsWithoutPartner.at(i);
+            if (name.startsWith(QLatin1String(entry.adapterSignal)) && name.contains(partnerName))
+                m_connectionsWithoutPartner.removeAt(i);
+        }
+        // Counted once, when it was first left out.
+        --m_connectionCount;
+        connectEntry(entry);
+    }
+}
+
 void EngineUiAdapter::connectEntry(const UiValueEntry &entry)
 {
     ++m_connectionCount;
@@ -645,8 +665,8 @@ bool EngineUiAdapter::getBoolValue(int id, IOSignalDescriptor, IOPinDescriptor, 
         return params && params->isDispPosRef();
     case 190:
         return params && params->isDispPosProg();
-    case 260: // the jog-key layer is not in the program yet
-        return false;
+    case 260:
+        return m_jogKeyControllManager && m_jogKeyControllManager->property("on").toBool();
     case 450:
         return m_engine && m_engine->getTester() && m_engine->getTester()->isCalcTime();
     case 1350:

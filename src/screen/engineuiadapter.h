@@ -57,6 +57,9 @@ public:
     // out because the program has no such partner object yet.
     QStringList failedConnections() const { return m_failedConnections; }
     QStringList connectionsWithoutPartner() const { return m_connectionsWithoutPartner; }
+    // The keyboard layer's jog-key switch ("Key Control"), which lives in the layer above: it
+    // hands its object here when the main window installs it; the rows are connected then.
+    void setJogKeyControllManager(QObject *manager);
     int connectionCount() const { return m_connectionCount; }
 
     // Current value of an input binding; the companions are read only by 520 ("sigDesc"),

@@ -1,4 +1,5 @@
 #include "screen/screenmanager.h"
+#include "screen/screenmanagerkeytarget.h"
 
 #include "base/act.h"
 #include "config/datapaths.h"
@@ -100,6 +101,7 @@ ScreenManager::ScreenManager(QWidget *host, Engine *e, QObject *parent) : QObjec
         connect(engine, SIGNAL(screenChanged_SIG(QString)), this, SLOT(screenChanged_SLOT(QString)));
         connect(this, &ScreenManager::setScreenRequest_SIG, engine, &Engine::setScreen_SIG);
     }
+    ScreenManagerKeyTarget::attach(std::make_shared<ScreenManagerKeyTarget>(this));
 }
 
 ScreenManager::~ScreenManager() = default;
@@ -411,6 +413,7 @@ void ScreenManager::openGuiMode()
         root->setEditMode(true);
         Q_EMIT focusOnWidget_SIG();
     }
+    ScreenManagerKeyTarget::editorOpened(true);
 }
 
 bool ScreenManager::closeGuiMode(bool force)
@@ -437,6 +440,7 @@ bool ScreenManager::closeGuiMode(bool force)
     GuiOperationsHistory::instance().clear();
     executor.update(root);
     root->setEditMode(false);
+    ScreenManagerKeyTarget::editorOpened(false);
     Q_EMIT guiEditingFinished_SIG();
     root->update();
     qCDebug(lcScreen) << Q_FUNC_INFO << "reload";

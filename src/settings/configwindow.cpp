@@ -1,6 +1,7 @@
 #include "settings/configwindow.h"
 
 #include "engine/engine.h"
+#include "keys/keycontrolpages.h"
 #include "settings/axespage.h"
 #include "settings/frosropage.h"
 #include "settings/generalpage.h"
@@ -28,6 +29,7 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
     addPage(tr("Modules"), new ModulesConfWidget(nullptr, m_engine));
     addPage(tr("View"), new ViewConfigWidget(nullptr, m_engine));
+    addPage(tr("Key control"), new KeyControlConfigWidget(nullptr));
     addPage(tr("Simulator"), new VirtConfigWidget(nullptr, m_engine));
 
     resize(minimumSizeHint());

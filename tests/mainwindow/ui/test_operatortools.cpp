@@ -14,7 +14,6 @@
 #include "mainwindow/loadgcodestatusdialog.h"
 #include "mainwindow/logreceiverwindow.h"
 #include "mainwindow/mainwindow.h"
-#include "settings/configwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/pythonpath.h"
 #include "mainwindow/teststatusdialog.h"
@@ -22,6 +21,7 @@
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/screenmanager.h"
 #include "screen/screensdialog.h"
+#include "settings/configwindow.h"
 #include "support/testutil.h"
 
 #include <QAction>

@@ -71,7 +71,7 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     auto *w = new ConfigWindow(nullptr, r.engine());
     // The pages of later areas take their tabs between these (ConfigWindow::addPage).
     const QStringList titles = QStringLiteral("General|MotionPlanner|Special IO|FRO/SRO|Homing order|Axes|Modules|View|"
-                                              "Simulator")
+                                              "Key control|Simulator")
                                        .split(QLatin1Char('|'));
     ASSERT_EQ(w->tabWidget()->count(), titles.size());
     for (int i = 0; i < titles.size(); ++i)
@@ -79,8 +79,8 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
 
     // Another area's page takes its tab.
-    w->addPage(QStringLiteral("Key control"), new QLabel(QStringLiteral("keys")), 1);
-    EXPECT_EQ(w->tabWidget()->tabText(1), QStringLiteral("Key control"));
+    w->addPage(QStringLiteral("THC"), new QLabel(QStringLiteral("thc")), 1);
+    EXPECT_EQ(w->tabWidget()->tabText(1), QStringLiteral("THC"));
     EXPECT_EQ(w->pages().size(), titles.size() + 1);
 
     QSignalSpy closed(w, &ConfigWindow::windowWillBeClosed_SIG);

@@ -1,0 +1,178 @@
+#include "keys/keycontrolpages.h"
+
+#include "keys/keyrouting.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+// ------------------------------------------------------------------------------- tab base
+
+KeyTabWidgetBase::KeyTabWidgetBase(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+int KeyTabWidgetBase::tabCount() const
+{
+    return m_tabWidget ? m_tabWidget->count() : 0;
+}
+
+void KeyTabWidgetBase::createTabWidget()
+{
+    m_tabWidget = new QTabWidget(this);
+    m_layout->addWidget(m_tabWidget);
+    for (const Tab &tab : getTabs()) {
+        auto *page = new QWidget(m_tabWidget);
+        auto *layout = new QVBoxLayout(page);
+        layout->setAlignment(Qt::AlignTop);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (QWidget *w : tab.second)
+            layout->addWidget(w);
+        m_tabWidget->addTab(page, tab.first);
+    }
+}
+
+// ------------------------------------------------------------------------------- key field
+
+KeyHandleLineEdit::KeyHandleLineEdit(QWidget *parent) : QLineEdit(parent) { }
+
+void KeyHandleLineEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+        Q_EMIT keyPressed_SIG(event->key(), event->modifiers());
+    // The field never edits its text; the key travels on to the parents.
+    event->ignore();
+}
+
+// ------------------------------------------------------------------------------- row
+
+KeySequenceSelectionWidget::KeySequenceSelectionWidget(const QString &label, QWidget *parent)
+    : QWidget(parent), m_lineEdit(new KeyHandleLineEdit(this)), m_label(new QLabel(label, this))
+{
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_label);
+    layout->addWidget(m_lineEdit);
+    connect(m_lineEdit, &KeyHandleLineEdit::keyPressed_SIG, this, &KeySequenceSelectionWidget::setKeySequence_SLOT);
+}
+
+QString KeySequenceSelectionWidget::labelText() const
+{
+    return m_label->text();
+}
+
+bool KeySequenceSelectionWidget::isAcceptableKey(int key)
+{
+    return !isModifierKey(key) && key != Qt::Key_Escape && key != Qt::Key_Backspace;
+}
+
+void KeySequenceSelectionWidget::setKeySequence(const QKeySequence &sequence)
+{
+    if (sequence == m_keySequence)
+        return;
+    m_keySequence = sequence;
+    m_lineEdit->setText(sequence.isEmpty() ? QString() : sequence.toString(QKeySequence::PortableText));
+    Q_EMIT keySequenceChanged_SIG(m_keySequence);
+}
+
+void KeySequenceSelectionWidget::setKeySequence_SLOT(int key, Qt::KeyboardModifiers modifiers)
+{
+    setKeySequence(isAcceptableKey(key) ? keySequenceOf(key, modifiers) : QKeySequence());
+}
+
+// ------------------------------------------------------------------------------- window tab
+
+DialogKeyControlConfigWidget::DialogKeyControlConfigWidget(KeyEventParent window, QWidget *parent,
+                                                           KeyEventsRouter *router)
+    : KeyTabWidgetBase(parent), m_router(router ? router : KeyEventsRouter::getInstance())
+{
+    inform = [](QWidget *p, const QString &title, const QString &text) {
+        QMessageBox::information(p, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    };
+    if (DialogKeyEventsManager *handler = m_router->getDialogKeyEventsManager(window))
+        m_keySequencesManager = handler->getKeySequencesManager();
+    createTabWidget();
+}
+
+QList<KeyTabWidgetBase::Tab> DialogKeyControlConfigWidget::getTabs()
+{
+    QList<Tab> tabs;
+    if (!m_keySequencesManager)
+        return tabs;
+    for (const QString &group : m_keySequencesManager->getGroups()) {
+        if (!m_keySequencesManager->getConfigurableKeyFunctions(group).isEmpty())
+            tabs.append(createGroupTab(group));
+    }
+    return tabs;
+}
+
+KeyTabWidgetBase::Tab DialogKeyControlConfigWidget::createGroupTab(const QString &group)
+{
+    return {group, createSelectionWidgets(m_keySequencesManager->getConfigurableKeyFunctions(group))};
+}
+
+QList<QWidget *> DialogKeyControlConfigWidget::createSelectionWidgets(const QList<KeyFunctionId> &ids)
+{
+    QList<QWidget *> widgets;
+    for (const KeyFunctionId &id : ids) {
+        auto *row = new KeySequenceSelectionWidget(id.toString());
+        row->setKeySequence(m_keySequencesManager->getKeySequence(id));
+        connect(row, &KeySequenceSelectionWidget::keySequenceChanged_SIG, this,
+                [this, id, row](const QKeySequence &sequence) { sequenceChosen(id, row, sequence); });
+        m_rows.append(row);
+        widgets.append(row);
+    }
+    return widgets;
+}
+
+void DialogKeyControlConfigWidget::sequenceChosen(const KeyFunctionId &id, KeySequenceSelectionWidget *row,
+                                                  const QKeySequence &sequence)
+{
+    if (m_keySequencesManager->setKeySequence(id, sequence)) {
+        m_router->publish();
+        return;
+    }
+    // Refused: the row shows the function's sequence again, which it keeps.
+    row->setKeySequence(m_keySequencesManager->getKeySequence(id));
+    showSequenceOccupied(sequence);
+}
+
+QString DialogKeyControlConfigWidget::occupiedText(const QKeySequence &sequence, const KeyFunctionId &holder)
+{
+    return QStringLiteral("Sequence: ") + sequence.toString(QKeySequence::PortableText)
+           + QStringLiteral(" is occupied by function ") + holder.getName();
+}
+
+void DialogKeyControlConfigWidget::showSequenceOccupied(const QKeySequence &sequence)
+{
+    const KeyFunctionId holder = m_keySequencesManager->findKeyFunction(sequence);
+    if (inform)
+        inform(this, tr("Key sequence occupied"), occupiedText(sequence, holder));
+}
+
+// ------------------------------------------------------------------------------- page
+
+KeyControlConfigWidget::KeyControlConfigWidget(QWidget *parent, KeyEventsRouter *router)
+    : KeyTabWidgetBase(parent), m_router(router ? router : KeyEventsRouter::getInstance())
+{
+    createTabWidget();
+}
+
+QList<KeyTabWidgetBase::Tab> KeyControlConfigWidget::getTabs()
+{
+    QList<Tab> tabs;
+    for (KeyEventParent window : m_router->getKeyEventParents()) {
+        auto *page = new DialogKeyControlConfigWidget(window, nullptr, m_router);
+        if (page->tabCount() >= 1) {
+            m_pages.append(page);
+            tabs.append({keyEventParentText(window), {page}});
+        } else {
+            delete page;
+        }
+    }
+    return tabs;
+}
