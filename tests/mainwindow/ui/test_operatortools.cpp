@@ -13,6 +13,7 @@
 #include "mainwindow/languagemenu.h"
 #include "mainwindow/loadgcodestatusdialog.h"
 #include "mainwindow/logreceiverwindow.h"
+#include "mainwindow/actdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/pythonpath.h"
