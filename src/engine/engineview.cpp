@@ -238,8 +238,10 @@ void Engine::startActionResult_SLOT(ActId act, ActError::Code err, QString scrip
                       + QStringLiteral("\nError: ") + actErrorText(err);
     if (!scriptName.isEmpty()) {
         message += QStringLiteral("\nScript name: ") + QFileInfo(scriptName).fileName();
+        // A line of its own in plain text: the operator's message box shows texts as written, so
+        // markup here would reach the operator as tags.
         if (!QFileInfo::exists(scriptName))
-            message += QStringLiteral("<br><i>note: file doesn't exist!</i>");
+            message += QStringLiteral("\nnote: file doesn't exist!");
     }
     Q_EMIT warning_SIG(message);
 }

@@ -31,8 +31,11 @@ TIMEOUT = 120
 CONNECT_TIMEOUT = 240
 
 # The program run on the simulator: a short square at the feed the template's axes allow, ending
-# at X10 Y0 Z-1.
+# at X10 Y0 Z-1, with the spindle and coolant words whose macros the template profile ships.
 PROGRAM = """G21 G90
+S1000
+M3
+M8
 G0 X0 Y0 Z5
 G1 Z-1 F600
 G1 X10 F1200
@@ -40,6 +43,8 @@ G1 Y10
 G1 X0
 G1 Y0
 G1 X10
+M9
+M5
 M30
 """
 
@@ -276,19 +281,19 @@ def main():
         display.click(main_window, 18, 10)  # "File"
         shot("06-file-menu.png")
         display.click(main_window, 47, 36)  # "Open"
-        opener = wait_for(lambda: display.window("^Open G-code$", first.pid), TIMEOUT, "the file dialog")
+        opener = wait_for(lambda: display.window("^Open file$", first.pid), TIMEOUT, "the file dialog")
         time.sleep(0.5)
         display.type(opener, program)
         shot("07-file-dialog.png")
         # Return takes the completion the dialog offers for the typed name, if it shows one, and
         # then opens the file; it is pressed until the dialog has closed.
         def accepted():
-            window = display.window("^Open G-code$", first.pid)
+            window = display.window("^Open file$", first.pid)
             if window is None:
                 return True
             display.press(window, "Return")
             time.sleep(1)
-            return display.window("^Open G-code$", first.pid) is None
+            return display.window("^Open file$", first.pid) is None
 
         wait_for(accepted, TIMEOUT, "the file dialog to take the name")
         wait_for(lambda: logged("program file loaded: " + program), TIMEOUT, "the program to be loaded")
@@ -307,6 +312,9 @@ def main():
         shot("09-program-running.png")
         wait_for(lambda: logged(state_changes("Trajectory", "Idle")), CONNECT_TIMEOUT, "the program to end")
         shot("10-program-finished.png")
+        # The template's macros ran: no message about a script that could not run.
+        time.sleep(1.0)
+        assert display.window("^Kestrin messages", first.pid) is None, "a message box after the run"
 
         # File > Quit and Yes to the close question.
         display.xdotool("mousemove", "--window", main_window, "18", "10", "click", "1")

@@ -146,8 +146,8 @@ TEST(MainWindowForm, MenusAndActionsAsTheOperatorSeesThem)
 TEST(MainWindowControls, EnabledByEngineStateAndDuringLongOperations)
 {
     MainWindow *w = programWindow();
-    const QStringList all
-            = {"actionOpenEdit_GUI", "actionSetScreen", "actionReloadScreen", "actionQuit", "actionChangeProfile"};
+    const QStringList all = {"actionSettings",     "actionOpenEdit_GUI", "actionSetScreen",
+                             "actionReloadScreen", "actionQuit",         "actionChangeProfile"};
     const QStringList idle = {"actionQuit", "actionChangeProfile"};
     const struct
     {

@@ -1,0 +1,2 @@
+# M5: spindle off.
+d.setSpindleState(SpindleState.OFF)

@@ -1,0 +1,2 @@
+# M7: mist coolant on.
+d.setMistState(MistState.ON)

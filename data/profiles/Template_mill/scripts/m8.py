@@ -1,0 +1,2 @@
+# M8: flood coolant on.
+d.setFloodState(FloodState.ON)

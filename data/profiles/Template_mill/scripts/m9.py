@@ -1,0 +1,3 @@
+# M9: all coolant off.
+d.setMistState(MistState.OFF)
+d.setFloodState(FloodState.OFF)
