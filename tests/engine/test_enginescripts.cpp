@@ -641,3 +641,18 @@ TEST_F(EngineScriptsTest, EditorScriptsRunOneAtATimeOnTheEnginesSlot)
     EXPECT_FALSE(QFile::exists(ran));
     rig.shutDown();
 }
+
+// The warning of an act that could not start is plain text: the operator's message box shows it
+// as written, so the note on a missing script stands on a line of its own, without markup.
+TEST(EngineActWarning, AMissingScriptsNoteIsAPlainLineOfItsOwn)
+{
+    enginetest::EngineRig rig;
+    const QString missing = QDir(QDir::tempPath()).filePath(QStringLiteral("no-such-dir/m77.py"));
+    QMetaObject::invokeMethod(rig.engine.get(), "startActionResult_SLOT", Qt::QueuedConnection,
+                              Q_ARG(ActId, ActId(ActType::runScript)), Q_ARG(ActError::Code, ActError::ScriptCantStart),
+                              Q_ARG(QString, missing), Q_ARG(bool, true));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.warnings.isEmpty(); }, 5000));
+    const QString text = rig.rec.warnings.last();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nScript name: m77.py\nnote: file doesn't exist!"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QLatin1Char('<'))) << qPrintable(text);
+}
