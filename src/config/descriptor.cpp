@@ -119,6 +119,26 @@ const T *sameClass(const Descriptor &other)
 
 } // namespace
 
+QString moduleKindName(SysModuleType type)
+{
+    switch (static_cast<int>(type)) {
+    case SysModuleIP:
+        return QStringLiteral("Zerbin-IP");
+    case SysModuleIO:
+        return QStringLiteral("Zerbin-IO");
+    case SysModuleMPG:
+        return QStringLiteral("Zerbin-MPG");
+    case SysModuleENC:
+        return QStringLiteral("Zerbin-ENC");
+    case SysModuleTST:
+        return QStringLiteral("Zerbin-TST");
+    case SysModuleDRV:
+        return QStringLiteral("Vantrel");
+    default:
+        return QStringLiteral("?");
+    }
+}
+
 QString sysModuleTypeWord(SysModuleType type)
 {
     return wordOf(kModuleTypes, type, false);

@@ -35,6 +35,9 @@ enum IOPortDir : int32_t {
 
 // Words of the text forms ("" for a value outside the table) and of configuration nodes.
 QString sysModuleTypeWord(SysModuleType type);
+// The name an operator reads for a module kind ("Zerbin-IP", "Zerbin-ENC", ...; "?" outside the
+// table).
+QString moduleKindName(SysModuleType type);
 QString sysModuleTypeConfigWord(SysModuleType type);
 QString ioPortTypeWord(IOPortType type);
 QString ioPortTypeConfigWord(IOPortType type);

@@ -17,30 +17,6 @@
 #include <QMutexLocker>
 #include <cmath>
 
-namespace {
-
-QString moduleKindName(SysModuleType type)
-{
-    switch (static_cast<int>(type)) {
-    case 0:
-        return QStringLiteral("Zerbin-IP");
-    case 1:
-        return QStringLiteral("Zerbin-IO");
-    case 2:
-        return QStringLiteral("Zerbin-MPG");
-    case 3:
-        return QStringLiteral("Zerbin-ENC");
-    case 4:
-        return QStringLiteral("Zerbin-TST");
-    case 5:
-        return QStringLiteral("Vantrel");
-    default:
-        return QStringLiteral("?");
-    }
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- IO-signal bindings
 
 void Driverx::setIOSignal_SLOT(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted)

@@ -1,4 +1,5 @@
 #include "settings/axespage.h"
+#include "settings/pagewidgets.h"
 
 #include "device/devicedelegat.h"
 #include "engine/engine.h"
@@ -22,26 +23,9 @@
 
 namespace {
 
-template<typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-void setBlocked(QCheckBox *box, bool on)
-{
-    const bool wasBlocked = box->blockSignals(true);
-    box->setChecked(on);
-    box->blockSignals(wasBlocked);
-}
-
-void selectBlocked(QComboBox *combo, int index)
-{
-    const bool wasBlocked = combo->blockSignals(true);
-    combo->setCurrentIndex(index);
-    combo->blockSignals(wasBlocked);
-}
+using pagewidgets::named;
+using pagewidgets::selectBlocked;
+using pagewidgets::setBlocked;
 
 constexpr int kAxisA = 3;
 

@@ -38,22 +38,11 @@ QString superscript(const QString &unit, int power)
 
 QString titleKindName(SysModuleType type)
 {
-    switch (int(type)) {
-    case 0:
+    // The window title names the controller's own board with a slash and an unknown kind in full.
+    if (type == SysModuleIP)
         return QStringLiteral("Zerbin/IP");
-    case 1:
-        return QStringLiteral("Zerbin-IO");
-    case 2:
-        return QStringLiteral("Zerbin-MPG");
-    case 3:
-        return QStringLiteral("Zerbin-ENC");
-    case 4:
-        return QStringLiteral("Zerbin-TST");
-    case 5:
-        return QStringLiteral("Vantrel");
-    default:
-        return QStringLiteral("unknown?");
-    }
+    const QString name = moduleKindName(type);
+    return name == QLatin1String("?") ? QStringLiteral("unknown?") : name;
 }
 
 } // namespace

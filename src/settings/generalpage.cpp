@@ -1,4 +1,5 @@
 #include "settings/generalpage.h"
+#include "settings/pagewidgets.h"
 
 #include "config/ui/changepassworddialog.h"
 #include "device/devicedelegat.h"
@@ -21,29 +22,12 @@
 
 namespace {
 
+using pagewidgets::named;
+using pagewidgets::selectBlocked;
+using pagewidgets::setBlocked;
+
 const char kMacMask[] = ">HH:HH:HH:HH:HH:HH;_";
 const char kEmptyMac[] = ":::::";
-
-template<typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-void setBlocked(QCheckBox *box, bool on)
-{
-    const bool wasBlocked = box->blockSignals(true);
-    box->setChecked(on);
-    box->blockSignals(wasBlocked);
-}
-
-void selectBlocked(QComboBox *combo, int index)
-{
-    const bool wasBlocked = combo->blockSignals(true);
-    combo->setCurrentIndex(index);
-    combo->blockSignals(wasBlocked);
-}
 
 QString general6(double v)
 {

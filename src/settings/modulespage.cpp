@@ -12,26 +12,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-QString moduleKindName(SysModuleType type)
-{
-    switch (int(type)) {
-    case 0:
-        return QStringLiteral("Zerbin-IP");
-    case 1:
-        return QStringLiteral("Zerbin-IO");
-    case 2:
-        return QStringLiteral("Zerbin-MPG");
-    case 3:
-        return QStringLiteral("Zerbin-ENC");
-    case 4:
-        return QStringLiteral("Zerbin-TST");
-    case 5:
-        return QStringLiteral("Vantrel");
-    default:
-        return QStringLiteral("?");
-    }
-}
-
 ModulesConfWidget::ModulesConfWidget(QWidget *parent, Engine *engine) : QDialog(parent), m_tabs(new QTabWidget)
 {
     Engine *e = engine ? engine : Engine::getInstance();

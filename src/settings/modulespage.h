@@ -52,6 +52,3 @@ class ModuleIOsWidget : public EnableWhenEstopWidget
 public:
     ModuleIOsWidget(const ModuleDescriptor &module, QWidget *parent = nullptr, Engine *engine = nullptr);
 };
-
-// "Zerbin-IP", "Zerbin-ENC", ... the kind name of a module type.
-QString moduleKindName(SysModuleType type);

@@ -1,4 +1,5 @@
 #include "settings/motionkitpage.h"
+#include "settings/pagewidgets.h"
 
 #include "device/devicedelegat.h"
 #include "device/ui/iosignalcfgwidget.h"
@@ -21,12 +22,7 @@
 
 namespace {
 
-void selectBlocked(QComboBox *combo, int index)
-{
-    const bool was = combo->blockSignals(true);
-    combo->setCurrentIndex(index);
-    combo->blockSignals(was);
-}
+using pagewidgets::selectBlocked;
 
 } // namespace
 
