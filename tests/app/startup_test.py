@@ -18,6 +18,7 @@ Usage: startup_test.py KESTRIN_BINARY OUTPUT_FOLDER [TEMPLATE_PROFILE_FOLDER]
 """
 import os
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -210,6 +211,20 @@ def main():
         env.update({"KESTRIN_DATA_DIR": data, "KESTRIN_SCRIPT_PORT": "0", "TMPDIR": work,
                     "XDG_CONFIG_HOME": os.path.join(work, "config"), "HOME": work,
                     "QT_QPA_PLATFORM": "xcb", "LIBGL_ALWAYS_SOFTWARE": "1"})
+        # Another test program on this machine (a second suite running at the same time) may hold
+        # the simulator's port for a while: start once it is free.
+        def simulator_port_free():
+            probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            try:
+                probe.bind(("0.0.0.0", 43123))
+                return True
+            except OSError:
+                time.sleep(0.5)
+                return False
+            finally:
+                probe.close()
+
+        wait_for(simulator_port_free, CONNECT_TIMEOUT, "the simulator's UDP port 43123 to be free")
         first_log = open(os.path.join(out, "kestrin-first.log"), "w")
         first = subprocess.Popen([binary], env=env, stdout=first_log, stderr=subprocess.STDOUT, cwd=work)
 
