@@ -1,4 +1,5 @@
 #include "mainwindow/mainwindow.h"
+#include "base/programclock.h"
 #include "config/datapaths.h"
 #include "device/ui/firmwareuploaddialog.h"
 #include "mainwindow/actdialog.h"
@@ -73,6 +74,7 @@ const char kIconAbout[] = ":/gfx/HugeBlackIcons/PNG/48/146091 - about faq help i
 
 MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
 {
+    programTimerStart();
     buildForm();
     MainWindowDelegate::getInstance()->setMainWindow(this);
 

@@ -1,5 +1,7 @@
 // Torch height control on its own: the typed parameters, the settings and their configuration
 // node, the arc voltage, torch-on detection, anti-dive and the controller's state machine.
+#include "base/bytearrayfrombyte.h"
+#include "base/programclock.h"
 #include "config/configlist.h"
 #include "machine/iofunction.h"
 #include "machine/iopinval.h"
@@ -439,4 +441,15 @@ TEST(TorchVoltage, ConversionsAndSettings)
     voltage.setSetTorchVoltage(100.0);
     voltage.setConfig(saved.get());
     EXPECT_EQ(voltage.getSetTorchVoltage(), 100.0);
+}
+
+TEST(ProgramClock, RunsFromFirstUseAndRestarts)
+{
+    const qint64 first = programTimerElapsed();
+    QTest::qWait(30);
+    const qint64 later = programTimerElapsed();
+    EXPECT_GE(later - first, 25);
+    programTimerStart();
+    EXPECT_LT(programTimerElapsed(), later + 1);
+    EXPECT_EQ(byteArrayFromByte(0xfe), QByteArray("\xfe", 1));
 }
