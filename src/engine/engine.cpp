@@ -275,6 +275,10 @@ void Engine::connectMachineModel()
 {
     // Only a real device model (not a stand-in facade) is wired.
     if (m_device) {
+        // Torch-height settings and states are machine parameters: G-code and scripts read them
+        // and may write the writable settings at any time.
+        if (THCController *thc = getThcController())
+            m_params->registerParams(thc->getParams());
         m_deviceGate = new DeviceCommandGate();
         // The facade's commands reach the device object through the connection table. Until the
         // engine checks spindle, coolant and pin requests in slots of its own, the gate does.

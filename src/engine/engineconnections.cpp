@@ -31,6 +31,7 @@
 #include "simulator/zerbinsimulator.h"
 #include "tester/tester.h"
 #include "thc/thccontroller.h"
+#include "thc/torchon.h"
 #include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 #include "trajectory/trajectorypointsmaker.h"
@@ -704,9 +705,13 @@ void Engine::makePointerConnections()
     // rows still count among the typed ones.
     const int before = m_connectionRows.size();
     addConnectionRow("THCController", "thcStateChanged_SIG", "Engine", "thcStateChanged_SLOT", A, false);
-    // The device's torch-on detector is not part of the torch-height controller yet.
-    addPointerRow("TorchOnViewer", "torchIsOnChanged_SIG", "Engine", "thcTorchSignalOnChanged_SLOT", A, false, nullptr,
-                  this, QMetaObject::Connection());
+    // The torch-on detector of the torch-height controller: a torch that goes out holds the run.
+    TorchOnViewer *torch = getThcController() ? getThcController()->getTorchOnViewer() : nullptr;
+    addPointerRow("TorchOnViewer", "torchIsOnChanged_SIG", "Engine", "thcTorchSignalOnChanged_SLOT", A, false, torch,
+                  this,
+                  torch ? connect(torch, &TorchOnViewer::torchIsOnChanged_SIG, this,
+                                  &Engine::thcTorchSignalOnChanged_SLOT, Qt::UniqueConnection)
+                        : QMetaObject::Connection());
     for (int i = before; i < m_connectionRows.size(); ++i)
         m_connectionRows[i].byPointer = true;
 }

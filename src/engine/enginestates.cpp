@@ -261,7 +261,7 @@ bool Engine::enableCtrl_SLOT(bool enable)
                             return;
                         m_ctrlEnabled = true;
                         if (THCController *thc = getThcController())
-                            thc->setZerbinIsEnable(true);
+                            Q_EMIT thc->setZerbinIsEnable_SIG(true);
                         if (!m_stopped && m_pythonActions)
                             pythonActionRunner()->runCtrlEnableScripts();
                         loop.quit();
@@ -285,7 +285,7 @@ void Engine::ctrlStateChanged_SLOT(ZerbinCtrlState state)
         resetToEstopState();
         m_ctrlEnabled = false;
         if (THCController *thc = getThcController())
-            thc->setZerbinIsEnable(false);
+            Q_EMIT thc->setZerbinIsEnable_SIG(false);
         if (!m_stopped && m_pythonActions)
             pythonActionRunner()->runCtrlDisableScripts();
         return;

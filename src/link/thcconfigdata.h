@@ -18,10 +18,12 @@ enum class ThcState : int32_t {
     Off = 1,
 };
 
-// How the torch-on state is detected: by a digital input or by the arc voltage window.
+// How the torch-on state is detected: not at all (the torch always counts as on), by a digital
+// input, or by the arc voltage lying inside a window.
 enum class ThcTorchOnMode : int32_t {
-    DigitalInput = 0,
-    ArcVoltage = 1,
+    Off = 0,
+    Digital = 1,
+    Analog = 2,
 };
 
 // The torch-height settings record sent to the controller. The controller link keeps only the

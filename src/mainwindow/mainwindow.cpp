@@ -1,4 +1,5 @@
 #include "mainwindow/mainwindow.h"
+#include "base/programclock.h"
 #include "config/datapaths.h"
 #include "device/ui/firmwareuploaddialog.h"
 #include "keys/keylayer.h"
@@ -74,6 +75,7 @@ const char kIconAbout[] = ":/gfx/HugeBlackIcons/PNG/48/146091 - about faq help i
 
 MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
 {
+    programTimerStart();
     buildForm();
     MainWindowDelegate::getInstance()->setMainWindow(this);
 

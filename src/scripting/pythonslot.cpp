@@ -1,5 +1,6 @@
 #include "scripting/pythonslot.h"
 
+#include "base/programclock.h"
 #include "base/sleepineventloop.h"
 #include "config/datapaths.h"
 #include "scripting/extmsgcontroller.h"
@@ -26,16 +27,6 @@ QString kindText(int nr)
     if (nr < 3000)
         return QStringLiteral("editor");
     return QStringLiteral("GUI pyAction");
-}
-
-QElapsedTimer &programClock()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock;
 }
 
 std::atomic<qint64> g_largestConnectDelay{0};
@@ -72,7 +63,7 @@ Python::Python(int nr, QObject *parent, ExtMsgController *controller) : QObject(
                                                        + QStringLiteral(" ( ") + kindText(nr) + QStringLiteral(" )"),
                                                ObjectDebugPython);
     m_controller = controller ? controller : ExtMsgController::getInstance();
-    programClock();
+    programTimerElapsed(); // the clock runs from its first use
     connect(m_controller, SIGNAL(connectionEstablished_SIG(int, IpPort)), this,
             SLOT(connectionEstablished_SLOT(int, IpPort)), Qt::UniqueConnection);
     connect(m_controller, SIGNAL(scriptFinished_SIG(IpPort, bool)), this, SLOT(scriptFinished_SLOT(IpPort, bool)),
@@ -165,7 +156,7 @@ int Python::runScript_SLOT(ActSource src, QString scriptName)
             },
             Qt::QueuedConnection));
 
-    m_startTime = programClock().elapsed();
+    m_startTime = programTimerElapsed();
     const QString program = readPythonInstallationPath();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (const quint16 port = m_controller->tcpPort())
@@ -290,7 +281,7 @@ void Python::connectionEstablished_SLOT(int appNr, IpPort ipport)
     }
     if (first) {
         m_scripterRun = true;
-        const qint64 delay = programClock().elapsed() - m_startTime;
+        const qint64 delay = programTimerElapsed() - m_startTime;
         qint64 largest = g_largestConnectDelay.load();
         while (delay > largest && !g_largestConnectDelay.compare_exchange_weak(largest, delay)) {
         }

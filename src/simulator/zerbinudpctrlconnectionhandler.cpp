@@ -495,6 +495,14 @@ int ZerbinUdpCtrlConnectionHandler::parseCommand(const char *record, qint64 leng
     case RequestType::SpindleOutputs:
         m_device->setSpindle(u8(record + 1) != 0, u8(record + 2) != 0, i32(record + 3));
         return 0;
+    case RequestType::ThcEnable:
+        if (length >= 2)
+            m_device->setThcRecord(int(op), QByteArray(record, 2));
+        return 0;
+    case RequestType::ThcConfig:
+        if (length >= 31)
+            m_device->setThcRecord(int(op), QByteArray(record, 31));
+        return 0;
     case RequestType::CoolantOutputs:
         m_device->setCoolant(u8(record + 1) != 0, u8(record + 2) != 0);
         return 0;

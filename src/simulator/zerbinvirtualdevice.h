@@ -6,6 +6,7 @@
 #include "simulator/zerbintype.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <memory>
 
 class Axes;
@@ -70,6 +71,10 @@ public:
     bool unmapIOSignal(const IOSignalDescriptor &signal);
     void setSpindle(bool cw, bool ccw, int analog);
     void setCoolant(bool flood, bool mist);
+    // The last torch-height records received (enable and settings), kept as sent, by opcode;
+    // the simulated controller runs no height control of its own.
+    void setThcRecord(int opcode, const QByteArray &record) { m_thcRecords.insert(opcode, record); }
+    QByteArray getThcRecord(int opcode) const { return m_thcRecords.value(opcode); }
 
     // "virt ZERBIN/IP-K", "virt ZERBIN/IP-R", "virt ZERBIN/IP-W"; empty for another type.
     static QByteArray modelName(int type);
@@ -86,4 +91,5 @@ private:
     std::unique_ptr<ZerbinAxesManager> m_axesManager;
     std::unique_ptr<ZerbinSpindleController> m_spindle;
     std::unique_ptr<ZerbinCoolantController> m_coolant;
+    QMap<int, QByteArray> m_thcRecords;
 };

@@ -3,6 +3,8 @@
 #include "link/thcconfigdata.h"
 #include "machine/devicetypes.h"
 #include "machine/iosignalscontainer.h"
+#include "params/paramview.h"
+#include "thc/thcparams.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -10,19 +12,46 @@
 #include <atomic>
 #include <memory>
 
+class AntiDiveController;
 class DriverDelegat;
 class Param;
+class ThcConfig;
+class ThcSignals;
+class TorchOnViewer;
+class TorchVoltageController;
 
 // Registers the torch-height value types (ThcMode, ThcState, ThcTorchOnMode, ThcConfigData).
 void registerThcMetaTypes();
 
-// The torch-height controller as the device model creates and wires it: the owner of the
-// torch-height IO signals (through its nested parts), the enable flag and the settings record
-// it sends to the controller link, and the THC axis values it follows.
-//
-// This is the part the driver core needs; the torch-height parts themselves (arc voltage,
-// torch-on detection, anti-dive, the state parameters) are added to it by the torch-height
-// work and nest here as signal containers.
+// Watches the THC axis velocity: its direction, whether it is at rest (below 0.001 in
+// magnitude), and answers a request to report once the axis is at rest. Parameters 4097, 4098.
+class ThcAxisZeroVelocityViewer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr float Threshold = 0.001f;
+
+    ThcAxisZeroVelocityViewer();
+    void axisVelocityChanged(int axis, double velocity);
+    void requestVelocityIsZero();
+    bool isVelocityZero() const { return m_zero.getValue(); }
+    bool isRequestPending() const { return m_requestPending.load(); }
+    QList<QSharedPointer<Param>> getParams() const { return {m_zero.getParamPtr(), m_velocity.getParamPtr()}; }
+
+Q_SIGNALS:
+    void thcAxisVelocityIsZero();
+    void currentMovementDirectionChanged(MovementDirection direction);
+
+private:
+    BoolParam m_zero;
+    DoubleParam m_velocity;
+    std::atomic<bool> m_requestPending{false};
+};
+
+// The program-side supervisor of torch height control: owns its parts, keeps the on/off state
+// and switches it under fixed conditions, decides whether the height control may work now
+// ("THC works", sent as the enable flag), follows the THC axis (index 2) and sends the settings
+// record whenever anything in it changes. State parameters 4080..4086.
 class THCController : public IOSignalsContainer
 {
     Q_OBJECT
@@ -32,59 +61,99 @@ public:
     THCController(DriverDelegat *driver, QObject *parent);
     ~THCController() override;
 
+    ConfigList *getConfig() override;
+    void setConfig(ConfigList *config) override;
     void setDefaultConfigName() override;
-    // The feed-rate percentage the planner achieved, for the anti-dive control.
-    void achievedOverridenFeedratePerc(double percent);
-    double getAchievedFeedratePerc() const { return m_achievedFeedratePerc.load(); }
+
+    ThcState getThcState() const { return m_state.getValue(); }
+    bool isThcStateOn() const { return getThcState() == ThcState::On; }
+    bool isThcWorking() const { return m_works.getValue(); }
+    bool isOffRequested() const { return m_offRequest.getValue(); }
+    double getZeroPosition() const { return m_zeroPosition.getValue(); }
+    double getPositionDeviation() const { return m_deviation.getValue(); }
+    MovementDirection getMovementDirection() const { return m_direction.getValue(); }
+    bool isThcModeOn() const;
+    ThcMode getThcMode() const;
+    ThcTorchOnMode getTorchOnMode() const;
+    bool isAxisVelocityZero() const;
+    bool isThcAxisVelocityZero() const { return isAxisVelocityZero(); }
+    bool isCurrentMovementDirectionNegative() const;
+    bool isTorchOn() const;
+    bool isZerbinEnabled() const { return m_zerbinEnabled.getValue(); }
     double getCurrentAxisPosition() const { return m_currentAxisPosition.load(); }
-    double getCurrentAxisVelocity() const { return m_currentAxisVelocity.load(); }
-    std::shared_ptr<const Descriptor> getDescriptor() const { return m_owner; }
-
-    // The machine parameters the torch-height parts publish (none until those parts exist).
-    QList<QSharedPointer<Param>> getParams() const { return {}; }
-    // On (0) or off; read from any thread.
-    ThcState getThcState() const { return ThcState(m_state.load()); }
-    // Whether torch-on detection reports a torch; read from any thread.
-    bool isTorchOn() const { return m_torchOn.load(); }
-    // The engine's report of the motion controller's enable state, re-emitted towards the
-    // device thread.
-    void setZerbinIsEnable(bool enable);
-    bool isZerbinEnabled() const { return m_zerbinEnabled.load(); }
-
-    // The switching rules: the configured mode and torch-on detection, and whether the signals
-    // those need are bound, judged on the given list of the device model's IO signals.
-    void setThcMode(ThcMode mode) { m_mode.store(int(mode)); }
-    ThcMode getThcMode() const { return ThcMode(m_mode.load()); }
-    void setTorchOnMode(ThcTorchOnMode mode) { m_torchOnMode.store(int(mode)); }
-    ThcTorchOnMode getTorchOnMode() const { return ThcTorchOnMode(m_torchOnMode.load()); }
-    bool isThcModeOn() const { return getThcMode() != ThcMode::Off; }
-    bool isThcAxisVelocityZero() const;
+    // The signals the torch-on mode and the THC mode need are mapped.
+    bool areTorchOnSignalsSet() const;
+    bool areModeSignalsSet() const;
+    // The same judged on a list of the device model's IO signals (the script host's view).
     bool areTorchOnSignalsSet(const QList<IOSignalInfo> &signalList) const;
     bool areUpDownSignalsSet(const QList<IOSignalInfo> &signalList) const;
 
+    std::shared_ptr<const Descriptor> getDescriptor() const { return m_owner; }
+    ThcConfig *getThcConfig() const { return m_config.get(); }
+    TorchOnViewer *getTorchOnViewer() const { return m_torchOnViewer.get(); }
+    TorchVoltageController *getTorchVoltageController() const { return m_voltage; }
+    AntiDiveController *getAntiDiveController() const { return m_antiDive.get(); }
+    ThcSignals *getThcSignals() const { return m_signals; }
+    QList<QSharedPointer<Param>> getParams() const;
+    // The settings record as it would be sent now.
+    ThcConfigData buildConfigData() const;
+
+    void setAchievedFeedratePerc(double percent);
+    void achievedOverridenFeedratePerc(double percent) { setAchievedFeedratePerc(percent); }
+    // Convenience setters for the mode settings (they write the parameters).
+    void setThcMode(ThcMode mode);
+    void setTorchOnMode(ThcTorchOnMode mode);
+    // The engine's report of the machine's enable state, passed to this object's thread.
+    void setZerbinIsEnableRequest(bool enable) { Q_EMIT setZerbinIsEnable_SIG(enable); }
+
 public Q_SLOTS:
-    void axisRefVelocityChanged(int axis, double velocity);
+    void setThcStateAndEmitChangedSignal(ThcState requested);
+    void requestThcState_SLOT(ThcState state) { setThcStateAndEmitChangedSignal(state); }
     void axisRefPositionChanged(int axis, double position);
-    // A request for a state (setThcState_SIG): on only while a mode is configured. Always
-    // answered with thcStateChanged_SIG, also when the state stays.
-    void requestThcState_SLOT(ThcState state);
+    void axisRefVelocityChanged(int axis, double velocity);
+    void setZerbinIsEnable(bool enable);
+    void antiDiveBlockingChanbged_SLOT(bool blocking);
+    void torchIsOnChanged_SLOT(bool on);
+    void requiredToOffThcVelocityIsZero();
+    void thcConfigurationChanged();
+    void thcStateChanged(ThcState state);
+    void updatePositionDeviation();
+    void currentThcMoveDirectionChanged(MovementDirection direction);
 
 Q_SIGNALS:
+    void thcStateIsOnChanged_SIG(bool on);
     void enableChanged_SIG(bool enable);
-    void configurationChanged(ThcConfigData config);
+    void positionDeviationChanged_SIG(double value);
+    void zeroPositionChanged_SIG(double value);
+    void currentMovementDirectionIsPositive_SIG(bool value);
+    void currentMovementDirectionIsNegative_SIG(bool value);
     void setThcState_SIG(ThcState state);
     void thcStateChanged_SIG(ThcState state);
+    void configurationChanged(ThcConfigData config);
     void setZerbinIsEnable_SIG(bool enable);
 
+protected:
+    void addSignalsContainers() override;
+
 private:
+    void updateThcWorks();
+    void emitMovementDirectionSignals();
+
     DriverDelegat *m_driver;
     std::shared_ptr<const Descriptor> m_owner;
-    std::atomic<double> m_achievedFeedratePerc{100.0};
+    ThcSignals *m_signals;
+    std::unique_ptr<TorchOnViewer> m_torchOnViewer;
+    TorchVoltageController *m_voltage;
+    std::unique_ptr<AntiDiveController> m_antiDive;
+    std::unique_ptr<ThcConfig> m_config;
+    std::unique_ptr<ThcAxisZeroVelocityViewer> m_zeroViewer;
+    ThcStateParam m_state;
+    BoolParam m_works;
+    DoubleParam m_zeroPosition;
+    DoubleParam m_deviation;
+    BoolParam m_offRequest;
+    BoolParam m_zerbinEnabled;
+    MovementDirectionParam m_direction;
+    // Position 0 until the first report of the THC axis.
     std::atomic<double> m_currentAxisPosition{0.0};
-    std::atomic<double> m_currentAxisVelocity{0.0};
-    std::atomic<int> m_state{int(ThcState::Off)};
-    std::atomic<bool> m_torchOn{false};
-    std::atomic<bool> m_zerbinEnabled{false};
-    std::atomic<int> m_mode{int(ThcMode::Off)};
-    std::atomic<int> m_torchOnMode{int(ThcTorchOnMode::DigitalInput)};
 };

@@ -7,6 +7,7 @@
 #include "device/device.h"
 #include "device/devicedelegat.h"
 #include "engine/devicewiring.h"
+#include "machine/iofunction.h"
 #include "machine/machinetypes.h"
 #include "simulator/loopbacksimulator.h"
 #include "simulator/zerbiniosignalmap.h"
@@ -36,6 +37,8 @@ IOPinDescriptor ipPin(IOPortType type, IOPortDir dir, int nr)
 const IOPinDescriptor kWheelAxisX = ipPin(DigitalPort, InputPort, 0);
 const IOPinDescriptor kWheelStepX1 = ipPin(DigitalPort, InputPort, 1);
 const IOPinDescriptor kWheelInhibit = ipPin(DigitalPort, InputPort, 2);
+const IOPinDescriptor kThcUp = ipPin(DigitalPort, InputPort, 3);
+const IOPinDescriptor kThcDown = ipPin(DigitalPort, InputPort, 4);
 const IOPinDescriptor kProbe = ipPin(DigitalPort, InputPort, 5);
 const IOPinDescriptor kSpindleCw = ipPin(DigitalPort, OutputPort, 0);
 const IOPinDescriptor kSpindleCcw = ipPin(DigitalPort, OutputPort, 1);
@@ -302,6 +305,10 @@ TEST_P(Reconnect, EveryStateIsFreshOnTheNextController)
     Q_EMIT rig.facade->mistOn_SIG();
     Q_EMIT rig.facade->setIOValue_SIG(kFreeOutput, IOPinVal(1));
     rig.setSimInput(kSpindleSpeed, IOPinVal::fromFloat(250.0f));
+    // Digital height control needs its up and down inputs.
+    const std::shared_ptr<const Descriptor> thcOwner = rig.driver()->getThcController()->getDescriptor();
+    rig.bind(IOSignalDescriptor(iofnThcUp, 0, thcOwner), kThcUp);
+    rig.bind(IOSignalDescriptor(iofnThcDown, 0, thcOwner), kThcDown);
     rig.inDevice([&] {
         THCController *thc = rig.driver()->getThcController();
         thc->setThcMode(ThcMode::Digital);

@@ -13,6 +13,8 @@
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbinvirtualdevice.h"
 #include "support/testutil.h"
+#include "thc/thccontroller.h"
+#include "thc/torchon.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -166,6 +168,26 @@ public:
         // The model takes the settings in its own thread.
         return testutil::waitUntil(
                 [f] { return f->getEStopIOSignal().isAssigned() && f->getAxisVelocityLimit(2) == 8.0; }, 5000);
+    }
+
+    // Binds the torch-height up and down inputs (digital inputs 6 and 7 of the simulated IP
+    // module), which the Manual and Digital modes need, and waits until the model holds them.
+    bool bindThcUpDown()
+    {
+        THCController *thc = engine->getThcController();
+        if (!thc)
+            return false;
+        DeviceDelegat *f = facade();
+        const auto input = [](int nr) {
+            return IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort), nr);
+        };
+        Q_EMIT f->setIOSignal_SIG(IOSignalDescriptor(iofnThcUp, 0, thc->getDescriptor()), input(6), false);
+        Q_EMIT f->setIOSignal_SIG(IOSignalDescriptor(iofnThcDown, 0, thc->getDescriptor()), input(7), false);
+        // The digital torch-on input too (input 3), which stays off: a torch-on mode Digital
+        // then has its input and reads no torch.
+        Q_EMIT f->setIOSignal_SIG(IOSignalDescriptor(iofnThcTorchOnDig, 0, thc->getDescriptor()), input(3), false);
+        return testutil::waitUntil([thc] { return thc->areModeSignalsSet(); }, 5000)
+               && testutil::waitUntil([thc] { return thc->getThcSignals()->isTorchOnDigitalSignalSet(); }, 5000);
     }
 
     // The enable request of a script; its result code (-1 when none came).

@@ -307,9 +307,13 @@ TEST_F(EngineFunctionsTest, TorchHeightStaysOffWithoutAModeAndAnswers)
     EXPECT_EQ(wrapper.setThcState(ThcState::Off, kSource), QStringLiteral("ok"));
     EXPECT_FALSE(rig.engine->isThcOn());
     // With a mode but no signals bound the checks name what is missing.
-    rig.engine->getThcController()->setThcMode(ThcMode::Digital);
+    THCController *thc = rig.engine->getThcController();
+    thc->setThcMode(ThcMode::Digital);
+    EXPECT_EQ(wrapper.setThcState(ThcState::On, kSource), QStringLiteral("Up and down signals are not set"));
+    thc->setTorchOnMode(ThcTorchOnMode::Digital);
     EXPECT_EQ(wrapper.setThcState(ThcState::On, kSource), QStringLiteral("Torch on signals are not set"));
-    rig.engine->getThcController()->setThcMode(ThcMode::Off);
+    thc->setTorchOnMode(ThcTorchOnMode::Off);
+    thc->setThcMode(ThcMode::Off);
 }
 
 TEST_F(EngineFunctionsTest, RequestsAfterTheEngineStopEndAtOnce)

@@ -222,6 +222,7 @@ TEST_F(EngineManualTest, TorchHeightControlOnRefusesZJogsHandwheelAndHoming)
 {
     THCController *thc = rig.engine->getThcController();
     ASSERT_NE(thc, nullptr);
+    ASSERT_TRUE(rig.bindThcUpDown());
     thc->setThcMode(ThcMode::Manual);
     Q_EMIT thc->setThcState_SIG(ThcState::On);
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isThcOn(); }, 5000));

@@ -164,13 +164,17 @@ TEST_F(EngineRunTest, TorchHeightControlWithoutTorchHoldsTheRun)
 {
     THCController *thc = rig.engine->getThcController();
     ASSERT_TRUE(thc);
+    ASSERT_TRUE(rig.bindThcUpDown());
     thc->setThcMode(ThcMode::Manual);
+    // The torch counts as on only by the digital torch-on input, which stays off here.
+    thc->setTorchOnMode(ThcTorchOnMode::Digital);
     ASSERT_FALSE(thc->isTorchOn());
     const Vector6 origin = rig.simulatedPosition();
     start();
     ASSERT_TRUE(moving(origin));
     Q_EMIT rig.engine->setThcState_SIG(1, ThcState::On);
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getUpdateEngineData().feedHold; }, 5000));
+    EXPECT_EQ(thc->getThcState(), ThcState::On);
     EXPECT_FALSE(rig.engine->isPauseOn());
     Vector6 held;
     ASSERT_TRUE(cameToRest(held));

@@ -1,0 +1,238 @@
+// Torch height control against the simulated controller: the torch-on state from the
+// simulator's digital and analog inputs, anti-dive on the achieved feed the engine reports, and
+// the enable and settings records as the simulator receives them.
+#include "device/device.h"
+#include "device/devicedelegat.h"
+#include "engine/devicewiring.h"
+#include "machine/iofunction.h"
+#include "machine/machinetypes.h"
+#include "protocol/linktypes.h"
+#include "simulator/loopbacksimulator.h"
+#include "support/testutil.h"
+#include "thc/antidivecontroller.h"
+#include "thc/thcconfig.h"
+#include "thc/thccontroller.h"
+#include "thc/torchon.h"
+#include "thc/torchvoltagecontroller.h"
+
+#include <QCoreApplication>
+#include <QtEndian>
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+using simtest::LoopbackSimulator;
+
+namespace thcsim {
+
+IOPinDescriptor thcIpPin(IOPortType type, IOPortDir dir, int nr)
+{
+    return IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), type, dir), nr);
+}
+
+const IOPinDescriptor kUp = thcIpPin(DigitalPort, InputPort, 3);
+const IOPinDescriptor kDown = thcIpPin(DigitalPort, InputPort, 4);
+const IOPinDescriptor kTorchOn = thcIpPin(DigitalPort, InputPort, 6);
+const IOPinDescriptor kArcVoltage = thcIpPin(AnalogPort, InputPort, 0);
+
+float thcF32At(const QByteArray &record, int offset)
+{
+    const quint32 bits = qFromLittleEndian<quint32>(record.constData() + offset);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+class ThcSimRig
+{
+public:
+    ThcSimRig() : sim(std::make_unique<LoopbackSimulator>())
+    {
+        registerMachineMetaTypes();
+        registerLinkMetaTypes();
+        registerDeviceMetaTypes();
+        device = std::make_unique<Device>(nullptr, sim->port());
+        facade = device->getDeviceDelegat();
+        wired = connectDeviceCommands(facade, device.get(), &gate);
+        ControllerDiscoverySettings settings;
+        settings.useFixedAddresses = true;
+        settings.addresses = {sim->address()};
+        settings.bootloaderPort = 9;
+        settings.bootloaderReplyTimeoutMs = 10;
+        settings.bootloaderAttempts = 1;
+        settings.oldFirmware.port = 9;
+        settings.oldFirmware.waitMs = 10;
+        settings.oldFirmware.useFixedAddresses = true;
+        settings.oldFirmware.addresses = {sim->address()};
+        device->getDriver()->configureLinkDiscovery(settings, 200);
+        thc = device->getDriver()->getThcController();
+        // An idle trajectory side: free places are answered with no points, so the link keeps
+        // polling (and reporting input changes).
+        QObject::connect(
+                device.get(), &Device::trajBufferAvailable_SIG, device.get(),
+                [this](int) { Q_EMIT facade->executePoints_SIG(&m_noPoints); }, Qt::DirectConnection);
+    }
+    ~ThcSimRig()
+    {
+        QMetaObject::invokeMethod(device.get(), &Device::cleanup_SLOT, Qt::BlockingQueuedConnection);
+        QCoreApplication::sendPostedEvents();
+        device.reset();
+        sim.reset();
+    }
+
+    bool connect()
+    {
+        QObject receiver;
+        QList<ConnectionResult> results;
+        QObject::connect(facade, &DeviceDelegat::connectionFinished_SIG, &receiver,
+                         [&results](ConnectionResult r) { results.append(r); });
+        Q_EMIT device->connectToDevice_SIG(sim->address());
+        if (!testutil::waitUntil([&] { return !results.isEmpty(); }, 20000) || results.first() != crOk)
+            return false;
+        device->emitAllValues();
+        Q_EMIT facade->configurationFinished_SIG();
+        return true;
+    }
+    void bind(IOFunctionId function, const IOPinDescriptor &pin)
+    {
+        Q_EMIT facade->setIOSignal_SIG(IOSignalDescriptor(function, 0, thc->getDescriptor()), pin, false);
+    }
+    void setSimInput(const IOPinDescriptor &pin, IOPinVal value)
+    {
+        sim->inSimulatorThread([&] { sim->device()->getIOPorts()->setIOPinValue(pin, value); });
+    }
+    QByteArray simRecord(RequestType type)
+    {
+        QByteArray r;
+        sim->inSimulatorThread([&] { r = sim->device()->getThcRecord(int(type)); });
+        return r;
+    }
+    template<class F>
+    void inDevice(F f)
+    {
+        QMetaObject::invokeMethod(device.get(), f, Qt::BlockingQueuedConnection);
+    }
+
+    std::unique_ptr<LoopbackSimulator> sim;
+    DeviceCommandGate gate;
+    std::unique_ptr<Device> device;
+    DeviceDelegat *facade = nullptr;
+    THCController *thc = nullptr;
+    bool wired = false;
+
+private:
+    QList<AxesTrajPoint> m_noPoints; // handed to the link, in its thread only
+};
+
+} // namespace thcsim
+using namespace thcsim;
+
+TEST(ThcSimulator, TorchOnFromTheSimulatorsInputs)
+{
+    ThcSimRig rig;
+    ASSERT_TRUE(rig.sim->isRunning());
+    ASSERT_TRUE(rig.connect());
+    TorchOnViewer *viewer = rig.thc->getTorchOnViewer();
+
+    rig.bind(iofnThcTorchOnDig, kTorchOn);
+    rig.bind(iofnThcAnalog, kArcVoltage);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.thc->getTorchVoltageController()->isAnalogSignalSet(); }, 5000));
+    viewer->setMode(ThcTorchOnMode::Digital);
+    EXPECT_FALSE(viewer->isTorchOn());
+    rig.setSimInput(kTorchOn, IOPinVal(1));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(kTorchOn).toInt() == 1; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return viewer->isTorchOn(); }, 5000));
+    rig.setSimInput(kTorchOn, IOPinVal(0));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(kTorchOn).toInt() == 0; }, 5000))
+            << "facade";
+    EXPECT_TRUE(testutil::waitUntil([&] { return !viewer->isTorchOn(); }, 5000));
+
+    // Arc voltage: 2.4 V at the input times the factor 50 is 120 V, inside 80..180.
+    viewer->setMode(ThcTorchOnMode::Analog);
+    rig.setSimInput(kArcVoltage, IOPinVal::fromFloat(2.4f));
+    EXPECT_TRUE(testutil::waitUntil([&] { return viewer->isTorchOn(); }, 5000));
+    EXPECT_NEAR(rig.thc->getTorchVoltageController()->getCurrentTorchVoltage(), 120.0, 1e-4);
+    rig.setSimInput(kArcVoltage, IOPinVal::fromFloat(4.0f)); // 200 V: above the window
+    EXPECT_TRUE(testutil::waitUntil([&] { return !viewer->isTorchOn(); }, 5000));
+}
+
+TEST(ThcSimulator, AntiDiveAndTheRecordsTheSimulatorReceives)
+{
+    ThcSimRig rig;
+    ASSERT_TRUE(rig.sim->isRunning());
+    ASSERT_TRUE(rig.connect());
+    rig.bind(iofnThcUp, kUp);
+    rig.bind(iofnThcDown, kDown);
+    ThcConfig *config = rig.thc->getThcConfig();
+    AntiDiveController *antiDive = rig.thc->getAntiDiveController();
+    config->setMode(ThcMode::Digital);
+    config->setVelocity(600.0);
+    config->setPositionLimitNegative(2.5);
+    config->setPositionLimitPositive(3.5);
+    config->setReverseDirection(true);
+    // Torch-on detection off: the torch counts as on from the first evaluation.
+    rig.thc->getTorchOnViewer()->setMode(ThcTorchOnMode::Off);
+    antiDive->setVelocity(50.0);
+    antiDive->setDelay(100.0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.thc->areModeSignalsSet(); }, 5000));
+
+    rig.inDevice([&] {
+        rig.thc->axisRefVelocityChanged(THCController::ThcAxis, 0.0);
+        rig.thc->setZerbinIsEnable(true);
+        rig.thc->setThcStateAndEmitChangedSignal(ThcState::On);
+    });
+    ASSERT_EQ(rig.thc->getThcState(), ThcState::On);
+
+    // The feed at or above half of the commanded feed: anti-dive releases one delay later and
+    // the controller is told to work.
+    Q_EMIT rig.facade->achievedOverridenFeedratePerc_SIG(80.0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.thc->isThcWorking(); }, 5000));
+    EXPECT_FALSE(antiDive->isBlocking());
+    QByteArray enable;
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return (enable = rig.simRecord(RequestType::ThcEnable)) == QByteArray("\x2a\x01", 2); }, 5000))
+            << enable.toHex().constData();
+
+    // Below it (a corner): blocked at once, height control stops.
+    Q_EMIT rig.facade->achievedOverridenFeedratePerc_SIG(20.0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return antiDive->isBlocking(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.thc->isThcWorking(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return (enable = rig.simRecord(RequestType::ThcEnable)) == QByteArray("\x2a\x00", 2); }, 5000))
+            << enable.toHex().constData();
+    // Back above it: still blocked while the delay runs, then released.
+    Q_EMIT rig.facade->achievedOverridenFeedratePerc_SIG(60.0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return antiDive->isDelayTimerWorking(); }, 5000));
+    EXPECT_TRUE(antiDive->isBlocking());
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.thc->isThcWorking(); }, 5000));
+
+    QByteArray record;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                record = rig.simRecord(RequestType::ThcConfig);
+                return record.size() == 31 && record.at(1) == char(ThcMode::Digital) && thcF32At(record, 2) == 10.0f;
+            },
+            5000))
+            << record.toHex().constData();
+    EXPECT_EQ(quint8(record.at(0)), 44);
+    EXPECT_EQ(thcF32At(record, 6), 3.5f);  // positive limit first
+    EXPECT_EQ(thcF32At(record, 10), 2.5f); // then negative
+    EXPECT_EQ(thcF32At(record, 14), 5.0f); // 250 V / 50
+    EXPECT_EQ(thcF32At(record, 18), 0.1f); // 5 V / 50
+    EXPECT_EQ(thcF32At(record, 22), 0.1f); // smart-analog amplification
+    EXPECT_EQ(record.at(26), char(1));     // reverse
+    EXPECT_EQ(thcF32At(record, 27), float(rig.thc->getZeroPosition()));
+
+    // Disabling the machine keeps the state on but sends mode 0 and enable 0.
+    Q_EMIT rig.thc->setZerbinIsEnable_SIG(false);
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                record = rig.simRecord(RequestType::ThcConfig);
+                return record.size() == 31 && record.at(1) == 0;
+            },
+            5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.simRecord(RequestType::ThcEnable) == QByteArray("\x2a\x00", 2); },
+                                    5000));
+    EXPECT_EQ(rig.thc->getThcState(), ThcState::On);
+}
