@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "link/ui/hnlogreceiver.h"
 #include "mainwindow/aboutwindow.h"
+#include "mainwindow/actdialog.h"
 #include "mainwindow/debugconsolewindow.h"
 #include "mainwindow/languagemenu.h"
 #include "mainwindow/loadgcodestatusdialog.h"
