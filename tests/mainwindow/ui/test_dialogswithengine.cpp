@@ -80,14 +80,6 @@ public:
 
 TEST(SelectionWithSimulator, ListsConnectsAndLaterChoosesTheDefaultByItself)
 {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    // Under the address sanitizer the second disconnection, made while the engine still applies
-    // the configuration of the connection before it, once waited past the suite's time bound;
-    // until that is understood the case runs in the normal suite only.
-    GTEST_SKIP() << "hangs under the address sanitizer";
-#endif
-#endif
     EngineRig rig;
     SelectionRig sel(rig.engine.get());
 
