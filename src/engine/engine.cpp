@@ -21,6 +21,7 @@
 #include "trajectory/testertrajmanager.h"
 
 #include "engine/mdihistory.h"
+#include "machine/angleconversion.h"
 #include "machine/valueregulator.h"
 #include <QAbstractSocket>
 #include <QHostAddress>
@@ -136,6 +137,8 @@ Engine::~Engine()
         m_debugData->deactivate();
     removeEngineSink(this);
     removeTrajectoryEngine(this);
+    // The facade goes with the engine: the angle functions must not read it afterwards.
+    releaseAngleConversionDevice(m_deviceDelegat);
     // An engine that owns its machine model has stopped it in its orderly stop; what is left
     // here has no thread of its own any more.
     delete m_trajectoryManager;
@@ -193,6 +196,9 @@ void Engine::createObjects()
                                                         m_machineModelSettings.simulatorAddress);
     }
     m_deviceDelegat = createDeviceDelegat();
+    // Every angle conversion of the program (widgets, scripts, the parameter store) reads the
+    // axis types from this facade; without it angular axes would count as linear.
+    setAngleConversionDevice(m_deviceDelegat);
     m_params = new Params();
     m_params->setDeviceDelegat(m_deviceDelegat);
     m_passwordsManager = new PasswordsManager();

@@ -1400,6 +1400,10 @@ private:
     mutable QRecursiveMutex m_mutex;
     std::atomic<EngineState> m_stateBeforeMdi{EStop};
     bool m_enablingCtrl = false;
+    // Counts the deliberate disconnections, so a connection's configuration that waited (or ran
+    // nested) across one knows it belongs to a connection that is gone; set while one runs.
+    quint64 m_disconnectCount = 0;
+    bool m_disconnecting = false;
     std::atomic<bool> m_ctrlEnabled{false};
     QStringList m_mdiGCodes;
     int m_mdiOperNr = 0;

@@ -132,6 +132,9 @@ void Engine::disconnectDevice()
     m_shortTimeoutTimer->stop();
     if (m_stopped || !m_configManager)
         return;
+    ++m_disconnectCount;
+    const bool wasDisconnecting = m_disconnecting;
+    m_disconnecting = true;
     if (isConnected()) {
         if (m_configuration)
             m_configuration->setScreenSignalsHeld(true);
@@ -161,6 +164,7 @@ void Engine::disconnectDevice()
         }
     }
     m_configManager->blockWrites();
+    m_disconnecting = wasDisconnecting;
 }
 
 void Engine::disableCtrlBeforeDisconnect()
@@ -199,10 +203,24 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
     } else if (cr != crOk) {
         resetToEstopState();
         Q_EMIT connectionFailed_SIG(cr);
+    } else if (m_disconnecting) {
+        // The result of a connection that a disconnection now running ends (delivered inside its
+        // wait): configuring it would run the pause, the file read and the connect scripts nested
+        // in that disconnection, for a controller that is going.
+        qCDebug(lcEngine) << "connection finished during a disconnection; not configured";
+        resetToEstopState();
     } else {
+        const quint64 disconnects = m_disconnectCount;
         if (m_pointsMaker)
             Q_EMIT m_pointsMaker->setEngine_SIG();
         sleepInEventLoop(kAfterConnectPauseMs);
+        if (disconnects != m_disconnectCount) {
+            // A disconnection ran during the pause (an operator's or a profile change): this
+            // connection is gone, and the writes it blocked stay blocked.
+            qCDebug(lcEngine) << "connection ended before its configuration";
+            resetToEstopState();
+            return;
+        }
         if (m_configManager)
             m_configManager->setWritesBlocked(false);
         // A failed read ends the connection; what belongs to a working connection (support link,
@@ -245,7 +263,7 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
         resetToEstopState();
         if (m_deviceDelegat)
             Q_EMIT m_deviceDelegat->configurationFinished_SIG();
-        if (configured && isConnected() && !m_stopped && !m_stopping) {
+        if (configured && isConnected() && !m_stopped && !m_stopping && disconnects == m_disconnectCount) {
             publishDeviceInfo();
             Q_EMIT debugEstablishConnection_SIG(true);
             if (m_powerPlatform) {

@@ -242,9 +242,17 @@ bool Engine::enableCtrl_SLOT(bool enable)
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
+        // Work queued to this thread (a script act of the screen set-up, for one) can run nested
+        // inside this loop and hold it past the time bound: the loop then returns only after
+        // both the report and the timeout were delivered. Whichever came first decides, so an
+        // enable the controller reported is never taken back by a late timeout.
+        bool decided = false;
         const QMetaObject::Connection timeout = connect(
                 &timer, &QTimer::timeout, &loop,
                 [&] {
+                    if (decided)
+                        return;
+                    decided = true;
                     result = false;
                     Q_EMIT warning_SIG(tr("Can't enable. Check configuration."));
                     if (m_deviceDelegat)
@@ -257,8 +265,10 @@ bool Engine::enableCtrl_SLOT(bool enable)
             reported = connect(
                     m_deviceDelegat, &DeviceDelegat::ctrlStateChanged_SIG, &loop,
                     [&](ZerbinCtrlState state) {
-                        if (state != kCtrlEnabled)
+                        if (state != kCtrlEnabled || decided)
                             return;
+                        decided = true;
+                        timer.stop();
                         m_ctrlEnabled = true;
                         if (THCController *thc = getThcController())
                             Q_EMIT thc->setZerbinIsEnable_SIG(true);

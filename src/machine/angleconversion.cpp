@@ -25,6 +25,12 @@ void setAngleConversionDevice(AxisFacts *device)
     g_device.store(device);
 }
 
+void releaseAngleConversionDevice(AxisFacts *device)
+{
+    if (device)
+        g_device.compare_exchange_strong(device, nullptr);
+}
+
 double axisDegToRad(int axis, double x)
 {
     return isAngular(axis) ? x * kPi / 180.0 : x;

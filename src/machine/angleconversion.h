@@ -9,6 +9,9 @@ class MotionKitDescriptor;
 // pass through unchanged.
 
 void setAngleConversionDevice(AxisFacts *device);
+// Clears the registration when it is still the given device (a device going away must not
+// remove another's).
+void releaseAngleConversionDevice(AxisFacts *device);
 
 // x × π / 180 when the axis is angular (0 <= axis < axis count and of angular type), else x.
 double axisDegToRad(int axis, double x);

@@ -8,6 +8,7 @@
 #include "config/ui/backupdialog.h"
 #include "engine/engine.h"
 #include "link/ui/hnlogreceiver.h"
+#include "machine/angleconversion.h"
 #include "mainwindow/aboutwindow.h"
 #include "mainwindow/actdialog.h"
 #include "mainwindow/debugconsolewindow.h"
@@ -18,7 +19,9 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/pythonpath.h"
 #include "mainwindow/teststatusdialog.h"
+#include "params/params.h"
 #include "params/ui/paramsdialog.h"
+#include "params/ui/toolstabledialog.h"
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/screenmanager.h"
 #include "screen/screensdialog.h"
@@ -34,10 +37,12 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace enginetest;
@@ -911,4 +916,83 @@ TEST(LogReceiverWindow, ClosingAnnouncesOnceDeletesAndAReopenBuildsANewOne)
     w.openLogReceiverWindow_SLOT();
     ASSERT_NE(w.logReceiverWindow(), nullptr);
     EXPECT_NE(w.logReceiverWindow()->receiverWidget(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window made before the connection; angular axes in degrees
+
+// Two rounds: the second connection of the same window and engine behaves as the first. Each
+// connection reads the configuration once, and the enable that follows brings the engine to Idle.
+// The window's screen set-up after the configuration starts the screen update script as an act
+// in the engine's thread; in this profile the script is missing and its start fails only after a
+// while, nested inside the engine's wait for the controller's enable report. The report must win
+// over the wait's time bound that expires meanwhile.
+TEST(WindowBeforeConnection, ConnectConfigureEnableReachesIdleEveryTime)
+{
+    WindowRig w; // the window is made before anything connects, as in the program
+    EngineRig &rig = w.rig;
+    for (int round = 0; round < 2; ++round) {
+        const int configuredBefore = rig.rec.configured;
+        ASSERT_TRUE(rig.connect()) << round;
+        ASSERT_TRUE(rig.configureMachine()) << round;
+        EXPECT_EQ(rig.enable(), int(EngineError::NoError))
+                << round << ": " << rig.rec.warnings.join('\n').toStdString();
+        EXPECT_TRUE(rig.waitState(Idle)) << round << " state " << int(rig.engine->getState());
+        // Nothing else arrives late and reads the configuration again.
+        QTest::qWait(300);
+        EXPECT_EQ(rig.rec.configured, configuredBefore + 1) << round;
+        EXPECT_EQ(rig.engine->getState(), Idle) << round;
+        ASSERT_TRUE(rig.disconnect()) << round;
+    }
+}
+
+// The engine registers its facade for the angle conversions: with X made angular, the main
+// window's tool table shows the stored π/2 as 90 degrees, and Y (linear) as stored. The test
+// registers nothing itself.
+TEST(AngularAxisDisplay, ToolTableOfTheWindowShowsDegrees)
+{
+    WindowRig w;
+    EngineRig &rig = w.rig;
+    MainWindow &window = *w.window;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    DeviceDelegat *facade = rig.facade();
+    Q_EMIT facade->setAxisType_SIG(0, axAngular);
+    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisType(0) == axAngular; }, 5000));
+    Params *params = rig.engine->getParams();
+    ASSERT_TRUE(params->setToolAxisOffset(0, 4, M_PI / 2));
+    ASSERT_TRUE(params->setToolAxisOffset(1, 4, M_PI / 2));
+
+    window.showToolTableWindow();
+    const QList<ToolsTableDialog *> open = window.findChildren<ToolsTableDialog *>();
+    ASSERT_EQ(open.size(), 1);
+    QTableWidget *t = open.first()->table();
+    EXPECT_EQ(t->item(4, ToolsTableDialog::ColX)->text(), QStringLiteral("90.0000"));
+    EXPECT_EQ(t->item(4, ToolsTableDialog::ColY)->text(), QString::number(M_PI / 2, 'f', 4));
+    open.first()->close();
+
+    // Back to linear: the next table shows the stored value as it is.
+    Q_EMIT facade->setAxisType_SIG(0, axLinear);
+    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisType(0) == axLinear; }, 5000));
+    ToolsTableDialog again(nullptr, rig.engine.get());
+    EXPECT_EQ(again.table()->item(4, ToolsTableDialog::ColX)->text(), QString::number(M_PI / 2, 'f', 4));
+}
+
+// The conversions follow the engine's facade while the engine lives, and forget it when the engine
+// goes: an angular axis converts, and after the engine's end every axis passes through unchanged
+// (no read of a facade that is gone).
+TEST(AngularAxisDisplay, ConversionsEndWithTheEngine)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    DeviceDelegat *facade = rig.facade();
+    Q_EMIT facade->setAxisType_SIG(0, axAngular);
+    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisType(0) == axAngular; }, 5000));
+    EXPECT_DOUBLE_EQ(axisRadToDeg(0, M_PI), 180.0);
+    EXPECT_DOUBLE_EQ(axisDegToRad(0, 90.0), M_PI / 2);
+    EXPECT_EQ(axisRadToDeg(1, M_PI), M_PI); // Y stays linear
+
+    rig.shutDown();
+    EXPECT_EQ(axisRadToDeg(0, M_PI), M_PI);
+    EXPECT_EQ(axisDegToRad(0, 90.0), 90.0);
 }
