@@ -208,8 +208,8 @@ void MotorTuning::buildForm()
     auto *form = new QFormLayout(dynamics);
     form->setContentsMargins(12, 12, 12, 12);
     form->setLabelAlignment(Qt::AlignCenter);
-    const auto row = [this, dynamics, form](const char *label, const QString &text, const char *edit, const char *unit,
-                                            const QString &unitText) {
+    const auto row = [dynamics, form](const char *label, const QString &text, const char *edit, const char *unit,
+                                      const QString &unitText) {
         auto *l = new QLabel(text, dynamics);
         l->setObjectName(QLatin1String(label));
         auto *e = new QLineEdit(dynamics);

@@ -64,7 +64,7 @@ void GeneralConfigWidget::buildForm()
     auto label = [this](const char *name, const QString &text) {
         return named(new QLabel(text, this), name);
     };
-    auto withUnit = [this](QWidget *field, QLabel *unit) {
+    auto withUnit = [](QWidget *field, QLabel *unit) {
         auto *row = new QHBoxLayout;
         row->addWidget(field);
         row->addWidget(unit);
