@@ -1,4 +1,5 @@
 #include "settings/drivedynamics.h"
+#include "settings/settingslog.h"
 
 #include "base/mathconstants.h"
 #include "device/devicedelegat.h"
@@ -6,7 +7,6 @@
 #include "settings/kitunits.h"
 #include "settings/settingsnumber.h"
 
-#include <QDebug>
 #include <QEasingCurve>
 #include <QFontMetrics>
 #include <QFormLayout>
@@ -173,7 +173,7 @@ MotorTuning::MotorTuning(const MotionKitDescriptor &kit, QWidget *parent, Engine
 
 MotorTuning::~MotorTuning()
 {
-    qDebug() << "destroying MotorTuning...";
+    qCDebug(lcSettings) << "destroying MotorTuning...";
 }
 
 DeviceDelegat *MotorTuning::device() const
