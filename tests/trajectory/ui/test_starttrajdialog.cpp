@@ -337,6 +337,15 @@ protected:
 
     static void deferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // Sets the engine's start mode and waits until it holds it and its relay has been delivered
+    // here, so that a dialog opened next starts from that mode (a loaded machine delays both).
+    void setMode(StartTrajMode mode)
+    {
+        Q_EMIT engine()->setSTMMode_SIG(mode);
+        ASSERT_TRUE(testutil::waitUntil([&] { return engine()->getStartTrajMode() == mode; }, 5000));
+        QCoreApplication::processEvents();
+    }
+
     QMap<int, double> state;
     QStringList lines;
 };
@@ -345,7 +354,7 @@ protected:
 
 TEST_F(StartTrajDialogTest, OneRowPerDifferingParameterAndTheirBeforeStartText)
 {
-    Q_EMIT engine()->setSTMMode_SIG(StartTrajMode::Access);
+    setMode(StartTrajMode::Access);
     QPointer<StartTrajDialog> d = open();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Start trajectory configuration"));
     ASSERT_EQ(d->rows().size(), state.size());
@@ -388,7 +397,7 @@ TEST_F(StartTrajDialogTest, StartSendsTheLinesThenTheRunRequest)
 {
     for (StartTrajMode mode : {StartTrajMode::Access, StartTrajMode::Exact}) {
         SCOPED_TRACE(int(mode));
-        Q_EMIT engine()->setSTMMode_SIG(mode);
+        setMode(mode);
         QPointer<StartTrajDialog> d = open();
         EXPECT_EQ(d->gcodeEdit()->isVisibleTo(d), mode == StartTrajMode::Access);
         EXPECT_EQ(d->paramsArea()->isVisibleTo(d), mode == StartTrajMode::Access);
@@ -404,7 +413,7 @@ TEST_F(StartTrajDialogTest, StartSendsTheLinesThenTheRunRequest)
 
 TEST_F(StartTrajDialogTest, ViewUpdatesAndTheModeShowingTheLines)
 {
-    Q_EMIT engine()->setSTMMode_SIG(StartTrajMode::Access);
+    setMode(StartTrajMode::Access);
     QPointer<StartTrajDialog> d = open();
     EXPECT_TRUE(d->showPrevViewBox()->isChecked());
     EngineRequests sent(engine());
@@ -459,7 +468,7 @@ TEST_F(StartTrajDialogTest, CancelSavesTheGeometryAndTheNextDialogTakesIt)
 // When the line cannot be started exactly and the operator keeps the exact mode, the dialog goes.
 TEST_F(StartTrajDialogTest, RefusingAccessMovesClosesTheDialog)
 {
-    Q_EMIT engine()->setSTMMode_SIG(StartTrajMode::Exact);
+    setMode(StartTrajMode::Exact);
     dialogtest::answerNextModal([](QWidget *box) { dialogtest::clickButton(box, QMessageBox::No); });
     QPointer<StartTrajDialog> d = open(false);
     ASSERT_FALSE(d.isNull());
