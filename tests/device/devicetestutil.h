@@ -25,6 +25,23 @@
 
 namespace devicetest {
 
+// Discovery that asks only the given address and gives the bootloader and old-firmware probes
+// almost no time: the tests' controllers answer at once or not at all.
+inline ControllerDiscoverySettings fixedDiscovery(const QHostAddress &address)
+{
+    ControllerDiscoverySettings settings;
+    settings.useFixedAddresses = true;
+    settings.addresses = {address};
+    settings.bootloaderPort = 9;
+    settings.bootloaderReplyTimeoutMs = 10;
+    settings.bootloaderAttempts = 1;
+    settings.oldFirmware.port = 9;
+    settings.oldFirmware.waitMs = 10;
+    settings.oldFirmware.useFixedAddresses = true;
+    settings.oldFirmware.addresses = {address};
+    return settings;
+}
+
 inline const QHostAddress &fakeAddress()
 {
     static const QHostAddress a(QStringLiteral("127.0.0.1"));
@@ -167,17 +184,7 @@ public:
         device = std::make_unique<Device>(nullptr, fake.port());
         facade = device->getDeviceDelegat();
         wired = connectDeviceCommands(facade, device.get(), &gate);
-        ControllerDiscoverySettings settings;
-        settings.useFixedAddresses = true;
-        settings.addresses = {fakeAddress()};
-        settings.bootloaderPort = 9;
-        settings.bootloaderReplyTimeoutMs = 10;
-        settings.bootloaderAttempts = 1;
-        settings.oldFirmware.port = 9;
-        settings.oldFirmware.waitMs = 10;
-        settings.oldFirmware.useFixedAddresses = true;
-        settings.oldFirmware.addresses = {fakeAddress()};
-        driver()->configureLinkDiscovery(settings, 200);
+        driver()->configureLinkDiscovery(fixedDiscovery(fakeAddress()), 200);
         // The fake answers at once; the wait for its module and port reports is generous all the
         // same, as a sanitizer build on a loaded machine can take seconds to pass them on.
         inDeviceThread(device.get(), [this] { driver()->setModulesWaitMs(4000); });

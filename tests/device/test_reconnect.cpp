@@ -6,6 +6,7 @@
 // the first connection left behind, even before anything resets the machine after the connect.
 #include "device/device.h"
 #include "device/devicedelegat.h"
+#include "devicetestutil.h"
 #include "engine/devicewiring.h"
 #include "machine/iofunction.h"
 #include "machine/machinetypes.h"
@@ -91,17 +92,7 @@ public:
         device = std::make_unique<Device>(nullptr, m_port);
         facade = device->getDeviceDelegat();
         wired = connectDeviceCommands(facade, device.get(), &gate);
-        ControllerDiscoverySettings settings;
-        settings.useFixedAddresses = true;
-        settings.addresses = {sim->address()};
-        settings.bootloaderPort = 9;
-        settings.bootloaderReplyTimeoutMs = 10;
-        settings.bootloaderAttempts = 1;
-        settings.oldFirmware.port = 9;
-        settings.oldFirmware.waitMs = 10;
-        settings.oldFirmware.useFixedAddresses = true;
-        settings.oldFirmware.addresses = {sim->address()};
-        device->getDriver()->configureLinkDiscovery(settings, 200);
+        device->getDriver()->configureLinkDiscovery(fixedDiscovery(sim->address()), 200);
         QObject::connect(
                 device.get(), &Device::trajBufferAvailable_SIG, device.get(),
                 [this](int) { Q_EMIT facade->executePoints_SIG(&m_noPoints); }, Qt::DirectConnection);

@@ -3,6 +3,7 @@
 // the enable and settings records as the simulator receives them.
 #include "device/device.h"
 #include "device/devicedelegat.h"
+#include "devicetestutil.h"
 #include "engine/devicewiring.h"
 #include "machine/iofunction.h"
 #include "machine/machinetypes.h"
@@ -55,17 +56,7 @@ public:
         device = std::make_unique<Device>(nullptr, sim->port());
         facade = device->getDeviceDelegat();
         wired = connectDeviceCommands(facade, device.get(), &gate);
-        ControllerDiscoverySettings settings;
-        settings.useFixedAddresses = true;
-        settings.addresses = {sim->address()};
-        settings.bootloaderPort = 9;
-        settings.bootloaderReplyTimeoutMs = 10;
-        settings.bootloaderAttempts = 1;
-        settings.oldFirmware.port = 9;
-        settings.oldFirmware.waitMs = 10;
-        settings.oldFirmware.useFixedAddresses = true;
-        settings.oldFirmware.addresses = {sim->address()};
-        device->getDriver()->configureLinkDiscovery(settings, 200);
+        device->getDriver()->configureLinkDiscovery(fixedDiscovery(sim->address()), 200);
         thc = device->getDriver()->getThcController();
         // An idle trajectory side: free places are answered with no points, so the link keeps
         // polling (and reporting input changes).
