@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 SegmentsReader::SegmentsReader(Params *params, bool tester, QObject *parent)
     : QObject(parent), m_queue(new SegQueue(params, tester))
@@ -70,8 +71,22 @@ bool SegmentsReader::handOver(Answer answer, Request request, const char *what)
 
 bool SegmentsReader::setParams(Params *params)
 {
+    // The queue copies in its own thread, and the wait for it may end early (a stop, the time
+    // limit) while the request is still queued: the request carries a copy of its own, taken here
+    // in the caller's thread, so it never reads parameters that the caller has changed or freed.
+    std::shared_ptr<Params> copy;
+    if (params) {
+        copy = std::make_shared<Params>();
+        copy->copyValues(*params);
+    }
+    SegQueue *queue = m_queue;
     return handOver(
-            &SegQueue::paramsSet_SIG, [&] { Q_EMIT m_queue->setParamsCopy_SIG(params); }, "parameters");
+            &SegQueue::paramsSet_SIG,
+            [queue, copy] {
+                QMetaObject::invokeMethod(
+                        queue, [queue, copy] { queue->setParamsCopy_SLOT(copy.get()); }, Qt::QueuedConnection);
+            },
+            "parameters");
 }
 
 bool SegmentsReader::start(const Vector6 &position, int segNr, int request)

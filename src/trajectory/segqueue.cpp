@@ -87,7 +87,6 @@ SegQueue::SegQueue(Params *params, bool tester, QObject *parent)
     reportCounter("SQ:opt", 0);
     reportCounter("SQ:del", 0);
     reportCounter("SQ:toGet", 0);
-    connect(this, &SegQueue::setParamsCopy_SIG, this, &SegQueue::setParamsCopy_SLOT);
     connect(this, &SegQueue::start_SIG, this, &SegQueue::start_SLOT);
     connect(this, &SegQueue::stop_SIG, this, &SegQueue::stop_SLOT);
     connect(this, &SegQueue::initCompletion_SIG, this, &SegQueue::initCompletion_SLOT);

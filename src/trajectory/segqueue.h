@@ -71,7 +71,6 @@ Q_SIGNALS:
     void start_SIG(Vector6 position, int segNr, int request);
     void stop_SIG();
     void started_SIG();
-    void setParamsCopy_SIG(Params *params);
     void paramsSet_SIG();
     void segBuildErr_SIG(QString message);
     void initCompletion_SIG();
