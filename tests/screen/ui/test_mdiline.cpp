@@ -251,7 +251,9 @@ TEST_F(MdiLineTest, HistoryOfTwentyWithTheNewestCurrent)
                 return rig.engine()->getMdiHistory()->getLines().size() == 20
                        && rig.engine()->getMdiHistory()->getLines().last() == "G0 X25";
             },
-            30000));
+            // Each line is a whole MDI request in the engine's thread: under a sanitizer on a
+            // loaded machine the 25 take tens of seconds.
+            120000));
     w.show();
     QTest::keyClick(w.lineEdit(), Qt::Key_Up);
     ASSERT_TRUE(w.historyPopup()->isVisible());
@@ -275,15 +277,15 @@ TEST_F(MdiLineTest, TypedLineMovesTheSimulatedAxesAndComesBackFromTheHistory)
     // While the line runs the button waits.
     ASSERT_TRUE(testutil::waitUntil([&] { return !w.runButton()->isEnabled(); }, 10000));
     ASSERT_TRUE(rig.rig.waitState(Idle, 30000));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w.runButton()->isEnabled());
+    // The engine's state is read at once; the widget hears of it through a queued signal.
+    EXPECT_TRUE(testutil::waitUntil([&] { return w.runButton()->isEnabled(); }, 10000));
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.rig.standsAt(Vector6(1, 0.5, 0, 0, 0, 0)); }, 20000));
 
     type(w, QStringLiteral("G0 X0"));
     QTest::keyClick(w.lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.rig.standsAt(Vector6(0, 0.5, 0, 0, 0, 0)); }, 30000));
     ASSERT_TRUE(rig.rig.waitState(Idle, 30000));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.runButton()->isEnabled(); }, 10000));
 
     // Up, then Up once more in the popup, then Return: the first line, which Return runs again.
     QTest::keyClick(w.lineEdit(), Qt::Key_Up);
