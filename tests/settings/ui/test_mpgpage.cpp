@@ -27,7 +27,7 @@ using testutil::waitUntil;
 namespace {
 
 // Answers the next question box with the given button once it is shown.
-void answerNextQuestion(QMessageBox::StandardButton button, bool *asked)
+void answerMpgDefaultsQuestion(QMessageBox::StandardButton button, bool *asked)
 {
     QTimer::singleShot(0, [button, asked] {
         const bool found = waitUntil(
@@ -199,14 +199,14 @@ TEST(MPGPage, DefaultsAskFirstThenSendTheWholeAssignment)
     QSignalSpy increment(&p.page, &MPGConfigWidget::setMPGIncrementValue_SIG);
 
     bool asked = false;
-    answerNextQuestion(QMessageBox::No, &asked);
+    answerMpgDefaultsQuestion(QMessageBox::No, &asked);
     QTest::mouseClick(child<QPushButton>(&p.page, "btnMPGDefaults"), Qt::LeftButton);
     EXPECT_TRUE(asked);
     EXPECT_EQ(assign.count(), 0);
     EXPECT_EQ(increment.count(), 0);
 
     asked = false;
-    answerNextQuestion(QMessageBox::Yes, &asked);
+    answerMpgDefaultsQuestion(QMessageBox::Yes, &asked);
     QTest::mouseClick(child<QPushButton>(&p.page, "btnMPGDefaults"), Qt::LeftButton);
     EXPECT_TRUE(asked);
     ASSERT_EQ(assign.count(), 22);

@@ -26,10 +26,10 @@ using testutil::waitUntil;
 namespace {
 
 // Every request the page may send to the engine or the device model, counted together.
-class Requests
+class SpindlePageRequests
 {
 public:
-    Requests(Engine *e, DeviceDelegat *d)
+    SpindlePageRequests(Engine *e, DeviceDelegat *d)
     {
         add(e, &Engine::setSTMSpindleOn_SIG);
         add(e, &Engine::setSTMFloodOn_SIG);
@@ -112,7 +112,7 @@ TEST(SpindlePage, BuildingAndRefreshingShowStoredValuesAndSendNothing)
     for (const auto &c : reactions) {
         storeReactions(e, c.stored, c.index != 1, c.index == 1);
         QCoreApplication::processEvents();
-        Requests sent(e, d);
+        SpindlePageRequests sent(e, d);
         SpindleConfigWidget page(nullptr, e);
         EXPECT_EQ(child<QComboBox>(&page, "spindleOnCB")->currentIndex(), c.index);
         EXPECT_EQ(child<QCheckBox>(&page, "floonOnCB")->isChecked(), c.index != 1);
@@ -147,7 +147,7 @@ TEST(SpindlePage, WithoutAControllerShowsTheStoredSettingsAndNoMaximum)
 {
     settingstest::Rig r;
     DeviceDelegat *d = r.facade();
-    Requests sent(r.engine(), d);
+    SpindlePageRequests sent(r.engine(), d);
     SpindleConfigWidget page(nullptr, r.engine());
     EXPECT_EQ(child<QLineEdit>(&page, "edMaxRPM")->text(), QStringLiteral("0"));
     EXPECT_EQ(child<QLineEdit>(&page, "edStartSpeed")->text(), QString::number(d->getSpindlePercStart()));
@@ -181,7 +181,7 @@ TEST(SpindlePage, GearCellsSendNumbersOnlyAndRefreshOnAnythingElse)
     // Not a number (NaN and infinity included): nothing sent, every cell shown anew, and the
     // reactions are not sent back to the engine.
     for (const char *text : {"abc", "nan", "inf", "-inf", "1,5", ""}) {
-        Requests sent(e, d);
+        SpindlePageRequests sent(e, d);
         table->item(3, 2)->setText(QString::fromLatin1(text));
         EXPECT_EQ(table->item(3, 2)->text(), QStringLiteral("1.5000")) << text;
         EXPECT_EQ(sent.count(), 0) << text;
@@ -288,7 +288,7 @@ TEST(SpindlePage, ARunningSpindleRefusesParametersAndGearChoiceButNotGearValues)
     EXPECT_FALSE(child<QWidget>(&page, "tab_4")->isEnabled());
     EXPECT_TRUE(child<QTabWidget>(&page, "tabWidget")->isEnabled());
 
-    Requests sent(e, d);
+    SpindlePageRequests sent(e, d);
     QSignalSpy warnings(e, &Engine::warning_SIG);
     auto *maxRpm = child<QLineEdit>(&page, "edMaxRPM");
     const QString before = maxRpm->text();
