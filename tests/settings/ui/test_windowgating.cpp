@@ -1,11 +1,13 @@
 #include "settings/configwindow.h"
 #include "settings/enginestatewidgets.h"
+#include "settings/generalpage.h"
 #include "settings/specialiopage.h"
 #include "settings/ui/settingsrig.h"
 
 #include "device/devicedelegat.h"
 #include "device/ui/iosignalcfgwidget.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
 #include <QSignalSpy>
@@ -34,11 +36,20 @@ TEST(ConfigWindowGating, EachPageFollowsTheEngineStateAsItsKindSays)
                  {"FroSroCfgWidget", true},     {"ConfigHomeOrderWidget", true},   {"AxesConfWidget", false},
                  {"ModulesConfWidget", false},  {"SpindleConfigWidget", false},    {"MPGConfigWidget", false},
                  {"ViewConfigWidget", true},    {"KeyControlConfigWidget", false}, {"VirtConfigWidget", false}};
-    ASSERT_EQ(w->pages().size(), int(std::size(pages)));
-    for (int i = 0; i < w->pages().size(); ++i) {
-        QWidget *page = w->pages()[i];
-        EXPECT_EQ(QLatin1String(page->metaObject()->className()), QLatin1String(pages[i].page)) << i;
-        EXPECT_EQ(qobject_cast<EnableWhenEstopWidget *>(page) != nullptr, pages[i].estopOnly) << pages[i].page;
+    // In this order; the pages of other areas (torch height, Python actions) stand between them.
+    QList<QWidget *> found;
+    int last = -1;
+    for (const auto &p : pages) {
+        QWidget *page = nullptr;
+        for (QWidget *candidate : w->pages()) {
+            if (QLatin1String(candidate->metaObject()->className()) == QLatin1String(p.page))
+                page = candidate;
+        }
+        ASSERT_NE(page, nullptr) << p.page;
+        EXPECT_GT(w->pages().indexOf(page), last) << p.page;
+        last = w->pages().indexOf(page);
+        EXPECT_EQ(qobject_cast<EnableWhenEstopWidget *>(page) != nullptr, p.estopOnly) << p.page;
+        found.append(page);
     }
     // The engine-state parts inside the containers: every axis page, the spindle page's two tabs.
     const QList<EnableWhenEstopWidget *> parts = w->findChildren<EnableWhenEstopWidget *>();
@@ -62,9 +73,9 @@ TEST(ConfigWindowGating, EachPageFollowsTheEngineStateAsItsKindSays)
         ASSERT_TRUE(r.setState(s));
         for (EnableWhenEstopWidget *p : parts)
             EXPECT_EQ(p->isEnabled(), s == EStop) << qPrintable(p->objectName()) << " " << s;
-        for (int i = 0; i < w->pages().size(); ++i) {
+        for (int i = 0; i < found.size(); ++i) {
             if (!pages[i].estopOnly) {
-                EXPECT_TRUE(w->pages()[i]->isEnabled()) << pages[i].page << " " << s;
+                EXPECT_TRUE(found[i]->isEnabled()) << pages[i].page << " " << s;
             }
         }
     }
@@ -109,6 +120,28 @@ TEST(SpecialIOPage, AChosenPinIsSentShownAndWrittenToTheProfile)
             },
             10000))
             << qPrintable(settingstest::configXml());
+}
+
+// The remote support link: off in a fresh engine, and neither building the page nor the engine's
+// announcements switch it on; only the operator's click does.
+TEST(GeneralPage, SupportLinkStaysOffUnlessTheOperatorOptsIn)
+{
+    settingstest::Rig r;
+    Engine *e = r.engine();
+    EXPECT_FALSE(e->isDebugByTcp());
+    QSignalSpy sent(e, &Engine::setDebugByTcp_SIG);
+    GeneralConfigWidget page(nullptr, e);
+    auto *box = child<QCheckBox>(&page, "cbDebugByTCP");
+    EXPECT_FALSE(box->isChecked());
+    Q_EMIT e->debugByTcpChanged_SIG(false);
+    EXPECT_EQ(sent.count(), 0);
+    box->click();
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_TRUE(sent[0][0].toBool());
+    EXPECT_TRUE(waitUntil([e] { return e->isDebugByTcp(); }));
+    box->click();
+    EXPECT_TRUE(waitUntil([e] { return !e->isDebugByTcp(); }));
+    EXPECT_EQ(sent.count(), 2);
 }
 
 } // namespace
