@@ -8,8 +8,10 @@
 #include "settings/homeorderpage.h"
 #include "settings/modulespage.h"
 #include "settings/motionplannerpage.h"
+#include "settings/mpgpage.h"
 #include "settings/simulatormodulespage.h"
 #include "settings/specialiopage.h"
+#include "settings/spindlepage.h"
 #include "settings/viewpage.h"
 
 #include <QCloseEvent>
@@ -28,6 +30,9 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     addPage(tr("Homing order"), new ConfigHomeOrderWidget(nullptr, m_engine));
     addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
     addPage(tr("Modules"), new ModulesConfWidget(nullptr, m_engine));
+    addPage(tr("Spindle"), new SpindleConfigWidget(nullptr, m_engine));
+    auto *mpg = new MPGConfigWidget(nullptr, m_engine);
+    addPage(tr("MPG"), mpg);
     addPage(tr("View"), new ViewConfigWidget(nullptr, m_engine));
     addPage(tr("Key control"), new KeyControlConfigWidget(nullptr));
     addPage(tr("Simulator"), new VirtConfigWidget(nullptr, m_engine));
@@ -37,6 +42,7 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     layout->addWidget(m_tabs);
     setLayout(layout);
     setWindowTitle(tr("Configuration"));
+    mpg->setupWidget(m_engine->getDeviceDelegat());
     connect(this, &ConfigWindow::windowWillBeClosed_SIG, m_engine, &Engine::writeConfigurationToConfigXml_SLOT);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }

@@ -13,6 +13,7 @@ class QTabWidget;
 // inputs' editors.
 class ModulesConfWidget : public QDialog
 {
+    Q_OBJECT
 public:
     explicit ModulesConfWidget(QWidget *parent = nullptr, Engine *engine = nullptr);
     QTabWidget *tabWidget() const { return m_tabs; }
