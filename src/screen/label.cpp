@@ -64,9 +64,6 @@ void Label::initJson()
     setJsonValue(kVAlign, static_cast<int>(alignment()));
     const QPixmap *shown = shownPixmap();
     setJsonValue(kPixmap, shown ? encodePixmap(*shown) : QString());
-    // Written from the start, as a label read back from its definition has it: a new label and
-    // its copy re-created by an undo or redo have the same definition.
-    setJsonValue(kScaleMode, static_cast<int>(pixScaling()));
     setJsonValue(QStringLiteral("typeStr"), QStringLiteral("Label"));
 }
 
