@@ -19,6 +19,7 @@
 #include "pathview/glwidgetmanager.h"
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/screenmanager.h"
+#include "screeneditor/editguidialog.h"
 #include "trajectory/ui/starttrajdialog.h"
 
 #include "config/datapaths.h"
@@ -145,6 +146,7 @@ MainWindow::~MainWindow()
         }
     }
     qCDebug(lcMainWindow) << "~mainWindow";
+    EditGuiDialog::destroyInstance();
     // The controller log window is top-level: it goes with the window.
     delete m_logReceiverWindow;
     // The dialog is a child of the window: it goes before the window's children are deleted.

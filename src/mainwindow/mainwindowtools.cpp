@@ -21,6 +21,7 @@
 #include "screen/screenmanager.h"
 #include "screen/screensdialog.h"
 #include "screen/setscreenstatusdialog.h"
+#include "screeneditor/editguidialog.h"
 #include "settings/configwindow.h"
 
 #include <QAction>
@@ -110,6 +111,7 @@ void MainWindow::connectOperatorTools()
     connect(m_screenManager, &ScreenManager::showScriptEditor_SIG, this, &MainWindow::showScriptEditor_SLOT);
     connect(m_screenManager, &ScreenManager::closeRequest_SIG, this, &MainWindow::guiEditingCloseRequest_SLOT);
     connect(m_screenManager, &ScreenManager::setScreenStarted_SIG, this, &MainWindow::setScreenStarted_SLOT);
+    EditGuiDialog::instance()->attach(m_screenManager);
     disableUnavailableEntries();
 }
 
@@ -418,8 +420,12 @@ void MainWindow::guiEditOpenClicked_SLOT(bool)
 {
     QAction *editor = action(QStringLiteral("actionOpenEdit_GUI"));
     const QSignalBlocker blocker(editor);
-    if (!m_screenManager->isEditMode() && askPassword(PASSWORD_GUI_EDITOR))
+    if (m_screenManager->isEditMode())
+        EditGuiDialog::instance()->bringToFront();
+    else if (askPassword(PASSWORD_GUI_EDITOR))
         m_screenManager->openGuiMode();
+    if (m_screenManager->isEditMode() && !EditGuiDialog::instance()->isVisible())
+        EditGuiDialog::instance()->show();
     // The check mark says whether the screen is being edited, whatever was asked.
     editor->setChecked(m_screenManager->isEditMode());
 }

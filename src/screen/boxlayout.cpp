@@ -482,6 +482,7 @@ void BoxLayout::dropEvent(QDropEvent *event)
         QWidget *w = nullptr;
         try {
             w = factory.createWidget(p.typeStr, this, QJsonObject());
+            settleDefinition(w);
         } catch (const std::exception &) {
             // A type the factory refuses cannot come from the palette; such a drop is ignored.
             dropping = false;

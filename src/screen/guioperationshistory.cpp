@@ -1,5 +1,6 @@
 #include "screen/guioperationshistory.h"
 
+#include "screen/layoutoperations.h"
 #include "screen/widgetbase.h"
 
 GuiOperationsHistory &GuiOperationsHistory::instance()
@@ -13,7 +14,19 @@ void GuiOperationsHistory::addOperation(QSharedPointer<GuiOperation> op)
     if (_index < _operations.size())
         _operations.remove(_index, _operations.size() - _index);
     ++_index;
+    ++_recorded;
     _operations.append(std::move(op));
+}
+
+void GuiOperationsHistory::groupLast(int count)
+{
+    if (count < 2 || count > _index || _index != _operations.size())
+        return;
+    const int first = _operations.size() - count;
+    QVector<QSharedPointer<GuiOperation>> parts = _operations.mid(first);
+    _operations.remove(first, count);
+    _operations.append(QSharedPointer<GuiOperation>(new MultiGuiOperation(parts)));
+    _index = _operations.size();
 }
 
 void GuiOperationsHistory::undo()

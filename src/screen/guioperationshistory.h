@@ -26,6 +26,12 @@ public:
     void undo();
     void redo();
     void clear();
+    // Folds the last `count` recorded operations into one step (a compound edit whose parts were
+    // recorded one by one, such as one edit reaching several selected widgets). Needs every one
+    // of them to be in effect; otherwise, or for fewer than two, nothing changes.
+    void groupLast(int count);
+    // How many operations were ever recorded: tells a caller whether something recorded in between.
+    quint64 recordCount() const { return _recorded; }
 
     int index() const { return _index; }
     int size() const { return _operations.size(); }
@@ -36,6 +42,7 @@ private:
 
     QVector<QSharedPointer<GuiOperation>> _operations;
     int _index = 0;
+    quint64 _recorded = 0;
 };
 
 // A change of one widget's properties: the widget's id and its whole definition before the

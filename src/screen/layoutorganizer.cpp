@@ -240,6 +240,12 @@ QWidget *LayoutOrganizer::mainLayout()
     return mainLayoutRef().data();
 }
 
+void LayoutOrganizer::settleDefinition(QWidget *w)
+{
+    if (auto *wb = dynamic_cast<WidgetBase *>(w))
+        wb->fromJson(wb->toJson());
+}
+
 QString LayoutOrganizer::mimeType()
 {
     return QStringLiteral("application/x-dnditemdata");

@@ -93,6 +93,9 @@ public:
     static void setMainLayout(QWidget *layout);
     static QWidget *mainLayout();
     static QString mimeType();
+    // Gives a widget just made for a palette drop the definition it has once read back, so that
+    // undoing and redoing its placement re-creates the same definition.
+    static void settleDefinition(QWidget *w);
     static QList<QJsonObject> clipboard();
 
     // The layout that holds w as a child (for a tab page, the one that holds its tab widget).

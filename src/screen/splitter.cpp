@@ -408,6 +408,7 @@ void Splitter::dropEvent(QDropEvent *event)
         QWidget *w = nullptr;
         try {
             w = WidgetFactory().createWidget(typeStr, this, QJsonObject());
+            settleDefinition(w);
         } catch (const std::exception &) {
             dragOver = false;
             event->ignore();

@@ -13,13 +13,53 @@ void fillChoices(QComboBox *combo, const BindingChoices &choices, int current)
 
 } // namespace
 
+int InOutConfWidget::currentId() const
+{
+    return currentData().toInt();
+}
+
+void InOutConfWidget::markDifferentValues()
+{
+    const QSignalBlocker block(this);
+    addItem(TableWidgetsFactory::differentValuesText());
+    setCurrentIndex(count() - 1);
+}
+
+void InOutConfWidget::chooseId(int id)
+{
+    const int idx = findData(id);
+    if (idx < 0)
+        return;
+    {
+        const QSignalBlocker block(this);
+        setCurrentIndex(idx);
+    }
+    choose(id);
+}
+
+void InOutConfWidget::connectChoice()
+{
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        const int last = count() - 1;
+        if (itemText(last) == TableWidgetsFactory::differentValuesText() && !itemData(last).isValid()) {
+            if (index == last)
+                return; // the marker stands for no id
+            const QSignalBlocker block(this);
+            removeItem(last);
+        }
+        const int id = itemData(index).toInt();
+        choose(id);
+        Q_EMIT idChosen(id);
+    });
+}
+
 InputConfWidget::InputConfWidget(const QString &k, DelegatePtr d, InputIdSetter set, const BindingChoices &choices,
                                  QWidget *parent)
-    : QComboBox(parent), key(k), delegate(std::move(d)), setter(std::move(set))
+    : InOutConfWidget(parent), key(k), delegate(std::move(d)), setter(std::move(set))
 {
     fillChoices(this, choices, delegate->getInputId(key));
     showCurrent();
-    connect(this, QOverload<int>::of(&QComboBox::activated), this, &InputConfWidget::picked);
+    connectChoice();
 }
 
 void InputConfWidget::showCurrent()
@@ -30,12 +70,11 @@ void InputConfWidget::showCurrent()
                        .arg(delegate->getInputParamNr(key)));
 }
 
-void InputConfWidget::picked(int index)
+void InputConfWidget::choose(int id)
 {
-    const int id = itemData(index).toInt();
     if (id == delegate->getInputId(key))
         return;
-    TableWidgetsFactory::recordUndo(delegate);
+    TableWidgetsFactory::recordUndoFrom(this, delegate);
     delegate->resetInputTargets(key);
     if (setter)
         setter(id, false, IOSignalDescriptor(), IOPinDescriptor(), -1);
@@ -45,11 +84,11 @@ void InputConfWidget::picked(int index)
 
 OutputConfWidget::OutputConfWidget(const QString &e, DelegatePtr d, OutputIdSetter set, const BindingChoices &choices,
                                    QWidget *parent)
-    : QComboBox(parent), event(e), delegate(std::move(d)), setter(std::move(set))
+    : InOutConfWidget(parent), event(e), delegate(std::move(d)), setter(std::move(set))
 {
     fillChoices(this, choices, delegate->getOutputId(event));
     showCurrent();
-    connect(this, QOverload<int>::of(&QComboBox::activated), this, &OutputConfWidget::picked);
+    connectChoice();
 }
 
 void OutputConfWidget::showCurrent()
@@ -63,12 +102,11 @@ void OutputConfWidget::showCurrent()
                        .arg(delegate->getOutputSsosb(event) ? QStringLiteral("yes") : QStringLiteral("no")));
 }
 
-void OutputConfWidget::picked(int index)
+void OutputConfWidget::choose(int id)
 {
-    const int id = itemData(index).toInt();
     if (id == delegate->getOutputId(event))
         return;
-    TableWidgetsFactory::recordUndo(delegate);
+    TableWidgetsFactory::recordUndoFrom(this, delegate);
     delegate->resetOutputTargets(event);
     if (setter)
         setter(id, false, ScriptNameAndLocation(), IOPinDescriptor(), -1);

@@ -107,20 +107,14 @@ QList<EditorRow> ScrollArea::getEditorRows(const TableWidgetsFactory &factory, Q
     rows.append({QStringLiteral("classLabel"), new QLabel(QStringLiteral("ScrollArea"), parent)});
     const auto dg = getDelegate();
     WidgetBase::appendEditorRow(rows, QStringLiteral("horizontal scroll bar policy"),
-                                factory.makeSpinBoxWidget(
+                                factory.makeComboBoxToScrollbarpolicyWidget(
                                         QStringLiteral("horizontal scroll bar policy"), dg,
-                                        [this](int v, bool j) {
-                                            setHorizontalScrollBarPolicy(
-                                                    static_cast<Qt::ScrollBarPolicy>(qBound(0, v, 2)), j);
-                                        },
+                                        [this](Qt::ScrollBarPolicy v, bool j) { setHorizontalScrollBarPolicy(v, j); },
                                         parent));
     WidgetBase::appendEditorRow(rows, QStringLiteral("vertical scroll bar policy"),
-                                factory.makeSpinBoxWidget(
+                                factory.makeComboBoxToScrollbarpolicyWidget(
                                         QStringLiteral("vertical scroll bar policy"), dg,
-                                        [this](int v, bool j) {
-                                            setVerticalScrollBarPolicy(
-                                                    static_cast<Qt::ScrollBarPolicy>(qBound(0, v, 2)), j);
-                                        },
+                                        [this](Qt::ScrollBarPolicy v, bool j) { setVerticalScrollBarPolicy(v, j); },
                                         parent));
     WidgetBase::appendEditorRow(rows, QStringLiteral("shadow"),
                                 factory.makeComboBoxToFrameshadowWidget(

@@ -3,16 +3,19 @@
 #include "screen/guioperationshistory.h"
 #include "screen/widgetbase.h"
 #include "screeneditor/bindingconfwidgets.h"
+#include "screeneditor/regexpvalidator.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDebug>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QSpinBox>
@@ -20,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 
 namespace {
 
@@ -279,39 +283,113 @@ bool captionEqual(const QString &a, const QString &b)
     return !captionLess(a, b) && !captionLess(b, a);
 }
 
-// A change made in a row: recorded for undo, applied with the store written, parent repainted.
-template<class T, class V>
-void applyChange(const DelegatePtr &d, const RowSetter<T> &set, const V &value)
+// The mark an editor carries of the last history entry it recorded: a merged row reads it to
+// tell whether the edit it forwards was recorded by its own editor.
+const char kRecordMark[] = "kestrinRecordMark";
+
+void recordFrom(QObject *editor, const DelegatePtr &d)
 {
     TableWidgetsFactory::recordUndo(d);
+    if (editor)
+        editor->setProperty(kRecordMark,
+                            QVariant::fromValue<qulonglong>(GuiOperationsHistory::instance().recordCount()));
+}
+
+// A change made in a row: recorded for undo, applied with the store written, widget repainted.
+template<class T, class V>
+void applyChange(QObject *editor, const DelegatePtr &d, const RowSetter<T> &set, const V &value)
+{
+    recordFrom(editor, d);
     set(value, true);
     d->updateParent();
 }
 
-const QStringList kHorAlignItems
-        = {QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("center"), QStringLiteral("justify")};
-const Qt::Alignment kHorAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignJustify};
-const QStringList kVerAlignItems
-        = {QStringLiteral("top"), QStringLiteral("bottom"), QStringLiteral("center"), QStringLiteral("baseline")};
-const Qt::Alignment kVerAlign[] = {Qt::AlignTop, Qt::AlignBottom, Qt::AlignVCenter, Qt::AlignBaseline};
+// The marker entry of a merged combo box is no value of its own: choosing it changes nothing.
+bool isMarkerEntry(const QComboBox *combo, int index)
+{
+    return index >= 0 && index < combo->count() && combo->itemText(index) == TableWidgetsFactory::differentValuesText()
+           && index == combo->count() - 1;
+}
 
-QWidget *makeAlignmentCombo(const QStringList &items, const Qt::Alignment *values, const QString &key,
-                            const DelegatePtr &d, const RowSetter<Qt::Alignment> &set, QWidget *parent)
+// A combo box of fixed entries: `shown` picks the entry of the stored value (-1 for none), `value`
+// turns the chosen entry back into the value passed on. The stored value is shown before the
+// commit is connected, so building the box records nothing.
+template<class T>
+QWidget *makeEnumCombo(const QStringList &items, const QString &key, const DelegatePtr &d, const RowSetter<T> &set,
+                       const std::function<int(int)> &shown, const std::function<int(int)> &value, QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
-    combo->addItems(items);
-    const QString stored = d->getString(key);
-    const int idx = items.indexOf(stored);
-    if (idx >= 0)
-        combo->setCurrentIndex(idx);
-    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo, [d, set, values](int i) {
-        if (i >= 0 && i < 4)
-            applyChange(d, set, values[i]);
-    });
+    for (const QString &item : items)
+        combo->addItem(QObject::tr(item.toUtf8().constData()));
+    combo->setCurrentIndex(shown(d->getInt(key)));
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo,
+                     [combo, d, set, value, n = items.size()](int i) {
+                         if (i < 0 || i >= n || isMarkerEntry(combo, i))
+                             return;
+                         applyChange(combo, d, set, static_cast<T>(value(i)));
+                     });
     return combo;
 }
 
+int positionOf(int stored, int count)
+{
+    return (stored >= 0 && stored < count) ? stored : -1;
+}
+
+// A name or number line edit's validator, with the tooltip that explains a refused keystroke.
+void addValidator(QLineEdit *edit, const QString &pattern, const char *message, QWidget *parent)
+{
+    auto *validator = new RegExpValidator(QRegExp(pattern), parent ? static_cast<QObject *>(parent) : edit);
+    edit->setValidator(validator);
+    QObject::connect(validator, &RegExpValidator::inputRejected, parent ? static_cast<QObject *>(parent) : edit,
+                     [edit = QPointer<QLineEdit>(edit), message]() {
+                         if (edit)
+                             QToolTip::showText(edit->mapToGlobal(QPoint(0, 0)), QObject::tr(message), edit);
+                     });
+}
+
+// The spin boxes record the first change of an edit and let the rest of it, up to the box's
+// editingFinished, fall into that entry. The flag belongs to the box, so a box destroyed in the
+// middle of an edit cannot keep any other box from recording.
+template<class Spin, class T, class V>
+void connectGroupedSpin(Spin *spin, const DelegatePtr &d, const RowSetter<T> &set, std::function<V(V)> convert)
+{
+    auto grouping = std::make_shared<bool>(true);
+    QObject::connect(spin, &Spin::editingFinished, spin, [grouping]() { *grouping = true; });
+    QObject::connect(spin, QOverload<V>::of(&Spin::valueChanged), spin, [spin, d, set, grouping, convert](V v) {
+        if (*grouping) {
+            *grouping = false;
+            recordFrom(spin, d);
+        }
+        set(convert(v), true);
+        d->updateParent();
+    });
+}
+
+// Image chooser shared by the icon and pixmap rows.
+QString chooseImage(QWidget *parent, const QString &caption)
+{
+    QFileDialog dialog(parent, caption, QString(), QStringLiteral("Image Files (*.png *.jpg *.bmp)"));
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (TableWidgetsFactory::runDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
 } // namespace
+
+std::function<int(QDialog *)> TableWidgetsFactory::dialogRunner;
+
+int TableWidgetsFactory::runDialog(QDialog *dialog)
+{
+    return dialogRunner ? dialogRunner(dialog) : dialog->exec();
+}
+
+QString TableWidgetsFactory::differentValuesText()
+{
+    return QObject::tr("(different values)");
+}
 
 TableWidgetsFactory::TableWidgetsFactory()
 {
@@ -351,19 +429,21 @@ void TableWidgetsFactory::recordUndo(const DelegatePtr &d)
             QSharedPointer<GuiOperation>(new PropertyGuiOperation(d->getId(), d->toJson())));
 }
 
+void TableWidgetsFactory::recordUndoFrom(QObject *editor, const DelegatePtr &d)
+{
+    recordFrom(editor, d);
+}
+
 QWidget *TableWidgetsFactory::makeLineEditToNameWidget(const QString &key, DelegatePtr d,
                                                        RowSetter<const QString &> set, QWidget *parent) const
 {
     auto *edit = new QLineEdit(d->getString(key), parent);
-    edit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[\\w\\s]*")), edit));
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit]() {
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                           QObject::tr("Valid characters are letters, numbers and '_'"), edit);
-    });
+    addValidator(edit, QStringLiteral("[\\w\\s]*"), QT_TR_NOOP("Valid characters are letters, numbers and '_'"),
+                 parent);
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, key, d, set]() {
         const QString text = edit->text();
-        if (text != d->getString(key))
-            applyChange(d, set, text);
+        if (text != d->getString(key) && text != differentValuesText())
+            applyChange(edit, d, set, text);
     });
     return edit;
 }
@@ -372,20 +452,17 @@ QWidget *TableWidgetsFactory::makeLineEditToIntWidget(const QString &key, Delega
                                                       QWidget *parent) const
 {
     auto *edit = new QLineEdit(QString::number(d->getInt(key)), parent);
-    edit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("\\d+")), edit));
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit]() {
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), QObject::tr("Valid numbers"), edit);
-    });
+    addValidator(edit, QStringLiteral("\\d+"), QT_TR_NOOP("Valid numbers"), parent);
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, key, d, set]() {
         bool ok = false;
-        const int v = edit->text().toInt(&ok);
+        const int v = edit->text().toInt(&ok, 10);
         if (!ok) {
             edit->setText(QString::number(d->getInt(key)));
             return;
         }
         if (v == d->getInt(key))
             return;
-        applyChange(d, set, v);
+        applyChange(edit, d, set, v);
     });
     return edit;
 }
@@ -394,7 +471,11 @@ QWidget *TableWidgetsFactory::makeLineEditWidget(const QString &key, DelegatePtr
                                                  QWidget *parent) const
 {
     auto *edit = new QLineEdit(d->getString(key), parent);
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, d, set]() { applyChange(d, set, edit->text()); });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, key, d, set]() {
+        const QString text = edit->text();
+        if (text != d->getString(key) && text != differentValuesText())
+            applyChange(edit, d, set, text);
+    });
     return edit;
 }
 
@@ -402,10 +483,11 @@ QWidget *TableWidgetsFactory::makePlainTextEditWidget(const QString &key, Delega
                                                       QWidget *parent) const
 {
     auto *edit = new QPlainTextEdit(d->getString(key), parent);
+    edit->setMinimumHeight(60);
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, key, d, set]() {
         const QString text = edit->toPlainText();
         if (text != d->getString(key))
-            applyChange(d, set, text);
+            applyChange(edit, d, set, text);
     });
     return edit;
 }
@@ -416,7 +498,7 @@ QWidget *TableWidgetsFactory::makeCheckBoxWidget(const QString &key, DelegatePtr
     auto *box = new QCheckBox(parent);
     box->setChecked(d->getBool(key));
     QObject::connect(box, &QCheckBox::stateChanged, box,
-                     [d, set](int state) { applyChange(d, set, state != Qt::Unchecked); });
+                     [box, d, set](int state) { applyChange(box, d, set, state != Qt::Unchecked); });
     return box;
 }
 
@@ -426,8 +508,7 @@ QWidget *TableWidgetsFactory::makeSpinBoxWidget(const QString &key, DelegatePtr 
     auto *spin = new QSpinBox(parent);
     spin->setRange(0, 1000000);
     spin->setValue(d->getInt(key));
-    QObject::connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), spin,
-                     [d, set](int v) { applyChange(d, set, v); });
+    connectGroupedSpin<QSpinBox, int, int>(spin, d, set, [](int v) { return v; });
     return spin;
 }
 
@@ -436,21 +517,24 @@ QWidget *TableWidgetsFactory::makeDoubleSpinBoxWidget(const QString &key, Delega
 {
     auto *spin = new QDoubleSpinBox(parent);
     spin->setRange(0, 1000000);
-    const double stored = d->toJson().value(key).toDouble();
-    spin->setValue(std::isfinite(stored) ? std::trunc(stored) : 0.0);
-    QObject::connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), spin,
-                     [d, set](double v) { applyChange(d, set, std::trunc(v)); });
+    spin->setValue(d->getInt(key));
+    connectGroupedSpin<QDoubleSpinBox, double, double>(spin, d, set, [](double v) { return std::trunc(v); });
     return spin;
 }
 
 QWidget *TableWidgetsFactory::makeColorSelectionWidget(const QString &key, DelegatePtr d, RowSetter<const QColor &> set,
                                                        QWidget *parent) const
 {
-    auto *button = new QPushButton(QObject::tr("Color Selection"), parent);
-    QObject::connect(button, &QPushButton::clicked, button, [button, key, d, set]() {
-        QColorDialog dlg(d->getColor(key), button);
-        if (dlg.exec() == QDialog::Accepted)
-            applyChange(d, set, dlg.selectedColor());
+    Q_UNUSED(key)
+    auto *button = new QPushButton(QStringLiteral("Color Selection"), parent);
+    QObject::connect(button, &QPushButton::clicked, button, [button, d, set]() {
+        recordFrom(button, d);
+        QColorDialog dialog(d->getColor(QStringLiteral("color")));
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+        if (runDialog(&dialog) == QDialog::Accepted) {
+            set(dialog.selectedColor(), true);
+            d->updateParent();
+        }
     });
     return button;
 }
@@ -459,14 +543,16 @@ QWidget *TableWidgetsFactory::makeFontSelectionWidget(const QString &key, Delega
                                                       QWidget *parent) const
 {
     Q_UNUSED(key)
-    auto *button = new QPushButton(QObject::tr("Font Selection"), parent);
+    auto *button = new QPushButton(QStringLiteral("Font Selection"), parent);
     QObject::connect(button, &QPushButton::clicked, button, [button, d, set]() {
-        recordUndo(d);
-        QFont font;
-        font.fromString(d->getString(QStringLiteral("font")));
-        QFontDialog dlg(font, button);
-        if (dlg.exec() == QDialog::Accepted) {
-            set(dlg.selectedFont(), true);
+        recordFrom(button, d);
+        const QString stored = d->getString(QStringLiteral("font"));
+        QFont font(stored);
+        font.fromString(stored);
+        QFontDialog dialog(font);
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+        if (runDialog(&dialog) == QDialog::Accepted) {
+            set(dialog.selectedFont(), true);
             d->updateParent();
         }
     });
@@ -477,12 +563,14 @@ QWidget *TableWidgetsFactory::makePixmapSelectionWidget(const QString &key, Dele
                                                         RowSetter<const QPixmap &> set, QWidget *parent) const
 {
     Q_UNUSED(key)
-    auto *button = new QPushButton(QObject::tr("Pixmap Selection"), parent);
-    QObject::connect(button, &QPushButton::clicked, button, [button, d, set]() {
-        const QString path = QFileDialog::getOpenFileName(button, QObject::tr("Open Image"), QString(),
-                                                          QObject::tr("Image Files (*.png *.jpg *.bmp)"));
-        if (!path.isEmpty())
-            applyChange(d, set, QPixmap(path));
+    auto *button = new QPushButton(QStringLiteral("Pixmap Selection"), parent);
+    QObject::connect(button, &QPushButton::clicked, button, [button, parent, d, set]() {
+        recordFrom(button, d);
+        const QString path = chooseImage(parent, QStringLiteral("Open Image"));
+        if (!path.isEmpty()) {
+            set(QPixmap(path), true);
+            d->updateParent();
+        }
     });
     return button;
 }
@@ -491,54 +579,16 @@ QWidget *TableWidgetsFactory::makeIconSelectionWidget(const QString &key, Delega
                                                       QWidget *parent) const
 {
     Q_UNUSED(key)
-    auto *button = new QPushButton(QObject::tr("Icon Selection"), parent);
-    QObject::connect(button, &QPushButton::clicked, button, [button, d, set]() {
-        const QString path = QFileDialog::getOpenFileName(button, QObject::tr("Open Image"), QString(),
-                                                          QObject::tr("Image Files (*.png *.jpg *.bmp)"));
-        if (!path.isEmpty())
-            applyChange(d, set, QIcon(path));
+    auto *button = new QPushButton(QStringLiteral("Icon Selection"), parent);
+    QObject::connect(button, &QPushButton::clicked, button, [button, parent, d, set]() {
+        recordFrom(button, d);
+        const QString path = chooseImage(parent, QStringLiteral("Open Icon"));
+        if (!path.isEmpty()) {
+            set(QIcon(QPixmap(path)), true);
+            d->updateParent();
+        }
     });
     return button;
-}
-
-QWidget *TableWidgetsFactory::makeComboBoxToLabelpixscalingWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
-                                                                  QWidget *parent) const
-{
-    auto *combo = new QComboBox(parent);
-    combo->addItems({QStringLiteral("None"), QStringLiteral("Normal"), QStringLiteral("KeepAspect")});
-    const int stored = d->getInt(key);
-    if (stored >= 0 && stored < combo->count())
-        combo->setCurrentIndex(stored);
-    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
-                     [d, set](int i) { applyChange(d, set, i); });
-    return combo;
-}
-
-QWidget *TableWidgetsFactory::makeComboBoxToToolbuttonstyleWidget(const QString &key, DelegatePtr d,
-                                                                  RowSetter<Qt::ToolButtonStyle> set,
-                                                                  QWidget *parent) const
-{
-    auto *combo = new QComboBox(parent);
-    combo->addItems({QObject::tr("icon only"), QObject::tr("text only"), QObject::tr("text beside icon"),
-                     QObject::tr("text under icon"), QObject::tr("follow style")});
-    const int stored = d->getInt(key);
-    if (stored >= 0 && stored < combo->count())
-        combo->setCurrentIndex(stored);
-    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
-                     [d, set](int i) { applyChange(d, set, Qt::ToolButtonStyle(i)); });
-    return combo;
-}
-
-QWidget *TableWidgetsFactory::makeComboBoxToHoralignmentWidget(const QString &key, DelegatePtr d,
-                                                               RowSetter<Qt::Alignment> set, QWidget *parent) const
-{
-    return makeAlignmentCombo(kHorAlignItems, kHorAlign, key, d, set, parent);
-}
-
-QWidget *TableWidgetsFactory::makeComboBoxToVeralignmentWidget(const QString &key, DelegatePtr d,
-                                                               RowSetter<Qt::Alignment> set, QWidget *parent) const
-{
-    return makeAlignmentCombo(kVerAlignItems, kVerAlign, key, d, set, parent);
 }
 
 int TableWidgetsFactory::sizePolicyIndex(int policy)
@@ -569,68 +619,145 @@ QSizePolicy::Policy TableWidgetsFactory::sizePolicyOfIndex(int index)
     return (index >= 0 && index < 6) ? policies[index] : QSizePolicy::Ignored;
 }
 
+int TableWidgetsFactory::horAlignmentIndex(int stored)
+{
+    const int masked = stored & 0x1f;
+    switch (masked) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 4:
+        return 2;
+    case 8:
+        return 3;
+    default: {
+        const int position = masked >> 1;
+        return position < 4 ? position : -1;
+    }
+    }
+}
+
+int TableWidgetsFactory::verAlignmentIndex(int stored)
+{
+    switch (stored & 0x1e0) {
+    case 32:
+        return 0;
+    case 64:
+        return 1;
+    case 128:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
 QWidget *TableWidgetsFactory::makeComboBoxToSizepolicyWidget(const QString &key, DelegatePtr d,
                                                              RowSetter<QSizePolicy::Policy> set, QWidget *parent) const
 {
-    auto *combo = new QComboBox(parent);
-    combo->addItems({QStringLiteral("Fixed"), QStringLiteral("Minimum"), QStringLiteral("Maximum"),
-                     QStringLiteral("Preferred"), QStringLiteral("Expanding"), QStringLiteral("Minimum Expanding"),
-                     QStringLiteral("Ignored")});
-    combo->setCurrentIndex(sizePolicyIndex(d->getInt(key)));
-    QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo,
-                     [d, set](int i) { applyChange(d, set, sizePolicyOfIndex(i)); });
-    return combo;
+    return makeEnumCombo<QSizePolicy::Policy>(
+            {QStringLiteral("Fixed"), QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Preferred"),
+             QStringLiteral("Expanding"), QStringLiteral("Minimum Expanding"), QStringLiteral("Ignored")},
+            key, d, set, sizePolicyIndex, [](int i) { return int(sizePolicyOfIndex(i)); }, parent);
 }
 
-namespace {
-// A combo box whose entries stand for the values of `values`, showing the stored one; picking an
-// entry applies its value.
-template<class T>
-QWidget *makeValueCombo(const QStringList &items, const QList<int> &values, const QString &key, const DelegatePtr &d,
-                        const RowSetter<T> &set, QWidget *parent)
+QWidget *TableWidgetsFactory::makeComboBoxToLabelpixscalingWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                                  QWidget *parent) const
 {
-    auto *combo = new QComboBox(parent);
-    combo->addItems(items);
-    const int idx = values.indexOf(d->getInt(key));
-    combo->setCurrentIndex(idx >= 0 ? idx : -1);
-    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo, [d, set, values](int i) {
-        if (i >= 0 && i < values.size())
-            applyChange(d, set, static_cast<T>(values.at(i)));
-    });
-    return combo;
+    qDebug() << Q_FUNC_INFO << d->getInt(key) << key;
+    return makeEnumCombo<int>(
+            {QStringLiteral("None"), QStringLiteral("Normal"), QStringLiteral("KeepAspect")}, key, d, set,
+            [](int v) { return positionOf(v, 3); }, [](int i) { return i; }, parent);
 }
-} // namespace
+
+QWidget *TableWidgetsFactory::makeComboBoxToToolbuttonstyleWidget(const QString &key, DelegatePtr d,
+                                                                  RowSetter<Qt::ToolButtonStyle> set,
+                                                                  QWidget *parent) const
+{
+    return makeEnumCombo<Qt::ToolButtonStyle>(
+            {QStringLiteral("icon only"), QStringLiteral("text only"), QStringLiteral("text beside icon"),
+             QStringLiteral("text under icon"), QStringLiteral("follow style")},
+            key, d, set, [](int v) { return positionOf(v, 5); }, [](int i) { return i; }, parent);
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToHoralignmentWidget(const QString &key, DelegatePtr d,
+                                                               RowSetter<Qt::Alignment> set, QWidget *parent) const
+{
+    qDebug() << Q_FUNC_INFO << d->getInt(key) << key;
+    return makeEnumCombo<Qt::Alignment>(
+            {QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("center"), QStringLiteral("justify")}, key,
+            d, set, horAlignmentIndex, [](int i) { return 1 << i; }, parent);
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToVeralignmentWidget(const QString &key, DelegatePtr d,
+                                                               RowSetter<Qt::Alignment> set, QWidget *parent) const
+{
+    return makeEnumCombo<Qt::Alignment>(
+            {QStringLiteral("top"), QStringLiteral("bottom"), QStringLiteral("center"), QStringLiteral("baseline")},
+            key, d, set, verAlignmentIndex, [](int i) { return 32 << i; }, parent);
+}
 
 QWidget *TableWidgetsFactory::makeComboBoxToLayouttypeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
                                                              QWidget *parent) const
 {
-    return makeValueCombo({QStringLiteral("Free Layout"), QStringLiteral("Horizontal Layout"),
-                           QStringLiteral("Vertical Layout"), QStringLiteral("Grid Layout"),
-                           QStringLiteral("Form Layout")},
-                          {0, 1, 2, 3, 4}, key, d, set, parent);
+    return makeEnumCombo<int>(
+            {QStringLiteral("Free Layout"), QStringLiteral("Horizontal Layout"), QStringLiteral("Vertical Layout"),
+             QStringLiteral("Grid Layout"), QStringLiteral("Form Layout")},
+            key, d, set, [](int v) { return positionOf(v, 5); }, [](int i) { return i; }, parent);
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToViewWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                       QWidget *parent) const
+{
+    return makeEnumCombo<int>(
+            {QStringLiteral("Top View"), QStringLiteral("Bottom View"), QStringLiteral("Right View"),
+             QStringLiteral("Left View"), QStringLiteral("Front View"), QStringLiteral("Rear View"),
+             QStringLiteral("Isometric View")},
+            key, d, set, [](int v) { return positionOf(v, 7); }, [](int i) { return i; }, parent);
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToColormodeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                                            QWidget *parent) const
+{
+    return makeEnumCombo<int>(
+            {QStringLiteral("None"), QStringLiteral("Color"), QStringLiteral("Grayscale")}, key, d, set,
+            [](int v) { return positionOf(v, 3); }, [](int i) { return i; }, parent);
+}
+
+QWidget *TableWidgetsFactory::makeComboBoxToScrollbarpolicyWidget(const QString &key, DelegatePtr d,
+                                                                  RowSetter<Qt::ScrollBarPolicy> set,
+                                                                  QWidget *parent) const
+{
+    return makeEnumCombo<Qt::ScrollBarPolicy>(
+            {QStringLiteral("As Needed"), QStringLiteral("Always Off"), QStringLiteral("Always On")}, key, d, set,
+            [](int v) { return positionOf(v, 3); }, [](int i) { return i; }, parent);
 }
 
 QWidget *TableWidgetsFactory::makeComboBoxToFrameshadowWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
                                                               QWidget *parent) const
 {
-    return makeValueCombo({QStringLiteral("plain"), QStringLiteral("raised"), QStringLiteral("sunken")}, {16, 32, 48},
-                          key, d, set, parent);
+    return makeEnumCombo<int>(
+            {QStringLiteral("plain"), QStringLiteral("raised"), QStringLiteral("sunken")}, key, d, set,
+            [](int v) { return (v == 16 || v == 32 || v == 48) ? v / 16 - 1 : -1; }, [](int i) { return 16 * (i + 1); },
+            parent);
 }
 
 QWidget *TableWidgetsFactory::makeComboBoxToFrameshapeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
                                                              QWidget *parent) const
 {
-    return makeValueCombo({QStringLiteral("no frame"), QStringLiteral("box"), QStringLiteral("panel"),
-                           QStringLiteral("windows styled panel"), QStringLiteral("horizontal line"),
-                           QStringLiteral("vertical line"), QStringLiteral("styled panel")},
-                          {0, 1, 2, 3, 4, 5, 6}, key, d, set, parent);
+    return makeEnumCombo<int>(
+            {QStringLiteral("no frame"), QStringLiteral("box"), QStringLiteral("panel"), QStringLiteral("styled panel"),
+             QStringLiteral("horizontal line"), QStringLiteral("vertical line"),
+             QStringLiteral("windows styled panel")},
+            key, d, set, [](int v) { return positionOf(v, 7); }, [](int i) { return i; }, parent);
 }
 
 QWidget *TableWidgetsFactory::makeComboBoxToOrientationWidget(const QString &key, DelegatePtr d,
                                                               RowSetter<Qt::Orientation> set, QWidget *parent) const
 {
-    return makeValueCombo({QStringLiteral("horizontal"), QStringLiteral("vertical")},
-                          {int(Qt::Horizontal), int(Qt::Vertical)}, key, d, set, parent);
+    return makeEnumCombo<Qt::Orientation>(
+            {QStringLiteral("horizontal"), QStringLiteral("vertical")}, key, d, set,
+            [](int v) { return (v == 1 || v == 2) ? v - 1 : -1; }, [](int i) { return i + 1; }, parent);
 }
 
 QWidget *TableWidgetsFactory::makeInputConfWidget(const QString &key, DelegatePtr d, InputIdSetter set,

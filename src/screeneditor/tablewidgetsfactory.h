@@ -20,6 +20,8 @@
 
 class QWidget;
 class QComboBox;
+class QDialog;
+class QObject;
 
 using DelegatePtr = QSharedPointer<WidgetBaseDelegate>;
 template<class T>
@@ -93,17 +95,42 @@ public:
                                              QWidget *parent) const;
     QWidget *makeComboBoxToSizepolicyWidget(const QString &key, DelegatePtr d, RowSetter<QSizePolicy::Policy> set,
                                             QWidget *parent) const;
+    // "Top View" to "Isometric View", entry index = view.
+    QWidget *makeComboBoxToViewWidget(const QString &key, DelegatePtr d, RowSetter<int> set, QWidget *parent) const;
+    // "None", "Color", "Grayscale", entry index = z height mapping.
+    QWidget *makeComboBoxToColormodeWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
+                                           QWidget *parent) const;
+    // "As Needed", "Always Off", "Always On", entry index = policy.
+    QWidget *makeComboBoxToScrollbarpolicyWidget(const QString &key, DelegatePtr d, RowSetter<Qt::ScrollBarPolicy> set,
+                                                 QWidget *parent) const;
     QWidget *makeInputConfWidget(const QString &key, DelegatePtr d, InputIdSetter set, const QStringList &types,
                                  QWidget *parent) const;
     QWidget *makeOutputConfWidget(const QString &event, DelegatePtr d, OutputIdSetter set, const QStringList &types,
                                   QWidget *parent) const;
 
+    // One row's editors of several selected widgets, in selection order, merged into the one the
+    // row shows: the first, marked "(different values)" where the values differ, passing every edit
+    // on to the others; one edit that reaches several widgets is one undo step. Null for an empty
+    // list, editors of different kinds or a kind that cannot be merged.
+    QWidget *mergeWidgets(const QList<QWidget *> &editors) const;
+    static QString differentValuesText();
+
     // The size-policy combo box's index of a policy value and back.
     static int sizePolicyIndex(int policy);
     static QSizePolicy::Policy sizePolicyOfIndex(int index);
 
+    // The entry that the alignment boxes show for a stored alignment (-1: none).
+    static int horAlignmentIndex(int stored);
+    static int verAlignmentIndex(int stored);
+
     // Records an undoable change of the delegate's widget (its id and whole definition now).
     static void recordUndo(const DelegatePtr &d);
+    // The same, made from an editor of a property row (a merged row groups what it forwards).
+    static void recordUndoFrom(QObject *editor, const DelegatePtr &d);
+
+    // Runs the choosers' modal dialogs; tests put a runner in place that answers them.
+    static std::function<int(QDialog *)> dialogRunner;
+    static int runDialog(QDialog *dialog);
 
 private:
     BindingChoices offered(const QMap<QString, QList<int>> &byType, const QHash<int, QString> &names,

@@ -301,7 +301,7 @@ TEST_F(ContainerTest, EditorRowsOfAFrameAndItsShadowRow)
     auto *shadow = qobject_cast<QComboBox *>(rows.at(captions.indexOf("shadow")).second);
     ASSERT_TRUE(shadow);
     EXPECT_EQ(shadow->currentText(), QStringLiteral("plain"));
-    Q_EMIT shadow->activated(1);
+    shadow->setCurrentIndex(1);
     EXPECT_EQ(frame.frameShadow(), QFrame::Raised);
     EXPECT_EQ(frame.getJsonValue("shadow").toInt(), 32);
     for (const EditorRow &r : rows)
@@ -317,7 +317,7 @@ TEST_F(ContainerTest, EditorRowsOfAFrameAndItsShadowRow)
     // The layout type row switches the layout.
     for (const EditorRow &r : again)
         if (r.first == QLatin1String("layout type"))
-            Q_EMIT qobject_cast<QComboBox *>(r.second)->activated(1);
+            qobject_cast<QComboBox *>(r.second)->setCurrentIndex(1);
     EXPECT_EQ(frame.getLayoutType(), HorizontalLayoutKind);
     EXPECT_EQ(frame.getJsonValue("layout type").toInt(), 1);
 }
