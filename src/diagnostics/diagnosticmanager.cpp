@@ -78,7 +78,7 @@ void DiagnosticManager::saveFile_SLOT(QString comment)
         QDir().mkpath(folder);
     const QString path = m_graphValues.save(target, comment);
     if (path.isEmpty())
-        qCWarning(lcDiagnostics) << Q_FUNC_INFO << "timers and counters dump not written";
+        qCWarning(lcDiagnostics) << Q_FUNC_INFO << "timers and counters dump not written:" << target;
     {
         QMutexLocker lock(&m_pathMutex);
         m_lastDump = path;

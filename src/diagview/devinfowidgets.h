@@ -34,7 +34,7 @@ public:
     QLineEdit *vcc5Edit() const { return m_vcc5; }
     QLineEdit *cpuTempEdit() const { return m_cpuTemp; }
 
-public Q_SLOTS:
+private Q_SLOTS:
     void ctrlCpuTempChanged_SLOT(float temperature);
     void ctrlVcc24Changed_SLOT(float voltage);
     void ctrlVcc5Changed_SLOT(float voltage);
@@ -67,7 +67,7 @@ public:
     double position() const { return m_value; }
     const QTimer &timer() const { return m_timer; }
 
-public Q_SLOTS:
+private Q_SLOTS:
     void motionKitFdbPositionChanged_SLOT(MotionKitDescriptor kit, double value);
     void onTimer_SLOT();
 

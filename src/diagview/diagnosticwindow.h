@@ -49,7 +49,7 @@ Q_SIGNALS:
     void closed_SIG();
     void openDebugWindow_SIG();
 
-public Q_SLOTS:
+private Q_SLOTS:
     void keyShDebugWindowOpen_SLOT();
     void trajBuffEmptyWhileNotStillFlagChanged_SLOT(bool flag);
 

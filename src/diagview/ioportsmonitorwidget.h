@@ -36,7 +36,7 @@ public:
     // The module a list row stands for (a default descriptor for a row outside the list).
     ModuleDescriptor moduleOfRow(int row) const;
 
-public Q_SLOTS:
+protected Q_SLOTS:
     void moduleListItemChanged_SLOT(QListWidgetItem *current, QListWidgetItem *previous);
     void moduleStateChanged_SLOT(ModuleDescriptor module, SysModuleState state);
     // Forgets the modules and empties the page (the controller disconnected).
@@ -68,7 +68,7 @@ class IOPortsMonitorWidget : public IOPortsMonitorBaseWidget
 public:
     explicit IOPortsMonitorWidget(QWidget *parent = nullptr);
 
-public Q_SLOTS:
+private Q_SLOTS:
     void dioPinClicked_SLOT(IOPinDescriptor pin);
     void aioPinClicked_SLOT(IOPinDescriptor pin, float value);
 

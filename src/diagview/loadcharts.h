@@ -21,7 +21,7 @@ public:
 Q_SIGNALS:
     void updateSimpleChart_SIG(double value);
 
-public Q_SLOTS:
+private Q_SLOTS:
     void chartUpdateTmr_SLOT();
 
 private:
@@ -44,7 +44,7 @@ public:
 Q_SIGNALS:
     void updateSimpleChart_SIG(double value);
 
-public Q_SLOTS:
+private Q_SLOTS:
     void trajBuffLevelUpdate_SLOT(float level);
 
 private:

@@ -29,7 +29,7 @@ public:
     int rowOf(const ModuleDescriptor &module) const;
     QTableWidget *table() const { return m_table; }
 
-public Q_SLOTS:
+private Q_SLOTS:
     void moduleStateChanged_SLOT(ModuleDescriptor module, SysModuleState state);
     void moduleFmwVersionChanged_SLOT(ModuleDescriptor module, uint16_t version);
 

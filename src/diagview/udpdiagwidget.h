@@ -28,7 +28,7 @@ public:
 Q_SIGNALS:
     void resetUdpStats_SIG();
 
-public Q_SLOTS:
+private Q_SLOTS:
     void udpMinRplTimeChanged_SLOT(double ms);
     void udpMaxRplTimeChanged_SLOT(double ms);
     void udpAvgRplTimeChanged_SLOT(double ms);

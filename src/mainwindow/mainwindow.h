@@ -30,6 +30,7 @@ class ControllerConnectionReports;
 class ControllerFaultReports;
 class DebugConsoleWindow;
 class DiagnosticWindow;
+class ModFmwUploadDialog;
 class DeviceSelectionDialog;
 class Engine;
 class LanguageMenu;
@@ -272,6 +273,7 @@ private:
     QPointer<DebugConsoleWindow> m_debugConsole;
     QPointer<ZerbinLogReceiverWindow> m_logReceiverWindow;
     QPointer<DiagnosticWindow> m_diagWindow;
+    QPointer<ModFmwUploadDialog> m_modFmwUploadDialog;
     QPointer<QMenu> m_pidManualMenu;
     QPointer<QMenu> m_pidAutoMenu;
     bool m_fileChangedQuestionOpen = false;

@@ -3,7 +3,10 @@
 // engine with its simulator: readouts and charts that update, the simulated modules with their
 // versions, link statistics that count and reset once per click, an output written from the IO
 // monitor that reaches the simulator and shows back; pictures of every page.
+#include "config/datapaths.h"
 #include "diagfacade.h"
+#include "diagnostics/diaggraphvalues.h"
+#include "diagnostics/diagregistry.h"
 #include "diagnostics/ui/analogiowidget.h"
 #include "diagnostics/ui/iowidget.h"
 #include "diagview/devinfowidgets.h"
@@ -247,6 +250,32 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
     ASSERT_TRUE(rig->disconnect());
     ASSERT_TRUE(closed.wait(5000) || closed.count() == 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 3000));
+}
+
+// The engine's dump request: the diagnostic manager's timers and counters file lands in the
+// profile's dbg folder beside the points dump and reads back with what was counted.
+TEST(DiagnosticDumpOnEngine, DumpRequestedByTheEngineReadsBack)
+{
+    enginetest::EngineRig rig;
+    diagSetCounter(QStringLiteral("dumptest:counter"), 17);
+    QTest::qWait(50);
+    Q_EMIT rig.engine->makePointsDbgFile_SIG(QStringLiteral("requested by the test"));
+    const QDir dbg(dbgDir());
+    QStringList dumps;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                dumps = dbg.entryList({QStringLiteral("Dbg_CntTim_*.xml")}, QDir::Files);
+                return !dumps.isEmpty();
+            },
+            5000));
+    DiagGraphValues back(0);
+    ASSERT_FALSE(back.load(dbg.filePath(dumps.first())));
+    EXPECT_EQ(back.maxIndex(), 400);
+    EXPECT_EQ(back.index(), 0);
+    const int line = back.indexOf(QStringLiteral("dumptest:counter"));
+    ASSERT_GE(line, 0);
+    EXPECT_FALSE(back.isTimer(line));
+    EXPECT_TRUE(testutil::readFile(dbg.filePath(dumps.first())).contains("<comment>requested by the test</comment>"));
 }
 
 } // namespace

@@ -135,7 +135,7 @@ TEST(LoadChartsTest, CpuUsageIsSampledFromTheFacadeAndChartsUseTheLightColoursHe
     EXPECT_EQ(box.timer().interval(), 500);
     EXPECT_TRUE(box.timer().isActive());
     EXPECT_FALSE(box.chart()->markersVisible());
-    box.chartUpdateTmr_SLOT();
+    QMetaObject::invokeMethod(&box, "chartUpdateTmr_SLOT");
     EXPECT_DOUBLE_EQ(box.chart()->values().last(), 0.37);
     EXPECT_EQ(box.chart()->values().size(), 200);
     // No "AppsUseLightTheme" outside Windows: the light colours.
@@ -148,7 +148,7 @@ TEST(LoadChartsTest, CpuUsageIsSampledFromTheFacadeAndChartsUseTheLightColoursHe
     // Without a facade the chart receives zero.
     DevCpuUsageWidget unbound;
     unbound.setupWidget(nullptr, 10);
-    unbound.chartUpdateTmr_SLOT();
+    QMetaObject::invokeMethod(&unbound, "chartUpdateTmr_SLOT");
     EXPECT_EQ(unbound.chart()->values().last(), 0.0);
 }
 
@@ -232,7 +232,7 @@ TEST(MKitPositionWidgetTest, ShowsItsOwnKitOnTheTimerOnly)
         Q_EMIT f.motionKitFdbPositionChanged_SIG(kit, 12.345678);
         Q_EMIT f.motionKitFdbPositionChanged_SIG(MotionKitDescriptor(module(c.type, 0), c.kit + 1), 99.0);
         EXPECT_EQ(w.positionLabel()->text(), QStringLiteral("0.0000")); // not before the tick
-        w.onTimer_SLOT();
+        QMetaObject::invokeMethod(&w, "onTimer_SLOT");
         EXPECT_EQ(w.positionLabel()->text(), QStringLiteral("12.3457"));
         EXPECT_EQ(w.infoLabel()->text(), QString::fromLatin1(c.caption));
     }
@@ -252,7 +252,7 @@ TEST(UdpDiagWidgetTest, CacheIsShownOnTheRefreshOnlyWithItsFormats)
     Q_EMIT f.udpMaxRplTimeChanged_SIG(12.5);
     Q_EMIT f.udpErrDataSizeCntChanged_SIG(3000000000u);
     Q_EMIT f.udpMaxRetriesCntChanged_SIG(4);
-    w.uiUpdate_SLOT();
+    QMetaObject::invokeMethod(&w, "uiUpdate_SLOT");
     EXPECT_EQ(w.valueLabel("lbMinReplyTime")->text(), QStringLiteral("0.123"));
     EXPECT_EQ(w.valueLabel("lbMaxReplyTime")->text(), QStringLiteral("12.500"));
     EXPECT_EQ(w.valueLabel("lbErrTimeoutCnt")->text(), QStringLiteral("3"));
@@ -490,8 +490,13 @@ TEST_F(IOMonitorTest, TesterOutputClickAsksForTheOppositeStateAndAnalogClickForT
     EXPECT_EQ(writes.at(1).at(1).value<IOPinVal>().toInt(), 0);
 
     // A click signal from something that is not a clickable lamp sends nothing.
-    m.dioPinClicked_SLOT(IOPinDescriptor(IOPortDescriptor(tester, DigitalPort, OutputPort), 0));
-    m.aioPinClicked_SLOT(IOPinDescriptor(IOPortDescriptor(board, AnalogPort, OutputPort), 0), 3.0f);
+    QMetaObject::invokeMethod(
+            &m, "dioPinClicked_SLOT",
+            Q_ARG(IOPinDescriptor, IOPinDescriptor(IOPortDescriptor(tester, DigitalPort, OutputPort), 0)));
+    QMetaObject::invokeMethod(
+            &m, "aioPinClicked_SLOT",
+            Q_ARG(IOPinDescriptor, IOPinDescriptor(IOPortDescriptor(board, AnalogPort, OutputPort), 0)),
+            Q_ARG(float, 3.0f));
     EXPECT_EQ(writes.count(), 2);
 
     m.moduleList()->setCurrentRow(0);
@@ -517,47 +522,51 @@ TEST(DiagViewInterfaces, SignalsAndSlotsOfEveryPage)
     } table[] = {
             {&DiagnosticWindow::staticMetaObject,
              {"closed_SIG()", "openDebugWindow_SIG()"},
-             {"keyShDebugWindowOpen_SLOT()", "trajBuffEmptyWhileNotStillFlagChanged_SLOT(bool)"}},
+             {"-keyShDebugWindowOpen_SLOT()", "-trajBuffEmptyWhileNotStillFlagChanged_SLOT(bool)"}},
             {&DevInfoWidget::staticMetaObject,
              {},
-             {"ctrlCpuTempChanged_SLOT(float)", "ctrlVcc24Changed_SLOT(float)", "ctrlVcc5Changed_SLOT(float)"}},
+             {"-ctrlCpuTempChanged_SLOT(float)", "-ctrlVcc24Changed_SLOT(float)", "-ctrlVcc5Changed_SLOT(float)"}},
             {&MKitPositionWidget::staticMetaObject,
              {},
-             {"motionKitFdbPositionChanged_SLOT(MotionKitDescriptor,double)", "onTimer_SLOT()"}},
-            {&SimpleChartWidget::staticMetaObject, {}, {"newValue_SLOT(double)"}},
-            {&DevCpuUsageWidget::staticMetaObject, {"updateSimpleChart_SIG(double)"}, {"chartUpdateTmr_SLOT()"}},
+             {"-motionKitFdbPositionChanged_SLOT(MotionKitDescriptor,double)", "-onTimer_SLOT()"}},
+            {&SimpleChartWidget::staticMetaObject, {}, {"+newValue_SLOT(double)"}},
+            {&DevCpuUsageWidget::staticMetaObject, {"updateSimpleChart_SIG(double)"}, {"-chartUpdateTmr_SLOT()"}},
             {&TrajBufferLevelChart::staticMetaObject,
              {"updateSimpleChart_SIG(double)"},
-             {"trajBuffLevelUpdate_SLOT(float)"}},
+             {"-trajBuffLevelUpdate_SLOT(float)"}},
             {&UdpDiagWidget::staticMetaObject,
              {"resetUdpStats_SIG()"},
-             {"udpMinRplTimeChanged_SLOT(double)", "udpMaxRplTimeChanged_SLOT(double)",
-              "udpAvgRplTimeChanged_SLOT(double)", "udpMaxRetriesCntChanged_SLOT(uint32_t)",
-              "udpErrRetryCntChanged_SLOT(uint32_t)", "udpErrIncompleteHdrCntChanged_SLOT(uint32_t)",
-              "udpErrHdrCRCCntChanged_SLOT(uint32_t)", "udpErrDataCRCCntChanged_SLOT(uint32_t)",
-              "udpErrTrIdMismatchCntChanged_SLOT(uint32_t)", "udpErrTimeoutCntChanged_SLOT(uint32_t)",
-              "udpErrDataOrderCntChanged_SLOT(uint32_t)", "udpErrDataSizeCntChanged_SLOT(uint32_t)", "uiUpdate_SLOT()",
-              "btnResetClicked_SLOT()"}},
+             {"-udpMinRplTimeChanged_SLOT(double)", "-udpMaxRplTimeChanged_SLOT(double)",
+              "-udpAvgRplTimeChanged_SLOT(double)", "-udpMaxRetriesCntChanged_SLOT(uint32_t)",
+              "-udpErrRetryCntChanged_SLOT(uint32_t)", "-udpErrIncompleteHdrCntChanged_SLOT(uint32_t)",
+              "-udpErrHdrCRCCntChanged_SLOT(uint32_t)", "-udpErrDataCRCCntChanged_SLOT(uint32_t)",
+              "-udpErrTrIdMismatchCntChanged_SLOT(uint32_t)", "-udpErrTimeoutCntChanged_SLOT(uint32_t)",
+              "-udpErrDataOrderCntChanged_SLOT(uint32_t)", "-udpErrDataSizeCntChanged_SLOT(uint32_t)",
+              "-uiUpdate_SLOT()", "-btnResetClicked_SLOT()"}},
             {&SysModInfoWidget::staticMetaObject,
              {},
-             {"moduleStateChanged_SLOT(ModuleDescriptor,SysModuleState)",
-              "moduleFmwVersionChanged_SLOT(ModuleDescriptor,uint16_t)"}},
+             {"-moduleStateChanged_SLOT(ModuleDescriptor,SysModuleState)",
+              "-moduleFmwVersionChanged_SLOT(ModuleDescriptor,uint16_t)"}},
             {&IOPortsMonitorBaseWidget::staticMetaObject,
              {},
-             {"moduleListItemChanged_SLOT(QListWidgetItem*,QListWidgetItem*)",
-              "moduleStateChanged_SLOT(ModuleDescriptor,SysModuleState)", "clearModules_SLOT()"}},
+             {"#moduleListItemChanged_SLOT(QListWidgetItem*,QListWidgetItem*)",
+              "#moduleStateChanged_SLOT(ModuleDescriptor,SysModuleState)", "#clearModules_SLOT()"}},
             {&IOPortsMonitorWidget::staticMetaObject,
              {},
-             {"dioPinClicked_SLOT(IOPinDescriptor)", "aioPinClicked_SLOT(IOPinDescriptor,float)"}},
+             {"-dioPinClicked_SLOT(IOPinDescriptor)", "-aioPinClicked_SLOT(IOPinDescriptor,float)"}},
     };
+    // Slots are listed with their access: "+" public, "#" protected, "-" private.
     for (const auto &row : table) {
         QStringList sigs, slots;
         for (int i = row.meta->methodOffset(); i < row.meta->methodCount(); ++i) {
             const QMetaMethod m = row.meta->method(i);
+            const char *access = m.access() == QMetaMethod::Public      ? "+"
+                                 : m.access() == QMetaMethod::Protected ? "#"
+                                                                        : "-";
             if (m.methodType() == QMetaMethod::Signal)
                 sigs << QString::fromLatin1(m.methodSignature());
-            else if (m.methodType() == QMetaMethod::Slot && m.access() == QMetaMethod::Public)
-                slots << QString::fromLatin1(m.methodSignature());
+            else if (m.methodType() == QMetaMethod::Slot)
+                slots << QString::fromLatin1(access) + QString::fromLatin1(m.methodSignature());
         }
         EXPECT_EQ(sigs, row.signalList) << row.meta->className();
         EXPECT_EQ(slots, row.slotList) << row.meta->className();
