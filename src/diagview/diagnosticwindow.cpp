@@ -3,6 +3,7 @@
 #include "device/devicedelegat.h"
 #include "diagnostics/diagnosticslog.h"
 #include "diagview/devinfowidgets.h"
+#include "diagview/indexhomediag.h"
 #include "diagview/ioportsmonitorwidget.h"
 #include "diagview/loadcharts.h"
 #include "diagview/sysmodinfowidget.h"
@@ -153,6 +154,26 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
     modLayout->addWidget(m_modules);
     m_tabs->addTab(modTab, tr("Modules"));
 
+    auto *homeTab = new QWidget;
+    homeTab->setObjectName(QStringLiteral("tabIndexHomeTab"));
+    auto *homeLayout = new QVBoxLayout(homeTab);
+    homeLayout->setObjectName(QStringLiteral("verticalLayout_6"));
+    homeLayout->addWidget(sunkenLine(homeTab, "line_3"));
+    auto *help = new QLabel(tr("Homing switch point vs encoder index.  Helper visualisation for index homing and home "
+                               "switches adjusting. \nMove homing switch position slightly,  if arrow is on yellow or "
+                               "red area.\nIf you don't use index homing,  you can ignore these indicators.\n(Remember "
+                               "to run the Homing first, to update the data)"),
+                            homeTab);
+    help->setObjectName(QStringLiteral("label"));
+    help->setAlignment(Qt::AlignCenter);
+    help->setWordWrap(true);
+    homeLayout->addWidget(help);
+    homeLayout->addWidget(sunkenLine(homeTab, "line_2"));
+    m_indexHome = new MKitsIndexHomeDiagWidget(homeTab);
+    m_indexHome->setObjectName(QStringLiteral("indexHomeDiagWidget"));
+    homeLayout->addWidget(m_indexHome, 1);
+    m_tabs->addTab(homeTab, tr("Index Homing Diagnostics"));
+
     auto *udpTab = new QWidget;
     udpTab->setObjectName(QStringLiteral("tabUdpDiag"));
     auto *udpLayout = new QVBoxLayout(udpTab);
@@ -213,6 +234,12 @@ DiagnosticWindow::DiagnosticWindow(DeviceDelegat *device, QWidget *parent) : QDi
 
     m_io->setupWidget(device);
     m_modules->setupWidget(device);
+    // The index homing page only for a controller that homes to the index.
+    const ZerbinDescriptor again = device ? device->getDeviceDescriptor() : ZerbinDescriptor();
+    if (!again.invalid && again.features.homeToIndex != 0)
+        m_indexHome->setupWidget(device);
+    else
+        m_tabs->removeTab(m_tabs->indexOf(homeTab));
     m_udp->setupWidget(device);
     m_tabs->setCurrentIndex(0);
 }

@@ -7,6 +7,7 @@ class DeviceDelegat;
 class DevCpuUsageWidget;
 class DevInfoWidget;
 class IOPortsMonitorWidget;
+class MKitsIndexHomeDiagWidget;
 class QGroupBox;
 class QLabel;
 class QTabWidget;
@@ -44,6 +45,7 @@ public:
     IOPortsMonitorWidget *ioMonitor() const { return m_io; }
     SysModInfoWidget *modules() const { return m_modules; }
     UdpDiagWidget *linkStatistics() const { return m_udp; }
+    MKitsIndexHomeDiagWidget *indexHoming() const { return m_indexHome; }
 
 Q_SIGNALS:
     void closed_SIG();
@@ -72,4 +74,5 @@ private:
     IOPortsMonitorWidget *m_io = nullptr;
     SysModInfoWidget *m_modules = nullptr;
     UdpDiagWidget *m_udp = nullptr;
+    MKitsIndexHomeDiagWidget *m_indexHome = nullptr;
 };

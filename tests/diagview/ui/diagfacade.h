@@ -30,6 +30,10 @@ public:
     UdpErrCounters err;
     bool underrun = false;
     QString versionText = QStringLiteral("3.406");
+    QMap<MotionKitDescriptor, uint32_t> homeOffsets;
+    QMap<MotionKitDescriptor, double> stepsBetweenIndexes, warningHalf, forbiddenHalf;
+    QList<MotionKitDescriptor> freeKits;
+    QMap<int, QList<MotionKitDescriptor>> axisKits;
     QString firmwareDate;
 
     int listeners(const char *signal) const { return receivers(signal); }
@@ -57,6 +61,21 @@ public:
     UdpErrCounters getUdpClientErr() const override { return err; }
     bool getTrajBuffEmptyWhileNotStillFlag() const override { return underrun; }
     QString getVersionText() const override { return versionText; }
+    uint32_t getMotionKitHomeOffToIndex(const MotionKitDescriptor &k) const override { return homeOffsets.value(k); }
+    double getMotionKitStepsBetweenIndexes(const MotionKitDescriptor &k) const override
+    {
+        return stepsBetweenIndexes.value(k);
+    }
+    double getMotionKitHomeSurroundIndexWarning(const MotionKitDescriptor &k) const override
+    {
+        return warningHalf.value(k);
+    }
+    double getMotionKitHomeSurroundIndexForbiden(const MotionKitDescriptor &k) const override
+    {
+        return forbiddenHalf.value(k);
+    }
+    QList<MotionKitDescriptor> getFreeMotionKits() const override { return freeKits; }
+    QList<MotionKitDescriptor> getAxisMotionKits(int axis) const override { return axisKits.value(axis); }
     QString getCtrlFmwDateTime() const override { return firmwareDate; }
 
     // A controller with its own board (active, version 3406), an IO module (active, version 105)

@@ -11,6 +11,7 @@
 #include "diagnostics/ui/iowidget.h"
 #include "diagview/devinfowidgets.h"
 #include "diagview/diagnosticwindow.h"
+#include "diagview/indexhomediag.h"
 #include "diagview/ioportsmonitorwidget.h"
 #include "diagview/loadcharts.h"
 #include "diagview/simplechartwidget.h"
@@ -131,9 +132,18 @@ protected:
         rig.reset();
     }
 
-    void savePage(int tab, const QString &name)
+    // The tab that holds a page (the index homing tab comes and goes with the controller).
+    int tabOf(QWidget *page) const
     {
-        window->tabs()->setCurrentIndex(tab);
+        for (int i = 0; i < window->tabs()->count(); ++i)
+            if (window->tabs()->widget(i)->isAncestorOf(page))
+                return i;
+        return -1;
+    }
+
+    void savePage(QWidget *page, const QString &name)
+    {
+        window->tabs()->setCurrentIndex(tabOf(page));
         QTest::qWait(400);
         const QString path = testutil::artefactPath(name);
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
@@ -186,11 +196,11 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
                   SysModInfoWidget::versionText(modules.at(r).moduleType, facade->getModuleFmwVersion(modules.at(r))));
         EXPECT_NE(table->item(r, 4)->text(), QStringLiteral("-"));
     }
-    savePage(0, QStringLiteral("diagnostic-window-general.png"));
-    savePage(2, QStringLiteral("diagnostic-window-modules.png"));
+    savePage(window->devInfo(), QStringLiteral("diagnostic-window-general.png"));
+    savePage(window->modules(), QStringLiteral("diagnostic-window-modules.png"));
 
     // Link statistics: replies are counted, and each click sends one reset the link answers.
-    window->tabs()->setCurrentIndex(3);
+    window->tabs()->setCurrentIndex(tabOf(window->linkStatistics()));
     UdpDiagWidget *udp = window->linkStatistics();
     ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -212,11 +222,11 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
     ASSERT_TRUE(testutil::waitUntil([&] { return resets == 2; }, 3000));
     QTest::qWait(100);
     EXPECT_EQ(resets, 2);
-    savePage(3, QStringLiteral("diagnostic-window-link.png"));
+    savePage(window->linkStatistics(), QStringLiteral("diagnostic-window-link.png"));
 
     // The IO monitor: an analog output set from its gauge reaches the simulator and the gauge
     // shows the controller's report; a digital output switched elsewhere shows on its lamp.
-    window->tabs()->setCurrentIndex(1);
+    window->tabs()->setCurrentIndex(tabOf(window->ioMonitor()));
     IOPortsMonitorWidget *io = window->ioMonitor();
     ASSERT_GT(io->moduleList()->count(), 0);
     io->moduleList()->setCurrentRow(0);
@@ -243,7 +253,9 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
     Q_EMIT facade->setIOValue_SIG(dout, IOPinVal(int32_t(was ? 0 : 1)));
     ASSERT_TRUE(testutil::waitUntil([&] { return facade->getIOPinValue(dout).toInt() == (was ? 0 : 1); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lamp->isOn() == !was; }, 3000));
-    savePage(1, QStringLiteral("diagnostic-window-io.png"));
+    savePage(window->ioMonitor(), QStringLiteral("diagnostic-window-io.png"));
+    if (tabOf(window->indexHoming()) >= 0)
+        savePage(window->indexHoming(), QStringLiteral("diagnostic-window-index-homing.png"));
 
     // The controller goes: the window closes itself.
     QSignalSpy closed(window.data(), &DiagnosticWindow::closed_SIG);

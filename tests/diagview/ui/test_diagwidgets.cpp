@@ -6,6 +6,7 @@
 #include "diagnostics/ui/iowidget.h"
 #include "diagview/devinfowidgets.h"
 #include "diagview/diagnosticwindow.h"
+#include "diagview/indexhomediag.h"
 #include "diagview/ioportsmonitorwidget.h"
 #include "diagview/loadcharts.h"
 #include "diagview/simplechartwidget.h"
@@ -551,6 +552,15 @@ TEST(DiagViewInterfaces, SignalsAndSlotsOfEveryPage)
              {},
              {"#moduleListItemChanged_SLOT(QListWidgetItem*,QListWidgetItem*)",
               "#moduleStateChanged_SLOT(ModuleDescriptor,SysModuleState)", "#clearModules_SLOT()"}},
+            {&IndexHomeDiagWidget::staticMetaObject,
+             {},
+             {"-animPosValChanged_SLOT(QVariant)", "+setMarkerDstPosition_SLOT(double)"}},
+            {&MKitsIndexHomeDiagWidget::staticMetaObject,
+             {},
+             {"-mkitHomeOffToIndexStepsChanged_SLOT(MotionKitDescriptor,uint32_t)",
+              "-motionKitStepsBetweenIndexesChanged_SLOT(MotionKitDescriptor,double)",
+              "-motionKitHomeSurroundIndexForbidenChanged_SLOT(MotionKitDescriptor,double)",
+              "-motionKitHomeSurroundIndexWarningChanged_SLOT(MotionKitDescriptor,double)"}},
             {&IOPortsMonitorWidget::staticMetaObject,
              {},
              {"-dioPinClicked_SLOT(IOPinDescriptor)", "-aioPinClicked_SLOT(IOPinDescriptor,float)"}},
