@@ -6,6 +6,8 @@
 
 #include "config/datapaths.h"
 #include "config/ui/backupdialog.h"
+#include "diagnostics/ui/modfmwuploaddialog.h"
+#include "diagview/diagnosticwindow.h"
 #include "engine/engine.h"
 #include "link/ui/hnlogreceiver.h"
 #include "machine/angleconversion.h"
@@ -915,6 +917,62 @@ TEST(LogReceiverWindow, ClosingAnnouncesOnceDeletesAndAReopenBuildsANewOne)
     w.openLogReceiverWindow_SLOT();
     ASSERT_NE(w.logReceiverWindow(), nullptr);
     EXPECT_NE(w.logReceiverWindow()->receiverWidget(), nullptr);
+}
+
+// The diagnostic window from the Diagnostic menu: one at a time, the entry raises it, its debug
+// shortcut opens the controller log, and after it closed the entry builds a new one.
+TEST(DiagnosticWindowEntry, OneWindowAtATimeAndItsDebugShortcut)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    QAction *entry = w.action(QStringLiteral("actionZERBIN_IP_Monitor"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    auto diagnosticWindows = [] {
+        QList<DiagnosticWindow *> found;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<DiagnosticWindow *>(top))
+                found << d;
+        return found;
+    };
+    entry->trigger();
+    ASSERT_EQ(diagnosticWindows().size(), 1);
+    QPointer<DiagnosticWindow> first = diagnosticWindows().first();
+    EXPECT_TRUE(first->isVisible());
+    entry->trigger();
+    EXPECT_EQ(diagnosticWindows().size(), 1);
+
+    QMetaObject::invokeMethod(first.data(), "keyShDebugWindowOpen_SLOT");
+    ASSERT_NE(w.logReceiverWindow(), nullptr);
+    w.logReceiverWindow()->close();
+
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    entry->trigger();
+    ASSERT_EQ(diagnosticWindows().size(), 1);
+    diagnosticWindows().first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A module upload shows the progress dialog, modal and without a close button; a second start
+// while it is open continues in it.
+TEST(ModuleUploadEntry, StartShowsTheProgressDialogOnce)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    const ModuleDescriptor io(SysModuleIO, 0);
+    w.modFmwUploadStarted_SLOT(io, 105);
+    auto *d = w.findChild<ModFmwUploadDialog *>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->isModal());
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+    w.modFmwUploadStarted_SLOT(io, 106);
+    EXPECT_EQ(w.findChildren<ModFmwUploadDialog *>().size(), 1);
+    Q_EMIT r.rig.engine->getDeviceDelegat()->modUploadFinished_SIG(io, 105);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 3000));
 }
 
 // ---------------------------------------------------------------------------------------------
