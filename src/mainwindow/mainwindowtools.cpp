@@ -6,6 +6,7 @@
 #include "config/ui/backupdialog.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/objectsdebugger.h"
+#include "diagview/diaggraph.h"
 #include "diagview/diagnosticwindow.h"
 #include "engine/engine.h"
 #include "machine/axes.h"
@@ -559,5 +560,11 @@ void MainWindow::configCamInterpreter_SLOT(ConfigList *)
 
 void MainWindow::showGraphDbg_SLOT()
 {
-    qCInfo(lcMainWindow) << "the graph debug window is not part of this program yet";
+    // One counters graph at a time; a script's request to stop the debug graph reaches it.
+    if (isDiagGraphOpen())
+        return;
+    auto *graph = new DiagGraph(this);
+    graph->setModal(false);
+    connect(this, &MainWindow::stopDbgGraph_SIG, graph, &DiagGraph::stopGraph_SLOT, Qt::UniqueConnection);
+    graph->show();
 }

@@ -5,6 +5,7 @@
 #include "diagnostics/ui/analogiowidget.h"
 #include "diagnostics/ui/iowidget.h"
 #include "diagview/devinfowidgets.h"
+#include "diagview/diaggraph.h"
 #include "diagview/diagnosticwindow.h"
 #include "diagview/indexhomediag.h"
 #include "diagview/ioportsmonitorwidget.h"
@@ -552,6 +553,12 @@ TEST(DiagViewInterfaces, SignalsAndSlotsOfEveryPage)
              {},
              {"#moduleListItemChanged_SLOT(QListWidgetItem*,QListWidgetItem*)",
               "#moduleStateChanged_SLOT(ModuleDescriptor,SysModuleState)", "#clearModules_SLOT()"}},
+            {&DiagGraph::staticMetaObject,
+             {},
+             {"+stopGraph_SLOT()", "-runBClicked_SLOT()", "-saveBClicked_SLOT()", "-loadBClicked_SLOT()",
+              "-updateTimeLEChanged_SLOT()", "-update_SLOT()", "-enableChanged_SLOT(QString,bool)"}},
+            {&DiagConfsForm::staticMetaObject, {"enableChanged_SIG(QString,bool)"}, {}},
+            {&DiagConfForm::staticMetaObject, {"enableChanged_SIG(QString,bool)"}, {"-enableCBChanged_SLOT(bool)"}},
             {&IndexHomeDiagWidget::staticMetaObject,
              {},
              {"-animPosValChanged_SLOT(QVariant)", "+setMarkerDstPosition_SLOT(double)"}},
