@@ -7,6 +7,7 @@
 #include "config/datapaths.h"
 #include "config/ui/backupdialog.h"
 #include "diagnostics/ui/modfmwuploaddialog.h"
+#include "diagview/diaggraph.h"
 #include "diagview/diagnosticwindow.h"
 #include "engine/engine.h"
 #include "link/ui/hnlogreceiver.h"
@@ -953,6 +954,28 @@ TEST(DiagnosticWindowEntry, OneWindowAtATimeAndItsDebugShortcut)
     ASSERT_EQ(diagnosticWindows().size(), 1);
     diagnosticWindows().first()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Ctrl+Shift+G opens one counters graph; a second request does nothing; the window's stop signal
+// (a script's request) stops its sampling.
+TEST(CountersGraphEntry, OneDialogAndTheScriptStop)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    ASSERT_FALSE(isDiagGraphOpen());
+    w.showGraphDbg_SLOT();
+    ASSERT_EQ(w.findChildren<DiagGraph *>().size(), 1);
+    QPointer<DiagGraph> g = w.findChild<DiagGraph *>();
+    w.showGraphDbg_SLOT();
+    EXPECT_EQ(w.findChildren<DiagGraph *>().size(), 1);
+    QTest::mouseClick(g->runButton(), Qt::LeftButton);
+    EXPECT_TRUE(g->isSampling());
+    Q_EMIT w.stopDbgGraph_SIG();
+    EXPECT_FALSE(g->isSampling());
+    g->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(g.isNull());
+    EXPECT_FALSE(isDiagGraphOpen());
 }
 
 // A module upload shows the progress dialog, modal and without a close button; a second start
