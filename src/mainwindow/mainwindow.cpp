@@ -3,6 +3,7 @@
 #include "config/datapaths.h"
 #include "device/ui/firmwareuploaddialog.h"
 #include "diagnostics/ui/modfmwuploaddialog.h"
+#include "diagview/diagnosticwindow.h"
 #include "keys/keylayer.h"
 #include "mainwindow/actdialog.h"
 #include "mainwindow/controllerconnectionreports.h"
@@ -148,6 +149,8 @@ MainWindow::~MainWindow()
     qCDebug(lcMainWindow) << "~mainWindow";
     // The controller log window is top-level: it goes with the window.
     delete m_logReceiverWindow;
+    // So is the diagnostic window.
+    delete m_diagWindow;
     // The dialog is a child of the window: it goes before the window's children are deleted.
     m_deviceSelection.reset();
 }

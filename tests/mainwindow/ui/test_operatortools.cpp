@@ -952,8 +952,10 @@ TEST(DiagnosticWindowEntry, OneWindowAtATimeAndItsDebugShortcut)
     EXPECT_TRUE(first.isNull());
     entry->trigger();
     ASSERT_EQ(diagnosticWindows().size(), 1);
-    diagnosticWindows().first()->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The top-level window goes with the main window.
+    QPointer<DiagnosticWindow> second = diagnosticWindows().first();
+    r.window.reset();
+    EXPECT_TRUE(second.isNull());
 }
 
 // Ctrl+Shift+G opens one counters graph; a second request does nothing; the window's stop signal
