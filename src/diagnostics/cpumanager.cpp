@@ -3,7 +3,7 @@
 bool CpuManager::setMinCpuPerc(int percent, int &previous)
 {
     previous = -1;
-    if (percent < 1 || percent > 100)
+    if (percent < 0 || percent > 100)
         return false;
     // No power-scheme interface on this platform.
     return false;

@@ -26,7 +26,7 @@ public:
     bool setMinCpuPercent(int percent, int &previous) override
     {
         previous = -1;
-        return percent >= 1 && percent <= 100;
+        return percent >= 0 && percent <= 100;
     }
     void keepAwake() override { }
 };

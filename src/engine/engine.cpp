@@ -229,6 +229,7 @@ void Engine::createObjects()
         m_tester = new Tester(m_params, &m_pathSegments, &m_realTrajectory, 0.0005);
         setTesterTrajectoryManager(m_tester->getTrajManager());
         m_diagnosticManager = new DiagnosticManager();
+        m_diagnosticManager->setDumpPathMaker([](const QString &prefix) { return dbgXmlFilePath(prefix); });
     }
     if (m_useScriptController) {
         m_scriptController = scriptHost()->scriptConnections();

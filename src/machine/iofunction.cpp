@@ -1,4 +1,5 @@
 #include "machine/iofunction.h"
+#include "machine/machinelog.h"
 
 #include <QCoreApplication>
 
@@ -78,8 +79,10 @@ IOFunctionId ioFunctionIdFromName(const QString &name)
 
 QString IOFunctionIdString::get(int id)
 {
-    if (id < 0 || id >= kIOFunctionCount)
+    if (id < 0 || id >= kIOFunctionCount) {
+        qCWarning(lcMachine) << Q_FUNC_INFO << "Unknown fnId string!";
         return QString();
+    }
     if (id == iofnNone)
         return QStringLiteral("none");
     const char *text = kFunctions[id].display ? kFunctions[id].display : kFunctions[id].name;

@@ -2,6 +2,8 @@
 #include "base/programclock.h"
 #include "config/datapaths.h"
 #include "device/ui/firmwareuploaddialog.h"
+#include "diagnostics/ui/modfmwuploaddialog.h"
+#include "diagview/diagnosticwindow.h"
 #include "keys/keylayer.h"
 #include "mainwindow/actdialog.h"
 #include "mainwindow/controllerconnectionreports.h"
@@ -149,6 +151,8 @@ MainWindow::~MainWindow()
     EditGuiDialog::destroyInstance();
     // The controller log window is top-level: it goes with the window.
     delete m_logReceiverWindow;
+    // So is the diagnostic window.
+    delete m_diagWindow;
     // The dialog is a child of the window: it goes before the window's children are deleted.
     m_deviceSelection.reset();
 }
@@ -698,9 +702,24 @@ void MainWindow::uploadFirmware_SLOT()
     m_connectionReports->uploadFirmware_SLOT();
 }
 
-void MainWindow::modFmwUploadStarted_SLOT(ModuleDescriptor, uint16_t version)
+void MainWindow::modFmwUploadStarted_SLOT(ModuleDescriptor module, uint16_t version)
 {
     qCInfo(lcMainWindow) << "module firmware upload started, version" << version;
+    if (!m_modFmwUploadDialog) {
+        m_modFmwUploadDialog = new ModFmwUploadDialog(this);
+        m_modFmwUploadDialog->hide();
+    }
+    // A second start while the dialog is open continues in it.
+    if (m_modFmwUploadDialog->isVisible())
+        return;
+    m_modFmwUploadDialog->setupWidget(m_engine->getDeviceDelegat());
+    // The dialog's own start slot was not connected yet when this start was announced.
+    QMetaObject::invokeMethod(m_modFmwUploadDialog, "modUploadStarted_SLOT", Q_ARG(ModuleDescriptor, module),
+                              Q_ARG(uint16_t, version));
+    m_modFmwUploadDialog->setWindowFlags((m_modFmwUploadDialog->windowFlags() & ~Qt::WindowCloseButtonHint)
+                                         | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
+    m_modFmwUploadDialog->setModal(true);
+    m_modFmwUploadDialog->show();
 }
 
 void MainWindow::deviceSelectionActionTriggered_SLOT()

@@ -29,6 +29,8 @@ class ConfigWindow;
 class ControllerConnectionReports;
 class ControllerFaultReports;
 class DebugConsoleWindow;
+class DiagnosticWindow;
+class ModFmwUploadDialog;
 class DeviceSelectionDialog;
 class Engine;
 class LanguageMenu;
@@ -204,6 +206,7 @@ public Q_SLOTS:
     void paramsDialogClosed_SLOT();
     void debugConsoleWindowClosed_SLOT();
     void openLogReceiverWindow_SLOT();
+    void diagWindowClosed_SLOT();
     void logReceiverWindowClosed_SLOT();
     void showScriptEditor_SLOT(QString path);
     void setScreenStarted_SLOT();
@@ -269,6 +272,8 @@ private:
     QPointer<ParamsDialog> m_paramsDialog;
     QPointer<DebugConsoleWindow> m_debugConsole;
     QPointer<ZerbinLogReceiverWindow> m_logReceiverWindow;
+    QPointer<DiagnosticWindow> m_diagWindow;
+    QPointer<ModFmwUploadDialog> m_modFmwUploadDialog;
     QPointer<QMenu> m_pidManualMenu;
     QPointer<QMenu> m_pidAutoMenu;
     bool m_fileChangedQuestionOpen = false;

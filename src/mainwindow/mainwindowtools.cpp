@@ -6,6 +6,8 @@
 #include "config/ui/backupdialog.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/objectsdebugger.h"
+#include "diagview/diaggraph.h"
+#include "diagview/diagnosticwindow.h"
 #include "engine/engine.h"
 #include "machine/axes.h"
 #include "mainwindow/aboutwindow.h"
@@ -36,9 +38,8 @@ namespace {
 
 // Entries whose windows the program does not have yet: present, never enabled.
 const char *const kUnavailableEntries[] = {
-        "actionEdit",              // the G-code editor
-        "actionShowScriptEditor",  // the script editor
-        "actionZERBIN_IP_Monitor", // the diagnostic window
+        "actionEdit",             // the G-code editor
+        "actionShowScriptEditor", // the script editor
         "actionMakeObjectsDebugFile",
 };
 
@@ -456,7 +457,21 @@ void MainWindow::actionStopAllScripts_SLOT()
 
 void MainWindow::zerbinIPMonitorActionTriggered_SLOT(bool)
 {
-    qCInfo(lcMainWindow) << "the diagnostic window is not part of this program yet";
+    // One diagnostic window at a time: the entry raises the open one.
+    if (m_diagWindow) {
+        m_diagWindow->raise();
+        m_diagWindow->activateWindow();
+        return;
+    }
+    m_diagWindow = new DiagnosticWindow(m_engine->getDeviceDelegat(), nullptr);
+    connect(m_diagWindow, &DiagnosticWindow::openDebugWindow_SIG, this, &MainWindow::openLogReceiverWindow_SLOT);
+    connect(m_diagWindow, &DiagnosticWindow::closed_SIG, this, &MainWindow::diagWindowClosed_SLOT);
+    m_diagWindow->show();
+}
+
+void MainWindow::diagWindowClosed_SLOT()
+{
+    m_diagWindow = nullptr;
 }
 
 void MainWindow::openLogReceiverWindow_SLOT()
@@ -551,5 +566,11 @@ void MainWindow::configCamInterpreter_SLOT(ConfigList *)
 
 void MainWindow::showGraphDbg_SLOT()
 {
-    qCInfo(lcMainWindow) << "the graph debug window is not part of this program yet";
+    // One counters graph at a time; a script's request to stop the debug graph reaches it.
+    if (isDiagGraphOpen())
+        return;
+    auto *graph = new DiagGraph(this);
+    graph->setModal(false);
+    connect(this, &MainWindow::stopDbgGraph_SIG, graph, &DiagGraph::stopGraph_SLOT, Qt::UniqueConnection);
+    graph->show();
 }

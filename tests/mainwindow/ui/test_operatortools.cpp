@@ -6,6 +6,9 @@
 
 #include "config/datapaths.h"
 #include "config/ui/backupdialog.h"
+#include "diagnostics/ui/modfmwuploaddialog.h"
+#include "diagview/diaggraph.h"
+#include "diagview/diagnosticwindow.h"
 #include "engine/engine.h"
 #include "link/ui/hnlogreceiver.h"
 #include "machine/angleconversion.h"
@@ -629,8 +632,7 @@ TEST(OperatorWindows, EntriesWithoutTheirWindowsStayDisabledInEveryState)
     MainWindow &w = *r.window;
     for (int state = EStop; state <= MPG; ++state) {
         w.stateChanged_SLOT(EngineState(state));
-        for (const char *name :
-             {"actionEdit", "actionShowScriptEditor", "actionZERBIN_IP_Monitor", "actionMakeObjectsDebugFile"}) {
+        for (const char *name : {"actionEdit", "actionShowScriptEditor", "actionMakeObjectsDebugFile"}) {
             QAction *a = w.action(QString::fromLatin1(name));
             ASSERT_NE(a, nullptr) << name;
             EXPECT_FALSE(a->isEnabled()) << name << " in state " << state;
@@ -916,6 +918,86 @@ TEST(LogReceiverWindow, ClosingAnnouncesOnceDeletesAndAReopenBuildsANewOne)
     w.openLogReceiverWindow_SLOT();
     ASSERT_NE(w.logReceiverWindow(), nullptr);
     EXPECT_NE(w.logReceiverWindow()->receiverWidget(), nullptr);
+}
+
+// The diagnostic window from the Diagnostic menu: one at a time, the entry raises it, its debug
+// shortcut opens the controller log, and after it closed the entry builds a new one.
+TEST(DiagnosticWindowEntry, OneWindowAtATimeAndItsDebugShortcut)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    QAction *entry = w.action(QStringLiteral("actionZERBIN_IP_Monitor"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    auto diagnosticWindows = [] {
+        QList<DiagnosticWindow *> found;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<DiagnosticWindow *>(top))
+                found << d;
+        return found;
+    };
+    entry->trigger();
+    ASSERT_EQ(diagnosticWindows().size(), 1);
+    QPointer<DiagnosticWindow> first = diagnosticWindows().first();
+    EXPECT_TRUE(first->isVisible());
+    entry->trigger();
+    EXPECT_EQ(diagnosticWindows().size(), 1);
+
+    QMetaObject::invokeMethod(first.data(), "keyShDebugWindowOpen_SLOT");
+    ASSERT_NE(w.logReceiverWindow(), nullptr);
+    w.logReceiverWindow()->close();
+
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    entry->trigger();
+    ASSERT_EQ(diagnosticWindows().size(), 1);
+    // The top-level window goes with the main window.
+    QPointer<DiagnosticWindow> second = diagnosticWindows().first();
+    r.window.reset();
+    EXPECT_TRUE(second.isNull());
+}
+
+// Ctrl+Shift+G opens one counters graph; a second request does nothing; the window's stop signal
+// (a script's request) stops its sampling.
+TEST(CountersGraphEntry, OneDialogAndTheScriptStop)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    ASSERT_FALSE(isDiagGraphOpen());
+    w.showGraphDbg_SLOT();
+    ASSERT_EQ(w.findChildren<DiagGraph *>().size(), 1);
+    QPointer<DiagGraph> g = w.findChild<DiagGraph *>();
+    w.showGraphDbg_SLOT();
+    EXPECT_EQ(w.findChildren<DiagGraph *>().size(), 1);
+    QTest::mouseClick(g->runButton(), Qt::LeftButton);
+    EXPECT_TRUE(g->isSampling());
+    Q_EMIT w.stopDbgGraph_SIG();
+    EXPECT_FALSE(g->isSampling());
+    g->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(g.isNull());
+    EXPECT_FALSE(isDiagGraphOpen());
+}
+
+// A module upload shows the progress dialog, modal and without a close button; a second start
+// while it is open continues in it.
+TEST(ModuleUploadEntry, StartShowsTheProgressDialogOnce)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    const ModuleDescriptor io(SysModuleIO, 0);
+    w.modFmwUploadStarted_SLOT(io, 105);
+    auto *d = w.findChild<ModFmwUploadDialog *>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->isModal());
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+    w.modFmwUploadStarted_SLOT(io, 106);
+    EXPECT_EQ(w.findChildren<ModFmwUploadDialog *>().size(), 1);
+    Q_EMIT r.rig.engine->getDeviceDelegat()->modUploadFinished_SIG(io, 105);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 3000));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,61 @@
+// The animated warning: invisible at first, a cycle of fade-in, hold and fade-out, a new warning
+// during the hold only replacing the text and restarting the hold, and one during a fade fading
+// in again from the opacity reached.
+#include "diagnostics/ui/animatedwarningwidget.h"
+
+#include <QMetaMethod>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AnimatedWarningWidgetTest, FullCycleAndAWarningDuringTheHold)
+{
+    AnimatedWarningWidget w;
+    EXPECT_EQ(w.opacity(), 0.0);
+    EXPECT_TRUE(w.text().isEmpty());
+    EXPECT_EQ(w.state(), AnimatedWarningWidget::Hidden);
+
+    w.showWarning(QStringLiteral("first <b>"), 300);
+    EXPECT_EQ(w.state(), AnimatedWarningWidget::FadingIn);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state() == AnimatedWarningWidget::Holding; }, 2000));
+    EXPECT_DOUBLE_EQ(w.opacity(), 1.0);
+    EXPECT_EQ(w.text(), QStringLiteral("first <b>"));
+
+    // During the hold: new text at once, no fade, the hold starts again.
+    w.showWarning(QStringLiteral("second"), 400);
+    EXPECT_EQ(w.state(), AnimatedWarningWidget::Holding);
+    EXPECT_EQ(w.text(), QStringLiteral("second"));
+    EXPECT_DOUBLE_EQ(w.opacity(), 1.0);
+    EXPECT_EQ(w.holdTimer().interval(), 400);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state() == AnimatedWarningWidget::FadingOut; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.opacity() == 0.0; }, 2000));
+}
+
+TEST(AnimatedWarningWidgetTest, AWarningDuringAFadeFadesInFromTheOpacityReached)
+{
+    AnimatedWarningWidget w;
+    w.showWarning(QStringLiteral("a"), 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.opacity() > 0.2; }, 2000));
+    const double reached = w.opacity();
+    ASSERT_LT(reached, 1.0);
+    w.showWarning(QStringLiteral("b"), 200);
+    EXPECT_EQ(w.state(), AnimatedWarningWidget::FadingIn);
+    EXPECT_GE(w.opacity(), reached);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state() == AnimatedWarningWidget::Holding; }, 2000));
+    EXPECT_EQ(w.holdTimer().interval(), 200);
+    EXPECT_EQ(w.text(), QStringLiteral("b"));
+    // A negative hold holds for no time.
+    w.showWarning(QStringLiteral("c"), -5);
+    EXPECT_EQ(w.holdTimer().interval(), 0);
+
+    // The slots, in order.
+    const QMetaObject *m = &AnimatedWarningWidget::staticMetaObject;
+    QStringList slots;
+    for (int i = m->methodOffset(); i < m->methodCount(); ++i)
+        slots << QString::fromLatin1(m->method(i).methodSignature());
+    EXPECT_EQ(slots, (QStringList{"showWarning(QString,int)", "stateMachineUpdate()", "timer_SLOT()"}));
+}
+
+} // namespace
