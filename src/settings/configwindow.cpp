@@ -10,6 +10,7 @@
 #include "settings/motionplannerpage.h"
 #include "settings/simulatormodulespage.h"
 #include "settings/specialiopage.h"
+#include "settings/thcconfigwidget.h"
 #include "settings/viewpage.h"
 
 #include <QCloseEvent>
@@ -28,6 +29,7 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     addPage(tr("Homing order"), new ConfigHomeOrderWidget(nullptr, m_engine));
     addPage(tr("Axes"), new AxesConfWidget(nullptr, m_engine));
     addPage(tr("Modules"), new ModulesConfWidget(nullptr, m_engine));
+    addPage(tr("THC"), new ThcConfigWidget(nullptr, m_engine));
     addPage(tr("View"), new ViewConfigWidget(nullptr, m_engine));
     addPage(tr("Key control"), new KeyControlConfigWidget(nullptr));
     addPage(tr("Simulator"), new VirtConfigWidget(nullptr, m_engine));

@@ -70,9 +70,10 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     ASSERT_TRUE(r.rig.connect()); // the profile is written only once it has been read
     auto *w = new ConfigWindow(nullptr, r.engine());
     // The pages of later areas take their tabs between these (ConfigWindow::addPage).
-    const QStringList titles = QStringLiteral("General|MotionPlanner|Special IO|FRO/SRO|Homing order|Axes|Modules|View|"
-                                              "Key control|Simulator")
-                                       .split(QLatin1Char('|'));
+    const QStringList titles
+            = QStringLiteral("General|MotionPlanner|Special IO|FRO/SRO|Homing order|Axes|Modules|THC|View|"
+                             "Key control|Simulator")
+                      .split(QLatin1Char('|'));
     ASSERT_EQ(w->tabWidget()->count(), titles.size());
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_EQ(w->tabWidget()->tabText(i), titles[i]);
