@@ -463,7 +463,7 @@ TEST(ThcSignalsPage, EditorsBindTheControllersSignalsWithTheirPortsAndFlags)
     // A choice reaches the device model as the controller's signal.
     auto *torchOnDig = child<IOSignalCfgWidget>(&page, "torchOnDig");
     child<QComboBox>(torchOnDig, "cbPort")->setCurrentIndex(1);
-    EXPECT_TRUE(waitUntil([&] { return thc->getThcSignals()->isTorchOnDigitalSignalSet(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return r.facade()->getIOSignal(torchOnDig->signal()).isAssigned(); }, 5000));
 
     // Switching the torch-on mode to Analog moves the usable controls at once.
     ThcConfigTorchOnVoltageWidget window(nullptr, r.engine());
