@@ -23,16 +23,16 @@ Param::Param(int nr, double value) : QObject(nullptr), m_nr(nr), m_value(value),
 { }
 
 Param::Param(const Param &other)
-    : QObject(nullptr), m_nr(other.m_nr), m_value(other.m_value), m_readOnly(other.m_readOnly), m_min(other.m_min),
-      m_max(other.m_max), m_integerOnly(other.m_integerOnly), m_name(other.m_name), m_valueText(other.m_valueText),
-      m_saved(other.m_saved)
+    : QObject(nullptr), m_nr(other.m_nr), m_value(other.m_value.load(std::memory_order_relaxed)),
+      m_readOnly(other.m_readOnly), m_min(other.m_min), m_max(other.m_max), m_integerOnly(other.m_integerOnly),
+      m_name(other.m_name), m_valueText(other.m_valueText), m_saved(other.m_saved)
 { }
 
 Param &Param::operator=(const Param &other)
 {
     if (this != &other) {
         m_nr = other.m_nr;
-        m_value = other.m_value;
+        m_value.store(other.m_value.load(std::memory_order_relaxed), std::memory_order_relaxed);
         m_readOnly = other.m_readOnly;
         m_min = other.m_min;
         m_max = other.m_max;
@@ -76,8 +76,9 @@ bool Param::setValue(double v, const QString &text)
     double w = v;
     const bool ok = checkSetParamCond(w);
     if (ok) {
-        m_value = w;
-        m_valueText = text;
+        m_value.store(w, std::memory_order_relaxed);
+        if (&text != &m_valueText)
+            m_valueText = text;
     }
     Q_EMIT paramChanged_SIG(*this);
     if (m_saved)

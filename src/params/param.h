@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cmath>
 
 // One numbered machine parameter with the rules every write must pass. A QObject for its
@@ -20,7 +21,7 @@ public:
     ~Param() override;
 
     int getNr() const { return m_nr; }
-    double getValue() const { return m_value; }
+    double getValue() const { return m_value.load(std::memory_order_relaxed); }
     double getMin() const { return m_min; }
     double getMax() const { return m_max; }
     bool isReadOnly() const { return m_readOnly; }
@@ -54,7 +55,9 @@ Q_SIGNALS:
 
 private:
     int m_nr = 0;
-    double m_value = 0.0;
+    // Read without a lock from any thread (the parameter views' getters); written by the
+    // parameter's writer, whichever thread that is.
+    std::atomic<double> m_value{0.0};
     bool m_readOnly = false;
     double m_min;
     double m_max;

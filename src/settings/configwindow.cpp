@@ -12,6 +12,7 @@
 #include "settings/simulatormodulespage.h"
 #include "settings/specialiopage.h"
 #include "settings/spindlepage.h"
+#include "settings/thcconfigwidget.h"
 #include "settings/viewpage.h"
 
 #include <QCloseEvent>
@@ -33,6 +34,7 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     addPage(tr("Spindle"), new SpindleConfigWidget(nullptr, m_engine));
     auto *mpg = new MPGConfigWidget(nullptr, m_engine);
     addPage(tr("MPG"), mpg);
+    addPage(tr("THC"), new ThcConfigWidget(nullptr, m_engine));
     addPage(tr("View"), new ViewConfigWidget(nullptr, m_engine));
     addPage(tr("Key control"), new KeyControlConfigWidget(nullptr));
     addPage(tr("Simulator"), new VirtConfigWidget(nullptr, m_engine));

@@ -166,7 +166,14 @@ TEST(ThcSimulator, AntiDiveAndTheRecordsTheSimulatorReceives)
     rig.thc->getTorchOnViewer()->setMode(ThcTorchOnMode::Off);
     antiDive->setVelocity(50.0);
     antiDive->setDelay(100.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.thc->areModeSignalsSet(); }, 5000));
+    // The signals live in the device thread: asked there.
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                bool set = false;
+                rig.inDevice([&] { set = rig.thc->areModeSignalsSet(); });
+                return set;
+            },
+            5000));
 
     rig.inDevice([&] {
         rig.thc->axisRefVelocityChanged(THCController::ThcAxis, 0.0);
@@ -214,6 +221,22 @@ TEST(ThcSimulator, AntiDiveAndTheRecordsTheSimulatorReceives)
     EXPECT_EQ(thcF32At(record, 22), 0.1f); // smart-analog amplification
     EXPECT_EQ(record.at(26), char(1));     // reverse
     EXPECT_EQ(thcF32At(record, 27), float(rig.thc->getZeroPosition()));
+    // The whole record, byte for byte: code, mode, velocity per second, limits, set voltage and
+    // dead band at the input, amplification, reverse flag, zero position.
+    QByteArray expected(1, char(44));
+    expected.append(char(ThcMode::Digital));
+    const auto appendF32 = [&expected](float f) {
+        quint32 bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        char le[4];
+        qToLittleEndian(bits, le);
+        expected.append(le, 4);
+    };
+    for (float f : {10.0f, 3.5f, 2.5f, 5.0f, 0.1f, 0.1f})
+        appendF32(f);
+    expected.append(char(1));
+    appendF32(float(rig.thc->getZeroPosition()));
+    EXPECT_EQ(record.toHex(), expected.toHex());
 
     // Disabling the machine keeps the state on but sends mode 0 and enable 0.
     Q_EMIT rig.thc->setZerbinIsEnable_SIG(false);

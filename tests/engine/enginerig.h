@@ -186,8 +186,16 @@ public:
         // The digital torch-on input too (input 3), which stays off: a torch-on mode Digital
         // then has its input and reads no torch.
         Q_EMIT f->setIOSignal_SIG(IOSignalDescriptor(iofnThcTorchOnDig, 0, thc->getDescriptor()), input(3), false);
-        return testutil::waitUntil([thc] { return thc->areModeSignalsSet(); }, 5000)
-               && testutil::waitUntil([thc] { return thc->getThcSignals()->isTorchOnDigitalSignalSet(); }, 5000);
+        // The model holds them in its own thread; the facade reads them under its lock.
+        return testutil::waitUntil(
+                [f, thc] {
+                    for (IOFunctionId function : {iofnThcUp, iofnThcDown, iofnThcTorchOnDig}) {
+                        if (!f->getIOSignal(IOSignalDescriptor(function, 0, thc->getDescriptor())).isAssigned())
+                            return false;
+                    }
+                    return true;
+                },
+                5000);
     }
 
     // The enable request of a script; its result code (-1 when none came).

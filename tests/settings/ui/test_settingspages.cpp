@@ -71,7 +71,7 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     auto *w = new ConfigWindow(nullptr, r.engine());
     // The pages of later areas take their tabs between these (ConfigWindow::addPage).
     const QStringList titles
-            = QStringLiteral("General|MotionPlanner|Special IO|FRO/SRO|Homing order|Axes|Modules|Spindle|MPG|View|"
+            = QStringLiteral("General|MotionPlanner|Special IO|FRO/SRO|Homing order|Axes|Modules|Spindle|MPG|THC|View|"
                              "Key control|Simulator")
                       .split(QLatin1Char('|'));
     ASSERT_EQ(w->tabWidget()->count(), titles.size());
