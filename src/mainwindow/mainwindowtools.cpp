@@ -6,6 +6,7 @@
 #include "config/ui/backupdialog.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/objectsdebugger.h"
+#include "editors/editorentries.h"
 #include "engine/engine.h"
 #include "machine/axes.h"
 #include "mainwindow/aboutwindow.h"
@@ -35,7 +36,6 @@ namespace {
 
 // Entries whose windows the program does not have yet: present, never enabled.
 const char *const kUnavailableEntries[] = {
-        "actionEdit",              // the G-code editor
         "actionShowScriptEditor",  // the script editor
         "actionZERBIN_IP_Monitor", // the diagnostic window
         "actionMakeObjectsDebugFile",
@@ -354,6 +354,7 @@ void MainWindow::showSettingsWindow()
         connect(m_configWindow, &ConfigWindow::windowWillBeClosed_SIG, this, &MainWindow::configWindowClosed_SLOT,
                 Qt::UniqueConnection);
         m_configWindow->setModal(false);
+        addPyActionsPage(m_configWindow);
         // While the settings are open the operator's messages go to the log only.
         m_messages->setConfigWindow(m_configWindow);
     }

@@ -306,8 +306,9 @@ TEST(EngineGuiEventScripts, ScriptNamesAreConfined)
                                               Q_ARG(GuiEventScript, ges)));
         EXPECT_EQ(handed.size() - before, c.runs ? 1 : 0) << c.name.toStdString();
         EXPECT_EQ(warnings.count() - warned, c.runs ? 0 : 1) << c.name.toStdString();
-        if (!c.runs && warnings.count() > warned)
+        if (!c.runs && warnings.count() > warned) {
             EXPECT_TRUE(warnings.last().at(0).toString().startsWith(QStringLiteral("Script location invalid.")));
+        }
     }
     // Once the engine has stopped, no screen script starts and nothing is said.
     engine.stop();
