@@ -2,11 +2,12 @@
 
 #include "editors/gcodeeditwindow.h"
 #include "editors/pyactionswidget.h"
+#include "editors/scripteditwindow.h"
 #include "settings/configwindow.h"
 
 #include <QTabWidget>
 
-void addPyActionsPage(ConfigWindow *window)
+void addPyActionsPage(ConfigWindow *window, Engine *engine)
 {
     if (!window)
         return;
@@ -16,7 +17,7 @@ void addPyActionsPage(ConfigWindow *window)
         if (window->tabWidget()->tabText(i) == view)
             position = i;
     }
-    window->addPage(ConfigWindow::tr("PyActions"), new PyActionsWidget(nullptr), position);
+    window->addPage(ConfigWindow::tr("PyActions"), new PyActionsWidget(nullptr, engine), position);
 }
 
 GCodeEditWindow *openGCodeEditor(QWidget *owner, const QString &path)
@@ -27,6 +28,18 @@ GCodeEditWindow *openGCodeEditor(QWidget *owner, const QString &path)
     if (!editor->isVisible())
         editor->show();
     editor->openGCodeFile_SLOT(path);
+    editor->raise();
+    editor->activateWindow();
+    return editor;
+}
+
+ScriptEditWindow *openScriptEditor(QWidget *owner, Engine *engine, const QString &path)
+{
+    auto *editor = owner ? owner->findChild<ScriptEditWindow *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!editor) {
+        editor = new ScriptEditWindow(owner, path, engine);
+        editor->show();
+    }
     editor->raise();
     editor->activateWindow();
     return editor;

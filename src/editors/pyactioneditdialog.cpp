@@ -351,9 +351,7 @@ void PyActionEditDialog::editScript_SLOT()
     } catch (const TextException &) {
         return;
     }
-    auto *editor = new ScriptEditWindow(this);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->openFile(path);
+    auto *editor = new ScriptEditWindow(this, path, m_engine);
     m_scriptEditor = editor;
     editor->showNormal();
 }

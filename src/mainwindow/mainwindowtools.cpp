@@ -36,7 +36,6 @@ namespace {
 
 // Entries whose windows the program does not have yet: present, never enabled.
 const char *const kUnavailableEntries[] = {
-        "actionShowScriptEditor",  // the script editor
         "actionZERBIN_IP_Monitor", // the diagnostic window
         "actionMakeObjectsDebugFile",
 };
@@ -354,7 +353,7 @@ void MainWindow::showSettingsWindow()
         connect(m_configWindow, &ConfigWindow::windowWillBeClosed_SIG, this, &MainWindow::configWindowClosed_SLOT,
                 Qt::UniqueConnection);
         m_configWindow->setModal(false);
-        addPyActionsPage(m_configWindow);
+        addPyActionsPage(m_configWindow, m_engine);
         // While the settings are open the operator's messages go to the log only.
         m_messages->setConfigWindow(m_configWindow);
     }
@@ -440,7 +439,7 @@ void MainWindow::actionShowScriptEditor_SLOT()
 
 void MainWindow::showScriptEditor_SLOT(QString path)
 {
-    qCInfo(lcMainWindow) << "the script editor is not part of this program yet:" << path;
+    openScriptEditor(this, m_engine, path);
 }
 
 void MainWindow::actionStopAllScripts_SLOT()

@@ -4,6 +4,8 @@
 #include "scripting/pythonactions.h"
 #include "scripting/scriptinglog.h"
 
+#include <utility>
+
 void registerGuiPythonActionsMetaTypes()
 {
     qRegisterMetaType<GuiEventScript>("GuiEventScript");
@@ -18,7 +20,15 @@ GuiPythonActions::GuiPythonActions(QSharedPointer<IPythonActionFactory> factory)
     registerPythonActionsMetaTypes();
 }
 
-GuiPythonActions::~GuiPythonActions() = default;
+GuiPythonActions::~GuiPythonActions()
+{
+    // A released action stops its script and may report the finish at once: out of the maps and
+    // cut off from this object first.
+    const QMap<QString, QSharedPointer<IPythonAction>> actions = std::exchange(m_actions, {});
+    m_keys.clear();
+    for (const QSharedPointer<IPythonAction> &action : actions)
+        action->disconnect(this);
+}
 
 QList<QSharedPointer<Act>> GuiPythonActions::getActs() const
 {

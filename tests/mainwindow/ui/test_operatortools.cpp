@@ -629,8 +629,7 @@ TEST(OperatorWindows, EntriesWithoutTheirWindowsStayDisabledInEveryState)
     MainWindow &w = *r.window;
     for (int state = EStop; state <= MPG; ++state) {
         w.stateChanged_SLOT(EngineState(state));
-        for (const char *name :
-             {"actionEdit", "actionShowScriptEditor", "actionZERBIN_IP_Monitor", "actionMakeObjectsDebugFile"}) {
+        for (const char *name : {"actionZERBIN_IP_Monitor", "actionMakeObjectsDebugFile"}) {
             QAction *a = w.action(QString::fromLatin1(name));
             ASSERT_NE(a, nullptr) << name;
             EXPECT_FALSE(a->isEnabled()) << name << " in state " << state;

@@ -4,6 +4,7 @@
 
 #include "editors/gcodeeditwindow.h"
 #include "editors/pyactionswidget.h"
+#include "editors/scripteditwindow.h"
 #include "editors/searchdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
@@ -87,6 +88,7 @@ TEST(EditorEntries, GCodeEditorEditsAndSavesTheLoadedProgram)
     SearchDialog *search = editor->searchDialog();
     ASSERT_TRUE(search->isVisible());
     QTest::keyClicks(search->findLineEdit, QStringLiteral("y"));
+    text->moveCursor(QTextCursor::Start); // find next searches on from the cursor
     QTest::mouseClick(search->findNextBtn, Qt::LeftButton);
     EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("Y")); // not case sensitive
     QTest::keyClicks(search->replaceLineEdit, QStringLiteral("Y1"));
@@ -133,4 +135,21 @@ TEST(EditorEntries, SettingsWindowShowsThePyActionsPageBeforeView)
     EXPECT_EQ(view, pyActions + 1);
     EXPECT_NE(qobject_cast<PyActionsWidget *>(tabs->widget(pyActions)), nullptr);
     config->close();
+}
+
+TEST(EditorEntries, ScriptEditorEntryKeepsOneWindow)
+{
+    EditorEntriesRig r;
+    MainWindow &w = *r.window;
+    QAction *entry = w.action(QStringLiteral("actionShowScriptEditor"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    entry->trigger();
+    const QList<ScriptEditWindow *> editors = w.findChildren<ScriptEditWindow *>();
+    ASSERT_EQ(editors.size(), 1);
+    EXPECT_TRUE(editors.at(0)->isVisible());
+    editors.at(0)->close(); // deletes itself
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.findChildren<ScriptEditWindow *>().isEmpty());
 }
