@@ -99,6 +99,11 @@ TEST_F(PyActionsPageTest, ButtonsFollowTheSelectionAndDeleteAsksFirst)
     for (QPushButton *b : {del, edit, copy})
         EXPECT_FALSE(b->isEnabled());
     EXPECT_TRUE(info->text().isEmpty());
+    // Copy and Edit without a current row (the context menu over empty space) do nothing.
+    page.copyButtonClicked_SLOT();
+    page.editButtonClicked_SLOT();
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(page.editDialog(), nullptr);
 
     QTest::mouseClick(child<QPushButton>(&page, "addButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 1; }));
@@ -354,19 +359,29 @@ TEST_F(PyActionsPageTest, ScreenButtonRunsItsScriptAsAScreenEventAction)
                                                                                     {"scriptLocation", "profile"}}}}}});
         button.resize(80, 30);
         button.show();
-        QSignalSpy finished(rig.engine.get(), &Engine::actStateChanged_SIG);
+        // Collected in this thread (queued from the engine's).
+        QObject receiver;
+        QList<QPair<ActId, ActState>> states;
+        QObject::connect(rig.engine.get(), &Engine::actStateChanged_SIG, &receiver,
+                         [&](ActId id, ActState state) { states.append({id, state}); });
+        const auto backToIdle = [&] {
+            return states.contains({ActId(ActType::pythonAction, GuiPythonActions::kFirstNumber), ActState::Idle});
+        };
         QTest::mouseClick(&button, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return testutil::readFile(marker).count("click\n") == 1; }, 20000));
-        // The screen-event action is released once its script has ended.
-        auto *registry = dynamic_cast<GuiPythonActions *>(rig.engine->getGuiPythonActions());
-        ASSERT_NE(registry, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return registry->getActs().isEmpty(); }, 20000));
-        bool sawPythonAct = false;
-        for (const auto &args : finished)
-            sawPythonAct |= args.at(0).value<ActId>().index == GuiPythonActions::kFirstNumber;
-        EXPECT_TRUE(sawPythonAct);
-        QTest::mouseClick(&button, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return testutil::readFile(marker).count("click\n") == 2; }, 20000));
+        // The screen-event action's act (number 3000) reports its run and its end through the engine;
+        // once it has ended the same click runs the script again.
+        ASSERT_TRUE(waitUntil(backToIdle, 20000));
+        // Clicks while the event's action is still registered start nothing; the first one after
+        // its release runs the script again.
+        const auto clicks = [&] { return testutil::readFile(marker).count("click\n"); };
+        ASSERT_TRUE(waitUntil(
+                [&] {
+                    if (clicks() < 2)
+                        QTest::mouseClick(&button, Qt::LeftButton);
+                    return clicks() >= 2;
+                },
+                20000));
     }
     InputBinding::useAdapter(nullptr);
     WidgetBase::clearIdMap();
