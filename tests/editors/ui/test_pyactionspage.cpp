@@ -362,8 +362,9 @@ TEST_F(PyActionsPageTest, ScreenButtonRunsItsScriptAsAScreenEventAction)
         // Collected in this thread (queued from the engine's).
         QObject receiver;
         QList<QPair<ActId, ActState>> states;
-        QObject::connect(rig.engine.get(), &Engine::actStateChanged_SIG, &receiver,
-                         [&](ActId id, ActState state) { states.append({id, state}); });
+        QObject::connect(rig.engine.get(), &Engine::actStateChanged_SIG, &receiver, [&](ActId id, ActState state) {
+            states.append({id, state});
+        });
         const auto backToIdle = [&] {
             return states.contains({ActId(ActType::pythonAction, GuiPythonActions::kFirstNumber), ActState::Idle});
         };
@@ -374,7 +375,9 @@ TEST_F(PyActionsPageTest, ScreenButtonRunsItsScriptAsAScreenEventAction)
         ASSERT_TRUE(waitUntil(backToIdle, 20000));
         // Clicks while the event's action is still registered start nothing; the first one after
         // its release runs the script again.
-        const auto clicks = [&] { return testutil::readFile(marker).count("click\n"); };
+        const auto clicks = [&] {
+            return testutil::readFile(marker).count("click\n");
+        };
         ASSERT_TRUE(waitUntil(
                 [&] {
                     if (clicks() < 2)
