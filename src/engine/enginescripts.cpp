@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 #include "engine/enginelog.h"
+#include "engine/screeneventscript.h"
 
 #include "config/datapaths.h"
 #include "diagnostics/objectsdebugger.h"
@@ -261,15 +262,13 @@ void Engine::runGuiPythonAction_SLOT(GuiEventScript ges)
     // The engine's stop ends the screens' work too: no new script starts once it has begun.
     if (m_stopping || m_stopped || !m_guiPythonActions)
         return;
-    // A screen file names the script: only the profile's and the program's own scripts may run.
-    const QString path = confinedScriptPath(ges.scriptPath);
-    if (path.isEmpty()) {
-        Q_EMIT warning_SIG(tr("Script refused (only scripts of the profile or of the program may run): ")
-                           + ges.scriptPath);
+    // A screen file names the script: only a script of the profile's or the current screen's
+    // scripts folder may run.
+    if (!locateScreenEventScript(ges.scriptPath).valid) {
+        Q_EMIT warning_SIG(tr("Script location invalid.") + QStringLiteral(" ") + ges.scriptPath);
         return;
     }
     GuiEventScript copy = ges;
-    copy.scriptPath = path;
     guiActionRunner()->runGuiEventScript(copy);
 }
 

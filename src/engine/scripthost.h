@@ -24,6 +24,7 @@ struct GuiEventScript
 {
     QString eventKey;
     QString scriptPath;
+    bool stoppedByStopBtn = false; // the stop buttons stop the script too
 };
 Q_DECLARE_METATYPE(GuiEventScript)
 

@@ -4,6 +4,7 @@
 
 #include "config/datapaths.h"
 #include "config/ui/fileloader.h"
+#include "editors/editorentries.h"
 #include "engine/engine.h"
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/languagemenu.h"
@@ -135,7 +136,7 @@ void MainWindow::gcodeFileClosed_SLOT(bool success)
 
 void MainWindow::actionEditGCodeClicked_SLOT()
 {
-    qCInfo(lcMainWindow) << "the G-code editor is not part of this program yet";
+    openGCodeEditor(this, m_engine->gCodeFilePath());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "diagnostics/objectsdebugger.h"
 #include "diagview/diaggraph.h"
 #include "diagview/diagnosticwindow.h"
+#include "editors/editorentries.h"
 #include "engine/engine.h"
 #include "machine/axes.h"
 #include "mainwindow/aboutwindow.h"
@@ -38,8 +39,6 @@ namespace {
 
 // Entries whose windows the program does not have yet: present, never enabled.
 const char *const kUnavailableEntries[] = {
-        "actionEdit",             // the G-code editor
-        "actionShowScriptEditor", // the script editor
         "actionMakeObjectsDebugFile",
 };
 
@@ -357,6 +356,7 @@ void MainWindow::showSettingsWindow()
         connect(m_configWindow, &ConfigWindow::windowWillBeClosed_SIG, this, &MainWindow::configWindowClosed_SLOT,
                 Qt::UniqueConnection);
         m_configWindow->setModal(false);
+        addPyActionsPage(m_configWindow, m_engine);
         // While the settings are open the operator's messages go to the log only.
         m_messages->setConfigWindow(m_configWindow);
     }
@@ -446,7 +446,7 @@ void MainWindow::actionShowScriptEditor_SLOT()
 
 void MainWindow::showScriptEditor_SLOT(QString path)
 {
-    qCInfo(lcMainWindow) << "the script editor is not part of this program yet:" << path;
+    openScriptEditor(this, m_engine, path);
 }
 
 void MainWindow::actionStopAllScripts_SLOT()

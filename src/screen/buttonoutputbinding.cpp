@@ -51,6 +51,7 @@ GuiEventScript ButtonOutputBinding::scriptRequest() const
     ges.eventKey = QStringLiteral("%1:%2").arg(int(m_event)).arg(m_widget->getId());
     const QString file = m_script.scriptName + QStringLiteral(".py");
     ges.scriptPath = m_script.location == Profile ? file : QDir(currentScreenScriptsDir()).filePath(file);
+    ges.stoppedByStopBtn = m_ssosb;
     return ges;
 }
 

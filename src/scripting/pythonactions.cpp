@@ -105,6 +105,32 @@ QString changeText(IO_CHANGE_TYPE change)
     return QString();
 }
 
+// The kind of a stored name, or -1.
+int typeOfText(const QString &text)
+{
+    for (int t = 0; t <= int(PYTHON_ACTION_TYPE::CTRL_DISABLE); ++t) {
+        if (typeText(PYTHON_ACTION_TYPE(t)) == text)
+            return t;
+    }
+    return text == typeText(PYTHON_ACTION_TYPE::GUI) ? int(PYTHON_ACTION_TYPE::GUI) : -1;
+}
+
+int changeOfText(const QString &text)
+{
+    for (int c = 0; c <= int(IO_CHANGE_TYPE::REACH_LEVEL_DOWN); ++c) {
+        if (changeText(IO_CHANGE_TYPE(c)) == text)
+            return c;
+    }
+    return -1;
+}
+
+const QString kEmptyScriptName = QStringLiteral("reservedForEmpty");
+
+QString levelText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
 // Whether a watched value x fires against the last value kept for it. A relative change fires
 // when x has moved by the level from the last value; the last value follows x away from the
 // watched direction, so a slow drift back does not count. A level crossing fires once, and is
@@ -307,31 +333,97 @@ bool IPythonAction::isReadyToWork() const
 QString IPythonAction::getInfoText() const
 {
     QMutexLocker lock(&m_mutex);
-    QStringList lines;
-    lines << QStringLiteral("Name: ") + m_name;
-    lines << QStringLiteral("Script: ") + m_scriptName;
-    lines << QStringLiteral("Trigger: ") + typeText(m_type);
-    lines << QStringLiteral("On: ") + configBoolText(m_on);
+    const auto changeWord = [](IO_CHANGE_TYPE change) {
+        switch (change) {
+        case IO_CHANGE_TYPE::CHANGE:
+            return tr("Change");
+        case IO_CHANGE_TYPE::UP:
+            return tr("Up");
+        case IO_CHANGE_TYPE::DOWN:
+            return tr("Down");
+        case IO_CHANGE_TYPE::REACH_LEVEL_UP:
+            return tr("Reach up");
+        case IO_CHANGE_TYPE::REACH_LEVEL_DOWN:
+            return tr("Reach down");
+        }
+        return QString();
+    };
+    QString type;
     switch (m_type) {
     case PYTHON_ACTION_TYPE::TIMER:
-        lines << QStringLiteral("Period: ") + configNumberText(m_timerTime) + QStringLiteral(" s");
+        type = tr("Timer\nTimer time: ") + levelText(m_timerTime) + tr("sec");
         break;
     case PYTHON_ACTION_TYPE::IO_CHANGE:
-        lines << QStringLiteral("Pin: ") + m_pin.toString();
-        lines << QStringLiteral("Change: ") + changeText(m_ioChange);
-        if (m_pin.port.portType != DigitalPort)
-            lines << QStringLiteral("Level: ") + configNumberText(m_ioLevel);
+        type = tr("IO Change\nIO signal: ") + getPinText(m_pin) + tr("\nChange type: ") + changeWord(m_ioChange);
+        if (m_pin.port.portType != DigitalPort) {
+            type += tr("\nValue level: ") + levelText(m_ioLevel);
+            if (m_pin.port.portType == AnalogPort)
+                type += tr("V");
+            else if (m_pin.port.portType == VelocityPort)
+                type += tr("rpm");
+            else if (m_pin.port.portType == AnglePort)
+                type += tr("deg");
+        }
         break;
     case PYTHON_ACTION_TYPE::PARAM_CHANGE:
-        lines << QStringLiteral("Parameter: ") + QString::number(m_paramNumber);
-        lines << QStringLiteral("Change: ") + changeText(m_paramChange);
-        lines << QStringLiteral("Level: ") + configNumberText(m_paramLevel);
+        type = tr("Param Change\nParam number: ") + QString::number(m_paramNumber) + tr("\nChange type: ")
+               + changeWord(m_paramChange) + tr("\nParam level:") + levelText(m_paramLevel);
+        break;
+    case PYTHON_ACTION_TYPE::START_TRAJECTORY:
+        type = QStringLiteral("Start trajectory");
+        break;
+    case PYTHON_ACTION_TYPE::STOP_TRAJECTORY:
+        type = QStringLiteral("Stop trajectory");
+        break;
+    case PYTHON_ACTION_TYPE::FINISHED_TRAJECTORY:
+        type = QStringLiteral("Trajectory finished");
+        break;
+    case PYTHON_ACTION_TYPE::TRAJECTORY_PAUSE_ON:
+        type = QStringLiteral("Trajectory pause ON");
+        break;
+    case PYTHON_ACTION_TYPE::TRAJECTORY_PAUSE_OFF:
+        type = QStringLiteral("Trajectory pause OFF");
+        break;
+    case PYTHON_ACTION_TYPE::SPINDLE_RPM_ALARM:
+        type = QStringLiteral("Spindle speed alarm");
+        break;
+    case PYTHON_ACTION_TYPE::ZERBIN_CONNECTED:
+        type = QStringLiteral("Zerbin connected");
+        break;
+    case PYTHON_ACTION_TYPE::TORCH_OFF_ALARM:
+        type = QStringLiteral("THC Torch Lost");
+        break;
+    case PYTHON_ACTION_TYPE::CTRL_ENABLE:
+        type = QStringLiteral("Control enable");
+        break;
+    case PYTHON_ACTION_TYPE::CTRL_DISABLE:
+        type = QStringLiteral("Control disable");
         break;
     default:
+        type = tr("None");
         break;
     }
-    lines << QStringLiteral("Stopped by stop buttons: ") + configBoolText(m_stoppedByStopBtn);
-    return lines.join(QLatin1Char('\n'));
+    return tr("Action name: ") + m_name + QStringLiteral("\n") + tr("Action script: ") + m_scriptName
+           + QStringLiteral("\n") + tr("Action type: ") + type;
+}
+
+QString IPythonAction::getPinText(const IOPinDescriptor &pin)
+{
+    static const char *const portTypes[]
+            = {"DigitalPort", "AnalogPort", "PositionPort", "VelocityPort", "AnglePort", "StepDirPort"};
+    static const char *const modules[]
+            = {"Zerbin/IP", "Zerbin-IO", "Zerbin-MPG", "Zerbin-ENC", "Zerbin-TST", "Vantrel"};
+    const int type = int(pin.port.portType);
+    const int dir = int(pin.port.portDirection);
+    const int module = int(pin.port.module.moduleType);
+    return QStringLiteral("Pin :%1, PortType: %2, PortDir: %3, Module: %4, ModIndex: %5")
+            .arg(pin.pinNr)
+            .arg(type >= 0 && type < 6 ? QLatin1String(portTypes[type]) : QLatin1String("unknown"))
+            .arg(dir == 0   ? QStringLiteral("InputPort")
+                 : dir == 1 ? QStringLiteral("OutputPort")
+                            : QStringLiteral("unknown"))
+            .arg(module >= 0 && module < 6 ? QLatin1String(modules[module]) : QLatin1String("unknown?"))
+            .arg(pin.port.module.moduleIndex);
 }
 
 void IPythonAction::stopAct(const StopActSource &src)
@@ -579,14 +671,19 @@ ConfigList *IPythonAction::getConfig()
     QMutexLocker lock(&m_mutex);
     auto *node = new ConfigList(m_configName);
     node->addChild(m_pin.getConfig()); // "ioPinDescriptor" with its port and "pinNr"
-    node->addChild(valueChild(QStringLiteral("actionType"), QString::number(int(m_type))));
-    node->addChild(valueChild(QStringLiteral("ioChange"), QString::number(int(m_ioChange))));
-    node->addChild(valueChild(QStringLiteral("paramChange"), QString::number(int(m_paramChange))));
-    node->addChild(valueChild(QStringLiteral("ioLevel"), configNumberText(m_ioLevel)));
-    node->addChild(valueChild(QStringLiteral("paramLevel"), configNumberText(m_paramLevel)));
+    // Trigger and change kinds are stored by name; a value outside the tables gets no node.
+    if (isKnownType(int(m_type)))
+        node->addChild(valueChild(QStringLiteral("actionType"), typeText(m_type)));
+    if (isKnownChange(int(m_ioChange)))
+        node->addChild(valueChild(QStringLiteral("ioChange"), changeText(m_ioChange)));
+    if (isKnownChange(int(m_paramChange)))
+        node->addChild(valueChild(QStringLiteral("paramChange"), changeText(m_paramChange)));
+    node->addChild(valueChild(QStringLiteral("ioLevel"), levelText(m_ioLevel)));
+    node->addChild(valueChild(QStringLiteral("paramLevel"), levelText(m_paramLevel)));
     node->addChild(valueChild(QStringLiteral("paramNumber"), QString::number(m_paramNumber)));
-    node->addChild(valueChild(QStringLiteral("timerTime"), configNumberText(m_timerTime)));
-    node->addChild(valueChild(QStringLiteral("scriptName"), m_scriptName));
+    node->addChild(valueChild(QStringLiteral("timerTime"), levelText(m_timerTime)));
+    node->addChild(valueChild(QStringLiteral("scriptName"),
+                              m_scriptName.trimmed().isEmpty() ? kEmptyScriptName : m_scriptName));
     node->addChild(valueChild(QStringLiteral("name"), m_name));
     node->addChild(valueChild(QStringLiteral("on"), configBoolText(m_on)));
     node->addChild(valueChild(QStringLiteral("stoppedByStopBtn"), configBoolText(m_stoppedByStopBtn)));
@@ -627,10 +724,20 @@ void IPythonAction::setConfig(ConfigList *config)
     }
     int i = 0;
     double d = 0.0;
-    if (readInt(QStringLiteral("ioChange"), &i) && isKnownChange(i))
-        setIoChange(IO_CHANGE_TYPE(i));
-    if (readInt(QStringLiteral("paramChange"), &i) && isKnownChange(i))
-        setParamChange(IO_CHANGE_TYPE(i));
+    QString text = childValue(node, QStringLiteral("actionType"), &found);
+    if (found) {
+        const int type = typeOfText(text);
+        if (type >= 0)
+            setActionType(PYTHON_ACTION_TYPE(type));
+        else
+            qCWarning(lcScripting).noquote() << m_configName << "skips the unknown trigger kind" << text;
+    }
+    text = childValue(node, QStringLiteral("ioChange"), &found);
+    if (found && changeOfText(text) >= 0)
+        setIoChange(IO_CHANGE_TYPE(changeOfText(text)));
+    text = childValue(node, QStringLiteral("paramChange"), &found);
+    if (found && changeOfText(text) >= 0)
+        setParamChange(IO_CHANGE_TYPE(changeOfText(text)));
     if (readDouble(QStringLiteral("ioLevel"), &d))
         setIoLevel(d);
     if (readDouble(QStringLiteral("paramLevel"), &d))
@@ -639,9 +746,9 @@ void IPythonAction::setConfig(ConfigList *config)
         setParamNumber(i);
     if (readDouble(QStringLiteral("timerTime"), &d))
         setTimerTime(d);
-    QString text = childValue(node, QStringLiteral("scriptName"), &found);
+    text = childValue(node, QStringLiteral("scriptName"), &found);
     if (found)
-        setScriptName(text);
+        setScriptName(text == kEmptyScriptName ? QString() : text);
     text = childValue(node, QStringLiteral("name"), &found);
     if (found) {
         if (isSinglePathComponent(text))
@@ -652,15 +759,13 @@ void IPythonAction::setConfig(ConfigList *config)
     text = childValue(node, QStringLiteral("stoppedByStopBtn"), &found);
     if (found)
         setStoppedByStopBtn(text == QLatin1String("true"));
-    if (readInt(QStringLiteral("actionType"), &i)) {
-        if (isKnownType(i))
-            setActionType(PYTHON_ACTION_TYPE(i));
-        else
-            qCWarning(lcScripting).noquote() << m_configName << "skips the unknown trigger kind" << i;
-    }
+    // "true" and "false", or a number as older files wrote it: any integer but 0 is on.
     text = childValue(node, QStringLiteral("on"), &found);
-    if (found)
-        setOn(text == QLatin1String("true"));
+    if (found) {
+        bool isInt = false;
+        const int n = text.toInt(&isInt, 10);
+        setOn(text == QLatin1String("true") || (text != QLatin1String("false") && isInt && n != 0));
+    }
 }
 
 IPythonActionFactory::~IPythonActionFactory() = default;

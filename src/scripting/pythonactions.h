@@ -94,6 +94,8 @@ public:
     IOPinDescriptor getIoPinDescriptor() const;
     bool isStoppedByStopBtn() const;
     QString getInfoText() const;
+    // One line naming a pin: number, port type and direction, module kind and index.
+    static QString getPinText(const IOPinDescriptor &pin);
     // The level the IO watcher compares with: the IO level, or the least level for a digital pin.
     double getIoThreshold() const;
 
@@ -162,7 +164,7 @@ private:
     PYTHON_ACTION_TYPE m_type = PYTHON_ACTION_TYPE::NONE;
     QString m_scriptName;
     int m_scriptLocation = 0;
-    double m_timerTime = 1.0;
+    double m_timerTime = kMinTimerTime; // a new action starts at the shortest period
     IO_CHANGE_TYPE m_ioChange = IO_CHANGE_TYPE::CHANGE;
     double m_ioLevel = 0.0;
     IO_CHANGE_TYPE m_paramChange = IO_CHANGE_TYPE::CHANGE;

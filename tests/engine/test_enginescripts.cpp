@@ -115,14 +115,14 @@ TEST_F(EngineScriptsTest, ConnectionRunsTheConnectEventActionsOnly)
     ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("onconnect")), marking(ran, "yes")));
     // Where "../evil" would lead from the scripts folder.
     ASSERT_TRUE(testutil::writeFile(QDir(profileDir()).filePath(QStringLiteral("evil.py")), marking(evil, "yes")));
-    ASSERT_TRUE(testutil::writeFile(
-            profileConfigPath(),
-            "<Engine><pyActions>"
-            "<pyAction_1><scriptName>onconnect</scriptName><name>a</name><actionType>9</actionType><on>true</on>"
-            "</pyAction_1>"
-            "<pyAction_2><scriptName>../evil</scriptName><name>b</name><actionType>9</actionType><on>true</on>"
-            "</pyAction_2>"
-            "</pyActions></Engine>\n"));
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(), "<Engine><pyActions>"
+                                                         "<pyAction_1><scriptName>onconnect</scriptName><name>a</"
+                                                         "name><actionType>ZERBIN_CONNECTED</actionType><on>true</on>"
+                                                         "</pyAction_1>"
+                                                         "<pyAction_2><scriptName>../evil</scriptName><name>b</"
+                                                         "name><actionType>ZERBIN_CONNECTED</actionType><on>true</on>"
+                                                         "</pyAction_2>"
+                                                         "</pyActions></Engine>\n"));
     ASSERT_TRUE(rig.connect());
     EXPECT_TRUE(testutil::waitUntil([&] { return QFile::exists(ran); }, 30000));
     QTest::qWait(500);
@@ -248,12 +248,14 @@ TEST_F(EngineScriptsTest, ProbingScriptRunsTheProfilesProbingScriptUntilTheStop)
     EXPECT_EQ(testutil::readFile(marker).size(), runs);
 }
 
-// Screen events run only a plain script of the profile's scripts folder or the program's python
-// folder; anything else is refused with a warning and never reaches the screen-event actions.
+// Screen events run only a script file of the profile's or the current screen's scripts folder;
+// anything else is refused with the warning "Script location invalid." and never reaches the
+// screen-event actions.
 TEST(EngineGuiEventScripts, ScriptNamesAreConfined)
 {
     testutil::TempDataRoot root;
     setCurrentProfileName(QStringLiteral("Router"));
+    setCurrentScreenName(QStringLiteral("Panel"));
     class TestEngine : public Engine
     {
     public:
@@ -271,6 +273,12 @@ TEST(EngineGuiEventScripts, ScriptNamesAreConfined)
               });
     QSignalSpy warnings(&engine, &Engine::warning_SIG);
     const QString scripts = profileScriptsDir();
+    const QString screenScripts = currentScreenScriptsDir();
+    QDir().mkpath(scripts);
+    QDir().mkpath(screenScripts);
+    ASSERT_TRUE(testutil::writeFile(QDir(scripts).filePath(QStringLiteral("button.py")), "pass\n"));
+    ASSERT_TRUE(testutil::writeFile(QDir(screenScripts).filePath(QStringLiteral("panel.py")), "pass\n"));
+    ASSERT_TRUE(testutil::writeFile(QDir(scripts).filePath(QStringLiteral("notes.txt")), "x\n"));
     const struct
     {
         QString name;
@@ -278,7 +286,10 @@ TEST(EngineGuiEventScripts, ScriptNamesAreConfined)
     } cases[] = {
             {QStringLiteral("button.py"), true},
             {QDir(scripts).filePath(QStringLiteral("button.py")), true},
-            {QDir(QFileInfo(testScriptPath()).path()).filePath(QStringLiteral("tool.py")), true},
+            {QDir(screenScripts).filePath(QStringLiteral("panel.py")), true},
+            {QDir(QFileInfo(testScriptPath()).path()).filePath(QStringLiteral("tool.py")), false},
+            {QStringLiteral("missing.py"), false},
+            {QStringLiteral("notes.txt"), false},
             {QStringLiteral("../config.xml"), false},
             {QStringLiteral("sub/x.py"), false},
             {QStringLiteral("/etc/passwd"), false},
@@ -289,12 +300,15 @@ TEST(EngineGuiEventScripts, ScriptNamesAreConfined)
         const int before = handed.size();
         const int warned = warnings.count();
         GuiEventScript ges;
-        ges.eventKey = QStringLiteral("btn1:clicked");
+        ges.eventKey = QStringLiteral("3:") + c.name; // a key of its own: one running event does not hold the next
         ges.scriptPath = c.name;
         ASSERT_TRUE(QMetaObject::invokeMethod(&engine, "runGuiPythonAction_SLOT", Qt::DirectConnection,
                                               Q_ARG(GuiEventScript, ges)));
         EXPECT_EQ(handed.size() - before, c.runs ? 1 : 0) << c.name.toStdString();
         EXPECT_EQ(warnings.count() - warned, c.runs ? 0 : 1) << c.name.toStdString();
+        if (!c.runs && warnings.count() > warned) {
+            EXPECT_TRUE(warnings.last().at(0).toString().startsWith(QStringLiteral("Script location invalid.")));
+        }
     }
     // Once the engine has stopped, no screen script starts and nothing is said.
     engine.stop();
@@ -352,9 +366,9 @@ TEST_F(EngineScriptsTest, StopsReachRunningPythonActionsByTheirSetting)
     ASSERT_TRUE(testutil::writeFile(
             profileConfigPath(),
             "<Engine><pyActions>"
-            "<pyAction_1><scriptName>held</scriptName><name>held</name><actionType>0</actionType><on>true</on>"
+            "<pyAction_1><scriptName>held</scriptName><name>held</name><actionType>NONE</actionType><on>true</on>"
             "<stoppedByStopBtn>true</stoppedByStopBtn></pyAction_1>"
-            "<pyAction_2><scriptName>free</scriptName><name>free</name><actionType>0</actionType><on>true</on>"
+            "<pyAction_2><scriptName>free</scriptName><name>free</name><actionType>NONE</actionType><on>true</on>"
             "<stoppedByStopBtn>false</stoppedByStopBtn></pyAction_2>"
             "</pyActions></Engine>\n"));
     ASSERT_TRUE(rig.connect());
@@ -411,13 +425,16 @@ TEST_F(EngineScriptsTest, EnableDisableAndPauseRunTheirActions)
     ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("pon")), mark("p")));
     ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("poff")), mark("o")));
     QByteArray config = "<Engine><pyActions>";
-    const QList<QPair<QByteArray, int>> actions = {{"en", 12}, {"dis", 13}, {"pon", 4}, {"poff", 5}};
+    const QList<QPair<QByteArray, QByteArray>> actions = {{"en", "CTRL_ENABLE"},
+                                                          {"dis", "CTRL_DISABLE"},
+                                                          {"pon", "TRAJECTORY_PAUSE_ON"},
+                                                          {"poff", "TRAJECTORY_PAUSE_OFF"}};
     int n = 0;
     for (const auto &a : actions) {
         ++n;
         config += "<pyAction_" + QByteArray::number(n) + "><scriptName>" + a.first + "</scriptName><name>" + a.first
-                  + "</name><actionType>" + QByteArray::number(a.second) + "</actionType><on>true</on></pyAction_"
-                  + QByteArray::number(n) + ">";
+                  + "</name><actionType>" + a.second + "</actionType><on>true</on></pyAction_" + QByteArray::number(n)
+                  + ">";
     }
     config += "</pyActions></Engine>\n";
     ASSERT_TRUE(testutil::writeFile(profileConfigPath(), config));
@@ -496,11 +513,11 @@ TEST_F(EngineScriptsTest, StopDuringAStartTrajectoryActionLeavesNoThreadRunning)
         ASSERT_TRUE(testutil::writeFile(
                 profileScriptPath(QStringLiteral("onstart")),
                 QStringLiteral("import time\nopen(r'%1', 'w').write('s')\ntime.sleep(120)\n").arg(marker).toUtf8()));
-        ASSERT_TRUE(testutil::writeFile(
-                profileConfigPath(),
-                "<Engine><pyActions>"
-                "<pyAction_1><scriptName>onstart</scriptName><name>s</name><actionType>1</actionType><on>true</on>"
-                "</pyAction_1></pyActions></Engine>\n"));
+        ASSERT_TRUE(testutil::writeFile(profileConfigPath(),
+                                        "<Engine><pyActions>"
+                                        "<pyAction_1><scriptName>onstart</scriptName><name>s</"
+                                        "name><actionType>START_TRAJECTORY</actionType><on>true</on>"
+                                        "</pyAction_1></pyActions></Engine>\n"));
         ASSERT_TRUE(rig.connect());
         ASSERT_TRUE(rig.configureMachine());
         ASSERT_EQ(rig.enable(), 0);

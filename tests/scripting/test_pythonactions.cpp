@@ -98,7 +98,7 @@ TEST(PythonActions, LoadingRenumbersSkipsForeignItemsAndAddingReusesTheLowestFre
     auto *root = new ConfigList(QStringLiteral("Engine"));
     auto *node = new ConfigList(QStringLiteral("pyActions"));
     root->addChild(node);
-    node->addChild(item(QStringLiteral("pyAction_7"), {{"scriptName", "a"}, {"actionType", "1"}}));
+    node->addChild(item(QStringLiteral("pyAction_7"), {{"scriptName", "a"}, {"actionType", "START_TRAJECTORY"}}));
     node->addChild(item(QStringLiteral("other"), {{"scriptName", "b"}}));
     node->addChild(item(QStringLiteral("pyAction_x"), {{"scriptName", "c"}}));
     node->addChild(item(QStringLiteral("pyAction_3"), {})); // no kind, no script: dropped
@@ -207,11 +207,11 @@ TEST(PythonActions, BadProfileValuesAreRefusedAndTheSettingKeepsItsValue)
     auto node = std::make_unique<ConfigList>(QStringLiteral("pyActions"));
     node->addChild(item(QStringLiteral("pyAction_1"), {{"scriptName", "../../evil"},
                                                        {"name", "a/b"},
-                                                       {"actionType", "6"},
+                                                       {"actionType", "TIMER"},
                                                        {"timerTime", "nan"},
                                                        {"ioLevel", "inf"},
                                                        {"paramLevel", "-inf"},
-                                                       {"ioChange", "9"}}));
+                                                       {"ioChange", "REACH_LEVEL_SIDEWAYS"}}));
     node->addChild(item(QStringLiteral("pyAction_2"), {{"scriptName", "ok"}, {"actionType", "77"}}));
     f.list.setConfig(node.get());
     ASSERT_EQ(f.list.rowCount(), 2);
@@ -219,7 +219,7 @@ TEST(PythonActions, BadProfileValuesAreRefusedAndTheSettingKeepsItsValue)
     EXPECT_EQ(a->getScriptName(), QString());
     EXPECT_EQ(a->getName(), QStringLiteral("pyAction_1"));
     EXPECT_EQ(a->getActionType(), PYTHON_ACTION_TYPE::TIMER);
-    EXPECT_EQ(a->getTimerTime(), 1.0);
+    EXPECT_EQ(a->getTimerTime(), IPythonAction::kMinTimerTime);
     EXPECT_EQ(a->getIoLevel(), 0.0);
     EXPECT_EQ(a->getParamLevel(), 0.0);
     EXPECT_EQ(a->getIoChange(), IO_CHANGE_TYPE::CHANGE);
@@ -229,7 +229,7 @@ TEST(PythonActions, BadProfileValuesAreRefusedAndTheSettingKeepsItsValue)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     a->setTimerTime(nan);
     a->setTimerTime(std::numeric_limits<double>::infinity());
-    EXPECT_EQ(a->getTimerTime(), 1.0);
+    EXPECT_EQ(a->getTimerTime(), IPythonAction::kMinTimerTime);
     a->setTimerTime(0.01);
     EXPECT_EQ(a->getTimerTime(), IPythonAction::kMinTimerTime);
     a->setIoLevel(-3);

@@ -97,8 +97,9 @@ private:
     QTimer m_timer;
 };
 
-// Entries whose windows the program does not have yet stay disabled whatever the state.
-const QStringList kUnavailable = {"actionEdit"};
+// Entries whose windows the program does not have yet stay disabled whatever the state (none of
+// the table's entries now).
+const QStringList kUnavailable = {};
 
 QStringList enabledTableActions(MainWindow *w)
 {
@@ -146,9 +147,9 @@ TEST(MainWindowForm, MenusAndActionsAsTheOperatorSeesThem)
 TEST(MainWindowControls, EnabledByEngineStateAndDuringLongOperations)
 {
     MainWindow *w = programWindow();
-    const QStringList all = {"actionSettings",     "actionOpenEdit_GUI", "actionSetScreen",
-                             "actionReloadScreen", "actionQuit",         "actionChangeProfile"};
-    const QStringList idle = {"actionQuit", "actionChangeProfile"};
+    const QStringList all = {"actionSettings", "actionOpenEdit_GUI", "actionSetScreen",    "actionReloadScreen",
+                             "actionQuit",     "actionEdit",         "actionChangeProfile"};
+    const QStringList idle = {"actionQuit", "actionEdit", "actionChangeProfile"};
     const struct
     {
         int state;

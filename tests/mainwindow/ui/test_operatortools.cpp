@@ -632,7 +632,7 @@ TEST(OperatorWindows, EntriesWithoutTheirWindowsStayDisabledInEveryState)
     MainWindow &w = *r.window;
     for (int state = EStop; state <= MPG; ++state) {
         w.stateChanged_SLOT(EngineState(state));
-        for (const char *name : {"actionEdit", "actionShowScriptEditor", "actionMakeObjectsDebugFile"}) {
+        for (const char *name : {"actionMakeObjectsDebugFile"}) {
             QAction *a = w.action(QString::fromLatin1(name));
             ASSERT_NE(a, nullptr) << name;
             EXPECT_FALSE(a->isEnabled()) << name << " in state " << state;

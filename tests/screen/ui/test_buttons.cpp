@@ -228,6 +228,7 @@ TYPED_TEST(ButtonTest, ScriptOutputSendsTheEventAndScriptReadWhenItFires)
     request = qvariant_cast<GuiEventScript>(scripts.takeFirst().at(0));
     EXPECT_EQ(request.eventKey, QStringLiteral("3:") + id);
     EXPECT_EQ(request.scriptPath, QStringLiteral("count.py"));
+    EXPECT_TRUE(request.stoppedByStopBtn); // the binding's "ssosb"
     // The program, the keyboard and a reload start no script.
     b->click();
     b->setFocus();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class ConfigWindow;
+class Engine;
+class GCodeEditWindow;
+class ScriptEditWindow;
+class QWidget;
+
+// The editors' entries into windows above them.
+
+// Adds the "PyActions" page on the given engine to the configuration window, before its "View"
+// tab (at the end when there is none).
+void addPyActionsPage(ConfigWindow *window, Engine *engine);
+
+// Shows the one G-code editor of the owner (made on first use, a child of the owner, hidden
+// between uses), opens the given program in it and brings it to the front.
+GCodeEditWindow *openGCodeEditor(QWidget *owner, const QString &path);
+
+// Shows the owner's one script editor (made on first use, on the given script when there is
+// one), or only raises it when it is open already.
+ScriptEditWindow *openScriptEditor(QWidget *owner, Engine *engine, const QString &path);

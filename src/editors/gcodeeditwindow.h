@@ -1,0 +1,62 @@
+#pragma once
+
+#include "editors/texteditorwindow.h"
+
+#include <functional>
+
+class GCodeEditorHighlighter;
+class QAction;
+class TextEdit;
+
+// Reads and edits a G-code program as text (UTF-8, lines ending in a line feed). Made once by the
+// main window and kept hidden between uses; closing it only hides it. Saving does not reload
+// the program into the machine.
+class GCodeEditWindow : public TextEditorWindow
+{
+    Q_OBJECT
+public:
+    // Answers of the operator's dialogs; the platform's dialogs unless replaced (tests do).
+    std::function<QString()> askOpenPath;
+    std::function<QString(const QString &current)> askSavePath;
+    // QMessageBox::Save, Discard or Cancel.
+    std::function<int()> askMaybeSave;
+
+    explicit GCodeEditWindow(QWidget *parent = nullptr);
+
+    QString filePath() const { return m_path; }
+    TextEdit *textEdit() const { return m_edit; }
+    GCodeEditorHighlighter *highlighter() const { return m_highlighter; }
+    QAction *menuAction(const QString &name) const;
+
+public Q_SLOTS:
+    void openGCodeFile_SLOT(const QString &path);
+    void openGCodeFile_SLOT();
+    bool saveFile_SLOT(bool saveAs);
+    bool saveFile_SLOT();
+    void saveEnable_SLOT();
+    void newFile_SLOT();
+    void changeFont_SLOT();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QAction *addMenuAction(QMenu *menu, const char *name, const QString &text, const QString &shortcut, bool enabled);
+    bool maybeSave();
+    void trackChanges();
+    void setTitleFor(const QString &path);
+    QString settingsGroup() const;
+    void loadSettings();
+    void saveSettings();
+
+    TextEdit *m_edit = nullptr;
+    GCodeEditorHighlighter *m_highlighter = nullptr;
+    QString m_path;
+    QAction *m_save = nullptr;
+    QAction *m_saveAs = nullptr;
+    QAction *m_paste = nullptr;
+    QAction *m_find = nullptr;
+    QAction *m_lineNumbers = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The find and replace dialog of the text editors: gathers the texts and options and announces
+// each button press; the editor window does the searching.
+class SearchDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SearchDialog(QWidget *parent = nullptr);
+
+    QLineEdit *findLineEdit = nullptr;
+    QLineEdit *replaceLineEdit = nullptr;
+    QPushButton *findNextBtn = nullptr;
+    QPushButton *findAllBtn = nullptr;
+    QPushButton *replaceNextBtn = nullptr;
+    QPushButton *replaceAllBtn = nullptr;
+    QCheckBox *caseSensitiveCB = nullptr;
+    QRadioButton *forwardRadio = nullptr;
+    QRadioButton *backwardRadio = nullptr;
+    QPushButton *cancelBtn = nullptr;
+
+Q_SIGNALS:
+    void find_SIG(QString findString, bool upward, bool findAll, bool caseSensitive);
+    void replace_SIG(QString findString, QString replaceString, bool upward, bool findAll, bool caseSensitive);
+};

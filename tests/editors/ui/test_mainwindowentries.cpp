@@ -1,0 +1,155 @@
+// The main window's entries into the editors: the G-code editor on the loaded program (open,
+// edit, find, replace, save) and the Python actions page among the settings tabs.
+#include "engine/enginerig.h"
+
+#include "editors/gcodeeditwindow.h"
+#include "editors/pyactionswidget.h"
+#include "editors/scripteditwindow.h"
+#include "editors/searchdialog.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/multimessagebox.h"
+#include "screen/screenmanager.h"
+#include "settings/configwindow.h"
+#include "support/testutil.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct EditorEntriesRig
+{
+    EditorEntriesRig()
+    {
+        qRegisterMetaType<QList<QString>>("QList<QString>");
+        window = std::make_unique<MainWindow>(nullptr, rig.engine.get());
+        window->screenManager()->warn = [](const QString &, const QString &) {
+        };
+        window->screenManager()->ask = [](const QString &, const QString &, int) {
+            return int(QMessageBox::No);
+        };
+        window->passwordCheck = [](PasswordType) {
+            return true;
+        };
+    }
+    ~EditorEntriesRig()
+    {
+        if (MultiMessageBox *box = window ? window->messageCollector() : nullptr)
+            box->close();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    enginetest::EngineRig rig;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST(EditorEntries, GCodeEditorEditsAndSavesTheLoadedProgram)
+{
+    EditorEntriesRig r;
+    MainWindow &w = *r.window;
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("square.ngc"));
+    ASSERT_TRUE(testutil::writeFile(program, "G1 F600 X2\r\nY2\nX0\nY0\nM30\n"));
+    w.programFileChooser = [&](const QString &, const QString &, const QString &, QString *) {
+        return program;
+    };
+    const int loadedBefore = r.rig.rec.loadedFiles.size();
+    w.onOpenGCodeClicked();
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 20000));
+
+    QAction *edit = w.action(QStringLiteral("actionEdit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isEnabled());
+    edit->trigger();
+    auto *editor = w.findChild<GCodeEditWindow *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->filePath(), program);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("square.ngc - GCode Editor"));
+    QPlainTextEdit *text = editor->editor();
+    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("G1 F600 X2\nY2")));
+
+    // Typing at the end, then find and replace through the dialog the Find entry opens.
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral("(done)"));
+    editor->menuAction(QStringLiteral("actionFind"))->trigger();
+    SearchDialog *search = editor->searchDialog();
+    ASSERT_TRUE(search->isVisible());
+    QTest::keyClicks(search->findLineEdit, QStringLiteral("y"));
+    text->moveCursor(QTextCursor::Start); // find next searches on from the cursor
+    QTest::mouseClick(search->findNextBtn, Qt::LeftButton);
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("Y")); // not case sensitive
+    QTest::keyClicks(search->replaceLineEdit, QStringLiteral("Y1"));
+    QTest::mouseClick(search->replaceAllBtn, Qt::LeftButton);
+    QTest::mouseClick(search->cancelBtn, Qt::LeftButton);
+    EXPECT_FALSE(search->isVisible());
+    editor->raise();
+    const QString shot = testutil::artefactPath(QStringLiteral("gcode-editor.png"));
+    EXPECT_TRUE(editor->grab().save(shot));
+
+    ASSERT_TRUE(editor->menuAction(QStringLiteral("actionSave"))->isEnabled());
+    editor->menuAction(QStringLiteral("actionSave"))->trigger();
+    EXPECT_FALSE(editor->menuAction(QStringLiteral("actionSave"))->isEnabled());
+    EXPECT_EQ(testutil::readFile(program), QByteArray("G1 F600 X2\nY12\nX0\nY10\nM30\n(done)"));
+
+    // Closing hides the editor; the entry opens the same window again on the program.
+    editor->close();
+    EXPECT_FALSE(editor->isVisible());
+    edit->trigger();
+    EXPECT_EQ(w.findChildren<GCodeEditWindow *>().size(), 1);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->editor()->toPlainText().endsWith(QStringLiteral("(done)")));
+    editor->close();
+}
+
+TEST(EditorEntries, SettingsWindowShowsThePyActionsPageBeforeView)
+{
+    EditorEntriesRig r;
+    MainWindow &w = *r.window;
+    ASSERT_EQ(r.rig.engine->getState(), EStop);
+    w.action(QStringLiteral("actionSettings"))->trigger();
+    auto *config = w.findChild<ConfigWindow *>();
+    ASSERT_NE(config, nullptr);
+    QTabWidget *tabs = config->tabWidget();
+    int pyActions = -1;
+    int view = -1;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i) == QStringLiteral("PyActions"))
+            pyActions = i;
+        if (tabs->tabText(i) == QStringLiteral("View"))
+            view = i;
+    }
+    ASSERT_GE(pyActions, 0);
+    EXPECT_EQ(view, pyActions + 1);
+    EXPECT_NE(qobject_cast<PyActionsWidget *>(tabs->widget(pyActions)), nullptr);
+    config->close();
+}
+
+TEST(EditorEntries, ScriptEditorEntryKeepsOneWindow)
+{
+    EditorEntriesRig r;
+    MainWindow &w = *r.window;
+    QAction *entry = w.action(QStringLiteral("actionShowScriptEditor"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    entry->trigger();
+    const QList<ScriptEditWindow *> editors = w.findChildren<ScriptEditWindow *>();
+    ASSERT_EQ(editors.size(), 1);
+    EXPECT_TRUE(editors.at(0)->isVisible());
+    editors.at(0)->close(); // deletes itself
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.findChildren<ScriptEditWindow *>().isEmpty());
+}
