@@ -7,11 +7,14 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "screen/screenmanager.h"
+#include "settings/axespage.h"
+#include "settings/motionkitpage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -73,4 +76,33 @@ TEST(MainWindowPidMenus, EntriesOpenTheTuningWindowsAndRouteAutotuningThroughThe
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (MultiMessageBox *box = window.messageCollector())
         box->close();
+}
+
+TEST(SettingsPidButtons, AxisAndKitPagesOpenTheTuningWindows)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    DeviceDelegat *device = rig.engine->getDeviceDelegat();
+    ASSERT_FALSE(device->getMotionKits().isEmpty());
+
+    MkConfWidget kitPage(device->getMotionKits().first(), nullptr, rig.engine.get());
+    auto *pidButton = kitPage.findChild<QPushButton *>(QStringLiteral("pidConfB"));
+    ASSERT_NE(pidButton, nullptr);
+    QMetaObject::invokeMethod(pidButton, "clicked", Q_ARG(bool, false));
+    MKitPidConfigWindow *pid = openTopLevel<MKitPidConfigWindow>();
+    ASSERT_NE(pid, nullptr);
+    pid->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    AxisConfigWidget axisPage(1, nullptr, rig.engine.get());
+    auto *tuneButton = axisPage.findChild<QPushButton *>(QStringLiteral("btnAutotuning"));
+    ASSERT_NE(tuneButton, nullptr);
+    EXPECT_EQ(tuneButton->isEnabled(), device->getDeviceDescriptor().features.pidTuning != 0);
+    QMetaObject::invokeMethod(tuneButton, "clicked", Q_ARG(bool, false));
+    AxisPidConfigWindow *dialog = openTopLevel<AxisPidConfigWindow>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Axis Y PID Autotuning"));
+    EXPECT_NE(dialog->findChild<AutotuningExeProxy *>(), nullptr);
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
