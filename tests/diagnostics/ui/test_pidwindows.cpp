@@ -528,3 +528,39 @@ TEST(AutotuningWindow, AxisWithoutKitsClosesAndStops)
     EXPECT_EQ(stops.count(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 2000));
 }
+
+TEST(AutotuningWindow, ScreenshotsOfTheStartDialogAndTheProgressWindow)
+{
+    StandInDevice device;
+    device.axisKits.insert(0, {kitOf(0), kitOf(1)});
+    device.masters.insert(0, kitOf(0));
+    PIDRegSettings s;
+    s.Kp = 0.006f;
+    s.Ki = 0.2f;
+    s.Kff0 = 0.03f;
+    s.Kff1 = 0.00007f;
+    device.pid.insert(kitOf(0).toString(), s);
+
+    auto *start = new AxisPidConfigWindow();
+    start->setupWidget(&device, 0, QStringLiteral("X"), 10.0);
+    start->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(start->grab().save(testutil::artefactPath(QStringLiteral("autotuning_start_dialog.png"))));
+    start->close();
+
+    auto *progress = new AutoTuningVisualizationWindow();
+    progress->setupWidget(&device, 0, QStringLiteral("X"));
+    progress->resize(640, 600);
+    progress->show();
+    QVector<float> velocity(400), error(400);
+    for (int i = 0; i < 400; ++i) {
+        velocity[i] = i < 200 ? 40.0f : -40.0f;
+        error[i] = float(0.02 * std::exp(-std::fmod(i, 200.0) / 40.0) * std::cos(i * 0.2));
+    }
+    Q_EMIT device.newScopeDataSamples_SIG(0, 0, velocity);
+    Q_EMIT device.newScopeDataSamples_SIG(0, 1, error);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(progress->grab().save(testutil::artefactPath(QStringLiteral("autotuning_progress_window.png"))));
+    progress->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
