@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -411,7 +412,8 @@ void DigitalOscilloscope::setHPosPercent_SLOT(double pos)
 
 void DigitalOscilloscope::setTimeBaseFactor_SLOT(int32_t factor)
 {
-    m_timeBaseFactor = qMax<int32_t>(factor, 1);
+    // The hold-off counts raw samples of two screens: the factor stays where that still fits.
+    m_timeBaseFactor = qBound<int32_t>(1, factor, std::numeric_limits<int32_t>::max() / (2 * m_points));
     for (ScopeChannel *ch : qAsConst(m_channels))
         ch->setTimeBaseFactor(m_timeBaseFactor);
     m_trigger->setHoldOff(m_points * m_timeBaseFactor * 2);

@@ -303,6 +303,11 @@ TEST(ScopeModel, TimeBaseThinsContinuouslyAcrossBlocksAndForcesAPicture)
     scope.setTimeBaseFactor_SLOT(5);
     EXPECT_EQ(factor.count(), 2);
     EXPECT_EQ(scope.triggerState(), ScopeTrigger::Armed);
+    // Factors whose hold-off would not fit the counter are bounded; below 1 is 1.
+    scope.setTimeBaseFactor_SLOT(std::numeric_limits<int32_t>::max());
+    EXPECT_GT(scope.trigger()->holdOff(), 0);
+    scope.setTimeBaseFactor_SLOT(-4);
+    EXPECT_EQ(scope.timeBaseFactor(), 1);
 }
 
 TEST(ScopeModel, TriggerChannelIsBoundedToTheChannelsThatExist)
