@@ -6,9 +6,12 @@
 #include "config/ui/backupdialog.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/objectsdebugger.h"
+#include "diagnostics/ui/autotuningstartdialog.h"
+#include "diagnostics/ui/pidconfigwindow.h"
 #include "diagview/diaggraph.h"
 #include "diagview/diagnosticwindow.h"
 #include "editors/editorentries.h"
+#include "engine/autotuningexeproxy.h"
 #include "engine/engine.h"
 #include "machine/axes.h"
 #include "mainwindow/aboutwindow.h"
@@ -268,8 +271,6 @@ void MainWindow::createPidManualTuningMenu(bool build)
         QAction *entry = m_pidManualMenu->addAction(tr("MotionKit %1 PID").arg(kit.mkNr));
         entry->setData(QVariant::fromValue(kit));
         connect(entry, &QAction::triggered, this, &MainWindow::actionMKitPidCfgTriggered_SLOT);
-        // The tuning window comes with a later version of the program.
-        entry->setEnabled(false);
     }
     configuration->addMenu(m_pidManualMenu);
 }
@@ -291,19 +292,37 @@ void MainWindow::createPidAutoTuningMenu(bool build)
         QAction *entry = m_pidAutoMenu->addAction(tr("Axis %1 PID Auto-Tuning").arg(axisIndexToName(axis)));
         entry->setData(axis);
         connect(entry, &QAction::triggered, this, &MainWindow::actionAxisPidAutoTuningTriggered_SLOT);
-        entry->setEnabled(false);
     }
     configuration->addMenu(m_pidAutoMenu);
 }
 
 void MainWindow::actionMKitPidCfgTriggered_SLOT()
 {
-    qCInfo(lcMainWindow) << "the motion-kit PID window is not part of this program yet";
+    const auto *entry = qobject_cast<const QAction *>(sender());
+    DeviceDelegat *device = m_engine->getDeviceDelegat();
+    if (!entry || !device || !entry->data().canConvert<MotionKitDescriptor>())
+        return;
+    auto *window = new MKitPidConfigWindow();
+    window->setEngine(m_engine);
+    window->setupWidget(device, entry->data().value<MotionKitDescriptor>());
+    window->show();
 }
 
 void MainWindow::actionAxisPidAutoTuningTriggered_SLOT()
 {
-    qCInfo(lcMainWindow) << "the axis autotuning window is not part of this program yet";
+    const auto *entry = qobject_cast<const QAction *>(sender());
+    DeviceDelegat *device = m_engine->getDeviceDelegat();
+    if (!entry || !device)
+        return;
+    const int axis = entry->data().toInt();
+    auto *dialog = new AxisPidConfigWindow();
+    // The request goes through the engine's autotuning act, so its checks apply and the
+    // controller gets one request.
+    auto *proxy = new AutotuningExeProxy(dialog, m_engine);
+    connect(dialog, &AxisPidConfigWindow::startAutotuning_SIG, proxy, &AutotuningExeProxy::startAutotuning_SLOT);
+    const double distance = device->getNativeUnits() == UNITS_INCH ? 0.3937007874015748 : 10.0;
+    dialog->setupWidget(device, axis, axisIndexToName(axis), distance);
+    dialog->show();
 }
 
 void MainWindow::executeAutotuning_SLOT(int, double, double)

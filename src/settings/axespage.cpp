@@ -2,6 +2,8 @@
 #include "settings/pagewidgets.h"
 
 #include "device/devicedelegat.h"
+#include "diagnostics/ui/autotuningstartdialog.h"
+#include "engine/autotuningexeproxy.h"
 #include "engine/engine.h"
 #include "machine/axes.h"
 #include "settings/kitunits.h"
@@ -53,8 +55,7 @@ AxisConfigWidget::AxisConfigWidget(int axis, QWidget *parent, Engine *engine)
     loadValues();
     if (m_device->isConnected()) {
         const ZerbinDescriptor d = m_device->getDeviceDescriptor();
-        // No autotuning dialog in this program yet: the button stays off either way.
-        m_autotuning->setEnabled(false);
+        m_autotuning->setEnabled(d.features.pidTuning != 0);
         if (!d.features.homeToIndex) {
             // An index homing the controller cannot do is switched off (a request only when it
             // is on).
@@ -129,6 +130,14 @@ void AxisConfigWidget::buildForm()
     m_shortestWay = named(new QCheckBox(this), "shortestWay");
     form->addRow(tr("Rotary G0 shortcut"), m_shortestWay);
     m_autotuning = named(new QPushButton(tr("Autotuning"), this), "btnAutotuning");
+    connect(m_autotuning, &QPushButton::clicked, this, [this] {
+        auto *dialog = new AxisPidConfigWindow();
+        // The request goes through the engine's autotuning act, as from the main window.
+        auto *proxy = new AutotuningExeProxy(dialog, engine());
+        connect(dialog, &AxisPidConfigWindow::startAutotuning_SIG, proxy, &AutotuningExeProxy::startAutotuning_SLOT);
+        dialog->setupWidget(m_device, m_axis, axisIndexToName(m_axis), 10.0);
+        dialog->show();
+    });
     form->addRow(m_autotuning);
 
     auto *right = new QVBoxLayout;

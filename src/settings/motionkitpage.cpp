@@ -3,6 +3,7 @@
 
 #include "device/devicedelegat.h"
 #include "device/ui/iosignalcfgwidget.h"
+#include "diagnostics/ui/pidconfigwindow.h"
 #include "engine/engine.h"
 #include "machine/iofunction.h"
 #include "settings/drivedynamics.h"
@@ -81,8 +82,12 @@ void MkConfWidget::buildForm()
     form->addRow(tuning);
     m_pidConf = new QPushButton(tr("Manual PID configuration"), setup);
     m_pidConf->setObjectName(QStringLiteral("pidConfB"));
-    // The PID tuning window is not part of this program yet.
-    m_pidConf->setEnabled(false);
+    connect(m_pidConf, &QPushButton::clicked, this, [this] {
+        auto *window = new MKitPidConfigWindow();
+        window->setEngine(engine());
+        window->setupWidget(engine()->getDeviceDelegat(), m_kit);
+        window->show();
+    });
     form->addRow(m_pidConf);
     const auto field = [setup, form](const char *labelName, const QString &label, const char *editName,
                                      const char *unitName, const QString &unit, QPushButton *button = nullptr) {

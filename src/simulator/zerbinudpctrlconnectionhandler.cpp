@@ -475,7 +475,30 @@ int ZerbinUdpCtrlConnectionHandler::parseCommand(const char *record, qint64 leng
         m_repliesWithData = 0;
         return 0;
     case RequestType::ScopeDataPoll:
-        return appendRecord(reply, replyCapacity, fixedRecord(ReplyType::ScopeSamples, 4));
+        return scopeSamplesRecords(reply, replyCapacity);
+    case RequestType::ScopeStreamSource:
+        m_device->setScopeStream(u8(record + 1), u8(record + 2), u8(record + 3), kitAt(record + 4));
+        return 0;
+    case RequestType::MotionKitPid: {
+        PIDRegSettings pid;
+        pid.Kp = f32(record + 4);
+        pid.Ki = f32(record + 8);
+        pid.Kd = f32(record + 12);
+        pid.Kff0 = f32(record + 16);
+        pid.Kff1 = f32(record + 20);
+        pid.outLimit = f32(record + 24);
+        pid.alarmTh = i32(record + 28);
+        m_device->addPidWrite(kitAt(record + 1), pid);
+        return 0;
+    }
+    case RequestType::AutotuningStart: {
+        ZerbinVirtualDevice::AutotuningStart start;
+        start.axis = u8(record + 1);
+        start.stiffness = f32(record + 2);
+        start.distance = f32(record + 6);
+        m_device->addAutotuningStart(start);
+        return 0;
+    }
     case RequestType::MotionKitAutoZeroOffset: {
         QByteArray r = fixedRecord(ReplyType::AutoZeroOffsetResult, 9);
         std::memcpy(r.data() + 1, record + 1, 3);
@@ -524,6 +547,50 @@ int ZerbinUdpCtrlConnectionHandler::parseCommand(const char *record, qint64 leng
         // Known records the simulated controller has no use for: stepped over by their length.
         return 0;
     }
+}
+
+// ---------------------------------------------------------------- oscilloscope samples
+
+int ZerbinUdpCtrlConnectionHandler::scopeSamplesRecords(QByteArray &reply, int replyCapacity)
+{
+    // The controller samples its streams at its own rate and hands over what gathered since the
+    // last poll: one record per scope with every stream up to the highest one chosen, a stream
+    // without a source giving zeros. Without chosen streams the record is empty.
+    const QMap<int, QMap<int, ZerbinVirtualDevice::ScopeStream>> scopes = m_device->getScopeStreams();
+    if (!m_scopeClock.isValid())
+        m_scopeClock.start();
+    const qint64 nowUs = m_scopeClock.nsecsElapsed() / 1000;
+    const qint64 due = (nowUs - m_scopeSampledUs) * qint64(ZerbinVirtualDevice::ScopeSampleRate) / 1000000;
+    int samples = int(qBound<qint64>(0, due, kMaxScopeSamplesPerPoll));
+    if (samples > 0)
+        m_scopeSampledUs += qint64(samples) * 1000000 / qint64(ZerbinVirtualDevice::ScopeSampleRate);
+    if (due > kMaxScopeSamplesPerPoll)
+        m_scopeSampledUs = nowUs; // a long pause is not made up
+    if (scopes.isEmpty())
+        return appendRecord(reply, replyCapacity, fixedRecord(ReplyType::ScopeSamples, 4));
+    int written = 0;
+    for (auto it = scopes.constBegin(); it != scopes.constEnd(); ++it) {
+        const int channels = qMin(it.value().lastKey() + 1, 255);
+        // What fits of the reply: samples are dropped, never the record.
+        const int room = (replyCapacity - reply.size() - 4) / (4 * channels);
+        const int n = qMax(0, qMin(samples, room));
+        QByteArray r;
+        putU8(r, uint8_t(replyTypeValue(ReplyType::ScopeSamples)));
+        putU8(r, static_cast<uint8_t>(it.key()));
+        putU8(r, static_cast<uint8_t>(channels));
+        putU8(r, static_cast<uint8_t>(n));
+        for (int ch = 0; ch < channels; ++ch) {
+            const auto found = it.value().constFind(ch);
+            const float v = found == it.value().constEnd() ? 0.0f : m_device->scopeSample(found.value());
+            for (int k = 0; k < n; ++k)
+                putF32(r, v);
+        }
+        const int result = appendRecord(reply, replyCapacity, r);
+        if (result < 0)
+            return result;
+        written += result;
+    }
+    return written;
 }
 
 // ---------------------------------------------------------------- configuration records

@@ -5,6 +5,7 @@
 #include "simulator/zerbinexternaltrajctrl.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QVector>
 #include <cstdint>
@@ -63,8 +64,12 @@ public:
     quint64 getDroppedPoints() const { return m_droppedPoints; }
 
 private:
+    // A poll never carries more samples per stream than this (the record counts them in a byte).
+    static constexpr int kMaxScopeSamplesPerPoll = 200;
+
     int addTrajPoints(const char *record, qint64 length);
     QByteArray statusRecord();
+    int scopeSamplesRecords(QByteArray &reply, int replyCapacity);
 
     ZerbinVirtualDevice *m_device;
     uint8_t m_axesCount;
@@ -72,6 +77,8 @@ private:
     uint32_t m_repliesWithData = 0;
     quint64 m_droppedPoints = 0;
     QVector<TrajPoint> m_pointPositions;
+    QElapsedTimer m_scopeClock;
+    qint64 m_scopeSampledUs = 0;
 };
 
 // The owner of an IO signal named in a configuration record, by owner descriptor kind (with the

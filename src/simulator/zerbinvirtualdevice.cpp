@@ -52,6 +52,11 @@ ZerbinVirtualDevice::ZerbinVirtualDevice(ZerbinType type) : m_type(type), m_modu
     m_deviceInfo[35] = static_cast<char>(m_ports->getIOPortsNr());
     const QByteArray name = modelName(type);
     std::memcpy(m_deviceInfo.data() + 36, name.constData(), size_t(qMin(name.size(), 16)));
+    // The oscilloscope: sample rate (f32 at 8) and the number of streams (at 68).
+    const float rate = ScopeSampleRate;
+    std::memcpy(m_deviceInfo.data() + 8, &rate, sizeof rate);
+    m_deviceInfo[68] = static_cast<char>(ScopeStreamsCount);
+    m_clock.start();
 
     m_capabilities = QByteArray(CapabilitiesSize, '\0');
     if (type >= zrbIPK && type <= zrbIPW)
@@ -173,4 +178,41 @@ void ZerbinVirtualDevice::setSpindle(bool cw, bool ccw, int analog)
 void ZerbinVirtualDevice::setCoolant(bool flood, bool mist)
 {
     m_coolant->setOutputs(flood ? 1 : 0, mist ? 1 : 0);
+}
+
+void ZerbinVirtualDevice::setScopeStream(int scope, int stream, int source, const MotionKitDescriptor &kit)
+{
+    ScopeStream s;
+    s.source = source;
+    s.kit = kit;
+    m_scopeStreams[scope][stream] = s;
+}
+
+float ZerbinVirtualDevice::scopeSample(const ScopeStream &stream) const
+{
+    const MotionKits *kits = getMotionKits();
+    if (!kits || stream.kit.mkNr < 0)
+        return 0.0f;
+    switch (stream.source) {
+    case sdsMKitRefVelocity:
+        return float(kits->getRefVelocity(stream.kit));
+    case sdsMKitFollowingError:
+        return float(kits->getFollowingError(stream.kit));
+    case sdsMKitRefPosition:
+        return float(kits->getRefPosition(stream.kit));
+    case sdsMKitOutputValue:
+        // The simulated drive's command follows the reference velocity.
+        return float(kits->getRefVelocity(stream.kit));
+    default:
+        return 0.0f;
+    }
+}
+
+void ZerbinVirtualDevice::addPidWrite(const MotionKitDescriptor &kit, const PIDRegSettings &pid)
+{
+    PidWrite w;
+    w.atMs = m_clock.elapsed();
+    w.kit = kit;
+    w.pid = pid;
+    m_pidWrites.append(w);
 }

@@ -2,10 +2,13 @@
 
 #include "config/descriptor.h"
 #include "machine/iosignaldescriptor.h"
+#include "machine/pidregsettings.h"
 #include "protocol/linktypes.h"
 #include "simulator/zerbintype.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
 #include <QMap>
 #include <memory>
 
@@ -79,6 +82,39 @@ public:
     // "virt ZERBIN/IP-K", "virt ZERBIN/IP-R", "virt ZERBIN/IP-W"; empty for another type.
     static QByteArray modelName(int type);
 
+    // Oscilloscope streams as a controller offers them: their count and sample rate (reported in
+    // the descriptor), and what the program chose to sample into each stream of each scope.
+    static constexpr int ScopeStreamsCount = 3;
+    static constexpr float ScopeSampleRate = 1000.0f;
+    struct ScopeStream
+    {
+        int source = 0; // ScopeDataSrc
+        MotionKitDescriptor kit;
+    };
+    void setScopeStream(int scope, int stream, int source, const MotionKitDescriptor &kit);
+    QMap<int, QMap<int, ScopeStream>> getScopeStreams() const { return m_scopeStreams; }
+    // One sample of a stream's source now.
+    float scopeSample(const ScopeStream &stream) const;
+
+    // The PID settings received per kit, each with the simulator's time of arrival, and the
+    // autotuning starts, kept for inspection; the simulated drives run no regulator of their own.
+    struct PidWrite
+    {
+        qint64 atMs = 0;
+        MotionKitDescriptor kit;
+        PIDRegSettings pid;
+    };
+    void addPidWrite(const MotionKitDescriptor &kit, const PIDRegSettings &pid);
+    QList<PidWrite> getPidWrites() const { return m_pidWrites; }
+    struct AutotuningStart
+    {
+        int axis = 0;
+        float stiffness = 0.0f;
+        float distance = 0.0f;
+    };
+    void addAutotuningStart(const AutotuningStart &start) { m_autotuningStarts.append(start); }
+    QList<AutotuningStart> getAutotuningStarts() const { return m_autotuningStarts; }
+
 private:
     ZerbinType m_type;
     ModuleDescriptor m_module;
@@ -92,4 +128,8 @@ private:
     std::unique_ptr<ZerbinSpindleController> m_spindle;
     std::unique_ptr<ZerbinCoolantController> m_coolant;
     QMap<int, QByteArray> m_thcRecords;
+    QMap<int, QMap<int, ScopeStream>> m_scopeStreams;
+    QList<PidWrite> m_pidWrites;
+    QList<AutotuningStart> m_autotuningStarts;
+    QElapsedTimer m_clock;
 };

@@ -5,6 +5,7 @@
 #include "simulator/zerbinexternaltrajctrl.h"
 #include "simulator/zerbinvirtualdevice.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace simtest;
@@ -29,13 +30,21 @@ TEST(ZerbinVirtualDevice, DescriptorBlockAndSignalsPerModel)
         const QByteArray info = device.getDeviceInfo();
         ASSERT_EQ(info.size(), 69);
         EXPECT_EQ(quint8(info[0]), 1);
-        for (int i = 1; i < 33; ++i)
-            EXPECT_EQ(info[i], '\0') << i;
+        for (int i = 1; i < 33; ++i) {
+            if (i < 8 || i >= 12) {
+                EXPECT_EQ(info[i], '\0') << i;
+            }
+        }
+        // The oscilloscope: 1000 samples per second on 3 streams.
+        float rate = 0.0f;
+        std::memcpy(&rate, info.constData() + 8, 4);
+        EXPECT_EQ(rate, 1000.0f);
+        EXPECT_EQ(int(info[68]), 3);
         EXPECT_EQ(int(info[33]), m.kits);
         EXPECT_EQ(int(info[34]), 1);
         EXPECT_EQ(int(info[35]), 4);
         EXPECT_EQ(info.mid(36, 16), QByteArray(m.name).leftJustified(16, '\0'));
-        for (int i = 52; i < 69; ++i)
+        for (int i = 52; i < 68; ++i)
             EXPECT_EQ(info[i], '\0') << i;
         EXPECT_EQ(device.getCapabilities(), QByteArray(m.capabilities, 15)) << m.type;
         EXPECT_EQ(device.getIOSignalMap()->getSignals().size(), m.signalCount);

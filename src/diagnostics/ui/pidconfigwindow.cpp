@@ -1,0 +1,69 @@
+#include "diagnostics/ui/pidconfigwindow.h"
+
+#include "device/devicedelegat.h"
+#include "diagnostics/ui/pidconfigwidget.h"
+#include "diagnostics/ui/scopesourcewidgets.h"
+#include "engine/engine.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cmath>
+
+double pidWindowDpiScale()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const double dpi = screens.isEmpty() ? 0.0 : screens.first()->physicalDotsPerInch();
+    const double scale = dpi / 110.523;
+    return std::isfinite(scale) && scale > 1.0 ? scale : 1.0;
+}
+
+MKitPidConfigWindow::MKitPidConfigWindow(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MKitPidConfigWindow"));
+    resize(430, 226);
+    auto *layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    m_panel = new MKitPidConfigWidget(this);
+    m_panel->setObjectName(QStringLiteral("mkitPidCfgWidget"));
+    layout->addWidget(m_panel);
+    setWindowTitle(tr("MKit PID Configuration"));
+
+    m_scale = pidWindowDpiScale();
+    resize(qMax(width(), qRound(width() * m_scale)), qMax(height(), qRound(height() * m_scale)));
+    move(m_settings.value(QStringLiteral("mkitcfgwnd_pos"), pos()).toPoint());
+    resize(m_settings.value(QStringLiteral("mkitcfgwnd_size"), size()).toSize());
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+}
+
+void MKitPidConfigWindow::setEngine(Engine *engine)
+{
+    QPointer<Engine> guarded(engine);
+    m_panel->setEngineStateSource([guarded] { return guarded ? guarded->getState() : EStop; });
+}
+
+void MKitPidConfigWindow::setupWidget(DeviceDelegat *device, MotionKitDescriptor kit)
+{
+    m_device = device;
+    m_kit = kit;
+    setWindowTitle(tr("%1[%2], MotionKit: %3 PID Configuration")
+                           .arg(scopeModuleCaption(int(kit.module.moduleType)))
+                           .arg(kit.module.moduleIndex)
+                           .arg(kit.mkNr));
+    m_panel->setupWidget(device, kit);
+    if (device) {
+        connect(device, &DeviceDelegat::cleanup_SIG, this, &QWidget::close);
+        connect(device, &DeviceDelegat::deviceDisconnected_SIG, this, &QWidget::close);
+    }
+}
+
+void MKitPidConfigWindow::closeEvent(QCloseEvent *event)
+{
+    m_settings.setValue(QStringLiteral("mkitcfgwnd_pos"), pos());
+    m_settings.setValue(QStringLiteral("mkitcfgwnd_size"), size());
+    Q_EMIT windowClosed_SIG();
+    event->accept();
+    deleteLater();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "config/descriptor.h"
+
+#include <QDialog>
+#include <QSettings>
+
+class DeviceDelegat;
+class Engine;
+class MKitPidConfigWidget;
+class QCloseEvent;
+
+// Scale of the PID and autotuning windows for the first screen's density: physical dots per
+// inch over 110.523, never below 1.
+double pidWindowDpiScale();
+
+// The free-standing window around one motion kit's PID tuning panel. It stays on top, scales once
+// for dense screens, remembers its place and size ("mkitcfgwnd_pos", "mkitcfgwnd_size"), closes
+// when the device model cleans up or the controller disconnects, and deletes itself when closed.
+class MKitPidConfigWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit MKitPidConfigWindow(QWidget *parent = nullptr);
+    void setupWidget(DeviceDelegat *device, MotionKitDescriptor kit);
+    // The engine whose state gates gain and offset edits (the program's one unless set).
+    void setEngine(Engine *engine);
+
+    MKitPidConfigWidget *panel() const { return m_panel; }
+
+Q_SIGNALS:
+    void windowClosed_SIG();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    MKitPidConfigWidget *m_panel = nullptr;
+    QSettings m_settings;
+    DeviceDelegat *m_device = nullptr;
+    MotionKitDescriptor m_kit;
+    double m_dpi = 0.0;
+    double m_scale = 1.0;
+};
