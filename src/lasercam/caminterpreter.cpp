@@ -3,6 +3,8 @@
 #include "base/segmenttype.h"
 #include "config/configlist.h"
 #include "lasercam/lasercamlog.h"
+#include "segments/codeword.h"
+#include "segments/expression.h"
 #include "segments/pathsegment.h"
 
 #include <QFile>
@@ -186,7 +188,10 @@ bool CamInterpreter::loadCamFile()
         return false;
     }
 
-    auto end = QSharedPointer<PathSegment>::create(int(TP_MACRO));
+    // The end is an M30 word, as a program file's end: the run reads the macro number from it.
+    QList<CodeAndExpression> words;
+    words.append(CodeAndExpression(CodeWord(int(CodeWord::M)), NumberExpression(30.0)));
+    auto end = QSharedPointer<PathSegment>::create(words, false, 0);
     end->setMacroNr(30);
     m_segments->append(end);
     m_programText->append(QStringLiteral("M30"));

@@ -1,6 +1,6 @@
 #pragma once
 
-// A cam profile file written by the test: a round cam of base diameter 40 (its points every 30°
+// A cam profile file written by the test: a round cam (base diameter 40 unless given; its points every 30°
 // of cam angle, the last one closing the turn), with the grinding settings small enough that a
 // program has a handful of passes.
 
@@ -14,9 +14,9 @@ namespace camtest {
 
 // "X<angle>Y<-x>Z<y>" lines after the header and the start marker; `lobe` raises the profile
 // by lobe·(1 + cos angle) so that it is not a circle.
-inline QByteArray roundCamProfile(int points = 13, double lobe = 0.0)
+inline QByteArray roundCamProfile(int points = 13, double lobe = 0.0, const QByteArray &diameter = "40.0")
 {
-    QByteArray text = "%\n( Dko 40.0 [mm] 40.0 )\nG90\nG1\n";
+    QByteArray text = "%\n( Dko " + diameter + " [mm] " + diameter + " )\nG90\nG1\n";
     for (int i = 0; i < points; ++i) {
         const double angle = 30.0 * i;
         const double rise = lobe * (1.0 + std::cos(angle * M_PI / 180.0));
