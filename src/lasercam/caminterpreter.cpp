@@ -56,9 +56,10 @@ void parseCamProfileText(QIODevice *device, QList<CamPoint *> *points, bool reve
         const double second = parts.at(2).toDouble(&ok2);
         const double third = parts.at(3).toDouble(&ok3);
         // Infinite values are no point of a real cam.
-        if (!ok1 || !ok2 || !ok3 || !std::isfinite(first) || !std::isfinite(second) || !std::isfinite(third))
+        const double y = third + baseRadius;
+        if (!ok1 || !ok2 || !ok3 || !std::isfinite(first) || !std::isfinite(second) || !std::isfinite(y))
             continue;
-        auto *point = new CamPoint(camVec(-second, third + baseRadius), first);
+        auto *point = new CamPoint(camVec(-second, y), first);
         if (reverse)
             points->prepend(point);
         else

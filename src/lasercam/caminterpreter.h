@@ -15,6 +15,7 @@
 #include <atomic>
 
 class ConfigList;
+class QIODevice;
 class PathSegment;
 
 // Reads a cam profile's text: a header "(Dko ... [mm] ... <diameter>)" sets the base radius, a line

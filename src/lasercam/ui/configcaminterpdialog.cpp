@@ -126,7 +126,7 @@ ConfigCamInterpDialog::ConfigCamInterpDialog(ConfigList *tree, ApplyFunction app
         edit->setObjectName(QString::fromLatin1(r.key));
         auto *unit = new QLabel(tr(r.unit), this);
         // The same width for every unit keeps the fields in one column.
-        unit->setFixedWidth(50);
+        unit->setFixedWidth(56);
         edit->setMinimumWidth(110);
         auto *cell = new QHBoxLayout();
         cell->addWidget(edit, 3);
