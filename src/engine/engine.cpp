@@ -222,7 +222,12 @@ void Engine::createObjects()
     // --- connection table ---
     // The rest of the owned objects the connection table joins.
     m_startTrajManager = new StartTrajManager();
-    m_coordTransManager = new CoorsTranslationManager(m_deviceDelegat);
+    CoorsTranslationManager::RefPositionReader refPosition;
+    if (DeviceDelegat *facade = m_deviceDelegat)
+        refPosition = [facade](int axis) {
+            return facade->getAxisRefPosition(axis);
+        };
+    m_coordTransManager = new CoorsTranslationManager(refPosition);
     m_guiPythonActions = scriptHost()->createGuiActions();
     if (m_ownMachineModel) {
         // Both run in threads of their own, ended by the orderly stop.
@@ -621,9 +626,9 @@ void Engine::changeCoordTrans_SLOT(QSharedPointer<CoordTranslationParams> params
 {
     if (m_stopped || !m_coordTransManager)
         return;
-    // A copy of the parameters: the interpreter keeps its own.
-    m_coordTransManager->setCoordTranslation(params ? QSharedPointer<CoordTranslationParams>::create(*params)
-                                                    : QSharedPointer<CoordTranslationParams>());
+    // The record is never changed once sent, so the manager keeps the sender's (a copy of the
+    // base would drop the cam record's radius and direction).
+    m_coordTransManager->setCoordTranslation(params);
 }
 
 void Engine::resetCoordTrans_SLOT(int waitToResultMs)
@@ -632,8 +637,7 @@ void Engine::resetCoordTrans_SLOT(int waitToResultMs)
         return;
     if (m_coordTransManager->getType() == COORDTRANS_IDENTITY)
         return;
-    auto cartesian = QSharedPointer<CoordTranslationParams>::create();
-    cartesian->type = COORDTRANS_IDENTITY;
+    QSharedPointer<CoordTranslationParams> cartesian = QSharedPointer<CarthCoordTranslationParams>::create();
     if (!m_stopped)
         m_coordTransManager->setCoordTranslation(cartesian);
     cartesian.reset();

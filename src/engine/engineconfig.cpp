@@ -206,6 +206,8 @@ void Engine::applyCamInterpreterConfig(ConfigList *config)
     config->setValueAtPath({QStringLiteral("camInterpreter")}, QStringLiteral("grindRad"),
                            QString::number(diameter * 0.5, 'g', 6));
     setConfig(config);
+    // The load rebuilds the program's lists: a program-time test still reading them ends first.
+    stopTester();
     Q_EMIT m_interpreter->loadCamFile_SIG();
 }
 

@@ -13,6 +13,7 @@
 #include "editors/editorentries.h"
 #include "engine/autotuningexeproxy.h"
 #include "engine/engine.h"
+#include "lasercam/ui/configcaminterpdialog.h"
 #include "machine/axes.h"
 #include "mainwindow/aboutwindow.h"
 #include "mainwindow/actdialog.h"
@@ -578,9 +579,20 @@ void MainWindow::generatingTestPointsFinished_SLOT(TestType type, bool stopped)
     }
 }
 
-void MainWindow::configCamInterpreter_SLOT(ConfigList *)
+void MainWindow::configCamInterpreter_SLOT(ConfigList *config)
 {
-    qCInfo(lcMainWindow) << "the cam interpreter settings are not part of this program yet";
+    // The dialog takes the tree; Load has the engine apply the settings and load the cam file.
+    Engine *engine = m_engine;
+    auto *dialog = new ConfigCamInterpDialog(
+            config,
+            [engine](ConfigList *tree) {
+                if (engine)
+                    engine->applyCamInterpreterConfig(tree);
+            },
+            this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
 }
 
 void MainWindow::showGraphDbg_SLOT()

@@ -241,6 +241,10 @@ void PathSegment::build(const Vector6 &start, Params *params, const AxisSettings
         throw tr("Segment build without parameter store");
     if (!finite(start))
         throw tr("Start position is not finite");
+    // A move made whole by a path maker (the cam grinding program) has no words to build from:
+    // it keeps the geometry it was given.
+    if (m_words.isEmpty() && (m_type == TP_STRAIGHT_FEED || m_type == TP_ARC_FEED) && m_data->getLen() > 0.0)
+        return;
     switch (m_type) {
     case TP_STRAIGHT_TRAVERSE:
     case TP_STRAIGHT_FEED:

@@ -1,5 +1,6 @@
 #include "trajectory/segmentsreader.h"
 
+#include "params/params.h"
 #include "segments/pathsegment.h"
 #include "trajectory/segqueue.h"
 #include "trajectory/trajectorylog.h"
