@@ -1,13 +1,13 @@
 #include "diagnostics/objectsdebugger.h"
 
 #include "base/programclock.h"
-#include "config/datapaths.h"
 #include "diagnostics/diagnosticslog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QSharedPointer>
@@ -31,6 +31,7 @@ struct Registry
     int deletedCount = 0;
     QTimer *cleanupTimer = nullptr; // made by loadSettings, in the main thread
     QStringList secrets;
+    ObjectsDebugger::DebugFilePathMaker pathMaker;
 };
 
 // Never destroyed: objects living in threads that are not joined at exit may still report.
@@ -374,13 +375,21 @@ QStringList ObjectsDebugger::makeDebugStringList(bool withInactive)
     return out;
 }
 
+void ObjectsDebugger::setDebugFilePathMaker(DebugFilePathMaker maker)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.pathMaker = std::move(maker);
+}
+
 QString ObjectsDebugger::makeDebugFile(bool all)
 {
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
-    const QString path = dbgTxtFilePath(QStringLiteral("Dbg_Objects_"));
+    const QString path = r.pathMaker ? r.pathMaker(QStringLiteral("Dbg_Objects_")) : QString();
     QFile file(path);
-    if (!QDir().mkpath(dbgDir()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())
+        || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qCWarning(lcDiagnostics) << Q_FUNC_INFO << "Can't open dbg file:" << path;
         return QStringLiteral("Can't open file: ") + path;
     }

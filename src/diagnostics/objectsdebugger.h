@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 class QThread;
 
@@ -120,7 +121,11 @@ public:
     static void deleteInactiveDebugs();
     // The debug file's content, in pieces written one after the other.
     static QStringList makeDebugStringList(bool withInactive);
-    // Writes the debug file into the profile's debug folder; the result is a message for the
-    // user naming the file written or the one that could not be opened.
+    // Where the debug file goes: the path for a file name prefix (the profile's debug folder,
+    // the program's version and the time; the engine sets it). Without one no file is written.
+    using DebugFilePathMaker = std::function<QString(const QString &prefix)>;
+    static void setDebugFilePathMaker(DebugFilePathMaker maker);
+    // Writes the debug file, creating its folder; the result is a message for the user naming
+    // the file written or the one that could not be opened.
     static QString makeDebugFile(bool all);
 };

@@ -28,6 +28,7 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
         ObjectsDebugger::setOn(false);
         ObjectsDebugger::deleteInactiveDebugs();
+        ObjectsDebugger::setDebugFilePathMaker([](const QString &prefix) { return dbgTxtFilePath(prefix); });
     }
     void TearDown() override
     {
