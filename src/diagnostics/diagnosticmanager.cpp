@@ -109,6 +109,9 @@ void DiagnosticManager::removeOldDbgFiles(const QString &folder, const QDateTime
 void DiagnosticManager::cleanup_SLOT()
 {
     m_timer.stop();
+    // The timer goes with the manager: once the thread's loop has quit, the destructor could
+    // no longer reach a timer left behind in it (a blocking call there would never return).
+    m_timer.moveToThread(QCoreApplication::instance()->thread());
     moveToThread(QCoreApplication::instance()->thread());
     qCDebug(lcDiagnostics) << Q_FUNC_INFO << "DiagnosticManager - thread changed to main thread";
     m_thread.quit();

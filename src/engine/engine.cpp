@@ -236,6 +236,7 @@ void Engine::createObjects()
         m_diagnosticManager = new DiagnosticManager();
         m_diagnosticManager->setDumpPathMaker([](const QString &prefix) { return dbgXmlFilePath(prefix); });
     }
+    ObjectsDebugger::setDebugFilePathMaker([](const QString &prefix) { return dbgTxtFilePath(prefix); });
     if (m_useScriptController) {
         m_scriptController = scriptHost()->scriptConnections();
         m_engineScriptSlot = scriptHost()->createScriptSlot(kEngineScriptSlot);

@@ -2,6 +2,7 @@
 #include "base/programclock.h"
 #include "config/datapaths.h"
 #include "device/ui/firmwareuploaddialog.h"
+#include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/modfmwuploaddialog.h"
 #include "diagview/diagnosticwindow.h"
 #include "keys/keylayer.h"
@@ -79,6 +80,7 @@ const char kIconAbout[] = ":/gfx/HugeBlackIcons/PNG/48/146091 - about faq help i
 MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
 {
     programTimerStart();
+    ObjectsDebugger::loadSettings();
     buildForm();
     MainWindowDelegate::getInstance()->setMainWindow(this);
 
@@ -571,7 +573,6 @@ void MainWindow::buildControlsDisableTable()
 void MainWindow::updateControlsDisable_SLOT(EngineState state, bool longOperation)
 {
     applyControlsDisable(m_controlsDisable, state, longOperation);
-    disableUnavailableEntries();
 }
 
 void MainWindow::updateControlsDisable_SLOT(EngineState state)

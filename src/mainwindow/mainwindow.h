@@ -246,8 +246,6 @@ private:
     void openFileOrImage(const QString &path);
     bool askPassword(PasswordType type);
     bool isEStopOrIdle() const;
-    // Keeps the entries whose windows the program does not have yet disabled.
-    void disableUnavailableEntries();
     // Wires the operator tools once, at construction.
     void connectOperatorTools();
 

@@ -2,6 +2,7 @@
 // the PID tuning menus and the dark palette.
 #include "mainwindow/mainwindow.h"
 
+#include "config/datapaths.h"
 #include "config/ui/askpassworddialog.h"
 #include "config/ui/backupdialog.h"
 #include "device/devicedelegat.h"
@@ -34,17 +35,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPalette>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QThreadPool>
 
 namespace {
-
-// Entries whose windows the program does not have yet: present, never enabled.
-const char *const kUnavailableEntries[] = {
-        "actionMakeObjectsDebugFile",
-};
 
 const char kDarkStyleSheet[] = "QToolTip { color: #ffffff; background-color: #2a82da; border: 1px solid white; }";
 
@@ -116,15 +115,6 @@ void MainWindow::connectOperatorTools()
     connect(m_screenManager, &ScreenManager::closeRequest_SIG, this, &MainWindow::guiEditingCloseRequest_SLOT);
     connect(m_screenManager, &ScreenManager::setScreenStarted_SIG, this, &MainWindow::setScreenStarted_SLOT);
     EditGuiDialog::instance()->attach(m_screenManager);
-    disableUnavailableEntries();
-}
-
-void MainWindow::disableUnavailableEntries()
-{
-    for (const char *name : kUnavailableEntries) {
-        if (QAction *a = action(QString::fromLatin1(name)))
-            a->setEnabled(false);
-    }
 }
 
 bool MainWindow::isEStopOrIdle() const
@@ -546,7 +536,26 @@ void MainWindow::actionMakeObjectsDebugFile_SLOT()
         infoMB(QStringLiteral("Info"), QStringLiteral("Objects Debugget is off."));
         return;
     }
-    qCInfo(lcMainWindow) << "the objects debug file is not part of this program yet";
+    QMessageBox box;
+    box.setObjectName(QStringLiteral("objectsDebugFileChoice"));
+    box.setText(tr("Make debug file for objects:"));
+    QPushButton *all = box.addButton(tr("All (") + QString::number(ObjectsDebugger::debugsCount()) + QLatin1Char(')'),
+                                     QMessageBox::YesRole);
+    QPushButton *active = box.addButton(tr("Just active (") + QString::number(ObjectsDebugger::activeDebugsCount())
+                                                + QLatin1Char(')'),
+                                        QMessageBox::ActionRole);
+    box.addButton(tr("Close"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() != all && box.clickedButton() != active)
+        return;
+    const bool withInactive = box.clickedButton() == all;
+    checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
+    // The writer holds the registry for the whole file; the GUI thread does not wait for it.
+    Engine *engine = m_engine;
+    QThreadPool::globalInstance()->start([engine, withInactive] {
+        const QString message = ObjectsDebugger::makeDebugFile(withInactive);
+        Q_EMIT engine->info_SIG(message);
+    });
 }
 
 void MainWindow::actionAboutClicked_SLOT()

@@ -167,13 +167,16 @@ void CommandExecutor::executeCommand(const QString &order, QString &rest)
     wrapper.forgetStop(m_connection);
     if (m_debug && ObjectsDebugger::isOn()) {
         QMutexLocker lock(&m_mutex);
-        m_debug->log(QStringLiteral("exec command last line"), QString(), QStringLiteral("result: ") + m_replyText);
+        m_debug->log(QStringLiteral("exec command last line"), QString(),
+                     QStringLiteral("result: ") + redactedScriptMessage(m_replyText));
     }
 }
 
 void CommandExecutor::defaultCommand(const QString &order, QString &rest)
 {
-    KESTRIN_TRACE(m_debug, QStringLiteral("commandExecuted:Command not recognized: "), order + QLatin1Char(' ') + rest);
+    // A malformed connection request lands here: its password stays out of the record.
+    KESTRIN_TRACE(m_debug, QStringLiteral("commandExecuted:Command not recognized: "),
+                  redactedScriptMessage(order + QLatin1Char(':') + rest));
     setReplyText(QStringLiteral("commandExecuted:Command not recognized: ") + order);
     stopExecutingCommand(ownStopSource(ActSourceType::externalProgram, ActStopReason::unknownPythonFunction));
 }

@@ -56,6 +56,8 @@ QString Python::accessCode()
 
 Python::Python(int nr, QObject *parent, ExtMsgController *controller) : QObject(parent), m_nr(nr)
 {
+    // The scripts' start arguments and their output may carry the access code.
+    ObjectsDebugger::addSecret(accessCode());
     registerActMetaTypes();
     registerScriptingMetaTypes();
     qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");

@@ -1,4 +1,5 @@
 #include "device/devicedelegat.h"
+#include "diagnostics/objectsdebugger.h"
 #include "engine/engine.h"
 #include "scripting/commandexecutor.h"
 #include "scripting/enginewrapper.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "scripting/scripttestutil.h"
 
@@ -363,4 +365,30 @@ TEST(CommandTable, BuiltRowsAreOrdersOfTheProtocol)
     for (const char *order : {"scriptFinished", "getState", "isConnected", "getProfileName", "executeHoming",
                               "moveToPosition", "executeProbing", "waitForZeroVelocity", "setJogStep", "getJogMode"})
         EXPECT_TRUE(executor.hasCommand(QString::fromLatin1(order))) << order;
+}
+
+TEST_F(ExecutorTest, RecordHoldsNeitherARequestPasswordNorARegisteredSecretFromReplies)
+{
+    const QString secret = QStringLiteral("Tr0ub4dor");
+    const QString encoded = QString::fromLatin1(secret.toUtf8().toBase64());
+    ObjectsDebugger::addSecret(secret);
+    ObjectsDebugger::setOn(true);
+    // A request short of a field is no request: it lands among the commands, unknown (which
+    // ends the act, so each message has an executor of its own).
+    const QStringList messages = {QStringLiteral("connectionRequest:1:0:") + encoded, QStringLiteral("echo:") + secret};
+    std::vector<std::unique_ptr<CommandExecutor>> executors;
+    for (const QString &message : messages) {
+        executors.push_back(makeExecutor(0, 1, 4001 + int(executors.size())));
+        Watch watch(executors.back().get());
+        executors.back()->executeCommandInSeparateThread(message);
+        ASSERT_TRUE(watch.order.waitCount(1)) << message.toStdString();
+    }
+    const QString file = ObjectsDebugger::makeDebugFile(true);
+    ObjectsDebugger::setOn(false);
+    ASSERT_TRUE(file.startsWith(QStringLiteral("File created: "))) << file.toStdString();
+    const QByteArray text = testutil::readFile(file.mid(int(qstrlen("File created: "))));
+    EXPECT_TRUE(text.contains("Command not recognized")) << text.left(300).constData();
+    EXPECT_TRUE(text.contains("result: commandExecuted:ok:[<hidden>]")) << text.constData();
+    EXPECT_FALSE(text.contains(secret.toUtf8()));
+    EXPECT_FALSE(text.contains(encoded.toUtf8()));
 }

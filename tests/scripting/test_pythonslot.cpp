@@ -155,6 +155,27 @@ TEST_F(PythonSlotTest, InterpretersOwnOutputNeverBlocksTheScript)
     EXPECT_EQ(consoleText(), QStringLiteral("done\ndone\n"));
 }
 
+TEST_F(PythonSlotTest, DebugRecordsNeverHoldTheAccessCode)
+{
+    // The code goes to the interpreter in its arguments; the script echoes them on its own
+    // channels, which are traced while object debugging is on.
+    const QString script = writeScript(QStringLiteral("argv.py"), "import sys\n"
+                                                                  "sys.__stdout__.write('args ' + ' '.join(sys.argv))\n"
+                                                                  "sys.__stdout__.flush()\n"
+                                                                  "sys.__stderr__.write('err ' + ' '.join(sys.argv))\n"
+                                                                  "sys.__stderr__.flush()\n");
+    ObjectsDebugger::setOn(true);
+    run(script);
+    ASSERT_TRUE(finishes.waitCount(1, 30000));
+    const QString message = ObjectsDebugger::makeDebugFile(true);
+    ObjectsDebugger::setOn(false);
+    ASSERT_TRUE(message.startsWith(QStringLiteral("File created: "))) << message.toStdString();
+    const QByteArray file = testutil::readFile(message.mid(int(qstrlen("File created: "))));
+    EXPECT_TRUE(file.contains("indicator: start process\r\n")) << file.left(400).constData();
+    EXPECT_TRUE(file.contains("<hidden>"));
+    EXPECT_FALSE(file.contains(Python::accessCode().toUtf8()));
+}
+
 TEST_F(PythonSlotTest, ExitCodeDecidesTheReason)
 {
     const struct

@@ -2,6 +2,7 @@
 
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/digitalioledwidget.h"
+#include "link/zerbindescriptor.h"
 #include "machine/devicetypes.h"
 #include "machine/iofunction.h"
 
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -23,29 +25,23 @@ private:
     bool m_was;
 };
 
+// Whether a port may carry a signal whose owner restricts it to the owner's own module.
+bool onOwnersModule(const IOSignalDescriptor &signal, const IOPortDescriptor &port)
+{
+    const Descriptor *owner = signal.getOwner().get();
+    if (const auto *kit = dynamic_cast<const MotionKitDescriptor *>(owner))
+        return port.module == kit->module;
+    if (const auto *module = dynamic_cast<const ModuleDescriptor *>(owner))
+        return port.module == *module;
+    return true;
+}
+
 } // namespace
 
 QString ioPortDisplayText(const IOPortDescriptor &port)
 {
     const SysModuleType type = port.module.moduleType;
-    QString kind;
-    switch (type) {
-    case SysModuleIP:
-        kind = QStringLiteral("Zerbin-IP");
-        break;
-    case SysModuleIO:
-        kind = QStringLiteral("Zerbin-IO");
-        break;
-    case SysModuleMPG:
-        kind = QStringLiteral("Zerbin-MPG");
-        break;
-    case SysModuleENC:
-        kind = QStringLiteral("Zerbin-ENC");
-        break;
-    default:
-        kind = int(type) == 5 ? QStringLiteral("Vantrel") : QStringLiteral("?");
-        break;
-    }
+    const QString kind = moduleKindName(type);
     const QString number = type == SysModuleIP ? QString() : QStringLiteral("[%1]").arg(port.module.moduleIndex);
     static const char *const typeWords[] = {" Dig ", " An ", " Pos ", " Vel ", " Ang ", " Step "};
     const int t = int(port.portType);
@@ -127,12 +123,35 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
                 continue;
             if (moduleTypes && !moduleTypes->contains(port.module.moduleType))
                 continue;
+            if (info.isOwnModuleOnly() == 1 && !onOwnersModule(signal, port))
+                continue;
             m_ports << port;
             m_port->addItem(ioPortDisplayText(port));
         }
     }
     m_lamp->setIOSignalDescriptor(signal, device);
     showPin(info.getPin(), info.isInverted());
+    fixIndexInput(info);
+}
+
+void IOSignalCfgWidget::fixIndexInput(const IOSignalInfo &info)
+{
+    // On this controller the index inputs are wired to fixed pins of the main board: input
+    // 24 + kit number of its digital input port.
+    if (m_signal.functionId != iofnIndex || !m_device)
+        return;
+    const ZerbinDescriptor controller = m_device->getDeviceDescriptor();
+    if (controller == ZerbinDescriptor() || controller._details.modelText().toLower() != QLatin1String("zerbin/ip-r"))
+        return;
+    const auto *kit = dynamic_cast<const MotionKitDescriptor *>(m_signal.getOwner().get());
+    if (!kit || kit->mkNr < 0)
+        return;
+    Q_UNUSED(info)
+    setEnabled(false);
+    const IOPinDescriptor pin(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort),
+                              kit->mkNr + 24);
+    Q_EMIT setIOSignal_SIG(m_signal, pin, false);
+    Q_EMIT m_device->setIOSignal_SIG(m_signal, pin, false);
 }
 
 void IOSignalCfgWidget::updateTitle(bool withIndex)
@@ -170,6 +189,57 @@ void IOSignalCfgWidget::showPin(const IOPinDescriptor &pin, bool inverted)
     fillPins(position);
     m_pin->setCurrentIndex(position > 0 ? pin.pinNr : -1);
     m_lowActive->setChecked(position > 0 && inverted);
+    if (position > 0) {
+        m_pin->setEnabled(true);
+        m_lowActive->setEnabled(m_lowActiveAllowed);
+    }
+    updatePinsAvailability();
+}
+
+void IOSignalCfgWidget::updatePinsAvailability()
+{
+    const int position = m_port->currentIndex();
+    auto *model = qobject_cast<QStandardItemModel *>(m_pin->model());
+    if (position <= 0 || position > m_ports.size() || !m_device || !model)
+        return;
+    const IOPortDescriptor &port = m_ports.at(position - 1);
+    for (int k = 0; k < m_pin->count(); ++k) {
+        // Output pins other signals hold are greyed out; inputs may be shared.
+        const bool taken = port.portDirection == OutputPort && k != m_pin->currentIndex()
+                           && m_device->isIOPinInUse(IOPinDescriptor(port, k));
+        if (QStandardItem *item = model->item(k)) {
+            item->setEnabled(!taken);
+            item->setSelectable(!taken);
+        }
+    }
+}
+
+bool IOSignalCfgWidget::selectFirstFreePin()
+{
+    const int position = m_port->currentIndex();
+    if (position <= 0 || position > m_ports.size() || !m_device)
+        return false;
+    const IOPortDescriptor &port = m_ports.at(position - 1);
+    if (port.portDirection != OutputPort)
+        return m_pin->count() > 0;
+    for (int k = 0; k < m_pin->count(); ++k) {
+        if (!m_device->isIOPinInUse(IOPinDescriptor(port, k))) {
+            Blocker bn(m_pin);
+            m_pin->setCurrentIndex(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+void IOSignalCfgWidget::restoreFromDevice()
+{
+    if (!m_device)
+        return;
+    const IOSignalInfo info = m_device->getIOSignal(m_signal);
+    if (info.isNull())
+        return;
+    showPin(info.getPin(), info.isInverted());
 }
 
 void IOSignalCfgWidget::sendChoice()
@@ -197,9 +267,18 @@ void IOSignalCfgWidget::cbPortCurrentIndexChanged_SLOT(int index)
 {
     fillPins(index);
     {
-        Blocker bn(m_pin);
+        Blocker bn(m_pin), bl(m_lowActive);
         m_pin->setCurrentIndex(m_pin->count() > 0 ? 0 : -1);
+        m_pin->setEnabled(index > 0);
+        m_lowActive->setEnabled(index > 0 && m_lowActiveAllowed);
+        if (index <= 0)
+            m_lowActive->setChecked(false);
     }
+    // An output port with every pin taken cannot be chosen: the signal's own assignment is
+    // shown (and sent) again.
+    if (index > 0 && !selectFirstFreePin())
+        restoreFromDevice();
+    updatePinsAvailability();
     sendChoice();
 }
 
@@ -218,10 +297,14 @@ void IOSignalCfgWidget::ioSignalChanged_SLOT(IOSignalDescriptor signal, IOPinDes
 {
     if (signal == m_signal)
         showPin(pin, inverted);
+    else
+        updatePinsAvailability(); // another signal took or freed a pin
 }
 
 void IOSignalCfgWidget::ioSignalReset_SLOT(IOSignalDescriptor signal)
 {
     if (signal == m_signal)
         showPin(IOPinDescriptor(), false);
+    else
+        updatePinsAvailability();
 }

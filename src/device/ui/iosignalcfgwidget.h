@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class DeviceDelegat;
+class IOSignalInfo;
 class DigitalIOLedWidget;
 class QCheckBox;
 class QComboBox;
@@ -53,6 +54,11 @@ public Q_SLOTS:
 
 private:
     void fillPins(int portPosition);
+    // On an output port: the first pin no other signal holds becomes current; false when none is.
+    bool selectFirstFreePin();
+    void restoreFromDevice();
+    void updatePinsAvailability();
+    void fixIndexInput(const IOSignalInfo &info);
     void showPin(const IOPinDescriptor &pin, bool inverted);
     void sendChoice();
 

@@ -6,6 +6,7 @@
 
 #include "config/datapaths.h"
 #include "config/ui/backupdialog.h"
+#include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/modfmwuploaddialog.h"
 #include "diagview/diaggraph.h"
 #include "diagview/diagnosticwindow.h"
@@ -30,10 +31,12 @@
 #include "screen/screensdialog.h"
 #include "settings/configwindow.h"
 #include "support/testutil.h"
+#include "support/threadsafespy.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -626,19 +629,77 @@ TEST(OperatorWindows, TablesAndConsoleOpenOnceAndAgainAfterTheyClosed)
     AboutWindow::getInstance()->close();
 }
 
-TEST(OperatorWindows, EntriesWithoutTheirWindowsStayDisabledInEveryState)
+// Clicks, in the objects debug file's choice box, the button whose text starts with 'prefix'.
+void answerObjectsChoice(const QString &prefix, QStringList *seen)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, prefix, seen] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->isVisible() || box->objectName() != QLatin1String("objectsDebugFileChoice"))
+                continue;
+            for (QAbstractButton *b : box->buttons())
+                *seen << b->text();
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text().startsWith(prefix)) {
+                    timer->deleteLater();
+                    b->click();
+                    return;
+                }
+            }
+        }
+    });
+    timer->start();
+}
+
+QStringList objectsFiles()
+{
+    return QDir(dbgDir()).entryList({QStringLiteral("Dbg_Objects_*.txt")}, QDir::Files);
+}
+
+TEST(OperatorWindows, ObjectsDebugFileEntryWritesTheChosenRecordsOnlyWhileOn)
 {
     WindowRig r;
     MainWindow &w = *r.window;
-    for (int state = EStop; state <= MPG; ++state) {
-        w.stateChanged_SLOT(EngineState(state));
-        for (const char *name : {"actionMakeObjectsDebugFile"}) {
-            QAction *a = w.action(QString::fromLatin1(name));
-            ASSERT_NE(a, nullptr) << name;
-            EXPECT_FALSE(a->isEnabled()) << name << " in state " << state;
-        }
-    }
-    w.stateChanged_SLOT(r.rig.engine->getState());
+    QAction *entry = w.action(QStringLiteral("actionMakeObjectsDebugFile"));
+    ASSERT_NE(entry, nullptr);
+    w.stateChanged_SLOT(EStop);
+    EXPECT_TRUE(entry->isEnabled());
+
+    ObjectsDebugger::setOn(false);
+    entry->trigger();
+    EXPECT_TRUE(testutil::waitUntil([&] { return collected(w).contains(QStringLiteral("Objects Debugget is off.")); }));
+    EXPECT_TRUE(objectsFiles().isEmpty());
+
+    ObjectsDebugger::setOn(true);
+    ObjectDebugData *alive = ObjectsDebugger::createDebugData(QStringLiteral("entry-alive"), ObjectDebugPython);
+    ObjectDebugData *gone = ObjectsDebugger::createDebugData(QStringLiteral("entry-gone"), ObjectDebugPython);
+    gone->deactivate();
+
+    QStringList seen;
+    answerObjectsChoice(QStringLiteral("Close"), &seen);
+    entry->trigger();
+    EXPECT_TRUE(seen.filter(QStringLiteral("All (")).size() > 0) << qPrintable(seen.join(QLatin1Char('|')));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(objectsFiles().isEmpty());
+
+    // The writer's message goes to the operator through the engine's information signal.
+    testutil::ThreadSafeSpy told(r.rig.engine.get(), &Engine::info_SIG);
+    answerObjectsChoice(QStringLiteral("Just active ("), &seen);
+    entry->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return told.count() == 1; })) << qPrintable(seen.join(QLatin1Char('|')));
+    const QString message = told.all().first().first().toString();
+    ASSERT_TRUE(message.startsWith(QStringLiteral("File created: "))) << qPrintable(message);
+    ASSERT_EQ(objectsFiles().size(), 1);
+    const QByteArray text = testutil::readFile(message.mid(int(qstrlen("File created: "))));
+    EXPECT_TRUE(text.contains("name: entry-alive\r\n"));
+    EXPECT_FALSE(text.contains("entry-gone"));
+    EXPECT_FALSE(text.contains("NOT ACTIVE OBJECTS:"));
+
+    alive->deactivate();
+    ObjectsDebugger::setOn(false);
+    ObjectsDebugger::deleteInactiveDebugs();
 }
 
 TEST(OperatorWindows, SettingsRequestedOutsideEStopIsRefused)

@@ -1,0 +1,158 @@
+// The IO signal editor against the engine's device model on the simulator: the pin it picks on
+// an output port, the greying of pins other signals hold, "Disabled" and the "Inverted" box.
+#include "engine/enginerig.h"
+
+#include "device/devicedelegat.h"
+#include "device/ui/iosignalcfgwidget.h"
+#include "support/testutil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+template<typename T>
+T *part(QWidget *editor, const char *name)
+{
+    return editor->findChild<T *>(QLatin1String(name));
+}
+
+bool pinEnabled(IOSignalCfgWidget *editor, int k)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(part<QComboBox>(editor, "cbPin")->model());
+    return model && model->item(k) && model->item(k)->isEnabled();
+}
+
+int entryOf(IOSignalCfgWidget *editor, const IOPortDescriptor &port)
+{
+    return editor->ports().indexOf(port) + 1;
+}
+
+bool holds(DeviceDelegat *d, const IOSignalDescriptor &signal, const IOPinDescriptor &pin)
+{
+    return testutil::waitUntil([&] { return d->getIOSignal(signal).getPin() == pin; });
+}
+
+} // namespace
+
+TEST(IOSignalEditor, OutputPortTakesTheFirstFreePinAndGreysThoseOthersHold)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    DeviceDelegat *d = rig.facade();
+    const IOSignalInfo flood = d->getFloodIOSignal();
+    const IOSignalInfo mist = d->getMistIOSignal();
+    const IOSignalInfo cw = d->getSpindleCwIOSignal();
+    ASSERT_FALSE(flood.isNull() || mist.isNull() || cw.isNull());
+    ASSERT_EQ(mist.getPortDirection(), OutputPort);
+
+    IOSignalCfgWidget editor;
+    editor.setupWidget(d, mist.getDescriptor(), true, nullptr);
+    ASSERT_FALSE(editor.ports().isEmpty());
+    const IOPortDescriptor port = editor.ports().first();
+    ASSERT_GE(d->getIOPortPinsNr(port), 4);
+    // Nothing else on the port; then pins 0 and 1 go to two other signals.
+    for (const IOSignalInfo &s : d->getAllIOSignals()) {
+        if (s.getPin().port == port)
+            Q_EMIT d->resetIOSignal_SIG(s.getDescriptor());
+    }
+    Q_EMIT d->setIOSignal_SIG(flood.getDescriptor(), IOPinDescriptor(port, 0), false);
+    Q_EMIT d->setIOSignal_SIG(cw.getDescriptor(), IOPinDescriptor(port, 1), false);
+    ASSERT_TRUE(holds(d, flood.getDescriptor(), IOPinDescriptor(port, 0)));
+    ASSERT_TRUE(holds(d, cw.getDescriptor(), IOPinDescriptor(port, 1)));
+    ASSERT_TRUE(
+            testutil::waitUntil([&] { return d->getIOSignal(mist.getDescriptor()).getPin() == IOPinDescriptor(); }));
+    QCoreApplication::processEvents();
+
+    auto *ports = part<QComboBox>(&editor, "cbPort");
+    auto *pins = part<QComboBox>(&editor, "cbPin");
+    auto *inverted = part<QCheckBox>(&editor, "cbLowActive");
+    QSignalSpy sets(&editor, &IOSignalCfgWidget::setIOSignal_SIG);
+    QSignalSpy resets(&editor, &IOSignalCfgWidget::resetIOSignal_SIG);
+    ports->setCurrentIndex(entryOf(&editor, port));
+    ASSERT_EQ(sets.count(), 1);
+    EXPECT_EQ(sets[0][1].value<IOPinDescriptor>(), IOPinDescriptor(port, 2));
+    ASSERT_TRUE(holds(d, mist.getDescriptor(), IOPinDescriptor(port, 2)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pins->currentIndex(), 2);
+    EXPECT_FALSE(pinEnabled(&editor, 0));
+    EXPECT_FALSE(pinEnabled(&editor, 1));
+    EXPECT_TRUE(pinEnabled(&editor, 2));
+    EXPECT_TRUE(pinEnabled(&editor, 3));
+    EXPECT_TRUE(inverted->isEnabled());
+
+    // Another signal lets pin 0 go: only the greying follows, nothing is sent.
+    Q_EMIT d->resetIOSignal_SIG(flood.getDescriptor());
+    ASSERT_TRUE(testutil::waitUntil([&] { return pinEnabled(&editor, 0); }));
+    EXPECT_EQ(ports->currentIndex(), entryOf(&editor, port));
+    EXPECT_EQ(pins->currentIndex(), 2);
+    EXPECT_EQ(sets.count(), 1);
+
+    // "Inverted" goes out with the pin; the model's report shows it.
+    inverted->click();
+    ASSERT_EQ(sets.count(), 2);
+    EXPECT_TRUE(sets[1][2].toBool());
+    ASSERT_TRUE(testutil::waitUntil([&] { return d->getIOSignal(mist.getDescriptor()).isInverted(); }));
+
+    // "Disabled": one reset, an empty disabled pin list, the box off.
+    ports->setCurrentIndex(0);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(pins->count(), 0);
+    EXPECT_FALSE(pins->isEnabled());
+    EXPECT_FALSE(inverted->isEnabled());
+    EXPECT_FALSE(inverted->isChecked());
+    ASSERT_TRUE(testutil::waitUntil([&] { return !d->getIOSignal(mist.getDescriptor()).isAssigned(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(sets.count(), 2);
+}
+
+TEST(IOSignalEditor, InvertedStaysOffWhereNotAllowedAndEveryPinOfAFullPortFallsBack)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    DeviceDelegat *d = rig.facade();
+    const IOSignalInfo mist = d->getMistIOSignal();
+    ASSERT_FALSE(mist.isNull());
+    IOSignalCfgWidget editor;
+    editor.setupWidget(d, mist.getDescriptor(), false, nullptr);
+    ASSERT_FALSE(editor.ports().isEmpty());
+    auto *ports = part<QComboBox>(&editor, "cbPort");
+    auto *inverted = part<QCheckBox>(&editor, "cbLowActive");
+    for (int i = ports->count() - 1; i >= 0; --i) {
+        ports->setCurrentIndex(i);
+        EXPECT_FALSE(inverted->isEnabled()) << i;
+    }
+
+    // Every pin of a port held by other output signals: choosing it puts the editor back on
+    // the signal's own assignment.
+    const IOPortDescriptor port = editor.ports().first();
+    const int count = d->getIOPortPinsNr(port);
+    QList<IOSignalInfo> others;
+    for (const IOSignalInfo &s : d->getAllIOSignals()) {
+        if (s.getPortDirection() == OutputPort && s.getPortType() == port.portType
+            && s.getDescriptor() != mist.getDescriptor())
+            others << s;
+    }
+    if (others.size() < count)
+        GTEST_SKIP() << "the simulated machine has fewer output signals than pins on the port";
+    for (const IOSignalInfo &s : d->getAllIOSignals()) {
+        if (s.getPin().port == port)
+            Q_EMIT d->resetIOSignal_SIG(s.getDescriptor());
+    }
+    for (int k = 0; k < count; ++k)
+        Q_EMIT d->setIOSignal_SIG(others.at(k).getDescriptor(), IOPinDescriptor(port, k), false);
+    ASSERT_TRUE(holds(d, others.at(count - 1).getDescriptor(), IOPinDescriptor(port, count - 1)));
+    ports->setCurrentIndex(0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !d->getIOSignal(mist.getDescriptor()).isAssigned(); }));
+    QCoreApplication::processEvents();
+    QSignalSpy resets(&editor, &IOSignalCfgWidget::resetIOSignal_SIG);
+    ports->setCurrentIndex(entryOf(&editor, port));
+    EXPECT_EQ(ports->currentIndex(), 0);
+    EXPECT_EQ(resets.count(), 1);
+}
