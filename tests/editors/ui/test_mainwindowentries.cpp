@@ -134,6 +134,13 @@ TEST(EditorEntries, SettingsWindowShowsThePyActionsPageBeforeView)
     ASSERT_GE(pyActions, 0);
     EXPECT_EQ(view, pyActions + 1);
     EXPECT_NE(qobject_cast<PyActionsWidget *>(tabs->widget(pyActions)), nullptr);
+    // The window the operator opens holds all fourteen pages in their fixed order.
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    EXPECT_EQ(titles, QStringLiteral("General|MotionPlanner|Special IO|FRO/SRO|Homing order|Axes|Modules|Spindle|MPG|"
+                                     "THC|PyActions|View|Key control|Simulator")
+                              .split(QLatin1Char('|')));
     config->close();
 }
 
