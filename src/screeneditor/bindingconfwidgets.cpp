@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -29,6 +31,31 @@ bool needsTarget(const QString &caption)
 QString signalUserText(const QString &stored)
 {
     return IOSignalDescriptor(stored).toUserString();
+}
+
+// A page with a pencil across it, drawn here where the resource icon is not built in.
+QIcon scriptEditIcon()
+{
+    QIcon icon(QStringLiteral(":/gfx/HugeBlackIcons/PNG/32/"
+                              "146141 - document edit file note notes paper pen pencil pla.png"));
+    if (!icon.availableSizes().isEmpty())
+        return icon;
+    QPixmap page(32, 32);
+    page.fill(Qt::transparent);
+    QPainter p(&page);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 2));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(5, 3, 18, 25));
+    p.setPen(QPen(Qt::black, 1.5));
+    for (int y = 9; y <= 21; y += 4)
+        p.drawLine(QPointF(9, y), QPointF(18, y));
+    p.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(14, 27), QPointF(28, 11));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(15, 26), QPointF(27, 12));
+    p.end();
+    return QIcon(page);
 }
 
 IOPinDescriptor parsedPin(const QString &text)
@@ -54,8 +81,7 @@ InOutConfWidget::InOutConfWidget(const QString &n, DelegatePtr d, QWidget *paren
     edit = new QPushButton(this);
     edit->setObjectName(QStringLiteral("editScript"));
     edit->setToolTip(tr("Show script editor"));
-    edit->setIcon(QIcon(QStringLiteral(":/gfx/HugeBlackIcons/PNG/32/"
-                                       "146141 - document edit file note notes paper pen pencil pla.png")));
+    edit->setIcon(scriptEditIcon());
     stop = new QCheckBox(tr("Stopped by \"stop button\""), this);
     layout_->addWidget(combo);
     auto *buttons = new QHBoxLayout;

@@ -2,6 +2,7 @@
 #include "screen/ui/screentestwidgets.h"
 #include "screeneditor/bindingconfwidgets.h"
 #include "screeneditor/tablewidgetsfactory.h"
+#include "support/testutil.h"
 
 #include "config/datapaths.h"
 
@@ -461,7 +462,10 @@ TEST_F(FactoryTest, ScriptRowOpensTheScriptAndSetsTheStopFlag)
     InOutConfWidget *row = make();
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->stopCheckBox()->isChecked());
+    row->resize(320, row->sizeHint().height());
     row->show();
+    // The row's picture, for a person to look at.
+    EXPECT_TRUE(row->grab().save(testutil::artefactPath(QStringLiteral("binding-row.png"))));
     QTest::mouseClick(row->stopCheckBox(), Qt::LeftButton, {}, row->stopCheckBox()->rect().center());
     EXPECT_EQ(flags, QList<bool>{true});
     EXPECT_TRUE(w->getJsonValue("outputs").toObject().value("clicked").toObject().value("ssosb").toBool());
