@@ -180,6 +180,12 @@ Engine *WidgetFactory::machineWidgetsEngine()
     return machineEngine();
 }
 
+Engine *WidgetFactory::existingEngine()
+{
+    Engine *e = engineForWidgets().data();
+    return e ? e : Engine::createdInstance();
+}
+
 void WidgetFactory::installMaker(const QString &typeStr, std::function<QWidget *(QWidget *parent)> make)
 {
     for (const Row &r : table()) {

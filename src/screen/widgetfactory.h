@@ -25,6 +25,8 @@ public:
     // program's one engine unless set (tests with an engine of their own).
     static void useEngine(Engine *engine);
     static Engine *machineWidgetsEngine();
+    // The same engine where one exists already; null where none was set or made (never makes one).
+    static Engine *existingEngine();
     // Lets an area above the screen build its own type string (the tool-path view); an empty
     // maker takes the table's row back. Only the table's type strings can be given a maker.
     static void installMaker(const QString &typeStr, std::function<QWidget *(QWidget *parent)> make);

@@ -117,8 +117,16 @@ void EditGuiDialog::destroyInstance()
     theInstance = nullptr;
 }
 
+static void initEditorIcons()
+{
+    // The palette's and the layouts' icons, built into the UI library (made by
+    // scripts/screen-editor-icons.py).
+    Q_INIT_RESOURCE(screeneditoricons);
+}
+
 EditGuiDialog::EditGuiDialog(QWidget *parent) : QDialog(parent)
 {
+    initEditorIcons();
     buildForm();
     fillPalette();
     for (const PaletteRow &row : kLayoutRows)

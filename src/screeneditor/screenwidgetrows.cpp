@@ -59,17 +59,25 @@ void appendButtonBindingRows(B *b, QList<EditorRow> &rows, const TableWidgetsFac
                                         kTextValueTypes, parent));
     const QStringList types = {QStringLiteral("void"), QStringLiteral("GuiEventScript")};
     using Binder = void (B::*)(int, bool, const ScriptNameAndLocation &, IOPinDescriptor, int);
-    const QList<QPair<QString, Binder>> events = {{QStringLiteral("clicked"), &B::setClickedOutput},
-                                                  {QStringLiteral("pressed"), &B::setPressedOutput},
-                                                  {QStringLiteral("released"), &B::setReleasedOutput}};
-    for (const auto &e : events) {
-        const Binder bind = e.second;
-        WidgetBase::appendEditorRow(rows, QStringLiteral("Output: ") + e.first,
+    using StopBinder = void (B::*)(bool);
+    struct Event
+    {
+        QString name;
+        Binder bind;
+        StopBinder stop;
+    };
+    const QList<Event> events = {{QStringLiteral("clicked"), &B::setClickedOutput, &B::setClickedSsosb},
+                                 {QStringLiteral("pressed"), &B::setPressedOutput, &B::setPressedSsosb},
+                                 {QStringLiteral("released"), &B::setReleasedOutput, &B::setReleasedSsosb}};
+    for (const Event &e : events) {
+        const Binder bind = e.bind;
+        const StopBinder stop = e.stop;
+        WidgetBase::appendEditorRow(rows, QStringLiteral("Output: ") + e.name,
                                     f.makeOutputConfWidget(
-                                            e.first, d,
+                                            e.name, d,
                                             [b, bind](int id, bool init, ScriptNameAndLocation s, IOPinDescriptor p,
                                                       int nr) { (b->*bind)(id, init, s, p, nr); },
-                                            types, parent));
+                                            [b, stop](bool v) { (b->*stop)(v); }, types, parent));
     }
 }
 

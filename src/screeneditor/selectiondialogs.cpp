@@ -1,5 +1,11 @@
 #include "screeneditor/selectiondialogs.h"
 
+#include "engine/engine.h"
+#include "machine/iosignalmanager.h"
+#include "screen/widgetfactory.h"
+#include "settings/iopinselector.h"
+
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,27 +38,49 @@ void InOutSelectionDialog::insertWidget(QWidget *chooser)
     mainLayout->insertWidget(0, chooser);
 }
 
+namespace {
+
+// The engine the screen's widgets work with; a dialog never starts one (nor its controller link).
+Engine *runningEngine()
+{
+    return WidgetFactory::existingEngine();
+}
+
+} // namespace
+
 IOPinSelectionDialog::IOPinSelectionDialog(IOPinDescriptor *target, QWidget *parent) : InOutSelectionDialog(parent)
 {
     setWindowTitle(QStringLiteral("IO pin selection"));
-    edit = new QLineEdit(target->toString(), this);
-    connect(edit, &QLineEdit::textChanged, this, [target](const QString &text) {
-        try {
-            *target = IOPinDescriptor(text);
-        } catch (...) {
-            // an incomplete text keeps the last pin that parsed
-        }
-    });
-    insertWidget(edit);
+    pins = new IOPinCfgWidget(this);
+    Engine *engine = runningEngine();
+    pins->loadPorts(engine ? engine->getDeviceDelegat() : nullptr);
+    pins->setIOPin(*target);
+    connect(pins, &IOPinCfgWidget::pinDescChanged_SIG, this, [target](IOPinDescriptor pin) { *target = pin; });
+    insertWidget(pins);
 }
 
 IOSignalSelectionDialog::IOSignalSelectionDialog(IOSignalDescriptor *target, QWidget *parent)
     : InOutSelectionDialog(parent)
 {
     setWindowTitle(QStringLiteral("IO signal selection"));
-    edit = new QLineEdit(target->toString(), this);
-    connect(edit, &QLineEdit::textChanged, this, [target](const QString &text) { *target = IOSignalDescriptor(text); });
-    insertWidget(edit);
+    list.append(IOSignalDescriptor());
+    Engine *engine = runningEngine();
+    if (engine && engine->getIoSignalManager())
+        list.append(engine->getIoSignalManager()->getAllIOSignalDescriptors());
+    combo = new QComboBox(this);
+    for (const IOSignalDescriptor &s : list)
+        combo->addItem(s.toUserString());
+    {
+        const QSignalBlocker block(combo);
+        const int at = list.indexOf(*target);
+        combo->setCurrentIndex(at >= 0 ? at : 0);
+    }
+    // The list is this dialog's own: the target gets a copy of the chosen element.
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, target](int index) {
+        if (index >= 0 && index < list.size())
+            *target = list.at(index);
+    });
+    insertWidget(combo);
 }
 
 ParamNrSelectionDialog::ParamNrSelectionDialog(int *t, QWidget *parent) : InOutSelectionDialog(parent), target(t)

@@ -24,28 +24,34 @@ private:
     QVBoxLayout *mainLayout = nullptr;
 };
 
-// The pin and the signal are typed in their text form; a text that does not parse keeps the
-// last one that did.
+class IOPinCfgWidget;
+class QComboBox;
+
+// The pin from the machine's IO ports and their pins; every choice is written into the target.
 class IOPinSelectionDialog : public InOutSelectionDialog
 {
     Q_OBJECT
 public:
     IOPinSelectionDialog(IOPinDescriptor *target, QWidget *parent);
-    QLineEdit *editor() const { return edit; }
+    IOPinCfgWidget *chooser() const { return pins; }
 
 private:
-    QLineEdit *edit = nullptr;
+    IOPinCfgWidget *pins = nullptr;
 };
 
+// One of the device model's IO signals, "None" first. The list holds the signals as values,
+// read once when the dialog is built.
 class IOSignalSelectionDialog : public InOutSelectionDialog
 {
     Q_OBJECT
 public:
     IOSignalSelectionDialog(IOSignalDescriptor *target, QWidget *parent);
-    QLineEdit *editor() const { return edit; }
+    QComboBox *chooser() const { return combo; }
+    const QList<IOSignalDescriptor> &signalList() const { return list; }
 
 private:
-    QLineEdit *edit = nullptr;
+    QComboBox *combo = nullptr;
+    QList<IOSignalDescriptor> list;
 };
 
 class ParamNrSelectionDialog : public InOutSelectionDialog

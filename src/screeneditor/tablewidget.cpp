@@ -41,8 +41,8 @@ void TableWidget::setWidget(const TableWidgetsFactory &factory, WidgetBase *widg
         setCellWidget(i, 1, row.second);
         if (auto *binding = qobject_cast<InOutConfWidget *>(row.second)) {
             connect(
-                    binding, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                    [this](int) { resizeRowsToContents(); }, Qt::QueuedConnection);
+                    binding, &InOutConfWidget::currentIndexChanged, this, [this](int) { resizeRowsToContents(); },
+                    Qt::QueuedConnection);
             connect(binding, &InOutConfWidget::showScriptEditor_SIG, this, &TableWidget::showScriptEditor_SIG,
                     Qt::QueuedConnection);
         }

@@ -769,5 +769,13 @@ QWidget *TableWidgetsFactory::makeInputConfWidget(const QString &key, DelegatePt
 QWidget *TableWidgetsFactory::makeOutputConfWidget(const QString &event, DelegatePtr d, OutputIdSetter set,
                                                    const QStringList &types, QWidget *parent) const
 {
-    return new OutputConfWidget(event, d, std::move(set), offeredOutputs(types), parent);
+    return makeOutputConfWidget(event, std::move(d), std::move(set), {}, types, parent);
+}
+
+QWidget *TableWidgetsFactory::makeOutputConfWidget(const QString &event, DelegatePtr d, OutputIdSetter set,
+                                                   std::function<void(bool)> ssosbSet, const QStringList &types,
+                                                   QWidget *parent) const
+{
+    return new OutputConfWidget(event, std::move(d), std::move(set), std::move(ssosbSet), offeredOutputs(types),
+                                parent);
 }

@@ -107,6 +107,9 @@ public:
                                  QWidget *parent) const;
     QWidget *makeOutputConfWidget(const QString &event, DelegatePtr d, OutputIdSetter set, const QStringList &types,
                                   QWidget *parent) const;
+    // With the setter of the script's stop-button flag: the row's check box, one undo step a click.
+    QWidget *makeOutputConfWidget(const QString &event, DelegatePtr d, OutputIdSetter set,
+                                  std::function<void(bool)> ssosbSet, const QStringList &types, QWidget *parent) const;
 
     // One row's editors of several selected widgets, in selection order, merged into the one the
     // row shows: the first, marked "(different values)" where the values differ, passing every edit

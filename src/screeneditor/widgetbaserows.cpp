@@ -83,23 +83,26 @@ IOPinDescriptor WidgetBase::choosePinDesc(int kind, const QString &name)
             pin = IOPinDescriptor();
         }
     }
+    // A cancelled chooser leaves the binding's target as it was.
+    const IOPinDescriptor start = pin;
     auto *dlg = new IOPinSelectionDialog(&pin, nullptr);
     dlg->setModal(true);
     dlg->show();
     if (dlg->exec() == QDialog::Accepted)
         return pin;
-    return IOPinDescriptor();
+    return start;
 }
 
 IOSignalDescriptor WidgetBase::chooseSigDesc(const QString &name)
 {
     IOSignalDescriptor sig(delegate->getInputSigDesc(name));
+    const IOSignalDescriptor start = sig;
     auto *dlg = new IOSignalSelectionDialog(&sig, nullptr);
     dlg->setModal(true);
     dlg->show();
     if (dlg->exec() == QDialog::Accepted)
         return sig;
-    return IOSignalDescriptor();
+    return start;
 }
 
 int WidgetBase::chooseParamNr(int kind, const QString &name)
@@ -109,10 +112,11 @@ int WidgetBase::chooseParamNr(int kind, const QString &name)
         nr = delegate->getInputParamNr(name);
     else if (kind == 1)
         nr = delegate->getOutputParamNr(name);
+    const int start = nr;
     auto *dlg = new ParamNrSelectionDialog(&nr, nullptr);
     dlg->setModal(true);
     dlg->show();
     if (dlg->exec() == QDialog::Accepted)
         return nr;
-    return -1;
+    return start;
 }

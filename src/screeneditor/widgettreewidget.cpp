@@ -28,13 +28,19 @@ void WidgetTreeWidget::selectionChanged(const QItemSelection &selected, const QI
     };
     const QList<QWidget *> added = widgetsOf(selected);
     const QList<QWidget *> removed = widgetsOf(deselected);
-    for (QWidget *w : added)
-        LayoutOrganizer::selectWidget(w);
+    QWidget *main = LayoutOrganizer::mainLayout();
     for (QWidget *w : removed)
         LayoutOrganizer::unselectWidget(w);
+    for (QWidget *w : added) {
+        // The main layout is held by no layout: selected on its own, it clears every other selection.
+        if (main && w == main)
+            LayoutOrganizer::addToSelection(LayoutOrganizer::fromWidget(main), main);
+        else
+            LayoutOrganizer::selectWidget(w);
+    }
     for (LayoutOrganizer *layout : LayoutOrganizer::selectedLayouts())
         if (QWidget *w = layout->qwidget())
             w->update();
-    if (QWidget *main = LayoutOrganizer::mainLayout())
+    if (main)
         main->update();
 }

@@ -128,28 +128,30 @@ TEST_F(EditorRowsTest, ChoosersStartFromTheRecordOrTheUnsetTarget)
     w.initJson();
     QString opened;
     const auto readAndCancel = [&opened](QWidget *m) {
-        opened = m->findChild<QLineEdit *>()->text();
+        auto *edit = m->findChild<QLineEdit *>();
+        opened = edit ? edit->text() : QString();
         qobject_cast<QDialog *>(m)->reject();
     };
+    const auto accept = [](QWidget *m) {
+        qobject_cast<QDialog *>(m)->accept();
+    };
 
-    // An output without "pinDesc": the dialog opens on the unset pin; cancelled, the unset pin.
+    // An output without "pinDesc": the dialog starts from the unset pin; cancelled, the start.
     onNextModal(readAndCancel);
     EXPECT_EQ(w.choosePinDesc(1, "clicked").toString(), bindingkeys::unsetPinText());
-    EXPECT_EQ(opened, bindingkeys::unsetPinText());
 
+    // Accepted without a change: the pin the record named, whether or not the machine has it.
     const IOPinDescriptor pin(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, OutputPort), 4);
     w.setJsonValue("inputs", QJsonObject{{"state", QJsonObject{{"pinDesc", pin.toString()}, {"paramNr", 33}}}});
+    onNextModal(accept);
+    EXPECT_EQ(w.choosePinDesc(0, "state").toString(), pin.toString());
+    // Cancelled: the record's pin stays what the chooser gives back.
     onNextModal(readAndCancel);
-    w.choosePinDesc(0, "state");
-    EXPECT_EQ(opened, pin.toString());
-    // Accepted: the pin as the dialog left it.
-    onNextModal([](QWidget *m) { qobject_cast<QDialog *>(m)->accept(); });
     EXPECT_EQ(w.choosePinDesc(0, "state").toString(), pin.toString());
     // A malformed preset starts from the unset pin.
     w.setJsonValue("inputs", QJsonObject{{"state", QJsonObject{{"pinDesc", "IP;x"}}}});
-    onNextModal(readAndCancel);
-    w.choosePinDesc(0, "state");
-    EXPECT_EQ(opened, bindingkeys::unsetPinText());
+    onNextModal(accept);
+    EXPECT_EQ(w.choosePinDesc(0, "state").toString(), bindingkeys::unsetPinText());
 
     // Kind 2 is neither side: the parameter dialog opens on -1.
     w.setJsonValue("inputs", QJsonObject{{"state", QJsonObject{{"paramNr", 33}}}});
@@ -157,11 +159,18 @@ TEST_F(EditorRowsTest, ChoosersStartFromTheRecordOrTheUnsetTarget)
     EXPECT_EQ(w.chooseParamNr(2, "state"), -1);
     EXPECT_EQ(opened, QStringLiteral("-1"));
     onNextModal(readAndCancel);
-    w.chooseParamNr(0, "state");
+    EXPECT_EQ(w.chooseParamNr(0, "state"), 33);
     EXPECT_EQ(opened, QStringLiteral("33"));
 
     onNextModal(readAndCancel);
     EXPECT_EQ(w.chooseSigDesc("state").toString(), QStringLiteral("none;-1"));
+    // A signal the record names but the machine does not have: offered as "None", given back as it was.
+    const IOSignalDescriptor home(iofnHome, 2, nullptr);
+    w.setJsonValue("inputs", QJsonObject{{"state", QJsonObject{{"sigDesc", home.toString()}}}});
+    onNextModal(accept);
+    EXPECT_EQ(w.chooseSigDesc("state").toString(), home.toString());
+    onNextModal(readAndCancel);
+    EXPECT_EQ(w.chooseSigDesc("state").toString(), home.toString());
 }
 
 class ScriptChooserTest : public EditorRowsTest

@@ -227,17 +227,20 @@ TEST_F(InputBindingTest, EditorBindingAsksForTheTarget)
     w.textBinding->setId(1340, false);
     EXPECT_EQ(w.textBinding->getParamNr(), 100);
     EXPECT_EQ(w.getDelegate()->getInputParamNr("text"), 100);
-    // A cancelled dialog binds and stores -1, which never delivers.
+    // A cancelled dialog leaves the number the binding had.
     answerNextDialog("55", false);
     w.textBinding->setId(1340, false);
-    EXPECT_EQ(w.getDelegate()->getInputParamNr("text"), -1);
+    EXPECT_EQ(w.getDelegate()->getInputParamNr("text"), 100);
     // An out-of-range number typed is taken as -1.
     answerNextDialog("20001", true);
     w.textBinding->setId(1340, false);
     EXPECT_EQ(w.getDelegate()->getInputParamNr("text"), -1);
 
+    // Without a machine the signal dialog offers only "None"; applied unchanged, the dialog gives
+    // back the signal the record names.
     const IOSignalDescriptor sig(iofnHome, 1, nullptr);
-    answerNextDialog(sig.toString(), true);
+    w.setJsonValue("inputs", QJsonObject{{"text", QJsonObject{{"sigDesc", sig.toString()}}}});
+    answerNextDialog(QString(), true);
     w.textBinding->setId(520, false);
     EXPECT_EQ(w.getDelegate()->getInputSigDesc("text"), sig.toUserString());
     router.ioSignalValueChanged_SLOT(IOSigDescVal(sig, IOPinVal(1)));

@@ -490,7 +490,8 @@ TEST_F(IOControlsTest, EditorRowsOfferWhatTheBindersBind)
     d.initJson();
     const auto ids = [](QWidget *w) {
         QList<int> out;
-        auto *combo = qobject_cast<QComboBox *>(w);
+        // A binding row's list of entries.
+        auto *combo = w ? w->findChild<QComboBox *>() : nullptr;
         for (int i = 0; combo && i < combo->count(); ++i)
             out << combo->itemData(i).toInt();
         return out;

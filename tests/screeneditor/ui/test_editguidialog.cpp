@@ -259,6 +259,18 @@ TEST_F(EditorWindowTest, TreeAndTableFollowTheSelection)
     tree->clearSelection();
     EXPECT_EQ(LayoutOrganizer::selectionCount(), 2);
     tree->setSyncEnabled(true);
+
+    // The main layout's row added to the selection: the main layout alone is selected on the screen.
+    tree->setCurrentItem(rootItem->child(0), 0, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(LayoutOrganizer::selectionCount(), 3);
+    tree->setCurrentItem(rootItem, 0, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(LayoutOrganizer::selectionCount(), 1);
+    EXPECT_TRUE(LayoutOrganizer::isSelected(root.get()));
+    EXPECT_FALSE(LayoutOrganizer::isSelected(widgetOf(0)));
+    // The next widget row picked replaces the main layout's selection.
+    tree->setCurrentItem(rootItem->child(1));
+    EXPECT_EQ(LayoutOrganizer::selectionCount(), 1);
+    EXPECT_TRUE(LayoutOrganizer::isSelected(widgetOf(1)));
     dialog.closeWithoutRequest();
 }
 

@@ -182,7 +182,9 @@ TEST(EditingSession, PaletteDropBindingUndoRedoSaveAndReloadOnTheDefaultScreen)
     QTest::keyClicks(text, "X:");
     QTest::keyClick(text, Qt::Key_Return);
     EXPECT_EQ(GuiOperationsHistory::instance().size(), 2);
-    auto *binding = rowEditor<InOutConfWidget>(table, "Input: text");
+    auto *bindingRow = rowEditor<InOutConfWidget>(table, "Input: text");
+    ASSERT_TRUE(bindingRow);
+    QComboBox *binding = bindingRow->comboBox();
     // Picked from the chooser's list as the operator does: open it, move to the entry, Return.
     binding->showPopup();
     QAbstractItemView *list = binding->view();
@@ -190,7 +192,7 @@ TEST(EditingSession, PaletteDropBindingUndoRedoSaveAndReloadOnTheDefaultScreen)
     list->setCurrentIndex(list->model()->index(binding->findText("Axis X abs position"), 0));
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(binding->currentText(), QStringLiteral("Axis X abs position"));
-    EXPECT_EQ(binding->currentId(), 270);
+    EXPECT_EQ(bindingRow->currentId(), 270);
     EXPECT_EQ(GuiOperationsHistory::instance().size(), 3);
     const QJsonObject edited = manager.rootLayout()->toJson();
     EXPECT_NE(edited, original);

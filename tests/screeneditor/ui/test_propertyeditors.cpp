@@ -531,8 +531,9 @@ TEST_F(EditorsTest, MergedRowsMarkDifferencesAndForwardEditsAsOneStep)
     };
     QWidget *in1 = f.makeInputConfWidget("text", i1.w->getDelegate(), inputSetter(i1), {"QString"}, &parent);
     QWidget *in2 = f.makeInputConfWidget("text", i2.w->getDelegate(), inputSetter(i2), {"QString"}, &parent);
-    auto *chooser = qobject_cast<InOutConfWidget *>(f.mergeWidgets({in1, in2}));
-    ASSERT_TRUE(chooser);
+    auto *chooserRow = qobject_cast<InOutConfWidget *>(f.mergeWidgets({in1, in2}));
+    ASSERT_TRUE(chooserRow);
+    QComboBox *chooser = chooserRow->comboBox();
     EXPECT_EQ(chooser->currentText(), marker);
     Q_EMIT chooser->activated(chooser->count() - 1);
     EXPECT_TRUE(bound.isEmpty());
