@@ -153,7 +153,14 @@ TEST(ThcSimulator, TorchOnFromTheSimulatorsInputs)
 
     rig.bind(iofnThcTorchOnDig, kTorchOn);
     rig.bind(iofnThcAnalog, kArcVoltage);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.thc->getTorchVoltageController()->isAnalogSignalSet(); }, 5000));
+    // The signals live in the device thread: asked there.
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                bool set = false;
+                rig.inDevice([&] { set = rig.thc->getTorchVoltageController()->isAnalogSignalSet(); });
+                return set;
+            },
+            5000));
     viewer->setMode(ThcTorchOnMode::Digital);
     EXPECT_FALSE(viewer->isTorchOn());
     rig.setSimInput(kTorchOn, IOPinVal(1));

@@ -490,7 +490,7 @@ TEST(ThcTab, EditsInTheConfigurationWindowReachTheProfile)
             at = i;
     }
     ASSERT_GE(at, 0);
-    EXPECT_EQ(tabs->tabText(at - 1), QStringLiteral("Modules"));
+    EXPECT_EQ(tabs->tabText(at - 1), QStringLiteral("MPG"));
     auto *tab = qobject_cast<ThcConfigWidget *>(tabs->widget(at));
     ASSERT_NE(tab, nullptr);
     tabs->setCurrentIndex(at);
