@@ -290,10 +290,12 @@ ThcConfigData THCController::buildConfigData() const
 
 void THCController::setThcStateAndEmitChangedSignal(ThcState requested)
 {
-    if (requested == ThcState::On)
-        m_zeroPosition.setValue(m_currentAxisPosition.load());
+    // The zero position is taken on every On request that is not refused: a refused request
+    // leaves every parameter as it was and sends the controller nothing.
     const ThcState current = getThcState();
     if (requested == current) {
+        if (requested == ThcState::On)
+            m_zeroPosition.setValue(m_currentAxisPosition.load());
         Q_EMIT thcStateChanged_SIG(current);
         return;
     }
@@ -306,6 +308,7 @@ void THCController::setThcStateAndEmitChangedSignal(ThcState requested)
         Q_EMIT thcStateChanged_SIG(ThcState::Off);
         return;
     }
+    m_zeroPosition.setValue(m_currentAxisPosition.load());
     m_state.setValue(ThcState::On);
 }
 

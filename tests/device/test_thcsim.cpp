@@ -7,6 +7,7 @@
 #include "engine/devicewiring.h"
 #include "machine/iofunction.h"
 #include "machine/machinetypes.h"
+#include "params/param.h"
 #include "protocol/linktypes.h"
 #include "simulator/loopbacksimulator.h"
 #include "support/testutil.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QtEndian>
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -43,6 +45,29 @@ float thcF32At(const QByteArray &record, int offset)
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
+}
+
+void appendThcF32(QByteArray &out, float f)
+{
+    quint32 bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    char le[4];
+    qToLittleEndian(bits, le);
+    out.append(le, 4);
+}
+
+// The settings record as the simulator should hold it: code, mode, velocity per second, limits
+// (positive first), set voltage and dead band at the input, amplification, reverse flag, zero
+// position, every number in single precision.
+QByteArray thcRecordBytes(ThcMode mode, std::initializer_list<float> numbers, bool reverse, float zeroPosition)
+{
+    QByteArray out(1, char(44));
+    out.append(char(mode));
+    for (float f : numbers)
+        appendThcF32(out, f);
+    out.append(char(reverse ? 1 : 0));
+    appendThcF32(out, zeroPosition);
+    return out;
 }
 
 class ThcSimRig
@@ -128,7 +153,14 @@ TEST(ThcSimulator, TorchOnFromTheSimulatorsInputs)
 
     rig.bind(iofnThcTorchOnDig, kTorchOn);
     rig.bind(iofnThcAnalog, kArcVoltage);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.thc->getTorchVoltageController()->isAnalogSignalSet(); }, 5000));
+    // The signals live in the device thread: asked there.
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                bool set = false;
+                rig.inDevice([&] { set = rig.thc->getTorchVoltageController()->isAnalogSignalSet(); });
+                return set;
+            },
+            5000));
     viewer->setMode(ThcTorchOnMode::Digital);
     EXPECT_FALSE(viewer->isTorchOn());
     rig.setSimInput(kTorchOn, IOPinVal(1));
@@ -249,4 +281,139 @@ TEST(ThcSimulator, AntiDiveAndTheRecordsTheSimulatorReceives)
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.simRecord(RequestType::ThcEnable) == QByteArray("\x2a\x00", 2); },
                                     5000));
     EXPECT_EQ(rig.thc->getThcState(), ThcState::On);
+}
+
+// On requests in a row, each row adding to the one before. A refusal is answered Off, writes no
+// parameter and sends nothing: the record a later speed change sends still carries the old zero
+// position. The grant takes the zero position and the simulator receives the record with the
+// mode and that position, byte for byte, and the enable flag.
+TEST(ThcSimulator, RefusedOnRequestsSendNothingTheGrantSendsTheRecords)
+{
+    std::atomic<int> recordsSent{0};
+    std::atomic<int> paramWrites{0};
+    std::atomic<int> answer{-1};
+    ThcSimRig rig;
+    ASSERT_TRUE(rig.sim->isRunning());
+    ASSERT_TRUE(rig.connect());
+    THCController *thc = rig.thc;
+    ThcConfig *config = thc->getThcConfig();
+    config->setPositionLimitNegative(2.5);
+    config->setPositionLimitPositive(3.5);
+    config->setReverseDirection(true);
+    QObject::connect(
+            thc, &THCController::configurationChanged, thc, [&recordsSent] { ++recordsSent; }, Qt::DirectConnection);
+    QObject::connect(
+            thc, &THCController::thcStateChanged_SIG, thc, [&answer](ThcState s) { answer = int(s); },
+            Qt::DirectConnection);
+    // The controller's own parameters (state, works, zero position, deviation, off request):
+    // every write announces itself, also one that keeps the value.
+    for (const auto &param : thc->getParams()) {
+        if (param->getNr() >= 4080 && param->getNr() <= 4086)
+            QObject::connect(
+                    param.data(), &Param::paramChanged_SIG, thc, [&paramWrites] { ++paramWrites; },
+                    Qt::DirectConnection);
+    }
+    rig.inDevice([&] { thc->setZerbinIsEnable(true); });
+
+    const struct
+    {
+        const char *why;
+        ThcMode mode;
+        ThcTorchOnMode torchOn;
+        IOFunctionId bindNow; // iofnNone: no new mapping
+        IOPinDescriptor pin;
+        double velocity;
+        bool granted;
+    } cases[] = {
+            {"THC mode off", ThcMode::Off, ThcTorchOnMode::Off, iofnNone, {}, 0.0, false},
+            {"down input not mapped", ThcMode::Manual, ThcTorchOnMode::Off, iofnThcUp, kUp, 0.0, false},
+            {"axis moving", ThcMode::Manual, ThcTorchOnMode::Off, iofnThcDown, kDown, 0.5, false},
+            {"torch-on input not mapped", ThcMode::Manual, ThcTorchOnMode::Digital, iofnNone, {}, 0.0, false},
+            {"granted", ThcMode::Manual, ThcTorchOnMode::Digital, iofnThcTorchOnDig, kTorchOn, 0.0, true},
+    };
+    double position = 10.0;
+    float velocity = 600.0f;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        config->setMode(c.mode);
+        thc->getTorchOnViewer()->setMode(c.torchOn);
+        if (c.bindNow != iofnNone) {
+            rig.bind(c.bindNow, c.pin);
+            ASSERT_TRUE(testutil::waitUntil(
+                    [&] {
+                        bool bound = false;
+                        rig.inDevice([&] {
+                            bound = c.bindNow == iofnThcTorchOnDig ? thc->getThcSignals()->isTorchOnDigitalSignalSet()
+                                    : c.bindNow == iofnThcUp       ? thc->getThcSignals()->isUpSignalSet()
+                                                                   : thc->getThcSignals()->isDownSignalSet();
+                        });
+                        return bound;
+                    },
+                    5000));
+        }
+        if (c.bindNow == iofnThcTorchOnDig) { // the torch lights
+            rig.setSimInput(kTorchOn, IOPinVal(1));
+            ASSERT_TRUE(testutil::waitUntil([&] { return thc->getTorchOnViewer()->isTorchOn(); }, 5000));
+        }
+        position += 1.5;
+        rig.inDevice([&] {
+            thc->axisRefVelocityChanged(THCController::ThcAxis, c.velocity);
+            thc->axisRefPositionChanged(THCController::ThcAxis, position);
+        });
+        // Everything up to here has reached the simulator.
+        QByteArray record;
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] {
+                    ThcConfigData now;
+                    rig.inDevice([&] { now = thc->buildConfigData(); });
+                    record = rig.simRecord(RequestType::ThcConfig);
+                    return record.size() == 31 && record.at(1) == char(now.mode)
+                           && thcF32At(record, 27) == float(now.initialPosition);
+                },
+                5000))
+                << record.toHex().constData();
+
+        const double zeroBefore = thc->getZeroPosition();
+        const int recordsBefore = recordsSent;
+        paramWrites = 0;
+        answer = -1;
+        rig.inDevice([&] { thc->setThcStateAndEmitChangedSignal(ThcState::On); });
+        EXPECT_EQ(thc->isThcStateOn(), c.granted);
+        // A refusal is answered inside the request; the grant once the state's view reported
+        // the write.
+        EXPECT_TRUE(testutil::waitUntil([&] { return answer != -1; }, 5000));
+        EXPECT_EQ(answer, int(c.granted ? ThcState::On : ThcState::Off));
+
+        if (!c.granted) {
+            EXPECT_EQ(paramWrites, 0);
+            EXPECT_EQ(thc->getZeroPosition(), zeroBefore);
+            // A speed change sends one record: the only one since the request, still with the
+            // old zero position.
+            velocity += 60.0f;
+            config->setVelocity(velocity);
+            ASSERT_TRUE(testutil::waitUntil(
+                    [&] {
+                        record = rig.simRecord(RequestType::ThcConfig);
+                        return record.size() == 31 && thcF32At(record, 2) == velocity / 60.0f;
+                    },
+                    5000))
+                    << record.toHex().constData();
+            EXPECT_EQ(thcF32At(record, 27), float(zeroBefore));
+            EXPECT_EQ(record.at(1), char(ThcMode::Off));
+            EXPECT_EQ(recordsSent - recordsBefore, 1);
+            continue;
+        }
+        EXPECT_EQ(thc->getZeroPosition(), position);
+        EXPECT_TRUE(testutil::waitUntil([&] { return thc->getPositionDeviation() == 0.0; }, 5000))
+                << thc->getPositionDeviation();
+        const QByteArray expected = thcRecordBytes(ThcMode::Manual, {velocity / 60.0f, 3.5f, 2.5f, 5.0f, 0.1f, 0.1f},
+                                                   true, float(position));
+        EXPECT_TRUE(
+                testutil::waitUntil([&] { return (record = rig.simRecord(RequestType::ThcConfig)) == expected; }, 5000))
+                << record.toHex().constData() << " expected " << expected.toHex().constData();
+        QByteArray enable;
+        EXPECT_TRUE(testutil::waitUntil(
+                [&] { return (enable = rig.simRecord(RequestType::ThcEnable)) == QByteArray("\x2a\x01", 2); }, 5000))
+                << enable.toHex().constData();
+    }
 }

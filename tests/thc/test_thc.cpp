@@ -6,6 +6,7 @@
 #include "machine/iofunction.h"
 #include "machine/iopinval.h"
 #include "machine/rateoverridectrl.h"
+#include "params/param.h"
 #include "thc/antidivecontroller.h"
 #include "thc/thcconfig.h"
 #include "thc/thccontroller.h"
@@ -262,34 +263,74 @@ protected:
     std::unique_ptr<THCController> thc;
 };
 
-TEST_F(ThcControllerTest, RequestOnRefusedUnlessModeAxisAndSignalsAllow)
+// On requests in a row, each row adding to the one before: every refusal answers Off and leaves
+// the zero position and every other parameter alone and sends no record; the grant takes the
+// zero position and sends the record.
+TEST_F(ThcControllerTest, RequestOnRefusedChangesNothingGrantedTakesZeroPosition)
 {
-    QSignalSpy state(thc.get(), &THCController::thcStateChanged_SIG);
-    QSignalSpy records(thc.get(), &THCController::configurationChanged);
-    thc->axisRefPositionChanged(THCController::ThcAxis, 7.0);
-    thc->axisRefVelocityChanged(THCController::ThcAxis, 0.0);
-    thc->setThcStateAndEmitChangedSignal(ThcState::On);
-    ASSERT_EQ(state.count(), 1);
-    EXPECT_EQ(state.at(0).at(0).value<ThcState>(), ThcState::Off);
-    EXPECT_EQ(thc->getZeroPosition(), 7.0); // taken even when refused
-    EXPECT_GE(records.count(), 1);
+    const struct
+    {
+        const char *why;
+        ThcMode mode;
+        ThcTorchOnMode torchOn;
+        IOFunctionId bindNow; // iofnNone: no new mapping
+        double velocity;
+        bool granted;
+    } cases[] = {
+            {"THC mode off", ThcMode::Off, ThcTorchOnMode::Off, iofnNone, 0.0, false},
+            {"down input not mapped", ThcMode::Digital, ThcTorchOnMode::Off, iofnThcUp, 0.0, false},
+            {"axis moving", ThcMode::Digital, ThcTorchOnMode::Off, iofnThcDown, 0.5, false},
+            {"torch-on input not mapped", ThcMode::Digital, ThcTorchOnMode::Digital, iofnNone, 0.0, false},
+            {"granted", ThcMode::Digital, ThcTorchOnMode::Digital, iofnThcTorchOnDig, 0.0, true},
+    };
+    thc->setZerbinIsEnable(true);
+    int pin = 1;
+    double position = 3.0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        thc->setThcMode(c.mode);
+        thc->setTorchOnMode(c.torchOn);
+        if (c.bindNow != iofnNone)
+            bind(c.bindNow, pin++);
+        thc->axisRefVelocityChanged(THCController::ThcAxis, c.velocity);
+        position += 1.5;
+        thc->axisRefPositionChanged(THCController::ThcAxis, position);
+        QCoreApplication::processEvents();
 
-    thc->setThcMode(ThcMode::Digital);
-    bind(iofnThcUp, 1);
-    thc->setThcStateAndEmitChangedSignal(ThcState::On);
-    EXPECT_EQ(thc->getThcState(), ThcState::Off); // down input not mapped
-    bind(iofnThcDown, 2);
-    thc->axisRefVelocityChanged(THCController::ThcAxis, 0.5);
-    thc->setThcStateAndEmitChangedSignal(ThcState::On);
-    EXPECT_EQ(thc->getThcState(), ThcState::Off); // axis moving
-    thc->axisRefVelocityChanged(THCController::ThcAxis, 0.0);
-    thc->setTorchOnMode(ThcTorchOnMode::Digital);
-    thc->setThcStateAndEmitChangedSignal(ThcState::On);
-    EXPECT_EQ(thc->getThcState(), ThcState::Off); // torch-on input not mapped
-    bind(iofnThcTorchOnDig, 3);
-    thc->setThcStateAndEmitChangedSignal(ThcState::On);
-    EXPECT_EQ(thc->getThcState(), ThcState::On);
-    EXPECT_EQ(state.last().at(0).value<ThcState>(), ThcState::On);
+        const double zeroBefore = thc->getZeroPosition();
+        const double deviationBefore = thc->getPositionDeviation();
+        // Every write of a parameter announces itself, also one that keeps the value.
+        QObject writes;
+        QList<int> written;
+        for (const auto &param : thc->getParams())
+            QObject::connect(param.data(), &Param::paramChanged_SIG, &writes,
+                             [&written](const Param &p) { written.append(p.getNr()); });
+        QSignalSpy state(thc.get(), &THCController::thcStateChanged_SIG);
+        QSignalSpy zero(thc.get(), &THCController::zeroPositionChanged_SIG);
+        QSignalSpy records(thc.get(), &THCController::configurationChanged);
+        thc->setThcStateAndEmitChangedSignal(ThcState::On);
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(state.count(), 1);
+        EXPECT_EQ(state[0][0].value<ThcState>(), c.granted ? ThcState::On : ThcState::Off);
+        EXPECT_EQ(thc->isThcStateOn(), c.granted);
+        if (!c.granted) {
+            EXPECT_EQ(thc->getZeroPosition(), zeroBefore);
+            EXPECT_EQ(thc->getPositionDeviation(), deviationBefore);
+            EXPECT_EQ(zero.count(), 0);
+            EXPECT_EQ(records.count(), 0);
+            EXPECT_TRUE(written.isEmpty()) << "first parameter written: " << written.value(0);
+            continue;
+        }
+        EXPECT_EQ(thc->getZeroPosition(), position);
+        EXPECT_EQ(thc->getPositionDeviation(), 0.0);
+        ASSERT_EQ(zero.count(), 1);
+        EXPECT_EQ(zero[0][0].toDouble(), position);
+        ASSERT_GE(records.count(), 1);
+        const ThcConfigData data = records.last()[0].value<ThcConfigData>();
+        EXPECT_EQ(data.mode, ThcMode::Digital);
+        EXPECT_EQ(data.initialPosition, position);
+    }
 }
 
 TEST_F(ThcControllerTest, RecordCarriesModeOnlyWhileEnabledAndOn)
