@@ -52,7 +52,7 @@ ScriptEditWindow::ScriptEditWindow(QWidget *parent, const QString &path, Engine 
     menuBar()->setObjectName(QStringLiteral("menubar"));
     QMenu *file = menuBar()->addMenu(tr("File"));
     file->setObjectName(QStringLiteral("menuFile"));
-    const auto add = [this, file](const char *name, const QString &text, const QString &shortcut) {
+    const auto add = [file](const char *name, const QString &text, const QString &shortcut) {
         QAction *action = file->addAction(text);
         action->setObjectName(QLatin1String(name));
         if (!shortcut.isEmpty())
@@ -69,7 +69,7 @@ ScriptEditWindow::ScriptEditWindow(QWidget *parent, const QString &path, Engine 
     execute->setObjectName(QStringLiteral("menuExecute"));
     QMenu *consoleMenu = menuBar()->addMenu(tr("Console"));
     consoleMenu->setObjectName(QStringLiteral("menuConsole"));
-    const auto addTo = [this](QMenu *menu, const char *name, const QString &text, const QString &shortcut) {
+    const auto addTo = [](QMenu *menu, const char *name, const QString &text, const QString &shortcut) {
         QAction *action = menu->addAction(text);
         action->setObjectName(QLatin1String(name));
         if (!shortcut.isEmpty())
