@@ -1051,6 +1051,12 @@ void PythonActions::copyPythonAction_SLOT(int row)
 
 void PythonActions::deletePythonAction_SLOT(int row)
 {
+    // The page asks from the GUI thread; the action, its act and its timer live here. The caller
+    // still waits, so the action is gone when its request returns.
+    if (QThread::currentThread() != thread() && thread() && thread()->isRunning()) {
+        runInOwnThread([this, row] { deletePythonAction_SLOT(row); });
+        return;
+    }
     KESTRIN_TRACE(m_debug, QStringLiteral("delete"), QString::number(row));
     if (row < 0 || row >= rowCount())
         return;
