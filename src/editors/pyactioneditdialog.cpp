@@ -46,6 +46,7 @@ PyActionEditDialog::PyActionEditDialog(PythonActions *list, int row, QWidget *pa
 {
     buildUi();
     m_engine = engine ? engine : Engine::getInstance();
+    m_list = list;
     m_action = list ? list->getAction(row) : QSharedPointer<IPythonAction>();
     // The copy has an act of its own and no script slot: editing it never touches the action.
     m_copy = QSharedPointer<IPythonAction>::create(-1);
@@ -360,8 +361,7 @@ void PyActionEditDialog::onFinished_SLOT(int result)
 {
     if (result != QDialog::Accepted || !m_action)
         return;
-    m_action->copySettings(*m_copy);
-    m_action->setName(m_copy->getName());
-    m_action->setStoppedByStopBtn(m_copy->isStoppedByStopBtn());
-    m_action->setOn(m_onAtOpening);
+    // The action lives in the engine's thread: the list writes the copy into it there.
+    if (m_list)
+        m_list->applyActionEdit(m_action, m_copy, m_onAtOpening);
 }

@@ -54,6 +54,7 @@ private:
     void setGroups(bool io, bool timer, bool param);
 
     Engine *m_engine = nullptr;
+    QPointer<PythonActions> m_list;
     QSharedPointer<IPythonAction> m_action;
     QSharedPointer<IPythonAction> m_copy;
     bool m_onAtOpening = false;

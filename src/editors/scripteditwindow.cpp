@@ -1,7 +1,8 @@
 #include "editors/scripteditwindow.h"
 
+#include "editors/codeeditor.h"
 #include "editors/pythonhighlighter.h"
-#include "editors/textedit.h"
+#include "editors/scripteditstatusbar.h"
 #include "engine/engine.h"
 
 #include <QAction>
@@ -34,9 +35,10 @@ ScriptEditWindow::ScriptEditWindow(QWidget *parent, const QString &path, Engine 
     editorHolder->setObjectName(QStringLiteral("scriptEditorWidget"));
     auto *holderLayout = new QVBoxLayout(editorHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
-    m_edit = new TextEdit(editorHolder);
+    m_edit = new CodeEditor(QString(), editorHolder);
     m_edit->setObjectName(QStringLiteral("codeEditor"));
-    m_edit->showLineNumber_SLOT(true);
+    // The editor starts with one blank; a new script starts empty.
+    m_edit->clear();
     holderLayout->addWidget(m_edit);
     m_console = new QPlainTextEdit;
     m_console->setObjectName(QStringLiteral("console"));
@@ -93,10 +95,9 @@ ScriptEditWindow::ScriptEditWindow(QWidget *parent, const QString &path, Engine 
     connect(m_stop, &QAction::triggered, this, &ScriptEditWindow::actStopTrigged_SLOT);
     connect(stopPlanner, &QAction::triggered, this, &ScriptEditWindow::actStopTrajPlannerTrigged_SLOT);
     connect(clear, &QAction::triggered, this, &ScriptEditWindow::actClearConsoleTrigged_SLOT);
-    m_status = new QLabel;
-    m_status->setObjectName(QStringLiteral("runState"));
+    m_status = new ScriptEditStatusBar;
     statusBar()->setObjectName(QStringLiteral("statusbar"));
-    statusBar()->addWidget(m_status, 0);
+    statusBar()->addWidget(m_status, 1);
     if (m_engine) {
         connect(m_engine, &Engine::pyConsoleChanged_SIG, this, &ScriptEditWindow::pyConsoleMsg_SLOT);
         connect(m_engine, &Engine::pyStateChanged_SIG, this, &ScriptEditWindow::pyStateChanged_SLOT);
@@ -152,6 +153,9 @@ bool ScriptEditWindow::save(bool saveAs)
 void ScriptEditWindow::updateTitle()
 {
     const QString name = m_path.isEmpty() ? tr("untitled") : QFileInfo(m_path).fileName();
+    m_status->setFileNameText(name);
+    m_status->setFileNameToolTip(m_path);
+    m_status->setModStateText(m_edit->document()->isModified() ? tr("Modified") : tr("Not Modified"));
     setWindowTitle(name + (m_edit->document()->isModified() ? QStringLiteral("*") : QString()) + QStringLiteral(" - ")
                    + tr("Kestrin\u2122 Python Script Editor"));
 }
@@ -179,7 +183,7 @@ QAction *ScriptEditWindow::menuAction(const QString &name) const
 
 QString ScriptEditWindow::statusText() const
 {
-    return m_status->text();
+    return m_status->runStateText();
 }
 
 void ScriptEditWindow::updateStatus()
@@ -187,7 +191,9 @@ void ScriptEditWindow::updateStatus()
     m_run->setEnabled(!m_running && !m_edit->document()->isEmpty());
     m_stop->setEnabled(m_running);
     m_edit->setReadOnly(m_running);
-    m_status->setText(m_running ? tr("Running") : tr("Idle"));
+    if (!m_running)
+        m_edit->refreshLineHighlight();
+    m_status->setRunStateText(m_running ? tr("Running") : tr("Idle"));
 }
 
 void ScriptEditWindow::actRunTrigged_SLOT()

@@ -8,10 +8,11 @@ class Engine;
 class QAction;
 class QLabel;
 class QPlainTextEdit;
-class TextEdit;
+class ScriptEditStatusBar;
+class CodeEditor;
 
 // The Python script editor: opens, edits and saves one script with Python highlighting and find
-// and replace, above a read-only console pane. Run asks the engine to run the saved script in its
+// and replace and completion (Ctrl+Space), above a read-only console pane. Run asks the engine to run the saved script in its
 // editor-script slot (2100); the window follows that slot's state and shows every console text
 // the engine relays. A closed window deletes itself.
 class ScriptEditWindow : public TextEditorWindow
@@ -27,7 +28,7 @@ public:
     explicit ScriptEditWindow(QWidget *parent = nullptr, const QString &path = QString(), Engine *engine = nullptr);
 
     QString filePath() const { return m_path; }
-    TextEdit *codeEditor() const { return m_edit; }
+    CodeEditor *codeEditor() const { return m_edit; }
     QPlainTextEdit *console() const { return m_console; }
     // Reads the script; the path and title change only when the read succeeds. A path whose file
     // does not exist yet becomes the path of a new, empty script.
@@ -35,7 +36,9 @@ public:
     bool save(bool saveAs = false);
     bool isRunning() const { return m_running; }
     QAction *menuAction(const QString &name) const;
+    // The run state shown in the status bar.
     QString statusText() const;
+    ScriptEditStatusBar *scriptStatusBar() const { return m_status; }
 
 public Q_SLOTS:
     void actRunTrigged_SLOT();
@@ -55,12 +58,12 @@ private:
     void updateTitle();
     void updateStatus();
 
-    TextEdit *m_edit = nullptr;
+    CodeEditor *m_edit = nullptr;
     QPlainTextEdit *m_console = nullptr;
     QString m_path;
     Engine *m_engine = nullptr;
     bool m_running = false;
     QAction *m_run = nullptr;
     QAction *m_stop = nullptr;
-    QLabel *m_status = nullptr;
+    ScriptEditStatusBar *m_status = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "editors/textedit.h"
 
+#include "editors/codeeditor.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QTextBlock>
@@ -8,13 +10,17 @@ LineNumberArea::LineNumberArea(QPlainTextEdit *editor) : QWidget(editor), m_edit
 
 QSize LineNumberArea::sizeHint() const
 {
+    if (const auto *code = qobject_cast<CodeEditor *>(m_editor))
+        return QSize(code->lineNumberAreaWidth(), 0);
     const auto *edit = qobject_cast<TextEdit *>(m_editor);
     return QSize(edit ? edit->lineNumberAreaWidth() : 0, 0);
 }
 
 void LineNumberArea::paintEvent(QPaintEvent *event)
 {
-    if (auto *edit = qobject_cast<TextEdit *>(m_editor))
+    if (auto *code = qobject_cast<CodeEditor *>(m_editor))
+        code->lineNumberAreaPaintEvent(event);
+    else if (auto *edit = qobject_cast<TextEdit *>(m_editor))
         edit->lineNumberAreaPaintEvent(event);
 }
 

@@ -4,6 +4,8 @@
 #include "scripting/pythonactions.h"
 #include "scripting/scriptinglog.h"
 
+#include <QMutexLocker>
+
 #include <utility>
 
 void registerGuiPythonActionsMetaTypes()
@@ -24,8 +26,12 @@ GuiPythonActions::~GuiPythonActions()
 {
     // A released action stops its script and may report the finish at once: out of the maps and
     // cut off from this object first.
-    const QMap<QString, QSharedPointer<IPythonAction>> actions = std::exchange(m_actions, {});
-    m_keys.clear();
+    QMap<QString, QSharedPointer<IPythonAction>> actions;
+    {
+        QMutexLocker lock(&m_mutex);
+        actions = std::exchange(m_actions, {});
+        m_keys.clear();
+    }
     for (const QSharedPointer<IPythonAction> &action : actions)
         action->disconnect(this);
 }
@@ -33,15 +39,22 @@ GuiPythonActions::~GuiPythonActions()
 QList<QSharedPointer<Act>> GuiPythonActions::getActs() const
 {
     QList<QSharedPointer<Act>> acts;
-    for (const QSharedPointer<IPythonAction> &action : m_actions)
+    QMutexLocker lock(&m_mutex);
+    for (const QSharedPointer<IPythonAction> &action : qAsConst(m_actions))
         acts.append(action->getAct());
     return acts;
+}
+
+int GuiPythonActions::count() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_actions.size();
 }
 
 void GuiPythonActions::runGuiEventScript(const GuiEventScript &script)
 {
     // The same event of the same widget waits for its running script.
-    if (m_actions.contains(script.eventKey))
+    if (QMutexLocker lock(&m_mutex); m_actions.contains(script.eventKey))
         return;
     const ScreenEventScriptPlace place = locateScreenEventScript(script.scriptPath);
     if (!place.valid) {
@@ -49,8 +62,11 @@ void GuiPythonActions::runGuiEventScript(const GuiEventScript &script)
         return;
     }
     int nr = kFirstNumber;
-    for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it)
-        nr = qMax(nr, it.key() + 1);
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it)
+            nr = qMax(nr, it.key() + 1);
+    }
 
     const QSharedPointer<IPythonAction> action = m_factory->createAction(nr, nullptr);
     // The finish is relayed first, then the action is released.
@@ -64,8 +80,11 @@ void GuiPythonActions::runGuiEventScript(const GuiEventScript &script)
     action->setScriptLocation(place.location);
     action->setStoppedByStopBtn(script.stoppedByStopBtn);
     action->setOn(true);
-    m_actions.insert(script.eventKey, action);
-    m_keys.insert(nr, script.eventKey);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_actions.insert(script.eventKey, action);
+        m_keys.insert(nr, script.eventKey);
+    }
     qCDebug(lcScripting).noquote() << "screen event script" << script.eventKey << place.scriptName << "as action" << nr;
     if (!action->startAct(ActSource(ActSourceType::guiEvent, nr)))
         removeAction(nr);
@@ -80,23 +99,39 @@ void GuiPythonActions::scriptFinished_SLOT(int nr, StopActSource stopSource, boo
 
 void GuiPythonActions::removeAction(int nr)
 {
-    const auto it = m_keys.find(nr);
-    if (it == m_keys.end())
-        return;
-    const QSharedPointer<IPythonAction> action = m_actions.take(it.value());
-    m_keys.erase(it);
+    QSharedPointer<IPythonAction> action;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_keys.find(nr);
+        if (it == m_keys.end())
+            return;
+        action = m_actions.take(it.value());
+        m_keys.erase(it);
+    }
     // The finish is still being relayed from inside the action, and its act may still report
-    // its return to idle: release it from the event loop once that is done.
+    // its return to idle: release it from the event loop once that is done, in the action's own
+    // thread, where its timer and act live.
     if (action) {
         QSharedPointer<IPythonAction> keep = action;
+        auto *releaser = new QObject;
+        releaser->moveToThread(action->thread());
         QMetaObject::invokeMethod(
-                this, [keep] { Q_UNUSED(keep); }, Qt::QueuedConnection);
+                releaser,
+                [keep, releaser] {
+                    Q_UNUSED(keep);
+                    releaser->deleteLater();
+                },
+                Qt::QueuedConnection);
     }
 }
 
 void GuiPythonActions::stopPyAction(const StopActSource &stopSource, int nr)
 {
-    const auto actions = m_actions; // a stop may end a script at once
+    QMap<QString, QSharedPointer<IPythonAction>> actions; // a stop may end a script at once
+    {
+        QMutexLocker lock(&m_mutex);
+        actions = m_actions;
+    }
     for (const QSharedPointer<IPythonAction> &action : actions) {
         if (action->getAct()->getActId().index == nr)
             action->stopAct(stopSource);

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QMetaType>
 #include <QObject>
+#include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QString>
 
@@ -40,7 +41,7 @@ public:
     // Stops every screen-event action whose act index is nr; it is released when its script ends.
     void stopPyAction(const StopActSource &stopSource, int nr) override;
     void removeAction(int nr);
-    int count() const { return m_actions.size(); }
+    int count() const;
 
 public Q_SLOTS:
     void scriptFinished_SLOT(int nr, StopActSource stopSource, bool success);
@@ -53,6 +54,8 @@ Q_SIGNALS:
 
 private:
     QSharedPointer<IPythonActionFactory> m_factory;
+    // The act manager reads the acts from other threads (the trajectory's updater).
+    mutable QRecursiveMutex m_mutex;
     QMap<QString, QSharedPointer<IPythonAction>> m_actions; // by event key
     QMap<int, QString> m_keys;                              // event key by action number
 };

@@ -876,8 +876,15 @@ bool PythonActions::setData(const QModelIndex &index, const QVariant &value, int
     if (!action || !index.isValid())
         return false;
     if (role == Qt::CheckStateRole) {
-        action->setOn(value.userType() == QMetaType::Int && value.toInt() == int(Qt::Checked));
-        Q_EMIT dataChanged(index, index);
+        // The view calls this from the GUI thread; the flag and the timer it starts belong to the
+        // action's thread.
+        const bool on = value.userType() == QMetaType::Int && value.toInt() == int(Qt::Checked);
+        runInOwnThread([this, action, on] {
+            action->setOn(on);
+            const int row = rowOf(action.data());
+            if (row >= 0)
+                Q_EMIT dataChanged(this->index(row), this->index(row));
+        });
         return true;
     }
     if (role == Qt::UserRole && value.toBool()) {
@@ -894,6 +901,32 @@ Qt::ItemFlags PythonActions::flags(const QModelIndex &index) const
 {
     Q_UNUSED(index);
     return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+}
+
+void PythonActions::runInOwnThread(const std::function<void()> &function)
+{
+    // A list whose thread has ended is no longer touched by anyone else.
+    if (QThread::currentThread() == thread() || !thread() || !thread()->isRunning()) {
+        function();
+        return;
+    }
+    QMetaObject::invokeMethod(this, function, Qt::BlockingQueuedConnection);
+}
+
+void PythonActions::applyActionEdit(const QSharedPointer<IPythonAction> &action,
+                                    const QSharedPointer<IPythonAction> &edited, bool on)
+{
+    if (!action || !edited)
+        return;
+    runInOwnThread([this, action, edited, on] {
+        action->copySettings(*edited);
+        action->setName(edited->getName());
+        action->setStoppedByStopBtn(edited->isStoppedByStopBtn());
+        action->setOn(on);
+        const int row = rowOf(action.data());
+        if (row >= 0)
+            Q_EMIT dataChanged(index(row), index(row));
+    });
 }
 
 int PythonActions::rowOf(const IPythonAction *action) const
@@ -1018,6 +1051,12 @@ void PythonActions::copyPythonAction_SLOT(int row)
 
 void PythonActions::deletePythonAction_SLOT(int row)
 {
+    // The page asks from the GUI thread; the action, its act and its timer live here. The caller
+    // still waits, so the action is gone when its request returns.
+    if (QThread::currentThread() != thread() && thread() && thread()->isRunning()) {
+        runInOwnThread([this, row] { deletePythonAction_SLOT(row); });
+        return;
+    }
     KESTRIN_TRACE(m_debug, QStringLiteral("delete"), QString::number(row));
     if (row < 0 || row >= rowCount())
         return;

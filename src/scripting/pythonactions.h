@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class BlockedTimer;
 class ConfigList;
@@ -233,6 +234,11 @@ public:
     QString getActionInfo(int row) const;
     QList<QSharedPointer<IPythonAction>> getActions() const;
     QSet<QSharedPointer<IPythonAction>> getSpecificActions(int kind) const;
+    // Writes an edited copy into one of the list's actions (settings, name, stop-button flag and
+    // the given on flag). The writes happen in the list's thread, where the action and its act
+    // live; a caller in another thread waits for them.
+    void applyActionEdit(const QSharedPointer<IPythonAction> &action, const QSharedPointer<IPythonAction> &edited,
+                         bool on);
     void emitAllActionsValues() override;
     QList<QSharedPointer<Act>> getActs() const override;
 
@@ -297,6 +303,8 @@ private:
     int freeNumber() const;
     int appendAction(const QSharedPointer<IPythonAction> &action);
     int rowOf(const IPythonAction *action) const;
+    // Runs the function in the list's thread and returns when it has run.
+    void runInOwnThread(const std::function<void()> &function);
     void checkIoChange(double x, IPythonAction *action);
     void checkParamChange(double x, IPythonAction *action);
 

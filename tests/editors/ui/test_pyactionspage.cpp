@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -222,9 +223,24 @@ TEST_F(PyActionsPageTest, DialogEditsACopyAndAppliesItOnOkOnly)
     child<QDoubleSpinBox>(dialog, "sbParamLevel")->setValue(-2.5);
     child<QComboBox>(dialog, "cbScriptName")->setCurrentIndex(0);
     child<QCheckBox>(dialog, "stoppedByBtn")->setChecked(true);
+    // The check box and OK write into the action in its own (the engine's) thread.
+    QThread *writer = nullptr;
+    const auto connection = QObject::connect(
+            action.data(), &IPythonAction::pyActionTypeChanged_SIG, action.data(),
+            [&writer](PYTHON_ACTION_TYPE) { writer = QThread::currentThread(); }, Qt::DirectConnection);
+    QThread *checkWriter = nullptr;
+    const auto checkConnection = QObject::connect(
+            list, &QAbstractItemModel::dataChanged, list, [&checkWriter] { checkWriter = QThread::currentThread(); },
+            Qt::DirectConnection);
     list->setData(list->index(0), 0, Qt::CheckStateRole);
     EXPECT_FALSE(action->isOn());
+    EXPECT_EQ(checkWriter, list->thread());
+    QObject::disconnect(checkConnection);
     QTest::mouseClick(child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page.editDialog() == nullptr; }));
+    QObject::disconnect(connection);
+    EXPECT_NE(list->thread(), QThread::currentThread());
+    EXPECT_EQ(writer, list->thread());
     ASSERT_TRUE(waitUntil([&] { return page.editDialog() == nullptr; }));
     EXPECT_EQ(edited, action);
     EXPECT_EQ(action->getName(), QStringLiteral("param watch"));

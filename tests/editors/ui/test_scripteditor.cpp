@@ -1,8 +1,10 @@
 // The script editor on the whole engine: a real python3 script run in the editor-script slot,
 // its console text shown, and Stop ending it.
 #include "config/datapaths.h"
+#include "editors/codeeditor.h"
+#include "editors/scripteditstatusbar.h"
 #include "editors/scripteditwindow.h"
-#include "editors/textedit.h"
+#include "editors/syntaxprompters.h"
 #include "engine/enginerig.h"
 #include "engine/scripthost.h"
 #include "scripting/pythonmodules.h"
@@ -92,4 +94,40 @@ TEST(ScriptEditor, UnsavedNewScriptDoesNotRun)
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Document must be saved before running!")});
     EXPECT_TRUE(starts.isEmpty());
     window.codeEditor()->document()->setModified(false); // closing asks nothing
+}
+
+TEST(ScriptEditor, StatusBarAndCompletionInTheWindow)
+{
+    ScriptEditStatusBar bare;
+    EXPECT_EQ(bare.fileNameText(), QStringLiteral("FileName"));
+    EXPECT_EQ(bare.modStateText(), QStringLiteral("Not Modified"));
+    EXPECT_EQ(bare.runStateText(), QStringLiteral("Idle"));
+    EXPECT_EQ(bare.findChild<QWidget *>(QStringLiteral("lbFileName"))->toolTip(), QStringLiteral("test123"));
+
+    enginetest::EngineRig rig;
+    QDir().mkpath(profileScriptsDir());
+    const QString script = profileScriptPath(QStringLiteral("complete"));
+    ASSERT_TRUE(testutil::writeFile(script, "dev = Device()\n"));
+    ScriptEditWindow window(nullptr, script, rig.engine.get());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ScriptEditStatusBar *bar = window.scriptStatusBar();
+    EXPECT_EQ(bar->fileNameText(), QStringLiteral("complete.py"));
+    EXPECT_EQ(bar->findChild<QWidget *>(QStringLiteral("lbFileName"))->toolTip(), script);
+    EXPECT_EQ(bar->modStateText(), QStringLiteral("Not Modified"));
+    EXPECT_EQ(bar->runStateText(), QStringLiteral("Idle"));
+
+    CodeEditor *edit = window.codeEditor();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, QStringLiteral("dev.getTo"));
+    EXPECT_EQ(bar->modStateText(), QStringLiteral("Modified"));
+    QTest::keyClick(edit, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(edit->devicePrompter()->isVisible());
+    EXPECT_EQ(edit->devicePrompter()->list()->count(), 6);
+    EXPECT_TRUE(window.grab().save(testutil::artefactPath(QStringLiteral("script-editor-window.png"))));
+    EXPECT_TRUE(edit->devicePrompter()->grab().save(testutil::artefactPath(QStringLiteral("script-prompter.png"))));
+    QTest::keyClick(edit->devicePrompter()->list(), Qt::Key_Return);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("dev = Device()\ndev.getToolDiameter( int toolNumber )"));
+    edit->document()->setModified(false); // closing asks nothing
 }
