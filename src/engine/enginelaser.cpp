@@ -133,12 +133,17 @@ bool Engine::setLaserImage_SLOT()
 {
     if (m_stopped || !m_laserManager)
         return false;
+    // A running job reads its map in the points thread: a new one waits for E-stop or Idle.
+    if (m_state != EStop && m_state != Idle) {
+        Q_EMIT warning_SIG(tr("Laser trajectory preparation error"));
+        return false;
+    }
     Q_EMIT laserImageChanged_SIG(m_laserManager->getWidth(), m_laserManager->getHeight());
     if (m_stopped)
         return false;
     const MaxMotionValues limits = m_trajectoryManager ? m_trajectoryManager->getMaxMotionValues() : MaxMotionValues();
     const QString job = laserGCodePath();
-    if (!m_laserManager->makeLaserGCode(limits, job) || !m_laserManager->loadSavedImage()) {
+    if (!m_laserManager->writeLaserGCode(m_params, limits, job) || !m_laserManager->loadPowerMap()) {
         Q_EMIT warning_SIG(tr("Laser trajectory preparation error"));
         return false;
     }

@@ -42,8 +42,8 @@ bool Engine::isMotionHeld() const
 
 double Engine::getLaserImageVoltage(double x, double y) const
 {
-    // Read from the points maker's thread: the manager guards its image.
-    return m_stopped || !m_laserManager ? 0.0 : m_laserManager->getLaserOutputAt(x, y);
+    // Read from the points maker's thread: the manager publishes its map whole.
+    return m_stopped || !m_laserManager ? 0.0 : m_laserManager->getLaserVolt(x, y);
 }
 
 QString Engine::gCodeFilePath() const

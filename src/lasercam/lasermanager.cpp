@@ -7,9 +7,12 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include "base/segmenttype.h"
 #include "config/configlist.h"
 #include "config/datapaths.h"
 #include "lasercam/lasercamlog.h"
+#include "params/params.h"
+#include "segments/pathsegment.h"
 #include "segments/plannerrecords.h"
 
 #include <algorithm>
@@ -357,4 +360,133 @@ bool LaserManager::makeLaserGCode(const MaxMotionValues &limits, const QString &
     out << "M2\n";
     out.flush();
     return out.status() == QTextStream::Ok && file.commit();
+}
+
+QByteArray LaserManager::laserJobText(double w, double h, double l, RasterOrientation dir, double d)
+{
+    const auto n = [](double v) {
+        return QByteArray::number(v, 'f', 6);
+    };
+    QByteArray out("G90\r\n");
+    if (!(l > 0.0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(l) || !std::isfinite(d)) {
+        out += "M30";
+        return out;
+    }
+    bool forward = true; // left to right, or top to bottom
+    if (dir == RASTER_HORIZONTAL) {
+        bool any = false;
+        for (double y = h - l / 2.0; y > 0.0; y -= l) {
+            if (forward)
+                out += "G0X" + n(-d) + "Y" + n(y) + "Z0\r\nG1X" + n(w + d) + "Y" + n(y) + "Z0\r\n";
+            else
+                out += "G0X" + n(w + d) + "Y" + n(y) + "Z0\r\nG1X" + n(-d) + "Y" + n(y) + "Z0\r\n";
+            forward = !forward;
+            any = true;
+        }
+        const bool lastRight = !any || !forward;
+        out += "G1X" + (lastRight ? n(w + d + l) : n(-d - l)) + "\r\n";
+    } else {
+        bool any = false;
+        for (double x = l / 2.0; x < w; x += l) {
+            if (forward)
+                out += "G0X" + n(x) + "Y" + n(h + d) + "Z0\r\nG1X" + n(x) + "Y" + n(-d) + "Z0\r\n";
+            else
+                out += "G0X" + n(x) + "Y" + n(-d) + "Z0\r\nG1X" + n(x) + "Y" + n(h + d) + "Z0\r\n";
+            forward = !forward;
+            any = true;
+        }
+        const bool lastDown = !any || !forward;
+        out += "G1Y" + (lastDown ? n(-d - l) : n(h + d + l)) + "\r\n";
+    }
+    out += "M30";
+    return out;
+}
+
+bool LaserManager::laserRunUp(Params *params, const MaxMotionValues &limits, double feed, double *runUp)
+{
+    Q_UNUSED(params);
+    if (!(feed > 0.0) || !std::isfinite(feed))
+        return false;
+    PathSegment seg(TP_STRAIGHT_FEED);
+    const double len = 1000000.0;
+    seg.setMaxMotionValues(limits);
+    seg.setStartPos(Vector6());
+    seg.setEndPos(Vector6(len, 0.0, 0.0, 0.0, 0.0, 0.0));
+    seg.setFeed(feed);
+    seg.setLen(len);
+    seg.setOrigLen(len);
+    GeomBlock g = GeomBlock::Zero();
+    g(0, 0) = 1.0;
+    seg.setGeomBlock(g);
+    seg.setStartCut(0.0);
+    seg.setEndCut(0.0);
+    seg.setSMax(len);
+    seg.init(1.0, false, 0.0);
+    if (seg.planPhases(0.0, feed, 0.0, 1).failed)
+        return false;
+    double d = 0.0;
+    for (int i = 0; i < 4; ++i)
+        d += seg.getPhaseDist(i);
+    if (!std::isfinite(d) || d < 0.0)
+        return false;
+    *runUp = d;
+    return true;
+}
+
+bool LaserManager::writeLaserGCode(Params *params, const MaxMotionValues &limits, const QString &path, QByteArray *text)
+{
+    // Opened (and emptied) before the planning, so a failed plan leaves an empty file.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const double feed = params ? params->getFeedrate() / 60.0 : 0.0;
+    double d = 0.0;
+    if (!laserRunUp(params, limits, feed, &d))
+        return false;
+    const QByteArray job = laserJobText(m_width, m_height, m_lineHeight, m_orientation, d);
+    if (file.write(job) != job.size() || !file.flush())
+        return false;
+    if (text)
+        *text = job;
+    return true;
+}
+
+bool LaserManager::loadPowerMap()
+{
+    QImage image;
+    if (!image.load(laserImagePath()) || image.isNull())
+        return false;
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    auto map = std::make_shared<PowerMap>();
+    map->width = gray.width();
+    map->height = gray.height();
+    map->bytes.resize(map->width * map->height);
+    for (int row = 0; row < map->height; ++row)
+        std::copy_n(gray.constScanLine(row), map->width, map->bytes.data() + row * map->width);
+    map->jobWidth = m_width;
+    map->jobHeight = m_height;
+    map->lineHeight = m_lineHeight;
+    std::atomic_store(&m_powerMap, std::shared_ptr<const PowerMap>(std::move(map)));
+    return true;
+}
+
+double LaserManager::getLaserVolt(double x, double y) const
+{
+    const std::shared_ptr<const PowerMap> map = std::atomic_load(&m_powerMap);
+    if (!map)
+        return 0.0;
+    const double l = map->lineHeight;
+    // Written so that NaN lands outside.
+    if (!(x > 0.0 && y > 0.0 && x < map->jobWidth && y < map->jobHeight) || !(l > 0.0))
+        return 0.0;
+    const double column = std::floor(x / l);
+    const double row = std::trunc(double(map->height) - std::ceil(y / l));
+    // Cells past the right edge or the last row hold no power (no wrap into the next row).
+    if (!(column >= 0.0 && column < map->width && row >= 0.0 && row < map->height))
+        return 0.0;
+    const int gray = quint8(map->bytes.at(int(column) + int(row) * map->width));
+    const double v = (255.0 - gray) * m_gtv[0] + m_gtv[1];
+    if (!(v > 0.0))
+        return 0.0;
+    return std::min(v, 10.0);
 }

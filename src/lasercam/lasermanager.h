@@ -11,7 +11,12 @@
 class ConfigList;
 class MaxMotionValues;
 
+#include <QByteArray>
+
 #include <atomic>
+#include <memory>
+
+class Params;
 
 // How the engraving image is reduced to laser power: gray levels, black and white by a
 // threshold, or dithered.
@@ -69,6 +74,24 @@ public:
     // The laser output in volts at (x, y) of the job, y counting upwards: 0 outside the job or
     // the prepared image, else (255 - gray) * point 0 + point 1, limited to 0..10.
     double getLaserOutputAt(double x, double y) const;
+
+    // ---- the engraving job
+    // The laser command in volts (0..10) at (x, y) from the work origin, read from the power map
+    // of the last job with that job's own geometry: 0 outside the job, on its lower and left
+    // edges, and for cells the map does not hold.
+    double getLaserVolt(double x, double y) const;
+    // Writes the job file: the raster lines over the image with run-ups of the distance the
+    // planner needs to reach the current feed rate. False when the file cannot be written or the
+    // run-up cannot be planned (the file is then left empty). *text receives what was written.
+    bool writeLaserGCode(Params *params, const MaxMotionValues &limits, const QString &path,
+                         QByteArray *text = nullptr);
+    // Reads the saved power image into a new power map, published whole for the points thread.
+    bool loadPowerMap();
+    // The job text for those settings and run-up d.
+    static QByteArray laserJobText(double width, double height, double lineHeight, RasterOrientation dir, double runUp);
+    // The distance a straight X feed move needs to reach feed (units per second) from
+    // standstill under those limits; false when the planner finds no plan.
+    static bool laserRunUp(Params *params, const MaxMotionValues &limits, double feed, double *runUp);
 
     // The prepared image (tests and the image route).
     void setPreparedImage(const QImage &image)
@@ -154,4 +177,16 @@ private:
     // The points maker reads the prepared image from its own thread while a job runs.
     mutable QMutex m_imageMutex;
     QImage m_preparedImage;
+    // One job's power map with the geometry it was made for; never changed once published.
+    struct PowerMap
+    {
+        QByteArray bytes;
+        int width = 0;
+        int height = 0;
+        double jobWidth = 0.0;
+        double jobHeight = 0.0;
+        double lineHeight = 0.0;
+    };
+    // Replaced whole by std::atomic_store, read by std::atomic_load.
+    std::shared_ptr<const PowerMap> m_powerMap;
 };

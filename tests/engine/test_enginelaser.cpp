@@ -209,6 +209,9 @@ TEST_F(EngineLaserTest, EngravingRunDrivesTheLaserFromTheImage)
     Q_EMIT e->setLaserHeight_SIG(1.0);
     Q_EMIT e->setLaserLineHeight_SIG(0.5);
     Q_EMIT e->setLaserGTVDefault_SIG();
+    // The job carries no F word: it runs at the modal feed, 600 units per minute here.
+    ASSERT_NE(e->getParams(), nullptr);
+    e->getParams()->setFeedrate(600.0);
     // Black on the left half, white on the right.
     QImage image(8, 2, QImage::Format_RGB32);
     image.fill(Qt::white);
