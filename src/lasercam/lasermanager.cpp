@@ -313,55 +313,6 @@ bool LaserManager::saveImage()
     return ok;
 }
 
-bool LaserManager::loadSavedImage()
-{
-    QImage image;
-    if (!image.load(laserImagePath()) || image.isNull())
-        return false;
-    setPreparedImage(image.convertToFormat(QImage::Format_Grayscale8));
-    return true;
-}
-
-bool LaserManager::makeLaserGCode(const MaxMotionValues &limits, const QString &path)
-{
-    const double width = m_width;
-    const double height = m_height;
-    const double lineHeight = m_lineHeight;
-    // Written so that NaN and infinities fail.
-    if (!(width > 0.0 && height > 0.0 && lineHeight > 0.0) || !std::isfinite(width) || !std::isfinite(height)
-        || !std::isfinite(lineHeight))
-        return false;
-    const double lines = std::floor(height / lineHeight) + 1.0;
-    if (!(lines <= 1e6))
-        return false;
-    // Units per minute from the slower of X and Y (limits are per second).
-    const double velocity = std::min(limits.getVelocity(0), limits.getVelocity(1));
-    if (!(velocity > 0.0) || !std::isfinite(velocity))
-        return false;
-    const double feed = velocity * 60.0;
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    const auto num = [](double v) {
-        return QString::number(v, 'f', 4);
-    };
-    out << "G90\nG0 X0 Y0\n";
-    const int count = int(lines);
-    for (int i = 0; i < count; ++i) {
-        const double y = std::min(i * lineHeight, height);
-        const double x = i % 2 == 0 ? width : 0.0;
-        if (i > 0)
-            out << "G1 Y" << num(y) << " F" << num(feed) << "\n";
-        out << "G1 X" << num(x) << " F" << num(feed) << "\n";
-    }
-    out << "M2\n";
-    out.flush();
-    return out.status() == QTextStream::Ok && file.commit();
-}
-
 QByteArray LaserManager::laserJobText(double w, double h, double l, RasterOrientation dir, double d)
 {
     const auto n = [](double v) {

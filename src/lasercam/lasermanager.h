@@ -114,12 +114,6 @@ public:
     // Saves the prepared image as the laser image file in the temporary folder; reports
     // laserImageSaved_SIG with the outcome.
     bool saveImage();
-    // Writes the engraving job for the job size and line height: a serpentine raster over the
-    // image at the feed that the X and Y limits allow. False (and no file) when the job is
-    // empty, the limits give no feed or the file cannot be written.
-    bool makeLaserGCode(const MaxMotionValues &limits, const QString &path);
-    // Reads the saved laser image back as the prepared image.
-    bool loadSavedImage();
 
 public Q_SLOTS:
     void loadLaserImage_SLOT(QString filePath);
