@@ -99,8 +99,8 @@ TEST_F(EditorsTest, EnumerationBoxesShowAndHandTheirTableValues)
         QList<QPair<int, int>> storedToIndex; // stored value -> current index (-1 none)
         QList<int> values;                    // the value each item hands on
     };
-    auto box = [this](auto maker) {
-        return [this, maker](Rig &r) {
+    auto box = [](auto maker) {
+        return [maker](Rig &r) {
             return qobject_cast<QComboBox *>(maker(r));
         };
     };
