@@ -18,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -239,9 +240,17 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
         QueuedTrajPoint scratch;
         applyIOSynch(scratch, pending, params);
         if (T - t >= 0.0) {
-            const int n = static_cast<int>(std::floor((T - t) / m_timeStep)) + 1;
-            state.stepCount += n;
-            m_pointsAdded += n;
+            // A program longer than the step counters hold (twelve days of 0.5 ms steps) keeps
+            // them at their largest value instead of overflowing.
+            const double steps = std::floor((T - t) / m_timeStep) + 1.0;
+            const auto addSteps = [steps](auto &counter) {
+                using Counter = std::decay_t<decltype(counter)>;
+                const double sum = double(counter) + steps;
+                counter = sum >= double(std::numeric_limits<Counter>::max()) ? std::numeric_limits<Counter>::max()
+                                                                             : static_cast<Counter>(sum);
+            };
+            addSteps(state.stepCount);
+            addSteps(m_pointsAdded);
             Q_EMIT testTimeChanged_SIG(T);
         }
         state.segmentStartTime += T;

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace plannertest;
 using exectest::CollectingQueue;
@@ -97,6 +98,18 @@ TEST(SegmentsExecutor, OneTimeGridRunsAcrossSegments)
     expectXs(r.xs(), {0.0, 0.5, 1.0, 1.5, 2.0, 2.5});
     EXPECT_EQ(r.queue.taken().first().line, 3); // the line minus one
     EXPECT_EQ(r.queue.taken().first().segType, TP_STRAIGHT_FEED);
+}
+
+// A program-time test longer than the step counter holds keeps it at its largest value.
+TEST(SegmentsExecutor, TimeTestStepCountStopsAtItsLargestValue)
+{
+    Rig r;
+    r.state.stepCount = std::numeric_limits<int32_t>::max() - 1;
+    r.state.segmentStartTime = double(r.state.stepCount) * 0.0005;
+    PathSegment a = cruise(r.machine.params, "G1 X1.2", 0.0012);
+    r.run(a, false, TestTime);
+    EXPECT_EQ(r.state.stepCount, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(r.queue.size(), 0);
 }
 
 TEST(SegmentsExecutor, ExactStopAddsAFinalSampleAtTheEnd)
