@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "screen/boxlayout.h"
 #include "screen/layoutorganizer.h"
+#include "screen/screenlog.h"
 #include "screen/screenmanager.h"
 #include "screen/screensdialog.h"
 #include "screen/widgetfactory.h"
@@ -155,7 +156,7 @@ EditGuiDialog::EditGuiDialog(QWidget *parent) : QDialog(parent)
 
 EditGuiDialog::~EditGuiDialog()
 {
-    qDebug() << Q_FUNC_INFO << "EditGuiDialog destroyed";
+    qCDebug(lcScreen) << Q_FUNC_INFO << "EditGuiDialog destroyed";
     // The tree's items are the screen's widgets, which the screen owns.
     while (tree->topLevelItemCount() > 0)
         tree->takeTopLevelItem(0);

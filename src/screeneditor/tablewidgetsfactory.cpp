@@ -1,6 +1,7 @@
 #include "screeneditor/tablewidgetsfactory.h"
 
 #include "screen/guioperationshistory.h"
+#include "screen/screenlog.h"
 #include "screen/widgetbase.h"
 #include "screeneditor/bindingconfwidgets.h"
 #include "screeneditor/regexpvalidator.h"
@@ -664,7 +665,7 @@ QWidget *TableWidgetsFactory::makeComboBoxToSizepolicyWidget(const QString &key,
 QWidget *TableWidgetsFactory::makeComboBoxToLabelpixscalingWidget(const QString &key, DelegatePtr d, RowSetter<int> set,
                                                                   QWidget *parent) const
 {
-    qDebug() << Q_FUNC_INFO << d->getInt(key) << key;
+    qCDebug(lcScreen) << Q_FUNC_INFO << d->getInt(key) << key;
     return makeEnumCombo<int>(
             {QStringLiteral("None"), QStringLiteral("Normal"), QStringLiteral("KeepAspect")}, key, d, set,
             [](int v) { return positionOf(v, 3); }, [](int i) { return i; }, parent);
@@ -683,7 +684,7 @@ QWidget *TableWidgetsFactory::makeComboBoxToToolbuttonstyleWidget(const QString 
 QWidget *TableWidgetsFactory::makeComboBoxToHoralignmentWidget(const QString &key, DelegatePtr d,
                                                                RowSetter<Qt::Alignment> set, QWidget *parent) const
 {
-    qDebug() << Q_FUNC_INFO << d->getInt(key) << key;
+    qCDebug(lcScreen) << Q_FUNC_INFO << d->getInt(key) << key;
     return makeEnumCombo<Qt::Alignment>(
             {QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("center"), QStringLiteral("justify")}, key,
             d, set, horAlignmentIndex, [](int i) { return 1 << i; }, parent);
