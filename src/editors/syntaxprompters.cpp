@@ -1,6 +1,7 @@
 #include "editors/syntaxprompters.h"
 
 #include "outside/outsidemanager.h"
+#include "scripting/scriptcommandargs.h"
 
 namespace {
 
@@ -53,49 +54,7 @@ SyntaxPrompterGeneral::SyntaxPrompterGeneral(QWidget *parent) : SyntaxPrompter(p
     enumeration("IOPortDir", {"InputPort", "OutputPort"});
     enumeration("DIOPinVal", {"PinReset", "PinSet"});
     enumeration("CoordMode", {"Machine", "Program"});
-    enumeration("IOFunctionId", {"iofnEStop",
-                                 "iofnHome",
-                                 "iofnIndex",
-                                 "iofnLimitP",
-                                 "iofnLimitN",
-                                 "iofnDriveFault",
-                                 "iofnTrajTrig",
-                                 "iofnProbe",
-                                 "iofnThcUp",
-                                 "iofnThcDown",
-                                 "iofnThcTorchOnDig",
-                                 "iofnThcTorchOnAnalog",
-                                 "iofnThcAnalog",
-                                 "iofnDriveEnable",
-                                 "iofnDriveReset",
-                                 "iofnTrajSyncOut",
-                                 "iofnSpindleCw",
-                                 "iofnSpindleCcw",
-                                 "iofnSpindleAO",
-                                 "iofnFlood",
-                                 "iofnMist",
-                                 "iofnHvEnable",
-                                 "iofnPyFunctionRun",
-                                 "iofnMPGEncPosition",
-                                 "iofnMPGEncSpeed",
-                                 "iofnMPGStatus",
-                                 "iofnSpindleSpeed",
-                                 "iofnExtRateOverrideEnable",
-                                 "iofnExtRateOverrideRegulator",
-                                 "iofnMPGAxisXSelect",
-                                 "iofnMPGAxisYSelect",
-                                 "iofnMPGAxisZSelect",
-                                 "iofnMPGAxisASelect",
-                                 "iofnMPGAxisBSelect",
-                                 "iofnMPGAxisCSelect",
-                                 "iofnMPGIncrementSelect_x1",
-                                 "iofnMPGIncrementSelect_x10",
-                                 "iofnMPGIncrementSelect_x100",
-                                 "iofnLimitsOverride",
-                                 "iofnSpindleFault",
-                                 "iofnPSupplyFault",
-                                 "iofnMPGInhibit",
-                                 "iofnLaserAOut"});
+    enumeration("IOFunctionId", scriptargs::ioFunctionNames());
     enumeration("DSignalVal", {"signalActive", "signalInactive"});
     enumeration("LaserMode", {"Off", "Image", "Manual", "Cut"});
     enumeration("RasterOrientation", {"Horizontal", "Vertical"});

@@ -17,6 +17,10 @@
 
 namespace scriptargs {
 
+// The names by which scripts name the IO functions 1 to 43, in function order (iofnNone, 0,
+// has none); the script editor's completion offers the same list.
+const QStringList &ioFunctionNames();
+
 inline bool readInt(const QString &text, int *value)
 {
     bool ok = false;

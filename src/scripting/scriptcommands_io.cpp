@@ -61,11 +61,23 @@ bool toModuleType(const QString &name, int &type)
     return false;
 }
 
-// The names by which scripts name the IO functions 1 to 43, in function order; iofnNone (0) has
-// none.
+// The script's name of an IO function, or iofnNone for a name that is none.
 IOFunctionId scriptIOFunction(const QString &name)
 {
-    static const char *const names[] = {
+    const int index = scriptargs::ioFunctionNames().indexOf(name);
+    return index < 0 ? iofnNone : static_cast<IOFunctionId>(index + 1);
+}
+
+QString valueText(const IOPinVal &value, bool asInteger)
+{
+    return asInteger ? QString::number(value.toInt()) : QString::number(double(value.toFloat()), 'f', 6);
+}
+
+} // namespace
+
+const QStringList &scriptargs::ioFunctionNames()
+{
+    static const char *const raw[] = {
             "iofnEStop",
             "iofnHome",
             "iofnIndex",
@@ -110,20 +122,15 @@ IOFunctionId scriptIOFunction(const QString &name)
             "iofnMPGInhibit",
             "iofnLaserAOut",
     };
-    static_assert(sizeof(names) / sizeof(names[0]) == kIOFunctionCount - 1, "one name per IO function");
-    for (int i = 0; i < kIOFunctionCount - 1; ++i) {
-        if (name == QLatin1String(names[i]))
-            return static_cast<IOFunctionId>(i + 1);
-    }
-    return iofnNone;
+    static_assert(sizeof(raw) / sizeof(raw[0]) == kIOFunctionCount - 1, "one name per IO function");
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char *name : raw)
+            list << QLatin1String(name);
+        return list;
+    }();
+    return names;
 }
-
-QString valueText(const IOPinVal &value, bool asInteger)
-{
-    return asInteger ? QString::number(value.toInt()) : QString::number(double(value.toFloat()), 'f', 6);
-}
-
-} // namespace
 
 void addModuleCommands(CommandExecutor &executor)
 {
