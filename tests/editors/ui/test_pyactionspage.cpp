@@ -71,6 +71,10 @@ protected:
         const int rows = list->rowCount();
         Q_EMIT rig.engine->addPythonAction_SIG();
         EXPECT_TRUE(waitUntil([&] { return list->rowCount() == rows + 1; }));
+        // The row shows before the list has wired the new action (its kind changes reach the
+        // trigger sets through that wiring): wait for the list's slot to end.
+        QMetaObject::invokeMethod(
+                list, [] {}, Qt::BlockingQueuedConnection);
         QCoreApplication::processEvents();
         return list->getAction(rows);
     }
@@ -301,9 +305,7 @@ TEST_F(PyActionsPageTest, PinStepSetsTheChangeKindsAndTheLevelField)
 
 // An IO change action on a simulator output pin: switching the pin runs the action's script in a
 // real python3.
-// Kept out of the suite: in about one run in three the new action never sees a report of its pin
-// (it stays without a reference however often the pin changes); the cause is not found yet.
-TEST_F(PyActionsPageTest, DISABLED_SimulatorPinChangeRunsTheActionsScript)
+TEST_F(PyActionsPageTest, SimulatorPinChangeRunsTheActionsScript)
 {
     const QString python = scripttest::python3Interpreter();
     ASSERT_FALSE(python.isEmpty());
