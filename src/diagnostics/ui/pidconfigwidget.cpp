@@ -303,6 +303,10 @@ void MKitPidConfigWidget::motionKitPidSettingsChanged_SLOT(MotionKitDescriptor m
         const PIDRegSettings shown = toDisplayUnits(pid);
         for (int g = 0; g < 5; ++g) {
             const double value = double(gainOf(shown, g));
+            // A move the next tick has still to send is newer than any news from the controller:
+            // a late echo of an earlier send must not put the slider back under the operator.
+            if (m_gainMoved[g])
+                continue;
             if (std::isfinite(value)) {
                 const double steps = qBound(0.0, std::rint(value * kGainStep), 1.0e9);
                 QSlider *slider = m_gainSliders[g];
@@ -324,9 +328,12 @@ void MKitPidConfigWidget::motionKitOutZeroOffsetChanged_SLOT(MotionKitDescriptor
     const bool sliderBlocked = m_slZeroOffset->blockSignals(true);
     if (mkDesc == m_kit) {
         qCDebug(lcPidTuning) << "Zero offset changed!" << zeroOffset;
-        m_edZeroOffset->setText(QString::number(zeroOffset, 'f', 3));
-        if (std::isfinite(zeroOffset))
-            m_slZeroOffset->setValue(int(std::rint(m_slZeroOffset->maximum() * qBound(-2.0, zeroOffset, 2.0) * 0.5)));
+        if (!m_zeroOffsetMoved) {
+            m_edZeroOffset->setText(QString::number(zeroOffset, 'f', 3));
+            if (std::isfinite(zeroOffset))
+                m_slZeroOffset->setValue(
+                        int(std::rint(m_slZeroOffset->maximum() * qBound(-2.0, zeroOffset, 2.0) * 0.5)));
+        }
     }
     m_edZeroOffset->blockSignals(editBlocked);
     m_slZeroOffset->blockSignals(sliderBlocked);

@@ -121,6 +121,33 @@ TEST(PidPanel, SliderDragSendsOnceATickAndOnlyItsOwnGain)
     EXPECT_EQ(sent.alarmTh, s.alarmTh);
 }
 
+// The controller's echo of an earlier send can arrive between the operator's last move and the
+// tick that sends it; the move is newer and must be what goes out and stays shown.
+TEST(PidPanel, ALateEchoDoesNotUndoAMoveStillToBeSent)
+{
+    Panel p;
+    PIDRegSettings s;
+    s.Kp = 0.001f; // slider at 1000
+    p.device.holdPid(kitOf(1), s);
+    p.widget.gainSlider(0)->setValue(1500);
+    p.device.holdPid(kitOf(1), s); // late news of the old gain
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.device.sentPid.isEmpty(); }, 2000));
+    EXPECT_FLOAT_EQ(p.device.sentPid.last().second.Kp, 0.0015f);
+    EXPECT_EQ(p.widget.gainSlider(0)->value(), 1500);
+    // Once sent, the controller's news show again.
+    s.Kp = 0.002f;
+    p.device.holdPid(kitOf(1), s);
+    EXPECT_EQ(p.widget.gainSlider(0)->value(), 2000);
+
+    p.widget.zeroOffsetSlider()->setValue(250);
+    Q_EMIT p.device.motionKitOutZeroOffsetChanged_SIG(kitOf(1), 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.device.sentOffsets.isEmpty(); }, 2000));
+    EXPECT_DOUBLE_EQ(p.device.sentOffsets.last(), 0.25);
+    EXPECT_EQ(p.widget.zeroOffsetSlider()->value(), 250);
+    Q_EMIT p.device.motionKitOutZeroOffsetChanged_SIG(kitOf(1), -0.5);
+    EXPECT_EQ(p.widget.zeroOffsetSlider()->value(), -500);
+}
+
 TEST(PidPanel, EditsAreCheckedBeforeTheyAreSent)
 {
     Panel p;
