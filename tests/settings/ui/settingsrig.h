@@ -32,6 +32,15 @@ public:
         return reached;
     }
 
+    // Lets the device thread finish every request sent so far and delivers what it announced, so a
+    // page can be closed without the device thread still emitting to its widgets.
+    void settleDevice()
+    {
+        QMetaObject::invokeMethod(
+                rig.engine->getDevice(), [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::processEvents();
+    }
+
     enginetest::EngineRig rig;
 };
 

@@ -49,7 +49,7 @@ IOSignalDescriptor encoderOf(int axis)
 // A bound page on a connected simulator with the handwheel switched on and its increment known.
 struct BoundPage
 {
-    explicit BoundPage(settingstest::Rig &r) : page(nullptr, r.engine())
+    explicit BoundPage(settingstest::Rig &r) : rig(r), page(nullptr, r.engine())
     {
         DeviceDelegat *d = r.facade();
         Q_EMIT d->mpgCtlSetEnable_SIG(true);
@@ -62,8 +62,10 @@ struct BoundPage
                                              : i == 1 ? "edMPGIncrement_x10"
                                                       : "edMPGIncrement_x100");
     }
+    ~BoundPage() { rig.settleDevice(); }
     QStringList shown() const { return {inc[0]->text(), inc[1]->text(), inc[2]->text()}; }
 
+    settingstest::Rig &rig;
     MPGConfigWidget page;
     QLineEdit *inc[3] = {};
 };
