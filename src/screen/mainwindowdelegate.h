@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 // Stands between the screen widgets and the main window, which the widgets never see: it offers
 // the main window's requests (quit, settings, tool table, probe, homing) as slots and passes them
@@ -14,9 +15,10 @@ public:
     // The one delegate, created on first use (the main window and the screen adapter both ask).
     static MainWindowDelegate *getInstance();
 
-    // Registers the main window and connects it; only the first registration counts.
+    // Registers the main window and connects it; only the first registration counts while that
+    // window lives. A destroyed window is forgotten, so the next one can register.
     void setMainWindow(QObject *mainWindow);
-    QObject *mainWindow() const { return m_mainWindow; }
+    QObject *mainWindow() const { return m_mainWindow.data(); }
 
 Q_SIGNALS:
     void mainwindow_ctrlStateEnable_SIG(bool on);
@@ -47,5 +49,5 @@ public Q_SLOTS:
 
 private:
     MainWindowDelegate() = default;
-    QObject *m_mainWindow = nullptr;
+    QPointer<QObject> m_mainWindow;
 };
