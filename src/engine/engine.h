@@ -45,6 +45,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class ActManager;
 class ObjectDebugData;
@@ -1295,6 +1296,36 @@ private:
     // The tester's generation goes from 2 to 1 and its own trajectory manager, when one is
     // plugged in, is asked to stop.
     void requestTesterStop();
+    // Keeps the planner tester off the program's segment list while it lives. Engine thread
+    // only; holds taken inside a nested event loop of an outer hold share the outer one.
+    class TesterHold
+    {
+    public:
+        TesterHold() = default;
+        TesterHold(QMutex *mutex, int *depth, bool free) : m_mutex(mutex), m_depth(depth), m_free(free) { }
+        TesterHold(TesterHold &&other) noexcept
+            : m_mutex(std::exchange(other.m_mutex, nullptr)), m_depth(std::exchange(other.m_depth, nullptr)),
+              m_free(other.m_free)
+        { }
+        TesterHold &operator=(TesterHold &&) = delete;
+        ~TesterHold()
+        {
+            if (m_depth && --*m_depth == 0)
+                m_mutex->unlock();
+        }
+        // True when the list may be rewritten: no tester, or no test can read it now.
+        bool programFree() const { return m_free; }
+
+    private:
+        QMutex *m_mutex = nullptr;
+        int *m_depth = nullptr;
+        bool m_free = true;
+    };
+    // Stops a running planner test and takes the tester's program lock, so the program's segment
+    // list can be rewritten; *testWasRunning tells whether a test was running. The hold is not
+    // free when a test did not end in time: the caller must then leave the list alone.
+    TesterHold holdTesterOffProgram(bool *testWasRunning = nullptr);
+    int m_testerHoldDepth = 0;
     QList<EngineConnectionRow> m_connectionRows;
     bool m_connectionsMade = false;
     bool m_useScriptController = false;

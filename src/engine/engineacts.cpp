@@ -370,13 +370,21 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
     if (!stillRunning("action stopped - 6"))
         return ActError::ActionStopped;
     trace(method, QStringLiteral("set current pos in Traj manager"));
+    bool timeTestRan = false;
     {
+        // The segments take the run's source while no planner test reads them; a program-time
+        // test stopped for it starts again afterwards.
+        const TesterHold testerHold = holdTesterOffProgram(&timeTestRan);
+        if (!testerHold.programFree())
+            return ActError::PlannerInUse;
         QMutexLocker lock(&m_mutex);
         for (const QSharedPointer<PathSegment> &segment : qAsConst(m_pathSegments)) {
             if (segment)
                 segment->setActSource(source);
         }
     }
+    if (timeTestRan)
+        recalcGCodeTime_SLOT();
     startTrajectoryManager(source);
     if (!stillRunning("action stopped - 7"))
         return ActError::ActionStopped;

@@ -291,10 +291,12 @@ void Engine::changeProfile_SLOT(bool doNotSaveConfig)
     }
     if (m_configManager)
         m_configManager->setWritesBlocked(doNotSaveConfig);
-    // The old profile's program and segment lists go with it.
-    if (m_interpreter)
-        m_interpreter->resetGCode();
+    // The old profile's program and segment lists go with it, once a planner test of the old
+    // program has ended.
     {
+        const TesterHold testerHold = holdTesterOffProgram();
+        if (m_interpreter)
+            m_interpreter->resetGCode();
         QMutexLocker lock(&m_mutex);
         m_pathSegments.clear();
         m_jogSegments.clear();

@@ -28,6 +28,14 @@ void Engine::loadGCodeFile_SLOT(QString file)
     }
     if (m_interpreter->isBusy())
         return;
+    // The load replaces the segments a planner test of the old program may still be reading.
+    const TesterHold testerHold = holdTesterOffProgram();
+    if (!testerHold.programFree()) {
+        Q_EMIT warning_SIG(QStringLiteral("The program could not be loaded\n") + file);
+        Q_EMIT gcodeDataLoaded_SIG(EngineError::OtherFailure, QStringList(), true);
+        Q_EMIT gcodeFileLoaded_SIG(QString());
+        return;
+    }
     m_realTrajectory.clear();
     Q_EMIT loadingGCodeFileStarted_SIG(true);
     Q_EMIT longOperationStarted_SIG();

@@ -51,6 +51,15 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
     }
     const bool showPrevView = m_startTrajManager ? m_startTrajManager->getShowPrevView() : true;
 
+    // The rebuild rewrites the segments a planner test reads; a test asked for meanwhile (the
+    // time recalculation below) starts once the rebuild has returned.
+    const TesterHold testerHold = holdTesterOffProgram();
+    if (!testerHold.programFree()) {
+        Q_EMIT longOperationFinished_SIG();
+        Q_EMIT loadingGCodeFileFinished_SIG();
+        return false;
+    }
+
     QEventLoop loop;
     QFutureWatcher<bool> watcher;
     connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
@@ -197,6 +206,32 @@ void Engine::generatingTestPointsFinished_SLOT(TestType type, bool stopped)
         return;
     if (type == TestType(2))
         m_interpreter->emitMinMaxPositionsChanged_SLOT();
+}
+
+Engine::TesterHold Engine::holdTesterOffProgram(bool *testWasRunning)
+{
+    if (testWasRunning)
+        *testWasRunning = false;
+    if (!m_tester)
+        return {};
+    QMutex &program = m_tester->programLock();
+    if (m_testerHoldDepth > 0) {
+        // An outer hold of this thread is waiting in an event loop: the tester is off already.
+        ++m_testerHoldDepth;
+        return TesterHold(&program, &m_testerHoldDepth, true);
+    }
+    const bool running = m_tester->getState() != Tester::NotGenerating;
+    if (testWasRunning)
+        *testWasRunning = running;
+    if (running)
+        requestTesterStop();
+    if (!program.tryLock(kTesterStopWaitMs)) {
+        qCWarning(lcEngine) << "the planner test did not end within" << kTesterStopWaitMs
+                            << "ms; the program is left unchanged";
+        return TesterHold(nullptr, nullptr, false);
+    }
+    m_testerHoldDepth = 1;
+    return TesterHold(&program, &m_testerHoldDepth, true);
 }
 
 void Engine::stopTester()

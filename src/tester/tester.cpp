@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+#include <mutex>
 #include <utility>
 
 void registerTesterMetaTypes()
@@ -100,6 +101,12 @@ void Tester::startTest_SLOT()
     const TestType type = getTestType();
     if (type == TestNone || !m_calcTime.load())
         return;
+    std::unique_lock<QMutex> program(m_programLock, std::try_to_lock);
+    if (!program.owns_lock()) {
+        // The engine is rewriting the program: the test starts once it is done.
+        m_startTimer->start(kStartDelayMs);
+        return;
+    }
     int idle = NotGenerating;
     if (!m_state.compare_exchange_strong(idle, Generating))
         return;
@@ -107,6 +114,7 @@ void Tester::startTest_SLOT()
     local.copyValues(*m_testParams);
     runTest(type, local);
     m_state.store(NotGenerating);
+    program.unlock();
     if (m_restartPending) {
         m_restartPending = false;
         m_startTimer->start(kStartDelayMs);

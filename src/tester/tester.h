@@ -68,6 +68,10 @@ public:
     TesterTrajManager *getTrajManager() const { return m_trajManager.load(); }
     // The series of the last finished chart test (null before one); they never change.
     std::shared_ptr<const GraphSeries> getChartData() const;
+    // Held while a test reads the program's segment list. Whoever rewrites the list (a load, a
+    // rebuild for the view, a start marking its segments) takes it first: a test in progress is
+    // asked to stop and ends, and a test whose start falls into the rewrite waits for its end.
+    QMutex &programLock() { return m_programLock; }
 
 public Q_SLOTS:
     void makeTest_SLOT(int fromSegNr, TestType type, Params *params);
@@ -115,6 +119,7 @@ private:
     bool m_restartPending = false;
     double m_testTime = 0.0;
 
+    QMutex m_programLock;
     mutable QMutex m_chartMutex;
     std::shared_ptr<const GraphSeries> m_chartData;
 };

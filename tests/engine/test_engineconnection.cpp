@@ -529,7 +529,9 @@ TEST(EngineConnection, ANewEngineAfterAStoppedOneLogsAgain)
         ASSERT_TRUE(tree.write(profileConfigPath()));
         EXPECT_EQ(Kestrin::Debugger::logFilePath(), logFilePath());
         ASSERT_TRUE(rig.connect());
-        EXPECT_TRUE(Kestrin::Debugger::isMessageHandlerInstalled());
+        // The profile is read from a pool thread once the connection stands; the handler comes
+        // with its debugger node.
+        EXPECT_TRUE(testutil::waitUntil([] { return Kestrin::Debugger::isMessageHandlerInstalled(); }, 10000));
         EXPECT_TRUE(Kestrin::Debugger::hasInstance());
         const QByteArray text = QByteArray("engine round ") + QByteArray::number(round);
         qWarning("%s", text.constData());

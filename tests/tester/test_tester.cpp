@@ -285,3 +285,34 @@ TEST(Tester, StopsAndRestartsOfARunningTest)
     r.tester->requestStopGenerating();
     ASSERT_TRUE(r.waitFinished(expected + 2));
 }
+
+// While the engine rewrites the program it holds the tester's program lock: a test whose start
+// falls into that time waits for the release and then runs whole; a running test keeps the lock
+// until it has ended, so the writer never shares the list with it.
+TEST(Tester, TestsNeverReadTheProgramWhileItsLockIsHeld)
+{
+    TesterRig r(2.0);
+    for (int i = 0; i < 200; ++i)
+        r.program.add(i % 2 ? QStringLiteral("G1 X0 Y%1").arg(i) : QStringLiteral("G1 X20 Y%1").arg(i));
+
+    r.tester->programLock().lock();
+    r.request(TestTime);
+    QTest::qWait(4 * Tester::kStartDelayMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r.tester->getState(), Tester::NotGenerating);
+    EXPECT_TRUE(r.seen.started.isEmpty());
+    r.tester->programLock().unlock();
+    ASSERT_TRUE(r.waitFinished());
+    EXPECT_FALSE(r.seen.finished.last().second);
+
+    // A running test: the writer's stop ends it and only then is the lock free.
+    r.request(TestPlanner);
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > 1; }, 10000));
+    EXPECT_FALSE(r.tester->programLock().tryLock());
+    r.tester->requestStopGenerating();
+    ASSERT_TRUE(r.tester->programLock().tryLock(10000));
+    EXPECT_NE(r.tester->getState(), Tester::Generating);
+    r.tester->programLock().unlock();
+    ASSERT_TRUE(r.waitFinished(2));
+    EXPECT_TRUE(r.seen.finished.last().second);
+}
