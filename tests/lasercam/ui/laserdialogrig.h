@@ -8,6 +8,8 @@
 #include "engine/engine.h"
 #include "support/testutil.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGraphicsView>
 #include <QPointer>
 #include <QTest>
@@ -35,7 +37,15 @@ struct LaserDialogRig
         // Their announcements, queued to this thread, are delivered before a dialog is made.
         QCoreApplication::processEvents();
     }
-    ~LaserDialogRig() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // A dialog that a failed test left open goes before its engine.
+    ~LaserDialogRig()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog *>(w) && w->isVisible())
+                w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     Engine *engine() const { return rig.engine.get(); }
 
