@@ -132,7 +132,7 @@ QVariant EditNode::itemChange(GraphicsItemChange change, const QVariant &value)
 // ---------------------------------------------------------------------------------------------
 // LineGraph
 
-LineGraph::LineGraph(EditableLineGraphWidget *graph) : m_graph(graph)
+LineGraph::LineGraph()
 {
     setZValue(1);
 }
@@ -185,7 +185,7 @@ EditableLineGraphWidget::EditableLineGraphWidget(QWidget *parent, Engine *engine
         m_nodeList.append(node);
         m_scene->addItem(node);
     }
-    m_line = new LineGraph(this);
+    m_line = new LineGraph;
     m_scene->addItem(m_line);
 
     if (!engine)

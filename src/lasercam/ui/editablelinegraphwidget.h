@@ -43,7 +43,7 @@ private:
 class LineGraph : public QGraphicsItem
 {
 public:
-    explicit LineGraph(EditableLineGraphWidget *graph);
+    LineGraph();
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -52,7 +52,6 @@ public:
     QList<QPointF> points() const { return m_points; }
 
 private:
-    EditableLineGraphWidget *m_graph;
     QList<QPointF> m_points;
 };
 
