@@ -6,6 +6,7 @@
 #include "config/ui/fileloader.h"
 #include "editors/editorentries.h"
 #include "engine/engine.h"
+#include "lasercam/ui/laserimagedialog.h"
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/languagemenu.h"
 #include "mainwindow/loadgcodestatusdialog.h"
@@ -56,8 +57,10 @@ void MainWindow::openFileOrImage(const QString &path)
 {
     Q_EMIT m_engine->addNewLastUsedGCodeFile_SIG(path);
     if (isImageFile(path)) {
-        // Images go to the laser engraving, which comes with a later version of the program.
-        qCInfo(lcMainWindow) << "image for the laser engraving not opened:" << path;
+        // Images go to the laser engraving: its dialog loads the picture and makes the job.
+        auto *dialog = new LaserImageDialog(path, this, m_engine);
+        dialog->setModal(true);
+        dialog->show();
         return;
     }
     if (path.isEmpty())

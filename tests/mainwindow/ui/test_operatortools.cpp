@@ -11,6 +11,7 @@
 #include "diagview/diaggraph.h"
 #include "diagview/diagnosticwindow.h"
 #include "engine/engine.h"
+#include "lasercam/ui/laserimagedialog.h"
 #include "link/ui/hnlogreceiver.h"
 #include "machine/angleconversion.h"
 #include "mainwindow/aboutwindow.h"
@@ -37,9 +38,11 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -341,6 +344,45 @@ TEST(OperatorFiles, RecentFilesMenuListsExistingFilesAndReopensThem)
     // A new list replaces the entries.
     w.lastUsedGCodeList_SLOT({});
     EXPECT_TRUE(menu->actions().isEmpty());
+}
+
+TEST(OperatorFiles, OpeningAPictureShowsTheLaserImageDialog)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("logo.PNG"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkGray);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    w.programFileChooser = [&](const QString &, const QString &, const QString &, QString *) {
+        return picture;
+    };
+    QSignalSpy load(r.rig.engine.get(), &Engine::loadGCodeFile_SIG);
+    QSignalSpy pictures(r.rig.engine.get(), &Engine::loadLaserImage_SIG);
+    w.onOpenGCodeClicked();
+    QList<LaserImageDialog *> dialogs = openChildren<LaserImageDialog>(&w);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs.first()->isModal());
+    EXPECT_TRUE(dialogs.first()->isImageLoaded());
+    ASSERT_EQ(pictures.count(), 1);
+    EXPECT_EQ(pictures.at(0).at(0).toString(), picture);
+    EXPECT_EQ(load.count(), 0);
+    // Cancel closes it and it goes.
+    QPointer<LaserImageDialog> first = dialogs.first();
+    first->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    // The recent-files entry of the picture opens the dialog again.
+    QAction entry(QStringLiteral("logo.PNG"));
+    entry.setData(picture);
+    w.lastSelectedGCodeFileChosen_SLOT(&entry);
+    dialogs = openChildren<LaserImageDialog>(&w);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs.first()->isImageLoaded());
+    EXPECT_EQ(load.count(), 0);
+    dialogs.first()->close();
 }
 
 TEST(OperatorFiles, AChangeOnDiskAsksOnceAndReloadsOnYes)
