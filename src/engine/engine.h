@@ -707,6 +707,11 @@ public:
     int getLaserImgColorMode() const;
     int getLaserRasterOrientation() const;
     double getLaserGTV(int index) const;
+    // The colour mode and the raster orientation as their types, and the loaded picture's height
+    // over width in pixels (1 without one, and once stopped).
+    ImgColorMode getLaserImgBW() const;
+    RasterOrientation getLaserDir() const;
+    double getLaserImgRatio() const;
 
 private Q_SLOTS:
     // Switch-ons of the facade: passed to the device model unless in the effective E-stop.

@@ -282,4 +282,18 @@ double Engine::getLaserGTV(int index) const
 {
     return m_stopped || !m_laserManager ? 0.0 : m_laserManager->getGTV(index);
 }
+ImgColorMode Engine::getLaserImgBW() const
+{
+    return m_stopped || !m_laserManager ? IMG_GRAYSCALE : m_laserManager->getColorMode();
+}
+
+RasterOrientation Engine::getLaserDir() const
+{
+    return m_stopped || !m_laserManager ? RASTER_HORIZONTAL : m_laserManager->getRasterOrientation();
+}
+
+double Engine::getLaserImgRatio() const
+{
+    return getLaserImageAspectRatio();
+}
 // --- end of laser image settings
