@@ -890,6 +890,9 @@ private:
     bool isLaserSignalAssigned() const;
     // Closing the program ends the laser mode Image (answered as a mode request).
     void closeLaserImageMode();
+    // The program load of loadGCodeFile_SLOT; with a text, that text is the program and file
+    // only names it (the laser job loads what it has just written).
+    void loadGCodeProgram(const QString &file, const QByteArray *text);
     LaserManager *m_laserManager = nullptr;
     // Laser image route requests not yet run, and whether one is running (engine thread only).
     struct LaserRouteRequest
