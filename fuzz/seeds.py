@@ -281,6 +281,50 @@ def firmwareimage_seeds():
     write("firmwareimage", "short", b"\x00" + b"zerbin-ip-rv2" * 10)
 
 
+# ---- laser pictures --------------------------------------------------------------------------
+
+def png_file(width, height, colour_type, pixels):
+    """A PNG of 8-bit samples: colour type 0 gray, 2 RGB, 6 RGBA; pixels as one bytes row each."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    raw = b"".join(b"\x00" + row for row in pixels)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def bmp_file(width, height, rgb_rows):
+    """A 24-bit BMP; rgb_rows from the top, each a bytes row of R, G, B triples."""
+    stride = (width * 3 + 3) & ~3
+    body = b""
+    for row in reversed(rgb_rows):
+        bgr = b"".join(row[i + 2:i + 3] + row[i + 1:i + 2] + row[i:i + 1] for i in range(0, len(row), 3))
+        body += bgr + bytes(stride - len(bgr))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(body), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(body), 2835, 2835, 0, 0)
+    return header + info + body
+
+
+def laser_picture_seeds():
+    # byte 0: colour mode | suffix << 2 | keep-aspect 0x20 | height set last 0x40; then
+    # brightness, contrast, threshold in 255ths (128 is the middle).
+    middle = bytes([128, 128, 128])
+    gray = png_file(4, 2, 0, [bytes([0, 60, 128, 255]), bytes([255, 127, 1, 2])])
+    write("laser_picture", "png_gray_grayscale", bytes([0x00 | 0 << 2 | 0x20]) + middle + gray)
+    write("laser_picture", "png_gray_dithering", bytes([0x02 | 0 << 2]) + middle + gray)
+    rgba = png_file(3, 3, 6, [bytes([255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0])] * 3)
+    write("laser_picture", "png_rgba_threshold", bytes([0x01 | 0 << 2 | 0x20 | 0x40]) + bytes([200, 255, 64]) + rgba)
+    write("laser_picture", "png_truncated", bytes([0x02]) + middle + gray[:40])
+    bmp = bmp_file(2, 2, [bytes([10, 20, 30, 200, 100, 50]), bytes([0, 0, 0, 255, 255, 255])])
+    write("laser_picture", "bmp_threshold", bytes([0x01 | 1 << 2 | 0x20]) + middle + bmp)
+    write("laser_picture", "pgm_binary", bytes([0x02 | 4 << 2 | 0x20]) + bytes([0, 255, 0])
+          + b"P5\n3 2\n255\n" + bytes([0, 100, 200, 255, 50, 150]))
+    write("laser_picture", "pgm_text_tall", bytes([0x00 | 4 << 2 | 0x20]) + middle
+          + b"P2\n1 6\n15\n0\n3\n6\n9\n12\n15\n")
+    write("laser_picture", "xpm", bytes([0x02 | 5 << 2]) + middle + (
+        b'/* XPM */\nstatic char *p[] = {\n"2 2 2 1",\n". c #000000",\n"# c #ffffff",\n".#",\n"#.",\n};\n'))
+    write("laser_picture", "not_a_picture", bytes([0x00 | 3 << 2]) + middle + b"G90\r\nG1X1\r\nM30")
+
+
 if __name__ == "__main__":
     archive_seeds()
     config_seeds()
@@ -289,3 +333,4 @@ if __name__ == "__main__":
     bootloader_seeds()
     devicelog_seeds()
     firmwareimage_seeds()
+    laser_picture_seeds()

@@ -708,6 +708,11 @@ public:
     int getLaserImgColorMode() const;
     int getLaserRasterOrientation() const;
     double getLaserGTV(int index) const;
+    // The colour mode and the raster orientation as their types, and the loaded picture's height
+    // over width in pixels (1 without one, and once stopped).
+    ImgColorMode getLaserImgBW() const;
+    RasterOrientation getLaserDir() const;
+    double getLaserImgRatio() const;
 
 private Q_SLOTS:
     // Switch-ons of the facade: passed to the device model unless in the effective E-stop.
@@ -886,6 +891,9 @@ private:
     bool isLaserSignalAssigned() const;
     // Closing the program ends the laser mode Image (answered as a mode request).
     void closeLaserImageMode();
+    // The program load of loadGCodeFile_SLOT; with a text, that text is the program and file
+    // only names it (the laser job loads what it has just written).
+    void loadGCodeProgram(const QString &file, const QByteArray *text);
     LaserManager *m_laserManager = nullptr;
     // Laser image route requests not yet run, and whether one is running (engine thread only).
     struct LaserRouteRequest

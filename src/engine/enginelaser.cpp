@@ -143,11 +143,14 @@ bool Engine::setLaserImage_SLOT()
         return false;
     const MaxMotionValues limits = m_trajectoryManager ? m_trajectoryManager->getMaxMotionValues() : MaxMotionValues();
     const QString job = laserGCodePath();
-    if (!m_laserManager->writeLaserGCode(m_params, limits, job) || !m_laserManager->loadPowerMap()) {
+    QByteArray jobText;
+    if (!m_laserManager->writeLaserGCode(m_params, limits, job, &jobText) || !m_laserManager->loadPowerMap()) {
         Q_EMIT warning_SIG(tr("Laser trajectory preparation error"));
         return false;
     }
-    Q_EMIT loadGCodeFile_SIG(job);
+    // The job runs what was just written, not what the file holds by the time it is read: the
+    // tmp folder may be shared, and the file is only the job's name (and what the views show).
+    loadGCodeProgram(job, &jobText);
     // The load runs in this thread and may be refused (for instance outside E-stop and Idle).
     const bool loaded = isGCodeFileLoaded()
                         && QDir::cleanPath(QDir::fromNativeSeparators(getGCodeFilePath()))
@@ -281,5 +284,19 @@ int Engine::getLaserRasterOrientation() const
 double Engine::getLaserGTV(int index) const
 {
     return m_stopped || !m_laserManager ? 0.0 : m_laserManager->getGTV(index);
+}
+ImgColorMode Engine::getLaserImgBW() const
+{
+    return m_stopped || !m_laserManager ? IMG_GRAYSCALE : m_laserManager->getColorMode();
+}
+
+RasterOrientation Engine::getLaserDir() const
+{
+    return m_stopped || !m_laserManager ? RASTER_HORIZONTAL : m_laserManager->getRasterOrientation();
+}
+
+double Engine::getLaserImgRatio() const
+{
+    return getLaserImageAspectRatio();
 }
 // --- end of laser image settings

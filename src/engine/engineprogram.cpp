@@ -19,6 +19,11 @@ constexpr int kLoadWaitMs = 10 * 60 * 1000;
 
 void Engine::loadGCodeFile_SLOT(QString file)
 {
+    loadGCodeProgram(file, nullptr);
+}
+
+void Engine::loadGCodeProgram(const QString &file, const QByteArray *text)
+{
     if (m_stopped || m_stopping || !m_interpreter)
         return;
     const EngineState state = m_state;
@@ -49,7 +54,12 @@ void Engine::loadGCodeFile_SLOT(QString file)
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
     Interpreter *interpreter = m_interpreter;
-    watcher.setFuture(QtConcurrent::run([interpreter, file] { return interpreter->loadFile(file); }));
+    // The text is copied into the task: the caller's may go before the task ends.
+    const QByteArray program = text ? *text : QByteArray();
+    const bool fromText = text != nullptr;
+    watcher.setFuture(QtConcurrent::run([interpreter, file, program, fromText] {
+        return fromText ? interpreter->loadProgramText(file, program) : interpreter->loadFile(file);
+    }));
     timeout.start(kLoadWaitMs);
     if (!watcher.isFinished())
         loop.exec();

@@ -148,8 +148,20 @@ struct GCodeInterpreter::LoadState
 
 bool GCodeInterpreter::loadGCode(PathSegmentList *segments, const QString &path, QStringList &lines)
 {
+    return loadGuarded(segments, path, nullptr, lines);
+}
+
+bool GCodeInterpreter::loadGCodeText(PathSegmentList *segments, const QString &path, const QByteArray &text,
+                                     QStringList &lines)
+{
+    return loadGuarded(segments, path, &text, lines);
+}
+
+bool GCodeInterpreter::loadGuarded(PathSegmentList *segments, const QString &path, const QByteArray *programText,
+                                   QStringList &lines)
+{
     try {
-        return loadProgram(segments, path, lines);
+        return loadProgram(segments, path, programText, lines);
     } catch (...) {
         // Out of memory in the read, the line table, the parse or the display lines. The load's
         // own memory is gone by now; what it handed out goes too, so nothing half-loaded stays.
@@ -218,7 +230,8 @@ bool GCodeInterpreter::readProgramFile(QFile &file, const QString &path, QByteAr
     }
 }
 
-bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &path, QStringList &lines)
+bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &path, const QByteArray *text,
+                                   QStringList &lines)
 {
     QElapsedTimer total;
     total.start();
@@ -228,14 +241,17 @@ bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &pat
     m_segmMaker->clearSegmentsList();
     m_segmMaker->resetMotionMode();
 
-    // Checked before the file is opened: opening a pipe for reading waits for a writer.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return refuseFile(QStringLiteral("The program file is not a regular file"), path);
+    // Checked before the file is opened: opening a pipe for reading waits for a writer. A text
+    // given with the path is the program itself: the file is not opened.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcInterpreter) << "Can't open gcode file:" << path;
-        return false;
+    if (!text) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            return refuseFile(QStringLiteral("The program file is not a regular file"), path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcInterpreter) << "Can't open gcode file:" << path;
+            return false;
+        }
     }
 
     // The file is read whole; the lines are cut at "\n" (a "\r" before it goes too), as a text
@@ -248,8 +264,14 @@ bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &pat
     m_parsedCount = 0;
     m_lastPercent = 0;
     LoadState load;
-    if (!readProgramFile(file, path, load.bytes))
+    if (text) {
+        if (text->size() > kMaxProgramFileBytes)
+            return refuseFile(
+                    QStringLiteral("The program is larger than the limit of %1 bytes").arg(kMaxProgramFileBytes), path);
+        load.bytes = *text;
+    } else if (!readProgramFile(file, path, load.bytes)) {
         return false;
+    }
     {
         const char *data = load.bytes.constData();
         const int size = load.bytes.size();

@@ -52,6 +52,8 @@ public:
     // does not parse or fails the block rules, memory runs out, or a stop came during the parse;
     // a stop during the build ends it early with true.
     bool loadGCode(PathSegmentList *segments, const QString &path, QStringList &lines);
+    // The same for a program given as its text (the bytes a file would hold); path only names it.
+    bool loadGCodeText(PathSegmentList *segments, const QString &path, const QByteArray &text, QStringList &lines);
     // Interprets text lines into the segment list (appended) with the given modal motion; errors
     // are reported with line -1.
     bool interpretLines(PathSegmentList *segments, const QStringList &lines, int motionMode);
@@ -79,8 +81,11 @@ Q_SIGNALS:
 
 private:
     struct LoadState;
-    // loadGCode without its last guard: may throw when memory runs out.
-    bool loadProgram(PathSegmentList *segments, const QString &path, QStringList &lines);
+    // Both loads, with the guard that turns a throw into a failed load.
+    bool loadGuarded(PathSegmentList *segments, const QString &path, const QByteArray *text, QStringList &lines);
+    // loadGCode without its last guard: may throw when memory runs out. A text, when given, is
+    // the program instead of the file's content.
+    bool loadProgram(PathSegmentList *segments, const QString &path, const QByteArray *text, QStringList &lines);
     // Reads the file whole into the load, or reports why not (error signal) and returns false.
     // A file that is not a regular one is refused here too (opened in a race with the check).
     bool readProgramFile(QFile &file, const QString &path, QByteArray &bytes);

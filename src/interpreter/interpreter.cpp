@@ -97,13 +97,24 @@ void Interpreter::setConfig(ConfigList *config)
 
 bool Interpreter::loadFile(const QString &path)
 {
+    return loadFileOrText(path, nullptr);
+}
+
+bool Interpreter::loadProgramText(const QString &path, const QByteArray &text)
+{
+    return loadFileOrText(path, &text);
+}
+
+bool Interpreter::loadFileOrText(const QString &path, const QByteArray *programText)
+{
     m_fileName = path;
-    if (QFileInfo(path).suffix().compare(m_camInterpreter->getCamFileSuffix(), Qt::CaseInsensitive) != 0) {
+    if (programText
+        || QFileInfo(path).suffix().compare(m_camInterpreter->getCamFileSuffix(), Qt::CaseInsensitive) != 0) {
         // A load runs as a pool task whose result the engine takes in an event handler: nothing
         // may leave it. The loader reports its own failures; this catches what the build pass and
         // the optimiser meet beyond theirs (memory running out).
         try {
-            return loadGCodeFile(path);
+            return loadGCodeFile(path, programText);
         } catch (...) {
             QString text = QStringLiteral("Not enough memory to load the program");
             try {
@@ -141,7 +152,7 @@ bool Interpreter::stopChecked()
     return true;
 }
 
-bool Interpreter::loadGCodeFile(const QString &path)
+bool Interpreter::loadGCodeFile(const QString &path, const QByteArray *text)
 {
     if (m_loaded)
         closeGCodeFile();
@@ -154,7 +165,8 @@ bool Interpreter::loadGCodeFile(const QString &path)
     // The lines are read while they load; they are published whole once read (a failed read
     // publishes what it read, for the error's line text).
     QStringList lines;
-    const bool read = m_gcodeInterpreter->loadGCode(m_programSegments, path, lines);
+    const bool read = text ? m_gcodeInterpreter->loadGCodeText(m_programSegments, path, *text, lines)
+                           : m_gcodeInterpreter->loadGCode(m_programSegments, path, lines);
     setLines(std::move(lines));
     if (!read) {
         m_busy = false;

@@ -102,6 +102,9 @@ public:
     PathOptymalizator *getOptymalizator() const { return m_optymalizator; }
     CamInterpreter *getCamInterpreter() const { return m_camInterpreter; }
     QStringList watchedFiles() const;
+    // Loads a G-code program from its text, as loadFile loads it from the file at path: path
+    // names the program (and is watched), the text is what runs.
+    bool loadProgramText(const QString &path, const QByteArray &text);
 
     // Geometry of a straight move from start to end: length over X, Y, Z (over A, B, C for a
     // rotary-only move), rates and start values. Used for probe traverses and access moves.
@@ -134,7 +137,8 @@ Q_SIGNALS:
     void showLaserImage_SIG();
 
 private:
-    bool loadGCodeFile(const QString &path);
+    bool loadGCodeFile(const QString &path, const QByteArray *text = nullptr);
+    bool loadFileOrText(const QString &path, const QByteArray *text);
     bool stopChecked();
     void clearSegments();
     void freeDiscardedSegments();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 void registerLaserMetaTypes()
 {
@@ -29,6 +31,12 @@ LaserManager::LaserManager(QObject *parent) : QObjectConf(parent)
     LaserManager::setDefaultConfigName();
     setObjectName(m_configName);
     registerLaserMetaTypes();
+    // The defaults with their announcements (nobody listens yet), then the finer line of a new
+    // manager, with the width as the size set last.
+    setLaserImageDefault_SLOT();
+    setLaserGTVDefault_SLOT();
+    m_lineHeight = 0.2;
+    m_heightSetLast = false;
 }
 
 LaserManager::~LaserManager() = default;
@@ -40,13 +48,13 @@ void LaserManager::setDefaultConfigName()
 
 namespace {
 
-QString numberText(double v)
+QString laserConfigNumber(double v)
 {
     return QString::number(v, 'g', 6);
 }
 
 // The first direct child of that name (never the node itself).
-const ConfigList *keyOf(const ConfigList *node, const QString &name)
+const ConfigList *laserConfigKey(const ConfigList *node, const QString &name)
 {
     for (int i = 0; i < node->childCount(); ++i) {
         if (node->getChild(i)->getName() == name)
@@ -55,41 +63,81 @@ const ConfigList *keyOf(const ConfigList *node, const QString &name)
     return nullptr;
 }
 
-// A present key's number: false when the text is not a finite number. An absent key is fine
-// and leaves *value as it is.
-bool readNumber(const ConfigList *node, const QString &name, double *value)
+// A key's finite number; false (logged) when the text is no finite number.
+bool laserConfigValue(const ConfigList *key, double *value)
 {
-    const ConfigList *key = keyOf(node, name);
-    if (!key)
-        return true;
     bool ok = false;
     const double v = key->getValue().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    if (!ok || !std::isfinite(v)) {
+        qCWarning(lcLasercam).noquote() << "laser setting" << key->getName()
+                                        << "in the profile is no number:" << key->getValue() << "- kept as it was";
         return false;
+    }
     *value = v;
     return true;
 }
 
+// A product of the adjustment as an int, truncated toward zero; held far beyond any gray so a
+// huge setting cannot overflow the conversion.
+int laserTruncated(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp(v, -1e9, 1e9));
+}
+
+inline int laserGrayOf(QRgb px)
+{
+    return int(px & 0xffu);
+}
+
+inline QRgb laserWithGray(QRgb px, int gray)
+{
+    const auto g = QRgb(gray);
+    return (px & 0xff000000u) | (g << 16) | (g << 8) | g;
+}
+
+// Adds a share of a diffused error to a cell: a negative cell rounds down, any other truncates
+// toward zero.
+inline void laserAddShare(qint32 &cell, double share)
+{
+    const double sum = double(cell) + share;
+    cell = qint32(cell < 0 ? std::floor(sum) : std::trunc(sum));
+}
+
 } // namespace
+
+void LaserManager::emitAllValues()
+{
+    Q_EMIT laserBrightnessChanged_SIG(m_brightness);
+    Q_EMIT laserContrastChanged_SIG(m_contrast);
+    Q_EMIT laserBWThresholdChanged_SIG(m_bwThreshold);
+    Q_EMIT laserBWChanged_SIG(m_colorMode.load());
+    Q_EMIT laserProportionChanged_SIG(m_proportion);
+    Q_EMIT laserWidthChanged_SIG(m_width);
+    Q_EMIT laserHeightChanged_SIG(m_height);
+    Q_EMIT laserGTVChanged_SIG(m_gtv[1], m_gtv[0]);
+    Q_EMIT laserDirChanged_SIG(m_orientation.load());
+}
 
 ConfigList *LaserManager::getConfig()
 {
     auto *node = new ConfigList(m_configName, QString());
-    node->addChild(new ConfigList(QStringLiteral("brightness"), numberText(m_brightness)));
-    node->addChild(new ConfigList(QStringLiteral("contrast"), numberText(m_contrast)));
-    node->addChild(new ConfigList(QStringLiteral("bwThreshold"), numberText(m_bwThreshold)));
+    node->addChild(new ConfigList(QStringLiteral("brightness"), laserConfigNumber(m_brightness)));
+    node->addChild(new ConfigList(QStringLiteral("contrast"), laserConfigNumber(m_contrast)));
+    node->addChild(new ConfigList(QStringLiteral("bwThreshold"), laserConfigNumber(m_bwThreshold)));
     const char *bw = m_colorMode == IMG_GRAYSCALE   ? "grayscale"
                      : m_colorMode == IMG_THRESHOLD ? "threshold"
                                                     : "dithering";
     node->addChild(new ConfigList(QStringLiteral("bw"), QLatin1String(bw)));
     node->addChild(new ConfigList(QStringLiteral("proportion"),
                                   m_proportion ? QStringLiteral("true") : QStringLiteral("false")));
-    node->addChild(new ConfigList(QStringLiteral("width"), numberText(m_width)));
-    node->addChild(new ConfigList(QStringLiteral("height"), numberText(m_height)));
-    node->addChild(new ConfigList(QStringLiteral("lineHeight"), numberText(m_lineHeight)));
+    node->addChild(new ConfigList(QStringLiteral("width"), laserConfigNumber(m_width)));
+    node->addChild(new ConfigList(QStringLiteral("height"), laserConfigNumber(m_height)));
+    node->addChild(new ConfigList(QStringLiteral("lineHeight"), laserConfigNumber(m_lineHeight)));
     auto *gtv = new ConfigList(QStringLiteral("gtv"), QString());
-    gtv->addChild(new ConfigList(QStringLiteral("gtv_0"), numberText(m_gtv[0])));
-    gtv->addChild(new ConfigList(QStringLiteral("gtv_1"), numberText(m_gtv[1])));
+    gtv->addChild(new ConfigList(QStringLiteral("gtv_0"), laserConfigNumber(m_gtv[0])));
+    gtv->addChild(new ConfigList(QStringLiteral("gtv_1"), laserConfigNumber(m_gtv[1])));
     node->addChild(gtv);
     node->addChild(new ConfigList(QStringLiteral("dir"), m_orientation == RASTER_HORIZONTAL
                                                                  ? QStringLiteral("horizontal")
@@ -104,48 +152,41 @@ void LaserManager::setConfig(ConfigList *config)
     const ConfigList *node = config->findChild(m_configName);
     if (!node)
         return;
-    // Read everything first; only a whole node is applied.
-    double brightness = m_brightness;
-    double contrast = m_contrast;
-    double threshold = m_bwThreshold;
-    double width = m_width;
-    double height = m_height;
-    double lineHeight = m_lineHeight;
-    double gtv[2] = {m_gtv[0], m_gtv[1]};
-    bool ok = readNumber(node, QStringLiteral("brightness"), &brightness)
-              && readNumber(node, QStringLiteral("contrast"), &contrast)
-              && readNumber(node, QStringLiteral("bwThreshold"), &threshold)
-              && readNumber(node, QStringLiteral("width"), &width)
-              && readNumber(node, QStringLiteral("height"), &height)
-              && readNumber(node, QStringLiteral("lineHeight"), &lineHeight);
-    if (ok) {
-        if (const ConfigList *g = keyOf(node, QStringLiteral("gtv"))) {
-            ok = keyOf(g, QStringLiteral("gtv_0")) && keyOf(g, QStringLiteral("gtv_1"))
-                 && readNumber(g, QStringLiteral("gtv_0"), &gtv[0]) && readNumber(g, QStringLiteral("gtv_1"), &gtv[1]);
-        }
+    // Each key as its setter takes it, in this order; one that does not read is skipped.
+    double v = 0.0;
+    if (const ConfigList *key = laserConfigKey(node, QStringLiteral("brightness")); key && laserConfigValue(key, &v))
+        setLaserBrightness_SLOT(v);
+    if (const ConfigList *key = laserConfigKey(node, QStringLiteral("contrast")); key && laserConfigValue(key, &v))
+        setLaserContrast_SLOT(v);
+    if (const ConfigList *key = laserConfigKey(node, QStringLiteral("bwThreshold")); key && laserConfigValue(key, &v))
+        setLaserBWThreshold_SLOT(v);
+    if (const ConfigList *key = laserConfigKey(node, QStringLiteral("bw"))) {
+        const QString text = key->getValue().trimmed();
+        setLaserBW_SLOT(text == QLatin1String("grayscale")   ? IMG_GRAYSCALE
+                        : text == QLatin1String("threshold") ? IMG_THRESHOLD
+                                                             : IMG_DITHERING);
     }
-    if (!ok) {
-        qCWarning(lcLasercam) << "laser settings in the profile are damaged; the current ones are kept";
-        return;
+    if (const ConfigList *key = laserConfigKey(node, QStringLiteral("proportion")))
+        setLaserProportion_SLOT(key->getValue().trimmed() == QLatin1String("true"));
+    if (const ConfigList *key = laserConfigKey(node, QStringLiteral("width")); key && laserConfigValue(key, &v))
+        setLaserWidth_SLOT(v);
+    if (const ConfigList *key = laserConfigKey(node, QStringLiteral("height")); key && laserConfigValue(key, &v))
+        setLaserHeight_SLOT(v);
+    if (const ConfigList *key = laserConfigKey(node, QStringLiteral("lineHeight")); key && laserConfigValue(key, &v))
+        setLaserLineHeight_SLOT(v);
+    if (const ConfigList *gtv = laserConfigKey(node, QStringLiteral("gtv"))) {
+        const ConfigList *gain = laserConfigKey(gtv, QStringLiteral("gtv_0"));
+        const ConfigList *offset = laserConfigKey(gtv, QStringLiteral("gtv_1"));
+        double g = 0.0;
+        double o = 0.0;
+        if (gain && offset && laserConfigValue(gain, &g) && laserConfigValue(offset, &o))
+            setLaserGTV_SLOT(o, g);
+        else
+            qCWarning(lcLasercam) << "laser power curve in the profile is damaged; the current one is kept";
     }
-    m_brightness = brightness;
-    m_contrast = contrast;
-    m_bwThreshold = threshold;
-    m_width = std::max(width, 1.0);
-    m_height = std::max(height, 1.0);
-    m_lineHeight = std::max(lineHeight, 0.001);
-    m_gtv[0] = gtv[0];
-    m_gtv[1] = gtv[1];
-    if (const ConfigList *bw = keyOf(node, QStringLiteral("bw"))) {
-        const QString v = bw->getValue().trimmed();
-        m_colorMode = v == QLatin1String("grayscale")   ? IMG_GRAYSCALE
-                      : v == QLatin1String("threshold") ? IMG_THRESHOLD
-                                                        : IMG_DITHERING;
-    }
-    if (const ConfigList *p = keyOf(node, QStringLiteral("proportion")))
-        m_proportion = p->getValue().trimmed() == QLatin1String("true");
-    if (const ConfigList *dir = keyOf(node, QStringLiteral("dir")))
-        m_orientation = dir->getValue().trimmed() == QLatin1String("horizontal") ? RASTER_HORIZONTAL : RASTER_VERTICAL;
+    if (const ConfigList *key = laserConfigKey(node, QStringLiteral("dir")))
+        setLaserDir_SLOT(key->getValue().trimmed() == QLatin1String("horizontal") ? RASTER_HORIZONTAL
+                                                                                  : RASTER_VERTICAL);
 }
 
 double LaserManager::getGTV(int index) const
@@ -153,8 +194,9 @@ double LaserManager::getGTV(int index) const
     return index == 0 || index == 1 ? m_gtv[index].load() : 0.0;
 }
 
-double LaserManager::getImageAspectRatio() const
+double LaserManager::getLaserImgRatio() const
 {
+    QMutexLocker lock(&m_imageMutex);
     if (m_loadedImage.isNull() || m_loadedImage.width() <= 0)
         return 1.0;
     return double(m_loadedImage.height()) / double(m_loadedImage.width());
@@ -165,18 +207,101 @@ double LaserManager::getLaserOutputAt(double x, double y) const
     // Comparisons written so that NaN lands outside.
     if (!(x > 0.0 && x < m_width && y > 0.0 && y < m_height) || !(m_lineHeight > 0.0))
         return 0.0;
-    const QImage image = getPreparedImage();
+    const QImage image = getLaserImage();
     if (image.isNull())
         return 0.0;
     const double column = std::floor(x / m_lineHeight);
     const double row = double(image.height()) - std::ceil(y / m_lineHeight);
     if (!(column >= 0.0 && column < image.width() && row >= 0.0 && row < image.height()))
         return 0.0;
-    const int gray = qGray(image.pixel(int(column), int(row)));
+    const int gray = laserGrayOf(image.pixel(int(column), int(row)));
     const double out = (255.0 - gray) * m_gtv[0] + m_gtv[1];
     if (!(out > 0.0))
         return 0.0;
     return std::min(out, 10.0);
+}
+
+void LaserManager::toGray(QImage &image)
+{
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width();
+    for (int row = 0; row < image.height(); ++row) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(row));
+        for (int col = 0; col < w; ++col) {
+            const QRgb px = line[col];
+            // Green and red first, then blue, in double precision; truncated.
+            const double sum = double(qGreen(px)) * 0.587 + double(qRed(px)) * 0.299;
+            line[col] = laserWithGray(px, int(sum + double(qBlue(px)) * 0.114));
+        }
+    }
+}
+
+QSize LaserManager::rasterGrid(double width, double height, double lineHeight)
+{
+    if (!(lineHeight > 0.0) || std::isnan(width) || std::isnan(height))
+        return QSize();
+    const double w = std::trunc(std::max(width / lineHeight, 1.0));
+    const double h = std::trunc(std::max(height / lineHeight, 1.0));
+    // Beyond the pixel limit (or an int) there is no grid to hold.
+    if (!(w * h <= double(kMaxImagePixels)))
+        return QSize();
+    return QSize(int(w), int(h));
+}
+
+// The contrast factor scales the brightness-shifted value itself. Threshold mode makes black and
+// white by m > t; dithering diffuses each pixel's error to its right and lower neighbours
+// (7/16, 1/16, 5/16, 3/16) and compares gray plus error by f >= t.
+QImage LaserManager::adjustImage(const QImage &scaled, double brightness, double contrast, ImgColorMode mode,
+                                 double bwThreshold)
+{
+    if (scaled.isNull())
+        return QImage();
+    // Its own copy: writing the pixels below detaches it from the caller's image.
+    QImage out = scaled.convertToFormat(QImage::Format_ARGB32);
+    const int b = laserTruncated((brightness - 0.5) * 357.0);
+    const int t = laserTruncated(bwThreshold * 255.0);
+    const double k = contrast * contrast + 0.5 * contrast + 0.5;
+    const int w = out.width();
+    const int h = out.height();
+    for (int row = 0; row < h; ++row) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(row));
+        for (int col = 0; col < w; ++col) {
+            const int v = std::clamp(laserGrayOf(line[col]) + b, 0, 255);
+            const int m = std::clamp(laserTruncated(double(v) * k), 0, 255);
+            const int gray = mode == IMG_THRESHOLD ? (m > t ? 255 : 0) : m;
+            line[col] = laserWithGray(line[col], gray);
+        }
+    }
+    if (mode != IMG_DITHERING)
+        return out;
+    std::vector<qint32> error(size_t(w) * size_t(h), 0);
+    for (int i = 0; i < h; ++i) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(i));
+        qint32 *here = error.data() + size_t(i) * size_t(w);
+        qint32 *below = i + 1 < h ? here + w : nullptr;
+        for (int j = 0; j < w; ++j) {
+            const int f = laserGrayOf(line[j]) + here[j];
+            int e = f;
+            if (f >= t) {
+                line[j] = laserWithGray(line[j], 255);
+                e = f - 255;
+            } else {
+                line[j] = laserWithGray(line[j], 0);
+            }
+            const bool lastColumn = j + 1 == w;
+            if (!lastColumn)
+                laserAddShare(here[j + 1], e * 7 / 16.0);
+            if (below) {
+                if (!lastColumn)
+                    laserAddShare(below[j + 1], e * 1 / 16.0);
+                laserAddShare(below[j], e * 5 / 16.0);
+                if (j > 0)
+                    laserAddShare(below[j - 1], e * 3 / 16.0);
+            }
+        }
+    }
+    return out;
 }
 
 void LaserManager::setJobSize(double width, double height, double lineHeight)
@@ -233,15 +358,19 @@ void LaserManager::setLaserProportion_SLOT(bool keep)
 
 void LaserManager::setLaserWidth_SLOT(double v)
 {
-    if (std::isfinite(v))
+    if (std::isfinite(v)) {
+        m_heightSetLast = false;
         m_width = std::max(v, 1.0);
+    }
     Q_EMIT laserWidthChanged_SIG(m_width);
 }
 
 void LaserManager::setLaserHeight_SLOT(double v)
 {
-    if (std::isfinite(v))
+    if (std::isfinite(v)) {
+        m_heightSetLast = true;
         m_height = std::max(v, 1.0);
+    }
     Q_EMIT laserHeightChanged_SIG(m_height);
 }
 
@@ -287,24 +416,72 @@ void LaserManager::setLaserImageDefault_SLOT()
 
 void LaserManager::loadLaserImage_SLOT(QString filePath)
 {
+    if (filePath.isEmpty()) {
+        Q_EMIT laserImageLoaded_SIG(false);
+        return;
+    }
+    // A failed read leaves no picture behind.
+    setLoadedImage(QImage());
+    QImageReader reader(filePath);
+    const QSize announced = reader.size();
+    if (announced.isValid() && qint64(announced.width()) * announced.height() > kMaxImagePixels) {
+        qCWarning(lcLasercam).noquote() << "laser picture" << filePath << "is larger than" << kMaxImagePixels
+                                        << "pixels";
+        Q_EMIT laserImageLoaded_SIG(false);
+        return;
+    }
     QImage image;
-    const bool ok = !filePath.isEmpty() && image.load(filePath) && !image.isNull();
-    if (ok)
-        m_loadedImage = image;
-    Q_EMIT laserImageLoaded_SIG(ok);
+    if (!reader.read(&image) || image.isNull() || qint64(image.width()) * qint64(image.height()) > kMaxImagePixels) {
+        qCInfo(lcLasercam).noquote() << "laser picture" << filePath << "not read:" << reader.errorString();
+        Q_EMIT laserImageLoaded_SIG(false);
+        return;
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    toGray(image);
+    setLoadedImage(image);
+    if (m_proportion)
+        keepAspect();
+    Q_EMIT laserImageLoaded_SIG(true);
+}
+
+void LaserManager::keepAspect()
+{
+    const double ratio = getLaserImgRatio();
+    if (!m_heightSetLast) {
+        const double h = m_width * ratio;
+        if (std::fabs(h - m_height) > 1e-5)
+            setLaserHeight_SLOT(h);
+    } else {
+        const double w = m_height / ratio;
+        if (std::fabs(w - m_width) > 1e-5)
+            setLaserWidth_SLOT(w);
+    }
 }
 
 void LaserManager::updateLaserImage_SLOT()
 {
-    setPreparedImage(m_loadedImage.isNull() ? QImage() : m_loadedImage.convertToFormat(QImage::Format_Grayscale8));
+    const QImage source = getLoadedImage();
+    QImage adjusted;
+    if (!source.isNull()) {
+        const QSize grid = rasterGrid(m_width, m_height, m_lineHeight);
+        if (grid.isEmpty()) {
+            qCWarning(lcLasercam) << "laser raster grid of" << m_width.load() << "x" << m_height.load() << "at"
+                                  << m_lineHeight.load() << "is larger than" << kMaxImagePixels << "pixels";
+        } else {
+            // Nearest pixels, the picture's shape ignored.
+            const QImage scaled = source.scaled(grid, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            adjusted = adjustImage(scaled, m_brightness, m_contrast, m_colorMode, m_bwThreshold);
+        }
+    }
+    setPreparedImage(adjusted);
     Q_EMIT laserImageUpdated_SIG();
 }
 
-bool LaserManager::saveImage()
+bool LaserManager::saveLaserImage()
 {
     const QString path = laserImagePath();
-    const QImage image = getPreparedImage();
-    bool ok = !image.isNull() && QDir().mkpath(QFileInfo(path).path());
+    const QImage image = getLaserImage();
+    bool ok = QDir().mkpath(tmpDir()) && !image.isNull();
     if (ok) {
         QSaveFile file(path);
         ok = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
@@ -407,13 +584,21 @@ bool LaserManager::loadPowerMap()
     QImage image;
     if (!image.load(laserImagePath()) || image.isNull())
         return false;
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    // The gray sits in the lowest byte of each 32-bit pixel (all three colour bytes are equal in
+    // a saved power image).
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull() || qint64(argb.width()) * argb.height() > kMaxImagePixels)
+        return false;
     auto map = std::make_shared<PowerMap>();
-    map->width = gray.width();
-    map->height = gray.height();
+    map->width = argb.width();
+    map->height = argb.height();
     map->bytes.resize(map->width * map->height);
-    for (int row = 0; row < map->height; ++row)
-        std::copy_n(gray.constScanLine(row), map->width, map->bytes.data() + row * map->width);
+    char *bytes = map->bytes.data();
+    for (int row = 0; row < map->height; ++row) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(row));
+        for (int col = 0; col < map->width; ++col)
+            *bytes++ = char(line[col] & 0xffu);
+    }
     map->jobWidth = m_width;
     map->jobHeight = m_height;
     map->lineHeight = m_lineHeight;

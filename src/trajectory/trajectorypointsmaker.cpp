@@ -5,6 +5,7 @@
 #include "machine/axes.h"
 #include "params/params.h"
 #include "segments/pathsegment.h"
+#include "trajectory/laserpowerbyte.h"
 #include "trajectory/trajectorydevice.h"
 #include "trajectory/trajectoryengine.h"
 #include "trajectory/trajectorylog.h"
@@ -271,7 +272,7 @@ void TrajectoryPointsMaker::sendPoints()
             const bool held = engine->isMotionHeld();
             const bool running = engine->getState() == Trajectory;
             for (AxesTrajPoint &p : m_outgoing) {
-                p.laserPower = lowByteOf(m_imageLaserVolts * 25.0);
+                p.laserPower = imageLaserPowerByte(m_imageLaserVolts);
                 if (p.segType == TP_STRAIGHT_FEED && !held && running)
                     m_imageLaserVolts
                             = engine->getLaserImageVoltage(p.pos[0] - offset.value(0), p.pos[1] - offset.value(1));

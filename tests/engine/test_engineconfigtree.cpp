@@ -237,7 +237,8 @@ TEST_F(EngineConfigTreeTest, JogNodeFormat)
 }
 
 // A damaged node is refused whole: the component keeps what it had, a warning is logged, and
-// the other nodes of the same file still apply.
+// the other nodes of the same file still apply. The laser node is the exception: its keys are
+// read one by one, so only the damaged key is skipped (the line height still applies).
 TEST_F(EngineConfigTreeTest, DamagedNodesAreRefusedWholeWithAWarning)
 {
     const struct
@@ -266,7 +267,8 @@ TEST_F(EngineConfigTreeTest, DamagedNodesAreRefusedWholeWithAWarning)
         LogCapture log;
         ASSERT_TRUE(read(e)) << c.name;
         EXPECT_EQ(e.getConfiguration()->getDefaultFro(), 150) << c.name;
-        EXPECT_DOUBLE_EQ(e.getLaserManager()->getLineHeight(), 0.1) << c.name;
+        EXPECT_DOUBLE_EQ(e.getLaserManager()->getLineHeight(), c.node.startsWith("<laserManager>") ? 0.3 : 0.2)
+                << c.name;
         EXPECT_DOUBLE_EQ(e.getLaserManager()->getWidth(), 100.0) << c.name;
         EXPECT_DOUBLE_EQ(e.getLaserManager()->getHeight(), 100.0) << c.name;
         EXPECT_EQ(e.getMdiHistory()->getLines(), QStringList{"G0 X1"}) << c.name;
