@@ -52,14 +52,14 @@ private:
     QTimer m_timer;
 };
 
-QString writeScript(const QString &path, const QByteArray &text)
+QString writeEditorTestScript(const QString &path, const QByteArray &text)
 {
     QDir().mkpath(QFileInfo(path).path());
     testutil::writeFile(path, text);
     return path;
 }
 
-QStringList recentMenuTexts(const ScriptEditWindow &window)
+QStringList recentFilesMenuTexts(const ScriptEditWindow &window)
 {
     QStringList texts;
     for (QAction *action : window.recentFilesMenu()->actions())
@@ -79,14 +79,14 @@ TEST(ScriptEditorFiles, RecentListKeepsTenMostRecentFirstAndOpensTheRightFile)
 
     QStringList opened;
     for (int i = 0; i < 11; ++i) {
-        opened.prepend(
-                writeScript(dir.filePath(QStringLiteral("s%1.py").arg(i)), QByteArray("# ") + QByteArray::number(i)));
+        opened.prepend(writeEditorTestScript(dir.filePath(QStringLiteral("s%1.py").arg(i)),
+                                             QByteArray("# ") + QByteArray::number(i)));
         window->actOpenTrigged_SLOT(opened.first(), false);
     }
     // The eleventh drops the oldest.
     EXPECT_EQ(window->recentFiles(), opened.mid(0, 10));
-    EXPECT_EQ(recentMenuTexts(*window).first(), QStringLiteral("s10.py"));
-    EXPECT_EQ(recentMenuTexts(*window).size(), 10);
+    EXPECT_EQ(recentFilesMenuTexts(*window).first(), QStringLiteral("s10.py"));
+    EXPECT_EQ(recentFilesMenuTexts(*window).size(), 10);
     EXPECT_FALSE(window->recentFiles().contains(dir.filePath(QStringLiteral("s0.py"))));
 
     // Opening one that is in the list moves it to the head without a second entry.
@@ -96,8 +96,8 @@ TEST(ScriptEditorFiles, RecentListKeepsTenMostRecentFirstAndOpensTheRightFile)
     EXPECT_EQ(window->recentFiles().size(), 10);
 
     // Two files of one name in different folders: two entries of the same text, each opening its file.
-    const QString a = writeScript(dir.filePath(QStringLiteral("a/job.py")), "print('a')\n");
-    const QString b = writeScript(dir.filePath(QStringLiteral("b/job.py")), "print('b')\n");
+    const QString a = writeEditorTestScript(dir.filePath(QStringLiteral("a/job.py")), "print('a')\n");
+    const QString b = writeEditorTestScript(dir.filePath(QStringLiteral("b/job.py")), "print('b')\n");
     window->actOpenTrigged_SLOT(a, false);
     window->actOpenTrigged_SLOT(b, false);
     QList<QAction *> actions = window->recentFilesMenu()->actions();
@@ -136,7 +136,7 @@ TEST(ScriptEditorFiles, UnreadableFileChangesNeitherTextNorPath)
 {
     enginetest::EngineRig rig;
     QTemporaryDir dir;
-    const QString good = writeScript(dir.filePath(QStringLiteral("good.py")), "x = 1\n");
+    const QString good = writeEditorTestScript(dir.filePath(QStringLiteral("good.py")), "x = 1\n");
     // A folder of a script's name exists but does not open as a file, whoever runs the test.
     const QString unreadable = dir.filePath(QStringLiteral("folder.py"));
     QDir().mkpath(unreadable);
@@ -239,8 +239,8 @@ TEST(ScriptEditorFiles, OpenOverModifiedTextAsksFirst)
 {
     enginetest::EngineRig rig;
     QTemporaryDir dir;
-    const QString first = writeScript(dir.filePath(QStringLiteral("first.py")), "a = 1\n");
-    const QString second = writeScript(dir.filePath(QStringLiteral("second.py")), "b = 2\n");
+    const QString first = writeEditorTestScript(dir.filePath(QStringLiteral("first.py")), "a = 1\n");
+    const QString second = writeEditorTestScript(dir.filePath(QStringLiteral("second.py")), "b = 2\n");
     ScriptEditWindow window(nullptr, first, rig.engine.get());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_EQ(window.codeEditor()->textCursor().position(), 0);
@@ -269,7 +269,7 @@ TEST(ScriptEditorFiles, CloseStoresTheSettingsPerProfileAndDeletesTheWindow)
 {
     enginetest::EngineRig rig;
     QTemporaryDir dir;
-    const QString script = writeScript(dir.filePath(QStringLiteral("kept.py")), "k = 1\n");
+    const QString script = writeEditorTestScript(dir.filePath(QStringLiteral("kept.py")), "k = 1\n");
     QPointer<ScriptEditWindow> window = new ScriptEditWindow(nullptr, script, rig.engine.get());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
