@@ -1,8 +1,8 @@
 // The G-code editor's highlighter on a 100,000-line program: highlighting the whole file, and the
 // re-highlight after one typed character in the middle of it (what the operator waits for while
 // typing). Goal: one edit under 5 ms.
-#include "editors/gcodehighlighter.h"
 #include "editors/textedit.h"
+#include "screen/gcodehighlighter.h"
 
 #include <QApplication>
 #include <QStringList>

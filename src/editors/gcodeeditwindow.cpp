@@ -2,8 +2,8 @@
 
 #include "config/datapaths.h"
 #include "config/ui/fileloader.h"
-#include "editors/gcodehighlighter.h"
 #include "editors/textedit.h"
+#include "screen/gcodehighlighter.h"
 
 #include <QAction>
 #include <QApplication>

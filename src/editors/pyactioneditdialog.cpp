@@ -2,6 +2,7 @@
 
 #include "config/datapaths.h"
 #include "config/textexception.h"
+#include "editors/editoricons.h"
 #include "editors/scripteditwindow.h"
 #include "engine/engine.h"
 #include "scripting/pythonactions.h"
@@ -165,6 +166,7 @@ void PyActionEditDialog::buildUi()
     scriptRow->setObjectName(QStringLiteral("horizontalLayout_4"));
     m_cbScriptName = new QComboBox;
     m_cbScriptName->setObjectName(QStringLiteral("cbScriptName"));
+    initEditorIcons();
     auto *editScript = new QPushButton;
     editScript->setObjectName(QStringLiteral("btnEditScript"));
     editScript->setToolTip(tr("Edit Script"));

@@ -1,5 +1,6 @@
 #include "editors/pyactionswidget.h"
 
+#include "editors/editoricons.h"
 #include "editors/pyactioneditdialog.h"
 #include "engine/engine.h"
 #include "scripting/pythonactions.h"
@@ -77,6 +78,7 @@ bool PythonActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
 
 PyActionsWidget::PyActionsWidget(QWidget *parent, Engine *engine) : EnableWhenEstopWidget(parent, engine)
 {
+    initEditorIcons();
     setObjectName(QStringLiteral("PyActionsWidget"));
     resize(801, 427);
     setWindowTitle(tr("Form"));

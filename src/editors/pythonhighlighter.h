@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/gcodehighlighter.h"
+#include "screen/gcodehighlighter.h"
 
 // Colours a Python script: whole numbers, names before '(', keywords, double-quoted strings,
 // '#' comments and '/*' ... '*/' ranges over several lines (those left plain). The theme is read

@@ -1,6 +1,8 @@
 #include "editors/scripteditwindow.h"
 
+#include "config/datapaths.h"
 #include "editors/codeeditor.h"
+#include "editors/editoricons.h"
 #include "editors/pythonhighlighter.h"
 #include "editors/scripteditstatusbar.h"
 #include "engine/engine.h"
@@ -10,170 +12,187 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSaveFile>
+#include <QSettings>
+#include <QSignalMapper>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace {
+
+const char kScriptEditorIconFolder[] = ":/gfx/HugeBlackIcons/PNG/16/";
+const char kScriptEditorOnTopKey[] = "ScriptEditWindowOnTop";
+
+} // namespace
 
 ScriptEditWindow::ScriptEditWindow(QWidget *parent, const QString &path, Engine *engine)
     : TextEditorWindow(parent), m_engine(engine ? engine : Engine::getInstance())
 {
+    initEditorIcons();
     setObjectName(QStringLiteral("ScriptEditWindow"));
+    setWindowTitle(tr("Kestrin\u2122 Python Script Editor"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(625, 606);
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralwidget"));
     auto *layout = new QVBoxLayout(central);
     layout->setObjectName(QStringLiteral("verticalLayout"));
-    auto *splitter = new QSplitter(Qt::Vertical, central);
-    splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter = new QSplitter(Qt::Vertical, central);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
     auto *editorHolder = new QWidget;
     editorHolder->setObjectName(QStringLiteral("scriptEditorWidget"));
-    auto *holderLayout = new QVBoxLayout(editorHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    m_edit = new CodeEditor(QString(), editorHolder);
-    m_edit->setObjectName(QStringLiteral("codeEditor"));
-    // The editor starts with one blank; a new script starts empty.
-    m_edit->clear();
-    holderLayout->addWidget(m_edit);
     m_console = new QPlainTextEdit;
     m_console->setObjectName(QStringLiteral("console"));
     m_console->setReadOnly(true);
     m_console->setStyleSheet(QStringLiteral("QPlainTextEdit{ color: rgb(100, 100, 100); };"));
-    splitter->addWidget(editorHolder);
-    splitter->addWidget(m_console);
-    splitter->setSizes({900, 100});
-    layout->addWidget(splitter);
+    m_splitter->addWidget(editorHolder);
+    m_splitter->addWidget(m_console);
+    m_splitter->setSizes({900, 100});
+    layout->addWidget(m_splitter);
     setCentralWidget(central);
+
+    m_edit = new CodeEditor(QString());
+    m_edit->setObjectName(QStringLiteral("codeEditor"));
     new SyntaxHighlighter(m_edit->document(), m_engine);
+    auto *holderLayout = new QVBoxLayout(editorHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(m_edit);
+    setEditor(m_edit);
 
     menuBar()->setObjectName(QStringLiteral("menubar"));
+    menuBar()->setGeometry(0, 0, 625, 20);
     QMenu *file = menuBar()->addMenu(tr("File"));
     file->setObjectName(QStringLiteral("menuFile"));
-    const auto add = [file](const char *name, const QString &text, const QString &shortcut) {
-        QAction *action = file->addAction(text);
-        action->setObjectName(QLatin1String(name));
-        if (!shortcut.isEmpty())
-            action->setShortcut(QKeySequence(shortcut));
-        return action;
-    };
-    connect(add("actionSave", tr("Save"), QStringLiteral("Ctrl+S")), &QAction::triggered, this,
-            [this] { save(false); });
-    connect(add("actionSave_As", tr("Save As.."), QStringLiteral("Ctrl+Shift+S")), &QAction::triggered, this,
-            [this] { save(true); });
-    file->addSeparator();
-    connect(add("actionQuit", tr("Quit"), QString()), &QAction::triggered, this, &QWidget::close);
+    QMenu *view = menuBar()->addMenu(tr("View"));
+    view->setObjectName(QStringLiteral("menuView"));
     QMenu *execute = menuBar()->addMenu(tr("Execute"));
     execute->setObjectName(QStringLiteral("menuExecute"));
     QMenu *consoleMenu = menuBar()->addMenu(tr("Console"));
     consoleMenu->setObjectName(QStringLiteral("menuConsole"));
-    const auto addTo = [](QMenu *menu, const char *name, const QString &text, const QString &shortcut) {
-        QAction *action = menu->addAction(text);
-        action->setObjectName(QLatin1String(name));
-        if (!shortcut.isEmpty())
-            action->setShortcut(QKeySequence(shortcut));
-        return action;
-    };
-    m_run = addTo(execute, "actionRun", tr("Run"), QStringLiteral("Ctrl+R"));
-    m_stop = addTo(execute, "actionStop", tr("Stop"), QStringLiteral("Ctrl+B"));
+
+    QAction *newScript = addAction(file, "actionNew", tr("New"), QStringLiteral("Ctrl+N"),
+                                   QStringLiteral("146095 - doc document file items list page paper text to do.png"));
+    QAction *open = addAction(file, "actionOpen", tr("Open"), QStringLiteral("Ctrl+O"),
+                              QStringLiteral("146115 - document documents extension file files folder ope.png"));
+    open->setToolTip(tr("Open"));
+    m_save = addAction(file, "actionSave", tr("Save"), QStringLiteral("Ctrl+S"), QStringLiteral("146105 - save.png"));
+    m_saveAs = addAction(file, "actionSave_As", tr("Save As.."), QStringLiteral("Ctrl+Shift+S"),
+                         QStringLiteral("146105 - disk diskette drive floppy save storage.png"));
+    file->addSeparator();
+    QAction *quit = addAction(file, "actionQuit", tr("Quit"), QString(),
+                              QStringLiteral("146099 - arrow close door exit go log logout out outside si.png"));
+    file->addSeparator();
+    m_recentMenu = file->addMenu(tr("Recent Files"));
+    m_recentMenu->setObjectName(QStringLiteral("menuRecentFiles"));
+    m_run = addAction(execute, "actionRun", tr("Run"), QStringLiteral("Ctrl+R"),
+                      QStringLiteral("146133 - arrow audio go media multimedia music next play pl.png"));
+    m_stop = addAction(execute, "actionStop", tr("Stop"), QStringLiteral("Ctrl+B"),
+                       QStringLiteral("146126 - stop.png"));
     execute->addSeparator();
-    QAction *stopPlanner = addTo(execute, "actionStopTrajectoryPlanner", tr("Stop Trajectory Planner"), QString());
-    QAction *clear = addTo(consoleMenu, "actionClearConsole", tr("Clear Console"), QString());
+    QAction *stopPlanner = addAction(execute, "actionStopTrajectoryPlanner", tr("Stop Trajectory Planner"), QString(),
+                                     QStringLiteral("146112 - attention caution control direction halt red alert.png"));
+    QAction *clear = addAction(consoleMenu, "actionClearConsole", tr("Clear Console"), QString(),
+                               QStringLiteral("146140 - can clean clear delete dust empty garbage recycle .png"));
+    m_onTop = addAction(view, "actionAlways_On_Top", tr("Always On Top"), QString(), QString());
+    m_onTop->setCheckable(true);
+    QAction *font = addAction(nullptr, "actionFont", tr("Font"), QString(), QString());
+    font->setIcon(QIcon(QStringLiteral(":/gfx/font_icon.png")));
+
     QToolBar *tools = addToolBar(tr("toolBar"));
     tools->setObjectName(QStringLiteral("toolBar"));
+    tools->setIconSize(QSize(24, 24));
     tools->addAction(m_run);
     tools->addAction(m_stop);
     tools->addSeparator();
     tools->addAction(stopPlanner);
     tools->addSeparator();
     tools->addAction(clear);
+    tools->addSeparator();
+    tools->addAction(font);
+
+    m_status = new ScriptEditStatusBar;
+    statusBar()->setObjectName(QStringLiteral("statusbar"));
+    statusBar()->addWidget(m_status, 0);
+
+    m_recentMapper = new QSignalMapper(this);
     connect(m_run, &QAction::triggered, this, &ScriptEditWindow::actRunTrigged_SLOT);
     connect(m_stop, &QAction::triggered, this, &ScriptEditWindow::actStopTrigged_SLOT);
     connect(stopPlanner, &QAction::triggered, this, &ScriptEditWindow::actStopTrajPlannerTrigged_SLOT);
     connect(clear, &QAction::triggered, this, &ScriptEditWindow::actClearConsoleTrigged_SLOT);
-    m_status = new ScriptEditStatusBar;
-    statusBar()->setObjectName(QStringLiteral("statusbar"));
-    statusBar()->addWidget(m_status, 1);
+    connect(quit, &QAction::triggered, this, &ScriptEditWindow::actQuitTrigged_SLOT);
+    connect(newScript, &QAction::triggered, this, &ScriptEditWindow::actNewTrigged_SLOT);
+    connect(m_save, &QAction::triggered, this, &ScriptEditWindow::actSaveTrigged_SLOT);
+    connect(m_saveAs, &QAction::triggered, this, &ScriptEditWindow::actSaveAsTrigged_SLOT);
+    connect(open, &QAction::triggered, this, qOverload<>(&ScriptEditWindow::actOpenTrigged_SLOT));
+    connect(m_onTop, &QAction::triggered, this, &ScriptEditWindow::actAlwaysOnTopTrigged_SLOT);
+    connect(font, &QAction::triggered, this, &ScriptEditWindow::actChangeFont_SLOT);
+    connect(m_edit, &QPlainTextEdit::modificationChanged, this, &ScriptEditWindow::editorModifiedChanged_SLOT);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, &ScriptEditWindow::editorTextChanged_SLOT);
+    connect(m_recentMapper, &QSignalMapper::mappedString, this, &ScriptEditWindow::actOpenRecentTrigged_SLOT);
     if (m_engine) {
         connect(m_engine, &Engine::pyConsoleChanged_SIG, this, &ScriptEditWindow::pyConsoleMsg_SLOT);
         connect(m_engine, &Engine::pyStateChanged_SIG, this, &ScriptEditWindow::pyStateChanged_SLOT);
     }
-    updateStatus();
-    connect(m_edit->document(), &QTextDocument::modificationChanged, this, &ScriptEditWindow::updateTitle);
-    connect(m_edit->document(), &QTextDocument::contentsChanged, this, &ScriptEditWindow::updateStatus);
-    setEditor(m_edit);
-    askSavePath = [this](const QString &current) {
-        return QFileDialog::getSaveFileName(this, tr("Save Script"), current, tr("Python (*.py)"));
+
+    askOpenPath = [this] {
+        return QFileDialog::getOpenFileName(this, tr("Open script file"), profileScriptsDir(), tr("Python (*.py)"));
     };
-    updateTitle();
+    askSavePath = [this] {
+        return QFileDialog::getSaveFileName(this, tr("Choose Script File"), profileScriptsDir(), tr("Python (*.py)"));
+    };
+
+    m_modified = false;
+    m_running = false;
+    setFileName(QString());
+    m_edit->clear();
+    m_edit->document()->setModified(false);
+    m_modified = m_edit->document()->isModified();
+
+    loadSettings();
+    updateStatus();
+    updateRecentFilesMenu();
+
+    QSettings settings;
+    if (settings.value(QLatin1String(kScriptEditorOnTopKey), false).toBool()) {
+        m_onTop->setChecked(true);
+        settings.setValue(QLatin1String(kScriptEditorOnTopKey), true);
+        setStayOnTop(true);
+    }
+
     if (!path.isEmpty())
-        openFile(path);
+        actOpenTrigged_SLOT(path, false);
 }
 
-bool ScriptEditWindow::openFile(const QString &path)
+ScriptEditWindow::~ScriptEditWindow()
 {
-    QString text;
-    if (QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            QMessageBox::warning(this, tr("Open"), tr("Cannot read the file %1.").arg(path));
-            return false;
-        }
-        text = QString::fromUtf8(file.readAll());
-    }
-    m_path = path;
-    m_edit->setPlainText(text);
-    m_edit->document()->setModified(false);
-    updateTitle();
-    return true;
+    // The recent actions have no parent: the current set, and any old one whose deferred
+    // deletion has not run yet, go with the window.
+    Q_EMIT deleteRecentFilesActions_SIG();
+    for (const QPointer<QAction> &action : qAsConst(m_recentActions))
+        delete action.data();
 }
 
-bool ScriptEditWindow::save(bool saveAs)
+QAction *ScriptEditWindow::addAction(QMenu *menu, const char *name, const QString &text, const QString &shortcut,
+                                     const QString &icon)
 {
-    QString path = m_path;
-    if (saveAs || path.isEmpty())
-        path = askSavePath(m_path);
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_edit->toPlainText().toUtf8()) < 0 || !file.commit()) {
-        QMessageBox::warning(this, tr("Save"), tr("Cannot write the file %1.").arg(path));
-        return false;
-    }
-    m_path = path;
-    m_edit->document()->setModified(false);
-    updateTitle();
-    return true;
-}
-
-void ScriptEditWindow::updateTitle()
-{
-    const QString name = m_path.isEmpty() ? tr("untitled") : QFileInfo(m_path).fileName();
-    m_status->setFileNameText(name);
-    m_status->setFileNameToolTip(m_path);
-    m_status->setModStateText(m_edit->document()->isModified() ? tr("Modified") : tr("Not Modified"));
-    setWindowTitle(name + (m_edit->document()->isModified() ? QStringLiteral("*") : QString()) + QStringLiteral(" - ")
-                   + tr("Kestrin\u2122 Python Script Editor"));
-}
-
-void ScriptEditWindow::closeEvent(QCloseEvent *event)
-{
-    if (m_edit->document()->isModified()) {
-        const auto answer = QMessageBox::question(this, tr("Close"), tr("Save the changes?"),
-                                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                                  QMessageBox::Save);
-        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !save(false))) {
-            event->ignore();
-            return;
-        }
-    }
-    event->accept();
-    Q_EMIT closed_SIG();
-    TextEditorWindow::closeEvent(event);
+    auto *action = new QAction(text, this);
+    action->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    if (!icon.isEmpty())
+        action->setIcon(QIcon(QLatin1String(kScriptEditorIconFolder) + icon));
+    if (menu)
+        menu->addAction(action);
+    return action;
 }
 
 QAction *ScriptEditWindow::menuAction(const QString &name) const
@@ -186,20 +205,250 @@ QString ScriptEditWindow::statusText() const
     return m_status->runStateText();
 }
 
+QString ScriptEditWindow::settingsGroup() const
+{
+    return QStringLiteral("ScriptEditWindow_") + (m_engine ? m_engine->getProfileName() : currentProfileName());
+}
+
+int ScriptEditWindow::askToSave()
+{
+    const auto answer
+            = QMessageBox::question(this, tr("Warning"), tr("Document is not saved. Save it now?"),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton);
+    if (answer == QMessageBox::Yes)
+        return saveDocument(false) ? QMessageBox::Yes : QMessageBox::Cancel;
+    if (answer == QMessageBox::No)
+        return QMessageBox::No;
+    return QMessageBox::Cancel;
+}
+
+void ScriptEditWindow::actOpenTrigged_SLOT()
+{
+    actOpenTrigged_SLOT(QString(), true);
+}
+
+void ScriptEditWindow::actOpenTrigged_SLOT(const QString &path)
+{
+    actOpenTrigged_SLOT(path, true);
+}
+
+void ScriptEditWindow::actOpenTrigged_SLOT(const QString &given, bool showErrors)
+{
+    if (m_modified && askToSave() == QMessageBox::Cancel)
+        return;
+    const QString path = given.isEmpty() ? askOpenPath() : given;
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        if (showErrors)
+            QMessageBox::critical(this, tr("Error!"), tr("File: '%1' doesn't exists!").arg(path));
+        return;
+    }
+    QFile file(path);
+    // The path, the status line and the recent list change only once the file has been read.
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (showErrors)
+            QMessageBox::critical(this, tr("Error!"), tr("Can't open file: '%1' !").arg(QFileInfo(path).baseName()));
+        return;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    setFileName(path);
+    m_edit->clear();
+    m_edit->appendPlainText(text);
+    m_edit->document()->clearUndoRedoStacks();
+    m_edit->document()->setModified(false);
+    m_modified = false;
+    m_edit->moveCursor(QTextCursor::Start);
+    updateStatus();
+}
+
+void ScriptEditWindow::actOpenRecentTrigged_SLOT(const QString &path)
+{
+    actOpenTrigged_SLOT(path, true);
+}
+
+void ScriptEditWindow::actQuitTrigged_SLOT()
+{
+    close();
+}
+
+void ScriptEditWindow::actNewTrigged_SLOT()
+{
+    if (m_modified && askToSave() == QMessageBox::Cancel)
+        return;
+    m_edit->clear();
+    m_edit->document()->clearUndoRedoStacks();
+    m_edit->document()->setModified(false);
+    m_modified = false;
+    setFileName(QString());
+    updateStatus();
+}
+
+void ScriptEditWindow::actSaveTrigged_SLOT()
+{
+    saveDocument(false);
+}
+
+void ScriptEditWindow::actSaveAsTrigged_SLOT()
+{
+    saveDocument(true);
+}
+
+bool ScriptEditWindow::saveDocument(bool saveAs)
+{
+    if (m_path.isEmpty() || saveAs) {
+        QString chosen = askSavePath();
+        if (chosen.isEmpty())
+            return false;
+        if (!chosen.endsWith(QLatin1String(".py")))
+            chosen += QLatin1String(".py");
+        setFileName(chosen);
+    }
+    // Written beside and moved over the old file once whole: a failed write leaves the old script.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_edit->toPlainText().toUtf8()) < 0 || !file.commit()) {
+        QMessageBox::critical(this, tr("Error!"), tr("Can't open file: '%1'").arg(QFileInfo(m_path).baseName()));
+        return false;
+    }
+    m_edit->document()->setModified(false);
+    raise();
+    return true;
+}
+
+void ScriptEditWindow::setFileName(const QString &path)
+{
+    m_path = path;
+    m_status->setFileNameText(QFileInfo(path).fileName());
+    m_status->setFileNameToolTip(path);
+    addRecentFile(path);
+}
+
+void ScriptEditWindow::addRecentFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    m_recent.removeOne(path);
+    m_recent.prepend(path);
+    while (m_recent.size() > kRecentFilesLimit)
+        m_recent.removeLast();
+    updateRecentFilesMenu();
+}
+
+void ScriptEditWindow::updateRecentFilesMenu()
+{
+    m_recentMenu->clear();
+    Q_EMIT deleteRecentFilesActions_SIG();
+    m_recentActions.removeAll(QPointer<QAction>());
+    for (const QString &path : qAsConst(m_recent)) {
+        // Without a parent: the delete signal disposes of the whole set at the next update.
+        auto *action = new QAction(QFileInfo(path).fileName());
+        m_recentMapper->setMapping(action, path);
+        connect(action, &QAction::triggered, m_recentMapper, qOverload<>(&QSignalMapper::map));
+        connect(this, &ScriptEditWindow::deleteRecentFilesActions_SIG, action, &QObject::deleteLater);
+        m_recentMenu->addAction(action);
+        m_recentActions.append(action);
+    }
+}
+
+void ScriptEditWindow::editorModifiedChanged_SLOT(bool modified)
+{
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    updateStatus();
+}
+
+void ScriptEditWindow::editorTextChanged_SLOT()
+{
+    updateStatus();
+}
+
 void ScriptEditWindow::updateStatus()
 {
-    m_run->setEnabled(!m_running && !m_edit->document()->isEmpty());
+    const bool empty = m_edit->document()->isEmpty();
+    m_run->setEnabled(!empty && !m_running);
     m_stop->setEnabled(m_running);
+    m_save->setEnabled(m_modified);
+    m_saveAs->setEnabled(!m_edit->toPlainText().isEmpty());
     m_edit->setReadOnly(m_running);
     if (!m_running)
         m_edit->refreshLineHighlight();
+    m_status->setModStateText(m_modified ? tr("Modified") : tr("Not Modified"));
     m_status->setRunStateText(m_running ? tr("Running") : tr("Idle"));
+}
+
+void ScriptEditWindow::setStayOnTop(bool onTop)
+{
+    hide();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    show();
+}
+
+void ScriptEditWindow::actAlwaysOnTopTrigged_SLOT(bool onTop)
+{
+    QSettings().setValue(QLatin1String(kScriptEditorOnTopKey), onTop);
+    setStayOnTop(onTop);
+}
+
+void ScriptEditWindow::actChangeFont_SLOT()
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, m_edit->document()->defaultFont(), this, tr("Select Font"),
+                                            QFontDialog::MonospacedFonts);
+    if (ok)
+        m_edit->document()->setDefaultFont(font);
+}
+
+void ScriptEditWindow::loadSettings()
+{
+    QSettings settings;
+    settings.beginGroup(settingsGroup());
+    restoreGeometry(settings.value(QStringLiteral("geometry"), QByteArray()).toByteArray());
+    restoreState(settings.value(QStringLiteral("state"), QByteArray()).toByteArray(), 0);
+    m_splitter->restoreGeometry(settings.value(QStringLiteral("splitgeo"), QByteArray()).toByteArray());
+    m_splitter->restoreState(settings.value(QStringLiteral("splitst"), QByteArray()).toByteArray());
+    // A longer list written elsewhere is shown as it is until the next script is added.
+    m_recent = settings.value(QStringLiteral("recent"), QStringList()).toStringList();
+    QFont font;
+    font.setStyleHint(QFont::Monospace);
+    const QString stored = settings.value(QStringLiteral("font")).toString();
+    if (stored.isEmpty() || !font.fromString(stored))
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_edit->document()->setDefaultFont(font);
+    settings.endGroup();
+}
+
+void ScriptEditWindow::saveSettings()
+{
+    QSettings settings;
+    settings.beginGroup(settingsGroup());
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("state"), saveState(0));
+    settings.setValue(QStringLiteral("splitgeo"), m_splitter->saveGeometry());
+    settings.setValue(QStringLiteral("splitst"), m_splitter->saveState());
+    settings.setValue(QStringLiteral("recent"), m_recent);
+    settings.setValue(QStringLiteral("font"), m_edit->document()->defaultFont().toString());
+    settings.endGroup();
+}
+
+void ScriptEditWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (m_modified && askToSave() == QMessageBox::Cancel)
+        event->ignore();
+    // Stored on every attempt, a cancelled one too.
+    saveSettings();
+    if (!event->isAccepted())
+        return;
+    Q_EMIT closed_SIG();
+    TextEditorWindow::closeEvent(event);
 }
 
 void ScriptEditWindow::actRunTrigged_SLOT()
 {
     // The engine runs the file: what is shown must be on disk first.
-    if (!save(false) || m_edit->document()->isModified()) {
+    if (!saveDocument(false) || m_edit->document()->isModified()) {
         QMessageBox::critical(this, tr("Error!"), tr("Document must be saved before running!"));
         return;
     }

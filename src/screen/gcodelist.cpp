@@ -1,6 +1,7 @@
 #include "screen/gcodelist.h"
 
 #include "engine/engine.h"
+#include "screen/gcodehighlighter.h"
 #include "screen/viewcontrollers.h"
 #include "trajectory/startlinegcode.h"
 
@@ -19,6 +20,8 @@ bool isEStopOrIdle(EngineState s)
 GCodeList::GCodeList(QWidget *parent, Engine *engine, ViewController *views)
     : QListWidget(parent), m_engine(engine ? engine : Engine::getInstance())
 {
+    // Every row is painted as coloured G-code.
+    setItemDelegate(new HighlighterDelegate(this, m_engine));
     setUniformItemSizes(true);
     connect(this, &QListWidget::currentRowChanged, this, &GCodeList::gcodeListRowChanged_SLOT);
     connect(this, &QListWidget::itemDoubleClicked, this, &GCodeList::gCodeListDoubleClicked_SLOT);

@@ -3,11 +3,11 @@
 #include "config/colortables.h"
 #include "config/datapaths.h"
 #include "editors/gcodeeditwindow.h"
-#include "editors/gcodehighlighter.h"
 #include "editors/pythonhighlighter.h"
 #include "editors/searchdialog.h"
 #include "editors/textedit.h"
 #include "engine/enginerig.h"
+#include "screen/gcodehighlighter.h"
 
 #include <QAction>
 #include <QCheckBox>

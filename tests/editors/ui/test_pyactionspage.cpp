@@ -2,8 +2,10 @@
 // the buttons, the dialog's fields and its copy, and actions running real scripts.
 #include "config/datapaths.h"
 #include "device/devicedelegat.h"
+#include "editors/codeeditor.h"
 #include "editors/pyactioneditdialog.h"
 #include "editors/pyactionswidget.h"
+#include "editors/scripteditwindow.h"
 #include "engine/enginerig.h"
 #include "screen/engineuiadapter.h"
 #include "screen/inputbinding.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -305,6 +308,49 @@ TEST_F(PyActionsPageTest, PinStepSetsTheChangeKindsAndTheLevelField)
 
 // An IO change action on a simulator output pin: switching the pin runs the action's script in a
 // real python3.
+TEST_F(PyActionsPageTest, LogoAndEditScriptButtonOpenOneEditorOnTheScript)
+{
+    PyActionsWidget page(nullptr, rig.engine.get());
+    const QPixmap logo = child<QLabel>(&page, "lbPythonLogo")->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_EQ(logo.height(), qRound(64 * page.devicePixelRatioF()));
+
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("edited")), "print('edited')\n"));
+    const auto action = add();
+    PyActionEditDialog dialog(list, 0, nullptr, rig.engine.get());
+    auto *button = child<QPushButton>(&dialog, "btnEditScript");
+    EXPECT_TRUE(button->text().isEmpty());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Edit Script"));
+    ASSERT_FALSE(button->icon().isNull());
+    EXPECT_FALSE(button->icon().pixmap(16, 16).isNull());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(dialog.grab().save(testutil::artefactPath(QStringLiteral("pyaction-edit-dialog.png"))));
+
+    auto *scripts = child<QComboBox>(&dialog, "cbScriptName");
+    scripts->setCurrentIndex(scripts->findText(QStringLiteral("edited")));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QPointer<ScriptEditWindow> editor = qobject_cast<ScriptEditWindow *>(dialog.scriptEditor());
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(editor->parent(), &dialog);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->filePath(), profileScriptPath(QStringLiteral("edited")));
+    EXPECT_EQ(editor->codeEditor()->toPlainText(), QStringLiteral("print('edited')\n"));
+    // A second click raises the same window.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(dialog.findChildren<ScriptEditWindow *>().size(), 1);
+    // Once closed the dialog forgets it; "-" opens an empty editor without a path.
+    editor->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 2000));
+    EXPECT_EQ(dialog.scriptEditor(), nullptr);
+    scripts->setCurrentIndex(0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    editor = qobject_cast<ScriptEditWindow *>(dialog.scriptEditor());
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_TRUE(editor->filePath().isEmpty());
+    EXPECT_TRUE(editor->codeEditor()->toPlainText().isEmpty());
+}
+
 TEST_F(PyActionsPageTest, SimulatorPinChangeRunsTheActionsScript)
 {
     const QString python = scripttest::python3Interpreter();

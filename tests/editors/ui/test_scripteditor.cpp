@@ -73,7 +73,7 @@ TEST(ScriptEditor, UnsavedNewScriptDoesNotRun)
     enginetest::EngineRig rig;
     ScriptEditWindow window(nullptr, QString(), rig.engine.get());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.askSavePath = [](const QString &) {
+    window.askSavePath = [] {
         return QString();
     };
     QTest::keyClicks(window.codeEditor(), QStringLiteral("print(1)"));

@@ -103,8 +103,11 @@ class HighlighterDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    explicit HighlighterDelegate(QObject *parent = nullptr);
+    // The theme comes from the given engine, as for the highlighter.
+    explicit HighlighterDelegate(QObject *parent = nullptr, Engine *engine = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The document the last row was painted through, with the highlighter's formats on it.
+    const QTextDocument *document() const { return m_document; }
 
 private:
     QTextDocument *m_document;

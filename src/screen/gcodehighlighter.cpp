@@ -1,4 +1,4 @@
-#include "editors/gcodehighlighter.h"
+#include "screen/gcodehighlighter.h"
 
 #include "config/colortables.h"
 #include "engine/engine.h"
@@ -162,10 +162,10 @@ void GCodeListHighlighter::reloadStyle()
     setupRules();
 }
 
-HighlighterDelegate::HighlighterDelegate(QObject *parent)
+HighlighterDelegate::HighlighterDelegate(QObject *parent, Engine *engine)
     : QStyledItemDelegate(parent), m_document(new QTextDocument(this))
 {
-    new GCodeListHighlighter(m_document);
+    new GCodeListHighlighter(m_document, engine);
 }
 
 void HighlighterDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -1,0 +1,8 @@
+#include "editors/editoricons.h"
+
+#include <QtGlobal>
+
+void initEditorIcons()
+{
+    Q_INIT_RESOURCE(editoricons);
+}
