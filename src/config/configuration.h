@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "base/paramstypes.h"
 
 #include <QObject>
@@ -126,7 +128,8 @@ private:
     double m_zPointColorMin = 0.0;
     double m_zPointColorMax = 100.0;
     bool m_offOutsInEstop = false;
-    bool m_forceDarkMode = false;
+    // Set in the engine thread, read by the windows in the GUI thread.
+    std::atomic<bool> m_forceDarkMode{false};
     bool m_screenSignalsHeld = true;
     QString m_screen = QStringLiteral("default");
     const QString m_nodeName = QStringLiteral("configuration");

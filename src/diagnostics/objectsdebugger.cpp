@@ -165,6 +165,10 @@ QStringList ObjectDebugData::toStringList() const
 
 void ObjectDebugData::deactivate()
 {
+    // The registry deletes inactive records under its own lock, in whatever thread its cleanup
+    // runs: holding that lock keeps this record alive until its deactivation is complete.
+    Registry &r = registry();
+    QMutexLocker registryLock(&r.mutex);
     QMutexLocker lock(&m_mutex);
     m_active = false;
     m_deactivateTime = nowMs();

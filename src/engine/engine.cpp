@@ -231,7 +231,7 @@ void Engine::createObjects()
     m_guiPythonActions = scriptHost()->createGuiActions();
     if (m_ownMachineModel) {
         // Both run in threads of their own, ended by the orderly stop.
-        m_tester = new Tester(m_params, &m_pathSegments, &m_realTrajectory, 0.0005);
+        m_tester = new Tester(m_params, &m_pathSegments, &m_realTrajectory, 0.0005, nullptr, &m_programListsLock);
         setTesterTrajectoryManager(m_tester->getTrajManager());
         m_diagnosticManager = new DiagnosticManager();
         m_diagnosticManager->setDumpPathMaker([](const QString &prefix) { return dbgXmlFilePath(prefix); });

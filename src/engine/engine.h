@@ -30,6 +30,7 @@
 #include "trajectory/testtype.h"
 #include "trajectory/trajectoryengine.h"
 
+#include <QFuture>
 #include <QHostAddress>
 #include <QImage>
 #include <QList>
@@ -1334,6 +1335,14 @@ private:
     // free when a test did not end in time: the caller must then leave the list alone.
     TesterHold holdTesterOffProgram(bool *testWasRunning = nullptr);
     int m_testerHoldDepth = 0;
+    // The load or view rebuild running in the thread pool; the engine thread waits for it in an
+    // event loop, where another request may arrive that rewrites the same lists: that one waits
+    // for it to end first (waitForProgramTask).
+    QFuture<bool> m_programTask;
+    void waitForProgramTask();
+    // The tester's lock of the program's segment list; the engine owns it with the list, so a
+    // hold outlives a tester deleted meanwhile.
+    QMutex m_programListsLock;
     QList<EngineConnectionRow> m_connectionRows;
     bool m_connectionsMade = false;
     bool m_useScriptController = false;

@@ -123,8 +123,11 @@ bool Engine::runLaserImageRoute(const QString &filePath)
 
 void Engine::saveLaserImage_SLOT()
 {
-    if (m_interpreter)
+    if (m_interpreter) {
+        // Closing empties the segment list a planner test may be reading.
+        const TesterHold testerHold = holdTesterOffProgram();
         m_interpreter->closeGCodeFile();
+    }
     if (m_laserManager)
         m_laserManager->saveImage();
 }

@@ -31,6 +31,7 @@ void Engine::loadGCodeProgram(const QString &file, const QByteArray *text)
         Q_EMIT gcodeDataLoaded_SIG(EngineError::DeviceNotInEStopNorIdle, QStringList(), true);
         return;
     }
+    waitForProgramTask();
     if (m_interpreter->isBusy())
         return;
     // The load replaces the segments a planner test of the old program may still be reading.
@@ -57,9 +58,10 @@ void Engine::loadGCodeProgram(const QString &file, const QByteArray *text)
     // The text is copied into the task: the caller's may go before the task ends.
     const QByteArray program = text ? *text : QByteArray();
     const bool fromText = text != nullptr;
-    watcher.setFuture(QtConcurrent::run([interpreter, file, program, fromText] {
+    m_programTask = QtConcurrent::run([interpreter, file, program, fromText] {
         return fromText ? interpreter->loadProgramText(file, program) : interpreter->loadFile(file);
-    }));
+    });
+    watcher.setFuture(m_programTask);
     timeout.start(kLoadWaitMs);
     if (!watcher.isFinished())
         loop.exec();
@@ -117,8 +119,11 @@ void Engine::closeGCodeFile_SLOT()
     m_realTrajectory.clear();
     closeLaserImageMode();
     Q_EMIT longOperationStarted_SIG();
-    if (!m_stopping)
+    if (!m_stopping) {
+        // Closing empties the segment list a planner test may be reading.
+        const TesterHold testerHold = holdTesterOffProgram();
         m_interpreter->closeGCodeFile();
+    }
     Q_EMIT longOperationFinished_SIG();
     Q_EMIT gcodeDataLoaded_SIG(EngineError::NoError, QStringList(), false);
 }

@@ -35,7 +35,10 @@ constexpr int kRebuildWaitMs = 10 * 60 * 1000;
 
 bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
 {
-    if (m_stopped || !m_interpreter || m_interpreter->isBusy())
+    if (m_stopped || !m_interpreter)
+        return false;
+    waitForProgramTask();
+    if (m_interpreter->isBusy())
         return false;
     Q_EMIT loadingGCodeFileStarted_SIG(false);
     Q_EMIT longOperationStarted_SIG();
@@ -69,9 +72,10 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
     QTimer timeout;
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([interpreter, info, setConfigGCodes, showPrevView] {
+    m_programTask = QtConcurrent::run([interpreter, info, setConfigGCodes, showPrevView] {
         return interpreter->rebuildFromActualLine(info, setConfigGCodes, showPrevView);
-    }));
+    });
+    watcher.setFuture(m_programTask);
     timeout.start(kRebuildWaitMs);
     if (!watcher.isFinished())
         loop.exec();
@@ -208,8 +212,15 @@ void Engine::generatingTestPointsFinished_SLOT(TestType type, bool stopped)
         m_interpreter->emitMinMaxPositionsChanged_SLOT();
 }
 
+void Engine::waitForProgramTask()
+{
+    if (m_programTask.isRunning())
+        m_programTask.waitForFinished();
+}
+
 Engine::TesterHold Engine::holdTesterOffProgram(bool *testWasRunning)
 {
+    waitForProgramTask();
     if (testWasRunning)
         *testWasRunning = false;
     if (!m_tester)

@@ -179,6 +179,6 @@ void ZerbinSimulatorManager::loadSettings()
 void ZerbinSimulatorManager::saveSettings()
 {
     QSettings settings;
-    settings.setValue(QLatin1String(kEnableKey), m_enabled);
+    settings.setValue(QLatin1String(kEnableKey), m_enabled.load());
     settings.setValue(QLatin1String(kTypeKey), zerbinTypeText(m_type));
 }

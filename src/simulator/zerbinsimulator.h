@@ -100,8 +100,9 @@ Q_SIGNALS:
 private:
     void dropSimulator();
 
-    bool m_enabled = false;
-    ZerbinType m_type = zrbIPK;
+    // Set in the engine thread, read by the settings pages in the GUI thread.
+    std::atomic<bool> m_enabled{false};
+    std::atomic<ZerbinType> m_type{zrbIPK};
     ZerbinSimulator *m_simulator = nullptr;
     quint16 m_port;
     QHostAddress m_bindAddress;

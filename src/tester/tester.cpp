@@ -20,9 +20,9 @@ void registerTesterMetaTypes()
 }
 
 Tester::Tester(Params *params, SegmentList *programSegments, ExecutedPoints *executedPoints, double timeStep,
-               QObject *parent)
+               QObject *parent, QMutex *programLock)
     : QObject(parent), m_programSegments(programSegments), m_executedPoints(executedPoints), m_engineParams(params),
-      m_timeStep(timeStep)
+      m_timeStep(timeStep), m_programLock(programLock ? programLock : &m_ownProgramLock)
 {
     registerTesterMetaTypes();
     setObjectName(QStringLiteral("Tester"));
@@ -101,7 +101,7 @@ void Tester::startTest_SLOT()
     const TestType type = getTestType();
     if (type == TestNone || !m_calcTime.load())
         return;
-    std::unique_lock<QMutex> program(m_programLock, std::try_to_lock);
+    std::unique_lock<QMutex> program(*m_programLock, std::try_to_lock);
     if (!program.owns_lock()) {
         // The engine is rewriting the program: the test starts once it is done.
         m_startTimer->start(kStartDelayMs);

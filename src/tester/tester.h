@@ -50,8 +50,10 @@ public:
     static constexpr int kStartDelayMs = 50;
 
     // Returns once the tester's objects exist in its thread.
+    // programLock: the lock of the program's segment list, owned by whoever owns the list (the
+    // engine); without one the tester uses a lock of its own.
     Tester(Params *params, SegmentList *programSegments, ExecutedPoints *executedPoints, double timeStep,
-           QObject *parent = nullptr);
+           QObject *parent = nullptr, QMutex *programLock = nullptr);
     ~Tester() override;
 
     // Read by the engine without waiting for the tester's thread.
@@ -71,7 +73,7 @@ public:
     // Held while a test reads the program's segment list. Whoever rewrites the list (a load, a
     // rebuild for the view, a start marking its segments) takes it first: a test in progress is
     // asked to stop and ends, and a test whose start falls into the rewrite waits for its end.
-    QMutex &programLock() { return m_programLock; }
+    QMutex &programLock() { return *m_programLock; }
 
 public Q_SLOTS:
     void makeTest_SLOT(int fromSegNr, TestType type, Params *params);
@@ -119,7 +121,8 @@ private:
     bool m_restartPending = false;
     double m_testTime = 0.0;
 
-    QMutex m_programLock;
+    QMutex m_ownProgramLock;
+    QMutex *m_programLock;
     mutable QMutex m_chartMutex;
     std::shared_ptr<const GraphSeries> m_chartData;
 };

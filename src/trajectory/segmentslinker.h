@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "segments/pathsegmentdata.h"
 #include "segments/plannerrecords.h"
 
@@ -113,6 +115,7 @@ private:
     void clearJoint();
 
     PathSegment *m_joint = nullptr;
-    double m_minPolyAngle = kMinPolyAngleFloor;
+    // Set in the engine thread while the planner links; read by the settings pages.
+    std::atomic<double> m_minPolyAngle{kMinPolyAngleFloor};
     QString m_configName;
 };

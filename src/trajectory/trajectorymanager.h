@@ -214,8 +214,9 @@ private:
     // The last point of the last run (the ticker's thread only).
     Vector6 m_lastCommanded;
     bool m_lastCommandedValid = false;
-    const SegmentList *m_issuedList = nullptr;
-    int m_issuedSn = -1;
+    // Written by the ticker and by a stop from the engine thread.
+    std::atomic<const SegmentList *> m_issuedList{nullptr};
+    std::atomic<int> m_issuedSn{-1};
     bool m_issuedProbe = false;
     std::atomic<bool> m_issuedValid{false};
 };

@@ -115,7 +115,8 @@ private:
     // Set only by requestStop: the planner's own end-of-path stop does not end its last waits.
     std::atomic<bool> m_stopAsked{false};
     TestType m_testType = TestNone;
-    bool m_rotAxis = false;
+    // Set in the engine thread, read by the planner and the settings pages.
+    std::atomic<bool> m_rotAxis{false};
     QList<IOSynch> m_pending;
     int m_execPoints = 0;
     bool m_lineReported = false;

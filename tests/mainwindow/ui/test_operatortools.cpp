@@ -443,9 +443,13 @@ TEST(OperatorFiles, OpenLoadsAProgramIntoTheEngine)
     w.loadingGCodeFileStarted_SLOT(false);
     const QList<LoadGCodeStatusDialog *> dialogs = openChildren<LoadGCodeStatusDialog>(&w);
     ASSERT_FALSE(dialogs.isEmpty());
-    QSignalSpy stop(r.rig.engine.get(), &Engine::stopLoadingGCode_SIG);
+    // The engine relays the stop in its own thread: counted here through a queued connection.
+    QObject counter;
+    int stops = 0;
+    QObject::connect(
+            r.rig.engine.get(), &Engine::stopLoadingGCode_SIG, &counter, [&] { ++stops; }, Qt::QueuedConnection);
     Q_EMIT dialogs.last()->stopLoadingGCode_SIG(StopActSource());
-    EXPECT_TRUE(testutil::waitUntil([&] { return stop.count() == 1; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return stops == 1; }, 5000));
     dialogs.last()->close();
 }
 
