@@ -12,11 +12,7 @@ QVector3D xyz(const Vector6 &v)
     return QVector3D(float(v.value(0)), float(v.value(1)), float(v.value(2)));
 }
 
-QVector3D rgb(const QColor &c)
-{
-    const QColor k = pathviewcolors::orBlack(c);
-    return QVector3D(float(k.redF()), float(k.greenF()), float(k.blueF()));
-}
+using pathviewcolors::rgb;
 
 } // namespace
 

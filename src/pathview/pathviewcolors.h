@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QVector3D>
 
 // The program-wide colours of the tool-path views, set by the screens' colour roles and read by
 // every view. GUI thread only. An entry no screen has set is an invalid colour, which reads as
@@ -30,5 +31,7 @@ void setToolLengthColor(const QColor &color);
 
 // Reads an invalid colour as opaque black, so a never-set colour draws as black.
 QColor orBlack(const QColor &color);
+// A colour as the shaders take it: red, green and blue from 0 to 1, through orBlack.
+QVector3D rgb(const QColor &color);
 
 } // namespace pathviewcolors

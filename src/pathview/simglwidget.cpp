@@ -32,11 +32,7 @@ enum ActionIndex { ActZColor, ActZGray, ActPerspective, ActSoftLimits, ActFirstV
 // Menu order of the standard views and the view number of each.
 const int menuViews[7] = {0, 1, 4, 5, 3, 2, 6};
 
-QVector3D rgb(const QColor &c)
-{
-    const QColor k = pathviewcolors::orBlack(c);
-    return QVector3D(float(k.redF()), float(k.greenF()), float(k.blueF()));
-}
+using pathviewcolors::rgb;
 
 void allocate(QOpenGLBuffer &buffer, const std::vector<float> &data)
 {

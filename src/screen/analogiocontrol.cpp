@@ -1,18 +1,20 @@
 #include "screen/analogiocontrol.h"
 
+#include "screen/widgetkeys.h"
+
 #include <QSignalBlocker>
 #include <climits>
 #include <cmath>
 
 namespace {
 
-const QString kText = QStringLiteral("text");
-const QString kDisplayFormat = QStringLiteral("display format");
-const QString kValue = QStringLiteral("value");
-const QString kClickable = QStringLiteral("clickable");
-const QString kColor = QStringLiteral("color");
-const QString kMaximum = QStringLiteral("maximum");
-const QString kValueChanged = QStringLiteral("valueChanged");
+using widgetkeys::kClickable;
+using widgetkeys::kColor;
+using widgetkeys::kDisplayFormat;
+using widgetkeys::kMaximum;
+using widgetkeys::kText;
+using widgetkeys::kValue;
+using widgetkeys::kValueChanged;
 
 // The number a signal's value word stands for. A signal does not say whether it is digital: the
 // words 0 and 1 are its off and on (as the display format reads them), any other word an analog

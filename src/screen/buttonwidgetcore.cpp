@@ -1,12 +1,14 @@
 #include "screen/buttonwidgetcore.h"
 
+#include "screen/widgetkeys.h"
+
 #include <QDataStream>
 #include <QSignalBlocker>
 
 namespace {
-const QString kText = QStringLiteral("text");
-const QString kDisplayFormat = QStringLiteral("display format");
-const QString kFont = QStringLiteral("font");
+using widgetkeys::kDisplayFormat;
+using widgetkeys::kFont;
+using widgetkeys::kText;
 const QString kIcon = QStringLiteral("icon");
 const QString kIconWidth = QStringLiteral("icon width");
 const QString kIconHeight = QStringLiteral("icon height");

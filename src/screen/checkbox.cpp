@@ -1,23 +1,17 @@
 #include "screen/checkbox.h"
 
+#include "screen/widgetkeys.h"
+
 #include <QLabel>
 #include <QSignalBlocker>
 
 namespace {
-// A value through the display format; an empty print shows the value's plain form (what an empty
-// format shows).
-template<class V>
-QString shownText(const DisplayFormat &format, const V &value)
-{
-    const QString printed = format.show(value);
-    return printed.isEmpty() ? DisplayFormat().show(value) : printed;
-}
 
-const QString kText = QStringLiteral("text");
-const QString kCheckboxState = QStringLiteral("checkbox state");
-const QString kDisplayFormat = QStringLiteral("display format");
-const QString kFont = QStringLiteral("font");
-const QString kStateChanged = QStringLiteral("stateChanged");
+using widgetkeys::kCheckboxState;
+using widgetkeys::kDisplayFormat;
+using widgetkeys::kFont;
+using widgetkeys::kStateChanged;
+using widgetkeys::kText;
 } // namespace
 
 CheckBox::CheckBox(QWidget *parent) : QCheckBox(parent), m_stateChanged(this, kStateChanged)

@@ -2,16 +2,17 @@
 
 #include "engine/engine.h"
 #include "params/params.h"
+#include "screen/widgetkeys.h"
 
 #include <QSignalBlocker>
 #include <cmath>
 
 namespace {
-const QString kFont = QStringLiteral("font");
-const QString kHAlign = QStringLiteral("horizontal alignment");
-const QString kVAlign = QStringLiteral("vertical alignment");
-constexpr int kHMask = 0x1f;
-constexpr int kVMask = 0x1e0;
+using widgetkeys::kFont;
+using widgetkeys::kHAlign;
+using widgetkeys::kHMask;
+using widgetkeys::kVAlign;
+using widgetkeys::kVMask;
 constexpr int kToolOffsetNr = 6003;
 
 QString prefixOf(int nr)

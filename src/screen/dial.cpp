@@ -1,21 +1,23 @@
 #include "screen/dial.h"
 
+#include "screen/widgetkeys.h"
+
 #include <QLabel>
 #include <QSignalBlocker>
 #include <cmath>
 
 namespace {
-const QString kWrapping = QStringLiteral("wrapping");
-const QString kNotchesVisible = QStringLiteral("notches visible");
-const QString kNotchTarget = QStringLiteral("notch target");
-const QString kValue = QStringLiteral("value");
-const QString kMinimum = QStringLiteral("minimum");
-const QString kMaximum = QStringLiteral("maximum");
-const QString kSingleStep = QStringLiteral("single step");
-const QString kPageStep = QStringLiteral("page step");
-const QString kInvertedAppearance = QStringLiteral("inverted appearance");
-const QString kInvertedControls = QStringLiteral("inverted controls");
-const QString kValueChanged = QStringLiteral("valueChanged");
+using widgetkeys::kInvertedAppearance;
+using widgetkeys::kInvertedControls;
+using widgetkeys::kMaximum;
+using widgetkeys::kMinimum;
+using widgetkeys::kNotchesVisible;
+using widgetkeys::kNotchTarget;
+using widgetkeys::kPageStep;
+using widgetkeys::kSingleStep;
+using widgetkeys::kValue;
+using widgetkeys::kValueChanged;
+using widgetkeys::kWrapping;
 
 // The notch spacing a dial draws with; one that is no finite positive number would make the
 // drawing's notch count meaningless, so it is kept within the drawable range.

@@ -1,17 +1,19 @@
 #include "screen/digitaliocontrol.h"
 
+#include "screen/widgetkeys.h"
+
 #include <QSignalBlocker>
 #include <climits>
 #include <cmath>
 
 namespace {
 
-const QString kText = QStringLiteral("text");
+using widgetkeys::kText;
 const QString kState = QStringLiteral("state");
-const QString kDisplayFormat = QStringLiteral("display format");
-const QString kClickable = QStringLiteral("clickable");
-const QString kColor = QStringLiteral("color");
-const QString kStateChanged = QStringLiteral("stateChanged");
+using widgetkeys::kClickable;
+using widgetkeys::kColor;
+using widgetkeys::kDisplayFormat;
+using widgetkeys::kStateChanged;
 
 } // namespace
 

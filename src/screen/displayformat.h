@@ -65,3 +65,12 @@ private:
     QByteArray m_suffix;    // literal bytes after it
     QByteArray m_directive; // the rebuilt conversion, e.g. "%-8.3f"
 };
+
+// A value through the display format; an empty print shows the value's plain form (what an empty
+// format shows).
+template<class V>
+QString shownText(const DisplayFormat &format, const V &value)
+{
+    const QString printed = format.show(value);
+    return printed.isEmpty() ? DisplayFormat().show(value) : printed;
+}

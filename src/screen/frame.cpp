@@ -1,5 +1,7 @@
 #include "screen/frame.h"
 
+#include "screen/widgetkeys.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -7,10 +9,10 @@
 #include <cmath>
 
 namespace {
-const QString kShadow = QStringLiteral("shadow");
-const QString kShape = QStringLiteral("shape");
-const QString kLineWidth = QStringLiteral("line width");
-const QString kMidLineWidth = QStringLiteral("mid line width");
+using widgetkeys::kLineWidth;
+using widgetkeys::kMidLineWidth;
+using widgetkeys::kShadow;
+using widgetkeys::kShape;
 
 // Line widths beyond what any screen draws are kept at the editor's limit, so that no width
 // arithmetic in the frame's drawing overflows.

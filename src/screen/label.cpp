@@ -1,24 +1,26 @@
 #include "screen/label.h"
 
+#include "screen/widgetkeys.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QSignalBlocker>
 
 namespace {
 
-const QString kText = QStringLiteral("text");
-const QString kDisplayFormat = QStringLiteral("display format");
-const QString kFont = QStringLiteral("font");
+using widgetkeys::kDisplayFormat;
+using widgetkeys::kFont;
+using widgetkeys::kText;
 const QString kWordWrap = QStringLiteral("word wrap");
-const QString kHAlign = QStringLiteral("horizontal alignment");
-const QString kVAlign = QStringLiteral("vertical alignment");
+using widgetkeys::kHAlign;
+using widgetkeys::kVAlign;
 const QString kPixmap = QStringLiteral("pixmap");
 const QString kScaleMode = QStringLiteral("scale mode");
 
-constexpr int kHMask = 0x1f;
-constexpr int kVMask = 0x1e0;
+using widgetkeys::kHMask;
+using widgetkeys::kVMask;
 
-int alignmentFromJson(const QJsonValue &v)
+int alignmentBitsFromJson(const QJsonValue &v)
 {
     return jsonNumberToInt(v.toDouble(), 0, INT_MAX, 0);
 }
@@ -76,8 +78,8 @@ void Label::fromJson(const QJsonObject &json)
     if (f.fromString(json.value(kFont).toString()))
         setFont(f, true);
     setWordWrap(json.value(kWordWrap).toBool(), true);
-    setHorizontalAlignment(Qt::Alignment(alignmentFromJson(json.value(kHAlign))), true);
-    setVerticalAlignment(Qt::Alignment(alignmentFromJson(json.value(kVAlign))), true);
+    setHorizontalAlignment(Qt::Alignment(alignmentBitsFromJson(json.value(kHAlign))), true);
+    setVerticalAlignment(Qt::Alignment(alignmentBitsFromJson(json.value(kVAlign))), true);
     const QString pix = json.value(kPixmap).toString();
     if (!pix.isEmpty())
         setPixmap(decodePixmap(pix), true);

@@ -1,6 +1,7 @@
 #include "screen/layoutcontainer.h"
 
 #include "screen/screenlog.h"
+#include "screen/widgetkeys.h"
 
 #include <QBrush>
 #include <QFont>
@@ -11,7 +12,7 @@
 #include <memory>
 
 namespace {
-const QString kLayoutType = QStringLiteral("layout type");
+using widgetkeys::kLayoutType;
 const QString kLayout = QStringLiteral("layout");
 } // namespace
 

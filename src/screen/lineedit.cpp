@@ -1,6 +1,7 @@
 #include "screen/lineedit.h"
 
 #include "screen/engineuiadapter.h"
+#include "screen/widgetkeys.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -8,22 +9,14 @@
 #include <cmath>
 
 namespace {
-// A value through the display format; an empty print shows the value's plain form (what an empty
-// format shows).
-template<class V>
-QString shownText(const DisplayFormat &format, const V &value)
-{
-    const QString printed = format.show(value);
-    return printed.isEmpty() ? DisplayFormat().show(value) : printed;
-}
 
-const QString kText = QStringLiteral("text");
-const QString kDisplayFormat = QStringLiteral("display format");
-const QString kFont = QStringLiteral("font");
-const QString kHorizontalAlignment = QStringLiteral("horizontal alignment");
-const QString kVerticalAlignment = QStringLiteral("vertical alignment");
-const QString kReadOnly = QStringLiteral("read only");
-const QString kReturnPressed = QStringLiteral("returnPressed");
+using widgetkeys::kDisplayFormat;
+using widgetkeys::kFont;
+using widgetkeys::kHAlign;
+using widgetkeys::kReadOnly;
+using widgetkeys::kReturnPressed;
+using widgetkeys::kText;
+using widgetkeys::kVAlign;
 
 constexpr int kHorizontalMask = 0x1f;
 constexpr int kVerticalMask = 0x1e0;
@@ -109,7 +102,7 @@ void LineEdit::setHorizontalAlignment(const Qt::Alignment &data, bool toJson)
         setAlignment(Qt::Alignment((int(data) & kHorizontalMask) | (int(alignment()) & kVerticalMask)));
     }
     if (toJson)
-        setJsonValue(kHorizontalAlignment, static_cast<int>(data));
+        setJsonValue(kHAlign, static_cast<int>(data));
 }
 
 void LineEdit::setVerticalAlignment(const Qt::Alignment &data, bool toJson)
@@ -119,7 +112,7 @@ void LineEdit::setVerticalAlignment(const Qt::Alignment &data, bool toJson)
         setAlignment(Qt::Alignment((int(data) & kVerticalMask) | (int(alignment()) & kHorizontalMask)));
     }
     if (toJson)
-        setJsonValue(kVerticalAlignment, static_cast<int>(data));
+        setJsonValue(kVAlign, static_cast<int>(data));
 }
 
 void LineEdit::setReadOnly(const bool &data, bool toJson)
@@ -290,8 +283,8 @@ void LineEdit::initJson()
     setJsonValue(kText, QLineEdit::text());
     setJsonValue(kDisplayFormat, getDisplayFormat());
     setJsonValue(kFont, QWidget::font().toString());
-    setJsonValue(kHorizontalAlignment, static_cast<int>(alignment()));
-    setJsonValue(kVerticalAlignment, static_cast<int>(alignment()));
+    setJsonValue(kHAlign, static_cast<int>(alignment()));
+    setJsonValue(kVAlign, static_cast<int>(alignment()));
     setJsonValue(kReadOnly, isReadOnly());
     setJsonValue(QStringLiteral("typeStr"), QStringLiteral("LineEdit"));
 }
@@ -304,8 +297,8 @@ void LineEdit::fromJson(const QJsonObject &json)
     QFont font;
     if (font.fromString(json.value(kFont).toString()))
         setFont(font, true);
-    setHorizontalAlignment(alignmentFromJson(json.value(kHorizontalAlignment)), true);
-    setVerticalAlignment(alignmentFromJson(json.value(kVerticalAlignment)), true);
+    setHorizontalAlignment(alignmentFromJson(json.value(kHAlign)), true);
+    setVerticalAlignment(alignmentFromJson(json.value(kVAlign)), true);
     setReadOnly(json.value(kReadOnly).toBool(false), true);
     setJsonValue(bindingkeys::inputs, json.value(bindingkeys::inputs));
     setJsonValue(bindingkeys::outputs, json.value(bindingkeys::outputs));

@@ -1,19 +1,20 @@
 #include "screen/progressbar.h"
 
 #include "screen/valueoutputbinding.h"
+#include "screen/widgetkeys.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
 #include <climits>
 
 namespace {
-const QString kTextVisible = QStringLiteral("text visible");
-const QString kOrientation = QStringLiteral("orientation");
-const QString kInvertedAppearance = QStringLiteral("inverted appearance");
-const QString kDisplayFormat = QStringLiteral("display format");
-const QString kValue = QStringLiteral("value");
-const QString kMinimum = QStringLiteral("minimum");
-const QString kMaximum = QStringLiteral("maximum");
+using widgetkeys::kDisplayFormat;
+using widgetkeys::kInvertedAppearance;
+using widgetkeys::kMaximum;
+using widgetkeys::kMinimum;
+using widgetkeys::kOrientation;
+using widgetkeys::kTextVisible;
+using widgetkeys::kValue;
 
 // Only the two orientations the bar knows; any other number is drawn horizontally.
 Qt::Orientation orientationOf(int v)

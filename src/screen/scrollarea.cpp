@@ -1,15 +1,17 @@
 #include "screen/scrollarea.h"
 
+#include "screen/widgetkeys.h"
+
 #include <QScrollBar>
 #include <QSignalBlocker>
 
 namespace {
-const QString kHPolicy = QStringLiteral("horizontal scroll bar policy");
-const QString kVPolicy = QStringLiteral("vertical scroll bar policy");
-const QString kShadow = QStringLiteral("shadow");
-const QString kShape = QStringLiteral("shape");
-const QString kLineWidth = QStringLiteral("line width");
-const QString kMidLineWidth = QStringLiteral("mid line width");
+const QString kHScrollBarPolicy = QStringLiteral("horizontal scroll bar policy");
+const QString kVScrollBarPolicy = QStringLiteral("vertical scroll bar policy");
+using widgetkeys::kLineWidth;
+using widgetkeys::kMidLineWidth;
+using widgetkeys::kShadow;
+using widgetkeys::kShape;
 
 // A whole number of the description; anything else reads as 0.
 int wholeNumber(const QJsonValue &v)
@@ -78,16 +80,17 @@ void ScrollArea::initJson()
     setJsonValue(kShape, static_cast<int>(frameShape()));
     setJsonValue(kLineWidth, lineWidth());
     setJsonValue(kMidLineWidth, midLineWidth());
-    setJsonValue(kHPolicy, static_cast<int>(horizontalScrollBarPolicy()));
-    setJsonValue(kVPolicy, static_cast<int>(verticalScrollBarPolicy()));
+    setJsonValue(kHScrollBarPolicy, static_cast<int>(horizontalScrollBarPolicy()));
+    setJsonValue(kVScrollBarPolicy, static_cast<int>(verticalScrollBarPolicy()));
 }
 
 void ScrollArea::fromJson(const QJsonObject &json)
 {
     LayoutContainer::fromJson(json);
-    setHorizontalScrollBarPolicy(static_cast<Qt::ScrollBarPolicy>(qBound(0, wholeNumber(json.value(kHPolicy)), 2)),
-                                 true);
-    setVerticalScrollBarPolicy(static_cast<Qt::ScrollBarPolicy>(qBound(0, wholeNumber(json.value(kVPolicy)), 2)), true);
+    setHorizontalScrollBarPolicy(
+            static_cast<Qt::ScrollBarPolicy>(qBound(0, wholeNumber(json.value(kHScrollBarPolicy)), 2)), true);
+    setVerticalScrollBarPolicy(
+            static_cast<Qt::ScrollBarPolicy>(qBound(0, wholeNumber(json.value(kVScrollBarPolicy)), 2)), true);
     setShadow(static_cast<QFrame::Shadow>(wholeNumber(json.value(kShadow))), true);
     setShape(static_cast<QFrame::Shape>(wholeNumber(json.value(kShape))), true);
     setLineWidth(qBound(0, wholeNumber(json.value(kLineWidth)), 1000000), true);
@@ -99,7 +102,7 @@ void ScrollArea::setHorizontalScrollBarPolicy(Qt::ScrollBarPolicy policy, bool t
     const QSignalBlocker block(this);
     QScrollArea::setHorizontalScrollBarPolicy(policy);
     if (toJson)
-        setJsonValue(kHPolicy, static_cast<int>(policy));
+        setJsonValue(kHScrollBarPolicy, static_cast<int>(policy));
 }
 
 void ScrollArea::setVerticalScrollBarPolicy(Qt::ScrollBarPolicy policy, bool toJson)
@@ -107,7 +110,7 @@ void ScrollArea::setVerticalScrollBarPolicy(Qt::ScrollBarPolicy policy, bool toJ
     const QSignalBlocker block(this);
     QScrollArea::setVerticalScrollBarPolicy(policy);
     if (toJson)
-        setJsonValue(kVPolicy, static_cast<int>(policy));
+        setJsonValue(kVScrollBarPolicy, static_cast<int>(policy));
 }
 
 void ScrollArea::setShadow(QFrame::Shadow shadow, bool toJson)

@@ -1,18 +1,20 @@
 #include "screen/sliderbase.h"
 
+#include "screen/widgetkeys.h"
+
 #include <QAbstractSlider>
 #include <QLabel>
 #include <QSignalBlocker>
 
 namespace {
-const QString kValue = QStringLiteral("value");
-const QString kMinimum = QStringLiteral("minimum");
-const QString kMaximum = QStringLiteral("maximum");
-const QString kSingleStep = QStringLiteral("single step");
-const QString kPageStep = QStringLiteral("page step");
-const QString kInvertedAppearance = QStringLiteral("inverted appearance");
-const QString kInvertedControls = QStringLiteral("inverted controls");
-const QString kValueChanged = QStringLiteral("valueChanged");
+using widgetkeys::kInvertedAppearance;
+using widgetkeys::kInvertedControls;
+using widgetkeys::kMaximum;
+using widgetkeys::kMinimum;
+using widgetkeys::kPageStep;
+using widgetkeys::kSingleStep;
+using widgetkeys::kValue;
+using widgetkeys::kValueChanged;
 } // namespace
 
 SliderValueBindings::SliderValueBindings(QAbstractSlider *c, WidgetBase *w)

@@ -5,6 +5,7 @@
 #include "screen/layoutoperations.h"
 #include "screen/screenlog.h"
 #include "screen/widgetfactory.h"
+#include "screen/widgetkeys.h"
 
 #include <QDataStream>
 #include <QDrag>
@@ -17,11 +18,11 @@
 #include <algorithm>
 
 namespace {
-const QString kOrientation = QStringLiteral("orientation");
-const QString kShadow = QStringLiteral("shadow");
-const QString kShape = QStringLiteral("shape");
-const QString kLineWidth = QStringLiteral("line width");
-const QString kMidLineWidth = QStringLiteral("mid line width");
+using widgetkeys::kLineWidth;
+using widgetkeys::kMidLineWidth;
+using widgetkeys::kOrientation;
+using widgetkeys::kShadow;
+using widgetkeys::kShape;
 const QString kWidgets = QStringLiteral("widgets");
 
 bool readNewWidget(const QMimeData *mime, QString *typeStr, QPoint *hotSpot)

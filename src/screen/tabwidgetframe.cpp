@@ -1,7 +1,9 @@
 #include "screen/tabwidgetframe.h"
 
+#include "screen/widgetkeys.h"
+
 namespace {
-const QString kTitle = QStringLiteral("title");
+using widgetkeys::kTitle;
 }
 
 TabWidgetFrame::TabWidgetFrame(QWidget *parent) : Frame(parent)

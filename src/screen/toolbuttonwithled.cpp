@@ -1,6 +1,7 @@
 #include "screen/toolbuttonwithled.h"
 
 #include "screen/bottomband.h"
+#include "screen/widgetkeys.h"
 
 #include <QPainter>
 #include <QSignalBlocker>
@@ -8,9 +9,9 @@
 
 namespace {
 const QString kVisible = QStringLiteral("LED visible");
-const QString kState = QStringLiteral("LED state");
+using widgetkeys::kLedState;
 const QString kInterval = QStringLiteral("LED interval");
-const QString kColor = QStringLiteral("color");
+using widgetkeys::kColor;
 } // namespace
 
 ToolButtonWithLed::ToolButtonWithLed(QWidget *parent) : ToolButton(parent)
@@ -40,8 +41,8 @@ ToolButtonWithLed::ToolButtonWithLed(QWidget *parent) : ToolButton(parent)
     state.param = [this](const Param &v) {
         setLedStateInput(v);
     };
-    m_stateInput
-            = std::make_unique<InputBinding>(this, this, QStringLiteral("LEDState"), kState, InputKind::State, state);
+    m_stateInput = std::make_unique<InputBinding>(this, this, QStringLiteral("LEDState"), kLedState, InputKind::State,
+                                                  state);
     InputTargets interval;
     interval.integer = [this](int v) {
         setLedIntervalInput(v);
@@ -72,7 +73,7 @@ void ToolButtonWithLed::fromJson(const QJsonObject &json)
 {
     ToolButton::fromJson(json);
     setLedVisible(json.value(kVisible).toBool(false), true);
-    setLedState(json.value(kState).toBool(false), true);
+    setLedState(json.value(kLedState).toBool(false), true);
     setLedInterval(jsonNumberToInt(json.value(kInterval).toDouble(0), INT_MIN, INT_MAX, 0), true);
     // A file without a colour keeps the green of a new lamp.
     setColor(json.contains(kColor) ? colorFromJson(json.value(kColor)) : QColor(0, 255, 0), true);
@@ -127,7 +128,7 @@ void ToolButtonWithLed::setLedState(bool lit, bool toJson)
         repaint();
     }
     if (toJson)
-        setJsonValue(kState, lit);
+        setJsonValue(kLedState, lit);
 }
 
 void ToolButtonWithLed::applyInterval(int interval)

@@ -1,16 +1,17 @@
 #include "screen/toolbuttonwithprogress.h"
 
 #include "screen/bottomband.h"
+#include "screen/widgetkeys.h"
 
 #include <QPainter>
 #include <QSignalBlocker>
 #include <cmath>
 
 namespace {
-const QString kValue = QStringLiteral("value");
-const QString kMinimum = QStringLiteral("minimum");
-const QString kMaximum = QStringLiteral("maximum");
-const QString kColor = QStringLiteral("color");
+using widgetkeys::kColor;
+using widgetkeys::kMaximum;
+using widgetkeys::kMinimum;
+using widgetkeys::kValue;
 
 int jsonInt(const QJsonValue &v)
 {

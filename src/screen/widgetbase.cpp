@@ -3,6 +3,7 @@
 #include "config/datapaths.h"
 #include "screen/screenlog.h"
 #include "screen/valuechangedwithargumentmanager.h"
+#include "screen/widgetkeys.h"
 
 #include <QBrush>
 #include <QByteArray>
@@ -25,19 +26,19 @@ std::function<QString(const QString &, const QString &, const QString &)> Widget
 namespace {
 
 const QString kTypeStr = QStringLiteral("typeStr");
-const QString kId = QStringLiteral("id");
-const QString kGroup = QStringLiteral("group");
-const QString kCss = QStringLiteral("css");
+using widgetkeys::kCss;
+using widgetkeys::kGroup;
+using widgetkeys::kId;
 const QString kGeometry = QStringLiteral("geometry");
-const QString kBlockKeyEvents = QStringLiteral("blockKeyEvents");
-const QString kHPolicy = QStringLiteral("horizontal size policy");
-const QString kVPolicy = QStringLiteral("vertical size policy");
-const QString kMinWidth = QStringLiteral("minimum width");
-const QString kMinHeight = QStringLiteral("minimum height");
-const QString kLeftMargin = QStringLiteral("left margin");
-const QString kRightMargin = QStringLiteral("right margin");
-const QString kTopMargin = QStringLiteral("top margin");
-const QString kBottomMargin = QStringLiteral("bottom margin");
+using widgetkeys::kBlockKeyEvents;
+using widgetkeys::kBottomMargin;
+using widgetkeys::kHPolicy;
+using widgetkeys::kLeftMargin;
+using widgetkeys::kMinHeight;
+using widgetkeys::kMinWidth;
+using widgetkeys::kRightMargin;
+using widgetkeys::kTopMargin;
+using widgetkeys::kVPolicy;
 
 // Geometry coordinates are kept within Qt's widget size limit, so that width and height
 // (right - left + 1) never overflow an int whatever a screen file holds.

@@ -46,7 +46,7 @@ namespace {
 
 using Maker = std::function<QWidget *(QWidget *parent)>;
 
-struct Row
+struct WidgetTypeRow
 {
     const char *typeStr;
     bool container;
@@ -92,9 +92,9 @@ Maker placeholder(const char *typeStr)
 // PlaceholderWidget, which keeps its JSON and type string, until the view's area installs its
 // maker (WidgetFactory::installMaker, done by registerPathViewWidget at program start).
 // ---------------------------------------------------------------------------------------------
-const QList<Row> &table()
+const QList<WidgetTypeRow> &table()
 {
-    static const QList<Row> rows = {
+    static const QList<WidgetTypeRow> rows = {
             {"Free Layout", true, plain<FreeBoxLayout>()},
             {"Horizontal Layout", true, plain<HBoxLayout>()},
             {"Vertical Layout", true, plain<VBoxLayout>()},
@@ -157,14 +157,14 @@ const QList<Row> &table()
 QStringList WidgetFactory::typeStrings()
 {
     QStringList out;
-    for (const Row &r : table())
+    for (const WidgetTypeRow &r : table())
         out << QString::fromLatin1(r.typeStr);
     return out;
 }
 
 bool WidgetFactory::isContainer(const QString &typeStr)
 {
-    for (const Row &r : table())
+    for (const WidgetTypeRow &r : table())
         if (typeStr == QLatin1String(r.typeStr))
             return r.container;
     return false;
@@ -188,7 +188,7 @@ Engine *WidgetFactory::existingEngine()
 
 void WidgetFactory::installMaker(const QString &typeStr, std::function<QWidget *(QWidget *parent)> make)
 {
-    for (const Row &r : table()) {
+    for (const WidgetTypeRow &r : table()) {
         if (typeStr == QLatin1String(r.typeStr)) {
             if (make)
                 installedMakers().insert(typeStr, std::move(make));
@@ -215,8 +215,8 @@ void WidgetFactory::installLayoutMakers()
 QWidget *WidgetFactory::createWidget(QString typeStr, QWidget *parent, const QJsonObject &json) const
 {
     installLayoutMakers();
-    const Row *row = nullptr;
-    for (const Row &r : table()) {
+    const WidgetTypeRow *row = nullptr;
+    for (const WidgetTypeRow &r : table()) {
         if (typeStr == QLatin1String(r.typeStr)) {
             row = &r;
             break;

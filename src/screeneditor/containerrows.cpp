@@ -3,17 +3,18 @@
 #include "screen/frame.h"
 #include "screen/layoutcontainer.h"
 #include "screen/tabwidgetframe.h"
+#include "screen/widgetkeys.h"
 #include "screeneditor/tablewidgetsfactory.h"
 
 #include <QLabel>
 
 namespace {
-const QString kLayoutType = QStringLiteral("layout type");
-const QString kShadow = QStringLiteral("shadow");
-const QString kShape = QStringLiteral("shape");
-const QString kLineWidth = QStringLiteral("line width");
-const QString kMidLineWidth = QStringLiteral("mid line width");
-const QString kTitle = QStringLiteral("title");
+using widgetkeys::kLayoutType;
+using widgetkeys::kLineWidth;
+using widgetkeys::kMidLineWidth;
+using widgetkeys::kShadow;
+using widgetkeys::kShape;
+using widgetkeys::kTitle;
 } // namespace
 
 QList<EditorRow> LayoutContainer::getEditorRows(const TableWidgetsFactory &factory, QWidget *parent)

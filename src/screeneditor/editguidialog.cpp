@@ -38,7 +38,7 @@ namespace {
 
 EditGuiDialog *theInstance = nullptr;
 
-const char kGroup[] = "EditGuiDialog";
+const char kSettingsGroup[] = "EditGuiDialog";
 
 struct PaletteRow
 {
@@ -418,7 +418,7 @@ void EditGuiDialog::readSettings()
     QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 893, 488);
     QSettings settings;
-    settings.beginGroup(QLatin1String(kGroup));
+    settings.beginGroup(QLatin1String(kSettingsGroup));
     QPoint pos = settings.value(QStringLiteral("pos"), QPoint(0, 0)).toPoint();
     const QSize size = settings.value(QStringLiteral("size"), area.size()).toSize();
     if (pos.x() + size.width() > area.x() + area.width())
@@ -440,7 +440,7 @@ void EditGuiDialog::readSettings()
 void EditGuiDialog::writeSettings()
 {
     QSettings settings;
-    settings.beginGroup(QLatin1String(kGroup));
+    settings.beginGroup(QLatin1String(kSettingsGroup));
     settings.setValue(QStringLiteral("size"), size());
     settings.setValue(QStringLiteral("pos"), pos());
     QVariantList sizes;

@@ -6,17 +6,18 @@
 #include "screen/toolbuttonwithled.h"
 #include "screen/toolbuttonwithprogress.h"
 #include "screen/verticalslider.h"
+#include "screen/widgetkeys.h"
 #include "screeneditor/tablewidgetsfactory.h"
 
 #include <QLabel>
 
 namespace {
 
-const QString kFont = QStringLiteral("font");
-const QString kHAlign = QStringLiteral("horizontal alignment");
-const QString kVAlign = QStringLiteral("vertical alignment");
+using widgetkeys::kFont;
+using widgetkeys::kHAlign;
+using widgetkeys::kVAlign;
 const QString kLedVisible = QStringLiteral("LED visible");
-const QString kLedState = QStringLiteral("LED state");
+using widgetkeys::kLedState;
 const QString kLedInterval = QStringLiteral("LED interval");
 const QString kLedColor = QStringLiteral("color");
 const QString kProgressValue = QStringLiteral("value");

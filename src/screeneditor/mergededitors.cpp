@@ -18,28 +18,28 @@
 
 namespace {
 
-enum class Kind { None, LineEdit, PlainText, Spin, Binding, Combo, Button, Check, DoubleSpin };
+enum class EditorKind { None, LineEdit, PlainText, Spin, Binding, Combo, Button, Check, DoubleSpin };
 
-Kind kindOf(QWidget *w)
+EditorKind kindOf(QWidget *w)
 {
     if (qobject_cast<QLineEdit *>(w))
-        return Kind::LineEdit;
+        return EditorKind::LineEdit;
     if (qobject_cast<QPlainTextEdit *>(w))
-        return Kind::PlainText;
+        return EditorKind::PlainText;
     if (qobject_cast<QSpinBox *>(w))
-        return Kind::Spin;
+        return EditorKind::Spin;
     // Binding choosers are combo boxes too, but they bind by id rather than by index.
     if (qobject_cast<InOutConfWidget *>(w))
-        return Kind::Binding;
+        return EditorKind::Binding;
     if (qobject_cast<QComboBox *>(w))
-        return Kind::Combo;
+        return EditorKind::Combo;
     if (qobject_cast<QPushButton *>(w))
-        return Kind::Button;
+        return EditorKind::Button;
     if (qobject_cast<QCheckBox *>(w))
-        return Kind::Check;
+        return EditorKind::Check;
     if (qobject_cast<QDoubleSpinBox *>(w))
-        return Kind::DoubleSpin;
-    return Kind::None;
+        return EditorKind::DoubleSpin;
+    return EditorKind::None;
 }
 
 // Runs a forwarded edit and folds what it recorded, with the first editor's own record of the same
@@ -202,8 +202,8 @@ QWidget *TableWidgetsFactory::mergeWidgets(const QList<QWidget *> &editors) cons
     if (editors.isEmpty())
         return nullptr;
     QWidget *first = editors.first();
-    const Kind kind = kindOf(first);
-    if (kind == Kind::None)
+    const EditorKind kind = kindOf(first);
+    if (kind == EditorKind::None)
         return nullptr;
     const QList<QWidget *> others = editors.mid(1);
     for (QWidget *w : others)
@@ -212,31 +212,31 @@ QWidget *TableWidgetsFactory::mergeWidgets(const QList<QWidget *> &editors) cons
     if (others.isEmpty())
         return first;
     switch (kind) {
-    case Kind::LineEdit:
+    case EditorKind::LineEdit:
         mergeLineEdit(static_cast<QLineEdit *>(first), others);
         break;
-    case Kind::PlainText:
+    case EditorKind::PlainText:
         mergePlainText(static_cast<QPlainTextEdit *>(first), others);
         break;
-    case Kind::Spin:
+    case EditorKind::Spin:
         mergeSpin<QSpinBox, int>(static_cast<QSpinBox *>(first), others);
         break;
-    case Kind::DoubleSpin:
+    case EditorKind::DoubleSpin:
         mergeSpin<QDoubleSpinBox, double>(static_cast<QDoubleSpinBox *>(first), others);
         break;
-    case Kind::Combo:
+    case EditorKind::Combo:
         mergeCombo(static_cast<QComboBox *>(first), others);
         break;
-    case Kind::Binding:
+    case EditorKind::Binding:
         mergeBinding(static_cast<InOutConfWidget *>(first), others);
         break;
-    case Kind::Button:
+    case EditorKind::Button:
         mergeButton(static_cast<QPushButton *>(first), others);
         break;
-    case Kind::Check:
+    case EditorKind::Check:
         mergeCheck(static_cast<QCheckBox *>(first), others);
         break;
-    case Kind::None:
+    case EditorKind::None:
         return nullptr;
     }
     return first;

@@ -6,33 +6,34 @@
 #include "screen/lineedit.h"
 #include "screen/progressbar.h"
 #include "screen/sliderbase.h"
+#include "screen/widgetkeys.h"
 #include "screeneditor/tablewidgetsfactory.h"
 
 #include <QLabel>
 
 namespace {
-const QString kValue = QStringLiteral("value");
-const QString kMinimum = QStringLiteral("minimum");
-const QString kMaximum = QStringLiteral("maximum");
-const QString kSingleStep = QStringLiteral("single step");
-const QString kPageStep = QStringLiteral("page step");
-const QString kInvertedAppearance = QStringLiteral("inverted appearance");
-const QString kInvertedControls = QStringLiteral("inverted controls");
-const QString kValueChanged = QStringLiteral("valueChanged");
-const QString kWrapping = QStringLiteral("wrapping");
-const QString kNotchesVisible = QStringLiteral("notches visible");
-const QString kNotchTarget = QStringLiteral("notch target");
-const QString kTextVisible = QStringLiteral("text visible");
-const QString kOrientation = QStringLiteral("orientation");
-const QString kDisplayFormat = QStringLiteral("display format");
-const QString kText = QStringLiteral("text");
-const QString kFont = QStringLiteral("font");
-const QString kHorizontalAlignment = QStringLiteral("horizontal alignment");
-const QString kVerticalAlignment = QStringLiteral("vertical alignment");
-const QString kReadOnly = QStringLiteral("read only");
-const QString kReturnPressed = QStringLiteral("returnPressed");
-const QString kCheckboxState = QStringLiteral("checkbox state");
-const QString kStateChanged = QStringLiteral("stateChanged");
+using widgetkeys::kCheckboxState;
+using widgetkeys::kDisplayFormat;
+using widgetkeys::kFont;
+using widgetkeys::kHAlign;
+using widgetkeys::kInvertedAppearance;
+using widgetkeys::kInvertedControls;
+using widgetkeys::kMaximum;
+using widgetkeys::kMinimum;
+using widgetkeys::kNotchesVisible;
+using widgetkeys::kNotchTarget;
+using widgetkeys::kOrientation;
+using widgetkeys::kPageStep;
+using widgetkeys::kReadOnly;
+using widgetkeys::kReturnPressed;
+using widgetkeys::kSingleStep;
+using widgetkeys::kStateChanged;
+using widgetkeys::kText;
+using widgetkeys::kTextVisible;
+using widgetkeys::kVAlign;
+using widgetkeys::kValue;
+using widgetkeys::kValueChanged;
+using widgetkeys::kWrapping;
 } // namespace
 
 QList<EditorRow> ProgressBar::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)
@@ -180,14 +181,12 @@ QList<EditorRow> LineEdit::getEditorRows(const TableWidgetsFactory &f, QWidget *
     appendEditorRow(rows, kFont,
                     f.makeFontSelectionWidget(
                             kFont, dg, [this](const QFont &v, bool j) { setFont(v, j); }, parent));
-    appendEditorRow(rows, kHorizontalAlignment,
+    appendEditorRow(rows, kHAlign,
                     f.makeComboBoxToHoralignmentWidget(
-                            kHorizontalAlignment, dg, [this](Qt::Alignment v, bool j) { setHorizontalAlignment(v, j); },
-                            parent));
-    appendEditorRow(
-            rows, kVerticalAlignment,
-            f.makeComboBoxToVeralignmentWidget(
-                    kVerticalAlignment, dg, [this](Qt::Alignment v, bool j) { setVerticalAlignment(v, j); }, parent));
+                            kHAlign, dg, [this](Qt::Alignment v, bool j) { setHorizontalAlignment(v, j); }, parent));
+    appendEditorRow(rows, kVAlign,
+                    f.makeComboBoxToVeralignmentWidget(
+                            kVAlign, dg, [this](Qt::Alignment v, bool j) { setVerticalAlignment(v, j); }, parent));
     appendEditorRow(rows, kReadOnly,
                     f.makeCheckBoxWidget(
                             kReadOnly, dg, [this](bool v, bool j) { setReadOnly(v, j); }, parent));

@@ -1,24 +1,25 @@
 // The widget base's common property-table rows and its binding-target choosers: they are made
 // with the screen editor's row makers and pickers, so they live with them, above the widgets.
 #include "screen/widgetbase.h"
+#include "screen/widgetkeys.h"
 #include "screeneditor/selectiondialogs.h"
 #include "screeneditor/tablewidgetsfactory.h"
 
 #include <QLabel>
 
 namespace {
-const QString kId = QStringLiteral("id");
-const QString kGroup = QStringLiteral("group");
-const QString kCss = QStringLiteral("css");
-const QString kBlockKeyEvents = QStringLiteral("blockKeyEvents");
-const QString kHPolicy = QStringLiteral("horizontal size policy");
-const QString kVPolicy = QStringLiteral("vertical size policy");
-const QString kMinWidth = QStringLiteral("minimum width");
-const QString kMinHeight = QStringLiteral("minimum height");
-const QString kLeftMargin = QStringLiteral("left margin");
-const QString kRightMargin = QStringLiteral("right margin");
-const QString kTopMargin = QStringLiteral("top margin");
-const QString kBottomMargin = QStringLiteral("bottom margin");
+using widgetkeys::kBlockKeyEvents;
+using widgetkeys::kBottomMargin;
+using widgetkeys::kCss;
+using widgetkeys::kGroup;
+using widgetkeys::kHPolicy;
+using widgetkeys::kId;
+using widgetkeys::kLeftMargin;
+using widgetkeys::kMinHeight;
+using widgetkeys::kMinWidth;
+using widgetkeys::kRightMargin;
+using widgetkeys::kTopMargin;
+using widgetkeys::kVPolicy;
 } // namespace
 
 QList<EditorRow> WidgetBase::getEditorRows(const TableWidgetsFactory &f, QWidget *parent)

@@ -6,21 +6,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-
-namespace {
-
-class Blocker
-{
-public:
-    explicit Blocker(QObject *o) : m_o(o), m_was(o->blockSignals(true)) { }
-    ~Blocker() { m_o->blockSignals(m_was); }
-
-private:
-    QObject *m_o;
-    bool m_was;
-};
-
-} // namespace
+#include <QSignalBlocker>
 
 IOPinCfgWidget::IOPinCfgWidget(QWidget *parent)
     : QWidget(parent), m_state(new DigitalIOLedWidget(this)), m_port(new QComboBox(this)), m_pin(new QComboBox(this))
@@ -50,7 +36,7 @@ IOPinCfgWidget::IOPinCfgWidget(QWidget *parent)
 
 void IOPinCfgWidget::loadPorts(DeviceDelegat *device)
 {
-    Blocker bp(m_port), bn(m_pin);
+    QSignalBlocker bp(m_port), bn(m_pin);
     m_device = device;
     m_port->clear();
     m_pin->clear();
@@ -71,7 +57,7 @@ void IOPinCfgWidget::loadPorts(DeviceDelegat *device)
 
 void IOPinCfgWidget::choosePort(int index)
 {
-    Blocker bp(m_port), bn(m_pin);
+    QSignalBlocker bp(m_port), bn(m_pin);
     m_pin->clear();
     if (!m_ports.contains(index)) {
         m_pin->setEnabled(false);
@@ -107,7 +93,7 @@ void IOPinCfgWidget::emitPinDesc()
 
 void IOPinCfgWidget::setIOPin(const IOPinDescriptor &pin)
 {
-    Blocker self(this), bp(m_port), bn(m_pin);
+    QSignalBlocker self(this), bp(m_port), bn(m_pin);
     if (pin.pinNr < 0) {
         m_port->setCurrentIndex(0);
         choosePort(0);

@@ -11,9 +11,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-// A two-row voltage editor grid: min and max, each with its "V" unit.
+// A two-row voltage editor grid: min and max, each with its "V" unit. Outside an anonymous namespace:
+// the pages' forms, whose classes have linkage, hold it.
 struct ThcVoltagePair
 {
     QGridLayout *gridLayout = nullptr;
@@ -68,8 +67,6 @@ struct ThcVoltagePair
         editor->init();
     }
 };
-
-} // namespace
 
 struct ThcConfigPotentiometerWidget::Form
 {

@@ -4,6 +4,7 @@
 // the product's 43123), points maker and trajectory manager, in its own "EngineThread". The test
 // thread plays the GUI thread: it sends the engine's request signals and reads its answers.
 
+#include "base/act.h"
 #include "config/datapaths.h"
 #include "device/device.h"
 #include "device/devicedelegat.h"
@@ -27,6 +28,13 @@
 #include <memory>
 
 namespace enginetest {
+
+// The act sources the tests run as: a python script (number 1000), that script stopping the
+// motion, and the MDI line.
+inline const ActSource kScriptRun(ActSourceType::python, 1000);
+inline const StopActSource kScriptStop(ActSource(ActSourceType::python, 1000), ActSource(ActSourceType::none, 0),
+                                       ActStopReason::stopTrajectoryFromScript);
+inline const ActSource kMdiLine(ActSourceType::mdiLineRunButton, 0);
 
 // An engine built as the program builds it, pointed at loopback.
 class OwnedEngine : public Engine

@@ -1,4 +1,5 @@
 #include "engine/actmanager.h"
+#include "enginerig.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -62,8 +63,8 @@ struct Fixture
 };
 
 const ActSource kRunButton(ActSourceType::mainWindowRunTrajButton, 0);
-const ActSource kMdiLine(ActSourceType::mdiLineRunButton, 0);
-const ActSource kScript(ActSourceType::python, 1000);
+using enginetest::kMdiLine;
+using enginetest::kScriptRun;
 
 StopActSource stopBy(ActSource emitter, ActStopReason reason,
                      ActSource emitterStart = ActSource(ActSourceType::none, 0))
@@ -122,12 +123,12 @@ TEST(ActManager, ConflictTable)
             {ActId(ActType::mpg), kMdiLine, ActId(ActType::startTrajectory), kRunButton, ActError::ActionBlocked},
             {ActId(ActType::startTrajectoryPythonActions), kRunButton, ActId(ActType::mpg), kMdiLine,
              ActError::ActionBlocked},
-            {ActId(ActType::homing), kMdiLine, ActId(ActType::runScript), kScript, ActError::ActionBlocked},
+            {ActId(ActType::homing), kMdiLine, ActId(ActType::runScript), kScriptRun, ActError::ActionBlocked},
             // The act itself busy: not blocked, but not idle.
             {ActId(ActType::probing), kMdiLine, ActId(ActType::probing), kMdiLine, ActError::ActionNotIdle},
             // Script and MDI share the planner only with their own source.
-            {ActId(ActType::runScript), kScript, ActId(ActType::executeGCode), kScript, ActError::Ok},
-            {ActId(ActType::runScript), kScript, ActId(ActType::executeGCode), kMdiLine, ActError::PlannerInUse},
+            {ActId(ActType::runScript), kScriptRun, ActId(ActType::executeGCode), kScriptRun, ActError::Ok},
+            {ActId(ActType::runScript), kScriptRun, ActId(ActType::executeGCode), kMdiLine, ActError::PlannerInUse},
     };
     for (const auto &c : cases) {
         Fixture f;
@@ -152,7 +153,7 @@ TEST(ActManager, RefusedMdiRequestsAreAlwaysReported)
     ASSERT_EQ(f.manager.startAct_SLOT(ActId(ActType::homing), kMdiLine), ActError::Ok);
     EXPECT_EQ(f.manager.startAct_SLOT(ActId(ActType::executeGCode), kMdiLine), ActError::ActionBlocked);
     f.manager.finished_SLOT(ActId(ActType::homing));
-    ASSERT_EQ(f.manager.startAct_SLOT(ActId(ActType::runScript), kScript), ActError::Ok);
+    ASSERT_EQ(f.manager.startAct_SLOT(ActId(ActType::runScript), kScriptRun), ActError::Ok);
     EXPECT_EQ(f.manager.startAct_SLOT(ActId(ActType::executeGCode), kMdiLine), ActError::PlannerInUse);
     f.manager.finished_SLOT(ActId(ActType::runScript));
     f.delegate->result = ActError::GCodeSyntaxError;
@@ -192,9 +193,9 @@ TEST(ActManager, StopSelectionTable)
              stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 0), ActStopReason::none), true},
             {ActId(ActType::startTrajectory), kRunButton,
              stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 1), ActStopReason::none), false},
-            {ActId(ActType::executeGCode), kScript,
+            {ActId(ActType::executeGCode), kScriptRun,
              stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 0), ActStopReason::none), false},
-            {ActId(ActType::parallelMove, 3), kScript,
+            {ActId(ActType::parallelMove, 3), kScriptRun,
              stopBy(ActSource(ActSourceType::engine, 0), ActStopReason::engineStateChangedToEstop), true},
             {ActId(ActType::mpg), kMdiLine,
              stopBy(ActSource(ActSourceType::engine, 0), ActStopReason::engineStateChangedToEstop), false},
@@ -204,14 +205,14 @@ TEST(ActManager, StopSelectionTable)
              stopBy(ActSource(ActSourceType::scriptsEditorStopTrajButton, 0), ActStopReason::none), true},
             {ActId(ActType::executeGCode), kMdiLine,
              stopBy(ActSource(ActSourceType::python, 4), ActStopReason::stopButtonFromScript), true},
-            {ActId(ActType::executeGCode), kScript,
+            {ActId(ActType::executeGCode), kScriptRun,
              stopBy(ActSource(ActSourceType::python, 4), ActStopReason::stopButtonFromScript), false},
             // Same start source: the stop cascades to acts of the emitter's source.
-            {ActId(ActType::executeGCode), kScript,
-             stopBy(ActSource(ActSourceType::actManager, 0), ActStopReason::none, kScript), true},
+            {ActId(ActType::executeGCode), kScriptRun,
+             stopBy(ActSource(ActSourceType::actManager, 0), ActStopReason::none, kScriptRun), true},
             // ... but never for the script trajectory stops.
-            {ActId(ActType::executeGCode), kScript,
-             stopBy(ActSource(ActSourceType::actManager, 0), ActStopReason::finishTrajectoryFromScript, kScript),
+            {ActId(ActType::executeGCode), kScriptRun,
+             stopBy(ActSource(ActSourceType::actManager, 0), ActStopReason::finishTrajectoryFromScript, kScriptRun),
              false},
             // Same script owner.
             {ActId(ActType::executeGCode), ActSource(ActSourceType::pyAction, 2),

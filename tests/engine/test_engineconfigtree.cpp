@@ -31,10 +31,10 @@
 
 namespace {
 
-class TestEngine : public Engine
+class AlwaysConnectedEngine : public Engine
 {
 public:
-    TestEngine() { createObjects(); }
+    AlwaysConnectedEngine() { createObjects(); }
     bool isConnected() const override { return true; }
 };
 
@@ -97,7 +97,7 @@ protected:
 
     void writeProfile(const QByteArray &xml) { ASSERT_TRUE(testutil::writeFile(profileConfigPath(), xml)); }
 
-    static bool read(TestEngine &e)
+    static bool read(AlwaysConnectedEngine &e)
     {
         e.getConfigManager()->setWritesBlocked(false);
         return e.readConfigurationFromXml_SLOT();
@@ -124,7 +124,7 @@ const char *const kKeys = "<KeyEventsManager>"
 
 TEST_F(EngineConfigTreeTest, ChildrenComeInTheFilesOrder)
 {
-    TestEngine e;
+    AlwaysConnectedEngine e;
     std::unique_ptr<ConfigList> tree(e.getConfig());
     // No device model or trajectory manager in this engine: the others keep their places.
     EXPECT_EQ(childNames(tree.get()),
@@ -144,7 +144,7 @@ TEST_F(EngineConfigTreeTest, NewNodesRoundTripThroughTheProfileFile)
 {
     const QString password = QStringLiteral("Sp1ndle-Room");
     {
-        TestEngine e;
+        AlwaysConnectedEngine e;
         writeProfile("<Engine/>\n");
         ASSERT_TRUE(read(e));
         ConfigList keys(QStringLiteral("Engine"));
@@ -180,7 +180,7 @@ TEST_F(EngineConfigTreeTest, NewNodesRoundTripThroughTheProfileFile)
                                                            QStringLiteral("xPlus")),
               QString());
 
-    TestEngine e;
+    AlwaysConnectedEngine e;
     e.getJog()->setJogSpeed(5.0f);
     ASSERT_TRUE(read(e));
     EXPECT_DOUBLE_EQ(e.getLaserManager()->getWidth(), 250.0);
@@ -261,7 +261,7 @@ TEST_F(EngineConfigTreeTest, DamagedNodesAreRefusedWholeWithAWarning)
                                     "</deeper></xPlus></Jog></KeySequencesManager></Main_window></KeyEventsManager>"},
     };
     for (const auto &c : cases) {
-        TestEngine e;
+        AlwaysConnectedEngine e;
         e.getMdiHistory()->addLine(QStringLiteral("G0 X1"));
         writeProfile("<Engine><configuration><defaultFro>150</defaultFro></configuration>" + c.node + "</Engine>\n");
         LogCapture log;
@@ -286,7 +286,7 @@ TEST_F(EngineConfigTreeTest, DamagedNodesAreRefusedWholeWithAWarning)
 
 TEST_F(EngineConfigTreeTest, MissingNodesKeepTheirValuesAndAreReported)
 {
-    TestEngine e;
+    AlwaysConnectedEngine e;
     e.getStartTrajManager()->setSafeZPos_SLOT(9.0);
     e.getMdiHistory()->addLine(QStringLiteral("M3"));
     writeProfile("<Engine><params/></Engine>\n");
@@ -345,7 +345,7 @@ TEST_F(EngineConfigTreeTest, HistorySizesAndIndexes)
 
 TEST_F(EngineConfigTreeTest, CamSettingsCarryTheWheelRadiusAndLoadTheCamFile)
 {
-    TestEngine e;
+    AlwaysConnectedEngine e;
     Params *params = e.getParams();
     ASSERT_TRUE(params->setSpindleToolNr(3));
     ASSERT_TRUE(params->setToolDiameter(3, 12.3456789));
@@ -380,7 +380,7 @@ TEST_F(EngineConfigTreeTest, ScriptConnectionPasswordIsNeverInASignalOrALog)
     const QString password = QStringLiteral("Gr\u00fcn-Light 7");
     LogCapture log;
     {
-        TestEngine e;
+        AlwaysConnectedEngine e;
         writeProfile("<Engine/>\n");
         ASSERT_TRUE(read(e));
         QSignalSpy changed(&e, &Engine::extMsgControllerPasswordChanged_SIG);
@@ -418,7 +418,7 @@ TEST_F(EngineConfigTreeTest, ScriptConnectionPasswordIsNeverInASignalOrALog)
 
 TEST_F(EngineConfigTreeTest, AutotuningRequestSendsTheParametersBeforeTheStart)
 {
-    TestEngine e;
+    AlwaysConnectedEngine e;
     QStringList order;
     QObject::connect(&e, &Engine::setAutotuningParams_SIG, &e, [&](int axis, double stiffness, double dist) {
         order << QStringLiteral("params %1 %2 %3").arg(axis).arg(stiffness).arg(dist);

@@ -2,6 +2,7 @@
 // feed-override and achieved-feed reports, the planner's corner and rotary settings, the tester
 // and translation relays and the units forwarding, across connect, disconnect, reconnect,
 // E-stop, pause and the engine's stop, with NaN, infinite and out-of-range values.
+#include "base/mathconstants.h"
 #include "enginerig.h"
 
 #include "lasercam/coorstranslationmanager.h"
@@ -21,7 +22,6 @@ using namespace enginetest;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 0.017453292519943295;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();

@@ -19,7 +19,7 @@ using namespace enginetest;
 
 namespace {
 
-const ActSource kScript(ActSourceType::externalProgram, 7);
+const ActSource kExternalProgram(ActSourceType::externalProgram, 7);
 
 class EngineManualTest : public ::testing::Test
 {
@@ -137,13 +137,13 @@ TEST_F(EngineManualTest, ParallelMoveReachesItsTargetAndAnswersItsOwnNumber)
     // An axis that follows the program's points is refused with its number and its own code.
     Q_EMIT rig.facade()->setAxisUseExtPoints_SIG(2, true);
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade()->getAxisUseExtPoints(2); }, 5000));
-    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.5, 2.0, 40, kScript);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.5, 2.0, 40, kExternalProgram);
     ASSERT_TRUE(parallel.waitCount(1, 10000));
     EXPECT_EQ(parallel.values().at(0), (QList<int>{40, 2, int(EngineError::OtherFailure)}));
     ASSERT_TRUE(freeForParallelMoves(2));
-    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.5, 2.0, 41, kScript);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.5, 2.0, 41, kExternalProgram);
     // A second move of the same axis is refused with its own number; the first goes on.
-    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, -1.0, 2.0, 42, kScript);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, -1.0, 2.0, 42, kExternalProgram);
     ASSERT_TRUE(parallel.waitCount(3, 30000));
     EXPECT_EQ(parallel.values().at(1), (QList<int>{42, 2, int(EngineError::AxisMoving)}));
     EXPECT_EQ(parallel.values().at(2), (QList<int>{41, 2, int(EngineError::NoError)}));
@@ -153,10 +153,10 @@ TEST_F(EngineManualTest, ParallelMoveReachesItsTargetAndAnswersItsOwnNumber)
     // NaN, infinity, a zero velocity and an axis out of range are refused and answered.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, nan, 2.0, 43, kScript);
-    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, inf, 2.0, 44, kScript);
-    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.0, 0.0, 45, kScript);
-    Q_EMIT rig.engine->startParallelMoveRequest_SIG(6, 1.0, 1.0, 46, kScript);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, nan, 2.0, 43, kExternalProgram);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, inf, 2.0, 44, kExternalProgram);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.0, 0.0, 45, kExternalProgram);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(6, 1.0, 1.0, 46, kExternalProgram);
     ASSERT_TRUE(parallel.waitCount(7, 10000));
     for (int k = 3; k < 7; ++k) {
         EXPECT_EQ(parallel.values().at(k).at(0), 40 + k);
@@ -164,20 +164,20 @@ TEST_F(EngineManualTest, ParallelMoveReachesItsTargetAndAnswersItsOwnNumber)
         EXPECT_NE(parallel.values().at(k).at(2), int(EngineError::FunctionStopped));
     }
     // The move's act is free again: the next move of the axis starts and ends.
-    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 0.5, 2.0, 47, kScript);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 0.5, 2.0, 47, kExternalProgram);
     ASSERT_TRUE(parallel.waitCount(8, 30000));
     EXPECT_EQ(parallel.values().at(7), (QList<int>{47, 2, int(EngineError::NoError)}));
 }
 
 TEST_F(EngineManualTest, HomingRequestIsAnsweredWhenItEnds)
 {
-    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 5, kScript);
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 5, kExternalProgram);
     ASSERT_TRUE(homing.waitCount(1, 60000));
     EXPECT_EQ(homing.values().first(), (QList<int>{5, int(EngineError::NoError)}));
     // The homing reached the simulator and ended (a failed axis resets to E-stop); the engine
     // never stays in Homing, and the next request is taken again.
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getState() != Homing; }, 20000));
-    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 6, kScript);
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 6, kExternalProgram);
     ASSERT_TRUE(homing.waitCount(2, 60000));
     EXPECT_EQ(homing.values().at(1).at(0), 6);
 }
@@ -186,8 +186,8 @@ TEST_F(EngineManualTest, RefusalsAreAnsweredInEstopAndAfterALostController)
 {
     Q_EMIT rig.engine->setEstopState_SIG(true);
     ASSERT_TRUE(rig.waitState(EStop));
-    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 8, kScript);
-    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 1.0, 1.0, 9, kScript);
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 8, kExternalProgram);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 1.0, 1.0, 9, kExternalProgram);
     ASSERT_TRUE(homing.waitCount(1, 10000));
     ASSERT_TRUE(parallel.waitCount(1, 10000));
     EXPECT_EQ(homing.values().first().at(0), 8);
@@ -203,7 +203,7 @@ TEST_F(EngineManualTest, RefusalsAreAnsweredInEstopAndAfterALostController)
     // After a disconnect and a reconnect nothing of the refused requests is left over: the next
     // ones run.
     ASSERT_TRUE(rig.disconnect());
-    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 1.0, 1.0, 10, kScript);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 1.0, 1.0, 10, kExternalProgram);
     ASSERT_TRUE(parallel.waitCount(2, 10000));
     EXPECT_EQ(parallel.values().at(1).at(0), 10);
     EXPECT_NE(parallel.values().at(1).at(2), int(EngineError::NoError));
@@ -211,7 +211,7 @@ TEST_F(EngineManualTest, RefusalsAreAnsweredInEstopAndAfterALostController)
     ASSERT_TRUE(rig.configureMachine());
     ASSERT_EQ(rig.enable(), int(EngineError::NoError));
     ASSERT_TRUE(freeForParallelMoves(0));
-    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 0.25, 2.0, 11, kScript);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 0.25, 2.0, 11, kExternalProgram);
     ASSERT_TRUE(parallel.waitCount(3, 30000));
     EXPECT_EQ(parallel.values().at(2), (QList<int>{11, 0, int(EngineError::NoError)}));
 }
@@ -238,7 +238,7 @@ TEST_F(EngineManualTest, TorchHeightControlOnRefusesZJogsHandwheelAndHoming)
     EXPECT_TRUE(settled(0, 0.5));
     EXPECT_NEAR(rig.simulatedPosition().value(2), 0.0, 1e-9);
 
-    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 21, kScript);
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 21, kExternalProgram);
     ASSERT_TRUE(homing.waitCount(1, 10000));
     EXPECT_EQ(homing.values().first(), (QList<int>{21, int(EngineError::ThcOn)}));
     EXPECT_TRUE(warned("Can't homing when THC is on"));

@@ -21,10 +21,6 @@ using namespace enginetest;
 
 namespace {
 
-const ActSource kScriptRun(ActSourceType::python, 1000);
-const StopActSource kScriptStop(ActSource(ActSourceType::python, 1000), ActSource(ActSourceType::none, 0),
-                                ActStopReason::stopTrajectoryFromScript);
-
 // A few seconds of motion at F300 (5 units/s), ending at (1, 2, 1).
 const QByteArray kProgram = "G21 G90\n"
                             "G1 X2 Y1 F300\n"

@@ -23,15 +23,11 @@ using namespace enginetest;
 
 namespace {
 
-const ActSource kScriptRun(ActSourceType::python, 1000);
-const StopActSource kScriptStop(ActSource(ActSourceType::python, 1000), ActSource(ActSourceType::none, 0),
-                                ActStopReason::stopTrajectoryFromScript);
-
 // Line 2 resumes at (10, 0, -1), the end of line 1, and the program then stays at Z-1.
-const QByteArray kProgram = "G21 G90\n"
-                            "G1 X10 Y0 Z-1 F600\n"
-                            "G1 X20 Y5\n"
-                            "G1 X25 Y5\n";
+const QByteArray kResumeProgram = "G21 G90\n"
+                                  "G1 X10 Y0 Z-1 F600\n"
+                                  "G1 X20 Y5\n"
+                                  "G1 X25 Y5\n";
 const Vector6 kResume(10, 0, -1, 0, 0, 0);
 const Vector6 kEnd(25, 5, -1, 0, 0, 0);
 
@@ -131,7 +127,7 @@ protected:
 
 TEST_F(StartFromLineTest, StraightAccessGoesToTheLinesPositionAndTheProgramResumesThere)
 {
-    ASSERT_TRUE(rig.load(kProgram));
+    ASSERT_TRUE(rig.load(kResumeProgram));
     Q_EMIT rig.engine->setSTMMode_SIG(StartTrajMode::Access);
     Q_EMIT rig.engine->setSTMAccess_SIG(AccessMode::Straight);
     chooseLine(2);
@@ -167,7 +163,7 @@ TEST_F(StartFromLineTest, StraightAccessGoesToTheLinesPositionAndTheProgramResum
 
 TEST_F(StartFromLineTest, SafeZAccessRisesCrossesAndDescendsBeforeTheProgramResumes)
 {
-    ASSERT_TRUE(rig.load(kProgram));
+    ASSERT_TRUE(rig.load(kResumeProgram));
     Q_EMIT rig.engine->setSTMMode_SIG(StartTrajMode::Access);
     Q_EMIT rig.engine->setSTMAccess_SIG(AccessMode::SafeZ);
     Q_EMIT rig.engine->setSTMSafeZPos_SIG(3.0);
@@ -195,7 +191,7 @@ TEST_F(StartFromLineTest, SafeZAccessRisesCrossesAndDescendsBeforeTheProgramResu
 // A safe height below both ends is not climbed down to: the access crosses at the higher end.
 TEST_F(StartFromLineTest, SafeZBelowBothEndsCrossesAtTheHigherEnd)
 {
-    ASSERT_TRUE(rig.load(kProgram));
+    ASSERT_TRUE(rig.load(kResumeProgram));
     Q_EMIT rig.engine->setSTMMode_SIG(StartTrajMode::Access);
     Q_EMIT rig.engine->setSTMAccess_SIG(AccessMode::SafeZ);
     Q_EMIT rig.engine->setSTMSafeZPos_SIG(-50.0);

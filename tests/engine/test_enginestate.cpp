@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "enginerig.h"
 #include "support/testutil.h"
 
 namespace {
@@ -89,8 +90,8 @@ protected:
     testutil::TempDataRoot root;
 };
 
-const ActSource kScript(ActSourceType::python, 1000);
-const ActSource kMdiLine(ActSourceType::mdiLineRunButton, 0);
+using enginetest::kMdiLine;
+using enginetest::kScriptRun;
 
 QList<QPair<int, int>> replies(const QSignalSpy &spy)
 {
@@ -299,7 +300,7 @@ TEST_F(EngineStateTest, OneLevelRunsAndReturnsToIdle)
     StateEngine e;
     e.setState_SLOT(Idle);
     QSignalSpy done(&e, &Engine::mdiFinished_SIG);
-    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 7, kScript);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 7, kScriptRun);
     EXPECT_EQ(e.getMdiLevelCount(), 1);
     EXPECT_EQ(e.getState(), MDI);
     EXPECT_EQ(e.getStateBeforeMdi(), Idle);
@@ -324,11 +325,11 @@ TEST_F(EngineStateTest, NestedLevelResumesTheOuterOneWhereItStood)
     StateEngine e;
     e.setState_SLOT(Idle);
     QSignalSpy done(&e, &Engine::mdiFinished_SIG);
-    e.executeGCodes_SLOT({QStringLiteral("G0 X1"), QStringLiteral("G0 Y1"), QStringLiteral("G0 Z1")}, 1, kScript);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1"), QStringLiteral("G0 Y1"), QStringLiteral("G0 Z1")}, 1, kScriptRun);
     Engine::SegmentList *outer = e.mdiHandOvers.last().second;
     e.curMdiSegNr = 2; // the macro segment of the outer level
     e.setMacroExecution_SLOT(true);
-    e.executeGCodes_SLOT({QStringLiteral("G1 X2 F100")}, 2, kScript);
+    e.executeGCodes_SLOT({QStringLiteral("G1 X2 F100")}, 2, kScriptRun);
     EXPECT_EQ(e.getMdiLevelCount(), 2);
     EXPECT_FALSE(e.getInnermostMdiFlag()); // the new level's own flag
     EXPECT_EQ(e.getActManager()->getAct(ActId(ActType::executeGCode))->getExecCnt(), 2);
@@ -350,12 +351,12 @@ TEST_F(EngineStateTest, DepthLimitRefusesTheEleventhLevel)
     StateEngine e;
     e.setState_SLOT(Idle);
     for (int i = 0; i < 10; ++i)
-        e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 100 + i, kScript);
+        e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 100 + i, kScriptRun);
     ASSERT_EQ(e.getMdiLevelCount(), 10);
     QSignalSpy done(&e, &Engine::mdiFinished_SIG);
     QSignalSpy warnings(&e, &Engine::warning_SIG);
     const int handOvers = e.mdiHandOvers.size();
-    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 111, kScript);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 111, kScriptRun);
     EXPECT_EQ(replies(done), (QList<QPair<int, int>>{{111, EngineError::OtherFailure}}));
     ASSERT_GE(warnings.count(), 1);
     EXPECT_EQ(warnings.at(0).at(0).toString(), QStringLiteral("Mdi depth limit"));
@@ -389,7 +390,7 @@ TEST_F(EngineStateTest, RefusedRequestsAreAnsweredTwiceWithThePreciseCodeFirst)
             e.setState_SLOT(c.state);
         QSignalSpy done(&e, &Engine::mdiFinished_SIG);
         QSignalSpy warnings(&e, &Engine::warning_SIG);
-        e.executeGCodes_SLOT({c.line}, 5, kScript);
+        e.executeGCodes_SLOT({c.line}, 5, kScriptRun);
         EXPECT_EQ(replies(done), c.expected) << c.line.toStdString();
         if (!c.warning.isEmpty()) {
             // After the interpreter's own text, where it has one; the act manager's refused-start
@@ -418,7 +419,7 @@ TEST_F(EngineStateTest, OperatorMdiFlagBelongsToAnOpenedLevel)
     e.mdiSegmentsFinished_SLOT(EngineError::NoError);
     EXPECT_FALSE(e.isOperatorMdi());
     // A script's lines enter no history.
-    e.executeGCodes_SLOT({QStringLiteral("G0 X3")}, 4, kScript);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X3")}, 4, kScriptRun);
     EXPECT_EQ(e.getMdiHistory()->getLines().size(), 2);
 }
 
@@ -442,7 +443,7 @@ TEST_F(EngineStateTest, EStopDuringMdiClosesTheLevels)
 {
     StateEngine e;
     e.setState_SLOT(Idle);
-    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 9, kScript);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 9, kScriptRun);
     QSignalSpy done(&e, &Engine::mdiFinished_SIG);
     e.emcyEStop_SLOT();
     EXPECT_EQ(replies(done), (QList<QPair<int, int>>{{9, 38}}));
@@ -457,7 +458,7 @@ TEST_F(EngineStateTest, StoppedEngineAnswersNoRequest)
     e.connected = false;
     e.stop();
     QSignalSpy done(&e, &Engine::mdiFinished_SIG);
-    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 3, kScript);
+    e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 3, kScriptRun);
     e.mdiSegmentsFinished_SLOT(EngineError::NoError);
     EXPECT_TRUE(done.isEmpty());
     EXPECT_EQ(e.checkStartTrajectory(), ActError::Ok);
@@ -484,7 +485,7 @@ TEST_F(EngineStateTest, StartChecksInOrder)
         StateEngine e;
         e.setState_SLOT(Idle);
         if (c.state == MDI)
-            e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 1, kScript);
+            e.executeGCodes_SLOT({QStringLiteral("G0 X1")}, 1, kScriptRun);
         else
             e.setState_SLOT(c.state);
         e.connected = c.connected;
@@ -605,7 +606,7 @@ TEST_F(EngineStateTest, MdiEndPositionChecks)
         c.setup(*e.axes());
         e.setState_SLOT(Idle);
         QSignalSpy done(&e, &Engine::mdiFinished_SIG);
-        e.executeGCodes_SLOT({QString::fromLatin1(c.line)}, 1, kScript);
+        e.executeGCodes_SLOT({QString::fromLatin1(c.line)}, 1, kScriptRun);
         EXPECT_EQ(replies(done), c.replies) << c.line;
         EXPECT_EQ(e.getMdiLevelCount(), c.replies.isEmpty() ? 1 : 0) << c.line;
     }

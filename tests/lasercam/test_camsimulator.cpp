@@ -18,12 +18,6 @@
 
 using namespace enginetest;
 
-namespace {
-
-const ActSource kScriptRun(ActSourceType::python, 1000);
-
-} // namespace
-
 TEST(CamOnSimulator, ProfileRunsToItsEndUnderThePolarTranslation)
 {
     EngineRig rig;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bootloader/fakeudppeer.h"
 #include "link/hardwareconnector.h"
 #include "link/linkrecordbuilder.h"
 #include "machine/driverdelegat.h"
@@ -39,9 +40,9 @@ inline IOPinDescriptor pinIO1DigOut(int nr)
 }
 
 // Waits of the loopback tests: one that expects an answer is generous and ends when the answer
-// comes, so a slow machine (sanitizers, a loaded ctest -j) only takes longer; one that expects
-// silence is short, since it always runs to its end.
-constexpr int AnswerWaitMs = 20000;
+// comes, so a slow machine (sanitizers, a loaded ctest -j) only takes longer (the fake peers' one
+// wait); one that expects silence is short, since it always runs to its end.
+using testpeer::AnswerWaitMs;
 constexpr int SilenceWaitMs = 80;
 
 // Reads state that only the link thread may touch, of a link running in its own thread: the

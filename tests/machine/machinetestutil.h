@@ -4,6 +4,7 @@
 // a readable dump of a configuration tree.
 
 #include "config/configlist.h"
+#include "config/descriptor.h"
 #include "config/qobjectconf.h"
 
 #include <QMetaMethod>
@@ -13,6 +14,19 @@
 #include <memory>
 
 namespace machinetest {
+
+// The first IP module and its digital inputs.
+inline const ModuleDescriptor kIp0(SysModuleIP, 0);
+inline const IOPortDescriptor kDigIn(kIp0, DigitalPort, InputPort);
+
+// The names of a configuration node's children, in order.
+inline QStringList childNames(const ConfigList *node)
+{
+    QStringList names;
+    for (int i = 0; i < node->childCount(); ++i)
+        names << node->getChild(i)->getName();
+    return names;
+}
 
 inline QString dump(const ConfigList *n, int depth = 0)
 {

@@ -1,5 +1,6 @@
 // Angle conversion of axis and motion-kit values, folding of rotary positions, the derivative
 // counter, and the handwheel request's angle conversion.
+#include "base/mathconstants.h"
 #include "device/devicedelegat.h"
 #include "machine/angleconversion.h"
 #include "machine/autonomousfunction.h"
@@ -15,9 +16,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
-MotionKitDescriptor kit(int nr)
+MotionKitDescriptor ioKit(int nr)
 {
     return MotionKitDescriptor(ModuleDescriptor(SysModuleIO, 0), nr);
 }
@@ -32,9 +31,9 @@ public:
     QList<MotionKitDescriptor> getAxisMotionKits(int axis) const override
     {
         if (axis == 1)
-            return {kit(2), kit(3)};
+            return {ioKit(2), ioKit(3)};
         if (axis == 2)
-            return {kit(4)};
+            return {ioKit(4)};
         return {};
     }
     DispRotAxisType mode = dispRotNormal;
@@ -86,17 +85,17 @@ TEST(AngleConversion, AxesAndKits)
         EXPECT_EQ(axisRadToDeg(axis, 180.0), 180.0) << axis;
     }
     // A kit converts as the axis that owns it; a kit that no axis owns passes through.
-    EXPECT_DOUBLE_EQ(motionKitDegToRad(kit(3), 90.0), kPi / 2);
-    EXPECT_DOUBLE_EQ(motionKitRadToDeg(kit(2), kPi), 180.0);
-    EXPECT_EQ(motionKitDegToRad(kit(4), 90.0), 90.0);
-    EXPECT_EQ(motionKitDegToRad(kit(0), 90.0), 90.0);
+    EXPECT_DOUBLE_EQ(motionKitDegToRad(ioKit(3), 90.0), kPi / 2);
+    EXPECT_DOUBLE_EQ(motionKitRadToDeg(ioKit(2), kPi), 180.0);
+    EXPECT_EQ(motionKitDegToRad(ioKit(4), 90.0), 90.0);
+    EXPECT_EQ(motionKitDegToRad(ioKit(0), 90.0), 90.0);
     EXPECT_EQ(motionKitRadToDeg(MotionKitDescriptor(ModuleDescriptor(SysModuleIO, 1), 2), 1.0), 1.0);
     // Not-a-number stays not-a-number, and infinities stay infinite.
     EXPECT_TRUE(std::isnan(axisDegToRad(1, std::nan(""))));
-    EXPECT_TRUE(std::isinf(motionKitDegToRad(kit(2), std::numeric_limits<double>::infinity())));
+    EXPECT_TRUE(std::isinf(motionKitDegToRad(ioKit(2), std::numeric_limits<double>::infinity())));
 
     setAngleConversionDevice(nullptr);
-    EXPECT_EQ(motionKitDegToRad(kit(2), 90.0), 90.0);
+    EXPECT_EQ(motionKitDegToRad(ioKit(2), 90.0), 90.0);
 }
 
 TEST(AngleConversion, FoldingIntoTheDisplayRange)

@@ -12,7 +12,7 @@
 
 namespace {
 
-MotionKitDescriptor kit(int nr, int module = 0)
+MotionKitDescriptor ipKit(int nr, int module = 0)
 {
     return MotionKitDescriptor(ModuleDescriptor(SysModuleIP, module), nr);
 }
@@ -138,15 +138,18 @@ TEST(Axis, MotionKitListOrderAndSignals)
         QStringList expected;
         QList<int> kits;
     } steps[] = {
-            {"first kit becomes master", [&] { axis.setMotionKit(kit(1), false); }, {"master 1", "reset"}, {1}},
-            {"B as master over A", [&] { axis.setMotionKit(kit(2), true); }, {"slave 1", "master 2", "reset"}, {2, 1}},
-            {"slave appended", [&] { axis.setMotionKit(kit(3), false); }, {"slave 3", "reset"}, {2, 1, 3}},
+            {"first kit becomes master", [&] { axis.setMotionKit(ipKit(1), false); }, {"master 1", "reset"}, {1}},
+            {"B as master over A",
+             [&] { axis.setMotionKit(ipKit(2), true); },
+             {"slave 1", "master 2", "reset"},
+             {2, 1}},
+            {"slave appended", [&] { axis.setMotionKit(ipKit(3), false); }, {"slave 3", "reset"}, {2, 1, 3}},
             {"current master again as slave",
-             [&] { axis.setMotionKit(kit(2), false); },
+             [&] { axis.setMotionKit(ipKit(2), false); },
              {"deleted 2", "master 1", "reset", "slave 2", "reset"},
              {1, 3, 2}},
-            {"delete unknown kit", [&] { axis.deleteMotionKit(kit(7)); }, {}, {1, 3, 2}},
-            {"delete a slave", [&] { axis.deleteMotionKit(kit(3)); }, {"deleted 3", "master 1", "reset"}, {1, 2}},
+            {"delete unknown kit", [&] { axis.deleteMotionKit(ipKit(7)); }, {}, {1, 3, 2}},
+            {"delete a slave", [&] { axis.deleteMotionKit(ipKit(3)); }, {"deleted 3", "master 1", "reset"}, {1, 2}},
     };
     for (const auto &s : steps) {
         s.action();
@@ -170,7 +173,7 @@ TEST(Axis, MotionKitListOrderAndSignals)
 TEST(Axis, ConfigurationReadingRules)
 {
     Axis axis(0, 4);
-    axis.setMotionKit(kit(0), true);
+    axis.setMotionKit(ipKit(0), true);
     axis.setRefPosition(2.0);
 
     ConfigList axes(QStringLiteral("axes"));
@@ -217,7 +220,7 @@ TEST(Axis, ConfigurationReadingRules)
     for (const auto &c : children) {
         auto *child = new ConfigList(QString::fromLatin1(c.name));
         if (c.nr != -2)
-            child->addChild(kit(c.nr).getConfig());
+            child->addChild(ipKit(c.nr).getConfig());
         kits->addChild(child);
     }
     axis.setConfig(node);
@@ -235,7 +238,7 @@ TEST(Axes, ForwardersRangeAndRelays)
 
     for (int bad : {-1, 12}) {
         axes.setAxisEnable(bad, true);
-        axes.setAxisMotionKit(bad, kit(0), true);
+        axes.setAxisMotionKit(bad, ipKit(0), true);
         EXPECT_FALSE(axes.getAxisEnable(bad));
         EXPECT_DOUBLE_EQ(axes.getAxisHomingSpeed(bad), 0.0);
         EXPECT_EQ(axes.getAxisHomingState(bad), hmError);
@@ -259,10 +262,10 @@ TEST(Axes, ForwardersRangeAndRelays)
     EXPECT_EQ(enable.count(), 2);
     EXPECT_EQ(axes.findChildren<Axis *>().size(), 12);
 
-    axes.setAxisMotionKit(0, kit(0), true);
-    axes.setAxisMotionKit(1, kit(0), true);
+    axes.setAxisMotionKit(0, ipKit(0), true);
+    axes.setAxisMotionKit(1, ipKit(0), true);
     EXPECT_EQ(kitChanged.count(), 2);
-    axes.deleteMotionKit(kit(0));
+    axes.deleteMotionKit(ipKit(0));
     EXPECT_TRUE(axes.getAxisMotionKits(0).isEmpty());
     EXPECT_TRUE(axes.getAxisMotionKits(1).isEmpty());
 
@@ -296,7 +299,7 @@ TEST(Axes, ConfigurationRoundTripsThroughTheProfileFile)
     axes.setAxisDispRotAxis(3, dispRotZero2Pi);
     axes.setAxisShortestWay(3, true);
     axes.setAxisDisableLimitsWhileHoming(4, true);
-    axes.setAxisMotionKit(5, kit(2), true);
+    axes.setAxisMotionKit(5, ipKit(2), true);
     axes.setAxisMotionKit(5, MotionKitDescriptor(ModuleDescriptor(SysModuleDRV, 1), 0), false);
     axes.setIOSignal(IOSignalDescriptor(QStringLiteral("MPGMC;6->MPG status;0")),
                      IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, OutputPort), 9),
@@ -353,9 +356,9 @@ TEST(Axes, KitListsReadWhileAnotherThreadChangesThem)
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int n = 0; n < 3000; ++n) {
-            axes.setAxisMotionKit(0, kit(n % 4), n % 2 == 0);
+            axes.setAxisMotionKit(0, ipKit(n % 4), n % 2 == 0);
             if (n % 3 == 0)
-                axes.deleteMotionKit(kit((n + 1) % 4));
+                axes.deleteMotionKit(ipKit((n + 1) % 4));
         }
         done = true;
     });

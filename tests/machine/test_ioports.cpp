@@ -1,13 +1,14 @@
 #include "machine/ioports.h"
 #include "machine/machinelimits.h"
+#include "machinetestutil.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
 
-const ModuleDescriptor kIp0(SysModuleIP, 0);
-const IOPortDescriptor kDigIn(kIp0, DigitalPort, InputPort);
+using machinetest::kDigIn;
+using machinetest::kIp0;
 const IOPortDescriptor kDigOut(kIp0, DigitalPort, OutputPort);
 const IOPortDescriptor kAnIn(kIp0, AnalogPort, InputPort);
 

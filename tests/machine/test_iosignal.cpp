@@ -1,6 +1,7 @@
 #include "config/configlist.h"
 #include "machine/iosignal.h"
 #include "machine/iosignalscontainer.h"
+#include "machinetestutil.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,8 +11,8 @@
 
 namespace {
 
-const ModuleDescriptor kIp0(SysModuleIP, 0);
-const IOPortDescriptor kDigIn(kIp0, DigitalPort, InputPort);
+using machinetest::kDigIn;
+using machinetest::kIp0;
 
 IOPinDescriptor pin(int nr)
 {

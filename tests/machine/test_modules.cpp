@@ -1,6 +1,7 @@
 #include "config/configlist.h"
 #include "machine/machinelimits.h"
 #include "machine/module.h"
+#include "machinetestutil.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -46,13 +47,7 @@ private:
 };
 QStringList *LogCapture::s_lines = nullptr;
 
-QStringList childNames(const ConfigList *node)
-{
-    QStringList names;
-    for (int i = 0; i < node->childCount(); ++i)
-        names << node->getChild(i)->getName();
-    return names;
-}
+using machinetest::childNames;
 
 QStringList signalNames(const QList<IOSignal *> &list)
 {

@@ -74,7 +74,7 @@ QString configText(QObjectConf &o)
     return node->toXml();
 }
 
-const MotionKitDescriptor kKit(ModuleDescriptor(SysModuleIP, 0), 2);
+const MotionKitDescriptor kIpKit2(ModuleDescriptor(SysModuleIP, 0), 2);
 
 } // namespace
 
@@ -115,7 +115,7 @@ TEST(NonFiniteSetters, MotionKitKeepsEveryNumberAndAnnouncesNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MotionKit kit(kKit);
+        MotionKit kit(kIpKit2);
         (kit.*c.set)(c.good);
         ASSERT_DOUBLE_EQ((kit.*c.get)(), c.good);
         for (double bad : kBad) {
@@ -135,7 +135,7 @@ TEST(NonFiniteSetters, MotionKitKeepsEveryNumberAndAnnouncesNothing)
 
 TEST(NonFiniteSetters, MotionKitPidTestOutputAndAutotunedGains)
 {
-    MotionKit kit(kKit);
+    MotionKit kit(kIpKit2);
     PIDRegSettings pid = kit.getPidSettings();
     pid.Kp = 2.0f;
     pid.outLimit = 0.5f;

@@ -2,6 +2,7 @@
 #include "machine/coolant.h"
 #include "machine/emergencycontroller.h"
 #include "machine/externaltrajctrl.h"
+#include "machinetestutil.h"
 
 #include <QSignalSpy>
 #include <QStringList>
@@ -15,13 +16,7 @@ IOPinDescriptor outPin(int nr)
     return IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, OutputPort), nr);
 }
 
-QStringList childNames(const ConfigList *node)
-{
-    QStringList names;
-    for (int i = 0; i < node->childCount(); ++i)
-        names << node->getChild(i)->getName();
-    return names;
-}
+using machinetest::childNames;
 
 QStringList texts(const QList<IOSignal *> &list)
 {

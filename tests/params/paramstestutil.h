@@ -9,9 +9,13 @@
 #include <QStringList>
 #include <QVector>
 #include <QtGlobal>
+#include <limits>
 #include <ostream>
 
 namespace paramstest {
+
+// The widest limit a parameter takes: its default range is -kMaxLimit to kMaxLimit.
+constexpr double kMaxLimit = std::numeric_limits<double>::max();
 
 // Collects the text of every message logged while it lives (and keeps them off the console).
 class MessageCatcher

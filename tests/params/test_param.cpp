@@ -11,7 +11,7 @@
 using paramstest::MessageCatcher;
 
 namespace {
-constexpr double M = std::numeric_limits<double>::max();
+using paramstest::kMaxLimit;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -27,8 +27,8 @@ TEST_F(ParamTest, FreshParameterHasDefaultAttributes)
     Param p(7);
     EXPECT_EQ(p.getNr(), 7);
     EXPECT_EQ(p.getValue(), 0.0);
-    EXPECT_EQ(p.getMin(), -M);
-    EXPECT_EQ(p.getMax(), M);
+    EXPECT_EQ(p.getMin(), -kMaxLimit);
+    EXPECT_EQ(p.getMax(), kMaxLimit);
     EXPECT_FALSE(p.isReadOnly());
     EXPECT_FALSE(p.isIntegerOnly());
     EXPECT_FALSE(p.isSaved());
@@ -50,21 +50,21 @@ TEST_F(ParamTest, WriteRules)
         const char *warning;
     };
     const Case cases[] = {
-            {"int: within 1e-5 is rounded", true, -M, M, 2.000004, true, 2.0, nullptr},
-            {"int: 2e-5 away is refused", true, -M, M, 2.00002, false, 0.0, "is integer"},
-            {"int: half is refused", true, -M, M, 2.5, false, 0.0, "is integer"},
-            {"int: negative rounds", true, -M, M, -3.000001, true, -3.0, nullptr},
-            {"int: beyond 32 bits", true, -M, M, 3e9, false, 0.0, "is integer"},
-            {"int: NaN", true, -M, M, kNaN, false, 0.0, "is integer"},
-            {"int: infinity", true, -M, M, kInf, false, 0.0, "is integer"},
+            {"int: within 1e-5 is rounded", true, -kMaxLimit, kMaxLimit, 2.000004, true, 2.0, nullptr},
+            {"int: 2e-5 away is refused", true, -kMaxLimit, kMaxLimit, 2.00002, false, 0.0, "is integer"},
+            {"int: half is refused", true, -kMaxLimit, kMaxLimit, 2.5, false, 0.0, "is integer"},
+            {"int: negative rounds", true, -kMaxLimit, kMaxLimit, -3.000001, true, -3.0, nullptr},
+            {"int: beyond 32 bits", true, -kMaxLimit, kMaxLimit, 3e9, false, 0.0, "is integer"},
+            {"int: NaN", true, -kMaxLimit, kMaxLimit, kNaN, false, 0.0, "is integer"},
+            {"int: infinity", true, -kMaxLimit, kMaxLimit, kInf, false, 0.0, "is integer"},
             {"limits inclusive: max", false, 0, 1, 1.0, true, 1.0, nullptr},
             {"limits inclusive: min", false, 0, 1, 0.0, true, 0.0, nullptr},
             {"above max", false, 0, 1, 1.0000001, false, 0.0, " <= param nr"},
             {"below min", false, 0, 1, -1e-9, false, 0.0, " <= param nr"},
-            {"real: NaN", false, -M, M, kNaN, false, 0.0, " <= param nr"},
-            {"real: +infinity", false, -M, M, kInf, false, 0.0, " <= param nr"},
-            {"real: -infinity", false, -M, M, -kInf, false, 0.0, " <= param nr"},
-            {"real: largest finite", false, -M, M, M, true, M, nullptr},
+            {"real: NaN", false, -kMaxLimit, kMaxLimit, kNaN, false, 0.0, " <= param nr"},
+            {"real: +infinity", false, -kMaxLimit, kMaxLimit, kInf, false, 0.0, " <= param nr"},
+            {"real: -infinity", false, -kMaxLimit, kMaxLimit, -kInf, false, 0.0, " <= param nr"},
+            {"real: largest finite", false, -kMaxLimit, kMaxLimit, kMaxLimit, true, kMaxLimit, nullptr},
             {"int after rounding still limited", true, 0, 19, 19.000001, true, 19.0, nullptr},
     };
     for (const Case &c : cases) {

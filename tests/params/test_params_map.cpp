@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double M = std::numeric_limits<double>::max();
+using paramstest::kMaxLimit;
 constexpr bool INT = true, REAL = false, RO = true, RW = false, SAVED = true, NOT_SAVED = false;
 const char *const kAxis[] = {"X", "Y", "Z", "A", "B", "C"};
 
@@ -41,35 +41,35 @@ std::vector<Row> expectedMap()
     add(4003, "distance mode (group 3)", 90, "abs", 90, 91, INT, RW, NOT_SAVED);
     add(4006, "units (group 6)", 21, "mm", 20, 21, INT, RW, NOT_SAVED);
     add(4007, "canned cycles return mode (group 10)", 98, "init level", 98, 99, INT, RW, NOT_SAVED);
-    add(4008, "canned cycles r plane", 0, "", -M, M, REAL, RW, NOT_SAVED);
-    add(4009, "canned cycles pos", 0, "", -M, M, REAL, RW, NOT_SAVED);
-    add(4010, "canned cycles wait time", 0, "", 0, M, REAL, RW, NOT_SAVED);
-    add(4011, "canned cycles peck", 0, "", 0, M, REAL, RW, NOT_SAVED);
-    add(4012, "canned cycles peck tolerance", 0, "", 0, M, REAL, RW, NOT_SAVED);
-    add(4013, "canned cycles init plane", 0, "", -M, M, REAL, RW, NOT_SAVED);
+    add(4008, "canned cycles r plane", 0, "", -kMaxLimit, kMaxLimit, REAL, RW, NOT_SAVED);
+    add(4009, "canned cycles pos", 0, "", -kMaxLimit, kMaxLimit, REAL, RW, NOT_SAVED);
+    add(4010, "canned cycles wait time", 0, "", 0, kMaxLimit, REAL, RW, NOT_SAVED);
+    add(4011, "canned cycles peck", 0, "", 0, kMaxLimit, REAL, RW, NOT_SAVED);
+    add(4012, "canned cycles peck tolerance", 0, "", 0, kMaxLimit, REAL, RW, NOT_SAVED);
+    add(4013, "canned cycles init plane", 0, "", -kMaxLimit, kMaxLimit, REAL, RW, NOT_SAVED);
     add(4020, "laser mode: Off/Img/Manual/Cut", 0, "Off", 0, 3, INT, RO, NOT_SAVED);
     add(4021, "laser manual out", 0, "", 0, 10, REAL, RO, NOT_SAVED);
     add(4030, "G68 active", 69, "non active", 68, 69, INT, RW, NOT_SAVED);
     for (int a = 0; a < 3; ++a)
-        add(4031 + a, "G68 center " + axis(a), 0, "", -M, M, REAL, RW, NOT_SAVED);
+        add(4031 + a, "G68 center " + axis(a), 0, "", -kMaxLimit, kMaxLimit, REAL, RW, NOT_SAVED);
     add(4034, "G68 angle", 0, "", -360, 360, REAL, RW, NOT_SAVED);
     add(4035, "G68 plane selection", 17, "XY", 17, 19, INT, RW, NOT_SAVED);
     add(4150, "XYZ Path Curve Optimization Tolerance", 0.02, "", 0, 1, REAL, RW, SAVED);
     add(4151, "ABC Path Curve Optimization Tolerance", 0.02, "", 0, 1, REAL, RW, SAVED);
     add(5060, "Probe result", 0, "", 0, 1, INT, RW, NOT_SAVED);
     for (int a = 0; a < 6; ++a) {
-        add(5061 + a, "Probe prog pos " + axis(a), 0, "", -M, M, REAL, RW, NOT_SAVED);
-        add(5081 + a, "Probe abs pos " + axis(a), 0, "", -M, M, REAL, RW, NOT_SAVED);
-        add(5161 + a, "G28 pos " + axis(a), 0, "", -M, M, REAL, RW, SAVED);
-        add(5181 + a, "G30 pos " + axis(a), 0, "", -M, M, REAL, RW, SAVED);
-        add(5211 + a, "G92 offset " + axis(a), 0, "", -M, M, REAL, RW, SAVED);
-        add(10021 + a, "ref position " + axis(a), 1000, "", -M, M, REAL, RO, NOT_SAVED);
+        add(5061 + a, "Probe prog pos " + axis(a), 0, "", -kMaxLimit, kMaxLimit, REAL, RW, NOT_SAVED);
+        add(5081 + a, "Probe abs pos " + axis(a), 0, "", -kMaxLimit, kMaxLimit, REAL, RW, NOT_SAVED);
+        add(5161 + a, "G28 pos " + axis(a), 0, "", -kMaxLimit, kMaxLimit, REAL, RW, SAVED);
+        add(5181 + a, "G30 pos " + axis(a), 0, "", -kMaxLimit, kMaxLimit, REAL, RW, SAVED);
+        add(5211 + a, "G92 offset " + axis(a), 0, "", -kMaxLimit, kMaxLimit, REAL, RW, SAVED);
+        add(10021 + a, "ref position " + axis(a), 1000, "", -kMaxLimit, kMaxLimit, REAL, RO, NOT_SAVED);
     }
     add(5210, "G92 active", 0, "non active", 0, 1, INT, RW, NOT_SAVED);
     add(5220, "coordinate system (group 12)", 1, "", 1, 9, INT, RW, SAVED);
     for (int n = 1; n <= 9; ++n)
         for (int a = 0; a < 6; ++a)
-            add(5201 + 20 * n + a, "offset base", 0, "", -M, M, REAL, RW, SAVED);
+            add(5201 + 20 * n + a, "offset base", 0, "", -kMaxLimit, kMaxLimit, REAL, RW, SAVED);
     add(6000, "selected tool nr (T)", 0, "", 0, 255, INT, RW, SAVED);
     add(6002, "in spindle tool nr", 0, "", 0, 255, INT, RW, SAVED);
     add(6003, "tool nr offset (H)", 0, "", 0, 255, INT, RW, SAVED);
@@ -84,21 +84,21 @@ std::vector<Row> expectedMap()
     const double W = 0.5; // millimetres at construction
     for (int t = 1; t <= 255; ++t) {
         const QString tool = "tool " + QString::number(t);
-        add(6010 + 8 * t, tool + " length", 0, "", -M, M, REAL, RW, SAVED);
-        add(6011 + 8 * t, tool + " diameter", 0, "", -M, M, REAL, RW, SAVED);
+        add(6010 + 8 * t, tool + " length", 0, "", -kMaxLimit, kMaxLimit, REAL, RW, SAVED);
+        add(6011 + 8 * t, tool + " diameter", 0, "", -kMaxLimit, kMaxLimit, REAL, RW, SAVED);
         for (int a = 0; a < 2; ++a)
-            add(6012 + 8 * t + a, tool + " " + axis(a) + " axis offset", 0, "", -M, M, REAL, RW, SAVED);
+            add(6012 + 8 * t + a, tool + " " + axis(a) + " axis offset", 0, "", -kMaxLimit, kMaxLimit, REAL, RW, SAVED);
         for (int a = 0; a < 3; ++a)
             add(6014 + 8 * t + a, tool + " " + axis(a) + " axis wear offset", 0, "", -W, W, REAL, RW, SAVED);
         add(6017 + 8 * t, tool + " diameter wear", 0, "", -W, W, REAL, RW, SAVED);
     }
 
     add(9000, "native units inch/mm", 21, "mm", 20, 21, INT, RW, SAVED);
-    add(9001, "precision (G64)", 0.01, "", 0, M, REAL, RW, NOT_SAVED);
-    add(9002, "feedrate (F)", 1000, "", 0, M, REAL, RW, NOT_SAVED);
-    add(9003, "spindle speed (S)", 1000, "", 0, M, REAL, RW, NOT_SAVED);
+    add(9001, "precision (G64)", 0.01, "", 0, kMaxLimit, REAL, RW, NOT_SAVED);
+    add(9002, "feedrate (F)", 1000, "", 0, kMaxLimit, REAL, RW, NOT_SAVED);
+    add(9003, "spindle speed (S)", 1000, "", 0, kMaxLimit, REAL, RW, NOT_SAVED);
     add(9004, "jog velocity [%]", 0, "", 0, 100, REAL, RO, NOT_SAVED);
-    add(9005, "jog velocity limit", 0, "", 0, M, REAL, RO, NOT_SAVED);
+    add(9005, "jog velocity limit", 0, "", 0, kMaxLimit, REAL, RO, NOT_SAVED);
     add(9006, "ijk mode: rel/abs", 0, "rel", 0, 1, INT, RW, NOT_SAVED);
     add(9007, "FRO always 100", 0, "no", 0, 1, INT, RO, NOT_SAVED);
     add(9008, "X axis diameter mode", 0, "radius mode", 0, 1, INT, RO, NOT_SAVED);
@@ -112,9 +112,9 @@ std::vector<Row> expectedMap()
         for (int a = 0; a < 6; ++a) {
             const int nr = 10220 + 20 * k + 3 * a;
             const QString name = QStringLiteral("dbg pt ") + source[k] + quantity[k] + extreme[k] + axis(a);
-            add(nr, name, k % 2 == 0 ? -M : M, "", -M, M, REAL, RO, NOT_SAVED);
+            add(nr, name, k % 2 == 0 ? -kMaxLimit : kMaxLimit, "", -kMaxLimit, kMaxLimit, REAL, RO, NOT_SAVED);
             add(nr + 1, "seg type", 0, "TP_EMPTY", 0, 39, INT, RO, NOT_SAVED);
-            add(nr + 2, "line", -1, "", -2, M, INT, RO, NOT_SAVED);
+            add(nr + 2, "line", -1, "", -2, kMaxLimit, INT, RO, NOT_SAVED);
         }
     }
     return rows;

@@ -13,7 +13,7 @@ using paramstest::FakeDevice;
 using paramstest::MessageCatcher;
 
 namespace {
-constexpr double M = std::numeric_limits<double>::max();
+using paramstest::kMaxLimit;
 
 class StoreTest : public ::testing::Test
 {
@@ -109,30 +109,31 @@ TEST_F(StoreTest, RegisteredAttributes)
             {paramnr::motionMode, "motion (group 1)", 80, "G80", 0, 89, true, true, false},
             {paramnr::cannedCycleReturn, "canned cycles return mode (group 10)", 98, "init level", 98, 99, true, false,
              false},
-            {paramnr::cannedCyclePeck, "canned cycles peck", 0, "", 0, M, false, false, false},
+            {paramnr::cannedCyclePeck, "canned cycles peck", 0, "", 0, kMaxLimit, false, false, false},
             {paramnr::g68Angle, "G68 angle", 0, "", -360, 360, false, false, false},
             {paramnr::pathOptXYZMaxDeviation, "XYZ Path Curve Optimization Tolerance", 0.02, "", 0, 1, false, false,
              true},
-            {5164, "G28 pos A", 0, "", -M, M, false, false, true},
+            {5164, "G28 pos A", 0, "", -kMaxLimit, kMaxLimit, false, false, true},
             {paramnr::g92Active, "G92 active", 0, "non active", 0, 1, true, false, false},
             {paramnr::workOffsetNr, "coordinate system (group 12)", 1, "", 1, 9, true, false, true},
-            {5241, "offset base", 0, "", -M, M, false, false, true},
+            {5241, "offset base", 0, "", -kMaxLimit, kMaxLimit, false, false, true},
             {paramnr::toolNrOffset, "tool nr offset (H)", 0, "", 0, 255, true, false, true},
             {6013, "tool 0 Y offset", 0, "", 0, 0, false, true, false},
             {paramnr::toolTable + 7, "tool 0 diameter wear", 0, "", 0, 0, false, true, false},
-            {paramnr::toolTable + 8 * 12 + 3, "tool 12 Y axis offset", 0, "", -M, M, false, false, true},
+            {paramnr::toolTable + 8 * 12 + 3, "tool 12 Y axis offset", 0, "", -kMaxLimit, kMaxLimit, false, false,
+             true},
             {paramnr::toolTable + 4 + 8 * 255 + 2, "tool 255 Z axis wear offset", 0, "", -0.5, 0.5, false, false, true},
             {8057, "tool 255 diameter wear", 0, "", -0.5, 0.5, false, false, true},
             {paramnr::nativeUnits, "native units inch/mm", 21, "mm", 20, 21, true, false, true},
             {paramnr::jogVelPerc, "jog velocity [%]", 0, "", 0, 100, false, true, false},
             {paramnr::xAxisMode, "X axis diameter mode", 0, "radius mode", 0, 1, true, true, false},
-            {10026, "ref position C", 1000, "", -M, M, false, true, false},
+            {10026, "ref position C", 1000, "", -kMaxLimit, kMaxLimit, false, true, false},
             {paramnr::dispPosType, "disp pos: ref/prog", 0, "prog", 0, 1, true, false, false},
-            {paramnr::dbgPoints, "dbg pt gen pos max X", -M, "", -M, M, false, true, false},
-            {10240, "dbg pt gen pos min X", M, "", -M, M, false, true, false},
+            {paramnr::dbgPoints, "dbg pt gen pos max X", -kMaxLimit, "", -kMaxLimit, kMaxLimit, false, true, false},
+            {10240, "dbg pt gen pos min X", kMaxLimit, "", -kMaxLimit, kMaxLimit, false, true, false},
             {10221, "seg type", 0, "TP_EMPTY", 0, 39, true, true, false},
-            {10222, "line", -1, "", -2, M, true, true, false},
-            {10352, "dbg pt sent vel max B", -M, "", -M, M, false, true, false},
+            {10222, "line", -1, "", -2, kMaxLimit, true, true, false},
+            {10352, "dbg pt sent vel max B", -kMaxLimit, "", -kMaxLimit, kMaxLimit, false, true, false},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.nr);
@@ -182,8 +183,8 @@ TEST_F(StoreTest, FirstWriteCreatesUserParameterSavedBelowOneThousand)
     EXPECT_EQ(saved.count(), 2);
     const Param p = store.getParam(1500);
     EXPECT_FALSE(p.isSaved());
-    EXPECT_EQ(p.getMin(), -M);
-    EXPECT_EQ(p.getMax(), M);
+    EXPECT_EQ(p.getMin(), -kMaxLimit);
+    EXPECT_EQ(p.getMax(), kMaxLimit);
     EXPECT_FALSE(p.isIntegerOnly());
 }
 
@@ -373,8 +374,8 @@ TEST_F(StoreTest, ResetDbgPtRestoresInitialValues)
     MessageCatcher log;
     store.resetDbgPt();
     EXPECT_TRUE(log.contains(QStringLiteral("Param 10220 exists")));
-    EXPECT_EQ(store.getParamValue(paramnr::dbgPoints), -M);
-    EXPECT_EQ(store.getParamValue(10240), M);
+    EXPECT_EQ(store.getParamValue(paramnr::dbgPoints), -kMaxLimit);
+    EXPECT_EQ(store.getParamValue(10240), kMaxLimit);
     EXPECT_EQ(store.getParamValue(10221), 0.0);
     EXPECT_EQ(store.getParam(10221).getValueText(), QStringLiteral("TP_EMPTY"));
     EXPECT_EQ(store.getParamValue(10222), -1.0);

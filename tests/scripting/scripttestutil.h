@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/act.h"
 #include "scripting/scriptframe.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,14 @@
 class Engine;
 
 namespace scripttest {
+
+// One finish report of a script run: its number, how it stopped and whether it succeeded.
+struct Finish
+{
+    int nr = 0;
+    StopActSource stop;
+    bool success = false;
+};
 
 // The program's one engine for the tests that need it; stopped in order when the tests end.
 Engine *sharedEngine();

@@ -25,12 +25,7 @@ using scripttest::Collected;
 
 namespace {
 
-struct Finish
-{
-    int nr = 0;
-    StopActSource stop;
-    bool success = false;
-};
+using scripttest::Finish;
 
 class PythonActionTest : public ::testing::Test
 {

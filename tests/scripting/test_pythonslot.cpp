@@ -19,12 +19,7 @@ using scripttest::Collected;
 
 namespace {
 
-struct Finish
-{
-    int nr = 0;
-    StopActSource stop;
-    bool success = false;
-};
+using scripttest::Finish;
 
 const ActSource kEditor(ActSourceType::scriptsEditorRunButton, 0);
 

@@ -1,3 +1,4 @@
+#include "base/mathconstants.h"
 #include "segments/pathoptymalizator.h"
 #include "segments/trajangles.h"
 #include "segmenttestutil.h"
@@ -12,8 +13,6 @@
 using namespace segtest;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 struct Generated
 {

@@ -1,3 +1,4 @@
+#include "base/mathconstants.h"
 #include "segments/freearcgeometry.h"
 
 #include <QRandomGenerator>
@@ -6,8 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 Vector4 planeOf(const FreeArcGeometry &arc)
 {

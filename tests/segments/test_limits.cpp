@@ -1,3 +1,4 @@
+#include "base/mathconstants.h"
 #include "segments/pathoptymalizator.h"
 #include "segmenttestutil.h"
 
@@ -9,8 +10,6 @@
 using namespace segtest;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 MaxMotionValues limits(double vel, double acc, double jerk)
 {

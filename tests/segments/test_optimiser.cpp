@@ -1,3 +1,4 @@
+#include "base/mathconstants.h"
 #include "segments/pathoptymalizator.h"
 #include "segmenttestutil.h"
 #include "support/testutil.h"
@@ -12,8 +13,6 @@
 using namespace segtest;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 using List = QList<QSharedPointer<PathSegment>>;
 

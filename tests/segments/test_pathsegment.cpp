@@ -1,3 +1,4 @@
+#include "base/mathconstants.h"
 #include "segmenttestutil.h"
 
 #include <cmath>
@@ -6,8 +7,6 @@
 using namespace segtest;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 void expectVector(const Vector6 &v, std::initializer_list<double> expected, double tol = 1e-9)
 {

@@ -1,3 +1,4 @@
+#include "base/mathconstants.h"
 #include "segments/motionsolvers.h"
 #include "segmenttestutil.h"
 
@@ -9,8 +10,6 @@
 using namespace segtest;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // A segment ready for planning with the given usable length and path limits.
 PathSegment planned(double L, double vCap, double A, double J)

@@ -4,17 +4,14 @@
 #include "simulator/zerbinexternaltrajctrl.h"
 #include "simulator/zerbiniosignalmap.h"
 
+#include "simaxesfixture.h"
+
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
-const ModuleDescriptor kIp0(SysModuleIP, 0);
-
-IOPinDescriptor pin(IOPortType t, IOPortDir d, int nr)
-{
-    return IOPinDescriptor(IOPortDescriptor(kIp0, t, d), nr);
-}
+using simtest::pin;
 
 ZerbinCmdTrajPt header(int command, int argument = 0, int number = 0)
 {

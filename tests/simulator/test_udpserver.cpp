@@ -14,7 +14,7 @@ using namespace recbytes;
 
 namespace {
 
-QByteArray ops(std::initializer_list<int> opcodes)
+QByteArray opcodeBytes(std::initializer_list<int> opcodes)
 {
     QByteArray b;
     for (int op : opcodes)
@@ -41,7 +41,7 @@ struct Connected
     }
     uint32_t requestsReceived(uint32_t trId)
     {
-        const RawClient::Reply r = client.request(trId, ops({51}));
+        const RawClient::Reply r = client.request(trId, opcodeBytes({51}));
         return r.received && r.payload.size() == 9 ? u32(r.payload.constData() + 1) : 0xFFFFFFFFu;
     }
     QByteArray statistics()
@@ -90,7 +90,7 @@ TEST(SimulatorServer, ConnectionsFollowTheProtocol)
     EXPECT_TRUE(a.silentFor(150));
     a.send(smtDisconnect);
     EXPECT_EQ(a.receive().header.mId, srtNotConnected);
-    a.sendRequest(1, ops({34}));
+    a.sendRequest(1, opcodeBytes({34}));
     EXPECT_TRUE(a.silentFor(150));
 
     a.send(smtConnect);
@@ -124,7 +124,7 @@ TEST(SimulatorServer, RepeatedTransferIdsAreAnsweredFromTheCache)
 {
     Connected c;
     // The first request must carry 1; 0 counts as a repetition of nothing: an empty reply.
-    RawClient::Reply r = c.client.request(0, ops({3}));
+    RawClient::Reply r = c.client.request(0, opcodeBytes({3}));
     ASSERT_TRUE(r.received);
     EXPECT_EQ(r.header.mId, srtReplyData);
     EXPECT_EQ(r.header.trId, 0u);
@@ -132,13 +132,13 @@ TEST(SimulatorServer, RepeatedTransferIdsAreAnsweredFromTheCache)
 
     EXPECT_EQ(c.requestsReceived(1), 1u);
     // The same id again: the same bytes, and the request is not executed a second time.
-    r = c.client.request(1, ops({51}));
+    r = c.client.request(1, opcodeBytes({51}));
     ASSERT_TRUE(r.received);
     EXPECT_EQ(r.header.trId, 1u);
     EXPECT_EQ(u32(r.payload.constData() + 1), 1u);
     EXPECT_EQ(c.requestsReceived(2), 2u);
     // An id neither expected nor the last one is dropped and counted.
-    c.client.sendRequest(7, ops({51}));
+    c.client.sendRequest(7, opcodeBytes({51}));
     EXPECT_TRUE(c.client.silentFor(150));
     EXPECT_EQ(u16(c.statistics().constData() + 0), 1);
     EXPECT_EQ(c.requestsReceived(3), 3u);
@@ -149,12 +149,12 @@ TEST(SimulatorServer, RepliesAreFragmentedAt1455Bytes)
     Connected c;
     int fragments = 0;
     // 7 x 195 + 85 + 2 + 3 = 1455: one datagram.
-    RawClient::Reply r = c.client.request(1, repeated(80, 7) + ops({1, 3, 27}), &fragments);
+    RawClient::Reply r = c.client.request(1, repeated(80, 7) + opcodeBytes({1, 3, 27}), &fragments);
     ASSERT_TRUE(r.received);
     EXPECT_EQ(r.payload.size(), 1455);
     EXPECT_EQ(fragments, 1);
     // 7 x 195 + 85 + 2 + 4 = 1456: two, of 1455 and 1.
-    c.client.sendRequest(2, repeated(80, 7) + ops({1, 3, 56}));
+    c.client.sendRequest(2, repeated(80, 7) + opcodeBytes({1, 3, 56}));
     const RawClient::Reply f0 = c.client.receive();
     const RawClient::Reply f1 = c.client.receive();
     ASSERT_TRUE(f0.received && f1.received);
@@ -166,12 +166,12 @@ TEST(SimulatorServer, RepliesAreFragmentedAt1455Bytes)
     EXPECT_TRUE(f0.payloadCrcOk && f1.payloadCrcOk && f0.headerCrcOk && f1.headerCrcOk);
     EXPECT_EQ(f1.header.trId, 2u);
     // A larger reply: 2 x 1455 + 1075.
-    r = c.client.request(3, repeated(80, 20) + ops({1}), &fragments);
+    r = c.client.request(3, repeated(80, 20) + opcodeBytes({1}), &fragments);
     ASSERT_TRUE(r.received);
     EXPECT_EQ(r.payload.size(), 20 * 195 + 85);
     EXPECT_EQ(fragments, 3);
     // An empty reply is still one datagram, with no payload.
-    r = c.client.request(4, ops({52}), &fragments);
+    r = c.client.request(4, opcodeBytes({52}), &fragments);
     ASSERT_TRUE(r.received);
     EXPECT_EQ(r.header.mId, srtReplyData);
     EXPECT_EQ(r.header.dataPayloadSize, 0);
@@ -183,7 +183,7 @@ TEST(SimulatorServer, FailedRequestsGetTheirStatus)
     Connected c;
     uint32_t trId = 1;
     for (int op : {0, 48, 49, 50, 68, 87, 255}) {
-        const RawClient::Reply r = c.client.request(trId++, ops({34, op}));
+        const RawClient::Reply r = c.client.request(trId++, opcodeBytes({34, op}));
         ASSERT_TRUE(r.received) << op;
         EXPECT_EQ(r.header.mId, srtCmdNotRecognized) << op;
         EXPECT_TRUE(r.payload.isEmpty());
@@ -193,7 +193,7 @@ TEST(SimulatorServer, FailedRequestsGetTheirStatus)
     ASSERT_TRUE(r.received);
     EXPECT_EQ(r.header.mId, srtRplBufferOverrun);
     // The failed transfer id still counts as used: the next one is expected.
-    r = c.client.request(trId, ops({12}));
+    r = c.client.request(trId, opcodeBytes({12}));
     ASSERT_TRUE(r.received);
     EXPECT_EQ(r.header.mId, srtReplyData);
     EXPECT_EQ(u32(r.payload.constData() + 1), 199u);
@@ -203,19 +203,19 @@ TEST(SimulatorServer, MalformedDatagramsAreDroppedAndCounted)
 {
     Connected c;
     // Shorter than a header; a broken header CRC.
-    c.client.sendRaw(makeUdpServerDatagram(smtData, 1, 0, 1, ops({34})).left(16));
+    c.client.sendRaw(makeUdpServerDatagram(smtData, 1, 0, 1, opcodeBytes({34})).left(16));
     EXPECT_TRUE(c.client.silentFor(100));
-    QByteArray broken = makeUdpServerDatagram(smtData, 1, 0, 1, ops({34}));
+    QByteArray broken = makeUdpServerDatagram(smtData, 1, 0, 1, opcodeBytes({34}));
     broken[10] = static_cast<char>(broken[10] ^ 0x01);
     c.client.sendRaw(broken);
     EXPECT_TRUE(c.client.silentFor(100));
     // Payload CRC and size faults are counted; so is a fragment out of order.
-    QByteArray badPayload = makeUdpServerDatagram(smtData, 1, 0, 1, ops({34}));
+    QByteArray badPayload = makeUdpServerDatagram(smtData, 1, 0, 1, opcodeBytes({34}));
     badPayload[17] = 12;
     c.client.sendRaw(badPayload);
-    QByteArray extra = makeUdpServerDatagram(smtData, 1, 0, 1, ops({34})) + QByteArray(1, 0);
+    QByteArray extra = makeUdpServerDatagram(smtData, 1, 0, 1, opcodeBytes({34})) + QByteArray(1, 0);
     c.client.sendRaw(extra);
-    c.client.send(smtData, 1, 1, 2, ops({34}));
+    c.client.send(smtData, 1, 1, 2, opcodeBytes({34}));
     EXPECT_TRUE(c.client.silentFor(100));
     // A 17-byte data datagram is a request with an empty payload.
     c.client.send(smtData, 1, 0, 1);
@@ -236,7 +236,7 @@ TEST(SimulatorServer, MalformedDatagramsAreDroppedAndCounted)
     EXPECT_EQ(u16(stats.constData() + 6), 1); // out of order
     EXPECT_EQ(u16(stats.constData() + 8), 1); // receive buffer overrun
     // Transfer id 2 was never run: it is still the one expected.
-    r = c.client.request(2, ops({51}));
+    r = c.client.request(2, opcodeBytes({51}));
     ASSERT_TRUE(r.received);
     EXPECT_EQ(r.payload.size(), 9);
 }
@@ -257,7 +257,7 @@ TEST(SimulatorServer, MultiFragmentRequestsAreReassembled)
     ASSERT_GT(points.size(), 1455);
     // The buffer poll behind the points runs in the same request: with 20 points queued the
     // single-precision lead gives 180 free places.
-    const RawClient::Reply r = c.client.request(1, points + ops({12}));
+    const RawClient::Reply r = c.client.request(1, points + opcodeBytes({12}));
     ASSERT_TRUE(r.received);
     ASSERT_EQ(r.payload.size(), 12);
     EXPECT_EQ(u32(r.payload.constData() + 1), 180u);
@@ -275,10 +275,10 @@ TEST(SimulatorServer, StaleAndIdleConnectionsGiveWay)
     // A connect from the same host replaces the connection that has been silent.
     b.send(smtConnect);
     ASSERT_EQ(b.receive().header.mId, srtOk);
-    a.sendRequest(1, ops({34}));
+    a.sendRequest(1, opcodeBytes({34}));
     EXPECT_TRUE(a.silentFor(150));
     // A connection in use is not replaced.
-    ASSERT_TRUE(b.request(1, ops({34})).received);
+    ASSERT_TRUE(b.request(1, opcodeBytes({34})).received);
     a.send(smtConnect);
     EXPECT_EQ(a.receive().header.mId, srtConnLimitExceeded);
 

@@ -1,14 +1,16 @@
 #include "simulator/zerbiniosignalmap.h"
 
+#include "simaxesfixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-const ModuleDescriptor kIp0(SysModuleIP, 0);
+using simtest::ip0;
 
 IOPortDescriptor port(IOPortType t, IOPortDir d)
 {
-    return IOPortDescriptor(kIp0, t, d);
+    return IOPortDescriptor(ip0(), t, d);
 }
 
 } // namespace
@@ -45,14 +47,14 @@ TEST(ZerbinIOSignalMap, ReadsAndWritesThroughBindingsWithInversion)
     IOPorts ports;
     ports.buildSimulatedLayout(0);
     ZerbinIOSignalMap map(&ports);
-    const auto home = IOSignalDescriptor::withOwner(iofnHome, 0, MotionKitDescriptor(kIp0, 0));
+    const auto home = IOSignalDescriptor::withOwner(iofnHome, 0, MotionKitDescriptor(ip0(), 0));
     const auto laser = IOSignalDescriptor::withOwner(iofnLaserAOut, 0, ExternalTrajCtrlDescriptor());
     IOSignal homeSig(QStringLiteral("homeIOSignal"), home, DigitalPort, InputPort, 1);
     IOSignal laserSig(QStringLiteral("Laser_Analog_Out"), laser, AnalogPort, OutputPort, 1);
     map.addSignals({&homeSig, &laserSig});
 
     // Missing or unbound signals read 0, take no writes and have the unassigned pin.
-    const auto missing = IOSignalDescriptor::withOwner(iofnLimitP, 0, MotionKitDescriptor(kIp0, 0));
+    const auto missing = IOSignalDescriptor::withOwner(iofnLimitP, 0, MotionKitDescriptor(ip0(), 0));
     EXPECT_EQ(map.findSignal(missing), nullptr);
     EXPECT_FALSE(map.mapSignal(missing, IOPinDescriptor(port(DigitalPort, InputPort), 0), false));
     EXPECT_FALSE(map.unmapSignal(missing));

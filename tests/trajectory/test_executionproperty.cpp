@@ -39,7 +39,7 @@ private:
     TrajPointsQueue &m_target;
 };
 
-struct Case
+struct ExecutionCase
 {
     const char *name;
     Program (*make)(int, quint32);
@@ -70,7 +70,7 @@ Vector6 programEnd(Params &params, const Program &program, double &worstGap)
     return pos;
 }
 
-void runCase(const Case &c, quint32 seed)
+void runCase(const ExecutionCase &c, quint32 seed)
 {
     const QString what = QStringLiteral("%1 seed %2").arg(QLatin1String(c.name)).arg(seed);
     // Axes of different strength, as on a machine: Z the weakest, the rotary axes like X.
@@ -258,7 +258,7 @@ QStringList surfacingFile(int n)
 
 TEST(ExecutionProperty, GeneratedProgramsReachTheLinkWholeAndWithinTheAxisLimits)
 {
-    const Case cases[] = {
+    const ExecutionCase cases[] = {
             {"small arcs", &smallArcs, 60, 1200.0, 0.02, {1, 2, 3}},
             // Exact stops into arcs whose centres are settled in single precision.
             {"small arcs, fine", &smallArcs, 200, 3000.0, 0.002, {4, 5, 6}},
@@ -272,7 +272,7 @@ TEST(ExecutionProperty, GeneratedProgramsReachTheLinkWholeAndWithinTheAxisLimits
             {"arcs file", nullptr, 300, 1200.0, 0.02, {1, 1, 1}, &arcsFile},
             {"surfacing file", nullptr, 3000, 3000.0, 0.01, {1, 1, 1}, &surfacingFile},
     };
-    for (const Case &c : cases) {
+    for (const ExecutionCase &c : cases) {
         for (int k = 0; k < 3; ++k) {
             if (k == 0 || c.seeds[k] != c.seeds[k - 1])
                 runCase(c, c.seeds[k]);

@@ -186,7 +186,7 @@ struct Checker
     }
 };
 
-struct Case
+struct PlannerCase
 {
     const char *name;
     Program (*make)(int, quint32);
@@ -196,7 +196,7 @@ struct Case
     bool rotAxis = false;
 };
 
-void runCase(const Case &c, quint32 seed, const MaxMotionValues &m)
+void runCase(const PlannerCase &c, quint32 seed, const MaxMotionValues &m)
 {
     Machine machine;
     machine.params.setFeedrate(c.feed);
@@ -238,12 +238,12 @@ void runCase(const Case &c, quint32 seed, const MaxMotionValues &m)
 TEST(PlannerProperty, GeneratedProgramsStayWithinTheAxisLimits)
 {
     const MaxMotionValues m = limits(100.0, 1000.0, 5000.0);
-    const Case cases[] = {
+    const PlannerCase cases[] = {
             {"small arcs", &smallArcs, 120, 1200.0, 0.02},
             {"surfacing", &surfacing, 400, 3000.0, 0.01},
             {"corners and rapids", &corners, 120, 2400.0, 0.05},
     };
-    for (const Case &c : cases) {
+    for (const PlannerCase &c : cases) {
         for (quint32 seed : {1u, 2u})
             runCase(c, seed, m);
     }

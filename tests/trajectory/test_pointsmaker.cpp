@@ -26,7 +26,7 @@ QueuedTrajPoint numbered(int n, double x = 0.0)
 
 // A maker with an engine, a device with soft limits, and every answered list recorded (the
 // list is emptied as the link would empty it).
-struct Rig
+struct PointsMakerRig
 {
     LimitsDevice device;
     Params params;
@@ -35,7 +35,7 @@ struct Rig
     QList<QList<AxesTrajPoint>> answers;
     bool linkTakes = true; // false: the link lost the list (its connection ended) untaken
 
-    Rig()
+    PointsMakerRig()
     {
         params.setDeviceDelegat(&device);
         QObject::connect(
@@ -67,7 +67,7 @@ struct Rig
 TEST(PointsMaker, FirstBatchIsHeldForThreeReportsOrUntilNearlyABufferFull)
 {
     // 30 points arrive before each report while the controller's buffer is wholly free.
-    Rig r;
+    PointsMakerRig r;
     r.put(0, 30);
     EXPECT_EQ(r.report(199), 0);
     r.put(30, 30);
@@ -81,7 +81,7 @@ TEST(PointsMaker, FirstBatchIsHeldForThreeReportsOrUntilNearlyABufferFull)
     EXPECT_EQ(r.answers.last().last().line, 119);
 
     // Nothing pending at all: no round counts, the buffer is idle, the answer is empty.
-    Rig idle;
+    PointsMakerRig idle;
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(idle.report(199), 0);
     EXPECT_TRUE(idle.maker.isBufferIdle());
@@ -89,7 +89,7 @@ TEST(PointsMaker, FirstBatchIsHeldForThreeReportsOrUntilNearlyABufferFull)
     EXPECT_EQ(idle.report(199), 0); // still the first of three held rounds
 
     // A smaller buffer: more than size - 10 pending goes at once.
-    Rig small;
+    PointsMakerRig small;
     small.maker.zerbinBufferSizeChanged_SLOT(40);
     small.put(0, 31);
     EXPECT_EQ(small.report(40), 31);
@@ -97,14 +97,14 @@ TEST(PointsMaker, FirstBatchIsHeldForThreeReportsOrUntilNearlyABufferFull)
     EXPECT_EQ(small.maker.getBufferSize(), 40);
 
     // While the controller still holds points, whatever could be taken goes.
-    Rig running;
+    PointsMakerRig running;
     running.put(0, 12);
     EXPECT_EQ(running.report(50), 12);
 }
 
 TEST(PointsMaker, EveryPointArrivesOnceAndInOrderWhateverTheFreePlaces)
 {
-    Rig r;
+    PointsMakerRig r;
     r.maker.zerbinBufferSizeChanged_SLOT(60);
     QRandomGenerator rng(7);
     int next = 0;
@@ -149,7 +149,7 @@ TEST(PointsMaker, SoftLimitsAndNonFiniteCoordinatesStopTheMotion)
             {"infinite, limits off", inf, false, false, true},
     };
     for (const Case &c : cases) {
-        Rig r;
+        PointsMakerRig r;
         r.device.minus[0] = -10.0;
         r.device.plus[0] = 20.0;
         r.device.limitEnabled[0] = c.enabled;
@@ -173,7 +173,7 @@ TEST(PointsMaker, SoftLimitsAndNonFiniteCoordinatesStopTheMotion)
 
 TEST(PointsMaker, SoftLimitStopIsLatchedUntilTheEngineResetsIt)
 {
-    Rig r;
+    PointsMakerRig r;
     r.device.plus[1] = 1.0;
     QueuedTrajPoint bad = numbered(0);
     bad.pos.at(1) = 2.0;
@@ -205,7 +205,7 @@ TEST(PointsMaker, SoftLimitStopIsLatchedUntilTheEngineResetsIt)
 
 TEST(PointsMaker, EndOfAConnectionDropsWhatTheCutRunLeft)
 {
-    Rig r;
+    PointsMakerRig r;
     // Left by a cut run: points held back and points queued.
     r.put(0, 30);
     EXPECT_EQ(r.report(199), 0); // held back: the buffer is wholly free
@@ -238,7 +238,7 @@ TEST(PointsMaker, LaserVoltPointFollowsSixEmptyReports)
 {
     // Cut: the last point sent had power 100, the spindle speed now asks for 150.
     {
-        Rig r;
+        PointsMakerRig r;
         r.params.setLaserMode(LASER_CUT);
         r.params.setRefPosition(Vector6(1, 2, 3, 0, 0, 0));
         QueuedTrajPoint p = numbered(0);
@@ -259,7 +259,7 @@ TEST(PointsMaker, LaserVoltPointFollowsSixEmptyReports)
     }
     // Cut with the power unchanged: nothing is scheduled.
     {
-        Rig r;
+        PointsMakerRig r;
         r.params.setLaserMode(LASER_CUT);
         r.params.setSpindleSpeed(40.0);
         QueuedTrajPoint p = numbered(0);
@@ -271,7 +271,7 @@ TEST(PointsMaker, LaserVoltPointFollowsSixEmptyReports)
     }
     // Manual, on request: the seventh empty report carries manual out × 25.
     {
-        Rig r;
+        PointsMakerRig r;
         r.params.setLaserMode(LASER_MANUAL);
         r.params.setLaserManualOut(4.0);
         r.maker.sendLaserVoltPoint_SLOT();
@@ -284,7 +284,7 @@ TEST(PointsMaker, LaserVoltPointFollowsSixEmptyReports)
 
 TEST(PointsMaker, ImageModeLooksUpThePowerOfEachPointAtTheOneBefore)
 {
-    Rig r;
+    PointsMakerRig r;
     r.params.setLaserMode(LASER_IMAGE);
     r.engine.state.store(Trajectory);
     // The fake image is 4 V right of x = 0 and dark elsewhere.
@@ -339,7 +339,7 @@ TEST(PointsMaker, DebugFilesBeingWrittenOutliveNothing)
 
 TEST(PointsMaker, RestAndThreadingFollowTheLastPointPut)
 {
-    Rig r;
+    PointsMakerRig r;
     EXPECT_FALSE(r.maker.isLastPointThreading());
     for (int type : {14, 15, 16, 2}) {
         QueuedTrajPoint p = numbered(0);

@@ -49,7 +49,7 @@ QList<Read> readAll(SegmentsReader &reader, bool rotAxis = false)
     return out;
 }
 
-struct Rig
+struct FeederRig
 {
     Machine machine;
     Program program;
@@ -65,7 +65,7 @@ struct Rig
 
 TEST(SegmentFeeder, ProgramArrivesInOrderWithTheModalStateOfEarlierWords)
 {
-    Rig r;
+    FeederRig r;
     r.program.add("G1 X10");
     r.program.add("G1 X10"); // no length
     r.program.add("F600");
@@ -89,7 +89,7 @@ TEST(SegmentFeeder, ProgramArrivesInOrderWithTheModalStateOfEarlierWords)
 TEST(SegmentFeeder, NonMotionSegmentEndsTheFeedAndAStartPastTheEndReadsAsTheEnd)
 {
     {
-        Rig r;
+        FeederRig r;
         r.program.add("G1 X1");
         r.program.add("G4 P1");
         r.program.add("G1 X2");
@@ -99,7 +99,7 @@ TEST(SegmentFeeder, NonMotionSegmentEndsTheFeedAndAStartPastTheEndReadsAsTheEnd)
         EXPECT_EQ(got.first().end.value(0), 1.0);
     }
     {
-        Rig r;
+        FeederRig r;
         r.program.add("G1 X1");
         ASSERT_TRUE(r.start(5));
         EXPECT_EQ(r.reader.readSegment(limits(100, 1000, 5000), false), nullptr);
@@ -116,7 +116,7 @@ TEST(SegmentFeeder, StartFromALineViaSafeZInsertsThreeAccessMoves)
     };
     const QList<Case> cases = {{Vector6(0, 0, 10, 0, 0, 0), 3}, {Vector6(100, 0, -2, 0, 0, 0), 0}};
     for (const Case &c : cases) {
-        Rig r;
+        FeederRig r;
         r.program.add("G1 X100 Z-2");
         r.program.add("G1 X110 Z-2");
         r.program.list[1]->setStartPointInfo(StartPointInfo(true, 1, 50.0, Vector6(100, 0, -2, 0, 0, 0)));
@@ -151,7 +151,7 @@ TEST(SegmentFeeder, CornerCutFractionsAndRotationFollow)
             {0.1, QStringLiteral("G1 X3 Y4"), true, 0.02, true},
     };
     for (const Case &c : cases) {
-        Rig r;
+        FeederRig r;
         r.machine.params.setPrecision(c.precision);
         r.program.add(c.move);
         ASSERT_TRUE(r.start());
@@ -168,7 +168,7 @@ TEST(SegmentFeeder, HandOverWaitsAreBoundedAndEndOnTheStopFlag)
     // release flag until the rig's end stops that thread, which may be after the test's last line.
     std::atomic<bool> release{false};
     std::atomic<bool> stop{true};
-    Rig r;
+    FeederRig r;
     // Released on every way out of the test, before the rig waits for the feeder thread.
     struct ReleaseOnExit
     {
@@ -211,7 +211,7 @@ TEST(SegmentFeeder, EveryMoveStartsWhereThePathBeforeItEnded)
     // Arcs whose programmed ends (six decimals) lie a hair off their circles: the move after each
     // starts exactly where the arc's path ends, not at the programmed end a few 1e-6 away, and
     // each arc's path begins where it starts.
-    Rig r;
+    FeederRig r;
     r.program.add("G1 X10.123457 Y3.210987");
     double x = 10.123457;
     double y = 3.210987;

@@ -48,7 +48,7 @@ PathSegment cruise(Params &params, const QString &text, double T, const Vector6 
     return s;
 }
 
-struct Rig
+struct ExecutorRig
 {
     Machine machine;
     CollectingQueue queue;
@@ -57,7 +57,7 @@ struct Rig
     std::atomic<bool> stop{false};
     QList<IOSynch> pending;
     Vector6 lastPos;
-    Rig()
+    ExecutorRig()
     {
         state.reset();
         state.override = 1.0;
@@ -87,7 +87,7 @@ void expectXs(const QVector<double> &actual, const QVector<double> &expected)
 
 TEST(SegmentsExecutor, OneTimeGridRunsAcrossSegments)
 {
-    Rig r;
+    ExecutorRig r;
     PathSegment a = cruise(r.machine.params, "G1 X1.2", 0.0012);
     PathSegment b = cruise(r.machine.params, "G1 X2.6", 0.0014, Vector6(1.2, 0, 0, 0, 0, 0));
     EXPECT_EQ(r.run(a), 3);
@@ -103,7 +103,7 @@ TEST(SegmentsExecutor, OneTimeGridRunsAcrossSegments)
 // A program-time test longer than the step counter holds keeps it at its largest value.
 TEST(SegmentsExecutor, TimeTestStepCountStopsAtItsLargestValue)
 {
-    Rig r;
+    ExecutorRig r;
     r.state.stepCount = std::numeric_limits<int32_t>::max() - 1;
     r.state.segmentStartTime = double(r.state.stepCount) * 0.0005;
     PathSegment a = cruise(r.machine.params, "G1 X1.2", 0.0012);
@@ -114,7 +114,7 @@ TEST(SegmentsExecutor, TimeTestStepCountStopsAtItsLargestValue)
 
 TEST(SegmentsExecutor, ExactStopAddsAFinalSampleAtTheEnd)
 {
-    Rig r;
+    ExecutorRig r;
     PathSegment a = cruise(r.machine.params, "G1 X1.2", 0.0012);
     EXPECT_EQ(r.run(a, true), 4);
     expectXs(r.xs(), {0.0, 0.5, 1.0, 1.2});
@@ -130,7 +130,7 @@ TEST(SegmentsExecutor, ExactStopAddsAFinalSampleAtTheEnd)
 
 TEST(SegmentsExecutor, UnplannedRestIsACruiseBetweenThePhases)
 {
-    Rig r;
+    ExecutorRig r;
     PathSegment a = built(r.machine.params, "G1 X2");
     planCruise(a, 0.0012, 1.2); // the plan covers 1.2 of 2: 0.8 more at the cruise velocity
     EXPECT_EQ(r.run(a), 5);
@@ -186,7 +186,7 @@ TEST(SegmentsExecutor, PlanRestingShortOfTheEndHoldsThereUntilStopped)
 
 TEST(SegmentsExecutor, EstimatesMakeNoPointsButAdvanceTheGrid)
 {
-    Rig r;
+    ExecutorRig r;
     QList<Vector3> preview;
     SegmentsExecutor previewing(&r.queue, &preview);
     QSignalSpy times(&r.executor, &SegmentsExecutor::testTimeChanged_SIG);
@@ -263,7 +263,7 @@ TEST(SegmentsExecutor, OverrideChangeLeavesTheSegmentOnlyFromHalfAPercentOn)
     };
     const QList<Case> cases = {{0.996, false, false}, {0.995, false, true}, {0.5, true, false}, {1e-6, true, true}};
     for (const Case &c : cases) {
-        Rig r;
+        ExecutorRig r;
         r.machine.params.setFro100(c.fro100);
         r.executor.setSpeedRegulator(c.regulator);
         // 10.2 ms: the samples 0 .. 10 ms lie clear of the end, away from rounding of the grid.
@@ -285,7 +285,7 @@ TEST(SegmentsExecutor, OverrideChangeLeavesTheSegmentOnlyFromHalfAPercentOn)
 
 TEST(SegmentsExecutor, ThreadIsBracketedBySynchronisationPointsAndRunsToItsEnd)
 {
-    Rig r;
+    ExecutorRig r;
     PathSegment t = built(r.machine.params, "G32 X5 K1");
     ASSERT_EQ(t.getType(), TP_G32_THREAD);
     planCruise(t, 0.002);
@@ -303,7 +303,7 @@ TEST(SegmentsExecutor, ThreadIsBracketedBySynchronisationPointsAndRunsToItsEnd)
 
 TEST(SegmentsExecutor, RotationFollowCountsWholeTurns)
 {
-    Rig r;
+    ExecutorRig r;
     PathSegment rot(TP_ROTATE);
     rot.setLen(2.0 * kDeg);
     rot.updateSMax();
@@ -329,7 +329,7 @@ TEST(SegmentsExecutor, RotationFollowCountsWholeTurns)
 
 TEST(SegmentsExecutor, TesterStopsAtItsStepLimitAfterPuttingThatPoint)
 {
-    Rig r;
+    ExecutorRig r;
     r.state.stepCount = SegmentsExecutor::kTesterStepLimit - 1;
     r.state.segmentStartTime = r.state.stepCount * 0.0005;
     PathSegment a = cruise(r.machine.params, "G1 X10", 0.01);
@@ -339,7 +339,7 @@ TEST(SegmentsExecutor, TesterStopsAtItsStepLimitAfterPuttingThatPoint)
 
 TEST(SegmentsExecutor, PointsCarryTheDifferencesOfTheStreamFromZero)
 {
-    Rig r;
+    ExecutorRig r;
     PathSegment a = cruise(r.machine.params, "G1 X2", 0.002, Vector6(1, 0, 0, 0, 0, 0));
     r.run(a);
     const QVector<QueuedTrajPoint> pts = r.queue.taken();
@@ -350,7 +350,7 @@ TEST(SegmentsExecutor, PointsCarryTheDifferencesOfTheStreamFromZero)
 
 TEST(SegmentsExecutor, DrillDwellHoldsAtTheBottom)
 {
-    Rig r;
+    ExecutorRig r;
     PathSegment a = cruise(r.machine.params, "G1 Z-1", 0.001);
     a.setMotionKind(G_82);
     a.setCycleValues({-1.0, 1.0, 5.0, 0.01, 0.0, 0.01});
@@ -371,7 +371,7 @@ TEST(SegmentsExecutor, CutModeLaserPowerFollowsTheSpindleSpeed)
     // The store refuses negative and non-finite speeds, so the range ends are 0 and the clamp at 250.
     const QList<QPair<double, int>> cases = {{120.0, 250}, {33.3, 83}, {100.0, 250}, {0.0, 0}};
     for (const auto &c : cases) {
-        Rig r;
+        ExecutorRig r;
         r.machine.params.setLaserMode(LASER_CUT);
         r.machine.params.setSpindleSpeed(c.first);
         ASSERT_EQ(r.machine.params.getSpindleSpeed(), c.first);
@@ -390,7 +390,7 @@ TEST(SegmentsExecutor, SampleThatIsNotANumberStopsTheRunWithAnError)
             [](PathSegment &s) { s.setPhaseStartVel(3, qInf()); },
     };
     for (int i = 0; i < spoil.size(); ++i) {
-        Rig r;
+        ExecutorRig r;
         QSignalSpy errors(&r.executor, &SegmentsExecutor::executionError_SIG);
         PathSegment a = cruise(r.machine.params, "G1 X1", 0.001);
         spoil.at(i)(a);
@@ -403,7 +403,7 @@ TEST(SegmentsExecutor, SampleThatIsNotANumberStopsTheRunWithAnError)
 
 TEST(SegmentsExecutor, NullAndEmptySegmentsStopAtOnce)
 {
-    Rig r;
+    ExecutorRig r;
     QSignalSpy times(&r.executor, &SegmentsExecutor::testTimeChanged_SIG);
     EXPECT_EQ(r.executor.executeSegment(nullptr, r.state, r.stop, false, false, r.pending, r.lastPos, false,
                                         &r.machine.params, TestTime),
@@ -419,7 +419,7 @@ TEST(SegmentsExecutor, NullAndEmptySegmentsStopAtOnce)
 
 TEST(SegmentsExecutor, ExtremesOfGeneratedPointsGoToTheDebugPoints)
 {
-    Rig r;
+    ExecutorRig r;
     PathSegment a = cruise(r.machine.params, "G1 X2 Y-1", 0.002);
     r.run(a, true);
     EXPECT_NEAR(r.machine.params.getDbgPtValue(DBG_GEN_POS_MAX, 0), 2.0, 1e-9);
@@ -431,7 +431,7 @@ TEST(SegmentsExecutor, ExtremesOfGeneratedPointsGoToTheDebugPoints)
 TEST(SegmentsExecutor, OneDumpRequestWritesOneFile)
 {
     testutil::TempDataRoot root;
-    Rig r;
+    ExecutorRig r;
     r.machine.params.setMakeSegDbgFile(true);
     PathSegment a = cruise(r.machine.params, "G1 X2", 0.002);
     r.run(a);

@@ -14,13 +14,13 @@ using exectest::CollectingQueue;
 
 namespace {
 
-struct Rig
+struct TesterManagerRig
 {
     Machine machine;
     Program program;
     CollectingQueue queue;
     TesterTrajManager manager{&machine.params, &program.list, queue, nullptr};
-    explicit Rig(TestType type = TestPlanner)
+    explicit TesterManagerRig(TestType type = TestPlanner)
     {
         manager.setParams(&machine.params);
         manager.setTestType(type);
@@ -53,7 +53,7 @@ struct Rig
 
 TEST(TesterTrajManager, MotionRunsAndNonMotionSegmentsStandStill)
 {
-    Rig r;
+    TesterManagerRig r;
     r.program.add("G1 X5");
     r.program.add("G1 X5 Y5");
     r.program.add("G4 P250");
@@ -81,7 +81,7 @@ TEST(TesterTrajManager, MotionRunsAndNonMotionSegmentsStandStill)
 
 TEST(TesterTrajManager, TimeEstimatesPutNoStandstillAndReportTheTime)
 {
-    Rig r(TestTime);
+    TesterManagerRig r(TestTime);
     r.program.add("G1 X10");
     r.program.add("G4 P250");
     r.program.add("G1 X0");
@@ -99,7 +99,7 @@ TEST(TesterTrajManager, TimeEstimatesPutNoStandstillAndReportTheTime)
 TEST(TesterTrajManager, RewindAndUnknownSegmentsEndTheTest)
 {
     {
-        Rig r;
+        TesterManagerRig r;
         r.program.add("M47");
         r.program.add("G1 X1");
         r.manager.tpUpdate();
@@ -107,7 +107,7 @@ TEST(TesterTrajManager, RewindAndUnknownSegmentsEndTheTest)
         EXPECT_EQ(r.queue.size(), 0);
     }
     {
-        Rig r;
+        TesterManagerRig r;
         r.program.add("G40");
         r.program.add("G1 X1");
         QSignalSpy errors(&r.manager, &TrajectoryManager::segBuildErr_SIG);

@@ -20,7 +20,7 @@ using testutil::waitUntil;
 
 namespace {
 
-struct Rig
+struct ManagerRig
 {
     LimitsDevice device;
     Params params;
@@ -30,7 +30,7 @@ struct Rig
     Program program;
     TrajectoryManager manager{&params, false, &program.list, nullptr, nullptr, maker.getQueue(), nullptr, nullptr};
 
-    Rig()
+    ManagerRig()
     {
         params.setDeviceDelegat(&device);
         params.setFeedrate(600.0);
@@ -44,7 +44,7 @@ struct Rig
         }
         manager.setSettleDelay(0);
     }
-    ~Rig()
+    ~ManagerRig()
     {
         manager.planner()->requestStop();
         link.stop();
@@ -67,7 +67,7 @@ struct Rig
 
 TEST(TrajectoryManager, ProgramRunsToItsLastPointAndIsReportedFinished)
 {
-    Rig r;
+    ManagerRig r;
     r.program.add("G1 X2");
     r.program.add("G1 X2 Y1");
     r.program.add("F1200");
@@ -85,7 +85,7 @@ TEST(TrajectoryManager, ProgramRunsToItsLastPointAndIsReportedFinished)
 
 TEST(TrajectoryManager, MacroIsAskedForOnceUntilTheEngineTakesIt)
 {
-    Rig r;
+    ManagerRig r;
     r.program.add("G1 X1");
     r.program.add("M98");
     r.program.add("G1 X1 Y1");
@@ -108,7 +108,7 @@ TEST(TrajectoryManager, MacroIsAskedForOnceUntilTheEngineTakesIt)
 TEST(TrajectoryManager, MacroNumberOutOfRangeStopsTheAct)
 {
     for (const QString &word : {QStringLiteral("M100000"), QStringLiteral("M1000000")}) {
-        Rig r;
+        ManagerRig r;
         r.program.add(word);
         r.run();
         ASSERT_TRUE(waitUntil([&] { return !r.engine.stops().isEmpty(); }, 5000)) << qPrintable(word);
@@ -119,7 +119,7 @@ TEST(TrajectoryManager, MacroNumberOutOfRangeStopsTheAct)
 
 TEST(TrajectoryManager, StopDuringARunEndsItWithoutAFinishReport)
 {
-    Rig r;
+    ManagerRig r;
     // Thirty seconds of motion at 600 per minute: the stand-in link takes points far faster than
     // real time, so the run must be long enough to be caught midway.
     r.program.add("G1 X300");
@@ -142,7 +142,7 @@ TEST(TrajectoryManager, StopDuringARunEndsItWithoutAFinishReport)
 
 TEST(TrajectoryManager, HoldBringsTheStreamToRestAndReleaseCompletesIt)
 {
-    Rig r;
+    ManagerRig r;
     r.program.add("G1 X300");
     r.run();
     ASSERT_TRUE(waitUntil([&] { return r.lastX() > 0.5; }, 20000));
@@ -177,7 +177,7 @@ TEST(TrajectoryManager, LineNumberBeyondTheLineMapMovesToTheProgramEnd)
 
 TEST(TrajectoryManager, MdiRunsItsListWithADwellAndReportsTheEndOnce)
 {
-    Rig r;
+    ManagerRig r;
     Program mdi;
     mdi.add(QStringLiteral("G1 X1"));
     mdi.add(QStringLiteral("G4 P300"));
@@ -216,7 +216,7 @@ TEST(TrajectoryManager, ARunStartsFromTheLastCommandedPointWhileTheReportStandsT
             {"report that is not a number", Vector6(std::nan(""), 0.5, 0, 0, 0, 0), std::nan("")},
     };
     for (const Row &row : rows) {
-        Rig r;
+        ManagerRig r;
         r.program.add("G1 X1.234567 Y0.5");
         r.program.add("M98");
         r.program.add("G1 Y2");

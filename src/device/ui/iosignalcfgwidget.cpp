@@ -10,20 +10,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 
 namespace {
-
-class Blocker
-{
-public:
-    explicit Blocker(QObject *o) : m_o(o), m_was(o->blockSignals(true)) { }
-    ~Blocker() { m_o->blockSignals(m_was); }
-
-private:
-    QObject *m_o;
-    bool m_was;
-};
 
 // Whether a port may carry a signal whose owner restricts it to the owner's own module.
 bool onOwnersModule(const IOSignalDescriptor &signal, const IOPortDescriptor &port)
@@ -96,7 +86,7 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
     m_lowActiveAllowed = lowActiveAllowed;
     m_ports.clear();
     {
-        Blocker bp(m_port), bn(m_pin), bl(m_lowActive);
+        QSignalBlocker bp(m_port), bn(m_pin), bl(m_lowActive);
         m_port->clear();
         m_pin->clear();
         m_lowActive->setChecked(false);
@@ -116,7 +106,7 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
         return;
     updateTitle(false);
     {
-        Blocker bp(m_port);
+        QSignalBlocker bp(m_port);
         m_port->addItem(tr("Disabled"));
         for (const IOPortDescriptor &port : device->getIOPortsDescriptors()) {
             if (port.portType != info.getPortType() || port.portDirection != info.getPortDirection())
@@ -167,7 +157,7 @@ QString IOSignalCfgWidget::title() const
 
 void IOSignalCfgWidget::fillPins(int portPosition)
 {
-    Blocker bn(m_pin);
+    QSignalBlocker bn(m_pin);
     m_pin->clear();
     if (portPosition <= 0 || portPosition > m_ports.size() || !m_device)
         return;
@@ -177,7 +167,7 @@ void IOSignalCfgWidget::fillPins(int portPosition)
 
 void IOSignalCfgWidget::showPin(const IOPinDescriptor &pin, bool inverted)
 {
-    Blocker bp(m_port), bn(m_pin), bl(m_lowActive);
+    QSignalBlocker bp(m_port), bn(m_pin), bl(m_lowActive);
     int position = 0;
     if (pin.isAssigned()) {
         for (int i = 0; i < m_ports.size(); ++i) {
@@ -224,7 +214,7 @@ bool IOSignalCfgWidget::selectFirstFreePin()
         return m_pin->count() > 0;
     for (int k = 0; k < m_pin->count(); ++k) {
         if (!m_device->isIOPinInUse(IOPinDescriptor(port, k))) {
-            Blocker bn(m_pin);
+            QSignalBlocker bn(m_pin);
             m_pin->setCurrentIndex(k);
             return true;
         }
@@ -267,7 +257,7 @@ void IOSignalCfgWidget::cbPortCurrentIndexChanged_SLOT(int index)
 {
     fillPins(index);
     {
-        Blocker bn(m_pin), bl(m_lowActive);
+        QSignalBlocker bn(m_pin), bl(m_lowActive);
         m_pin->setCurrentIndex(m_pin->count() > 0 ? 0 : -1);
         m_pin->setEnabled(index > 0);
         m_lowActive->setEnabled(index > 0 && m_lowActiveAllowed);

@@ -1,5 +1,6 @@
 #include "diagnostics/ui/analogiowidget.h"
 
+#include "base/mathconstants.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/wheelprogresswidget.h"
 
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr float kTwoPi = static_cast<float>(2 * M_PI);
-constexpr float kPi = static_cast<float>(M_PI);
+constexpr float kPiFloat = static_cast<float>(kPi);
 
 // The gauge look the analog and angle widgets share.
 void styleGauge(WheelProgressWidget *g)
@@ -180,13 +181,13 @@ AnalogIOWidgetClickable::AnalogIOWidgetClickable(bool clickable, QWidget *parent
 float AnalogIOWidgetClickable::clickAngle(int dx, int dy)
 {
     if (dy == 0)
-        return dx < 0 ? kPi / 2 : 3 * kPi / 2;
+        return dx < 0 ? kPiFloat / 2 : 3 * kPiFloat / 2;
     if (dx == 0)
-        return dy > 0 ? 0.0f : kPi;
+        return dy > 0 ? 0.0f : kPiFloat;
     const float a = std::atan(std::fabs(static_cast<float>(dx) / static_cast<float>(dy)));
     if (dx < 0)
-        return dy > 0 ? a : kPi - a;
-    return dy < 0 ? kPi + a : kTwoPi - a;
+        return dy > 0 ? a : kPiFloat - a;
+    return dy < 0 ? kPiFloat + a : kTwoPi - a;
 }
 
 void AnalogIOWidgetClickable::mousePressEvent(QMouseEvent *event)
