@@ -89,16 +89,13 @@ void FirmwareUploadDialog::stopWorker()
     UdpBootloaderConnector *connector = m_connector;
     m_connector = nullptr;
     if (m_worker.isRunning()) {
-        // The connector, its sockets and timers end in their own thread: a deferred delete posted
-        // there is carried out when the thread finishes at the latest.
-        QPointer<UdpBootloaderConnector> left(connector);
+        // The connector, its sockets and timers end in their own thread, while its loop still
+        // runs: a delete left to the thread's own end would run after everything the wait for
+        // the thread orders, and could still reach this dialog.
         QMetaObject::invokeMethod(
-                connector, [connector] { connector->deleteLater(); }, Qt::QueuedConnection);
+                connector, [connector] { delete connector; }, Qt::BlockingQueuedConnection);
         m_worker.quit();
         m_worker.wait();
-        // The quit can end the thread's loop before the posted delete ran; the thread has ended
-        // now, so what is left is deleted here.
-        delete left.data();
     } else {
         delete connector; // its thread never ran
     }
