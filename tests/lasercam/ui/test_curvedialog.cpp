@@ -42,9 +42,13 @@ QPointF curveNodeAt(const CurveDialog *dialog, int index)
 // Sets the engine's line and waits until this thread has its announcement.
 bool setEngineLine(Engine *engine, double offset, double gain)
 {
-    QSignalSpy announced(engine, &Engine::laserGTVChanged_SIG);
+    // The engine announces in its own thread: the announcement is counted here, queued.
+    QObject here;
+    bool announced = false;
+    QObject::connect(
+            engine, &Engine::laserGTVChanged_SIG, &here, [&] { announced = true; }, Qt::QueuedConnection);
     Q_EMIT engine->setLaserGTV_SIG(offset, gain);
-    return testutil::waitUntil([&] { return !announced.isEmpty(); }, 10000);
+    return testutil::waitUntil([&] { return announced; }, 10000);
 }
 
 } // namespace

@@ -47,9 +47,13 @@ QString writeLaserTestPicture(const QTemporaryDir &dir, const QString &name = QS
 // The width counts as set last, so a loaded picture's ratio decides the height.
 void widthSetLast(LaserDialogRig &r, double width = 100.0)
 {
-    QSignalSpy announced(r.engine(), &Engine::laserWidthChanged_SIG);
+    // The engine announces in its own thread: the announcement is counted here, queued.
+    QObject here;
+    bool announced = false;
+    QObject::connect(
+            r.engine(), &Engine::laserWidthChanged_SIG, &here, [&] { announced = true; }, Qt::QueuedConnection);
     Q_EMIT r.engine()->setLaserWidth_SIG(width);
-    EXPECT_TRUE(testutil::waitUntil([&] { return !announced.isEmpty(); }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return announced; }, 10000));
 }
 
 // A dialog on the heap (it deletes itself once closed), shown and exposed.

@@ -178,9 +178,10 @@ TEST_F(OffsetTableTest, ProfileChangeRebuildsTheItems)
     auto t = makeTable();
     EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("5.0000"));
     params()->setOffsetName(6, QStringLiteral("next"));
-    QTableWidgetItem *old = t->item(0, 1);
+    // The old item is marked: a new one may be allocated where the old one was.
+    t->item(0, 1)->setData(Qt::UserRole + 77, QStringLiteral("old item"));
     Q_EMIT rig.engine()->profileChanged_SIG();
-    EXPECT_NE(t->item(0, 1), old);
+    EXPECT_FALSE(t->item(0, 1)->data(Qt::UserRole + 77).isValid());
     EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("0.0000"));
     EXPECT_EQ(t->item(5, 0)->text(), QStringLiteral("next"));
     EXPECT_EQ(t->rowCount(), 9);

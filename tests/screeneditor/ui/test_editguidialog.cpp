@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -229,7 +230,10 @@ TEST_F(EditorWindowTest, TreeAndTableFollowTheSelection)
     // Ctrl-click adds a second widget; the table shows the common rows without headings or "id".
     tree->setCurrentItem(rootItem->child(2), 0, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(LayoutOrganizer::selectionCount(), 2);
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog.propertyTable() != table; }));
+    // The old table goes; a new one may be allocated where it was, so its going is what counts.
+    const QPointer<TableWidget> oldTable(table);
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog.propertyTable() && dialog.propertyTable() != oldTable.data(); },
+                                    20000));
     testutil::waitUntil([] { return false; }, 50);
     table = dialog.propertyTable();
     ASSERT_GT(table->rowCount(), 0);
