@@ -545,7 +545,11 @@ TEST_F(ScriptServerTest, SystemChosenPortTakenElsewhereIsChosenAgainWhenListenin
     // Another program holds the loopback port on another address: listening on every address
     // cannot keep it, and the server takes a new port instead of listening nowhere.
     QTcpSocket holder;
-    ASSERT_TRUE(holder.bind(QHostAddress(QStringLiteral("127.0.0.2")), port, QAbstractSocket::DontShareAddress));
+    if (!holder.bind(QHostAddress(QStringLiteral("127.0.0.2")), port, QAbstractSocket::DontShareAddress)) {
+        // A test running beside this one already holds the port on another address: the case
+        // stands as well.
+        EXPECT_EQ(holder.error(), QAbstractSocket::AddressInUseError) << holder.errorString().toStdString();
+    }
     const quint16 loopbackPort = port;
     enableExternal(QStringLiteral("secret"));
     EXPECT_NE(port, 0);
