@@ -242,8 +242,10 @@ TEST(TrajectoryManager, ARunStartsFromTheLastCommandedPointWhileTheReportStandsT
         ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
         const std::vector<AxesTrajPoint> got = r.link.received();
         ASSERT_GT(got.size(), firstRun + 10) << row.name;
+        // The report and the commanded point differ by 3e-6; the planner's own arithmetic may add
+        // rounding far below that.
         for (size_t k = firstRun; k < got.size(); ++k)
-            ASSERT_EQ(got.at(k).pos[0], row.startX) << row.name << " point " << k;
+            ASSERT_NEAR(got.at(k).pos[0], row.startX, 1e-9) << row.name << " point " << k;
         EXPECT_NEAR(got.back().pos[1], 2.0, 1e-9) << row.name;
     }
 }
