@@ -101,15 +101,20 @@ TEST(CamOnSimulator, ProfileRunsToItsEndUnderThePolarTranslation)
     EXPECT_EQ(rig.engine->getGCodeLineNr(), lines.size() - 1);
 
     // The published program position is the cam translation of the simulated radius and angle.
+    // The axes may still settle on their last point: the translation is asked again, and the
+    // simulated position read again, until the two agree.
     CoorsTranslationManager *manager = rig.engine->getCoordTransManager();
-    QMetaObject::invokeMethod(
-            rig.engine.get(), [manager] { manager->updateRefPositions(true); }, Qt::BlockingQueuedConnection);
-    const Vector6 at = rig.simulatedPosition();
     const QList<double> dirs = rig.engine->getCoordTransManager()->getAxesDirs();
     const CamCoordTranslation cam(CamCoordTranslationParams(0.0, false));
-    const Vector6 expected = cam.machineToProgram(at, Vector6(dirs[0], dirs[1], 0, 0, 0, 0), Vector6());
+    Vector6 at;
+    Vector6 expected;
     EXPECT_TRUE(testutil::waitUntil(
             [&] {
+                QMetaObject::invokeMethod(
+                        rig.engine.get(), [manager] { manager->updateRefPositions(true); },
+                        Qt::BlockingQueuedConnection);
+                at = rig.simulatedPosition();
+                expected = cam.machineToProgram(at, Vector6(dirs[0], dirs[1], 0, 0, 0, 0), Vector6());
                 QMutexLocker l(&lock);
                 return published.contains(0) && published.contains(1)
                        && std::fabs(published[0] - expected.value(0)) < 1e-6
