@@ -129,7 +129,7 @@ void Engine::saveLaserImage_SLOT()
         m_interpreter->closeGCodeFile();
     }
     if (m_laserManager)
-        m_laserManager->saveImage();
+        m_laserManager->saveLaserImage();
 }
 
 bool Engine::setLaserImage_SLOT()

@@ -461,12 +461,12 @@ double Engine::getLaserOutputAt(double x, double y) const
 
 QImage Engine::getLaserImage() const
 {
-    return m_stopped || !m_laserManager ? QImage() : m_laserManager->getPreparedImage();
+    return m_stopped || !m_laserManager ? QImage() : m_laserManager->getLaserImage();
 }
 
 double Engine::getLaserImageAspectRatio() const
 {
-    return m_stopped || !m_laserManager ? 1.0 : m_laserManager->getImageAspectRatio();
+    return m_stopped || !m_laserManager ? 1.0 : m_laserManager->getLaserImgRatio();
 }
 
 double Engine::getTestTimeStep() const

@@ -81,11 +81,9 @@ public:
         QMutexLocker lock(&m_imageMutex);
         return m_preparedImage;
     }
-    QImage getPreparedImage() const { return getLaserImage(); }
     // Height over width of the loaded picture in pixels; 1.0 without a picture or with a width
     // that is not positive.
     double getLaserImgRatio() const;
-    double getImageAspectRatio() const { return getLaserImgRatio(); }
     // The laser output in volts at (x, y) of the adjusted image, y counting upwards: 0 outside
     // it, else (255 - gray) * gain + offset, limited to 0..10.
     double getLaserOutputAt(double x, double y) const;
@@ -144,7 +142,6 @@ public:
     // Saves the adjusted image as the laser image file in the temporary folder (created when
     // missing); reports laserImageSaved_SIG with the outcome. False for an empty image.
     bool saveLaserImage();
-    bool saveImage() { return saveLaserImage(); }
 
 public Q_SLOTS:
     // Reads the picture, turns it to gray and, with the keep-aspect flag, makes the size set
