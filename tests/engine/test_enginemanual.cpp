@@ -100,6 +100,8 @@ TEST_F(EngineManualTest, JogStepMovesTheAxisByTheStepBothWays)
     Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(16)); // Y plus, press
     ASSERT_TRUE(enteredJog(1));
     EXPECT_TRUE(settled(1, 0.5)) << rig.simulatedPosition().value(1);
+    // The axis stands before the step has ended: the next press is taken once the engine is Idle.
+    ASSERT_TRUE(rig.waitState(Idle, 10000));
     Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(17)); // the release does not stop a step
     Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(18)); // Y minus
     ASSERT_TRUE(enteredJog(2));
