@@ -20,13 +20,10 @@ using TestApplication = QCoreApplication;
 
 #if defined(KESTRIN_TEST_GUI) && defined(__has_feature)
 #if __has_feature(address_sanitizer)
-// Leaks of the platform plugin's start-up are suppressed by a Qt frame deep in their stacks
-// (sanitizers/lsan.supp). Qt is built without frame pointers, so only the slow unwinder records
-// that frame; the GUI test programs of a sanitizer build take the cost.
-extern "C" const char *__asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
+#define KESTRIN_TEST_KEEP_SCREENS 1
+#include <QGuiApplication>
+#include <QScreen>
+#include <sanitizer/lsan_interface.h>
 #endif
 #endif
 
@@ -69,6 +66,16 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     TestApplication app(argc, argv);
+#ifdef KESTRIN_TEST_KEEP_SCREENS
+    // Qt 5.15 never frees the offscreen platform's screens: its integration goes without removing
+    // them. They are Qt's own, made while the application object starts, so LeakSanitizer is told
+    // to pass over them (and what hangs from them) rather than every test program unwinding each
+    // allocation slowly to find that frame in a suppression.
+    for (QScreen *screen : QGuiApplication::screens()) {
+        __lsan_ignore_object(screen);
+        __lsan_ignore_object(screen->handle());
+    }
+#endif
     // Every engine a test makes has its script objects, as the program's has.
     installEngineScriptHost();
     ::testing::InitGoogleTest(&argc, argv);
