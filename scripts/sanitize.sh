@@ -28,7 +28,11 @@ t1=$(date +%s)
 
 export QT_QPA_PLATFORM=offscreen
 status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${KESTRIN_TEST_JOBS:-$((2 * JOBS))}" --timeout 600 "$@" || status=$?
+# Most tests wait rather than compute: three at a time per core under AddressSanitizer, two under
+# ThreadSanitizer, whose tests compute several times more.
+per_core=3
+[ "$kind" = tsan ] && per_core=2
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${KESTRIN_TEST_JOBS:-$((per_core * JOBS))}" --timeout 600 "$@" || status=$?
 t2=$(date +%s)
 echo "$kind: build: $((t1 - t0)) s, tests: $((t2 - t1)) s"
 exit $status

@@ -11,7 +11,8 @@ t1=$(date +%s)
 BUILD_DIR=${KESTRIN_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${KESTRIN_TEST_JOBS:-$((2 * $(nproc)))}" --timeout 300 || status=$?
+# Three tests per core: most of them wait on sockets, timers and threads rather than compute.
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${KESTRIN_TEST_JOBS:-$((3 * $(nproc)))}" --timeout 300 || status=$?
 t2=$(date +%s)
 echo "install: $((t0 - start)) s, build: $((t1 - t0)) s, tests: $((t2 - t1)) s, total: $((t2 - start)) s"
 exit $status

@@ -104,8 +104,10 @@ def xwd_to_png(xwd, png_path):
 class Display:
     def __init__(self):
         read_fd, write_fd = os.pipe()
+        # -noreset: by default the server resets when its last client goes, and a program started
+        # right after the one before it ended can find no display to connect to for that moment.
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:

@@ -236,8 +236,10 @@ TEST(FreeArc, PairedProjectionIsTheSingleOneBitForBit)
                 ASSERT_EQ(pair.projected[lane], projected) << k << ' ' << i << ' ' << lane;
                 if (!projected)
                     continue;
-                const double distance = std::sqrt(std::pow(p.x() - q.x(), 2) + std::pow(p.y() - q.y(), 2)
-                                                  + std::pow(p.z() - q.z(), 2));
+                // Squares as products: the optimiser's compiler folds its pow(d, 2) into one, which
+                // the tests' unoptimised code would not, and libm's pow may differ by a bit.
+                const double dx = p.x() - q.x(), dy = p.y() - q.y(), dz = p.z() - q.z();
+                const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
                 const Eigen::Vector3d local = arc.toLocal(q);
                 ASSERT_TRUE(same(pair.distance[lane], distance)) << pair.distance[lane] << " vs " << distance;
                 ASSERT_TRUE(same(pair.localX[lane], local.x())) << pair.localX[lane] << " vs " << local.x();
