@@ -56,4 +56,29 @@ inline QStringList listTree(const QString &root)
     return out;
 }
 
+// CRC-16/X-25 written out bit by bit, independent of the code under test.
+inline quint16 crc16x25(const QByteArray &data)
+{
+    quint16 crc = 0xFFFF;
+    for (char c : data) {
+        crc ^= quint8(c);
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0x8408) : quint16(crc >> 1);
+    }
+    return quint16(~crc);
+}
+
+// The archive's header: the index length as 20 digits.
+inline QByteArray archiveHeader(qint64 length)
+{
+    return QByteArray::number(length).rightJustified(20, '0');
+}
+
+// An archive with the given index; "%CRC%" in the index becomes the data section's CRC.
+inline QByteArray makeArchive(QByteArray index, const QByteArray &data)
+{
+    index.replace("%CRC%", QByteArray::number(crc16x25(data)));
+    return archiveHeader(index.size()) + index + data;
+}
+
 } // namespace filetest

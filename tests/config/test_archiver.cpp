@@ -13,41 +13,20 @@
 
 #include <gtest/gtest.h>
 
+using filetest::archiveHeader;
+using filetest::crc16x25;
 using filetest::errorOf;
 using filetest::listTree;
+using filetest::makeArchive;
 using filetest::makeFile;
 
 namespace {
-
-// CRC-16/X-25 written out bit by bit, independent of the code under test.
-quint16 crc16x25(const QByteArray &data)
-{
-    quint16 crc = 0xFFFF;
-    for (char c : data) {
-        crc ^= quint8(c);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 1) ? quint16((crc >> 1) ^ 0x8408) : quint16(crc >> 1);
-    }
-    return quint16(~crc);
-}
-
-QByteArray header(qint64 length)
-{
-    return QByteArray::number(length).rightJustified(20, '0');
-}
 
 // An index whose folders nest the given number of levels.
 QByteArray nestedIndex(int levels)
 {
     return "<dir name=\"P\" crc=\"%CRC%\">" + QByteArray("<dir name=\"d\">").repeated(levels - 1)
            + QByteArray("</dir>").repeated(levels);
-}
-
-// An archive with the given index; "%CRC%" in the index becomes the data section's CRC.
-QByteArray makeArchive(QByteArray index, const QByteArray &data)
-{
-    index.replace("%CRC%", QByteArray::number(crc16x25(data)));
-    return header(index.size()) + index + data;
 }
 
 // The profile folder of the examples: mixed-case names, a nested and an empty folder, a hidden file.
@@ -92,7 +71,7 @@ TEST(Archiver, PackWritesTheExactLayout)
                                "  <file name=\"m6.py\" startByte=\"15\" size=\"9\"/>\n"
                                " </dir>\n"
                                "</dir>\n";
-    EXPECT_EQ(testutil::readFile(archive), header(index.size()) + index + data);
+    EXPECT_EQ(testutil::readFile(archive), archiveHeader(index.size()) + index + data);
     EXPECT_TRUE(Archiver::checkArchive(archive));
     EXPECT_EQ(Archiver::getArchiveXmlRootName(archive), QStringLiteral("Mill"));
 }
@@ -103,14 +82,15 @@ TEST(Archiver, EmptyFolderSingleFileAndEscapedNames)
     QDir().mkpath(dir.filePath(QStringLiteral("Empty")));
     Archiver::pack(dir.filePath(QStringLiteral("Empty")), dir.filePath(QStringLiteral("e.hnprof")));
     const QByteArray emptyIndex = "<dir name=\"Empty\" crc=\"0\"/>\n";
-    EXPECT_EQ(testutil::readFile(dir.filePath(QStringLiteral("e.hnprof"))), header(emptyIndex.size()) + emptyIndex);
+    EXPECT_EQ(testutil::readFile(dir.filePath(QStringLiteral("e.hnprof"))),
+              archiveHeader(emptyIndex.size()) + emptyIndex);
 
     makeFile(dir.filePath(QStringLiteral("one.txt")), "12345");
     Archiver::pack(dir.filePath(QStringLiteral("one.txt")), dir.filePath(QStringLiteral("f.hnprof")));
     const QByteArray fileIndex = "<file name=\"one.txt\" startByte=\"0\" size=\"5\" crc=\""
                                  + QByteArray::number(crc16x25("12345")) + "\"/>\n";
     EXPECT_EQ(testutil::readFile(dir.filePath(QStringLiteral("f.hnprof"))),
-              header(fileIndex.size()) + fileIndex + "12345");
+              archiveHeader(fileIndex.size()) + fileIndex + "12345");
 
     // Names XML would misread travel escaped and come back unchanged.
     const QString odd = dir.filePath(QStringLiteral("odd"));
@@ -221,10 +201,10 @@ TEST(Archiver, RefusesDamagedAndHostileArchives)
             {"19 bytes", QByteArray(19, '0'), "", ": file len < xml number len"},
             {"letters in header", QByteArray("abcdefghijklmnopqrst<dir/>"), "", ": wrong xml number len format"},
             {"negative length", QByteArray("-0000000000000000005<dir/>"), "", ": wrong xml number len format"},
-            {"short file", header(500) + "<dir name=\"P\" crc=\"0\"/>", "",
+            {"short file", archiveHeader(500) + "<dir name=\"P\" crc=\"0\"/>", "",
              ": file len < ( xml len + xml number len )"},
             // The largest header: adding the header's length to it would overflow.
-            {"largest length", header(std::numeric_limits<qint64>::max()) + "<dir name=\"P\" crc=\"0\"/>", "",
+            {"largest length", archiveHeader(std::numeric_limits<qint64>::max()) + "<dir name=\"P\" crc=\"0\"/>", "",
              ": file len < ( xml len + xml number len )"},
             // Refused before parsing: the parser and the unpacking walk recurse per level.
             {"20000 levels", makeArchive(nestedIndex(20000), ""), "", ": XML nested deeper than 256 levels"},

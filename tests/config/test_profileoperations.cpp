@@ -16,26 +16,10 @@
 
 using filetest::errorOf;
 using filetest::listTree;
+using filetest::makeArchive;
 using filetest::makeFile;
 
 namespace {
-
-quint16 crc16x25(const QByteArray &data)
-{
-    quint16 crc = 0xFFFF;
-    for (char c : data) {
-        crc ^= quint8(c);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 1) ? quint16((crc >> 1) ^ 0x8408) : quint16(crc >> 1);
-    }
-    return quint16(~crc);
-}
-
-QByteArray makeArchive(QByteArray index, const QByteArray &data)
-{
-    index.replace("%CRC%", QByteArray::number(crc16x25(data)));
-    return QByteArray::number(index.size()).rightJustified(20, '0') + index + data;
-}
 
 class ProfileOpsTest : public ::testing::Test
 {

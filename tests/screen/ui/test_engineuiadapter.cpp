@@ -18,20 +18,6 @@
 
 namespace {
 
-// Reading a profile reaches the program-wide script host: keep it off the product's port.
-class FreeScriptPort : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("KESTRIN_SCRIPT_PORT"))
-            qputenv("KESTRIN_SCRIPT_PORT", QByteArray("0"));
-    }
-};
-
-[[maybe_unused]] ::testing::Environment *const g_freeScriptPort
-        = ::testing::AddGlobalTestEnvironment(new FreeScriptPort);
-
 // Members that the machine side does not declare yet: their parts (the torch-height
 // controller's position, deviation and direction reports) come with the torch-height work.
 // Any other failed connection is a fault.
