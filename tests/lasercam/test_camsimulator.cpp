@@ -103,15 +103,21 @@ TEST(CamOnSimulator, ProfileRunsToItsEndUnderThePolarTranslation)
     // The published program position is the cam translation of the simulated radius and angle.
     // The axes may still settle on their last point: the translation is asked again, and the
     // simulated position read again, until the two agree.
+    // The directions are those the translation has just used: the last point's, which the
+    // manager takes over only when it translates.
     CoorsTranslationManager *manager = rig.engine->getCoordTransManager();
-    const QList<double> dirs = rig.engine->getCoordTransManager()->getAxesDirs();
     const CamCoordTranslation cam(CamCoordTranslationParams(0.0, false));
+    QList<double> dirs;
     Vector6 at;
     Vector6 expected;
     EXPECT_TRUE(testutil::waitUntil(
             [&] {
                 QMetaObject::invokeMethod(
-                        rig.engine.get(), [manager] { manager->updateRefPositions(true); },
+                        rig.engine.get(),
+                        [manager, &dirs] {
+                            manager->updateRefPositions(true);
+                            dirs = manager->getAxesDirs();
+                        },
                         Qt::BlockingQueuedConnection);
                 at = rig.simulatedPosition();
                 expected = cam.machineToProgram(at, Vector6(dirs[0], dirs[1], 0, 0, 0, 0), Vector6());

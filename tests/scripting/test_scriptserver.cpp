@@ -544,11 +544,18 @@ TEST_F(ScriptServerTest, SystemChosenPortTakenElsewhereIsChosenAgainWhenListenin
         GTEST_SKIP() << "127.0.0.2 is not usable here";
     // Another program holds the loopback port on another address: listening on every address
     // cannot keep it, and the server takes a new port instead of listening nowhere.
+    // A socket of a test running beside this one may hold the port there for a moment (an outgoing
+    // connection's own port comes from the same range): that holder may go at any time, so the
+    // case is only set up once this test holds the port itself.
     QTcpSocket holder;
-    if (!holder.bind(QHostAddress(QStringLiteral("127.0.0.2")), port, QAbstractSocket::DontShareAddress)) {
-        // A test running beside this one already holds the port on another address: the case
-        // stands as well.
-        EXPECT_EQ(holder.error(), QAbstractSocket::AddressInUseError) << holder.errorString().toStdString();
+    const bool held = testutil::waitUntil(
+            [&] {
+                return holder.bind(QHostAddress(QStringLiteral("127.0.0.2")), port, QAbstractSocket::DontShareAddress);
+            },
+            5000);
+    if (!held) {
+        ASSERT_EQ(holder.error(), QAbstractSocket::AddressInUseError) << holder.errorString().toStdString();
+        GTEST_SKIP() << "port " << port << " stayed taken on 127.0.0.2 by another program";
     }
     const quint16 loopbackPort = port;
     enableExternal(QStringLiteral("secret"));
