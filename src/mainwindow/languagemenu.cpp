@@ -95,7 +95,10 @@ bool LanguageMenu::languageChosen_SLOT(QAction *action)
     const bool ownTexts = code == QLatin1String(kProgramLanguage) && !programLoaded;
     qCInfo(lcMainWindow) << "language" << code << "Qt translation" << qtLoaded << "program translation"
                          << programLoaded;
-    if (qtLoaded || programLoaded || ownTexts) {
+    // A language applies with its program translation; Qt's own is taken along when there is one.
+    // Qt's alone would only change the standard buttons and leave a language the menu can't
+    // name checked over English texts (a program file deleted since the start).
+    if (programLoaded || ownTexts) {
         // Removing an installed translator retranslates the windows just as installing one does.
         if (m_programTranslator)
             QCoreApplication::removeTranslator(m_programTranslator.get());
@@ -116,7 +119,7 @@ bool LanguageMenu::languageChosen_SLOT(QAction *action)
         Q_EMIT languageChanged_SIG(code);
     }
     checkCurrent();
-    return qtLoaded || programLoaded || ownTexts;
+    return programLoaded || ownTexts;
 }
 
 void LanguageMenu::checkCurrent()
