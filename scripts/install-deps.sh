@@ -6,8 +6,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qtbase5-dev qtbase5-dev-tools libqt5charts5-dev libqt5opengl5-dev libqt5svg5-dev
-  # the program's translations are compiled by lrelease (Qt5LinguistTools)
-  qttools5-dev qttools5-dev-tools
+  # the program's translations are compiled by lrelease (Qt5LinguistTools) and checked with lupdate
+  # (scripts/translations.sh); Qt's own German translation of its standard buttons and dialogs
+  qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libgl1-mesa-dev libglu1-mesa-dev
   libeigen3-dev libmbedtls-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -23,7 +23,7 @@ constexpr int kScrollMargin = 50;
 
 MultiMessageBox::MultiMessageBox(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Kestrin messages"));
+    setWindowTitle(tr("Kestrin messages"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setModal(false);
 
@@ -89,7 +89,7 @@ void MultiMessageBox::addMessage(const QString &title, const QString &text, QSty
     m_list->addWidget(row);
     ++m_messages;
 
-    setWindowTitle(QStringLiteral("Kestrin messages (%1):").arg(m_messages));
+    setWindowTitle(tr("Kestrin messages (%1):").arg(m_messages));
 
     const QSize hint = row->sizeHint();
     const int k = std::min(m_list->count() - 1, 3);

@@ -154,6 +154,7 @@ void StatusBarWidget::setProfile_SLOT(QString profile)
 
 void StatusBarWidget::screenChanged_SLOT(QString screen)
 {
+    m_screenName = screen;
     m_screen->setText(tr("Screen: %1").arg(screen));
 }
 
@@ -165,6 +166,8 @@ void StatusBarWidget::changeEvent(QEvent *event)
         if (m_device && m_device->isConnected())
             connectionFinished_SLOT(crOk);
         setProfile_SLOT(m_engine->getProfileName());
+        if (!m_screenName.isNull())
+            screenChanged_SLOT(m_screenName);
     }
     QWidget::changeEvent(event);
 }

@@ -53,4 +53,6 @@ private:
     QLabel *m_connection = nullptr;
     QLabel *m_profile = nullptr;
     QLabel *m_screen = nullptr;
+    // The screen announced last (null before the first): a language change shows it again.
+    QString m_screenName;
 };

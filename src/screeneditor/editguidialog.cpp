@@ -201,11 +201,11 @@ void EditGuiDialog::buildForm()
     lbMainLayoutSel->setObjectName(QStringLiteral("lbMainLayoutSel"));
     cbMainLayoutSel = new QComboBox(left);
     cbMainLayoutSel->setObjectName(QStringLiteral("cbMainLayoutSel"));
-    const char *const kinds[][2] = {{"Free Layout", "freelayout"},
-                                    {"Horizontal Layout", "horizontallayout"},
-                                    {"Vertical Layout", "verticallayout"},
-                                    {"Grid Layout", "gridlayout"},
-                                    {"Form Layout", "formlayout"}};
+    const char *const kinds[][2] = {{QT_TR_NOOP("Free Layout"), "freelayout"},
+                                    {QT_TR_NOOP("Horizontal Layout"), "horizontallayout"},
+                                    {QT_TR_NOOP("Vertical Layout"), "verticallayout"},
+                                    {QT_TR_NOOP("Grid Layout"), "gridlayout"},
+                                    {QT_TR_NOOP("Form Layout"), "formlayout"}};
     for (const auto &k : kinds)
         cbMainLayoutSel->addItem(QIcon(iconPath(k[1], "@2x")), tr(k[0]));
     layoutRow->addWidget(lbMainLayoutSel, 1);

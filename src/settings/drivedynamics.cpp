@@ -126,7 +126,7 @@ MotorTuning::MotorTuning(const MotionKitDescriptor &kit, QWidget *parent, Engine
     const bool deg = angular();
     const bool mm = d->getNativeUnits() == UNITS_MM;
     const QString unit = deg ? QStringLiteral("deg") : mm ? QStringLiteral("mm") : QStringLiteral("inch");
-    findChild<QLabel *>(QStringLiteral("lbScaleUnits"))->setText(QStringLiteral("Steps/") + unit);
+    findChild<QLabel *>(QStringLiteral("lbScaleUnits"))->setText(tr("Steps/") + unit);
     findChild<QLabel *>(QStringLiteral("lbVelocityUnits"))->setText(unit + QStringLiteral("/s"));
     findChild<QLabel *>(QStringLiteral("lbAccelerationUnits"))->setText(superscript(unit + QStringLiteral("/s"), 2));
     findChild<QLabel *>(QStringLiteral("lbJerkUnits"))->setText(superscript(unit + QStringLiteral("/s"), 3));
