@@ -4,7 +4,6 @@
 // operator screen never widen or heighten the main window past the screen.
 #include "engine/enginerig.h"
 
-#include "base/ui/windowfit.h"
 #include "diagnostics/ui/pidconfigwindow.h"
 #include "diagnostics/ui/scopechartwidget.h"
 #include "diagnostics/ui/timersdbgdialog.h"

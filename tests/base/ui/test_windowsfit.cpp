@@ -6,7 +6,6 @@
 // Offscreen (no frames, no window manager) these tests skip themselves.
 #include "engine/enginerig.h"
 
-#include "base/ui/windowfit.h"
 #include "engine/engine.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
