@@ -539,9 +539,13 @@ void MainWindow::closeProgram()
     savePositionAndSize();
 }
 
-void MainWindow::showEvent(QShowEvent *)
+void MainWindow::setVisible(bool visible)
 {
-    restorePositionAndSize();
+    // Placed before the window system maps the window: a place given while it maps (from the
+    // show event) races the window manager's own placement and framing.
+    if (visible && !isVisible())
+        restorePositionAndSize();
+    QMainWindow::setVisible(visible);
 }
 
 void MainWindow::restorePositionAndSize()

@@ -74,6 +74,7 @@ public:
     void ensureMessageCollector();
 
     void restorePositionAndSize();
+    void setVisible(bool visible) override;
     void savePositionAndSize();
     // Has the engine run its Python check; true when the interpreter can be used.
     bool checkPython();
@@ -234,7 +235,6 @@ Q_SIGNALS:
     void stopDbgGraph_SIG();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
