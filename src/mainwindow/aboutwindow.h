@@ -27,6 +27,9 @@ public:
 public Q_SLOTS:
     void btnCloseClicked_SLOT();
 
+    // Hides and deletes the window (Escape ends the dialog here).
+    void done(int result) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
