@@ -86,7 +86,7 @@ AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
     thanks->setObjectName(QStringLiteral("groupBox"));
     auto *form = new QFormLayout(thanks);
     form->setObjectName(QStringLiteral("formLayout"));
-    auto *name = new QLabel(QStringLiteral("The screen set contributors"), thanks);
+    auto *name = new QLabel(tr("The screen set contributors"), thanks);
     name->setObjectName(QStringLiteral("label"));
     auto *credit = new QLabel(tr("for the operator screen sets"), thanks);
     credit->setObjectName(QStringLiteral("label_3"));
@@ -140,10 +140,7 @@ QString AboutWindow::versionText()
            + QString::asprintf(": %d.%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH)
            + QLatin1Char('\n') + tr("Build Date:") + QLatin1Char(' ') + QStringLiteral(__DATE__) + QLatin1Char(' ')
            + QStringLiteral(__TIME__) + QLatin1Char('\n')
-           + QStringLiteral("Framework version: %1.%2.%3")
-                     .arg(QT_VERSION_MAJOR)
-                     .arg(QT_VERSION_MINOR)
-                     .arg(QT_VERSION_PATCH);
+           + tr("Framework version: %1.%2.%3").arg(QT_VERSION_MAJOR).arg(QT_VERSION_MINOR).arg(QT_VERSION_PATCH);
 }
 
 void AboutWindow::btnCloseClicked_SLOT()
@@ -151,16 +148,14 @@ void AboutWindow::btnCloseClicked_SLOT()
     close();
 }
 
+void AboutWindow::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void AboutWindow::closeEvent(QCloseEvent *event)
 {
     deleteLater();
     event->accept();
-}
-
-void AboutWindow::done(int result)
-{
-    // Escape ends the dialog here without a close event: the window goes all the same, so the
-    // About action never finds a hidden one to raise.
-    QDialog::done(result);
-    deleteLater();
 }

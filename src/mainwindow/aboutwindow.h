@@ -27,7 +27,9 @@ public:
 public Q_SLOTS:
     void btnCloseClicked_SLOT();
 
-    // Hides and deletes the window (Escape ends the dialog here).
+public:
+    // Escape and the dialog's own buttons end here, without a close event: the window is closed
+    // from here too, so its clean-up runs however it was closed.
     void done(int result) override;
 
 protected:
