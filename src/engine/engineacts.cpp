@@ -158,7 +158,11 @@ ActError::Code Engine::checkStartTrajectory()
     const EngineState effective = state == MDI ? EngineState(m_stateBeforeMdi) : state;
     if (effective != Idle)
         return ActError::DeviceNotIdle;
-    if (!m_interpreter || m_interpreter->getActualLineNr() >= programSegmentCount())
+    // A refused or failed load leaves no program: say so before the segment number, which an
+    // empty list fails too and which would tell the operator nothing.
+    if (!m_interpreter || !m_interpreter->isGCodeLoaded())
+        return ActError::GCodeNotLoaded;
+    if (m_interpreter->getActualLineNr() >= programSegmentCount())
         return ActError::WrongSegNr;
     if (m_interpreter->hasMotionSegments()
         && isProgramOutsideSoftLimits(m_interpreter->getMinPositions(), m_interpreter->getMaxPositions()))
@@ -170,8 +174,6 @@ ActError::Code Engine::checkStartTrajectory()
                 return ActError::AxisNotReferenced;
         }
     }
-    if (!m_interpreter->isGCodeLoaded())
-        return ActError::GCodeNotLoaded;
     return checkSyncSignals();
 }
 

@@ -144,6 +144,8 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     connect(m_graphShortcut, &QShortcut::activated, this, &MainWindow::showGraphDbg_SLOT);
 
     setScreenProperty("darkTheme", m_engine->isDarkMode());
+    const DeviceDelegat *facade = m_engine->getDeviceDelegat();
+    setScreenProperty("connected", facade && facade->isConnected());
     keylayer::install(m_engine);
 }
 
@@ -342,6 +344,10 @@ void MainWindow::createInputConnections()
         connect(device, &DeviceDelegat::ctrlEnableResultReceived_SIG, this, &MainWindow::ctrlEnableResultReceived_SLOT);
         connect(device, &DeviceDelegat::ctrlStateChanged_SIG, this, &MainWindow::ctrlStateChanged_SLOT);
         connect(device, &DeviceDelegat::modUploadStarted_SIG, this, &MainWindow::modFmwUploadStarted_SLOT);
+        // The screen's "connected" property: what shows machine values can look stale without a
+        // controller.
+        connect(device, &DeviceDelegat::deviceDisconnected_SIG, this,
+                [this] { setScreenProperty("connected", false); });
     }
 
     Engine *e = m_engine;
@@ -716,6 +722,8 @@ void MainWindow::deviceConnectionFinished_SLOT(ConnectionResult result)
 {
     qCInfo(lcMainWindow) << "connection finished:" << connectionResultName(result);
     setEnabled(true);
+    const DeviceDelegat *facade = m_engine->getDeviceDelegat();
+    setScreenProperty("connected", facade && facade->isConnected());
     if (result == crOk) {
         // Without the controller's PID capability both menus stay away.
         const DeviceDelegat *device = m_engine->getDeviceDelegat();

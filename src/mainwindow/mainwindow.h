@@ -62,7 +62,8 @@ public:
     QAction *action(const QString &objectName) const;
     QList<QMenu *> menus() const { return m_menus; }
     StatusBarWidget *statusBarWidget() const { return m_statusBarWidget; }
-    // A value published to the operator screen ("state", "zerbinState", "pause", "darkTheme").
+    // A value published to the operator screen ("state", "zerbinState", "pause", "darkTheme",
+    // "connected").
     QVariant screenProperty(const QString &name) const { return m_screenProperties.value(name); }
     // The language code read at construction (the "language" setting or the system's).
     QString languageCode() const { return m_languageCode; }

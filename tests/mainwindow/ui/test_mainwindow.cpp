@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -487,14 +488,15 @@ TEST(StatusBarTest, ConnectedSimulatorShownAndShownAgainAfterALanguageChange)
     enginetest::EngineRig rig;
     StatusBarWidget bar(nullptr, rig.engine.get());
     ASSERT_TRUE(rig.connect());
-    const ZerbinDescriptor d = rig.facade()->getDeviceDescriptor();
-    ASSERT_FALSE(d.invalid);
-    const QString expected = QStringLiteral("Connected device: %1, sn: %2").arg(d.name, d.serialNumberText());
-    ASSERT_TRUE(testutil::waitUntil([&] { return bar.connectionText() == expected; }, 5000))
+    // The built-in simulator's device name is "virt " and the simulated model's name, as the
+    // controller selection lists it; the serial number has eleven digits at least.
+    const QRegularExpression expected(QStringLiteral("^Connected device: virt ZERBIN/IP-K, sn: (\\d{11,}|NOT-SET)$"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return expected.match(bar.connectionText()).hasMatch(); }, 5000))
             << qPrintable(bar.connectionText());
+    const QString shown = bar.connectionText();
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(&bar, &change);
-    EXPECT_EQ(bar.connectionText(), expected);
+    EXPECT_EQ(bar.connectionText(), shown);
     EXPECT_EQ(bar.profileText(), QStringLiteral("Configuration Profile: Router"));
 
     ASSERT_TRUE(rig.disconnect());
