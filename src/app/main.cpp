@@ -39,7 +39,8 @@ void installCrashHandler(Engine *engine)
 {
     crashhandler::Settings settings;
     settings.dumpDir = profilesDir();
-    settings.reporterProgram = QDir(applicationDir()).filePath(QStringLiteral("crash_reporter.exe"));
+    // No crash reporter program ships on this platform: the handler names the dump and says how
+    // to report the crash.
     settings.workingDir = applicationDir();
     // Queued into the engine thread (or direct there): the request leaves the crashing thread
     // alone and is made, bounded, by the crash layer's own thread.
