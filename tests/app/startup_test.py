@@ -424,8 +424,6 @@ def first_start(display, build_bin, work, out):
         time.sleep(3)
         first.check_no_message_box()
         first.shot("02-controller-selection.png")
-        missing = [line for line in first.text().splitlines() if "no partner" in line]
-        assert not missing, "screen bindings without their partner:\n" + "\n".join(missing)
 
         # A double click on the first row (the simulator) chooses it and closes the selection; the
         # click is repeated while the selection stays open (a busy machine may list the row late).
@@ -507,6 +505,9 @@ def first_start(display, build_bin, work, out):
         code = first.process.wait(timeout=TIMEOUT)
         assert code == 0, "exit code %d" % code
         log("first start passed")
+        # Every binding of the screen has its partner; the check is made once the rest has run,
+        # so that a failure here still shows how the rest went.
+        return [line for line in first.text().splitlines() if "no partner" in line]
     except Exception:
         display.screenshot(os.path.join(out, "failure-first.png"))
         raise
@@ -584,8 +585,9 @@ def main():
     work = tempfile.mkdtemp(prefix="kestrin-startup-")
     display = Display()
     try:
-        first_start(display, build_bin, work, out)
+        without_partner = first_start(display, build_bin, work, out)
         start_without_python(display, build_bin, work, out)
+        assert not without_partner, "screen bindings without their partner:\n" + "\n".join(without_partner)
         log("passed")
         return 0
     finally:
