@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Starts the real kestrin program where no display can be opened: with no DISPLAY at all, and with
 a DISPLAY that names no running X server. Either start ends at once with exit code 1 and one line
-that says what to do, never with Qt's abort.
+that says what to do, never with Qt's abort; so does a start on a platform plug-in that is not
+there.
 
 Usage: nodisplay_test.py KESTRIN_BINARY
 """
@@ -21,12 +22,14 @@ def free_display_number():
     raise AssertionError("no free display number")
 
 
-def start(binary, home, display):
+def start(binary, home, display, platform=None):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM") and not k.startswith("KESTRIN_")}
     env.update({"HOME": home, "TMPDIR": home})
     if display is not None:
         env["DISPLAY"] = display
+    if platform is not None:
+        env["QT_QPA_PLATFORM"] = platform
     r = subprocess.run([binary], env=env, cwd=home, capture_output=True, text=True, timeout=TIMEOUT)
     return r.returncode, (r.stdout + r.stderr).splitlines()
 
@@ -47,6 +50,12 @@ def main():
             assert lines == [line], lines
             # Nothing was made in the user's folders on the way out.
             assert os.listdir(home) == [], os.listdir(home)
+        # A platform that cannot be loaded at all: Qt's own lines say why, and the program still
+        # ends with its exit code rather than an abort.
+        code, lines = start(binary, home, display, "kestrin-no-such-platform")
+        print("QT_QPA_PLATFORM=kestrin-no-such-platform: exit code %d, output %r" % (code, lines), flush=True)
+        assert code == 1, "exit code %d (an abort is -6)" % code
+        assert any(line.startswith("kestrin: ") for line in lines), lines
     print("passed", flush=True)
     return 0
 
