@@ -105,8 +105,11 @@ TEST(ProfileStart, DefaultStartsAtOnceAChangeReopensTheDialogAndClosingItStopsTh
     dialog->show();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(window.isVisible());
+    // The window's start runs from the event loop, after the dialog's own handling: inside it, the
+    // windows the start opens were never painted.
+    EXPECT_TRUE(pythonMessages.boxes.isEmpty());
     EXPECT_TRUE(testutil::waitUntil([] { return currentProfileName() == QLatin1String("Mill"); }, 10000));
-    EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(testutil::waitUntil([&] { return pythonMessages.boxes.size() == 1 && window.isEnabled(); }, 30000));
     EXPECT_TRUE(warnings.isEmpty());
     // The default stays stored: the dialog did not write the settings.
     EXPECT_EQ(dialog->defaultProfile(), QStringLiteral("Mill"));
@@ -134,7 +137,9 @@ TEST(ProfileStart, DefaultStartsAtOnceAChangeReopensTheDialogAndClosingItStopsTh
     EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning!")});
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(pythonMessages.boxes.size(), 1) << "the start ran inside the double click's handling";
     EXPECT_TRUE(testutil::waitUntil([] { return currentProfileName() == QLatin1String("Template_mill"); }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return pythonMessages.boxes.size() == 2; }, 30000));
     EXPECT_EQ(dialog->defaultProfile(), QString());
     closeCollector(window);
 
