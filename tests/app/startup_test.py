@@ -261,6 +261,10 @@ def user_env(display, home, path=None):
 
 def port_free(kind, port):
     probe = socket.socket(socket.AF_INET, kind)
+    if kind == socket.SOCK_STREAM:
+        # As the program's server binds: connections of an earlier run that linger in TIME_WAIT do
+        # not keep it from listening.
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     try:
         probe.bind(("0.0.0.0", port))
         return True
