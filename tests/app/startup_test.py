@@ -226,6 +226,15 @@ class Display:
         xwd_to_png(xwd, path)
         log("screenshot", path)
 
+    def window_screenshot(self, window, path):
+        """The window's own picture. Beside the program's OpenGL main window, the server keeps a
+        dialog's contents off the root window's picture (it shows there as a black area), so a
+        dialog is saved from its own window too."""
+        xwd = subprocess.run(["xwd", "-id", window, "-silent"], env=self.env(), capture_output=True,
+                             timeout=TIMEOUT, check=True).stdout
+        xwd_to_png(xwd, path)
+        log("screenshot", path)
+
     def close(self):
         self.server.terminate()
         self.server.wait(timeout=10)
@@ -428,6 +437,9 @@ def first_start(display, build_bin, work, out):
         time.sleep(3)
         first.check_no_message_box()
         first.shot("02-controller-selection.png")
+        selection = first.window(CONTROLLER_SELECTION)
+        if selection is not None:
+            display.window_screenshot(selection, os.path.join(out, "02-controller-selection-dialog.png"))
 
         # A double click on the first row (the simulator) chooses it and closes the selection; the
         # click is repeated while the selection stays open (a busy machine may list the row late).
@@ -543,6 +555,7 @@ def start_without_python(display, build_bin, work, out):
         box = run.wait_for_window("^Python$", TIMEOUT, expected)
         wait_for(lambda: display.painted(box), TIMEOUT, "the Python check's message to be painted")
         run.shot("12-no-python-message.png")
+        display.window_screenshot(box, os.path.join(out, "12-no-python-message-box.png"))
         # The check wrote the default interpreter, which names nothing here; the message says so.
         with open(path_file, encoding="utf-8") as f:
             default = f.read().strip()
