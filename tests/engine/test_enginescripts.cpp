@@ -673,3 +673,23 @@ TEST(EngineActWarning, AMissingScriptsNoteIsAPlainLineOfItsOwn)
     EXPECT_TRUE(text.endsWith(QStringLiteral("\nScript name: m77.py\nnote: file doesn't exist!"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QLatin1Char('<'))) << qPrintable(text);
 }
+
+// The installation check's act reports its failure to the main window, which says what failed in
+// one message of its own; a macro's failed act still warns (above).
+TEST_F(EngineScriptsTest, AFailedPythonCheckLeavesItsReportToTheMainWindow)
+{
+    EngineRig rig;
+    prepare(rig);
+    ASSERT_TRUE(testutil::writeFile(testScriptPath(), "import sys\nsys.exit(1)\n"));
+    QMetaObject::invokeMethod(rig.engine.get(), "checkPythonInstallation_SLOT", Qt::BlockingQueuedConnection,
+                              Q_ARG(ActSource, ActSource(ActSourceType::mainWindowCheckPython, 0)));
+    EXPECT_EQ(rig.engine->getPythonCheckResult(), ActError::ScriptNonZeroExit);
+    // A macro that fails the same way is the control: its warning arrives.
+    const QString macro = QDir(profileScriptsDir()).filePath(QStringLiteral("m77.py"));
+    ASSERT_TRUE(testutil::writeFile(macro, "import sys\nsys.exit(1)\n"));
+    EXPECT_EQ(runAct(rig, macro), ActError::ScriptNonZeroExit);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.warnings.isEmpty(); }, 10000));
+    EXPECT_EQ(rig.rec.warnings.size(), 1) << qPrintable(rig.rec.warnings.join('\n'));
+    EXPECT_TRUE(rig.rec.warnings.last().contains(QStringLiteral("Script name: m77.py")))
+            << qPrintable(rig.rec.warnings.last());
+}
