@@ -486,6 +486,11 @@ void Engine::stopTrajectory_SLOT(StopActSource stopSrc)
 
 void Engine::stopStartTrajectory_SLOT(StopActSource stopSrc)
 {
+    // A script's start still waiting for the after-run step is given up with its script's wait.
+    for (int i = m_deferredScriptStarts.size() - 1; i >= 0; --i) {
+        if (m_deferredScriptStarts.at(i).first == stopSrc.emitterStartSource)
+            m_deferredScriptStarts.removeAt(i);
+    }
     if (m_actManager)
         m_actManager->stopAct_SLOT(stopSrc);
     Q_EMIT startTrajectoryExecuted_SIG();
