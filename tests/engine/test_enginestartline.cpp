@@ -389,9 +389,11 @@ TEST_F(StartFromLineTest, RunFromALineKeepsTheProgramsFeedAndModalState)
         }
         ASSERT_GE(t1, 0);
         ASSERT_GT(t9, t1);
+        // The crawl at the engine's feed of 1 mm/min would take some 300 times as long; the upper
+        // bound leaves a loaded machine's simulator room to lag behind.
         const double expectedMs = 0.8 * c.length / c.feed * 1000.0;
         EXPECT_GT(double(t9 - t1), 0.75 * expectedMs);
-        EXPECT_LT(double(t9 - t1), 1.5 * expectedMs);
+        EXPECT_LT(double(t9 - t1), 3.0 * expectedMs);
         if (QByteArray(c.what).startsWith("arc")) {
             EXPECT_LT(largestY, 1e-4); // in the XZ plane, not the engine's XY
             EXPECT_NEAR(largestZ, 5.0, 0.01);
