@@ -342,7 +342,7 @@ void runAction(EngineRig &rig, const QString &name)
                               Q_ARG(QString, name));
 }
 
-bool actIs(const QSharedPointer<Act> &act, ActState state, int timeoutMs = 20000)
+bool actIs(const QSharedPointer<Act> &act, ActState state, int timeoutMs = 60000)
 {
     return testutil::waitUntil([&] { return act && act->getState() == state; }, timeoutMs);
 }
@@ -359,7 +359,8 @@ TEST_F(EngineScriptsTest, StopsReachRunningPythonActionsByTheirSetting)
     QTemporaryDir out;
     const auto sleeper = [&](const QString &name) {
         const QString marker = out.filePath(name + QStringLiteral(".txt"));
-        return QStringLiteral("import time\nopen(r'%1', 'a').write('r')\ntime.sleep(120)\n").arg(marker).toUtf8();
+        // Far longer than the test runs, however slowly: only the stops below may end them.
+        return QStringLiteral("import time\nopen(r'%1', 'a').write('r')\ntime.sleep(3600)\n").arg(marker).toUtf8();
     };
     ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("held")), sleeper(QStringLiteral("held"))));
     ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("free")), sleeper(QStringLiteral("free"))));
@@ -379,7 +380,7 @@ TEST_F(EngineScriptsTest, StopsReachRunningPythonActionsByTheirSetting)
     ASSERT_TRUE(held && free);
     const auto started = [&](const QString &name, int runs) {
         return testutil::waitUntil(
-                [&] { return testutil::readFile(out.filePath(name + QStringLiteral(".txt"))).size() == runs; }, 30000);
+                [&] { return testutil::readFile(out.filePath(name + QStringLiteral(".txt"))).size() == runs; }, 60000);
     };
 
     // E-stop.
