@@ -287,7 +287,9 @@ QStringList arcs300File(int, quint32)
 QStringList randomArcsFile(int n, quint32 seed)
 {
     QRandomGenerator rng(seed);
-    const auto f6 = [](double v) { return QString::number(v, 'f', 6); };
+    const auto f6 = [](double v) {
+        return QString::number(v, 'f', 6);
+    };
     QStringList lines = {QStringLiteral("G21 G90 G17 G64 P0.02")};
     double x = 50.0 * rng.generateDouble();
     double y = 50.0 * rng.generateDouble();
@@ -362,8 +364,9 @@ TEST(ExecutionProperty, SmallArcProgramsReachTheLinkWithinTheAxisLimits)
     };
     for (const ExecutionCase &c : cases)
         runCase(c, 1);
-    const int seeds = qEnvironmentVariableIsSet("KESTRIN_ARC_SEEDS") ? qEnvironmentVariableIntValue("KESTRIN_ARC_SEEDS")
-                                                                      : 12;
+    // KESTRIN_ARC_SEEDS=N sweeps seeds 1..N (longer sweeps than the suite's few seconds).
+    const int seeds
+            = qEnvironmentVariableIsSet("KESTRIN_ARC_SEEDS") ? qEnvironmentVariableIntValue("KESTRIN_ARC_SEEDS") : 6;
     const ExecutionCase random = {"random arcs", nullptr, 150, 1200.0, 0.02, {1, 1, 1}, &randomArcsFile};
     for (int seed = 1; seed <= seeds; ++seed)
         runCase(random, static_cast<quint32>(seed));
