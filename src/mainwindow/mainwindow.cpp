@@ -543,9 +543,15 @@ void MainWindow::setVisible(bool visible)
 {
     // Placed before the window system maps the window: a place given while it maps (from the
     // show event) races the window manager's own placement and framing.
-    if (visible && !isVisible())
+    const bool showing = visible && !isVisible();
+    if (showing)
         restorePositionAndSize();
     QMainWindow::setVisible(visible);
+    // A window system that frames the window at once tells its frame only now: the whole window,
+    // frame included, is kept on the screen with it. Elsewhere the frame comes later and the
+    // screen guard keeps it on the screen after the first paint.
+    if (showing)
+        windowfit::keepOnScreen(this);
 }
 
 void MainWindow::restorePositionAndSize()
@@ -564,8 +570,9 @@ void MainWindow::restorePositionAndSize()
     const QRect area = windowfit::clientArea(this);
     const QSize size = settings.value(QStringLiteral("size"), kFirstSize).toSize();
     setGeometry(windowfit::fitted(area, pos, size.isValid() ? size : kFirstSize, minimumSize()));
+    // The state only: the window is being shown already, and showing it from here would place it again.
     if (settings.value(QStringLiteral("maximized"), false).toBool())
-        showMaximized();
+        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized);
     settings.endGroup();
 }
 
