@@ -184,6 +184,7 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
     double vMid = seg->getVMid();
     const double gap = smax - totDist;
     const bool restShortOfEnd = gap > 1e-6 || gap > smax * 1e-6;
+    bool holding = false;
     if (vMid <= 0.0 && vMid >= -kRoundingVelocity && gap >= 0.0 && restShortOfEnd) {
         // The plan comes to rest short of the segment's end (a hold: the override at its floor).
         // The rest of the segment is cruised at the floor velocity, that is, the axes stay put
@@ -191,12 +192,35 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
         // zero or a hair below it; taken as it is, the segment would end with its profile and the
         // stream would jump to the segment's far end.
         vMid = kHoldCruiseVelocity;
+        holding = true;
     }
+    // A plan that ends short of the segment's end is stretched by cruising the rest where it
+    // cruises: at the hold's floor velocity, or where the plan's acceleration is zero at its
+    // cruise. A plan without a cruise (accelerating or braking straight through, as after a
+    // blend) would get a stretch of zero acceleration in the middle of its ramp: a step in the
+    // axes' acceleration and back, and a velocity off the plan by that much for the rest of the
+    // segment. There the difference is spread over the segment below instead.
+    const auto cruisesAtRest = [seg] {
+        constexpr double kRoundingAcceleration = 1e-6;
+        double before = seg->getPhaseStartAcc(0);
+        for (int i = 3; i >= 0; --i) {
+            if (seg->getPhaseTime(i) > 0.0) {
+                before = seg->getPhaseStartAcc(i + 1);
+                break;
+            }
+        }
+        double after = seg->getEndAcc();
+        for (int i = 4; i < 7; ++i) {
+            if (seg->getPhaseTime(i) > 0.0) {
+                after = seg->getPhaseStartAcc(i);
+                break;
+            }
+        }
+        return std::fabs(before) <= kRoundingAcceleration && std::fabs(after) <= kRoundingAcceleration;
+    };
     double T = totTime;
-    if (vMid > 0.0 && gap >= 0.0) {
-        const double extension = restShortOfEnd ? gap / vMid : 0.0;
-        T = totTime + extension;
-    }
+    if (vMid > 0.0 && gap >= 0.0 && restShortOfEnd && (holding || cruisesAtRest()))
+        T = totTime + gap / vMid;
     if (!std::isfinite(T) || !std::isfinite(smax)) {
         const QString text = QStringLiteral("Segment in line %1 has no finite motion plan").arg(seg->getLine());
         qCWarning(lcTrajectory) << "SegmentsExecutor::executeSegment" << text;

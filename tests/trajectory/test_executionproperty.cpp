@@ -366,7 +366,7 @@ TEST(ExecutionProperty, SmallArcProgramsReachTheLinkWithinTheAxisLimits)
         runCase(c, 1);
     // KESTRIN_ARC_SEEDS=N sweeps seeds 1..N (longer sweeps than the suite's few seconds).
     const int seeds
-            = qEnvironmentVariableIsSet("KESTRIN_ARC_SEEDS") ? qEnvironmentVariableIntValue("KESTRIN_ARC_SEEDS") : 6;
+            = qEnvironmentVariableIsSet("KESTRIN_ARC_SEEDS") ? qEnvironmentVariableIntValue("KESTRIN_ARC_SEEDS") : 12;
     const ExecutionCase random = {"random arcs", nullptr, 150, 1200.0, 0.02, {1, 1, 1}, &randomArcsFile};
     for (int seed = 1; seed <= seeds; ++seed)
         runCase(random, static_cast<quint32>(seed));
