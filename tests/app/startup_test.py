@@ -332,6 +332,10 @@ def main():
         # The template's macros ran: no message about a script that could not run.
         time.sleep(1.0)
         assert display.window("^Kestrin messages", first.pid) is None, "a message box after the run"
+        # Every binding the screens offer found its machine-side partner, the torch-height parts
+        # and the jog-key switch included.
+        assert not logged("no partner for"), "the screen adapter left a binding without its partner"
+        assert not logged("connection failed:"), "a screen adapter connection failed"
 
         # File > Quit and Yes to the close question.
         display.xdotool("mousemove", "--window", main_window, "18", "10", "click", "1")
