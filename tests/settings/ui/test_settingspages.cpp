@@ -8,6 +8,7 @@
 #include "settings/ui/settingsrig.h"
 
 #include "base/mathconstants.h"
+#include "config/filesmanager.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/objectsdebugger.h"
 #include "machine/iofunction.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -151,6 +153,40 @@ TEST(GeneralPage, DefaultsGoToTheEngineAndComeBackAsTheEngineKeepsThem)
         return configValue(QStringLiteral("defaultFro")) == QLatin1String("300")
                && configValue(QStringLiteral("defaultJogStep")) == QLatin1String("0.25");
     });
+}
+
+// "FRO affects G0" shows the setting the profile holds: the shipped template has it on. A click
+// reaches the planner, comes back to the box, and a page made afterwards shows it too.
+TEST(GeneralPage, FroAffectsG0ShowsTheProfilesSetting)
+{
+    settingstest::Rig r;
+    const QString shipped
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("profiles/Template_mill"));
+    ASSERT_TRUE(QFileInfo::exists(shipped + QStringLiteral("/config.xml")));
+    FilesManager::copyDir(shipped, QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
+    setCurrentProfileName(QStringLiteral("Template_mill"));
+    ASSERT_EQ(configValue(QStringLiteral("froForG0")), QStringLiteral("true"));
+    ASSERT_TRUE(r.rig.connect());
+    Engine *e = r.engine();
+    ASSERT_TRUE(waitUntil([&] { return e->isFroForG0(); }));
+
+    auto *w = new ConfigWindow(nullptr, e);
+    w->show();
+    auto *box = child<QCheckBox>(w->findChild<GeneralConfigWidget *>(), "cbFROForG0");
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(waitUntil([&] { return !e->isFroForG0(); }));
+    EXPECT_FALSE(box->isChecked());
+    closeAndWaitForWrite(w, [] { return configValue(QStringLiteral("froForG0")) == QLatin1String("false"); });
+
+    GeneralConfigWidget again(nullptr, e);
+    EXPECT_FALSE(child<QCheckBox>(&again, "cbFROForG0")->isChecked());
+    Q_EMIT e->setFroForG0_SIG(true);
+    EXPECT_TRUE(waitUntil([&] { return child<QCheckBox>(&again, "cbFROForG0")->isChecked(); }));
+    // Once the engine has stopped, it answers that no setting is in force.
+    e->stop();
+    EXPECT_FALSE(e->isFroForG0());
+    setCurrentProfileName(QString());
 }
 
 TEST(GeneralPage, MacAddressIsSentOnlyWhenComplete)
