@@ -351,6 +351,15 @@ TEST(AxesPage, RotaryValuesAreShownInDegreesAndSentInRadians)
     typeInto(speed, QStringLiteral("180"));
     EXPECT_TRUE(waitUntil([&] { return speed->text() == QLatin1String("180.0"); }));
     EXPECT_NEAR(d->getAxisHomingSpeed(1), kPi, 1e-9);
+    // A negative homing speed would drive the axis away from its switch: it is refused like any
+    // other value out of range, and the field shows the speed in force again.
+    for (const char *refused : {"-5", "-0.1", "-1e300"}) {
+        QSignalSpy speedSent(d, &DeviceDelegat::setAxisHomingSpeed_SIG);
+        typeInto(speed, QLatin1String(refused));
+        ASSERT_EQ(speedSent.count(), 1) << refused;
+        EXPECT_TRUE(waitUntil([&] { return speed->text() == QLatin1String("180.0"); })) << refused;
+        EXPECT_NEAR(d->getAxisHomingSpeed(1), kPi, 1e-9) << refused;
+    }
     EXPECT_EQ(child<QLabel>(y, "lbHomingSpeedUnits")->text(), QStringLiteral("mm/s"));
     EXPECT_EQ(child<QLabel>(y, "lbSoftLimitPUnits")->text(), QStringLiteral("mm"));
 
@@ -364,7 +373,9 @@ TEST(AxesPage, RotaryValuesAreShownInDegreesAndSentInRadians)
     closeAndWaitForWrite(w, [] {
         bool ok = false;
         const double v = configValue(QStringLiteral("posLimitPlus"), QStringLiteral("axis_1")).toDouble(&ok);
-        return ok && std::fabs(v - kPi / 2) < 1e-12;
+        bool speedOk = false;
+        const double kept = configValue(QStringLiteral("homingSpeed"), QStringLiteral("axis_1")).toDouble(&speedOk);
+        return ok && std::fabs(v - kPi / 2) < 1e-12 && speedOk && std::fabs(kept - kPi) < 1e-5;
     });
 }
 
