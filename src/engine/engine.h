@@ -273,6 +273,8 @@ public:
     double getZPointColorMin() const;
     double getZPointColorMax() const;
     bool getOffOutsInEstop() const;
+    // Whether the feed-rate override scales rapid (G0) moves too: the planner's setting.
+    bool isFroForG0() const;
     bool getForceDarkMode() const;
     QString getScreenName() const;
     int getJogMode() const;

@@ -128,7 +128,8 @@ void MainWindow::onGcodeDataChanged_SLOT(EngineError::Code code, QStringList lin
 {
     // The G-code lists fill themselves (and mark the line a failed load stopped at).
     qCInfo(lcMainWindow) << "program loaded:" << int(code) << lines.size() << "lines";
-    if (defaultEye)
+    // A refused load leaves the loaded program, and the views' camera on it, as they were.
+    if (defaultEye && code != EngineError::DeviceNotInEStopNorIdle)
         GLWidgetManager::instance()->resetViewsToStandardView();
 }
 

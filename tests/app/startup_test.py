@@ -507,6 +507,8 @@ def first_start(display, build_bin, work, out):
         # The template's macros ran: no message about a script that could not run.
         time.sleep(1.0)
         first.check_no_message_box()
+        # Every screen adapter connection was made (the missing partners are checked at the end).
+        assert "connection failed:" not in first.text(), "a screen adapter connection failed"
         link.close()
         link = None
 

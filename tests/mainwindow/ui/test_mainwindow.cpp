@@ -9,6 +9,7 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/statusbarwidget.h"
 #include "pathview/glwidgetmanager.h"
+#include "pathview/simglwidget.h"
 #include "screen/engineuiadapter.h"
 #include "screen/mainwindowdelegate.h"
 #include "screen/openfiletoolbuttonmanager.h"
@@ -714,4 +715,49 @@ TEST(MainWindowStart, RetryFromTheMessageRunsTheWholeStartInTheSameSession)
     EXPECT_FALSE(w.isEnabled());
     selection->reject();
     EXPECT_TRUE(w.isEnabled());
+}
+
+// A load the engine refuses because the machine is busy (code 24, as a script's request during a
+// run meets) leaves the tool-path views' camera where the operator put it; a load that is taken
+// shows the program from the views' standard view again.
+TEST(MainWindowFiles, ARefusedLoadKeepsTheViewsCamera)
+{
+    settingsFolder();
+    enginetest::EngineRig rig;
+    Engine *e = rig.engine.get();
+    MainWindow w(nullptr, e);
+    SimGLWidget::SegmentList segments;
+    QList<Vector3> executed;
+    SimGLWidget view(&segments, &executed);
+    const float standard = view.camera().distance;
+    QWheelEvent wheel(QPointF(200, 200), QPointF(200, 200), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &wheel);
+    const float zoomed = view.camera().distance;
+    ASSERT_NE(zoomed, standard);
+    // Delivered here after the window's own delivery of the same announcement.
+    QList<int> codes;
+    QObject receiver;
+    QObject::connect(e, &Engine::gcodeDataLoaded_SIG, &receiver,
+                     [&](EngineError::Code code, QStringList, bool) { codes << int(code); });
+
+    QMetaObject::invokeMethod(
+            e, [e] { e->setState_SLOT(JOG); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(rig.waitState(JOG));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("other.nc"));
+    ASSERT_TRUE(testutil::writeFile(file, "G1 X5 F100\n"));
+    Q_EMIT e->loadGCodeFile_SIG(file);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !codes.isEmpty(); }, 10000));
+    EXPECT_EQ(codes.last(), int(EngineError::DeviceNotInEStopNorIdle));
+    EXPECT_EQ(view.camera().distance, zoomed);
+
+    QMetaObject::invokeMethod(
+            e, [e] { e->setState_SLOT(EStop); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(rig.waitState(EStop));
+    codes.clear();
+    Q_EMIT e->loadGCodeFile_SIG(file);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !codes.isEmpty(); }, 10000));
+    EXPECT_EQ(codes.last(), int(EngineError::NoError));
+    EXPECT_EQ(view.camera().distance, standard);
 }
