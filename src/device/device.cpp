@@ -2,6 +2,7 @@
 
 #include "base/objectthread.h"
 #include "config/configlist.h"
+#include "device/connectionkinds.h"
 #include "device/devicedelegat.h"
 #include "device/devicelogging.h"
 #include "machine/iofunction.h"
@@ -9,10 +10,8 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 
-namespace {
-constexpr Qt::ConnectionType U = Qt::UniqueConnection;
-constexpr Qt::ConnectionType A = Qt::AutoConnection;
-} // namespace
+using devicewiring::A;
+using devicewiring::U;
 
 Device::Device(QObject *parent, quint16 controllerPort)
     : QObjectConf(parent), m_thread(nullptr), m_driver(nullptr, controllerPort)

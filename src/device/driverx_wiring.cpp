@@ -3,6 +3,7 @@
 
 #include "device/driverx.h"
 
+#include "device/connectionkinds.h"
 #include "device/devicelogging.h"
 #include "machine/emergencycontroller.h"
 #include "machine/psupplymanager.h"
@@ -11,10 +12,8 @@
 
 #include <QSignalBlocker>
 
-namespace {
-constexpr Qt::ConnectionType U = Qt::UniqueConnection;
-constexpr Qt::ConnectionType A = Qt::AutoConnection;
-} // namespace
+using devicewiring::A;
+using devicewiring::U;
 
 void Driverx::createConnections()
 {
