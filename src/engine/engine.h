@@ -140,6 +140,7 @@ public:
     int getGCodeLineNr() const override;
     double getCurrentXYZVelocity() const override;
     int getFro() const override;
+    double currentSpeedRegulator() const override;
     void requestState(EngineState state) override;
     void pathSegmentsFinished(const ActSource &source) override;
     void mdiSegmentsFinished(EngineError::Code code) override;

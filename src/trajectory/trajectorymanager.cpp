@@ -213,6 +213,7 @@ void TrajectoryManager::tpUpdate()
     if (m_dwellRunning.load())
         return;
     updateCurrentUpdateEngineData();
+    m_tickHold.pass();
     switch (m_currentUpdateEngineData.engineState) {
     case Homing:
         homingStep();
@@ -330,8 +331,7 @@ void TrajectoryManager::motionHandOver(SegmentList *list, int sn, bool mdi)
         return;
     }
     m_planner->setSegmentSource(list);
-    m_planner->setSpeedRegulator_SLOT(m_currentUpdateEngineData.feedHold ? 1e-12
-                                                                         : m_currentUpdateEngineData.fro / 100.0);
+    writeCurrentSpeedRegulator();
     if (getEngineState() == EStop) {
         Q_EMIT pathExecuteWithEstop_SIG();
         return;
@@ -387,7 +387,7 @@ Vector6 TrajectoryManager::runStart(Params *params) const
 void TrajectoryManager::jogStep()
 {
     m_planner->setSegmentSource(m_jogSegments);
-    m_planner->setSpeedRegulator_SLOT(m_currentUpdateEngineData.jogSpeed / 100.0);
+    writeCurrentSpeedRegulator();
     if (getEngineState() == EStop) {
         Q_EMIT pathExecuteWithEstop_SIG();
         return;
@@ -860,7 +860,16 @@ void TrajectoryManager::stopSegment(const PathSegment &s, const StopActSource &s
 
 void TrajectoryManager::setSpeedRegulator_SLOT(double factor)
 {
+    QMutexLocker lock(&m_regulatorMutex);
     m_planner->setSpeedRegulator_SLOT(factor);
+}
+
+void TrajectoryManager::writeCurrentSpeedRegulator()
+{
+    // Read and written under the lock the engine's writes take: a pause or a resume that the
+    // engine writes meanwhile comes either before (and is read here) or after (and wins).
+    QMutexLocker lock(&m_regulatorMutex);
+    m_planner->setSpeedRegulator_SLOT(m_engine.load()->currentSpeedRegulator());
 }
 
 // ---- configuration and relays

@@ -8,6 +8,7 @@
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
 #include "scripting/kestrindebugger.h"
+#include "support/holdgate.h"
 #include "thc/thccontroller.h"
 #include "trajectory/trajectorymanager.h"
 
@@ -152,6 +153,54 @@ TEST_F(EngineRunTest, StopMidProgramEndsIdleShortOfTheEnd)
     ASSERT_TRUE(testutil::waitUntil([&] { return int(rig.facade()->getCtrlState()) != 3; }, 5000));
     EXPECT_EQ(rig.enable(), int(EngineError::NoError));
     EXPECT_EQ(rig.engine->getState(), Idle);
+}
+
+// A tick reads the engine's data and only later hands the next move to the planner. A resume or
+// a pause that the engine takes in between must hold for that move: the hand-over never writes
+// the planner's speed from what it read before. The tick is held between its read and its
+// hand-over (after a dwell) while the engine resumes or pauses.
+TEST_F(EngineRunTest, PauseOrResumeBetweenATicksReadAndItsHandOverIsKept)
+{
+    struct Case
+    {
+        const char *what;
+        bool pausedBefore; // paused when the tick reads, resumed while it is held; or the mirror
+    };
+    TrajectoryManager *manager = rig.engine->getTrajectoryManager();
+    ASSERT_TRUE(manager);
+    for (const Case &k : {Case{"resume", true}, Case{"pause", false}}) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(rig.waitState(Idle));
+        ASSERT_TRUE(rig.load("G21 G90 F600\nG1 X1\nG4 P1500\nG1 X3\n"));
+        start();
+        // The dwell runs: the tick reads nothing until it has ended.
+        ASSERT_TRUE(testutil::waitUntil([&] { return manager->isDwellRunning(); }, 30000));
+        if (k.pausedBefore) {
+            Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
+            ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 5000));
+        }
+        testutil::HoldGate tick(manager->tickHoldPoint());
+        ASSERT_TRUE(tick.waitHeld(20000));
+        Q_EMIT rig.engine->pauseTrajectory_SIG(!k.pausedBefore, false);
+        // The engine thread has handled the request completely.
+        QMetaObject::invokeMethod(
+                rig.engine.get(), [] {}, Qt::BlockingQueuedConnection);
+        ASSERT_EQ(rig.engine->isPauseOn(), !k.pausedBefore);
+        tick.release();
+        if (k.pausedBefore) {
+            // Resumed: the rest of the program runs to its end.
+            EXPECT_TRUE(rig.waitState(Idle, 30000));
+            EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(3, 0, 0, 0, 0, 0)); }, 20000));
+        } else {
+            // Paused: the move after the dwell does not leave X 1 while the pause lasts.
+            QTest::qWait(2000);
+            EXPECT_EQ(rig.engine->getState(), Trajectory);
+            EXPECT_TRUE(rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-3)) << rig.simulatedPosition().value(0);
+            Q_EMIT rig.engine->pauseTrajectory_SIG(false, false);
+            EXPECT_TRUE(rig.waitState(Idle, 30000));
+            EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(3, 0, 0, 0, 0, 0)); }, 20000));
+        }
+    }
 }
 
 // Torch-height control on with no torch holds the run as the pause does; the run goes on to its
