@@ -361,6 +361,7 @@ Vector6 TrajectoryManager::executePath(int sn, const Vector6 &start, bool single
 {
     if (m_stopRequested.load())
         return start;
+    m_runStartHold.pass();
     const Vector6 end = m_planner->pathExecute(sn, start, singleSegment, noLineSignal, getEngineState() == JOG,
                                                testType, getParams());
     if (testType == TestNone) {
@@ -395,6 +396,7 @@ void TrajectoryManager::jogStep()
     Params *params = getParams();
     const Vector6 start = runStart(params);
     if (!m_stopRequested.load()) {
+        m_runStartHold.pass();
         m_lastCommanded = m_planner->pathExecute(0, start, false, true, getEngineState() == JOG, TestNone, params);
         m_lastCommandedValid = true;
         sleepInEventLoop(m_settleDelay);
@@ -826,7 +828,13 @@ bool TrajectoryManager::stop(const StopActSource &src)
     QTimer poll;
     QElapsedTimer waited;
     waited.start();
+    const EngineState stoppedState = m_tickEngineState.load();
     connect(&poll, &QTimer::timeout, &loop, [&] {
+        // A tick that had found no stop just before this one began may start a run only now,
+        // and the run's start clears the planner's stop flag: that run is stopped too.
+        if ((stoppedState == Trajectory || stoppedState == JOG || stoppedState == MDI) && m_planner->isRunning()
+            && !m_planner->isStopRequested())
+            m_planner->requestStop();
         if (waited.elapsed() >= kStopWaitMs)
             loop.quit();
     });

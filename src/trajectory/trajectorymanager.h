@@ -107,6 +107,9 @@ public:
     // Passed by every tick right after it has read the engine's data, before it acts on it
     // (tests hold the tick there).
     HoldPoint &tickHoldPoint() { return m_tickHold; }
+    // Passed by a tick that starts a planner run, after it has found no stop requested and
+    // before the run begins (tests hold the tick there).
+    HoldPoint &runStartHoldPoint() { return m_runStartHold; }
 
     ConfigList *getConfig() const;
     void setConfig(ConfigList *node);
@@ -236,4 +239,5 @@ private:
     // Held while the planner's regulator is written (see the class comment).
     QMutex m_regulatorMutex;
     HoldPoint m_tickHold;
+    HoldPoint m_runStartHold;
 };

@@ -11,6 +11,8 @@
 #include "support/holdgate.h"
 #include "thc/thccontroller.h"
 #include "trajectory/trajectorymanager.h"
+#include "trajectory/trajectoryplanner.h"
+#include "trajectory/trajectorypointsmaker.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -201,6 +203,47 @@ TEST_F(EngineRunTest, PauseOrResumeBetweenATicksReadAndItsHandOverIsKept)
             EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(3, 0, 0, 0, 0, 0)); }, 20000));
         }
     }
+}
+
+// A stop at speed pauses, waits until the motion has come to rest and only then stops the run:
+// however late the planner's thread runs, the points handed to the controller end at rest, after
+// a deceleration within the axes' acceleration limit. The planner is held while the stop begins,
+// so that no point comes for far longer than the engine's rest test allows for a quiet run.
+TEST_F(EngineRunTest, StopAtSpeedEndsAtRestWhenThePlannerRunsLate)
+{
+    TrajectoryManager *manager = rig.engine->getTrajectoryManager();
+    TrajectoryPointsMaker *maker = rig.engine->getPointsMaker();
+    ASSERT_TRUE(manager && maker);
+    // 8 units/s, the kits' velocity limit, for five seconds.
+    ASSERT_TRUE(rig.load("G21 G90\nG1 X40 F480\n"));
+    start();
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 5.0; }, 20000));
+    {
+        testutil::HoldGate planner(maker->getQueue().putHoldPoint());
+        ASSERT_TRUE(planner.waitHeld(5000));
+        Q_EMIT rig.engine->stopTrajectory_SIG(kScriptStop);
+        // The engine's stop must not end the run while the planner has not yet slowed down.
+        EXPECT_FALSE(testutil::waitUntil([&] { return manager->isStopRequested(); }, 500));
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.stopExecuted >= 1; }, 30000));
+    ASSERT_TRUE(rig.waitState(Idle));
+    EXPECT_FALSE(manager->planner()->isRunning());
+
+    // The last points handed to the controller, by finite differences over the point interval.
+    const PointsParamsDebugger &sent = maker->debugger();
+    QVector<Vector6> pos(sent.size()), vel(sent.size()), acc(sent.size()), jerk(sent.size());
+    QVector<double> times(sent.size());
+    QVector<int> lines(sent.size()), types(sent.size());
+    sent.copy(pos, vel, acc, jerk, times, lines, types);
+    const double vx = (pos.last().value(0) - pos.at(pos.size() - 2).value(0)) / 0.0005;
+    EXPECT_LE(std::fabs(vx), 0.001) << "the stream ended at " << vx << " units/s at X " << pos.last().value(0);
+    double largestAcc = 0.0;
+    for (int i = 2; i < pos.size(); ++i) {
+        const double a = (pos.at(i).value(0) - 2.0 * pos.at(i - 1).value(0) + pos.at(i - 2).value(0)) / 0.00000025;
+        largestAcc = std::max(largestAcc, std::fabs(a));
+    }
+    EXPECT_LT(largestAcc, 100.0 * 1.05);
+    EXPECT_LT(pos.last().value(0), 39.0);
 }
 
 // Torch-height control on with no torch holds the run as the pause does; the run goes on to its
