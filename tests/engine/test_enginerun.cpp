@@ -635,3 +635,62 @@ TEST_F(EngineRunTest, ZeroReferenceVelocityFollowsTheMotion)
     ASSERT_TRUE(rig.disconnect());
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isZeroRefVelocity(); }, 5000));
 }
+
+// A load waits for its task in an event loop of the engine thread, where the next requests
+// arrive: a stop of the load, then a load of another program, from the operator or from a
+// script. The task is held after the interpreter has returned until the engine thread has taken
+// both requests, so that they arrive inside the first load's wait. The announcements keep the
+// order of the requests, the newest result last: the first load's failure, then the program
+// the engine now holds.
+TEST(EngineProgramLoad, RequestsDuringALoadAreAnnouncedAfterIt)
+{
+    struct Case
+    {
+        const char *what;
+        bool script; // the second load is a script's, answered by number
+    };
+    EngineRig rig;
+    QObject receiver;
+    QList<int> codes;
+    QList<QPair<int, int>> answers;
+    QObject::connect(rig.engine.get(), &Engine::gcodeDataLoaded_SIG, &receiver,
+                     [&](EngineError::Code c, const QStringList &, bool) { codes << int(c); });
+    QObject::connect(rig.engine.get(), &Engine::gcodeFileLoadAnswer_SIG, &receiver,
+                     [&](int number, EngineError::Code c) { answers << qMakePair(number, int(c)); });
+    const QString missing = rig.root.filePath(QStringLiteral("missing.ngc"));
+    const QString twoLines = rig.root.filePath(QStringLiteral("two.ngc"));
+    ASSERT_TRUE(testutil::writeFile(twoLines, "G0 X1\nG0 X2\n"));
+    int number = 70;
+    for (const Case &k : {Case{"operator", false}, Case{"script", true}}) {
+        SCOPED_TRACE(k.what);
+        codes.clear();
+        answers.clear();
+        rig.rec.loadedFiles.clear();
+        {
+            testutil::HoldGate task(rig.engine->programTaskHoldPoint());
+            Q_EMIT rig.engine->loadGCodeFile_SIG(missing);
+            ASSERT_TRUE(task.waitHeld(20000));
+            Q_EMIT rig.engine->stopLoadingGCode_SIG(
+                    StopActSource(ActSource(ActSourceType::loadGCodeStatusDialogStopButton, 0),
+                                  ActSource(ActSourceType::none, 0), ActStopReason::none));
+            if (k.script)
+                Q_EMIT rig.engine->scriptLoadGCodeFile_SIG(twoLines, ++number);
+            else
+                Q_EMIT rig.engine->loadGCodeFile_SIG(twoLines);
+            // The engine thread has taken both requests (bounded: it must not block on the task).
+            bool taken = false;
+            QMetaObject::invokeMethod(
+                    rig.engine.get(), [&taken] { taken = true; }, Qt::QueuedConnection);
+            EXPECT_TRUE(testutil::waitUntil([&] { return taken; }, 5000));
+        }
+        ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.loadedFiles.size() == 2 && codes.size() == 2; }, 30000));
+        EXPECT_EQ(rig.rec.loadedFiles, (QStringList{QString(), twoLines}));
+        EXPECT_EQ(codes, (QList<int>{int(EngineError::OtherFailure), int(EngineError::NoError)}));
+        EXPECT_EQ(rig.engine->getGCodeFilePath(), twoLines);
+        EXPECT_EQ(rig.engine->getGCodeLinesCount(), 2);
+        if (k.script) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return !answers.isEmpty(); }, 5000));
+            EXPECT_EQ(answers, (QList<QPair<int, int>>{qMakePair(number, int(EngineError::NoError))}));
+        }
+    }
+}
