@@ -295,6 +295,10 @@ void Device::createConnections()
 #define KESTRIN_DOWN_AUTO(name, params) connect(this, &D::name, drv, &X::name, A);
     KESTRIN_DEVICE_CHECKED_COMMANDS(KESTRIN_DOWN_AUTO)
 #undef KESTRIN_DOWN_AUTO
+    // Points go on in the sender's thread (the link's, for the points maker's answer); the link
+    // takes them into its own thread (Driverx::connectLink).
+    disconnect(this, &D::executePoints_SIG, drv, &X::executePoints_SIG);
+    connect(this, &D::executePoints_SIG, drv, &X::executePoints_SIG, Qt::DirectConnection);
     connect(this, &D::cleanup_SIG, drv, &X::cleanup_SIG, A);
     connect(this, qOverload<IOPinDescriptor, IOPinVal>(&D::setIOValue_SIG), drv,
             qOverload<IOPinDescriptor, IOPinVal>(&X::setIOValue_SIG), U);

@@ -191,6 +191,12 @@ public:
     ZerbinSimulatorManager *getSimulatorManager() const { return m_simulatorManager; }
     QThread *getEngineThread() { return &m_engineThread; }
     bool isSimulatorEnabled() const;
+    // The connected controller is this program's own simulator (enabled, listening on the port
+    // the link connects to, a simulated controller at an address of this computer). The link
+    // then keeps its connect-time reply time-out: the simulator runs in this process, so a stall
+    // of the desktop is not a lost controller; a real controller gets the short time-out and its
+    // loss detection.
+    bool isBuiltInSimulatorConnected() const;
 
     // Orderly stop, run once: from its first step on, requests that would start machine
     // operations are refused; it stops the acts with the caller's source, waits for file work,

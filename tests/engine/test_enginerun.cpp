@@ -7,7 +7,9 @@
 #include "diagnostics/objectsdebugger.h"
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
+#include "link/hardwareconnector.h"
 #include "scripting/kestrindebugger.h"
+#include "simulator/loopbacksimulator.h"
 #include "support/holdgate.h"
 #include "thc/thccontroller.h"
 #include "trajectory/trajectorymanager.h"
@@ -246,6 +248,33 @@ TEST_F(EngineRunTest, StopAtSpeedEndsAtRestWhenThePlannerRunsLate)
     EXPECT_LT(pos.last().value(0), 39.0);
 }
 
+// The points maker answers the link's free-places report on the link's thread; the answer goes
+// on to the link there, so the stream does not wait for the device model's thread, which is busy
+// with the rest of the machine. That thread is held for 600 ms while X moves at 8 units/s: the
+// simulated axis goes on moving all the while (its buffer holds only 100 ms of points).
+TEST_F(EngineRunTest, PointStreamGoesOnWhileTheDeviceModelsThreadIsHeld)
+{
+    ASSERT_TRUE(rig.load("G21 G90\nG1 X40 F480\n"));
+    start();
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 2.0; }, 20000));
+    std::atomic<bool> held{false};
+    QMetaObject::invokeMethod(
+            rig.engine->getDevice(),
+            [&held] {
+                held = true;
+                QThread::msleep(600);
+            },
+            Qt::QueuedConnection);
+    ASSERT_TRUE(testutil::waitUntil([&] { return held.load(); }, 5000));
+    QThread::msleep(150);
+    const double from = rig.simulatedPosition().value(0);
+    QThread::msleep(300);
+    const double to = rig.simulatedPosition().value(0);
+    // 300 ms at 8 units/s is 2.4 units.
+    EXPECT_GT(to - from, 1.5) << "X from " << from << " to " << to;
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+}
+
 // Torch-height control on with no torch holds the run as the pause does; the run goes on to its
 // end once control is off again.
 TEST_F(EngineRunTest, TorchHeightControlWithoutTorchHoldsTheRun)
@@ -328,6 +357,69 @@ TEST(EngineLifecycle, LostAndMissingControllerEndInEstopAndReconnect)
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.configureMachine());
     EXPECT_EQ(rig.enable(), int(EngineError::NoError));
+}
+
+// The built-in simulator runs in the program's own process: a stall of the desktop that holds
+// its thread for longer than a real controller may stay silent (ten tries of 25 ms) does not
+// lose it, because the link keeps its connect-time time-out with it. A controller that is not
+// the program's own simulator gets the short time-out and the loss detection as specified. The
+// controller's thread is held for 1.5 s.
+TEST(EngineLifecycle, BuiltInSimulatorHoldsThroughAStallAnotherControllerIsLost)
+{
+    struct Case
+    {
+        const char *what;
+        bool builtIn;
+    };
+    for (const Case &k : {Case{"another controller", false}, Case{"built-in simulator", true}}) {
+        SCOPED_TRACE(k.what);
+        std::unique_ptr<simtest::LoopbackSimulator> other;
+        if (!k.builtIn) {
+            other = std::make_unique<simtest::LoopbackSimulator>();
+            ASSERT_TRUE(other->isRunning());
+        }
+        EngineRig rig(other ? other->port() : 0);
+        ASSERT_TRUE(rig.connect());
+        ASSERT_TRUE(rig.configureMachine());
+        ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+        EXPECT_EQ(rig.engine->isBuiltInSimulatorConnected(), k.builtIn);
+        HardwareConnector *link = rig.engine->getDevice()->getDriver()->getHardwareConnector();
+        const auto replyTimeout = [link] {
+            unsigned int ms = 0;
+            QMetaObject::invokeMethod(
+                    link, [&ms, link] { ms = link->getUdpClient()->getCommTimeout(); }, Qt::BlockingQueuedConnection);
+            return ms;
+        };
+        ZerbinSimulator *controller
+                = k.builtIn ? rig.engine->getSimulatorManager()->getSimulator() : other->simulator();
+        if (!k.builtIn) {
+            // One second after the connection the link takes the short time-out.
+            ASSERT_TRUE(testutil::waitUntil([&] { return replyTimeout() == 25u; }, 10000));
+        } else {
+            // Well past that second it keeps the connect-time one.
+            QTest::qWait(3000);
+            EXPECT_EQ(replyTimeout(), 250u);
+        }
+        const int lostBefore = rig.rec.lost;
+        std::atomic<bool> stalled{false};
+        QMetaObject::invokeMethod(
+                controller,
+                [&stalled] {
+                    stalled = true;
+                    QThread::msleep(1500);
+                },
+                Qt::QueuedConnection);
+        ASSERT_TRUE(testutil::waitUntil([&] { return stalled.load(); }, 5000));
+        if (k.builtIn) {
+            QTest::qWait(3000);
+            EXPECT_EQ(rig.rec.lost, lostBefore);
+            EXPECT_TRUE(rig.engine->isConnected());
+            EXPECT_EQ(rig.engine->getState(), Idle);
+        } else {
+            EXPECT_TRUE(testutil::waitUntil([&] { return rig.rec.lost > lostBefore; }, 20000));
+            EXPECT_TRUE(rig.waitState(EStop));
+        }
+    }
 }
 
 TEST(EngineLifecycle, RequestsAfterTheStopAreRefused)
