@@ -140,6 +140,12 @@ void AboutWindow::btnCloseClicked_SLOT()
     close();
 }
 
+void AboutWindow::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void AboutWindow::closeEvent(QCloseEvent *event)
 {
     deleteLater();

@@ -2,6 +2,8 @@
 
 #include "mainwindow/dialogslog.h"
 
+#include "base/ui/windowfit.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFrame>
@@ -95,7 +97,9 @@ void MultiMessageBox::addMessage(const QString &title, const QString &text, QSty
     const int k = std::min(m_list->count() - 1, 3);
     const int width = std::max(this->width(), int(1.5 * hint.width()));
     const int height = std::max(this->height(), int(1.5 * hint.height() + 0.5 * hint.height() * k));
-    resize(width, height);
+    // Never past the screen: a long message scrolls inside the window.
+    resize(windowfit::boundedSize(this, QSize(width, height)));
+    windowfit::keepOnScreen(this);
 
     QPointer<QWidget> shown(row);
     QTimer::singleShot(kScrollDelayMs, this, [this, shown] {

@@ -110,6 +110,12 @@ void TestStatusDialog::showButtonClicked_SLOT()
         m_engine->resetTestState();
 }
 
+void TestStatusDialog::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void TestStatusDialog::closeEvent(QCloseEvent *event)
 {
     m_timer.stop();

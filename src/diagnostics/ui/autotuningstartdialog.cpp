@@ -209,6 +209,12 @@ void AxisPidConfigWindow::btnCancelClicked_SLOT()
     close();
 }
 
+void AxisPidConfigWindow::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void AxisPidConfigWindow::closeEvent(QCloseEvent *event)
 {
     Q_EMIT windowClosed_SIG();

@@ -223,6 +223,12 @@ void AutoTuningVisualizationWindow::axisAutotuningGainTypeChanged_SLOT(int axis,
         m_gainType = type;
 }
 
+void AutoTuningVisualizationWindow::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void AutoTuningVisualizationWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_finished && m_device)

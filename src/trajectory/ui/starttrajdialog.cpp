@@ -345,6 +345,12 @@ void StartTrajDialog::showPrevViewClicked_SLOT()
         Q_EMIT m_engine->setSTMShowPrevView_SIG(m_showPrevViewCB->isChecked());
 }
 
+void StartTrajDialog::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void StartTrajDialog::closeEvent(QCloseEvent *event)
 {
     QSettings().setValue(QLatin1String(kGeometryKey), saveGeometry());
