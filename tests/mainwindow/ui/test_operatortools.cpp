@@ -834,10 +834,10 @@ TEST(OperatorWindows, ScreenCommandsWaitForTheEditorAndProfileAndScriptCommandsR
 
 // A screen file that does not load, through the engine and the whole window: the operator's
 // messages name the file and the reason, and the engine is switched to the default screen, which
-// the window then shows.
+// the window then shows. The engine announces screens once a connection has been made.
 TEST(OperatorWindows, ADamagedScreenIsSaidAmongTheMessagesAndTheDefaultScreenShown)
 {
-    WindowRig r;
+    WindowRig r(true);
     MainWindow &w = *r.window;
     QDir().mkpath(screenDir(QStringLiteral("default")));
     testutil::writeFile(screenGuiPRth(QStringLiteral("default")),
@@ -856,7 +856,8 @@ TEST(OperatorWindows, ADamagedScreenIsSaidAmongTheMessagesAndTheDefaultScreenSho
             },
             20000));
     EXPECT_EQ(r.rig.engine->getScreenName(), QStringLiteral("default"));
-    EXPECT_EQ(w.screenManager()->screenWidget()->parentWidget(), w.centralWidget());
+    // Inside the main window, where the screen host shows it.
+    EXPECT_TRUE(w.centralWidget()->isAncestorOf(w.screenManager()->screenWidget()));
 }
 
 TEST(OperatorWindows, BackupRestoreAsksTheConfigurationPassword)
