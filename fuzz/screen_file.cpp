@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QWidget>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -89,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     second->show();
     fuzzgui::paint(&host);
     const QJsonObject secondSave = saved(second.get());
+    if (secondSave != firstSave) {
+        // Both saves for the finder, before the check ends the run.
+        std::fprintf(stderr, "first save:\n%s\nsecond save:\n%s\n", QJsonDocument(firstSave).toJson().constData(),
+                     QJsonDocument(secondSave).toJson().constData());
+    }
     fuzz::check(secondSave == firstSave, "the second save equals the first");
     second.reset();
     WidgetBase::clearIdMap();

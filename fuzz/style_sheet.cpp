@@ -28,8 +28,8 @@ namespace {
 QJsonObject styledScreen()
 {
     QJsonArray children;
-    const char *const types[] = {"Label", "ToolButton", "ToolButtonWithLed", "HorizontalSlider",
-                                 "LineEdit", "ProgressBar", "PushButton", "CheckBox"};
+    const char *const types[] = {"Label",    "ToolButton",  "ToolButtonWithLed", "HorizontalSlider",
+                                 "LineEdit", "ProgressBar", "PushButton",        "CheckBox"};
     int position = 0;
     for (const char *type : types)
         children.append(QJsonObject{{"typeStr", QLatin1String(type)},
@@ -42,9 +42,8 @@ QJsonObject styledScreen()
             {"title", "Group"},
             {"position", position},
             {"layout type", 1},
-            {"layout",
-             QJsonObject{{"typeStr", "Horizontal Layout"},
-                         {"children", QJsonArray{QJsonObject{{"typeStr", "Label"}, {"id", "inner"}}}}}}});
+            {"layout", QJsonObject{{"typeStr", "Horizontal Layout"},
+                                   {"children", QJsonArray{QJsonObject{{"typeStr", "Label"}, {"id", "inner"}}}}}}});
     return QJsonObject{{"typeStr", "Vertical Layout"}, {"id", "root"}, {"children", children}};
 }
 
@@ -75,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ValueChangedWithArgumentManager::getInstance().clear();
     QWidget host;
     host.resize(800, 600);
-    std::unique_ptr<QWidget> screen(WidgetFactory().createWidget(QStringLiteral("Vertical Layout"), &host, styledScreen()));
+    std::unique_ptr<QWidget> screen(
+            WidgetFactory().createWidget(QStringLiteral("Vertical Layout"), &host, styledScreen()));
     screen->setProperty("darkTheme", dark);
     screen->setStyleSheet(sheet);
     screen->resize(host.size());
