@@ -5,8 +5,8 @@
 #include "config/datapaths.h"
 #include "engine/engine.h"
 #include "screen/colorcarriers.h"
-#include "screen/inputbinding.h"
 #include "screen/engineuiadapter.h"
+#include "screen/inputbinding.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
 #include "screen/widgetfactory.h"
@@ -64,7 +64,8 @@ QByteArray screenOf(int widgets)
         QJsonArray labels;
         made += 2;
         for (int l = 0; l < 48 && made < widgets; ++l, ++made)
-            labels.append(QJsonObject{{"typeStr", "Label"}, {"id", QStringLiteral("l%1_%2").arg(g).arg(l)},
+            labels.append(QJsonObject{{"typeStr", "Label"},
+                                      {"id", QStringLiteral("l%1_%2").arg(g).arg(l)},
                                       {"text", QStringLiteral("%1").arg(l)}});
         groups.append(QJsonObject{{"typeStr", "GroupBox"},
                                   {"id", QStringLiteral("g%1").arg(g)},

@@ -174,7 +174,9 @@ void BackupManager::pruneBackups()
     // An archive cut short (as a kill left one before backups were written whole under a part
     // name) never holds the place of a good one. The check reads only each archive's index: the
     // whole check's CRC over every kept backup would cost every exit backup seconds.
-    const auto intact = [&entries](int i) { return Archiver::isWhole(entries.at(i).path); };
+    const auto intact = [&entries](int i) {
+        return Archiver::isWhole(entries.at(i).path);
+    };
     for (int i : selectIndexesToDelete(dates, QDate::currentDate(), intact)) {
         const QString &path = entries.at(i).path;
         try {

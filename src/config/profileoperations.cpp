@@ -6,8 +6,8 @@
 #include "config/filesmanager.h"
 #include "config/textexception.h"
 
-#include <QDir>
 #include <QDebug>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>

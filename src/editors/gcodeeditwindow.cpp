@@ -189,9 +189,8 @@ void GCodeEditWindow::openGCodeFile_SLOT(const QString &given)
     const QString path = given.isEmpty() ? askOpenPath() : given;
     // The loader's rule: a regular file of at most the size the loader takes, checked and read
     // before the busy box shows. A file that does not open is not reported, the others are.
-    const boundedfile::Result read
-            = path.isEmpty() ? boundedfile::Result{boundedfile::Status::Missing, {}, {}}
-                             : boundedfile::read(path, GCodeInterpreter::kMaxProgramFileBytes);
+    const boundedfile::Result read = path.isEmpty() ? boundedfile::Result{boundedfile::Status::Missing, {}, {}}
+                                                    : boundedfile::read(path, GCodeInterpreter::kMaxProgramFileBytes);
     switch (read.status) {
     case boundedfile::Status::Ok:
     case boundedfile::Status::Missing:

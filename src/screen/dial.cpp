@@ -102,8 +102,7 @@ void Dial::setMaximum(const int &data, bool toJson)
 
 void Dial::setSingleStep(const int &data, bool toJson)
 {
-    applyProperty(this, this, kSingleStep, boundedRangeValue(data), toJson,
-                  [this](int v) { QDial::setSingleStep(v); });
+    applyProperty(this, this, kSingleStep, boundedRangeValue(data), toJson, [this](int v) { QDial::setSingleStep(v); });
 }
 
 void Dial::setPageStep(const int &data, bool toJson)

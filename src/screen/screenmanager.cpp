@@ -339,7 +339,8 @@ QString firstUnknownType(const QJsonObject &widget, const QStringList &known, in
     const QJsonObject inner = widget.value(QStringLiteral("layout")).toObject();
     if (!inner.isEmpty())
         children.append(inner);
-    for (const QJsonValue &pane : widget.value(QStringLiteral("widgets")).toObject().value(QStringLiteral("widgets")).toArray())
+    for (const QJsonValue &pane :
+         widget.value(QStringLiteral("widgets")).toObject().value(QStringLiteral("widgets")).toArray())
         children.append(pane);
     for (const QJsonValue &c : qAsConst(children)) {
         if (!c.isObject())
@@ -362,7 +363,8 @@ int ScreenManager::countWidgets(const QJsonObject &widget)
     const QJsonValue inner = widget.value(QStringLiteral("layout"));
     if (inner.isObject())
         children.append(inner);
-    for (const QJsonValue &pane : widget.value(QStringLiteral("widgets")).toObject().value(QStringLiteral("widgets")).toArray())
+    for (const QJsonValue &pane :
+         widget.value(QStringLiteral("widgets")).toObject().value(QStringLiteral("widgets")).toArray())
         children.append(pane);
     for (const QJsonValue &c : qAsConst(children))
         if (c.isObject())

@@ -69,7 +69,9 @@ TEST(BoundedFile, ReadsRegularFilesWithinTheLimitAndRefusesTheRest)
             {link, 1000, boundedfile::Status::Ok, text}, // a link to a file is that file
             {writeBoundedTestFile(dir, QStringLiteral("empty.txt"), {}), 10, boundedfile::Status::Ok, {}},
             {sparseBoundedTestFile(dir, QStringLiteral("big.txt"), boundedfile::kMaxUiFileBytes + 1),
-             boundedfile::kMaxUiFileBytes, boundedfile::Status::TooLarge, {}},
+             boundedfile::kMaxUiFileBytes,
+             boundedfile::Status::TooLarge,
+             {}},
             {dir.filePath(QStringLiteral("missing.txt")), 10, boundedfile::Status::Missing, {}},
             {dangling, 10, boundedfile::Status::Missing, {}},
             {folder, 10, boundedfile::Status::NotRegular, {}},

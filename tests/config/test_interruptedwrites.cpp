@@ -138,7 +138,8 @@ TEST_F(InterruptedWritesTest, AKilledProfileCopyLeavesNoFolderOrAWholeOne)
         // What the kill left is hidden, and the start's clean-up takes it away.
         const QStringList left = profileops::removeInterruptedLeftovers();
         cutShort += left.isEmpty() ? 0 : 1;
-        EXPECT_TRUE(left.isEmpty() || left == QStringList{QStringLiteral(".Mill_copy.part")}) << left.join(' ').toStdString();
+        EXPECT_TRUE(left.isEmpty() || left == QStringList{QStringLiteral(".Mill_copy.part")})
+                << left.join(' ').toStdString();
         EXPECT_EQ(QDir(profilesDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{kSourceProfile});
     }
@@ -169,8 +170,9 @@ TEST_F(InterruptedWritesTest, AKilledBackupLeavesNoArchiveThatFailsItsCheck)
             EXPECT_TRUE(Archiver::checkArchive(BackupManager::getBackupPath(when)))
                     << qPrintable(BackupManager::getBackupPath(when));
         }
-        const QStringList hidden = QDir(backupDir()).entryList(QDir::Files | QDir::Hidden | QDir::System)
-                                   .filter(QStringLiteral(".part"));
+        const QStringList hidden = QDir(backupDir())
+                                           .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                                           .filter(QStringLiteral(".part"));
         cutShort += hidden.isEmpty() ? 0 : 1;
     }
     EXPECT_GT(cutShort, 0);
@@ -178,7 +180,10 @@ TEST_F(InterruptedWritesTest, AKilledBackupLeavesNoArchiveThatFailsItsCheck)
     // The next backup takes the leftovers away; every archive restores.
     QThread::msleep(1100);
     BackupManager::makeBackup();
-    EXPECT_TRUE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QStringLiteral(".part")).isEmpty());
+    EXPECT_TRUE(QDir(backupDir())
+                        .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                        .filter(QStringLiteral(".part"))
+                        .isEmpty());
     const QList<QDateTime> dates = BackupManager::getBackupDates();
     ASSERT_GE(dates.size(), 2);
     for (const QDateTime &when : dates) {

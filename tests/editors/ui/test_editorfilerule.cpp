@@ -118,7 +118,9 @@ TEST(EditorFileRule, TheGCodeEditorRefusesDevicesPipesAndFilesOverTheLoadersLimi
     window.reportRefusal = [&](const QString &title, const QString &text, const QString &reason) {
         refusals << title + QLatin1Char('|') + text + QLatin1Char('|') + reason;
     };
-    window.askMaybeSave = [] { return int(QMessageBox::Discard); };
+    window.askMaybeSave = [] {
+        return int(QMessageBox::Discard);
+    };
     window.openGCodeFile_SLOT(program);
     ASSERT_EQ(window.filePath(), program);
 

@@ -847,7 +847,8 @@ TEST(OperatorWindows, ADamagedScreenIsSaidAmongTheMessagesAndTheDefaultScreenSho
     Q_EMIT r.rig.engine->setScreen_SIG(QStringLiteral("damaged"));
     const QString expected = QStringLiteral("The screen file %1 could not be loaded: ")
                                      .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("damaged"))));
-    ASSERT_TRUE(testutil::waitUntil([&] { return collected(w).contains(expected); }, 20000)) << qPrintable(collected(w));
+    ASSERT_TRUE(testutil::waitUntil([&] { return collected(w).contains(expected); }, 20000))
+            << qPrintable(collected(w));
     EXPECT_TRUE(collected(w).contains(QStringLiteral("The default screen is shown instead.")));
     ASSERT_TRUE(testutil::waitUntil(
             [&] {

@@ -106,7 +106,9 @@ protected:
     ScreenManager &makeManager()
     {
         manager = std::make_unique<ScreenManager>(&host, nullptr);
-        manager->warn = [this](const QString &title, const QString &text) { boxes << title + '|' + text; };
+        manager->warn = [this](const QString &title, const QString &text) {
+            boxes << title + '|' + text;
+        };
         QObject::connect(manager.get(), &ScreenManager::screenLoadFailed_SIG,
                          [this](const QString &text) { messages << text; });
         return *manager;
@@ -118,10 +120,7 @@ protected:
         testutil::writeFile(screenGuiPRth(name), text);
     }
 
-    QString rootId() const
-    {
-        return manager && manager->rootLayout() ? manager->rootLayout()->getId() : QString();
-    }
+    QString rootId() const { return manager && manager->rootLayout() ? manager->rootLayout()->getId() : QString(); }
 
     testutil::TempDataRoot root;
     QWidget host;
@@ -234,7 +233,9 @@ TEST_F(ScreenFilesTest, AScreenThatDoesNotLoadIsSaidAndTheDefaultScreenShown)
              screenJson(verticalWith(QJsonArray{QJsonObject{{"typeStr", "Slider"}, {"id", "x"}}})),
              {},
              QStringLiteral("the widget type \"Slider\" is unknown.")},
-            {"root no layout", screenJson(QJsonObject{{"typeStr", "Label"}, {"id", "x"}}), {},
+            {"root no layout",
+             screenJson(QJsonObject{{"typeStr", "Label"}, {"id", "x"}}),
+             {},
              QStringLiteral("its outermost widget \"Label\" is no layout.")},
             {"larger than the limit", {}, sparse, QStringLiteral("It is larger than the limit of 16 MB.")},
             {"a pipe", {}, fifo, QStringLiteral("It is not a regular file")},
@@ -293,8 +294,9 @@ TEST_F(ScreenFilesTest, TheDefaultScreenDamagedAndAReloadThatFails)
     EXPECT_EQ(rootId(), QStringLiteral("machineRoot"));
     EXPECT_EQ(currentScreenName(), machine);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.at(0), QStringLiteral("The screen file %1 could not be loaded: the widget type \"Nope\" is unknown.")
-                                      .arg(QDir::toNativeSeparators(screenGuiPRth(machine))));
+    EXPECT_EQ(messages.at(0),
+              QStringLiteral("The screen file %1 could not be loaded: the widget type \"Nope\" is unknown.")
+                      .arg(QDir::toNativeSeparators(screenGuiPRth(machine))));
 }
 
 // A style sheet over the limit is not used and is said; the screen and the other sheets are.
