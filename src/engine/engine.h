@@ -1328,6 +1328,9 @@ protected:
     void useScriptConnectionController() { m_useScriptController = true; }
 
 private:
+    // The warning of a configuration read that failed, with the reason when the file was refused
+    // unread (not a regular file, larger than the limit).
+    QString readConfigWarning() const;
     QObject *connectionObject(const QString &name) const;
     void addConnectionRow(const char *sender, const char *signal, const char *receiver, const char *target,
                           EngineConnectionRow::Kind kind, bool toSignal);
