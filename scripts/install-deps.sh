@@ -6,8 +6,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qtbase5-dev qtbase5-dev-tools libqt5charts5-dev libqt5opengl5-dev libqt5svg5-dev
-  # the program's translations are compiled by lrelease (Qt5LinguistTools)
-  qttools5-dev qttools5-dev-tools
+  # the program's translations are compiled by lrelease (Qt5LinguistTools) and checked with lupdate
+  # (scripts/translations.sh); Qt's own German translation of its standard buttons and dialogs
+  qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libgl1-mesa-dev libglu1-mesa-dev
   libeigen3-dev libmbedtls-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -17,6 +18,9 @@ PACKAGES=(
   # the start-up test drives the real program on a virtual display: keys and window lookups
   # (xdotool), screenshots (xwd from x11-apps), software OpenGL (Mesa)
   xdotool x11-apps libgl1-mesa-dri libglx-mesa0
+  # the window tests give their virtual display a window manager, so windows get frames and
+  # stacking as on an operator's desktop (openbox, small), and see it start (xprop, x11-utils)
+  openbox x11-utils
   # sanitizer and fuzzing builds (scripts/sanitize.sh, scripts/fuzz.sh): clang with its sanitizer
   # and libFuzzer runtimes
   clang-14 libclang-rt-14-dev

@@ -412,6 +412,12 @@ void DiagGraph::enableChanged_SLOT(QString name, bool on)
         m_chart->update();
 }
 
+void DiagGraph::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void DiagGraph::closeEvent(QCloseEvent *event)
 {
     m_timer.stop();

@@ -140,6 +140,11 @@ private Q_SLOTS:
     void update_SLOT();
     void enableChanged_SLOT(QString name, bool on);
 
+public:
+    // Escape and the dialog's own buttons end here, without a close event: the window is closed
+    // from here too, so its clean-up runs however it was closed.
+    void done(int result) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

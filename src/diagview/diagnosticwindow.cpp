@@ -260,6 +260,12 @@ void DiagnosticWindow::trajBuffEmptyWhileNotStillFlagChanged_SLOT(bool flag)
     m_underrun->setVisible(flag);
 }
 
+void DiagnosticWindow::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void DiagnosticWindow::closeEvent(QCloseEvent *event)
 {
     // A disconnect that arrives while the window is already closing announces nothing twice.

@@ -55,6 +55,11 @@ private Q_SLOTS:
     void keyShDebugWindowOpen_SLOT();
     void trajBuffEmptyWhileNotStillFlagChanged_SLOT(bool flag);
 
+public:
+    // Escape and the dialog's own buttons end here, without a close event: the window is closed
+    // from here too, so its clean-up runs however it was closed.
+    void done(int result) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -275,7 +275,7 @@ void PyActionEditDialog::pinDescChanged_SLOT(const IOPinDescriptor &pin)
         m_copy->setIoPinDescriptor(pin);
     const int wanted = m_cbIOChange->currentIndex();
     m_cbIOChange->clear();
-    QStringList entries = {QStringLiteral("Change"), QStringLiteral("Up"), QStringLiteral("Down")};
+    QStringList entries = {tr("Change"), tr("Up"), tr("Down")};
     const double big = std::numeric_limits<double>::max();
     const auto level = [this](const QString &suffix, double low, double high, int decimals) {
         m_sbIOLevel->setSuffix(suffix);
@@ -304,7 +304,7 @@ void PyActionEditDialog::pinDescChanged_SLOT(const IOPinDescriptor &pin)
         break;
     }
     if (pin.port.portType != DigitalPort && int(pin.port.portType) >= 1 && int(pin.port.portType) <= 5)
-        entries << QStringLiteral("Reach up") << QStringLiteral("Reach down");
+        entries << tr("Reach up") << tr("Reach down");
     m_cbIOChange->addItems(entries);
     m_cbIOChange->setCurrentIndex(wanted >= 0 && wanted < entries.size() ? wanted : 0);
     // The level field is disabled whenever the trigger kind does not watch a pin.

@@ -553,7 +553,7 @@ void Engine::stopAutotuning(int axis)
 
 void Engine::grindInSafeArea_SLOT(double minDist)
 {
-    Q_EMIT warning_SIG(QStringLiteral("Grinding wheel in safe area. Axis X position has to be over: ")
+    Q_EMIT warning_SIG(tr("Grinding wheel in safe area. Axis X position has to be over: ")
                        + QString::number(minDist, 'g', 6));
 }
 

@@ -116,7 +116,7 @@ ActError::Code Engine::execMdi(SegmentList segments, int mdiOperNr)
     if (getMdiLevelCount() == 0)
         m_stateBeforeMdi = EngineState(m_state);
     if (isMdiDepthLimitAchieved()) {
-        Q_EMIT warning_SIG(QStringLiteral("Mdi depth limit"));
+        Q_EMIT warning_SIG(tr("Mdi depth limit"));
         return ActError::TooManyMdiLists;
     }
     // The operator's flag belongs to the level it opens; a refused request opens none.

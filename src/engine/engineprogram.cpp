@@ -37,7 +37,7 @@ void Engine::loadGCodeProgram(const QString &file, const QByteArray *text)
     // The load replaces the segments a planner test of the old program may still be reading.
     const TesterHold testerHold = holdTesterOffProgram();
     if (!testerHold.programFree()) {
-        Q_EMIT warning_SIG(QStringLiteral("The program could not be loaded\n") + file);
+        Q_EMIT warning_SIG(tr("The program could not be loaded") + QLatin1Char('\n') + file);
         Q_EMIT gcodeDataLoaded_SIG(EngineError::OtherFailure, QStringList(), true);
         Q_EMIT gcodeFileLoaded_SIG(QString());
         return;
@@ -79,7 +79,7 @@ void Engine::loadGCodeProgram(const QString &file, const QByteArray *text)
             ok = watcher.result();
         } catch (...) {
             qCWarning(lcEngine) << "program load ended with an exception";
-            Q_EMIT warning_SIG(QStringLiteral("The program could not be loaded\n") + file);
+            Q_EMIT warning_SIG(tr("The program could not be loaded") + QLatin1Char('\n') + file);
             ok = false;
         }
     } else {

@@ -2,12 +2,34 @@
 
 #include "keys/keyrouting.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// The names of the windows and of the function groups are configuration names as well: they are
+// translated only where the page shows them.
+[[maybe_unused]] const char *const kShownNames[] = {
+        QT_TRANSLATE_NOOP("KeyControlConfigWidget", "Main window"),
+        QT_TRANSLATE_NOOP("KeyControlConfigWidget", "GUI editor"),
+        QT_TRANSLATE_NOOP("KeyControlConfigWidget", "Script edit window"),
+        QT_TRANSLATE_NOOP("KeyControlConfigWidget", "Config window"),
+        QT_TRANSLATE_NOOP("KeyControlConfigWidget", "Ask password dialog"),
+        QT_TRANSLATE_NOOP("KeyControlConfigWidget", "Jog"),
+        QT_TRANSLATE_NOOP("KeyControlConfigWidget", "Screen manager"),
+};
+
+QString shownName(const QString &name)
+{
+    return QCoreApplication::translate("KeyControlConfigWidget", name.toUtf8().constData());
+}
+
+} // namespace
 
 // ------------------------------------------------------------------------------- tab base
 
@@ -112,14 +134,14 @@ QList<KeyTabWidgetBase::Tab> DialogKeyControlConfigWidget::getTabs()
 
 KeyTabWidgetBase::Tab DialogKeyControlConfigWidget::createGroupTab(const QString &group)
 {
-    return {group, createSelectionWidgets(m_keySequencesManager->getConfigurableKeyFunctions(group))};
+    return {shownName(group), createSelectionWidgets(m_keySequencesManager->getConfigurableKeyFunctions(group))};
 }
 
 QList<QWidget *> DialogKeyControlConfigWidget::createSelectionWidgets(const QList<KeyFunctionId> &ids)
 {
     QList<QWidget *> widgets;
     for (const KeyFunctionId &id : ids) {
-        auto *row = new KeySequenceSelectionWidget(id.toString());
+        auto *row = new KeySequenceSelectionWidget(shownName(id.getGroup()) + QLatin1Char(' ') + id.getName());
         row->setKeySequence(m_keySequencesManager->getKeySequence(id));
         connect(row, &KeySequenceSelectionWidget::keySequenceChanged_SIG, this,
                 [this, id, row](const QKeySequence &sequence) { sequenceChosen(id, row, sequence); });
@@ -143,8 +165,8 @@ void DialogKeyControlConfigWidget::sequenceChosen(const KeyFunctionId &id, KeySe
 
 QString DialogKeyControlConfigWidget::occupiedText(const QKeySequence &sequence, const KeyFunctionId &holder)
 {
-    return QStringLiteral("Sequence: ") + sequence.toString(QKeySequence::PortableText)
-           + QStringLiteral(" is occupied by function ") + holder.getName();
+    return tr("Sequence: %1 is occupied by function %2")
+            .arg(sequence.toString(QKeySequence::PortableText), holder.getName());
 }
 
 void DialogKeyControlConfigWidget::showSequenceOccupied(const QKeySequence &sequence)
@@ -169,7 +191,7 @@ QList<KeyTabWidgetBase::Tab> KeyControlConfigWidget::getTabs()
         auto *page = new DialogKeyControlConfigWidget(window, nullptr, m_router);
         if (page->tabCount() >= 1) {
             m_pages.append(page);
-            tabs.append({keyEventParentText(window), {page}});
+            tabs.append({shownName(keyEventParentText(window)), {page}});
         } else {
             delete page;
         }

@@ -78,7 +78,7 @@ AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
     thanks->setObjectName(QStringLiteral("groupBox"));
     auto *form = new QFormLayout(thanks);
     form->setObjectName(QStringLiteral("formLayout"));
-    auto *name = new QLabel(QStringLiteral("The screen set contributors"), thanks);
+    auto *name = new QLabel(tr("The screen set contributors"), thanks);
     name->setObjectName(QStringLiteral("label"));
     auto *credit = new QLabel(tr("for the operator screen sets"), thanks);
     credit->setObjectName(QStringLiteral("label_3"));
@@ -132,14 +132,17 @@ QString AboutWindow::versionText()
            + QString::asprintf(": %d.%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH)
            + QLatin1Char('\n') + tr("Build Date:") + QLatin1Char(' ') + QStringLiteral(__DATE__) + QLatin1Char(' ')
            + QStringLiteral(__TIME__) + QLatin1Char('\n')
-           + QStringLiteral("Framework version: %1.%2.%3")
-                     .arg(QT_VERSION_MAJOR)
-                     .arg(QT_VERSION_MINOR)
-                     .arg(QT_VERSION_PATCH);
+           + tr("Framework version: %1.%2.%3").arg(QT_VERSION_MAJOR).arg(QT_VERSION_MINOR).arg(QT_VERSION_PATCH);
 }
 
 void AboutWindow::btnCloseClicked_SLOT()
 {
+    close();
+}
+
+void AboutWindow::done(int result)
+{
+    QDialog::done(result);
     close();
 }
 

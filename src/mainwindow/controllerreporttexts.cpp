@@ -1,16 +1,5 @@
 #include "mainwindow/controllerreporttexts.h"
 
-#include <QCoreApplication>
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-} // namespace
-
 QString ControllerReportTexts::programFirmwareVersionText()
 {
     return UdpServerDescriptor::fmwVersionText(ProgramFirmwareVersion);
@@ -85,10 +74,10 @@ QString ControllerReportTexts::versionQuestionText(uint16_t controllerVersion)
     const int minor = (controllerVersion >> 8) & 0xF;
     const int build = controllerVersion & 0xFF;
     if (major == 0 && minor == 0 && build == 0) {
-        return QStringLiteral("Device is in bootloader mode. Do you want to upload firmware version %1?")
+        return tr("Device is in bootloader mode. Do you want to upload firmware version %1?")
                 .arg(programFirmwareVersionText());
     }
-    return QStringLiteral("Current device firmware version is %1.\nDo you want to upload firmware version %2?")
+    return tr("Current device firmware version is %1.\nDo you want to upload firmware version %2?")
             .arg(QString::asprintf("%01d.%01d%02d", major, minor, build), programFirmwareVersionText());
 }
 

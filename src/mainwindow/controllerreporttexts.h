@@ -6,6 +6,7 @@
 #include "machine/devicetypes.h"
 #include "protocol/linktypes.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QTime>
 #include <cstdint>
@@ -16,6 +17,9 @@
 // show them as plain text, never as markup.
 class ControllerReportTexts
 {
+    // The reports are the main window's: their texts are translated in its context.
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
 public:
     // The controller firmware this program brings and expects: 3.406.
     static constexpr uint16_t ProgramFirmwareVersion = 0x3406;

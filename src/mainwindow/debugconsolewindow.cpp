@@ -72,6 +72,12 @@ void DebugConsoleWindow::btnClearConsoleClicked_SLOT()
     m_console->clear();
 }
 
+void DebugConsoleWindow::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void DebugConsoleWindow::closeEvent(QCloseEvent *event)
 {
     deleteLater();

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -35,11 +36,6 @@ constexpr int kDesignedWidth = 655;
 constexpr int kDesignedHeight = 340;
 constexpr int kLogoWidth = 150;
 constexpr int kLogoHeight = 32;
-
-QString trDialog(const char *text)
-{
-    return QCoreApplication::translate("DeviceSelectionDialog", text);
-}
 
 bool sameController(const ZerbinDescriptor &a, const ZerbinDescriptor &b)
 {
@@ -126,7 +122,7 @@ DeviceSelectionDialog::~DeviceSelectionDialog() = default;
 void DeviceSelectionDialog::buildForm()
 {
     setObjectName(QStringLiteral("DeviceSelectionDialog"));
-    setWindowTitle(trDialog("Motion Controller Selection"));
+    setWindowTitle(tr("Motion Controller Selection"));
     resize(kDesignedWidth, kDesignedHeight);
     setSizeGripEnabled(false);
     setModal(true);
@@ -140,7 +136,7 @@ void DeviceSelectionDialog::buildForm()
     m_lbLogo->setObjectName(QStringLiteral("lbLogo"));
     m_lbLogo->setAlignment(Qt::AlignCenter);
     m_lbLogo->setScaledContents(false);
-    m_lbDevSelect = new QLabel(trDialog("Select device you want connect with"), this);
+    m_lbDevSelect = new QLabel(tr("Select device you want connect with"), this);
     m_lbDevSelect->setObjectName(QStringLiteral("lbDevSelect"));
     horizontalLayout->addWidget(m_lbLogo);
     horizontalLayout->addWidget(m_lbDevSelect);
@@ -148,8 +144,7 @@ void DeviceSelectionDialog::buildForm()
 
     m_deviceList = new QTableWidget(0, ColumnCount, this);
     m_deviceList->setObjectName(QStringLiteral("deviceList"));
-    m_deviceList->setHorizontalHeaderLabels(
-            {trDialog("Device"), trDialog("Serial Nr"), trDialog("IP"), trDialog("MAC"), trDialog("Firmware")});
+    m_deviceList->setHorizontalHeaderLabels({tr("Device"), tr("Serial Nr"), tr("IP"), tr("MAC"), tr("Firmware")});
     m_deviceList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_deviceList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -173,9 +168,9 @@ void DeviceSelectionDialog::buildForm()
 
     auto *horizontalLayout2 = new QHBoxLayout();
     horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    m_cbSetDefaultDevice = new QCheckBox(trDialog("Set Default Device"), this);
+    m_cbSetDefaultDevice = new QCheckBox(tr("Set Default Device"), this);
     m_cbSetDefaultDevice->setObjectName(QStringLiteral("cbSetDefaultDevice"));
-    m_btnCopyDevData = new QPushButton(trDialog("Copy Device SN and MAC to Clipboard"), this);
+    m_btnCopyDevData = new QPushButton(tr("Copy Device SN and MAC to Clipboard"), this);
     m_btnCopyDevData->setObjectName(QStringLiteral("btnCopyDevData"));
     horizontalLayout2->addWidget(m_cbSetDefaultDevice, 1);
     horizontalLayout2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -193,6 +188,22 @@ void DeviceSelectionDialog::buildForm()
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
     m_buttonBox->setCenterButtons(false);
     verticalLayout->addWidget(m_buttonBox);
+}
+
+void DeviceSelectionDialog::retranslate()
+{
+    setWindowTitle(tr("Motion Controller Selection"));
+    m_lbDevSelect->setText(tr("Select device you want connect with"));
+    m_deviceList->setHorizontalHeaderLabels({tr("Device"), tr("Serial Nr"), tr("IP"), tr("MAC"), tr("Firmware")});
+    m_cbSetDefaultDevice->setText(tr("Set Default Device"));
+    m_btnCopyDevData->setText(tr("Copy Device SN and MAC to Clipboard"));
+}
+
+void DeviceSelectionDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
 }
 
 QPushButton *DeviceSelectionDialog::okButton() const
@@ -350,9 +361,8 @@ void DeviceSelectionDialog::updateDeviceList(const QList<ZerbinDescriptor> &disc
         const ZerbinDescriptor &d = m_devices.at(i);
         m_deviceList->insertRow(i);
         const bool update = needsFirmwareUpdate(d);
-        const QString texts[ColumnCount]
-                = {deviceNameText(d), serialText(d), ipText(d),
-                   update ? trDialog("update firmware first...") : macText(d), firmwareText(d)};
+        const QString texts[ColumnCount] = {deviceNameText(d), serialText(d), ipText(d),
+                                            update ? tr("update firmware first...") : macText(d), firmwareText(d)};
         for (int c = 0; c < ColumnCount; ++c) {
             auto *item = new QTableWidgetItem(texts[c]);
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -486,7 +496,7 @@ void DeviceSelectionDialog::devListCtxMenuRequest_SLOT(QPoint position)
     if (m_deviceList->selectedItems().isEmpty())
         return;
     QMenu menu(this);
-    QAction *copy = menu.addAction(trDialog("Copy to clipboard"));
+    QAction *copy = menu.addAction(tr("Copy to clipboard"));
     if (menu.exec(m_deviceList->viewport()->mapToGlobal(position)) == copy)
         copyDeviceData();
 }

@@ -103,9 +103,13 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // The dialog is made with the main window, before the start language is applied: it takes
+    // every language change, that one too.
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildForm();
+    void retranslate();
     void confirmDefaultDevice();
     // Rows whose MAC column (or, for the update text, the MAC itself) equals 'mac'.
     QList<int> rowsWithMac(const QString &mac) const;

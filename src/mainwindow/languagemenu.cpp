@@ -15,6 +15,8 @@ namespace {
 
 const char kProgramPrefix[] = "Kestrin_";
 const char kSuffix[] = ".qm";
+// The language the program's texts are written in: always offered, it needs no translation file.
+const char kProgramLanguage[] = "en";
 
 } // namespace
 
@@ -50,12 +52,20 @@ void LanguageMenu::build(const QString &startCode)
     const QStringList files = QDir(m_folder).entryList(
             QStringList{QString::fromLatin1(kProgramPrefix) + QLatin1Char('*') + QLatin1String(kSuffix)},
             QDir::NoFilter, QDir::Unsorted);
-    m_group = new QActionGroup(this);
-    m_group->setExclusive(true);
-    QAction *start = nullptr;
+    QStringList codes;
     for (QString code : files) {
         code.remove(QLatin1String(kProgramPrefix));
         code.remove(QLatin1String(kSuffix));
+        codes << code;
+    }
+    // The program's own language leads the menu when no file of its own stands for it: it is the
+    // way back from any translation.
+    if (!codes.contains(QLatin1String(kProgramLanguage)))
+        codes.prepend(QLatin1String(kProgramLanguage));
+    m_group = new QActionGroup(this);
+    m_group->setExclusive(true);
+    QAction *start = nullptr;
+    for (const QString &code : qAsConst(codes)) {
         auto *action = new QAction(displayName(code), m_menu);
         action->setCheckable(true);
         action->setData(code);
@@ -81,25 +91,35 @@ bool LanguageMenu::languageChosen_SLOT(QAction *action)
             = qt->load(QStringLiteral("qt_") + code, QLibraryInfo::location(QLibraryInfo::TranslationsPath));
     const bool programLoaded
             = program->load(QString::fromLatin1(kProgramPrefix) + code + QLatin1String(kSuffix), m_folder);
+    // The program's own language needs no file: without one, its texts are the code's.
+    const bool ownTexts = code == QLatin1String(kProgramLanguage) && !programLoaded;
     qCInfo(lcMainWindow) << "language" << code << "Qt translation" << qtLoaded << "program translation"
                          << programLoaded;
-    if (qtLoaded || programLoaded) {
+    // A language applies with its program translation; Qt's own is taken along when there is one.
+    // Qt's alone would only change the standard buttons and leave a language the menu can't
+    // name checked over English texts (a program file deleted since the start).
+    if (programLoaded || ownTexts) {
+        // Removing an installed translator retranslates the windows just as installing one does.
         if (m_programTranslator)
             QCoreApplication::removeTranslator(m_programTranslator.get());
         if (m_qtTranslator)
             QCoreApplication::removeTranslator(m_qtTranslator.get());
-        m_qtTranslator = std::move(qt);
-        m_programTranslator = std::move(program);
-        // The one installed last is consulted first.
-        QCoreApplication::installTranslator(m_qtTranslator.get());
-        QCoreApplication::installTranslator(m_programTranslator.get());
+        m_qtTranslator.reset();
+        m_programTranslator.reset();
+        if (!ownTexts) {
+            m_qtTranslator = std::move(qt);
+            m_programTranslator = std::move(program);
+            // The one installed last is consulted first.
+            QCoreApplication::installTranslator(m_qtTranslator.get());
+            QCoreApplication::installTranslator(m_programTranslator.get());
+        }
         m_current = code;
         // The default operator screen follows the language.
         setLanguage(code);
         Q_EMIT languageChanged_SIG(code);
     }
     checkCurrent();
-    return qtLoaded || programLoaded;
+    return programLoaded || ownTexts;
 }
 
 void LanguageMenu::checkCurrent()

@@ -12,9 +12,11 @@ class QActionGroup;
 class QMenu;
 
 // The Language menu: one checkable entry per program translation ("Kestrin_<code>.qm") in the
-// translations folder, in directory order, named in the language itself. Choosing one loads that
-// language's program translation and Qt's own and installs both, so every window retranslates at
-// once. A choice whose files both fail to load keeps the current language and its entry checked.
+// translations folder, in directory order, named in the language itself, after an entry for the
+// program's own language (English), which needs no file. Choosing one loads that language's program
+// translation and Qt's own and installs both, so every window retranslates at once; English removes
+// them. A choice whose program translation fails to load keeps the current language and its entry
+// checked, whether or not Qt has a translation of that language.
 class LanguageMenu : public QObject
 {
     Q_OBJECT
@@ -34,7 +36,8 @@ public:
     static QString displayName(const QString &code);
 
 public Q_SLOTS:
-    // Applies the entry's language; true when at least one of its translations loaded.
+    // Applies the entry's language; true when its program translation loaded, or the entry is the
+    // program's own language.
     bool languageChosen_SLOT(QAction *action);
 
 Q_SIGNALS:

@@ -97,6 +97,12 @@ void LoadGCodeStatusDialog::loadingGCodeFileFinished_SLOT()
     close();
 }
 
+void LoadGCodeStatusDialog::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void LoadGCodeStatusDialog::closeEvent(QCloseEvent *event)
 {
     if (m_loading && m_engine) {

@@ -38,6 +38,12 @@ void ZerbinLogReceiverWindow::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
+void ZerbinLogReceiverWindow::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void ZerbinLogReceiverWindow::closeEvent(QCloseEvent *event)
 {
     // A second close before the deletion has run announces nothing more.

@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 #include "base/programclock.h"
+#include "base/ui/windowfit.h"
 #include "config/datapaths.h"
 #include "device/ui/firmwareuploaddialog.h"
 #include "diagnostics/objectsdebugger.h"
@@ -23,6 +24,7 @@
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/screenmanager.h"
 #include "screeneditor/editguidialog.h"
+#include "settings/workoffsets.h"
 #include "trajectory/ui/starttrajdialog.h"
 
 #include "config/datapaths.h"
@@ -46,6 +48,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
@@ -75,6 +78,9 @@ const char kIconConsole[]
 const char kIconTable[] = ":/gfx/HugeBlackIcons/PNG/48/146118 - config control document documents extension file p.png";
 const char kIconAbout[] = ":/gfx/HugeBlackIcons/PNG/48/146091 - about faq help information mark query question sup.png";
 
+// The window's first size, made smaller where the screen is.
+constexpr QSize kFirstSize(1546, 966);
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
@@ -101,7 +107,7 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     m_connectionReports->setSelectionDialog(m_deviceSelection.get());
     m_connectionReports->setFirmwareUploader(&runFirmwareUpload);
     // The operator screen replaces the empty central area once its set-up has run.
-    m_screenManager = new ScreenManager(centralWidget(), m_engine, this);
+    m_screenManager = new ScreenManager(m_screenHost, m_engine, this);
 
     createInputConnections();
     createActionConnections();
@@ -131,6 +137,8 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     m_deviceSelection->setEnabled(true);
     connect(m_deviceSelection.get(), &QDialog::finished, this, [this] { setEnabled(true); });
 
+    windowfit::installScreenGuard();
+
     m_graphShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
     m_graphShortcut->setContext(Qt::WindowShortcut);
     connect(m_graphShortcut, &QShortcut::activated, this, &MainWindow::showGraphDbg_SLOT);
@@ -155,6 +163,8 @@ MainWindow::~MainWindow()
     delete m_logReceiverWindow;
     // So is the diagnostic window.
     delete m_diagWindow;
+    // And the work offsets window, kept for the whole run.
+    delete m_workOffsets;
     // The dialog is a child of the window: it goes before the window's children are deleted.
     m_deviceSelection.reset();
 }
@@ -174,7 +184,7 @@ void MainWindow::buildForm()
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("MainWindow"));
-    resize(1546, 966);
+    resize(windowfit::boundedSize(this, kFirstSize));
     setFocusPolicy(Qt::StrongFocus);
 
     auto *bar = new QMenuBar(this);
@@ -206,6 +216,7 @@ void MainWindow::buildForm()
     addAction(config, "actionOpenEdit_GUI")->setCheckable(true);
     addAction(config, "actionCloseEdit_GUI");
     addAction(config, "actionDevice_Selection");
+    addAction(config, "actionWorkOffsets");
 
     addAction(macro, "actionShowScriptEditor", kIconScript);
     addAction(macro, "actionStopAllScripts");
@@ -215,6 +226,7 @@ void MainWindow::buildForm()
     addAction(diag, "actionParameters_table", kIconTable);
     addAction(diag, "actionActions_table");
     addAction(diag, "actionMakeObjectsDebugFile");
+    addAction(diag, "actionTimersDebug");
 
     addAction(help, "actionAbout", kIconAbout);
 
@@ -248,6 +260,7 @@ void MainWindow::retranslateForm()
             {"actionOpenEdit_GUI", QT_TR_NOOP("Open GUI editor"), nullptr},
             {"actionCloseEdit_GUI", QT_TR_NOOP("Close GUI editor"), nullptr},
             {"actionDevice_Selection", QT_TR_NOOP("Device Selection"), QT_TR_NOOP("Show Device Selection Dialog")},
+            {"actionWorkOffsets", QT_TR_NOOP("Work offsets"), QT_TR_NOOP("Show the work coordinate systems")},
             {"actionShowScriptEditor", QT_TR_NOOP("Show Script Editor"), nullptr},
             {"actionStopAllScripts", QT_TR_NOOP("Stop all scripts"), nullptr},
             {"actionZERBIN_IP_Monitor", QT_TR_NOOP("Zerbin/IP Monitor"), QT_TR_NOOP("Open Zerbin/IP Monitor Window")},
@@ -255,6 +268,7 @@ void MainWindow::retranslateForm()
             {"actionParameters_table", QT_TR_NOOP("Parameters table"), nullptr},
             {"actionActions_table", QT_TR_NOOP("Actions table"), nullptr},
             {"actionMakeObjectsDebugFile", QT_TR_NOOP("Make objects debug file"), nullptr},
+            {"actionTimersDebug", QT_TR_NOOP("Timers debug"), QT_TR_NOOP("Reset the timers of the debug registry")},
             {"actionAbout", QT_TR_NOOP("About"), nullptr},
     };
     for (const auto &t : texts) {
@@ -275,9 +289,18 @@ QAction *MainWindow::action(const QString &objectName) const
 
 QWidget *MainWindow::createCentralArea()
 {
-    // Holds the operator screen once the screen manager places it here.
-    auto *central = new QWidget(this);
+    // The operator screen is laid out in a scroll area: a screen taller or wider than the
+    // screen's available area scrolls instead of growing the window past the screen's edges,
+    // where its menus and E-stop could no longer be reached.
+    auto *central = new QScrollArea(this);
     central->setObjectName(QStringLiteral("centralWidget"));
+    central->setFrameShape(QFrame::NoFrame);
+    central->setWidgetResizable(true);
+    central->setFocusPolicy(Qt::NoFocus);
+    // Holds the operator screen once the screen manager places it here.
+    m_screenHost = new QWidget;
+    m_screenHost->setObjectName(QStringLiteral("screenHost"));
+    central->setWidget(m_screenHost);
     return central;
 }
 
@@ -403,6 +426,8 @@ void MainWindow::createActionConnections()
     connect(on("actionShowScriptEditor"), &QAction::triggered, this, &MainWindow::actionShowScriptEditor_SLOT);
     connect(on("actionStopAllScripts"), &QAction::triggered, this, &MainWindow::actionStopAllScripts_SLOT);
     connect(on("actionDevice_Selection"), &QAction::triggered, this, &MainWindow::deviceSelectionActionTriggered_SLOT);
+    connect(on("actionWorkOffsets"), &QAction::triggered, this, &MainWindow::showWorkOffsets_SLOT);
+    connect(on("actionTimersDebug"), &QAction::triggered, this, &MainWindow::showTimerDbg_SLOT);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -501,31 +526,44 @@ void MainWindow::closeProgram()
 {
     if (MultiMessageBox *collector = messageCollector())
         collector->close();
+    // Every other open window closes as its close button closes it, while the engine still runs:
+    // its clean-up runs (a tuning window stores its place, an autotuning run stops the drive),
+    // and no window without a parent is left keeping the program alive.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top != this && top->isVisible() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
+            top->close();
+    }
     m_engine->stop(StopActSource(ActSource(ActSourceType::mainWindowCloseEvent, 0), ActSource(ActSourceType::none, 0),
                                  ActStopReason::closeMainWindow));
     savePositionAndSize();
 }
 
-void MainWindow::showEvent(QShowEvent *)
+void MainWindow::setVisible(bool visible)
 {
-    restorePositionAndSize();
+    // Placed before the window system maps the window: a place given while it maps (from the
+    // show event) races the window manager's own placement and framing.
+    if (visible && !isVisible())
+        restorePositionAndSize();
+    QMainWindow::setVisible(visible);
 }
 
 void MainWindow::restorePositionAndSize()
 {
-    QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect screenRect = scr ? scr->geometry() : QRect(0, 0, 1920, 1080);
+    // The stored place is that of the window's contents: the window system keeps it as given,
+    // whatever frame it adds, so the window stands still over any number of restarts. The whole
+    // window, frame included, stays within the screen's available area, so the menus and the
+    // screen's E-stop can always be reached.
     QSettings settings;
     settings.beginGroup(QStringLiteral("MainWindow"));
     QPoint pos = settings.value(QStringLiteral("pos"), QPoint(0, 0)).toPoint();
     pos.setX(qMax(0, pos.x()));
     pos.setY(qMax(0, pos.y()));
-    move(pos);
-    resize(settings.value(QStringLiteral("size"), screenRect.size()).toSize());
-    if (pos.x() + width() > screenRect.width())
-        move(screenRect.width() - width(), y());
-    if (y() + height() > screenRect.height())
-        move(x(), screenRect.height() - height());
+    // Kept relative to the available area, which a frame not known yet does not change.
+    pos += windowfit::availableArea(this).topLeft();
+    const QRect area = windowfit::clientArea(this);
+    const QSize size = settings.value(QStringLiteral("size"), kFirstSize).toSize();
+    setGeometry(windowfit::fitted(area, pos, size.isValid() ? size : kFirstSize, minimumSize()));
     if (settings.value(QStringLiteral("maximized"), false).toBool())
         showMaximized();
     settings.endGroup();
@@ -535,9 +573,12 @@ void MainWindow::savePositionAndSize()
 {
     QSettings settings;
     settings.beginGroup(QStringLiteral("MainWindow"));
-    settings.setValue(QStringLiteral("size"), size());
-    qCDebug(lcMainWindow) << "position" << pos();
-    settings.setValue(QStringLiteral("pos"), QPoint(qMax(0, pos().x()), qMax(0, pos().y())));
+    // A maximized window keeps the place and size it had before, for the next time it is not.
+    const QRect contents = isMaximized() ? normalGeometry() : geometry();
+    const QPoint pos = contents.topLeft() - windowfit::availableArea(this).topLeft();
+    settings.setValue(QStringLiteral("size"), contents.size());
+    qCDebug(lcMainWindow) << "position" << pos;
+    settings.setValue(QStringLiteral("pos"), QPoint(qMax(0, pos.x()), qMax(0, pos.y())));
     settings.setValue(QStringLiteral("maximized"), isMaximized());
     settings.endGroup();
 }

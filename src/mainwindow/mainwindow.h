@@ -37,6 +37,7 @@ class LanguageMenu;
 class ParamsDialog;
 class ZerbinLogReceiverWindow;
 class MultiMessageBox;
+class OffsetsConfigWidget;
 class OperatorMessages;
 class QAction;
 class QMenu;
@@ -73,6 +74,7 @@ public:
     void ensureMessageCollector();
 
     void restorePositionAndSize();
+    void setVisible(bool visible) override;
     void savePositionAndSize();
     // Has the engine run its Python check; true when the interpreter can be used.
     bool checkPython();
@@ -83,11 +85,14 @@ public:
 
     // The operator's tools (mainwindowtools.cpp, mainwindowfiles.cpp).
     ScreenManager *screenManager() const { return m_screenManager; }
+    // The widget that holds the operator screen (inside the central scroll area).
+    QWidget *screenHost() const { return m_screenHost; }
     LanguageMenu *languageMenu() const { return m_languageMenu; }
     ParamsDialog *paramsDialog() const;
     ActDialog *actDialog() const;
     DebugConsoleWindow *debugConsoleWindow() const;
     ZerbinLogReceiverWindow *logReceiverWindow() const;
+    OffsetsConfigWidget *workOffsetsWindow() const;
     QMenu *pidManualTuningMenu() const;
     QMenu *pidAutoTuningMenu() const;
     // Fills the Language menu from the program's translations and applies startCode's entry.
@@ -210,6 +215,10 @@ public Q_SLOTS:
     void logReceiverWindowClosed_SLOT();
     void showScriptEditor_SLOT(QString path);
     void setScreenStarted_SLOT();
+    // Shows the work offsets window, made once at construction and kept.
+    void showWorkOffsets_SLOT();
+    // A new timers debug dialog on every call.
+    void showTimerDbg_SLOT();
 
 private Q_SLOTS:
     QMessageBox::StandardButton connectionErrorMsgBox(QString text);
@@ -226,13 +235,12 @@ Q_SIGNALS:
     void stopDbgGraph_SIG();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void buildForm();
     void retranslateForm();
-    // The central area that holds the operator screen.
+    // The central area that holds the operator screen: a scroll area around the screen's host.
     QWidget *createCentralArea();
     // Publishes a value to the operator screen's widgets as a dynamic property.
     void setScreenProperty(const char *name, const QVariant &value);
@@ -265,6 +273,8 @@ private:
     QPointer<ActDialog> m_actDialog;
     QPointer<ConfigWindow> m_configWindow;
     ScreenManager *m_screenManager = nullptr;
+    // The widget the screen manager puts the operator screen in, inside the central scroll area.
+    QWidget *m_screenHost = nullptr;
     // The operator tools.
     LanguageMenu *m_languageMenu = nullptr;
     QPointer<ParamsDialog> m_paramsDialog;
@@ -272,6 +282,7 @@ private:
     QPointer<ZerbinLogReceiverWindow> m_logReceiverWindow;
     QPointer<DiagnosticWindow> m_diagWindow;
     QPointer<ModFmwUploadDialog> m_modFmwUploadDialog;
+    QPointer<OffsetsConfigWidget> m_workOffsets;
     QPointer<QMenu> m_pidManualMenu;
     QPointer<QMenu> m_pidAutoMenu;
     bool m_fileChangedQuestionOpen = false;

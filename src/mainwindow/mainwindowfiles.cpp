@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSettings>
 
 namespace {
 
@@ -38,7 +39,7 @@ bool isImageFile(const QString &path)
 void MainWindow::onOpenGCodeClicked()
 {
     if (!isEStopOrIdle()) {
-        warningMB(QStringLiteral("Warning"), QStringLiteral("Device not in estop or idle state."));
+        warningMB(tr("Warning"), tr("Device not in estop or idle state."));
         return;
     }
     // Also when the operator cancels: the dialog starts from the plain Cartesian coordinates.
@@ -72,7 +73,7 @@ void MainWindow::openFileOrImage(const QString &path)
 void MainWindow::lastSelectedGCodeFileChosen_SLOT(QAction *entry)
 {
     if (!isEStopOrIdle()) {
-        warningMB(QStringLiteral("Warning"), QStringLiteral("Device not in estop or idle state."));
+        warningMB(tr("Warning"), tr("Device not in estop or idle state."));
         return;
     }
     Q_EMIT m_engine->resetCoordTrans_SIG(0);
@@ -134,7 +135,7 @@ void MainWindow::onGcodeDataChanged_SLOT(EngineError::Code code, QStringList lin
 void MainWindow::gcodeFileClosed_SLOT(bool success)
 {
     if (!success)
-        warningMB(QStringLiteral("Warning"), QStringLiteral("Can't close file"));
+        warningMB(tr("Warning"), tr("Can't close file"));
 }
 
 void MainWindow::actionEditGCodeClicked_SLOT()
@@ -155,6 +156,9 @@ void MainWindow::createLanguageMenu(const QString &startCode)
     if (!languages || m_languageMenu)
         return;
     m_languageMenu = new LanguageMenu(languages, translationsDir(), this);
+    // Kept as soon as it applies, not only when the window closes in order.
+    connect(m_languageMenu, &LanguageMenu::languageChanged_SIG, this,
+            [](const QString &code) { QSettings().setValue(QStringLiteral("language"), code); });
     m_languageMenu->build(startCode);
 }
 

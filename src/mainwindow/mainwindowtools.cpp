@@ -9,6 +9,7 @@
 #include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/autotuningstartdialog.h"
 #include "diagnostics/ui/pidconfigwindow.h"
+#include "diagnostics/ui/timersdbgdialog.h"
 #include "diagview/diaggraph.h"
 #include "diagview/diagnosticwindow.h"
 #include "editors/editorentries.h"
@@ -31,9 +32,11 @@
 #include "screen/setscreenstatusdialog.h"
 #include "screeneditor/editguidialog.h"
 #include "settings/configwindow.h"
+#include "settings/workoffsets.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
@@ -109,12 +112,66 @@ QMenu *MainWindow::pidAutoTuningMenu() const
     return m_pidAutoMenu;
 }
 
+namespace {
+
+// Closes a window that is no dialog on an Escape that none of its widgets took (a table cell
+// being edited takes it to cancel the edit).
+class CloseOnEscape : public QObject
+{
+public:
+    explicit CloseOnEscape(QWidget *window) : QObject(window), m_window(window) { }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            m_window->close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace
+
 void MainWindow::connectOperatorTools()
 {
     connect(m_screenManager, &ScreenManager::showScriptEditor_SIG, this, &MainWindow::showScriptEditor_SLOT);
     connect(m_screenManager, &ScreenManager::closeRequest_SIG, this, &MainWindow::guiEditingCloseRequest_SLOT);
     connect(m_screenManager, &ScreenManager::setScreenStarted_SIG, this, &MainWindow::setScreenStarted_SLOT);
     EditGuiDialog::instance()->attach(m_screenManager);
+
+    // The work offsets window follows the parameter store from now on, shown or not; it has no
+    // parent and is kept for the whole run (the destructor deletes it).
+    m_workOffsets = new OffsetsConfigWidget(nullptr, m_engine);
+    m_workOffsets->setWindowTitle(tr("Work offsets"));
+    // Escape closes it as it closes the program's dialogs.
+    m_workOffsets->installEventFilter(new CloseOnEscape(m_workOffsets));
+}
+
+OffsetsConfigWidget *MainWindow::workOffsetsWindow() const
+{
+    return m_workOffsets;
+}
+
+void MainWindow::showWorkOffsets_SLOT()
+{
+    if (!m_workOffsets)
+        return;
+    m_workOffsets->show();
+    m_workOffsets->raise();
+    m_workOffsets->activateWindow();
+}
+
+void MainWindow::showTimerDbg_SLOT()
+{
+    auto *dialog = new TimersDbgDialog(this);
+    dialog->setModal(false);
+    dialog->show();
 }
 
 bool MainWindow::isEStopOrIdle() const
@@ -533,7 +590,7 @@ void MainWindow::paramsDialogClosed_SLOT()
 void MainWindow::actionMakeObjectsDebugFile_SLOT()
 {
     if (!ObjectsDebugger::isOn()) {
-        infoMB(QStringLiteral("Info"), QStringLiteral("Objects Debugget is off."));
+        infoMB(tr("Info"), tr("Objects Debugget is off."));
         return;
     }
     QMessageBox box;

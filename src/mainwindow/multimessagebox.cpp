@@ -2,6 +2,8 @@
 
 #include "mainwindow/dialogslog.h"
 
+#include "base/ui/windowfit.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFrame>
@@ -23,7 +25,7 @@ constexpr int kScrollMargin = 50;
 
 MultiMessageBox::MultiMessageBox(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Kestrin messages"));
+    setWindowTitle(tr("Kestrin messages"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setModal(false);
 
@@ -89,13 +91,15 @@ void MultiMessageBox::addMessage(const QString &title, const QString &text, QSty
     m_list->addWidget(row);
     ++m_messages;
 
-    setWindowTitle(QStringLiteral("Kestrin messages (%1):").arg(m_messages));
+    setWindowTitle(tr("Kestrin messages (%1):").arg(m_messages));
 
     const QSize hint = row->sizeHint();
     const int k = std::min(m_list->count() - 1, 3);
     const int width = std::max(this->width(), int(1.5 * hint.width()));
     const int height = std::max(this->height(), int(1.5 * hint.height() + 0.5 * hint.height() * k));
-    resize(width, height);
+    // Never past the screen: a long message scrolls inside the window.
+    resize(windowfit::boundedSize(this, QSize(width, height)));
+    windowfit::keepOnScreen(this);
 
     QPointer<QWidget> shown(row);
     QTimer::singleShot(kScrollDelayMs, this, [this, shown] {

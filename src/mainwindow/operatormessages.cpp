@@ -3,7 +3,7 @@
 #include "mainwindow/dialogslog.h"
 #include "mainwindow/multimessagebox.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 OperatorMessages::OperatorMessages(QWidget *window, QObject *parent) : QObject(parent), m_window(window) { }
 
@@ -73,9 +73,36 @@ void OperatorMessages::errorMB(QString title, QString text)
     add(Kind::Error, title, text);
 }
 
+QWidget *OperatorMessages::frontWindow() const
+{
+    if (!m_window)
+        return nullptr;
+    // A window of the main window's family: the main window, or a window whose parent chain
+    // reaches it (QWidget::isAncestorOf stops at window borders).
+    auto ofTheFamily = [this](QWidget *w) {
+        if (!w || !w->isVisible() || qobject_cast<QMessageBox *>(w) || w->windowType() == Qt::Popup
+            || w->windowType() == Qt::ToolTip)
+            return false;
+        for (QWidget *p = w; p; p = p->parentWidget()) {
+            if (p == m_window)
+                return true;
+        }
+        return false;
+    };
+    // An open stay-on-top window (the settings window): the window manager keeps it above the
+    // main window and every other window of the family.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w != m_window && ofTheFamily(w) && (w->windowFlags() & Qt::WindowStaysOnTopHint))
+            return w;
+    }
+    QWidget *active = QApplication::activeWindow();
+    return ofTheFamily(active) ? active : m_window.data();
+}
+
 bool OperatorMessages::questionMB(QString title, QString text, bool defaultYes)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, frontWindow());
     box.setTextFormat(Qt::PlainText);
     // Window flags first: changing them afterwards would hand the default to the first button.
     box.setWindowFlags((box.windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint) | Qt::Dialog | Qt::WindowStaysOnTopHint);
@@ -87,7 +114,7 @@ bool OperatorMessages::questionMB(QString title, QString text, bool defaultYes)
 QMessageBox::StandardButton OperatorMessages::connectionErrorMsgBox(QString txt)
 {
     auto *box = new QMessageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error!"), txt,
-                                QMessageBox::Retry | QMessageBox::Abort, m_window);
+                                QMessageBox::Retry | QMessageBox::Abort, frontWindow());
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::WindowModal);
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -48,6 +48,12 @@ public Q_SLOTS:
     void warning_SLOT(QString info);
     void configWindowClosed_SLOT();
 
+    // The window a modal box is made for: the main window, or the window of its family the
+    // operator has in front of it (the active one, else an open stay-on-top window such as the
+    // settings window). A box made for it stands in front of it: a box made for the main window
+    // alone could open behind a stay-on-top window that it then blocks.
+    QWidget *frontWindow() const;
+
 private:
     enum class Kind { Info, Warning, Error };
     void add(Kind kind, const QString &title, const QString &text);

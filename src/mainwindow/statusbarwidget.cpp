@@ -22,9 +22,65 @@ QFrame *separator(QWidget *parent)
     return line;
 }
 
-QLabel *centredLabel(QWidget *parent, const char *name, const char *style)
+} // namespace
+
+// A status text that gives way: shown whole while there is room, shortened in the middle (the
+// whole text in its tool tip) when the window is narrower, so a long profile or controller name
+// never widens the window past the screen.
+class StatusBarLabel : public QLabel
 {
-    auto *label = new QLabel(parent);
+public:
+    using QLabel::QLabel;
+
+    void setFullText(const QString &text)
+    {
+        m_full = text;
+        setToolTip(text);
+        updateGeometry();
+        showElided();
+    }
+    QString fullText() const { return m_full; }
+
+    QSize sizeHint() const override { return QSize(textWidth(m_full), QLabel::sizeHint().height()); }
+    QSize minimumSizeHint() const override
+    {
+        const QString start = m_full.left(kShortestPrefix) + QChar(0x2026);
+        return QSize(qMin(textWidth(start), textWidth(m_full)), QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        showElided();
+    }
+
+private:
+    static constexpr int kShortestPrefix = 6;
+
+    int textWidth(const QString &text) const
+    {
+        const QMargins m = contentsMargins();
+        return fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * margin() + 8;
+    }
+    void showElided()
+    {
+        const int room = contentsRect().width() - 2 * margin() - 8;
+        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideMiddle, qMax(0, room));
+        if (shown != text())
+            QLabel::setText(shown);
+    }
+
+    QString m_full;
+};
+
+namespace {
+
+StatusBarLabel *centredLabel(QWidget *parent, const char *name, const char *style)
+{
+    auto *label = new StatusBarLabel(parent);
+    // Names come from profiles and controllers: never read as rich text.
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QString::fromLatin1(style));
@@ -50,8 +106,6 @@ StatusBarWidget::StatusBarWidget(QWidget *parent, Engine *engine)
             this, "lbState",
             "QLabel {\n\tcolor: rgb(80, 80, 80);\n\tbackground-color: yellow;\n\tborder-radius: 10px;\n};\n");
     m_connection = centredLabel(this, "lbConnection", kGreyLabel);
-    // Names come from the controller: never read as rich text.
-    m_connection->setTextFormat(Qt::PlainText);
     m_profile = centredLabel(this, "lbProfileName", kGreyLabel);
     m_screen = centredLabel(this, "lbScreen", kGreyLabel);
     layout->addWidget(m_state);
@@ -80,10 +134,10 @@ StatusBarWidget::~StatusBarWidget() = default;
 
 void StatusBarWidget::retranslate()
 {
-    m_state->setText(tr("State: –"));
-    m_connection->setText(tr("Connected: –"));
-    m_profile->setText(tr("Configuration Profile: -"));
-    m_screen->setText(tr("Screen: -"));
+    m_state->setFullText(tr("State: –"));
+    m_connection->setFullText(tr("Connected: –"));
+    m_profile->setFullText(tr("Configuration Profile: -"));
+    m_screen->setFullText(tr("Screen: -"));
 }
 
 QString StatusBarWidget::stateStyleSheet(int state)
@@ -119,14 +173,14 @@ QString StatusBarWidget::linkStatusName(int status)
 
 void StatusBarWidget::engineStateChanged_SLOT(EngineState state)
 {
-    m_state->setText(tr("State: ") + engineStateDisplayName(int(state)));
+    m_state->setFullText(tr("State: ") + engineStateDisplayName(int(state)));
     m_state->setStyleSheet(stateStyleSheet(int(state)));
 }
 
 void StatusBarWidget::connectionFinished_SLOT(ConnectionResult result)
 {
     if (result != crOk) {
-        m_connection->setText(tr("Connected device: –"));
+        m_connection->setFullText(tr("Connected device: –"));
         return;
     }
     if (!m_device)
@@ -134,27 +188,28 @@ void StatusBarWidget::connectionFinished_SLOT(ConnectionResult result)
     const ZerbinDescriptor descriptor = m_device->getDeviceDescriptor();
     if (descriptor.invalid)
         return;
-    m_connection->setText(tr("Connected device: %1, sn: %2").arg(descriptor.name, descriptor.serialNumberText()));
+    m_connection->setFullText(tr("Connected device: %1, sn: %2").arg(descriptor.name, descriptor.serialNumberText()));
 }
 
 void StatusBarWidget::connectionLost_SLOT(UdpClientStatus status)
 {
-    m_connection->setText(tr("(connection lost/error: %1)").arg(linkStatusName(int(status))));
+    m_connection->setFullText(tr("(connection lost/error: %1)").arg(linkStatusName(int(status))));
 }
 
 void StatusBarWidget::deviceDisconnected_SLOT()
 {
-    m_connection->setText(tr("Disconnected"));
+    m_connection->setFullText(tr("Disconnected"));
 }
 
 void StatusBarWidget::setProfile_SLOT(QString profile)
 {
-    m_profile->setText(tr("Configuration Profile: %1").arg(profile));
+    m_profile->setFullText(tr("Configuration Profile: %1").arg(profile));
 }
 
 void StatusBarWidget::screenChanged_SLOT(QString screen)
 {
-    m_screen->setText(tr("Screen: %1").arg(screen));
+    m_screenName = screen;
+    m_screen->setFullText(tr("Screen: %1").arg(screen));
 }
 
 void StatusBarWidget::changeEvent(QEvent *event)
@@ -165,13 +220,15 @@ void StatusBarWidget::changeEvent(QEvent *event)
         if (m_device && m_device->isConnected())
             connectionFinished_SLOT(crOk);
         setProfile_SLOT(m_engine->getProfileName());
+        if (!m_screenName.isNull())
+            screenChanged_SLOT(m_screenName);
     }
     QWidget::changeEvent(event);
 }
 
 QString StatusBarWidget::stateText() const
 {
-    return m_state->text();
+    return m_state->fullText();
 }
 QString StatusBarWidget::stateStyle() const
 {
@@ -179,13 +236,13 @@ QString StatusBarWidget::stateStyle() const
 }
 QString StatusBarWidget::connectionText() const
 {
-    return m_connection->text();
+    return m_connection->fullText();
 }
 QString StatusBarWidget::profileText() const
 {
-    return m_profile->text();
+    return m_profile->fullText();
 }
 QString StatusBarWidget::screenText() const
 {
-    return m_screen->text();
+    return m_screen->fullText();
 }

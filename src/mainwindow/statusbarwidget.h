@@ -8,7 +8,7 @@
 
 class DeviceDelegat;
 class Engine;
-class QLabel;
+class StatusBarLabel;
 
 // The main window's status bar row: engine state, controller connection, profile and screen.
 // Every change arrives as a signal of the engine or of its device facade; on a language change
@@ -49,8 +49,10 @@ private:
 
     Engine *m_engine = nullptr;
     DeviceDelegat *m_device = nullptr;
-    QLabel *m_state = nullptr;
-    QLabel *m_connection = nullptr;
-    QLabel *m_profile = nullptr;
-    QLabel *m_screen = nullptr;
+    StatusBarLabel *m_state = nullptr;
+    StatusBarLabel *m_connection = nullptr;
+    StatusBarLabel *m_profile = nullptr;
+    StatusBarLabel *m_screen = nullptr;
+    // The screen announced last (null before the first): a language change shows it again.
+    QString m_screenName;
 };

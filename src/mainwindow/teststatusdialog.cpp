@@ -39,7 +39,7 @@ TestStatusDialog::TestStatusDialog(QWidget *parent, Engine *engine)
     column->addLayout(bottom);
     retranslate();
     m_seconds->setText(QStringLiteral("0 s"));
-    setWindowTitle(QStringLiteral("Tester"));
+    setWindowTitle(tr("Tester"));
 
     if (m_engine) {
         connect(m_engine, SIGNAL(testTimeChanged_SIG(double, TestType, bool)), this,
@@ -108,6 +108,12 @@ void TestStatusDialog::showButtonClicked_SLOT()
     // The dialog closes when the engine relays the end of the generation, not here.
     if (m_engine)
         m_engine->resetTestState();
+}
+
+void TestStatusDialog::done(int result)
+{
+    QDialog::done(result);
+    close();
 }
 
 void TestStatusDialog::closeEvent(QCloseEvent *event)

@@ -38,6 +38,11 @@ public Q_SLOTS:
     void generatingTestPointsFinished_SLOT(TestType type, bool stopped);
     void showButtonClicked_SLOT();
 
+public:
+    // Escape and the dialog's own buttons end here, without a close event: the window is closed
+    // from here too, so its clean-up runs however it was closed.
+    void done(int result) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;

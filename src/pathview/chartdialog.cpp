@@ -163,6 +163,12 @@ GLChartDialog::GLChartDialog(std::shared_ptr<const GraphSeries> series, int firs
     grid->setSizeConstraint(QLayout::SetMinAndMaxSize);
 }
 
+void GLChartDialog::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void GLChartDialog::closeEvent(QCloseEvent *event)
 {
     deleteLater();

@@ -535,13 +535,13 @@ void ScreenManager::saveAsScreen_SLOT(QString name)
     const bool same = name == current;
     QString error;
     if (!nameFollowsRule(name)) {
-        error = QStringLiteral("Can't save screen.");
+        error = tr("Can't save screen.");
     } else if (!same) {
         try {
             // The same folder under another spelling (a case-insensitive file system) would be
             // emptied before it is copied into itself.
             if (canonical(screenDir(name)) == canonical(screenDir(current))) {
-                error = QStringLiteral("Can't copy screen.");
+                error = tr("Can't copy screen.");
             } else {
                 if (QFileInfo::exists(screenDir(name)))
                     FilesManager::removeDirContent(screenDir(name));
@@ -549,13 +549,13 @@ void ScreenManager::saveAsScreen_SLOT(QString name)
             }
         } catch (const TextException &e) {
             qCWarning(lcScreen) << e.text();
-            error = QStringLiteral("Can't copy screen.");
+            error = tr("Can't copy screen.");
         }
     }
     if (error.isEmpty() && !saveScreen(name))
-        error = QStringLiteral("Can't save screen.");
+        error = tr("Can't save screen.");
     if (!error.isEmpty()) {
-        warn(QStringLiteral("Warning"), error + QStringLiteral(" - ") + name);
+        warn(tr("Warning"), error + QStringLiteral(" - ") + name);
         return;
     }
     Q_EMIT closeRequest_SIG();

@@ -84,10 +84,10 @@ ScreensDialog::ScreensDialog(int m, QWidget *parent, Engine *e) : QDialog(parent
         connect(this, &ScreensDialog::setScreenRequest_SIG, engine, &Engine::setScreen_SIG);
 
     if (mode == 1) {
-        setWindowTitle(QStringLiteral("Screen saving"));
+        setWindowTitle(tr("Screen saving"));
         btnOper->setText(tr("Save as..."));
     } else {
-        setWindowTitle(QStringLiteral("Screen selection"));
+        setWindowTitle(tr("Screen selection"));
         btnOper->setText(tr("Load"));
     }
     readScreens();

@@ -31,7 +31,7 @@ SetScreenStatusDialog::SetScreenStatusDialog(ScreenManager *manager, QWidget *pa
     stylesCB = box("stylesCB", tr("Setting styles"));
     renderCB = box("renderCB", tr("Rendering"));
     updatePyCB = box("updatePyCB", tr("Updating ___GUI.py"));
-    setWindowTitle(QStringLiteral("Setting screen"));
+    setWindowTitle(tr("Setting screen"));
     if (manager) {
         setScreenName(manager->screenName());
         connect(manager, &ScreenManager::loadGuiFileFinished_SIG, this,

@@ -174,11 +174,10 @@ void InOutConfWidget::updateButtonText()
     const QString caption = combo->currentText();
     if (caption == kPinIn || caption == kPinOut) {
         const QString t = getPinDesc();
-        setButtonText(t.isEmpty() || t == bindingkeys::unsetPinText() ? QStringLiteral("Choose IO Pin") : t, false);
+        setButtonText(t.isEmpty() || t == bindingkeys::unsetPinText() ? tr("Choose IO Pin") : t, false);
     } else if (caption == kSignal) {
         const QString t = signalUserText(getSigDesc());
-        setButtonText(t.isEmpty() || t == IOSignalDescriptor().toUserString() ? QStringLiteral("Choose signal") : t,
-                      false);
+        setButtonText(t.isEmpty() || t == IOSignalDescriptor().toUserString() ? tr("Choose signal") : t, false);
     } else if (caption == kScript) {
         const QString n = getScript().scriptName;
         if (n.isEmpty())
@@ -188,9 +187,7 @@ void InOutConfWidget::updateButtonText()
         stop->setChecked(getSsosb());
     } else if (caption == kParamIn || caption == kParamOut) {
         const int n = getParamNr();
-        setButtonText(n == -1 ? QStringLiteral("Choose machine param")
-                              : QStringLiteral("Param number: ") + QString::number(n),
-                      false);
+        setButtonText(n == -1 ? tr("Choose machine param") : tr("Param number: ") + QString::number(n), false);
     } else {
         setButtonText(QString(), false);
     }

@@ -1,5 +1,7 @@
 #include "screeneditor/editguidialog.h"
 
+#include "base/ui/windowfit.h"
+
 #include "config/ui/changepassworddialog.h"
 #include "engine/engine.h"
 #include "screen/boxlayout.h"
@@ -201,11 +203,11 @@ void EditGuiDialog::buildForm()
     lbMainLayoutSel->setObjectName(QStringLiteral("lbMainLayoutSel"));
     cbMainLayoutSel = new QComboBox(left);
     cbMainLayoutSel->setObjectName(QStringLiteral("cbMainLayoutSel"));
-    const char *const kinds[][2] = {{"Free Layout", "freelayout"},
-                                    {"Horizontal Layout", "horizontallayout"},
-                                    {"Vertical Layout", "verticallayout"},
-                                    {"Grid Layout", "gridlayout"},
-                                    {"Form Layout", "formlayout"}};
+    const char *const kinds[][2] = {{QT_TR_NOOP("Free Layout"), "freelayout"},
+                                    {QT_TR_NOOP("Horizontal Layout"), "horizontallayout"},
+                                    {QT_TR_NOOP("Vertical Layout"), "verticallayout"},
+                                    {QT_TR_NOOP("Grid Layout"), "gridlayout"},
+                                    {QT_TR_NOOP("Form Layout"), "formlayout"}};
     for (const auto &k : kinds)
         cbMainLayoutSel->addItem(QIcon(iconPath(k[1], "@2x")), tr(k[0]));
     layoutRow->addWidget(lbMainLayoutSel, 1);
@@ -419,18 +421,14 @@ void EditGuiDialog::setCopyDrag(bool on)
 
 void EditGuiDialog::readSettings()
 {
-    QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 893, 488);
     QSettings settings;
     settings.beginGroup(QLatin1String(kSettingsGroup));
-    QPoint pos = settings.value(QStringLiteral("pos"), QPoint(0, 0)).toPoint();
+    // The contents' place (the window system keeps it whatever frame it adds); the whole window,
+    // frame included, stays within the screen's available area.
+    const QPoint pos = settings.value(QStringLiteral("pos"), QPoint(0, 0)).toPoint();
+    const QRect area = windowfit::clientArea(this);
     const QSize size = settings.value(QStringLiteral("size"), area.size()).toSize();
-    if (pos.x() + size.width() > area.x() + area.width())
-        pos.setX(area.x() + area.width() - size.width());
-    if (pos.y() + size.height() > area.y() + area.height())
-        pos.setY(area.y() + area.height() - size.height());
-    move(pos);
-    resize(size);
+    windowfit::place(this, pos, size);
     QList<int> sizes = intList(settings.value(QStringLiteral("sizes")));
     if (sizes.isEmpty())
         sizes = {100, 100, 100};
@@ -446,7 +444,7 @@ void EditGuiDialog::writeSettings()
     QSettings settings;
     settings.beginGroup(QLatin1String(kSettingsGroup));
     settings.setValue(QStringLiteral("size"), size());
-    settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("pos"), geometry().topLeft());
     QVariantList sizes;
     for (int s : split->sizes())
         sizes << s;
@@ -529,6 +527,15 @@ void EditGuiDialog::dragMoveEvent(QDragMoveEvent *event)
 void EditGuiDialog::dropEvent(QDropEvent *event)
 {
     event->ignore();
+}
+
+void EditGuiDialog::reject()
+{
+    if (askBeforeClose) {
+        Q_EMIT closeRequest_SIG();
+        return;
+    }
+    QDialog::reject();
 }
 
 void EditGuiDialog::closeEvent(QCloseEvent *event)

@@ -90,6 +90,9 @@ public Q_SLOTS:
     void saveAsBClicked_SLOT();
     void focusOnWidget_SLOT();
     void setPasswordClicked_SLOT();
+    // Escape: the same request to leave edit mode as the close button, never a bare hide that
+    // would leave the screen in edit mode.
+    void reject() override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

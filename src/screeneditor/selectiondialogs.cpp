@@ -14,7 +14,7 @@
 
 InOutSelectionDialog::InOutSelectionDialog(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Selection dialog"));
+    setWindowTitle(tr("Selection dialog"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     // Closed by Escape or its title bar as well as by its buttons: freed in every case.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -50,7 +50,7 @@ Engine *runningEngine()
 
 IOPinSelectionDialog::IOPinSelectionDialog(IOPinDescriptor *target, QWidget *parent) : InOutSelectionDialog(parent)
 {
-    setWindowTitle(QStringLiteral("IO pin selection"));
+    setWindowTitle(tr("IO pin selection"));
     pins = new IOPinCfgWidget(this);
     Engine *engine = runningEngine();
     pins->loadPorts(engine ? engine->getDeviceDelegat() : nullptr);
@@ -62,7 +62,7 @@ IOPinSelectionDialog::IOPinSelectionDialog(IOPinDescriptor *target, QWidget *par
 IOSignalSelectionDialog::IOSignalSelectionDialog(IOSignalDescriptor *target, QWidget *parent)
     : InOutSelectionDialog(parent)
 {
-    setWindowTitle(QStringLiteral("IO signal selection"));
+    setWindowTitle(tr("IO signal selection"));
     list.append(IOSignalDescriptor());
     Engine *engine = runningEngine();
     if (engine && engine->getIoSignalManager())
@@ -85,7 +85,7 @@ IOSignalSelectionDialog::IOSignalSelectionDialog(IOSignalDescriptor *target, QWi
 
 ParamNrSelectionDialog::ParamNrSelectionDialog(int *t, QWidget *parent) : InOutSelectionDialog(parent), target(t)
 {
-    setWindowTitle(QStringLiteral("Param selection"));
+    setWindowTitle(tr("Param selection"));
     edit = new QLineEdit(this);
     {
         const QSignalBlocker block(edit);

@@ -439,8 +439,8 @@ QWidget *TableWidgetsFactory::makeLineEditToNameWidget(const QString &key, Deleg
                                                        RowSetter<const QString &> set, QWidget *parent) const
 {
     auto *edit = new QLineEdit(d->getString(key), parent);
-    addValidator(edit, QStringLiteral("[\\w\\s]*"), QT_TR_NOOP("Valid characters are letters, numbers and '_'"),
-                 parent);
+    addValidator(edit, QStringLiteral("[\\w\\s]*"),
+                 QT_TRANSLATE_NOOP("QObject", "Valid characters are letters, numbers and '_'"), parent);
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, key, d, set]() {
         const QString text = edit->text();
         if (text != d->getString(key) && text != differentValuesText())
@@ -453,7 +453,7 @@ QWidget *TableWidgetsFactory::makeLineEditToIntWidget(const QString &key, Delega
                                                       QWidget *parent) const
 {
     auto *edit = new QLineEdit(QString::number(d->getInt(key)), parent);
-    addValidator(edit, QStringLiteral("\\d+"), QT_TR_NOOP("Valid numbers"), parent);
+    addValidator(edit, QStringLiteral("\\d+"), QT_TRANSLATE_NOOP("QObject", "Valid numbers"), parent);
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, key, d, set]() {
         bool ok = false;
         const int v = edit->text().toInt(&ok, 10);
@@ -527,7 +527,7 @@ QWidget *TableWidgetsFactory::makeColorSelectionWidget(const QString &key, Deleg
                                                        QWidget *parent) const
 {
     Q_UNUSED(key)
-    auto *button = new QPushButton(QStringLiteral("Color Selection"), parent);
+    auto *button = new QPushButton(QObject::tr("Color Selection"), parent);
     QObject::connect(button, &QPushButton::clicked, button, [button, d, set]() {
         recordFrom(button, d);
         QColorDialog dialog(d->getColor(QStringLiteral("color")));
@@ -544,7 +544,7 @@ QWidget *TableWidgetsFactory::makeFontSelectionWidget(const QString &key, Delega
                                                       QWidget *parent) const
 {
     Q_UNUSED(key)
-    auto *button = new QPushButton(QStringLiteral("Font Selection"), parent);
+    auto *button = new QPushButton(QObject::tr("Font Selection"), parent);
     QObject::connect(button, &QPushButton::clicked, button, [button, d, set]() {
         recordFrom(button, d);
         const QString stored = d->getString(QStringLiteral("font"));
@@ -564,7 +564,7 @@ QWidget *TableWidgetsFactory::makePixmapSelectionWidget(const QString &key, Dele
                                                         RowSetter<const QPixmap &> set, QWidget *parent) const
 {
     Q_UNUSED(key)
-    auto *button = new QPushButton(QStringLiteral("Pixmap Selection"), parent);
+    auto *button = new QPushButton(QObject::tr("Pixmap Selection"), parent);
     QObject::connect(button, &QPushButton::clicked, button, [button, parent, d, set]() {
         recordFrom(button, d);
         const QString path = chooseImage(parent, QStringLiteral("Open Image"));
@@ -580,7 +580,7 @@ QWidget *TableWidgetsFactory::makeIconSelectionWidget(const QString &key, Delega
                                                       QWidget *parent) const
 {
     Q_UNUSED(key)
-    auto *button = new QPushButton(QStringLiteral("Icon Selection"), parent);
+    auto *button = new QPushButton(QObject::tr("Icon Selection"), parent);
     QObject::connect(button, &QPushButton::clicked, button, [button, parent, d, set]() {
         recordFrom(button, d);
         const QString path = chooseImage(parent, QStringLiteral("Open Icon"));

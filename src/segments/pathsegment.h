@@ -8,6 +8,7 @@
 #include "segments/plannerrecords.h"
 #include "segments/segmentextrainfo.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <array>
@@ -24,6 +25,9 @@ class Params;
 // and feeds of moves in units per second. Errors of construction and build are thrown as QString.
 class PathSegment
 {
+    // The build's error texts are translated in the segment's own context.
+    Q_DECLARE_TR_FUNCTIONS(PathSegment)
+
 public:
     // From one command word (the first) with its argument words: finds the type, runs the argument
     // checks and creates the data record. `absAxes`: which axes stay absolute under G91 (0 none,

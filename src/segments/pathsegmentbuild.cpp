@@ -15,11 +15,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("PathSegment", text);
-}
-
 bool finite(const Vector6 &v)
 {
     for (int i = 0; i < 6; ++i) {

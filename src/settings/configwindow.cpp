@@ -15,8 +15,13 @@
 #include "settings/thcconfigwidget.h"
 #include "settings/viewpage.h"
 
+#include "base/ui/windowfit.h"
+
 #include <QCloseEvent>
 #include <QPointer>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -39,7 +44,6 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     addPage(tr("Key control"), new KeyControlConfigWidget(nullptr));
     addPage(tr("Simulator"), new VirtConfigWidget(nullptr, m_engine));
 
-    resize(minimumSizeHint());
     auto *layout = new QVBoxLayout;
     layout->addWidget(m_tabs);
     setLayout(layout);
@@ -47,6 +51,21 @@ ConfigWindow::ConfigWindow(QWidget *parent, Engine *engine)
     mpg->setupWidget(m_engine->getDeviceDelegat());
     connect(this, &ConfigWindow::windowWillBeClosed_SIG, m_engine, &Engine::writeConfigurationToConfigXml_SLOT);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    resize(firstSize());
+}
+
+QSize ConfigWindow::firstSize() const
+{
+    // Room for the largest page without scrolling where the screen has it; the pages scroll
+    // on a smaller screen.
+    QSize pages(0, 0);
+    for (QWidget *page : m_pages)
+        pages = pages.expandedTo(page->sizeHint().expandedTo(page->minimumSizeHint()));
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+    const QSize wanted(pages.width() + scrollBar + outer.left() + outer.right() + 8,
+                       pages.height() + m_tabs->tabBar()->sizeHint().height() + outer.top() + outer.bottom() + 8);
+    return windowfit::boundedSize(this, wanted);
 }
 
 ConfigWindow::~ConfigWindow()
@@ -63,7 +82,30 @@ void ConfigWindow::addPage(const QString &title, QWidget *page, int position)
     if (position < 0 || position > m_pages.size())
         position = m_pages.size();
     m_pages.insert(position, page);
-    m_tabs->insertTab(position, page, title);
+    // Every page scrolls: the window fits a small screen whatever a page's least size.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    m_tabs->insertTab(position, scroll, title);
+}
+
+int ConfigWindow::indexOfPage(QWidget *page) const
+{
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        auto *scroll = qobject_cast<QScrollArea *>(m_tabs->widget(i));
+        if (scroll && scroll->widget() == page)
+            return i;
+    }
+    return -1;
+}
+
+void ConfigWindow::showPage(QWidget *page)
+{
+    const int index = indexOfPage(page);
+    if (index >= 0)
+        m_tabs->setCurrentIndex(index);
 }
 
 void ConfigWindow::closing()

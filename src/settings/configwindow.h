@@ -20,6 +20,9 @@ public:
     // Pages of other areas take their tab this way.
     void addPage(const QString &title, QWidget *page, int position = -1);
     const QList<QWidget *> &pages() const { return m_pages; }
+    // A page's tab (each page sits in a scroll area of its own), -1 for a page not here.
+    int indexOfPage(QWidget *page) const;
+    void showPage(QWidget *page);
     QTabWidget *tabWidget() const { return m_tabs; }
     // The window has closed and waits for its deletion.
     bool isClosed() const { return m_closed; }
@@ -35,6 +38,8 @@ public Q_SLOTS:
 
 private:
     void closing();
+    // The largest page's size, bounded by the screen.
+    QSize firstSize() const;
 
     Engine *m_engine;
     QTabWidget *m_tabs;

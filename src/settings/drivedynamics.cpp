@@ -20,6 +20,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 using namespace QtCharts;
@@ -126,7 +127,7 @@ MotorTuning::MotorTuning(const MotionKitDescriptor &kit, QWidget *parent, Engine
     const bool deg = angular();
     const bool mm = d->getNativeUnits() == UNITS_MM;
     const QString unit = deg ? QStringLiteral("deg") : mm ? QStringLiteral("mm") : QStringLiteral("inch");
-    findChild<QLabel *>(QStringLiteral("lbScaleUnits"))->setText(QStringLiteral("Steps/") + unit);
+    findChild<QLabel *>(QStringLiteral("lbScaleUnits"))->setText(tr("Steps/") + unit);
     findChild<QLabel *>(QStringLiteral("lbVelocityUnits"))->setText(unit + QStringLiteral("/s"));
     findChild<QLabel *>(QStringLiteral("lbAccelerationUnits"))->setText(superscript(unit + QStringLiteral("/s"), 2));
     findChild<QLabel *>(QStringLiteral("lbJerkUnits"))->setText(superscript(unit + QStringLiteral("/s"), 3));
@@ -455,11 +456,25 @@ void MotorTuning::updateProfileChart()
     m_accSeries->replace(m_profile.acceleration);
     if (m_profile.velocity.isEmpty())
         return;
+    // Scales a tenth above the limits, so a slow kit's profile fills its chart as a fast one's
+    // does (a fixed 500 above the velocity limit left a 20 mm/s profile along the floor of a
+    // 0..600 scale).
     m_timeAxis->setRange(0, m_profile.duration);
-    m_velAxis->setRange(0, V + 500);
-    m_accAxis->setRange(-A - 100, A + 100);
+    m_velAxis->setRange(0, V * kScaleHeadroom);
+    m_accAxis->setRange(-A * kScaleHeadroom, A * kScaleHeadroom);
     for (QValueAxis *a : {m_timeAxis, m_velAxis, m_accAxis}) {
         a->setTickCount(10);
         a->applyNiceNumbers();
+        a->setLabelFormat(axisLabelFormat(a->min(), a->max(), a->tickCount()));
     }
+}
+
+QString axisLabelFormat(double min, double max, int tickCount)
+{
+    const double step = tickCount > 1 ? (max - min) / (tickCount - 1) : max - min;
+    if (!std::isfinite(step) || step <= 0)
+        return QStringLiteral("%.2f");
+    // As many decimals as tell one tick from the next, and no more.
+    const int decimals = std::clamp(int(std::ceil(-std::log10(step) - 1e-9)), 0, 6);
+    return QStringLiteral("%.%1f").arg(decimals);
 }

@@ -32,6 +32,13 @@ struct MotionProfile
 // Empty unless V, A and J are finite and above zero.
 MotionProfile computeMotionProfile(double V, double A, double J);
 
+// The printf format of a chart axis's labels: as many decimals as tell the ticks of the range
+// apart ("%.0f" for steps of 1 or more, "%.2f" for steps of 0.05), "%.2f" for an empty range.
+QString axisLabelFormat(double min, double max, int tickCount);
+
+// The profile chart's scales reach this much past the kit's limits.
+inline constexpr double kScaleHeadroom = 1.1;
+
 // The drive dynamics of one motion kit: steps per unit and the velocity, acceleration and jerk
 // limits, the velocity per minute, the channel's step frequency and the profile of a move at the
 // limits. An angular kit is shown in degrees. Edits go to the device model at once; the fields show

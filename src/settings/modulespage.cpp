@@ -8,6 +8,7 @@
 #include "settings/encoderpages.h"
 #include "settings/motionkitpage.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -49,7 +50,7 @@ MksConfWidget::MksConfWidget(const ModuleDescriptor &module, int kitsCount, QWid
 {
     for (int i = 0; i < kitsCount; ++i)
         m_tabs->addTab(new MkConfWidget(MotionKitDescriptor(module, i), this, engine),
-                       QStringLiteral("MotionKit ") + QString::number(i));
+                       QCoreApplication::translate("MkConfWidget", "MotionKit ") + QString::number(i));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
 }

@@ -29,12 +29,12 @@ using pagewidgets::selectBlocked;
 
 QString MkConfWidget::enableDelayQuestion(int value)
 {
-    return QStringLiteral("Set enable delay = ") + QString::number(value) + QStringLiteral(" for all motion kits?");
+    return tr("Set enable delay = %1 for all motion kits?").arg(value);
 }
 
 QString MkConfWidget::resetDurationQuestion(int value)
 {
-    return QStringLiteral("Set reset duration = ") + QString::number(value) + QStringLiteral(" for all motion kits?");
+    return tr("Set reset duration = %1 for all motion kits?").arg(value);
 }
 
 MkConfWidget::MkConfWidget(const MotionKitDescriptor &kit, QWidget *parent, Engine *engine)
@@ -367,15 +367,13 @@ void MkConfWidget::setAllKits(QLineEdit *field, const QString &title, const QStr
 
 void MkConfWidget::enableDelayBClicked_SLOT()
 {
-    setAllKits(m_enableDelay, QStringLiteral("Enable delay"),
-               enableDelayQuestion(0).replace(QLatin1String("= 0"), QLatin1String("= %1")),
+    setAllKits(m_enableDelay, tr("Enable delay"), tr("Set enable delay = %1 for all motion kits?"),
                &DeviceDelegat::setMotionKitEnableDelay_SIG);
 }
 
 void MkConfWidget::resetDurationBClicked_SLOT()
 {
-    setAllKits(m_resetDuration, QStringLiteral("Reset duration"),
-               resetDurationQuestion(0).replace(QLatin1String("= 0"), QLatin1String("= %1")),
+    setAllKits(m_resetDuration, tr("Reset duration"), tr("Set reset duration = %1 for all motion kits?"),
                &DeviceDelegat::setMotionKitResetDuration_SIG);
     m_resetDurationB->setStyleSheet(QStringLiteral("QPushButton {color: black;}"));
 }

@@ -7,6 +7,7 @@
 #include "settings/settingsnumber.h"
 #include "settings/simulatorpage.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,7 +86,7 @@ VirtMksConfWidget::VirtMksConfWidget(const ModuleDescriptor &module, int kitsCou
 {
     for (int i = 0; i < kitsCount; ++i)
         m_tabs->addTab(new VirtMkConfWidget(MotionKitDescriptor(module, i), this, engine),
-                       QStringLiteral("MotionKit ") + QString::number(i));
+                       QCoreApplication::translate("VirtMkConfWidget", "MotionKit ") + QString::number(i));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
 }

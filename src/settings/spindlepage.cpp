@@ -290,7 +290,7 @@ void SpindleConfigWidget::updateValues()
 {
     DeviceDelegat *d = device();
     showFieldText(m_maxRpm, QString::number(d->getSpindleMaxSpeed(), 'f', 0));
-    m_gears->setTitle(QStringLiteral("Actual gear: ") + QString::number(d->getSpindleActualGearNr() + 1));
+    m_gears->setTitle(tr("Actual gear: ") + QString::number(d->getSpindleActualGearNr() + 1));
     showFieldText(m_startSpeed, QString::number(d->getSpindlePercStart()));
     showFieldText(m_alarmSpeed, QString::number(d->getSpindlePercAlarm()));
     double (DeviceDelegat::*const getters[kGearColumns])(int) const
@@ -398,7 +398,7 @@ void SpindleConfigWidget::spindleGearDecelChanged_SLOT(int gear, double value)
 
 void SpindleConfigWidget::spindleActualGearNrChanged_SLOT(int gear)
 {
-    m_gears->setTitle(QStringLiteral("Actual gear: ") + QString::number(gear + 1));
+    m_gears->setTitle(tr("Actual gear: ") + QString::number(gear + 1));
 }
 
 void SpindleConfigWidget::spindlePercStartChanged_SLOT(int percent)

@@ -164,8 +164,8 @@ ThcConfigAntiDiveWidget::ThcConfigAntiDiveWidget(QWidget *parent, Engine *engine
     f.label_4->setText(tr("ms"));
 
     // The labels name the settings with their fixed descriptions.
-    f.velocityLabel->setText(QStringLiteral("Anti-dive velocity"));
-    f.delayLabel->setText(QStringLiteral("Anti-dive delay"));
+    f.velocityLabel->setText(tr("Anti-dive velocity"));
+    f.delayLabel->setText(tr("Anti-dive delay"));
     if (AntiDiveController *antiDive = getAntiDiveController()) {
         f.velocity->setGetter([antiDive] { return antiDive->getVelocity(); });
         f.velocity->setSetter([antiDive](double v) { antiDive->requestVelocity(v); });

@@ -6,6 +6,7 @@
 #include "thc/torchon.h"
 #include "thc/torchvoltagecontroller.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -58,7 +59,7 @@ struct ThcVoltagePair
     static void bind(DoubleConfigLineEdit *editor, QLabel *label, const char *description, Owner *owner,
                      double (Owner::*getter)() const, Request request, Changed changed)
     {
-        label->setText(QLatin1String(description));
+        label->setText(QCoreApplication::translate("ThcConfigWidget", description));
         if (!owner)
             return;
         editor->setGetter([owner, getter] { return (owner->*getter)(); });
@@ -102,11 +103,13 @@ ThcConfigPotentiometerWidget::ThcConfigPotentiometerWidget(QWidget *parent, Engi
     f.verticalLayout->addWidget(f.groupBox);
 
     TorchVoltageController *voltage = getTorchVoltageController();
-    ThcVoltagePair::bind(f.scaling.voltageMin, f.scaling.voltageMinLabel, "Torch potentiometer position min", voltage,
+    ThcVoltagePair::bind(f.scaling.voltageMin, f.scaling.voltageMinLabel,
+                         QT_TRANSLATE_NOOP("ThcConfigWidget", "Torch potentiometer position min"), voltage,
                          &TorchVoltageController::getPotentiometerMinPositionTorchVoltage,
                          &TorchVoltageController::requestPotentiometerMinPositionTorchVoltage,
                          &TorchVoltageController::potentiometerMinPositionTorchVoltageChanged_SIG);
-    ThcVoltagePair::bind(f.scaling.voltageMax, f.scaling.voltageMaxLabel, "Torch potentiometer position max", voltage,
+    ThcVoltagePair::bind(f.scaling.voltageMax, f.scaling.voltageMaxLabel,
+                         QT_TRANSLATE_NOOP("ThcConfigWidget", "Torch potentiometer position max"), voltage,
                          &TorchVoltageController::getPotentiometerMaxPositionTorchVoltage,
                          &TorchVoltageController::requestPotentiometerMaxPositionTorchVoltage,
                          &TorchVoltageController::potentiometerMaxPositionTorchVoltageChanged_SIG);
@@ -201,10 +204,12 @@ ThcConfigTorchOnVoltageWidget::ThcConfigTorchOnVoltageWidget(QWidget *parent, En
     f.window.build(this, tr("Voltage min"), tr("Voltage max"), tr("V"));
 
     TorchOnViewer *viewer = getTorchOnViewer();
-    ThcVoltagePair::bind(f.window.voltageMin, f.window.voltageMinLabel, "Torch on voltage min", viewer,
+    ThcVoltagePair::bind(f.window.voltageMin, f.window.voltageMinLabel,
+                         QT_TRANSLATE_NOOP("ThcConfigWidget", "Torch on voltage min"), viewer,
                          &TorchOnViewer::getOnVoltageMin, &TorchOnViewer::requestOnVoltageMin,
                          &TorchOnViewer::onVoltageMinChanged_SIG);
-    ThcVoltagePair::bind(f.window.voltageMax, f.window.voltageMaxLabel, "Torch on voltage max", viewer,
+    ThcVoltagePair::bind(f.window.voltageMax, f.window.voltageMaxLabel,
+                         QT_TRANSLATE_NOOP("ThcConfigWidget", "Torch on voltage max"), viewer,
                          &TorchOnViewer::getOnVoltageMax, &TorchOnViewer::requestOnVoltageMax,
                          &TorchOnViewer::onVoltageMaxChanged_SIG);
 

@@ -5,6 +5,7 @@
 #include "thc/thcconfig.h"
 #include "thc/torchvoltagecontroller.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -32,7 +33,7 @@ template<typename Owner, typename Signal>
 void bindThcNumber(DoubleConfigLineEdit *editor, QLabel *label, const char *description, Owner *owner,
                    double (Owner::*getter)() const, std::function<void(double)> send, Signal changed)
 {
-    label->setText(QLatin1String(description));
+    label->setText(QCoreApplication::translate("ThcConfigWidget", description));
     if (!owner)
         return;
     editor->setGetter([owner, getter] { return (owner->*getter)(); });
@@ -84,11 +85,13 @@ ThcConfigMoveDynamicsWidget::ThcConfigMoveDynamicsWidget(QWidget *parent, Engine
 
     ThcConfig *config = getThcConfig();
     bindThcNumber(
-            f.amplification, f.amplificationLabel, "Thc smart analog amplification", config, &ThcConfig::getSmartParam,
+            f.amplification, f.amplificationLabel,
+            QT_TRANSLATE_NOOP("ThcConfigWidget", "Thc smart analog amplification"), config, &ThcConfig::getSmartParam,
             [config](double v) { Q_EMIT config->setSmartParam_SIG(v); }, &ThcConfig::smartParamChanged_SIG);
     bindThcNumber(
-            f.deadband, f.deadbandLabel, "Thc voltage deadband", config, &ThcConfig::getVoltageDeadBand,
-            [config](double v) { Q_EMIT config->setVoltageDeadBand_SIG(v); }, &ThcConfig::voltageDeadBandChanged_SIG);
+            f.deadband, f.deadbandLabel, QT_TRANSLATE_NOOP("ThcConfigWidget", "Thc voltage deadband"), config,
+            &ThcConfig::getVoltageDeadBand, [config](double v) { Q_EMIT config->setVoltageDeadBand_SIG(v); },
+            &ThcConfig::voltageDeadBandChanged_SIG);
 
     nativeUnitsChanged_SLOT(UNITS_MM);
     if (DeviceDelegat *device = getDeviceDelegat())
@@ -166,21 +169,25 @@ ThcConfigParametersWidget::ThcConfigParametersWidget(QWidget *parent, Engine *en
     ThcConfig *config = getThcConfig();
     TorchVoltageController *voltage = getTorchVoltageController();
     bindThcNumber(
-            f.velocity, f.velocityLabel, "Thc velocity", config, &ThcConfig::getVelocity,
-            [config](double v) { Q_EMIT config->setVelocity_SIG(v); }, &ThcConfig::velocityChanged_SIG);
+            f.velocity, f.velocityLabel, QT_TRANSLATE_NOOP("ThcConfigWidget", "Thc velocity"), config,
+            &ThcConfig::getVelocity, [config](double v) { Q_EMIT config->setVelocity_SIG(v); },
+            &ThcConfig::velocityChanged_SIG);
     bindThcNumber(
-            f.torchVoltage, f.torchVoltageLabel, "Torch voltage threshold", voltage,
-            &TorchVoltageController::getSetTorchVoltage, [voltage](double v) { voltage->requestSetTorchVoltage(v); },
+            f.torchVoltage, f.torchVoltageLabel, QT_TRANSLATE_NOOP("ThcConfigWidget", "Torch voltage threshold"),
+            voltage, &TorchVoltageController::getSetTorchVoltage,
+            [voltage](double v) { voltage->requestSetTorchVoltage(v); },
             &TorchVoltageController::setTorchVoltageChanged_SIG);
     bindThcNumber(
-            f.limitMinus, f.limitMinusLabel, "Thc max deviation negative", config, &ThcConfig::getPositionLimitNegative,
+            f.limitMinus, f.limitMinusLabel, QT_TRANSLATE_NOOP("ThcConfigWidget", "Thc max deviation negative"), config,
+            &ThcConfig::getPositionLimitNegative,
             [config](double v) { Q_EMIT config->setPositionLimitNegative_SIG(v); },
             &ThcConfig::positionLimitNegativeChanged_SIG);
     bindThcNumber(
-            f.limitPlus, f.limitPlusLabel, "Thc max deviation positive", config, &ThcConfig::getPositionLimitPositive,
+            f.limitPlus, f.limitPlusLabel, QT_TRANSLATE_NOOP("ThcConfigWidget", "Thc max deviation positive"), config,
+            &ThcConfig::getPositionLimitPositive,
             [config](double v) { Q_EMIT config->setPositionLimitPositive_SIG(v); },
             &ThcConfig::positionLimitPositiveChanged_SIG);
-    f.reverseDirectionLabel->setText(QStringLiteral("Thc reverse direction"));
+    f.reverseDirectionLabel->setText(tr("Thc reverse direction"));
     if (config) {
         f.reverseDirection->setGetter([config] { return config->getReverseDirection(); });
         f.reverseDirection->setSetter([config](bool on) { Q_EMIT config->setReverseDirection_SIG(on); });
@@ -236,7 +243,8 @@ ThcConfigPlasmaWidget::ThcConfigPlasmaWidget(QWidget *parent, Engine *engine)
 
     TorchVoltageController *voltage = getTorchVoltageController();
     bindThcNumber(
-            f.divisionFactor, f.divisionFactorLabel, "Torch voltage division factor", voltage,
+            f.divisionFactor, f.divisionFactorLabel,
+            QT_TRANSLATE_NOOP("ThcConfigWidget", "Torch voltage division factor"), voltage,
             &TorchVoltageController::getVoltageDivisionFactor,
             [voltage](double v) { voltage->requestVoltageDivisionFactor(v); },
             &TorchVoltageController::voltageDivisionFactorChanged_SIG);

@@ -256,9 +256,9 @@ void TrajectoryPointsMaker::sendPoints()
                 m_softLimitStop.store(true);
                 engine->stopAct(StopActSource(ActSource(ActSourceType::trajectoryManager, 0),
                                               ActSource(ActSourceType::none, 0), ActStopReason::pointsOutsideLimits));
-                engine->warning(QStringLiteral("Trajectory points outside soft limits for axis ") + QString::number(i)
-                                + QStringLiteral(". Pos: ") + g6(x) + QStringLiteral(", lim minus: ") + g6(minus[i])
-                                + QStringLiteral(", lim plus: ") + g6(plus[i]));
+                engine->warning(
+                        tr("Trajectory points outside soft limits for axis %1. Pos: %2, lim minus: %3, lim plus: %4")
+                                .arg(QString::number(i), g6(x), g6(minus[i]), g6(plus[i])));
                 discardAll();
                 if (device)
                     device->executePoints(&m_outgoing);

@@ -351,7 +351,7 @@ void ProfilesDialog::deleteProfile(int row)
         profileops::deleteProfile(name);
     } catch (const TextException &e) {
         qCCritical(lcConfig) << Q_FUNC_INFO << "->" << e.text();
-        warn(QStringLiteral("Error"), tr("Can't delete profile folder"));
+        warn(tr("Error"), tr("Can't delete profile folder"));
     }
     readProfiles();
 }
@@ -369,7 +369,7 @@ void ProfilesDialog::btnExportClicked_SLOT()
     const QString name = selected.first()->text();
     const QString file = saveFileName(tr("Export profile"), kFilter);
     if (file.isEmpty()) {
-        warningMessage(QStringLiteral("Profile export failed"));
+        warningMessage(tr("Profile export failed"));
         return;
     }
     try {
@@ -380,9 +380,9 @@ void ProfilesDialog::btnExportClicked_SLOT()
             return;
         profileops::exportProfile(name, file);
         readProfiles();
-        infoMessage(QStringLiteral("Profile export success."));
+        infoMessage(tr("Profile export success."));
     } catch (const TextException &e) {
-        warningMessage(e.text() + QStringLiteral(": profile export failed"));
+        warningMessage(e.text() + tr(": profile export failed"));
     }
 }
 
@@ -390,7 +390,7 @@ void ProfilesDialog::btnImportClicked_SLOT()
 {
     const QString file = openFileName(tr("Import profile"), kFilter);
     if (file.isEmpty()) {
-        warningMessage(QStringLiteral("Profile import failed"));
+        warningMessage(tr("Profile import failed"));
         return;
     }
     try {
@@ -407,6 +407,6 @@ void ProfilesDialog::btnImportClicked_SLOT()
         confirmImportedScripts(name);
         readProfiles();
     } catch (const TextException &e) {
-        warningMessage(e.text() + QStringLiteral(": profile import failed"));
+        warningMessage(e.text() + tr(": profile import failed"));
     }
 }

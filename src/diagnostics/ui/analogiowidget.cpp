@@ -170,7 +170,7 @@ AnalogIOWidgetClickable::AnalogIOWidgetClickable(bool clickable, QWidget *parent
         return;
     m_mapper = new QSignalMapper(this);
     for (int n = 0; n <= 10; ++n) {
-        auto *action = new QAction(QString::asprintf("Set to %d V", n), this);
+        auto *action = new QAction(tr("Set to %1 V").arg(n), this);
         connect(action, &QAction::triggered, m_mapper, qOverload<>(&QSignalMapper::map));
         m_mapper->setMapping(action, n);
         m_actions.append(action);

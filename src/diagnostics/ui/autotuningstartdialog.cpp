@@ -48,7 +48,7 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
     m_lbWarningMsg = new QLabel(frame);
     m_lbWarningMsg->setObjectName(QStringLiteral("lbWarningMsg"));
     m_lbWarningMsg->setTextFormat(Qt::RichText);
-    m_lbWarningMsg->setText(QStringLiteral(
+    m_lbWarningMsg->setText(tr(
             "<p align=\"center\"><span style=\" font-size:10pt; font-weight:600; color:#aa0000;\">Warning!</span></p>"
             "<p align=\"center\">Axis will be moving!<br/>Make sure there is enough space and no collision will "
             "occur!</p>"));
@@ -59,7 +59,7 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
     layout->addWidget(frame);
     layout->addSpacerItem(expandingGap());
 
-    auto *gbStiffness = new QGroupBox(QStringLiteral("Stiffness"), this);
+    auto *gbStiffness = new QGroupBox(tr("Stiffness"), this);
     gbStiffness->setObjectName(QStringLiteral("gbStiffness"));
     auto *stiffColumn = new QVBoxLayout(gbStiffness);
     m_slStiffness = new QSlider(Qt::Horizontal, gbStiffness);
@@ -68,12 +68,12 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
     m_slStiffness->setValue(0);
     stiffColumn->addWidget(m_slStiffness);
     auto *labels = new QHBoxLayout();
-    auto *lbSoft = new QLabel(QStringLiteral("Soft"), gbStiffness);
+    auto *lbSoft = new QLabel(tr("Soft"), gbStiffness);
     lbSoft->setObjectName(QStringLiteral("lbSoft"));
-    auto *lbNormal = new QLabel(QStringLiteral("Normal"), gbStiffness);
+    auto *lbNormal = new QLabel(tr("Normal"), gbStiffness);
     lbNormal->setObjectName(QStringLiteral("lbNormal"));
     lbNormal->setAlignment(Qt::AlignCenter);
-    auto *lbHard = new QLabel(QStringLiteral("Hard"), gbStiffness);
+    auto *lbHard = new QLabel(tr("Hard"), gbStiffness);
     lbHard->setObjectName(QStringLiteral("lbHard"));
     lbHard->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labels->addWidget(lbSoft);
@@ -82,13 +82,13 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
     stiffColumn->addLayout(labels);
     layout->addWidget(gbStiffness);
 
-    auto *gbDistance = new QGroupBox(QStringLiteral("Motion Distance"), this);
+    auto *gbDistance = new QGroupBox(tr("Motion Distance"), this);
     gbDistance->setObjectName(QStringLiteral("groupBox"));
     auto *distRow = new QHBoxLayout(gbDistance);
     distRow->addSpacerItem(new QSpacerItem(117, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_edMotionDist = new QLineEdit(QStringLiteral("1.0"), gbDistance);
     m_edMotionDist->setObjectName(QStringLiteral("edMotionDist"));
-    m_lbMotionDistUnits = new QLabel(QStringLiteral("units"), gbDistance);
+    m_lbMotionDistUnits = new QLabel(tr("units"), gbDistance);
     m_lbMotionDistUnits->setObjectName(QStringLiteral("lbMotionDistUnits"));
     distRow->addWidget(m_edMotionDist);
     distRow->addWidget(m_lbMotionDistUnits);
@@ -97,9 +97,9 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
     layout->addSpacerItem(expandingGap());
 
     auto *buttons = new QHBoxLayout();
-    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel = new QPushButton(tr("Cancel"), this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnStartAutotuning = new QPushButton(QStringLiteral("Start Autotuning"), this);
+    m_btnStartAutotuning = new QPushButton(tr("Start Autotuning"), this);
     m_btnStartAutotuning->setObjectName(QStringLiteral("btnStartAutotuning"));
     buttons->addWidget(m_btnCancel);
     buttons->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -206,6 +206,12 @@ void AxisPidConfigWindow::btnStartAutotuningClicked_SLOT()
 
 void AxisPidConfigWindow::btnCancelClicked_SLOT()
 {
+    close();
+}
+
+void AxisPidConfigWindow::done(int result)
+{
+    QDialog::done(result);
     close();
 }
 

@@ -35,7 +35,7 @@ AutoTuningVisualizationWindow::AutoTuningVisualizationWindow(QWidget *parent) : 
 
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
-    auto *gbScopeInfo = new QGroupBox(QStringLiteral("Scope Info"), this);
+    auto *gbScopeInfo = new QGroupBox(tr("Scope Info"), this);
     gbScopeInfo->setObjectName(QStringLiteral("gbScopeInfo"));
     auto *infoLayout = new QVBoxLayout(gbScopeInfo);
     infoLayout->setContentsMargins(0, 0, 0, 0);
@@ -51,7 +51,7 @@ AutoTuningVisualizationWindow::AutoTuningVisualizationWindow(QWidget *parent) : 
     infoLayout->addWidget(scroll);
     layout->addWidget(gbScopeInfo, 0);
 
-    auto *gbScope = new QGroupBox(QStringLiteral("Scope"), this);
+    auto *gbScope = new QGroupBox(tr("Scope"), this);
     gbScope->setObjectName(QStringLiteral("gbScopeDisplay"));
     auto *scopeLayout = new QVBoxLayout(gbScope);
     scopeLayout->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +70,7 @@ AutoTuningVisualizationWindow::AutoTuningVisualizationWindow(QWidget *parent) : 
     m_progressBar->setStyleSheet(QString::fromLatin1(kTuningBarStyle));
     layout->addWidget(m_progressBar, 0);
 
-    m_btnAbort = new QPushButton(QStringLiteral("Abort"), this);
+    m_btnAbort = new QPushButton(tr("Abort"), this);
     m_btnAbort->setObjectName(QStringLiteral("btnAbort"));
     layout->addWidget(m_btnAbort, 0);
 
@@ -221,6 +221,12 @@ void AutoTuningVisualizationWindow::axisAutotuningGainTypeChanged_SLOT(int axis,
 {
     if (axis == m_axis)
         m_gainType = type;
+}
+
+void AutoTuningVisualizationWindow::done(int result)
+{
+    QDialog::done(result);
+    close();
 }
 
 void AutoTuningVisualizationWindow::closeEvent(QCloseEvent *event)

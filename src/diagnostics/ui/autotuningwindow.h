@@ -50,6 +50,11 @@ private Q_SLOTS:
     void axisAutotuningStateChanged_SLOT(int axis, AutotuningState state);
     void axisAutotuningGainTypeChanged_SLOT(int axis, AutotuningGainType type);
 
+public:
+    // Escape and the dialog's own buttons end here, without a close event: the window is closed
+    // from here too, so its clean-up runs however it was closed.
+    void done(int result) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -68,7 +68,7 @@ MKitPidConfigWidget::MKitPidConfigWidget(QWidget *parent) : QWidget(parent)
     resize(428, 471);
     auto *column = new QVBoxLayout(this);
 
-    auto *groupBox = new QGroupBox(QStringLiteral("MotionKit Oscilloscope"), this);
+    auto *groupBox = new QGroupBox(tr("MotionKit Oscilloscope"), this);
     groupBox->setObjectName(QStringLiteral("groupBox"));
     auto *scopeRow = new QHBoxLayout(groupBox);
     scopeRow->setContentsMargins(0, 0, 0, 0);
@@ -99,13 +99,13 @@ MKitPidConfigWidget::MKitPidConfigWidget(QWidget *parent) : QWidget(parent)
         row->addWidget(m_gainEdits[g], 2);
         form->addRow(label, row);
     }
-    auto *lbMaxError = new QLabel(QStringLiteral("Error Alarm Threshold"), m_tabPidSettings);
+    auto *lbMaxError = new QLabel(tr("Error Alarm Threshold"), m_tabPidSettings);
     lbMaxError->setObjectName(QStringLiteral("lbMaxError"));
     m_edMaxError = new QLineEdit(m_tabPidSettings);
     m_edMaxError->setObjectName(QStringLiteral("edMaxError"));
     form->addRow(lbMaxError, m_edMaxError);
 
-    auto *lbZeroOffset = new QLabel(QStringLiteral("Zero Offset"), m_tabPidSettings);
+    auto *lbZeroOffset = new QLabel(tr("Zero Offset"), m_tabPidSettings);
     lbZeroOffset->setObjectName(QStringLiteral("lbZeroOffset"));
     auto *zeroRow = new QHBoxLayout();
     zeroRow->setObjectName(QStringLiteral("horizontalLayout"));
@@ -119,14 +119,14 @@ MKitPidConfigWidget::MKitPidConfigWidget(QWidget *parent) : QWidget(parent)
     m_edZeroOffset->setMinimumWidth(25);
     m_edZeroOffset->setMaxLength(6);
     m_edZeroOffset->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_btnAutoZeroOffset = new QPushButton(QStringLiteral("Auto"), m_tabPidSettings);
+    m_btnAutoZeroOffset = new QPushButton(tr("Auto"), m_tabPidSettings);
     m_btnAutoZeroOffset->setObjectName(QStringLiteral("btnAutoZeroOffset"));
     zeroRow->addWidget(m_slZeroOffset, 1);
     zeroRow->addWidget(m_edZeroOffset);
     zeroRow->addWidget(m_btnAutoZeroOffset);
     form->addRow(lbZeroOffset, zeroRow);
 
-    m_tabWidget->addTab(m_tabPidSettings, QStringLiteral("PID Settings"));
+    m_tabWidget->addTab(m_tabPidSettings, tr("PID Settings"));
     m_tabWidget->setCurrentIndex(0);
     column->addWidget(m_tabWidget);
 }
@@ -282,8 +282,8 @@ bool MKitPidConfigWidget::mayChangeDrive()
     }
     if (state == EStop || state == Idle)
         return true;
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"),
-                                QStringLiteral("Device not in estop or idle state."), QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Warning"), tr("Device not in estop or idle state."),
+                                QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("pidEditRefusedBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -1,5 +1,6 @@
 #include "diagnostics/ui/pidconfigwindow.h"
 
+#include "base/ui/windowfit.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/pidconfigwidget.h"
 #include "diagnostics/ui/scopesourcewidgets.h"
@@ -33,8 +34,16 @@ MKitPidConfigWindow::MKitPidConfigWindow(QWidget *parent) : QDialog(parent)
 
     m_scale = pidWindowDpiScale();
     resize(qMax(width(), qRound(width() * m_scale)), qMax(height(), qRound(height() * m_scale)));
-    move(m_settings.value(QStringLiteral("mkitcfgwnd_pos"), pos()).toPoint());
-    resize(m_settings.value(QStringLiteral("mkitcfgwnd_size"), size()).toSize());
+    // The first size leaves the oscilloscope room to be read; the screen bounds it.
+    resize(windowfit::boundedSize(this, size().expandedTo(sizeHint())));
+    // The stored place is that of the contents, which the window system keeps whatever frame it
+    // adds; the whole window stays on the screen.
+    const QVariant storedPos = m_settings.value(QStringLiteral("mkitcfgwnd_pos"));
+    const QSize storedSize = m_settings.value(QStringLiteral("mkitcfgwnd_size"), size()).toSize();
+    if (storedPos.isValid())
+        windowfit::place(this, storedPos.toPoint(), storedSize);
+    else
+        resize(windowfit::boundedSize(this, storedSize));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
 }
 
@@ -59,9 +68,15 @@ void MKitPidConfigWindow::setupWidget(DeviceDelegat *device, MotionKitDescriptor
     }
 }
 
+void MKitPidConfigWindow::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void MKitPidConfigWindow::closeEvent(QCloseEvent *event)
 {
-    m_settings.setValue(QStringLiteral("mkitcfgwnd_pos"), pos());
+    m_settings.setValue(QStringLiteral("mkitcfgwnd_pos"), geometry().topLeft());
     m_settings.setValue(QStringLiteral("mkitcfgwnd_size"), size());
     Q_EMIT windowClosed_SIG();
     event->accept();

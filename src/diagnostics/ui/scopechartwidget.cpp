@@ -45,6 +45,8 @@ ChartScopeWidget::ChartScopeWidget(QWidget *parent) : QWidget(parent)
     m_axisX->setMinorGridLineColor(QColor(0, 0, 0, 10));
     m_axisX->setGridLineColor(QColor(0, 0, 0, 80));
     m_axisX->setLabelsFont(labelFont);
+    // Milliseconds as short as they read: "-150", "30", "0.25", never cut to "...".
+    m_axisX->setLabelFormat(QStringLiteral("%.4g"));
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
 
     m_axisY = new QValueAxis(m_chart);
@@ -63,6 +65,8 @@ ChartScopeWidget::ChartScopeWidget(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_chartView);
+    // Room for the graticule and the time labels: the screen is not squashed into a strip.
+    setMinimumSize(kMinimumScreenSize);
 }
 
 ChartScopeWidget::~ChartScopeWidget()

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QSize>
 #include <QVector>
 #include <QWidget>
 #include <cstdint>
@@ -48,6 +49,11 @@ public:
     int scopeId() const { return m_scopeId; }
     // Live charts in the whole program; autotuning refuses to start while any is open.
     static int instanceCount();
+    // The least size of the screen, in which its graticule and time labels can be read, and the
+    // size it asks for when there is room.
+    static constexpr QSize kMinimumScreenSize{360, 160};
+    static constexpr QSize kPreferredScreenSize{560, 320};
+    QSize sizeHint() const override { return kPreferredScreenSize; }
 
     // For inspection (tests and screenshots).
     DigitalOscilloscope *oscilloscope() const { return m_oscilloscope; }

@@ -73,19 +73,19 @@ ScopeChannelCfgWidget::ScopeChannelCfgWidget(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Form"));
     resize(549, 68);
     auto *row = panelLayout(this);
-    m_cbOnOff = new QCheckBox(QStringLiteral("On/Off"), this);
+    m_cbOnOff = new QCheckBox(tr("On/Off"), this);
     m_cbOnOff->setObjectName(QStringLiteral("cbOnOff"));
     row->addWidget(m_cbOnOff);
     row->addWidget(separatorLine(this, QStringLiteral("line_2")));
 
-    m_lbVPos = new QLabel(QStringLiteral("Position"), this);
+    m_lbVPos = new QLabel(tr("Position"), this);
     m_lbVPos->setObjectName(QStringLiteral("lbVPos"));
     QVBoxLayout *posColumn = captionColumn(m_lbVPos);
     auto *posRow = new QHBoxLayout();
     m_slVPosition = new QSlider(Qt::Horizontal, this);
     m_slVPosition->setObjectName(QStringLiteral("slVPosition"));
     m_slVPosition->setRange(-100, 100);
-    m_btnVPosReset = new QPushButton(QStringLiteral("Rst"), this);
+    m_btnVPosReset = new QPushButton(tr("Rst"), this);
     m_btnVPosReset->setObjectName(QStringLiteral("btnVPosReset"));
     m_btnVPosReset->setEnabled(false);
     posRow->addWidget(m_slVPosition, 1);
@@ -94,7 +94,7 @@ ScopeChannelCfgWidget::ScopeChannelCfgWidget(QWidget *parent) : QWidget(parent)
     row->addLayout(posColumn, 1);
     row->addWidget(separatorLine(this, QStringLiteral("line")));
 
-    auto *lbValPerDiv = new QLabel(QStringLiteral("Val / Div"), this);
+    auto *lbValPerDiv = new QLabel(tr("Val / Div"), this);
     lbValPerDiv->setObjectName(QStringLiteral("lbValPerDiv"));
     QVBoxLayout *divColumn = captionColumn(lbValPerDiv);
     m_cbValPerDiv = new QComboBox(this);
@@ -198,14 +198,14 @@ ScopeHorizontalCfgWidget::ScopeHorizontalCfgWidget(QWidget *parent) : QWidget(pa
     setWindowTitle(QStringLiteral("Form"));
     resize(335, 68);
     auto *row = panelLayout(this);
-    m_lbPosition = new QLabel(QStringLiteral("Position"), this);
+    m_lbPosition = new QLabel(tr("Position"), this);
     m_lbPosition->setObjectName(QStringLiteral("lbPosition"));
     QVBoxLayout *posColumn = captionColumn(m_lbPosition);
     auto *posRow = new QHBoxLayout();
     m_slHPosition = new QSlider(Qt::Horizontal, this);
     m_slHPosition->setObjectName(QStringLiteral("slHPosition"));
     m_slHPosition->setRange(-100, 100);
-    m_btnReset = new QPushButton(QStringLiteral("Rst"), this);
+    m_btnReset = new QPushButton(tr("Rst"), this);
     m_btnReset->setObjectName(QStringLiteral("btnReset"));
     m_btnReset->setEnabled(false);
     posRow->addWidget(m_slHPosition, 1);
@@ -213,7 +213,7 @@ ScopeHorizontalCfgWidget::ScopeHorizontalCfgWidget(QWidget *parent) : QWidget(pa
     posColumn->addLayout(posRow);
     row->addLayout(posColumn, 1);
     row->addWidget(separatorLine(this, QStringLiteral("line")));
-    auto *lbTimeBase = new QLabel(QStringLiteral("Time t / Div"), this);
+    auto *lbTimeBase = new QLabel(tr("Time t / Div"), this);
     lbTimeBase->setObjectName(QStringLiteral("lbTimeBase"));
     QVBoxLayout *tbColumn = captionColumn(lbTimeBase);
     m_cbTimeBase = new QComboBox(this);
@@ -313,7 +313,7 @@ ScopeTriggerCfgWidget::ScopeTriggerCfgWidget(QWidget *parent) : QWidget(parent)
     row->addWidget(m_frTrigStatus);
     row->addWidget(separatorLine(this, QStringLiteral("line_5")));
 
-    m_lbTriggerVal = new QLabel(QStringLiteral("Trigger Value: 0.000"), this);
+    m_lbTriggerVal = new QLabel(tr("Trigger Value: 0.000"), this);
     m_lbTriggerVal->setObjectName(QStringLiteral("lbTriggerVal"));
     QVBoxLayout *valueColumn = captionColumn(m_lbTriggerVal);
     m_slTriggerVal = new QSlider(Qt::Horizontal, this);
@@ -347,9 +347,9 @@ ScopeTriggerCfgWidget::ScopeTriggerCfgWidget(QWidget *parent) : QWidget(parent)
     }
     row->addWidget(separatorLine(this, QStringLiteral("line_4")));
     auto *buttons = new QVBoxLayout();
-    m_btnTrigStart = new QPushButton(QStringLiteral("Start"), this);
+    m_btnTrigStart = new QPushButton(tr("Start"), this);
     m_btnTrigStart->setObjectName(QStringLiteral("btnTrigStart"));
-    m_btnTrigForce = new QPushButton(QStringLiteral("Force"), this);
+    m_btnTrigForce = new QPushButton(tr("Force"), this);
     m_btnTrigForce->setObjectName(QStringLiteral("btnTrigForce"));
     buttons->addWidget(m_btnTrigStart);
     buttons->addWidget(m_btnTrigForce);

@@ -4,6 +4,7 @@
 #include "diagnostics/ui/scopechartwidget.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -27,15 +28,15 @@ QString scopeDataSrcText(int source)
 {
     switch (source) {
     case sdsNone:
-        return QStringLiteral("None");
+        return QCoreApplication::translate("ScopeDataSrcCfgWidget", "None");
     case sdsMKitRefVelocity:
-        return QStringLiteral("MKit Ref Velocity");
+        return QCoreApplication::translate("ScopeDataSrcCfgWidget", "MKit Ref Velocity");
     case sdsMKitFollowingError:
-        return QStringLiteral("MKit Following Error");
+        return QCoreApplication::translate("ScopeDataSrcCfgWidget", "MKit Following Error");
     case sdsMKitRefPosition:
-        return QStringLiteral("MKit Ref Position");
+        return QCoreApplication::translate("ScopeDataSrcCfgWidget", "MKit Ref Position");
     case sdsMKitOutputValue:
-        return QStringLiteral("MKit Output Value");
+        return QCoreApplication::translate("ScopeDataSrcCfgWidget", "MKit Output Value");
     default:
         return QStringLiteral("unknown");
     }
@@ -62,12 +63,12 @@ ScopeDataSrcCfgWidget::ScopeDataSrcCfgWidget(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Form"));
     resize(460, 61);
     auto *row = new QHBoxLayout(this);
-    m_lbTitle = new QLabel(QStringLiteral("Channel: 0 Source"), this);
+    m_lbTitle = new QLabel(tr("Channel: 0 Source"), this);
     m_lbTitle->setObjectName(QStringLiteral("lbTitle"));
     m_lbTitle->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     row->addWidget(m_lbTitle);
 
-    auto *lbMKit = new QLabel(QStringLiteral("MotionKit:"), this);
+    auto *lbMKit = new QLabel(tr("MotionKit:"), this);
     lbMKit->setObjectName(QStringLiteral("lbMKit"));
     lbMKit->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     m_cbMKit = new QComboBox(this);
@@ -77,7 +78,7 @@ ScopeDataSrcCfgWidget::ScopeDataSrcCfgWidget(QWidget *parent) : QWidget(parent)
     kitColumn->addWidget(m_cbMKit);
     row->addLayout(kitColumn, 1);
 
-    auto *lbParam = new QLabel(QStringLiteral("Parameter:"), this);
+    auto *lbParam = new QLabel(tr("Parameter:"), this);
     lbParam->setObjectName(QStringLiteral("lbParam"));
     lbParam->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     m_cbParam = new QComboBox(this);
@@ -104,7 +105,7 @@ void ScopeDataSrcCfgWidget::setupWidget(DeviceDelegat *device, int scope, int st
     m_kits.clear();
     const QList<MotionKitDescriptor> kits = device ? device->getMotionKits() : QList<MotionKitDescriptor>();
     for (const MotionKitDescriptor &kit : kits) {
-        m_cbMKit->addItem(QStringLiteral("Module: %1:%2 / MKit: %3")
+        m_cbMKit->addItem(tr("Module: %1:%2 / MKit: %3")
                                   .arg(scopeModuleListText(int(kit.module.moduleType)))
                                   .arg(kit.module.moduleIndex)
                                   .arg(kit.mkNr));
@@ -173,7 +174,7 @@ ScopeChannelInfoWidget::ScopeChannelInfoWidget(QWidget *parent) : QWidget(parent
     m_frChannelColor->setFrameShadow(QFrame::Raised);
     m_frChannelColor->setMinimumWidth(10);
     m_frChannelColor->setStyleSheet(QStringLiteral("QFrame {\n\tbackground-color: gray;\n\tborder-radius : 5px;\n};"));
-    m_lbTitle = new QLabel(QStringLiteral("Channel : 0"), this);
+    m_lbTitle = new QLabel(tr("Channel : 0"), this);
     m_lbTitle->setObjectName(QStringLiteral("lbTitle"));
     top->addWidget(m_frChannelColor);
     top->addWidget(m_lbTitle, 1);
@@ -184,13 +185,13 @@ ScopeChannelInfoWidget::ScopeChannelInfoWidget(QWidget *parent) : QWidget(parent
     line->setFrameShadow(QFrame::Sunken);
     column->addWidget(line);
     auto *form = new QFormLayout();
-    m_lbSigSrcTitle = new QLabel(QStringLiteral("Signal Source:"), this);
+    m_lbSigSrcTitle = new QLabel(tr("Signal Source:"), this);
     m_lbSigSrcTitle->setObjectName(QStringLiteral("lbSigSrcTitle"));
-    m_lbSigSrc = new QLabel(QStringLiteral("MKit 0, FollowingError"), this);
+    m_lbSigSrc = new QLabel(tr("MKit 0, FollowingError"), this);
     m_lbSigSrc->setObjectName(QStringLiteral("lbSigSrc"));
-    m_lbSigScaleTitle = new QLabel(QStringLiteral("Scale:"), this);
+    m_lbSigScaleTitle = new QLabel(tr("Scale:"), this);
     m_lbSigScaleTitle->setObjectName(QStringLiteral("lbSigScaleTitle"));
-    m_lbSigScale = new QLabel(QStringLiteral("0.1 / div"), this);
+    m_lbSigScale = new QLabel(tr("0.1 / div"), this);
     m_lbSigScale->setObjectName(QStringLiteral("lbSigScale"));
     form->addRow(m_lbSigSrcTitle, m_lbSigSrc);
     form->addRow(m_lbSigScaleTitle, m_lbSigScale);

@@ -36,6 +36,12 @@ void TimersDbgDialog::resetBCliscked_SLOT()
     diagTimersReset(0);
 }
 
+void TimersDbgDialog::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void TimersDbgDialog::closeEvent(QCloseEvent *event)
 {
     deleteLater();

@@ -21,6 +21,11 @@ public:
 public Q_SLOTS:
     void resetBCliscked_SLOT();
 
+public:
+    // Escape and the dialog's own buttons end here, without a close event: the window is closed
+    // from here too, so its clean-up runs however it was closed.
+    void done(int result) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

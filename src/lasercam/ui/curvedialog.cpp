@@ -50,6 +50,12 @@ void CurveDialog::defaultClicked_SLOT()
     m_curve->laserGTVChanged_SLOT(0.0, 10.0 / 255.0);
 }
 
+void CurveDialog::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void CurveDialog::closeEvent(QCloseEvent *event)
 {
     deleteLater();

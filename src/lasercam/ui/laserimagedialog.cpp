@@ -527,6 +527,12 @@ void LaserImageDialog::grayToVolt_SLOT()
     curve->show();
 }
 
+void LaserImageDialog::done(int result)
+{
+    QDialog::done(result);
+    close();
+}
+
 void LaserImageDialog::closeEvent(QCloseEvent *event)
 {
     deleteLater();

@@ -74,5 +74,5 @@ void ParamsDialog::paramChanged_SLOT(Param p)
     m_table->setItem(row, 2, newItem(p.getName()));
     m_table->setItem(row, 3, newItem(p.getValueText()));
     m_table->setItem(row, 4, newItem(p.isReadOnly() ? QStringLiteral("R") : QStringLiteral("R/W")));
-    m_table->setItem(row, 5, newItem(p.isSaved() ? QStringLiteral("Yes") : QStringLiteral("No")));
+    m_table->setItem(row, 5, newItem(p.isSaved() ? tr("Yes") : tr("No")));
 }

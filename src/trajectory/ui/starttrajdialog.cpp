@@ -214,7 +214,7 @@ StartTrajDialog::StartTrajDialog(bool exactAvailable, QWidget *parent, Engine *e
     buttons->addWidget(m_startB, 1);
     layout->addLayout(buttons);
 
-    setWindowTitle(QStringLiteral("Start trajectory configuration"));
+    setWindowTitle(tr("Start trajectory configuration"));
     restoreGeometry(QSettings().value(QLatin1String(kGeometryKey)).toByteArray());
 
     connect(m_showPrevViewCB, &QCheckBox::clicked, this, &StartTrajDialog::showPrevViewClicked_SLOT);
@@ -343,6 +343,12 @@ void StartTrajDialog::showPrevViewClicked_SLOT()
 {
     if (m_engine)
         Q_EMIT m_engine->setSTMShowPrevView_SIG(m_showPrevViewCB->isChecked());
+}
+
+void StartTrajDialog::done(int result)
+{
+    QDialog::done(result);
+    close();
 }
 
 void StartTrajDialog::closeEvent(QCloseEvent *event)

@@ -8,18 +8,25 @@
 #include "support/testutil.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QtCharts/QValueAxis>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace pidtest;
 
@@ -328,20 +335,106 @@ TEST(PidWindow, TitleGeometryAndCloseOnDisconnect)
     w->setupWidget(&device, kitOf(1));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Zerbin/IP[0], MotionKit: 1 PID Configuration"));
     w->show();
-    w->move(100, 80);
-    w->resize(900, 700);
+    // The least size, a little in from the corner: it fits the test's small screen too.
+    w->layout()->activate();
+    w->setGeometry(QRect(QPoint(4, 6), w->minimumSize()));
+    const QRect closedAt = w->geometry();
     QSignalSpy closed(w.data(), &MKitPidConfigWindow::windowClosed_SIG);
     Q_EMIT device.deviceDisconnected_SIG();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 2000));
-    EXPECT_EQ(QSettings().value(QStringLiteral("mkitcfgwnd_size")).toSize(), QSize(900, 700));
+    EXPECT_EQ(QSettings().value(QStringLiteral("mkitcfgwnd_size")).toSize(), closedAt.size());
 
+    // The next window opens there with that size (the place of its contents, which the window
+    // system keeps whatever frame it adds).
     QPointer<MKitPidConfigWindow> next = new MKitPidConfigWindow();
-    EXPECT_EQ(next->size(), QSize(900, 700));
-    EXPECT_EQ(next->pos(), QSettings().value(QStringLiteral("mkitcfgwnd_pos")).toPoint());
+    EXPECT_EQ(next->geometry(), closedAt);
+    EXPECT_EQ(QSettings().value(QStringLiteral("mkitcfgwnd_pos")).toPoint(), closedAt.topLeft());
     next->setupWidget(&device, kitOf(2));
     Q_EMIT device.cleanup_SIG();
     EXPECT_TRUE(QTest::qWaitFor([&] { return next.isNull(); }, 2000));
+}
+
+// A stored size larger than the screen opens bounded by it, wholly on the screen.
+TEST(PidWindow, AStoredPlaceOffTheScreenOpensOnIt)
+{
+    TempSettings settings;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QSettings().setValue(QStringLiteral("mkitcfgwnd_pos"), QPoint(available.right() - 50, -400));
+    QSettings().setValue(QStringLiteral("mkitcfgwnd_size"), available.size() + QSize(500, 500));
+    std::unique_ptr<MKitPidConfigWindow> w(new MKitPidConfigWindow());
+    EXPECT_TRUE(available.contains(w->geometry()))
+            << w->geometry().x() << "," << w->geometry().y() << " " << w->width() << "x" << w->height();
+}
+
+// Without a stored size the window opens large enough for its oscilloscope to be read (not a
+// strip with cut labels), and its time labels are short numbers.
+TEST(PidWindow, TheFirstSizeLeavesTheOscilloscopeReadable)
+{
+    TempSettings settings;
+    StandInDevice device;
+    std::unique_ptr<MKitPidConfigWindow> w(new MKitPidConfigWindow());
+    w->setupWidget(&device, kitOf(0));
+    w->show();
+    QCoreApplication::processEvents();
+    ChartScopeWidget *scope = w->panel()->scopeWidget();
+    EXPECT_GE(scope->height(), ChartScopeWidget::kMinimumScreenSize.height());
+    EXPECT_GE(scope->width(), ChartScopeWidget::kMinimumScreenSize.width());
+    EXPECT_EQ(scope->axisX()->labelFormat(), QStringLiteral("%.4g"));
+    EXPECT_LE(w->width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_LE(w->height(), QGuiApplication::primaryScreen()->availableGeometry().height());
+    EXPECT_TRUE(w->grab().save(testutil::artefactPath(QStringLiteral("pid_tuning_window_first_size.png"))));
+    w->close();
+}
+
+// Escape, the close button and a disconnect end the tuning windows alike: the manual tuning window
+// stores its place and announces its end, the autotuning start dialog announces its end, the
+// progress window stops the drive of an unfinished run; none leaves a live oscilloscope behind
+// (autotuning refuses to start while one lives).
+TEST(PidWindow, EscapeAndTheCloseButtonEndTheTuningWindowsAlike)
+{
+    for (bool escape : {true, false}) {
+        const char *way = escape ? "Escape" : "close button";
+        TempSettings settings;
+        StandInDevice device;
+        device.axisKits.insert(0, {kitOf(0)});
+        device.masters.insert(0, kitOf(0));
+        auto end = [escape](QWidget *w) {
+            w->activateWindow();
+            if (escape)
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        QPointer<MKitPidConfigWindow> manual = new MKitPidConfigWindow();
+        manual->setupWidget(&device, kitOf(0));
+        manual->show();
+        QSignalSpy manualClosed(manual.data(), &MKitPidConfigWindow::windowClosed_SIG);
+        end(manual);
+        EXPECT_EQ(manualClosed.count(), 1) << way;
+        EXPECT_TRUE(manual.isNull()) << way;
+        EXPECT_TRUE(QSettings().contains(QStringLiteral("mkitcfgwnd_pos"))) << way;
+
+        QPointer<AxisPidConfigWindow> start = new AxisPidConfigWindow();
+        start->setupWidget(&device, 0, QStringLiteral("X"), 10.0);
+        start->show();
+        QSignalSpy startClosed(start.data(), &AxisPidConfigWindow::windowClosed_SIG);
+        end(start);
+        EXPECT_EQ(startClosed.count(), 1) << way;
+        EXPECT_TRUE(start.isNull()) << way;
+
+        QPointer<AutoTuningVisualizationWindow> progress = new AutoTuningVisualizationWindow();
+        progress->setupWidget(&device, 0, QStringLiteral("X"));
+        progress->show();
+        QSignalSpy stops(&device, &DeviceDelegat::stopDevice_SIG);
+        end(progress);
+        EXPECT_EQ(stops.count(), 1) << way;
+        EXPECT_TRUE(progress.isNull()) << way;
+
+        EXPECT_EQ(ChartScopeWidget::instanceCount(), 0) << way;
+    }
 }
 
 TEST(PidWindow, ScreenshotOfTheTuningWindow)

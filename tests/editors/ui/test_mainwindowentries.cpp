@@ -133,7 +133,7 @@ TEST(EditorEntries, SettingsWindowShowsThePyActionsPageBeforeView)
     }
     ASSERT_GE(pyActions, 0);
     EXPECT_EQ(view, pyActions + 1);
-    EXPECT_NE(qobject_cast<PyActionsWidget *>(tabs->widget(pyActions)), nullptr);
+    EXPECT_EQ(config->indexOfPage(config->findChild<PyActionsWidget *>()), pyActions);
     // The window the operator opens holds all fourteen pages in their fixed order.
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i)

@@ -310,8 +310,7 @@ TEST(MainWindowClose, YesStopsTheEngineAndSavesTheGeometry)
         MainWindow w(nullptr, rig.engine.get());
         qApp->installEventFilter(&w);
         w.show();
-        w.move(30, 40);
-        w.resize(640, 300);
+        w.setGeometry(QRect(30, 40, 640, 300));
         BoxAnswer yes(QMessageBox::Yes);
         EXPECT_TRUE(w.close());
         EXPECT_EQ(yes.texts, QStringList{"Close Kestrin ?"});
@@ -328,16 +327,28 @@ TEST(MainWindowClose, YesStopsTheEngineAndSavesTheGeometry)
 TEST(MainWindowGeometry, RestoredFromTheSettingsAndKeptOnTheScreen)
 {
     MainWindow *w = programWindow();
-    const QSize screen = w->screen()->geometry().size();
+    // The place stored is that of the window's contents; the whole window, frame included, stays
+    // within the screen's available area (E-stop and the menus always reachable).
+    w->show();
+    const QMargins m(w->geometry().left() - w->frameGeometry().left(), w->geometry().top() - w->frameGeometry().top(),
+                     w->frameGeometry().right() - w->geometry().right(),
+                     w->frameGeometry().bottom() - w->geometry().bottom());
+    w->hide();
+    const QRect area = w->screen()->availableGeometry();
+    const int right = area.width() - m.right(), bottom = area.height() - m.bottom();
     const struct
     {
         QPoint pos;
         QSize size;
         QPoint expected;
+        QSize expectedSize;
     } cases[] = {
-            {{-50, 20}, {700, 200}, {0, 20}},
-            {{10, 10}, {screen.width() + 200, 200}, {-200, 10}},
-            {{10, screen.height() - 50}, {700, 200}, {10, screen.height() - 200}},
+            {{-50, 20}, {700, 200}, {m.left(), 20}, {700, 200}},
+            {{40, 30}, {700, 200}, {40, 30}, {700, 200}},
+            {{10, 10}, {area.width() + 200, 200}, {m.left(), 10}, {right - m.left(), 200}},
+            {{10, 10}, {700, 1582}, {10, m.top()}, {700, bottom - m.top()}},
+            {{10, area.height() - 50}, {700, 200}, {10, bottom - 200}, {700, 200}},
+            {{100000, 100000}, {700, 200}, {right - 700, bottom - 200}, {700, 200}},
     };
     for (const auto &c : cases) {
         QSettings s;
@@ -348,11 +359,16 @@ TEST(MainWindowGeometry, RestoredFromTheSettingsAndKeptOnTheScreen)
         s.endGroup();
         s.sync();
         w->show();
-        EXPECT_EQ(w->pos(), c.expected) << c.pos.x() << "," << c.pos.y();
-        EXPECT_EQ(w->size(), c.size);
-        // The settings keep the clamped position at the next save.
+        EXPECT_EQ(w->geometry().topLeft(), c.expected) << c.pos.x() << "," << c.pos.y();
+        EXPECT_EQ(w->size(), c.expectedSize) << c.pos.x() << "," << c.pos.y();
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << c.pos.x() << "," << c.pos.y();
+        // The settings keep the place the window took, and the next start restores it unchanged.
         w->savePositionAndSize();
-        EXPECT_EQ(QSettings().value("MainWindow/pos").toPoint(), QPoint(qMax(0, w->pos().x()), qMax(0, w->pos().y())));
+        EXPECT_EQ(QSettings().value("MainWindow/pos").toPoint(), c.expected);
+        EXPECT_EQ(QSettings().value("MainWindow/size").toSize(), c.expectedSize);
+        w->hide();
+        w->show();
+        EXPECT_EQ(w->geometry(), QRect(c.expected, c.expectedSize));
         w->hide();
     }
     // "maximized" maximizes the window at every show.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -78,9 +79,13 @@ TEST(MessageCollector, RowsSeparatorsTitleAndGrowth)
     EXPECT_EQ(iconOf(list.at(0)).size(), QSize(64, 64));
 
     // A window made larger by the operator is never shrunk by a small row.
-    box.resize(2000, 1500);
+    const QSize larger = box.screen()->availableGeometry().size() - QSize(40, 40);
+    box.resize(larger);
     box.information(QStringLiteral("i"), QStringLiteral("x"));
-    EXPECT_EQ(box.size(), QSize(2000, 1500));
+    EXPECT_EQ(box.size(), larger);
+    // Nor grown past the screen by a long one: it scrolls inside the window.
+    box.information(QStringLiteral("long"), QString(2000, QLatin1Char('w')));
+    EXPECT_LE(box.width(), box.screen()->availableGeometry().width());
 }
 
 TEST(MessageCollector, BodyIsEscapedTitleIsMarkup)

@@ -177,23 +177,25 @@ TEST_F(EditorWindowTest, MainLayoutChoiceSettingsAndCloseRequest)
     dialog.closeWithoutRequest();
     EXPECT_FALSE(dialog.isVisible());
 
-    // A hide stores the geometry; a stored place beyond the screen's right and bottom edges is
-    // moved back onto it.
+    // A hide stores the geometry; a stored place beyond the screen's edges is moved back onto it,
+    // the whole window within the available area.
     QSettings settings;
     EXPECT_TRUE(settings.contains("EditGuiDialog/size"));
     EXPECT_EQ(settings.value("EditGuiDialog/sizes").toList().size(), 3);
-    const QRect area = QGuiApplication::primaryScreen()->geometry();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     settings.setValue("EditGuiDialog/pos", QPoint(area.right() - 10, area.bottom() - 10));
     settings.setValue("EditGuiDialog/size", QSize(300, 200));
     settings.setValue("EditGuiDialog/colWidth", QVariantList{50, 60, "x"});
     settings.sync();
     dialog.readSettings();
-    EXPECT_EQ(dialog.pos(), QPoint(area.x() + area.width() - 300, area.y() + area.height() - 200));
+    EXPECT_TRUE(area.contains(dialog.geometry()));
+    EXPECT_EQ(dialog.geometry().right(), area.right());
+    EXPECT_EQ(dialog.geometry().bottom(), area.bottom());
     EXPECT_EQ(dialog.treeWidget()->columnWidth(0), 50);
     EXPECT_EQ(dialog.treeWidget()->columnWidth(1), 60);
     settings.setValue("EditGuiDialog/pos", QPoint(-40, -30));
     dialog.readSettings();
-    EXPECT_EQ(dialog.pos(), QPoint(-40, -30));
+    EXPECT_EQ(dialog.geometry().topLeft(), area.topLeft());
 }
 
 TEST_F(EditorWindowTest, TreeAndTableFollowTheSelection)

@@ -20,7 +20,12 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using settingstest::child;
 using settingstest::configValue;
@@ -140,6 +145,57 @@ TEST(DriveDynamics, EditsGoToTheKitAndOkSendsOnlyWhatWasEdited)
     EXPECT_EQ(velSent.count() + accSent.count() + scaleSent.count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
+}
+
+// The label formats tell the ticks apart without long rows of zeros.
+TEST(DriveDynamics, AxisLabelFormatsFollowTheTickStep)
+{
+    const struct
+    {
+        double min, max;
+        int ticks;
+        const char *format;
+    } cases[] = {
+            {0, 0.35, 8, "%.2f"}, {0, 0.09, 10, "%.2f"}, {0, 22, 12, "%.0f"}, {-1100, 1100, 12, "%.0f"},
+            {0, 1.8, 10, "%.1f"}, {0, 1e-9, 10, "%.6f"}, {0, 0, 10, "%.2f"},  {0, 1, 1, "%.0f"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(axisLabelFormat(c.min, c.max, c.ticks), QLatin1String(c.format)) << c.min << ".." << c.max;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(axisLabelFormat(0, nan, 10), QStringLiteral("%.2f"));
+    EXPECT_EQ(axisLabelFormat(0, inf, 10), QStringLiteral("%.2f"));
+}
+
+// A slow kit's profile fills its chart: for 8 mm/s the velocity scale ends a little above 8,
+// not at 600 (the limit plus a fixed 500), and its time labels are not cut to "0.0...".
+TEST(DriveDynamics, TheProfileChartIsScaledToTheKit)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(r.rig.configureMachine()); // 8 mm/s
+    QPointer<MotorTuning> dialog = new MotorTuning(ipKit(0), nullptr, r.engine());
+    dialog->show();
+    auto *view = dialog->findChild<QtCharts::QChartView *>();
+    ASSERT_NE(view, nullptr);
+    const auto axes = view->chart()->axes();
+    ASSERT_EQ(axes.size(), 3);
+    auto *time = qobject_cast<QtCharts::QValueAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
+    QtCharts::QValueAxis *velocity = nullptr;
+    for (QtCharts::QAbstractAxis *a : view->chart()->axes(Qt::Vertical)) {
+        if (a->alignment() == Qt::AlignLeft)
+            velocity = qobject_cast<QtCharts::QValueAxis *>(a);
+    }
+    ASSERT_NE(time, nullptr);
+    ASSERT_NE(velocity, nullptr);
+    EXPECT_GE(velocity->max(), 8.0);
+    EXPECT_LE(velocity->max(), 8.0 * 1.5);
+    EXPECT_GE(time->max(), dialog->profile().duration);
+    EXPECT_EQ(time->labelFormat(), axisLabelFormat(time->min(), time->max(), time->tickCount()));
+    EXPECT_NE(time->labelFormat(), QStringLiteral("%.4f"));
+    EXPECT_TRUE(dialog->grab().save(testutil::artefactPath(QStringLiteral("drive_dynamics_chart.png"))));
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(DriveDynamics, AngularKitInDegreesAndDisabledOutOfEstop)

@@ -324,8 +324,8 @@ TEST(MPGPage, EditsInTheWindowReachTheProfile)
     w->show();
     auto *page = w->findChild<MPGConfigWidget *>();
     ASSERT_NE(page, nullptr);
-    w->tabWidget()->setCurrentWidget(page);
-    EXPECT_EQ(w->tabWidget()->tabText(w->tabWidget()->indexOf(page)), QStringLiteral("MPG"));
+    w->showPage(page);
+    EXPECT_EQ(w->tabWidget()->tabText(w->indexOfPage(page)), QStringLiteral("MPG"));
     // The window bound the page: the box shows the model's flag and a click reaches the model.
     auto *enable = child<QCheckBox>(page, "cbZerbinMPGEnable");
     EXPECT_FALSE(enable->isChecked());

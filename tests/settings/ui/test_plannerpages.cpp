@@ -139,7 +139,7 @@ TEST(MotionPlannerPage, CvStopAngleIsKeptAboveTheLiftAngleAndDrawn)
     EXPECT_TRUE(waitUntil([&] { return cv->text() == QLatin1String("135.00"); }));
 
     // The first show of the page starts the tour once; the button waits for its end.
-    w->tabWidget()->setCurrentWidget(page);
+    w->showPage(page);
     EXPECT_TRUE(waitUntil([&] { return page->visualisation()->isAnimationRunning(); }, 3000));
     EXPECT_FALSE(child<QPushButton>(page, "btnVisAnimTrig")->isEnabled());
 

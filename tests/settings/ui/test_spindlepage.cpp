@@ -371,7 +371,7 @@ TEST(SpindlePage, EditsInTheWindowReachTheProfile)
     w->show();
     auto *page = w->findChild<SpindleConfigWidget *>();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(w->tabWidget()->tabText(w->tabWidget()->indexOf(page)), QStringLiteral("Spindle"));
+    EXPECT_EQ(w->tabWidget()->tabText(w->indexOfPage(page)), QStringLiteral("Spindle"));
 
     auto *maxRpm = child<QLineEdit>(page, "edMaxRPM");
     QSignalSpy maxSent(d, &DeviceDelegat::setSpindleMaxSpeed_SIG);
@@ -384,7 +384,7 @@ TEST(SpindlePage, EditsInTheWindowReachTheProfile)
     EXPECT_TRUE(waitUntil([&] { return table->item(1, 3)->text() == QLatin1String("2.2500"); }));
     child<QComboBox>(page, "spindleOnCB")->setCurrentIndex(1);
     child<QTabWidget>(page, "tabWidget")->setCurrentIndex(0);
-    w->tabWidget()->setCurrentWidget(page);
+    w->showPage(page);
     child<QCheckBox>(page, "mistOnCB")->click();
     EXPECT_TRUE(waitUntil([e] { return e->getStartTrajMistOn(); }));
 

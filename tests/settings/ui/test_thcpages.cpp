@@ -491,8 +491,9 @@ TEST(ThcTab, EditsInTheConfigurationWindowReachTheProfile)
     }
     ASSERT_GE(at, 0);
     EXPECT_EQ(tabs->tabText(at - 1), QStringLiteral("MPG"));
-    auto *tab = qobject_cast<ThcConfigWidget *>(tabs->widget(at));
+    auto *tab = w->findChild<ThcConfigWidget *>();
     ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(w->indexOfPage(tab), at);
     tabs->setCurrentIndex(at);
     const QStringList titles
             = {"Mode", "Signals", "Parameters", "Anti-Dive", "Torch on voltage", "Movement dynamics", "Plasma"};

@@ -1,0 +1,170 @@
+#include "base/ui/windowfit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace windowfit {
+
+namespace {
+
+QMargins marginsBetween(const QRect &frame, const QRect &contents)
+{
+    return QMargins(contents.left() - frame.left(), contents.top() - frame.top(), frame.right() - contents.right(),
+                    frame.bottom() - contents.bottom());
+}
+
+bool framed(const QWidget *w)
+{
+    return w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() != w->geometry();
+}
+
+// Windows the guard looks after: ordinary windows and dialogs, not menus, tool tips or splashes.
+bool isGuardedWindow(const QObject *watched)
+{
+    if (!watched->isWidgetType())
+        return false;
+    const auto *w = static_cast<const QWidget *>(watched);
+    if (!w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
+class ScreenGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (isGuardedWindow(watched))
+                shown(static_cast<QWidget *>(watched));
+            break;
+        case QEvent::Paint:
+            // The first paint comes after the window system has mapped (and framed) the window.
+            if (!m_waitingForFrame.isEmpty() && m_waitingForFrame.remove(watched)) {
+                QPointer<QWidget> w(static_cast<QWidget *>(watched));
+                QTimer::singleShot(0, w, [w] {
+                    if (w)
+                        keepOnScreen(w);
+                });
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void shown(QWidget *w)
+    {
+        if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            const QSize max = clientArea(w).size();
+            if (max.isValid() && (w->width() > max.width() || w->height() > max.height()))
+                w->resize(w->size().boundedTo(max).expandedTo(w->minimumSize()));
+        }
+        m_waitingForFrame.insert(w);
+    }
+
+    // Compared by address only, never dereferenced: a window deleted before its first paint
+    // leaves an entry that at worst checks another window once.
+    QSet<QObject *> m_waitingForFrame;
+};
+
+} // namespace
+
+QRect availableArea(const QWidget *w)
+{
+    QScreen *screen = w ? w->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins frameMargins(const QWidget *w)
+{
+    if (w && framed(w))
+        return marginsBetween(w->frameGeometry(), w->geometry());
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other != w && isGuardedWindow(other) && framed(other))
+            return marginsBetween(other->frameGeometry(), other->geometry());
+    }
+    // Windows drawn without a window system have no frame.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return QMargins();
+    return kAssumedFrame;
+}
+
+QRect clientArea(const QWidget *w)
+{
+    const QRect area = availableArea(w);
+    return area.isValid() ? area.marginsRemoved(frameMargins(w)) : QRect();
+}
+
+QRect fitted(const QRect &area, QPoint pos, QSize size, QSize minimum)
+{
+    if (!area.isValid())
+        return QRect(pos, size);
+    if (!size.isValid())
+        size = area.size();
+    const QSize s = size.boundedTo(area.size()).expandedTo(minimum.expandedTo(QSize(0, 0)));
+    // 64-bit sums: a stored position may be anything a settings file holds.
+    qint64 x = pos.x(), y = pos.y();
+    const qint64 right = qint64(area.left()) + area.width(), bottom = qint64(area.top()) + area.height();
+    if (x + s.width() > right)
+        x = right - s.width();
+    if (y + s.height() > bottom)
+        y = bottom - s.height();
+    x = std::max<qint64>(x, area.left());
+    y = std::max<qint64>(y, area.top());
+    return QRect(QPoint(int(x), int(y)), s);
+}
+
+void place(QWidget *w, QPoint pos, QSize size)
+{
+    w->setGeometry(fitted(clientArea(w), pos, size, w->minimumSize()));
+}
+
+QSize boundedSize(const QWidget *w, QSize wanted)
+{
+    const QRect area = clientArea(w);
+    return area.isValid() ? wanted.boundedTo(area.size()) : wanted;
+}
+
+bool keepOnScreen(QWidget *w)
+{
+    if (!w || !w->isVisible()
+        || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return false;
+    const QRect available = availableArea(w);
+    if (!available.isValid() || available.contains(w->frameGeometry()))
+        return false;
+    const QRect target
+            = fitted(available.marginsRemoved(frameMargins(w)), w->geometry().topLeft(), w->size(), w->minimumSize());
+    if (target == w->geometry())
+        return false;
+    w->setGeometry(target);
+    return true;
+}
+
+void installScreenGuard()
+{
+    static QPointer<ScreenGuard> guard;
+    if (guard || !qApp)
+        return;
+    guard = new ScreenGuard(qApp);
+    qApp->installEventFilter(guard);
+}
+
+} // namespace windowfit

@@ -1,0 +1,410 @@
+// The program's windows as the operator closes them: Escape, the close button and the program's
+// own close all run a window's clean-up; the entries of the work offsets window and the timers
+// debug dialog; a question stands in front of the window it blocks; the status bar and the
+// operator screen never widen or heighten the main window past the screen.
+#include "engine/enginerig.h"
+
+#include "diagnostics/ui/pidconfigwindow.h"
+#include "diagnostics/ui/scopechartwidget.h"
+#include "diagnostics/ui/timersdbgdialog.h"
+#include "diagview/diaggraph.h"
+#include "diagview/diagnosticwindow.h"
+#include "engine/engine.h"
+#include "mainwindow/aboutwindow.h"
+#include "mainwindow/debugconsolewindow.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/multimessagebox.h"
+#include "mainwindow/statusbarwidget.h"
+#include "params/params.h"
+#include "screen/screenmanager.h"
+#include "screeneditor/editguidialog.h"
+#include "settings/configwindow.h"
+#include "settings/workoffsets.h"
+#include "support/testutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace enginetest;
+
+namespace {
+
+// User settings of these tests in a folder of their own.
+struct ClosingSettings
+{
+    ClosingSettings()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("KestrinWindowClosingTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("windowclosing"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    }
+    QTemporaryDir dir;
+};
+
+// Answers every modal box with `answer` and records its title.
+class BoxAnswerer : public QObject
+{
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible() || !box->button(m_answer))
+                    continue;
+                titles << box->windowTitle();
+                if (inspect)
+                    inspect(box);
+                box->button(m_answer)->click();
+                return;
+            }
+        });
+        m_timer.start();
+    }
+    QStringList titles;
+    std::function<void(QMessageBox *)> inspect;
+
+private:
+    QMessageBox::StandardButton m_answer;
+    QTimer m_timer;
+};
+
+// The real main window on an engine of the test's own, the application's event filter as in the
+// program (key events pass the keyboard layer, the close asks).
+struct ProgramWindow
+{
+    ProgramWindow()
+    {
+        static ClosingSettings settings;
+        qRegisterMetaType<QList<QString>>("QList<QString>");
+        window = std::make_unique<MainWindow>(nullptr, rig.engine.get());
+        window->screenManager()->warn = [](const QString &, const QString &) {
+        };
+        window->screenManager()->ask = [](const QString &, const QString &, int) {
+            return int(QMessageBox::No);
+        };
+        window->passwordCheck = [](PasswordType) {
+            return true;
+        };
+        qApp->installEventFilter(window.get());
+        window->show();
+        window->setEnabled(true);
+    }
+    ~ProgramWindow()
+    {
+        if (window) {
+            qApp->removeEventFilter(window.get());
+            if (MultiMessageBox *box = window->messageCollector())
+                box->close();
+        }
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    EngineRig rig;
+    std::unique_ptr<MainWindow> window;
+};
+
+template<typename T>
+QList<T *> visibleWindows()
+{
+    QList<T *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            found << t;
+    }
+    return found;
+}
+
+// The action of a menu (or of a menu's submenu) by its object name.
+QAction *menuEntry(MainWindow &w, const QString &name)
+{
+    for (QMenu *menu : w.menus()) {
+        for (QAction *a : menu->actions()) {
+            if (a->objectName() == name)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+enum class CloseBy { Escape, CloseButton };
+
+void closeWindow(QWidget *window, CloseBy how)
+{
+    if (how == CloseBy::Escape) {
+        window->activateWindow();
+        QTest::keyClick(window, Qt::Key_Escape);
+    } else {
+        window->close();
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+// Escape and the close button end every dialog that cleans up as it closes in the same state:
+// the window is gone, and its entry opens a working one again (before, Escape only hid these
+// dialogs, and their entries then raised a hidden window or did nothing).
+TEST(WindowClosing, EscapeAndTheCloseButtonCleanUpAlike)
+{
+    ProgramWindow p;
+    MainWindow &w = *p.window;
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *()> open;
+        std::function<bool()> isOpen;
+    };
+    const Case cases[] = {
+            {"diagnostic window",
+             [&] {
+                 w.action(QStringLiteral("actionZERBIN_IP_Monitor"))->trigger();
+                 return visibleWindows<DiagnosticWindow>().value(0);
+             },
+             [] {
+                 return !visibleWindows<DiagnosticWindow>().isEmpty();
+             }},
+            {"counters graph",
+             [&] {
+                 w.showGraphDbg_SLOT();
+                 return w.findChild<DiagGraph *>();
+             },
+             [&] {
+                 return isDiagGraphOpen() && w.findChild<DiagGraph *>() && w.findChild<DiagGraph *>()->isVisible();
+             }},
+            {"debug console",
+             [&] {
+                 w.action(QStringLiteral("actionShowDebugConsole"))->trigger();
+                 return w.debugConsoleWindow();
+             },
+             [&] {
+                 return w.debugConsoleWindow() && w.debugConsoleWindow()->isVisible();
+             }},
+            {"about",
+             [&] {
+                 w.action(QStringLiteral("actionAbout"))->trigger();
+                 return AboutWindow::getInstancesCount() > 0 ? AboutWindow::getInstance() : nullptr;
+             },
+             [] {
+                 return AboutWindow::getInstancesCount() > 0 && AboutWindow::getInstance()->isVisible();
+             }},
+            {"settings",
+             [&] {
+                 w.action(QStringLiteral("actionSettings"))->trigger();
+                 return visibleWindows<ConfigWindow>().value(0);
+             },
+             [] {
+                 return !visibleWindows<ConfigWindow>().isEmpty();
+             }},
+    };
+    for (const Case &c : cases) {
+        for (CloseBy how : {CloseBy::Escape, CloseBy::CloseButton}) {
+            const char *way = how == CloseBy::Escape ? "Escape" : "close button";
+            QPointer<QWidget> first = c.open();
+            ASSERT_NE(first, nullptr) << c.name;
+            ASSERT_TRUE(c.isOpen()) << c.name;
+            closeWindow(first, how);
+            EXPECT_TRUE(first.isNull()) << c.name << " stays after " << way;
+            EXPECT_FALSE(c.isOpen()) << c.name << " after " << way;
+            // The entry opens a visible window again.
+            QPointer<QWidget> again = c.open();
+            ASSERT_NE(again, nullptr) << c.name << " after " << way;
+            EXPECT_TRUE(c.isOpen()) << c.name << " after " << way;
+            closeWindow(again, CloseBy::CloseButton);
+        }
+    }
+}
+
+// Escape in the screen editor asks to leave edit mode as its close button does: the screen does
+// not stay in edit mode behind a hidden editor.
+TEST(WindowClosing, EscapeInTheScreenEditorLeavesEditMode)
+{
+    for (CloseBy how : {CloseBy::Escape, CloseBy::CloseButton}) {
+        const char *way = how == CloseBy::Escape ? "Escape" : "close button";
+        ProgramWindow p;
+        MainWindow &w = *p.window;
+        w.action(QStringLiteral("actionOpenEdit_GUI"))->trigger();
+        ASSERT_TRUE(w.screenManager()->isEditMode());
+        ASSERT_TRUE(EditGuiDialog::instance()->isVisible());
+        closeWindow(EditGuiDialog::instance(), how);
+        // Leaving edit mode reloads the screen in steps.
+        EXPECT_TRUE(testutil::waitUntil([&] { return !w.screenManager()->isEditMode(); }, 20000)) << way;
+        EXPECT_FALSE(EditGuiDialog::instance()->isVisible()) << way;
+        EXPECT_FALSE(w.action(QStringLiteral("actionOpenEdit_GUI"))->isChecked()) << way;
+    }
+}
+
+// The program's own close closes every open window as its close button would, while the engine
+// still runs: a tuning window stores its place and announces its end, windows without a parent
+// (which would keep the program alive) are gone.
+TEST(WindowClosing, TheProgramsCloseClosesEveryOpenWindow)
+{
+    QPointer<DiagnosticWindow> diagnostic;
+    QPointer<OffsetsConfigWidget> offsets;
+    QPointer<MKitPidConfigWindow> pid;
+    int pidClosed = 0;
+    {
+        ProgramWindow p;
+        MainWindow &w = *p.window;
+        QSettings().remove(QStringLiteral("mkitcfgwnd_pos"));
+        w.action(QStringLiteral("actionZERBIN_IP_Monitor"))->trigger();
+        diagnostic = visibleWindows<DiagnosticWindow>().value(0);
+        ASSERT_NE(diagnostic, nullptr);
+        QAction *offsetsEntry = menuEntry(w, QStringLiteral("actionWorkOffsets"));
+        ASSERT_NE(offsetsEntry, nullptr);
+        offsetsEntry->trigger();
+        offsets = visibleWindows<OffsetsConfigWidget>().value(0);
+        ASSERT_NE(offsets, nullptr);
+        pid = new MKitPidConfigWindow();
+        QObject::connect(pid, &MKitPidConfigWindow::windowClosed_SIG, [&] { ++pidClosed; });
+        pid->show();
+
+        BoxAnswerer yes(QMessageBox::Yes);
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(yes.titles, QStringList{QStringLiteral("Close")});
+        EXPECT_TRUE(p.rig.engine->isStopping());
+        EXPECT_EQ(pidClosed, 1);
+        EXPECT_TRUE(QSettings().contains(QStringLiteral("mkitcfgwnd_pos")));
+        EXPECT_TRUE(offsets.isNull() || !offsets->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(diagnostic.isNull());
+        EXPECT_TRUE(pid.isNull());
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = top->windowType();
+            if (top != &w && (type == Qt::Window || type == Qt::Dialog)) {
+                EXPECT_FALSE(top->isVisible()) << top->metaObject()->className();
+            }
+        }
+    }
+    // The work offsets window goes with the main window.
+    EXPECT_TRUE(offsets.isNull());
+}
+
+// The work offsets window has its entry: one window for the whole run, following the parameter
+// store; an edit in E-stop reaches the store.
+TEST(WindowEntries, WorkOffsetsOpenFromTheConfigurationMenu)
+{
+    ProgramWindow p;
+    MainWindow &w = *p.window;
+    QAction *entry = menuEntry(w, QStringLiteral("actionWorkOffsets"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("Work offsets"));
+    EXPECT_TRUE(w.menus().at(1)->actions().contains(entry));
+    ASSERT_NE(w.workOffsetsWindow(), nullptr);
+    EXPECT_EQ(w.workOffsetsWindow()->parentWidget(), nullptr);
+    entry->trigger();
+    OffsetsConfigWidget *offsets = w.workOffsetsWindow();
+    EXPECT_TRUE(offsets->isVisible());
+    ASSERT_EQ(p.rig.engine->getState(), EStop);
+    offsets->table()->item(1, 1)->setText(QStringLiteral("12.5"));
+    EXPECT_TRUE(testutil::waitUntil([&] { return p.rig.engine->getParams()->getOffsetBase(2).value(0) == 12.5; }));
+    // Escape closes it; the entry shows the same window again.
+    closeWindow(offsets, CloseBy::Escape);
+    EXPECT_FALSE(offsets->isVisible());
+    entry->trigger();
+    EXPECT_EQ(w.workOffsetsWindow(), offsets);
+    EXPECT_TRUE(offsets->isVisible());
+    EXPECT_EQ(offsets->table()->item(1, 1)->text(), QStringLiteral("12.5000"));
+    offsets->close();
+}
+
+// The timers debug dialog has its entry: every call opens another one; Reset sets copy 0's timers
+// to their last lap and leaves copy 1.
+TEST(WindowEntries, TimersDebugOpensFromTheDiagnosticMenu)
+{
+    ProgramWindow p;
+    MainWindow &w = *p.window;
+    QAction *entry = menuEntry(w, QStringLiteral("actionTimersDebug"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(w.menus().at(3)->actions().contains(entry));
+    entry->trigger();
+    entry->trigger();
+    QList<TimersDbgDialog *> dialogs = visibleWindows<TimersDbgDialog>();
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(dialogs.at(0)->parentWidget(), &w);
+    EXPECT_FALSE(dialogs.at(0)->isModal());
+    QPointer<TimersDbgDialog> first = dialogs.at(0);
+    closeWindow(first, CloseBy::Escape);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(visibleWindows<TimersDbgDialog>().size(), 1);
+    visibleWindows<TimersDbgDialog>().first()->close();
+}
+
+// A question opened while the settings window (a stay-on-top window) is open stands in front of
+// it: it is made for the settings window, not for the main window behind it.
+TEST(WindowQuestions, AConnectionLostQuestionStandsInFrontOfTheSettingsWindow)
+{
+    ProgramWindow p;
+    MainWindow &w = *p.window;
+    w.action(QStringLiteral("actionSettings"))->trigger();
+    ConfigWindow *settings = visibleWindows<ConfigWindow>().value(0);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->windowFlags() & Qt::WindowStaysOnTopHint);
+    QWidget *madeFor = nullptr;
+    QWindow *transientFor = nullptr;
+    BoxAnswerer abort(QMessageBox::Abort);
+    abort.inspect = [&](QMessageBox *box) {
+        madeFor = box->parentWidget();
+        transientFor = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+    };
+    w.connectionLost_SLOT(ucsError);
+    ASSERT_EQ(abort.titles.size(), 1);
+    EXPECT_EQ(madeFor, settings) << (madeFor ? madeFor->metaObject()->className() : "none");
+    EXPECT_EQ(transientFor, settings->windowHandle());
+    settings->close();
+}
+
+// A long profile name is shortened in the status bar (whole in its tool tip) and does not widen
+// the window; a screen taller than the display scrolls instead of growing the window.
+TEST(WindowFit, LongTextsAndTallScreensStayWithinTheScreen)
+{
+    ProgramWindow p;
+    MainWindow &w = *p.window;
+    const QRect available = w.screen()->availableGeometry();
+    const QString longName = QString(250, QLatin1Char('P'));
+    w.statusBarWidget()->setProfile_SLOT(longName);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.statusBarWidget()->profileText(), QStringLiteral("Configuration Profile: ") + longName);
+    EXPECT_LE(w.minimumSizeHint().width(), available.width());
+    EXPECT_LE(w.frameGeometry().width(), available.width());
+    auto *profileLabel = w.statusBarWidget()->findChild<QLabel *>(QStringLiteral("lbProfileName"));
+    ASSERT_NE(profileLabel, nullptr);
+    EXPECT_TRUE(profileLabel->toolTip().endsWith(longName));
+
+    // A screen whose least height is twice the display's.
+    QWidget *screen = w.screenManager()->screenWidget();
+    ASSERT_NE(screen, nullptr);
+    screen->setMinimumHeight(2 * available.height());
+    QCoreApplication::processEvents();
+    EXPECT_LE(w.frameGeometry().height(), available.height());
+    EXPECT_LE(w.minimumSizeHint().height(), available.height());
+    // Restored, a size larger than the screen is bounded by it.
+    w.savePositionAndSize();
+    QSettings().setValue(QStringLiteral("MainWindow/size"), QSize(available.width() + 300, 1582 + available.height()));
+    w.hide();
+    w.show();
+    EXPECT_LE(w.frameGeometry().width(), available.width());
+    EXPECT_LE(w.frameGeometry().height(), available.height());
+    EXPECT_TRUE(available.contains(w.frameGeometry()));
+}

@@ -1,0 +1,290 @@
+// Every window the program opens fits the screen with its frame, on a virtual display with a
+// window manager (ctest WindowsFitTheScreen*: tests/support/run-with-window-manager.sh starts Xvfb
+// and openbox). The windows come from the real main window: every entry of its menus, its
+// shortcuts and the windows its slots open for the engine; none from a list filled here. Each is
+// checked as opened and for a least size that fits, and saved as a picture in artefacts/.
+// Offscreen (no frames, no window manager) these tests skip themselves.
+#include "engine/enginerig.h"
+
+#include "engine/engine.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/multimessagebox.h"
+#include "screen/mainwindowdelegate.h"
+#include "screen/screenmanager.h"
+#include "support/testutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace enginetest;
+
+namespace {
+
+bool underWindowManager()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb")
+           && qEnvironmentVariableIsSet("KESTRIN_WINDOW_MANAGER");
+}
+
+struct FitSettings
+{
+    FitSettings()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("KestrinWindowsFitTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("windowsfit"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    }
+    QTemporaryDir dir;
+};
+
+QRect available()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Waits until the window manager has framed a shown window and the program has placed it.
+void waitFramed(QWidget *w)
+{
+    testutil::waitUntil([w] { return !w || !w->isVisible() || w->frameGeometry() != w->geometry(); }, 5000);
+    testutil::waitUntil([w] { return !w || !w->isVisible() || available().contains(w->frameGeometry()); }, 3000);
+}
+
+QString screenSizeText()
+{
+    return QStringLiteral("%1x%2")
+            .arg(QGuiApplication::primaryScreen()->geometry().width())
+            .arg(QGuiApplication::primaryScreen()->geometry().height());
+}
+
+// Checks one window: its frame within the available area, a least size that fits with the frame;
+// saves its picture.
+void expectFits(QWidget *w, const QString &what)
+{
+    waitFramed(w);
+    if (!w || !w->isVisible())
+        return;
+    const QRect frame = w->frameGeometry();
+    const QMargins margins(w->geometry().left() - frame.left(), w->geometry().top() - frame.top(),
+                           frame.right() - w->geometry().right(), frame.bottom() - w->geometry().bottom());
+    EXPECT_TRUE(available().contains(frame))
+            << what.toStdString() << ": frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+            << frame.height() << " outside " << available().width() << "x" << available().height();
+    const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint()).expandedTo(QSize(0, 0))
+                        + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    EXPECT_LE(least.width(), available().width()) << what.toStdString() << ": least width";
+    EXPECT_LE(least.height(), available().height()) << what.toStdString() << ": least height";
+    QString name = what;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    w->grab().save(testutil::artefactPath(QStringLiteral("fit-%1-%2.png").arg(screenSizeText(), name)));
+}
+
+// Answers every message box with its No, Cancel, Close, Abort or Ok button, and cancels every
+// other modal dialog (a file chooser, a password), after checking that it fits.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (box && box->isVisible())
+                    modal = box;
+            }
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (!dialog || !dialog->isVisible() || dialog->property("fitChecked").toBool())
+                return;
+            dialog->setProperty("fitChecked", true);
+            expectFits(dialog, QStringLiteral("modal ") + QString::fromLatin1(dialog->metaObject()->className())
+                                       + QLatin1Char(' ') + dialog->windowTitle());
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                for (QMessageBox::StandardButton b :
+                     {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Close, QMessageBox::Abort, QMessageBox::Ok}) {
+                    if (QAbstractButton *button = box->button(b)) {
+                        button->click();
+                        return;
+                    }
+                }
+            }
+            dialog->reject();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+QList<QWidget *> openWindows(const QWidget *except)
+{
+    QList<QWidget *> open;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w != except && w->isVisible() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)
+            && !qobject_cast<QMessageBox *>(w))
+            open << w;
+    }
+    return open;
+}
+
+// Checks and closes every window the step opened.
+void checkWhatOpens(MainWindow &main, const QString &what, const std::function<void()> &step)
+{
+    const QList<QWidget *> before = openWindows(&main);
+    step();
+    QTest::qWait(100);
+    for (QWidget *w : openWindows(&main)) {
+        if (before.contains(w))
+            continue;
+        QPointer<QWidget> guarded(w);
+        expectFits(w, what + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className()));
+        if (guarded)
+            guarded->close();
+        if (guarded && guarded->isVisible())
+            guarded->hide();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void collectEntries(QMenu *menu, QList<QAction *> &out)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->menu())
+            collectEntries(a->menu(), out);
+        else
+            out << a;
+    }
+}
+
+} // namespace
+
+// The first start places the window within the screen, frame included; five restarts leave it
+// where it was (before, it climbed by its title bar at every restart); a size stored larger than
+// the screen comes back bounded.
+TEST(WindowsFit, TheMainWindowFitsAndStandsStillOverRestarts)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "needs a window manager on a virtual display";
+    static FitSettings settings;
+    QSettings().remove(QStringLiteral("MainWindow"));
+    EngineRig rig;
+    QList<QRect> frames;
+    for (int start = 0; start < 6; ++start) {
+        MainWindow w(nullptr, rig.engine.get());
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        waitFramed(&w);
+        expectFits(&w, QStringLiteral("main window start %1").arg(start));
+        frames << w.frameGeometry();
+        w.savePositionAndSize();
+        // The first size is the form's, made smaller where the screen is.
+        if (start == 0) {
+            EXPECT_LE(w.width(), 1546);
+        }
+    }
+    for (int start = 1; start < frames.size(); ++start)
+        EXPECT_EQ(frames.at(start), frames.at(1)) << "start " << start;
+
+    QSettings().setValue(QStringLiteral("MainWindow/size"), QSize(1546, 1582));
+    QSettings().setValue(QStringLiteral("MainWindow/pos"), QPoint(0, 0));
+    MainWindow grown(nullptr, rig.engine.get());
+    grown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grown));
+    expectFits(&grown, QStringLiteral("main window with a stored size taller than the screen"));
+}
+
+// Every window of the program, opened as the operator opens it, fits the screen with its frame.
+TEST(WindowsFit, EveryWindowOfTheProgramFits)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "needs a window manager on a virtual display";
+    static FitSettings settings;
+    QSettings().remove(QStringLiteral("MainWindow"));
+    EngineRig rig;
+    // Connected to the simulator: the PID tuning menus list its kits.
+    ASSERT_TRUE(rig.connect());
+    qRegisterMetaType<QList<QString>>("QList<QString>");
+    MainWindow main(nullptr, rig.engine.get());
+    qApp->installEventFilter(&main);
+    main.passwordCheck = [](PasswordType) {
+        return true;
+    };
+    main.programFileChooser = [](const QString &, const QString &, const QString &, QString *) {
+        return QString();
+    };
+    main.pythonPathChooser = [] {
+        return QString();
+    };
+    main.screenManager()->warn = [](const QString &, const QString &) {
+    };
+    main.screenManager()->ask = [](const QString &, const QString &, int) {
+        return int(QMessageBox::No);
+    };
+    main.show();
+    main.setEnabled(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    expectFits(&main, QStringLiteral("main window"));
+    BoxCloser boxes;
+
+    main.createPidManualTuningMenu(true);
+    main.createPidAutoTuningMenu(true);
+    // The entries of the menus, as the operator finds them. Left out: the ones that end the
+    // program or the language, and the ones that open no window of their own.
+    const QSet<QString> notAWindow = {QStringLiteral("actionQuit"), QStringLiteral("actionClose_G_code"),
+                                      QStringLiteral("actionStopAllScripts"), QStringLiteral("actionCloseEdit_GUI")};
+    QList<QAction *> entries;
+    for (QMenu *menu : main.menus()) {
+        if (menu->objectName() == QLatin1String("menuLanguage"))
+            continue;
+        collectEntries(menu, entries);
+    }
+    ASSERT_GT(entries.size(), 20);
+    int opened = 0;
+    for (QAction *entry : entries) {
+        if (notAWindow.contains(entry->objectName()) || !entry->isEnabled())
+            continue;
+        const QString what = entry->objectName().isEmpty() ? entry->text() : entry->objectName();
+        checkWhatOpens(main, what, [&] {
+            entry->trigger();
+            ++opened;
+        });
+        // The screen editor ends its edit mode through the main window.
+        if (main.screenManager()->isEditMode())
+            main.guiEditingCloseRequest_SLOT();
+    }
+    EXPECT_GT(opened, 20);
+
+    // Windows of the shortcuts and of the engine's and the screens' requests.
+    checkWhatOpens(main, QStringLiteral("counters graph"), [&] { main.showGraphDbg_SLOT(); });
+    checkWhatOpens(main, QStringLiteral("tool table"),
+                   [] { Q_EMIT MainWindowDelegate::getInstance()->mainwindow_showToolTableWindow_SIG(); });
+    checkWhatOpens(main, QStringLiteral("start from a line"), [&] { main.showSTMDialog_SLOT(true); });
+    checkWhatOpens(main, QStringLiteral("messages"),
+                   [&] { main.warningMB(QStringLiteral("Warning"), QString(400, QLatin1Char('w'))); });
+    checkWhatOpens(main, QStringLiteral("planner test"), [&] { main.generatingTestPointsStarted_SLOT(TestType(2)); });
+    checkWhatOpens(main, QStringLiteral("controller log"), [&] { main.openLogReceiverWindow_SLOT(); });
+    if (MultiMessageBox *collector = main.messageCollector())
+        collector->close();
+    qApp->removeEventFilter(&main);
+}

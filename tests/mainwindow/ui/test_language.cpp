@@ -1,0 +1,360 @@
+// The Language menu on the real main window with the German translation the build compiles:
+// English is always offered, a choice switches the menus and the status bar at once and back, the
+// configuration window opened afterwards shows the chosen language on every page, and the choice
+// is kept for the next start. What counts as English or German comes from the translation file
+// itself: a text that has a German translation must never show in its English form in a German
+// window, nor the German form in an English one.
+#include "engine/enginerig.h"
+
+#include "config/datapaths.h"
+#include "diagnostics/ui/scopesourcewidgets.h"
+#include "engine/acterror.h"
+#include "keys/keycontrolpages.h"
+#include "keys/keyfunction.h"
+#include "mainwindow/controllerreporttexts.h"
+#include "mainwindow/deviceselectiondialog.h"
+#include "mainwindow/languagemenu.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/multimessagebox.h"
+#include "mainwindow/statusbarwidget.h"
+#include "screen/screenmanager.h"
+#include "settings/configwindow.h"
+#include "support/testutil.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QDomDocument>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSet>
+#include <QSettings>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace enginetest;
+
+namespace {
+
+// The English texts that have a German translation of their own, and those translations.
+struct GermanFile
+{
+    QSet<QString> english;
+    QSet<QString> german;
+};
+
+GermanFile readGermanFile()
+{
+    GermanFile file;
+    QDomDocument doc;
+    if (!doc.setContent(testutil::readFile(QStringLiteral(KESTRIN_GERMAN_TS))))
+        return file;
+    const QDomNodeList messages = doc.elementsByTagName(QStringLiteral("message"));
+    for (int i = 0; i < messages.size(); ++i) {
+        const QDomElement message = messages.at(i).toElement();
+        const QString source = message.firstChildElement(QStringLiteral("source")).text();
+        const QString translation = message.firstChildElement(QStringLiteral("translation")).text();
+        if (translation.isEmpty() || translation == source)
+            continue;
+        file.english.insert(source);
+        file.german.insert(translation);
+    }
+    return file;
+}
+
+// Every text a window shows in its own widgets: title, labels, buttons, group boxes, tab titles.
+QStringList shownTexts(QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    for (QLabel *label : window->findChildren<QLabel *>())
+        texts << label->text();
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        texts << button->text();
+    for (QGroupBox *box : window->findChildren<QGroupBox *>())
+        texts << box->title();
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The menu titles and the entries of every menu but the Language menu, whose entries are named in
+// their own language.
+QStringList menuTexts(MainWindow &w)
+{
+    QStringList texts;
+    for (QMenu *menu : w.menus()) {
+        texts << menu->title();
+        if (menu->objectName() == QLatin1String("menuLanguage"))
+            continue;
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                texts << action->text();
+        }
+    }
+    return texts;
+}
+
+QStringList statusTexts(MainWindow &w)
+{
+    StatusBarWidget *bar = w.statusBarWidget();
+    return {bar->stateText(), bar->connectionText(), bar->profileText(), bar->screenText()};
+}
+
+QStringList foundIn(const QStringList &texts, const QSet<QString> &set)
+{
+    QStringList found;
+    for (const QString &text : texts) {
+        if (set.contains(text))
+            found << text;
+    }
+    return found;
+}
+
+QAction *languageEntry(MainWindow &w, const char *code)
+{
+    for (QAction *a : w.languageMenu()->group()->actions()) {
+        if (a->data().toString() == QLatin1String(code))
+            return a;
+    }
+    return nullptr;
+}
+
+// A main window on an engine of its own, its password questions answered yes and the screen
+// manager's boxes out of the way.
+struct LanguageWindow
+{
+    LanguageWindow() { make(); }
+    ~LanguageWindow() { close(); }
+    void make()
+    {
+        window = std::make_unique<MainWindow>(nullptr, rig.engine.get());
+        window->screenManager()->warn = [](const QString &, const QString &) {
+        };
+        window->screenManager()->ask = [](const QString &, const QString &, int) {
+            return int(QMessageBox::No);
+        };
+        window->passwordCheck = [](PasswordType) {
+            return true;
+        };
+    }
+    void close()
+    {
+        if (ConfigWindow *settings = openSettings(false))
+            settings->close();
+        if (MultiMessageBox *box = window ? window->messageCollector() : nullptr)
+            box->close();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The configuration window as Configuration > Settings opens it (open: ask for it first).
+    ConfigWindow *openSettings(bool open = true)
+    {
+        if (open)
+            window->action(QStringLiteral("actionSettings"))->trigger();
+        const QList<ConfigWindow *> windows = window->findChildren<ConfigWindow *>();
+        for (ConfigWindow *settings : windows) {
+            if (!settings->isClosed())
+                return settings;
+        }
+        return nullptr;
+    }
+    void closeSettings()
+    {
+        if (ConfigWindow *settings = openSettings(false))
+            settings->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    EngineRig rig;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST(OperatorLanguage, EnglishIsAlwaysOfferedAndEveryWindowSwitchesBothWaysAndIsKept)
+{
+    const GermanFile file = readGermanFile();
+    ASSERT_GT(file.english.size(), 1000) << KESTRIN_GERMAN_TS;
+    ASSERT_TRUE(QFile::exists(QDir(translationsDir()).filePath(QStringLiteral("Kestrin_de.qm"))));
+    QSettings().remove(QStringLiteral("language"));
+
+    LanguageWindow r;
+    MainWindow &w = *r.window;
+    ASSERT_EQ(r.rig.engine->getState(), EStop);
+    // The program's own language leads the menu, with no file of its own; German follows.
+    const QList<QAction *> entries = w.languageMenu()->group()->actions();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries.first()->data().toString(), QStringLiteral("en"));
+    EXPECT_EQ(entries.first()->text(), QStringLiteral("English"));
+    EXPECT_FALSE(QFile::exists(QDir(translationsDir()).filePath(QStringLiteral("Kestrin_en.qm"))));
+    QAction *german = languageEntry(w, "de");
+    QAction *english = languageEntry(w, "en");
+    ASSERT_NE(german, nullptr);
+    ASSERT_NE(english, nullptr);
+    // The screen the engine announced is part of the status bar in either language.
+    Q_EMIT r.rig.engine->screenChanged_SIG(QStringLiteral("default"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return statusTexts(w).last().endsWith(QLatin1String("default")); }, 10000));
+    const QStringList englishMenus = menuTexts(w);
+    EXPECT_TRUE(foundIn(englishMenus, file.german).isEmpty())
+            << qPrintable(foundIn(englishMenus, file.german).join('|'));
+
+    german->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("Datei"); }, 10000));
+    EXPECT_TRUE(german->isChecked());
+    EXPECT_FALSE(english->isChecked());
+    EXPECT_EQ(currentLanguage(), QStringLiteral("de"));
+    // Kept at once, not only when the window closes in order.
+    EXPECT_EQ(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("de"));
+    // No menu entry and no status field stays English; the mixed menu of before is gone.
+    const QStringList germanMenus = menuTexts(w);
+    EXPECT_TRUE(foundIn(germanMenus, file.english).isEmpty())
+            << qPrintable(foundIn(germanMenus, file.english).join('|'));
+    EXPECT_TRUE(germanMenus.contains(QStringLiteral("Einstellungen")));
+    EXPECT_TRUE(germanMenus.contains(QStringLiteral("Bildschirm wählen")));
+    const QStringList status = statusTexts(w);
+    EXPECT_TRUE(status.at(0).startsWith(QStringLiteral("Zustand: "))) << qPrintable(status.at(0));
+    EXPECT_EQ(status.at(1), QStringLiteral("Verbunden: –"));
+    EXPECT_TRUE(status.at(2).startsWith(QStringLiteral("Konfigurationsprofil: "))) << qPrintable(status.at(2));
+    EXPECT_EQ(status.at(3), QStringLiteral("Bildschirm: default"));
+
+    // The configuration window opened now is German on every page.
+    ConfigWindow *settings = r.openSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->windowTitle(), QStringLiteral("Konfiguration"));
+    EXPECT_EQ(settings->tabWidget()->tabText(0), QStringLiteral("Allgemein"));
+    const QStringList germanSettings = shownTexts(settings);
+    EXPECT_GT(germanSettings.size(), 200);
+    EXPECT_TRUE(foundIn(germanSettings, file.english).isEmpty())
+            << qPrintable(foundIn(germanSettings, file.english).join('|'));
+    // Pictures to look at: the German main window and the configuration window's first pages.
+    w.resize(1346, 700);
+    w.show();
+    EXPECT_TRUE(w.grab().save(testutil::artefactPath(QStringLiteral("mainwindow-de.png"))));
+    settings->resize(1346, 700);
+    for (int page : {0, 1, 5, 9}) {
+        settings->tabWidget()->setCurrentIndex(page);
+        EXPECT_TRUE(settings->grab().save(testutil::artefactPath(QStringLiteral("configwindow-de-%1.png").arg(page))));
+    }
+    r.closeSettings();
+
+    // Back to English at once: menus and status bar; the next configuration window is English.
+    english->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("File"); }, 10000));
+    EXPECT_TRUE(english->isChecked());
+    EXPECT_FALSE(german->isChecked());
+    EXPECT_EQ(currentLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("en"));
+    EXPECT_EQ(menuTexts(w), englishMenus);
+    EXPECT_EQ(statusTexts(w).at(3), QStringLiteral("Screen: default"));
+    EXPECT_TRUE(statusTexts(w).at(0).startsWith(QStringLiteral("State: ")));
+    settings = r.openSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->windowTitle(), QStringLiteral("Configuration"));
+    const QStringList englishSettings = shownTexts(settings);
+    EXPECT_TRUE(foundIn(englishSettings, file.german).isEmpty())
+            << qPrintable(foundIn(englishSettings, file.german).join('|'));
+    r.closeSettings();
+
+    // German once more, then a new start: it comes up German with its entry checked.
+    german->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("Datei"); }, 10000));
+    r.close();
+    EXPECT_EQ(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("de"));
+    r.make();
+    ASSERT_TRUE(
+            testutil::waitUntil([&] { return r.window->menus().first()->title() == QLatin1String("Datei"); }, 10000));
+    EXPECT_TRUE(languageEntry(*r.window, "de")->isChecked());
+    // And English chosen there is what the start after it shows.
+    languageEntry(*r.window, "en")->trigger();
+    ASSERT_TRUE(
+            testutil::waitUntil([&] { return r.window->menus().first()->title() == QLatin1String("File"); }, 10000));
+    r.close();
+    r.make();
+    EXPECT_EQ(r.window->menus().first()->title(), QStringLiteral("File"));
+    EXPECT_TRUE(languageEntry(*r.window, "en")->isChecked());
+    QSettings().remove(QStringLiteral("language"));
+}
+
+TEST(OperatorLanguage, EnglishLeadsAFolderWithoutItsFileAndTakesEveryTranslationAway)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QDir(translationsDir()).filePath(QStringLiteral("Kestrin_de.qm")),
+                            dir.filePath(QStringLiteral("Kestrin_de.qm"))));
+    QMenu menu;
+    LanguageMenu languages(&menu, dir.path());
+    languages.build(QStringLiteral("de"));
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions().at(0)->data().toString(), QStringLiteral("en"));
+    EXPECT_EQ(menu.actions().at(0)->text(), QStringLiteral("English"));
+    EXPECT_EQ(menu.actions().at(1)->text(), QStringLiteral("Deutsch"));
+    ASSERT_EQ(languages.currentLanguage(), QStringLiteral("de"));
+    EXPECT_EQ(QCoreApplication::translate("MainWindow", "Set screen"), QStringLiteral("Bildschirm wählen"));
+    // Qt's own German comes along with the program's (scripts/install-deps.sh installs it).
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"))
+            << "Qt's German translation missing from "
+            << qPrintable(QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+
+    menu.actions().at(0)->trigger();
+    EXPECT_EQ(languages.currentLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(currentLanguage(), QStringLiteral("en"));
+    EXPECT_TRUE(menu.actions().at(0)->isChecked());
+    EXPECT_FALSE(menu.actions().at(1)->isChecked());
+    EXPECT_EQ(QCoreApplication::translate("MainWindow", "Set screen"), QStringLiteral("Set screen"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    // A start in English applies no file and checks its entry.
+    QMenu again;
+    LanguageMenu english(&again, dir.path());
+    english.build(QStringLiteral("en"));
+    EXPECT_EQ(english.currentLanguage(), QStringLiteral("en"));
+    EXPECT_TRUE(again.actions().at(0)->isChecked());
+}
+
+TEST(OperatorLanguage, TextsMadeOutsideTheirWindowsAreFoundInTheContextTheyAreLookedUpIn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QDir(translationsDir()).filePath(QStringLiteral("Kestrin_de.qm")),
+                            dir.filePath(QStringLiteral("Kestrin_de.qm"))));
+    QMenu menu;
+    LanguageMenu languages(&menu, dir.path());
+    // The controller selection dialog is made before the start language applies: it follows.
+    DeviceSelectionDialog selection(nullptr);
+    languages.build(QStringLiteral("de"));
+    ASSERT_EQ(languages.currentLanguage(), QStringLiteral("de"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    EXPECT_EQ(selection.windowTitle(), QStringLiteral("Auswahl der Bewegungssteuerung"));
+    EXPECT_EQ(selection.findChild<QCheckBox *>(QStringLiteral("cbSetDefaultDevice"))->text(),
+              QStringLiteral("Als Standardgerät setzen"));
+    // Report texts built by a helper class in the main window's context, the key page's window
+    // names, and an act error in the QObject context.
+    EXPECT_TRUE(ControllerReportTexts::connectionLostText(0, QTime(12, 0))
+                        .contains(QStringLiteral("Zerbin/IP-Verbindung verloren!")));
+    EXPECT_TRUE(
+            ControllerReportTexts::versionQuestionText(0).startsWith(QStringLiteral("Das Gerät ist im Bootloader")));
+    EXPECT_EQ(actErrorText(ActError::ActionNotIdle), QStringLiteral("Aktion ist nicht im Ruhezustand"));
+    EXPECT_EQ(scopeDataSrcText(sdsMKitFollowingError), QStringLiteral("MKit Schleppfehler"));
+    EXPECT_EQ(DialogKeyControlConfigWidget::occupiedText(QKeySequence(Qt::Key_F4), KeyFunctionId("Jog", "A +")),
+              QStringLiteral("Tastenkombination F4 ist durch die Funktion A + belegt"));
+    menu.actions().at(0)->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    EXPECT_EQ(selection.windowTitle(), QStringLiteral("Motion Controller Selection"));
+}
+
+TEST(StatusBarLanguage, TheAnnouncedScreenIsShownAgainAfterALanguageChange)
+{
+    EngineRig rig;
+    StatusBarWidget bar(nullptr, rig.engine.get());
+    bar.screenChanged_SLOT(QStringLiteral("lathe"));
+    EXPECT_EQ(bar.screenText(), QStringLiteral("Screen: lathe"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&bar, &change);
+    EXPECT_EQ(bar.screenText(), QStringLiteral("Screen: lathe"));
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X display of its own, of the given size, with a window manager
+# (openbox), so that windows get frames, placement and stacking as on an operator's desktop.
+#   run-with-window-manager.sh WIDTHxHEIGHT command [arguments...]
+# The command sees DISPLAY, QT_QPA_PLATFORM=xcb and KESTRIN_WINDOW_MANAGER=openbox.
+set -uo pipefail
+size=$1
+shift
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number.
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 300); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "run-with-window-manager: Xvfb did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+# The window manager announces itself on the root window once it manages windows.
+for _ in $(seq 300); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+  echo "run-with-window-manager: openbox did not start" >&2
+  cat "$work/openbox.log" >&2
+  exit 1
+fi
+
+export QT_QPA_PLATFORM=xcb KESTRIN_WINDOW_MANAGER=openbox LIBGL_ALWAYS_SOFTWARE=1
+"$@"
