@@ -11,6 +11,7 @@
 #include "screen/widgetfactory.h"
 #include "screen/widgetkeys.h"
 
+#include <QLayout>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
@@ -172,7 +173,8 @@ QVector<QWidget *> takeHeldWidgets(QWidget *w)
 // description in turn (after a change of the layout kind, the container's new layout takes it),
 // so the held widgets come back where the description puts them and as they are.
 // Returns the widget's common look as it was before.
-CommonLook applyOwnDefinition(WidgetBase *w, const QJsonObject &definition, const CommonLook &applied)
+CommonLook applyOwnDefinition(WidgetBase *w, const QJsonObject &definition, const CommonLook &applied,
+                              bool keepPlace = true)
 {
     QWidget *qw = w->qwidget();
     const QJsonObject current = w->toJson();
@@ -182,9 +184,13 @@ CommonLook applyOwnDefinition(WidgetBase *w, const QJsonObject &definition, cons
     if (container && layout.isObject()) {
         QJsonObject own = definition;
         own.remove(kExchangedLayoutKey);
+        const QPointer<QWidget> layoutBefore(container->getLayout());
         w->fromJson(own);
+        // A layout made anew for another layout kind has no look of its own to keep (it carries the
+        // widget factory's start values): the description's look is its whole look.
         if (auto *inner = dynamic_cast<WidgetBase *>(container->getLayout()))
-            applyOwnDefinition(inner, layout.toObject(), CommonLook());
+            applyOwnDefinition(inner, layout.toObject(), CommonLook(),
+                               layoutBefore && layoutBefore == container->getLayout());
     } else {
         QVector<QWidget *> unused;
         {
@@ -195,7 +201,7 @@ CommonLook applyOwnDefinition(WidgetBase *w, const QJsonObject &definition, cons
         // What the definition no longer holds goes, as building it anew would have dropped it.
         qDeleteAll(unused);
     }
-    if (qw)
+    if (qw && keepPlace)
         settleCommonLook(qw, live, applied, current, definition);
     // Applying a geometry stores the one that results, which the minimum size in force at that
     // moment may have changed; the definition is exchanged exactly.
@@ -239,4 +245,12 @@ void PropertyGuiOperation::exchange()
     id = w->getId();
     recorded = w->qwidget();
     w->updateWidget();
+    // The exchanged definition may change what the widget needs (a container's layout kind, a
+    // minimum size): the layouts that place it and its holders measure it again, or the widget
+    // would keep the size the other definition needed.
+    for (QWidget *p = recorded; p; p = p->parentWidget()) {
+        p->updateGeometry();
+        if (QLayout *l = p->layout())
+            l->invalidate();
+    }
 }
