@@ -41,6 +41,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegExpValidator>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -187,6 +188,11 @@ std::string describePlace(const WidgetPlace &p)
             .arg(p.onScreen.x())
             .arg(p.onScreen.y())
             .toStdString();
+}
+
+std::string describeRect(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
 // The geometry of every widget of the screen, in tree order.
@@ -605,6 +611,62 @@ TEST_F(PropertyUndoPlace, EditorRowsOfWidgetsInEveryContainerUndoAndRedoInPlace)
 TEST_F(PropertyUndoPlace, EditorRowsOfTheContainersUndoAndRedoInPlace)
 {
     sweepEditorRows({"fixSplitter", "fixTabs", "fixScroll", "fixFormBox"});
+}
+
+// The screen as the program reads it is the reference for an edit: a group box whose grid is
+// changed into a form in the property table looks, with everything it holds, as it does once the
+// screen is saved, the editor closed and the screen read again from its file.
+TEST_F(PropertyUndoPlace, AHoldersLayoutChangedIntoAFormLooksAsTheSavedScreenReadAgain)
+{
+    const QString boxId = QStringLiteral("positionsBox");
+    const auto placesInBox = [&] {
+        QMap<QString, QRect> out;
+        WidgetBase *box = WidgetBase::findById(boxId);
+        if (!box || !box->qwidget())
+            return out;
+        QWidget *boxWidget = box->qwidget();
+        out.insert(boxId, QRect(boxWidget->mapTo(LayoutOrganizer::mainLayout(), QPoint(0, 0)), boxWidget->size()));
+        for (QWidget *w : boxWidget->findChildren<QWidget *>())
+            if (auto *wb = dynamic_cast<WidgetBase *>(w))
+                out.insert(wb->getId(), QRect(w->mapTo(boxWidget, QPoint(0, 0)), w->size()));
+        return out;
+    };
+    WidgetBase *box = WidgetBase::findById(boxId);
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->getJsonValue(QStringLiteral("layout type")).toInt(), int(GridLayoutKind));
+    TableWidget *table = pick({box});
+    ASSERT_TRUE(table);
+    QComboBox *kind = nullptr;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QString caption;
+        QWidget *e = rowEditorAt(table, r, &caption);
+        if (caption == QLatin1String("layout type"))
+            kind = qobject_cast<QComboBox *>(e);
+    }
+    ASSERT_TRUE(kind);
+    kind->setCurrentIndex(kind->findText(QStringLiteral("Form Layout")));
+    settleScreenLayouts();
+    ASSERT_EQ(box->getJsonValue(QStringLiteral("layout type")).toInt(), int(FormLayoutKind));
+    const QMap<QString, QRect> edited = placesInBox();
+    ASSERT_GT(edited.size(), 3);
+    EXPECT_TRUE(
+            window->grab().save(testutil::artefactPath(QStringLiteral("screen-editor-grid-changed-into-form.png"))));
+
+    auto *save = editor->findChild<QPushButton *>(QStringLiteral("saveB"));
+    ASSERT_TRUE(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+    const int before = setUps;
+    editor->close();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !manager->isEditMode() && setUps > before; }));
+    settleScreenLayouts();
+    ASSERT_EQ(WidgetBase::findById(boxId)->getJsonValue(QStringLiteral("layout type")).toInt(), int(FormLayoutKind));
+    const QMap<QString, QRect> read = placesInBox();
+    EXPECT_EQ(read.keys(), edited.keys());
+    for (auto it = edited.cbegin(); it != edited.cend(); ++it)
+        EXPECT_TRUE(read.value(it.key()) == it.value())
+                << it.key().toStdString() << " read " << describeRect(read.value(it.key())) << ", edited "
+                << describeRect(it.value());
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 // Several widgets picked in different holders (a splitter, a tab page, a form, a scroll area): one
