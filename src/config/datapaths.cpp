@@ -244,7 +244,13 @@ QString guiUpdateScriptPath()
 
 QString dbgDir()
 {
-    return underRoot(profileRelative() + QStringLiteral("/dbg/"));
+    // A dump written while no profile is current implies no profile folder: it goes to the data
+    // root's own "dbg" folder. Composed from the profile's path, it would land in "profiles/dbg",
+    // beside the profiles.
+    const QString profile = currentProfileName();
+    if (profile.isEmpty())
+        return underRoot(QStringLiteral("dbg/"));
+    return underRoot(QStringLiteral("profiles/") + profile + QStringLiteral("/dbg/"));
 }
 
 QString dbgTxtFilePath(const QString &name)

@@ -56,7 +56,7 @@ QString macroScriptPath(int number);
 QString probingScriptPath();
 QString initScriptPath();
 QString guiUpdateScriptPath();
-QString dbgDir(); // with a trailing separator
+QString dbgDir(); // with a trailing separator; the data root's "dbg" while no profile is current
 QString dbgTxtFilePath(const QString &name);
 QString dbgXmlFilePath(const QString &name);
 QString backupDir();

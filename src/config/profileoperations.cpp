@@ -40,7 +40,15 @@ QString profileFolder(const QString &name)
 
 QStringList listProfiles()
 {
-    return QDir(profilesDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    // A folder without a configuration file (a stray dump folder, a half-copied profile) is no
+    // profile: opening it would start an empty machine.
+    const QDir profiles(profilesDir());
+    QStringList names;
+    for (const QString &name : profiles.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        if (QFileInfo(profiles.filePath(name) + QStringLiteral("/config.xml")).isFile())
+            names << name;
+    }
+    return names;
 }
 
 void makeConfigXML(const QString &path)

@@ -13,7 +13,8 @@ namespace profileops {
 bool followsNameRule(const QString &name);
 // The profiles folder / name; throws for a name that breaks the rule.
 QString profileFolder(const QString &name);
-// Subfolders of the profiles folder that are not hidden, sorted by name ignoring case.
+// Subfolders of the profiles folder that are not hidden and hold a "config.xml", sorted by name
+// ignoring case.
 QStringList listProfiles();
 
 // A new profile: the default scripts in its scripts folder and a config.xml of one empty

@@ -917,6 +917,15 @@ void ActManager::executeAfterTrajectory()
     m_afterTrajWaitsForScripts = false;
     m_afterTrajectoryExecuting = false;
     trace(Q_FUNC_INFO, QStringLiteral("finish"));
+    Q_EMIT afterTrajectoryStepFinished_SIG();
+}
+
+bool ActManager::isAfterTrajectoryStepPending() const
+{
+    if (m_afterTrajWaitsForScripts || !(m_afterTrajPending || m_afterTrajectoryExecuting))
+        return false;
+    return getActState(ActId(ActType::finishTrajectoryPythonActions)) == ActState::Idle
+           && getActState(ActId(ActType::stopTrajectoryPythonActions)) == ActState::Idle;
 }
 
 void ActManager::runScriptFinished()

@@ -39,10 +39,18 @@ QHBoxLayout *centredRow(const char *name, QWidget *middle)
 
 } // namespace
 
+// The logo lives in the UI library, which is static: its resource is made known by the window
+// that shows it. Outside any namespace, as the resource's registration function is global.
+static void initAboutImages()
+{
+    Q_INIT_RESOURCE(mainwindowimages);
+}
+
 AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
 {
     s_instance = this;
     ++s_count;
+    initAboutImages();
 
     setObjectName(QStringLiteral("AboutWindow"));
     resize(381, 476);

@@ -35,6 +35,7 @@
 #include "screen/mainwindowdelegate.h"
 #include "screen/openfiletoolbuttonmanager.h"
 #include "scripting/pythonmodules.h"
+#include "scripting/pythonslot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +43,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -144,6 +146,8 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     connect(m_graphShortcut, &QShortcut::activated, this, &MainWindow::showGraphDbg_SLOT);
 
     setScreenProperty("darkTheme", m_engine->isDarkMode());
+    const DeviceDelegat *facade = m_engine->getDeviceDelegat();
+    setScreenProperty("connected", facade && facade->isConnected());
     keylayer::install(m_engine);
 }
 
@@ -342,6 +346,10 @@ void MainWindow::createInputConnections()
         connect(device, &DeviceDelegat::ctrlEnableResultReceived_SIG, this, &MainWindow::ctrlEnableResultReceived_SLOT);
         connect(device, &DeviceDelegat::ctrlStateChanged_SIG, this, &MainWindow::ctrlStateChanged_SLOT);
         connect(device, &DeviceDelegat::modUploadStarted_SIG, this, &MainWindow::modFmwUploadStarted_SLOT);
+        // The screen's "connected" property: what shows machine values can look stale without a
+        // controller.
+        connect(device, &DeviceDelegat::deviceDisconnected_SIG, this,
+                [this] { setScreenProperty("connected", false); });
     }
 
     Engine *e = m_engine;
@@ -435,15 +443,44 @@ void MainWindow::createActionConnections()
 
 bool MainWindow::checkPython()
 {
-    // Scripts import the program's modules from the folder of the started file.
-    guardPythonModules(defaultScriptsDir());
-    if (!currentProfileName().isEmpty())
-        guardPythonModules(profileScriptsDir());
-    if (!pythonpath::ensurePathFile(pythonInstallationPathFile(), pythonpath::defaultInterpreter())) {
-        warningMB(tr("Python"), tr("Python problem. Can't write python installation path file."));
-        qCWarning(lcMainWindow) << "Can't write python installation path file";
-        return false;
+    // A failed check says what failed and offers to run it again at once: a busy computer may
+    // have kept the interpreter from starting in time, and an interpreter installed meanwhile
+    // needs no restart of the program.
+    for (;;) {
+        // Scripts import the program's modules from the folder of the started file.
+        guardPythonModules(defaultScriptsDir());
+        if (!currentProfileName().isEmpty())
+            guardPythonModules(profileScriptsDir());
+        if (!pythonpath::ensurePathFile(pythonInstallationPathFile(), pythonpath::defaultInterpreter())) {
+            warningMB(tr("Python"), tr("Python problem. Can't write python installation path file."));
+            qCWarning(lcMainWindow) << "Can't write python installation path file";
+            return false;
+        }
+        const QString failure = pythonCheckFailure();
+        if (failure.isEmpty())
+            return true;
+        qCWarning(lcMainWindow).noquote() << "Python check failed:" << failure;
+        if (!m_messages->retryMB(tr("Python"),
+                                 failure + QStringLiteral("\n\n")
+                                         + tr("Python problem. Set python path (Configure -> set python path).")))
+            return false;
     }
+}
+
+QString MainWindow::pythonCheckFailure()
+{
+    const QString interpreter = readPythonInstallationPath();
+    const QString shownInterpreter = interpreter.isEmpty() ? tr("(none)") : interpreter;
+    // What keeps any script from starting is said at once, without the engine's wait for a script
+    // that cannot come.
+    if (pythonpath::findInterpreter(interpreter).isEmpty())
+        return tr("The Python interpreter was not found: %1 (named in %2).\nInstall Python 3, or choose its "
+                  "interpreter with Configuration > Set Python Path.")
+                .arg(shownInterpreter, QDir::toNativeSeparators(pythonInstallationPathFile()));
+    if (!QFileInfo(testScriptPath()).isFile())
+        return tr("The program's Python test script is missing: %1.\nThe program's installation is incomplete: "
+                  "build or install it again.")
+                .arg(QDir::toNativeSeparators(testScriptPath()));
     if (!m_pythonCheckConnected) {
         // The engine starts its test script in its own thread while the window waits.
         connect(this, &MainWindow::checkPython_SIG, m_engine, &Engine::checkPythonInstallation_SLOT,
@@ -452,12 +489,22 @@ bool MainWindow::checkPython()
     }
     Q_EMIT checkPython_SIG(ActSource(ActSourceType::mainWindowCheckPython, 0));
     const ActError::Code result = m_engine->getPythonCheckResult();
-    if (result == ActError::Ok)
-        return true;
-    qCWarning(lcMainWindow) << "Python check failed with act error" << int(result);
-    warningMB(tr("Python"), actErrorText(result));
-    warningMB(tr("Python"), tr("Python problem. Set python path (Configure -> set python path)."));
-    return false;
+    switch (result) {
+    case ActError::Ok:
+        return QString();
+    case ActError::ScriptCantStart:
+        return tr("The Python interpreter %1 did not start the test script within %2 s: the computer may be "
+                  "busy, or the interpreter cannot run the program's script modules.")
+                .arg(shownInterpreter)
+                .arg(Python::kStartWaitMs / 1000);
+    case ActError::ScriptNonZeroExit:
+        return tr("The test script %1 ended with an error under the Python interpreter %2: the interpreter "
+                  "cannot run the program's scripts (Diagnostic > Show Debug Console shows what the script "
+                  "wrote).")
+                .arg(QDir::toNativeSeparators(testScriptPath()), shownInterpreter);
+    default:
+        return tr("The Python check could not run: %1").arg(actErrorText(result));
+    }
 }
 
 void MainWindow::start_SLOT()
@@ -466,6 +513,11 @@ void MainWindow::start_SLOT()
         setEnabled(true);
         return;
     }
+    startWithConfiguration();
+}
+
+void MainWindow::startWithConfiguration()
+{
     if (QAction *python = action(QStringLiteral("actionSetPythonPath")))
         python->setEnabled(false);
     QEventLoop loop;
@@ -543,9 +595,15 @@ void MainWindow::setVisible(bool visible)
 {
     // Placed before the window system maps the window: a place given while it maps (from the
     // show event) races the window manager's own placement and framing.
-    if (visible && !isVisible())
+    const bool showing = visible && !isVisible();
+    if (showing)
         restorePositionAndSize();
     QMainWindow::setVisible(visible);
+    // A window system that frames the window at once tells its frame only now: the whole window,
+    // frame included, is kept on the screen with it. Elsewhere the frame comes later and the
+    // screen guard keeps it on the screen after the first paint.
+    if (showing)
+        windowfit::keepOnScreen(this);
 }
 
 void MainWindow::restorePositionAndSize()
@@ -564,8 +622,9 @@ void MainWindow::restorePositionAndSize()
     const QRect area = windowfit::clientArea(this);
     const QSize size = settings.value(QStringLiteral("size"), kFirstSize).toSize();
     setGeometry(windowfit::fitted(area, pos, size.isValid() ? size : kFirstSize, minimumSize()));
+    // The state only: the window is being shown already, and showing it from here would place it again.
     if (settings.value(QStringLiteral("maximized"), false).toBool())
-        showMaximized();
+        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized);
     settings.endGroup();
 }
 
@@ -709,6 +768,8 @@ void MainWindow::deviceConnectionFinished_SLOT(ConnectionResult result)
 {
     qCInfo(lcMainWindow) << "connection finished:" << connectionResultName(result);
     setEnabled(true);
+    const DeviceDelegat *facade = m_engine->getDeviceDelegat();
+    setScreenProperty("connected", facade && facade->isConnected());
     if (result == crOk) {
         // Without the controller's PID capability both menus stay away.
         const DeviceDelegat *device = m_engine->getDeviceDelegat();

@@ -62,7 +62,8 @@ public:
     QAction *action(const QString &objectName) const;
     QList<QMenu *> menus() const { return m_menus; }
     StatusBarWidget *statusBarWidget() const { return m_statusBarWidget; }
-    // A value published to the operator screen ("state", "zerbinState", "pause", "darkTheme").
+    // A value published to the operator screen ("state", "zerbinState", "pause", "darkTheme",
+    // "connected").
     QVariant screenProperty(const QString &name) const { return m_screenProperties.value(name); }
     // The language code read at construction (the "language" setting or the system's).
     QString languageCode() const { return m_languageCode; }
@@ -76,7 +77,8 @@ public:
     void restorePositionAndSize();
     void setVisible(bool visible) override;
     void savePositionAndSize();
-    // Has the engine run its Python check; true when the interpreter can be used.
+    // Has the engine run its Python check; true when the interpreter can be used. A failure is
+    // shown with its cause and may be retried from the message at once.
     bool checkPython();
 
     // Makes the engine-side connections once in the whole program; later calls log and do nothing.
@@ -247,6 +249,10 @@ private:
     void buildControlsDisableTable();
     // Opens the controller selection; the window is enabled again when it has finished.
     void showControllerSelection();
+    // One run of the Python check: empty when the interpreter can run scripts, else what failed.
+    QString pythonCheckFailure();
+    // The start after a passed Python check: the configuration, the screen, the controller choice.
+    void startWithConfiguration();
     void closeProgram();
     bool filterEvent(QObject *watched, QEvent *event);
     QAction *addAction(QMenu *menu, const char *objectName, const char *iconPath = nullptr);

@@ -198,12 +198,6 @@ void MainWindow::setPythonPathButtonClicked_SLOT()
         setEnabled(true);
         return;
     }
-    // The start sequence once more: the configuration, then the controller.
-    if (QAction *python = action(QStringLiteral("actionSetPythonPath")))
-        python->setEnabled(false);
-    QEventLoop loop;
-    connect(m_engine, &Engine::setConfigFromXmlCompleted_SIG, &loop, &QEventLoop::quit);
-    Q_EMIT m_engine->setConfigurationFromConfigXml_SIG();
-    loop.exec();
-    showControllerSelection();
+    // The start sequence once more: the configuration, the screen, then the controller.
+    startWithConfiguration();
 }

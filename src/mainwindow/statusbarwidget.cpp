@@ -188,7 +188,10 @@ void StatusBarWidget::connectionFinished_SLOT(ConnectionResult result)
     const ZerbinDescriptor descriptor = m_device->getDeviceDescriptor();
     if (descriptor.invalid)
         return;
-    m_connection->setFullText(tr("Connected device: %1, sn: %2").arg(descriptor.name, descriptor.serialNumberText()));
+    // The device name of the descriptor body (what the controller selection lists), not the short
+    // name the controller gives in its discovery answer.
+    m_connection->setFullText(
+            tr("Connected device: %1, sn: %2").arg(descriptor._details.modelText(), descriptor.serialNumberText()));
 }
 
 void StatusBarWidget::connectionLost_SLOT(UdpClientStatus status)

@@ -402,7 +402,12 @@ void EngineUiAdapter::connectEntry(const UiValueEntry &entry)
     QObject *other = partner(entry.partner);
     if (!other) {
         m_connectionsWithoutPartner.append(name);
-        qCInfo(lcEngineUiAdapter) << "no partner for" << name;
+        // The keyboard layer hands its jog key switch over once the main window has installed it
+        // (setJogKeyControllManager): that binding is only waiting, not missing.
+        if (entry.partner == UiPartner::JogKeyManager)
+            qCDebug(lcEngineUiAdapter) << "partner handed over later for" << name;
+        else
+            qCInfo(lcEngineUiAdapter) << "no partner for" << name;
         return;
     }
     // The codes SIGNAL() and SLOT() put in front of a signature.

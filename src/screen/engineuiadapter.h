@@ -65,7 +65,9 @@ public:
     // Current value of an input binding; the companions are read only by 520 ("sigDesc"),
     // 530 ("pinDesc") and 1340 ("paramNr"). An id of another type, or without a read, throws
     // std::invalid_argument("Unknown id") before anything is read. A source that is gone (the
-    // engine stopped, a partner not there) answers the type's default.
+    // engine stopped, a partner not there) answers the type's default. An axis position while
+    // the engine's controller is not connected answers the last one a controller gave, or NaN
+    // when none did (SignalsMultiplier).
     QString getStringValue(int id, IOSignalDescriptor sigDesc = IOSignalDescriptor(),
                            IOPinDescriptor pinDesc = IOPinDescriptor(), int paramNr = -1) const;
     int getIntValue(int id, IOSignalDescriptor sigDesc = IOSignalDescriptor(),

@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <type_traits>
@@ -121,7 +122,9 @@ public:
     }
 
     // Asks the adapter for the bound id's current value in the kind's order; every read that
-    // answers is shown, every refusal is swallowed.
+    // answers a value is shown, every refusal is swallowed. A read that answers no number (NaN:
+    // a position while no controller has given one) shows nothing: the property keeps what it
+    // shows.
     void showCurrentValue()
     {
         Adapter *a = adapterInstance();
@@ -212,13 +215,23 @@ private:
         return toPointer(Adapter::getInstance());
     }
 
+    template<class T>
+    static bool isShownValue(const T &)
+    {
+        return true;
+    }
+    static bool isShownValue(double v) { return std::isfinite(v); }
+    static bool isShownValue(float v) { return std::isfinite(v); }
+
     template<class F, class Read>
     static void tryShow(const F &target, Read &&read)
     {
         if (!target)
             return;
         try {
-            target(read());
+            const auto value = read();
+            if (isShownValue(value))
+                target(value);
         } catch (...) {
             // This read does not serve the id (or the engine is gone): nothing to show.
         }

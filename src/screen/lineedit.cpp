@@ -257,11 +257,14 @@ void LineEdit::refresh()
         case OutputTarget::Int:
             setTextInput(a->getIntOutputValue(id, pin, nr));
             break;
+        // A value that is no number (a position no controller has given yet) leaves the text.
         case OutputTarget::Float:
-            setTextInput(a->getFloatOutputValue(id, pin, nr));
+            if (const float v = a->getFloatOutputValue(id, pin, nr); std::isfinite(v))
+                setTextInput(v);
             break;
         case OutputTarget::Double:
-            setTextInput(a->getDoubleOutputValue(id, pin, nr));
+            if (const double v = a->getDoubleOutputValue(id, pin, nr); std::isfinite(v))
+                setTextInput(v);
             break;
         case OutputTarget::IoPin:
             setTextInput(a->getIOPinOutputValue(id, pin, nr));

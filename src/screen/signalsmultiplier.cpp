@@ -7,6 +7,8 @@
 
 #include <QLoggingCategory>
 
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcSignalsMultiplier, "kestrin.screen.multiplier")
 
 namespace {
@@ -24,6 +26,21 @@ double toDisplay(Family family, int axis, double v)
 int familyAxes(Family family)
 {
     return family == ToolWearOffset ? 3 : 6;
+}
+
+// The row of the held positions of a position family, -1 for the other families.
+int heldPositionRow(Family family)
+{
+    switch (family) {
+    case RefPosition:
+        return 0;
+    case DispPosition:
+        return 1;
+    case ProgPosition:
+        return 2;
+    default:
+        return -1;
+    }
 }
 
 } // namespace
@@ -50,6 +67,8 @@ SignalsMultiplier::SignalsMultiplier(Engine *engine) : QObject(nullptr), m_engin
     connectBySignature(params, SIGNAL(axisProgPositionChangedToGui_SIG(int, double)), this,
                        SLOT(params_axisProgPositionChangedToGui_SLOT(int, double)),
                        QStringLiteral("axisProgPositionChangedToGui"));
+    connectBySignature(facade, SIGNAL(connectionFinished_SIG(ConnectionResult)), this,
+                       SLOT(deviceDelegate_connectionFinished_SLOT()), QStringLiteral("connectionFinished"));
     connectBySignature(this, SIGNAL(engine_jogEvent_SIG(JOG_EVENT)), engine, SLOT(jogEvent_SLOT(JOG_EVENT)),
                        QStringLiteral("jogEvent"));
     connectBySignature(this, SIGNAL(params_setProgPositionFromGui_SIG(int, double)), params,
@@ -81,6 +100,13 @@ void SignalsMultiplier::emitForAxis(int family, int nr, double v)
     if (nr < 0 || nr >= familyAxes(f))
         return;
     const double d = toDisplay(f, nr, v);
+    if (const int row = heldPositionRow(f); row >= 0) {
+        // Without a connected controller a position change is the store's start value or the
+        // zeros of removed axes: what is shown stays the last position the controller gave.
+        if (!positionsLive())
+            return;
+        m_held[row][nr] = {d, true};
+    }
     switch (f) {
     case RefPosition:
         switch (nr) {
@@ -480,12 +506,42 @@ void SignalsMultiplier::params_nr_C_setCurrentWorkOffset(double v)
     Q_EMIT params_setCurrentWorkOffset(5, axisDegToRad(5, v));
 }
 
-double SignalsMultiplier::getAxisRefPosition(int axis) const
+bool SignalsMultiplier::positionsLive() const
+{
+    if (!m_engine)
+        return true;
+    const DeviceDelegat *facade = m_engine->getDeviceDelegat();
+    return facade && facade->isConnected();
+}
+
+double SignalsMultiplier::heldPosition(int family, int axis, double fresh) const
+{
+    HeldPosition &held = m_held[heldPositionRow(Family(family))][axis];
+    if (positionsLive()) {
+        held = {fresh, true};
+        return fresh;
+    }
+    return held.known ? held.value : std::numeric_limits<double>::quiet_NaN();
+}
+
+void SignalsMultiplier::deviceDelegate_connectionFinished_SLOT()
 {
     DeviceDelegat *facade = m_engine ? m_engine->getDeviceDelegat() : nullptr;
+    if (!facade || !positionsLive())
+        return;
+    // Axes that stand where the new ones start announce no change: the positions shown from the
+    // last connection (or none) are replaced by the controller's now.
+    for (int axis = 0; axis < 6; ++axis)
+        emitForAxis(RefPosition, axis, facade->getAxisRefPosition(axis));
+}
+
+double SignalsMultiplier::getAxisRefPosition(int axis) const
+{
+    // A stopped engine's facade reads nothing any more: 0, as every read of a source gone.
+    DeviceDelegat *facade = m_engine && !m_engine->isStopped() ? m_engine->getDeviceDelegat() : nullptr;
     if (!facade || axis < 0 || axis >= 6)
         return 0.0;
-    return toDisplay(RefPosition, axis, facade->getAxisRefPosition(axis));
+    return heldPosition(RefPosition, axis, toDisplay(RefPosition, axis, facade->getAxisRefPosition(axis)));
 }
 
 double SignalsMultiplier::getAxisRefVelocity(int axis) const
@@ -502,7 +558,7 @@ double SignalsMultiplier::getAxisDispPosition(int axis) const
     Params *params = m_engine ? m_engine->getParams() : nullptr;
     if (!params || axis < 0 || axis >= 6)
         return 0.0;
-    return toDisplay(DispPosition, axis, params->getDispPositionAxis(axis));
+    return heldPosition(DispPosition, axis, toDisplay(DispPosition, axis, params->getDispPositionAxis(axis)));
 }
 
 double SignalsMultiplier::getAxisProgPosition(int axis) const
@@ -511,7 +567,7 @@ double SignalsMultiplier::getAxisProgPosition(int axis) const
     Params *params = m_engine ? m_engine->getParams() : nullptr;
     if (!params || axis < 0 || axis >= 6)
         return 0.0;
-    return toDisplay(ProgPosition, axis, params->getProgPositionAxis(axis));
+    return heldPosition(ProgPosition, axis, toDisplay(ProgPosition, axis, params->getProgPositionAxis(axis)));
 }
 
 double SignalsMultiplier::getToolOffset(int axis) const

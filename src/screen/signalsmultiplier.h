@@ -20,6 +20,13 @@ class Engine;
 // Lives in the GUI thread (the screen widgets' adapter creates it); the facade and the store
 // are fetched through the engine each time, so a stopped engine (no parameter store) makes the
 // store's getters answer 0 and its requests go nowhere.
+//
+// The axis positions (machine, display and program) are known only from a connected controller:
+// before the first connection the store holds its start values and the facade its defaults, and a
+// lost connection publishes the removed axes' zeros. So while the engine's controller is not
+// connected, position changes are not relayed and the position getters answer the last position
+// relayed or read while connected, or NaN (no position known) before any; a connection announces
+// the machine positions afresh. Without an engine every change is relayed as it comes.
 class SignalsMultiplier : public QObject
 {
     Q_OBJECT
@@ -31,7 +38,7 @@ public:
     QStringList failedConnections() const { return m_failedConnections; }
 
     // Current values by axis index (0 X .. 5 C; tool wear 0..2), converted like the signals;
-    // 0 for an index outside the family and while the source is gone.
+    // 0 for an index outside the family and while the source is gone; positions as said above.
     double getAxisRefPosition(int axis) const;
     double getAxisRefVelocity(int axis) const;
     double getAxisDispPosition(int axis) const;
@@ -176,14 +183,30 @@ public Q_SLOTS:
     void params_nr_A_setCurrentWorkOffset(double v);
     void params_nr_B_setCurrentWorkOffset(double v);
     void params_nr_C_setCurrentWorkOffset(double v);
+    // A finished connection (any result); with a connected controller the machine positions are
+    // announced again from the facade.
+    void deviceDelegate_connectionFinished_SLOT();
 
 private:
+    // The positions come from a connected controller now (always, without an engine).
+    bool positionsLive() const;
+    // A position family's getter: the fresh reading while live (kept as the last known), else
+    // the last known, else NaN.
+    double heldPosition(int family, int axis, double fresh) const;
     void connectBySignature(QObject *sender, const char *signal, QObject *receiver, const char *method,
                             const QString &name);
     void emitForAxis(int family, int nr, double v);
     void jog(int ev);
 
     Engine *m_engine;
+    // The last position of each position family (machine, display, program) and axis, in
+    // display units, with whether one is known.
+    struct HeldPosition
+    {
+        double value = 0.0;
+        bool known = false;
+    };
+    mutable HeldPosition m_held[3][6];
     QStringList m_connectionNames;
     QStringList m_failedConnections;
 };

@@ -111,6 +111,13 @@ TEST_F(DataPaths, ComposersFollowTheLayout)
 
     setCurrentProfileName(QString());
     EXPECT_EQ(profileDir(), QDir::toNativeSeparators(app + QStringLiteral("/profiles/")));
+    // Without a current profile no profile folder is implied: dumps go to the root's own
+    // folder, never to "profiles/dbg", which would sit beside the profiles.
+    EXPECT_EQ(dbgDir(), QDir::toNativeSeparators(app + QStringLiteral("/dbg/")));
+    EXPECT_TRUE(QDir::fromNativeSeparators(dbgTxtFilePath(QStringLiteral("Dbg_Pt_")))
+                        .startsWith(app + QStringLiteral("/dbg/Dbg_Pt__")));
+    EXPECT_TRUE(QDir::fromNativeSeparators(dbgXmlFilePath(QStringLiteral("Dbg_CntTim_")))
+                        .startsWith(app + QStringLiteral("/dbg/Dbg_CntTim__")));
 }
 
 TEST_F(DataPaths, RootIsTheProgramFolderUnlessOverridden)

@@ -478,6 +478,39 @@ TEST_F(EngineRunTest, LoadAfterAStoppedRunRewindsAndStartsTheTimeCalculation)
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
 }
 
+// A start after a load that left no program (refused for a syntax error, or a file that is not
+// there) tells the operator that no program is loaded, whatever program was loaded before.
+TEST_F(EngineRunTest, StartAfterAFailedLoadSaysNoProgramIsLoaded)
+{
+    QTemporaryDir folder;
+    const QString syntaxError = folder.filePath(QStringLiteral("bad.ngc"));
+    ASSERT_TRUE(testutil::writeFile(syntaxError, "G21 G90\nG1 X2 Y1 F300\nG1 X((3\n"));
+    const QString missing = folder.filePath(QStringLiteral("missing.ngc"));
+    for (const QString &path : {syntaxError, missing}) {
+        ASSERT_TRUE(rig.load(kProgram)) << "a good program first";
+        QObject receiver;
+        QList<int> loads;
+        QObject::connect(rig.engine.get(), &Engine::gcodeDataLoaded_SIG, &receiver,
+                         [&](EngineError::Code code, const QStringList &, bool) { loads << int(code); });
+        Q_EMIT rig.engine->loadGCodeFile_SIG(path);
+        ASSERT_TRUE(testutil::waitUntil([&] { return !loads.isEmpty(); }, 20000)) << path.toStdString();
+        EXPECT_NE(loads.first(), int(EngineError::NoError)) << path.toStdString();
+        ASSERT_TRUE(rig.waitState(Idle));
+
+        rig.rec.warnings.clear();
+        // The run button of the main window, as the screen's Start sends it.
+        QMetaObject::invokeMethod(rig.engine.get(), "startTrajFromGUI_SLOT", Qt::QueuedConnection);
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] { return rig.rec.warnings.filter(QStringLiteral("can't be executed")).size() == 1; }, 20000))
+                << path.toStdString();
+        const QString warning = rig.rec.warnings.filter(QStringLiteral("can't be executed")).first();
+        EXPECT_TRUE(warning.contains(QStringLiteral("\nError: GCode not loaded"))) << warning.toStdString();
+        EXPECT_FALSE(warning.contains(QStringLiteral("seg nr"))) << warning.toStdString();
+        EXPECT_EQ(rig.engine->getState(), Idle);
+        EXPECT_EQ(rig.engine->checkStartTrajectory(), ActError::GCodeNotLoaded);
+    }
+}
+
 // Selecting a profile makes the planner announce its settings again, with the rest of the
 // engine's components, so open editors show the profile's values.
 TEST(EngineProfile, ProfileSelectionReannouncesThePlannersSettings)

@@ -342,7 +342,7 @@ void runAction(EngineRig &rig, const QString &name)
                               Q_ARG(QString, name));
 }
 
-bool actIs(const QSharedPointer<Act> &act, ActState state, int timeoutMs = 20000)
+bool actIs(const QSharedPointer<Act> &act, ActState state, int timeoutMs = 60000)
 {
     return testutil::waitUntil([&] { return act && act->getState() == state; }, timeoutMs);
 }
@@ -359,7 +359,8 @@ TEST_F(EngineScriptsTest, StopsReachRunningPythonActionsByTheirSetting)
     QTemporaryDir out;
     const auto sleeper = [&](const QString &name) {
         const QString marker = out.filePath(name + QStringLiteral(".txt"));
-        return QStringLiteral("import time\nopen(r'%1', 'a').write('r')\ntime.sleep(120)\n").arg(marker).toUtf8();
+        // Far longer than the test runs, however slowly: only the stops below may end them.
+        return QStringLiteral("import time\nopen(r'%1', 'a').write('r')\ntime.sleep(3600)\n").arg(marker).toUtf8();
     };
     ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("held")), sleeper(QStringLiteral("held"))));
     ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("free")), sleeper(QStringLiteral("free"))));
@@ -379,7 +380,7 @@ TEST_F(EngineScriptsTest, StopsReachRunningPythonActionsByTheirSetting)
     ASSERT_TRUE(held && free);
     const auto started = [&](const QString &name, int runs) {
         return testutil::waitUntil(
-                [&] { return testutil::readFile(out.filePath(name + QStringLiteral(".txt"))).size() == runs; }, 30000);
+                [&] { return testutil::readFile(out.filePath(name + QStringLiteral(".txt"))).size() == runs; }, 60000);
     };
 
     // E-stop.
@@ -672,4 +673,24 @@ TEST(EngineActWarning, AMissingScriptsNoteIsAPlainLineOfItsOwn)
     const QString text = rig.rec.warnings.last();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\nScript name: m77.py\nnote: file doesn't exist!"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QLatin1Char('<'))) << qPrintable(text);
+}
+
+// The installation check's act reports its failure to the main window, which says what failed in
+// one message of its own; a macro's failed act still warns (above).
+TEST_F(EngineScriptsTest, AFailedPythonCheckLeavesItsReportToTheMainWindow)
+{
+    EngineRig rig;
+    prepare(rig);
+    ASSERT_TRUE(testutil::writeFile(testScriptPath(), "import sys\nsys.exit(1)\n"));
+    QMetaObject::invokeMethod(rig.engine.get(), "checkPythonInstallation_SLOT", Qt::BlockingQueuedConnection,
+                              Q_ARG(ActSource, ActSource(ActSourceType::mainWindowCheckPython, 0)));
+    EXPECT_EQ(rig.engine->getPythonCheckResult(), ActError::ScriptNonZeroExit);
+    // A macro that fails the same way is the control: its warning arrives.
+    const QString macro = QDir(profileScriptsDir()).filePath(QStringLiteral("m77.py"));
+    ASSERT_TRUE(testutil::writeFile(macro, "import sys\nsys.exit(1)\n"));
+    EXPECT_EQ(runAct(rig, macro), ActError::ScriptNonZeroExit);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.warnings.isEmpty(); }, 10000));
+    EXPECT_EQ(rig.rec.warnings.size(), 1) << qPrintable(rig.rec.warnings.join('\n'));
+    EXPECT_TRUE(rig.rec.warnings.last().contains(QStringLiteral("Script name: m77.py")))
+            << qPrintable(rig.rec.warnings.last());
 }

@@ -478,8 +478,9 @@ TEST_F(EngineStateTest, StartChecksInOrder)
             {false, Idle, ActError::DeviceDisconnected},
             {true, EStop, ActError::DeviceNotIdle},
             {true, Trajectory, ActError::DeviceNotIdle},
-            {true, Idle, ActError::WrongSegNr}, // no program: the actual segment lies past it
-            {true, MDI, ActError::WrongSegNr},  // MDI entered from Idle counts as Idle
+            // No program is loaded; MDI entered from Idle counts as Idle.
+            {true, Idle, ActError::GCodeNotLoaded},
+            {true, MDI, ActError::GCodeNotLoaded},
     };
     for (const auto &c : cases) {
         StateEngine e;
@@ -503,7 +504,7 @@ TEST_F(EngineStateTest, RunRefusedByItsChecksLeavesTheStateAndTheAct)
     // The run's own answer comes last, after the stop-trajectory actions of the after-step.
     ASSERT_GE(results.count(), 1);
     EXPECT_EQ(results.last().at(0).value<ActId>(), ActId(ActType::startTrajectory));
-    EXPECT_EQ(results.last().at(1).value<ActError::Code>(), ActError::WrongSegNr);
+    EXPECT_EQ(results.last().at(1).value<ActError::Code>(), ActError::GCodeNotLoaded);
     EXPECT_EQ(executed.count(), 1);
     EXPECT_FALSE(e.isTrajectoryStarted());
     EXPECT_EQ(e.getState(), Idle);
@@ -748,7 +749,7 @@ TEST_F(EngineStateTest, FailedLoadReportsOtherErrorAndNoFile)
     EXPECT_EQ(loaded.at(0).at(0).value<EngineError::Code>(), EngineError::OtherFailure);
     EXPECT_TRUE(fileNames.at(0).at(0).toString().isEmpty());
     e.setState_SLOT(Idle);
-    EXPECT_EQ(e.checkStartTrajectory(), ActError::WrongSegNr);
+    EXPECT_EQ(e.checkStartTrajectory(), ActError::GCodeNotLoaded);
 }
 
 // A file that is no plausible program (a device, one over the size limit) fails the load for the

@@ -30,6 +30,7 @@ protected:
         QDir().mkpath(QDir(profilesDir()).filePath(QStringLiteral("Mill")));
         testutil::writeFile(QDir(profilesDir()).filePath(QStringLiteral("Mill/config.xml")), "<Engine/>\n");
         QDir().mkpath(QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
+        testutil::writeFile(QDir(profilesDir()).filePath(QStringLiteral("Template_mill/config.xml")), "<Engine/>\n");
         dialog = std::make_unique<ProfilesDialog>(&mainWindow, nullptr, nullptr);
         dialog->warn = [this](const QString &t, const QString &x) {
             warnings << t + QLatin1Char('|') + x;
@@ -110,6 +111,25 @@ TEST_F(ProfilesDialogTest, NamesAreTrimmedCheckedAndClashesNamedPerMode)
     EXPECT_TRUE(dialog->eventFilter(dialog.get(), &escape));
     EXPECT_EQ(dialog->getNameEditMode(), 0);
     EXPECT_TRUE(dialog->nameEdit()->isHidden());
+}
+
+// A folder of the profiles folder without a configuration (a dump folder, a profile whose file
+// went missing) is no profile: the list leaves it out, also as the stored default.
+TEST_F(ProfilesDialogTest, FoldersWithoutAConfigurationAreNotListed)
+{
+    QDir().mkpath(QDir(profilesDir()).filePath(QStringLiteral("dbg")));
+    testutil::writeFile(QDir(profilesDir()).filePath(QStringLiteral("dbg/Dbg_Pt__3_406_20250101000000.txt")), "x");
+    QDir().mkpath(QDir(profilesDir()).filePath(QStringLiteral("Lathe/scripts")));
+    // A folder named config.xml inside is no configuration either.
+    QDir().mkpath(QDir(profilesDir()).filePath(QStringLiteral("Router/config.xml")));
+    QSettings().setValue(QLatin1String(ProfilesDialog::defaultProfileKey), QStringLiteral("dbg"));
+    ProfilesDialog fresh(&mainWindow, nullptr, nullptr);
+    QStringList names;
+    for (int i = 0; i < fresh.table()->rowCount(); ++i)
+        names << fresh.table()->item(i, 0)->text();
+    EXPECT_EQ(names, (QStringList{"Mill", "Template_mill"}));
+    EXPECT_EQ(fresh.defaultProfile(), QString());
+    EXPECT_EQ(profileops::listProfiles(), (QStringList{"Mill", "Template_mill"}));
 }
 
 TEST_F(ProfilesDialogTest, StartingHandsTheNameOverBeforeTheStartAndKeepsTheDefault)

@@ -18,10 +18,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -31,6 +33,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -71,29 +74,46 @@ MainWindow *programWindow()
     return window;
 }
 
-// Answers the next message box that opens with the given button; records its text.
+// Answers every message box that opens with the given button (after 'times' answers, if given,
+// the later boxes are closed as their escape button closes them); records titles and texts.
+// 'during' runs while a box is open, before the answer.
 class BoxAnswer : public QObject
 {
 public:
-    explicit BoxAnswer(QMessageBox::StandardButton answer) : m_answer(answer)
+    explicit BoxAnswer(QMessageBox::StandardButton answer, std::function<void()> during = {}, int times = -1)
+        : m_answer(answer), m_during(std::move(during)), m_times(times)
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(w);
-                if (!box || !box->isVisible())
+                if (!box || !box->isVisible() || box->property("answered").toBool())
                     continue;
+                box->setProperty("answered", true);
                 texts << box->text();
-                box->button(m_answer)->click();
+                titles << box->windowTitle();
+                if (m_during)
+                    m_during();
+                // A box without the answer's button is closed as its escape button closes it.
+                QAbstractButton *button = m_times != 0 ? box->button(m_answer) : nullptr;
+                if (m_times > 0)
+                    --m_times;
+                if (button)
+                    button->click();
+                else
+                    box->reject();
                 return;
             }
         });
         m_timer.start();
     }
     QStringList texts;
+    QStringList titles;
 
 private:
     QMessageBox::StandardButton m_answer;
+    std::function<void()> m_during;
+    int m_times;
     QTimer m_timer;
 };
 
@@ -487,14 +507,15 @@ TEST(StatusBarTest, ConnectedSimulatorShownAndShownAgainAfterALanguageChange)
     enginetest::EngineRig rig;
     StatusBarWidget bar(nullptr, rig.engine.get());
     ASSERT_TRUE(rig.connect());
-    const ZerbinDescriptor d = rig.facade()->getDeviceDescriptor();
-    ASSERT_FALSE(d.invalid);
-    const QString expected = QStringLiteral("Connected device: %1, sn: %2").arg(d.name, d.serialNumberText());
-    ASSERT_TRUE(testutil::waitUntil([&] { return bar.connectionText() == expected; }, 5000))
+    // The built-in simulator's device name is "virt " and the simulated model's name, as the
+    // controller selection lists it; the serial number has eleven digits at least.
+    const QRegularExpression expected(QStringLiteral("^Connected device: virt ZERBIN/IP-K, sn: (\\d{11,}|NOT-SET)$"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return expected.match(bar.connectionText()).hasMatch(); }, 5000))
             << qPrintable(bar.connectionText());
+    const QString shown = bar.connectionText();
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(&bar, &change);
-    EXPECT_EQ(bar.connectionText(), expected);
+    EXPECT_EQ(bar.connectionText(), shown);
     EXPECT_EQ(bar.profileText(), QStringLiteral("Configuration Profile: Router"));
 
     ASSERT_TRUE(rig.disconnect());
@@ -523,12 +544,21 @@ TEST(StatusBarTest, SerialNumberText)
 
 namespace {
 
-// A data root with the interpreter this test runs under and the engine's test script.
-void writePythonFiles(const testutil::TempDataRoot &root, const QByteArray &interpreter)
+// The program's own test script, as the build puts it beside the program (the test programs live
+// in the same folder).
+QByteArray shippedTestScript()
+{
+    return testutil::readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/python/test.py"));
+}
+
+// A data root with the interpreter path file and, unless null, the engine's test script.
+void writePythonFiles(const testutil::TempDataRoot &root, const QByteArray &interpreter,
+                      const QByteArray &testScript = shippedTestScript())
 {
     QDir().mkpath(root.filePath(QStringLiteral("python")));
     testutil::writeFile(root.filePath(QStringLiteral("python/pythonInstallationPath")), interpreter);
-    testutil::writeFile(root.filePath(QStringLiteral("python/test.py")), "");
+    if (!testScript.isNull())
+        testutil::writeFile(root.filePath(QStringLiteral("python/test.py")), testScript);
 }
 
 QByteArray programInterpreter()
@@ -548,6 +578,7 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     const QByteArray interpreter = programInterpreter();
     if (interpreter.isEmpty())
         GTEST_SKIP() << "no Python interpreter was found by the build";
+    // The program's own test script.
     writePythonFiles(root, interpreter);
     setCurrentProfileName(QStringLiteral("Mill"));
     QDir().mkpath(profileDir());
@@ -556,9 +587,9 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     QSignalSpy configured(engine, &Engine::setConfigFromXmlCompleted_SIG);
     w->setEnabled(false);
     w->action("actionSetPythonPath")->setEnabled(true);
-    BoxAnswer ok(QMessageBox::Ok);
+    BoxAnswer close(QMessageBox::Close);
     w->start_SLOT();
-    EXPECT_TRUE(ok.texts.isEmpty()) << qPrintable(ok.texts.join('\n'));
+    EXPECT_TRUE(close.texts.isEmpty()) << qPrintable(close.texts.join('\n'));
     QStringList collected;
     if (MultiMessageBox *box = w->messageCollector()) {
         for (QLabel *label : box->findChildren<QLabel *>())
@@ -579,23 +610,108 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     setCurrentProfileName(QString());
 }
 
-TEST(MainWindowStart, AFailedPythonCheckLeavesTheConfigurationUnloadedAndTheWindowUsable)
+TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
 {
     settingsFolder();
-    testutil::TempDataRoot root;
-    writePythonFiles(root, root.filePath(QStringLiteral("no-such-python")).toUtf8());
+    const QByteArray interpreter = programInterpreter();
+    if (interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    QTemporaryDir tools;
+    // An executable that starts but never runs the program's modules: no connection comes.
+    const QString silent = tools.filePath(QStringLiteral("silent-python"));
+    testutil::writeFile(silent, "#!/bin/sh\nsleep 60\n");
+    QFile::setPermissions(silent, QFile::permissions(silent) | QFileDevice::ExeOwner);
+    const QString plain = tools.filePath(QStringLiteral("plain"));
+    testutil::writeFile(plain, "#!/bin/sh\n");
+    const QByteArray null;
+    const struct
+    {
+        const char *what;
+        QByteArray interpreter; // "@" stands for the data root
+        QByteArray testScript;  // null: none
+        QStringList said;       // what the one message says, "@" again the data root
+    } cases[] = {
+            {"named interpreter missing",
+             "@/no-such-python",
+             shippedTestScript(),
+             {"The Python interpreter was not found: @/no-such-python (named in @/python/pythonInstallationPath)."}},
+            {"empty path file", "", shippedTestScript(), {"The Python interpreter was not found: (none)"}},
+            {"not executable", plain.toUtf8(), shippedTestScript(), {"The Python interpreter was not found: " + plain}},
+            {"bare name not on the search path",
+             "kestrin-no-such-python",
+             shippedTestScript(),
+             {"The Python interpreter was not found: kestrin-no-such-python"}},
+            {"test script missing",
+             interpreter,
+             null,
+             {"The program's Python test script is missing: @/python/test.py."}},
+            {"test script fails",
+             interpreter,
+             "import sys\nsys.exit(1)\n",
+             {"The test script @/python/test.py ended with an error under the Python interpreter "
+              + QString::fromUtf8(interpreter)}},
+            {"interpreter never connects",
+             silent.toUtf8(),
+             shippedTestScript(),
+             {"The Python interpreter " + silent + " did not start the test script within 10 s"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        enginetest::EngineRig rig;
+        const testutil::TempDataRoot &root = rig.root;
+        QByteArray path = c.interpreter;
+        path.replace('@', root.path().toUtf8());
+        writePythonFiles(root, path, c.testScript);
+        MainWindow w(nullptr, rig.engine.get());
+        const int configured = rig.rec.configured;
+        BoxAnswer close(QMessageBox::Close);
+        w.start_SLOT();
+        QCoreApplication::processEvents();
+        // One message, the check's own, with what failed and the way on. (The program's window of
+        // the tests before may show boxes of its own meanwhile.)
+        ASSERT_EQ(close.titles.count(QStringLiteral("Python")), 1) << qPrintable(close.texts.join('\n'));
+        close.texts = close.texts.mid(close.titles.indexOf(QStringLiteral("Python")), 1);
+        for (QString said : c.said) {
+            said.replace(QLatin1Char('@'), root.path());
+            EXPECT_TRUE(close.texts.first().contains(said)) << qPrintable(close.texts.first());
+        }
+        EXPECT_TRUE(close.texts.first().contains(QStringLiteral("Set python path"))) << qPrintable(close.texts.first());
+        EXPECT_EQ(w.messageCollector(), nullptr) << "the engine's own warning of the check's act";
+        EXPECT_EQ(rig.rec.configured, configured);
+        EXPECT_TRUE(w.isEnabled());
+        EXPECT_TRUE(w.action("actionSetPythonPath")->isEnabled());
+        EXPECT_FALSE(w.deviceSelectionDialog()->isVisible());
+    }
+}
+
+TEST(MainWindowStart, RetryFromTheMessageRunsTheWholeStartInTheSameSession)
+{
+    settingsFolder();
+    const QByteArray interpreter = programInterpreter();
+    if (interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
     enginetest::EngineRig rig;
+    // The interpreter is there, the test script is not yet: it arrives while the message is open.
+    writePythonFiles(rig.root, interpreter, QByteArray());
     MainWindow w(nullptr, rig.engine.get());
     const int configured = rig.rec.configured;
-    BoxAnswer ok(QMessageBox::Ok);
-    w.start_SLOT();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rig.rec.configured, configured);
+    w.setEnabled(false);
+    {
+        BoxAnswer retry(
+                QMessageBox::Retry,
+                [&] { testutil::writeFile(rig.root.filePath(QStringLiteral("python/test.py")), shippedTestScript()); },
+                1);
+        w.start_SLOT();
+        ASSERT_EQ(retry.texts.size(), 1) << qPrintable(retry.texts.join('\n'));
+        EXPECT_TRUE(retry.texts.first().contains(QStringLiteral("test script is missing")));
+    }
+    // The whole start: the configuration, then the controller selection; the window waits for it.
+    EXPECT_EQ(rig.rec.configured, configured + 1);
+    EXPECT_EQ(w.messageCollector(), nullptr);
+    EXPECT_FALSE(w.action("actionSetPythonPath")->isEnabled());
+    DeviceSelectionDialog *selection = w.deviceSelectionDialog();
+    ASSERT_TRUE(selection->isVisible());
+    EXPECT_FALSE(w.isEnabled());
+    selection->reject();
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_TRUE(w.action("actionSetPythonPath")->isEnabled());
-    EXPECT_FALSE(w.deviceSelectionDialog()->isVisible());
-    // The failure reaches the operator through the message collector.
-    ASSERT_NE(w.messageCollector(), nullptr);
-    EXPECT_GE(w.messageCollector()->messageCount(), 1);
-    w.messageCollector()->close();
 }

@@ -12,6 +12,7 @@
 #include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -141,6 +142,64 @@ TEST(EngineUiAdapterOnEngine, ToolWearOffsetTravelsThroughTheMultiplier)
     EXPECT_EQ(r.adapter.getDoubleValue(1010), 0.125);
     EXPECT_EQ(r.adapter.getDoubleOutputValue(960), 0.125);
     EXPECT_EQ(r.adapter.getDoubleValue(1020), 0.0);
+}
+
+// The axis positions are the controller's: none before a controller has given any (the store's
+// start value is no position), the controller's while connected, and the last ones it gave once it
+// is gone (the disconnection writes zeros into the store). Reads and relays agree.
+TEST(EngineUiAdapterOnEngine, PositionsAreOnlyWhatAControllerGave)
+{
+    AdapterRig r;
+    Engine *e = r.rig.engine.get();
+    auto progX = r.spy(EngineUiAdapter::getDoubleSignal(720));
+    auto machX = r.spy(EngineUiAdapter::getDoubleSignal(270));
+    auto dispX = r.spy(EngineUiAdapter::getDoubleSignal(660));
+    const auto refX = [e] {
+        return e->getParams()->getRefPosition().value(0);
+    };
+    ASSERT_EQ(refX(), 1000.0);
+    for (int id : {270, 280, 290, 660, 670, 680, 720, 730, 740}) {
+        EXPECT_TRUE(std::isnan(r.adapter.getDoubleValue(id))) << id;
+    }
+    EXPECT_TRUE(std::isnan(r.adapter.getDoubleOutputValue(500)));
+    // A store write without a controller is relayed to no widget.
+    QMetaObject::invokeMethod(
+            e, [e] { e->getParams()->setRefPosition(Vector6(5, 6, 7, 0, 0, 0)); }, Qt::BlockingQueuedConnection);
+    QTest::qWait(300);
+    EXPECT_TRUE(progX.isEmpty());
+    EXPECT_TRUE(dispX.isEmpty());
+
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(r.rig.configureMachine());
+    ASSERT_EQ(r.rig.enable(), int(EngineError::NoError));
+    Q_EMIT e->executeGCodes_SIG({QStringLiteral("G90 G0 X7.25")}, 1, enginetest::kMdiLine);
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.standsAt(Vector6(7.25, 0, 0, 0, 0, 0)); }, 30000));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                return !progX.isEmpty() && progX.last().at(0).toDouble() == 7.25 && !machX.isEmpty()
+                       && machX.last().at(0).toDouble() == 7.25;
+            },
+            10000));
+    EXPECT_EQ(r.adapter.getDoubleValue(720), 7.25);
+    EXPECT_EQ(r.adapter.getDoubleValue(270), 7.25);
+
+    // Disconnected: the store is zeroed, the relays stay silent, the reads give the last ones.
+    ASSERT_TRUE(r.rig.disconnect());
+    ASSERT_TRUE(testutil::waitUntil([&] { return refX() == 0.0; }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(progX.last().at(0).toDouble(), 7.25);
+    EXPECT_EQ(machX.last().at(0).toDouble(), 7.25);
+    EXPECT_EQ(r.adapter.getDoubleValue(720), 7.25);
+    EXPECT_EQ(r.adapter.getDoubleValue(270), 7.25);
+    EXPECT_EQ(r.adapter.getDoubleOutputValue(500), 7.25);
+
+    // Connected again: the controller's positions again.
+    ASSERT_TRUE(r.rig.connect());
+    const double x = r.rig.simulatedPosition().value(0);
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return progX.last().at(0).toDouble() == x && machX.last().at(0).toDouble() == x; }, 10000))
+            << progX.last().at(0).toDouble() << " " << machX.last().at(0).toDouble() << " " << x;
+    EXPECT_EQ(r.adapter.getDoubleValue(720), x);
 }
 
 // An output pin written through output id 660 is driven on the simulated controller, which

@@ -196,7 +196,7 @@ TEST_F(Multiplier, WithoutEngineGettersAnswerZeroAndNothingIsConnected)
         EXPECT_EQ(m.getToolWearOffset(axis), 0.0);
         EXPECT_EQ(m.getWorkOffset(axis), 0.0);
     }
-    EXPECT_EQ(m.connectionNames().size(), 12);
+    EXPECT_EQ(m.connectionNames().size(), 13);
     EXPECT_EQ(m.failedConnections(), m.connectionNames());
 }
 

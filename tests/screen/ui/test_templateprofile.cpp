@@ -55,7 +55,7 @@ TEST(TemplateProfile, LeavesEStopOnTheSimulatorWithItsSpindleAndCoolantOutputsOn
 
     // The usual M-code macros are there, so programs with spindle, coolant and end words run
     // without a missing-script warning (the start-up test runs such a program in the program).
-    for (int m : {2, 3, 4, 5, 7, 8, 9, 30})
+    for (int m : {2, 3, 4, 5, 6, 7, 8, 9, 30})
         EXPECT_TRUE(QFileInfo::exists(macroScriptPath(m))) << "m" << m << ".py";
 
     // Out of E-stop on the simulator, as the screen's E-stop button asks.

@@ -1,0 +1,550 @@
+// The shipped default screen as a new user meets it: the program's main window on the program's
+// engine, started the way the program starts (Python check, the template profile's configuration,
+// the controller selection), with the shipped template profile and screen copied from the build
+// into a data root of the test's own, connected to the built-in simulator. The screen's own
+// controls are clicked: the positions follow the controller across a connection, its loss and a
+// reconnection; the key control switch turns keyboard jogging on; Home all homes; Rewind lets a
+// finished program run again. A picture of the screen at 1366x768 is kept as an artefact.
+#include "config/datapaths.h"
+#include "config/filesmanager.h"
+#include "device/device.h"
+#include "device/devicedelegat.h"
+#include "device/driverx.h"
+#include "engine/actmanager.h"
+#include "engine/engine.h"
+#include "keys/jogkeys.h"
+#include "keys/keyrouting.h"
+#include "link/discovery.h"
+#include "machine/axes.h"
+#include "machine/motionkits.h"
+#include "mainwindow/deviceselectiondialog.h"
+#include "mainwindow/mainwindow.h"
+#include "params/params.h"
+#include "screen/screenmanager.h"
+#include "screen/widgetbase.h"
+#include "simulator/zerbinsimulator.h"
+#include "simulator/zerbinvirtualdevice.h"
+#include "support/testutil.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHostAddress>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Answers every message box that opens: Yes to a question, Abort to the connection-lost prompt,
+// OK to anything else; keeps the texts.
+class DefaultScreenBoxes : public QObject
+{
+public:
+    DefaultScreenBoxes()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                texts << box->text();
+                for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::Abort, QMessageBox::Ok}) {
+                    if (QAbstractButton *button = box->button(b)) {
+                        button->click();
+                        return;
+                    }
+                }
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+// The program started on the shipped template profile and screen, its controller not chosen yet.
+class DefaultScreenProgram
+{
+public:
+    DefaultScreenProgram()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("KestrinDefaultScreenTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("defaultscreen"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        const QDir build(QCoreApplication::applicationDirPath());
+        interpreter = testutil::readFile(build.filePath(QStringLiteral("python/pythonInstallationPath"))).trimmed();
+        QDir().mkpath(root.filePath(QStringLiteral("python")));
+        testutil::writeFile(root.filePath(QStringLiteral("python/pythonInstallationPath")), interpreter);
+        testutil::writeFile(root.filePath(QStringLiteral("python/test.py")), "");
+        FilesManager::copyDir(build.filePath(QStringLiteral("screens/default")), screenDir(QStringLiteral("default")));
+        FilesManager::copyDir(build.filePath(QStringLiteral("profiles/Template_mill")),
+                              QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
+        // What the profile selection does with the operator's choice.
+        setCurrentProfileName(QStringLiteral("Template_mill"));
+        engine = Engine::getInstance();
+        // The test's network is loopback only: discovery asks there, as it asks the local
+        // network in the program.
+        ControllerDiscoverySettings d;
+        d.useFixedAddresses = true;
+        d.addresses = {QHostAddress(QHostAddress::LocalHost)};
+        d.bootloaderPort = 9;
+        d.bootloaderReplyTimeoutMs = 10;
+        d.bootloaderAttempts = 1;
+        d.oldFirmware.port = 9;
+        d.oldFirmware.waitMs = 10;
+        d.oldFirmware.useFixedAddresses = true;
+        d.oldFirmware.addresses = {QHostAddress(QHostAddress::LocalHost)};
+        engine->getDevice()->getDriver()->configureLinkDiscovery(d, 200);
+        QObject::connect(engine, &Engine::warning_SIG, &m_receiver, [this](const QString &t) { warnings << t; });
+        QObject::connect(engine, &Engine::setConfigFromXmlCompleted_SIG, &m_receiver, [this] { ++configured; });
+        window = std::make_unique<MainWindow>();
+        qApp->installEventFilter(window.get());
+    }
+    ~DefaultScreenProgram()
+    {
+        qApp->removeEventFilter(window.get());
+        window->hide();
+        setCurrentProfileName(QString());
+    }
+
+    // The window's start, up to the controller selection, which the operator leaves without a
+    // choice: the screen opens without a controller.
+    bool startWithoutController()
+    {
+        window->show();
+        window->start_SLOT();
+        DeviceSelectionDialog *selection = window->deviceSelectionDialog();
+        if (!testutil::waitUntil([&] { return configured > 0 && selection->isVisible(); }, 30000))
+            return false;
+        selection->reject();
+        // The size of a 1366x768 screen.
+        window->resize(1366, 768);
+        return testutil::waitUntil(
+                [] {
+                    WidgetBase *rewind = WidgetBase::findById(QStringLiteral("btnRewind"));
+                    return rewind && rewind->qwidget()->isVisible();
+                },
+                30000);
+    }
+
+    // Configuration > Device Selection, the built-in simulator chosen from the list and OK.
+    bool connect()
+    {
+        const int before = configured;
+        window->action(QStringLiteral("actionDevice_Selection"))->trigger();
+        DeviceSelectionDialog *selection = window->deviceSelectionDialog();
+        if (!testutil::waitUntil([&] { return selection->isVisible(); }, 30000))
+            return false;
+        int row = -1;
+        const auto simulatorRow = [&] {
+            QTableWidget *t = selection->deviceList();
+            for (int r = 0; r < t->rowCount(); ++r) {
+                const QTableWidgetItem *name = t->item(r, DeviceSelectionDialog::ColDevice);
+                const QTableWidgetItem *ip = t->item(r, DeviceSelectionDialog::ColIp);
+                if (name && ip && name->text() == QLatin1String("virt ZERBIN/IP-K")
+                    && ip->text() == QLatin1String("127.0.0.1")) {
+                    row = r;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!testutil::waitUntil(simulatorRow, 30000))
+            return false;
+        selection->deviceList()->selectRow(row);
+        selection->okButton()->click();
+        return testutil::waitUntil([&] { return configured > before && engine->isConnected(); }, 60000);
+    }
+
+    // The screen's E-stop button, which leaves E-stop on a connected machine. The operator
+    // presses it once the controller has the profile's axes (the link sends them after the
+    // connection).
+    bool leaveEstop()
+    {
+        if (!testutil::waitUntil([&] { return simulatedAxesConfigured(); }, 30000))
+            return false;
+        clickButton(QStringLiteral("btnEstop"));
+        return testutil::waitUntil([&] { return engine->getState() == Idle; }, 30000);
+    }
+
+    // A press and release of the mouse on a screen button, as the operator's click.
+    static void clickButton(const QString &id)
+    {
+        QAbstractButton *b = button(id);
+        ASSERT_NE(b, nullptr) << id.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    static QAbstractButton *button(const QString &id)
+    {
+        WidgetBase *w = WidgetBase::findById(id);
+        return w ? qobject_cast<QAbstractButton *>(w->qwidget()) : nullptr;
+    }
+    static QString text(const QString &id)
+    {
+        WidgetBase *w = WidgetBase::findById(id);
+        return w ? w->qwidget()->property("text").toString() : QString();
+    }
+
+    // X, Y and Z of the simulated controller are enabled and have their kits.
+    bool simulatedAxesConfigured() const
+    {
+        bool ready = true;
+        ZerbinSimulator *sim = engine->getSimulatorManager()->getSimulator();
+        QMetaObject::invokeMethod(
+                sim,
+                [&] {
+                    const Axes *axes = sim->getDevice()->getAxes();
+                    for (int a = 0; a < 3; ++a)
+                        ready = ready && axes->getAxisEnable(a) && !axes->getAxisMotionKits(a).isEmpty();
+                },
+                Qt::BlockingQueuedConnection);
+        return ready;
+    }
+
+    // The simulated controller's axis positions, read in the simulator's thread.
+    Vector6 simulatedPosition() const
+    {
+        double at[3] = {};
+        ZerbinSimulator *sim = engine->getSimulatorManager()->getSimulator();
+        QMetaObject::invokeMethod(
+                sim,
+                [&] {
+                    for (int k = 0; k < 3; ++k)
+                        at[k] = sim->getDevice()->getMotionKits()->getRefPosition(
+                                MotionKitDescriptor(ModuleDescriptor(SysModuleIP, 0), k));
+                },
+                Qt::BlockingQueuedConnection);
+        return Vector6(at[0], at[1], at[2], 0, 0, 0);
+    }
+
+    // The six position labels show these X, Y, Z (program and machine alike: the template's
+    // offsets are 0) with three decimals.
+    static bool positionsShown(double x, double y, double z)
+    {
+        const double v[3] = {x, y, z};
+        const char *axes[3] = {"X", "Y", "Z"};
+        for (int i = 0; i < 3; ++i) {
+            const QString expected = QString::asprintf("%.3f", v[i]);
+            if (text(QStringLiteral("prog") + QLatin1String(axes[i])) != expected
+                || text(QStringLiteral("mach") + QLatin1String(axes[i])) != expected)
+                return false;
+        }
+        return true;
+    }
+    static QString shownPositions()
+    {
+        QStringList out;
+        for (const char *id : {"progX", "progY", "progZ", "machX", "machY", "machZ"})
+            out << QLatin1String(id) + QLatin1Char('=') + text(QLatin1String(id));
+        return out.join(QLatin1Char(' '));
+    }
+
+    // No run, MDI or script holds the planner (a run's end is followed by its stop macros).
+    bool plannerFree() const
+    {
+        ActManager *acts = engine->getActManager();
+        for (ActType type : {ActType::startTrajectory, ActType::executeGCode, ActType::runScript}) {
+            if (acts->getActState(ActId(type)) != ActState::Idle)
+                return false;
+        }
+        return true;
+    }
+
+    // The screen's Start, pressed until the run starts: right after a run the profile's stop
+    // macros (M5, M9) hold the planner for a moment, and a start then is refused with "Another
+    // operation use planner", as the operator sees it.
+    bool pressStart(const QList<int> &states)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int refused = warnings.filter(QStringLiteral("Another operation use planner")).size();
+            clickButton(QStringLiteral("btnStart"));
+            testutil::waitUntil(
+                    [&] {
+                        return states.contains(int(Trajectory))
+                               || warnings.filter(QStringLiteral("Another operation use planner")).size() > refused;
+                    },
+                    30000);
+            if (states.contains(int(Trajectory)))
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    bool runMdi(const QString &line)
+    {
+        if (!testutil::waitUntil([&] { return plannerFree(); }, 30000))
+            return false;
+        QObject receiver;
+        QList<int> finished;
+        QObject::connect(engine, &Engine::mdiFinished_SIG, &receiver,
+                         [&](int, EngineError::Code code) { finished << int(code); });
+        Q_EMIT engine->executeGCodes_SIG({line}, 1, ActSource(ActSourceType::mdiLineRunButton, 0));
+        const bool done = testutil::waitUntil([&] { return !finished.isEmpty() && engine->getState() == Idle; }, 30000);
+        EXPECT_TRUE(done && finished.first() == int(EngineError::NoError))
+                << line.toStdString() << " answered " << (finished.isEmpty() ? -1 : finished.first()) << " "
+                << warnings.join(QStringLiteral(" | ")).toStdString();
+        return done && finished.first() == int(EngineError::NoError);
+    }
+
+    testutil::TempDataRoot root;
+    QByteArray interpreter;
+    Engine *engine = nullptr;
+    std::unique_ptr<MainWindow> window;
+    QStringList warnings;
+    int configured = 0;
+
+private:
+    QTemporaryDir m_settings;
+    QObject m_receiver;
+};
+
+bool defaultScreenSimStandsAt(const DefaultScreenProgram &p, double x, double y, double z)
+{
+    const Vector6 at = p.simulatedPosition();
+    return std::fabs(at.value(0) - x) < 1e-6 && std::fabs(at.value(1) - y) < 1e-6 && std::fabs(at.value(2) - z) < 1e-6;
+}
+
+bool showsNoNumber(const QString &text)
+{
+    return !text.contains(QRegularExpression(QStringLiteral("[0-9]")));
+}
+
+} // namespace
+
+// The positions show what the program knows: nothing before a controller has given positions
+// (the store's start value, 1000 on every axis, is no position), the controller's positions while
+// it is connected, the last ones it gave after the connection is lost, greyed, and the new
+// controller's after a reconnection.
+TEST(DefaultScreenOnProgram, PositionsFollowTheControllerAcrossConnectLossAndReconnect)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startWithoutController()) << boxes.texts.join('\n').toStdString();
+    WidgetBase *progX = WidgetBase::findById(QStringLiteral("progX"));
+    ASSERT_NE(progX, nullptr);
+
+    // Not connected: the store still holds its start value; no label shows a number.
+    ASSERT_EQ(p.engine->getParams()->getRefPosition().value(0), 1000.0);
+    QTest::qWait(300);
+    for (const char *id : {"progX", "progY", "progZ", "machX", "machY", "machZ"})
+        EXPECT_TRUE(showsNoNumber(DefaultScreenProgram::text(QLatin1String(id))))
+                << id << " shows " << DefaultScreenProgram::text(QLatin1String(id)).toStdString();
+    EXPECT_EQ(progX->qwidget()->property("connected"), QVariant(false));
+    EXPECT_TRUE(p.window->grab().save(testutil::artefactPath("default-screen-not-connected.png")));
+
+    // Connected: the simulator's positions, and the machine moved by the program's MDI.
+    ASSERT_TRUE(p.connect());
+    const Vector6 start = p.simulatedPosition();
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return DefaultScreenProgram::positionsShown(start.value(0), start.value(1), start.value(2)); },
+            10000))
+            << DefaultScreenProgram::shownPositions().toStdString();
+    EXPECT_EQ(progX->qwidget()->property("connected"), QVariant(true));
+    ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(p.runMdi(QStringLiteral("G90 G0 X12.5 Y-3 Z4")));
+    ASSERT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 12.5, -3.0, 4.0); }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return DefaultScreenProgram::positionsShown(12.5, -3.0, 4.0); }, 10000))
+            << DefaultScreenProgram::shownPositions().toStdString();
+
+    // The controller goes away: the engine's store gets the removed axes' zeros, the labels keep
+    // the last positions the controller gave, in the not-connected look.
+    p.engine->getSimulatorManager()->setSimulatorEnable(false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !p.engine->isConnected(); }, 60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getParams()->getRefPosition().value(0) == 0.0; }, 10000));
+    QTest::qWait(500);
+    EXPECT_TRUE(DefaultScreenProgram::positionsShown(12.5, -3.0, 4.0))
+            << DefaultScreenProgram::shownPositions().toStdString();
+    EXPECT_EQ(progX->qwidget()->property("connected"), QVariant(false));
+    const QImage lost = p.window->grab().toImage();
+    EXPECT_TRUE(lost.save(testutil::artefactPath("default-screen-connection-lost.png")));
+
+    // A screen built again meanwhile shows the same.
+    QAction *reload = p.window->action(QStringLiteral("actionReloadScreen"));
+    ASSERT_TRUE(reload->isEnabled());
+    QPointer<QWidget> built = progX->qwidget();
+    // From the event loop, as the menu triggers it.
+    QMetaObject::invokeMethod(reload, "trigger", Qt::QueuedConnection);
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                WidgetBase *x = WidgetBase::findById(QStringLiteral("progX"));
+                return x && x->qwidget() != built.data() && x->qwidget()->isVisible()
+                       && DefaultScreenProgram::positionsShown(12.5, -3.0, 4.0);
+            },
+            30000))
+            << DefaultScreenProgram::shownPositions().toStdString();
+
+    // Reconnected to a new simulated controller: its own positions, connected look again.
+    p.engine->getSimulatorManager()->setSimulatorEnable(true);
+    ASSERT_TRUE(p.connect());
+    const Vector6 fresh = p.simulatedPosition();
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return DefaultScreenProgram::positionsShown(fresh.value(0), fresh.value(1), fresh.value(2)); },
+            10000))
+            << DefaultScreenProgram::shownPositions().toStdString();
+    progX = WidgetBase::findById(QStringLiteral("progX"));
+    ASSERT_NE(progX, nullptr);
+    EXPECT_EQ(progX->qwidget()->property("connected"), QVariant(true));
+}
+
+// The default screen's own controls, bound and working: the key control switch turns keyboard
+// jogging on and off, Home all homes the template machine's axes, Start runs a program and,
+// once it has ended, Rewind lets Start run it again from its first line.
+TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startWithoutController()) << boxes.texts.join('\n').toStdString();
+    ASSERT_TRUE(p.connect());
+    ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
+
+    // The switch is the screen's, bound to "Key Control" both ways.
+    WidgetBase *keyControl = WidgetBase::findById(QStringLiteral("keyControl"));
+    ASSERT_NE(keyControl, nullptr);
+    auto *box = qobject_cast<QCheckBox *>(keyControl->qwidget());
+    ASSERT_NE(box, nullptr);
+    JogKeyControllManager *jogKeys = JogKeyControllManager::getInstance();
+    ASSERT_FALSE(jogKeys->isOn()) << "keyboard jogging is off at start";
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    ASSERT_TRUE(testutil::waitUntil([&] { return jogKeys->isOn(); }, 5000));
+
+    // With the switch on, an arrow key held in the window jogs X.
+    QList<int> jogEvents;
+    QObject receiver;
+    QObject::connect(
+            p.engine, &Engine::jogEvent_SIG, &receiver, [&](JOG_EVENT e) { jogEvents << int(e); },
+            Qt::DirectConnection);
+    QWidget *focus = DefaultScreenProgram::button(QStringLiteral("btnHomeAll"));
+    ASSERT_NE(focus, nullptr);
+    QApplication::setActiveWindow(p.window.get());
+    focus->setFocus();
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                return KeyEventsRouter::getInstance()->getCurrent()
+                       == KeyEventsRouter::getInstance()->getDialogKeyEventsManager(KeyEventParent::MainWindow);
+            },
+            5000));
+    const Vector6 before = p.simulatedPosition();
+    QTest::keyPress(focus, Qt::Key_Right);
+    EXPECT_EQ(jogEvents, (QList<int>{12})) << "X+ pressed";
+    EXPECT_TRUE(testutil::waitUntil([&] { return p.simulatedPosition().value(0) > before.value(0) + 0.01; }, 30000));
+    QTest::keyRelease(focus, Qt::Key_Right);
+    EXPECT_EQ(jogEvents, (QList<int>{12, 13})) << "X+ released";
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle; }, 30000));
+
+    // Switched off on the screen: the keys jog nothing.
+    box->click();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !jogKeys->isOn(); }, 5000));
+    EXPECT_FALSE(box->isChecked());
+    jogEvents.clear();
+    QTest::keyPress(focus, Qt::Key_Right);
+    QTest::keyRelease(focus, Qt::Key_Right);
+    EXPECT_FALSE(jogEvents.contains(12)) << "no X+ press (a release is always sent)";
+
+    // Home all: the question is answered Yes, every axis of the template machine (all home with
+    // "home all") ends referenced and the machine is Idle again.
+    QList<int> states;
+    QObject::connect(p.engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) { states << int(s); });
+    DefaultScreenProgram::clickButton(QStringLiteral("btnHomeAll"));
+    EXPECT_TRUE(testutil::waitUntil([&] { return states.contains(int(Homing)); }, 30000))
+            << boxes.texts.join('\n').toStdString() << p.warnings.join(" | ").toStdString();
+    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Execute homing on all axes?")));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                const DeviceDelegat *f = p.engine->getDeviceDelegat();
+                return p.engine->getState() == Idle && f->getAxisHomingStatus(0) != 0 && f->getAxisHomingStatus(1) != 0
+                       && f->getAxisHomingStatus(2) != 0;
+            },
+            120000))
+            << "state " << int(p.engine->getState()) << " homing "
+            << p.engine->getDeviceDelegat()->getAxisHomingStatus(0)
+            << p.engine->getDeviceDelegat()->getAxisHomingStatus(1)
+            << p.engine->getDeviceDelegat()->getAxisHomingStatus(2) << " at " << p.simulatedPosition().value(0) << ", "
+            << p.simulatedPosition().value(1) << ", " << p.simulatedPosition().value(2) << " | "
+            << boxes.texts.join('\n').toStdString() << " | " << p.warnings.join(" | ").toStdString();
+
+    // Start runs a program to its end; the end leaves the program's last line as the actual one.
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("square.ngc"));
+    ASSERT_TRUE(testutil::writeFile(program, "G21 G90\nG0 X0 Y0 Z5\nG1 X10 F1200\nG1 Y10\nG1 X0\nG1 Y0\n"));
+    p.window->programFileChooser = [&](const QString &, const QString &, const QString &, QString *) {
+        return program;
+    };
+    QStringList loaded;
+    QObject::connect(p.engine, &Engine::gcodeFileLoaded_SIG, &receiver, [&](const QString &f) { loaded << f; });
+    p.window->action(QStringLiteral("actionLoad_G_Code"))->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return loaded.contains(program); }, 30000));
+    states.clear();
+    ASSERT_TRUE(p.pressStart(states)) << p.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return states.contains(int(Trajectory)) && p.engine->getState() == Idle; },
+                                    60000))
+            << p.warnings.join(" | ").toStdString();
+    EXPECT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 0.0, 0.0, 5.0); }, 30000));
+    EXPECT_EQ(p.engine->getGCodeLineNr(), p.engine->getGCodeLinesCount() - 1);
+
+    // Rewind beside Start takes the program back to its first line; Start then runs it again
+    // (no start-from-line dialog): the square is cut once more, out to X10 and back.
+    DefaultScreenProgram::clickButton(QStringLiteral("btnRewind"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getGCodeLineNr() == 0; }, 10000));
+    states.clear();
+    ASSERT_TRUE(p.pressStart(states)) << p.warnings.join(" | ").toStdString();
+    EXPECT_TRUE(testutil::waitUntil([&] { return p.simulatedPosition().value(0) > 9.99; }, 60000))
+            << p.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return states.contains(int(Trajectory)) && p.engine->getState() == Idle; },
+                                    60000))
+            << p.warnings.join(" | ").toStdString();
+    EXPECT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 0.0, 0.0, 5.0); }, 30000));
+
+    // The screen at 1366x768: every control lies whole inside its box (nothing squeezed or cut
+    // off) and keeps at least the room its text needs.
+    p.window->resize(1366, 768);
+    QTest::qWait(300);
+    ASSERT_TRUE(p.window->grab().save(testutil::artefactPath("default-screen-1366x768.png")));
+    for (const char *id : {"progX", "machZ", "ledRunning", "ledEnable", "btnStart", "btnRewind", "btnPause", "btnStop",
+                           "btnEstop", "jogXminus", "jogZplus", "btnHomeAll", "keyControl", "froSlider", "sroSlider"}) {
+        WidgetBase *found = WidgetBase::findById(QLatin1String(id));
+        ASSERT_NE(found, nullptr) << id;
+        QWidget *w = found->qwidget();
+        EXPECT_TRUE(w->isVisible()) << id;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << id;
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << id;
+        QWidget *group = w->parentWidget();
+        while (group && !qobject_cast<QGroupBox *>(group))
+            group = group->parentWidget();
+        ASSERT_NE(group, nullptr) << id;
+        EXPECT_TRUE(group->contentsRect().contains(QRect(w->mapTo(group, QPoint(0, 0)), w->size())))
+                << id << " is cut off by its box";
+        EXPECT_TRUE(p.window->rect().contains(QRect(w->mapTo(p.window.get(), QPoint(0, 0)), w->size()))) << id;
+    }
+    // No control asked for something that could not run (the planner busy with the stop macros
+    // aside: Start was pressed again then).
+    QStringList refusals = p.warnings.filter(QStringLiteral("can't be executed"));
+    refusals = refusals.filter(QRegularExpression(QStringLiteral("^(?!.*Another operation use planner)"),
+                                                  QRegularExpression::DotMatchesEverythingOption));
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(" | ").toStdString();
+}
