@@ -11,6 +11,7 @@
 #include "device/devicedelegat.h"
 #include "device/driverx.h"
 #include "engine/actmanager.h"
+#include "engine/actsnapshot.h"
 #include "engine/engine.h"
 #include "keys/jogkeys.h"
 #include "keys/keyrouting.h"
@@ -449,6 +450,19 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
                        == KeyEventsRouter::getInstance()->getDialogKeyEventsManager(KeyEventParent::MainWindow);
             },
             5000));
+    // The jog is an act of its own: it starts once the acts of leaving E-stop have ended (on a busy
+    // machine they may still run).
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                QList<ActRecord> records;
+                if (!p.engine->getActRecords(records, 1000))
+                    return false;
+                for (const ActRecord &r : records)
+                    if (r.state != ActState::Idle)
+                        return false;
+                return true;
+            },
+            60000));
     const Vector6 before = p.simulatedPosition();
     QTest::keyPress(focus, Qt::Key_Right);
     EXPECT_EQ(jogEvents, (QList<int>{12})) << "X+ pressed";
