@@ -805,6 +805,7 @@ public:
     static QString udpClientStatusName(UdpClientStatus status);
     // Writes the connected controller's info record into the logging hub.
     void publishDeviceInfo();
+    void takeDevicePositions();
     EngineLogHub *getDebugger() const { return m_debugger.get(); }
     // The engine's record in the object-lifetime debugger; its routines add entries while
     // object debugging is on.

@@ -229,6 +229,7 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
             resetToEstopState();
             return;
         }
+        takeDevicePositions();
         if (m_configManager)
             m_configManager->setWritesBlocked(false);
         // The profile is read with the screen signals held, however the last connection ended (a
@@ -275,6 +276,9 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
             m_configuration->setScreenSignalsHeld(false);
         if (m_device)
             m_device->emitAllValues();
+        // The configuration just read may have given the axes their drives (and so the drives'
+        // positions).
+        takeDevicePositions();
         resetToEstopState();
         if (m_deviceDelegat)
             Q_EMIT m_deviceDelegat->configurationFinished_SIG();

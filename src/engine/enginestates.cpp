@@ -463,3 +463,21 @@ void Engine::deviceRefPositionChanged_SLOT(Vector6 pos)
         return;
     m_params->setRefPosition(pos);
 }
+
+// The device model announces a position only when it changes, and only at its next data update,
+// queued behind whatever this thread is given meanwhile. A controller that stands where the new
+// axes start (at 0) announces nothing at all, and the store would keep its built-in default
+// (1000 on every axis): a program loaded or a run started before the first announcement would be
+// planned from there, and the first point would throw the axes across the machine. So a new
+// connection takes the model's positions at once, in this thread, before any load or start can
+// read them.
+void Engine::takeDevicePositions()
+{
+    if (m_stopped || !m_params || !m_deviceDelegat)
+        return;
+    Vector6 pos;
+    const int n = std::min(m_deviceDelegat->getAxesCount(), 6);
+    for (int i = 0; i < n; ++i)
+        pos.at(i) = m_deviceDelegat->getAxisRefPosition(i);
+    m_params->setRefPosition(pos);
+}

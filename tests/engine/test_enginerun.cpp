@@ -330,6 +330,55 @@ TEST(EngineLifecycle, StartConnectDisconnectStopRounds)
     }
 }
 
+// The store's reference position is what programs are built from and runs start at. A connection
+// gives it the controller's positions before the engine takes any other request, even when the
+// controller stands where new axes start and the device model has no change to announce: the
+// store's built-in 1000 on every axis would otherwise plan the first move from there. Read at the
+// moment the engine ends the connection's configuration (in its own thread), before it returns to
+// its queue, where the model's announcements wait. After a reconnection to a controller that has
+// moved, a run starts from where it stands.
+TEST(EngineLifecycle, ConnectionGivesTheStoreTheControllersPositionsBeforeAnyRequest)
+{
+    EngineRig rig;
+    QList<Vector6> atConfigured;
+    QObject::connect(
+            rig.facade(), &DeviceDelegat::configurationFinished_SIG, rig.engine.get(),
+            [&] {
+                if (QThread::currentThread() == rig.engine->thread())
+                    atConfigured.append(rig.engine->getParams()->getRefPosition());
+            },
+            Qt::DirectConnection);
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(testutil::waitUntil([&] { return atConfigured.size() == 1; }, 20000));
+    const Vector6 origin = rig.simulatedPosition();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(atConfigured.last().value(i), origin.value(i), 1e-6) << "axis " << i;
+
+    // Moved to X 2, the controller is left and found again.
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    ASSERT_TRUE(rig.load("G21 G90\nG1 X2 F600\n"));
+    Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
+    ASSERT_TRUE(rig.waitState(Trajectory));
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    const Vector6 moved(2, origin.value(1), origin.value(2), 0, 0, 0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.standsAt(moved); }, 20000));
+    ASSERT_TRUE(rig.disconnect());
+    ASSERT_TRUE(rig.connect());
+    // Once the axes have their drives again (this profile keeps none), a run starts from there: a
+    // program to X 3 moves one unit.
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    ASSERT_TRUE(rig.load("G21 G90\nG1 X3 F600\n"));
+    Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
+    ASSERT_TRUE(rig.waitState(Trajectory));
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(3, origin.value(1), origin.value(2), 0, 0, 0)); },
+                                    20000))
+            << rig.simulatedPosition().value(0) << ", " << rig.simulatedPosition().value(1) << ", "
+            << rig.simulatedPosition().value(2);
+}
+
 TEST(EngineLifecycle, LostAndMissingControllerEndInEstopAndReconnect)
 {
     EngineRig rig;
