@@ -219,6 +219,9 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
         resetToEstopState();
     } else {
         const quint64 disconnects = m_disconnectCount;
+        // Before the points maker answers the link: its idle laser point carries the store's
+        // position.
+        takeDevicePositions();
         if (m_pointsMaker)
             Q_EMIT m_pointsMaker->setEngine_SIG();
         sleepInEventLoop(kAfterConnectPauseMs);
@@ -229,7 +232,6 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
             resetToEstopState();
             return;
         }
-        takeDevicePositions();
         if (m_configManager)
             m_configManager->setWritesBlocked(false);
         // The profile is read with the screen signals held, however the last connection ended (a
@@ -248,6 +250,10 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
                 disconnectDevice();
                 configured = false;
             }
+            // The configuration just read gave the axes their drives, and so the drives'
+            // positions; the defaults below (the spindle speed) ask the points maker for a laser
+            // point at the store's position.
+            takeDevicePositions();
             Q_EMIT setConfigFromXmlCompleted_SIG();
             if (m_configuration) {
                 const Configuration *c = m_configuration;
@@ -276,9 +282,6 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
             m_configuration->setScreenSignalsHeld(false);
         if (m_device)
             m_device->emitAllValues();
-        // The configuration just read may have given the axes their drives (and so the drives'
-        // positions).
-        takeDevicePositions();
         resetToEstopState();
         if (m_deviceDelegat)
             Q_EMIT m_deviceDelegat->configurationFinished_SIG();

@@ -3,6 +3,7 @@
 #include "engine/enginelog.h"
 
 #include "config/configuration.h"
+#include "device/device.h"
 #include "device/devicedelegat.h"
 #include "machine/iosignalmanager.h"
 #include "machine/spindle.h"
@@ -469,12 +470,16 @@ void Engine::deviceRefPositionChanged_SLOT(Vector6 pos)
 // axes start (at 0) announces nothing at all, and the store would keep its built-in default
 // (1000 on every axis): a program loaded or a run started before the first announcement would be
 // planned from there, and the first point would throw the axes across the machine. So a new
-// connection takes the model's positions at once, in this thread, before any load or start can
-// read them.
+// connection takes the model's positions at once, in this thread, before any load, start or
+// laser point can read them, once the model has carried out what this thread asked of it before
+// (the configuration's drives for the axes).
 void Engine::takeDevicePositions()
 {
     if (m_stopped || !m_params || !m_deviceDelegat)
         return;
+    if (m_device && m_device->thread() != QThread::currentThread())
+        QMetaObject::invokeMethod(
+                m_device, [] {}, Qt::BlockingQueuedConnection);
     Vector6 pos;
     const int n = std::min(m_deviceDelegat->getAxesCount(), 6);
     for (int i = 0; i < n; ++i)

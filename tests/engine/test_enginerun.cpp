@@ -365,9 +365,12 @@ TEST(EngineLifecycle, ConnectionGivesTheStoreTheControllersPositionsBeforeAnyReq
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.standsAt(moved); }, 20000));
     ASSERT_TRUE(rig.disconnect());
     ASSERT_TRUE(rig.connect());
-    // Once the axes have their drives again (this profile keeps none), a run starts from there: a
-    // program to X 3 moves one unit.
+    // Once the axes have their drives again (this profile keeps none), the store holds where the
+    // drives stand, and a run starts from there: a program to X 3 moves one unit.
     ASSERT_TRUE(rig.configureMachine());
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return std::fabs(rig.engine->getParams()->getRefPosition().value(0) - 2.0) < 1e-6; }, 20000))
+            << rig.engine->getParams()->getRefPosition().value(0);
     ASSERT_EQ(rig.enable(), int(EngineError::NoError));
     ASSERT_TRUE(rig.load("G21 G90\nG1 X3 F600\n"));
     Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
