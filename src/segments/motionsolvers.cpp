@@ -343,7 +343,105 @@ std::array<double, 3> solveCubic(const std::array<double, 4> &k)
     return out;
 }
 
+namespace {
+
+// The end velocity v near r at which the change from (vS, aS) covers exactly L, to rounding. The
+// closed forms above lose digits to cancellation when the change is small against the velocity
+// (a few micrometres at a few mm/s); a root off by 1e-4 of the velocity still passes the
+// search's 0.1 % test, but a plan that covers more than its segment cannot be run within the jerk
+// limit. The distance is monotone in v on each side of the settled velocity g, so a bracket around
+// r is searched and narrowed; of the two ends the one that covers at most L is kept.
+double polishedEndVelocity(double r, double aS, double vS, double A, double J, double L, int mode)
+{
+    if (!std::isfinite(r) || !(L > 0.0))
+        return r;
+    const double g = settledVelocity(aS, vS, J);
+    const auto excess = [&](double v) {
+        return velocityChangeProfile(aS, vS, v, A, J).totalDist() - L;
+    };
+    const double tolerance = L * 1e-13;
+    const double fr = excess(r);
+    if (!std::isfinite(fr) || std::fabs(fr) <= tolerance)
+        return r;
+    // Speeding up (mode 1) covers more the higher v goes; slowing down more the lower it goes.
+    const double towardsMore = mode == 1 ? 1.0 : -1.0;
+    const double direction = fr > 0.0 ? -towardsMore : towardsMore;
+    double step = std::max(std::fabs(r) * 1e-9, 1e-12);
+    double inside = r; // f(inside) has the sign of fr
+    double outside = r;
+    double fo = fr;
+    bool bracketed = false;
+    for (int k = 0; k < 80 && !bracketed; ++k) {
+        double v = r + direction * step;
+        // The distance is monotone only on one side of g.
+        if (mode == 1 ? v < g : v > g)
+            v = g;
+        if (mode != 1 && v < -kVelocitySlack)
+            v = -kVelocitySlack;
+        outside = v;
+        fo = excess(v);
+        if (!std::isfinite(fo))
+            return r;
+        bracketed = (fo > 0.0) != (fr > 0.0) || fo == 0.0;
+        if (!bracketed) {
+            inside = v;
+            if (v == g || v == -kVelocitySlack)
+                break;
+            step *= 4.0;
+        }
+    }
+    if (!bracketed)
+        return r;
+    double fi = excess(inside);
+    // Regula falsi with the Illinois weighting, down to rounding.
+    for (int k = 0; k < 100; ++k) {
+        if (std::fabs(fo) <= tolerance)
+            break;
+        double v = (inside * fo - outside * fi) / (fo - fi);
+        if (!(v > std::min(inside, outside) && v < std::max(inside, outside)))
+            v = 0.5 * (inside + outside);
+        const double fv = excess(v);
+        if (!std::isfinite(fv))
+            break;
+        if ((fv > 0.0) == (fo > 0.0)) {
+            outside = v;
+            fo = fv;
+            fi *= 0.5;
+        } else {
+            inside = outside;
+            fi = fo;
+            outside = v;
+            fo = fv;
+        }
+        if (inside == outside)
+            break;
+    }
+    // Never a velocity whose change overshoots the segment.
+    const double fInside = excess(inside);
+    const double fOutside = excess(outside);
+    if (fOutside <= tolerance)
+        return outside;
+    return fInside <= tolerance ? inside : r;
+}
+
+// The root of the closed forms, unpolished.
+double solveJerkProfileRoot(double aS, double vS, int mode, double A, double J, double L);
+
+} // namespace
+
 double solveJerkProfile(double aS, double vS, int mode, double A, double J, double L)
+{
+    const double r = solveJerkProfileRoot(aS, vS, mode, A, J, L);
+    if (isNoResult(r))
+        return r;
+    const double polished = polishedEndVelocity(r, aS, vS, A, J, L, mode);
+    // The polished root is still one the search accepts.
+    return relCompare(velocityChangeProfile(aS, vS, polished, A, J).totalDist(), L, 1) ? polished : r;
+}
+
+namespace {
+
+double solveJerkProfileRoot(double aS, double vS, int mode, double A, double J, double L)
 {
     const double g = settledVelocity(aS, vS, J);
     const double aS2 = aS * aS;
@@ -417,6 +515,8 @@ double solveJerkProfile(double aS, double vS, int mode, double A, double J, doub
     }
     return anyLimited ? limited : result;
 }
+
+} // namespace
 
 double solvePeakVelocity(double aS, double vS, double vT, double A, double J, double L)
 {

@@ -10,6 +10,10 @@
 namespace MotionSolvers {
 // Relative tolerance of velocity planning: values within 0.1 % of the reference are equal.
 constexpr double kRelTolerance = 0.001;
+// How far a planned motion may cover more than its segment: rounding only (relative, and an
+// absolute floor in length units for segments of almost no length).
+constexpr double kOvershootTolerance = 1e-9;
+constexpr double kOvershootSlack = 1e-12;
 // Absolute velocity slack.
 constexpr double kVelocitySlack = 0.0001;
 // "No solution" of every search that returns a velocity.

@@ -75,7 +75,14 @@ PathSegment::PhasePlanResult PathSegment::planPhases(double vS, double vT, doubl
         result.failed = g < -kVelocitySlack ? 1 : 0;
         const VelocityChange p = velocityChangeProfile(aS, vS, vT, A, J);
         const double d = p.totalDist();
-        if (relCompare(d, L, 2)) {
+        // A change may fall short of the length by the search tolerance (the rest is cruised or
+        // spread over the segment), but it may not cover more than the segment beyond rounding: no
+        // motion within the jerk limit takes the surplus back inside a short segment, which then
+        // ends in a jump. Such a change needs more than L, like one beyond the tolerance: backward,
+        // the reachable start velocity is searched; forward, a braking plan fails and the planner
+        // brings the velocity down on the segments before it.
+        const bool overshoots = d - L > L * kOvershootTolerance + kOvershootSlack;
+        if (relCompare(d, L, 2) && !overshoots) {
             pars.parsType = kFits;
             if (dir == -1) {
                 pars.parsType = kFitsBackward;

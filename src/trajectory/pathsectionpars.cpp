@@ -784,6 +784,25 @@ void PathSection::spreadPlan(const PathSegment &merged, int first, int extra)
     const double jerk[7]
             = {merged.getPhaseJerk(0), merged.getPhaseJerk(1), 0.0, merged.getPhaseJerk(3), merged.getPhaseJerk(4), 0.0,
                merged.getPhaseJerk(6)};
+    // The search accepts a plan of the run that falls short of its length by its tolerance. Where
+    // the plan cruises, the rest is cruised; where it is still accelerating or braking there (a
+    // plan without a cruise), a cruise would be a step in the acceleration, and all of the rest
+    // would land in the one segment that holds that point: a short segment cannot take up tens of
+    // nanometres within the jerk limit. Then every segment takes its share of the plan by its
+    // length, and each is short of its end by the same small fraction, which the execution spreads
+    // smoothly over the segment as for a plan of a single segment.
+    double cruiseAcc = a;
+    for (int k = 0; k < 4; ++k) {
+        if (merged.getPhaseTime(k) > 0.0)
+            cruiseAcc = merged.getPhaseStartAcc(k) + jerk[k] * merged.getPhaseTime(k);
+    }
+    constexpr double kRoundingAcceleration = 1e-6;
+    const double length = merged.getSMax();
+    const bool shareByLength
+            = cruise > 0.0 && std::fabs(cruiseAcc) > kRoundingAcceleration && total > 0.0 && length > 0.0;
+    const double share = shareByLength ? total / length : 1.0;
+    if (shareByLength)
+        cruise = 0.0;
     for (int n = first; n <= first + extra; ++n) {
         PathSegment *s = getSegment(n);
         s->setParsedAsFragment(true);
@@ -797,7 +816,13 @@ void PathSection::spreadPlan(const PathSegment &merged, int first, int extra)
         FragmentParsData record;
         record.fragments.reserve(7); // at most one piece per phase
         record.parsData = merged.getParsData();
-        double left = s->getSMax();
+        double left = s->getSMax() * share;
+        if (shareByLength && n == first + extra) {
+            // The last segment takes what is left of the plan, so that none of it is lost to rounding.
+            left = 0.0;
+            for (int k = 0; k < 7; ++k)
+                left += phaseLeft[k];
+        }
         for (int k = 0; k < 4; ++k) {
             if (left >= 1e-10)
                 parsPhaseFragment(*s, k, record, v, a, left, phaseLeft[k], jerk[k]);

@@ -341,3 +341,54 @@ TEST(SCurve, PlansOfRealMoves)
     }
     EXPECT_NEAR(moves[3].getLen(), 270 * kPi / 180, 1e-12);
 }
+
+// The highest start velocity a backward plan allows must be one from which the forward plan brakes
+// within the segment: a braking change that covers more than a short segment (even within the
+// search's 0.1 %) cannot be taken back inside it without exceeding the jerk limit. The first row is
+// a 5 um straight remnant between blends of a surfacing pass, braking by a few um/s.
+TEST(SCurve, BackwardLimitBrakesWithinTheSegment)
+{
+    struct Row
+    {
+        double L, vAfter, vBefore, A, J;
+    };
+    const Row rows[] = {
+            {0.00500939158, 2.96693468, 2.97049695, 1000.0, 5000.0},
+            {0.0005, 0.8, 0.8004, 400.0, 4000.0},
+            {0.02, 30.0, 30.01, 1000.0, 10000.0},
+            {0.001, 0.0, 0.05, 800.0, 8000.0},
+    };
+    for (const Row &r : rows) {
+        const std::string what = "L " + std::to_string(r.L) + " after " + std::to_string(r.vAfter);
+        PathSegment back = planned(r.L, 100.0, r.A, r.J);
+        ASSERT_EQ(back.planPhases(r.vAfter, r.vBefore, 0.0, -1).failed, 0) << what;
+        const double vStart = back.getPhaseStartVel(0);
+        ASSERT_LE(vStart, r.vBefore * (1 + 1e-12)) << what;
+        PathSegment fwd = planned(r.L, 100.0, r.A, r.J);
+        ASSERT_EQ(fwd.planPhases(vStart, r.vAfter, 0.0, 1).failed, 0) << what;
+        checkPlan(fwd, vStart, 0.0, r.A, r.J, what);
+        double covered = 0.0;
+        for (int i = 0; i < 7; ++i)
+            covered += fwd.getPhaseDist(i);
+        EXPECT_LE(covered - r.L, r.L * 1e-9) << what;
+        // And the search gives up no more of the velocity than the length needs.
+        EXPECT_GE(covered, r.L * (1 - 1e-6)) << what;
+    }
+}
+
+// The reachable end velocity is exact to rounding where the closed forms lose digits: a change of a
+// few um/s at a few mm/s covers the length, not 0.03 % more or less.
+TEST(SCurve, ReachableEndVelocityCoversTheLengthExactly)
+{
+    const double cases[][4] = {{2.96693468, 0.00500939158, 1000.0, 5000.0},
+                               {0.8, 0.0005, 400.0, 4000.0},
+                               {50.0, 0.0251, 1000.0, 10000.0},
+                               {0.0, 0.1, 1000.0, 10000.0}};
+    for (const auto &c : cases) {
+        const double vS = c[0], L = c[1], A = c[2], J = c[3];
+        const double up = solveJerkProfile(0.0, vS, 1, A, J, L);
+        ASSERT_FALSE(MotionSolvers::isNoResult(up)) << vS;
+        EXPECT_NEAR(velocityChangeProfile(0.0, vS, up, A, J).totalDist(), L, L * 1e-9) << vS;
+        EXPECT_LE(velocityChangeProfile(0.0, vS, up, A, J).totalDist(), L * (1 + 1e-12)) << vS;
+    }
+}

@@ -1,4 +1,5 @@
 #include "plannertestutil.h"
+#include "segments/motionsolvers.h"
 #include "trajectory/blendflags.h"
 #include "trajectory/segmentslinker.h"
 
@@ -572,4 +573,51 @@ TEST(SectionPlanning, AnyNonFiniteNumberOfThePlanIsFound)
             EXPECT_FALSE(w.section.planIsFinite()) << field.first << " = " << value;
         }
     }
+}
+
+// A run's plan may fall short of the run's length by the search's tolerance. Spread over the
+// run's segments where the plan is still braking (no cruise to take up the rest), the shortfall
+// must not land whole in the one short segment where the cruise would sit: every segment takes its
+// share of the plan by its length, the segments join without a step, and the run ends as its plan.
+TEST(SectionPlanning, ARunsShortfallIsSharedByItsSegments)
+{
+    Machine m;
+    Loaded w(m, surfacing(40, 7));
+    ASSERT_GT(w.section.getCount(), 8);
+    const int extra = 4;
+    PathSegment run(TP_STRAIGHT_FEED);
+    w.section.getSegment(1)->setPhaseStartVel(0, 4.85);
+    w.section.getSegment(1)->setPhaseStartAcc(0, -7.7);
+    w.section.mergeSegments(run, 1, extra);
+    // A plan that brakes over 0.08 % less than the run: within the search's tolerance.
+    const double L = run.getSMax();
+    run.setSMax(L / 1.0008);
+    const double vEnd = ::solveJerkProfile(-7.7, 4.85, -1, run.getAccLim(), run.getJerkLim(), run.getSMax());
+    ASSERT_FALSE(MotionSolvers::isNoResult(vEnd));
+    ASSERT_EQ(run.planPhases(4.85, vEnd, -7.7, 1).failed, 0);
+    const double covered = run.getTotDist();
+    ASSERT_NEAR(covered, L / 1.0008, L * 1e-9);
+    run.setSMax(L);
+    double cruiseAcc = run.getPhaseStartAcc(0);
+    for (int k = 0; k < 4; ++k) {
+        if (run.getPhaseTime(k) > 0.0)
+            cruiseAcc = run.getPhaseStartAcc(k) + run.getPhaseJerk(k) * run.getPhaseTime(k);
+    }
+    ASSERT_GT(std::fabs(cruiseAcc), 1.0) << "the plan brakes where a cruise would be";
+
+    w.section.spreadPlan(run, 1, extra);
+    const double scale = covered / run.getSMax();
+    double v = 4.85;
+    double total = 0.0;
+    for (int n = 1; n <= 1 + extra; ++n) {
+        const PathSegment &seg = *w.section.getSegment(n);
+        const std::string what = "segment " + std::to_string(n);
+        EXPECT_NEAR(seg.getPhaseStartVel(0), v, 1e-9) << what;
+        EXPECT_NEAR(seg.getTotDist(), seg.getSMax() * scale, seg.getSMax() * 1e-9) << what;
+        total += seg.getTotDist();
+        v = seg.getEndVel();
+    }
+    EXPECT_NEAR(total, covered, covered * 1e-12);
+    EXPECT_NEAR(v, run.getEndVel(), 1e-9);
+    EXPECT_NEAR(w.section.getSegment(1 + extra)->getEndAcc(), run.getEndAcc(), 1e-6);
 }
