@@ -1,10 +1,12 @@
-// The planner's point signal: one per point put, with the point's segment type and velocity, to
-// every receiver it has, across receivers connecting and leaving.
+// The planner's point reports: every point put, with its segment type and velocity, in order and
+// in batches of at most SegmentsExecutor::kReportBatch, to every receiver it has, across receivers
+// connecting and leaving.
 #include "executiontestutil.h"
 #include "plannertestutil.h"
 #include "trajectory/trajectoryplanner.h"
 
 #include <QObject>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -18,7 +20,15 @@ namespace {
 struct PointsSeen
 {
     std::vector<std::pair<int, double>> points;
-    void take(int segType, double vel) { points.emplace_back(segType, vel); }
+    int batches = 0;
+    int largestBatch = 0;
+    void take(const TrajPointReports &batch)
+    {
+        ++batches;
+        largestBatch = std::max(largestBatch, batch.size());
+        for (const TrajPointReport &p : batch)
+            points.emplace_back(p.segType, p.velocity);
+    }
 };
 
 } // namespace
@@ -54,16 +64,19 @@ TEST(PlannerPointSignal, EveryPointReachesEveryReceiverAcrossConnectAndDisconnec
     PointsSeen first;
     PointsSeen second;
     QObject context;
-    const auto a = QObject::connect(&planner, &TrajectoryPlanner::trajpointPut_SIG, &context,
-                                    [&](int t, double v) { first.take(t, v); });
+    const auto a = QObject::connect(&planner, &TrajectoryPlanner::trajpointsPut_SIG, &context,
+                                    [&](const TrajPointReports &batch) { first.take(batch); });
     // A receiver of another signal coming and going takes nothing away.
     QObject::disconnect(QObject::connect(&planner, &TrajectoryPlanner::segmentStarted_SIG, [](int) {}));
-    const auto b = QObject::connect(&planner, &TrajectoryPlanner::trajpointPut_SIG,
-                                    [&](int t, double v) { second.take(t, v); });
+    const auto b = QObject::connect(&planner, &TrajectoryPlanner::trajpointsPut_SIG,
+                                    [&](const TrajPointReports &batch) { second.take(batch); });
     run();
     EXPECT_EQ(put.size(), points);
     EXPECT_EQ(first.points, put);
     EXPECT_EQ(second.points, put);
+    // Batches, not a report per point.
+    EXPECT_LE(first.largestBatch, SegmentsExecutor::kReportBatch);
+    EXPECT_LE(first.batches, int(points) / SegmentsExecutor::kReportBatch + 4);
 
     // One receiver leaves: the other still gets every point.
     QObject::disconnect(b);
@@ -78,7 +91,8 @@ TEST(PlannerPointSignal, EveryPointReachesEveryReceiverAcrossConnectAndDisconnec
     first.points.clear();
     run();
     EXPECT_TRUE(first.points.empty());
-    QObject::connect(&planner, &TrajectoryPlanner::trajpointPut_SIG, [&](int t, double v) { second.take(t, v); });
+    QObject::connect(&planner, &TrajectoryPlanner::trajpointsPut_SIG,
+                     [&](const TrajPointReports &batch) { second.take(batch); });
     run();
     EXPECT_EQ(second.points, put);
 
@@ -86,8 +100,8 @@ TEST(PlannerPointSignal, EveryPointReachesEveryReceiverAcrossConnectAndDisconnec
     second.points.clear();
     {
         QObject gone;
-        QObject::connect(&planner, &TrajectoryPlanner::trajpointPut_SIG, &gone,
-                         [&](int t, double v) { first.take(t, v); });
+        QObject::connect(&planner, &TrajectoryPlanner::trajpointsPut_SIG, &gone,
+                         [&](const TrajPointReports &batch) { first.take(batch); });
     }
     run();
     EXPECT_TRUE(first.points.empty());
