@@ -8,6 +8,7 @@ import codecs as kestrinCodecs
 import os as kestrinOs
 import socket as kestrinSocket
 import sys as kestrinSys
+import time as kestrinTime
 import weakref as kestrinWeakref
 
 from ___ARGV import Argv as kestrinArgv
@@ -51,7 +52,10 @@ class Comm:
     _comm_instances = 0
     _live = []
 
-    def __init__(self, kestrinIp, kestrinPort, kestrinPassword):
+    def __init__(self, kestrinIp, kestrinPort, kestrinPassword, ownAct=False):
+        """Connects to Kestrin. A script that Kestrin started connects on its start's behalf: the
+        stops that end the script end the connection. With ownAct the connection stands for
+        itself, as an outside program's does, whoever started the script."""
         Comm._comm_instances += 1
         self.instance_number = Comm._comm_instances
         self._finished = False
@@ -59,7 +63,7 @@ class Comm:
         self.debugger = None
         argv = kestrinArgv()
         self.isRunFromKestrin = argv.isRunFromKestrin()
-        if self.isRunFromKestrin:
+        if self.isRunFromKestrin and not ownAct:
             self.debugger = kestrinDebugger("COMM")
             self.appNr = argv.getAppNr()
             self.startActSrc = argv.getStartActSource()
@@ -148,6 +152,32 @@ class Comm:
 
     def console(self, txt):
         self.send("console:" + txt)
+
+    def waitClosed(self, timeout):
+        """Waits until Kestrin closes this connection; False when it is still open after timeout
+        seconds. Anything received meanwhile is dropped."""
+        if self._closed:
+            return True
+        end = kestrinTime.monotonic() + timeout
+        try:
+            while True:
+                left = end - kestrinTime.monotonic()
+                if left <= 0:
+                    return False
+                self.socket.settimeout(left)
+                if not self.socket.recv(1024):
+                    self._closed = True
+                    return True
+        except kestrinSocket.timeout:
+            return False
+        except OSError:
+            self._closed = True
+            return True
+        finally:
+            try:
+                self.socket.settimeout(None)
+            except OSError:
+                pass
 
     def _exit(self, message):
         self._closed = True

@@ -4,6 +4,7 @@ import sys
 import socket
 import numbers
 import os as _os
+import time as _time
 from enum import Enum
 
 from ___COMM import Comm, KestrinException
@@ -296,7 +297,46 @@ class Device:
         self._send('setTrajectoryPause', str(data))
 
     def startTrajectory(self):
+        """Starts the loaded program from its current line and returns at once.
+
+        The run belongs to this connection: when the program ends, Kestrin stops the run's act
+        and with it this connection's, and closes the connection about a second later; a start
+        that Kestrin refuses closes it too. So "startTrajectory(), wait for Idle, read the
+        position, start the next program" ends with "Connection closed by Kestrin" at the
+        first program's end. To run a program and go on afterwards use runTrajectory(), or
+        start the run from a Device of its own and watch it from this one.
+        """
         self._send('startTrajectory')
+
+    def runTrajectory(self, timeout=None):
+        """Runs the loaded program from its current line to its end and returns the state the
+        machine is then in (State.Idle, or State.EStop after an emergency stop).
+
+        The run is started through a second connection made for it, which Kestrin closes when
+        the run ends, and watched from this one, which stays open: read positions, load and run
+        the next program afterwards. A script that is stopped or ends meanwhile stops the run,
+        as with startTrajectory().
+
+        Raises KestrinException with Kestrin's reply when the run does not start, and when
+        timeout seconds (None: no limit) pass before it ends, after stopping the run.
+        """
+        runner = Comm(self.ip, self.port, self.password, ownAct=True)
+        try:
+            try:
+                runner.sendAndWait('startTrajectory:')
+            except SystemExit as closed:
+                raise KestrinException(str(closed))
+            end = None if timeout is None else _time.monotonic() + timeout
+            while self.getState() == State.Trajectory:
+                if end is not None and _time.monotonic() > end:
+                    raise KestrinException('The run has not ended within %s s' % timeout)
+                _time.sleep(0.02)
+            # Kestrin closes the run's connection once it has stopped the run; a start before
+            # that would still find the run's act stopping.
+            runner.waitClosed(30)
+        finally:
+            runner.finish()
+        return self.getState()
 
     def stopTrajectory(self):
         self._send('stopTrajectory')

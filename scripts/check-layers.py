@@ -7,6 +7,8 @@ above it fails the check, naming the file and line, unless the pair is in the
 allow-list (scripts/layers-allow.txt: one 'src/file included/header' per line).
 Files in an area's ui/ folder belong to the user-interface storey, with the UI areas.
 An allow-list line that no longer matches an include fails too, so the list only shrinks.
+Areas of one storey (the UI areas' storey holds every ui/ folder) may include each other, but
+never round in a cycle: a cycle fails, naming an include of each step. No allow-list covers it.
 
     check-layers.py [--root DIR]            check
     check-layers.py [--root DIR] --generate write today's upward includes as the allow-list
@@ -51,8 +53,10 @@ def level_of(path_parts, order, ui_rank):
     return order[area], area
 
 
-def scan(src_dir, order, ui_rank):
-    """Yields (file, line number, included path, problem) for every upward include."""
+def scan(src_dir, order, ui_rank, sideways=None):
+    """Yields (file, line number, included path, problem) for every upward include. Includes
+    between two different areas of the same storey go into `sideways`, {(from, to): (file,
+    line, included path)} with the first include of each pair."""
     for dirpath, dirnames, filenames in os.walk(src_dir):
         dirnames.sort()
         for name in sorted(filenames):
@@ -77,6 +81,84 @@ def scan(src_dir, order, ui_rank):
                         yield rel, number, target, f"area '{target_area}' is not in the layer order"
                     elif target_rank > own_rank:
                         yield rel, number, target, f"'{own_area}' includes '{target_area}', which lies above it"
+                    elif target_rank == own_rank and target_area != own_area and sideways is not None:
+                        sideways.setdefault((own_area, target_area), (rel, number, target))
+
+
+def cycles(sideways):
+    """The include cycles among the areas of one storey: for each group of areas that reach
+    each other, one cycle through them as a list of (from, to) steps."""
+    graph = {}
+    for a, b in sideways:
+        graph.setdefault(a, []).append(b)
+        graph.setdefault(b, [])
+    for targets in graph.values():
+        targets.sort()
+    # Tarjan's strongly connected components, iteratively.
+    index = {}
+    low = {}
+    on_stack = set()
+    stack = []
+    groups = []
+    counter = 0
+    for root in sorted(graph):
+        if root in index:
+            continue
+        work = [(root, 0)]
+        while work:
+            node, i = work.pop()
+            if i == 0:
+                index[node] = low[node] = counter
+                counter += 1
+                stack.append(node)
+                on_stack.add(node)
+            if i < len(graph[node]):
+                work.append((node, i + 1))
+                nxt = graph[node][i]
+                if nxt not in index:
+                    work.append((nxt, 0))
+                elif nxt in on_stack:
+                    low[node] = min(low[node], index[nxt])
+                continue
+            if low[node] == index[node]:
+                group = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    group.append(member)
+                    if member == node:
+                        break
+                if len(group) > 1:
+                    groups.append(sorted(group))
+            if work:
+                parent = work[-1][0]
+                low[parent] = min(low[parent], low[node])
+    found = []
+    for group in groups:
+        members = set(group)
+        # A shortest way back to the group's first area from the step out of it.
+        start = group[0]
+        previous = {start: None}
+        queue = [start]
+        back = None
+        while queue and back is None:
+            node = queue.pop(0)
+            for nxt in graph[node]:
+                if nxt not in members:
+                    continue
+                if nxt == start:
+                    back = node
+                    break
+                if nxt not in previous:
+                    previous[nxt] = node
+                    queue.append(nxt)
+        path = [back]
+        while previous[path[-1]] is not None:
+            path.append(previous[path[-1]])
+        path.reverse()
+        path.append(start)
+        found.append(list(zip(path, path[1:])))
+    return found
 
 
 def main():
@@ -93,7 +175,8 @@ def main():
         print(error, file=sys.stderr)
         return 2
     ui_rank = order.get("screen", len(order))
-    found = list(scan(os.path.join(args.root, "src"), order, ui_rank))
+    sideways = {}
+    found = list(scan(os.path.join(args.root, "src"), order, ui_rank, sideways))
 
     if args.generate:
         with open(allow_path, "w", encoding="utf-8") as out:
@@ -122,6 +205,13 @@ def main():
         failures += 1
     for stale in sorted(allowed - used):
         print(f"scripts/layers-allow.txt: '{stale}' no longer occurs; remove the line")
+        failures += 1
+    for cycle in cycles(sideways):
+        names = " -> ".join([cycle[0][0]] + [b for _, b in cycle])
+        print(f"include cycle between areas of one storey: {names}")
+        for step in cycle:
+            rel, number, target = sideways[step]
+            print(f"  src/{rel}:{number}: #include \"{target}\"")
         failures += 1
     if failures:
         print(f"{failures} layer order problem(s)", file=sys.stderr)

@@ -2662,6 +2662,50 @@ Möchten Sie die G-Code-Datei neu laden?</translation>
         <source>Error!</source>
         <translation>Fehler!</translation>
     </message>
+    <message>
+        <source>Work offsets</source>
+        <translation>Werkstücknullpunkte</translation>
+    </message>
+    <message>
+        <source>Show the work coordinate systems</source>
+        <translation>Die Werkstück-Koordinatensysteme anzeigen</translation>
+    </message>
+    <message>
+        <source>Timers debug</source>
+        <translation>Timer-Diagnose</translation>
+    </message>
+    <message>
+        <source>Reset the timers of the debug registry</source>
+        <translation>Die Timer des Diagnoseregisters zurücksetzen</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keine)</translation>
+    </message>
+    <message>
+        <source>The Python interpreter was not found: %1 (named in %2).
+Install Python 3, or choose its interpreter with Configuration &gt; Set Python Path.</source>
+        <translation>Der Python-Interpreter wurde nicht gefunden: %1 (angegeben in %2).
+Installieren Sie Python 3 oder wählen Sie seinen Interpreter unter Konfiguration &gt; Python-Pfad setzen.</translation>
+    </message>
+    <message>
+        <source>The program&apos;s Python test script is missing: %1.
+The program&apos;s installation is incomplete: build or install it again.</source>
+        <translation>Das Python-Testskript des Programms fehlt: %1.
+Die Installation des Programms ist unvollständig: Bauen oder installieren Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The Python interpreter %1 did not start the test script within %2 s: the computer may be busy, or the interpreter cannot run the program&apos;s script modules.</source>
+        <translation>Der Python-Interpreter %1 hat das Testskript nicht innerhalb von %2 s gestartet: Der Computer ist möglicherweise ausgelastet, oder der Interpreter kann die Skriptmodule des Programms nicht ausführen.</translation>
+    </message>
+    <message>
+        <source>The test script %1 ended with an error under the Python interpreter %2: the interpreter cannot run the program&apos;s scripts (Diagnostic &gt; Show Debug Console shows what the script wrote).</source>
+        <translation>Das Testskript %1 endete unter dem Python-Interpreter %2 mit einem Fehler: Der Interpreter kann die Skripte des Programms nicht ausführen (Diagnose &gt; Debug-Konsole anzeigen zeigt, was das Skript ausgegeben hat).</translation>
+    </message>
+    <message>
+        <source>The Python check could not run: %1</source>
+        <translation>Die Python-Prüfung konnte nicht ausgeführt werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>MdiLineWidget</name>

@@ -17,11 +17,15 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QMetaType>
+#include <QMutex>
 #include <QStyleFactory>
 #include <QSurfaceFormat>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,7 +39,8 @@ void installCrashHandler(Engine *engine)
 {
     crashhandler::Settings settings;
     settings.dumpDir = profilesDir();
-    settings.reporterProgram = QDir(applicationDir()).filePath(QStringLiteral("crash_reporter.exe"));
+    // No crash reporter program ships on this platform: the handler names the dump and says how
+    // to report the crash.
     settings.workingDir = applicationDir();
     // Queued into the engine thread (or direct there): the request leaves the crashing thread
     // alone and is made, bounded, by the crash layer's own thread.
@@ -57,6 +62,62 @@ void installCrashHandler(Engine *engine)
     }
 }
 
+// What Qt logs while the application object is made is held back: when no display can be
+// opened, Qt ends the program with an abort after a few lines that speak of reinstalling; the
+// operator gets one line that says what to do instead, and an exit code, not an abort.
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QMutex g_heldMutex;
+std::vector<HeldMessage> g_held;
+bool g_displayRefused = false;
+
+void holdApplicationStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    QMutexLocker lock(&g_heldMutex);
+    if (text.contains(QLatin1String("could not connect to display")))
+        g_displayRefused = true;
+    if (type != QtFatalMsg) {
+        g_held.push_back({type, QByteArray(context.category ? context.category : ""), text});
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    if (g_displayRefused && display.isEmpty()) {
+        std::fputs("kestrin: no display: set DISPLAY, or run under a virtual display (for example with xvfb-run)\n",
+                   stderr);
+    } else if (g_displayRefused) {
+        std::fprintf(stderr,
+                     "kestrin: cannot open the display \"%s\": set DISPLAY to a display that runs, or run under a "
+                     "virtual display (for example with xvfb-run)\n",
+                     display.constData());
+    } else {
+        // Another reason (a platform plug-in that cannot load): Qt's own lines say which.
+        for (const HeldMessage &held : g_held)
+            std::fprintf(stderr, "%s\n", held.text.toLocal8Bit().constData());
+        std::fprintf(stderr, "kestrin: %s\n", text.toLocal8Bit().constData());
+    }
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Gives back the held lines, now that the application object exists.
+void releaseApplicationStartMessages(QtMessageHandler previous)
+{
+    qInstallMessageHandler(previous);
+    std::vector<HeldMessage> held;
+    {
+        QMutexLocker lock(&g_heldMutex);
+        held.swap(g_held);
+    }
+    for (const HeldMessage &message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        previous(message.type, context, message.text);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,7 +126,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    const QtMessageHandler previousHandler = qInstallMessageHandler(holdApplicationStartMessage);
     QApplication app(argc, argv);
+    releaseApplicationStartMessages(previousHandler);
     // The engine makes its script objects through the script host: installed before any engine.
     installEngineScriptHost();
 

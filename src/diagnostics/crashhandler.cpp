@@ -201,7 +201,14 @@ void pruneDumps(const char *dir)
 
 void startReporter(const char *folder, const char *mac, const char *fileName)
 {
-    if (!g_prepared.reporter[0] || ::access(g_prepared.reporter, X_OK) != 0) {
+    if (!g_prepared.reporter[0]) {
+        // No reporter program on this platform: the operator reports the crash.
+        writeText(STDERR_FILENO, "kestrin: to report the crash, send that dump file, and what the machine was doing "
+                                 "when it happened, to the supplier of the program or the machine (README: "
+                                 "\"When the program crashes\")\n");
+        return;
+    }
+    if (::access(g_prepared.reporter, X_OK) != 0) {
         char line[kPathMax + 64];
         Text t(line, sizeof(line));
         t.add("kestrin: crash reporter not found: ").add(g_prepared.reporter).add("\n");
@@ -261,6 +268,7 @@ void onFatalSignal(int sig, siginfo_t *info, void *)
     Text(source, sizeof(source)).add(g_prepared.dumpDir).add("/").add(fileName);
 
     const int fd = ::open(source, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = fd >= 0;
     if (fd >= 0) {
         static char head[1024];
         Text t(head, sizeof(head));
@@ -303,13 +311,19 @@ void onFatalSignal(int sig, siginfo_t *info, void *)
         }
     }
 
-    const char *mac = g_prepared.mac[g_prepared.macIndex.load()];
-    startReporter(folder, mac[0] ? mac : "00:00:00:00:00:00", fileName);
     {
         char line[kPathMax + 256];
         Text t(line, sizeof(line));
-        t.add("kestrin: fatal ").add(signalName(sig)).add(", dump ").add(folder).add("/").add(fileName).add("\n");
+        t.add("kestrin: fatal ").add(signalName(sig));
+        if (written)
+            t.add(", crash dump written to ").add(folder).add("/").add(fileName).add("\n");
+        else
+            t.add(", no crash dump could be written into ").add(g_prepared.dumpDir).add("\n");
         writeText(STDERR_FILENO, t.c());
+    }
+    if (written) {
+        const char *mac = g_prepared.mac[g_prepared.macIndex.load()];
+        startReporter(folder, mac[0] ? mac : "00:00:00:00:00:00", fileName);
     }
     dieOf(sig);
 }

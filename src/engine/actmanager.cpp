@@ -884,7 +884,10 @@ void ActManager::stop(const QSharedPointer<Act> &act, const StopActSource &stopS
     }
     trace(Q_FUNC_INFO, QStringLiteral("stopAct_SLOT"));
     stopAct_SLOT(StopActSource(stopSrc.stopEmitter, p, stopSrc.reason));
-    if (act->getExecCnt() == 0 && id.type != ActType::startTrajectory)
+    // A Python action's act stays Stopping until its script has ended: the action itself, which
+    // refuses a start until then, returns it to Idle, so the act never reads Idle while a start
+    // of the action is refused.
+    if (act->getExecCnt() == 0 && id.type != ActType::startTrajectory && id.type != ActType::pythonAction)
         setIdle(*act);
     trace(Q_FUNC_INFO, QStringLiteral("finish"));
 }
@@ -917,6 +920,15 @@ void ActManager::executeAfterTrajectory()
     m_afterTrajWaitsForScripts = false;
     m_afterTrajectoryExecuting = false;
     trace(Q_FUNC_INFO, QStringLiteral("finish"));
+    Q_EMIT afterTrajectoryStepFinished_SIG();
+}
+
+bool ActManager::isAfterTrajectoryStepPending() const
+{
+    if (m_afterTrajWaitsForScripts || !(m_afterTrajPending || m_afterTrajectoryExecuting))
+        return false;
+    return getActState(ActId(ActType::finishTrajectoryPythonActions)) == ActState::Idle
+           && getActState(ActId(ActType::stopTrajectoryPythonActions)) == ActState::Idle;
 }
 
 void ActManager::runScriptFinished()

@@ -100,6 +100,12 @@ public:
     bool isStopTrajActWaiting() const { return m_stopTrajActWaits; }
     void executeAfterTrajectory();
     void runScriptFinished();
+    // Whether a script's run start had better wait than be refused: from a run's stop until its
+    // after-run step (the finish or stop actions, the spindle- and coolant-off macros) has ended.
+    // Not while the step waits for running scripts or runs the finish or stop Python actions:
+    // those may be the very scripts asking, which would then wait for themselves. Engine thread
+    // only.
+    bool isAfterTrajectoryStepPending() const;
     // Nesting depth of stop requests in progress (0 outside a stop).
     int getStopActLevel() const { return m_stopActLevel; }
     // True while a start request runs (its operation may wait in a local event loop). Callable
@@ -123,6 +129,8 @@ Q_SIGNALS:
     void actStateChanged_SIG(ActId id, ActState state);
     void actStartSourceChanged_SIG(ActId id, ActSource startSrc);
     void actExecCntChanged_SIG(ActId id, int execCnt);
+    // The after-run step has ended (emitted at the end of every executeAfterTrajectory).
+    void afterTrajectoryStepFinished_SIG();
 
 private:
     void createActs();

@@ -215,6 +215,9 @@ void Engine::createObjects()
     m_defaultDeviceMac = new SimpleConfigManager(QStringLiteral("defaultDeviceMacString"));
     m_lastGCodePath = new SimpleConfigManager(QStringLiteral("lastGCodePathString"));
     m_actManager = new ActManager(new EngineActionsDelegate(this), this);
+    // Queued: the starts that waited run once the after-run step has unwound.
+    connect(m_actManager, &ActManager::afterTrajectoryStepFinished_SIG, this, &Engine::runDeferredScriptStarts,
+            Qt::QueuedConnection);
     m_configManager = new ConfigManager(this);
     m_mdiHistory = new MdiHistoryStrList(this);
     m_ioSignalManager = new IoSignalManager(m_deviceDelegat);

@@ -274,6 +274,8 @@ public:
     double getZPointColorMin() const;
     double getZPointColorMax() const;
     bool getOffOutsInEstop() const;
+    // Whether the feed-rate override scales rapid (G0) moves too: the planner's setting.
+    bool isFroForG0() const;
     bool getForceDarkMode() const;
     QString getScreenName() const;
     int getJogMode() const;
@@ -1465,6 +1467,12 @@ private:
     std::atomic<bool> m_pauseOn{false};
     std::atomic<bool> m_trajectoryStarted{false};
     QStringList m_beforeStartTrajGcodeList;
+    // Scripts' run starts (source, request number) that wait for the after-run step to end, and
+    // their run once it has (engine thread).
+    QList<QPair<ActSource, int>> m_deferredScriptStarts;
+    static constexpr int kScriptStartAfterRunWaitMs = 60000;
+    void runDeferredScriptStarts();
+    void startTrajectoryForScript(const ActSource &source, int number);
     Params *m_params = nullptr;
     PasswordsManager *m_passwordsManager = nullptr;
     Configuration *m_configuration = nullptr;

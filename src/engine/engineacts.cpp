@@ -7,6 +7,7 @@
 #include "interpreter/interpreter.h"
 #include "machine/devicetypes.h"
 #include "machine/iosignalmanager.h"
+#include "params/params.h"
 #include "segments/pathsegment.h"
 #include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
@@ -297,6 +298,17 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
         trace(method, QStringLiteral("update view problem"));
         return ActError::ViewUpdateProblem;
     }
+    if (seg > 0 && m_interpreter && m_params) {
+        // The run plans on this store: it takes over the modal state (feed, units, distance mode,
+        // plane, offsets, tool, parameters) that the program's lines before the chosen one leave,
+        // as if they had run, in exact and access mode alike. The before-start G-code, which the
+        // operator may have edited, runs after it and so has the last word.
+        const QMap<int, double> state = m_interpreter->modalStateBeforeActualLine();
+        trace(method, QStringLiteral("modal state of the lines before"),
+              QStringLiteral("parameters: %1").arg(state.size()));
+        for (auto it = state.cbegin(); it != state.cend(); ++it)
+            m_params->setParam(it.key(), it.value());
+    }
     if (seg > 0 && !m_beforeStartTrajGcodeList.isEmpty()) {
         // The before-start G-code runs as MDI with the run's own source; the run goes on
         // whatever its result, but the wait for it is bounded.
@@ -476,6 +488,11 @@ void Engine::stopTrajectory_SLOT(StopActSource stopSrc)
 
 void Engine::stopStartTrajectory_SLOT(StopActSource stopSrc)
 {
+    // A script's start still waiting for the after-run step is given up with its script's wait.
+    for (int i = m_deferredScriptStarts.size() - 1; i >= 0; --i) {
+        if (m_deferredScriptStarts.at(i).first == stopSrc.emitterStartSource)
+            m_deferredScriptStarts.removeAt(i);
+    }
     if (m_actManager)
         m_actManager->stopAct_SLOT(stopSrc);
     Q_EMIT startTrajectoryExecuted_SIG();

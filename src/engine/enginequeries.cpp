@@ -360,6 +360,11 @@ bool Engine::getOffOutsInEstop() const
     return !m_stopped && m_configuration && m_configuration->getOffOutsInEstop();
 }
 
+bool Engine::isFroForG0() const
+{
+    return !m_stopped && m_trajectoryManager && m_trajectoryManager->isFroForG0();
+}
+
 bool Engine::getForceDarkMode() const
 {
     return m_configuration && m_configuration->getForceDarkMode();

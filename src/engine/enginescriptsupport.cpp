@@ -6,6 +6,8 @@
 #include "interpreter/interpreter.h"
 #include "machine/valueregulator.h"
 
+#include <QTimer>
+
 void Engine::connectScriptCommandSupport()
 {
     static const char *const requests[][2] = {
@@ -99,6 +101,26 @@ void Engine::scriptSetGCodeLineNr_SLOT(int lineNr, int number)
 
 void Engine::scriptStartTrajectory_SLOT(ActSource source, int number)
 {
+    // A script sees the previous run end (the state is Idle again) but not its after-run step
+    // (the spindle- and coolant-off macros), during which a start is refused: a script's start
+    // waits for the step's end instead and is answered then. Not for ever: a start that has
+    // waited that long is asked for as things stand.
+    if (!m_stopped && m_actManager && m_actManager->isAfterTrajectoryStepPending()) {
+        trace(Q_FUNC_INFO, QStringLiteral("start waits for the after-run step"),
+              QStringLiteral("start src: ") + actSourceText(source));
+        const QPair<ActSource, int> start(source, number);
+        m_deferredScriptStarts.append(start);
+        QTimer::singleShot(kScriptStartAfterRunWaitMs, this, [this, start] {
+            if (m_deferredScriptStarts.removeOne(start))
+                startTrajectoryForScript(start.first, start.second);
+        });
+        return;
+    }
+    startTrajectoryForScript(source, number);
+}
+
+void Engine::startTrajectoryForScript(const ActSource &source, int number)
+{
     if (m_stopped) {
         m_trajectoryStarted = false;
         Q_EMIT startTrajectoryAnswer_SIG(number);
@@ -106,6 +128,14 @@ void Engine::scriptStartTrajectory_SLOT(ActSource source, int number)
     }
     startTrajectory_SLOT(source);
     Q_EMIT startTrajectoryAnswer_SIG(number);
+}
+
+void Engine::runDeferredScriptStarts()
+{
+    const QList<QPair<ActSource, int>> starts = m_deferredScriptStarts;
+    m_deferredScriptStarts.clear();
+    for (const QPair<ActSource, int> &start : starts)
+        scriptStartTrajectory_SLOT(start.first, start.second);
 }
 
 void Engine::scriptPauseTrajectory_SLOT(bool pauseOn, int number)

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -279,6 +280,10 @@ void Engine::ptNrChanged_SLOT(uint16_t ptNr)
 void Engine::startActionResult_SLOT(ActId act, ActError::Code err, QString scriptName, bool showWarning)
 {
     if (!showWarning)
+        return;
+    // The main window reports a failed Python check itself, with what failed and a retry.
+    if (!scriptName.isEmpty()
+        && QDir::cleanPath(QDir::fromNativeSeparators(scriptName)) == QDir::cleanPath(testScriptPath()))
         return;
     QString message = QStringLiteral("Action \"") + actIdText(act) + QStringLiteral("\" can't be executed.")
                       + QStringLiteral("\nError: ") + actErrorText(err);

@@ -90,11 +90,16 @@ public:
     // Stores the record on program segment `index` and a cleared record on every other one;
     // index -1 clears all.
     void setExtraInfo(int index, const SegmentExtraInfo &info);
-    // Prepares a start from the actual line; the build-before flag also builds the segments
-    // before it.
+    // Prepares a start from the actual line: the program from it is built with the modal state
+    // the lines before it leave, followed (with access moves) by the before-start lines. The
+    // build-before flag also puts the moves before the line into the motion list.
     bool rebuildFromActualLine(const SegmentExtraInfo &info, const QStringList &beforeStartLines, bool buildBefore);
     // The parameters the program changes before the actual line (number and value).
     QMap<int, double> getGCodeLineMap();
+    // What the last start-from-line rebuild found the lines before the chosen line to leave
+    // different from the engine's store (number and value): the modal state a run from the line
+    // takes over. Empty after a failed rebuild or one from the first segment.
+    QMap<int, double> modalStateBeforeActualLine() const;
     bool isStartAvailFromLine(int line) const;
     bool isStartAvailFromActualLine() const { return isStartAvailFromLine(m_actualLine); }
 
@@ -168,6 +173,9 @@ private:
     std::atomic<bool> m_stopRequested{false};
     bool m_loaded = false;
     std::atomic<int> m_actualLine{0};
+    // Written by the start-from-line rebuild (a pool thread), read after it has returned.
+    mutable QMutex m_lineStateMutex;
+    QMap<int, double> m_modalStateBeforeLine;
     // The program's display lines are read by views and scripts in other threads while a load
     // in the loading pool replaces them: they change only under this lock.
     mutable QMutex m_linesMutex;

@@ -9,6 +9,8 @@
 #include "params/params.h"
 #include "segments/pathsegment.h"
 
+#include <QMutexLocker>
+
 #include <cmath>
 #include <exception>
 
@@ -335,9 +337,19 @@ QMap<int, double> Interpreter::getGCodeLineMap()
     return changed;
 }
 
+QMap<int, double> Interpreter::modalStateBeforeActualLine() const
+{
+    QMutexLocker lock(&m_lineStateMutex);
+    return m_modalStateBeforeLine;
+}
+
 bool Interpreter::rebuildFromActualLine(const SegmentExtraInfo &info, const QStringList &beforeStartLines,
                                         bool buildBefore)
 {
+    {
+        QMutexLocker lock(&m_lineStateMutex);
+        m_modalStateBeforeLine.clear();
+    }
     // A line without an entry in the line index has no first segment to start from.
     if (m_actualLine < 0 || m_actualLine >= m_lineFirstSegment->size())
         return false;
@@ -351,21 +363,28 @@ bool Interpreter::rebuildFromActualLine(const SegmentExtraInfo &info, const QStr
     }
     const int s = getActualLineNr();
     const int size = m_programSegments->size();
+    // The program from the chosen line runs with the modal state its earlier lines leave (feed,
+    // units, distance mode, plane, offsets, tool, parameters), not with the engine's own: one
+    // working store is carried through the lines before it. Shown, their moves go into the motion
+    // list; otherwise into a list that nobody keeps.
+    Params working(*m_params);
     bool r = true;
+    if (buildBefore) {
+        r = buildSegments(0, s, working);
+    } else {
+        PathSegmentList unshown;
+        r = buildPass(*m_programSegments, 0, s, working, &unshown, true);
+    }
+    // The run itself plans on the engine's store, which the engine brings to this state first.
+    const QMap<int, double> stateBeforeLine = r ? working.getChangedParams(*m_params) : QMap<int, double>();
     if (!info.makeAccessMoves) {
-        if (buildBefore)
-            r = buildSegments(0, s);
-        if (!buildSegments(s, size))
+        if (!buildSegments(s, size, working))
             r = false;
     } else {
-        if (buildBefore)
-            r = buildSegments(0, s);
-
-        // The before-start lines set the modal state the program continues with.
+        // The before-start lines come after the program's own state and so override it.
         PathSegmentList before;
-        const int motionMode = int(std::lround(m_params->getParamValue(4001)));
+        const int motionMode = int(std::lround(working.getParamValue(4001)));
         const bool interpreted = m_gcodeInterpreter->interpretLines(&before, beforeStartLines, motionMode);
-        Params working(*m_params);
         const bool built = buildMdiSegments(before, working);
         if (!interpreted || !built)
             r = false;
@@ -444,8 +463,11 @@ bool Interpreter::rebuildFromActualLine(const SegmentExtraInfo &info, const QStr
     }
     rebuildLineIndex();
     computeMinMax();
-    if (r)
+    if (r) {
         storeStartPositions();
+        QMutexLocker lock(&m_lineStateMutex);
+        m_modalStateBeforeLine = stateBeforeLine;
+    }
     Q_EMIT minMaxPositionsChanged_SIG(m_minPositions, m_maxPositions);
     m_busy = false;
     return r;

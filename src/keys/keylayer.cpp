@@ -18,9 +18,9 @@ void keylayer::install(Engine *engine)
     // The keeper writes the defaults until a profile's sequences are applied.
     router->publish();
     JogKeyControllManager::getInstance()->setEngine(engine);
-    // The adapter binds the program's engine; a window on another engine (tests) leaves it be.
-    if (engine && engine == Engine::createdInstance())
-        EngineUiAdapter::getInstance()->setJogKeyControllManager(JogKeyControllManager::getInstance());
+    // Handed over without making the program's adapter: the screen's adapter, made when the
+    // first screen binds a value, then connects the switch like its other partners.
+    EngineUiAdapter::provideJogKeyControllManager(JogKeyControllManager::getInstance());
     ScreenManagerKeyTarget::setEditorOpenHook([](bool open) {
         if (open)
             CurrentKeyEventParentViewer::getInstance()->setGuiEditorOverride();

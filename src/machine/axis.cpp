@@ -439,7 +439,24 @@ KESTRIN_AXIS_ALWAYS(HomeReq, bool, m_homeReq)
 KESTRIN_AXIS_ALWAYS_NUMBER(PosLimitPlus, m_posLimitPlus)
 KESTRIN_AXIS_ALWAYS_NUMBER(PosLimitMinus, m_posLimitMinus)
 KESTRIN_AXIS_ALWAYS_NUMBER(HomeOffset, m_homeOffset)
-KESTRIN_AXIS_ALWAYS_NUMBER(HomingSpeed, m_homingSpeed)
+// The homing cycle moves at the speed times the homing direction's sign: a negative speed would
+// run the axis away from its home switch. It is refused, the old speed stays and is announced
+// again, so that whoever asked shows the speed in force.
+void Axis::setHomingSpeed(double v)
+{
+    if (!acceptFiniteSetting(v, Q_FUNC_INFO))
+        return;
+    if (v < 0.0) {
+        qCWarning(lcMachine).noquote() << QStringLiteral("Axis %1: homing speed %2 refused (negative); kept %3")
+                                                  .arg(m_index)
+                                                  .arg(v)
+                                                  .arg(m_homingSpeed);
+        Q_EMIT axisHomingSpeedChanged_SIG(m_index, m_homingSpeed);
+        return;
+    }
+    m_homingSpeed = v == 0.0 ? 0.0 : v; // no "-0"
+    Q_EMIT axisHomingSpeedChanged_SIG(m_index, m_homingSpeed);
+}
 // 0 homes toward minus, 1 toward plus. Any other number would move the axis one way while the
 // simulated home switch is watched on the other side, so it is refused and the old one stays.
 void Axis::setHomingDirection(int v)

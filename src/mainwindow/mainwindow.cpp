@@ -35,6 +35,7 @@
 #include "screen/mainwindowdelegate.h"
 #include "screen/openfiletoolbuttonmanager.h"
 #include "scripting/pythonmodules.h"
+#include "scripting/pythonslot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +43,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -441,15 +443,44 @@ void MainWindow::createActionConnections()
 
 bool MainWindow::checkPython()
 {
-    // Scripts import the program's modules from the folder of the started file.
-    guardPythonModules(defaultScriptsDir());
-    if (!currentProfileName().isEmpty())
-        guardPythonModules(profileScriptsDir());
-    if (!pythonpath::ensurePathFile(pythonInstallationPathFile(), pythonpath::defaultInterpreter())) {
-        warningMB(tr("Python"), tr("Python problem. Can't write python installation path file."));
-        qCWarning(lcMainWindow) << "Can't write python installation path file";
-        return false;
+    // A failed check says what failed and offers to run it again at once: a busy computer may
+    // have kept the interpreter from starting in time, and an interpreter installed meanwhile
+    // needs no restart of the program.
+    for (;;) {
+        // Scripts import the program's modules from the folder of the started file.
+        guardPythonModules(defaultScriptsDir());
+        if (!currentProfileName().isEmpty())
+            guardPythonModules(profileScriptsDir());
+        if (!pythonpath::ensurePathFile(pythonInstallationPathFile(), pythonpath::defaultInterpreter())) {
+            warningMB(tr("Python"), tr("Python problem. Can't write python installation path file."));
+            qCWarning(lcMainWindow) << "Can't write python installation path file";
+            return false;
+        }
+        const QString failure = pythonCheckFailure();
+        if (failure.isEmpty())
+            return true;
+        qCWarning(lcMainWindow).noquote() << "Python check failed:" << failure;
+        if (!m_messages->retryMB(tr("Python"),
+                                 failure + QStringLiteral("\n\n")
+                                         + tr("Python problem. Set python path (Configure -> set python path).")))
+            return false;
     }
+}
+
+QString MainWindow::pythonCheckFailure()
+{
+    const QString interpreter = readPythonInstallationPath();
+    const QString shownInterpreter = interpreter.isEmpty() ? tr("(none)") : interpreter;
+    // What keeps any script from starting is said at once, without the engine's wait for a script
+    // that cannot come.
+    if (pythonpath::findInterpreter(interpreter).isEmpty())
+        return tr("The Python interpreter was not found: %1 (named in %2).\nInstall Python 3, or choose its "
+                  "interpreter with Configuration > Set Python Path.")
+                .arg(shownInterpreter, QDir::toNativeSeparators(pythonInstallationPathFile()));
+    if (!QFileInfo(testScriptPath()).isFile())
+        return tr("The program's Python test script is missing: %1.\nThe program's installation is incomplete: "
+                  "build or install it again.")
+                .arg(QDir::toNativeSeparators(testScriptPath()));
     if (!m_pythonCheckConnected) {
         // The engine starts its test script in its own thread while the window waits.
         connect(this, &MainWindow::checkPython_SIG, m_engine, &Engine::checkPythonInstallation_SLOT,
@@ -458,12 +489,22 @@ bool MainWindow::checkPython()
     }
     Q_EMIT checkPython_SIG(ActSource(ActSourceType::mainWindowCheckPython, 0));
     const ActError::Code result = m_engine->getPythonCheckResult();
-    if (result == ActError::Ok)
-        return true;
-    qCWarning(lcMainWindow) << "Python check failed with act error" << int(result);
-    warningMB(tr("Python"), actErrorText(result));
-    warningMB(tr("Python"), tr("Python problem. Set python path (Configure -> set python path)."));
-    return false;
+    switch (result) {
+    case ActError::Ok:
+        return QString();
+    case ActError::ScriptCantStart:
+        return tr("The Python interpreter %1 did not start the test script within %2 s: the computer may be "
+                  "busy, or the interpreter cannot run the program's script modules.")
+                .arg(shownInterpreter)
+                .arg(Python::kStartWaitMs / 1000);
+    case ActError::ScriptNonZeroExit:
+        return tr("The test script %1 ended with an error under the Python interpreter %2: the interpreter "
+                  "cannot run the program's scripts (Diagnostic > Show Debug Console shows what the script "
+                  "wrote).")
+                .arg(QDir::toNativeSeparators(testScriptPath()), shownInterpreter);
+    default:
+        return tr("The Python check could not run: %1").arg(actErrorText(result));
+    }
 }
 
 void MainWindow::start_SLOT()
@@ -472,6 +513,11 @@ void MainWindow::start_SLOT()
         setEnabled(true);
         return;
     }
+    startWithConfiguration();
+}
+
+void MainWindow::startWithConfiguration()
+{
     if (QAction *python = action(QStringLiteral("actionSetPythonPath")))
         python->setEnabled(false);
     QEventLoop loop;

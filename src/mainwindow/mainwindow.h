@@ -78,7 +78,8 @@ public:
     void restorePositionAndSize();
     void setVisible(bool visible) override;
     void savePositionAndSize();
-    // Has the engine run its Python check; true when the interpreter can be used.
+    // Has the engine run its Python check; true when the interpreter can be used. A failure is
+    // shown with its cause and may be retried from the message at once.
     bool checkPython();
 
     // Makes the engine-side connections once in the whole program; later calls log and do nothing.
@@ -249,6 +250,10 @@ private:
     void buildControlsDisableTable();
     // Opens the controller selection; the window is enabled again when it has finished.
     void showControllerSelection();
+    // One run of the Python check: empty when the interpreter can run scripts, else what failed.
+    QString pythonCheckFailure();
+    // The start after a passed Python check: the configuration, the screen, the controller choice.
+    void startWithConfiguration();
     void closeProgram();
     bool filterEvent(QObject *watched, QEvent *event);
     QAction *addAction(QMenu *menu, const char *objectName, const char *iconPath = nullptr);

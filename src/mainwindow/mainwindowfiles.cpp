@@ -128,7 +128,8 @@ void MainWindow::onGcodeDataChanged_SLOT(EngineError::Code code, QStringList lin
 {
     // The G-code lists fill themselves (and mark the line a failed load stopped at).
     qCInfo(lcMainWindow) << "program loaded:" << int(code) << lines.size() << "lines";
-    if (defaultEye)
+    // A refused load leaves the loaded program, and the views' camera on it, as they were.
+    if (defaultEye && code != EngineError::DeviceNotInEStopNorIdle)
         GLWidgetManager::instance()->resetViewsToStandardView();
 }
 
@@ -198,12 +199,6 @@ void MainWindow::setPythonPathButtonClicked_SLOT()
         setEnabled(true);
         return;
     }
-    // The start sequence once more: the configuration, then the controller.
-    if (QAction *python = action(QStringLiteral("actionSetPythonPath")))
-        python->setEnabled(false);
-    QEventLoop loop;
-    connect(m_engine, &Engine::setConfigFromXmlCompleted_SIG, &loop, &QEventLoop::quit);
-    Q_EMIT m_engine->setConfigurationFromConfigXml_SIG();
-    loop.exec();
-    showControllerSelection();
+    // The start sequence once more: the configuration, the screen, then the controller.
+    startWithConfiguration();
 }

@@ -111,6 +111,18 @@ bool OperatorMessages::questionMB(QString title, QString text, bool defaultYes)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool OperatorMessages::retryMB(QString title, QString text)
+{
+    // Shown while the main window may still be disabled (the start sequence), so it is a window of
+    // its own rather than the disabled window's child.
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Retry | QMessageBox::Close);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowFlags((box.windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint) | Qt::Dialog | Qt::WindowStaysOnTopHint);
+    box.setDefaultButton(QMessageBox::Retry);
+    box.setEscapeButton(QMessageBox::Close);
+    return box.exec() == QMessageBox::Retry;
+}
+
 QMessageBox::StandardButton OperatorMessages::connectionErrorMsgBox(QString txt)
 {
     auto *box = new QMessageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error!"), txt,

@@ -43,6 +43,9 @@ public Q_SLOTS:
     // Modal error prompt with Retry (default) and Abort on the main window. Escape and the close
     // control give Abort; callers retry only on Retry.
     QMessageBox::StandardButton connectionErrorMsgBox(QString txt);
+    // Modal warning with Retry (default) and Close, for a failure the operator may try again at
+    // once. True only on Retry: Close, Escape and the window's close control all answer Close.
+    bool retryMB(QString title, QString text);
 
     void info_SLOT(QString info);
     void warning_SLOT(QString info);

@@ -16,9 +16,13 @@ std::unique_ptr<ProfilesDialog> makeProfileStart(MainWindow *window, Engine *eng
         qCCritical(lcMainWindow) << "Can't create profiles directory!" << profilesDir();
         return nullptr;
     }
-    // The name goes first, then the start: both reach the engine's thread in this order.
+    // The name goes first, then the start: both reach the engine's thread in this order. The start
+    // runs from the event loop once the dialog's own handling (a double click on a row, its close)
+    // has ended: run inside it, the windows the start opens (the Python check's message, the
+    // screen set-up's progress) were never painted.
     QObject::connect(dialog.get(), &ProfilesDialog::setProfile_SIG, window, &MainWindow::setProfile_SIG);
-    QObject::connect(dialog.get(), &ProfilesDialog::mainWindowStart_SIG, window, &MainWindow::start_SLOT);
+    QObject::connect(dialog.get(), &ProfilesDialog::mainWindowStart_SIG, window, &MainWindow::start_SLOT,
+                     Qt::QueuedConnection);
     QObject::connect(window, &MainWindow::showProfilesDialog_SIG, dialog.get(), &ProfilesDialog::open);
     qApp->installEventFilter(dialog.get());
     return dialog;

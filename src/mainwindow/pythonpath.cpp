@@ -17,6 +17,16 @@ bool isExecutableFile(const QString &path)
     return info.exists() && info.isFile() && info.isExecutable();
 }
 
+QString findInterpreter(const QString &path)
+{
+    const QString interpreter = QDir::fromNativeSeparators(path.trimmed());
+    if (interpreter.isEmpty())
+        return QString();
+    if (!interpreter.contains(QLatin1Char('/')))
+        return QStandardPaths::findExecutable(interpreter);
+    return isExecutableFile(interpreter) ? QFileInfo(interpreter).absoluteFilePath() : QString();
+}
+
 bool writePathFile(const QString &file, const QString &interpreter)
 {
     QSaveFile out(file);

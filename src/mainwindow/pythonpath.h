@@ -8,6 +8,11 @@ namespace pythonpath {
 // True when the path names an existing file that the user may execute.
 bool isExecutableFile(const QString &path);
 
+// The executable that a script start would run for the interpreter path, found as the start finds
+// it: a bare name on the search path, any other path as written (relative to the working folder).
+// Empty when there is none, so that no script could start.
+QString findInterpreter(const QString &path);
+
 // Replaces the content of the interpreter path file with the path (UTF-8, no line end) in one
 // step: the old file stays whole until the new one is complete. False when it cannot be written.
 bool writePathFile(const QString &file, const QString &interpreter);

@@ -1,5 +1,6 @@
 #include "pathview/glchart.h"
 
+#include "config/colorpalettes.h"
 #include "pathview/pathviewcolors.h"
 #include "tester/graphdata.h"
 
@@ -387,7 +388,7 @@ void GLChart::buildSeriesLines()
     std::vector<float> band;
     band.reserve(m_bandRuns.size() * 30);
     for (const chartmath::BandRun &r : m_bandRuns) {
-        const QColor c = pathviewcolors::orBlack(pathviewcolors::segmentTypeColor(r.segmentType));
+        const QColor c = pathviewcolors::orBlack(colorpalettes::segmentTypeColor(r.segmentType));
         const float rgb[3] = {float(c.redF()), float(c.greenF()), float(c.blueF())};
         const float corners[6][2] = {{r.x0, 1}, {r.x1, 1}, {r.x0, -1}, {r.x1, 1}, {r.x0, -1}, {r.x1, -1}};
         for (const auto &v : corners)
@@ -417,7 +418,7 @@ void GLChart::buildXyPath()
         for (int k = s; k < indices.size(); k += s) {
             const int i = indices.at(k);
             const int from = std::max(0, i - s);
-            const QColor c = pathviewcolors::orBlack(pathviewcolors::segmentTypeColor(m_data->pointSegmentType(i)));
+            const QColor c = pathviewcolors::orBlack(colorpalettes::segmentTypeColor(m_data->pointSegmentType(i)));
             for (int at : {from, i})
                 floats.insert(floats.end(), {float(c.redF()), float(c.greenF()), float(c.blueF()), float(xs.at(at)),
                                              float(ys.at(at))});

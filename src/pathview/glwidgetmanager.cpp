@@ -1,5 +1,6 @@
 #include "pathview/glwidgetmanager.h"
 
+#include "config/colorpalettes.h"
 #include "engine/engine.h"
 #include "params/params.h"
 #include "pathview/pathviewcolors.h"
@@ -73,7 +74,8 @@ void GLWidgetManager::unregisterView(SimGLWidget *view)
 
 void GLWidgetManager::initView(SimGLWidget *view)
 {
-    view->scene.tangentialColor = rgb(m_rotAxisOn ? pathviewcolors::tangentialColor() : pathviewcolors::toolColor());
+    view->scene.tangentialColor
+            = rgb(m_rotAxisOn ? colorpalettes::tangentialToolColor() : colorpalettes::toolCrossColor());
     if (m_engine && m_engine->getParams()) {
         Params *params = m_engine->getParams();
         view->scene.tangentialAngle
@@ -240,7 +242,7 @@ void GLWidgetManager::axisPosLimitEnableChanged_SLOT(int axis, bool enabled)
 void GLWidgetManager::rotAxisChanged_SLOT(bool on)
 {
     m_rotAxisOn = on;
-    const QVector3D c = rgb(on ? pathviewcolors::tangentialColor() : pathviewcolors::toolColor());
+    const QVector3D c = rgb(on ? colorpalettes::tangentialToolColor() : colorpalettes::toolCrossColor());
     for (SimGLWidget *v : qAsConst(m_views))
         v->scene.tangentialColor = c;
     if (m_engine && m_engine->getParams())

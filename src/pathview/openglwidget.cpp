@@ -1,5 +1,6 @@
 #include "pathview/openglwidget.h"
 
+#include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "pathview/pathviewcolors.h"
 
@@ -56,7 +57,7 @@ void OpenGLWidget::init()
     gl->glGetIntegerv(GL_MAX_ELEMENTS_VERTICES, &maxVertices);
     maxElementsVertices = evenVertexLimit(maxVertices);
 
-    const QColor bg = pathviewcolors::orBlack(pathviewcolors::backgroundColor());
+    const QColor bg = pathviewcolors::orBlack(colorpalettes::pathViewBackgroundColor());
     gl->glClearColor(float(bg.redF()), float(bg.greenF()), float(bg.blueF()), float(bg.alphaF()));
 
     if (!vao.isCreated())

@@ -1,6 +1,7 @@
 #include "pathview/simglwidget.h"
 #include "tester/executedpoints.h"
 
+#include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "pathview/glwidgetmanager.h"
 #include "pathview/pathviewcolors.h"
@@ -74,7 +75,7 @@ SimGLWidget::SimGLWidget(const SegmentList *segments, const QList<Vector3> *exec
 
     setColors();
     retranslate();
-    const QVector3D c0 = rgb(pathviewcolors::segmentTypeColor(0));
+    const QVector3D c0 = rgb(colorpalettes::segmentTypeColor(0));
     for (auto &v : m_velSamples) {
         v.r = c0.x();
         v.g = c0.y();
@@ -304,13 +305,13 @@ void SimGLWidget::retranslate()
 void SimGLWidget::setColors()
 {
     for (int i = 0; i < 3; ++i) {
-        m_colAxis[i] = rgb(pathviewcolors::axisColor(i));
-        m_colWoAxis[i] = rgb(pathviewcolors::woAxisColor(i));
+        m_colAxis[i] = rgb(colorpalettes::axisColor(i));
+        m_colWoAxis[i] = rgb(colorpalettes::workOffsetAxisColor(i));
     }
-    m_colLetters = rgb(pathviewcolors::letterColor());
-    m_colToolLength = rgb(pathviewcolors::toolLengthColor());
-    m_colTool = rgb(pathviewcolors::toolColor());
-    m_colSoftLimit = rgb(pathviewcolors::softLimitColor());
+    m_colLetters = rgb(colorpalettes::axesLettersColor());
+    m_colToolLength = rgb(colorpalettes::toolLengthColor());
+    m_colTool = rgb(colorpalettes::toolCrossColor());
+    m_colSoftLimit = rgb(colorpalettes::softLimitColor());
 }
 
 // ---- data
@@ -404,7 +405,7 @@ void SimGLWidget::lineNrChanged(int line)
 void SimGLWidget::putTrajectoryPoint(int segmentType, double velocity)
 {
     m_currentVelocity = velocity;
-    m_currentSegmentColor = pathviewcolors::orBlack(pathviewcolors::segmentTypeColor(segmentType));
+    m_currentSegmentColor = pathviewcolors::orBlack(colorpalettes::segmentTypeColor(segmentType));
     switch (segmentType) {
     case 1:
     case 2:
@@ -449,7 +450,7 @@ void SimGLWidget::updateTimeout_SLOT()
             verts[size_t(2 * i + 1)] = b;
             previous = m_velSamples[size_t(i)].y;
         }
-        const QVector3D c0 = rgb(pathviewcolors::segmentTypeColor(0));
+        const QVector3D c0 = rgb(colorpalettes::segmentTypeColor(0));
         const float step = m_maxGraphVelocity / 5.0f;
         for (int k = 0; k <= 5; ++k) {
             const size_t i = size_t(2 * (m_velocityGraphSize + k));
@@ -893,7 +894,7 @@ void SimGLWidget::drawPath(int index, const pathgeometry::PathGroup &group)
             p->setUniformValue("oneColor", QColor(255, 255, 255, alpha));
             if (h > 0)
                 glDrawArrays(GL_LINES, 0, h);
-            QColor c = pathviewcolors::orBlack(pathviewcolors::segmentTypeColor(group.segmentType));
+            QColor c = pathviewcolors::orBlack(colorpalettes::segmentTypeColor(group.segmentType));
             c.setAlpha(alpha);
             p->setUniformValue("oneColor", c);
             if (g > 0)

@@ -7,20 +7,6 @@
 
 namespace {
 
-// Segment types as the path segments number them.
-enum : int {
-    kSegEmpty = 0,
-    kSegTraverse = 1,
-    kSegFeed = 2,
-    kSegArc = 3,
-    kSegBlend = 4,
-    kSegRotate = 10,
-    kSegFreeArc = 13,
-    kSegThread = 14,
-    kSegSyncOn = 19,
-    kSegSyncOff = 20,
-};
-
 const char *const kRoles[] = {"segment_G0",
                               "segment_G1",
                               "segment_G2_G3",
@@ -79,107 +65,5 @@ void ColorCarriers::applyStyleSheet(const QString &styleSheet)
 
 void ColorCarriers::routeColor(const QString &name, const QColor &color)
 {
-    using namespace colorpalettes;
-    static const QMap<QString, std::function<void(const QColor &)>> routes = {
-            {"segment_G0",
-             [](const QColor &c) {
-                 setSegmentTypeColor(kSegTraverse, c);
-             }},
-            {"segment_G1",
-             [](const QColor &c) {
-                 setSegmentTypeColor(kSegFeed, c);
-             }},
-            {"segment_G2_G3",
-             [](const QColor &c) {
-                 setSegmentTypeColor(kSegArc, c);
-             }},
-            {"segment_G32",
-             [](const QColor &c) {
-                 setSegmentTypeColor(kSegThread, c);
-             }},
-            {"segment_optymalisation",
-             [](const QColor &c) {
-                 setSegmentTypeColor(kSegFreeArc, c);
-             }},
-            {"segment_connect",
-             [](const QColor &c) {
-                 setSegmentTypeColor(kSegBlend, c);
-             }},
-            {"segment_rotate",
-             [](const QColor &c) {
-                 setSegmentTypeColor(kSegRotate, c);
-             }},
-            {"segment_synch_io",
-             [](const QColor &c) {
-                 setSegmentTypeColor(kSegSyncOn, c);
-                 setSegmentTypeColor(kSegSyncOff, c);
-             }},
-            {"segment_empty",
-             [](const QColor &c) {
-                 setSegmentTypeColor(kSegEmpty, c);
-             }},
-            {"axis_X",
-             [](const QColor &c) {
-                 setAxisColor(0, c);
-             }},
-            {"axis_Y",
-             [](const QColor &c) {
-                 setAxisColor(1, c);
-             }},
-            {"axis_Z",
-             [](const QColor &c) {
-                 setAxisColor(2, c);
-             }},
-            {"wo_axis_X",
-             [](const QColor &c) {
-                 setWorkOffsetAxisColor(0, c);
-             }},
-            {"wo_axis_Y",
-             [](const QColor &c) {
-                 setWorkOffsetAxisColor(1, c);
-             }},
-            {"wo_axis_Z",
-             [](const QColor &c) {
-                 setWorkOffsetAxisColor(2, c);
-             }},
-            {"axes_letters",
-             [](const QColor &c) {
-                 setAxesLettersColor(c);
-             }},
-            {"path_view_background",
-             [](const QColor &c) {
-                 setPathViewBackgroundColor(c);
-             }},
-            {"tool_length_visualisation",
-             [](const QColor &c) {
-                 setToolLengthColor(c);
-             }},
-            {"tool_cross",
-             [](const QColor &c) {
-                 setToolCrossColor(c);
-             }},
-            {"tangential_tool",
-             [](const QColor &c) {
-                 setTangentialToolColor(c);
-             }},
-            {"soft_limit",
-             [](const QColor &c) {
-                 setSoftLimitColor(c);
-             }},
-            {"gcode_axis_X",
-             [](const QColor &c) {
-                 setGCodeAxisColor(0, c);
-             }},
-            {"gcode_axis_Y",
-             [](const QColor &c) {
-                 setGCodeAxisColor(1, c);
-             }},
-            {"gcode_axis_Z",
-             [](const QColor &c) {
-                 setGCodeAxisColor(2, c);
-             }},
-    };
-    const auto it = routes.constFind(name);
-    if (it != routes.constEnd())
-        (*it)(color);
+    colorpalettes::setColorByRole(name, color);
 }

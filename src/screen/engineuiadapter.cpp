@@ -9,11 +9,16 @@
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/viewcontrollers.h"
 #include "tester/tester.h"
+#include "thc/antidivecontroller.h"
+#include "thc/thcconfig.h"
 #include "thc/thccontroller.h"
+#include "thc/torchon.h"
+#include "thc/torchvoltagecontroller.h"
 
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMetaMethod>
+#include <QPointer>
 
 #include <initializer_list>
 #include <stdexcept>
@@ -310,21 +315,42 @@ int axisOf(int id, int firstId)
     return (id - firstId) / 10;
 }
 
+// The key layer's jog-key switch, once handed over (GUI thread only).
+QPointer<QObject> &providedJogKeyManager()
+{
+    static QPointer<QObject> manager;
+    return manager;
+}
+
+// The program's adapter once getInstance has made it.
+EngineUiAdapter *&madeProgramAdapter()
+{
+    static EngineUiAdapter *adapter = nullptr;
+    return adapter;
+}
+
 } // namespace
 
 EngineUiAdapter *EngineUiAdapter::getInstance()
 {
     static EngineUiAdapter instance(Engine::getInstance(), ViewController::getInstance());
+    madeProgramAdapter() = &instance;
     return &instance;
+}
+
+void EngineUiAdapter::provideJogKeyControllManager(QObject *manager)
+{
+    providedJogKeyManager() = manager;
+    if (EngineUiAdapter *adapter = madeProgramAdapter())
+        adapter->setJogKeyControllManager(manager);
 }
 
 EngineUiAdapter::EngineUiAdapter(Engine *engine, ViewController *viewController)
     : QObject(nullptr), m_engine(engine), m_signalsMultiplier(new SignalsMultiplier(engine)),
       m_viewController(viewController)
 {
-    // The jog-key layer is not part of the program yet: its connections are listed as without
-    // partner until it is.
     m_mainWindowDelegate = MainWindowDelegate::getInstance();
+    m_jogKeyControllManager = providedJogKeyManager().data();
     wireValueRouter();
     for (const UiValueEntry &entry : uivalueids::table()) {
         if (entry.adapterSignal && entry.side == UiValueSide::Input)
@@ -361,15 +387,26 @@ QObject *EngineUiAdapter::partner(UiPartner p) const
     case UiPartner::IoSignalManager:
         return m_engine ? m_engine->getIoSignalManager() : nullptr;
     case UiPartner::ThcController:
-        return m_engine ? m_engine->getThcController() : nullptr;
-    case UiPartner::None:
+        return thc();
     case UiPartner::ThcConfig:
+        return thc() ? thc()->getThcConfig() : nullptr;
     case UiPartner::ThcAntidive:
+        return thc() ? thc()->getAntiDiveController() : nullptr;
     case UiPartner::ThcTorchOnViewer:
+        return thc() ? thc()->getTorchOnViewer() : nullptr;
     case UiPartner::ThcTorchVoltageController:
+        return thc() ? thc()->getTorchVoltageController() : nullptr;
+    case UiPartner::None:
         break;
     }
     return nullptr;
+}
+
+THCController *EngineUiAdapter::thc() const
+{
+    // The torch-height parts belong to the device model, which the engine keeps until it is
+    // deleted; once it has stopped they answer nothing more here.
+    return m_engine && !m_engine->isStopped() ? m_engine->getThcController() : nullptr;
 }
 
 void EngineUiAdapter::setJogKeyControllManager(QObject *manager)
@@ -402,7 +439,12 @@ void EngineUiAdapter::connectEntry(const UiValueEntry &entry)
     QObject *other = partner(entry.partner);
     if (!other) {
         m_connectionsWithoutPartner.append(name);
-        qCInfo(lcEngineUiAdapter) << "no partner for" << name;
+        // The keyboard layer hands its jog key switch over once the main window has installed it
+        // (setJogKeyControllManager): that binding is only waiting, not missing.
+        if (entry.partner == UiPartner::JogKeyManager)
+            qCDebug(lcEngineUiAdapter) << "partner handed over later for" << name;
+        else
+            qCInfo(lcEngineUiAdapter) << "no partner for" << name;
         return;
     }
     // The codes SIGNAL() and SLOT() put in front of a signature.
@@ -540,9 +582,10 @@ QString EngineUiAdapter::getStringValue(int id, IOSignalDescriptor, IOPinDescrip
         return m_engine ? m_engine->getJogModeText() : QString();
     case 70:
         return m_engine ? m_engine->getScreenName() : QString();
-    case 1370: // torch-height mode text: no torch-height settings object yet
-    case 1460: // torch-on mode text: no torch-on viewer yet
-        return QString();
+    case 1370:
+        return thc() ? thc()->getThcConfig()->getModeString() : QString();
+    case 1460:
+        return thc() ? thc()->getTorchOnViewer()->getModeString() : QString();
     }
     unknownId();
 }
@@ -618,9 +661,8 @@ double EngineUiAdapter::readDouble(UiValueSide side, int id) const
         case 890:
             return params ? params->getCurrentToolDiameterWear() : 0.0;
         }
-        // The torch-height values (1380..1580): no torch-height parts with these reads yet.
         if (id >= 1380 && id <= 1580)
-            return 0.0;
+            return readThcDouble(side, id);
         unknownId();
     }
     if (id >= 500 && id <= 550)
@@ -641,8 +683,85 @@ double EngineUiAdapter::readDouble(UiValueSide side, int id) const
     case 790:
         return params ? params->getCurrentToolDiameterWear() : 0.0;
     }
-    if (id >= 1220 && id <= 1360) // torch-height settings, not in the program yet
+    if (id >= 1220 && id <= 1360)
+        return readThcDouble(side, id);
+    unknownId();
+}
+
+double EngineUiAdapter::readThcDouble(UiValueSide side, int id) const
+{
+    const THCController *t = thc();
+    if (!t)
         return 0.0;
+    const ThcConfig *config = t->getThcConfig();
+    const AntiDiveController *antiDive = t->getAntiDiveController();
+    const TorchOnViewer *torchOn = t->getTorchOnViewer();
+    const TorchVoltageController *voltage = t->getTorchVoltageController();
+    if (side == UiValueSide::Input) {
+        switch (id) {
+        case 1380:
+            return config->getVelocity();
+        case 1390:
+            return config->getPositionLimitNegative();
+        case 1400:
+            return config->getPositionLimitPositive();
+        case 1410:
+            return config->getVoltageDeadBand();
+        case 1420:
+            return config->getSmartParam();
+        case 1440:
+            return antiDive->getVelocity();
+        case 1450:
+            return antiDive->getDelay();
+        case 1480:
+            return torchOn->getOnVoltageMin();
+        case 1490:
+            return torchOn->getOnVoltageMax();
+        case 1500:
+            return voltage->getSetTorchVoltage();
+        case 1510:
+            return voltage->getVoltageDivisionFactor();
+        case 1520:
+            return voltage->getPotentiometerMinPositionTorchVoltage();
+        case 1530:
+            return voltage->getPotentiometerMaxPositionTorchVoltage();
+        case 1540:
+            return voltage->getCurrentTorchVoltage();
+        case 1570:
+            return t->getPositionDeviation();
+        case 1580:
+            return t->getZeroPosition();
+        }
+        unknownId();
+    }
+    switch (id) {
+    case 1220:
+        return config->getVelocity();
+    case 1230:
+        return config->getPositionLimitNegative();
+    case 1240:
+        return config->getPositionLimitPositive();
+    case 1250:
+        return config->getVoltageDeadBand();
+    case 1260:
+        return config->getSmartParam();
+    case 1270:
+        return antiDive->getVelocity();
+    case 1280:
+        return antiDive->getDelay();
+    case 1310:
+        return voltage->getSetTorchVoltage();
+    case 1320:
+        return voltage->getVoltageDivisionFactor();
+    case 1330:
+        return voltage->getPotentiometerMinPositionTorchVoltage();
+    case 1340:
+        return voltage->getPotentiometerMaxPositionTorchVoltage();
+    case 1350:
+        return torchOn->getOnVoltageMin();
+    case 1360:
+        return torchOn->getOnVoltageMax();
+    }
     unknownId();
 }
 
@@ -657,7 +776,7 @@ bool EngineUiAdapter::getBoolValue(int id, IOSignalDescriptor, IOPinDescriptor, 
     checkedRow(UiValueSide::Input, id, UiValueType::Bool);
     Params *params = m_engine ? m_engine->getParams() : nullptr;
     DeviceDelegat *facade = m_engine ? m_engine->getDeviceDelegat() : nullptr;
-    THCController *thc = m_engine ? m_engine->getThcController() : nullptr;
+    const THCController *t = thc();
     switch (id) {
     case 80:
         return facade && facade->getDisableAllSoftLimits();
@@ -670,15 +789,19 @@ bool EngineUiAdapter::getBoolValue(int id, IOSignalDescriptor, IOPinDescriptor, 
     case 450:
         return m_engine && m_engine->getTester() && m_engine->getTester()->isCalcTime();
     case 1350:
-        return thc && thc->getThcState() == ThcState::On;
-    case 1470:
-        return thc && thc->isTorchOn();
-    case 1360: // the torch-height parts with these reads are not in the program yet
+        return t && t->isThcStateOn();
+    case 1360:
+        return t && t->isThcWorking();
     case 1430:
+        return t && t->getAntiDiveController()->isBlocking();
+    case 1470:
+        return t && t->getTorchOnViewer()->isTorchOn();
     case 1590:
+        return t && t->getTorchVoltageController()->isTorchVoltageThresholdPotentiometerOn();
     case 1600:
+        return t && t->getThcConfig()->getReverseDirection();
     case 1610:
-        return false;
+        return t && t->isCurrentMovementDirectionPositive();
     }
     unknownId();
 }

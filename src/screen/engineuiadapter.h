@@ -13,6 +13,7 @@
 
 class Engine;
 class SignalsMultiplier;
+class THCController;
 class ViewController;
 
 // The one program-wide object through which screen widgets reach machine values and machine
@@ -57,8 +58,12 @@ public:
     // out because the program has no such partner object yet.
     QStringList failedConnections() const { return m_failedConnections; }
     QStringList connectionsWithoutPartner() const { return m_connectionsWithoutPartner; }
-    // The keyboard layer's jog-key switch ("Key Control"), which lives in the layer above: it
-    // hands its object here when the main window installs it; the rows are connected then.
+    // The keyboard layer's jog-key switch ("Key Control") lives in the layer above, which hands
+    // it over program-wide when the main window installs the layer. Every adapter made after
+    // that connects it at construction like any other partner; the program's adapter, if it was
+    // made before, joins it at once (an adapter made earlier lists its rows without partner).
+    static void provideJogKeyControllManager(QObject *manager);
+    // Joins a jog-key switch to this adapter when it has none yet; the rows are connected then.
     void setJogKeyControllManager(QObject *manager);
     int connectionCount() const { return m_connectionCount; }
 
@@ -326,6 +331,10 @@ private:
     // The value read behind an id, checked against the table first (throws "Unknown id").
     const UiValueEntry *checkedRow(UiValueSide side, int id, UiValueType type) const;
     double readDouble(UiValueSide side, int id) const;
+    double readThcDouble(UiValueSide side, int id) const;
+    // The engine's torch-height controller, which holds the other four torch-height partners;
+    // null once the engine has stopped.
+    THCController *thc() const;
 
     Engine *m_engine;
     SignalsMultiplier *m_signalsMultiplier;

@@ -1,6 +1,6 @@
 #include "screen/gcodehighlighter.h"
 
-#include "config/colortables.h"
+#include "config/colorpalettes.h"
 #include "engine/engine.h"
 
 #include <QApplication>
@@ -55,7 +55,7 @@ void Highlighter::setupColors()
 {
     const bool dark = isDarkTheme(m_engine);
     for (int axis = 0; axis < 3; ++axis)
-        m_axisColors[axis] = ColorTables::gcodeAxisColor(axis);
+        m_axisColors[axis] = colorpalettes::gCodeAxisColor(axis);
     m_gmColor = dark ? QColor(Qt::cyan) : QColor(Qt::darkBlue);
     m_parameterColor = dark ? QColor(Qt::green) : QColor(Qt::darkGreen);
     m_lineNumberColor = QColor(Qt::lightGray);

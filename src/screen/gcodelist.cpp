@@ -107,8 +107,12 @@ void GCodeList::gCodeListDoubleClicked_SLOT(QListWidgetItem *)
     Q_EMIT m_engine->updateView_SIG(true, lines);
 }
 
-void GCodeList::onGcodeDataChanged_SLOT(EngineError::Code, QStringList lines, bool)
+void GCodeList::onGcodeDataChanged_SLOT(EngineError::Code code, QStringList lines, bool)
 {
+    // A load the engine refused because the machine is busy changed nothing: the program that
+    // is loaded (and perhaps running) keeps its rows.
+    if (code == EngineError::DeviceNotInEStopNorIdle)
+        return;
     clear();
     addItems(lines);
     if (!m_engine->isGCodeFileLoaded() && count() > 0)

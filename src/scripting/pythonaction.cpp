@@ -39,7 +39,7 @@ void PythonAction::init(ExtMsgController *controller)
     m_python = new Python(m_nr, nullptr, controller);
     connect(m_python, &Python::pyStateChanged_SIG, this, &PythonAction::pyStateChanged_SLOT);
     connect(m_python, qOverload<int, StopActSource, bool>(&Python::scriptFinished_SIG), this,
-            &IPythonAction::scriptFinished_SIG);
+            &PythonAction::scriptFinished_SLOT);
     connect(m_timer, &BlockedTimer::timeout, this, &PythonAction::startAct_SLOT, Qt::UniqueConnection);
     connect(this, &IPythonAction::stopTimer_SIG, this, &PythonAction::stopTimer_SLOT);
     connect(this, &IPythonAction::startTimer_SIG, this, &PythonAction::startTimer_SLOT);
@@ -100,9 +100,18 @@ void PythonAction::stopAct(const StopActSource &src)
 
 void PythonAction::pyStateChanged_SLOT(int state, int slotNr)
 {
+    // The slot's Idle comes just before its report of the run's end, which ends the act (below).
+    Q_UNUSED(state);
     Q_UNUSED(slotNr);
-    if (state == int(PYTHON_STATE::Idle))
-        setActState(ActState::Idle, QString());
+}
+
+void PythonAction::scriptFinished_SLOT(int slotNr, StopActSource stopSource, bool success)
+{
+    // The act is Idle, and a start taken, only from here on: the report that follows an
+    // unsuccessful run stops the acts its stop source selects, this action's act among them, and
+    // so finds it Idle rather than a run started after the slot said Idle.
+    setActState(ActState::Idle, QString());
+    Q_EMIT scriptFinished_SIG(slotNr, stopSource, success);
 }
 
 void PythonAction::actStateChanged_SLOT(ActId id, ActState state)

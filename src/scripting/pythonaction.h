@@ -5,7 +5,7 @@
 class Python;
 
 // The concrete Python action: runs its script in a script slot of its own, numbered like the
-// action, follows the slot's state into the state of its act, and for TIMER actions runs its
+// action, ends its act when the slot reports the end of a run, and for TIMER actions runs its
 // script on its blocked timer, holding the timer while the script runs.
 class PythonAction : public IPythonAction
 {
@@ -25,6 +25,9 @@ public:
 public Q_SLOTS:
     void startAct_SLOT() override;
     void pyStateChanged_SLOT(int state, int slotNr) override;
+    // The slot's report that a run has ended (also a refused or failed one): the act turns Idle,
+    // then the report goes on.
+    void scriptFinished_SLOT(int slotNr, StopActSource stopSource, bool success);
     void actStateChanged_SLOT(ActId id, ActState state);
     void stopTimer_SLOT();
     void startTimer_SLOT();

@@ -16,6 +16,25 @@
 
 namespace {
 
+// The run-end test hook, read by every slot's thread.
+QMutex &runEndHookMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::function<void(int)> &runEndHookFunction()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+std::function<void(int)> runEndHook()
+{
+    QMutexLocker lock(&runEndHookMutex());
+    return runEndHookFunction();
+}
+
 QString kindText(int nr)
 {
     if (nr < 1000)
@@ -214,6 +233,8 @@ int Python::runScript_SLOT(ActSource src, QString scriptName)
 
     if (PYTHON_STATE(m_state.load()) != PYTHON_STATE::Idle)
         setState(PYTHON_STATE::Idle);
+    if (const std::function<void(int)> hook = runEndHook())
+        hook(m_nr);
     if (m_stopRequested)
         m_exitState = 5;
     m_controller->scriptSlotEnded(m_nr);
@@ -224,6 +245,12 @@ int Python::runScript_SLOT(ActSource src, QString scriptName)
     KESTRIN_TRACE(m_debug, QStringLiteral("finished"), QStringLiteral("exit state: ") + QString::number(m_exitState));
     Q_EMIT scriptFinished_SIG(m_nr, runStopSource(m_exitState), m_exitState == 0);
     return m_nr;
+}
+
+void Python::setRunEndHook(std::function<void(int slotNr)> hook)
+{
+    QMutexLocker lock(&runEndHookMutex());
+    runEndHookFunction() = std::move(hook);
 }
 
 void Python::closeProcess()

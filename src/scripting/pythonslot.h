@@ -52,6 +52,12 @@ public:
     // script; it grants nothing.
     static QString accessCode();
 
+    // Test hook: called in a slot's thread with its number when its run has ended, after its
+    // state is back to Idle and before it reports the end (scriptFinished_SIG). A test holds the
+    // thread there to see what the program shows in that moment. Empty (the default) calls
+    // nothing.
+    static void setRunEndHook(std::function<void(int slotNr)> hook);
+
 Q_SIGNALS:
     void pyStateChanged_SIG(int state, int appNr);
     void actionFinished_SIG();

@@ -275,7 +275,7 @@ void GeneralConfigWidget::fillControls()
     // The switches: each follows its owner and sends its clicks.
     bindBox(
             findChild<QCheckBox *>(QStringLiteral("cbFROForG0")), &Engine::froForG0Changed_SIG,
-            [e](bool on) { Q_EMIT e->setFroForG0_SIG(on); }, false);
+            [e](bool on) { Q_EMIT e->setFroForG0_SIG(on); }, e->isFroForG0());
     bindBox(
             findChild<QCheckBox *>(QStringLiteral("showSTC")), &Engine::STMShowWindowChanged_SIG,
             [e](bool on) { Q_EMIT e->setSTMShowWindow_SIG(on); }, e->getStartTrajDirect());

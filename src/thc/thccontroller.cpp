@@ -183,6 +183,11 @@ bool THCController::isAxisVelocityZero() const
     return m_zeroViewer->isVelocityZero();
 }
 
+bool THCController::isCurrentMovementDirectionPositive() const
+{
+    return isThcWorking() && m_direction.getValue() == MovementDirection::Positive;
+}
+
 bool THCController::isCurrentMovementDirectionNegative() const
 {
     return isThcWorking() && m_direction.getValue() == MovementDirection::Negative;

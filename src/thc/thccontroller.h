@@ -77,6 +77,7 @@ public:
     ThcTorchOnMode getTorchOnMode() const;
     bool isAxisVelocityZero() const;
     bool isThcAxisVelocityZero() const { return isAxisVelocityZero(); }
+    bool isCurrentMovementDirectionPositive() const;
     bool isCurrentMovementDirectionNegative() const;
     bool isTorchOn() const;
     bool isZerbinEnabled() const { return m_zerbinEnabled.getValue(); }

@@ -65,7 +65,7 @@ PathSection &PathSection::operator=(const PathSection &other)
     m_rotZPoint.store(other.m_rotZPoint.load());
     m_safeZPoint = other.m_safeZPoint;
     m_parsFill = other.m_parsFill;
-    m_froForG0 = other.m_froForG0;
+    m_froForG0.store(other.m_froForG0.load());
     m_reader->setSegmentSource(other.m_reader->getSegmentSource());
     m_linker->setMinPolyAngle(other.m_linker->getMinPolyAngle());
     m_segs = other.m_segs;

@@ -346,7 +346,8 @@ private:
     SegmentsLinker *m_linker = nullptr;
     SegmentsReader *m_reader = nullptr;
     QString m_configName;
-    bool m_froForG0 = false;
+    // Read by the planner and by the engine's queries while the engine thread sets it.
+    std::atomic<bool> m_froForG0{false};
     PathSegment *m_empty = nullptr; // handed out for indexes outside the list
     std::unordered_map<const PathSegment *, PlanMemos> m_planMemo;
     std::vector<CacheSlot> m_planCache;    // kCacheSets × 2, made at the first look-up

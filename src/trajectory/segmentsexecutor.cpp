@@ -178,12 +178,13 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
         return errorExit(stop, testType);
     }
 
-    // Duration and path scale.
+    // Duration.
     const double totDist = seg->getTotDist();
     const double totTime = seg->getTotTime();
     double vMid = seg->getVMid();
     const double gap = smax - totDist;
     const bool restShortOfEnd = gap > 1e-6 || gap > smax * 1e-6;
+    bool holding = false;
     if (vMid <= 0.0 && vMid >= -kRoundingVelocity && gap >= 0.0 && restShortOfEnd) {
         // The plan comes to rest short of the segment's end (a hold: the override at its floor).
         // The rest of the segment is cruised at the floor velocity, that is, the axes stay put
@@ -191,16 +192,36 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
         // zero or a hair below it; taken as it is, the segment would end with its profile and the
         // stream would jump to the segment's far end.
         vMid = kHoldCruiseVelocity;
+        holding = true;
     }
-    double scale = 1.0;
+    // A plan that ends short of the segment's end is stretched by cruising the rest where it
+    // cruises: at the hold's floor velocity, or where the plan's acceleration is zero at its
+    // cruise. A plan without a cruise (accelerating or braking straight through, as after a
+    // blend) would get a stretch of zero acceleration in the middle of its ramp: a step in the
+    // axes' acceleration and back, and a velocity off the plan by that much for the rest of the
+    // segment. There the difference is spread over the segment below instead.
+    const auto cruisesAtRest = [seg] {
+        constexpr double kRoundingAcceleration = 1e-6;
+        double before = seg->getPhaseStartAcc(0);
+        for (int i = 3; i >= 0; --i) {
+            if (seg->getPhaseTime(i) > 0.0) {
+                before = seg->getPhaseStartAcc(i + 1);
+                break;
+            }
+        }
+        double after = seg->getEndAcc();
+        for (int i = 4; i < 7; ++i) {
+            if (seg->getPhaseTime(i) > 0.0) {
+                after = seg->getPhaseStartAcc(i);
+                break;
+            }
+        }
+        return std::fabs(before) <= kRoundingAcceleration && std::fabs(after) <= kRoundingAcceleration;
+    };
     double T = totTime;
-    if (vMid > 0.0 && gap >= 0.0) {
-        const double extension = restShortOfEnd ? gap / vMid : 0.0;
-        T = totTime + extension;
-    } else if (totDist > smax && totDist > 0.0) {
-        scale = smax / totDist;
-    }
-    if (!std::isfinite(T) || !std::isfinite(smax) || !std::isfinite(scale)) {
+    if (vMid > 0.0 && gap >= 0.0 && restShortOfEnd && (holding || cruisesAtRest()))
+        T = totTime + gap / vMid;
+    if (!std::isfinite(T) || !std::isfinite(smax)) {
         const QString text = QStringLiteral("Segment in line %1 has no finite motion plan").arg(seg->getLine());
         qCWarning(lcTrajectory) << "SegmentsExecutor::executeSegment" << text;
         Q_EMIT executionError_SIG(text);
@@ -299,6 +320,43 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
             tailD -= seg->getPhaseDist(i);
         }
     }
+    // The plan must take the axes to the segment's end itself. Within the planner's tolerance a
+    // plan may be a little longer or shorter than the segment (0.1 % of it); laid out as it is,
+    // the deceleration would start off the end of the acceleration and the motion would end off
+    // the segment's end: the next segment's first sample, or the exact final sample of a stop,
+    // would jump the difference at once (on a 0.5 ms grid 1e-6 mm is already 8000 mm/s^3 of
+    // jerk). Then the pieces are joined where they meet and the difference is spread over the
+    // whole segment by a step that is smooth to the second derivative, so velocity and
+    // acceleration at both ends stay those the plan joins to its neighbours.
+    double endGap = 0.0;
+    {
+        const auto distanceAt = [](const Piece &p, double time) {
+            const double x = time - p.tau;
+            return p.sigma + p.v * x + p.a * x * x / 2.0 + p.j * x * x * x / 6.0;
+        };
+        constexpr double kJoinTolerance = 1e-9;
+        Piece joined[8];
+        std::copy(std::begin(rows), std::end(rows), std::begin(joined));
+        int prev = -1;
+        bool stepped = false;
+        for (int r = 0; r < 8; ++r) {
+            if (!joined[r].load)
+                continue;
+            if (prev >= 0) {
+                const double reached = distanceAt(joined[prev], joined[r].tau);
+                stepped = stepped || std::fabs(reached - joined[r].sigma) > kJoinTolerance;
+                joined[r].sigma = reached;
+            }
+            prev = r;
+        }
+        const double reachedEnd = prev >= 0 ? distanceAt(joined[prev], T) : 0.0;
+        if (stepped || std::fabs(smax - reachedEnd) > kJoinTolerance) {
+            std::copy(std::begin(joined), std::end(joined), std::begin(rows));
+            endGap = smax - reachedEnd;
+            if (!std::isfinite(endGap))
+                endGap = 0.0;
+        }
+    }
 
     const int commNr = seg->getCommNr();
     const int subCount = seg->getSubsegmentsCount();
@@ -349,7 +407,13 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
             const double x = t - cur.tau;
             v = cur.v + cur.a * x + cur.j * x * x / 2.0;
             a = cur.a + cur.j * x;
-            s = (cur.sigma + cur.v * x + cur.a * x * x / 2.0 + cur.j * x * x * x / 6.0) * scale;
+            s = cur.sigma + cur.v * x + cur.a * x * x / 2.0 + cur.j * x * x * x / 6.0;
+            if (endGap != 0.0) {
+                // 10u^3 - 15u^4 + 6u^5: from 0 to 1 with no slope or curvature at either end.
+                const double u = T > 0.0 ? std::clamp(t / T, 0.0, 1.0) : 1.0;
+                s += endGap * u * u * u * (10.0 + u * (-15.0 + 6.0 * u));
+                s = std::clamp(s, 0.0, smax);
+            }
             try {
                 Vector6 d[4];
                 seg->Path6UpTo3(s, d);

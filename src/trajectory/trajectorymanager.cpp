@@ -920,6 +920,11 @@ void TrajectoryManager::setFroForG0(bool on)
     m_planner->setFroForG0(on);
 }
 
+bool TrajectoryManager::isFroForG0() const
+{
+    return m_planner->isFroForG0();
+}
+
 void TrajectoryManager::setParsFill(double value)
 {
     m_planner->setParsFill(value);

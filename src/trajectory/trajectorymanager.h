@@ -108,6 +108,7 @@ public:
     void enableRotAxis(bool on);
     void emitConfig();
     void setFroForG0(bool on);
+    bool isFroForG0() const;
     void setParsFill(double value);
     void setRotZPoint(double value);
     double getRotZPoint() const;

@@ -414,6 +414,11 @@ void TrajectoryPlanner::setFroForG0(bool on)
     m_section->setFroForG0(on);
 }
 
+bool TrajectoryPlanner::isFroForG0() const
+{
+    return m_section->isFroForG0();
+}
+
 void TrajectoryPlanner::setParsFill(double value)
 {
     m_section->setParsFill(value);

@@ -64,6 +64,7 @@ public:
     double getRotZPoint() const;
     void setSafeZPoint(double value);
     void setFroForG0(bool on);
+    bool isFroForG0() const;
     void setParsFill(double value);
     // Node "trajectoryPlanner": the section's node and "rotAxis" (owned by the caller).
     ConfigList *getConfig() const;

@@ -1,23 +1,38 @@
 #!/usr/bin/env python3
-"""Starts the real kestrin program on a virtual X display and drives it as an operator would.
+"""Starts the real kestrin program on a virtual X display and drives it as a new user would.
 
-The program runs with a data root of its own (a temporary folder holding a profile), its user
-settings and lock file in that folder too, and the script host on a free port. Steps: the profile
-selection lists the profile, which is started (the template warning answered); the controller
-selection lists the built-in simulator, which is chosen and connected; a second instance is
-refused with exit code 1; a program is opened through File > Open, its name typed into the file
-dialog; the E-stop button of the screen switches the machine on and its Start button runs the
-program on the simulator to its end; the window is closed through File > Quit and the close
-question; the program exits with 0. A screenshot of every step is saved as PNG in the output
-folder.
+The program runs from a copy of its build folder, exactly as the build leaves it (the program, its
+python folder, the shipped profiles and screens, the translations): nothing is added to that
+folder, and the program's data root is that folder, as for a user who runs `scripts/run.sh`. The
+test sets only what a fresh user account has of its own: HOME (and with it the user settings), the
+temporary folder and the display.
 
-Every wait is on a condition (a window, a log line) with a generous bound, so that a loaded
-machine only makes the test slower.
+The first start: the profile selection lists the shipped template, which is started (its warning
+answered); the Python check passes (on a machine too busy to start the interpreter within the
+check's time, once after its Retry) and the configuration is loaded; the operator screen and the
+controller selection appear with no message box, and the program's output holds no binding of the
+screen without its partner. Through the script link (the shipped script modules) the test then
+follows the machine: the built-in simulator is chosen and connected; a second instance is refused
+with exit code 1; a program is opened through File > Open; the screen's E-stop and Start buttons
+run it on the simulator to its end; File > Quit and the close question end the program with 0.
 
-Usage: startup_test.py KESTRIN_BINARY OUTPUT_FOLDER [TEMPLATE_PROFILE_FOLDER]
+The start without Python: a copy of the build folder as a build on a machine without python3
+leaves it (no interpreter path file) and no python3 on the search path. The Python check names the
+missing interpreter in one message; once an interpreter is named (as Configuration > Set Python
+Path does), Retry in that message runs the whole start in the same session. A crash of that
+program then leaves a dump whose place the error output names, with no crash reporter looked for.
+
+A screenshot of every step is saved as PNG in the output folder. Every wait is on a condition (a
+window, a state read through the script link, a line of output) with a generous bound, so that a
+loaded machine only makes the test slower.
+
+Usage: startup_test.py KESTRIN_BINARY OUTPUT_FOLDER
 """
+import importlib
 import os
+import re
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -27,9 +42,13 @@ import time
 import zlib
 
 # Bounds of the waits on the program; a pass ends each wait as soon as its condition holds.
-TIMEOUT = 120
+TIMEOUT = 180
 # The connection runs discovery, the connect sequence and the configuration of the controller.
-CONNECT_TIMEOUT = 240
+CONNECT_TIMEOUT = 300
+
+# The product's fixed ports: the built-in simulator's UDP port and the script link's TCP port.
+SIMULATOR_PORT = 43123
+SCRIPT_PORT = 60000
 
 # The program run on the simulator: a short square at the feed the template's axes allow, ending
 # at X10 Y0 Z-1, with the spindle and coolant words whose macros the template profile ships.
@@ -49,6 +68,20 @@ M5
 M30
 """
 
+# The windows the program opens on the way (with the progress windows of the screen set-up and of
+# a program's load); any other named window of the program (a message box, the message
+# collector) fails the start.
+PROFILE_SELECTION = "Configuration Profile Selection"
+TEMPLATE_WARNING = "Warning!"
+MAIN_WINDOW = "Kestrin™"
+CONTROLLER_SELECTION = "Motion Controller Selection"
+EXPECTED_WINDOWS = {PROFILE_SELECTION, TEMPLATE_WARNING, MAIN_WINDOW, CONTROLLER_SELECTION, "Setting screen",
+                    "Operation Progress", "Open file"}
+
+# Folders of a build folder that are no part of the program a user runs: the test, benchmark and
+# fuzz programs beside it.
+BUILD_ONLY = re.compile(r"^(test_|bench_|fuzz_)")
+
 
 def log(*args):
     print("startup:", *args, flush=True)
@@ -62,6 +95,16 @@ def wait_for(predicate, timeout, what):
             return value
         time.sleep(0.2)
     raise AssertionError("timed out waiting for " + what)
+
+
+def xwd_pixels(xwd):
+    """The pixel rows of an X window dump (ZPixmap) as bytes, with the width and the pixel size."""
+    fields = struct.unpack(">25I", xwd[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    bits_per_pixel, bytes_per_line, ncolors = fields[11], fields[12], fields[19]
+    data = xwd[header_size + 12 * ncolors:]
+    step = bits_per_pixel // 8
+    return [data[y * bytes_per_line:y * bytes_per_line + width * step] for y in range(height)], step
 
 
 def xwd_to_png(xwd, png_path):
@@ -135,6 +178,18 @@ class Display:
         ids = r.stdout.split()
         return ids[-1] if ids else None
 
+    def window_names(self, pid):
+        """The names of the program's visible windows that have one (menus and tool tips have none)."""
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--all", "--pid", str(pid), "--name", ""],
+                           env=self.env(), capture_output=True, text=True, timeout=TIMEOUT)
+        names = set()
+        for window in r.stdout.split():
+            name = subprocess.run(["xdotool", "getwindowname", window], env=self.env(), capture_output=True,
+                                  text=True, timeout=TIMEOUT).stdout.strip()
+            if name:
+                names.add(name)
+        return names
+
     def press(self, window, *keys):
         """Gives the window the keyboard focus (there is no window manager) and types the keys."""
         self.xdotool("windowfocus", "--sync", window, check=False)
@@ -154,8 +209,28 @@ class Display:
     def click(self, window, x, y):
         self.xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
 
+    def painted(self, window):
+        """True when the window shows more than one colour: a window that was never painted is one
+        black (or blank) area."""
+        xwd = subprocess.run(["xwd", "-id", window, "-silent"], env=self.env(), capture_output=True,
+                             timeout=TIMEOUT).stdout
+        if len(xwd) < 100:
+            return False
+        rows, step = xwd_pixels(xwd)
+        first = rows[0][:step] if rows and rows[0] else b""
+        return any(row != first * (len(row) // step) for row in rows)
+
     def screenshot(self, path):
         xwd = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True,
+                             timeout=TIMEOUT, check=True).stdout
+        xwd_to_png(xwd, path)
+        log("screenshot", path)
+
+    def window_screenshot(self, window, path):
+        """The window's own picture. Beside the program's OpenGL main window, the server keeps a
+        dialog's contents off the root window's picture (it shows there as a black area), so a
+        dialog is saved from its own window too."""
+        xwd = subprocess.run(["xwd", "-id", window, "-silent"], env=self.env(), capture_output=True,
                              timeout=TIMEOUT, check=True).stdout
         xwd_to_png(xwd, path)
         log("screenshot", path)
@@ -165,194 +240,376 @@ class Display:
         self.server.wait(timeout=10)
 
 
-def make_data_root(root, template):
-    profiles = os.path.join(root, "profiles")
-    os.makedirs(profiles)
-    if template and os.path.isdir(template):
-        copy = os.path.join(profiles, os.path.basename(template))
-        shutil.copytree(template, copy)
-        # The program's log goes on to the output after the controller's configuration, which the
-        # waits below read; the shipped profile switches it off there.
-        config = os.path.join(copy, "config.xml")
-        with open(config) as f:
-            text = f.read()
-        with open(config, "w") as f:
-            f.write(text.replace("<debugInConsole>false</debugInConsole>", "<debugInConsole>true</debugInConsole>"))
-        # The shipped screens beside the shipped profiles, as an install has them.
-        screens = os.path.join(os.path.dirname(os.path.dirname(template)), "screens")
-        if os.path.isdir(screens):
-            shutil.copytree(screens, os.path.join(root, "screens"))
-    else:
-        # The least profile: a configuration file with the engine's root node.
-        os.makedirs(os.path.join(profiles, "Template_mill"))
-        with open(os.path.join(profiles, "Template_mill", "config.xml"), "w") as f:
-            f.write("<Engine/>\n")
-    python = os.path.join(root, "python")
-    os.makedirs(python)
-    with open(os.path.join(python, "pythonInstallationPath"), "w") as f:
-        f.write(sys.executable)
-    with open(os.path.join(python, "test.py"), "w") as f:
-        f.write("")
+def copy_program(build_bin, target):
+    """The program's folder as the build leaves it, without the test and benchmark programs."""
+    shutil.copytree(build_bin, target, symlinks=True,
+                    ignore=lambda folder, names: [n for n in names
+                                                  if folder == build_bin and BUILD_ONLY.match(n)])
+    return os.path.join(target, "kestrin")
 
 
-def main():
-    binary, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    template = sys.argv[3] if len(sys.argv) > 3 else None
-    os.makedirs(out, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="kestrin-startup-")
-    display = Display()
-    first = None
+def user_env(display, home, path=None):
+    """The environment of a fresh user account on this display: its own HOME (and so its own user
+    settings) and temporary folder; nothing of the test suite's own settings for the program."""
+    env = display.env()
+    for name in list(env):
+        if name.startswith("KESTRIN_") or name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                   "XDG_CACHE_HOME", "XDG_STATE_HOME"):
+            del env[name]
+    tmp = os.path.join(home, "tmp")
+    os.makedirs(tmp, exist_ok=True)
+    env.update({"HOME": home, "TMPDIR": tmp, "LIBGL_ALWAYS_SOFTWARE": "1"})
+    if path is not None:
+        env["PATH"] = path
+    # Under the address sanitizer the program's own leak check cannot stop its threads at exit
+    # (LeakSanitizer's fatal error ends it with 1); the unit suites check leaks.
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"] + ":detect_leaks=0"
+    return env
+
+
+def port_free(kind, port):
+    probe = socket.socket(socket.AF_INET, kind)
+    if kind == socket.SOCK_STREAM:
+        # As the program's server binds: connections of an earlier run that linger in TIME_WAIT do
+        # not keep it from listening.
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     try:
-        data = os.path.join(work, "data")
-        make_data_root(data, template)
-        env = display.env()
-        # Under the address sanitizer the program's own leak check cannot stop its threads at exit
-        # (LeakSanitizer's fatal error ends it with 1); the unit suites check leaks.
-        if "ASAN_OPTIONS" in env:
-            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"] + ":detect_leaks=0"
-        env.update({"KESTRIN_DATA_DIR": data, "KESTRIN_SCRIPT_PORT": "0", "TMPDIR": work,
-                    "XDG_CONFIG_HOME": os.path.join(work, "config"), "HOME": work,
-                    "QT_QPA_PLATFORM": "xcb", "LIBGL_ALWAYS_SOFTWARE": "1"})
-        # Another test program on this machine (a second suite running at the same time) may hold
-        # the simulator's port for a while: start once it is free.
-        def simulator_port_free():
-            probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-            try:
-                probe.bind(("0.0.0.0", 43123))
-                return True
-            except OSError:
-                time.sleep(0.5)
-                return False
-            finally:
-                probe.close()
+        probe.bind(("0.0.0.0", port))
+        return True
+    except OSError:
+        time.sleep(0.5)
+        return False
+    finally:
+        probe.close()
 
-        wait_for(simulator_port_free, CONNECT_TIMEOUT, "the simulator's UDP port 43123 to be free")
-        first_log = open(os.path.join(out, "kestrin-first.log"), "w")
-        first = subprocess.Popen([binary], env=env, stdout=first_log, stderr=subprocess.STDOUT, cwd=work)
 
-        log_path = os.path.join(out, "kestrin-first.log")
+def wait_for_product_ports():
+    # Another test program on this machine (a second suite running at the same time) may hold a
+    # product port for a while: start once both are free.
+    wait_for(lambda: port_free(socket.SOCK_DGRAM, SIMULATOR_PORT), CONNECT_TIMEOUT,
+             "the simulator's UDP port %d to be free" % SIMULATOR_PORT)
+    wait_for(lambda: port_free(socket.SOCK_STREAM, SCRIPT_PORT), CONNECT_TIMEOUT,
+             "the script link's TCP port %d to be free" % SCRIPT_PORT)
 
-        def logged(text, times=1):
-            first_log.flush()
-            with open(log_path, errors="replace") as f:
-                return f.read().count(text) >= times
 
-        def shot(name):
-            time.sleep(0.5)
-            display.screenshot(os.path.join(out, name))
+class Program:
+    """One run of the program with its output in a file."""
 
-        # The profile selection lists the one profile; a double click on its row starts it, and the
-        # template's warning is answered.
-        profiles = wait_for(lambda: display.window("Configuration Profile Selection", first.pid), TIMEOUT,
-                            "the profile selection")
-        shot("01-profile-selection.png")
-        display.double_click(profiles, 74, 48)
-        warning = wait_for(lambda: display.window("^Warning!$", first.pid), TIMEOUT, "the template warning")
-        shot("02-template-warning.png")
-        display.press(warning, "Return")
-        main_window = wait_for(lambda: display.window("Kestrin™", first.pid), TIMEOUT, "the main window")
+    def __init__(self, display, binary, env, cwd, output, name):
+        self.display = display
+        self.output = output
+        self.name = name
+        self.out_file = open(os.path.join(output, "kestrin-%s.log" % name), "w")
+        self.log_path = self.out_file.name
+        self.process = subprocess.Popen([binary], env=env, stdout=self.out_file, stderr=subprocess.STDOUT, cwd=cwd)
+        self.pid = self.process.pid
 
-        # The built-in simulator answers on the product's UDP port; when another program holds it,
-        # the selection would list that program's simulator, busy with its own link.
-        def simulator_bound():
-            if logged("UDP server could not bind"):
-                raise AssertionError("the simulator's UDP port 43123 is taken by another program on this machine")
-            return logged("Discovered UDP server")
+    def text(self):
+        self.out_file.flush()
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
 
-        # After the configuration load the controller selection lists the built-in simulator.
-        selection = wait_for(lambda: display.window("Motion Controller Selection", first.pid), TIMEOUT,
-                             "the controller selection")
-        # A second discovery run starts only after the first one's result has been listed.
-        wait_for(lambda: simulator_bound() and logged("discover timer event", 2), TIMEOUT,
-                 "the simulator to be listed")
-        shot("03-controller-selection.png")
+    def logged(self, text):
+        return text in self.text()
+
+    def shot(self, name):
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(self.output, name))
+
+    def window(self, name):
+        return self.display.window(name, self.pid)
+
+    def check_no_message_box(self, expected=EXPECTED_WINDOWS):
+        """Fails on any named window of the program that is not one of the expected ones."""
+        unexpected = self.display.window_names(self.pid) - set(expected)
+        if unexpected:
+            self.shot("failure-%s-message.png" % self.name)
+            raise AssertionError("unexpected window(s) %s; the program's output:\n%s"
+                                 % (sorted(unexpected), self.text()[-3000:]))
+
+    def wait_for_window(self, name, timeout, expected=EXPECTED_WINDOWS):
+        def shown():
+            if self.process.poll() is not None:
+                raise AssertionError("the program ended with %d; its output:\n%s"
+                                     % (self.process.returncode, self.text()[-3000:]))
+            self.check_no_message_box(expected)
+            return self.window(name)
+
+        return wait_for(shown, timeout, "the window " + name)
+
+    def start_template_profile(self, prefix, expected=EXPECTED_WINDOWS):
+        """The profile selection lists the shipped template; a double click on its row starts it,
+        and the template's warning is answered. Returns the main window."""
+        profiles = self.wait_for_window(PROFILE_SELECTION, TIMEOUT)
+        self.shot(prefix + "-profile-selection.png")
+        self.display.double_click(profiles, 74, 48)
+        warning = self.wait_for_window("^" + TEMPLATE_WARNING + "$", TIMEOUT)
+        self.shot(prefix + "-template-warning.png")
+        self.display.press(warning, "Return")
+        return self.wait_for_window(MAIN_WINDOW, TIMEOUT, expected)
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.out_file.close()
+
+
+class ScriptLink:
+    """The program's script link, through the script modules the build ships: what the machine
+    state is, which profile, screen and program are loaded."""
+
+    def __init__(self, program_folder):
+        modules = os.path.join(program_folder, "python", "defaultScripts")
+        if modules not in sys.path:
+            sys.path.insert(0, modules)
+        os.environ.pop("KESTRIN_SCRIPT_PORT", None)
+        out, err = sys.stdout, sys.stderr
+        try:
+            # By name: inside a class, a name with two leading underscores would be mangled.
+            device = importlib.import_module("___DEVICE")
+            self.device = device.Device()
+        finally:
+            # A connection sends what the script prints to the program's console: this test's
+            # output stays its own.
+            sys.stdout, sys.stderr = out, err
+
+    def ask(self, what, *args):
+        try:
+            return getattr(self.device, what)(*args)
+        except BaseException as e:  # the modules end a script whose connection the program closed
+            raise AssertionError("the script link's %s failed: %r" % (what, e))
+
+    def state(self):
+        return self.ask("getState").name
+
+    def close(self):
+        self.device.getComm().finish()
+
+
+def first_start(display, build_bin, work, out):
+    """The program as a new user meets it: the build folder untouched, a fresh user account."""
+    folder = os.path.join(work, "first")
+    binary = copy_program(build_bin, folder)
+    home = os.path.join(work, "home-first")
+    os.makedirs(home)
+    env = user_env(display, home)
+    wait_for_product_ports()
+    first = Program(display, binary, env, home, out, "first")
+    link = None
+    try:
+        with_check = EXPECTED_WINDOWS | {"Python"}
+        main_window = first.start_template_profile("01", with_check)
+        # The Python check, the configuration load and the screen set-up, then the controller
+        # selection; no message box on the way. One exception: on a machine so busy that the
+        # interpreter did not start within the check's time, the check says so, and its Retry is
+        # the way on (once: an interpreter that never starts fails the test).
+        retried = []
+
+        def selection_shown():
+            if first.process.poll() is not None:
+                raise AssertionError("the program ended with %d; its output:\n%s"
+                                     % (first.process.returncode, first.text()[-3000:]))
+            first.check_no_message_box(with_check)
+            box = first.window("^Python$")
+            if box is not None and retried and box == retried[-1]:
+                return None  # the answered message is closing
+            if box is not None:
+                if retried or "did not start the test script within" not in first.text():
+                    first.shot("failure-first-python.png")
+                    raise AssertionError("the Python check failed; the program's output:\n" + first.text()[-3000:])
+                retried.append(box)
+                log("the interpreter did not start in time on this busy machine: Retry")
+                display.press(box, "Return")
+                return None
+            return first.window(CONTROLLER_SELECTION)
+
+        wait_for(selection_shown, TIMEOUT, "the controller selection")
+        if first.logged("UDP server could not bind"):
+            raise AssertionError("the simulator's UDP port %d is taken by another program on this machine"
+                                 % SIMULATOR_PORT)
+        link = ScriptLink(folder)
+        assert link.ask("getProfileName") == "Template_mill"
+        assert link.ask("getScreenName") == "default", link.ask("getScreenName")
+        assert link.state() == "EStop", link.state()
+        # Discovery lists the simulator within its first rounds; the screenshot shows the list.
+        time.sleep(3)
+        first.check_no_message_box()
+        first.shot("02-controller-selection.png")
+        selection = first.window(CONTROLLER_SELECTION)
+        if selection is not None:
+            display.window_screenshot(selection, os.path.join(out, "02-controller-selection-dialog.png"))
 
         # A double click on the first row (the simulator) chooses it and closes the selection; the
         # click is repeated while the selection stays open (a busy machine may list the row late).
         # The dialog stands in the middle of the 1600x1000 display, its first row at (538, 375).
         def choose_simulator():
-            if display.window("Motion Controller Selection", first.pid) is None:
+            if first.window(CONTROLLER_SELECTION) is None:
                 return True
             display.xdotool("mousemove", "538", "375", "click", "--repeat", "2", "--delay", "80", "1")
             time.sleep(2)
-            return display.window("Motion Controller Selection", first.pid) is None
+            return first.window(CONTROLLER_SELECTION) is None
 
         wait_for(choose_simulator, TIMEOUT, "the simulator to be chosen")
-        wait_for(lambda: logged("connection finished: \"crOk\""), CONNECT_TIMEOUT, "the connection to the simulator")
-        shot("04-connected.png")
+        wait_for(lambda: link.ask("isConnected"), CONNECT_TIMEOUT, "the connection to the simulator")
+        first.check_no_message_box()
+        first.shot("03-connected.png")
 
         # A second instance is refused with its message and exit code 1.
-        second = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=work)
+        second = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=home)
         box = wait_for(lambda: display.window("^Kestrin$", second.pid), TIMEOUT, "the second instance's message")
         time.sleep(0.5)
-        display.screenshot(os.path.join(out, "05-second-instance.png"))
+        display.screenshot(os.path.join(out, "04-second-instance.png"))
         display.press(box, "Return")
         code = second.wait(timeout=TIMEOUT)
         assert code == 1, "second instance exit code %d" % code
-        assert first.poll() is None, "the first instance ended"
+        assert first.process.poll() is None, "the first instance ended"
 
         # File > Open, the program's full name typed into the file dialog.
-        program = os.path.join(work, "square.nc")
+        program = os.path.join(home, "square.nc")
         with open(program, "w") as f:
             f.write(PROGRAM)
         display.click(main_window, 18, 10)  # "File"
-        shot("06-file-menu.png")
+        first.shot("05-file-menu.png")
         display.click(main_window, 47, 36)  # "Open"
-        opener = wait_for(lambda: display.window("^Open file$", first.pid), TIMEOUT, "the file dialog")
+        opener = wait_for(lambda: first.window("^Open file$"), TIMEOUT, "the file dialog")
         time.sleep(0.5)
         display.type(opener, program)
-        shot("07-file-dialog.png")
+        first.shot("06-file-dialog.png")
+
         # Return takes the completion the dialog offers for the typed name, if it shows one, and
         # then opens the file; it is pressed until the dialog has closed.
         def accepted():
-            window = display.window("^Open file$", first.pid)
+            window = first.window("^Open file$")
             if window is None:
                 return True
             display.press(window, "Return")
             time.sleep(1)
-            return display.window("^Open file$", first.pid) is None
+            return first.window("^Open file$") is None
 
         wait_for(accepted, TIMEOUT, "the file dialog to take the name")
-        wait_for(lambda: logged("program file loaded: " + program), TIMEOUT, "the program to be loaded")
-        shot("08-program-loaded.png")
+        wait_for(lambda: link.ask("isGcodeFileLoaded") and link.ask("getGCodeFilePath") == program, TIMEOUT,
+                 "the program to be loaded")
+        first.check_no_message_box()
+        first.shot("07-program-loaded.png")
 
         # The screen's E-stop button switches the machine out of E-stop (to Idle), its Start button
         # runs the program; the run ends in Idle again. The buttons stand in the screen's
         # "Program" row, which the 1600x1000 display shows at y = 339.
-        def state_changes(old, new):
-            return ("state change, old: %s new: %s" % (old, new))
-
         display.click(main_window, 1504, 339)  # "E-stop"
-        wait_for(lambda: logged(state_changes("EStop", "Idle")), TIMEOUT, "the machine to leave E-stop")
+        wait_for(lambda: link.state() == "Idle", TIMEOUT, "the machine to leave E-stop")
         display.click(main_window, 1051, 339)  # "Start"
-        wait_for(lambda: logged(state_changes("Idle", "Trajectory")), TIMEOUT, "the program to start")
-        shot("09-program-running.png")
-        wait_for(lambda: logged(state_changes("Trajectory", "Idle")), CONNECT_TIMEOUT, "the program to end")
-        shot("10-program-finished.png")
+        wait_for(lambda: link.state() == "Trajectory", TIMEOUT, "the program to start")
+        first.shot("08-program-running.png")
+        wait_for(lambda: link.state() == "Idle", CONNECT_TIMEOUT, "the program to end")
+        first.shot("09-program-finished.png")
         # The template's macros ran: no message about a script that could not run.
         time.sleep(1.0)
-        assert display.window("^Kestrin messages", first.pid) is None, "a message box after the run"
+        first.check_no_message_box()
+        # Every screen adapter connection was made (the missing partners are checked at the end).
+        assert "connection failed:" not in first.text(), "a screen adapter connection failed"
+        link.close()
+        link = None
 
         # File > Quit and Yes to the close question.
         display.xdotool("mousemove", "--window", main_window, "18", "10", "click", "1")
         time.sleep(0.5)
         display.xdotool("mousemove", "--window", main_window, "47", "136", "click", "1")  # "Quit"
-        question = wait_for(lambda: display.window("^Close$", first.pid), TIMEOUT, "the close question")
+        question = wait_for(lambda: first.window("^Close$"), TIMEOUT, "the close question")
         time.sleep(0.5)
-        display.screenshot(os.path.join(out, "11-close-question.png"))
+        display.screenshot(os.path.join(out, "10-close-question.png"))
         display.press(question, "alt+y")
-        code = first.wait(timeout=TIMEOUT)
-        first = None
+        code = first.process.wait(timeout=TIMEOUT)
         assert code == 0, "exit code %d" % code
-        log("passed")
-        return 0
+        log("first start passed")
+        # Every binding of the screen has its partner; the check is made once the rest has run,
+        # so that a failure here still shows how the rest went.
+        return [line for line in first.text().splitlines() if "no partner" in line]
     except Exception:
-        display.screenshot(os.path.join(out, "failure.png"))
+        display.screenshot(os.path.join(out, "failure-first.png"))
         raise
     finally:
-        if first is not None and first.poll() is None:
-            first.kill()
-            first.wait()
+        if link is not None:
+            link.close()
+        first.kill()
+
+
+def start_without_python(display, build_bin, work, out):
+    """The program on a machine without python3: its build wrote no interpreter path file, and no
+    python3 is on the search path."""
+    folder = os.path.join(work, "nopython")
+    binary = copy_program(build_bin, folder)
+    path_file = os.path.join(folder, "python", "pythonInstallationPath")
+    if os.path.exists(path_file):
+        os.remove(path_file)
+    home = os.path.join(work, "home-nopython")
+    os.makedirs(home)
+    # A search path without python3 (the program needs no other program on it).
+    empty = os.path.join(work, "empty-path")
+    os.makedirs(empty)
+    env = user_env(display, home, path=empty)
+    wait_for_product_ports()
+    run = Program(display, binary, env, home, out, "nopython")
+    try:
+        expected = EXPECTED_WINDOWS | {"Python"}
+        run.start_template_profile("11", expected)
+        box = run.wait_for_window("^Python$", TIMEOUT, expected)
+        wait_for(lambda: display.painted(box), TIMEOUT, "the Python check's message to be painted")
+        run.shot("12-no-python-message.png")
+        display.window_screenshot(box, os.path.join(out, "12-no-python-message-box.png"))
+        # The check wrote the default interpreter, which names nothing here; the message says so.
+        with open(path_file, encoding="utf-8") as f:
+            default = f.read().strip()
+        assert default == os.path.join(home, "AppData/Local/Programs/Python/Python36/python.exe"), default
+        said = "Python check failed: The Python interpreter was not found: %s (named in %s)." % (default, path_file)
+        wait_for(lambda: run.logged(said), TIMEOUT, "the check's message in the output")
+        assert run.window(CONTROLLER_SELECTION) is None, "the controller selection without a configuration"
+
+        # The operator names an interpreter (Configuration > Set Python Path writes it so) and
+        # answers Retry: the whole start runs in the same session.
+        with open(path_file, "w", encoding="utf-8") as f:
+            f.write(sys.executable)
+        run.display.press(box, "Return")  # Retry, the default button
+        run.wait_for_window(CONTROLLER_SELECTION, TIMEOUT)
+        time.sleep(1)
+        run.check_no_message_box()
+        run.shot("13-started-after-retry.png")
+
+        # A crash: the handler names the dump it wrote and says how to report the crash; there is
+        # no crash reporter program on this platform, and none is looked for.
+        os.kill(run.pid, signal.SIGSEGV)
+        code = run.process.wait(timeout=TIMEOUT)
+        assert code == -signal.SIGSEGV, "exit code %d after the crash" % code
+        text = run.text()
+        written = re.search(r"kestrin: fatal SIGSEGV, crash dump written to (\S+\.dmp)\n", text)
+        assert written, "no dump named in the output:\n" + text[-3000:]
+        dump = written.group(1)
+        assert os.path.dirname(dump) == os.path.join(folder, "profiles", "Template_mill"), dump
+        assert os.path.isfile(dump), dump
+        assert "kestrin: to report the crash, send that dump file" in text, text[-3000:]
+        assert "crash_reporter" not in text and "crash reporter" not in text, text[-3000:]
+        log("start without Python passed")
+    except Exception:
+        display.screenshot(os.path.join(out, "failure-nopython.png"))
+        raise
+    finally:
+        run.kill()
+
+
+def main():
+    binary, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    build_bin = os.path.dirname(binary)
+    os.makedirs(out, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="kestrin-startup-")
+    display = Display()
+    try:
+        without_partner = first_start(display, build_bin, work, out)
+        start_without_python(display, build_bin, work, out)
+        assert not without_partner, "screen bindings without their partner:\n" + "\n".join(without_partner)
+        log("passed")
+        return 0
+    finally:
         display.close()
         shutil.rmtree(work, ignore_errors=True)
 

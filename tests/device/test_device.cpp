@@ -118,7 +118,7 @@ TEST(DeviceObject, ConnectionResultSetsTheFlagBeforeItIsAnnounced)
             [&](ConnectionResult) { connectedWhenAnnounced.add(device->isConnected()); }, Qt::DirectConnection);
     ASSERT_EQ(rig.connect(), crOk);
     // The facade's relay of the result may reach this thread before the device's own signal ends.
-    ASSERT_TRUE(connectedWhenAnnounced.waitCount(1, 2000));
+    ASSERT_TRUE(connectedWhenAnnounced.waitCount(1, 10000));
     EXPECT_EQ(connectedWhenAnnounced.values(), QList<bool>{true});
     // A failed result clears the flag even while the link is connected; a refused request
     // (already connected) leaves the connection as it is.
@@ -147,7 +147,7 @@ TEST(DeviceObject, IOSignalBindingReachesTheHandwheelBeforeTheDriver)
             Qt::DirectConnection);
     testutil::ThreadSafeSpy changes(rig.facade, &DeviceDelegat::ioSignalChanged_SIG);
     Q_EMIT rig.facade->setIOSignal_SIG(mpgAxisX(), digitalIn(4), false);
-    ASSERT_TRUE(mpgBoundWhenDriverGotIt.waitCount(1, 2000));
+    ASSERT_TRUE(mpgBoundWhenDriverGotIt.waitCount(1, 10000));
     EXPECT_EQ(mpgBoundWhenDriverGotIt.values(), QList<bool>{true});
     // Both owners' changes arrive as the device's (and the facade's) one signal.
     const IOSignalDescriptor flood = IOSignalDescriptor::withOwner(iofnFlood, 0, CoolantDescriptor());

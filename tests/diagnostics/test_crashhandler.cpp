@@ -203,6 +203,35 @@ TEST(CrashHandlerTest, AMissingReporterIsLoggedAndAnAbortIsHandledToo)
               QStringLiteral("signal: 6 (SIGABRT)"));
 }
 
+TEST(CrashHandlerTest, WithoutAReporterProgramTheErrorOutputNamesTheDumpAndHowToReportIt)
+{
+    // The program's own settings on this platform: no reporter program.
+    CrashRig rig;
+    const QString errors = rig.rootPath + QStringLiteral("/stderr.txt");
+    EXPECT_EXIT(
+            {
+                crashhandler::Settings settings = rig.settings();
+                settings.reporterProgram.clear();
+                crashhandler::install(settings);
+                crashhandler::setProfileDir(rig.profile);
+                // The handler writes to the error output itself; it goes into a file the test reads.
+                std::freopen(QFile::encodeName(errors).constData(), "w", stderr);
+                crashNow();
+            },
+            ::testing::KilledBySignal(SIGSEGV), "");
+    const QStringList dumps = dumpsIn(rig.profile);
+    ASSERT_EQ(dumps.size(), 1);
+    const QStringList lines = linesOf(errors);
+    const QString dumpPath = QDir(rig.profile).absoluteFilePath(dumps.first());
+    EXPECT_TRUE(lines.contains(QStringLiteral("kestrin: fatal SIGSEGV, crash dump written to ") + dumpPath))
+            << qPrintable(lines.join('\n'));
+    EXPECT_EQ(lines.filter(QStringLiteral("to report the crash, send that dump file")).size(), 1)
+            << qPrintable(lines.join('\n'));
+    EXPECT_TRUE(lines.filter(QStringLiteral("reporter")).isEmpty()) << qPrintable(lines.join('\n'));
+    EXPECT_TRUE(lines.filter(QStringLiteral(".exe")).isEmpty()) << qPrintable(lines.join('\n'));
+    EXPECT_FALSE(QFile::exists(rig.reporterArgs));
+}
+
 TEST(CrashHandlerTest, ASecondCrashWhileTheFirstIsHandledMakesNoSecondDumpOrRequest)
 {
     CrashRig rig;

@@ -367,12 +367,15 @@ TEST_F(EngineConnectionsTest, CoordinateTranslationFollowsTheInterpreterAndReset
         EXPECT_EQ(active(), c.active) << c.type;
     }
 
-    // Cartesian active: the reset neither announces nor waits.
+    // Cartesian active: the reset neither announces nor waits. The wait asked for is long, so
+    // that "at once" stays far apart from it on a loaded machine; a timer of that length may end
+    // a coarse 5 % early.
+    constexpr int kWaitMs = 4000;
     int before = count();
     QElapsedTimer t;
     t.start();
-    inEngine([this] { engine->resetCoordTrans_SLOT(500); });
-    EXPECT_LT(t.elapsed(), 400);
+    inEngine([this] { engine->resetCoordTrans_SLOT(kWaitMs); });
+    EXPECT_LT(t.elapsed(), kWaitMs / 2);
     EXPECT_EQ(count(), before);
 
     // Cam active: switched back with Cartesian parameters, returning after the wait.
@@ -380,8 +383,8 @@ TEST_F(EngineConnectionsTest, CoordinateTranslationFollowsTheInterpreterAndReset
     ASSERT_EQ(active(), COORDTRANS_CAM);
     before = count();
     t.restart();
-    inEngine([this] { engine->resetCoordTrans_SLOT(500); });
-    EXPECT_GE(t.elapsed(), 450);
+    inEngine([this] { engine->resetCoordTrans_SLOT(kWaitMs); });
+    EXPECT_GE(t.elapsed(), kWaitMs * 95 / 100);
     EXPECT_EQ(active(), COORDTRANS_IDENTITY);
     {
         QMutexLocker l(&lock);
@@ -396,7 +399,7 @@ TEST_F(EngineConnectionsTest, CoordinateTranslationFollowsTheInterpreterAndReset
     t.restart();
     Q_EMIT engine->resetCoordTrans_SIG(0);
     inEngine([] {});
-    EXPECT_LT(t.elapsed(), 400);
+    EXPECT_LT(t.elapsed(), kWaitMs / 2);
     EXPECT_EQ(active(), COORDTRANS_IDENTITY);
     inEngine([this] { engine->resetCoordTrans_SLOT(-5); });
     EXPECT_EQ(active(), COORDTRANS_IDENTITY);

@@ -326,6 +326,8 @@ TEST_F(EngineManualTest, EstopDuringAJogStepGoesStraightToEstop)
     const int finishedBefore = finished;
     Q_EMIT rig.engine->setEstopState_SIG(true);
     ASSERT_TRUE(rig.waitState(EStop));
+    // The announcement comes queued; once it has, nothing more follows.
+    EXPECT_TRUE(testutil::waitUntil([&] { return finished - finishedBefore >= 1; }, 10000));
     QTest::qWait(500);
     EXPECT_EQ(rig.rec.states.mid(statesBefore), (QList<int>{JOG, EStop}));
     EXPECT_EQ(finished - finishedBefore, 1);

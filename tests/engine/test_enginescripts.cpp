@@ -5,8 +5,10 @@
 
 #include "diagnostics/objectsdebugger.h"
 #include "engine/actmanager.h"
+#include "engine/actsnapshot.h"
 #include "scripting/pythonactions.h"
 #include "scripting/pythonmodules.h"
+#include "scripting/pythonslot.h"
 #include "scripting/scripttestutil.h"
 #include "thc/thccontroller.h"
 
@@ -14,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMap>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -342,7 +347,7 @@ void runAction(EngineRig &rig, const QString &name)
                               Q_ARG(QString, name));
 }
 
-bool actIs(const QSharedPointer<Act> &act, ActState state, int timeoutMs = 20000)
+bool actIs(const QSharedPointer<Act> &act, ActState state, int timeoutMs = 60000)
 {
     return testutil::waitUntil([&] { return act && act->getState() == state; }, timeoutMs);
 }
@@ -359,7 +364,8 @@ TEST_F(EngineScriptsTest, StopsReachRunningPythonActionsByTheirSetting)
     QTemporaryDir out;
     const auto sleeper = [&](const QString &name) {
         const QString marker = out.filePath(name + QStringLiteral(".txt"));
-        return QStringLiteral("import time\nopen(r'%1', 'a').write('r')\ntime.sleep(120)\n").arg(marker).toUtf8();
+        // Far longer than the test runs, however slowly: only the stops below may end them.
+        return QStringLiteral("import time\nopen(r'%1', 'a').write('r')\ntime.sleep(3600)\n").arg(marker).toUtf8();
     };
     ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("held")), sleeper(QStringLiteral("held"))));
     ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("free")), sleeper(QStringLiteral("free"))));
@@ -379,7 +385,7 @@ TEST_F(EngineScriptsTest, StopsReachRunningPythonActionsByTheirSetting)
     ASSERT_TRUE(held && free);
     const auto started = [&](const QString &name, int runs) {
         return testutil::waitUntil(
-                [&] { return testutil::readFile(out.filePath(name + QStringLiteral(".txt"))).size() == runs; }, 30000);
+                [&] { return testutil::readFile(out.filePath(name + QStringLiteral(".txt"))).size() == runs; }, 60000);
     };
 
     // E-stop.
@@ -406,6 +412,99 @@ TEST_F(EngineScriptsTest, StopsReachRunningPythonActionsByTheirSetting)
     Q_EMIT rig.engine->stopAct_SIG(StopActSource(ActSource(ActSourceType::stopAllScriptsButton, 0),
                                                  ActSource(ActSourceType::none, 0), ActStopReason::none));
     EXPECT_TRUE(actIs(free, ActState::Idle));
+}
+
+// The actions list's stop button: until the stopped run has ended and been reported, the
+// action's act reads Stopping and a start of the action is refused (48, not ready); once the act
+// reads Idle, a start is taken at once and runs (the report of the stopped run does not stop it).
+// The slot's thread is held where its run has ended but is not yet reported: the act used to read
+// Idle there, while the action refused a start or took one that the report then stopped.
+TEST_F(EngineScriptsTest, AStoppedActionReadsIdleOnlyOnceItStartsAgain)
+{
+    EngineRig rig;
+    prepare(rig);
+    QTemporaryDir out;
+    const QString marker = out.filePath(QStringLiteral("worker.txt"));
+    ASSERT_TRUE(testutil::writeFile(
+            profileScriptPath(QStringLiteral("worker")),
+            QStringLiteral("import time\nopen(r'%1', 'a').write('r')\ntime.sleep(120)\n").arg(marker).toUtf8()));
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(),
+                                    "<Engine><pyActions>"
+                                    "<pyAction_1><scriptName>worker</scriptName><name>worker</name>"
+                                    "<actionType>NONE</actionType><on>true</on></pyAction_1>"
+                                    "</pyActions></Engine>\n"));
+    ASSERT_TRUE(rig.connect());
+    auto *actions = static_cast<PythonActions *>(rig.engine->getPythonActions());
+    ASSERT_EQ(actions->rowCount(), 1);
+    const int nr = actions->getAction(0)->getNr();
+
+    // Holds the action's slot at the end of its first run until released. The hook may still be
+    // running in the slot's thread after the test, so what it uses is shared with it.
+    struct RunEndHold
+    {
+        QSemaphore entered;
+        QSemaphore released;
+        std::atomic<bool> holding{true};
+    };
+    const auto held = std::make_shared<RunEndHold>();
+    Python::setRunEndHook([held, nr](int slot) {
+        if (slot != nr || !held->holding.exchange(false))
+            return;
+        held->entered.release();
+        held->released.acquire();
+    });
+    const auto unhold = qScopeGuard([held] {
+        Python::setRunEndHook({});
+        held->holding = false;
+        held->released.release(100);
+    });
+
+    QMap<int, int> answers;
+    QObject receiver;
+    QObject::connect(rig.engine.get(), &Engine::runPyActionFinished_SIG, &receiver,
+                     [&](int op, EngineError::Code code) { answers.insert(op, int(code)); });
+    const auto start = [&](int op) {
+        QMetaObject::invokeMethod(rig.engine.get(), "runPyAction_SLOT", Qt::QueuedConnection,
+                                  Q_ARG(ActSource, ActSource(ActSourceType::python, 0)), Q_ARG(int, op),
+                                  Q_ARG(QString, QStringLiteral("worker")));
+        return testutil::waitUntil([&] { return answers.contains(op); }, 10000) ? answers.value(op) : -1;
+    };
+    // The act as the acts list shows it.
+    const auto actState = [&] {
+        QList<ActRecord> records;
+        EXPECT_TRUE(rig.engine->getActRecords(records, 5000));
+        for (const ActRecord &r : records) {
+            if (r.id == ActId(ActType::pythonAction, nr))
+                return r.state;
+        }
+        ADD_FAILURE() << "no act of the action";
+        return ActState::Idle;
+    };
+    const auto runs = [&](int n) {
+        return testutil::waitUntil([&] { return testutil::readFile(marker).size() == n; }, 30000);
+    };
+
+    ASSERT_EQ(start(1), int(EngineError::NoError));
+    ASSERT_TRUE(runs(1));
+    EXPECT_EQ(actState(), ActState::Run);
+
+    ASSERT_TRUE(actions->setData(actions->index(0), true, Qt::UserRole));
+    ASSERT_TRUE(held->entered.tryAcquire(1, 30000)) << "the stopped run ends";
+    // Whatever the stop and the slot's Idle did in the engine thread is done.
+    QMetaObject::invokeMethod(
+            rig.engine.get(), [] {}, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(actState(), ActState::Stopping);
+    EXPECT_EQ(start(2), int(EngineError::ActionNotReady));
+    EXPECT_TRUE(actions->data(actions->index(0), Qt::UserRole).toBool()) << "the list shows it busy";
+
+    held->released.release();
+    ASSERT_TRUE(testutil::waitUntil([&] { return actState() == ActState::Idle; }, 10000));
+    EXPECT_EQ(start(3), int(EngineError::NoError)) << "started as soon as it reads Idle";
+    EXPECT_TRUE(runs(2));
+    EXPECT_EQ(actState(), ActState::Run) << "the new run is not stopped by the old one's report";
+    Q_EMIT rig.engine->stopAct_SIG(StopActSource(ActSource(ActSourceType::stopAllScriptsButton, 0),
+                                                 ActSource(ActSourceType::none, 0), ActStopReason::none));
+    EXPECT_TRUE(testutil::waitUntil([&] { return actState() == ActState::Idle; }, 30000));
 }
 
 // The actions of the controller's enable and disable and of the pause run on their events, and
@@ -672,4 +771,24 @@ TEST(EngineActWarning, AMissingScriptsNoteIsAPlainLineOfItsOwn)
     const QString text = rig.rec.warnings.last();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\nScript name: m77.py\nnote: file doesn't exist!"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QLatin1Char('<'))) << qPrintable(text);
+}
+
+// The installation check's act reports its failure to the main window, which says what failed in
+// one message of its own; a macro's failed act still warns (above).
+TEST_F(EngineScriptsTest, AFailedPythonCheckLeavesItsReportToTheMainWindow)
+{
+    EngineRig rig;
+    prepare(rig);
+    ASSERT_TRUE(testutil::writeFile(testScriptPath(), "import sys\nsys.exit(1)\n"));
+    QMetaObject::invokeMethod(rig.engine.get(), "checkPythonInstallation_SLOT", Qt::BlockingQueuedConnection,
+                              Q_ARG(ActSource, ActSource(ActSourceType::mainWindowCheckPython, 0)));
+    EXPECT_EQ(rig.engine->getPythonCheckResult(), ActError::ScriptNonZeroExit);
+    // A macro that fails the same way is the control: its warning arrives.
+    const QString macro = QDir(profileScriptsDir()).filePath(QStringLiteral("m77.py"));
+    ASSERT_TRUE(testutil::writeFile(macro, "import sys\nsys.exit(1)\n"));
+    EXPECT_EQ(runAct(rig, macro), ActError::ScriptNonZeroExit);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.warnings.isEmpty(); }, 10000));
+    EXPECT_EQ(rig.rec.warnings.size(), 1) << qPrintable(rig.rec.warnings.join('\n'));
+    EXPECT_TRUE(rig.rec.warnings.last().contains(QStringLiteral("Script name: m77.py")))
+            << qPrintable(rig.rec.warnings.last());
 }

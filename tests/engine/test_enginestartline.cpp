@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace enginetest;
 
@@ -274,6 +275,130 @@ TEST_F(StartFromLineTest, ExactModeRefusesLinesThatCannotBeStartedAlone)
                 << rig.simulatedPosition().value(2);
     }
     EXPECT_EQ(dialogs.size(), 4);
+}
+
+namespace {
+
+struct TimedPosition
+{
+    qint64 ms;
+    Vector6 at;
+};
+
+} // namespace
+
+// A run from a line moves at the feed the program set before it, in the units, distance mode,
+// plane and work offset the program set before it, whatever the engine's own store holds (the
+// feed of 1 mm/min, millimetres, absolute, XY, G54), with no before-start
+// G-code to restore any of it: exact and with access moves, started as a script starts it.
+TEST_F(StartFromLineTest, RunFromALineKeepsTheProgramsFeedAndModalState)
+{
+    const auto along = [](const Vector6 &a, const Vector6 &b) {
+        return [a, b](const Vector6 &p) {
+            const Vector6 d = b.minus(a);
+            return (p.minus(a).value(0) * d.value(0) + p.minus(a).value(1) * d.value(1)
+                    + p.minus(a).value(2) * d.value(2))
+                   / (d.value(0) * d.value(0) + d.value(1) * d.value(1) + d.value(2) * d.value(2));
+        };
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray program;
+        int line;
+        StartTrajMode mode;
+        Vector6 machineAt;                               // before the start
+        std::function<double(const Vector6 &)> progress; // along the line's move, 0 to 1
+        double length;                                   // of that move, mm
+        double feed;                                     // per second
+        Vector6 end;
+    } cases[] = {
+            {"feed, exact", "G21 G90 F300\nG0 Z5\nG1 X10 Z0\nG1 X40\nG1 Y5\n", 3, StartTrajMode::Exact,
+             Vector6(10, 0, 0, 0, 0, 0), along(Vector6(10, 0, 0, 0, 0, 0), Vector6(40, 0, 0, 0, 0, 0)), 30.0, 5.0,
+             Vector6(40, 5, 0, 0, 0, 0)},
+            {"feed, access", "G21 G90 F300\nG0 Z5\nG1 X10 Z0\nG1 X40\nG1 Y5\n", 3, StartTrajMode::Access,
+             Vector6(0, 0, 0, 0, 0, 0), along(Vector6(10, 0, 0, 0, 0, 0), Vector6(40, 0, 0, 0, 0, 0)), 30.0, 5.0,
+             Vector6(40, 5, 0, 0, 0, 0)},
+            // Inches and incremental: 0.8 in from X 0.2 in, at the F word per second.
+            {"inches, incremental, exact", "G20 G91 F300\nG1 X0.2\nG1 X0.8\n", 2, StartTrajMode::Exact,
+             Vector6(5.08, 0, 0, 0, 0, 0), along(Vector6(5.08, 0, 0, 0, 0, 0), Vector6(25.4, 0, 0, 0, 0, 0)), 20.32,
+             5.0, Vector6(25.4, 0, 0, 0, 0, 0)},
+            {"work offset, access", "G21 G90 F300\nG10 L2 P2 X5 Y2\nG55\nG1 X0 Y0\nG1 X20 Y0\n", 4,
+             StartTrajMode::Access, Vector6(0, 0, 0, 0, 0, 0),
+             along(Vector6(5, 2, 0, 0, 0, 0), Vector6(25, 2, 0, 0, 0, 0)), 20.0, 5.0, Vector6(25, 2, 0, 0, 0, 0)},
+            // A half circle in the XZ plane about (10, 0, 0); an arc starts only with access moves.
+            {"arc in the XZ plane, access", "G21 G90 G18 F300\nG1 X5\nG2 X15 Z0 I5 K0\nG1 X20\n", 2,
+             StartTrajMode::Access, Vector6(0, 0, 0, 0, 0, 0),
+             [](const Vector6 &p) { return 1.0 - std::acos(std::clamp((p.value(0) - 10.0) / 5.0, -1.0, 1.0)) / M_PI; },
+             M_PI * 5.0, 5.0, Vector6(20, 0, 0, 0, 0, 0)},
+    };
+    int mdiNumber = 500;
+    QMap<int, int> mdiAnswers;
+    QObject::connect(rig.engine.get(), &Engine::mdiFinished_SIG, &receiver,
+                     [&](int number, EngineError::Code code) { mdiAnswers.insert(number, int(code)); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The engine's own modal state, and the machine where the case wants it.
+        const QString mdi = QStringLiteral("G21 G90 G17 G54 F1 G0 X%1 Y%2 Z%3")
+                                    .arg(c.machineAt.value(0))
+                                    .arg(c.machineAt.value(1))
+                                    .arg(c.machineAt.value(2));
+        const int number = ++mdiNumber;
+        Q_EMIT rig.engine->executeGCodes_SIG({mdi}, number, kMdiLine);
+        ASSERT_TRUE(testutil::waitUntil([&] { return mdiAnswers.contains(number); }, 60000));
+        ASSERT_TRUE(rig.waitState(Idle));
+        ASSERT_TRUE(testutil::waitUntil([&] { return rig.standsAt(c.machineAt, 1e-4); }, 20000));
+
+        ASSERT_TRUE(rig.load(c.program));
+        Q_EMIT rig.engine->setSTMMode_SIG(c.mode);
+        Q_EMIT rig.engine->setSTMAccess_SIG(AccessMode::Straight);
+        Q_EMIT rig.engine->setBeforeStartTrajGcodeList_SIG(QStringList());
+        Q_EMIT rig.engine->setGCodeLineNr_SIG(c.line, 1);
+        ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == c.line; }, 5000));
+
+        QList<TimedPosition> samples;
+        QElapsedTimer clock;
+        clock.start();
+        Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
+        ASSERT_TRUE(rig.waitState(Trajectory, 60000));
+        // Bounded far above the move's time at the program's feed, far below it at 1 mm/min.
+        while (rig.engine->getState() == Trajectory && clock.elapsed() < 120000) {
+            samples << TimedPosition{clock.elapsed(), rig.simulatedPosition()};
+            QTest::qWait(5);
+        }
+        ASSERT_TRUE(rig.waitState(Idle, 60000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(c.end, 1e-4); }, 20000))
+                << rig.simulatedPosition().value(0) << ", " << rig.simulatedPosition().value(1) << ", "
+                << rig.simulatedPosition().value(2);
+        EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+
+        // From a tenth to nine tenths of the line's move at the program's feed (the speed-up and
+        // slow-down at 100 mm/s² take a few hundredths of a millimetre at 5 mm/s).
+        qint64 t1 = -1;
+        qint64 t9 = -1;
+        double largestY = 0.0;
+        double largestZ = 0.0;
+        for (const TimedPosition &s : qAsConst(samples)) {
+            const double p = c.progress(s.at);
+            if (t1 < 0 && p >= 0.1)
+                t1 = s.ms;
+            if (t9 < 0 && p >= 0.9)
+                t9 = s.ms;
+            largestY = std::max(largestY, std::fabs(s.at.value(1)));
+            largestZ = std::max(largestZ, std::fabs(s.at.value(2)));
+        }
+        ASSERT_GE(t1, 0);
+        ASSERT_GT(t9, t1);
+        // The crawl at the engine's feed of 1 mm/min would take some 300 times as long; the upper
+        // bound leaves a loaded machine's simulator room to lag behind.
+        const double expectedMs = 0.8 * c.length / c.feed * 1000.0;
+        EXPECT_GT(double(t9 - t1), 0.75 * expectedMs);
+        EXPECT_LT(double(t9 - t1), 3.0 * expectedMs);
+        if (QByteArray(c.what).startsWith("arc")) {
+            EXPECT_LT(largestY, 1e-4); // in the XZ plane, not the engine's XY
+            EXPECT_NEAR(largestZ, 5.0, 0.01);
+        }
+    }
 }
 
 // The parameters a program sets before the chosen line are read only while the machine is at

@@ -537,6 +537,118 @@ TEST_F(FrontEndTest, StartFromALineAppliesTheBeforeStartLines)
     EXPECT_EQ(motion.size(), 1);
 }
 
+// The program from a chosen line goes on with the modal state its earlier lines set, whatever
+// the engine's own store holds (here a feed of 1 unit/min, millimetres, absolute, XY plane, no
+// offsets): in exact mode and with access moves, with and without the moves before the line
+// shown, and with no before-start lines to restore anything.
+TEST_F(FrontEndTest, StartFromALineTakesTheModalStateOfTheLinesBeforeIt)
+{
+    params.setFeedrate(1);
+    const struct
+    {
+        const char *what;
+        QStringList lines;
+        int line;
+        Vector6 previousEnd; // where the move before the line ends: the machine stands there
+        Vector6 end;         // the end of the line's first move, in machine coordinates
+        double feed;         // of that move, per second
+        int plane;
+    } cases[] = {
+            {"feed",
+             {"G21 G90 F600", "G0 Z5", "G1 X10 Z0", "G1 X40", "G1 Y5"},
+             3,
+             xyz(10, 0, 0),
+             xyz(40, 0, 0),
+             10.0,
+             PLANE_XY},
+            // The feed is the F word per second, as written.
+            {"inches", {"G20 G90 F10", "G1 X1", "G1 X2"}, 2, xyz(25.4, 0, 0), xyz(50.8, 0, 0), 10.0 / 60, PLANE_XY},
+            {"incremental", {"G21 G91 F300", "G1 X5", "G1 X5"}, 2, xyz(5, 0, 0), xyz(10, 0, 0), 5.0, PLANE_XY},
+            {"work offset",
+             {"G21 G90 F300", "G10 L2 P2 X100 Y50", "G55", "G1 X1 Y0", "G1 X2"},
+             4,
+             xyz(101, 50, 0),
+             xyz(102, 50, 0),
+             5.0,
+             PLANE_XY},
+            {"parameter",
+             {"G21 G90 F300", "#100=7", "G1 X1", "G1 X#100"},
+             3,
+             xyz(1, 0, 0),
+             xyz(7, 0, 0),
+             5.0,
+             PLANE_XY},
+            {"arc in the XZ plane",
+             {"G21 G90 G18 F300", "G1 X10", "G2 X20 Z0 I5 K0", "G1 X30"},
+             2,
+             xyz(10, 0, 0),
+             xyz(20, 0, 0),
+             5.0,
+             PLANE_XZ},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(loadProgram(c.lines)) << c.what << ": " << errors.join('|').toStdString();
+        for (const bool access : {false, true}) {
+            for (const bool buildBefore : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (access ? ", access" : ", exact")
+                             + (buildBefore ? ", shown before" : ""));
+                // Exact: the machine stands where the line starts; access: where the program
+                // started, which the lines before the chosen one are followed from.
+                params.setRefPosition(access ? xyz(0, 0, 0) : c.previousEnd);
+                interp->setActualGCodeLine(c.line);
+                SegmentExtraInfo info;
+                info.makeAccessMoves = access;
+                errors.clear();
+                ASSERT_TRUE(interp->rebuildFromActualLine(info, {}, buildBefore)) << errors.join('|').toStdString();
+                QSharedPointer<PathSegment> first;
+                for (const QSharedPointer<PathSegment> &s : qAsConst(program)) {
+                    if (s->getLine() == c.line && s->hasMoveData()
+                        && (s->getType() == TP_STRAIGHT_FEED || s->getType() == TP_ARC_FEED)) {
+                        first = s;
+                        break;
+                    }
+                }
+                ASSERT_TRUE(first);
+                expectPos(first->getStartPos(), c.previousEnd);
+                expectPos(first->getEndPos(), c.end);
+                EXPECT_NEAR(first->getFeed(), c.feed, 1e-9);
+                EXPECT_EQ(first->getPlane(), c.plane);
+                // What the engine's store takes over for the run: the F word as written.
+                const QMap<int, double> state = interp->modalStateBeforeActualLine();
+                EXPECT_NEAR(state.value(9002), c.feed * 60, 1e-9);
+                // The engine's store is left as it was.
+                EXPECT_EQ(params.getFeedrate(), 1.0);
+                EXPECT_EQ(params.getParamValue(100), 0.0);
+            }
+        }
+    }
+}
+
+// Before-start lines come after the program's own state: an edited feed wins over the
+// program's.
+TEST_F(FrontEndTest, BeforeStartLinesOverrideTheProgramsModalState)
+{
+    params.setFeedrate(1);
+    ASSERT_TRUE(loadProgram({QStringLiteral("G21 G90 F600"), QStringLiteral("G1 X10"), QStringLiteral("G1 X40")}));
+    params.setRefPosition(xyz(0, 0, 5));
+    interp->setActualGCodeLine(2);
+    SegmentExtraInfo info;
+    info.makeAccessMoves = true;
+    ASSERT_TRUE(interp->rebuildFromActualLine(info, {QStringLiteral("F120")}, false)) << errors.join('|').toStdString();
+    EXPECT_NEAR(program.last()->getFeed(), 2.0, 1e-9);
+    // The engine runs the before-start lines itself: the state it takes over is the program's.
+    EXPECT_EQ(interp->modalStateBeforeActualLine().value(9002), 600.0);
+
+    // A rebuild that fails, or one from the first line, leaves nothing to take over.
+    LogCatcher log;
+    EXPECT_FALSE(interp->rebuildFromActualLine(info, {QStringLiteral("G1 X[")}, false));
+    EXPECT_TRUE(interp->modalStateBeforeActualLine().isEmpty());
+    ASSERT_TRUE(interp->rebuildFromActualLine(info, {}, false));
+    interp->setActualGCodeLine(0);
+    EXPECT_TRUE(interp->rebuildFromActualLine(info, {}, false));
+    EXPECT_TRUE(interp->modalStateBeforeActualLine().isEmpty());
+}
+
 TEST_F(FrontEndTest, StartAtACycleWithoutMovesIsRefused)
 {
     params.setFeedrate(100);

@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -125,6 +127,42 @@ TEST(Axis, SetterAnnouncementRules)
             EXPECT_DOUBLE_EQ(a.getRefPosition(), r.held);
         }
     }
+}
+
+// The homing cycle moves at the speed in the homing direction: a negative speed is refused and
+// the speed in force announced again, so that an editor shows it (a value that is no finite
+// number is refused silently, as by every number setter).
+TEST(Axis, HomingSpeedRefusesNegativeValues)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double value;
+        double kept;
+        int announcements;
+    } cases[] = {
+            {25.0, 25.0, 1}, {0.0, 0.0, 1}, {-0.0, 0.0, 1}, {-5.0, 10.0, 1}, {-1e-9, 10.0, 1}, {-inf, 10.0, 0},
+    };
+    for (const auto &c : cases) {
+        Axis axis(0, 8);
+        ASSERT_DOUBLE_EQ(axis.getHomingSpeed(), 10.0);
+        QSignalSpy speed(&axis, &Axis::axisHomingSpeedChanged_SIG);
+        axis.setHomingSpeed(c.value);
+        EXPECT_DOUBLE_EQ(axis.getHomingSpeed(), c.kept) << c.value;
+        EXPECT_FALSE(std::signbit(axis.getHomingSpeed())) << c.value;
+        ASSERT_EQ(speed.count(), c.announcements) << c.value;
+        if (c.announcements) {
+            EXPECT_DOUBLE_EQ(speed.first().at(1).toDouble(), c.kept) << c.value;
+        }
+    }
+    // Nor does a profile's negative speed take.
+    Axis axis(0, 8);
+    ConfigList axes(QStringLiteral("axes"));
+    auto *node = new ConfigList(QStringLiteral("axis_0"));
+    axes.addChild(node);
+    node->addChild(new ConfigList(QStringLiteral("homingSpeed"), QStringLiteral("-20")));
+    axis.setConfig(&axes);
+    EXPECT_DOUBLE_EQ(axis.getHomingSpeed(), 10.0);
 }
 
 TEST(Axis, MotionKitListOrderAndSignals)

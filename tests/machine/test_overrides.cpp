@@ -138,16 +138,18 @@ TEST(ValueRegulator, CoalescesBurstsAndRoundTrips)
     ValueRegulator fro(QStringLiteral("froRegulator"), 300);
     QSignalSpy published(&fro, &ValueRegulator::valueChanged_SIG);
     // A fresh regulator publishes its 0 on the first tick.
-    ASSERT_TRUE(published.wait(1000));
+    ASSERT_TRUE(published.wait(10000));
     EXPECT_EQ(published.takeFirst().at(0).toInt(), 0);
-    QTest::qWait(150); // a quiet tick ends the period
+    // A quiet tick ends the period: given here rather than waited for, since a loaded machine
+    // may deliver the timer's tick late.
+    fro.updateRealValue_SLOT();
     published.clear();
     fro.setValue(110);
     fro.setValue(120);
     fro.setValue(130);
     ASSERT_EQ(published.count(), 1);
     EXPECT_EQ(published.at(0).at(0).toInt(), 110);
-    ASSERT_TRUE(published.wait(1000));
+    ASSERT_TRUE(published.wait(10000));
     EXPECT_EQ(published.at(1).at(0).toInt(), 130);
     QTest::qWait(250);
     EXPECT_EQ(published.count(), 2);

@@ -3,14 +3,24 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "support/testutil.h"
 
-// Timers never fire early, so the lower bounds below are exact; the upper bounds only say
-// "it came", and are wide for loaded and sanitizer runs.
+// A Qt timer may fire up to 5 % of its interval early (a coarse timer keeps that accuracy) and,
+// on a loaded machine, late by any amount, also between its re-arm and a receiver's reading of the
+// clock. So the lower bounds below are 95 % of the time the timer was asked to run, less the
+// clock's millisecond, and they are measured from a moment before the timer was armed; the upper
+// bounds only tell "at once" from "after a period" and leave far more than any plausible delay.
 
 namespace {
+
+// The least time a timer started for `ms` may take, read on a millisecond clock.
+qint64 atLeast(qint64 ms)
+{
+    return ms * 95 / 100 - 1;
+}
 
 struct TimeoutLog
 {
@@ -101,7 +111,7 @@ TEST(BlockedTimer, RepeatsUntilStoppedAndAStoppedOrBlockedTimerStaysSilent)
     TimeoutLog log(timer);
     timer.start(50);
     ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() >= 3; }, 10000));
-    EXPECT_GE(log.times.at(2), 150);
+    EXPECT_GE(log.times.at(2), atLeast(150));
     timer.stop();
     const int count = log.times.size();
     wait(200);
@@ -122,33 +132,36 @@ TEST(BlockedTimer, UnblockResumesWithTheRestOfThePeriod)
 {
     BlockedTimer timer;
     TimeoutLog log(timer);
-    timer.start(900);
+    timer.start(3000);
     wait(300);
     timer.block();
-    wait(200);
+    wait(1500);
     const qint64 unblockedAt = log.clock.elapsed();
     timer.unblock();
-    ASSERT_TRUE(testutil::waitUntil([&] { return !log.times.isEmpty(); }, 10000));
-    // About 600 ms were left at the block, less the 200 ms it was held: the period is counted
-    // from its start, the hold included.
-    EXPECT_GE(log.times.first() - unblockedAt, 350);
-    EXPECT_GE(log.times.first(), 890);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !log.times.isEmpty(); }, 20000));
+    // About 2700 ms were left at the block, less the 1500 ms it was held: the period is counted
+    // from its start, the hold included. Without the hold taken off, the timeout would come 1500
+    // ms later.
+    EXPECT_GE(log.times.first(), atLeast(3000));
+    EXPECT_LT(log.times.first(), std::max<qint64>(3000, unblockedAt) + 1000);
 }
 
 TEST(BlockedTimer, HoldLongerThanTheRestFiresAtOnceWithoutMakingUpMissedPeriods)
 {
     BlockedTimer timer;
     TimeoutLog log(timer);
-    timer.start(400);
+    timer.start(1000);
     wait(100);
     timer.block();
-    wait(900);
+    wait(1200);
     const qint64 unblockedAt = log.clock.elapsed();
     timer.unblock();
-    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() >= 2; }, 10000));
-    EXPECT_LT(log.times.at(0) - unblockedAt, 300);
-    // One timeout for the hold, then the normal period again.
-    EXPECT_GE(log.times.at(1) - log.times.at(0), 400);
+    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() >= 2; }, 20000));
+    // At once, not after the 900 ms left at the block nor after a whole period.
+    EXPECT_LT(log.times.at(0) - unblockedAt, 600);
+    // One timeout for the hold, then the normal period again, counted from that timeout (which
+    // came after the unblock); missed periods would follow at once.
+    EXPECT_GE(log.times.at(1) - unblockedAt, atLeast(1000));
 }
 
 TEST(BlockedTimer, ReceiverThatStopsEndsTheSeriesAndAReceiverThatBlocksKeepsTheNextPeriod)
@@ -166,15 +179,18 @@ TEST(BlockedTimer, ReceiverThatStopsEndsTheSeriesAndAReceiverThatBlocksKeepsTheN
     EXPECT_EQ(stopping.getState(), BlockedTimer::Inactive);
 
     // The timer re-arms before it announces: a hold taken by the receiver keeps nearly a
-    // whole period, so the next run follows a period after the previous start.
+    // whole period, so the next run follows a period after the previous start. Had it re-armed
+    // after the announcement, the hold would keep nothing and the next run follow the unblock
+    // at once, 100 ms after the first.
     BlockedTimer blocking;
     TimeoutLog log(blocking);
     QObject::connect(&blocking, &BlockedTimer::timeout, [&] { blocking.block(); });
-    blocking.start(500);
+    blocking.start(1000);
     ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() == 1; }, 10000));
     EXPECT_EQ(blocking.getState(), BlockedTimer::Blocked);
     wait(100);
     blocking.unblock();
-    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() == 2; }, 10000));
-    EXPECT_GE(log.times.at(1) - log.times.at(0), 490);
+    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() == 2; }, 20000));
+    // The first reading may come late after the re-arm; far less late than this.
+    EXPECT_GE(log.times.at(1) - log.times.at(0), 600);
 }

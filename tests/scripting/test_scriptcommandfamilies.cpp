@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -487,6 +488,121 @@ TEST_F(CommandFamiliesTest, OpenFromAnotherHostOnlyInsideTheDataFolders)
     qunsetenv(dataRootVariable);
 }
 
+namespace {
+
+// The program's engine on its built-in simulator, as a machine builder has it: connected, three
+// linear axes on the simulator's kits without soft limits, the E-stop input bound, enabled and
+// Idle. Its profile lives in a data root of the test's own.
+class SimulatorMachine
+{
+public:
+    explicit SimulatorMachine(Engine *engine) : m_engine(engine)
+    {
+        qputenv(dataRootVariable, m_root.path().toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        setCurrentProfileName(QStringLiteral("Router"));
+        QDir().mkpath(profileDir());
+        testutil::writeFile(profileConfigPath(), "<Engine/>\n");
+    }
+    ~SimulatorMachine()
+    {
+        Q_EMIT m_engine->setEstopState_SIG(true);
+        QMetaObject::invokeMethod(
+                m_engine, [this] { m_engine->disconnectDevice(); }, Qt::BlockingQueuedConnection);
+        setCurrentProfileName(QString());
+        qunsetenv(dataRootVariable);
+    }
+
+    void connectAndEnable()
+    {
+        ASSERT_TRUE(m_engine->isSimulatorEnabled());
+        ControllerDiscoverySettings d;
+        d.useFixedAddresses = true;
+        d.addresses = {QHostAddress(QHostAddress::LocalHost)};
+        d.bootloaderPort = 9;
+        d.bootloaderReplyTimeoutMs = 10;
+        d.bootloaderAttempts = 1;
+        d.oldFirmware.port = 9;
+        d.oldFirmware.waitMs = 10;
+        d.oldFirmware.useFixedAddresses = true;
+        d.oldFirmware.addresses = {QHostAddress(QHostAddress::LocalHost)};
+        m_engine->getDevice()->getDriver()->configureLinkDiscovery(d, 200);
+        Collected<int> configured;
+        Collected<int> enabled;
+        QObject receiver;
+        QObject::connect(m_engine, &Engine::setConfigFromXmlCompleted_SIG, &receiver,
+                         [&configured] { configured.add(1); });
+        QObject::connect(m_engine, &Engine::setZerbinEnableRes_SIG, &receiver,
+                         [&enabled](EngineError::Code code) { enabled.add(int(code)); });
+        Q_EMIT m_engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+        ASSERT_TRUE(testutil::waitUntil([&] { return configured.count() > 0 && m_engine->isConnected(); }, 30000));
+
+        DeviceDelegat *f = m_engine->getDeviceDelegat();
+        const auto kit = [](int k) {
+            return MotionKitDescriptor(ModuleDescriptor(SysModuleIP, 0), k);
+        };
+        for (int axis = 0; axis < 3; ++axis) {
+            Q_EMIT f->setAxisMotionKitDesc_SIG(axis, kit(axis), true);
+            Q_EMIT f->setMotionKitVelocityLimit_SIG(kit(axis), 8.0);
+            Q_EMIT f->setMotionKitAccelLimit_SIG(kit(axis), 100.0);
+            Q_EMIT f->setMotionKitJerkLimit_SIG(kit(axis), 1000.0);
+            Q_EMIT f->setAxisPosLimitsEnable_SIG(axis, false);
+            Q_EMIT f->setAxisEnable_SIG(axis, true);
+        }
+        Q_EMIT f->setIOSignal_SIG(
+                IOSignalDescriptor::withOwner(iofnEStop, 0, EmergencyControllerDescriptor()),
+                IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort), 0), false);
+        Q_EMIT f->configurationFinished_SIG();
+        ASSERT_TRUE(testutil::waitUntil(
+                [f] { return f->getEStopIOSignal().isAssigned() && f->getAxisVelocityLimit(2) == 8.0; }, 5000));
+        Q_EMIT m_engine->setZerbinEnable_SIG(true);
+        ASSERT_TRUE(enabled.waitCount(1, 15000));
+        ASSERT_EQ(enabled.values().last(), int(EngineError::NoError));
+        ASSERT_TRUE(testutil::waitUntil([this] { return m_engine->getState() == Idle; }, 5000));
+    }
+
+private:
+    Engine *m_engine;
+    QTemporaryDir m_root;
+    QTemporaryDir m_settings;
+};
+
+// Runs a python3 script with the given arguments, pointed at a script port; its exit code (-1
+// when it did not end normally), standard output and standard error.
+struct ScriptRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ScriptRun runPythonScript(const QString &python, const QString &script, const QStringList &arguments, quint16 port,
+                          const QString &workingDirectory = QString())
+{
+    ScriptRun run;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(port));
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(python, QStringList{script} + arguments);
+    if (!process.waitForStarted(60000))
+        return run;
+    testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 300000);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
 // A real python3 script drives a whole run through the device module: it loads a program,
 // starts it, waits until the state leaves the run and reads where the machine ended, against
 // the engine connected to its built-in simulator.
@@ -494,59 +610,8 @@ TEST_F(CommandFamiliesTest, PythonScriptRunsAProgramOnTheSimulator)
 {
     const QString python = scripttest::python3Interpreter();
     ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
-    QTemporaryDir root;
-    qputenv(dataRootVariable, root.path().toUtf8());
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    setCurrentProfileName(QStringLiteral("Router"));
-    QDir().mkpath(profileDir());
-    ASSERT_TRUE(testutil::writeFile(profileConfigPath(), "<Engine/>\n"));
-
-    ASSERT_TRUE(engine->isSimulatorEnabled());
-    ControllerDiscoverySettings d;
-    d.useFixedAddresses = true;
-    d.addresses = {QHostAddress(QHostAddress::LocalHost)};
-    d.bootloaderPort = 9;
-    d.bootloaderReplyTimeoutMs = 10;
-    d.bootloaderAttempts = 1;
-    d.oldFirmware.port = 9;
-    d.oldFirmware.waitMs = 10;
-    d.oldFirmware.useFixedAddresses = true;
-    d.oldFirmware.addresses = {QHostAddress(QHostAddress::LocalHost)};
-    engine->getDevice()->getDriver()->configureLinkDiscovery(d, 200);
-    Collected<int> configured;
-    Collected<int> enabled;
-    QObject receiver;
-    QObject::connect(engine, &Engine::setConfigFromXmlCompleted_SIG, &receiver, [&configured] { configured.add(1); });
-    QObject::connect(engine, &Engine::setZerbinEnableRes_SIG, &receiver,
-                     [&enabled](EngineError::Code code) { enabled.add(int(code)); });
-    Q_EMIT engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
-    ASSERT_TRUE(testutil::waitUntil([&] { return configured.count() > 0 && engine->isConnected(); }, 30000));
-
-    // Three linear axes on the simulator's kits, no soft limits, the E-stop input bound.
-    DeviceDelegat *f = engine->getDeviceDelegat();
-    const auto kit = [](int k) {
-        return MotionKitDescriptor(ModuleDescriptor(SysModuleIP, 0), k);
-    };
-    for (int axis = 0; axis < 3; ++axis) {
-        Q_EMIT f->setAxisMotionKitDesc_SIG(axis, kit(axis), true);
-        Q_EMIT f->setMotionKitVelocityLimit_SIG(kit(axis), 8.0);
-        Q_EMIT f->setMotionKitAccelLimit_SIG(kit(axis), 100.0);
-        Q_EMIT f->setMotionKitJerkLimit_SIG(kit(axis), 1000.0);
-        Q_EMIT f->setAxisPosLimitsEnable_SIG(axis, false);
-        Q_EMIT f->setAxisEnable_SIG(axis, true);
-    }
-    Q_EMIT f->setIOSignal_SIG(
-            IOSignalDescriptor::withOwner(iofnEStop, 0, EmergencyControllerDescriptor()),
-            IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort), 0), false);
-    Q_EMIT f->configurationFinished_SIG();
-    ASSERT_TRUE(testutil::waitUntil(
-            [f] { return f->getEStopIOSignal().isAssigned() && f->getAxisVelocityLimit(2) == 8.0; }, 5000));
-    Q_EMIT engine->setZerbinEnable_SIG(true);
-    ASSERT_TRUE(enabled.waitCount(1, 15000));
-    ASSERT_EQ(enabled.values().last(), int(EngineError::NoError));
-    ASSERT_TRUE(testutil::waitUntil([this] { return engine->getState() == Idle; }, 5000));
+    SimulatorMachine machine(engine);
+    ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
 
     const QString program
             = writeProgram(work, QStringLiteral("run.ngc"), "G21 G90\nG1 X2 Y1 F300\nG1 X3 Y-1 Z0.5\nG0 X1 Y2 Z1\n");
@@ -583,26 +648,158 @@ TEST_F(CommandFamiliesTest, PythonScriptRunsAProgramOnTheSimulator)
                                                    "    d.setFRO(100.0)\n"
                                                    "except KestrinException as e:\n"
                                                    "    print('refused', e.value)\n")));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(port));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(work.path());
-    process.start(python, {script, modules.path(), program});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 120000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    ASSERT_EQ(process.exitCode(), 0) << out.toStdString() << err.toStdString();
+    const ScriptRun run = runPythonScript(python, script, {modules.path(), program}, port, work.path());
+    const QString &out = run.out;
+    ASSERT_EQ(run.exitCode, 0) << out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("state Idle"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("at 1.0000 2.0000 1.0000 0.0000 0.0000 0.0000"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("refused  Wrong argument type, expected int"))) << out.toStdString();
+}
 
-    Q_EMIT engine->setEstopState_SIG(true);
-    QMetaObject::invokeMethod(
-            engine, [this] { engine->disconnectDevice(); }, Qt::BlockingQueuedConnection);
-    setCurrentProfileName(QString());
-    qunsetenv(dataRootVariable);
+// Through the program's own script host, whose connections' acts the engine's act manager
+// stops: a script that starts a run with startTrajectory() loses its connection when the run
+// ends, as the stop rules say. runTrajectory() starts the run through a connection of its own and
+// watches it from the script's, which stays: two programs run one after the other with the
+// positions read between them, a refused start raises and leaves the connection as it was.
+TEST_F(CommandFamiliesTest, ScriptRunsProgramsOneAfterAnotherAndKeepsItsConnection)
+{
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    SimulatorMachine machine(engine);
+    ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
+    ExtMsgController *host = ExtMsgController::getInstance();
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    QStringList warnings;
+    QObject receiver;
+    QObject::connect(engine, &Engine::warning_SIG, &receiver, [&warnings](const QString &w) { warnings << w; });
+
+    // The spindle- and coolant-off macros of the after-run step take their time: a start while
+    // they run would be refused.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pythonInstallationPathFile()).path()));
+    ASSERT_TRUE(testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n"));
+    ASSERT_TRUE(guardPythonModules(profileScriptsDir()));
+    const QString marker = work.filePath(QStringLiteral("macros.txt"));
+    for (int m : {5, 9}) {
+        ASSERT_TRUE(testutil::writeFile(macroScriptPath(m),
+                                        QStringLiteral("import time\ntime.sleep(0.5)\nopen(r'%1', 'a').write('M%2 ')\n")
+                                                .arg(marker)
+                                                .arg(m)
+                                                .toUtf8()));
+    }
+
+    QTemporaryDir modules;
+    ASSERT_TRUE(guardPythonModules(modules.path()));
+    const QString first = writeProgram(work, QStringLiteral("first.ngc"), "G21 G90\nG1 X2 Y1 Z0 F300\nG1 X1 Y2\n");
+    const QString second = writeProgram(work, QStringLiteral("second.ngc"), "G21 G90\nG1 X3 Y3 Z1 F300\n");
+    const QString script = work.filePath(QStringLiteral("runs.py"));
+    ASSERT_TRUE(testutil::writeFile(
+            script, "import sys, time\n"
+                    "sys.path.insert(0, sys.argv[1])\n"
+                    "from ___DEVICE import *\n"
+                    "d = Device()\n"
+                    "def at(target):\n"
+                    "    # The last points sent may still be under way.\n"
+                    "    end = time.time() + 20\n"
+                    "    while True:\n"
+                    "        p = d.getPosition(CoordMode.Machine)\n"
+                    "        if max(abs(a - b) for a, b in zip(p, target)) < 1e-3 or time.time() > end:\n"
+                    "            return ' '.join('%.3f' % (round(v, 3) + 0.0) for v in p[:3])\n"
+                    "for program, target in ((sys.argv[2], [1, 2, 0, 0, 0, 0]), (sys.argv[3], [3, 3, 1, 0, 0, 0])):\n"
+                    "    d.openGCodeFile(program)\n"
+                    "    print('run', d.runTrajectory().name, at(target))\n"
+                    "# A start Kestrin refuses raises; this connection stays.\n"
+                    "d.closeGCodeFile()\n"
+                    "try:\n"
+                    "    d.runTrajectory()\n"
+                    "except KestrinException as e:\n"
+                    "    print('refused', e.value)\n"
+                    "print('still', d.getState().name)\n"));
+    const ScriptRun run = runPythonScript(python, script, {modules.path(), first, second}, host->tcpPort());
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString()
+                               << warnings.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{"run Idle 1.000 2.000 0.000", "run Idle 3.000 3.000 1.000", "refused Start trajectory error",
+                           "still Idle"}))
+            << run.err.toStdString();
+    // Both runs had their after-run step (so had the refused start).
+    EXPECT_TRUE(testutil::waitUntil([&] { return testutil::readFile(marker).startsWith("M5 M9 M5 M9 "); }, 60000))
+            << testutil::readFile(marker).toStdString();
+
+    // The plain start: the run goes to its end, and the connection that started it is closed.
+    const QString plain = work.filePath(QStringLiteral("plain.py"));
+    ASSERT_TRUE(testutil::writeFile(plain, "import sys, time\n"
+                                           "sys.path.insert(0, sys.argv[1])\n"
+                                           "from ___DEVICE import *\n"
+                                           "d = Device()\n"
+                                           "d.openGCodeFile(sys.argv[2])\n"
+                                           "d.startTrajectory()\n"
+                                           "print('started')\n"
+                                           "end = time.time() + 120\n"
+                                           "while time.time() < end:\n"
+                                           "    d.getState()\n"
+                                           "    time.sleep(0.05)\n"
+                                           "print('still open')\n"));
+    const ScriptRun lost = runPythonScript(python, plain, {modules.path(), first}, host->tcpPort());
+    EXPECT_EQ(lost.out.trimmed(), QStringLiteral("started")) << lost.err.toStdString();
+    EXPECT_TRUE(lost.err.contains(QStringLiteral("Connection closed by Kestrin"))) << lost.err.toStdString();
+    EXPECT_TRUE(testutil::waitUntil([this] { return engine->getState() == Idle; }, 60000));
+}
+
+// A script's start that waits for the previous run's after-run step is given up when the script
+// goes meanwhile: no run starts once the step has ended.
+TEST_F(CommandFamiliesTest, StartWaitingForTheAfterRunStepIsDroppedWithItsScript)
+{
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    SimulatorMachine machine(engine);
+    ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
+    ExtMsgController *host = ExtMsgController::getInstance();
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pythonInstallationPathFile()).path()));
+    ASSERT_TRUE(testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n"));
+    ASSERT_TRUE(guardPythonModules(profileScriptsDir()));
+    const QString marker = work.filePath(QStringLiteral("macros.txt"));
+    ASSERT_TRUE(testutil::writeFile(
+            macroScriptPath(5),
+            QStringLiteral("import time\ntime.sleep(4)\nopen(r'%1', 'a').write('M5 ')\n").arg(marker).toUtf8()));
+    QTemporaryDir modules;
+    ASSERT_TRUE(guardPythonModules(modules.path()));
+    // Each run moves X by 2.
+    const QString program = writeProgram(work, QStringLiteral("p.ngc"), "G21 G91\nG1 X2 F300\n");
+    const QString script = work.filePath(QStringLiteral("again.py"));
+    ASSERT_TRUE(testutil::writeFile(script, "import sys\n"
+                                            "sys.path.insert(0, sys.argv[1])\n"
+                                            "from ___DEVICE import *\n"
+                                            "d = Device()\n"
+                                            "d.openGCodeFile(sys.argv[2])\n"
+                                            "d.runTrajectory()\n"
+                                            "sys.__stdout__.write('again\\n')\n"
+                                            "sys.__stdout__.flush()\n"
+                                            "d.runTrajectory()\n"));
+    const double startX = engine->getDeviceDelegat()->getAxisRefPosition(0);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
+    process.setProcessEnvironment(environment);
+    process.start(python, {script, modules.path(), program});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    QByteArray out;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                out += process.readAllStandardOutput();
+                return out.contains("again") || process.state() == QProcess::NotRunning;
+            },
+            120000))
+            << out.toStdString();
+    ASSERT_TRUE(out.contains("again")) << out.toStdString() << process.readAllStandardError().toStdString();
+    // The second start waits while the spindle-off macro runs; the script goes.
+    EXPECT_TRUE(testutil::readFile(marker).isEmpty());
+    process.kill();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return testutil::readFile(marker) == "M5 "; }, 60000));
+    QTest::qWait(2000);
+    EXPECT_EQ(engine->getState(), Idle);
+    EXPECT_NEAR(engine->getDeviceDelegat()->getAxisRefPosition(0), startX + 2.0, 1e-4);
 }
 
 // The device module composes each command from its parameters and converts each reply; the

@@ -5,6 +5,7 @@
 #include "simulator/zerbinudpctrlconnectionhandler.h"
 #include "simulator/zerbinvirtualdevice.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -67,16 +68,21 @@ TEST(SimulatorScope, StreamsAreSampledAtTheControllersRateOnlyOnceChosen)
     const MotionKitDescriptor kit = *kits.first();
     l.device.getMotionKits()->setRefVelocity(kit, 12.5);
     l.ask(streamSource(0, 1, sdsMKitRefVelocity, kit));
+    QElapsedTimer window;
+    window.start();
     l.ask(poll()); // the clock starts
     QTest::qWait(30);
     const QByteArray r = l.ask(poll());
+    const qint64 windowMs = window.elapsed();
     ASSERT_GE(r.size(), 4);
     EXPECT_EQ(quint8(r[0]), 20);
     EXPECT_EQ(quint8(r[1]), 0); // scope
     EXPECT_EQ(quint8(r[2]), 2); // streams 0 (no source) and 1
     const int n = quint8(r[3]);
-    EXPECT_GE(n, 20); // 1000 per second for at least 30 ms
-    EXPECT_LE(n, 200);
+    // 1000 per second for at least 30 ms, and no more than the time between the polls holds
+    // (which a loaded machine may stretch).
+    EXPECT_GE(n, 20);
+    EXPECT_LE(n, windowMs + 1);
     ASSERT_EQ(r.size(), 4 + 4 * 2 * n);
     EXPECT_EQ(f32At(r, 4), 0.0f);
     EXPECT_EQ(f32At(r, 4 + 4 * n), 12.5f);

@@ -80,6 +80,33 @@ class CheckLayers(unittest.TestCase):
         self.assertIn("src/low/x.cpp:1", out)
         self.assertIn("src/ignored/n.cpp:1", out)
 
+    def test_areas_of_the_ui_storey_may_include_each_other_but_not_round_in_a_cycle(self):
+        acyclic = {
+            "screen/proxy.h": '#include "low/ui/pin.h"\n',
+            "low/ui/pin.cpp": '#include "mid/ui/lamp.h"\n#include "low/ui/pin.h"\n',
+        }
+        code, out = self.run_check(self.tree(acyclic))
+        self.assertEqual(code, 0, out)
+
+        two = dict(acyclic, **{"low/ui/pin.cpp": '#include "low/x.h"\n#include "screen/lamp.h"\n'})
+        code, out = self.run_check(self.tree(two))
+        self.assertEqual(code, 1, out)
+        self.assertIn("include cycle between areas of one storey: low/ui -> screen -> low/ui", out)
+        self.assertIn('src/low/ui/pin.cpp:2: #include "screen/lamp.h"', out)
+        self.assertIn('src/screen/proxy.h:1: #include "low/ui/pin.h"', out)
+
+        # Three areas round, beside an area only included: one cycle, through the three.
+        three = {
+            "screen/a.h": '#include "low/ui/b.h"\n#include "top/ui/d.h"\n',
+            "low/ui/b.cpp": '#include "mid/ui/c.h"\n',
+            "mid/ui/c.cpp": '#include "screen/a.h"\n',
+        }
+        code, out = self.run_check(self.tree(three))
+        self.assertEqual(code, 1, out)
+        self.assertIn("include cycle between areas of one storey: low/ui -> mid/ui -> screen -> low/ui", out)
+        self.assertEqual(out.count("include cycle"), 1, out)
+        self.assertNotIn("top/ui", out)
+
     def test_allow_list_covers_listed_includes_and_fails_on_stale_lines(self):
         files = {"low/x.cpp": '#include "top/t.h"\n'}
         code, out = self.run_check(self.tree(files, "# comment\nsrc/low/x.cpp  top/t.h\n"))

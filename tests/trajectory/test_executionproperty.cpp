@@ -10,6 +10,8 @@
 #include "support/testutil.h"
 #include "trajectory/trajectoryplanner.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -48,7 +50,7 @@ struct ExecutionCase
     double precision;
     quint32 seeds[3];
     // A G-code program loaded through the interpreter instead (make is then unused).
-    QStringList (*text)(int) = nullptr;
+    QStringList (*text)(int, quint32) = nullptr;
 };
 
 // The program's end position: every move starts where the path of the move before it ended. An
@@ -102,11 +104,14 @@ void runCase(const ExecutionCase &c, quint32 seed)
         QList<int> lineIndex;
         Interpreter interpreter(&params, &program.list, &motion, &lineIndex);
         const QString path = dir.filePath(QStringLiteral("program.nc"));
-        testutil::writeFile(path, c.text(c.size).join(QLatin1Char('\n')).toUtf8());
+        testutil::writeFile(path, c.text(c.size, seed).join(QLatin1Char('\n')).toUtf8());
         ASSERT_TRUE(interpreter.loadFile(path)) << qPrintable(what);
         ASSERT_FALSE(program.list.isEmpty());
         end = program.list.last()->getEndPos();
-        while (first < program.list.size() && program.list.at(first)->getType() != TP_STRAIGHT_TRAVERSE)
+        const auto isMove = [](int type) {
+            return type == TP_STRAIGHT_TRAVERSE || type == TP_STRAIGHT_FEED || type == TP_ARC_FEED;
+        };
+        while (first < program.list.size() && !isMove(program.list.at(first)->getType()))
             ++first;
         // An arc's end is not recomputed here, and free arcs the loader's optimiser fits end
         // within its deviation of the programmed end.
@@ -229,7 +234,7 @@ Program halfCircles(int n, quint32 seed)
 }
 
 // Half circles of radius 0.5 along X as a program file, alternating above and below the axis.
-QStringList arcsFile(int n)
+QStringList arcsFile(int n, quint32)
 {
     QStringList lines = {QStringLiteral("G21 G90 G17 F1200"), QStringLiteral("G0 X0 Y0 Z0")};
     for (int i = 0; i < n; ++i)
@@ -239,7 +244,7 @@ QStringList arcsFile(int n)
 
 // Rows of 0.2 mm steps over a wavy surface as a program file, 500 steps a row; the loader's path
 // optimiser turns runs of them into free arcs.
-QStringList surfacingFile(int n)
+QStringList surfacingFile(int n, quint32)
 {
     QStringList lines = {QStringLiteral("G21 G90 G17 F3000"), QStringLiteral("G0 X0 Y0 Z5")};
     const int perRow = 500;
@@ -250,6 +255,75 @@ QStringList surfacingFile(int n)
         const double y = row * 0.5;
         const double z = -1.0 + 0.5 * std::sin(x * 0.05) * std::cos(y * 0.03);
         lines.append(QStringLiteral("G1 X%1 Y%2 Z%3").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3).arg(z, 0, 'f', 4));
+    }
+    return lines;
+}
+
+// A program file of the test data.
+QStringList dataFile(const char *name)
+{
+    QFile file(QStringLiteral(KESTRIN_TRAJECTORY_TEST_DATA "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+// Short arcs meeting tangentially, at corners and at exact stops, with lines between them.
+QStringList arcs260File(int, quint32)
+{
+    return dataFile("arcs260_stopjump.nc");
+}
+
+// Many small arcs whose joints are where single samples were once displaced.
+QStringList arcs300File(int, quint32)
+{
+    return dataFile("arcs300_glitch.nc");
+}
+
+// A wandering chain of small arcs as a program file, written as a CAM system writes it: six
+// decimals, centres relative to the start (so that the end is on the circle only to rounding),
+// mostly tangent joints with the curvature changing, now and then a corner, a short line, a full
+// reversal of the turning direction or an arc of a few micrometres.
+QStringList randomArcsFile(int n, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    const auto f6 = [](double v) {
+        return QString::number(v, 'f', 6);
+    };
+    QStringList lines = {QStringLiteral("G21 G90 G17 G64 P0.02")};
+    double x = 50.0 * rng.generateDouble();
+    double y = 50.0 * rng.generateDouble();
+    lines.append(QStringLiteral("G1 X%1 Y%2 Z0 F1200").arg(f6(x), f6(y)));
+    double heading = 2.0 * kPi * rng.generateDouble();
+    for (int i = 0; i < n; ++i) {
+        const int kind = rng.bounded(20);
+        if (kind == 0) {
+            heading += (rng.generateDouble() - 0.5) * 1.5 * kPi; // a corner
+        } else if (kind == 1) {
+            const double l = 0.05 + 0.8 * rng.generateDouble();
+            x += l * std::cos(heading);
+            y += l * std::sin(heading);
+            lines.append(QStringLiteral("G1 X%1 Y%2").arg(f6(x), f6(y)));
+            continue;
+        }
+        const double r = kind == 2 ? 0.002 + 0.01 * rng.generateDouble() : 0.3 + 1.7 * rng.generateDouble();
+        const double sweep = (10.0 + 170.0 * rng.generateDouble()) * kPi / 180.0;
+        const bool ccw = rng.bounded(2) == 0;
+        const double side = ccw ? 1.0 : -1.0;
+        // The centre as written, and the end on the circle through the start around it.
+        const double i0 = std::round(-side * r * std::sin(heading) * 1e6) / 1e6;
+        const double j0 = std::round(side * r * std::cos(heading) * 1e6) / 1e6;
+        const double cx = x + i0;
+        const double cy = y + j0;
+        const double a1 = std::atan2(y - cy, x - cx) + side * sweep;
+        const double radius = std::hypot(i0, j0);
+        const double ex = std::round((cx + radius * std::cos(a1)) * 1e6) / 1e6;
+        const double ey = std::round((cy + radius * std::sin(a1)) * 1e6) / 1e6;
+        lines.append(QStringLiteral("%1 X%2 Y%3 I%4 J%5")
+                             .arg(ccw ? QStringLiteral("G3") : QStringLiteral("G2"), f6(ex), f6(ey), f6(i0), f6(j0)));
+        x = ex;
+        y = ey;
+        heading = std::atan2(ey - cy, ex - cx) + side * kPi / 2.0;
     }
     return lines;
 }
@@ -278,4 +352,22 @@ TEST(ExecutionProperty, GeneratedProgramsReachTheLinkWholeAndWithinTheAxisLimits
                 runCase(c, c.seeds[k]);
         }
     }
+}
+
+// Programs of small arcs loaded from files as the operator loads them: every sample the link
+// receives stays within the axis limits, the end of every exact stop included.
+TEST(ExecutionProperty, SmallArcProgramsReachTheLinkWithinTheAxisLimits)
+{
+    const ExecutionCase cases[] = {
+            {"arcs 260", nullptr, 0, 1200.0, 0.02, {1, 1, 1}, &arcs260File},
+            {"arcs 300", nullptr, 0, 1200.0, 0.02, {1, 1, 1}, &arcs300File},
+    };
+    for (const ExecutionCase &c : cases)
+        runCase(c, 1);
+    // KESTRIN_ARC_SEEDS=N sweeps seeds 1..N (longer sweeps than the suite's few seconds).
+    const int seeds
+            = qEnvironmentVariableIsSet("KESTRIN_ARC_SEEDS") ? qEnvironmentVariableIntValue("KESTRIN_ARC_SEEDS") : 12;
+    const ExecutionCase random = {"random arcs", nullptr, 150, 1200.0, 0.02, {1, 1, 1}, &randomArcsFile};
+    for (int seed = 1; seed <= seeds; ++seed)
+        runCase(random, static_cast<quint32>(seed));
 }

@@ -14,7 +14,9 @@
 #include "trajectory/trajectoryplanner.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
@@ -340,60 +342,103 @@ TEST(ProgramOnSimulator, RunCutByADisconnectLeavesNothingForTheNextConnection)
     EXPECT_LT(r.largestStep(handed), kLargestStep);
 }
 
+// Lines first..last (counted from 1) of a program file of the test data, entered by a rapid to
+// where the line before them ends, so that a part of a long program runs on its own.
+QStringList dataWindow(const char *name, int first, int last)
+{
+    QFile file(QStringLiteral(KESTRIN_TRAJECTORY_TEST_DATA "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList all = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    double x = 0.0;
+    double y = 0.0;
+    const QRegularExpression word(QStringLiteral("([XY])(-?[0-9.]+)"));
+    for (int n = 0; n < first - 1 && n < all.size(); ++n) {
+        QRegularExpressionMatchIterator it = word.globalMatch(all.at(n));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            (m.captured(1) == QLatin1String("X") ? x : y) = m.captured(2).toDouble();
+        }
+    }
+    QStringList lines = {QStringLiteral("G21 G90 G17 G64 P0.02"),
+                         QStringLiteral("G0 X%1 Y%2 Z0").arg(x, 0, 'f', 6).arg(y, 0, 'f', 6), QStringLiteral("F1200")};
+    for (int n = first - 1; n < last && n < all.size(); ++n)
+        lines.append(all.at(n));
+    return lines;
+}
+
+// Every point the maker hands to the link, the last point of each stop included, differentiated
+// on the 0.5 ms grid from the position the machine stood at, stays within each axis's velocity,
+// acceleration and jerk.
 TEST(ProgramOnSimulator, PointsTheLinkSendsStayWithinTheAxisLimits)
 {
-    // Half circles joined tangentially with the curvature turning over at every joint, a tangent
-    // line out of the last one, and a rapid back: every point the maker hands to the link, the
-    // last point of each stop included, differentiated on the 0.5 ms grid from the position the
-    // machine stood at, stays within each axis's velocity, acceleration and jerk.
     const double vMax[3] = {100.0, 80.0, 40.0};
     const double aMax[3] = {1000.0, 800.0, 400.0};
     const double jMax[3] = {10000.0, 8000.0, 4000.0};
-    ProgramRig r;
-    for (int i = 0; i < kAxes; ++i) {
-        r.manager->setAxisVelocityLimit(i, vMax[i]);
-        r.manager->setAxisAccelLimit(i, aMax[i]);
-        r.manager->setAxisJerkLimit(i, jMax[i]);
-    }
-    ASSERT_NO_FATAL_FAILURE(r.connect());
-    QStringList lines = {QStringLiteral("G21 G90 G17 F1200"), QStringLiteral("G0 X0 Y0 Z0")};
+    // Half circles joined tangentially with the curvature turning over at every joint, a tangent
+    // line out of the last one, and a rapid back.
+    QStringList halfCircles = {QStringLiteral("G21 G90 G17 F1200"), QStringLiteral("G0 X0 Y0 Z0")};
     for (int i = 0; i < 24; ++i)
-        lines.append(QStringLiteral("%1 X%2 Y0 I0.5 J0").arg(i % 2 == 0 ? "G2" : "G3").arg(i + 1));
-    lines.append(QStringLiteral("G1 X24 Y3"));
-    lines.append(QStringLiteral("G0 X0 Y0 Z1"));
-    ASSERT_NO_FATAL_FAILURE(r.load(lines));
-    r.run();
-    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 60000));
-    ASSERT_TRUE(waitUntil([&] { return r.maker.isBufferIdle(); }, 10000));
-    const std::vector<AxesTrajPoint> sent = r.sent();
-    ASSERT_GT(sent.size(), 1000u);
-    const double dt = 0.0005;
-    std::vector<std::array<double, kAxes>> p(3, std::array<double, kAxes>{}); // at rest at the origin
-    for (const AxesTrajPoint &a : sent)
-        p.push_back({a.pos[0], a.pos[1], a.pos[2]});
-    QStringList faults;
-    double peak[3] = {};
-    for (size_t k = 3; k < p.size(); ++k) {
+        halfCircles.append(QStringLiteral("%1 X%2 Y0 I0.5 J0").arg(i % 2 == 0 ? "G2" : "G3").arg(i + 1));
+    halfCircles.append(QStringLiteral("G1 X24 Y3"));
+    halfCircles.append(QStringLiteral("G0 X0 Y0 Z1"));
+    // Parts of two programs of short arcs in the real-time run on the simulator: the exact stops
+    // around line 248 of the first once ended with a jump, the arc joints around lines 271-272 of
+    // the second once had single displaced samples.
+    const struct
+    {
+        const char *name;
+        QStringList lines;
+    } programs[] = {
+            {"half circles", halfCircles},
+            {"arcs 260", dataWindow("arcs260_stopjump.nc", 232, 263)},
+            {"arcs 300", dataWindow("arcs300_glitch.nc", 258, 290)},
+    };
+    for (const auto &program : programs) {
+        SCOPED_TRACE(program.name);
+        ASSERT_GT(program.lines.size(), 20);
+        ProgramRig r;
         for (int i = 0; i < kAxes; ++i) {
-            const double v = (p[k][i] - p[k - 1][i]) / dt;
-            const double a = (p[k][i] - 2.0 * p[k - 1][i] + p[k - 2][i]) / (dt * dt);
-            const double j = (p[k][i] - 3.0 * p[k - 1][i] + 3.0 * p[k - 2][i] - p[k - 3][i]) / (dt * dt * dt);
-            const double ratio[3] = {std::fabs(v) / vMax[i], std::fabs(a) / aMax[i], std::fabs(j) / jMax[i]};
-            for (int d = 0; d < 3; ++d) {
-                peak[d] = std::max(peak[d], ratio[d]);
-                // A hair above the limit is the differences' rounding (a noise floor of 1e-6).
-                if (ratio[d] > 1.001 + 1e-6 && faults.size() < 10)
-                    faults.append(QStringLiteral("derivative %1 of axis %2 at %3x its limit, point %4 (line %5)")
-                                          .arg(d + 1)
-                                          .arg(i)
-                                          .arg(ratio[d])
-                                          .arg(k - 3)
-                                          .arg(sent.at(k - 3).line));
+            r.manager->setAxisVelocityLimit(i, vMax[i]);
+            r.manager->setAxisAccelLimit(i, aMax[i]);
+            r.manager->setAxisJerkLimit(i, jMax[i]);
+        }
+        ASSERT_NO_FATAL_FAILURE(r.connect());
+        ASSERT_NO_FATAL_FAILURE(r.load(program.lines));
+        r.run();
+        ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 120000));
+        ASSERT_TRUE(waitUntil([&] { return r.maker.isBufferIdle(); }, 10000));
+        ASSERT_TRUE(r.standsAt(r.programEnd()));
+        const std::vector<AxesTrajPoint> sent = r.sent();
+        ASSERT_GT(sent.size(), 1000u);
+        const double dt = 0.0005;
+        std::vector<std::array<double, kAxes>> p(3, std::array<double, kAxes>{}); // at rest at the origin
+        for (const AxesTrajPoint &a : sent)
+            p.push_back({a.pos[0], a.pos[1], a.pos[2]});
+        QStringList faults;
+        double peak[3] = {};
+        for (size_t k = 3; k < p.size(); ++k) {
+            for (int i = 0; i < kAxes; ++i) {
+                const double v = (p[k][i] - p[k - 1][i]) / dt;
+                const double a = (p[k][i] - 2.0 * p[k - 1][i] + p[k - 2][i]) / (dt * dt);
+                const double j = (p[k][i] - 3.0 * p[k - 1][i] + 3.0 * p[k - 2][i] - p[k - 3][i]) / (dt * dt * dt);
+                const double ratio[3] = {std::fabs(v) / vMax[i], std::fabs(a) / aMax[i], std::fabs(j) / jMax[i]};
+                for (int d = 0; d < 3; ++d) {
+                    peak[d] = std::max(peak[d], ratio[d]);
+                    // A hair above the limit is the differences' rounding (a noise floor of 1e-6).
+                    if (ratio[d] > 1.001 + 1e-6 && faults.size() < 10)
+                        faults.append(QStringLiteral("derivative %1 of axis %2 at %3x its limit, point %4 (line %5)")
+                                              .arg(d + 1)
+                                              .arg(i)
+                                              .arg(ratio[d])
+                                              .arg(k - 3)
+                                              .arg(sent.at(k - 3).line));
+                }
             }
         }
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join('\n'));
+        std::printf("%s: %zu points sent; peak velocity %.4f, acceleration %.4f, jerk %.4f of the limits\n",
+                    program.name, sent.size(), peak[0], peak[1], peak[2]);
+        EXPECT_EQ(r.device.counters().dropped, 0u);
     }
-    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join('\n'));
-    std::printf("%zu points sent; peak velocity %.4f, acceleration %.4f, jerk %.4f of the limits\n", sent.size(),
-                peak[0], peak[1], peak[2]);
-    EXPECT_EQ(r.device.counters().dropped, 0u);
 }

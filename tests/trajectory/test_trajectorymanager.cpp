@@ -189,7 +189,8 @@ TEST(TrajectoryManager, MdiRunsItsListWithADwellAndReportsTheEndOnce)
     t.start();
     r.manager.start();
     ASSERT_TRUE(waitUntil([&] { return r.engine.mdiFinished.load() > 0; }, 20000));
-    EXPECT_GE(t.elapsed(), 300); // the dwell was held
+    // The dwell was held (its timer may end a coarse 5 % early).
+    EXPECT_GE(t.elapsed(), 300 * 95 / 100);
     EXPECT_EQ(r.manager.getCurMdiSn(), 2);
     EXPECT_NEAR(r.lastX(), 1.0, 1e-9);
     // Until the engine has closed the MDI level, the end is not reported again.

@@ -2,7 +2,7 @@
 
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/wheelprogresswidget.h"
-#include "screen/qledframe.h"
+#include "widgets/qledframe.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "diagnostics/ui/analogiowidget.h"
 #include "diagnostics/ui/iowidget.h"
 #include "diagnostics/ui/wheelprogresswidget.h"
-#include "screen/qledframe.h"
+#include "widgets/qledframe.h"
 
 #include <QAction>
 #include <QLabel>

@@ -214,10 +214,11 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
     QSignalSpy zeroed(facade, &DeviceDelegat::udpErrRetryCntChanged_SIG);
     QTest::mouseClick(udp->resetButton(), Qt::LeftButton);
     // The request passes through the facade's thread.
-    ASSERT_TRUE(testutil::waitUntil([&] { return resets == 1; }, 3000));
-    ASSERT_TRUE(zeroed.wait(3000) || !zeroed.isEmpty());
+    ASSERT_TRUE(testutil::waitUntil([&] { return resets == 1; }, 10000));
+    ASSERT_TRUE(zeroed.wait(10000) || !zeroed.isEmpty());
     EXPECT_EQ(zeroed.last().at(0).toUInt(), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return udp->valueLabel("lbErrRetryCnt")->text() == QStringLiteral("0"); }, 2000));
+    ASSERT_TRUE(
+            QTest::qWaitFor([&] { return udp->valueLabel("lbErrRetryCnt")->text() == QStringLiteral("0"); }, 10000));
     QTest::mouseClick(udp->resetButton(), Qt::LeftButton);
     ASSERT_TRUE(testutil::waitUntil([&] { return resets == 2; }, 3000));
     QTest::qWait(100);

@@ -1,6 +1,6 @@
 // The editors' pieces with real widgets: the highlighters' formats, the line-number gutter, find
 // and replace, and the G-code editor window's files.
-#include "config/colortables.h"
+#include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "editors/gcodeeditwindow.h"
 #include "editors/pythonhighlighter.h"
@@ -69,9 +69,9 @@ TEST(GCodeHighlighter, WordsTakeTheirFormatInBothThemes)
         QColor gm, parameter;
     } themes[] = {{false, Qt::darkBlue, Qt::darkGreen}, {true, Qt::cyan, Qt::green}};
     // The axis words take the screen's axis colours.
-    ColorTables::setGCodeAxisColor(0, Qt::red);
-    ColorTables::setGCodeAxisColor(1, Qt::yellow);
-    ColorTables::setGCodeAxisColor(2, Qt::magenta);
+    colorpalettes::setGCodeAxisColor(0, Qt::red);
+    colorpalettes::setGCodeAxisColor(1, Qt::yellow);
+    colorpalettes::setGCodeAxisColor(2, Qt::magenta);
     for (const auto &t : themes) {
         theme.setDark(t.dark);
         TextEdit holder; // the editor's plain-text layout, as in the window
@@ -117,7 +117,7 @@ TEST(GCodeHighlighter, WordsTakeTheirFormatInBothThemes)
         EXPECT_EQ(colorAt(&doc, 8, 4), QColor(Qt::magenta));
     }
     for (int axis = 0; axis < 3; ++axis)
-        ColorTables::setGCodeAxisColor(axis, QColor());
+        colorpalettes::setGCodeAxisColor(axis, QColor());
 }
 
 TEST(GCodeHighlighter, ListVariantUsesAFixedPitchFontAndNoEventPasses)

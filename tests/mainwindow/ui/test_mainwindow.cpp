@@ -9,6 +9,7 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/statusbarwidget.h"
 #include "pathview/glwidgetmanager.h"
+#include "pathview/simglwidget.h"
 #include "screen/engineuiadapter.h"
 #include "screen/mainwindowdelegate.h"
 #include "screen/openfiletoolbuttonmanager.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,6 +34,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -72,29 +75,46 @@ MainWindow *programWindow()
     return window;
 }
 
-// Answers the next message box that opens with the given button; records its text.
+// Answers every message box that opens with the given button (after 'times' answers, if given,
+// the later boxes are closed as their escape button closes them); records titles and texts.
+// 'during' runs while a box is open, before the answer.
 class BoxAnswer : public QObject
 {
 public:
-    explicit BoxAnswer(QMessageBox::StandardButton answer) : m_answer(answer)
+    explicit BoxAnswer(QMessageBox::StandardButton answer, std::function<void()> during = {}, int times = -1)
+        : m_answer(answer), m_during(std::move(during)), m_times(times)
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(w);
-                if (!box || !box->isVisible())
+                if (!box || !box->isVisible() || box->property("answered").toBool())
                     continue;
+                box->setProperty("answered", true);
                 texts << box->text();
-                box->button(m_answer)->click();
+                titles << box->windowTitle();
+                if (m_during)
+                    m_during();
+                // A box without the answer's button is closed as its escape button closes it.
+                QAbstractButton *button = m_times != 0 ? box->button(m_answer) : nullptr;
+                if (m_times > 0)
+                    --m_times;
+                if (button)
+                    button->click();
+                else
+                    box->reject();
                 return;
             }
         });
         m_timer.start();
     }
     QStringList texts;
+    QStringList titles;
 
 private:
     QMessageBox::StandardButton m_answer;
+    std::function<void()> m_during;
+    int m_times;
     QTimer m_timer;
 };
 
@@ -525,12 +545,21 @@ TEST(StatusBarTest, SerialNumberText)
 
 namespace {
 
-// A data root with the interpreter this test runs under and the engine's test script.
-void writePythonFiles(const testutil::TempDataRoot &root, const QByteArray &interpreter)
+// The program's own test script, as the build puts it beside the program (the test programs live
+// in the same folder).
+QByteArray shippedTestScript()
+{
+    return testutil::readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/python/test.py"));
+}
+
+// A data root with the interpreter path file and, unless null, the engine's test script.
+void writePythonFiles(const testutil::TempDataRoot &root, const QByteArray &interpreter,
+                      const QByteArray &testScript = shippedTestScript())
 {
     QDir().mkpath(root.filePath(QStringLiteral("python")));
     testutil::writeFile(root.filePath(QStringLiteral("python/pythonInstallationPath")), interpreter);
-    testutil::writeFile(root.filePath(QStringLiteral("python/test.py")), "");
+    if (!testScript.isNull())
+        testutil::writeFile(root.filePath(QStringLiteral("python/test.py")), testScript);
 }
 
 QByteArray programInterpreter()
@@ -550,6 +579,7 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     const QByteArray interpreter = programInterpreter();
     if (interpreter.isEmpty())
         GTEST_SKIP() << "no Python interpreter was found by the build";
+    // The program's own test script.
     writePythonFiles(root, interpreter);
     setCurrentProfileName(QStringLiteral("Mill"));
     QDir().mkpath(profileDir());
@@ -558,9 +588,9 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     QSignalSpy configured(engine, &Engine::setConfigFromXmlCompleted_SIG);
     w->setEnabled(false);
     w->action("actionSetPythonPath")->setEnabled(true);
-    BoxAnswer ok(QMessageBox::Ok);
+    BoxAnswer close(QMessageBox::Close);
     w->start_SLOT();
-    EXPECT_TRUE(ok.texts.isEmpty()) << qPrintable(ok.texts.join('\n'));
+    EXPECT_TRUE(close.texts.isEmpty()) << qPrintable(close.texts.join('\n'));
     QStringList collected;
     if (MultiMessageBox *box = w->messageCollector()) {
         for (QLabel *label : box->findChildren<QLabel *>())
@@ -581,23 +611,153 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     setCurrentProfileName(QString());
 }
 
-TEST(MainWindowStart, AFailedPythonCheckLeavesTheConfigurationUnloadedAndTheWindowUsable)
+TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
 {
     settingsFolder();
-    testutil::TempDataRoot root;
-    writePythonFiles(root, root.filePath(QStringLiteral("no-such-python")).toUtf8());
+    const QByteArray interpreter = programInterpreter();
+    if (interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    QTemporaryDir tools;
+    // An executable that starts but never runs the program's modules: no connection comes.
+    const QString silent = tools.filePath(QStringLiteral("silent-python"));
+    testutil::writeFile(silent, "#!/bin/sh\nsleep 60\n");
+    QFile::setPermissions(silent, QFile::permissions(silent) | QFileDevice::ExeOwner);
+    const QString plain = tools.filePath(QStringLiteral("plain"));
+    testutil::writeFile(plain, "#!/bin/sh\n");
+    const QByteArray null;
+    const struct
+    {
+        const char *what;
+        QByteArray interpreter; // "@" stands for the data root
+        QByteArray testScript;  // null: none
+        QStringList said;       // what the one message says, "@" again the data root
+    } cases[] = {
+            {"named interpreter missing",
+             "@/no-such-python",
+             shippedTestScript(),
+             {"The Python interpreter was not found: @/no-such-python (named in @/python/pythonInstallationPath)."}},
+            {"empty path file", "", shippedTestScript(), {"The Python interpreter was not found: (none)"}},
+            {"not executable", plain.toUtf8(), shippedTestScript(), {"The Python interpreter was not found: " + plain}},
+            {"bare name not on the search path",
+             "kestrin-no-such-python",
+             shippedTestScript(),
+             {"The Python interpreter was not found: kestrin-no-such-python"}},
+            {"test script missing",
+             interpreter,
+             null,
+             {"The program's Python test script is missing: @/python/test.py."}},
+            {"test script fails",
+             interpreter,
+             "import sys\nsys.exit(1)\n",
+             {"The test script @/python/test.py ended with an error under the Python interpreter "
+              + QString::fromUtf8(interpreter)}},
+            {"interpreter never connects",
+             silent.toUtf8(),
+             shippedTestScript(),
+             {"The Python interpreter " + silent + " did not start the test script within 10 s"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        enginetest::EngineRig rig;
+        const testutil::TempDataRoot &root = rig.root;
+        QByteArray path = c.interpreter;
+        path.replace('@', root.path().toUtf8());
+        writePythonFiles(root, path, c.testScript);
+        MainWindow w(nullptr, rig.engine.get());
+        const int configured = rig.rec.configured;
+        BoxAnswer close(QMessageBox::Close);
+        w.start_SLOT();
+        QCoreApplication::processEvents();
+        // One message, the check's own, with what failed and the way on. (The program's window of
+        // the tests before may show boxes of its own meanwhile.)
+        ASSERT_EQ(close.titles.count(QStringLiteral("Python")), 1) << qPrintable(close.texts.join('\n'));
+        close.texts = close.texts.mid(close.titles.indexOf(QStringLiteral("Python")), 1);
+        for (QString said : c.said) {
+            said.replace(QLatin1Char('@'), root.path());
+            EXPECT_TRUE(close.texts.first().contains(said)) << qPrintable(close.texts.first());
+        }
+        EXPECT_TRUE(close.texts.first().contains(QStringLiteral("Set python path"))) << qPrintable(close.texts.first());
+        EXPECT_EQ(w.messageCollector(), nullptr) << "the engine's own warning of the check's act";
+        EXPECT_EQ(rig.rec.configured, configured);
+        EXPECT_TRUE(w.isEnabled());
+        EXPECT_TRUE(w.action("actionSetPythonPath")->isEnabled());
+        EXPECT_FALSE(w.deviceSelectionDialog()->isVisible());
+    }
+}
+
+TEST(MainWindowStart, RetryFromTheMessageRunsTheWholeStartInTheSameSession)
+{
+    settingsFolder();
+    const QByteArray interpreter = programInterpreter();
+    if (interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
     enginetest::EngineRig rig;
+    // The interpreter is there, the test script is not yet: it arrives while the message is open.
+    writePythonFiles(rig.root, interpreter, QByteArray());
     MainWindow w(nullptr, rig.engine.get());
     const int configured = rig.rec.configured;
-    BoxAnswer ok(QMessageBox::Ok);
-    w.start_SLOT();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rig.rec.configured, configured);
+    w.setEnabled(false);
+    {
+        BoxAnswer retry(
+                QMessageBox::Retry,
+                [&] { testutil::writeFile(rig.root.filePath(QStringLiteral("python/test.py")), shippedTestScript()); },
+                1);
+        w.start_SLOT();
+        ASSERT_EQ(retry.texts.size(), 1) << qPrintable(retry.texts.join('\n'));
+        EXPECT_TRUE(retry.texts.first().contains(QStringLiteral("test script is missing")));
+    }
+    // The whole start: the configuration, then the controller selection; the window waits for it.
+    EXPECT_EQ(rig.rec.configured, configured + 1);
+    EXPECT_EQ(w.messageCollector(), nullptr);
+    EXPECT_FALSE(w.action("actionSetPythonPath")->isEnabled());
+    DeviceSelectionDialog *selection = w.deviceSelectionDialog();
+    ASSERT_TRUE(selection->isVisible());
+    EXPECT_FALSE(w.isEnabled());
+    selection->reject();
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_TRUE(w.action("actionSetPythonPath")->isEnabled());
-    EXPECT_FALSE(w.deviceSelectionDialog()->isVisible());
-    // The failure reaches the operator through the message collector.
-    ASSERT_NE(w.messageCollector(), nullptr);
-    EXPECT_GE(w.messageCollector()->messageCount(), 1);
-    w.messageCollector()->close();
+}
+
+// A load the engine refuses because the machine is busy (code 24, as a script's request during a
+// run meets) leaves the tool-path views' camera where the operator put it; a load that is taken
+// shows the program from the views' standard view again.
+TEST(MainWindowFiles, ARefusedLoadKeepsTheViewsCamera)
+{
+    settingsFolder();
+    enginetest::EngineRig rig;
+    Engine *e = rig.engine.get();
+    MainWindow w(nullptr, e);
+    SimGLWidget::SegmentList segments;
+    QList<Vector3> executed;
+    SimGLWidget view(&segments, &executed);
+    const float standard = view.camera().distance;
+    QWheelEvent wheel(QPointF(200, 200), QPointF(200, 200), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &wheel);
+    const float zoomed = view.camera().distance;
+    ASSERT_NE(zoomed, standard);
+    // Delivered here after the window's own delivery of the same announcement.
+    QList<int> codes;
+    QObject receiver;
+    QObject::connect(e, &Engine::gcodeDataLoaded_SIG, &receiver,
+                     [&](EngineError::Code code, QStringList, bool) { codes << int(code); });
+
+    QMetaObject::invokeMethod(
+            e, [e] { e->setState_SLOT(JOG); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(rig.waitState(JOG));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("other.nc"));
+    ASSERT_TRUE(testutil::writeFile(file, "G1 X5 F100\n"));
+    Q_EMIT e->loadGCodeFile_SIG(file);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !codes.isEmpty(); }, 10000));
+    EXPECT_EQ(codes.last(), int(EngineError::DeviceNotInEStopNorIdle));
+    EXPECT_EQ(view.camera().distance, zoomed);
+
+    QMetaObject::invokeMethod(
+            e, [e] { e->setState_SLOT(EStop); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(rig.waitState(EStop));
+    codes.clear();
+    Q_EMIT e->loadGCodeFile_SIG(file);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !codes.isEmpty(); }, 10000));
+    EXPECT_EQ(codes.last(), int(EngineError::NoError));
+    EXPECT_EQ(view.camera().distance, standard);
 }

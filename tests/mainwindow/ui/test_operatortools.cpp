@@ -17,6 +17,7 @@
 #include "mainwindow/aboutwindow.h"
 #include "mainwindow/actdialog.h"
 #include "mainwindow/debugconsolewindow.h"
+#include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/languagemenu.h"
 #include "mainwindow/loadgcodestatusdialog.h"
 #include "mainwindow/logreceiverwindow.h"
@@ -589,17 +590,74 @@ TEST(OperatorPython, SettingThePathAsksThePasswordAndTakesOnlyAnExecutable)
         EXPECT_EQ(testutil::readFile(file), QByteArray("/old/python")) << qPrintable(candidate);
     }
     EXPECT_EQ(collected(w).count(QStringLiteral("The chosen file is not an executable program.")), 3);
-    // An executable that cannot start the test script (the data root has none): written, the check
-    // fails with its warnings and the window stays usable.
+    // An executable, but the data root has no test script: written, the check fails with one
+    // message that says so, and the window stays usable.
     ASSERT_TRUE(QFile::setPermissions(plain, QFile::permissions(plain) | QFileDevice::ExeOwner | QFileDevice::ExeUser));
     chosen = plain;
     w.setEnabled(false);
     const int configured = r.rig.rec.configured;
-    w.setPythonPathButtonClicked_SLOT();
+    {
+        Questions close(QMessageBox::Close);
+        w.setPythonPathButtonClicked_SLOT();
+        ASSERT_EQ(close.asked.size(), 1);
+        EXPECT_TRUE(
+                close.asked.first().startsWith(QStringLiteral("Python|The program's Python test script is missing")))
+                << qPrintable(close.asked.first());
+    }
     EXPECT_EQ(testutil::readFile(file), QDir::toNativeSeparators(plain).toUtf8());
-    EXPECT_TRUE(collected(w).contains(QStringLiteral("Set python path"))) << qPrintable(collected(w));
     EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(r.rig.rec.configured, configured);
+}
+
+TEST(OperatorPython, AWorkingInterpreterChosenAfterAFailedStartRunsTheWholeStart)
+{
+    // The start failed (no interpreter where the path file points); the operator then chooses
+    // the program's python3: the configuration is loaded, the screen set up and the controller
+    // selection shown, as at a start that passed the check.
+    const QByteArray interpreter = testutil::readFile(QCoreApplication::applicationDirPath()
+                                                      + QStringLiteral("/python/pythonInstallationPath"))
+                                           .trimmed();
+    if (interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    WindowRig r;
+    MainWindow &w = *r.window;
+    const QString file = pythonInstallationPathFile();
+    QDir().mkpath(QFileInfo(file).path());
+    testutil::writeFile(file, "/no/such/python");
+    ASSERT_TRUE(
+            QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/python/test.py"), testScriptPath()));
+    const bool hadScreens = QDir(screensDir()).exists();
+    QDir().mkpath(screensDir());
+    w.setEnabled(false);
+    const int configured = r.rig.rec.configured;
+    {
+        Questions close(QMessageBox::Close);
+        w.start_SLOT();
+        ASSERT_EQ(close.asked.size(), 1);
+        EXPECT_TRUE(close.asked.first().contains(QStringLiteral("not found: /no/such/python")))
+                << qPrintable(close.asked.first());
+    }
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(r.rig.rec.configured, configured);
+
+    QSignalSpy screenSetUp(w.screenManager(), &ScreenManager::setScreenStarted_SIG);
+    w.pythonPathChooser = [&] {
+        return QString::fromUtf8(interpreter);
+    };
+    {
+        Questions none(QMessageBox::Close);
+        w.setPythonPathButtonClicked_SLOT();
+        EXPECT_TRUE(none.asked.isEmpty()) << qPrintable(none.asked.join('\n'));
+    }
+    EXPECT_EQ(r.rig.rec.configured, configured + 1);
+    EXPECT_GE(screenSetUp.count(), 1);
+    EXPECT_FALSE(w.action("actionSetPythonPath")->isEnabled());
+    ASSERT_TRUE(w.deviceSelectionDialog()->isVisible());
+    w.deviceSelectionDialog()->reject();
+    EXPECT_TRUE(w.isEnabled());
+    QFile::remove(testScriptPath());
+    if (!hadScreens)
+        QDir(screensDir()).removeRecursively();
 }
 
 TEST(OperatorPython, AMissingPathFileIsWrittenWithTheDefaultAtTheCheck)
@@ -608,6 +666,7 @@ TEST(OperatorPython, AMissingPathFileIsWrittenWithTheDefaultAtTheCheck)
     const QString file = pythonInstallationPathFile();
     QDir().mkpath(QFileInfo(file).path());
     QFile::remove(file);
+    Questions close(QMessageBox::Close);
     EXPECT_FALSE(r.window->checkPython());
     EXPECT_EQ(testutil::readFile(file), pythonpath::defaultInterpreter().toUtf8());
     // The modules every script imports are in the default scripts folder.

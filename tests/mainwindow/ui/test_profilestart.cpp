@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +31,32 @@ void makeProfileFolder(const QString &name)
     QDir().mkpath(folder);
     testutil::writeFile(folder + QStringLiteral("/config.xml"), "<Engine/>\n");
 }
+
+// Closes every message box that opens while it lives (the Python check's message among them) and
+// records their titles and texts.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible() || box->property("closed").toBool())
+                    continue;
+                box->setProperty("closed", true);
+                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->reject();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList boxes;
+
+private:
+    QTimer m_timer;
+};
 
 int profileRow(ProfilesDialog *dialog, const QString &name)
 {
@@ -49,14 +77,14 @@ void closeCollector(MainWindow &window)
 
 TEST(ProfileStart, DefaultStartsAtOnceAChangeReopensTheDialogAndClosingItStopsTheEngine)
 {
-    testutil::TempDataRoot root;
+    enginetest::EngineRig rig;
+    const testutil::TempDataRoot &root = rig.root;
     // An interpreter that does not exist: the window's start ends after its Python check with the
     // window enabled, which shows that the start ran.
     QDir().mkpath(root.filePath(QStringLiteral("python")));
     testutil::writeFile(root.filePath(QStringLiteral("python/pythonInstallationPath")),
                         root.filePath(QStringLiteral("no-such-python")).toUtf8());
-    testutil::writeFile(root.filePath(QStringLiteral("python/test.py")), "");
-    enginetest::EngineRig rig;
+    BoxCloser pythonMessages;
     makeProfileFolder(QStringLiteral("Mill"));
     makeProfileFolder(QStringLiteral("Template_mill"));
     // The test closes the dialog with no window left open; the test program goes on.
@@ -77,8 +105,11 @@ TEST(ProfileStart, DefaultStartsAtOnceAChangeReopensTheDialogAndClosingItStopsTh
     dialog->show();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(window.isVisible());
+    // The window's start runs from the event loop, after the dialog's own handling: inside it, the
+    // windows the start opens were never painted.
+    EXPECT_TRUE(pythonMessages.boxes.isEmpty());
     EXPECT_TRUE(testutil::waitUntil([] { return currentProfileName() == QLatin1String("Mill"); }, 10000));
-    EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(testutil::waitUntil([&] { return pythonMessages.boxes.size() == 1 && window.isEnabled(); }, 30000));
     EXPECT_TRUE(warnings.isEmpty());
     // The default stays stored: the dialog did not write the settings.
     EXPECT_EQ(dialog->defaultProfile(), QStringLiteral("Mill"));
@@ -106,7 +137,9 @@ TEST(ProfileStart, DefaultStartsAtOnceAChangeReopensTheDialogAndClosingItStopsTh
     EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning!")});
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(pythonMessages.boxes.size(), 1) << "the start ran inside the double click's handling";
     EXPECT_TRUE(testutil::waitUntil([] { return currentProfileName() == QLatin1String("Template_mill"); }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return pythonMessages.boxes.size() == 2; }, 30000));
     EXPECT_EQ(dialog->defaultProfile(), QString());
     closeCollector(window);
 
@@ -117,28 +150,19 @@ TEST(ProfileStart, DefaultStartsAtOnceAChangeReopensTheDialogAndClosingItStopsTh
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(rig.engine->isStopping());
+    // Each of the two starts ran the Python check, which said what failed.
+    ASSERT_EQ(pythonMessages.boxes.size(), 2) << qPrintable(pythonMessages.boxes.join('\n'));
+    for (const QString &box : pythonMessages.boxes)
+        EXPECT_TRUE(box.startsWith(QStringLiteral("Python|The Python interpreter was not found"))) << qPrintable(box);
 
     dialog.reset();
     QApplication::setQuitOnLastWindowClosed(quitOnLast);
 }
 
-namespace {
-
-QString collectorText(MainWindow &window)
+TEST(PythonCheckAtStart, AMissingInterpreterFileGetsTheDefaultAndAFailureSaysWhatFailed)
 {
-    QStringList texts;
-    if (MultiMessageBox *collector = window.messageCollector())
-        for (QLabel *label : collector->findChildren<QLabel *>())
-            texts << label->text();
-    return texts.join(QLatin1Char('\n'));
-}
-
-} // namespace
-
-TEST(PythonCheckAtStart, AMissingInterpreterFileGetsTheDefaultAndAFailureShowsItsActError)
-{
-    testutil::TempDataRoot root;
     enginetest::EngineRig rig;
+    const testutil::TempDataRoot &root = rig.root;
     qRegisterMetaType<QList<QString>>("QList<QString>");
     MainWindow window(nullptr, rig.engine.get());
 
@@ -149,24 +173,37 @@ TEST(PythonCheckAtStart, AMissingInterpreterFileGetsTheDefaultAndAFailureShowsIt
     EXPECT_FALSE(pythonpath::ensurePathFile(pythonInstallationPathFile(), pythonpath::defaultInterpreter()));
 
     // A missing file gets the default interpreter. Whatever the engine's test script then says, a
-    // failure shows its act error text before the path advice.
+    // failure is one message with its cause before the path advice.
     ASSERT_TRUE(QFile::remove(pythonFolder));
     ASSERT_TRUE(QDir().mkpath(pythonFolder));
     testutil::writeFile(root.filePath(QStringLiteral("python/test.py")), "");
-    const bool usable = window.checkPython();
-    EXPECT_EQ(QString::fromUtf8(testutil::readFile(pythonInstallationPathFile())), pythonpath::defaultInterpreter());
-    EXPECT_FALSE(pythonpath::defaultInterpreter().isEmpty());
-    if (!usable) {
-        const QString text = collectorText(window);
-        EXPECT_GE(text.indexOf(actErrorText(rig.engine->getPythonCheckResult())), 0) << qPrintable(text);
-        EXPECT_LT(text.indexOf(actErrorText(rig.engine->getPythonCheckResult())),
-                  text.indexOf(QStringLiteral("Set python path")));
+    {
+        BoxCloser boxes;
+        const bool usable = window.checkPython();
+        EXPECT_EQ(QString::fromUtf8(testutil::readFile(pythonInstallationPathFile())),
+                  pythonpath::defaultInterpreter());
+        EXPECT_FALSE(pythonpath::defaultInterpreter().isEmpty());
+        EXPECT_EQ(boxes.boxes.size(), usable ? 0 : 1) << qPrintable(boxes.boxes.join('\n'));
+        if (!usable) {
+            const QString text = boxes.boxes.value(0);
+            EXPECT_GT(text.indexOf(QStringLiteral("Set python path")), text.indexOf(QLatin1Char('|')) + 1)
+                    << qPrintable(text);
+        }
     }
     closeCollector(window);
 
     // An existing file is never rewritten by the check.
     testutil::writeFile(pythonInstallationPathFile(), "/opt/elsewhere/python3");
-    window.checkPython();
+    {
+        BoxCloser boxes;
+        EXPECT_FALSE(window.checkPython());
+        EXPECT_EQ(boxes.boxes,
+                  QStringList{"Python|The Python interpreter was not found: /opt/elsewhere/python3 (named in "
+                              + pythonInstallationPathFile()
+                              + ").\nInstall Python 3, or choose its interpreter with Configuration > Set "
+                                "Python Path.\n\nPython problem. Set python path (Configure -> set python "
+                                "path)."});
+    }
     EXPECT_EQ(testutil::readFile(pythonInstallationPathFile()), QByteArray("/opt/elsewhere/python3"));
     closeCollector(window);
 }

@@ -3,12 +3,12 @@
 // that the real tester ran in a real engine. The GL case needs a display (the suite runs it under
 // Xvfb) and skips itself on the offscreen platform.
 
+#include "config/colorpalettes.h"
 #include "engine/enginerig.h"
 #include "params/params.h"
 #include "pathview/chartdialog.h"
 #include "pathview/chartmaths.h"
 #include "pathview/glchart.h"
-#include "pathview/pathviewcolors.h"
 #include "tester/graphdata.h"
 
 #include <gtest/gtest.h>
@@ -376,8 +376,8 @@ TEST(ChartGL, TesterChartDialogShowsTheRunAndItsLimits)
 {
     if (!chartHasDisplay())
         GTEST_SKIP() << "needs a display with OpenGL (run under xvfb-run)";
-    pathviewcolors::setSegmentTypeColor(1, QColor(255, 0, 0));
-    pathviewcolors::setSegmentTypeColor(2, QColor(0, 255, 0));
+    colorpalettes::setSegmentTypeColor(1, QColor(255, 0, 0));
+    colorpalettes::setSegmentTypeColor(2, QColor(0, 255, 0));
     enginetest::EngineRig rig;
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.configureMachine()); // 8 mm/s, 100 mm/s², 1000 mm/s³ on X, Y, Z
@@ -462,8 +462,8 @@ TEST(ChartGL, AnimationsFiltersAndTheXyPath)
 {
     if (!chartHasDisplay())
         GTEST_SKIP() << "needs a display with OpenGL (run under xvfb-run)";
-    pathviewcolors::setSegmentTypeColor(1, QColor(255, 0, 0));
-    pathviewcolors::setSegmentTypeColor(2, QColor(0, 255, 0));
+    colorpalettes::setSegmentTypeColor(1, QColor(255, 0, 0));
+    colorpalettes::setSegmentTypeColor(2, QColor(0, 255, 0));
     GLChart chart(rampSeries(4000), 0, 0, 0.0005);
     chart.resize(400, 300);
     chart.show();

@@ -2,10 +2,18 @@
 // cases need a real display (the suite runs them under Xvfb) and skip themselves on the offscreen
 // platform.
 
+#include "config/colorpalettes.h"
+#include "config/datapaths.h"
+#include "config/filesmanager.h"
 #include "engine/enginerig.h"
 #include "pathview/glwidgetmanager.h"
-#include "pathview/pathviewcolors.h"
+#include "pathview/pathviewfactory.h"
 #include "pathview/simglwidget.h"
+#include "screen/engineuiadapter.h"
+#include "screen/inputbinding.h"
+#include "screen/screenmanager.h"
+#include "screen/viewcontrollers.h"
+#include "screen/widgetfactory.h"
 #include "screeneditor/tablewidgetsfactory.h"
 #include "segments/pathsegment.h"
 
@@ -18,7 +26,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonObject>
+#include <QMainWindow>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,20 +50,20 @@ bool hasDisplay()
 
 void setColors()
 {
-    pathviewcolors::setSegmentTypeColor(0, QColor(255, 255, 0));
-    pathviewcolors::setSegmentTypeColor(1, kRapid);
-    pathviewcolors::setSegmentTypeColor(2, kFeed);
-    pathviewcolors::setSegmentTypeColor(3, kArc);
-    pathviewcolors::setBackgroundColor(kBackground);
+    colorpalettes::setSegmentTypeColor(0, QColor(255, 255, 0));
+    colorpalettes::setSegmentTypeColor(1, kRapid);
+    colorpalettes::setSegmentTypeColor(2, kFeed);
+    colorpalettes::setSegmentTypeColor(3, kArc);
+    colorpalettes::setPathViewBackgroundColor(kBackground);
     // Everything else in greys, so that black means "outside the soft limits".
     for (int i = 0; i < 3; ++i) {
-        pathviewcolors::setAxisColor(i, QColor(128, 128, 128 + i));
-        pathviewcolors::setWoAxisColor(i, QColor(100, 100, 100 + i));
+        colorpalettes::setAxisColor(i, QColor(128, 128, 128 + i));
+        colorpalettes::setWorkOffsetAxisColor(i, QColor(100, 100, 100 + i));
     }
-    pathviewcolors::setLetterColor(QColor(200, 200, 200));
-    pathviewcolors::setToolColor(QColor(180, 180, 180));
-    pathviewcolors::setToolLengthColor(QColor(170, 170, 170));
-    pathviewcolors::setSoftLimitColor(QColor(160, 160, 160));
+    colorpalettes::setAxesLettersColor(QColor(200, 200, 200));
+    colorpalettes::setToolCrossColor(QColor(180, 180, 180));
+    colorpalettes::setToolLengthColor(QColor(170, 170, 170));
+    colorpalettes::setSoftLimitColor(QColor(160, 160, 160));
 }
 
 int countColor(const QImage &image, const QColor &c)
@@ -356,6 +366,103 @@ TEST_F(PathViewWidget, LoadedProgramRendersInSegmentColours)
     view.scene.softLimitMin = QVector3D(hi[0] + 5, lo[1], lo[2]);
     const QImage collapsed = view.grabFramebuffer();
     EXPECT_EQ(countGreenish(collapsed), 0);
+}
+
+// The colours of the shipped screen's colors.css reach the pixels of the tool-path view that
+// screen builds: its style sheets go through the screen's colour carriers, and the view from the
+// screen file draws the loaded program, the machine axes, the corner axes, the tool and the
+// velocity strip in them. Nothing here fills the colour table itself.
+TEST_F(PathViewWidget, ShippedScreenColoursReachTheRenderedView)
+{
+    REQUIRE_GL();
+    colorpalettes::resetToDefaults();
+    const QString shippedScreen
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens/default"));
+    const QByteArray css = testutil::readFile(shippedScreen + QStringLiteral("/colors.css"));
+    ASSERT_FALSE(css.isEmpty());
+    // The colour of each role as the shipped style sheet gives it (the light theme's rules).
+    QMap<QString, QColor> shipped;
+    const QRegularExpression rule(QStringLiteral("QLabel\\[type=\"(\\w+)\"\\]\\s*\\{\\s*color:\\s*(#[0-9a-fA-F]+)"));
+    for (auto it = rule.globalMatch(QString::fromUtf8(css)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        shipped.insert(m.captured(1), QColor(m.captured(2)));
+    }
+    for (const char *role : {"segment_G0", "segment_G1", "segment_G2_G3", "segment_empty", "axis_X", "axis_Y",
+                             "tool_cross", "path_view_background"})
+        ASSERT_TRUE(shipped.contains(QLatin1String(role))) << role;
+
+    EngineRig rig;
+    FilesManager::copyDir(shippedScreen, screenDir(QStringLiteral("default")));
+    setCurrentScreenName(QStringLiteral("default"));
+    // As the program's start does: screens build the real view.
+    registerPathViewWidget();
+    WidgetFactory::useEngine(rig.engine.get());
+    ViewController views(rig.engine.get());
+    EngineUiAdapter adapter(rig.engine.get(), &views);
+    InputBinding::useAdapter(&adapter);
+    QMainWindow window;
+    window.resize(1280, 800);
+    {
+        ScreenManager manager(&window, rig.engine.get());
+        manager.warn = [](const QString &, const QString &text) {
+            ADD_FAILURE() << text.toStdString();
+        };
+        int finished = 0;
+        QObject::connect(&manager, &ScreenManager::setScreenFinished_SIG, [&] { ++finished; });
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        manager.executeScreen(true);
+        ASSERT_TRUE(testutil::waitUntil([&] { return finished > 0; }));
+        auto *view = dynamic_cast<SimGLWidget *>(WidgetBase::findById(QStringLiteral("pathView")));
+        ASSERT_NE(view, nullptr) << "the screen file's view is the real one";
+        ASSERT_TRUE(testutil::waitUntil([&] { return view->glReady(); }, 10000));
+
+        ASSERT_TRUE(rig.load("G21 G90\nG0 X10 Y10\nG1 X60 Y10 F600\nG2 X60 Y60 I0 J25\nG1 X10 Y60\nG0 X10 Y10\n"));
+        view->setPerspective(false);
+        view->setStandardView(0);
+        // The whole scene: the machine axes, the corner axes, the tool where the machine stands
+        // and the first rapid from there.
+        const QImage frame = view->grabFramebuffer();
+        saveArtefact(frame, QStringLiteral("pathview_shipped_screen"));
+        saveArtefact(window.grab().toImage(), QStringLiteral("pathview_shipped_screen_window"));
+        EXPECT_EQ(QColor(frame.pixel(3, frame.height() - 3)).rgb(), shipped.value("path_view_background").rgb());
+        for (const char *role : {"segment_G0", "axis_X", "axis_Y", "tool_cross"})
+            EXPECT_GT(countColor(frame, shipped.value(QLatin1String(role))), 20) << role;
+        EXPECT_EQ(countColor(frame, Qt::black), 0) << "no part drawn in a colour the screen did not give";
+        // Framed on the cut: the feed moves and the arc.
+        float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+        for (int type : {2, 3}) {
+            const auto &v = view->pathGroups().group(type).vertexFloats;
+            for (size_t i = 0; i < v.size(); ++i) {
+                lo[i % 3] = std::min(lo[i % 3], v[i]);
+                hi[i % 3] = std::max(hi[i % 3], v[i]);
+            }
+        }
+        GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(lo[0], lo[1], lo[2], 0, 0, 0),
+                                                                 Vector6(hi[0], hi[1], hi[2], 0, 0, 0));
+        view->setStandardView(0);
+        const QImage cut = view->grabFramebuffer();
+        saveArtefact(cut, QStringLiteral("pathview_shipped_screen_cut"));
+        for (const char *role : {"segment_G1", "segment_G2_G3"})
+            EXPECT_GT(countColor(cut, shipped.value(QLatin1String(role))), 20) << role;
+        EXPECT_EQ(countColor(cut, Qt::black), 0);
+
+        // The velocity strip of a feed move: its grid in the empty segment's colour, the curve in
+        // the feed's.
+        const int feedBefore = countColor(cut, shipped.value("segment_G1"));
+        view->putTrajectoryPoint(2, 100.0);
+        for (int i = 0; i < 50; ++i)
+            view->updateTimeout_SLOT();
+        const QImage strip = view->grabFramebuffer();
+        saveArtefact(strip, QStringLiteral("pathview_shipped_screen_strip"));
+        EXPECT_GT(countColor(strip, shipped.value("segment_empty")), 20);
+        EXPECT_GT(countColor(strip, shipped.value("segment_G1")), feedBefore);
+        window.close();
+        manager.closeEditor();
+    }
+    InputBinding::useAdapter(nullptr);
+    WidgetFactory::useEngine(nullptr);
+    GLWidgetManager::instance()->attachEngine(nullptr);
 }
 
 // A short run on the simulator: the manager follows the engine, the strip shows the motion, and

@@ -2,41 +2,44 @@
 // made at construction, machine-side changes reach its relays in this (the GUI) thread, and its
 // requests reach the engine side once.
 #include "config/configuration.h"
+#include "config/datapaths.h"
 #include "engine/enginerig.h"
+#include "keys/keylayer.h"
 #include "machine/iosignalmanager.h"
 #include "params/params.h"
 #include "screen/engineuiadapter.h"
+#include "screen/inputbinding.h"
+#include "screen/screenmanager.h"
 #include "screen/signalsmultiplier.h"
 #include "screen/viewcontrollers.h"
+#include "screen/widgetfactory.h"
 
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
 
-// Members that the machine side does not declare yet: their parts (the torch-height
-// controller's position, deviation and direction reports) come with the torch-height work.
-// Any other failed connection is a fault.
-const QStringList kPendingMembers = {
-        "thcController.thcStateIsOnChanged_SIG(bool)",
-        "thcController.positionDeviationChanged_SIG(double)",
-        "thcController.zeroPositionChanged_SIG(double)",
-        "thcController.currentMovementDirectionIsPositive_SIG(bool)",
-        "thcController.currentMovementDirectionIsNegative_SIG(bool)",
-};
-
-// Partners the program does not have yet.
-const QStringList kAbsentPartners
-        = {"jogKeyControllManager", "thcConfig", "thcAntidive", "thcTorchOnViewer", "thcTorchVoltageController"};
-
 struct AdapterRig
 {
-    AdapterRig() : views(rig.engine.get()), adapter(rig.engine.get(), &views) { }
+    // As in the program: the main window installs the key layer, which hands over the jog-key
+    // switch, before a screen makes the adapter.
+    AdapterRig() : views(rig.engine.get()), keys(installKeys(rig.engine.get())), adapter(rig.engine.get(), &views) { }
+
+    static bool installKeys(Engine *engine)
+    {
+        keylayer::install(engine);
+        return true;
+    }
 
     template<class Ptr>
     QSignalSpy spy(Ptr signal)
@@ -46,30 +49,161 @@ struct AdapterRig
 
     enginetest::EngineRig rig;
     ViewController views;
+    bool keys;
     EngineUiAdapter adapter;
 };
 
-TEST(EngineUiAdapterOnEngine, EveryConnectionToAPresentPartnerSucceeds)
+// Every one of the 207 connections is made, each with its partner: the four torch-height parts
+// that the torch-height controller hands out and the jog-key switch of the key layer included.
+// A connection left without its partner is logged as "no partner" and listed; none may be.
+TEST(EngineUiAdapterOnEngine, EveryConnectionIsMadeWithItsPartner)
 {
     AdapterRig r;
     EXPECT_EQ(r.adapter.connectionCount(), 207);
-    QStringList unexpected;
-    for (const QString &failed : r.adapter.failedConnections()) {
-        bool pending = false;
-        for (const QString &member : kPendingMembers)
-            pending = pending || failed.endsWith(member);
-        if (!pending)
-            unexpected << failed;
-    }
-    EXPECT_TRUE(unexpected.isEmpty()) << qPrintable(unexpected.join('\n'));
-    for (const QString &absent : r.adapter.connectionsWithoutPartner()) {
-        bool known = false;
-        for (const QString &key : kAbsentPartners)
-            known = known || absent.contains(QStringLiteral(" ") + key + QLatin1Char('.'));
-        EXPECT_TRUE(known) << qPrintable(absent);
-    }
+    EXPECT_TRUE(r.adapter.failedConnections().isEmpty()) << qPrintable(r.adapter.failedConnections().join('\n'));
+    EXPECT_TRUE(r.adapter.connectionsWithoutPartner().isEmpty())
+            << qPrintable(r.adapter.connectionsWithoutPartner().join('\n'));
     EXPECT_TRUE(r.adapter.signalsMultiplier()->failedConnections().isEmpty())
             << qPrintable(r.adapter.signalsMultiplier()->failedConnections().join('\n'));
+}
+
+// The torch-height values on screens: each id reads what the machine parameter behind it holds,
+// a request through an output id writes that parameter, and the change comes back through the
+// input id's relay. The shipped default of the THC velocity (parameter 4051) is 10.
+TEST(EngineUiAdapterOnEngine, TorchHeightValuesReadAndWriteTheirParameters)
+{
+    AdapterRig r;
+    Params *params = r.rig.engine->getParams();
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->getParam(4051).getValue(), 10.0);
+    EXPECT_EQ(r.adapter.getDoubleValue(1380), 10.0);
+    EXPECT_EQ(r.adapter.getDoubleOutputValue(1220), 10.0);
+
+    const struct
+    {
+        int input;
+        int output; // 0: no request
+        int param;
+        double written;
+    } rows[] = {
+            {1380, 1220, 4051, 12.5},  {1390, 1230, 4052, 3.25},  {1400, 1240, 4053, 4.5},  {1410, 1250, 4054, 2.75},
+            {1420, 1260, 4055, 0.25},  {1440, 1270, 4061, 55.0},  {1450, 1280, 4063, 1.5},  {1480, 1350, 4072, 70.0},
+            {1490, 1360, 4073, 190.0}, {1500, 1310, 4090, 120.0}, {1510, 1320, 4092, 50.0}, {1520, 1330, 4093, 90.0},
+            {1530, 1340, 4094, 160.0}, {1540, 0, 4091, 0.0},      {1570, 0, 4083, 0.0},     {1580, 0, 4082, 0.0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.input);
+        EXPECT_EQ(r.adapter.getDoubleValue(row.input), params->getParam(row.param).getValue());
+        if (!row.output)
+            continue;
+        EXPECT_EQ(r.adapter.getDoubleOutputValue(row.output), params->getParam(row.param).getValue());
+        auto relay = r.spy(EngineUiAdapter::getDoubleSignal(row.input));
+        Q_EMIT(r.adapter.*EngineUiAdapter::getDoubleSlot(row.output))(row.written);
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] { return !relay.isEmpty() && relay.last().at(0).toDouble() == row.written; }, 5000));
+        EXPECT_EQ(params->getParam(row.param).getValue(), row.written);
+        EXPECT_EQ(r.adapter.getDoubleValue(row.input), row.written);
+        EXPECT_EQ(r.adapter.getDoubleOutputValue(row.output), row.written);
+    }
+
+    // The switches and mode texts read their owners too.
+    const struct
+    {
+        int input;
+        int param;
+    } flags[] = {{1350, 4080}, {1360, 4081}, {1430, 4060}, {1470, 4071}, {1600, 4056}};
+    for (const auto &flag : flags)
+        EXPECT_EQ(r.adapter.getBoolValue(flag.input), params->getParam(flag.param).getValue() != 0.0) << flag.input;
+    EXPECT_FALSE(r.adapter.getStringValue(1370).isEmpty());
+    EXPECT_FALSE(r.adapter.getStringValue(1460).isEmpty());
+    auto reverse = r.spy(EngineUiAdapter::getBoolSignal(1600));
+    Q_EMIT(r.adapter.*EngineUiAdapter::getBoolSlot(1390))(true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !reverse.isEmpty() && reverse.last().at(0).toBool(); }, 5000));
+    EXPECT_TRUE(r.adapter.getBoolValue(1600));
+    EXPECT_EQ(params->getParam(4056).getValue(), 1.0);
+
+    // A request that is no number leaves the value as it was.
+    Q_EMIT(r.adapter.*EngineUiAdapter::getDoubleSlot(1220))(std::numeric_limits<double>::quiet_NaN());
+    QMetaObject::invokeMethod(
+            r.rig.engine.get(), [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(params->getParam(4051).getValue(), 12.5);
+    EXPECT_EQ(r.adapter.getDoubleValue(1380), 12.5);
+
+    // Once the engine has stopped, they read their defaults.
+    r.rig.engine->stop();
+    EXPECT_EQ(r.adapter.getDoubleValue(1380), 0.0);
+    EXPECT_EQ(r.adapter.getDoubleOutputValue(1220), 0.0);
+    EXPECT_FALSE(r.adapter.getBoolValue(1600));
+    EXPECT_EQ(r.adapter.getStringValue(1370), QString());
+}
+
+// On a screen built from its file: a label bound to "THC velocity" shows what a label bound to
+// machine parameter 4051 shows, and a field bound to "Set THC velocity" changes both.
+TEST(EngineUiAdapterOnEngine, TorchHeightBindingsWorkOnAScreen)
+{
+    AdapterRig r;
+    InputBinding::useAdapter(&r.adapter);
+    WidgetFactory::useEngine(r.rig.engine.get());
+    // The engine's screen, "default", is this screen file.
+    QDir().mkpath(screenDir(QStringLiteral("default")));
+    testutil::writeFile(screenColorsPath(QStringLiteral("default")), "QLabel { color: black; }\n");
+    const QJsonObject label{{"typeStr", "Label"},
+                            {"id", "thcVelocity"},
+                            {"display format", "%.2f"},
+                            {"inputs", QJsonObject{{"text", QJsonObject{{"id", 1380}}}}}};
+    const QJsonObject param{{"typeStr", "Label"},
+                            {"id", "param4051"},
+                            {"display format", "%.2f"},
+                            {"inputs", QJsonObject{{"text", QJsonObject{{"id", 1340}, {"paramNr", 4051}}}}}};
+    const QJsonObject field{{"typeStr", "LineEdit"},
+                            {"id", "setThcVelocity"},
+                            {"outputs", QJsonObject{{"returnPressed", QJsonObject{{"id", 1220}}}}}};
+    testutil::writeFile(screenGuiPRth(QStringLiteral("default")),
+                        QJsonDocument(QJsonObject{{"typeStr", "Vertical Layout"},
+                                                  {"id", "root"},
+                                                  {"children", QJsonArray{label, param, field}}})
+                                .toJson());
+    QWidget host;
+    {
+        ScreenManager manager(&host, r.rig.engine.get());
+        manager.warn = [](const QString &, const QString &text) {
+            ADD_FAILURE() << text.toStdString();
+        };
+        manager.executeScreen(true);
+        for (const char *id : {"thcVelocity", "param4051", "setThcVelocity"})
+            ASSERT_NE(WidgetBase::findById(QLatin1String(id)), nullptr) << id;
+        const auto shown = [](const char *id) {
+            return WidgetBase::findById(QLatin1String(id))->qwidget()->property("text").toString();
+        };
+        EXPECT_EQ(shown("thcVelocity"), QStringLiteral("10.00"));
+        EXPECT_EQ(shown("param4051"), QStringLiteral("10.00"));
+
+        auto *edit = qobject_cast<QLineEdit *>(WidgetBase::findById(QStringLiteral("setThcVelocity"))->qwidget());
+        ASSERT_NE(edit, nullptr);
+        host.show();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("7.25"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(testutil::waitUntil(
+                [&] {
+                    return shown("thcVelocity") == QLatin1String("7.25") && shown("param4051") == QLatin1String("7.25");
+                },
+                5000))
+                << shown("thcVelocity").toStdString() << " / " << shown("param4051").toStdString();
+        EXPECT_EQ(r.rig.engine->getParams()->getParam(4051).getValue(), 7.25);
+        // Text that is no number sends nothing: the field shows the value in force again.
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("fast"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->text(), QStringLiteral("7.25"));
+        EXPECT_EQ(r.rig.engine->getParams()->getParam(4051).getValue(), 7.25);
+        manager.closeEditor();
+    }
+    WidgetFactory::useEngine(nullptr);
+    InputBinding::useAdapter(nullptr);
+    WidgetBase::clearIdMap();
 }
 
 // A parameter write requested through an output id reaches the store in the engine thread

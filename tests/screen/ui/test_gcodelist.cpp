@@ -9,6 +9,7 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -120,6 +121,48 @@ TEST_F(GCodeListTest, ProgramLoadAndCloseRefillEveryList)
     EXPECT_TRUE(a->item(1)->icon().isNull());
     a->onGcodeDataChanged_SLOT(EngineError::OtherFailure, {}, true);
     EXPECT_EQ(a->count(), 0);
+}
+
+// A load asked for while a program runs (a script's request for another file) is refused with
+// code 24: the program stays loaded, drawn and running, and so do the rows of every list.
+TEST_F(GCodeListTest, ALoadRefusedDuringARunLeavesEveryListAsItIs)
+{
+    ASSERT_TRUE(rig.readyToRun());
+    auto a = makeList();
+    auto b = makeList();
+    ASSERT_TRUE(rig.rig.load(longProgram(60)));
+    ASSERT_TRUE(testutil::waitUntil([&] { return a->count() > 60 && b->count() == a->count(); }, 5000));
+    const auto rows = [](const GCodeList &list) {
+        QStringList texts;
+        for (int i = 0; i < list.count(); ++i)
+            texts << list.item(i)->text();
+        return texts;
+    };
+    const QStringList program = rows(*a);
+    const QString path = rig.engine()->getGCodeFilePath();
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("other.nc"));
+    ASSERT_TRUE(testutil::writeFile(other, "G21 G90\nG1 X5 F100\n"));
+    // Delivered here after the lists' own deliveries of the same announcement.
+    QList<int> codes;
+    QObject receiver;
+    QObject::connect(rig.engine(), &Engine::gcodeDataLoaded_SIG, &receiver,
+                     [&](EngineError::Code code, QStringList, bool) { codes << int(code); });
+
+    Q_EMIT rig.engine()->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
+    ASSERT_TRUE(rig.rig.waitState(Trajectory));
+    Q_EMIT rig.engine()->loadGCodeFile_SIG(other);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !codes.isEmpty(); }, 10000));
+    EXPECT_EQ(codes, (QList<int>{int(EngineError::DeviceNotInEStopNorIdle)}));
+    EXPECT_EQ(rig.engine()->getState(), Trajectory);
+    EXPECT_EQ(rig.engine()->getGCodeFilePath(), path);
+    EXPECT_EQ(rows(*a), program);
+    EXPECT_EQ(rows(*b), program);
+
+    // The run goes on to its end on the rows it started with.
+    ASSERT_TRUE(rig.rig.waitState(Idle, 60000));
+    EXPECT_EQ(rows(*a), program);
+    EXPECT_TRUE(testutil::waitUntil([&] { return a->currentRow() == a->count() - 1; }, 5000));
 }
 
 // The executed line is clamped to the rows; the same line changes nothing; while a program runs

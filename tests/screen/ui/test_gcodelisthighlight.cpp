@@ -1,6 +1,6 @@
 // The G-code list paints its rows through the G-code highlighter: words in the theme's and the
 // screen's axis colours, comments grey, on the list's own engine.
-#include "config/colortables.h"
+#include "config/colorpalettes.h"
 #include "machinewidgetrig.h"
 #include "screen/gcodehighlighter.h"
 #include "screen/gcodelist.h"
@@ -52,8 +52,8 @@ bool gcodeRowIsBlue(const QColor &c)
 class GCodeListHighlightTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ColorTables::setGCodeAxisColor(0, Qt::red); }
-    void TearDown() override { ColorTables::setGCodeAxisColor(0, QColor()); }
+    void SetUp() override { colorpalettes::setGCodeAxisColor(0, Qt::red); }
+    void TearDown() override { colorpalettes::setGCodeAxisColor(0, QColor()); }
     machinewidgets::Rig rig;
 };
 

@@ -5,8 +5,8 @@
 #include "params/param.h"
 #include "screen/analogiocontrol.h"
 #include "screen/digitaliocontrol.h"
-#include "screen/qledframe.h"
 #include "screeneditor/tablewidgetsfactory.h"
+#include "widgets/qledframe.h"
 #include "widgetsrig.h"
 
 #include <QComboBox>

@@ -8,6 +8,7 @@
 #include "settings/ui/settingsrig.h"
 
 #include "base/mathconstants.h"
+#include "config/filesmanager.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/objectsdebugger.h"
 #include "machine/iofunction.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -151,6 +153,40 @@ TEST(GeneralPage, DefaultsGoToTheEngineAndComeBackAsTheEngineKeepsThem)
         return configValue(QStringLiteral("defaultFro")) == QLatin1String("300")
                && configValue(QStringLiteral("defaultJogStep")) == QLatin1String("0.25");
     });
+}
+
+// "FRO affects G0" shows the setting the profile holds: the shipped template has it on. A click
+// reaches the planner, comes back to the box, and a page made afterwards shows it too.
+TEST(GeneralPage, FroAffectsG0ShowsTheProfilesSetting)
+{
+    settingstest::Rig r;
+    const QString shipped
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("profiles/Template_mill"));
+    ASSERT_TRUE(QFileInfo::exists(shipped + QStringLiteral("/config.xml")));
+    FilesManager::copyDir(shipped, QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
+    setCurrentProfileName(QStringLiteral("Template_mill"));
+    ASSERT_EQ(configValue(QStringLiteral("froForG0")), QStringLiteral("true"));
+    ASSERT_TRUE(r.rig.connect());
+    Engine *e = r.engine();
+    ASSERT_TRUE(waitUntil([&] { return e->isFroForG0(); }));
+
+    auto *w = new ConfigWindow(nullptr, e);
+    w->show();
+    auto *box = child<QCheckBox>(w->findChild<GeneralConfigWidget *>(), "cbFROForG0");
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(waitUntil([&] { return !e->isFroForG0(); }));
+    EXPECT_FALSE(box->isChecked());
+    closeAndWaitForWrite(w, [] { return configValue(QStringLiteral("froForG0")) == QLatin1String("false"); });
+
+    GeneralConfigWidget again(nullptr, e);
+    EXPECT_FALSE(child<QCheckBox>(&again, "cbFROForG0")->isChecked());
+    Q_EMIT e->setFroForG0_SIG(true);
+    EXPECT_TRUE(waitUntil([&] { return child<QCheckBox>(&again, "cbFROForG0")->isChecked(); }));
+    // Once the engine has stopped, it answers that no setting is in force.
+    e->stop();
+    EXPECT_FALSE(e->isFroForG0());
+    setCurrentProfileName(QString());
 }
 
 TEST(GeneralPage, MacAddressIsSentOnlyWhenComplete)
@@ -315,6 +351,15 @@ TEST(AxesPage, RotaryValuesAreShownInDegreesAndSentInRadians)
     typeInto(speed, QStringLiteral("180"));
     EXPECT_TRUE(waitUntil([&] { return speed->text() == QLatin1String("180.0"); }));
     EXPECT_NEAR(d->getAxisHomingSpeed(1), kPi, 1e-9);
+    // A negative homing speed would drive the axis away from its switch: it is refused like any
+    // other value out of range, and the field shows the speed in force again.
+    for (const char *refused : {"-5", "-0.1", "-1e300"}) {
+        QSignalSpy speedSent(d, &DeviceDelegat::setAxisHomingSpeed_SIG);
+        typeInto(speed, QLatin1String(refused));
+        ASSERT_EQ(speedSent.count(), 1) << refused;
+        EXPECT_TRUE(waitUntil([&] { return speed->text() == QLatin1String("180.0"); })) << refused;
+        EXPECT_NEAR(d->getAxisHomingSpeed(1), kPi, 1e-9) << refused;
+    }
     EXPECT_EQ(child<QLabel>(y, "lbHomingSpeedUnits")->text(), QStringLiteral("mm/s"));
     EXPECT_EQ(child<QLabel>(y, "lbSoftLimitPUnits")->text(), QStringLiteral("mm"));
 
@@ -328,7 +373,9 @@ TEST(AxesPage, RotaryValuesAreShownInDegreesAndSentInRadians)
     closeAndWaitForWrite(w, [] {
         bool ok = false;
         const double v = configValue(QStringLiteral("posLimitPlus"), QStringLiteral("axis_1")).toDouble(&ok);
-        return ok && std::fabs(v - kPi / 2) < 1e-12;
+        bool speedOk = false;
+        const double kept = configValue(QStringLiteral("homingSpeed"), QStringLiteral("axis_1")).toDouble(&speedOk);
+        return ok && std::fabs(v - kPi / 2) < 1e-12 && speedOk && std::fabs(kept - kPi) < 1e-5;
     });
 }
 

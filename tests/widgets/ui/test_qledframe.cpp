@@ -1,8 +1,9 @@
 // The lamp frame: its two style sheets (gradient, border, label colour), the colours derived
 // from a lit colour and a text colour, and what it paints.
-#include "machinewidgetrig.h"
-#include "screen/qledframe.h"
+#include "widgets/qledframe.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
@@ -12,6 +13,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Saves the widget's picture as <build>/test-artifacts/widgets/<name>.png; the path, or empty.
+QString saveShot(QWidget *w, const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../test-artifacts/widgets");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    return w->grab().save(path) ? path : QString();
+}
 
 QString sheet(bool border, std::array<int, 9> c)
 {
@@ -162,18 +172,18 @@ TEST(QLedFrame, PaintsTheSheetOfItsState)
     QColor c = at(side, mid.y());
     EXPECT_TRUE(c.red() == c.green() && c.green() == c.blue() && c.red() >= 80 && c.red() <= 140)
             << c.name().toStdString();
-    EXPECT_FALSE(machinewidgets::saveShot(f, QStringLiteral("ledframe-off")).isEmpty());
+    EXPECT_FALSE(saveShot(f, QStringLiteral("ledframe-off")).isEmpty());
     f->setOn();
     c = at(side, mid.y());
     EXPECT_GE(c.red(), 230);
     EXPECT_GE(c.green(), 200);
     EXPECT_LE(c.blue(), 100);
-    EXPECT_FALSE(machinewidgets::saveShot(f, QStringLiteral("ledframe-on")).isEmpty());
+    EXPECT_FALSE(saveShot(f, QStringLiteral("ledframe-on")).isEmpty());
     f->setBorderVisible(true);
     EXPECT_EQ(at(0, mid.y()), QColor(255, 0, 0));
     EXPECT_EQ(at(1, mid.y()), QColor(255, 0, 0));
     EXPECT_NE(at(3, mid.y()), QColor(255, 0, 0));
-    EXPECT_FALSE(machinewidgets::saveShot(f, QStringLiteral("ledframe-on-border")).isEmpty());
+    EXPECT_FALSE(saveShot(f, QStringLiteral("ledframe-on-border")).isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "screen/qledframe.h"
+#include "widgets/qledframe.h"
 
 namespace {
 
