@@ -88,6 +88,7 @@ public:
     int getGCodeLineNr() const override { return 0; }
     double getCurrentXYZVelocity() const override { return 0.0; }
     int getFro() const override { return 100; }
+    double currentSpeedRegulator() const override { return 1.0; }
     void requestState(EngineState) override { }
     void pathSegmentsFinished(const ActSource &) override { }
     void mdiSegmentsFinished(EngineError::Code) override { }

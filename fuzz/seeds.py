@@ -7,6 +7,7 @@ be added by hand: any file in a target's corpus folder is a seed.
 Needs python3-cryptography for the enciphered configuration section."""
 
 import base64
+import json
 import os
 import struct
 import zlib
@@ -325,6 +326,103 @@ def laser_picture_seeds():
     write("laser_picture", "not_a_picture", bytes([0x00 | 3 << 2]) + middle + b"G90\r\nG1X1\r\nM30")
 
 
+# ---- screen files and style sheets ------------------------------------------------------------
+
+SCREEN = os.path.join(HERE, "..", "data", "screens", "default")
+SEED_LIMIT = 8000  # scripts/fuzz.sh runs with -max_len=8192
+
+
+def compact(obj):
+    return json.dumps(obj, separators=(",", ":"), ensure_ascii=False).encode()
+
+
+def screen_parts(widget):
+    """Every subtree of the shipped screen, each as a screen of its own under a vertical layout."""
+    children = list(widget.get("children", []))
+    if isinstance(widget.get("layout"), dict):
+        children += widget["layout"].get("children", [])
+    for child in children:
+        if isinstance(child, dict):
+            yield child
+            yield from screen_parts(child)
+
+
+def screen_file_seeds():
+    with open(os.path.join(SCREEN, "gui.hnscr"), encoding="utf-8") as f:
+        shipped = json.load(f)
+    # Every container of it, and one widget of each leaf type, each within the length limit.
+    leaf_types = set()
+    for part in screen_parts(shipped):
+        kind = part.get("typeStr", "")
+        container = "children" in part or "layout" in part or "widgets" in part
+        if not container:
+            if kind in leaf_types:
+                continue
+            leaf_types.add(kind)
+        root = part if kind.endswith("Layout") else {"typeStr": "Vertical Layout", "id": "root", "children": [part]}
+        data = compact(root)
+        if len(data) <= SEED_LIMIT:
+            write("screen_file", "shipped_" + part.get("id", "part"), data)
+    # Borderline files: a range at the int limits without a maximum, spans and cells at the
+    # layouts' bound, a root that is no layout, an unknown type, containers in containers.
+    write("screen_file", "slider_minimum_at_int_limit", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "HorizontalSlider", "id": "s1", "minimum": -2147483648},
+                     {"typeStr": "Dial", "id": "d1", "maximum": 2147483647, "minimum": -1e308,
+                      "page step": 2147483647, "notches visible": True},
+                     {"typeStr": "ProgressBar", "id": "p1", "minimum": -2147483648, "maximum": 2147483647,
+                      "value": 5},
+                     {"typeStr": "ToolButtonWithProgress", "id": "t1", "minimum": 2147483647}]}))
+    write("screen_file", "grid_spans", compact({
+        "typeStr": "Grid Layout", "id": "root",
+        "children": [{"typeStr": "Label", "id": "a", "row": 999, "col": 999, "rowSpan": 999, "colSpan": 999},
+                     {"typeStr": "Label", "id": "b"},
+                     {"typeStr": "CheckBox", "id": "c", "row": 1, "col": 0}]}))
+    write("screen_file", "form_and_free", compact({
+        "typeStr": "Form Layout", "id": "root",
+        "children": [{"typeStr": "Label", "id": "l", "row": 0, "role": 0},
+                     {"typeStr": "LineEdit", "id": "e", "row": 0, "role": 1},
+                     {"typeStr": "Frame", "id": "f", "row": 1, "role": 2, "layout type": 0,
+                      "layout": {"typeStr": "Free Layout", "id": "free", "children": [
+                          {"typeStr": "PushButton", "id": "b", "geometry": [10, 10, 80, 30]}]}}]}))
+    write("screen_file", "tabs_splitter_scroll", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "TabWidget", "id": "tabs", "position": 0, "children": [
+                         {"typeStr": "TabWidgetFrame", "id": "page1", "layout type": 2,
+                          "layout": {"typeStr": "Vertical Layout", "id": "pl", "children": [
+                              {"typeStr": "OffsetTable", "id": "offsets"}]}}]},
+                     {"typeStr": "Splitter", "id": "split", "position": 1, "widgets": {
+                         "widgets": [{"typeStr": "GCodeList", "id": "list", "position": 0},
+                                     {"typeStr": "PythonConsole", "id": "console", "position": 1}],
+                         "sizes": [100, 200]}},
+                     {"typeStr": "ScrollArea", "id": "scroll", "position": 2, "layout type": 1,
+                      "layout": {"typeStr": "Horizontal Layout", "id": "sl", "children": [
+                          {"typeStr": "AnalogIOControl", "id": "aio"},
+                          {"typeStr": "DigitalIOControl", "id": "dio"},
+                          {"typeStr": "AutoFrame", "id": "auto"}]}}]}))
+    write("screen_file", "root_no_layout", compact({"typeStr": "Splitter", "id": "root"}))
+    write("screen_file", "unknown_type", compact({
+        "typeStr": "Vertical Layout", "children": [{"typeStr": "Slider", "id": "x"}]}))
+
+
+def style_sheet_seeds():
+    with open(os.path.join(SCREEN, "colors.css"), "rb") as f:
+        write("style_sheet", "shipped_colors", f.read())
+    write("style_sheet", "carriers", (
+        b'QLabel[type="segment_G1"] { color: #00ff00; }\n'
+        b'QLabel[type="segment_G0"][darkTheme="true"] { color: rgba(255, 0, 0, 128); }\n'
+        b'QLabel[type="path_view_background"] { color: hsv(200, 255, 40); }\n'
+        b'QLabel[type="segment_synch_io"] { color: palette(highlight); }\n'))
+    write("style_sheet", "widgets", (
+        b'QToolButton { border: 3px solid #333; border-radius: 8px; padding: 4px; '
+        b'background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fff, stop:1 #888); }\n'
+        b'QSlider::groove:horizontal { height: 9999px; margin: -5px 0; }\n'
+        b'QSlider::handle:horizontal { width: 0px; image: url(none.png); }\n'
+        b'QProgressBar::chunk { width: 1px; margin: 0.5px; }\n'
+        b'[id="w0"] { font-size: 400px; font-family: "DejaVu Sans"; }\n'))
+    write("style_sheet", "broken", b'QLabel { color: #12; border: ; } } { QWidget[ { font: ; \n/* unclosed')
+
+
 if __name__ == "__main__":
     archive_seeds()
     config_seeds()
@@ -334,3 +432,5 @@ if __name__ == "__main__":
     devicelog_seeds()
     firmwareimage_seeds()
     laser_picture_seeds()
+    screen_file_seeds()
+    style_sheet_seeds()

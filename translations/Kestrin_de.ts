@@ -464,6 +464,29 @@ bevor Sie das Autotuning starten.</translation>
     </message>
 </context>
 <context>
+    <name>BoundedFile</name>
+    <message>
+        <source>The file does not exist.</source>
+        <translation>Die Datei existiert nicht.</translation>
+    </message>
+    <message>
+        <source>It is not a regular file (a folder, a device or a pipe).</source>
+        <translation>Sie ist keine reguläre Datei (ein Ordner, ein Gerät oder eine Pipe).</translation>
+    </message>
+    <message>
+        <source>It is larger than the limit of %1 MB.</source>
+        <translation>Sie ist größer als die Grenze von %1 MB.</translation>
+    </message>
+    <message>
+        <source>It could not be opened: %1</source>
+        <translation>Sie konnte nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>It could not be read: %1</source>
+        <translation>Sie konnte nicht gelesen werden: %1</translation>
+    </message>
+</context>
+<context>
     <name>CVAngleVisualisationWidget</name>
     <message>
         <source>Exact Stop + tangential Z lift</source>
@@ -1340,6 +1363,10 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
     <message>
         <source>Loading GCode File. Please wait.</source>
         <translation>G-Code-Datei wird geladen. Bitte warten.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open file: &apos;%1&apos;</source>
+        <translation>Datei kann nicht geöffnet werden: &apos;%1&apos;</translation>
     </message>
 </context>
 <context>
@@ -4244,6 +4271,34 @@ Profil behalten?</translation>
         <source>Can&apos;t copy screen.</source>
         <translation>Bildschirm kann nicht kopiert werden.</translation>
     </message>
+    <message>
+        <source>The default screen is shown instead.</source>
+        <translation>Stattdessen wird der Standardbildschirm angezeigt.</translation>
+    </message>
+    <message>
+        <source>An empty screen is shown instead.</source>
+        <translation>Stattdessen wird ein leerer Bildschirm angezeigt.</translation>
+    </message>
+    <message>
+        <source>%1 (at byte %2).</source>
+        <translation>%1 (bei Byte %2).</translation>
+    </message>
+    <message>
+        <source>The screen file %1 could not be loaded: %2</source>
+        <translation>Die Bildschirmdatei %1 konnte nicht geladen werden: %2</translation>
+    </message>
+    <message>
+        <source>the widget type &quot;%1&quot; is unknown.</source>
+        <translation>der Widget-Typ &quot;%1&quot; ist unbekannt.</translation>
+    </message>
+    <message>
+        <source>its outermost widget &quot;%1&quot; is no layout.</source>
+        <translation>sein äußerstes Widget &quot;%1&quot; ist kein Layout.</translation>
+    </message>
+    <message>
+        <source>The style sheet %1 is not used: %2</source>
+        <translation>Das Stylesheet %1 wird nicht verwendet: %2</translation>
+    </message>
 </context>
 <context>
     <name>ScreensDialog</name>
@@ -4579,6 +4634,10 @@ Profil behalten?</translation>
     <message>
         <source>Setting screen</source>
         <translation>Bildschirm wird eingerichtet</translation>
+    </message>
+    <message>
+        <source>Creating widgets and layouts (%1 of %2)</source>
+        <translation>Widgets und Layouts werden erstellt (%1 von %2)</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "config/xmldepth.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <climits>
@@ -51,13 +52,29 @@ void Archiver::pack(const QString &source, const QString &archive)
 {
     if (!QFileInfo::exists(source))
         throw TextException(KESTRIN_SIG + QStringLiteral(": source path doesn't exist"));
+    // Written whole under a hidden name beside the archive and renamed when complete: a kill part
+    // way leaves no truncated archive under the archive's name.
+    const QString part = FilesManager::partPath(archive);
     try {
+        const QFileInfo target(archive);
+        if (target.exists()) {
+            // Refused by the archive writer itself, with its text, before anything is written.
+            FilesManager::appendTextToFile(archive, QString());
+        }
+        if (target.exists() || target.isSymLink())
+            throw TextException(KESTRIN_SIG + QStringLiteral(": file exists (") + archive + QLatin1Char(')'));
         const QByteArray data = putFilesInByteArray(source);
         const QByteArray index = getTreeXML(source, crcOf(data.constData(), data.size())).toUtf8();
         const QByteArray header = putNumberInByteArray(index.size());
-        FilesManager::appendTextToFile(archive, QString::fromUtf8(header + index));
-        FilesManager::appendDataToFile(archive, data);
+        FilesManager::remove(part); // left by an interrupted pack
+        FilesManager::appendDataToFile(part, header + index);
+        FilesManager::appendDataToFile(part, data);
+        FilesManager::rename(part, target.fileName());
     } catch (const TextException &e) {
+        try {
+            FilesManager::remove(part);
+        } catch (const TextException &) {
+        }
         throw TextException::chained(KESTRIN_SIG, spacedArrow, e);
     }
 }
@@ -226,6 +243,55 @@ QString Archiver::getArchiveXmlRootName(const QString &archive)
         return root.toElement().attribute(QStringLiteral("name"));
     } catch (const TextException &e) {
         throw TextException::chained(KESTRIN_SIG, arrow, e);
+    }
+}
+
+namespace {
+
+// The end of the furthest file data the index names below the node (0 when none).
+qint64 furthestDataEnd(const QDomNode &parent)
+{
+    qint64 end = 0;
+    for (QDomNode node = parent.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.tagName() == QLatin1String("file")) {
+            bool startOk = false;
+            bool sizeOk = false;
+            const qint64 start = element.attribute(QStringLiteral("startByte")).toLongLong(&startOk);
+            const qint64 size = element.attribute(QStringLiteral("size")).toLongLong(&sizeOk);
+            if (!startOk || !sizeOk || start < 0 || size < 0)
+                return -1;
+            end = qMax(end, start + size);
+        }
+        const qint64 inner = furthestDataEnd(node);
+        if (inner < 0)
+            return -1;
+        end = qMax(end, inner);
+    }
+    return end;
+}
+
+} // namespace
+
+bool Archiver::isWhole(const QString &archive)
+{
+    QFile file(archive);
+    if (!QFileInfo(archive).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 fileSize = file.size();
+    const QByteArray header = file.read(headerLength);
+    bool ok = false;
+    const qint64 length = header.trimmed().toLongLong(&ok);
+    if (header.size() != headerLength || !ok || length < 0 || length > fileSize - headerLength)
+        return false;
+    const QByteArray head = header + file.read(length);
+    try {
+        int xmlLength = 0;
+        const QDomDocument doc = getXmlFromArchiveData(head, &xmlLength);
+        const qint64 end = furthestDataEnd(doc);
+        return end >= 0 && end <= fileSize - headerLength - xmlLength;
+    } catch (const TextException &) {
+        return false;
     }
 }
 

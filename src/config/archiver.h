@@ -13,7 +13,8 @@ class Archiver
 {
 public:
     // Packs a folder tree (or a single file) into a new archive file; the archive must not exist,
-    // its folder is created when missing. Hidden and system entries are not archived.
+    // its folder is created when missing. Hidden and system entries are not archived. The archive
+    // is written under FilesManager::partPath and takes its name only when complete.
     static void pack(const QString &source, const QString &archive);
     // Recreates the archived tree inside the destination folder, under newName when it is not
     // empty. Every name taken from the archive (and newName) must be one plain path component;
@@ -23,6 +24,10 @@ public:
     static QString getArchiveXmlRootName(const QString &archive);
     // True when the archive reads, its index parses and its CRC matches; never throws.
     static bool checkArchive(const QString &archive);
+    // True when the archive is whole: its index parses and every byte of file data it names is
+    // there. Reads the header and the index only, so it is cheap where checkArchive reads and
+    // checks everything; an archive cut short fails it. Never throws.
+    static bool isWhole(const QString &archive);
 
     static QByteArray getArchiveData(const QString &archive);
     // The parsed index of a whole archive's bytes; xmlLength receives N.

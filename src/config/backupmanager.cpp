@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 const QString kStampFormat = QStringLiteral("yyyyMMddhhmmss");
@@ -71,13 +73,21 @@ QList<BackupEntry> listBackups()
     return result;
 }
 
-// Positions in the newest-first list that the thinning deletes.
-QList<int> selectIndexesToDelete(const QList<QDateTime> &newestFirst, const QDate &today)
+// Positions in the newest-first list that the thinning deletes. isIntact, when given, is asked
+// about every backup that would be kept: one that fails it takes no place among the kept ones
+// and stays where it is (it goes once the thinning would delete it anyway).
+QList<int> selectIndexesToDelete(const QList<QDateTime> &newestFirst, const QDate &today,
+                                 const std::function<bool(int)> &isIntact = {})
 {
     QList<int> doomed;
     QDate reference = today;
-    int daily = 0, weekly = 0, monthly = 0, yearly = 0;
-    for (int i = BackupManager::keepNewest; i < newestFirst.size(); ++i) {
+    int newest = 0, daily = 0, weekly = 0, monthly = 0, yearly = 0;
+    for (int i = 0; i < newestFirst.size(); ++i) {
+        if (newest < BackupManager::keepNewest) {
+            if (!isIntact || isIntact(i))
+                ++newest;
+            continue;
+        }
         const QDate d = newestFirst.at(i).date();
         int *counter = nullptr;
         bool qualifies = false;
@@ -95,6 +105,8 @@ QList<int> selectIndexesToDelete(const QList<QDateTime> &newestFirst, const QDat
             qualifies = d <= QDate(reference.year() - 1, 12, 31);
         }
         if (qualifies) {
+            if (isIntact && !isIntact(i))
+                continue;
             ++*counter;
             reference = d;
         } else {
@@ -133,6 +145,8 @@ void BackupManager::deleteBackup(const QDateTime &dateTime)
 void BackupManager::makeBackup()
 {
     try {
+        // A backup that a kill interrupted left only its hidden part file.
+        FilesManager::removeLeftoverParts(backupDir());
         Archiver::pack(profileDir(), getBackupPath(QDateTime::currentDateTime()));
         pruneBackups();
     } catch (const TextException &e) {
@@ -157,7 +171,13 @@ void BackupManager::pruneBackups()
     QList<QDateTime> dates;
     for (const BackupEntry &e : entries)
         dates.append(e.when);
-    for (int i : selectIndexesToDelete(dates, QDate::currentDate())) {
+    // An archive cut short (as a kill left one before backups were written whole under a part
+    // name) never holds the place of a good one. The check reads only each archive's index: the
+    // whole check's CRC over every kept backup would cost every exit backup seconds.
+    const auto intact = [&entries](int i) {
+        return Archiver::isWhole(entries.at(i).path);
+    };
+    for (int i : selectIndexesToDelete(dates, QDate::currentDate(), intact)) {
         const QString &path = entries.at(i).path;
         try {
             FilesManager::remove(path);

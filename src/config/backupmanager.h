@@ -15,9 +15,12 @@ public:
     static QList<QDateTime> getBackupDates();
     static QString getBackupPath(const QDateTime &dateTime);
     static void deleteBackup(const QDateTime &dateTime);
-    // Archives the current profile as a new backup stamped now, then thins the backups.
+    // Archives the current profile as a new backup stamped now (written whole under a hidden part
+    // name, then renamed; part files a kill left are removed first), then thins the backups.
     static void makeBackup();
-    // Thins the backups by the rule of selectBackupsToDelete, with today's local date.
+    // Thins the backups by the rule of selectBackupsToDelete, with today's local date. An archive
+    // that is not whole (Archiver::isWhole: cut short) takes no place among the kept ones: it is
+    // passed over where it would be kept and deleted where any backup would be.
     static void pruneBackups();
     // Which backups the thinning deletes, given the list newest first: the 30 newest stay;
     // after them up to 7 daily, 4 weekly, 12 monthly and 10 yearly backups are kept, each

@@ -1,10 +1,13 @@
 #include "config/configfile.h"
 #include "config/configlist.h"
+
+#include "base/boundedfile.h"
 #include "config/configlog.h"
 #include "config/textexception.h"
 #include "config/xmldepth.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QSaveFile>
@@ -266,20 +269,34 @@ bool ConfigList::write(const QString &filePath)
 
 // An empty, unreadable or unparseable file is a failed read: the caller must not go on as if
 // the profile held no settings, or a later save would replace a damaged profile with defaults.
-bool ConfigList::read(const QString &filePath)
+bool ConfigList::read(const QString &filePath, QString *refusal)
 {
     clearChildren();
+    if (refusal)
+        refusal->clear();
 
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Only a regular file of a bounded size: a gigabyte of comment or of zero bytes would keep
+    // the reading thread and the waiting engine busy for minutes.
+    const boundedfile::Result file = boundedfile::read(filePath, boundedfile::kMaxConfigFileBytes);
+    switch (file.status) {
+    case boundedfile::Status::Ok:
+        break;
+    case boundedfile::Status::Missing:
+    case boundedfile::Status::OpenFailed:
         qCCritical(lcConfig, "Can't open XML configuration file!");
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        qCCritical(lcConfig).noquote() << "Can't read XML configuration file:" << filePath << file.errorString();
+    case boundedfile::Status::ReadFailed:
+        qCCritical(lcConfig).noquote() << "Can't read XML configuration file:" << filePath << file.error;
+        return false;
+    default: {
+        const QString reason = boundedfile::reasonText(file, boundedfile::kMaxConfigFileBytes);
+        qCCritical(lcConfig).noquote() << "XML configuration file" << filePath << "refused:" << reason;
+        if (refusal)
+            *refusal = QDir::toNativeSeparators(filePath) + QStringLiteral(": ") + reason;
         return false;
     }
+    }
+    const QByteArray &bytes = file.bytes;
 
     // Refused before the DOM parser and the node loader, which both recurse per level.
     const QString nesting = xmlNestingError(bytes);

@@ -48,8 +48,10 @@ public:
     int getCursor() const { return m_cursor; }
     void advanceCursor() { ++m_cursor; }
 
-    // The profile file form of the tree (XML, enciphered sections, legacy renames).
-    bool read(const QString &filePath);
+    // The profile file form of the tree (XML, enciphered sections, legacy renames). read takes
+    // only a regular file of at most boundedfile::kMaxConfigFileBytes; a file it refuses for that
+    // rule gives the path and the reason for the operator in *refusal (empty for every other failure).
+    bool read(const QString &filePath, QString *refusal = nullptr);
     bool write(const QString &filePath);
     // The XML text of the tree rooted here, as write() stores it (enciphered sections included);
     // a null text when it cannot be formed, with the reason in *error when given.

@@ -82,6 +82,7 @@ bool ConfigManager::readConfig()
 {
     m_readPending = false;
     m_configLoaded = false;
+    m_readRefusal.clear();
     if (m_state == Reading)
         return false;
     if (m_state == Writing) {
@@ -173,7 +174,12 @@ void ConfigManager::stopWriteTimer()
 
 bool ConfigManager::readInSeparateThread(ConfigList *tree)
 {
-    return runOnProfileFile(QString::fromUtf8(Q_FUNC_INFO), [tree](const QString &path) { return tree->read(path); });
+    // The reason is written by the pool thread and read here after the wait for it has ended.
+    QString refusal;
+    const bool ok = runOnProfileFile(QString::fromUtf8(Q_FUNC_INFO),
+                                     [tree, &refusal](const QString &path) { return tree->read(path, &refusal); });
+    m_readRefusal = refusal;
+    return ok;
 }
 
 bool ConfigManager::writeInSeparateThread(ConfigList *tree)

@@ -32,6 +32,9 @@ public:
     // Reads the file and applies it through the provider; false when the file could not be read
     // or another operation was running.
     bool readConfig();
+    // Why the last read refused the file before parsing it (not a regular file, larger than the
+    // limit), for the operator; empty after a read that got past that point or did not run.
+    QString lastReadRefusal() const { return m_readRefusal; }
     void setWritesBlocked(bool blocked);
     // Waits until no file work runs (when called from another thread), then blocks writes and
     // clears the pending and loaded flags.
@@ -64,4 +67,5 @@ private:
     bool m_readPending = false;
     bool m_configLoaded = false;
     QTimer m_writeTimer;
+    QString m_readRefusal;
 };

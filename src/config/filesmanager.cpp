@@ -2,6 +2,7 @@
 #include "config/datapaths.h"
 #include "config/textexception.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -160,4 +161,29 @@ QString FilesManager::getUniqueDir(const QString &parent, const QString &name)
     for (int n = 1; QFileInfo(candidate).isDir(); ++n)
         candidate = parent + QLatin1Char('/') + name + QLatin1Char('_') + QString::number(n);
     return candidate;
+}
+
+QString FilesManager::partPath(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+}
+
+QStringList FilesManager::removeLeftoverParts(const QString &folder)
+{
+    QStringList removed;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (name.size() <= 6 || !name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".part")))
+            continue;
+        try {
+            remove(entry.filePath());
+            removed << name;
+        } catch (const TextException &e) {
+            qWarning().noquote() << e.text();
+        }
+    }
+    return removed;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Stateless file and folder operations used for every change on disk by archives, backups and
 // the profile and screen dialogs. Every failure throws a TextException (config/textexception.h)
@@ -31,6 +32,14 @@ public:
     static void copyDir(const QString &source, const QString &destination);
     // The first of parent/name, parent/name_1, parent/name_2, ... that does not exist as a folder.
     static QString getUniqueDir(const QString &parent, const QString &name);
+
+    // Where a file or folder is made before it takes its name, so that a kill part way leaves no
+    // half-made entry under that name: the hidden ".<name>.part" beside it (left out of the
+    // profile and backup lists, which skip hidden entries and names without a stamp).
+    static QString partPath(const QString &path);
+    // Removes what an interrupted make left in the folder (its ".<name>.part" entries, never
+    // following links); returns their names. A failure to remove one is logged and passed over.
+    static QStringList removeLeftoverParts(const QString &folder);
 
 private:
     static void writeNewFile(const QString &signature, const QString &path, const QByteArray &data);

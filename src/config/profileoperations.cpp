@@ -6,10 +6,13 @@
 #include "config/filesmanager.h"
 #include "config/textexception.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <functional>
 
 namespace profileops {
 
@@ -58,40 +61,59 @@ void makeConfigXML(const QString &path)
         throw TextException(QStringLiteral("Can't make config.xml"));
 }
 
-void createProfile(const QString &name)
+namespace {
+
+// Makes a profile folder under its hidden part name (FilesManager::partPath), then gives it the
+// profile's name: a kill part way leaves no half-made profile that the list would offer, only a
+// hidden leftover that the next start removes. A failure removes what was made.
+void makeProfileFolder(const QString &name, const std::function<void(const QString &part)> &fill)
 {
     const QString folder = profileFolder(name);
-    if (QFileInfo::exists(folder))
+    if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
         throw TextException(QStringLiteral("Profile \"%1\" exists.").arg(name));
-    if (!QDir().mkpath(folder))
-        throw TextException(QStringLiteral("No permission."));
+    const QString part = FilesManager::partPath(folder);
     try {
-        const QString scripts = QDir(folder).filePath(QStringLiteral("scripts"));
+        FilesManager::remove(part); // left by an interrupted make
+        fill(part);
+        FilesManager::rename(part, name);
+    } catch (const TextException &) {
+        removeQuietly(part);
+        throw;
+    }
+}
+
+} // namespace
+
+void createProfile(const QString &name)
+{
+    makeProfileFolder(name, [](const QString &part) {
+        if (!QDir().mkpath(part))
+            throw TextException(QStringLiteral("No permission."));
+        const QString scripts = QDir(part).filePath(QStringLiteral("scripts"));
         if (QFileInfo(defaultScriptsDir()).isDir())
             FilesManager::copyDir(defaultScriptsDir(), scripts);
         else
             QDir().mkpath(scripts);
-        makeConfigXML(QDir(folder).filePath(QStringLiteral("config.xml")));
-    } catch (const TextException &) {
-        removeQuietly(folder);
-        throw;
-    }
+        makeConfigXML(QDir(part).filePath(QStringLiteral("config.xml")));
+    });
 }
 
 void copyProfile(const QString &source, const QString &name)
 {
     const QString from = profileFolder(source);
-    const QString folder = profileFolder(name);
-    if (QFileInfo::exists(folder))
+    if (QFileInfo::exists(profileFolder(name)))
         throw TextException(QStringLiteral("Profile \"%1\" exists.").arg(name));
     if (!QFileInfo(from).isDir())
         throw TextException(QStringLiteral("No profile \"%1\".").arg(source));
-    try {
-        FilesManager::copyDir(from, folder);
-    } catch (const TextException &) {
-        removeQuietly(folder);
-        throw;
-    }
+    makeProfileFolder(name, [&from](const QString &part) { FilesManager::copyDir(from, part); });
+}
+
+QStringList removeInterruptedLeftovers()
+{
+    const QStringList removed = FilesManager::removeLeftoverParts(profilesDir());
+    for (const QString &name : removed)
+        qWarning().noquote() << "Removed the leftover of an interrupted profile operation:" << name;
+    return removed;
 }
 
 void deleteProfile(const QString &name)
@@ -104,9 +126,7 @@ void exportProfile(const QString &name, const QString &archive)
     const QString folder = profileFolder(name);
     if (!QFileInfo(folder).isDir())
         throw TextException(QStringLiteral("No profile \"%1\".").arg(name));
-    const QFileInfo target(archive);
-    const QString temporary
-            = target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".part"));
+    const QString temporary = FilesManager::partPath(archive);
     removeQuietly(temporary);
     try {
         Archiver::pack(folder, temporary);
@@ -137,12 +157,23 @@ void importProfile(const QString &archive, const QString &newName)
     const QString folder = profileFolder(name);
     if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
         throw TextException(QStringLiteral("Profile \"%1\" exists.").arg(name));
+    // Unpacked inside a hidden part folder, then moved out under the profile's name once whole.
+    const QString part = FilesManager::partPath(folder);
     try {
-        Archiver::unpack(archive, profilesDir(), newName);
+        FilesManager::remove(part); // left by an interrupted import
+        if (!QDir().mkpath(part))
+            throw TextException(QStringLiteral("No permission."));
+        Archiver::unpack(archive, part, name);
+        const QString unpacked = QDir(part).filePath(name);
+        if (!QFileInfo(unpacked).isDir() || QFileInfo(unpacked).isSymLink())
+            throw TextException(QStringLiteral("The archive holds no profile folder"));
+        if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink() || !QDir().rename(unpacked, folder))
+            throw TextException(QStringLiteral("Can't create ") + folder);
     } catch (const TextException &) {
-        removeQuietly(folder);
+        removeQuietly(part);
         throw;
     }
+    removeQuietly(part);
 }
 
 QStringList scriptFiles(const QString &folder)

@@ -5,8 +5,10 @@
 
 // The operations on the profile folders that the profile dialog offers. Every path is built from
 // the profiles folder and a name that follows the name rule; none of them changes the
-// program-wide current profile. Failures throw a TextException (config/textexception.h); a
-// create, copy or unpack that fails removes the folder it had begun.
+// program-wide current profile. Failures throw a TextException (config/textexception.h). A
+// create, copy or import makes the folder under a hidden part name beside it and renames it when
+// complete (a failure removes it), so that a kill part way leaves no half-made profile; the
+// program's start removes such leftovers (removeInterruptedLeftovers).
 namespace profileops {
 
 // "^[_a-zA-Z0-9-]+$" over the whole name.
@@ -21,6 +23,9 @@ QStringList listProfiles();
 // "Engine" root.
 void createProfile(const QString &name);
 void copyProfile(const QString &source, const QString &name);
+// Removes the hidden leftovers of a create, copy or import that a kill interrupted; returns
+// their names.
+QStringList removeInterruptedLeftovers();
 // Removes the folder with its content; links inside it are removed, never followed.
 void deleteProfile(const QString &name);
 // Packs the profile into a temporary file next to the archive, then renames it over the archive.

@@ -2,6 +2,7 @@
 
 #include "base/objectthread.h"
 #include "config/configlist.h"
+#include "device/connectionkinds.h"
 #include "device/devicedelegat.h"
 #include "device/devicelogging.h"
 #include "machine/iofunction.h"
@@ -9,10 +10,8 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 
-namespace {
-constexpr Qt::ConnectionType U = Qt::UniqueConnection;
-constexpr Qt::ConnectionType A = Qt::AutoConnection;
-} // namespace
+using devicewiring::A;
+using devicewiring::U;
 
 Device::Device(QObject *parent, quint16 controllerPort)
     : QObjectConf(parent), m_thread(nullptr), m_driver(nullptr, controllerPort)
@@ -296,6 +295,10 @@ void Device::createConnections()
 #define KESTRIN_DOWN_AUTO(name, params) connect(this, &D::name, drv, &X::name, A);
     KESTRIN_DEVICE_CHECKED_COMMANDS(KESTRIN_DOWN_AUTO)
 #undef KESTRIN_DOWN_AUTO
+    // Points go on in the sender's thread (the link's, for the points maker's answer); the link
+    // takes them into its own thread (Driverx::connectLink).
+    disconnect(this, &D::executePoints_SIG, drv, &X::executePoints_SIG);
+    connect(this, &D::executePoints_SIG, drv, &X::executePoints_SIG, Qt::DirectConnection);
     connect(this, &D::cleanup_SIG, drv, &X::cleanup_SIG, A);
     connect(this, qOverload<IOPinDescriptor, IOPinVal>(&D::setIOValue_SIG), drv,
             qOverload<IOPinDescriptor, IOPinVal>(&X::setIOValue_SIG), U);

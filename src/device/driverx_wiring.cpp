@@ -3,6 +3,7 @@
 
 #include "device/driverx.h"
 
+#include "device/connectionkinds.h"
 #include "device/devicelogging.h"
 #include "machine/emergencycontroller.h"
 #include "machine/psupplymanager.h"
@@ -11,10 +12,8 @@
 
 #include <QSignalBlocker>
 
-namespace {
-constexpr Qt::ConnectionType U = Qt::UniqueConnection;
-constexpr Qt::ConnectionType A = Qt::AutoConnection;
-} // namespace
+using devicewiring::A;
+using devicewiring::U;
 
 void Driverx::createConnections()
 {
@@ -144,7 +143,9 @@ void Driverx::connectLink()
     KESTRIN_TO_LINK(motionKitAutoZeroOffset_SIG, U)
     KESTRIN_TO_LINK(stopHoming_SIG, A)
     KESTRIN_TO_LINK(stopAutotuningAxis_SIG, A)
-    KESTRIN_TO_LINK(executePoints_SIG, U)
+    // In the sender's thread: the points maker answers on the link's thread, and the link's relay
+    // queues points sent from any other.
+    connect(this, &D::executePoints_SIG, l, &L::executePoints_SIG, Qt::DirectConnection);
     KESTRIN_TO_LINK(homeAxisInPlace_SIG, U)
     KESTRIN_TO_LINK(resetMaxErr_SIG, U)
     KESTRIN_TO_LINK(offOutsInEstopChanged_SIG, U)

@@ -1,13 +1,16 @@
 #include "editors/gcodeeditwindow.h"
 
+#include "base/boundedfile.h"
 #include "config/datapaths.h"
 #include "config/ui/fileloader.h"
 #include "editors/textedit.h"
+#include "interpreter/gcodeinterpreter.h"
 #include "screen/gcodehighlighter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -109,6 +112,11 @@ GCodeEditWindow::GCodeEditWindow(QWidget *parent) : TextEditorWindow(parent)
     askSavePath = [this](const QString &current) {
         return QFileDialog::getSaveFileName(this, tr("Save G-Code"), current, tr("G-Code (*.nc *.ngc *.tap)"));
     };
+    reportRefusal = [this](const QString &title, const QString &text, const QString &reason) {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+        box.setInformativeText(reason);
+        box.exec();
+    };
     askMaybeSave = [] {
         QMessageBox box;
         box.setText(tr("The document has been modified."));
@@ -179,9 +187,22 @@ void GCodeEditWindow::openGCodeFile_SLOT(const QString &given)
     if (m_save->isEnabled() && !maybeSave())
         return;
     const QString path = given.isEmpty() ? askOpenPath() : given;
-    QFile file(path);
+    // The loader's rule: a regular file of at most the size the loader takes, checked and read
+    // before the busy box shows. A file that does not open is not reported, the others are.
+    const boundedfile::Result read = path.isEmpty() ? boundedfile::Result{boundedfile::Status::Missing, {}, {}}
+                                                    : boundedfile::read(path, GCodeInterpreter::kMaxProgramFileBytes);
+    switch (read.status) {
+    case boundedfile::Status::Ok:
+    case boundedfile::Status::Missing:
+    case boundedfile::Status::OpenFailed:
+        break;
+    default:
+        reportRefusal(tr("Open file"), tr("Can't open file: '%1'").arg(QDir::toNativeSeparators(path)),
+                      boundedfile::reasonText(read, GCodeInterpreter::kMaxProgramFileBytes));
+        break;
+    }
     // The path and title change only once the file has been read.
-    if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) {
+    if (read.ok()) {
         QMessageBox busy(QMessageBox::NoIcon, tr("Loading GCode File"), tr("Loading GCode File. Please wait."),
                          QMessageBox::NoButton);
         QWidget *buttonRow = nullptr;
@@ -202,11 +223,9 @@ void GCodeEditWindow::openGCodeFile_SLOT(const QString &given)
         if (buttonRow)
             buttonRow->hide();
         QCoreApplication::processEvents();
-        const QByteArray bytes = file.readAll();
-        file.close();
         m_path = path;
         setTitleFor(path);
-        m_edit->setPlainText(QString::fromUtf8(bytes));
+        m_edit->setPlainText(QString::fromUtf8(read.bytes));
         m_find->setEnabled(true);
         m_saveAs->setEnabled(true);
         m_save->setEnabled(false);

@@ -8,7 +8,8 @@ class GCodeEditorHighlighter;
 class QAction;
 class TextEdit;
 
-// Reads and edits a G-code program as text (UTF-8, lines ending in a line feed). Made once by the
+// Reads and edits a G-code program as text (UTF-8, lines ending in a line feed). It opens what
+// the program loader would read: a regular file of at most GCodeInterpreter::kMaxProgramFileBytes. Made once by the
 // main window and kept hidden between uses; closing it only hides it. Saving does not reload
 // the program into the machine.
 class GCodeEditWindow : public TextEditorWindow
@@ -20,6 +21,9 @@ public:
     std::function<QString(const QString &current)> askSavePath;
     // QMessageBox::Save, Discard or Cancel.
     std::function<int()> askMaybeSave;
+    // Tells the operator why a file was refused (not a regular file, larger than the program
+    // loader takes, a read error): a warning box unless replaced.
+    std::function<void(const QString &title, const QString &text, const QString &reason)> reportRefusal;
 
     explicit GCodeEditWindow(QWidget *parent = nullptr);
 

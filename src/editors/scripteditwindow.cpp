@@ -1,5 +1,6 @@
 #include "editors/scripteditwindow.h"
 
+#include "base/boundedfile.h"
 #include "config/datapaths.h"
 #include "editors/codeeditor.h"
 #include "editors/editoricons.h"
@@ -239,20 +240,25 @@ void ScriptEditWindow::actOpenTrigged_SLOT(const QString &given, bool showErrors
     const QString path = given.isEmpty() ? askOpenPath() : given;
     if (path.isEmpty())
         return;
-    if (!QFileInfo::exists(path)) {
+    // A regular file of a bounded size only: /dev/zero would fill the memory, a pipe would keep
+    // the window waiting for a writer.
+    const boundedfile::Result read = boundedfile::read(path, boundedfile::kMaxUiFileBytes);
+    if (read.status == boundedfile::Status::Missing) {
         if (showErrors)
             QMessageBox::critical(this, tr("Error!"), tr("File: '%1' doesn't exists!").arg(path));
         return;
     }
-    QFile file(path);
     // The path, the status line and the recent list change only once the file has been read.
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (showErrors)
-            QMessageBox::critical(this, tr("Error!"), tr("Can't open file: '%1' !").arg(QFileInfo(path).baseName()));
+    if (!read.ok()) {
+        if (showErrors) {
+            QMessageBox box(QMessageBox::Critical, tr("Error!"),
+                            tr("Can't open file: '%1' !").arg(QFileInfo(path).baseName()), QMessageBox::Ok, this);
+            box.setInformativeText(boundedfile::reasonText(read, boundedfile::kMaxUiFileBytes));
+            box.exec();
+        }
         return;
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
+    const QString text = QString::fromUtf8(read.bytes);
     setFileName(path);
     m_edit->clear();
     m_edit->appendPlainText(text);

@@ -59,6 +59,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkInterface>
 #include <QThread>
 #include <QTimer>
 
@@ -120,8 +121,13 @@ Engine::Engine(QObject *parent) : QObject(parent)
     m_shortTimeoutTimer->setSingleShot(true);
     m_shortTimeoutTimer->setInterval(1000);
     connect(m_shortTimeoutTimer, &QTimer::timeout, this, [this] {
-        if (!m_stopped && m_device && isConnected())
-            Q_EMIT m_device->switchCommToShortTimeout_SIG();
+        if (m_stopped || !m_device || !isConnected())
+            return;
+        if (isBuiltInSimulatorConnected()) {
+            qCInfo(lcEngine) << "the built-in simulator is connected: the link keeps its connect-time time-out";
+            return;
+        }
+        Q_EMIT m_device->switchCommToShortTimeout_SIG();
     });
     // The flag behind the relayed announcement, read by the scripts' waits for standstill before
     // they wait: kept where the announcement is emitted, before any queued waiter sees it.
@@ -186,6 +192,17 @@ void Engine::useOwnMachineModel(const MachineModelSettings &settings)
 bool Engine::isSimulatorEnabled() const
 {
     return m_simulatorManager && m_simulatorManager->isSimulatorEnabled();
+}
+
+bool Engine::isBuiltInSimulatorConnected() const
+{
+    const ZerbinSimulator *simulator = isSimulatorEnabled() ? m_simulatorManager->getSimulator() : nullptr;
+    if (m_stopped || !simulator || !simulator->isBuilt() || !m_deviceDelegat || !isConnected()
+        || simulator->getBoundPort() != m_machineModelSettings.controllerPort)
+        return false;
+    const ZerbinDescriptor device = m_deviceDelegat->getDeviceDescriptor();
+    return device.mac == ZerbinSimulator::Mac
+           && (device.address.isLoopback() || QNetworkInterface::allAddresses().contains(device.address));
 }
 
 void Engine::createObjects()

@@ -3,6 +3,7 @@
 #include "base/act.h"
 #include "base/engineerror.h"
 #include "base/enginestate.h"
+#include "base/holdpoint.h"
 #include "base/paramstypes.h"
 #include "base/vectors.h"
 #include "config/configuration.h"
@@ -141,6 +142,7 @@ public:
     int getGCodeLineNr() const override;
     double getCurrentXYZVelocity() const override;
     int getFro() const override;
+    double currentSpeedRegulator() const override;
     void requestState(EngineState state) override;
     void pathSegmentsFinished(const ActSource &source) override;
     void mdiSegmentsFinished(EngineError::Code code) override;
@@ -190,6 +192,12 @@ public:
     ZerbinSimulatorManager *getSimulatorManager() const { return m_simulatorManager; }
     QThread *getEngineThread() { return &m_engineThread; }
     bool isSimulatorEnabled() const;
+    // The connected controller is this program's own simulator (enabled, listening on the port
+    // the link connects to, a simulated controller at an address of this computer). The link
+    // then keeps its connect-time reply time-out: the simulator runs in this process, so a stall
+    // of the desktop is not a lost controller; a real controller gets the short time-out and its
+    // loss detection.
+    bool isBuiltInSimulatorConnected() const;
 
     // Orderly stop, run once: from its first step on, requests that would start machine
     // operations are refused; it stops the acts with the caller's source, waits for file work,
@@ -896,8 +904,33 @@ private:
     // Closing the program ends the laser mode Image (answered as a mode request).
     void closeLaserImageMode();
     // The program load of loadGCodeFile_SLOT; with a text, that text is the program and file
-    // only names it (the laser job loads what it has just written).
-    void loadGCodeProgram(const QString &file, const QByteArray *text);
+    // only names it (the laser job loads what it has just written). Returns the code it
+    // announced (OtherFailure when it announced nothing: stopped, or refused because another
+    // program operation waits further up this thread).
+    EngineError::Code loadGCodeProgram(const QString &file, const QByteArray *text);
+    // Load requests (the operator's and the scripts') in the order they came. A load or a view
+    // rebuild waits for its task in an event loop of the engine thread; a load request delivered
+    // there would run inside it and announce its program before the waiting one announces its
+    // own. Requests are queued instead and run, one after another, once no program operation
+    // waits (engine thread only).
+    struct LoadRequest
+    {
+        QString file;
+        int number = 0;
+        bool numbered = false;
+    };
+    void queueLoad(const LoadRequest &request);
+    void runQueuedLoads();
+    // Opens and closes a program operation's wait; the close has the loads queued meanwhile run.
+    void beginProgramWait() { ++m_programWaitDepth; }
+    void endProgramWait();
+    // A program operation waits (the interpreter's own busy state included).
+    bool isProgramBusy() const;
+    QList<LoadRequest> m_queuedLoads;
+    bool m_loadsRunning = false;
+    int m_programWaitDepth = 0;
+    // A load waits for its task (a rebuild asked for meanwhile is refused).
+    bool m_loadWaiting = false;
     LaserManager *m_laserManager = nullptr;
     // Laser image route requests not yet run, and whether one is running (engine thread only).
     struct LaserRouteRequest
@@ -1296,6 +1329,9 @@ protected:
     void useScriptConnectionController() { m_useScriptController = true; }
 
 private:
+    // The warning of a configuration read that failed, with the reason when the file was refused
+    // unread (not a regular file, larger than the limit).
+    QString readConfigWarning() const;
     QObject *connectionObject(const QString &name) const;
     void addConnectionRow(const char *sender, const char *signal, const char *receiver, const char *target,
                           EngineConnectionRow::Kind kind, bool toSignal);
@@ -1343,6 +1379,14 @@ private:
     // for it to end first (waitForProgramTask).
     QFuture<bool> m_programTask;
     void waitForProgramTask();
+    HoldPoint m_programTaskHold;
+
+public:
+    // Passed by a program load's or view rebuild's task once the interpreter has returned, before
+    // the engine learns of its end (tests hold the task there).
+    HoldPoint &programTaskHoldPoint() { return m_programTaskHold; }
+
+private:
     // The tester's lock of the program's segment list; the engine owns it with the list, so a
     // hold outlives a tester deleted meanwhile.
     QMutex m_programListsLock;

@@ -267,8 +267,7 @@ bool Engine::readConfigurationFromXml_SLOT()
     const bool deferred = m_configManager->getState() != ConfigManager::Inactive;
     const bool ok = m_configManager->readConfig();
     if (!ok && !deferred) {
-        Q_EMIT warning_SIG(tr("Read configuration error. Use backup to restore configuration "
-                              "(Configuration -> Backup -> LoadBackup)."));
+        Q_EMIT warning_SIG(readConfigWarning());
         disconnectDevice();
     }
     return ok;

@@ -42,6 +42,14 @@ const char *const kReadError = QT_TRANSLATE_NOOP(
         "Read configuration error. Use backup to restore configuration (Configuration -> Backup -> LoadBackup).");
 } // namespace
 
+QString Engine::readConfigWarning() const
+{
+    const QString refusal = m_configManager ? m_configManager->lastReadRefusal() : QString();
+    if (refusal.isEmpty())
+        return tr(kReadError);
+    return tr(kReadError) + QLatin1Char('\n') + refusal;
+}
+
 void Engine::connectControllerConnection()
 {
     m_powerPlatform = PowerPlatform::createSystem();
@@ -228,7 +236,7 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
         bool configured = !m_stopping;
         if (!m_stopped && !m_stopping) {
             if (m_configManager && !m_configManager->readConfig()) {
-                Q_EMIT warning_SIG(tr(kReadError));
+                Q_EMIT warning_SIG(readConfigWarning());
                 disconnectDevice();
                 configured = false;
             }

@@ -414,7 +414,6 @@ void Engine::makeConnections()
                 "setMotionKitVirtHomeSwPos_SIG",
                 "getTrajectorySyncEvent_SIG",
                 "executeParalelMove_SIG",
-                "executePoints_SIG",
                 "resetMaxErr_SIG",
                 "setDereferenceEnable_SIG",
                 "setMotionKitPidSettings_SIG",
@@ -452,6 +451,11 @@ void Engine::makeConnections()
                 "setProbeProtectionEnable_SIG",
                 "udpDiagReset_SIG"});
     sameSignal("DeviceDelegat", "Device", A, {"enableCtrl_SIG"});
+    // The points maker answers the link's free-places report on the link's thread: the answer
+    // goes on to the link in that thread, never through the device model's (busy) thread, which
+    // the link's cycle would otherwise wait for. The link's own relay queues it when another
+    // thread sends points.
+    sameSignal("DeviceDelegat", "Device", D, {"executePoints_SIG"});
     // Requests the engine has accepted, on to the device object.
     toSignals("Engine", "Device", U,
               {{"device_setIOValue_SIG", "setIOValue_SIG"},

@@ -153,9 +153,9 @@ bool Engine::setLaserImage_SLOT()
     }
     // The job runs what was just written, not what the file holds by the time it is read: the
     // tmp folder may be shared, and the file is only the job's name (and what the views show).
-    loadGCodeProgram(job, &jobText);
-    // The load runs in this thread and may be refused (for instance outside E-stop and Idle).
-    const bool loaded = isGCodeFileLoaded()
+    // The load runs in this thread and may be refused (for instance outside E-stop and Idle, or
+    // while another program operation waits).
+    const bool loaded = loadGCodeProgram(job, &jobText) == EngineError::NoError && isGCodeFileLoaded()
                         && QDir::cleanPath(QDir::fromNativeSeparators(getGCodeFilePath()))
                                    == QDir::cleanPath(QDir::fromNativeSeparators(job));
     if (!loaded) {

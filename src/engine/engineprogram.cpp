@@ -19,29 +19,69 @@ constexpr int kLoadWaitMs = 10 * 60 * 1000;
 
 void Engine::loadGCodeFile_SLOT(QString file)
 {
-    loadGCodeProgram(file, nullptr);
+    queueLoad(LoadRequest{file, 0, false});
 }
 
-void Engine::loadGCodeProgram(const QString &file, const QByteArray *text)
+void Engine::queueLoad(const LoadRequest &request)
+{
+    m_queuedLoads.append(request);
+    runQueuedLoads();
+}
+
+void Engine::runQueuedLoads()
+{
+    // Inside a waiting program operation the requests wait for it: its end has them run.
+    if (m_loadsRunning || m_programWaitDepth > 0)
+        return;
+    m_loadsRunning = true;
+    while (!m_queuedLoads.isEmpty()) {
+        const LoadRequest request = m_queuedLoads.takeFirst();
+        const EngineError::Code code = loadGCodeProgram(request.file, nullptr);
+        if (request.numbered)
+            Q_EMIT gcodeFileLoadAnswer_SIG(request.number, code);
+    }
+    m_loadsRunning = false;
+}
+
+void Engine::endProgramWait()
+{
+    --m_programWaitDepth;
+    // Loads asked for during the wait run once this thread is back in its own event loop, not
+    // inside the routine that waited (a run's start, for one).
+    if (m_programWaitDepth == 0 && !m_loadsRunning && !m_queuedLoads.isEmpty())
+        QMetaObject::invokeMethod(this, &Engine::runQueuedLoads, Qt::QueuedConnection);
+}
+
+bool Engine::isProgramBusy() const
+{
+    return m_programWaitDepth > 0 || (m_interpreter && m_interpreter->isBusy());
+}
+
+EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray *text)
 {
     if (m_stopped || m_stopping || !m_interpreter)
-        return;
+        return EngineError::OtherFailure;
     const EngineState state = m_state;
     if (state != EStop && state != Idle) {
         Q_EMIT gcodeDataLoaded_SIG(EngineError::DeviceNotInEStopNorIdle, QStringList(), true);
-        return;
+        return EngineError::DeviceNotInEStopNorIdle;
     }
     waitForProgramTask();
-    if (m_interpreter->isBusy())
-        return;
+    if (isProgramBusy()) {
+        // Only a load made directly (the laser job) gets here while another operation waits.
+        qCWarning(lcEngine) << "program load refused: another program operation is under way";
+        return EngineError::OtherFailure;
+    }
     // The load replaces the segments a planner test of the old program may still be reading.
     const TesterHold testerHold = holdTesterOffProgram();
     if (!testerHold.programFree()) {
         Q_EMIT warning_SIG(tr("The program could not be loaded") + QLatin1Char('\n') + file);
         Q_EMIT gcodeDataLoaded_SIG(EngineError::OtherFailure, QStringList(), true);
         Q_EMIT gcodeFileLoaded_SIG(QString());
-        return;
+        return EngineError::OtherFailure;
     }
+    beginProgramWait();
+    m_loadWaiting = true;
     m_realTrajectory.clear();
     Q_EMIT loadingGCodeFileStarted_SIG(true);
     Q_EMIT longOperationStarted_SIG();
@@ -55,11 +95,14 @@ void Engine::loadGCodeProgram(const QString &file, const QByteArray *text)
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
     Interpreter *interpreter = m_interpreter;
+    HoldPoint *taskEnd = &m_programTaskHold;
     // The text is copied into the task: the caller's may go before the task ends.
     const QByteArray program = text ? *text : QByteArray();
     const bool fromText = text != nullptr;
-    m_programTask = QtConcurrent::run([interpreter, file, program, fromText] {
-        return fromText ? interpreter->loadProgramText(file, program) : interpreter->loadFile(file);
+    m_programTask = QtConcurrent::run([interpreter, file, program, fromText, taskEnd] {
+        const bool loaded = fromText ? interpreter->loadProgramText(file, program) : interpreter->loadFile(file);
+        taskEnd->pass();
+        return loaded;
     });
     watcher.setFuture(m_programTask);
     timeout.start(kLoadWaitMs);
@@ -106,13 +149,16 @@ void Engine::loadGCodeProgram(const QString &file, const QByteArray *text)
     Q_EMIT longOperationFinished_SIG();
     Q_EMIT loadingGCodeFileFinished_SIG();
     Q_EMIT gcodeFileLoaded_SIG(loaded);
+    m_loadWaiting = false;
+    endProgramWait();
+    return ok ? EngineError::NoError : EngineError::OtherFailure;
 }
 
 void Engine::closeGCodeFile_SLOT()
 {
     if (m_stopped || !m_interpreter)
         return;
-    if (m_interpreter->isBusy()) {
+    if (isProgramBusy()) {
         Q_EMIT gcodeFileClosed_SIG(false);
         return;
     }

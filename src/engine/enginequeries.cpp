@@ -151,18 +151,23 @@ QMap<int, double> Engine::getGCodeLineMap() const
 
 // ---------------------------------------------------------------- pause and speed regulator
 
+double Engine::currentSpeedRegulator() const
+{
+    // Only atomic reads, no lock of the engine: the trajectory manager calls this under its
+    // regulator lock, which this thread takes to write the regulator, possibly while it holds
+    // the engine's mutex.
+    if (isTrajectoryHeld())
+        return kHeldRegulator;
+    if (m_state == JOG)
+        return !m_stopped && m_jog ? double(m_jog->getJogSpeed()) / 100.0 : 1.0;
+    return !m_stopped && m_froRegulator ? double(m_froRegulator->getValue()) / 100.0 : 1.0;
+}
+
 void Engine::updateSpeedRegulator()
 {
     if (m_stopped)
         return;
-    double value;
-    if (isTrajectoryHeld())
-        value = kHeldRegulator;
-    else if (m_state == JOG)
-        value = m_jog ? double(m_jog->getJogSpeed()) / 100.0 : 1.0;
-    else
-        value = m_froRegulator ? double(m_froRegulator->getValue()) / 100.0 : 1.0;
-    setTrajectorySpeedRegulator(value);
+    setTrajectorySpeedRegulator(currentSpeedRegulator());
 }
 
 void Engine::pauseTrajectory_SLOT(bool pauseOn, bool runPausePyAction)

@@ -44,32 +44,17 @@ Engine::MachineModelSettings Engine::instanceMachineModelSettings()
 
 void Engine::scriptLoadGCodeFile_SLOT(QString file, int number)
 {
-    // The plain slot stays silent while the interpreter loads or once the engine stops.
-    if (m_stopped || m_stopping || !m_interpreter || m_interpreter->isBusy()) {
+    if (m_stopped || m_stopping || !m_interpreter) {
         Q_EMIT gcodeFileLoadAnswer_SIG(number, EngineError::OtherFailure);
         return;
     }
-    bool answered = false;
-    EngineError::Code code = EngineError::OtherFailure;
-    // The load's own report, taken in this thread while the load runs; a report of a load asked
-    // for meanwhile by another requester (refused: the interpreter is busy) comes later.
-    const QMetaObject::Connection report = connect(
-            this, &Engine::gcodeDataLoaded_SIG, this,
-            [&answered, &code](EngineError::Code reported, const QStringList &, bool) {
-                if (answered)
-                    return;
-                answered = true;
-                code = reported;
-            },
-            Qt::DirectConnection);
-    loadGCodeFile_SLOT(file);
-    disconnect(report);
-    Q_EMIT gcodeFileLoadAnswer_SIG(number, answered ? code : EngineError::OtherFailure);
+    // In turn with the other load requests; answered with the code the load announces.
+    queueLoad(LoadRequest{file, number, true});
 }
 
 void Engine::scriptCloseGCodeFile_SLOT(int number)
 {
-    if (m_stopped || !m_interpreter || m_interpreter->isBusy()) {
+    if (m_stopped || !m_interpreter || isProgramBusy()) {
         Q_EMIT gcodeFileCloseAnswer_SIG(number, false);
         return;
     }

@@ -9,6 +9,7 @@
 #include "lasercam/lasermanager.h"
 #include "machine/valueregulator.h"
 #include "trajectory/trajectorymanager.h"
+#include "trajectory/trajectoryplanner.h"
 #include "trajectory/trajectorypointsmaker.h"
 
 #include <QElapsedTimer>
@@ -135,7 +136,13 @@ void Engine::waitWhenLastPointHasZeroVel()
     trace(Q_FUNC_INFO, QStringLiteral("wait for G32 zero vel"));
     QElapsedTimer waited;
     waited.start();
-    while (!maker->isMotionAtRest()) {
+    // A run that still goes on comes to rest by its own points, however late they come; only a
+    // run that has ended may have left the last point in motion. In E-stop or without the
+    // controller the stream moves nothing any more and its points are not waited for.
+    const auto runGoesOn = [this] {
+        return m_state != EStop && isConnected() && m_trajectoryManager && m_trajectoryManager->planner()->isRunning();
+    };
+    while (!maker->isMotionAtRest(runGoesOn())) {
         if (waited.elapsed() >= kRestWaitMs) {
             qCWarning(lcEngine) << "the motion did not come to rest within" << kRestWaitMs << "ms; stopping anyway";
             return;

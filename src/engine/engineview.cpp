@@ -38,6 +38,10 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
 {
     if (m_stopped || !m_interpreter)
         return false;
+    // Inside a load's wait a rebuild would overtake the load's announcement; inside another
+    // rebuild's it waits for that one's task (a run's start after a rewind).
+    if (m_loadWaiting)
+        return false;
     waitForProgramTask();
     if (m_interpreter->isBusy())
         return false;
@@ -64,17 +68,27 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
         return false;
     }
 
+    // Until the task has ended, load requests wait for this rebuild (endProgramWait).
+    beginProgramWait();
+    struct ProgramWaitEnd
+    {
+        Engine *engine;
+        ~ProgramWaitEnd() { engine->endProgramWait(); }
+    } waitEnd{this};
     QEventLoop loop;
     QFutureWatcher<bool> watcher;
     connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
     connect(this, &Engine::trajectoryViewReady_SIG, &loop, &QEventLoop::quit);
     checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
     Interpreter *interpreter = m_interpreter;
+    HoldPoint *taskEnd = &m_programTaskHold;
     QTimer timeout;
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    m_programTask = QtConcurrent::run([interpreter, info, setConfigGCodes, showPrevView] {
-        return interpreter->rebuildFromActualLine(info, setConfigGCodes, showPrevView);
+    m_programTask = QtConcurrent::run([interpreter, info, setConfigGCodes, showPrevView, taskEnd] {
+        const bool rebuilt = interpreter->rebuildFromActualLine(info, setConfigGCodes, showPrevView);
+        taskEnd->pass();
+        return rebuilt;
     });
     watcher.setFuture(m_programTask);
     timeout.start(kRebuildWaitMs);
@@ -102,7 +116,8 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
 
 void Engine::reopenGCode_SLOT()
 {
-    if (!m_interpreter || !m_interpreter->isGCodeLoaded())
+    // While a load or a rebuild waits, the program is being replaced: there is none to announce.
+    if (!m_interpreter || isProgramBusy() || !m_interpreter->isGCodeLoaded())
         return;
     m_interpreter->resetActualGCodeLine();
     if (m_trajectoryManager)

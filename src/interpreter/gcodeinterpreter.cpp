@@ -1,6 +1,7 @@
 #include "interpreter/gcodeinterpreter.h"
 #include "interpreter/errortext.h"
 
+#include "base/boundedfile.h"
 #include "config/datapaths.h"
 #include "interpreter/gcodeparser.h"
 #include "interpreter/interpreterlog.h"
@@ -8,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QFuture>
 #include <QThread>
 #include <QThreadPool>
@@ -190,43 +190,19 @@ bool GCodeInterpreter::refuseFile(const QString &text, const QString &path)
 
 bool GCodeInterpreter::readProgramFile(QFile &file, const QString &path, QByteArray &bytes)
 {
-    const QString tooLarge = QStringLiteral("The program file is larger than the limit of %1 bytes (%2 MiB)")
-                                     .arg(kMaxProgramFileBytes)
-                                     .arg(kMaxProgramFileBytes >> 20);
-    // A device, a pipe or a socket has no end to trust: only a regular file is read.
-    if (file.isSequential())
-        return refuseFile(QStringLiteral("The program file is not a regular file"), path);
-    const qint64 reported = file.size();
-    if (reported > kMaxProgramFileBytes)
-        return refuseFile(tooLarge, path);
-    bytes.resize(int(reported));
-    qint64 total = 0;
-    while (total < reported) {
-        const qint64 got = file.read(bytes.data() + total, reported - total);
-        if (got < 0)
-            return refuseFile(QStringLiteral("The program file could not be read: ") + file.errorString(), path);
-        if (got == 0)
-            break;
-        total += got;
-    }
-    if (total < reported) {
-        // The file shrank while it was read.
-        bytes.resize(int(total));
+    QString error;
+    switch (boundedfile::readOpened(file, kMaxProgramFileBytes, bytes, &error)) {
+    case boundedfile::Status::Ok:
         return true;
-    }
-    // Past the size the file reported: one that grows while it is read, or one that reports no
-    // size (files of /proc). The limit holds here too.
-    char chunk[16 * 1024];
-    for (;;) {
-        const qint64 got = file.read(chunk, sizeof chunk);
-        if (got < 0)
-            return refuseFile(QStringLiteral("The program file could not be read: ") + file.errorString(), path);
-        if (got == 0)
-            return true;
-        if (total + got > kMaxProgramFileBytes)
-            return refuseFile(tooLarge, path);
-        bytes.append(chunk, int(got));
-        total += got;
+    case boundedfile::Status::TooLarge:
+        return refuseFile(QStringLiteral("The program file is larger than the limit of %1 bytes (%2 MiB)")
+                                  .arg(kMaxProgramFileBytes)
+                                  .arg(kMaxProgramFileBytes >> 20),
+                          path);
+    case boundedfile::Status::ReadFailed:
+        return refuseFile(QStringLiteral("The program file could not be read: ") + error, path);
+    default:
+        return refuseFile(QStringLiteral("The program file is not a regular file"), path);
     }
 }
 
@@ -245,8 +221,7 @@ bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &pat
     // given with the path is the program itself: the file is not opened.
     QFile file(path);
     if (!text) {
-        const QFileInfo info(path);
-        if (info.exists() && !info.isFile())
+        if (boundedfile::check(path) == boundedfile::Status::NotRegular)
             return refuseFile(QStringLiteral("The program file is not a regular file"), path);
         if (!file.open(QIODevice::ReadOnly)) {
             qCWarning(lcInterpreter) << "Can't open gcode file:" << path;

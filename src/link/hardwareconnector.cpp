@@ -1,5 +1,6 @@
 #include "link/hardwareconnector.h"
 
+#include "base/threadpriority.h"
 #include "diagnostics/diagregistry.h"
 #include "diagnostics/invariants.h"
 #include "link/linklog.h"
@@ -160,6 +161,10 @@ void HardwareConnector::makeSelfRelays()
 
 void HardwareConnector::onThreadStarted()
 {
+    // The cycle answers the controller within its short time-out whatever else the desktop
+    // runs (Qt's thread priorities change nothing on Linux).
+    if (_ownThread)
+        qCInfo(lcLink) << "link thread priority raised:" << threadPriorityRaiseName(raiseCurrentThreadPriority());
     _udpClient = new UdpClient(_controllerPort, 25, 10, this);
     connect(_udpClient, &UdpClient::minRplTimeChanged_SIG, this, &HardwareConnector::udpMinRplTimeChanged_SIG);
     connect(_udpClient, &UdpClient::maxRplTimeChanged_SIG, this, &HardwareConnector::udpMaxRplTimeChanged_SIG);

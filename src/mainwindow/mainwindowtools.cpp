@@ -143,6 +143,8 @@ void MainWindow::connectOperatorTools()
     connect(m_screenManager, &ScreenManager::showScriptEditor_SIG, this, &MainWindow::showScriptEditor_SLOT);
     connect(m_screenManager, &ScreenManager::closeRequest_SIG, this, &MainWindow::guiEditingCloseRequest_SLOT);
     connect(m_screenManager, &ScreenManager::setScreenStarted_SIG, this, &MainWindow::setScreenStarted_SLOT);
+    // A screen file or style sheet that does not load is said among the operator's messages.
+    connect(m_screenManager, &ScreenManager::screenLoadFailed_SIG, this, &MainWindow::warning_SLOT);
     EditGuiDialog::instance()->attach(m_screenManager);
 
     // The work offsets window follows the parameter store from now on, shown or not; it has no

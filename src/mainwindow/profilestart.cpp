@@ -1,6 +1,7 @@
 #include "mainwindow/profilestart.h"
 
 #include "config/datapaths.h"
+#include "config/profileoperations.h"
 #include "config/ui/profilesdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mainwindowlog.h"
@@ -16,6 +17,8 @@ std::unique_ptr<ProfilesDialog> makeProfileStart(MainWindow *window, Engine *eng
         qCCritical(lcMainWindow) << "Can't create profiles directory!" << profilesDir();
         return nullptr;
     }
+    // A profile create, copy or import that a kill interrupted left only a hidden part folder.
+    profileops::removeInterruptedLeftovers();
     // The name goes first, then the start: both reach the engine's thread in this order. The start
     // runs from the event loop once the dialog's own handling (a double click on a row, its close)
     // has ended: run inside it, the windows the start opens (the Python check's message, the

@@ -10,7 +10,8 @@ class ProfilesDialog;
 // profile selection dialog for the window, joins the two (the chosen name reaches the engine
 // through the window before the window's start runs; the window's request to change the profile
 // reopens the dialog) and makes the dialog an event filter of the application, so that closing
-// it while the window is hidden stops the engine and ends the program.
+// it while the window is hidden stops the engine and ends the program. First removes what an
+// interrupted profile create, copy or import left in the profiles folder.
 //
 // Returns null after logging when the profiles folder is missing and cannot be made: without it
 // no profile can be chosen and the program ends.

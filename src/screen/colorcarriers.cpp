@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QWidget>
 
 namespace {
 
@@ -34,14 +35,15 @@ const char *const kRoles[] = {"segment_G0",
 
 } // namespace
 
-ColorCarriers::ColorCarriers()
+ColorCarriers::ColorCarriers() : holder(std::make_unique<QWidget>())
 {
-    for (const char *role : kRoles) {
-        owned.push_back(std::make_unique<QLabel>());
-        carriers.insert(QString::fromLatin1(role), owned.back().get());
-    }
+    for (const char *role : kRoles)
+        carriers.insert(QString::fromLatin1(role), new QLabel(holder.get()));
     for (auto it = carriers.constBegin(); it != carriers.constEnd(); ++it)
         it.value()->setProperty("type", it.key());
+    // Polished once now, so that every later style sheet of the holder repolishes the carriers
+    // (an unpolished widget's sheet change reaches no child).
+    holder->ensurePolished();
 }
 
 ColorCarriers::~ColorCarriers() = default;
@@ -54,10 +56,11 @@ void ColorCarriers::setDarkTheme(bool dark)
 
 void ColorCarriers::applyStyleSheet(const QString &styleSheet)
 {
+    // The holder's sheet is parsed once; each carrier is restyled from it, by the rules that
+    // match its "type" and "darkTheme" now.
+    holder->setStyleSheet(styleSheet);
     for (auto it = carriers.constBegin(); it != carriers.constEnd(); ++it) {
         QLabel *l = it.value();
-        l->setStyleSheet(styleSheet);
-        // Polishing now resolves the rules without showing the carrier.
         l->ensurePolished();
         routeColor(it.key(), l->palette().color(QPalette::Text));
     }

@@ -4,16 +4,17 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 class QColor;
 class QLabel;
+class QWidget;
 
 // Hidden labels, one per tool-path colour role, each with its role name in the dynamic property
 // "type". A screen's style sheet is set on every carrier; each carrier's resulting text colour
 // goes into the program-wide colour palettes, from which the tool-path views and the G-code
 // highlighters take their colours. A rule such as QLabel[type="segment_G1"] { color: green; }
-// therefore colours the feed moves.
+// therefore colours the feed moves. The carriers are children of one hidden holder that takes the
+// style sheet, so a sheet is parsed once for all of them, not once per carrier.
 class ColorCarriers
 {
 public:
@@ -28,6 +29,6 @@ public:
     QLabel *carrier(const QString &name) const { return carriers.value(name); }
 
 private:
+    std::unique_ptr<QWidget> holder;
     QMap<QString, QLabel *> carriers;
-    std::vector<std::unique_ptr<QLabel>> owned;
 };

@@ -92,22 +92,22 @@ void Dial::setValue(const double &data, bool toJson)
 
 void Dial::setMinimum(const int &data, bool toJson)
 {
-    applyProperty(this, this, kMinimum, data, toJson, [this](int v) { QDial::setMinimum(v); });
+    applyProperty(this, this, kMinimum, boundedRangeValue(data), toJson, [this](int v) { QDial::setMinimum(v); });
 }
 
 void Dial::setMaximum(const int &data, bool toJson)
 {
-    applyProperty(this, this, kMaximum, data, toJson, [this](int v) { QDial::setMaximum(v); });
+    applyProperty(this, this, kMaximum, boundedRangeValue(data), toJson, [this](int v) { QDial::setMaximum(v); });
 }
 
 void Dial::setSingleStep(const int &data, bool toJson)
 {
-    applyProperty(this, this, kSingleStep, data, toJson, [this](int v) { QDial::setSingleStep(v); });
+    applyProperty(this, this, kSingleStep, boundedRangeValue(data), toJson, [this](int v) { QDial::setSingleStep(v); });
 }
 
 void Dial::setPageStep(const int &data, bool toJson)
 {
-    applyProperty(this, this, kPageStep, data, toJson, [this](int v) { QDial::setPageStep(v); });
+    applyProperty(this, this, kPageStep, boundedRangeValue(data), toJson, [this](int v) { QDial::setPageStep(v); });
 }
 
 void Dial::setInvertedAppearance(const bool &data, bool toJson)

@@ -117,20 +117,20 @@ void ProgressBar::setMinimum(const int &data, bool toJson)
 {
     {
         const QSignalBlocker block(this);
-        QProgressBar::setMinimum(data);
+        QProgressBar::setMinimum(boundedRangeValue(data));
     }
     if (toJson)
-        setJsonValue(kMinimum, data);
+        setJsonValue(kMinimum, boundedRangeValue(data));
 }
 
 void ProgressBar::setMaximum(const int &data, bool toJson)
 {
     {
         const QSignalBlocker block(this);
-        QProgressBar::setMaximum(data);
+        QProgressBar::setMaximum(boundedRangeValue(data));
     }
     if (toJson)
-        setJsonValue(kMaximum, data);
+        setJsonValue(kMaximum, boundedRangeValue(data));
 }
 
 void ProgressBar::setValueInput(const double &data)
@@ -188,8 +188,8 @@ void ProgressBar::fromJson(const QJsonObject &json)
     setDisplayFormat(json.value(kDisplayFormat).toString(), true);
     // The stored range goes in before the stored value, so a value inside its stored range loads
     // as stored.
-    setMinimum(jsonNumberToInt(json.value(kMinimum).toDouble(0), INT_MIN, INT_MAX, 0), true);
-    setMaximum(jsonNumberToInt(json.value(kMaximum).toDouble(0), INT_MIN, INT_MAX, 0), true);
+    setMinimum(jsonRangeValue(json.value(kMinimum)), true);
+    setMaximum(jsonRangeValue(json.value(kMaximum)), true);
     setValue(json.value(kValue).toDouble(0), true);
     setJsonValue(bindingkeys::inputs, json.value(bindingkeys::inputs));
     m_valueInput->loadFromStore();

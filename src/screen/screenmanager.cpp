@@ -2,6 +2,7 @@
 #include "screen/screenmanagerkeytarget.h"
 
 #include "base/act.h"
+#include "base/boundedfile.h"
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
 #include "config/textexception.h"
@@ -203,24 +204,35 @@ void ScreenManager::runSetUp(bool force)
     Q_EMIT setScreenStarted_SIG();
     processEvents();
     QJsonDocument doc;
+    QString outcome;
     if (readScreenFile(doc, force)) {
         Q_EMIT loadGuiFileFinished_SIG();
         processEvents();
         setGuiColors();
         Q_EMIT setGuiColorsFinished_SIG();
         processEvents();
-        loadScreen(doc);
+        const bool built = loadScreen(doc);
         Q_EMIT creatingGuiWidgetsAndLayoutsFinished_SIG();
         processEvents();
         setGuiStyles(doc);
         Q_EMIT setGuiStylesFinished_SIG();
         processEvents();
+        // A screen that does not build keeps what is shown. When that is no screen of a file
+        // (the first set-up, or one after a failure), the default screen takes its place, so the
+        // operator is never left without its buttons.
+        if (!built && !rootFromFile && screenName() != defaultName()) {
+            fallBackToDefaultScreen();
+            outcome = tr("The default screen is shown instead.");
+        }
     } else if (loadedScreenPath.isEmpty()) {
+        outcome = screenName() != defaultName() ? tr("The default screen is shown instead.")
+                                                : tr("An empty screen is shown instead.");
         fallBackToDefaultScreen();
     }
     render();
     Q_EMIT renderGuiFinished_SIG();
     processEvents();
+    announceLoadFailure(outcome);
     if (engine)
         Q_EMIT engine->startAct_SIG(ActId(ActType::runScript), ActSource(ActSourceType::mainWindowCompileUpdateGuiPyc),
                                     guiUpdateScriptPath());
@@ -238,17 +250,28 @@ bool ScreenManager::readScreenFile(QJsonDocument &doc, bool force)
     const QString path = screenGuiPRth(name);
     if (path == loadedScreenPath && !force)
         return false;
-    if (!QFileInfo::exists(path)) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         createEmptyRoot();
         saveScreen(name);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const boundedfile::Result read = boundedfile::read(path, boundedfile::kMaxUiFileBytes);
+    if (read.status == boundedfile::Status::OpenFailed || read.status == boundedfile::Status::Missing) {
+        // Nothing is read; the shown screen stays (the fall-back runs when none was loaded).
+        reportLoadFailure(path, boundedfile::reasonText(read, boundedfile::kMaxUiFileBytes));
         return false;
+    }
+    if (!read.ok()) {
+        // Refused unread (not a regular file, larger than the limit): a file that does not load,
+        // as one that does not parse.
+        reportLoadFailure(path, boundedfile::reasonText(read, boundedfile::kMaxUiFileBytes));
+        loadedScreenPath.clear();
+        return false;
+    }
     QJsonParseError error{};
-    doc = QJsonDocument::fromJson(file.readAll(), &error);
+    doc = QJsonDocument::fromJson(read.bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         qCWarning(lcScreen) << "Screen file is not valid JSON:" << path << error.errorString();
+        reportLoadFailure(path, tr("%1 (at byte %2).").arg(error.errorString()).arg(error.offset));
         loadedScreenPath.clear();
         return false;
     }
@@ -256,11 +279,27 @@ bool ScreenManager::readScreenFile(QJsonDocument &doc, bool force)
     return true;
 }
 
+void ScreenManager::reportLoadFailure(const QString &path, const QString &reason)
+{
+    pendingFailure = tr("The screen file %1 could not be loaded: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+void ScreenManager::announceLoadFailure(const QString &outcome)
+{
+    if (pendingFailure.isEmpty())
+        return;
+    const QString text = outcome.isEmpty() ? pendingFailure : pendingFailure + QLatin1Char('\n') + outcome;
+    pendingFailure.clear();
+    qCWarning(lcScreen).noquote() << text;
+    Q_EMIT screenLoadFailed_SIG(text);
+}
+
 void ScreenManager::createEmptyRoot()
 {
     auto *fresh = new FreeBoxLayout(mainWindow);
     fresh->initJson();
     replaceRoot(fresh);
+    rootFromFile = false;
     mainLayoutType = FreeLayoutKind;
 }
 
@@ -285,33 +324,107 @@ void ScreenManager::fallBackToDefaultScreen()
     root->setEditMode(false);
 }
 
-void ScreenManager::loadScreen(const QJsonDocument &doc)
+namespace {
+
+// The first type string of the tree that the factory does not know, for the operator's message
+// (the factory's error does not name it).
+QString firstUnknownType(const QJsonObject &widget, const QStringList &known, int depth = 0)
+{
+    const QJsonValue type = widget.value(QStringLiteral("typeStr"));
+    if (!known.contains(type.toString()))
+        return type.isString() ? type.toString() : QStringLiteral("(none)");
+    if (depth > 1100) // deeper than any document the JSON reader gives
+        return QString();
+    QJsonArray children = widget.value(QStringLiteral("children")).toArray();
+    const QJsonObject inner = widget.value(QStringLiteral("layout")).toObject();
+    if (!inner.isEmpty())
+        children.append(inner);
+    for (const QJsonValue &pane :
+         widget.value(QStringLiteral("widgets")).toObject().value(QStringLiteral("widgets")).toArray())
+        children.append(pane);
+    for (const QJsonValue &c : qAsConst(children)) {
+        if (!c.isObject())
+            continue;
+        const QString found = firstUnknownType(c.toObject(), known, depth + 1);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
+
+} // namespace
+
+int ScreenManager::countWidgets(const QJsonObject &widget)
+{
+    // The objects the factory builds: the widget, its children, a container's inner layout and
+    // its children, a splitter's panes.
+    int count = 1;
+    QJsonArray children = widget.value(QStringLiteral("children")).toArray();
+    const QJsonValue inner = widget.value(QStringLiteral("layout"));
+    if (inner.isObject())
+        children.append(inner);
+    for (const QJsonValue &pane :
+         widget.value(QStringLiteral("widgets")).toObject().value(QStringLiteral("widgets")).toArray())
+        children.append(pane);
+    for (const QJsonValue &c : qAsConst(children))
+        if (c.isObject())
+            count += countWidgets(c.toObject());
+    return count;
+}
+
+bool ScreenManager::loadScreen(const QJsonDocument &doc)
 {
     const QJsonObject object = doc.object();
     const QString typeStr = object.value(QStringLiteral("typeStr")).toString();
     WidgetBase::clearIdMap();
     ValueChangedWithArgumentManager::getInstance().clear();
     QWidget *created = nullptr;
+    // A large screen takes a while: the widgets built so far are announced, and the event loop
+    // runs (without the operator's input, which waits) every so many widgets, so the window and
+    // the progress dialog keep painting.
+    const int total = countWidgets(object);
+    int built = 0;
+    const auto previousObserver = WidgetFactory::setBuildObserver([this, &built, total] {
+        if (++built % kWidgetsBetweenEvents == 0) {
+            Q_EMIT creatingGuiWidgetsProgress_SIG(built, total);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    });
+    struct RestoreObserver
+    {
+        std::function<void()> previous;
+        ~RestoreObserver() { WidgetFactory::setBuildObserver(std::move(previous)); }
+    } restore{previousObserver};
     try {
         created = WidgetFactory().createWidget(typeStr, mainWindow, object);
+        Q_EMIT creatingGuiWidgetsProgress_SIG(built, total);
     } catch (const std::exception &e) {
         qCWarning(lcScreen) << "Load screen error" << e.what();
-        return;
+        QString reason = QString::fromUtf8(e.what());
+        const QString unknown = firstUnknownType(object, WidgetFactory::typeStrings());
+        if (dynamic_cast<const std::invalid_argument *>(&e) && !unknown.isEmpty())
+            reason = tr("the widget type \"%1\" is unknown.").arg(unknown);
+        reportLoadFailure(loadedScreenPath, reason);
+        return false;
     }
     auto *layout = dynamic_cast<BoxLayout *>(created);
     if (!layout) {
         qCWarning(lcScreen) << "Load screen error (create widget returns no BoxLayout)";
+        reportLoadFailure(loadedScreenPath, tr("its outermost widget \"%1\" is no layout.").arg(typeStr));
         delete created;
         root = nullptr;
-        return;
+        rootFromFile = false;
+        return false;
     }
     replaceRoot(layout);
+    rootFromFile = true;
     applyPropertiesToRoot();
     mainLayoutType = layout->layoutType();
     layout->setEditMode(false);
+    return true;
 }
 
-QString ScreenManager::styleFilesText() const
+QString ScreenManager::styleFilesText(bool report)
 {
     QStringList files = cssFiles(screensDir());
     try {
@@ -321,13 +434,16 @@ QString ScreenManager::styleFilesText() const
     QString text;
     for (const QString &f : files) {
         text += QStringLiteral("\n\n");
-        QFile file(f);
-        if (file.open(QIODevice::ReadOnly)) {
-            QByteArray bytes = file.readAll();
-            const int zero = bytes.indexOf('\0');
-            if (zero >= 0)
-                bytes.truncate(zero);
-            text += QString::fromLatin1(bytes);
+        const boundedfile::Result read = boundedfile::read(f, boundedfile::kMaxUiFileBytes);
+        if (read.ok()) {
+            const int zero = read.bytes.indexOf('\0');
+            text += QString::fromLatin1(zero >= 0 ? read.bytes.left(zero) : read.bytes);
+        } else if (report && read.status != boundedfile::Status::Missing) {
+            const QString message = tr("The style sheet %1 is not used: %2")
+                                            .arg(QDir::toNativeSeparators(f),
+                                                 boundedfile::reasonText(read, boundedfile::kMaxUiFileBytes));
+            qCWarning(lcScreen).noquote() << message;
+            Q_EMIT screenLoadFailed_SIG(message);
         }
     }
     return text;
@@ -335,12 +451,12 @@ QString ScreenManager::styleFilesText() const
 
 void ScreenManager::setGuiColors()
 {
-    colorCarriers.applyStyleSheet(styleFilesText());
+    colorCarriers.applyStyleSheet(styleFilesText(true));
 }
 
 void ScreenManager::setGuiStyles(const QJsonDocument &doc)
 {
-    styleSheet = styleFilesText();
+    styleSheet = styleFilesText(false);
     if (!doc.isEmpty())
         collectWidgetCss(doc.object(), styleSheet);
     if (root)

@@ -64,6 +64,10 @@ public:
     static QStringList cssFiles(const QString &folder);
     // Appends each widget's own "css" (its "#id" made an attribute selector) depth first.
     static void collectWidgetCss(const QJsonObject &widget, QString &out);
+    // The widgets a screen description builds (every widget object of its tree).
+    static int countWidgets(const QJsonObject &widget);
+    // How many widgets are built between two turns of the event loop during a screen's build.
+    static constexpr int kWidgetsBetweenEvents = 200;
 
 Q_SIGNALS:
     void focusOnWidget_SIG();
@@ -74,11 +78,18 @@ Q_SIGNALS:
     void loadGuiFileFinished_SIG();
     void setGuiColorsFinished_SIG();
     void creatingGuiWidgetsAndLayoutsFinished_SIG();
+    // While the widgets are built: how many of the screen's are made (every
+    // kWidgetsBetweenEvents and once at the end).
+    void creatingGuiWidgetsProgress_SIG(int built, int total);
     void setGuiStylesFinished_SIG();
     void renderGuiFinished_SIG();
     void updateGuiPycFinished_SIG();
     void setScreenFinished_SIG();
     void rootChanged_SIG(QWidget *root);
+    // A screen file that could not be loaded: the file, the reason and what is shown instead, in
+    // one text for the operator (the main window shows it with its messages), emitted once per
+    // set-up after the rendering step; and a style sheet refused unread, in the colour step.
+    void screenLoadFailed_SIG(QString text);
     // Requests to the engine when it exists (queued to its thread).
     void setScreenRequest_SIG(QString name);
 
@@ -93,12 +104,18 @@ private:
     void runSetUp(bool force);
     bool readScreenFile(QJsonDocument &doc, bool force);
     void fallBackToDefaultScreen();
-    void loadScreen(const QJsonDocument &doc);
+    // False when the document built no screen (an unknown type, a root that is no layout).
+    bool loadScreen(const QJsonDocument &doc);
+    // Keeps the failure of this set-up for announceLoadFailure.
+    void reportLoadFailure(const QString &path, const QString &reason);
+    void announceLoadFailure(const QString &outcome);
     void createEmptyRoot();
     void replaceRoot(BoxLayout *newRoot);
     void setGuiColors();
     void setGuiStyles(const QJsonDocument &doc);
-    QString styleFilesText() const;
+    // The style-sheet files of a set-up, one after the other; with report, a file refused unread
+    // (not a regular file, larger than the limit) is announced by screenLoadFailed_SIG.
+    QString styleFilesText(bool report);
     void applyPropertiesToRoot();
     void render();
     void processEvents();
@@ -114,6 +131,10 @@ private:
     QPointer<QWidget> mainWindow;
     QString styleSheet;
     QMap<QByteArray, QVariant> properties;
+    // Whether the root was built from a screen file (not the empty stand-in of the start or of
+    // a fall-back).
+    bool rootFromFile = false;
+    QString pendingFailure;
     bool settingUp = false;
     bool pendingSetUp = false;
     bool pendingForce = false;

@@ -38,6 +38,8 @@ SetScreenStatusDialog::SetScreenStatusDialog(ScreenManager *manager, QWidget *pa
                 &SetScreenStatusDialog::loadGuiFileFinished_SLOT);
         connect(manager, &ScreenManager::setGuiColorsFinished_SIG, this,
                 &SetScreenStatusDialog::setGuiColorsFinished_SLOT);
+        connect(manager, &ScreenManager::creatingGuiWidgetsProgress_SIG, this,
+                &SetScreenStatusDialog::creatingGuiWidgetsProgress_SLOT);
         connect(manager, &ScreenManager::creatingGuiWidgetsAndLayoutsFinished_SIG, this,
                 &SetScreenStatusDialog::creatingGuiWidgetsAndLayoutsFinished_SLOT);
         connect(manager, &ScreenManager::setGuiStylesFinished_SIG, this,
@@ -82,9 +84,15 @@ void SetScreenStatusDialog::setGuiColorsFinished_SLOT()
     finish(colorsCB, creatingCB);
 }
 
+void SetScreenStatusDialog::creatingGuiWidgetsProgress_SLOT(int built, int total)
+{
+    creatingCB->setText(tr("Creating widgets and layouts (%1 of %2)").arg(built).arg(total));
+}
+
 void SetScreenStatusDialog::creatingGuiWidgetsAndLayoutsFinished_SLOT()
 {
     qCDebug(lcScreen) << Q_FUNC_INFO;
+    creatingCB->setText(tr("Creating widgets and layouts"));
     finish(creatingCB, stylesCB);
 }
 

@@ -21,6 +21,8 @@ public:
 public Q_SLOTS:
     void loadGuiFileFinished_SLOT();
     void setGuiColorsFinished_SLOT();
+    // A long build shows how far it is in the step's text until the step ends.
+    void creatingGuiWidgetsProgress_SLOT(int built, int total);
     void creatingGuiWidgetsAndLayoutsFinished_SLOT();
     void setGuiStylesFinished_SLOT();
     void renderGuiFinished_SLOT();

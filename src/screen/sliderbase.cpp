@@ -103,7 +103,8 @@ void SliderValueBindings::setValueChangedId(int id, bool init, const IOPinDescri
 
 void SliderValueBindings::applyIntKey(const QJsonObject &json, const QString &key, void (QAbstractSlider::*set)(int))
 {
-    const int v = jsonNumberToInt(json.value(key).toDouble(0), INT_MIN, INT_MAX, 0);
+    // Every int key of a slider or dial is a range end or a step.
+    const int v = jsonRangeValue(json.value(key));
     {
         const QSignalBlocker block(control);
         (control->*set)(v);
@@ -178,22 +179,23 @@ void Slider::setValue(const double &data, bool toJson)
 
 void Slider::setMinimum(const int &data, bool toJson)
 {
-    applyProperty(this, this, kMinimum, data, toJson, [this](int v) { QSlider::setMinimum(v); });
+    applyProperty(this, this, kMinimum, boundedRangeValue(data), toJson, [this](int v) { QSlider::setMinimum(v); });
 }
 
 void Slider::setMaximum(const int &data, bool toJson)
 {
-    applyProperty(this, this, kMaximum, data, toJson, [this](int v) { QSlider::setMaximum(v); });
+    applyProperty(this, this, kMaximum, boundedRangeValue(data), toJson, [this](int v) { QSlider::setMaximum(v); });
 }
 
 void Slider::setSingleStep(const int &data, bool toJson)
 {
-    applyProperty(this, this, kSingleStep, data, toJson, [this](int v) { QSlider::setSingleStep(v); });
+    applyProperty(this, this, kSingleStep, boundedRangeValue(data), toJson,
+                  [this](int v) { QSlider::setSingleStep(v); });
 }
 
 void Slider::setPageStep(const int &data, bool toJson)
 {
-    applyProperty(this, this, kPageStep, data, toJson, [this](int v) { QSlider::setPageStep(v); });
+    applyProperty(this, this, kPageStep, boundedRangeValue(data), toJson, [this](int v) { QSlider::setPageStep(v); });
 }
 
 void Slider::setInvertedAppearance(const bool &data, bool toJson)

@@ -12,11 +12,6 @@ using widgetkeys::kColor;
 using widgetkeys::kMaximum;
 using widgetkeys::kMinimum;
 using widgetkeys::kValue;
-
-int jsonInt(const QJsonValue &v)
-{
-    return jsonNumberToInt(v.toDouble(0), INT_MIN, INT_MAX, 0);
-}
 } // namespace
 
 ToolButtonWithProgress::ToolButtonWithProgress(QWidget *parent) : ToolButtonProxy(parent)
@@ -66,8 +61,8 @@ void ToolButtonWithProgress::fromJson(const QJsonObject &json)
 {
     ToolButton::fromJson(json);
     setValue(json.value(kValue).toDouble(0), true);
-    setMinimum(jsonInt(json.value(kMinimum)), true);
-    setMaximum(jsonInt(json.value(kMaximum)), true);
+    setMinimum(jsonRangeValue(json.value(kMinimum)), true);
+    setMaximum(jsonRangeValue(json.value(kMaximum)), true);
     setColor(colorFromJson(json.value(kColor)), true);
     setText(json.value(QStringLiteral("text")).toString(), true);
     m_valueInput->loadFromStore();
@@ -100,6 +95,7 @@ void ToolButtonWithProgress::setValue(double data, bool toJson)
 void ToolButtonWithProgress::setMinimum(int data, bool toJson)
 {
     const QSignalBlocker blocker(this);
+    data = boundedRangeValue(data);
     m_minimum = data > m_maximum ? m_maximum - 1 : data;
     if (toJson)
         setJsonValue(kMinimum, data);
@@ -108,6 +104,7 @@ void ToolButtonWithProgress::setMinimum(int data, bool toJson)
 void ToolButtonWithProgress::setMaximum(int data, bool toJson)
 {
     const QSignalBlocker blocker(this);
+    data = boundedRangeValue(data);
     m_maximum = m_minimum > data ? m_minimum + 1 : data;
     if (toJson)
         setJsonValue(kMaximum, data);

@@ -33,6 +33,16 @@ int jsonNumberToInt(double v, int lo, int hi, int fallback)
     return static_cast<int>(v);
 }
 
+int boundedRangeValue(int v)
+{
+    return qBound(-kMaxRangeMagnitude, v, kMaxRangeMagnitude);
+}
+
+int jsonRangeValue(const QJsonValue &v)
+{
+    return jsonNumberToInt(v.toDouble(0), -kMaxRangeMagnitude, kMaxRangeMagnitude, 0);
+}
+
 int colorToJson(const QColor &color)
 {
     return static_cast<int>(0xFF000000u | (color.rgb() & 0xFFFFFFu));

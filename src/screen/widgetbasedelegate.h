@@ -81,6 +81,16 @@ private:
 // [lo, hi]; a value that is no finite number gives `fallback`.
 int jsonNumberToInt(double v, int lo, int hi, int fallback);
 
+// The largest magnitude of a range end or step (minimum, maximum, single and page step) that the
+// sliders, dials and progress bars take. Qt computes "maximum - minimum" and positions scaled by
+// the range in int; with the ends anywhere in int that overflows (a slider from -2147483648 to
+// 0 stops the program with a division fault while it paints). Far beyond any real range.
+constexpr int kMaxRangeMagnitude = 1000000000;
+// The value within [-kMaxRangeMagnitude, kMaxRangeMagnitude].
+int boundedRangeValue(int v);
+// A range end or step read from a screen file: jsonNumberToInt within the bound, 0 for no number.
+int jsonRangeValue(const QJsonValue &v);
+
 // The stored form of a colour in screen files: its opaque RGB value 0xFFRRGGBB as a signed 32-bit
 // number, and back from its low 24 bits, always opaque (a missing key reads 0, black).
 int colorToJson(const QColor &color);

@@ -53,6 +53,12 @@ struct WidgetTypeRow
     Maker make;
 };
 
+std::function<void()> &buildObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
 QPointer<Engine> &engineForWidgets()
 {
     static QPointer<Engine> engine;
@@ -200,6 +206,12 @@ void WidgetFactory::installMaker(const QString &typeStr, std::function<QWidget *
     qCWarning(lcScreen) << "A maker for an unknown type string is not installed:" << typeStr;
 }
 
+std::function<void()> WidgetFactory::setBuildObserver(std::function<void()> observer)
+{
+    std::swap(buildObserver(), observer);
+    return observer;
+}
+
 void WidgetFactory::installLayoutMakers()
 {
     innerlayouts::install(
@@ -239,8 +251,19 @@ QWidget *WidgetFactory::createWidget(QString typeStr, QWidget *parent, const QJs
     auto *wb = dynamic_cast<WidgetBase *>(w);
     if (wb) {
         wb->initJson();
-        if (json != QJsonObject())
-            wb->fromJson(json);
+        if (json != QJsonObject()) {
+            try {
+                wb->fromJson(json);
+            } catch (...) {
+                // A description that fails part way leaves no half-built tree behind.
+                delete w;
+                throw;
+            }
+        }
     }
+    // Only widgets of the description count: the default inner layout a container makes for
+    // itself before its stored one replaces it is no widget of the file.
+    if (buildObserver() && json != QJsonObject())
+        buildObserver()();
     return w;
 }

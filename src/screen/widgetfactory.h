@@ -33,4 +33,8 @@ public:
     // Makes the containers build their inner layouts with the screen layouts and this factory;
     // every createWidget does it first.
     static void installLayoutMakers();
+    // Called after every widget createWidget has built whole from a description (its children
+    // included), on the GUI thread; the screen manager counts the widgets of a long build with it. An empty
+    // observer removes it. Returns the observer it replaces.
+    static std::function<void()> setBuildObserver(std::function<void()> observer);
 };

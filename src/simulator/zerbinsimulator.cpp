@@ -1,5 +1,6 @@
 #include "simulator/zerbinsimulator.h"
 
+#include "base/threadpriority.h"
 #include "machine/simulatorlog.h"
 #include "simulator/zerbinudpctrlconnectionhandler.h"
 #include "simulator/zerbinudpserver.h"
@@ -45,6 +46,9 @@ ZerbinSimulator::~ZerbinSimulator()
 
 void ZerbinSimulator::onThreadStarted()
 {
+    // The simulated controller answers the link within its short time-out, as a real one does,
+    // however busy the desktop is.
+    qCInfo(lcSimulator) << "simulator thread priority raised:" << threadPriorityRaiseName(raiseCurrentThreadPriority());
     m_device = new ZerbinVirtualDevice(m_type);
     m_handler = new ZerbinUdpCtrlConnectionHandler(m_device);
     m_server = new ZerbinUdpServer(m_handler, m_port, RxBufferSize, ReplyBufferSize);

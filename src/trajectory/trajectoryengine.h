@@ -58,6 +58,10 @@ public:
     virtual int getGCodeLineNr() const = 0;
     virtual double getCurrentXYZVelocity() const = 0;
     virtual int getFro() const = 0;
+    // The planner's speed regulator that the engine's state asks for at this moment (1.0 = 100 %;
+    // 1e-12 while the motion is held). It takes no lock of the engine: the manager reads it under
+    // its own regulator lock, which the engine's writes of the regulator take too.
+    virtual double currentSpeedRegulator() const = 0;
 
     // ---- requests
     virtual void requestState(EngineState state) = 0;                     // setState_SIG

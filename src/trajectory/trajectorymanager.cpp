@@ -213,6 +213,7 @@ void TrajectoryManager::tpUpdate()
     if (m_dwellRunning.load())
         return;
     updateCurrentUpdateEngineData();
+    m_tickHold.pass();
     switch (m_currentUpdateEngineData.engineState) {
     case Homing:
         homingStep();
@@ -330,8 +331,7 @@ void TrajectoryManager::motionHandOver(SegmentList *list, int sn, bool mdi)
         return;
     }
     m_planner->setSegmentSource(list);
-    m_planner->setSpeedRegulator_SLOT(m_currentUpdateEngineData.feedHold ? 1e-12
-                                                                         : m_currentUpdateEngineData.fro / 100.0);
+    writeCurrentSpeedRegulator();
     if (getEngineState() == EStop) {
         Q_EMIT pathExecuteWithEstop_SIG();
         return;
@@ -361,6 +361,7 @@ Vector6 TrajectoryManager::executePath(int sn, const Vector6 &start, bool single
 {
     if (m_stopRequested.load())
         return start;
+    m_runStartHold.pass();
     const Vector6 end = m_planner->pathExecute(sn, start, singleSegment, noLineSignal, getEngineState() == JOG,
                                                testType, getParams());
     if (testType == TestNone) {
@@ -387,7 +388,7 @@ Vector6 TrajectoryManager::runStart(Params *params) const
 void TrajectoryManager::jogStep()
 {
     m_planner->setSegmentSource(m_jogSegments);
-    m_planner->setSpeedRegulator_SLOT(m_currentUpdateEngineData.jogSpeed / 100.0);
+    writeCurrentSpeedRegulator();
     if (getEngineState() == EStop) {
         Q_EMIT pathExecuteWithEstop_SIG();
         return;
@@ -395,6 +396,7 @@ void TrajectoryManager::jogStep()
     Params *params = getParams();
     const Vector6 start = runStart(params);
     if (!m_stopRequested.load()) {
+        m_runStartHold.pass();
         m_lastCommanded = m_planner->pathExecute(0, start, false, true, getEngineState() == JOG, TestNone, params);
         m_lastCommandedValid = true;
         sleepInEventLoop(m_settleDelay);
@@ -826,7 +828,13 @@ bool TrajectoryManager::stop(const StopActSource &src)
     QTimer poll;
     QElapsedTimer waited;
     waited.start();
+    const EngineState stoppedState = m_tickEngineState.load();
     connect(&poll, &QTimer::timeout, &loop, [&] {
+        // A tick that had found no stop just before this one began may start a run only now,
+        // and the run's start clears the planner's stop flag: that run is stopped too.
+        if ((stoppedState == Trajectory || stoppedState == JOG || stoppedState == MDI) && m_planner->isRunning()
+            && !m_planner->isStopRequested())
+            m_planner->requestStop();
         if (waited.elapsed() >= kStopWaitMs)
             loop.quit();
     });
@@ -860,7 +868,16 @@ void TrajectoryManager::stopSegment(const PathSegment &s, const StopActSource &s
 
 void TrajectoryManager::setSpeedRegulator_SLOT(double factor)
 {
+    QMutexLocker lock(&m_regulatorMutex);
     m_planner->setSpeedRegulator_SLOT(factor);
+}
+
+void TrajectoryManager::writeCurrentSpeedRegulator()
+{
+    // Read and written under the lock the engine's writes take: a pause or a resume that the
+    // engine writes meanwhile comes either before (and is read here) or after (and wins).
+    QMutexLocker lock(&m_regulatorMutex);
+    m_planner->setSpeedRegulator_SLOT(m_engine.load()->currentSpeedRegulator());
 }
 
 // ---- configuration and relays

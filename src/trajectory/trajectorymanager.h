@@ -2,11 +2,13 @@
 
 #include "base/act.h"
 #include "base/enginestate.h"
+#include "base/holdpoint.h"
 #include "base/vectors.h"
 #include "trajectory/segmentsexecutor.h"
 #include "trajectory/trajectoryengine.h"
 
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 #include <QThread>
@@ -55,6 +57,13 @@ private:
 // The engine is reached through the installed TrajectoryEngine (trajectory/trajectoryengine.h).
 // Positions are moved by the planner's progress reports, which run directly on the tick thread,
 // so the next tick always sees the positions of the last run.
+//
+// The planner's speed regulator has two writers: the engine (setSpeedRegulator_SLOT, whenever the
+// pause, the override, the jog speed or the torch-height hold changes) and each motion hand-over
+// of a tick. Both write under one lock, and the hand-over writes the value the engine's state
+// asks for at that moment (TrajectoryEngine::currentSpeedRegulator), never the tick's earlier
+// snapshot: a resume or a pause that lands between a tick's snapshot and its hand-over is never
+// undone by the tick.
 class TrajectoryManager : public QObject
 {
     Q_OBJECT
@@ -95,6 +104,12 @@ public:
     void setSettleDelay(int ms) { m_settleDelay = ms; }
     TrajectoryPlanner *planner() const { return m_planner; }
     TrajectoryManagerUpdater *updater() const { return m_updater; }
+    // Passed by every tick right after it has read the engine's data, before it acts on it
+    // (tests hold the tick there).
+    HoldPoint &tickHoldPoint() { return m_tickHold; }
+    // Passed by a tick that starts a planner run, after it has found no stop requested and
+    // before the run begins (tests hold the tick there).
+    HoldPoint &runStartHoldPoint() { return m_runStartHold; }
 
     ConfigList *getConfig() const;
     void setConfig(ConfigList *node);
@@ -200,6 +215,8 @@ private:
     void mdiStep();
     void jogStep();
     void motionHandOver(SegmentList *list, int sn, bool mdi);
+    // The regulator the engine's state asks for now, written under the regulator lock.
+    void writeCurrentSpeedRegulator();
     void nonMotion(const QSharedPointer<PathSegment> &s, bool mdi);
     void mdiSegmentsFinished();
     void stopSegment(const PathSegment &s, const StopActSource &src);
@@ -220,4 +237,8 @@ private:
     std::atomic<int> m_issuedSn{-1};
     bool m_issuedProbe = false;
     std::atomic<bool> m_issuedValid{false};
+    // Held while the planner's regulator is written (see the class comment).
+    QMutex m_regulatorMutex;
+    HoldPoint m_tickHold;
+    HoldPoint m_runStartHold;
 };

@@ -98,16 +98,16 @@ bool TrajectoryPointsMaker::isLastPointThreading() const
     return type == TP_G32_THREAD || type == 15 || type == 16;
 }
 
-bool TrajectoryPointsMaker::isMotionAtRest() const
+bool TrajectoryPointsMaker::isMotionAtRest(bool runGoesOn) const
 {
     const QueuedTrajPoint last = m_queue.getLastPut();
-    const qint64 since = m_queue.msSinceLastPut();
+    bool still = true;
     for (int i = 0; i < 6; ++i) {
         // A velocity that is not a number is not rest either.
-        if (!(std::fabs(last.vel.value(i)) <= 0.001) && since < 50)
-            return false;
+        if (!(std::fabs(last.vel.value(i)) <= 0.001))
+            still = false;
     }
-    return true;
+    return still || (!runGoesOn && m_queue.msSinceLastPut() >= 50);
 }
 
 void TrajectoryPointsMaker::resetSoftLimitStop()

@@ -44,8 +44,11 @@ public:
     bool isBufferIdle() const { return m_bufferIdle.load(); }
     // The last point put into the queue belongs to a thread move (types 14, 15, 16).
     bool isLastPointThreading() const;
-    // No axis of the last point put moves, or nothing was put for 50 ms.
-    bool isMotionAtRest() const;
+    // No axis of the last point put moves; or, when no run puts points any more (runGoesOn
+    // false), nothing was put for 50 ms: a run that ended short of rest puts no rest point. While
+    // a run goes on, a pause in its points is never rest: its thread may only be late, with the
+    // axes at speed.
+    bool isMotionAtRest(bool runGoesOn) const;
     // A soft-limit stop is latched.
     bool isSoftLimitStopped() const { return m_softLimitStop.load(); }
     // Ends a latched soft-limit stop (the engine calls it once the motion has stopped).

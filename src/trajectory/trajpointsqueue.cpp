@@ -26,6 +26,7 @@ QueuedTrajPoint TrajPointsQueue::restingPoint()
 
 bool TrajPointsQueue::put(const QueuedTrajPoint &point)
 {
+    m_putHold.pass();
     if (m_used.load(std::memory_order_acquire) >= m_capacity && !waitForRoom())
         return false;
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/holdpoint.h"
 #include "base/vectors.h"
 #include "diagnostics/diagregistry.h"
 
@@ -60,6 +61,9 @@ public:
     qint64 msSinceLastPut() const;
     // Number of queued points (any thread).
     int count() const;
+    // Passed by the producer at every put, before the point goes in (tests hold the producer
+    // there).
+    HoldPoint &putHoldPoint() { return m_putHold; }
 
 private:
     static QueuedTrajPoint restingPoint();
@@ -87,4 +91,5 @@ private:
     DiagExtremeCounter m_putLevelMax{QStringLiteral("TPQ:ptsInQuMax"), false};
     DiagExtremeCounter m_takeLevelMin{QStringLiteral("TPQ:ptsInQuMin"), true};
     DiagExtremeCounter m_takeLevelMax{QStringLiteral("TPQ:ptsInQuMax"), false};
+    HoldPoint m_putHold;
 };

@@ -262,15 +262,19 @@ TEST_F(BackupTest, ThinningDeletesOnlyTheFilesItListed)
     // 30 newer backups, then a real one of 1 January. Beside it lie a stray whose name only
     // looks like that stamp and a copy of it with another extension. The thinning keeps the
     // real archive (the first of its day) and never deletes one file because of another's name.
+    // The backups are real archives: the thinning keeps only archives that pass their check.
+    const QString packed = QDir(root.path()).filePath(QStringLiteral("packed.hnprof"));
+    Archiver::pack(profileDir(), packed);
+    const QByteArray archive = testutil::readFile(packed);
     const QDateTime newest = QDateTime::currentDateTime().addDays(-1);
     for (int i = 0; i < BackupManager::keepNewest; ++i)
-        put(BackupManager::getBackupPath(newest.addSecs(-60 * i)), "x");
+        put(BackupManager::getBackupPath(newest.addSecs(-60 * i)), archive);
     const QString real = backupDir() + QStringLiteral("/20240101120000.hnprof");
     const QString stray = backupDir() + QStringLiteral("/2024+1+1120000.hnprof");
     const QString copy = backupDir() + QStringLiteral("/20240101120000.bak");
-    put(real, "real");
+    put(real, archive);
     put(stray, "stray");
-    put(copy, "copy");
+    put(copy, archive);
     ASSERT_EQ(BackupManager::getBackupDates().size(), BackupManager::keepNewest + 2);
 
     BackupManager::pruneBackups();

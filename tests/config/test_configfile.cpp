@@ -5,12 +5,19 @@
 #include "support/testutil.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -527,4 +534,59 @@ TEST(ConfigFile, DeeplyNestedFilesAreRefusedWithAClearError)
                     << g_logged.join(QLatin1Char('\n')).toStdString();
         }
     }
+}
+
+// What is no plausible configuration file is refused before a byte is parsed, with the reason
+// for the operator: a gigabyte of comment or zero bytes, a device, a pipe (which would keep the
+// reading thread waiting for a writer), a folder.
+TEST(ConfigFile, FilesThatAreNoPlausibleConfigurationAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    const QString huge = dir.filePath(QStringLiteral("huge.xml"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("<Engine><!-- "), 13);
+        ASSERT_TRUE(f.resize(qint64(1) << 30)); // a gigabyte, sparse
+    }
+    const QString fifo = dir.filePath(QStringLiteral("pipe.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const struct
+    {
+        QString path;
+        QString reason;
+    } cases[] = {
+            {huge, QStringLiteral("It is larger than the limit of 64 MB.")},
+            {QStringLiteral("/dev/zero"), notRegular},
+            {fifo, notRegular},
+            {dir.path(), notRegular},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ConfigList tree(QStringLiteral("Engine"), QString());
+        tree.addChild(new ConfigList(QStringLiteral("old"), QStringLiteral("1")));
+        QString refusal = QStringLiteral("stale");
+        QFuture<bool> reading = QtConcurrent::run([&] { return tree.read(c.path, &refusal); });
+        QDeadlineTimer bound(20000);
+        while (!reading.isFinished() && !bound.hasExpired())
+            QThread::msleep(5);
+        const bool inTime = reading.isFinished();
+        if (!inTime) { // a writer lets a reader that waits on the pipe go, so the test ends
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_TRUE(inTime);
+        EXPECT_FALSE(reading.result());
+        EXPECT_EQ(tree.childCount(), 0);
+        EXPECT_EQ(refusal, QDir::toNativeSeparators(c.path) + QStringLiteral(": ") + c.reason);
+    }
+    // A file that is only damaged is no refusal: its reason stays in the log.
+    const QString damaged = dir.filePath(QStringLiteral("damaged.xml"));
+    ASSERT_TRUE(testutil::writeFile(damaged, "<Engine><a>"));
+    ConfigList tree(QStringLiteral("Engine"), QString());
+    QString refusal = QStringLiteral("stale");
+    EXPECT_FALSE(tree.read(damaged, &refusal));
+    EXPECT_TRUE(refusal.isEmpty());
 }

@@ -36,16 +36,17 @@ inline const StopActSource kScriptStop(ActSource(ActSourceType::python, 1000), A
                                        ActStopReason::stopTrajectoryFromScript);
 inline const ActSource kMdiLine(ActSourceType::mdiLineRunButton, 0);
 
-// An engine built as the program builds it, pointed at loopback.
+// An engine built as the program builds it, pointed at loopback. Its link talks to its own
+// simulator, or to the controller on controllerPort when one is given.
 class OwnedEngine : public Engine
 {
 public:
-    explicit OwnedEngine(quint16 port)
+    explicit OwnedEngine(quint16 port, quint16 controllerPort = 0)
     {
         MachineModelSettings s;
         s.simulatorPort = port;
         s.simulatorAddress = QHostAddress(QHostAddress::LocalHost);
-        s.controllerPort = port;
+        s.controllerPort = controllerPort ? controllerPort : port;
         useOwnMachineModel(s);
         createObjects();
         // Discovery searches loopback only, with short waits.
@@ -110,11 +111,12 @@ inline MotionKitDescriptor simKit(int k)
 }
 
 // A data root with a profile whose file holds only the root, user settings in a folder of the
-// test's own, and the engine.
+// test's own, and the engine (its link on the controller at controllerPort when one is given,
+// else on its own simulator).
 class EngineRig
 {
 public:
-    EngineRig()
+    explicit EngineRig(quint16 controllerPort = 0)
     {
         QCoreApplication::setOrganizationName(QStringLiteral("KestrinEngineTest"));
         QCoreApplication::setApplicationName(QStringLiteral("engine"));
@@ -123,7 +125,7 @@ public:
         setCurrentProfileName(QStringLiteral("Router"));
         QDir().mkpath(profileDir());
         testutil::writeFile(profileConfigPath(), "<Engine/>\n");
-        engine = std::make_unique<OwnedEngine>(freeLoopbackPort());
+        engine = std::make_unique<OwnedEngine>(freeLoopbackPort(), controllerPort);
         rec.attach(engine.get());
     }
     ~EngineRig() { shutDown(); }

@@ -14,8 +14,15 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "support/testutil.h"
 
@@ -104,6 +111,50 @@ TEST_F(EngineConfigTest, MissingFileIsReportedAndNeverOverwritten)
                              "(Configuration -> Backup -> LoadBackup)."));
     Q_EMIT e.writeConfigurationToConfigXml_SIG();
     EXPECT_FALSE(QFile::exists(profileConfigPath()));
+}
+
+// A configuration file refused unread is said with its reason after the usual warning, and the
+// read ends at once: a gigabyte file (sparse) and a pipe in its place, which would keep the read
+// waiting for a writer (one comes after a bound, so that such a wait ends and fails the test).
+TEST_F(EngineConfigTest, AFileRefusedUnreadIsSaidWithItsReason)
+{
+    const QString path = profileConfigPath();
+    const QString warning = QStringLiteral("Read configuration error. Use backup to restore configuration "
+                                           "(Configuration -> Backup -> LoadBackup).\n")
+                            + QDir::toNativeSeparators(path) + QStringLiteral(": ");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("<Engine><!-- ") == 13 && f.resize(qint64(1) << 30));
+    }
+    {
+        TestEngine e;
+        QSignalSpy warnings(&e, &Engine::warning_SIG);
+        EXPECT_FALSE(connectAndRead(e));
+        ASSERT_EQ(warnings.count(), 1);
+        EXPECT_EQ(warnings.at(0).at(0).toString(), warning + QStringLiteral("It is larger than the limit of 64 MB."));
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread unblocker([&] {
+        QDeadlineTimer bound(20000);
+        while (!done) {
+            if (bound.hasExpired()) {
+                const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    TestEngine e;
+    QSignalSpy warnings(&e, &Engine::warning_SIG);
+    EXPECT_FALSE(connectAndRead(e));
+    done = true;
+    unblocker.join();
+    ASSERT_EQ(warnings.count(), 1);
+    EXPECT_EQ(warnings.at(0).at(0).toString(),
+              warning + QStringLiteral("It is not a regular file (a folder, a device or a pipe)."));
 }
 
 TEST_F(EngineConfigTest, SavedProfileCarriesDefaultsAndHashedPasswordsAndReadsBack)

@@ -7,9 +7,14 @@
 #include "diagnostics/objectsdebugger.h"
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
+#include "link/hardwareconnector.h"
 #include "scripting/kestrindebugger.h"
+#include "simulator/loopbacksimulator.h"
+#include "support/holdgate.h"
 #include "thc/thccontroller.h"
 #include "trajectory/trajectorymanager.h"
+#include "trajectory/trajectoryplanner.h"
+#include "trajectory/trajectorypointsmaker.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -225,6 +230,122 @@ TEST_F(EngineRunTest, PointReportsReachTheEnginesListenersInOrderAcrossPauseStop
         ASSERT_TRUE(std::isfinite(p.velocity) && p.velocity >= 0.0) << p.velocity;
 }
 
+// A tick reads the engine's data and only later hands the next move to the planner. A resume or
+// a pause that the engine takes in between must hold for that move: the hand-over never writes
+// the planner's speed from what it read before. The tick is held between its read and its
+// hand-over (after a dwell) while the engine resumes or pauses.
+TEST_F(EngineRunTest, PauseOrResumeBetweenATicksReadAndItsHandOverIsKept)
+{
+    struct Case
+    {
+        const char *what;
+        bool pausedBefore; // paused when the tick reads, resumed while it is held; or the mirror
+    };
+    TrajectoryManager *manager = rig.engine->getTrajectoryManager();
+    ASSERT_TRUE(manager);
+    for (const Case &k : {Case{"resume", true}, Case{"pause", false}}) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(rig.waitState(Idle));
+        ASSERT_TRUE(rig.load("G21 G90 F600\nG1 X1\nG4 P1500\nG1 X3\n"));
+        start();
+        // The dwell runs: the tick reads nothing until it has ended.
+        ASSERT_TRUE(testutil::waitUntil([&] { return manager->isDwellRunning(); }, 30000));
+        if (k.pausedBefore) {
+            Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
+            ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 5000));
+        }
+        testutil::HoldGate tick(manager->tickHoldPoint());
+        ASSERT_TRUE(tick.waitHeld(20000));
+        Q_EMIT rig.engine->pauseTrajectory_SIG(!k.pausedBefore, false);
+        // The engine thread has handled the request completely.
+        QMetaObject::invokeMethod(
+                rig.engine.get(), [] {}, Qt::BlockingQueuedConnection);
+        ASSERT_EQ(rig.engine->isPauseOn(), !k.pausedBefore);
+        tick.release();
+        if (k.pausedBefore) {
+            // Resumed: the rest of the program runs to its end.
+            EXPECT_TRUE(rig.waitState(Idle, 30000));
+            EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(3, 0, 0, 0, 0, 0)); }, 20000));
+        } else {
+            // Paused: the move after the dwell does not leave X 1 while the pause lasts.
+            QTest::qWait(2000);
+            EXPECT_EQ(rig.engine->getState(), Trajectory);
+            EXPECT_TRUE(rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-3)) << rig.simulatedPosition().value(0);
+            Q_EMIT rig.engine->pauseTrajectory_SIG(false, false);
+            EXPECT_TRUE(rig.waitState(Idle, 30000));
+            EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(3, 0, 0, 0, 0, 0)); }, 20000));
+        }
+    }
+}
+
+// A stop at speed pauses, waits until the motion has come to rest and only then stops the run:
+// however late the planner's thread runs, the points handed to the controller end at rest, after
+// a deceleration within the axes' acceleration limit. The planner is held while the stop begins,
+// so that no point comes for far longer than the engine's rest test allows for a quiet run.
+TEST_F(EngineRunTest, StopAtSpeedEndsAtRestWhenThePlannerRunsLate)
+{
+    TrajectoryManager *manager = rig.engine->getTrajectoryManager();
+    TrajectoryPointsMaker *maker = rig.engine->getPointsMaker();
+    ASSERT_TRUE(manager && maker);
+    // 8 units/s, the kits' velocity limit, for five seconds.
+    ASSERT_TRUE(rig.load("G21 G90\nG1 X40 F480\n"));
+    start();
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 5.0; }, 20000));
+    {
+        testutil::HoldGate planner(maker->getQueue().putHoldPoint());
+        ASSERT_TRUE(planner.waitHeld(5000));
+        Q_EMIT rig.engine->stopTrajectory_SIG(kScriptStop);
+        // The engine's stop must not end the run while the planner has not yet slowed down.
+        EXPECT_FALSE(testutil::waitUntil([&] { return manager->isStopRequested(); }, 500));
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.stopExecuted >= 1; }, 30000));
+    ASSERT_TRUE(rig.waitState(Idle));
+    EXPECT_FALSE(manager->planner()->isRunning());
+
+    // The last points handed to the controller, by finite differences over the point interval.
+    const PointsParamsDebugger &sent = maker->debugger();
+    QVector<Vector6> pos(sent.size()), vel(sent.size()), acc(sent.size()), jerk(sent.size());
+    QVector<double> times(sent.size());
+    QVector<int> lines(sent.size()), types(sent.size());
+    sent.copy(pos, vel, acc, jerk, times, lines, types);
+    const double vx = (pos.last().value(0) - pos.at(pos.size() - 2).value(0)) / 0.0005;
+    EXPECT_LE(std::fabs(vx), 0.001) << "the stream ended at " << vx << " units/s at X " << pos.last().value(0);
+    double largestAcc = 0.0;
+    for (int i = 2; i < pos.size(); ++i) {
+        const double a = (pos.at(i).value(0) - 2.0 * pos.at(i - 1).value(0) + pos.at(i - 2).value(0)) / 0.00000025;
+        largestAcc = std::max(largestAcc, std::fabs(a));
+    }
+    EXPECT_LT(largestAcc, 100.0 * 1.05);
+    EXPECT_LT(pos.last().value(0), 39.0);
+}
+
+// The points maker answers the link's free-places report on the link's thread; the answer goes
+// on to the link there, so the stream does not wait for the device model's thread, which is busy
+// with the rest of the machine. That thread is held for 600 ms while X moves at 8 units/s: the
+// simulated axis goes on moving all the while (its buffer holds only 100 ms of points).
+TEST_F(EngineRunTest, PointStreamGoesOnWhileTheDeviceModelsThreadIsHeld)
+{
+    ASSERT_TRUE(rig.load("G21 G90\nG1 X40 F480\n"));
+    start();
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 2.0; }, 20000));
+    std::atomic<bool> held{false};
+    QMetaObject::invokeMethod(
+            rig.engine->getDevice(),
+            [&held] {
+                held = true;
+                QThread::msleep(600);
+            },
+            Qt::QueuedConnection);
+    ASSERT_TRUE(testutil::waitUntil([&] { return held.load(); }, 5000));
+    QThread::msleep(150);
+    const double from = rig.simulatedPosition().value(0);
+    QThread::msleep(300);
+    const double to = rig.simulatedPosition().value(0);
+    // 300 ms at 8 units/s is 2.4 units.
+    EXPECT_GT(to - from, 1.5) << "X from " << from << " to " << to;
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+}
+
 // Torch-height control on with no torch holds the run as the pause does; the run goes on to its
 // end once control is off again.
 TEST_F(EngineRunTest, TorchHeightControlWithoutTorchHoldsTheRun)
@@ -307,6 +428,69 @@ TEST(EngineLifecycle, LostAndMissingControllerEndInEstopAndReconnect)
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.configureMachine());
     EXPECT_EQ(rig.enable(), int(EngineError::NoError));
+}
+
+// The built-in simulator runs in the program's own process: a stall of the desktop that holds
+// its thread for longer than a real controller may stay silent (ten tries of 25 ms) does not
+// lose it, because the link keeps its connect-time time-out with it. A controller that is not
+// the program's own simulator gets the short time-out and the loss detection as specified. The
+// controller's thread is held for 1.5 s.
+TEST(EngineLifecycle, BuiltInSimulatorHoldsThroughAStallAnotherControllerIsLost)
+{
+    struct Case
+    {
+        const char *what;
+        bool builtIn;
+    };
+    for (const Case &k : {Case{"another controller", false}, Case{"built-in simulator", true}}) {
+        SCOPED_TRACE(k.what);
+        std::unique_ptr<simtest::LoopbackSimulator> other;
+        if (!k.builtIn) {
+            other = std::make_unique<simtest::LoopbackSimulator>();
+            ASSERT_TRUE(other->isRunning());
+        }
+        EngineRig rig(other ? other->port() : 0);
+        ASSERT_TRUE(rig.connect());
+        ASSERT_TRUE(rig.configureMachine());
+        ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+        EXPECT_EQ(rig.engine->isBuiltInSimulatorConnected(), k.builtIn);
+        HardwareConnector *link = rig.engine->getDevice()->getDriver()->getHardwareConnector();
+        const auto replyTimeout = [link] {
+            unsigned int ms = 0;
+            QMetaObject::invokeMethod(
+                    link, [&ms, link] { ms = link->getUdpClient()->getCommTimeout(); }, Qt::BlockingQueuedConnection);
+            return ms;
+        };
+        ZerbinSimulator *controller
+                = k.builtIn ? rig.engine->getSimulatorManager()->getSimulator() : other->simulator();
+        if (!k.builtIn) {
+            // One second after the connection the link takes the short time-out.
+            ASSERT_TRUE(testutil::waitUntil([&] { return replyTimeout() == 25u; }, 10000));
+        } else {
+            // Well past that second it keeps the connect-time one.
+            QTest::qWait(3000);
+            EXPECT_EQ(replyTimeout(), 250u);
+        }
+        const int lostBefore = rig.rec.lost;
+        std::atomic<bool> stalled{false};
+        QMetaObject::invokeMethod(
+                controller,
+                [&stalled] {
+                    stalled = true;
+                    QThread::msleep(1500);
+                },
+                Qt::QueuedConnection);
+        ASSERT_TRUE(testutil::waitUntil([&] { return stalled.load(); }, 5000));
+        if (k.builtIn) {
+            QTest::qWait(3000);
+            EXPECT_EQ(rig.rec.lost, lostBefore);
+            EXPECT_TRUE(rig.engine->isConnected());
+            EXPECT_EQ(rig.engine->getState(), Idle);
+        } else {
+            EXPECT_TRUE(testutil::waitUntil([&] { return rig.rec.lost > lostBefore; }, 20000));
+            EXPECT_TRUE(rig.waitState(EStop));
+        }
+    }
 }
 
 TEST(EngineLifecycle, RequestsAfterTheStopAreRefused)
@@ -646,4 +830,63 @@ TEST_F(EngineRunTest, ZeroReferenceVelocityFollowsTheMotion)
     // A disconnection leaves the axes at rest as far as the engine knows.
     ASSERT_TRUE(rig.disconnect());
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isZeroRefVelocity(); }, 5000));
+}
+
+// A load waits for its task in an event loop of the engine thread, where the next requests
+// arrive: a stop of the load, then a load of another program, from the operator or from a
+// script. The task is held after the interpreter has returned until the engine thread has taken
+// both requests, so that they arrive inside the first load's wait. The announcements keep the
+// order of the requests, the newest result last: the first load's failure, then the program
+// the engine now holds.
+TEST(EngineProgramLoad, RequestsDuringALoadAreAnnouncedAfterIt)
+{
+    struct Case
+    {
+        const char *what;
+        bool script; // the second load is a script's, answered by number
+    };
+    EngineRig rig;
+    QObject receiver;
+    QList<int> codes;
+    QList<QPair<int, int>> answers;
+    QObject::connect(rig.engine.get(), &Engine::gcodeDataLoaded_SIG, &receiver,
+                     [&](EngineError::Code c, const QStringList &, bool) { codes << int(c); });
+    QObject::connect(rig.engine.get(), &Engine::gcodeFileLoadAnswer_SIG, &receiver,
+                     [&](int number, EngineError::Code c) { answers << qMakePair(number, int(c)); });
+    const QString missing = rig.root.filePath(QStringLiteral("missing.ngc"));
+    const QString twoLines = rig.root.filePath(QStringLiteral("two.ngc"));
+    ASSERT_TRUE(testutil::writeFile(twoLines, "G0 X1\nG0 X2\n"));
+    int number = 70;
+    for (const Case &k : {Case{"operator", false}, Case{"script", true}}) {
+        SCOPED_TRACE(k.what);
+        codes.clear();
+        answers.clear();
+        rig.rec.loadedFiles.clear();
+        {
+            testutil::HoldGate task(rig.engine->programTaskHoldPoint());
+            Q_EMIT rig.engine->loadGCodeFile_SIG(missing);
+            ASSERT_TRUE(task.waitHeld(20000));
+            Q_EMIT rig.engine->stopLoadingGCode_SIG(
+                    StopActSource(ActSource(ActSourceType::loadGCodeStatusDialogStopButton, 0),
+                                  ActSource(ActSourceType::none, 0), ActStopReason::none));
+            if (k.script)
+                Q_EMIT rig.engine->scriptLoadGCodeFile_SIG(twoLines, ++number);
+            else
+                Q_EMIT rig.engine->loadGCodeFile_SIG(twoLines);
+            // The engine thread has taken both requests (bounded: it must not block on the task).
+            bool taken = false;
+            QMetaObject::invokeMethod(
+                    rig.engine.get(), [&taken] { taken = true; }, Qt::QueuedConnection);
+            EXPECT_TRUE(testutil::waitUntil([&] { return taken; }, 5000));
+        }
+        ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.loadedFiles.size() == 2 && codes.size() == 2; }, 30000));
+        EXPECT_EQ(rig.rec.loadedFiles, (QStringList{QString(), twoLines}));
+        EXPECT_EQ(codes, (QList<int>{int(EngineError::OtherFailure), int(EngineError::NoError)}));
+        EXPECT_EQ(rig.engine->getGCodeFilePath(), twoLines);
+        EXPECT_EQ(rig.engine->getGCodeLinesCount(), 2);
+        if (k.script) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return !answers.isEmpty(); }, 5000));
+            EXPECT_EQ(answers, (QList<QPair<int, int>>{qMakePair(number, int(EngineError::NoError))}));
+        }
+    }
 }

@@ -1,5 +1,7 @@
 // The simulator manager: its two user settings, and creating, restarting and stopping the
-// simulator with its thread and socket.
+// simulator with its thread and socket; the raised priority of the simulator's and the link's
+// threads.
+#include "link/hardwareconnector.h"
 #include "loopbacksimulator.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace simtest;
 
@@ -160,4 +168,71 @@ TEST(SimulatorManager, DestroyingTheManagerTearsTheSimulatorDown)
     ASSERT_TRUE(f.waitBuilt(m->getSimulator()));
     m.reset();
     EXPECT_TRUE(f.portFree());
+}
+
+namespace {
+
+// The scheduling of the calling thread: its policy, real-time priority and nice value.
+struct Scheduling
+{
+    int policy = SCHED_OTHER;
+    int priority = 0;
+    int nice = 0;
+};
+
+Scheduling currentScheduling()
+{
+    Scheduling s;
+    sched_param p{};
+    pthread_getschedparam(pthread_self(), &s.policy, &p);
+    s.priority = p.sched_priority;
+    s.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    return s;
+}
+
+// What this process may take, tried in a thread of its own: a real-time round-robin priority 5,
+// or else a nice value of -10.
+Scheduling allowedScheduling()
+{
+    Scheduling allowed;
+    std::thread probe([&allowed] {
+        sched_param rt{};
+        rt.sched_priority = 5;
+        if (pthread_setschedparam(pthread_self(), SCHED_RR, &rt) == 0) {
+            allowed = currentScheduling();
+            return;
+        }
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -10);
+        allowed = currentScheduling();
+    });
+    probe.join();
+    return allowed;
+}
+
+} // namespace
+
+// The simulator's thread and the link's answer the other within milliseconds whatever else the
+// desktop runs: both take the raised priority the system allows (a low real-time one, else a
+// lower nice value), and only they do (a link driven from the caller's thread leaves it alone).
+TEST(SimulatorThread, SimulatorAndLinkThreadsTakeTheRaisedPriorityTheSystemAllows)
+{
+    const Scheduling allowed = allowedScheduling();
+    const Scheduling before = currentScheduling();
+    LoopbackSimulator sim;
+    ASSERT_TRUE(sim.isRunning());
+    Scheduling simulator;
+    sim.inSimulatorThread([&simulator] { simulator = currentScheduling(); });
+    HardwareConnector link(nullptr, sim.port());
+    Scheduling linkThread;
+    QMetaObject::invokeMethod(
+            &link, [&linkThread] { linkThread = currentScheduling(); }, Qt::BlockingQueuedConnection);
+    HardwareConnector driven(nullptr, sim.port(), false);
+    for (const Scheduling &s : {simulator, linkThread}) {
+        EXPECT_EQ(s.policy, allowed.policy);
+        EXPECT_EQ(s.priority, allowed.priority);
+        EXPECT_EQ(s.nice, allowed.nice);
+    }
+    const Scheduling after = currentScheduling();
+    EXPECT_EQ(after.policy, before.policy);
+    EXPECT_EQ(after.nice, before.nice);
 }

@@ -12,6 +12,7 @@ using TestApplication = QCoreApplication;
 
 #include "engine/engine.h"
 #include "scripting/enginescripthost.h"
+#include "support/testutil.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -78,6 +79,9 @@ int main(int argc, char **argv)
 #endif
     // Every engine a test makes has its script objects, as the program's has.
     installEngineScriptHost();
+    // Started as a child of one of its own tests: that test's work instead of the tests.
+    if (qEnvironmentVariableIsSet("KESTRIN_TEST_CHILD"))
+        return testutil::runChildWork(qgetenv("KESTRIN_TEST_CHILD"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ProgramEngineStopper);
     return RUN_ALL_TESTS();

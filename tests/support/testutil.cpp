@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QProcessEnvironment>
 #include <QThread>
 
 namespace testutil {
@@ -49,6 +51,40 @@ bool writeFile(const QString &path, const QByteArray &data)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(data) == data.size();
+}
+
+namespace {
+
+QHash<QByteArray, std::function<int()>> &childWorks()
+{
+    static QHash<QByteArray, std::function<int()>> works;
+    return works;
+}
+
+} // namespace
+
+bool registerChildWork(const char *name, std::function<int()> work)
+{
+    childWorks().insert(QByteArray(name), std::move(work));
+    return true;
+}
+
+int runChildWork(const QByteArray &name)
+{
+    const auto it = childWorks().constFind(name);
+    return it == childWorks().constEnd() ? -1 : (*it)();
+}
+
+QString childProgram()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QStringList childEnvironment(const char *name)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIN_TEST_CHILD"), QString::fromLatin1(name));
+    return environment.toStringList();
 }
 
 QString artefactPath(const QString &fileName)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -27,6 +29,19 @@ private:
 
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
+
+// Work that a test runs in a child process of its own program, to kill it part way (a crash or a
+// power cut in the middle of writing). Registered by name at start-up through a static
+// `const bool x = testutil::registerChildWork("name", [] { ...; return 0; });`; the shared main
+// runs it instead of the tests when the program is started with KESTRIN_TEST_CHILD=name, and the
+// work's result is the exit code. The child inherits the environment (the data root of a
+// TempDataRoot among it).
+bool registerChildWork(const char *name, std::function<int()> work);
+// The shared main's side: runs the work named by KESTRIN_TEST_CHILD; -1 when that names none.
+int runChildWork(const QByteArray &name);
+// The program and environment that start this test program as the named child.
+QString childProgram();
+QStringList childEnvironment(const char *name);
 
 // Where a test keeps what it leaves for people to look at (screenshots): the build folder's
 // "artefacts" folder, made when missing, joined with the file name.

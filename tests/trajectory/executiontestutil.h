@@ -85,6 +85,14 @@ public:
     int getGCodeLineNr() const override { return 7; }
     double getCurrentXYZVelocity() const override { return 1.5; }
     int getFro() const override { return 100; }
+    // The engine's rule over the data given: held, the jog speed in JOG, else the override.
+    double currentSpeedRegulator() const override
+    {
+        const UpdateEngineData d = getUpdateEngineData();
+        if (d.feedHold)
+            return 1e-12;
+        return (d.engineState == JOG ? d.jogSpeed : d.fro) / 100.0;
+    }
 
     void requestState(EngineState s) override
     {

@@ -348,6 +348,11 @@ TEST(PointsMaker, RestAndThreadingFollowTheLastPointPut)
         ASSERT_TRUE(r.maker.getQueue().put(p));
         EXPECT_EQ(r.maker.isLastPointThreading(), type != 2) << type;
     }
-    EXPECT_FALSE(r.maker.isMotionAtRest());
-    EXPECT_TRUE(testutil::waitUntil([&] { return r.maker.isMotionAtRest(); }, 2000));
+    // Points that stop coming count as rest once no run puts any more, never while one does.
+    EXPECT_FALSE(r.maker.isMotionAtRest(false));
+    EXPECT_TRUE(testutil::waitUntil([&] { return r.maker.isMotionAtRest(false); }, 2000));
+    EXPECT_FALSE(r.maker.isMotionAtRest(true));
+    QueuedTrajPoint still = numbered(1);
+    ASSERT_TRUE(r.maker.getQueue().put(still));
+    EXPECT_TRUE(r.maker.isMotionAtRest(true));
 }

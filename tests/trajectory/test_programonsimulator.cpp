@@ -270,7 +270,7 @@ TEST(ProgramOnSimulator, StopMidProgramSendsNoPointAfterIt)
         ASSERT_TRUE(waitUntil([&] { return r.device.simPosition(0) > 3.0; }, 20000));
         if (k.pauseFirst) {
             r.hold(true);
-            ASSERT_TRUE(waitUntil([&] { return r.maker.isMotionAtRest(); }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return r.maker.isMotionAtRest(r.manager->planner()->isRunning()); }, 10000));
         }
         ASSERT_TRUE(r.manager->stop(StopActSource(ActSource(ActSourceType::none, 0), ActSource(ActSourceType::none, 0),
                                                   ActStopReason::stopExecuteGCode)));

@@ -5,11 +5,13 @@
 // and a macro number out of range stops the act instead of naming a script.
 #include "executiontestutil.h"
 #include "plannertestutil.h"
+#include "support/holdgate.h"
 #include "support/testutil.h"
 #include "trajectory/trajectorymanager.h"
 #include "trajectory/trajectoryplanner.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace plannertest;
@@ -136,6 +138,28 @@ TEST(TrajectoryManager, StopDuringARunEndsItWithoutAFinishReport)
     const size_t after = r.link.receivedCount();
     QThread::msleep(300);
     EXPECT_EQ(r.link.receivedCount(), after);
+    EXPECT_LT(r.lastX(), 250.0);
+    EXPECT_EQ(r.engine.pathFinished.load(), 0);
+}
+
+// A stop that comes while a tick is between its look at the stop request and the start of its
+// run: the run starts after the stop and is stopped all the same, not run to its end while the
+// stop waits. The tick is held at that point until the stop has begun.
+TEST(TrajectoryManager, StopJustBeforeARunStartsStopsThatRun)
+{
+    ManagerRig r;
+    r.program.add("G1 X300");
+    testutil::HoldGate tick(r.manager.runStartHoldPoint());
+    r.run();
+    ASSERT_TRUE(tick.waitHeld(20000));
+    // Released from inside the stop's wait, once the stop request is set.
+    QTimer::singleShot(0, [&] { tick.release(); });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(r.manager.stop(StopActSource(ActSource(ActSourceType::none, 0), ActSource(ActSourceType::none, 0),
+                                             ActStopReason::stopExecuteGCode)));
+    EXPECT_FALSE(r.manager.planner()->isRunning());
+    QThread::msleep(300);
     EXPECT_LT(r.lastX(), 250.0);
     EXPECT_EQ(r.engine.pathFinished.load(), 0);
 }

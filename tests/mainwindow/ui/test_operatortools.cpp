@@ -28,6 +28,7 @@
 #include "params/params.h"
 #include "params/ui/paramsdialog.h"
 #include "params/ui/toolstabledialog.h"
+#include "screen/boxlayout.h"
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/screenmanager.h"
 #include "screen/screensdialog.h"
@@ -888,6 +889,35 @@ TEST(OperatorWindows, ScreenCommandsWaitForTheEditorAndProfileAndScriptCommandsR
     const auto source = stop.at(0).at(0).value<StopActSource>();
     EXPECT_EQ(source.stopEmitter.type, ActSourceType::stopAllScriptsButton);
     EXPECT_EQ(source.reason, ActStopReason::none);
+}
+
+// A screen file that does not load, through the engine and the whole window: the operator's
+// messages name the file and the reason, and the engine is switched to the default screen, which
+// the window then shows. The engine announces screens once a connection has been made.
+TEST(OperatorWindows, ADamagedScreenIsSaidAmongTheMessagesAndTheDefaultScreenShown)
+{
+    WindowRig r(true);
+    MainWindow &w = *r.window;
+    QDir().mkpath(screenDir(QStringLiteral("default")));
+    testutil::writeFile(screenGuiPRth(QStringLiteral("default")),
+                        "{\"typeStr\": \"Vertical Layout\", \"id\": \"defaultRoot\"}");
+    QDir().mkpath(screenDir(QStringLiteral("damaged")));
+    testutil::writeFile(screenGuiPRth(QStringLiteral("damaged")), "{\"typeStr\": \"Vertical Layout\", \"children\": [");
+    Q_EMIT r.rig.engine->setScreen_SIG(QStringLiteral("damaged"));
+    const QString expected = QStringLiteral("The screen file %1 could not be loaded: ")
+                                     .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("damaged"))));
+    ASSERT_TRUE(testutil::waitUntil([&] { return collected(w).contains(expected); }, 20000))
+            << qPrintable(collected(w));
+    EXPECT_TRUE(collected(w).contains(QStringLiteral("The default screen is shown instead.")));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                BoxLayout *root = w.screenManager()->rootLayout();
+                return root && root->getId() == QStringLiteral("defaultRoot");
+            },
+            20000));
+    EXPECT_EQ(r.rig.engine->getScreenName(), QStringLiteral("default"));
+    // Inside the main window, where the screen host shows it.
+    EXPECT_TRUE(w.centralWidget()->isAncestorOf(w.screenManager()->screenWidget()));
 }
 
 TEST(OperatorWindows, BackupRestoreAsksTheConfigurationPassword)

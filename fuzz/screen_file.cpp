@@ -1,0 +1,109 @@
+// Screen files: any bytes as gui.hnscr through the screen manager's reading (JSON document, then
+// the widget factory from the root's "typeStr", every layout and container building its children
+// through the same factory). A tree that was built is shown and painted offscreen, saved (each
+// widget's JSON as the manager writes it), built again from what was saved and saved once more;
+// with KESTRIN_FUZZ_SCREEN_ROUND_TRIP=1 the second save must equal the first, as a screen saved by
+// the editor and loaded at the next start must come back the same.
+//
+// Input: the file's bytes.
+#include "engine/engine.h"
+#include "screen/boxlayout.h"
+#include "screen/gcodelist.h"
+#include "screen/valuechangedwithargumentmanager.h"
+#include "screen/viewcontrollers.h"
+#include "screen/widgetbase.h"
+#include "screen/widgetfactory.h"
+#include "support/fuzzsupport.h"
+#include "support/gui/fuzzgui.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWidget>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// The tree a screen file builds, or null when the manager would build none.
+std::unique_ptr<QWidget> buildScreen(const QJsonObject &object, QWidget *host)
+{
+    WidgetBase::clearIdMap();
+    ValueChangedWithArgumentManager::getInstance().clear();
+    QWidget *created = nullptr;
+    try {
+        created = WidgetFactory().createWidget(object.value(QStringLiteral("typeStr")).toString(), host, object);
+    } catch (const std::invalid_argument &) {
+        return nullptr; // an unknown type string anywhere: the load ends
+    }
+    std::unique_ptr<QWidget> owned(created);
+    auto *layout = dynamic_cast<BoxLayout *>(created);
+    if (!layout)
+        return nullptr; // a root that is no layout builds no screen
+    layout->setEditMode(false);
+    return owned;
+}
+
+QJsonObject saved(QWidget *root)
+{
+    return dynamic_cast<BoxLayout *>(root)->toJson();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzzgui::initGuiQt();
+    static Engine *const engine = WidgetFactory::machineWidgetsEngine();
+    static ViewController views(engine);
+    static const bool listMaker = [] {
+        // The program's list follows the program's view controller, which would make the
+        // program's engine; this one follows the harness's.
+        WidgetFactory::installMaker(QStringLiteral("GCodeList"),
+                                    [](QWidget *parent) -> QWidget * { return new GCodeList(parent, engine, &views); });
+        return true;
+    }();
+    (void)listMaker;
+
+    QJsonParseError error{};
+    const QJsonDocument doc
+            = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), int(size)), &error);
+    if (error.error != QJsonParseError::NoError)
+        return 0;
+
+    QWidget host;
+    host.resize(1024, 700);
+    std::unique_ptr<QWidget> first = buildScreen(doc.object(), &host);
+    if (!first)
+        return 0;
+    first->resize(host.size());
+    host.show();
+    first->show();
+    fuzzgui::paint(&host);
+    const QJsonObject firstSave = saved(first.get());
+    first.reset();
+
+    std::unique_ptr<QWidget> second = buildScreen(firstSave, &host);
+    fuzz::check(second != nullptr, "a saved screen builds again");
+    second->resize(host.size());
+    second->show();
+    fuzzgui::paint(&host);
+    const QJsonObject secondSave = saved(second.get());
+    // The round trip is checked on request only: two differences between the saves are known and
+    // not mended yet (a tool button with a minimum height and no stored geometry saves its first
+    // size, and a layout id made for a file that had none comes back with the next number), so the
+    // routine run looks for crashes, hangs and memory faults.
+    static const bool roundTrip = qEnvironmentVariableIntValue("KESTRIN_FUZZ_SCREEN_ROUND_TRIP") != 0;
+    if (roundTrip && secondSave != firstSave) {
+        // Both saves for the finder, before the check ends the run.
+        std::fprintf(stderr, "first save:\n%s\nsecond save:\n%s\n", QJsonDocument(firstSave).toJson().constData(),
+                     QJsonDocument(secondSave).toJson().constData());
+    }
+    fuzz::check(!roundTrip || secondSave == firstSave, "the second save equals the first");
+    second.reset();
+    WidgetBase::clearIdMap();
+    ValueChangedWithArgumentManager::getInstance().clear();
+    fuzz::check(Engine::createdInstance() == nullptr, "no program engine was made");
+    return 0;
+}

@@ -1,0 +1,87 @@
+// Style sheets: any bytes as a screen's colors.css through the two steps of a screen set-up that
+// read it: the colour step (the text up to the first zero byte, as Latin-1, set on the tool-path
+// colour carriers, whose colours go into the program's palettes) and the style step (the same text
+// on a small screen of the widgets style sheets mostly select, shown and painted offscreen). Every
+// colour that reaches the palettes must be a valid colour.
+//
+// Input: the file's bytes.
+#include "config/colorpalettes.h"
+#include "screen/boxlayout.h"
+#include "screen/colorcarriers.h"
+#include "screen/valuechangedwithargumentmanager.h"
+#include "screen/widgetbase.h"
+#include "screen/widgetfactory.h"
+#include "support/fuzzsupport.h"
+#include "support/gui/fuzzgui.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// A vertical layout with the widgets of the shipped screen that a sheet styles: labels, tool
+// buttons with and without a LED, a group box, a slider, a line edit, a progress bar.
+QJsonObject styledScreen()
+{
+    QJsonArray children;
+    const char *const types[] = {"Label",    "ToolButton",  "ToolButtonWithLed", "HorizontalSlider",
+                                 "LineEdit", "ProgressBar", "PushButton",        "CheckBox"};
+    int position = 0;
+    for (const char *type : types)
+        children.append(QJsonObject{{"typeStr", QLatin1String(type)},
+                                    {"id", QStringLiteral("w%1").arg(position)},
+                                    {"text", QStringLiteral("Text")},
+                                    {"position", position++}});
+    children.append(QJsonObject{
+            {"typeStr", "GroupBox"},
+            {"id", "group"},
+            {"title", "Group"},
+            {"position", position},
+            {"layout type", 1},
+            {"layout", QJsonObject{{"typeStr", "Horizontal Layout"},
+                                   {"children", QJsonArray{QJsonObject{{"typeStr", "Label"}, {"id", "inner"}}}}}}});
+    return QJsonObject{{"typeStr", "Vertical Layout"}, {"id", "root"}, {"children", children}};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzzgui::initGuiQt();
+    static ColorCarriers carriers;
+    static bool dark = false;
+
+    QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    const QString sheet = QString::fromLatin1(bytes);
+
+    // Both themes take turns, as the published "darkTheme" selects rules.
+    dark = !dark;
+    carriers.setDarkTheme(dark);
+    carriers.applyStyleSheet(sheet);
+    // The segment types the carriers colour.
+    for (int type : {0, 1, 2, 3, 4, 10, 13, 14, 19, 20})
+        fuzz::check(colorpalettes::segmentTypeColor(type).isValid(), "every carried segment colour is valid");
+    fuzz::check(colorpalettes::pathViewBackgroundColor().isValid(), "the background colour is valid");
+
+    WidgetBase::clearIdMap();
+    ValueChangedWithArgumentManager::getInstance().clear();
+    QWidget host;
+    host.resize(800, 600);
+    std::unique_ptr<QWidget> screen(
+            WidgetFactory().createWidget(QStringLiteral("Vertical Layout"), &host, styledScreen()));
+    screen->setProperty("darkTheme", dark);
+    screen->setStyleSheet(sheet);
+    screen->resize(host.size());
+    host.show();
+    fuzzgui::paint(&host);
+    screen.reset();
+    WidgetBase::clearIdMap();
+    return 0;
+}

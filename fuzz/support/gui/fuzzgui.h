@@ -1,0 +1,17 @@
+#pragma once
+// What the fuzz targets of the user interface's own files share: a QApplication on the offscreen
+// platform, the screen widgets bound to a UI adapter without an engine, and an engine of their own
+// for the machine widgets (made once, never started: no threads, no sockets, no simulator).
+
+class QWidget;
+
+namespace fuzzgui {
+
+// Creates the QApplication once (offscreen unless a platform is set), silences the log as
+// fuzz::initQt does and points the screen widgets away from the program's engine. Call it first.
+void initGuiQt();
+
+// Paints the widget and everything in it into a picture, as a screen's first showing would.
+void paint(QWidget *widget);
+
+} // namespace fuzzgui

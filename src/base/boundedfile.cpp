@@ -1,0 +1,105 @@
+#include "base/boundedfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <climits>
+
+namespace boundedfile {
+
+Status check(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Status::Missing;
+    return info.isFile() ? Status::Ok : Status::NotRegular;
+}
+
+Status readOpened(QFile &file, qint64 maxBytes, QByteArray &bytes, QString *error)
+{
+    bytes.clear();
+    auto fail = [&](Status status) {
+        bytes.clear();
+        bytes.squeeze();
+        if (error && (status == Status::ReadFailed))
+            *error = file.errorString();
+        return status;
+    };
+    // A QByteArray holds less than 2 GiB.
+    maxBytes = qMin(maxBytes, qint64(INT_MAX) / 2);
+    // Checked once more on the open file: the path may have been swapped for a pipe after the
+    // caller's check.
+    if (file.isSequential())
+        return Status::NotRegular;
+    const qint64 reported = file.size();
+    if (reported > maxBytes)
+        return Status::TooLarge;
+    bytes.resize(int(reported));
+    qint64 total = 0;
+    while (total < reported) {
+        const qint64 got = file.read(bytes.data() + total, reported - total);
+        if (got < 0)
+            return fail(Status::ReadFailed);
+        if (got == 0)
+            break;
+        total += got;
+    }
+    if (total < reported) {
+        // The file shrank while it was read.
+        bytes.resize(int(total));
+        return Status::Ok;
+    }
+    // Past the size the file reported: one that grows while it is read, or one that reports no
+    // size. The limit holds here too.
+    char chunk[16 * 1024];
+    for (;;) {
+        const qint64 got = file.read(chunk, sizeof chunk);
+        if (got < 0)
+            return fail(Status::ReadFailed);
+        if (got == 0)
+            return Status::Ok;
+        if (total + got > maxBytes)
+            return fail(Status::TooLarge);
+        bytes.append(chunk, int(got));
+        total += got;
+    }
+}
+
+QString reasonText(Status status, qint64 maxBytes, const QString &error)
+{
+    switch (status) {
+    case Status::Ok:
+        return QString();
+    case Status::Missing:
+        return QCoreApplication::translate("BoundedFile", "The file does not exist.");
+    case Status::NotRegular:
+        return QCoreApplication::translate("BoundedFile", "It is not a regular file (a folder, a device or a pipe).");
+    case Status::TooLarge:
+        return QCoreApplication::translate("BoundedFile", "It is larger than the limit of %1 MB.").arg(maxBytes / kMiB);
+    case Status::OpenFailed:
+        return QCoreApplication::translate("BoundedFile", "It could not be opened: %1").arg(error);
+    case Status::ReadFailed:
+        return QCoreApplication::translate("BoundedFile", "It could not be read: %1").arg(error);
+    }
+    return QString();
+}
+
+Result read(const QString &path, qint64 maxBytes)
+{
+    Result result;
+    // Before the opening: opening a pipe for reading waits for a writer.
+    result.status = check(path);
+    if (result.status != Status::Ok)
+        return result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.status = Status::OpenFailed;
+        result.error = file.errorString();
+        return result;
+    }
+    result.status = readOpened(file, maxBytes, result.bytes, &result.error);
+    return result;
+}
+
+} // namespace boundedfile

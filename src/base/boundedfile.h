@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+// The one rule for reading a whole file the operator named or a folder holds (programs, scripts,
+// screens, style sheets, configurations): only a regular file is opened, and no more than a limit
+// is read.
+// - A device, a pipe or a socket is refused before it is opened: /dev/zero has no end, and
+//   opening a FIFO for reading waits for a writer, which may never come.
+// - A file reporting more than the limit is refused before anything is read; a file that grows
+//   while it is read, or reports no size (files of /proc), is refused once it passes the limit.
+// The callers say in their own words why a file was refused; `error` carries the system's text
+// where there is one.
+namespace boundedfile {
+
+// Limits of the files the program reads whole, far above any real one.
+constexpr qint64 kMiB = qint64(1) << 20;
+// A screen file, a style sheet, a script opened in the script editor.
+constexpr qint64 kMaxUiFileBytes = 16 * kMiB;
+// A profile's configuration file.
+constexpr qint64 kMaxConfigFileBytes = 64 * kMiB;
+
+enum class Status {
+    Ok,
+    Missing,    // nothing at the path (a dangling link too)
+    NotRegular, // a folder, a device, a pipe or a socket
+    TooLarge,   // more than the limit
+    OpenFailed, // the system refused to open it (error says why)
+    ReadFailed, // the system failed while reading (error says why)
+};
+
+struct Result
+{
+    Status status = Status::Ok;
+    QByteArray bytes; // the whole file when status is Ok, else empty
+    QString error;    // the system's text for OpenFailed and ReadFailed
+
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Why a read failed, for the operator (translated in the context "BoundedFile"); empty for Ok.
+QString reasonText(Status status, qint64 maxBytes, const QString &error = QString());
+inline QString reasonText(const Result &result, qint64 maxBytes)
+{
+    return reasonText(result.status, maxBytes, result.error);
+}
+
+// Reads the file at path whole, by the rule above.
+Result read(const QString &path, qint64 maxBytes);
+
+// Whether the path names something that the rule refuses without opening it: Ok for a regular
+// file, Missing or NotRegular otherwise.
+Status check(const QString &path);
+
+// The reading part for a file the caller has opened itself (for reading): refuses a sequential
+// device (a file swapped for a pipe between the check and the opening) and reads at most
+// maxBytes. Leaves bytes empty unless the result is Ok.
+Status readOpened(QFile &file, qint64 maxBytes, QByteArray &bytes, QString *error = nullptr);
+
+} // namespace boundedfile

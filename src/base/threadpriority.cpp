@@ -1,0 +1,72 @@
+#include "base/threadpriority.h"
+
+#include <QThread>
+
+#ifdef Q_OS_LINUX
+#include <algorithm>
+#include <cerrno>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+ThreadPriorityRaise raiseCurrentThreadPriority()
+{
+#ifdef Q_OS_LINUX
+    // Already real-time (a thread started by one that was): nothing to raise.
+    int policy = SCHED_OTHER;
+    sched_param current{};
+    if (pthread_getschedparam(pthread_self(), &policy, &current) == 0 && (policy == SCHED_RR || policy == SCHED_FIFO))
+        return ThreadPriorityRaise::RealTime;
+    sched_param rt{};
+    rt.sched_priority = kRaisedRealTimePriority;
+    // Refused without the privilege and with RLIMIT_RTPRIO below the priority: nothing changes.
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &rt) == 0)
+        return ThreadPriorityRaise::RealTime;
+    rlimit rtLimit{};
+    if (getrlimit(RLIMIT_RTPRIO, &rtLimit) == 0 && rtLimit.rlim_cur > 0
+        && rtLimit.rlim_cur < static_cast<rlim_t>(kRaisedRealTimePriority)) {
+        rt.sched_priority = static_cast<int>(rtLimit.rlim_cur);
+        if (pthread_setschedparam(pthread_self(), SCHED_RR, &rt) == 0)
+            return ThreadPriorityRaise::RealTime;
+    }
+    // The nice value belongs to the thread on Linux (setpriority with the thread's id).
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, tid);
+    if (errno != 0)
+        return ThreadPriorityRaise::None;
+    // With the privilege any value may be set; without it RLIMIT_NICE r allows down to 20 - r.
+    if (kRaisedNice < nice && setpriority(PRIO_PROCESS, tid, kRaisedNice) == 0)
+        return ThreadPriorityRaise::Nice;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return ThreadPriorityRaise::None;
+    const int floor = 20 - static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 40));
+    if (floor < nice && setpriority(PRIO_PROCESS, tid, std::max(floor, kRaisedNice)) == 0)
+        return ThreadPriorityRaise::Nice;
+    return ThreadPriorityRaise::None;
+#else
+    QThread *thread = QThread::currentThread();
+    if (!thread)
+        return ThreadPriorityRaise::None;
+    thread->setPriority(QThread::TimeCriticalPriority);
+    return thread->priority() == QThread::TimeCriticalPriority ? ThreadPriorityRaise::RealTime
+                                                               : ThreadPriorityRaise::None;
+#endif
+}
+
+const char *threadPriorityRaiseName(ThreadPriorityRaise raise)
+{
+    switch (raise) {
+    case ThreadPriorityRaise::None:
+        return "none";
+    case ThreadPriorityRaise::Nice:
+        return "nice";
+    case ThreadPriorityRaise::RealTime:
+        return "real-time";
+    }
+    return "none";
+}
