@@ -64,8 +64,9 @@ public:
     // Sends the points put since the last batch (the planner calls it at the end of a run).
     void flushPointReports();
 
-    // The most points one trajpointsPut_SIG carries (32 ms of motion).
-    static constexpr int kReportBatch = 64;
+    // The most points one trajpointsPut_SIG carries: 20 ms of motion, about a frame of the path
+    // view, so that a planner running just ahead of the link never shows the tool late.
+    static constexpr int kReportBatch = 40;
 
 Q_SIGNALS:
     void segmentStarted_SIG(int commNr);

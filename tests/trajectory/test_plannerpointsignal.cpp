@@ -3,10 +3,15 @@
 // connecting and leaving.
 #include "executiontestutil.h"
 #include "plannertestutil.h"
+#include "support/testutil.h"
 #include "trajectory/trajectoryplanner.h"
+#include "trajectory/trajpointsqueue.h"
 
+#include <QMutex>
 #include <QObject>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -106,4 +111,76 @@ TEST(PlannerPointSignal, EveryPointReachesEveryReceiverAcrossConnectAndDisconnec
     run();
     EXPECT_TRUE(first.points.empty());
     EXPECT_EQ(second.points, put);
+}
+
+// While the planner waits for the link to make room in a full point queue, its listeners already
+// have every point it has put: the path view never lags behind the link by a batch still being
+// filled. The same holds after the link takes a few points, and a stop leaves nothing unreported.
+TEST(PlannerPointSignal, APlannerWaitingForTheLinkHasReportedEveryPointPut)
+{
+    Machine machine;
+    TrajPointsQueue queue;
+    Program program;
+    program.add(QStringLiteral("G1 X20 Y10"));
+    program.add(QStringLiteral("G1 X0 Y0"));
+
+    QMutex mutex;
+    std::vector<std::pair<int, double>> reported;
+    const auto reportedCount = [&] {
+        QMutexLocker lock(&mutex);
+        return reported.size();
+    };
+    // The planner lives on the thread that runs it, as the trajectory manager's does.
+    std::atomic<TrajectoryPlanner *> running{nullptr};
+    QThread *run = QThread::create([&] {
+        TrajectoryPlanner planner(&machine.params, false, queue, nullptr);
+        for (int i = 0; i < 6; ++i) {
+            planner.setMaxVelocity(i, 20.0);
+            planner.setMaxAcceleration(i, 200.0);
+            planner.setMaxJerk(i, 2000.0);
+        }
+        planner.setSegmentSource(&program.list);
+        QObject::connect(
+                &planner, &TrajectoryPlanner::trajpointsPut_SIG, &planner,
+                [&](const TrajPointReports &batch) {
+                    QMutexLocker lock(&mutex);
+                    for (const TrajPointReport &p : batch)
+                        reported.emplace_back(p.segType, p.velocity);
+                },
+                Qt::DirectConnection);
+        running.store(&planner);
+        planner.pathExecute(0, Vector6(), false, false, false, TestNone, &machine.params);
+        running.store(nullptr);
+    });
+    run->start();
+    std::vector<std::pair<int, double>> taken;
+    const auto takeFromLink = [&](int n) {
+        std::vector<QueuedTrajPoint> buffer(static_cast<size_t>(n));
+        const int got = queue.take(buffer.data(), n);
+        for (int i = 0; i < got; ++i)
+            taken.emplace_back(buffer[size_t(i)].segType, buffer[size_t(i)].resultantVel);
+        return got;
+    };
+
+    // Nobody takes: the planner fills the queue and waits, with every point reported.
+    ASSERT_TRUE(testutil::waitUntil([&] { return queue.count() == TrajPointsQueue::kCapacity; }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return reportedCount() == size_t(TrajPointsQueue::kCapacity); }, 30000))
+            << reportedCount() << " of " << TrajPointsQueue::kCapacity << " points reported";
+
+    // The link takes a handful; the planner tops the queue up and reports those too.
+    EXPECT_EQ(takeFromLink(7), 7);
+    EXPECT_TRUE(testutil::waitUntil([&] { return reportedCount() == size_t(TrajPointsQueue::kCapacity + 7); }, 30000))
+            << reportedCount();
+
+    // A stop while the planner waits: what was put is all reported, and nothing more. (The
+    // planner cannot end before the stop: the rest of the program does not fit the queue.)
+    TrajectoryPlanner *planner = running.load();
+    ASSERT_NE(planner, nullptr);
+    planner->requestStop();
+    ASSERT_TRUE(run->wait(30000));
+    delete run;
+    while (takeFromLink(TrajPointsQueue::kCapacity) > 0) {
+    }
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(reported, taken);
 }
