@@ -5,6 +5,11 @@
 // consumes. The planner thread's own CPU time (planning and interpolation, without the points
 // maker and the stand-in link on theirs) is printed against the duration of the motion.
 //
+// The "wired" variants connect the planner's point reports as the program does: the trajectory
+// manager relays them (on the planner's thread) to the engine's thread, which relays them to the
+// GUI thread (the path view); both stand-ins here run event loops of their own and count what
+// arrives, so the figures include the hand-over the program pays for every point.
+//
 // With KESTRIN_POINT_DUMP=<folder> set, every point handed to the link is also written to
 // <folder>/<benchmark>.txt, one line per point with every number in hexadecimal floating point
 // (bit for bit), so that the points of two builds can be compared with cmp or diff.
@@ -20,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 using namespace plannertest;
@@ -100,7 +106,50 @@ private:
     DeviceDelegat *m_device;
 };
 
-void execute(benchmark::State &state, const Program &program, double feed, double precision, const char *name)
+// The engine's and the GUI's threads of the program, as receivers of the point reports.
+class ReportListeners
+{
+public:
+    explicit ReportListeners(TrajectoryPlanner &planner)
+    {
+        m_engine.moveToThread(&m_engineThread);
+        m_view.moveToThread(&m_viewThread);
+        m_engineThread.start();
+        m_viewThread.start();
+        // Auto connections, as the program's: queued to the engine's thread, then to the view's.
+        QObject::connect(&planner, &TrajectoryPlanner::trajpointsPut_SIG, &m_engine, [this](const TrajPointReports &p) {
+            QMetaObject::invokeMethod(&m_view, [this, p] { m_received += p.size(); });
+        });
+        QObject::connect(
+                &planner, &TrajectoryPlanner::trajpointsPut_SIG, &m_engine,
+                [this](const TrajPointReports &p) { m_sent += p.size(); }, Qt::DirectConnection);
+    }
+    ~ReportListeners()
+    {
+        m_engineThread.quit();
+        m_engineThread.wait();
+        m_viewThread.quit();
+        m_viewThread.wait();
+    }
+    // Waits until the view has every point reported (at most 10 s); false when some are missing.
+    bool allReceived()
+    {
+        for (int i = 0; i < 10000 && m_received.load() < m_sent.load(); ++i)
+            QThread::msleep(1);
+        return m_sent.load() > 0 && m_received.load() == m_sent.load();
+    }
+
+private:
+    QThread m_engineThread;
+    QThread m_viewThread;
+    QObject m_engine;
+    QObject m_view;
+    std::atomic<long long> m_sent{0};
+    std::atomic<long long> m_received{0};
+};
+
+void execute(benchmark::State &state, const Program &program, double feed, double precision, const char *name,
+             bool wired = false)
 {
     Machine machine;
     machine.params.setFeedrate(feed);
@@ -130,6 +179,9 @@ void execute(benchmark::State &state, const Program &program, double feed, doubl
     }
     planner.setMinPolyAngle(2.1118483949);
     planner.setSegmentSource(&program.list);
+    std::unique_ptr<ReportListeners> listeners;
+    if (wired)
+        listeners = std::make_unique<ReportListeners>(planner);
 
     double cpu = 0.0;
     double plannerCpu = 0.0;
@@ -156,6 +208,8 @@ void execute(benchmark::State &state, const Program &program, double feed, doubl
         plannerCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - p0;
         running.store(false);
         link->wait();
+        if (listeners && !listeners->allReceived())
+            state.SkipWithError("the listeners did not receive every point");
         cpu += cpuSeconds() - c0;
         delete link;
         points += handedOver.load();
@@ -163,6 +217,7 @@ void execute(benchmark::State &state, const Program &program, double feed, doubl
     }
     if (dump)
         std::fclose(dump);
+    listeners.reset();
     // The same run as a time estimate: planned alike, but no point is made, so the difference is
     // the interpolation with the hand-over into the point queue.
     double planOnlyCpu = 0.0;
@@ -212,6 +267,30 @@ void BM_ExecuteCornersAndRapids(benchmark::State &state)
     execute(state, program, 2400.0, 0.05, "corners and rapids");
 }
 BENCHMARK(BM_ExecuteCornersAndRapids)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The four programs again with the program's listeners of the point reports.
+void BM_ExecuteWired(benchmark::State &state)
+{
+    static const Program arcs = smallArcs(1000, 7);
+    static const Program rows100 = surfacing(4000, 7, 2000);
+    static const Program rows10 = surfacing(4000, 7, 200);
+    static const Program rapids = corners(500, 7);
+    switch (state.range(0)) {
+    case 0:
+        execute(state, arcs, 1200.0, 0.02, "small arcs, wired", true);
+        break;
+    case 1:
+        execute(state, rows100, 3000.0, 0.01, "surfacing 100 mm, wired", true);
+        break;
+    case 2:
+        execute(state, rows10, 3000.0, 0.01, "surfacing 10 mm, wired", true);
+        break;
+    default:
+        execute(state, rapids, 2400.0, 0.05, "corners, wired", true);
+        break;
+    }
+}
+BENCHMARK(BM_ExecuteWired)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

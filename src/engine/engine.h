@@ -30,6 +30,7 @@
 #include "tester/executedpoints.h"
 #include "trajectory/testtype.h"
 #include "trajectory/trajectoryengine.h"
+#include "trajectory/trajpointreport.h"
 
 #include <QFuture>
 #include <QHostAddress>
@@ -1159,7 +1160,7 @@ Q_SIGNALS:
     void setBeforeStartTrajGcodeList_SIG(QStringList gcode);
     void clearRealTraj_SIG();
     void showSTMDialog_SIG(bool gCodeExacAvail);
-    void trajpointPut_SIG(int segType, double velocity);
+    void trajpointsPut_SIG(const TrajPointReports &points);
     void actualGCodeLineChanged_SIG(int nr);
     void closeGCodeFile_SIG();
     void reopenGCode_SIG();
@@ -1184,7 +1185,7 @@ Q_SIGNALS:
     void testTimeChanged_SIG(double val, TestType type, bool end);
     void generatingTestPointsStarted_SIG(TestType type);
     void generatingTestPointsFinished_SIG(TestType type, bool stopped);
-    void testerTrajpointPut_SIG(int segType, double velocity);
+    void testerTrajpointsPut_SIG(const TrajPointReports &points);
     void resetCoordTrans_SIG(int waitToResultMs);
     void coordTransChanged_SIG(QSharedPointer<CoordTranslationParams> params);
     void configCamInterpreter_SIG(ConfigList *conf);

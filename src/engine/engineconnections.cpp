@@ -533,8 +533,8 @@ void Engine::makeConnections()
               "segBuildErr_SIG"});
     sameSignal("TrajectoryManager", "Engine", A,
                {"rotAxisChanged_SIG", "rotZPointChanged_SIG", "minUpRotSegAngleChanged_SIG", "minPolyAngleChanged_SIG",
-                "safeZPointChanged_SIG", "parsFillChanged_SIG", "froForG0Changed_SIG", "trajpointPut_SIG"});
-    toSignals("Tester", "Engine", A, {{"trajpointPut_SIG", "testerTrajpointPut_SIG"}});
+                "safeZPointChanged_SIG", "parsFillChanged_SIG", "froForG0Changed_SIG", "trajpointsPut_SIG"});
+    toSignals("Tester", "Engine", A, {{"trajpointsPut_SIG", "testerTrajpointsPut_SIG"}});
     toSlots("Tester", "Engine", A,
             {{"testTimeChanged_SIG", "testTimeChanged_SLOT"}, {"gCodeError_SIG", "gCodeError_SLOT"}});
 

@@ -378,7 +378,7 @@ void MainWindow::createInputConnections()
     connect(e, &Engine::showSTMDialog_SIG, this, &MainWindow::showSTMDialog_SLOT);
     connect(e, &Engine::stateChanged_SIG, this, &MainWindow::stateChanged_SLOT);
     connect(e, &Engine::stopDbgGraph_SIG, this, &MainWindow::stopDbgGraph_SIG);
-    connect(e, &Engine::trajpointPut_SIG, this, &MainWindow::trajpointPut_SLOT);
+    connect(e, &Engine::trajpointsPut_SIG, this, &MainWindow::trajpointsPut_SLOT);
     connect(e, &Engine::uploadFirmware_SIG, this, &MainWindow::uploadFirmware_SLOT);
     connect(e, &Engine::verMismatchMsgBoxShow_SIG, this, &MainWindow::verMismatchMsgBoxShow_SLOT);
     connect(e, &Engine::warning_SIG, this, &MainWindow::warning_SLOT);

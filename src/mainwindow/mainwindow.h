@@ -13,6 +13,7 @@
 #include "mainwindow/controlsdisable.h"
 #include "protocol/linktypes.h"
 #include "trajectory/testtype.h"
+#include "trajectory/trajpointreport.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -161,7 +162,7 @@ public Q_SLOTS:
     void executeHomingOnAxisA_SLOT();
     void executeHomingOnAxisB_SLOT();
     void executeHomingOnAxisC_SLOT();
-    void trajpointPut_SLOT(int segmentType, double velocity);
+    void trajpointsPut_SLOT(const TrajPointReports &points);
     void axisHomingStatusChanged_SLOT(int axis, HomingStatus status);
     void axisEnableChanged_SLOT(int axis, bool value);
     void autotuningComplete_SLOT(int axis, bool success);

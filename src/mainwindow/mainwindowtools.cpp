@@ -282,7 +282,7 @@ void MainWindow::axisPosLimitEnableChanged_SLOT(int axis, bool value)
 // The path-view manager takes the reference position and the trajectory points straight from
 // the engine it is attached to; passing them on here as well would draw every point twice.
 void MainWindow::refPositionChanged_SLOT(Vector6) { }
-void MainWindow::trajpointPut_SLOT(int, double) { }
+void MainWindow::trajpointsPut_SLOT(const TrajPointReports &) { }
 
 void MainWindow::maxGraphVelocityChanged_SLOT(double value)
 {

@@ -44,8 +44,8 @@ TestStatusDialog::TestStatusDialog(QWidget *parent, Engine *engine)
     if (m_engine) {
         connect(m_engine, SIGNAL(testTimeChanged_SIG(double, TestType, bool)), this,
                 SLOT(testTimeChanged_SLOT(double, TestType, bool)));
-        connect(m_engine, SIGNAL(testerTrajpointPut_SIG(int, double)), this,
-                SLOT(testerTrajpointPut_SLOT(int, double)));
+        connect(m_engine, SIGNAL(testerTrajpointsPut_SIG(TrajPointReports)), this,
+                SLOT(testerTrajpointsPut_SLOT(TrajPointReports)));
         connect(m_engine, SIGNAL(generatingTestPointsFinished_SIG(TestType, bool)), this,
                 SLOT(generatingTestPointsFinished_SLOT(TestType, bool)));
     }
@@ -80,6 +80,12 @@ void TestStatusDialog::testerTrajpointPut_SLOT(int, double)
     // Once per point, millions of times a test: the label is touched once per second of points.
     if (++m_points % PointsPerSecond == 0)
         showSeconds();
+}
+
+void TestStatusDialog::testerTrajpointsPut_SLOT(const TrajPointReports &points)
+{
+    for (const TrajPointReport &p : points)
+        testerTrajpointPut_SLOT(p.segType, p.velocity);
 }
 
 void TestStatusDialog::testTimeChanged_SLOT(double seconds, TestType, bool)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trajectory/testtype.h"
+#include "trajectory/trajpointreport.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -34,6 +35,8 @@ public:
 public Q_SLOTS:
     void addDot_SLOT();
     void testerTrajpointPut_SLOT(int segmentType, double velocity);
+    // Each point of the batch, as testerTrajpointPut_SLOT.
+    void testerTrajpointsPut_SLOT(const TrajPointReports &points);
     void testTimeChanged_SLOT(double seconds, TestType type, bool end);
     void generatingTestPointsFinished_SLOT(TestType type, bool stopped);
     void showButtonClicked_SLOT();

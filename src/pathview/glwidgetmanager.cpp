@@ -44,7 +44,7 @@ void GLWidgetManager::attachEngine(Engine *engine)
     connect(this, &GLWidgetManager::accessToClearSegments_SIG, engine, &Engine::accessToClearSegments_SIG);
     connect(engine, &Engine::minMaxPositionsChanged_SIG, this, &GLWidgetManager::minMaxPositionsChanged_SLOT);
     connect(this, &GLWidgetManager::trajectoryViewReady_SIG, engine, &Engine::trajectoryViewReady_SIG);
-    connect(engine, &Engine::trajpointPut_SIG, this, &GLWidgetManager::trajpointPut_SLOT);
+    connect(engine, &Engine::trajpointsPut_SIG, this, &GLWidgetManager::trajpointsPut_SLOT);
     connect(engine, &Engine::rotAxisChanged_SIG, this, &GLWidgetManager::rotAxisChanged_SLOT);
     if (Params *params = engine->getParams()) {
         connect(params, &Params::refPositionChanged_SIG, this, &GLWidgetManager::refPositionChanged_SLOT);
@@ -215,6 +215,12 @@ void GLWidgetManager::trajpointPut_SLOT(int segmentType, double velocity)
 {
     for (SimGLWidget *v : qAsConst(m_views))
         v->putTrajectoryPoint(segmentType, velocity);
+}
+
+void GLWidgetManager::trajpointsPut_SLOT(const TrajPointReports &points)
+{
+    for (const TrajPointReport &p : points)
+        trajpointPut_SLOT(p.segType, p.velocity);
 }
 
 void GLWidgetManager::maxGraphVelocityChanged_SLOT(double value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/vectors.h"
+#include "trajectory/trajpointreport.h"
 
 #include <QList>
 #include <QMap>
@@ -52,6 +53,8 @@ public Q_SLOTS:
     void zPointColorMinChanged_SLOT(double value);
     void zPointColorMaxChanged_SLOT(double value);
     void trajpointPut_SLOT(int segmentType, double velocity);
+    // Each point of the batch in order, as trajpointPut_SLOT.
+    void trajpointsPut_SLOT(const TrajPointReports &points);
     void maxGraphVelocityChanged_SLOT(double value);
     void axisPosLimitEnableChanged_SLOT(int axis, bool enabled);
     void rotAxisChanged_SLOT(bool on);

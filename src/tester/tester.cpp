@@ -51,7 +51,7 @@ void Tester::createObjects_SLOT()
     m_testParams = std::make_unique<Params>();
     m_graphData = new GraphData(m_timeStep);
     auto *manager = new TesterTrajManager(m_engineParams, m_programSegments, *m_graphData, &m_pathPoints);
-    connect(manager, &TrajectoryManager::trajpointPut_SIG, this, &Tester::trajpointPut_SIG);
+    connect(manager, &TrajectoryManager::trajpointsPut_SIG, this, &Tester::trajpointsPut_SIG);
     connect(manager, &TesterTrajManager::testTimeChanged_SIG, this, &Tester::testTimeChanged_SLOT);
     m_trajManager.store(manager);
     Q_EMIT created_SIG();

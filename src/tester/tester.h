@@ -2,6 +2,7 @@
 
 #include "base/vectors.h"
 #include "trajectory/testtype.h"
+#include "trajectory/trajpointreport.h"
 
 #include <QList>
 #include <QMetaType>
@@ -86,7 +87,7 @@ Q_SIGNALS:
     void makeTest_SIG(int fromSegNr, TestType type, Params *params);
     void generatingTestPointsStarted_SIG(TestType type);
     void generatingTestPointsFinished_SIG(TestType type, bool stopped);
-    void trajpointPut_SIG(int segType, double velocity);
+    void trajpointsPut_SIG(const TrajPointReports &points);
     void testTimeChanged_SIG(double value, TestType type, bool end);
     void gCodeError_SIG(QString text);
     void calcTimeChanged_SIG(bool on);

@@ -120,14 +120,14 @@ void SegmentsExecutor::finish(Params *params, bool minimum)
 
 void SegmentsExecutor::connectNotify(const QMetaMethod &signal)
 {
-    if (signal == QMetaMethod::fromSignal(&SegmentsExecutor::trajpointPut_SIG))
+    if (signal == QMetaMethod::fromSignal(&SegmentsExecutor::trajpointsPut_SIG))
         m_pointSignalConnected.store(true);
 }
 
 void SegmentsExecutor::disconnectNotify(const QMetaMethod &signal)
 {
     // Called with Qt's connection lock held: the receivers are counted again at the next segment.
-    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&SegmentsExecutor::trajpointPut_SIG))
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&SegmentsExecutor::trajpointsPut_SIG))
         m_pointSignalCheck.store(true);
 }
 
@@ -137,7 +137,7 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
 {
     m_pointsAdded = 0;
     if (m_pointSignalCheck.exchange(false))
-        m_pointSignalConnected.store(isSignalConnected(QMetaMethod::fromSignal(&SegmentsExecutor::trajpointPut_SIG)));
+        m_pointSignalConnected.store(isSignalConnected(QMetaMethod::fromSignal(&SegmentsExecutor::trajpointsPut_SIG)));
     if (!seg) {
         qCWarning(lcTrajectory) << "SegmentsExecutor::executeSegment"
                                 << "Error! seg == nullptr!";
@@ -621,6 +621,9 @@ bool SegmentsExecutor::putPoint(std::atomic<bool> &stop, QueuedTrajPoint &point,
         return true;
     if (params && params->getLaserMode() == LASER_CUT)
         point.laserPower = cutLaserPower(params->getSpindleSpeed());
+    // A full queue makes the put wait for the link: the listeners get what was made until now.
+    if (!m_reports.isEmpty() && m_queue->count() >= TrajPointsQueue::kCapacity)
+        flushPointReports();
     // The clock is read only once the queue has refused the point: most points go in at once.
     QElapsedTimer waited;
     while (!m_queue->put(point)) {
@@ -655,9 +658,22 @@ bool SegmentsExecutor::putPoint(std::atomic<bool> &stop, QueuedTrajPoint &point,
         }
     }
     lastPos = point.pos;
-    if (m_pointSignalConnected.load(std::memory_order_relaxed))
-        Q_EMIT trajpointPut_SIG(point.segType, point.resultantVel);
+    if (m_pointSignalConnected.load(std::memory_order_relaxed)) {
+        m_reports.append(TrajPointReport{point.segType, point.resultantVel});
+        if (m_reports.size() >= kReportBatch)
+            flushPointReports();
+    }
     return true;
+}
+
+void SegmentsExecutor::flushPointReports()
+{
+    if (m_reports.isEmpty())
+        return;
+    TrajPointReports batch;
+    batch.reserve(kReportBatch);
+    batch.swap(m_reports);
+    Q_EMIT trajpointsPut_SIG(batch);
 }
 
 void SegmentsExecutor::addThreadSynchPoints(const PathSegment &seg, std::atomic<bool> &stop)

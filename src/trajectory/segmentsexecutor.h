@@ -3,6 +3,7 @@
 #include "base/vectors.h"
 #include "segments/plannerrecords.h"
 #include "trajectory/testtype.h"
+#include "trajectory/trajpointreport.h"
 #include "trajectory/trajpointsqueue.h"
 
 #include <QList>
@@ -60,16 +61,25 @@ public:
     static QString dbgText(const PathSegment &seg, double t, double T, int stage, double s);
     // How long the closing thread point is offered to a full queue after a stop.
     void setThreadEndPointWaitMs(int ms) { m_threadEndWaitMs = ms; }
+    // Sends the points put since the last batch (the planner calls it at the end of a run).
+    void flushPointReports();
+
+    // The most points one trajpointsPut_SIG carries: 20 ms of motion, about a frame of the path
+    // view, so that a planner running just ahead of the link never shows the tool late.
+    static constexpr int kReportBatch = 40;
 
 Q_SIGNALS:
     void segmentStarted_SIG(int commNr);
-    void trajpointPut_SIG(int segType, double resultantVel);
+    // The points put, in order, in batches: a batch goes out when it is full, when the point
+    // queue is full (the planner is about to wait, so the listeners see everything made by then)
+    // and at the end of the run.
+    void trajpointsPut_SIG(const TrajPointReports &points);
     void testTimeChanged_SIG(double seconds);
     // A sample that cannot be executed (a position or velocity that is not a number).
     void executionError_SIG(QString message);
 
 protected:
-    // trajpointPut_SIG is sent only while it has a receiver (most runs have none): set when one
+    // trajpointsPut_SIG is sent only while it has a receiver (most runs have none): set when one
     // connects, counted again at the next segment after one has left.
     void connectNotify(const QMetaMethod &signal) override;
     void disconnectNotify(const QMetaMethod &signal) override;
@@ -98,4 +108,5 @@ private:
     int m_threadEndWaitMs = 1000;
     std::atomic<bool> m_pointSignalConnected{false};
     std::atomic<bool> m_pointSignalCheck{false};
+    TrajPointReports m_reports; // put since the last batch; planner thread only
 };

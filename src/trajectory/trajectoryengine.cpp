@@ -2,6 +2,7 @@
 
 #include "trajectory/segmentsexecutor.h"
 #include "trajectory/starttrajmanager.h"
+#include "trajectory/trajpointreport.h"
 
 #include <QMutex>
 #include <QVector>
@@ -55,5 +56,6 @@ void registerTrajectoryMetaTypes()
     qRegisterMetaType<EngineState>("EngineState");
     qRegisterMetaType<EngineError::Code>("EngineError::Code");
     qRegisterMetaType<TestType>("TestType");
+    qRegisterMetaType<TrajPointReports>("TrajPointReports");
     registerStartTrajMetaTypes();
 }

@@ -100,7 +100,7 @@ TrajectoryManager::TrajectoryManager(Params *params, bool tester, SegmentList *p
     connect(m_planner, &TrajectoryPlanner::safeZPointChanged_SIG, this, &TrajectoryManager::safeZPointChanged_SIG);
     connect(m_planner, &TrajectoryPlanner::parsFillChanged_SIG, this, &TrajectoryManager::parsFillChanged_SIG);
     connect(m_planner, &TrajectoryPlanner::froForG0Changed_SIG, this, &TrajectoryManager::froForG0Changed_SIG);
-    connect(m_planner, &TrajectoryPlanner::trajpointPut_SIG, this, &TrajectoryManager::trajpointPut_SIG);
+    connect(m_planner, &TrajectoryPlanner::trajpointsPut_SIG, this, &TrajectoryManager::trajpointsPut_SIG);
     // Progress moves the positions on the tick thread itself, so that the next tick sees every
     // report of the run before it decides.
     connect(m_planner, &TrajectoryPlanner::segmentStarted_SIG, this,
@@ -351,7 +351,7 @@ void TrajectoryManager::motionHandOver(SegmentList *list, int sn, bool mdi)
                   : QStringLiteral("cur path sn: %1, path seg size: %2"))
                      .arg(mdi ? m_curMdiSn.load() : m_curPathSn.load())
                      .arg(list->size()));
-    Q_EMIT trajpointPut_SIG(0, 0.0);
+    Q_EMIT trajpointsPut_SIG(TrajPointReports{TrajPointReport{0, 0.0}});
     if (m_runError.exchange(false))
         tickError(QStringLiteral("Trajectory stopped after a segment error"));
 }
@@ -401,7 +401,7 @@ void TrajectoryManager::jogStep()
         m_lastCommandedValid = true;
         sleepInEventLoop(m_settleDelay);
     }
-    Q_EMIT trajpointPut_SIG(0, 0.0);
+    Q_EMIT trajpointsPut_SIG(TrajPointReports{TrajPointReport{0, 0.0}});
     m_engine.load()->requestState(Idle);
     sleepInEventLoop(5);
 }

@@ -142,7 +142,7 @@ Q_SIGNALS:
     void mtspChanged_SIG(int value);
     void safeZPointChanged_SIG(double value);
     void froForG0Changed_SIG(bool on);
-    void trajpointPut_SIG(int segType, double resultantVel);
+    void trajpointsPut_SIG(const TrajPointReports &points);
     void parsFillChanged_SIG(double value);
     void pathExecuteWithEstop_SIG();
     void startDwell_SIG(double seconds);

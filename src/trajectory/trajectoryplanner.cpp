@@ -59,7 +59,7 @@ TrajectoryPlanner::TrajectoryPlanner(Params *params, bool tester, TrajPointsQueu
     connect(m_section, &PathSection::parsFillChanged_SIG, this, &TrajectoryPlanner::parsFillChanged_SIG, U);
     connect(m_section, &PathSection::froForG0Changed_SIG, this, &TrajectoryPlanner::froForG0Changed_SIG, U);
     connect(m_executor, &SegmentsExecutor::segmentStarted_SIG, this, &TrajectoryPlanner::segmentStarted_SIG, U);
-    // The executor's trajpointPut_SIG is relayed only while the planner's own has a receiver
+    // The executor's trajpointsPut_SIG is relayed only while the planner's own has a receiver
     // (connectNotify below).
     connect(m_executor, &SegmentsExecutor::testTimeChanged_SIG, this, &TrajectoryPlanner::testTimeChanged_SIG, U);
     connect(m_executor, &SegmentsExecutor::executionError_SIG, this, &TrajectoryPlanner::segBuildErr_SIG, U);
@@ -69,8 +69,8 @@ TrajectoryPlanner::TrajectoryPlanner(Params *params, bool tester, TrajPointsQueu
 
 void TrajectoryPlanner::connectNotify(const QMetaMethod &signal)
 {
-    if (m_executor && signal == QMetaMethod::fromSignal(&TrajectoryPlanner::trajpointPut_SIG))
-        connect(m_executor, &SegmentsExecutor::trajpointPut_SIG, this, &TrajectoryPlanner::trajpointPut_SIG,
+    if (m_executor && signal == QMetaMethod::fromSignal(&TrajectoryPlanner::trajpointsPut_SIG))
+        connect(m_executor, &SegmentsExecutor::trajpointsPut_SIG, this, &TrajectoryPlanner::trajpointsPut_SIG,
                 Qt::UniqueConnection);
 }
 
@@ -78,7 +78,7 @@ void TrajectoryPlanner::disconnectNotify(const QMetaMethod &signal)
 {
     // Qt calls this with its connection lock held, where no connection may be read or changed:
     // the next run drops the relay if no receiver is left.
-    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&TrajectoryPlanner::trajpointPut_SIG))
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&TrajectoryPlanner::trajpointsPut_SIG))
         m_pointRelayCheck.store(true);
 }
 
@@ -86,8 +86,8 @@ void TrajectoryPlanner::checkPointRelay()
 {
     if (!m_pointRelayCheck.exchange(false))
         return;
-    if (!isSignalConnected(QMetaMethod::fromSignal(&TrajectoryPlanner::trajpointPut_SIG)))
-        disconnect(m_executor, &SegmentsExecutor::trajpointPut_SIG, this, &TrajectoryPlanner::trajpointPut_SIG);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TrajectoryPlanner::trajpointsPut_SIG)))
+        disconnect(m_executor, &SegmentsExecutor::trajpointsPut_SIG, this, &TrajectoryPlanner::trajpointsPut_SIG);
 }
 
 TrajectoryPlanner::~TrajectoryPlanner()
@@ -259,6 +259,8 @@ Vector6 TrajectoryPlanner::pathExecute(int segNr, Vector6 startPos, bool singleS
 Vector6 TrajectoryPlanner::endRun(const Vector6 &pos, Params *params, bool noLineSignal, int segNr, bool reportSegNr)
 {
     applyPendingEvents(pos, params, noLineSignal);
+    // Every point of the run reaches the listeners before the run's end is announced.
+    m_executor->flushPointReports();
     m_section->stopReader();
     if (reportSegNr && !m_lineReported)
         reportFinished(segNr, noLineSignal);

@@ -83,7 +83,7 @@ Q_SIGNALS:
     void froForG0Changed_SIG(bool on);
     void segmentStarted_SIG(int commNr);
     void segmentFinished_SIG(int commNr, bool noLineSignal);
-    void trajpointPut_SIG(int segType, double resultantVel);
+    void trajpointsPut_SIG(const TrajPointReports &points);
     void testTimeChanged_SIG(double seconds);
     void parsFillChanged_SIG(double value);
     void segBuildErr_SIG(QString message);

@@ -18,8 +18,10 @@
 
 #include <QElapsedTimer>
 #include <QMap>
+#include <QMutex>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace enginetest;
@@ -157,6 +159,75 @@ TEST_F(EngineRunTest, StopMidProgramEndsIdleShortOfTheEnd)
     ASSERT_TRUE(testutil::waitUntil([&] { return int(rig.facade()->getCtrlState()) != 3; }, 5000));
     EXPECT_EQ(rig.enable(), int(EngineError::NoError));
     EXPECT_EQ(rig.engine->getState(), Idle);
+}
+
+// The point reports the trajectory manager gives out on its own thread reach the engine's
+// listeners (the path view's connection) complete and in order, through a pause and its resume,
+// the run's end, and a second run cut by a stop; each run's reports end with the manager's
+// resting report.
+TEST_F(EngineRunTest, PointReportsReachTheEnginesListenersInOrderAcrossPauseStopAndTheRunsEnd)
+{
+    QMutex mutex;
+    QVector<TrajPointReport> atManager;
+    QVector<TrajPointReport> atListener;
+    QObject context;
+    QObject::connect(
+            rig.engine->getTrajectoryManager(), &TrajectoryManager::trajpointsPut_SIG, &context,
+            [&](const TrajPointReports &b) {
+                QMutexLocker lock(&mutex);
+                atManager += b;
+            },
+            Qt::DirectConnection);
+    QObject::connect(rig.engine.get(), &Engine::trajpointsPut_SIG, &context,
+                     [&](const TrajPointReports &b) { atListener += b; });
+    const auto caughtUp = [&] {
+        return testutil::waitUntil(
+                [&] {
+                    QMutexLocker lock(&mutex);
+                    return atListener.size() == atManager.size();
+                },
+                10000);
+    };
+    const auto restingReports = [&] {
+        return std::count(atListener.cbegin(), atListener.cend(), TrajPointReport{0, 0.0});
+    };
+
+    const Vector6 origin = rig.simulatedPosition();
+    start();
+    ASSERT_TRUE(moving(origin));
+    Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 5000));
+    Vector6 held;
+    ASSERT_TRUE(cameToRest(held));
+    // While held, what was put so far has arrived.
+    ASSERT_TRUE(caughtUp());
+    const int beforeResume = atListener.size();
+    EXPECT_GT(beforeResume, 100);
+    Q_EMIT rig.engine->pauseTrajectory_SIG(false, false);
+    ASSERT_TRUE(rig.waitState(Idle, 60000));
+    ASSERT_TRUE(caughtUp());
+    EXPECT_GT(atListener.size(), beforeResume);
+    ASSERT_FALSE(atListener.isEmpty());
+    EXPECT_EQ(atListener.last(), (TrajPointReport{0, 0.0})) << "the run ends with the resting report";
+    const auto firstRunResting = restingReports();
+
+    Q_EMIT rig.engine->rewindTrajectory_SIG();
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 5000));
+    const Vector6 end = rig.simulatedPosition();
+    start();
+    ASSERT_TRUE(moving(end));
+    Q_EMIT rig.engine->stopTrajectory_SIG(kScriptStop);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.stopExecuted >= 1; }, 30000));
+    ASSERT_TRUE(rig.waitState(Idle));
+    ASSERT_TRUE(caughtUp());
+    EXPECT_EQ(atListener.last(), (TrajPointReport{0, 0.0}));
+    EXPECT_GT(restingReports(), firstRunResting);
+
+    QMutexLocker lock(&mutex);
+    EXPECT_TRUE(atListener == atManager) << atListener.size() << " reports at the listener, " << atManager.size()
+                                         << " given out";
+    for (const TrajPointReport &p : qAsConst(atListener))
+        ASSERT_TRUE(std::isfinite(p.velocity) && p.velocity >= 0.0) << p.velocity;
 }
 
 // A tick reads the engine's data and only later hands the next move to the planner. A resume or

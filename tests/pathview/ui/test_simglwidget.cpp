@@ -565,4 +565,10 @@ TEST_F(PathViewWidget, ManagerAveragesProgressAndAnswersAccessRequests)
     EXPECT_FALSE(a.velocityGraphVisible()) << "a dwell does not show the strip";
     manager->trajpointPut_SLOT(13, 3.0);
     EXPECT_TRUE(b.velocityGraphVisible());
+
+    // A batch of points is taken point by point: a moving point shows the strip even when the
+    // batch ends on a dwell, as the same points one by one do.
+    SimGLWidget c(&segments, &executed);
+    manager->trajpointsPut_SLOT(TrajPointReports{{5, 1.0}, {13, 2.0}, {5, 0.0}});
+    EXPECT_TRUE(c.velocityGraphVisible());
 }
