@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -97,6 +98,20 @@ qint64 runChild(const char *name, int killAfterMs)
     return running.elapsed();
 }
 
+// Kills are spread evenly over the operation's length, twelve at least. On a busy machine the
+// child's pace differs from the measured one and every kill may miss the moments that leave
+// something behind; further rounds then fall between the earlier moments, until one hits.
+constexpr int kMinKills = 12;
+constexpr int kMaxKills = 60;
+
+int killMoment(qint64 whole, int i)
+{
+    const int step = i % kMinKills;
+    const int round = i / kMinKills;
+    const double fraction = (step + round / double(kMaxKills / kMinKills)) / (kMinKills - 1);
+    return int(double(whole) * std::min(fraction, 1.0));
+}
+
 class InterruptedWritesTest : public ::testing::Test
 {
 protected:
@@ -123,10 +138,9 @@ TEST_F(InterruptedWritesTest, AKilledProfileCopyLeavesNoFolderOrAWholeOne)
 
     const QString copy = QDir(profilesDir()).filePath(kCopyName);
     int cutShort = 0;
-    const int kills = 12;
-    for (int i = 0; i < kills; ++i) {
+    for (int i = 0; i < kMinKills || (cutShort == 0 && i < kMaxKills); ++i) {
         SCOPED_TRACE(i);
-        runChild("interrupted-profile-copy", int(whole * i / (kills - 1)));
+        runChild("interrupted-profile-copy", killMoment(whole, i));
         // Under the new name: nothing, or the whole profile.
         if (QFileInfo::exists(copy)) {
             EXPECT_EQ(filetest::listTree(copy), sourceTree);
@@ -158,14 +172,13 @@ TEST_F(InterruptedWritesTest, AKilledBackupLeavesNoArchiveThatFailsItsCheck)
     ASSERT_EQ(BackupManager::getBackupDates().size(), 1);
 
     int cutShort = 0;
-    const int kills = 12;
-    for (int i = 0; i < kills; ++i) {
+    for (int i = 0; i < kMinKills || (cutShort == 0 && i < kMaxKills); ++i) {
         SCOPED_TRACE(i);
         // Backups are named by the second: one per second at most.
         const QDateTime before = QDateTime::currentDateTime();
         while (QDateTime::currentDateTime().toSecsSinceEpoch() == before.toSecsSinceEpoch())
             QThread::msleep(20);
-        runChild("interrupted-backup", int(whole * i / (kills - 1)));
+        runChild("interrupted-backup", killMoment(whole, i));
         for (const QDateTime &when : BackupManager::getBackupDates()) {
             EXPECT_TRUE(Archiver::checkArchive(BackupManager::getBackupPath(when)))
                     << qPrintable(BackupManager::getBackupPath(when));

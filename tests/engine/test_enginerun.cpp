@@ -21,6 +21,7 @@
 #include <QMutex>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -411,19 +412,27 @@ TEST(EngineLifecycle, StartConnectDisconnectStopRounds)
 TEST(EngineLifecycle, ConnectionGivesTheStoreTheControllersPositionsBeforeAnyRequest)
 {
     EngineRig rig;
-    QList<Vector6> atConfigured;
+    QMutex lock;
+    QList<Vector6> atConfigured; // under the lock: written in the engine's thread
+    const auto configured = [&] {
+        QMutexLocker locker(&lock);
+        return atConfigured;
+    };
     QObject::connect(
             rig.facade(), &DeviceDelegat::configurationFinished_SIG, rig.engine.get(),
             [&] {
-                if (QThread::currentThread() == rig.engine->thread())
-                    atConfigured.append(rig.engine->getParams()->getRefPosition());
+                if (QThread::currentThread() != rig.engine->thread())
+                    return;
+                const Vector6 pos = rig.engine->getParams()->getRefPosition();
+                QMutexLocker locker(&lock);
+                atConfigured.append(pos);
             },
             Qt::DirectConnection);
     ASSERT_TRUE(rig.connect());
-    ASSERT_TRUE(testutil::waitUntil([&] { return atConfigured.size() == 1; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return configured().size() == 1; }, 20000));
     const Vector6 origin = rig.simulatedPosition();
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(atConfigured.last().value(i), origin.value(i), 1e-6) << "axis " << i;
+        EXPECT_NEAR(configured().last().value(i), origin.value(i), 1e-6) << "axis " << i;
 
     // Moved to X 2, the controller is left and found again.
     ASSERT_TRUE(rig.configureMachine());
@@ -926,10 +935,10 @@ TEST(EngineProgramLoad, RequestsDuringALoadAreAnnouncedAfterIt)
             else
                 Q_EMIT rig.engine->loadGCodeFile_SIG(twoLines);
             // The engine thread has taken both requests (bounded: it must not block on the task).
-            bool taken = false;
+            std::atomic<bool> taken{false};
             QMetaObject::invokeMethod(
-                    rig.engine.get(), [&taken] { taken = true; }, Qt::QueuedConnection);
-            EXPECT_TRUE(testutil::waitUntil([&] { return taken; }, 5000));
+                    rig.engine.get(), [&taken] { taken.store(true); }, Qt::QueuedConnection);
+            EXPECT_TRUE(testutil::waitUntil([&] { return taken.load(); }, 5000));
         }
         ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.loadedFiles.size() == 2 && codes.size() == 2; }, 30000));
         EXPECT_EQ(rig.rec.loadedFiles, (QStringList{QString(), twoLines}));
