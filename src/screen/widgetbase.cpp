@@ -283,15 +283,27 @@ void WidgetBase::setVerticalSizePolicy(QSizePolicy::Policy policy, bool toJson)
     w->update();
 }
 
+void WidgetBase::storeGrownGeometry(const QWidget *w, const QRect &before)
+{
+    // Qt grows a widget that is smaller than its new minimum size at once. The stored geometry
+    // follows, so that what is saved is the size the widget took: read again, the stored size is
+    // held to the same minimum and comes back unchanged.
+    if (w->geometry() != before)
+        setJsonValue(kGeometry, encodeGeometry(w->geometry()));
+}
+
 void WidgetBase::setMinimumWidth(int v, bool toJson)
 {
     QWidget *w = qwidget();
     if (!w)
         return;
     v = qBound(0, v, QWIDGETSIZE_MAX);
+    const QRect before = w->geometry();
     w->setMinimumWidth(v);
-    if (toJson)
+    if (toJson) {
         setJsonValue(kMinWidth, v);
+        storeGrownGeometry(w, before);
+    }
     w->update();
 }
 
@@ -301,9 +313,12 @@ void WidgetBase::setMinimumHeight(int v, bool toJson)
     if (!w)
         return;
     v = qBound(0, v, QWIDGETSIZE_MAX);
+    const QRect before = w->geometry();
     w->setMinimumHeight(v);
-    if (toJson)
+    if (toJson) {
         setJsonValue(kMinHeight, v);
+        storeGrownGeometry(w, before);
+    }
     w->update();
 }
 

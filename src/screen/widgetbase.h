@@ -112,6 +112,9 @@ protected:
     bool blockKeyEventsDefault = false;
 
 private:
+    // After a minimum size was applied: stores the geometry when the widget grew to it.
+    void storeGrownGeometry(const QWidget *w, const QRect &before);
+
     QSharedPointer<WidgetBaseDelegate> delegate;
     QJsonObject jsonStore;
 

@@ -1,5 +1,6 @@
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetbase.h"
+#include "screen/widgetfactory.h"
 #include "screentestwidgets.h"
 
 #include <QApplication>
@@ -263,6 +264,58 @@ TEST_F(WidgetBaseTest, FromJsonAppliesAndStoresTheCommonKeys)
     limited.initJson();
     limited.fromJson(QJsonObject{{"geometry", WidgetBase::encodeGeometry(QRect(5, 6, 10, 10))}});
     EXPECT_EQ(WidgetBase::decodeGeometry(limited.toJson().value("geometry").toString()), QRect(5, 6, 40, 40));
+}
+
+// Qt grows a widget to a minimum size larger than it is; a description without a geometry (a
+// button written by hand, or one the editor never moved) was saved with the size from before, so
+// the next load held that stored size to the minimum and the screen saved differently each time.
+TEST_F(WidgetBaseTest, AMinimumSizeThatGrowsTheWidgetIsTheStoredGeometryAndSurvivesASave)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject in;
+    };
+    const Case cases[] = {
+            {"minimum height above the text's height", {{"minimum height", 44}, {"text", "Start"}}},
+            {"minimum width above the text's width", {{"minimum width", 400}, {"text", "Start"}}},
+            {"both, with a size policy",
+             {{"minimum width", 300}, {"minimum height", 90}, {"horizontal size policy", 7}}},
+            {"a minimum below the size grows nothing", {{"minimum height", 17}, {"text", "Start"}}},
+            {"a stored geometry smaller than the minimum",
+             {{"minimum height", 44}, {"geometry", WidgetBase::encodeGeometry(QRect(2, 3, 60, 10))}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WidgetBase::clearIdMap();
+        std::unique_ptr<QWidget> first(WidgetFactory().createWidget(QStringLiteral("ToolButton"), nullptr, c.in));
+        auto *firstBase = dynamic_cast<WidgetBase *>(first.get());
+        ASSERT_TRUE(firstBase);
+        const QJsonObject saved = firstBase->toJson();
+        EXPECT_EQ(WidgetBase::decodeGeometry(saved.value("geometry").toString()), first->geometry());
+        EXPECT_GE(first->height(), first->minimumHeight());
+        EXPECT_GE(first->width(), first->minimumWidth());
+
+        first.reset();
+        WidgetBase::clearIdMap();
+        std::unique_ptr<QWidget> second(WidgetFactory().createWidget(QStringLiteral("ToolButton"), nullptr, saved));
+        EXPECT_EQ(second->geometry(), WidgetBase::decodeGeometry(saved.value("geometry").toString()));
+        EXPECT_EQ(dynamic_cast<WidgetBase *>(second.get())->toJson(), saved);
+    }
+
+    // The editor's setter likewise: a widget that grows stores its new geometry, one that does not
+    // keeps the stored one, and a setter without the store write leaves the store alone.
+    TestScreenWidget w;
+    w.QWidget::setGeometry(QRect(5, 6, 30, 20));
+    w.initJson();
+    w.WidgetBase::setMinimumHeight(50);
+    EXPECT_EQ(WidgetBase::decodeGeometry(w.toJson().value("geometry").toString()), QRect(5, 6, 30, 50));
+    w.WidgetBase::setMinimumWidth(10);
+    EXPECT_EQ(WidgetBase::decodeGeometry(w.toJson().value("geometry").toString()), QRect(5, 6, 30, 50));
+    const QJsonObject before = w.toJson();
+    w.WidgetBase::setMinimumWidth(80, false);
+    EXPECT_EQ(w.width(), 80);
+    EXPECT_EQ(w.toJson(), before);
 }
 
 TEST_F(WidgetBaseTest, SettersWriteTheStoreOnlyWhenAsked)
