@@ -194,6 +194,11 @@ bool WidgetBase::setId(const QString &id, bool toJson)
     return true;
 }
 
+void WidgetBase::releaseId()
+{
+    widgetIds.remove(this);
+}
+
 void WidgetBase::setJsonValue(const QString &key, const QJsonValue &value)
 {
     jsonStore.insert(key, value);
