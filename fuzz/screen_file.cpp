@@ -24,6 +24,13 @@
 #include <memory>
 #include <stdexcept>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRIN_FUZZ_LSAN 1
+#include <sanitizer/lsan_interface.h>
+#endif
+#endif
+
 namespace {
 
 // The tree a screen file builds, or null when the manager would build none.
@@ -43,6 +50,17 @@ std::unique_ptr<QWidget> buildScreen(const QJsonObject &object, QWidget *host)
         return nullptr; // a root that is no layout builds no screen
     layout->setEditMode(false);
     return owned;
+}
+
+// Qt 5.15's JSON parser loses the object or array of a key that the same object names again
+// (the later value wins, the earlier one is never freed): the library's own allocations, made
+// before any of the program's code runs, which LeakSanitizer passes over.
+QJsonDocument parse(const uint8_t *data, size_t size, QJsonParseError *error)
+{
+#ifdef KESTRIN_FUZZ_LSAN
+    __lsan::ScopedDisabler qtParser;
+#endif
+    return QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), int(size)), error);
 }
 
 QJsonObject saved(QWidget *root)
@@ -67,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)listMaker;
 
     QJsonParseError error{};
-    const QJsonDocument doc
-            = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), int(size)), &error);
+    const QJsonDocument doc = parse(data, size, &error);
     if (error.error != QJsonParseError::NoError)
         return 0;
 
