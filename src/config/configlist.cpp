@@ -75,6 +75,21 @@ void ConfigList::clearChildren()
         delete c;
 }
 
+int ConfigList::removeChildren(const QString &name)
+{
+    int removed = 0;
+    for (auto it = m_children.begin(); it != m_children.end();) {
+        if ((*it)->m_name == name) {
+            delete *it;
+            it = m_children.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    return removed;
+}
+
 void ConfigList::resetCursors()
 {
     m_cursor = 0;

@@ -40,6 +40,8 @@ public:
     // Walks (and creates) the path below this node, then appends a new node name=value there.
     void setValueAtPath(const QStringList &path, const QString &name, const QString &value);
     void clearChildren();
+    // Destroys the direct children of that name; returns how many there were.
+    int removeChildren(const QString &name);
 
     void setEncrypted(bool encrypted) { m_encrypted = encrypted; }
     bool isEncrypted() const { return m_encrypted; }

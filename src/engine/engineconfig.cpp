@@ -68,7 +68,12 @@ ConfigList *Engine::getConfig()
     root->addChild(KeyEventsManager::instance()->getConfig());
     // Written so each file carries the defaults of the program that wrote it; never read back,
     // nor are the jog and override settings (they come from the defaults at each connection).
-    root->addChild(makeDefaultConfig(kDefaultValuesName, getAxesCount()));
+    // The copy names no screen: the screen in use is saved once, under "configuration", and a
+    // second screen entry naming another screen would mislead whoever reads or edits the file.
+    ConfigList *defaults = makeDefaultConfig(kDefaultValuesName, getAxesCount());
+    if (ConfigList *general = defaults->findChild(QStringLiteral("configuration")))
+        general->removeChildren(QStringLiteral("screen"));
+    root->addChild(defaults);
     if (m_jog)
         root->addChild(m_jog->getConfig());
     if (m_froRegulator)

@@ -231,6 +231,13 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
         }
         if (m_configManager)
             m_configManager->setWritesBlocked(false);
+        // The profile is read with the screen signals held, however the last connection ended (a
+        // lost link or the controller selection's disconnection never passes disconnectDevice):
+        // the built-in defaults applied first would otherwise announce the default screen and the
+        // screen would be built from its file twice, dropping what the screen editor holds. The
+        // screen read is announced once, below.
+        if (m_configuration)
+            m_configuration->setScreenSignalsHeld(true);
         // A failed read ends the connection; what belongs to a working connection (support link,
         // keep-awake, power setting, connect-event scripts) then does not run.
         bool configured = !m_stopping;

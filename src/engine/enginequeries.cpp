@@ -156,10 +156,15 @@ double Engine::currentSpeedRegulator() const
     // Only atomic reads, no lock of the engine: the trajectory manager calls this under its
     // regulator lock, which this thread takes to write the regulator, possibly while it holds
     // the engine's mutex.
+    // A jog waits for the pause only: the torch-height hold keeps a program's motion waiting for
+    // the arc, while the operator still jogs the other axes with the torch off.
+    if (m_state == JOG) {
+        if (m_pauseOn)
+            return kHeldRegulator;
+        return !m_stopped && m_jog ? double(m_jog->getJogSpeed()) / 100.0 : 1.0;
+    }
     if (isTrajectoryHeld())
         return kHeldRegulator;
-    if (m_state == JOG)
-        return !m_stopped && m_jog ? double(m_jog->getJogSpeed()) / 100.0 : 1.0;
     return !m_stopped && m_froRegulator ? double(m_froRegulator->getValue()) / 100.0 : 1.0;
 }
 

@@ -376,6 +376,16 @@ void FormBoxLayout::locateDrop(QPoint p)
     dropMark = QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+void FormBoxLayout::addWidgets(const QVector<QWidget *> &placed)
+{
+    appendWidgets(placed);
+    // A container hands its widgets over when its layout kind changes. The form is then compacted
+    // as reading it from a screen file compacts it, which gives it a read form's margins: the
+    // changed container looks the same once the screen is saved and read again, and so does the
+    // redo of the change, which builds the form from its description.
+    compactLayout();
+}
+
 void FormBoxLayout::compactLayout()
 {
     QVector<QPair<QWidget *, QWidget *>> rows;

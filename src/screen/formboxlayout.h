@@ -28,6 +28,7 @@ public:
     void deleteWidget(QWidget *w) override;
 
     QVector<QWidget *> takeAllWidgets() override;
+    void addWidgets(const QVector<QWidget *> &placed) override;
     BoxLayoutEnum layoutType() const override { return FormLayoutKind; }
     bool hasVisibleWidgets() const override;
     int columnCount() const override { return 2; }

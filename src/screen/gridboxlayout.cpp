@@ -82,6 +82,11 @@ void GridBoxLayout::initJson()
 void GridBoxLayout::fromJson(const QJsonObject &json)
 {
     PolyBoxLayout::fromJsonBase(json);
+    // Every child goes into the cell its description names, whatever insertion mode the grid's
+    // last drop or append left behind (a grid that already took widgets reads a description too).
+    placeInCell = true;
+    insertColumn = false;
+    insertRowAndColumn = false;
     const WidgetFactory factory;
     for (const QJsonValue &v : json.value(QStringLiteral("children")).toArray()) {
         const QJsonObject obj = v.toObject();

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMargins>
+#include <QPointer>
+#include <QRect>
 #include <QSharedPointer>
+#include <QSize>
+#include <QSizePolicy>
 #include <QString>
 #include <QVector>
+#include <QWidget>
 
 // One undoable screen edit. Operations name widgets by id and look them up on every call, since
 // undo and redo destroy and re-create widgets.
@@ -16,7 +22,8 @@ public:
 };
 
 // The program-wide history of screen edits. Recording drops the redo tail; there is no cap and
-// nothing is merged. GUI thread only.
+// nothing is merged. After an undo or redo the screen editor is told to show the selection again.
+// GUI thread only.
 class GuiOperationsHistory
 {
 public:
@@ -39,6 +46,7 @@ public:
 
 private:
     GuiOperationsHistory() = default;
+    void showChangedScreen();
 
     QVector<QSharedPointer<GuiOperation>> _operations;
     int _index = 0;
@@ -46,7 +54,11 @@ private:
 };
 
 // A change of one widget's properties: the widget's id and its whole definition before the
-// change. Undo keeps the definition it replaces, so redo can apply it again.
+// change. Undo and redo exchange the widget's definition with the one held here, so the same
+// object alternates between the two states. The exchange changes the widget's properties, never
+// its place: a widget that a layout places keeps the geometry the layout gave it, and the widgets
+// a layout or container holds stay the live ones. The widget is found as recorded while it
+// lives, else by its id, which follows an edit of the id itself.
 class PropertyGuiOperation : public GuiOperation
 {
 public:
@@ -54,8 +66,24 @@ public:
     void undo() override;
     void redo() override;
 
+    // What a live widget shows of the keys every widget has. It need not agree with the widget's
+    // definition: a widget placed by a layout has the geometry the layout gave it, and one built
+    // from a file that lacks a key keeps the widget factory's start value (a minimum size of 16
+    // by 16) while its definition holds the default.
+    struct CommonLook
+    {
+        bool known = false;
+        QRect geometry;
+        QSize minimum;
+        QSizePolicy policy;
+        QMargins margins;
+    };
+
 private:
+    void exchange();
+
     QString id;
-    QJsonObject before;
-    QJsonObject after;
+    QPointer<QWidget> recorded;
+    QJsonObject held;
+    CommonLook heldLook;
 };

@@ -77,6 +77,13 @@ void LayoutContainer::changeLayout(int kind)
         qCCritical(lcScreen) << Q_FUNC_INFO << "newLayout == nullptr!" << kind;
         return;
     }
+    // The made layout's minimum size is the one its description holds, as for a layout read from
+    // a screen file: the maker's start value would let the container squeeze the layout's
+    // widgets below their own minimum, and the screen would change once saved and read again.
+    if (auto *made = dynamic_cast<WidgetBase *>(newLayout)) {
+        made->setMinimumWidth(made->getJsonValue(widgetkeys::kMinWidth).toInt(), false);
+        made->setMinimumHeight(made->getJsonValue(widgetkeys::kMinHeight).toInt(), false);
+    }
     QWidget *oldLayout = getLayout();
     QVector<QWidget *> placed;
     if (auto *old = dynamic_cast<InnerLayout *>(oldLayout))

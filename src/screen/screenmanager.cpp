@@ -129,6 +129,11 @@ QString ScreenManager::screenName() const
     return name;
 }
 
+QString ScreenManager::shownScreenName() const
+{
+    return isEditMode() && !editedScreen.isEmpty() ? editedScreen : screenName();
+}
+
 QStringList ScreenManager::cssFiles(const QString &folder)
 {
     QDir dir(folder);
@@ -175,6 +180,16 @@ void ScreenManager::reload()
 
 void ScreenManager::screenChanged_SLOT(QString name)
 {
+    // The edited screen stays while it is edited: another screen announced meanwhile (a
+    // controller connection reads the profile again, a script asks for one) would be built from
+    // its file over the unsaved edits, and the edits would be saved into that screen's folder.
+    // It is set up when editing ends.
+    if (isEditMode() && name != editedScreen) {
+        qCDebug(lcScreen) << "screen" << name << "waits for the end of editing" << editedScreen;
+        deferredScreen = name;
+        return;
+    }
+    deferredScreen.clear();
     setCurrentScreenName(name);
     executeScreen(false);
 }
@@ -428,7 +443,7 @@ QString ScreenManager::styleFilesText(bool report)
 {
     QStringList files = cssFiles(screensDir());
     try {
-        files << cssFiles(screenDir(screenName()));
+        files << cssFiles(screenDir(shownScreenName()));
     } catch (const TextException &) {
     }
     QString text;
@@ -520,6 +535,8 @@ void ScreenManager::openGuiMode()
     GuiOperationsHistory::instance().clear();
     if (!root->isEditMode()) {
         const QString name = screenName();
+        editedScreen = name;
+        deferredScreen.clear();
         if (isDefaultScreenName(name)) {
             qCDebug(lcScreen) << "default screen, parts:" << name.split(QLatin1Char('_')).size();
             warn(tr("Warning"), tr("This is default screen. All changes will be overwriten after update. If you "
@@ -547,7 +564,7 @@ bool ScreenManager::closeGuiMode(bool force)
                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Yes) {
             // A save that fails keeps the editor open with the edits.
-            if (!saveScreen(screenName()))
+            if (!saveScreen(shownScreenName()))
                 return false;
         } else if (answer == QMessageBox::Cancel && !force) {
             return false;
@@ -559,6 +576,11 @@ bool ScreenManager::closeGuiMode(bool force)
     ScreenManagerKeyTarget::editorOpened(false);
     Q_EMIT guiEditingFinished_SIG();
     root->update();
+    editedScreen.clear();
+    if (!deferredScreen.isEmpty()) {
+        setCurrentScreenName(deferredScreen);
+        deferredScreen.clear();
+    }
     qCDebug(lcScreen) << Q_FUNC_INFO << "reload";
     executeScreen(true);
     return true;
@@ -620,12 +642,12 @@ bool ScreenManager::saveScreen(const QString &name)
 
 void ScreenManager::saveScreen_SLOT()
 {
-    saveScreen(screenName());
+    saveScreen(shownScreenName());
 }
 
 void ScreenManager::saveAsScreen_SLOT(QString name)
 {
-    const QString current = screenName();
+    const QString current = shownScreenName();
     const bool same = name == current;
     QString error;
     if (!nameFollowsRule(name)) {

@@ -40,6 +40,9 @@ public:
     // The screen name in use: the engine's (or the data paths') when it meets the name rule,
     // else "default".
     QString screenName() const;
+    // The screen shown: while the screen is edited, the one being edited (another screen
+    // announced meanwhile waits for the end of editing), else screenName().
+    QString shownScreenName() const;
 
     void openGuiMode();
     bool closeGuiMode(bool force);
@@ -128,6 +131,9 @@ private:
     int mainLayoutType = 0;
     QPointer<BoxLayout> root;
     QJsonObject savedScreenJson;
+    // The screen edit mode was opened on, and a screen announced while it is edited.
+    QString editedScreen;
+    QString deferredScreen;
     QPointer<QWidget> mainWindow;
     QString styleSheet;
     QMap<QByteArray, QVariant> properties;

@@ -224,9 +224,68 @@ void WidgetFactory::installLayoutMakers()
             });
 }
 
+namespace {
+WidgetFactory::Reuse *&activeWidgetReuse()
+{
+    static WidgetFactory::Reuse *reuse = nullptr;
+    return reuse;
+}
+} // namespace
+
+WidgetFactory::Reuse::Reuse(const QVector<QWidget *> &widgets) : previous(activeWidgetReuse())
+{
+    for (QWidget *w : widgets)
+        if (auto *wb = dynamic_cast<WidgetBase *>(w))
+            offered.insert(wb->getId(), w);
+    activeWidgetReuse() = this;
+}
+
+WidgetFactory::Reuse::~Reuse()
+{
+    activeWidgetReuse() = previous;
+}
+
+QVector<QWidget *> WidgetFactory::Reuse::unused() const
+{
+    QVector<QWidget *> out;
+    for (QWidget *w : offered)
+        out << w;
+    return out;
+}
+
+QWidget *WidgetFactory::Reuse::take(const QString &typeStr, const QJsonObject &json)
+{
+    const QJsonValue id = json.value(QStringLiteral("id"));
+    if (!id.isString())
+        return nullptr;
+    const auto it = offered.find(id.toString());
+    if (it == offered.end())
+        return nullptr;
+    auto *wb = dynamic_cast<WidgetBase *>(it.value());
+    if (!wb || wb->getJsonValue(QStringLiteral("typeStr")).toString() != typeStr)
+        return nullptr;
+    QWidget *w = it.value();
+    offered.erase(it);
+    // Where a layout keeps no place of its own (a free layout), the description's geometry is the
+    // widget's place; it may have changed while the widget stood in another layout.
+    const QJsonValue geometry = json.value(QStringLiteral("geometry"));
+    if (geometry.isString() && wb->getJsonValue(QStringLiteral("geometry")) != geometry) {
+        wb->setGeometry(WidgetBase::decodeGeometry(geometry.toString()), true);
+        wb->setJsonValue(QStringLiteral("geometry"), geometry);
+    }
+    return w;
+}
+
 QWidget *WidgetFactory::createWidget(QString typeStr, QWidget *parent, const QJsonObject &json) const
 {
     installLayoutMakers();
+    if (Reuse *reuse = activeWidgetReuse()) {
+        if (QWidget *kept = reuse->take(typeStr, json)) {
+            if (kept->parentWidget() != parent)
+                kept->setParent(parent);
+            return kept;
+        }
+    }
     const WidgetTypeRow *row = nullptr;
     for (const WidgetTypeRow &r : table()) {
         if (typeStr == QLatin1String(r.typeStr)) {

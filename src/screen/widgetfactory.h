@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 
 class Engine;
@@ -37,4 +39,28 @@ public:
     // included), on the GUI thread; the screen manager counts the widgets of a long build with it. An empty
     // observer removes it. Returns the observer it replaces.
     static std::function<void()> setBuildObserver(std::function<void()> observer);
+
+    // While one lives, a description that names the id and the type string of a widget handed to
+    // it is answered with that widget as it is (given the parent and the description's geometry,
+    // neither reset nor given the rest of the description again), each widget once. The undo and
+    // redo of a layout's or a container's own properties read its whole description again; the
+    // widgets it holds stay the live ones.
+    class Reuse
+    {
+    public:
+        explicit Reuse(const QVector<QWidget *> &widgets);
+        ~Reuse();
+        Reuse(const Reuse &) = delete;
+        Reuse &operator=(const Reuse &) = delete;
+
+        // The handed widgets no description asked for.
+        QVector<QWidget *> unused() const;
+
+    private:
+        friend class WidgetFactory;
+        QWidget *take(const QString &typeStr, const QJsonObject &json);
+
+        QHash<QString, QWidget *> offered;
+        Reuse *previous = nullptr;
+    };
 };

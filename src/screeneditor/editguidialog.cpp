@@ -247,6 +247,10 @@ void EditGuiDialog::buildForm()
     saveB->setObjectName(QStringLiteral("saveB"));
     saveAsB = new QPushButton(tr("Save As..."), left);
     saveAsB->setObjectName(QStringLiteral("saveAsB"));
+    // Return in a field of the property table commits that field; as the window's default button
+    // Save would also write the screen file, unasked, with every edit made so far.
+    saveB->setAutoDefault(false);
+    saveAsB->setAutoDefault(false);
     saveRow->addWidget(saveB);
     saveRow->addWidget(saveAsB);
     column->addLayout(saveRow);

@@ -137,9 +137,11 @@ TEST_F(EngineConnectionsTest, EveryRowIsMadeWithItsKindAndNoneFailsButThoseBuilt
     // so that the password never travels in a signal.
     EXPECT_EQ(byText, 406);
     EXPECT_EQ(byPointer, 8);
-    EXPECT_EQ(unique, 237);
+    // Direct: two rows, and the points maker's answer, which goes on to the link in the link's
+    // own thread rather than through the device model's.
+    EXPECT_EQ(unique, 236);
     EXPECT_EQ(automatic, 167);
-    EXPECT_EQ(direct, 2);
+    EXPECT_EQ(direct, 3);
 
     std::set<std::string> failed;
     for (const Row &row : engine->getFailedConnectionRows())

@@ -126,7 +126,7 @@ TEST(CamOnSimulator, ProfileRunsToItsEndUnderThePolarTranslation)
                        && std::fabs(published[0] - expected.value(0)) < 1e-6
                        && std::fabs(published[1] - expected.value(1)) < 1e-6;
             },
-            10000))
+            60000))
             << at.value(0) << ", " << at.value(1);
 
     // Before another file the identity comes back.

@@ -103,7 +103,7 @@ public:
     BoxCloser()
     {
         m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, this, [] {
             QWidget *modal = QApplication::activeModalWidget();
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(w);

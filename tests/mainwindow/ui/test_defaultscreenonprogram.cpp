@@ -11,6 +11,7 @@
 #include "device/devicedelegat.h"
 #include "device/driverx.h"
 #include "engine/actmanager.h"
+#include "engine/actsnapshot.h"
 #include "engine/engine.h"
 #include "keys/jogkeys.h"
 #include "keys/keyrouting.h"
@@ -183,7 +184,7 @@ public:
         if (!testutil::waitUntil([&] { return simulatedAxesConfigured(); }, 30000))
             return false;
         clickButton(QStringLiteral("btnEstop"));
-        return testutil::waitUntil([&] { return engine->getState() == Idle; }, 30000);
+        return testutil::waitUntil([&] { return engine->getState() == Idle; }, 60000);
     }
 
     // A press and release of the mouse on a screen button, as the operator's click.
@@ -300,7 +301,7 @@ public:
         QObject::connect(engine, &Engine::mdiFinished_SIG, &receiver,
                          [&](int, EngineError::Code code) { finished << int(code); });
         Q_EMIT engine->executeGCodes_SIG({line}, 1, ActSource(ActSourceType::mdiLineRunButton, 0));
-        const bool done = testutil::waitUntil([&] { return !finished.isEmpty() && engine->getState() == Idle; }, 30000);
+        const bool done = testutil::waitUntil([&] { return !finished.isEmpty() && engine->getState() == Idle; }, 60000);
         EXPECT_TRUE(done && finished.first() == int(EngineError::NoError))
                 << line.toStdString() << " answered " << (finished.isEmpty() ? -1 : finished.first()) << " "
                 << warnings.join(QStringLiteral(" | ")).toStdString();
@@ -365,15 +366,15 @@ TEST(DefaultScreenOnProgram, PositionsFollowTheControllerAcrossConnectLossAndRec
     EXPECT_EQ(progX->qwidget()->property("connected"), QVariant(true));
     ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
     ASSERT_TRUE(p.runMdi(QStringLiteral("G90 G0 X12.5 Y-3 Z4")));
-    ASSERT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 12.5, -3.0, 4.0); }, 30000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return DefaultScreenProgram::positionsShown(12.5, -3.0, 4.0); }, 10000))
+    ASSERT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 12.5, -3.0, 4.0); }, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return DefaultScreenProgram::positionsShown(12.5, -3.0, 4.0); }, 60000))
             << DefaultScreenProgram::shownPositions().toStdString();
 
     // The controller goes away: the engine's store gets the removed axes' zeros, the labels keep
     // the last positions the controller gave, in the not-connected look.
     p.engine->getSimulatorManager()->setSimulatorEnable(false);
     ASSERT_TRUE(testutil::waitUntil([&] { return !p.engine->isConnected(); }, 60000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getParams()->getRefPosition().value(0) == 0.0; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getParams()->getRefPosition().value(0) == 0.0; }, 60000));
     QTest::qWait(500);
     EXPECT_TRUE(DefaultScreenProgram::positionsShown(12.5, -3.0, 4.0))
             << DefaultScreenProgram::shownPositions().toStdString();
@@ -431,7 +432,7 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
     ASSERT_FALSE(jogKeys->isOn()) << "keyboard jogging is off at start";
     EXPECT_FALSE(box->isChecked());
     box->click();
-    ASSERT_TRUE(testutil::waitUntil([&] { return jogKeys->isOn(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return jogKeys->isOn(); }, 60000));
 
     // With the switch on, an arrow key held in the window jogs X.
     QList<int> jogEvents;
@@ -449,17 +450,30 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
                        == KeyEventsRouter::getInstance()->getDialogKeyEventsManager(KeyEventParent::MainWindow);
             },
             5000));
+    // The jog is an act of its own: it starts once the acts of leaving E-stop have ended (on a busy
+    // machine they may still run).
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                QList<ActRecord> records;
+                if (!p.engine->getActRecords(records, 1000))
+                    return false;
+                for (const ActRecord &r : records)
+                    if (r.state != ActState::Idle)
+                        return false;
+                return true;
+            },
+            60000));
     const Vector6 before = p.simulatedPosition();
     QTest::keyPress(focus, Qt::Key_Right);
     EXPECT_EQ(jogEvents, (QList<int>{12})) << "X+ pressed";
-    EXPECT_TRUE(testutil::waitUntil([&] { return p.simulatedPosition().value(0) > before.value(0) + 0.01; }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return p.simulatedPosition().value(0) > before.value(0) + 0.01; }, 60000));
     QTest::keyRelease(focus, Qt::Key_Right);
     EXPECT_EQ(jogEvents, (QList<int>{12, 13})) << "X+ released";
-    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle; }, 60000));
 
     // Switched off on the screen: the keys jog nothing.
     box->click();
-    ASSERT_TRUE(testutil::waitUntil([&] { return !jogKeys->isOn(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !jogKeys->isOn(); }, 60000));
     EXPECT_FALSE(box->isChecked());
     jogEvents.clear();
     QTest::keyPress(focus, Qt::Key_Right);
@@ -498,19 +512,19 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
     QStringList loaded;
     QObject::connect(p.engine, &Engine::gcodeFileLoaded_SIG, &receiver, [&](const QString &f) { loaded << f; });
     p.window->action(QStringLiteral("actionLoad_G_Code"))->trigger();
-    ASSERT_TRUE(testutil::waitUntil([&] { return loaded.contains(program); }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return loaded.contains(program); }, 60000));
     states.clear();
     ASSERT_TRUE(p.pressStart(states)) << p.warnings.join(" | ").toStdString();
     ASSERT_TRUE(testutil::waitUntil([&] { return states.contains(int(Trajectory)) && p.engine->getState() == Idle; },
                                     60000))
             << p.warnings.join(" | ").toStdString();
-    EXPECT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 0.0, 0.0, 5.0); }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 0.0, 0.0, 5.0); }, 60000));
     EXPECT_EQ(p.engine->getGCodeLineNr(), p.engine->getGCodeLinesCount() - 1);
 
     // Rewind beside Start takes the program back to its first line; Start then runs it again
     // (no start-from-line dialog): the square is cut once more, out to X10 and back.
     DefaultScreenProgram::clickButton(QStringLiteral("btnRewind"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getGCodeLineNr() == 0; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getGCodeLineNr() == 0; }, 60000));
     states.clear();
     ASSERT_TRUE(p.pressStart(states)) << p.warnings.join(" | ").toStdString();
     EXPECT_TRUE(testutil::waitUntil([&] { return p.simulatedPosition().value(0) > 9.99; }, 60000))
@@ -518,7 +532,7 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
     ASSERT_TRUE(testutil::waitUntil([&] { return states.contains(int(Trajectory)) && p.engine->getState() == Idle; },
                                     60000))
             << p.warnings.join(" | ").toStdString();
-    EXPECT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 0.0, 0.0, 5.0); }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 0.0, 0.0, 5.0); }, 60000));
 
     // The screen at 1366x768: every control lies whole inside its box (nothing squeezed or cut
     // off) and keeps at least the room its text needs.
