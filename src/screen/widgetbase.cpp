@@ -116,8 +116,11 @@ void WidgetBase::initJson()
         return;
     setJsonValue(kHPolicy, static_cast<int>(w->sizePolicy().horizontalPolicy()));
     setJsonValue(kVPolicy, static_cast<int>(w->sizePolicy().verticalPolicy()));
-    setJsonValue(kMinWidth, 0);
-    setJsonValue(kMinHeight, 0);
+    // The minimum size in force (the factory's 16 x 16 for a screen widget), as it is what a
+    // description without one keeps: a stored 0 would read back as another minimum, and the
+    // layouts (and a splitter's panes scaled to the room left) would change with every save.
+    setJsonValue(kMinWidth, w->minimumWidth());
+    setJsonValue(kMinHeight, w->minimumHeight());
     const QMargins m = w->contentsMargins();
     setJsonValue(kLeftMargin, m.left());
     setJsonValue(kRightMargin, m.right());
