@@ -2,8 +2,8 @@
 // the widget factory from the root's "typeStr", every layout and container building its children
 // through the same factory). A tree that was built is shown and painted offscreen, saved (each
 // widget's JSON as the manager writes it), built again from what was saved and saved once more;
-// with KESTRIN_FUZZ_SCREEN_ROUND_TRIP=1 the second save must equal the first, as a screen saved by
-// the editor and loaded at the next start must come back the same.
+// the second save must equal the first, as a screen saved by the editor and loaded at the next
+// start must come back the same.
 //
 // Input: the file's bytes.
 #include "engine/engine.h"
@@ -107,17 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     second->show();
     fuzzgui::paint(&host);
     const QJsonObject secondSave = saved(second.get());
-    // The round trip is checked on request only: two differences between the saves are known and
-    // not mended yet (a tool button with a minimum height and no stored geometry saves its first
-    // size, and a layout id made for a file that had none comes back with the next number), so the
-    // routine run looks for crashes, hangs and memory faults.
-    static const bool roundTrip = qEnvironmentVariableIntValue("KESTRIN_FUZZ_SCREEN_ROUND_TRIP") != 0;
-    if (roundTrip && secondSave != firstSave) {
+    if (secondSave != firstSave) {
         // Both saves for the finder, before the check ends the run.
         std::fprintf(stderr, "first save:\n%s\nsecond save:\n%s\n", QJsonDocument(firstSave).toJson().constData(),
                      QJsonDocument(secondSave).toJson().constData());
     }
-    fuzz::check(!roundTrip || secondSave == firstSave, "the second save equals the first");
+    fuzz::check(secondSave == firstSave, "the second save equals the first");
     second.reset();
     WidgetBase::clearIdMap();
     ValueChangedWithArgumentManager::getInstance().clear();

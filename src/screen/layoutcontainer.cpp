@@ -155,11 +155,13 @@ QWidget *LayoutContainer::buildLayoutFrom(const QJsonObject &layoutJson, QWidget
     auto holder = std::make_unique<QWidget>();
     // The description usually names the id the present layout holds (a saved screen read again):
     // the present layout lets go of it while the new one is built, and takes it back when the
-    // new one is not used.
+    // new one is not used. Containers inside the description let go of theirs too while this
+    // one's is still let go, so letting go must not take an id of its own (an empty one would
+    // be held by the first and refused to the others).
     auto *present = dynamic_cast<WidgetBase *>(getLayout());
     const QString presentId = present ? present->getId() : QString();
     if (present)
-        present->setId(QString(), false);
+        present->releaseId();
     QWidget *built = nullptr;
     try {
         built = innerlayouts::makeFromDescription(layoutJson.value(QStringLiteral("typeStr")).toString(), holder.get(),

@@ -116,8 +116,11 @@ void WidgetBase::initJson()
         return;
     setJsonValue(kHPolicy, static_cast<int>(w->sizePolicy().horizontalPolicy()));
     setJsonValue(kVPolicy, static_cast<int>(w->sizePolicy().verticalPolicy()));
-    setJsonValue(kMinWidth, 0);
-    setJsonValue(kMinHeight, 0);
+    // The minimum size in force (the factory's 16 x 16 for a screen widget), as it is what a
+    // description without one keeps: a stored 0 would read back as another minimum, and the
+    // layouts (and a splitter's panes scaled to the room left) would change with every save.
+    setJsonValue(kMinWidth, w->minimumWidth());
+    setJsonValue(kMinHeight, w->minimumHeight());
     const QMargins m = w->contentsMargins();
     setJsonValue(kLeftMargin, m.left());
     setJsonValue(kRightMargin, m.right());
@@ -192,6 +195,11 @@ bool WidgetBase::setId(const QString &id, bool toJson)
     widgetIds.insert(this, id);
     updateTreeTexts();
     return true;
+}
+
+void WidgetBase::releaseId()
+{
+    widgetIds.remove(this);
 }
 
 void WidgetBase::setJsonValue(const QString &key, const QJsonValue &value)
@@ -283,15 +291,27 @@ void WidgetBase::setVerticalSizePolicy(QSizePolicy::Policy policy, bool toJson)
     w->update();
 }
 
+void WidgetBase::storeGrownGeometry(const QWidget *w, const QRect &before)
+{
+    // Qt grows a widget that is smaller than its new minimum size at once. The stored geometry
+    // follows, so that what is saved is the size the widget took: read again, the stored size is
+    // held to the same minimum and comes back unchanged.
+    if (w->geometry() != before)
+        setJsonValue(kGeometry, encodeGeometry(w->geometry()));
+}
+
 void WidgetBase::setMinimumWidth(int v, bool toJson)
 {
     QWidget *w = qwidget();
     if (!w)
         return;
     v = qBound(0, v, QWIDGETSIZE_MAX);
+    const QRect before = w->geometry();
     w->setMinimumWidth(v);
-    if (toJson)
+    if (toJson) {
         setJsonValue(kMinWidth, v);
+        storeGrownGeometry(w, before);
+    }
     w->update();
 }
 
@@ -301,9 +321,12 @@ void WidgetBase::setMinimumHeight(int v, bool toJson)
     if (!w)
         return;
     v = qBound(0, v, QWIDGETSIZE_MAX);
+    const QRect before = w->geometry();
     w->setMinimumHeight(v);
-    if (toJson)
+    if (toJson) {
         setJsonValue(kMinHeight, v);
+        storeGrownGeometry(w, before);
+    }
     w->update();
 }
 

@@ -48,6 +48,9 @@ public:
     // Refuses (false, nothing changed) an id another live widget registered since the last
     // screen load holds; a widget may always take again the id its store holds.
     virtual bool setId(const QString &id, bool toJson = true);
+    // Lets go of the id in the map while the store keeps it, so that another widget may take it;
+    // setId with the stored id takes it back. Several widgets may have let go at once.
+    void releaseId();
 
     void setJsonValue(const QString &key, const QJsonValue &value);
     QJsonValue getJsonValue(const QString &key) const;
@@ -112,6 +115,9 @@ protected:
     bool blockKeyEventsDefault = false;
 
 private:
+    // After a minimum size was applied: stores the geometry when the widget grew to it.
+    void storeGrownGeometry(const QWidget *w, const QRect &before);
+
     QSharedPointer<WidgetBaseDelegate> delegate;
     QJsonObject jsonStore;
 

@@ -239,6 +239,56 @@ TEST_F(LayoutTest, AScreenWithEveryLayoutLoadsSavesAndLoadsAgainUnchanged)
         EXPECT_NE(WidgetBase::findById(QString::fromLatin1(id)), nullptr) << id;
 }
 
+// A container lets go of its present layout's id while it builds the stored layout, so that the
+// stored layout may take that id. Inside a container that is doing the same, letting go failed:
+// the inner container kept its id, and a stored id of the generated kind (a layout the operator
+// never named) came back with the next number at every load.
+TEST_F(LayoutTest, GeneratedLayoutIdsOfNestedContainersSurviveALoad)
+{
+    struct Container
+    {
+        const char *typeStr;
+        QString freshLayoutId; // the id of the free layout a new container of the type makes
+    };
+    const Container kinds[] = {{"Frame", "FreeBoxLayout_1"},
+                               {"GroupBox", "FreeBoxLayout_1"},
+                               {"ScrollArea", "FreeBoxLayout_1"},
+                               {"AutoFrame", "FreeBoxLayout_1"}};
+    for (const Container &outer : kinds) {
+        for (const Container &inner : kinds) {
+            SCOPED_TRACE(std::string(outer.typeStr) + " holding " + inner.typeStr);
+            WidgetBase::clearIdMap();
+            // The outer container holds a vertical layout of its own, the inner one the free layout
+            // it would make for itself, saved under that generated id.
+            const QJsonObject innerJson{
+                    {"typeStr", inner.typeStr},
+                    {"id", "inner"},
+                    {"layout type", 0},
+                    {"layout", QJsonObject{{"typeStr", "Free Layout"}, {"id", inner.freshLayoutId}}}};
+            const QJsonObject outerJson{{"typeStr", outer.typeStr},
+                                        {"id", "outer"},
+                                        {"layout type", 2},
+                                        {"layout", QJsonObject{{"typeStr", "Vertical Layout"},
+                                                               {"id", "VBoxLayout_1"},
+                                                               {"children", QJsonArray{innerJson}}}}};
+            const QJsonObject root{{"typeStr", "Vertical Layout"}, {"id", "root"}, {"children", QJsonArray{outerJson}}};
+            QWidget host;
+            std::unique_ptr<QWidget> first(factory.createWidget(QStringLiteral("Vertical Layout"), &host, root));
+            EXPECT_NE(WidgetBase::findById(inner.freshLayoutId), nullptr);
+            EXPECT_NE(WidgetBase::findById(QStringLiteral("VBoxLayout_1")), nullptr);
+            const QJsonObject saved = dynamic_cast<WidgetBase *>(first.get())->toJson();
+            const QJsonObject savedInner
+                    = saved.value("children")[0].toObject().value("layout").toObject().value("children")[0].toObject();
+            EXPECT_EQ(savedInner.value("layout").toObject().value("id").toString(), inner.freshLayoutId);
+
+            first.reset();
+            WidgetBase::clearIdMap();
+            std::unique_ptr<QWidget> second(factory.createWidget(QStringLiteral("Vertical Layout"), &host, saved));
+            EXPECT_EQ(firstDifference(dynamic_cast<WidgetBase *>(second.get())->toJson(), saved), QString());
+        }
+    }
+}
+
 // ---- line layouts
 
 TEST_F(LayoutTest, LineLayoutChildrenComeInPositionOrderAndAreWrittenWithTheirIndex)

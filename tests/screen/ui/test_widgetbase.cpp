@@ -1,9 +1,13 @@
+#include "screen/layoutorganizer.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetbase.h"
+#include "screen/widgetfactory.h"
 #include "screentestwidgets.h"
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSplitter>
 #include <QStyle>
 #include <gtest/gtest.h>
 #include <limits>
@@ -263,6 +267,143 @@ TEST_F(WidgetBaseTest, FromJsonAppliesAndStoresTheCommonKeys)
     limited.initJson();
     limited.fromJson(QJsonObject{{"geometry", WidgetBase::encodeGeometry(QRect(5, 6, 10, 10))}});
     EXPECT_EQ(WidgetBase::decodeGeometry(limited.toJson().value("geometry").toString()), QRect(5, 6, 40, 40));
+}
+
+// Qt grows a widget to a minimum size larger than it is; a description without a geometry (a
+// button written by hand, or one the editor never moved) was saved with the size from before, so
+// the next load held that stored size to the minimum and the screen saved differently each time.
+TEST_F(WidgetBaseTest, AMinimumSizeThatGrowsTheWidgetIsTheStoredGeometryAndSurvivesASave)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject in;
+    };
+    const Case cases[] = {
+            {"minimum height above the text's height", {{"minimum height", 44}, {"text", "Start"}}},
+            {"minimum width above the text's width", {{"minimum width", 400}, {"text", "Start"}}},
+            {"both, with a size policy",
+             {{"minimum width", 300}, {"minimum height", 90}, {"horizontal size policy", 7}}},
+            {"a minimum below the size grows nothing", {{"minimum height", 17}, {"text", "Start"}}},
+            {"a stored geometry smaller than the minimum",
+             {{"minimum height", 44}, {"geometry", WidgetBase::encodeGeometry(QRect(2, 3, 60, 10))}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WidgetBase::clearIdMap();
+        std::unique_ptr<QWidget> first(WidgetFactory().createWidget(QStringLiteral("ToolButton"), nullptr, c.in));
+        auto *firstBase = dynamic_cast<WidgetBase *>(first.get());
+        ASSERT_TRUE(firstBase);
+        const QJsonObject saved = firstBase->toJson();
+        EXPECT_EQ(WidgetBase::decodeGeometry(saved.value("geometry").toString()), first->geometry());
+        EXPECT_GE(first->height(), first->minimumHeight());
+        EXPECT_GE(first->width(), first->minimumWidth());
+
+        first.reset();
+        WidgetBase::clearIdMap();
+        std::unique_ptr<QWidget> second(WidgetFactory().createWidget(QStringLiteral("ToolButton"), nullptr, saved));
+        EXPECT_EQ(second->geometry(), WidgetBase::decodeGeometry(saved.value("geometry").toString()));
+        EXPECT_EQ(dynamic_cast<WidgetBase *>(second.get())->toJson(), saved);
+    }
+
+    // The editor's setter likewise: a widget that grows stores its new geometry, one that does not
+    // keeps the stored one, and a setter without the store write leaves the store alone.
+    TestScreenWidget w;
+    w.QWidget::setGeometry(QRect(5, 6, 30, 20));
+    w.initJson();
+    w.WidgetBase::setMinimumHeight(50);
+    EXPECT_EQ(WidgetBase::decodeGeometry(w.toJson().value("geometry").toString()), QRect(5, 6, 30, 50));
+    w.WidgetBase::setMinimumWidth(10);
+    EXPECT_EQ(WidgetBase::decodeGeometry(w.toJson().value("geometry").toString()), QRect(5, 6, 30, 50));
+    const QJsonObject before = w.toJson();
+    w.WidgetBase::setMinimumWidth(80, false);
+    EXPECT_EQ(w.width(), 80);
+    EXPECT_EQ(w.toJson(), before);
+}
+
+// The factory makes every widget with the minimum size 16 x 16; a description without a minimum
+// size keeps it. The store said 0 all the same, so the saved screen read back with other minimums:
+// a scroll area (whose own minimum is larger) took more room, and the splitter beside it scaled
+// its panes to what was left, saving other pane sizes each time.
+TEST_F(WidgetBaseTest, AMinimumSizeTheDescriptionLeavesOutIsTheOneSavedAndSurvivesALoad)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject in;
+        QSize minimum;
+    };
+    const Case cases[] = {
+            {"a leaf without minimum keys", {{"typeStr", "Label"}, {"text", "X"}}, QSize(16, 16)},
+            {"a container without minimum keys", {{"typeStr", "ScrollArea"}}, QSize(16, 16)},
+            {"a layout without minimum keys", {{"typeStr", "Vertical Layout"}}, QSize(16, 16)},
+            {"only the width given", {{"typeStr", "Label"}, {"minimum width", 40}}, QSize(40, 16)},
+            {"a minimum of 0 given", {{"typeStr", "Label"}, {"minimum width", 0}, {"minimum height", 0}}, QSize(0, 0)},
+            {"a minimum that is no number", {{"typeStr", "Frame"}, {"minimum height", "tall"}}, QSize(16, 16)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString type = c.in.value("typeStr").toString();
+        WidgetBase::clearIdMap();
+        std::unique_ptr<QWidget> first(WidgetFactory().createWidget(type, nullptr, c.in));
+        EXPECT_EQ(first->minimumSize(), c.minimum);
+        const QJsonObject saved = dynamic_cast<WidgetBase *>(first.get())->toJson();
+        EXPECT_EQ(saved.value("minimum width").toInt(-1), c.minimum.width());
+        EXPECT_EQ(saved.value("minimum height").toInt(-1), c.minimum.height());
+        first.reset();
+        WidgetBase::clearIdMap();
+        std::unique_ptr<QWidget> second(WidgetFactory().createWidget(type, nullptr, saved));
+        EXPECT_EQ(second->minimumSize(), c.minimum);
+        EXPECT_EQ(dynamic_cast<WidgetBase *>(second.get())->toJson(), saved);
+    }
+    // The editor's palette makes a widget from no description at all: it saves the minimum it shows.
+    WidgetBase::clearIdMap();
+    std::unique_ptr<QWidget> dropped(WidgetFactory().createWidget(QStringLiteral("Label"), nullptr, QJsonObject()));
+    const QJsonObject droppedSave = dynamic_cast<WidgetBase *>(dropped.get())->toJson();
+    EXPECT_EQ(droppedSave.value("minimum width").toInt(-1), 16);
+    EXPECT_EQ(droppedSave.value("minimum height").toInt(-1), 16);
+}
+
+// A screen shown at a screen's size, more than its height holds: tabs, a splitter of two consoles
+// and a scroll area whose "layout" key is misspelled, none with a minimum size. Saved, read again
+// and saved once more, the splitter's pane sizes (scaled to the room the others leave it) come
+// back unchanged.
+TEST_F(WidgetBaseTest, ASplitterBesideAScrollAreaSavesTheSamePaneSizesAfterALoad)
+{
+    const QByteArray file = R"({"typeStr":"Vertical Layout","id":"root","children":[
+        {"typeStr":"TabWidget","id":"tabs","position":0,"children":[{"typeStr":"TabWidgetFrame","id":"page1",
+            "layout type":2,"layout":{"typeStr":"Vertical Layout","id":"pl","children":[{"typeStr":"OffsetTable","id":"offsets"}]}}]},
+        {"typeStr":"Splitter","id":"split","position":1,"widgets":{"widgets":[
+            {"typeStr":"PythonConsole","id":"c1","position":0},{"typeStr":"PythonConsole","id":"c2","position":1}],
+            "sizes":[100,200]}},
+        {"typeStr":"ScrollArea","id":"scroll","position":2,"layout type":1,"layEut":{"typeStr":"Horizontal Layout",
+            "id":"sl","children":[{"typeStr":"AnalogIOControl","id":"aio"},{"typeStr":"DigitalIOControl","id":"dio"}]}}]})";
+    const QJsonObject screen = QJsonDocument::fromJson(file).object();
+    ASSERT_FALSE(screen.isEmpty());
+    QWidget host;
+    host.resize(1024, 700);
+    const auto buildAndSave = [&host](const QJsonObject &description, QList<int> *paneSizes) {
+        WidgetBase::clearIdMap();
+        ValueChangedWithArgumentManager::getInstance().clear();
+        std::unique_ptr<QWidget> root(WidgetFactory().createWidget("Vertical Layout", &host, description));
+        dynamic_cast<LayoutOrganizer *>(root.get())->setEditMode(false);
+        root->resize(host.size());
+        host.show();
+        root->show();
+        (void)host.grab(); // painted, as the operator sees it: every layout has settled
+        *paneSizes = root->findChild<QSplitter *>()->sizes();
+        return dynamic_cast<WidgetBase *>(root.get())->toJson();
+    };
+    QList<int> firstSizes;
+    QList<int> secondSizes;
+    const QJsonObject firstSave = buildAndSave(screen, &firstSizes);
+    const QJsonObject secondSave = buildAndSave(firstSave, &secondSizes);
+    ASSERT_EQ(firstSizes.size(), 2);
+    EXPECT_GT(firstSizes.at(0), 0);
+    EXPECT_EQ(secondSizes, firstSizes);
+    EXPECT_TRUE(secondSave == firstSave) << "first save:\n"
+                                         << QJsonDocument(firstSave).toJson().toStdString() << "second save:\n"
+                                         << QJsonDocument(secondSave).toJson().toStdString();
 }
 
 TEST_F(WidgetBaseTest, SettersWriteTheStoreOnlyWhenAsked)
