@@ -693,3 +693,56 @@ VelocityChange fitVelocityChange(double aS, double vS, double vT, double A, doub
     ok = false;
     return VelocityChange();
 }
+
+VelocityChange stretchedSlowDown(double aS, double vS, double vT, double A, double J, double L, bool &ok)
+{
+    // Slowing further from a braking start, the distance covered grows as the braking gets
+    // gentler: first the peak deceleration p comes down from the full one to |aS| (the start's own
+    // deceleration held), then the start's deceleration is eased to a smaller one r that is held
+    // (r from aS towards 0). Both are monotone, so the one that covers L is bracketed and found by
+    // bisection down to rounding; the closed forms of the fit lose digits to cancellation where
+    // the stretch is a few nanometres of a short segment.
+    const double g = settledVelocity(aS, vS, J);
+    const bool usable = aS < 0.0 && vT < g && vT >= -kVelocitySlack && A > 0.0 && J > 0.0 && L > 0.0
+                        && std::isfinite(aS) && std::isfinite(vS) && std::isfinite(vT) && std::isfinite(L) && -aS <= A;
+    ok = false;
+    if (!usable)
+        return VelocityChange();
+    const double tolerance = L * kOvershootTolerance + kOvershootSlack;
+    // The change for a gentleness x in [0, 2]: x up to 1 lowers the peak from the full one to |aS|,
+    // beyond 1 eases the held deceleration from aS to 0.
+    const double full = std::min(A, std::sqrt((vS - vT) * J + aS * aS / 2.0));
+    const auto change = [&](double x) {
+        if (x <= 1.0)
+            return velocityChangeProfile(aS, vS, vT, full + x * (-aS - full), J);
+        return reducedStartProfile(aS, vS, vT, aS * (2.0 - x), J);
+    };
+    double harder = 0.0;  // covers at most L
+    double gentler = 2.0; // covers at least L (or is the limit of none)
+    if (!(change(harder).totalDist() <= L))
+        return VelocityChange();
+    for (int k = 0; k < 200; ++k) {
+        const double mid = 0.5 * (harder + gentler);
+        if (mid <= harder || mid >= gentler)
+            break;
+        const double d = change(mid).totalDist();
+        if (std::isfinite(d) && d <= L)
+            harder = mid;
+        else
+            gentler = mid;
+    }
+    // The harder end covers at most L; the gentler one may cover more, and only rounding more.
+    VelocityChange c = change(harder);
+    if (!(L - c.totalDist() <= tolerance)) {
+        c = change(gentler);
+        if (!(std::fabs(c.totalDist() - L) <= tolerance))
+            return VelocityChange();
+    }
+    const double values[] = {c.time1, c.time2, c.time3, c.time4};
+    for (double t : values) {
+        if (!(t >= 0.0) || !std::isfinite(t))
+            return VelocityChange();
+    }
+    ok = true;
+    return c;
+}

@@ -61,3 +61,8 @@ double solvePeakVelocity(double aS, double vS, double vT, double A, double J, do
 // One change from (vS, aS) to vT that covers exactly L by using less than the available
 // acceleration; clears `ok` (which the caller sets) when there is none.
 VelocityChange fitVelocityChange(double aS, double vS, double vT, double A, double J, double L, bool &ok);
+// A change from (vS, aS < 0), already braking, down to vT that covers exactly L (to rounding) by
+// holding a peak deceleration between |aS| and the one the limits allow: the braking that comes
+// a little short of L at full strength stretched to the whole length. Clears `ok` (which the
+// caller sets) when no such peak covers L.
+VelocityChange stretchedSlowDown(double aS, double vS, double vT, double A, double J, double L, bool &ok);

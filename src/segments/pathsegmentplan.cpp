@@ -104,6 +104,20 @@ PathSegment::PhasePlanResult PathSegment::planPhases(double vS, double vT, doubl
                     first.jerk1 = p.jerk1;
                     second = p;
                     vMid = p.vel2;
+                    // Already braking, a change that falls short of the length would have to
+                    // cruise the rest at the start's deceleration, which no cruise has: the
+                    // acceleration would step to zero and back, or the rest would be pushed into
+                    // the samples as a jerk far above the limit on a segment of micrometres.
+                    // The braking is stretched to the whole length by braking more gently instead.
+                    if (aS < 0.0 && L - d > L * kOvershootTolerance + kOvershootSlack) {
+                        bool stretched = true;
+                        const VelocityChange f = stretchedSlowDown(aS, vS, vT, A, J, L, stretched);
+                        if (stretched) {
+                            first = f;
+                            second = VelocityChange::emptyAt(vT);
+                            vMid = vT;
+                        }
+                    }
                 }
             } else {
                 pars.parsType = kCruise;

@@ -392,3 +392,41 @@ TEST(SCurve, ReachableEndVelocityCoversTheLengthExactly)
         EXPECT_LE(velocityChangeProfile(0.0, vS, up, A, J).totalDist(), L * (1 + 1e-12)) << vS;
     }
 }
+
+// A segment entered while braking whose full braking to the target comes a little short of its
+// length (within the planner's 0.1 %): the plan must still cover the whole length, by braking
+// more gently. Cruising the rest is no option at a nonzero deceleration, and a rest of even a few
+// nanometres left to the samples of a segment of micrometres is a jerk far above the limit. The
+// first rows are joints of a surfacing program, 5 um and 0.1 mm runs; in the second the full
+// braking is barely harder than the start's own deceleration, so its start has to be eased.
+TEST(SCurve, BrakingStartShortOfTheLengthIsStretchedToCoverIt)
+{
+    struct Case
+    {
+        double vS, aS, vT, A, J, stretch;
+    } cases[] = {
+            {4.84943833, -7.70972989, 4.01449681, 800.0, 5056.74, 8.04e-4},
+            {2.80536998, -17.2350691, 2.78938065, 1000.0, 10001.0, 5.7e-4},
+            {4.26119478, -35.0452401, 4.03138297, 1000.0, 2673.94, 3.41e-4},
+            {10.0, -50.0, 2.0, 400.0, 4000.0, 1e-6},
+            {10.0, -50.0, 2.0, 400.0, 4000.0, 9e-4},
+            {3.0, -399.0, 0.5, 400.0, 40000.0, 5e-4}, // the limit nearly reached already
+    };
+    for (const Case &c : cases) {
+        const double full = velocityChangeProfile(c.aS, c.vS, c.vT, c.A, c.J).totalDist();
+        const double L = full * (1.0 + c.stretch);
+        const std::string what = "vS " + std::to_string(c.vS) + " aS " + std::to_string(c.aS) + " stretch "
+                                 + std::to_string(c.stretch);
+        PathSegment s = planned(L, 100.0, c.A, c.J);
+        ASSERT_EQ(s.planPhases(c.vS, c.vT, c.aS, 1).failed, 0) << what;
+        checkPlan(s, c.vS, c.aS, c.A, c.J, what);
+        double covered = 0.0;
+        for (int i = 0; i < 7; ++i)
+            covered += s.getPhaseDist(i);
+        EXPECT_NEAR(covered, L, L * 1e-9) << what;
+        EXPECT_NEAR(s.getEndVel(), c.vT, 1e-9 * c.vS) << what;
+        // No phase holds a deceleration harder than the full braking's or the start's.
+        for (int i = 0; i < 7; ++i)
+            EXPECT_LE(std::fabs(s.getPhaseStartAcc(i)), c.A * (1 + 1e-12)) << what;
+    }
+}

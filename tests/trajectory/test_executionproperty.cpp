@@ -371,3 +371,20 @@ TEST(ExecutionProperty, SmallArcProgramsReachTheLinkWithinTheAxisLimits)
     for (int seed = 1; seed <= seeds; ++seed)
         runCase(random, static_cast<quint32>(seed));
 }
+
+// Long surfacing passes without the path optimiser, rows of 10 mm with a step-over between them:
+// the planner's window starts inside runs of short moves where a plan from the window's start
+// velocity may not fit its segment, and such a plan may never reach the link.
+TEST(ExecutionProperty, LongSurfacingPassesReachTheLinkWithinTheAxisLimits)
+{
+    const ExecutionCase cases[] = {
+            {"surfacing, long", &surfacing, 3000, 3000.0, 0.01, {7, 8, 9}},
+            {"surfacing, long, fine", &surfacing, 3000, 3000.0, 0.001, {7, 8, 8}},
+    };
+    for (const ExecutionCase &c : cases) {
+        for (int k = 0; k < 3; ++k) {
+            if (k == 0 || c.seeds[k] != c.seeds[k - 1])
+                runCase(c, c.seeds[k]);
+        }
+    }
+}
