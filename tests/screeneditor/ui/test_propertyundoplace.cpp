@@ -574,9 +574,11 @@ TEST_F(PropertyUndoPlace, ABindingPickedForADroppedCheckBoxUndoesAndRedoesInPlac
     EXPECT_EQ(placeOfWidget(boxWidget), dropped) << describePlace(placeOfWidget(boxWidget));
 
     // Undo of the binding and of the drop, redo of both: the box comes back where it was dropped.
+    // The undone drop deletes the box: its id is read before.
+    const QString boxId = box->getId();
     editorChord(focus, Qt::Key_Z);
     editorChord(focus, Qt::Key_Z);
-    EXPECT_EQ(WidgetBase::findById(box->getId()), nullptr);
+    EXPECT_EQ(WidgetBase::findById(boxId), nullptr);
     editorChord(focus, Qt::Key_Y);
     editorChord(focus, Qt::Key_Y);
     settleScreenLayouts();
