@@ -14,9 +14,12 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QWidget>
+#include <algorithm>
 #include <climits>
+#include <functional>
 
 QMap<WidgetBase *, QString> WidgetBase::widgetIds;
+QHash<QString, QVector<WidgetBase *>> WidgetBase::widgetsById;
 const QStringList WidgetBase::qtPropertyKeys = {QStringLiteral("id"), QStringLiteral("group")};
 std::function<QString(const QString &, const QString &, const QString &)> WidgetBase::scriptFilePicker
         = [](const QString &caption, const QString &folder, const QString &filter) {
@@ -72,7 +75,28 @@ WidgetBase::WidgetBase() : QTreeWidgetItem(0), delegate(new WidgetBaseDelegate(t
 WidgetBase::~WidgetBase()
 {
     ValueChangedWithArgumentManager::getInstance().unregisterInput(this, QString());
-    widgetIds.remove(this);
+    forgetId();
+}
+
+void WidgetBase::forgetId()
+{
+    const auto it = widgetIds.find(this);
+    if (it == widgetIds.end())
+        return;
+    const auto byId = widgetsById.find(it.value());
+    if (byId != widgetsById.end()) {
+        byId->removeOne(this);
+        if (byId->isEmpty())
+            widgetsById.erase(byId);
+    }
+    widgetIds.erase(it);
+}
+
+void WidgetBase::recordId(const QString &id)
+{
+    forgetId();
+    widgetIds.insert(this, id);
+    widgetsById[id].append(this);
 }
 
 QWidget *WidgetBase::qwidget()
@@ -182,24 +206,19 @@ void WidgetBase::makeUniqueIdWithPrefix(const QString &prefix)
 bool WidgetBase::setId(const QString &id, bool toJson)
 {
     const QString current = getId();
-    for (auto it = widgetIds.constBegin(); it != widgetIds.constEnd(); ++it) {
-        if (it.value() == id) {
-            if (id != current)
-                return false;
-            break;
-        }
-    }
-    widgetIds.remove(this);
+    if (id != current && widgetsById.contains(id))
+        return false;
+    forgetId();
     if (toJson)
         setJsonValue(kId, id);
-    widgetIds.insert(this, id);
+    recordId(id);
     updateTreeTexts();
     return true;
 }
 
 void WidgetBase::releaseId()
 {
-    widgetIds.remove(this);
+    forgetId();
 }
 
 void WidgetBase::setJsonValue(const QString &key, const QJsonValue &value)
@@ -420,6 +439,7 @@ bool WidgetBase::appendEditorRow(QList<EditorRow> &rows, const QString &caption,
 void WidgetBase::clearIdMap()
 {
     widgetIds.clear();
+    widgetsById.clear();
 }
 
 int WidgetBase::idMapSize()
@@ -429,10 +449,12 @@ int WidgetBase::idMapSize()
 
 WidgetBase *WidgetBase::findById(const QString &id)
 {
-    for (auto it = widgetIds.constBegin(); it != widgetIds.constEnd(); ++it)
-        if (it.value() == id)
-            return it.key();
-    return nullptr;
+    // Ids are unique but for widgets that took over the id they already carried: the one first
+    // in the widget order answers, as a walk over every widget would find it.
+    const auto it = widgetsById.constFind(id);
+    if (it == widgetsById.constEnd() || it->isEmpty())
+        return nullptr;
+    return *std::min_element(it->constBegin(), it->constEnd(), std::less<WidgetBase *>());
 }
 
 QSizePolicy::Policy WidgetBase::policyFromInt(int value)

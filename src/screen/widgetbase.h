@@ -4,6 +4,7 @@
 #include "machine/iosignaldescriptor.h"
 #include "screen/widgetbasedelegate.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QTreeWidgetItem>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 
 class QWidget;
@@ -121,6 +123,13 @@ private:
     QSharedPointer<WidgetBaseDelegate> delegate;
     QJsonObject jsonStore;
 
+    // Forgets and records this widget's id in both maps.
+    void forgetId();
+    void recordId(const QString &id);
+
     static QMap<WidgetBase *, QString> widgetIds;
+    // The same entries by id, so that a look-up or a new widget's unique id does not walk every
+    // widget of the screen (a screen of many widgets is built and torn down in one go).
+    static QHash<QString, QVector<WidgetBase *>> widgetsById;
     static const QStringList qtPropertyKeys;
 };

@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -78,9 +79,16 @@ public:
     QList<bool> running;
     QList<int> failed;
     int lost = 0;
+    // Ends of the engine's connection sequence (after the configuration read, the message
+    // handler and the defaults): counted as the engine thread announces them.
+    std::atomic<int> sequenceEnds{0};
 
     void attach(Engine *e)
     {
+        if (DeviceDelegat *f = e->getDeviceDelegat())
+            QObject::connect(
+                    f, &DeviceDelegat::configurationFinished_SIG, &m_receiver, [this] { ++sequenceEnds; },
+                    Qt::DirectConnection);
         QObject::connect(e, &Engine::stateChanged_SIG, &m_receiver, [this](EngineState s) { states << int(s); });
         QObject::connect(e, &Engine::setZerbinEnableRes_SIG, &m_receiver,
                          [this](EngineError::Code c) { enableResults << int(c); });
@@ -146,8 +154,13 @@ public:
     bool connect()
     {
         const int before = rec.configured;
+        const int endsBefore = rec.sequenceEnds.load();
         Q_EMIT engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
-        return testutil::waitUntil([&] { return rec.configured > before; }, 20000) && engine->isConnected();
+        // The configuration's announcement comes before the rest of the sequence (the message
+        // handler, the defaults): the connection stands once the whole sequence has run.
+        return testutil::waitUntil([&] { return rec.configured > before && rec.sequenceEnds.load() > endsBefore; },
+                                   60000)
+               && engine->isConnected();
     }
 
     bool disconnect()

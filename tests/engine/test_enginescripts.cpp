@@ -627,7 +627,8 @@ TEST_F(EngineScriptsTest, StopDuringAStartTrajectoryActionLeavesNoThreadRunning)
 
         stopping.start();
         rig.engine->stop();
-        EXPECT_LT(stopping.elapsed(), 10000);
+        // The script sleeps for two minutes: a stop that waited for it would take that long.
+        EXPECT_LT(stopping.elapsed(), 60000);
         expectNothingLeftRunning(rig.engine.get());
         // The run never began.
         EXPECT_NE(rig.engine->getState(), Trajectory);

@@ -9,7 +9,9 @@
 namespace testutil {
 
 // Processes events until the predicate holds or the time is up; returns the predicate's last value.
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+// The default bound is far above any plausible delay (a sanitizer build on two busy cores): a
+// condition that holds ends the wait at once, so only a failing test pays for it.
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 30000);
 
 // A temporary folder that also becomes the program's data root (KESTRIN_DATA_DIR) while it lives,
 // so code under test never writes outside it. The previous value is restored on destruction.

@@ -65,12 +65,10 @@ void DigitalIOLedWidget::connectFacade()
     DeviceDelegat *d = m_device.data();
     if (!d)
         return;
-    // The facade carries the pin and its value as one record; the slot reads it during the call.
-    // One connection per facade signal, however often the lamp is bound.
-    if (m_pinConnection)
-        disconnect(m_pinConnection);
-    m_pinConnection = connect(d, &DeviceDelegat::ioPinValueChanged_SIG, this,
-                              [this](const IOPinDescVal &v) { ioPinValueChanged_SLOT(&v.pin, &v.value); });
+    // One connection per facade signal, however often the lamp is bound: a binding never
+    // disconnects and connects again while the facade may be announcing from its own thread.
+    connect(d, &DeviceDelegat::ioPinValueChanged_SIG, this, &DigitalIOLedWidget::ioPinRecordChanged_SLOT,
+            Qt::UniqueConnection);
     connect(d, &DeviceDelegat::ioSignalChanged_SIG, this, &DigitalIOLedWidget::ioSignalChanged_SLOT,
             Qt::UniqueConnection);
     connect(d, &DeviceDelegat::ioSignalReset_SIG, this, &DigitalIOLedWidget::ioSignalReset_SLOT, Qt::UniqueConnection);
@@ -147,6 +145,12 @@ void DigitalIOLedWidget::ioPinValueChanged_SLOT(const IOPinDescriptor *pinDesc, 
     if (!pinDesc || !value || !connected() || !(*pinDesc == m_pin))
         return;
     showValue(value->toInt());
+}
+
+// The facade carries the pin and its value as one record; the slot reads it during the call.
+void DigitalIOLedWidget::ioPinRecordChanged_SLOT(const IOPinDescVal &pinValue)
+{
+    ioPinValueChanged_SLOT(&pinValue.pin, &pinValue.value);
 }
 
 void DigitalIOLedWidget::ioSignalChanged_SLOT(IOSignalDescriptor sigDesc, IOPinDescriptor ioPinDesc, bool inverted)

@@ -34,6 +34,7 @@ public:
 
 private Q_SLOTS:
     void ioPinValueChanged_SLOT(const IOPinDescriptor *pinDesc, const IOPinVal *value);
+    void ioPinRecordChanged_SLOT(const IOPinDescVal &pinValue);
     void ioSignalChanged_SLOT(IOSignalDescriptor sigDesc, IOPinDescriptor ioPinDesc, bool inverted);
     void ioSignalReset_SLOT(IOSignalDescriptor sigDesc);
 
@@ -49,5 +50,4 @@ private:
     QPointer<DeviceDelegat> m_device;
     QString m_litStyle;
     QString m_unlitStyle;
-    QMetaObject::Connection m_pinConnection;
 };

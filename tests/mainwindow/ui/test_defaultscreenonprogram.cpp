@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -525,13 +526,27 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
     // (no start-from-line dialog): the square is cut once more, out to X10 and back.
     DefaultScreenProgram::clickButton(QStringLiteral("btnRewind"));
     ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getGCodeLineNr() == 0; }, 60000));
+    // The farthest X the controller reported, taken in the device model's thread as each report
+    // arrives: the window's thread may see the run only after the tool has left X10 again.
+    // (Owned by the connection too: the device thread may still report while the test ends.)
+    const auto farthestX = std::make_shared<std::atomic<double>>(-1.0);
+    QObject::connect(
+            p.engine->getDeviceDelegat(), &DeviceDelegat::axisPositionChanged_SIG, &receiver,
+            [farthestX](int axis, double value) {
+                double seen = farthestX->load();
+                while (axis == 0 && value > seen && !farthestX->compare_exchange_weak(seen, value)) {
+                }
+            },
+            Qt::DirectConnection);
+    const auto farthest = [farthestX] {
+        return farthestX->load();
+    };
     states.clear();
     ASSERT_TRUE(p.pressStart(states)) << p.warnings.join(" | ").toStdString();
-    EXPECT_TRUE(testutil::waitUntil([&] { return p.simulatedPosition().value(0) > 9.99; }, 60000))
-            << p.warnings.join(" | ").toStdString();
     ASSERT_TRUE(testutil::waitUntil([&] { return states.contains(int(Trajectory)) && p.engine->getState() == Idle; },
                                     60000))
             << p.warnings.join(" | ").toStdString();
+    EXPECT_GT(farthest(), 9.99) << p.warnings.join(" | ").toStdString();
     EXPECT_TRUE(testutil::waitUntil([&] { return defaultScreenSimStandsAt(p, 0.0, 0.0, 5.0); }, 60000));
 
     // The screen at 1366x768: every control lies whole inside its box (nothing squeezed or cut
