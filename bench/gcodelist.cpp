@@ -4,6 +4,7 @@
 #include "screen/gcodelist.h"
 #include "engine/engine.h"
 #include "screen/viewcontrollers.h"
+#include "scripting/enginescripthost.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -123,7 +124,11 @@ int main(int argc, char **argv)
     QTemporaryDir dataRoot;
     if (qEnvironmentVariableIsEmpty("KESTRIN_DATA_DIR"))
         qputenv("KESTRIN_DATA_DIR", dataRoot.path().toLocal8Bit());
+    // The script host that the engine's configuration reaches listens on a free port.
+    if (qEnvironmentVariableIsEmpty("KESTRIN_SCRIPT_PORT"))
+        qputenv("KESTRIN_SCRIPT_PORT", "0");
     QApplication app(argc, argv);
+    installEngineScriptHost();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

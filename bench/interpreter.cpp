@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -419,6 +420,23 @@ int main(int argc, char **argv)
     const QString childMode = qEnvironmentVariable(kChildEnv);
     if (!childMode.isEmpty())
         return runChild(childMode, qEnvironmentVariable(kChildFileEnv));
+    // KESTRIN_BENCH_PROGRAMS=<folder> writes the generated programs into that folder and ends, so
+    // that the whole program can be measured with the same files (bench/large_program_load.py).
+    const QString programsFolder = qEnvironmentVariable("KESTRIN_BENCH_PROGRAMS");
+    if (!programsFolder.isEmpty()) {
+        QTemporaryDir staging;
+        g_dir = &staging;
+        QDir().mkpath(programsFolder);
+        const QDir target(programsFolder);
+        writePrograms();
+        for (const char *name : {"surfacing.nc", "arcs.nc", "mixed.nc"}) {
+            const QString file = QString::fromLatin1(name);
+            QFile::remove(target.filePath(file));
+            if (!QFile::copy(programPath(file), target.filePath(file)))
+                return 1;
+        }
+        return 0;
+    }
     QTemporaryDir dir;
     g_dir = &dir;
     writePrograms();

@@ -1,0 +1,333 @@
+#!/usr/bin/env python3
+"""The whole program with a large program loaded: memory and the operator's wait.
+
+Starts the real kestrin from a copy of the build folder (as scripts/run.sh leaves it) with a fresh
+HOME, on the display this script is given (run it under xvfb-run, see docs/benchmarks.md), picks
+the shipped template profile, connects the built-in simulator, and opens the program through
+File > Open as the operator does (xdotool). It reports:
+
+- VmRSS and VmHWM of the process before and after the load, and the growth per program line;
+- the time from the file chosen (the file dialog's Return) to the progress window's end, to the
+  last change of the path view's and the G-code list's areas on the screen (the view and the
+  list ready), and to the last change of the whole screen (the run-time estimate shown);
+- when the GUI thread ran its last busy sample after the load;
+- processor time of every thread of the process during the load, by thread name.
+
+Usage: large_program_load.py BUILD_BIN_FOLDER PROGRAM_FILE OUTPUT_FOLDER [--wrap "heaptrack -o FILE"]
+       [--settle SECONDS]
+       [--perf FILE]
+
+The program file is the 300,000-line surfacing program that bench_interpreter writes:
+KESTRIN_BENCH_PROGRAMS=<folder> build/bin/bench_interpreter.
+"""
+import argparse
+import hashlib
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
+import startup_test as st  # noqa: E402  (the start-up test's display, program and script link helpers)
+
+# Areas of the template profile's default screen on a 1366x768 display (x, y, width, height), in
+# the display's coordinates: the path view and the G-code list (without their frames).
+VIEW_AREA = (20, 70, 780, 342)
+LIST_AREA = (20, 430, 770, 230)
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+class ExistingDisplay(st.Display):
+    """The display this script runs on (xvfb-run's), not a server of its own."""
+
+    def __init__(self):  # pylint: disable=super-init-not-called
+        self.name = os.environ["DISPLAY"]
+        self.server = None
+
+    def close(self):
+        pass
+
+
+def status(pid):
+    values = {}
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("VmRSS", "VmHWM"):
+                values[key] = int(rest.split()[0]) * 1024
+    return values
+
+
+def thread_times(pid):
+    """Processor time (s) of every thread: {tid: (name, seconds)}."""
+    times = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        times[int(tid)] = (name, (int(fields[11]) + int(fields[12])) / TICK)
+    return times
+
+
+def process_time(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        stat = f.read()
+    fields = stat[stat.rindex(")") + 2:].split()
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def grab(display):
+    return subprocess.run(["xwd", "-root", "-silent"], env=display.env(), capture_output=True,
+                          check=True).stdout
+
+
+def area_hash(xwd, area):
+    rows, step = st.xwd_pixels(xwd)
+    x, y, w, h = area
+    digest = hashlib.sha1()
+    for row in rows[y:y + h]:
+        digest.update(row[x * step:(x + w) * step])
+    return digest.hexdigest()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_bin")
+    parser.add_argument("program")
+    parser.add_argument("out")
+    parser.add_argument("--wrap", default="", help="a command the program is started under (heaptrack)")
+    parser.add_argument("--settle", type=float, default=20.0,
+                        help="seconds the screen is watched after the load's progress window has gone")
+    parser.add_argument("--perf", default="", help="record the load with perf into this file")
+    parser.add_argument("--perf-gui", action="store_true",
+                        help="record only the GUI thread, with DWARF call graphs")
+    parser.add_argument("--view", default="", help="the path view's area x,y,w,h in the main window")
+    parser.add_argument("--list", default="", help="the G-code list's area x,y,w,h in the main window")
+    args = parser.parse_args()
+    view_area = tuple(int(v) for v in args.view.split(",")) if args.view else VIEW_AREA
+    list_area = tuple(int(v) for v in args.list.split(",")) if args.list else LIST_AREA
+    out = os.path.abspath(args.out)
+    os.makedirs(out, exist_ok=True)
+    program = os.path.abspath(args.program)
+    with open(program, "rb") as f:
+        lines = sum(1 for _ in f)
+
+    display = ExistingDisplay()
+    work = tempfile.mkdtemp(prefix="kestrin-large-")
+    folder = os.path.join(work, "program")
+    binary = st.copy_program(os.path.abspath(args.build_bin), folder)
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    env = st.user_env(display, home)
+    st.wait_for_product_ports()
+    wrap = shlex.split(args.wrap)
+    start = binary
+    if wrap:
+        # The program under a wrapper (heaptrack), started through a script of the run's own; the
+        # process measured is the one that runs the copied binary.
+        start = os.path.join(work, "start.sh")
+        with open(start, "w") as f:
+            f.write("#!/bin/sh\nexec %s %s\n" % (" ".join(shlex.quote(w) for w in wrap), shlex.quote(binary)))
+        os.chmod(start, 0o755)
+    kestrin = st.Program(display, start, env, home, out, "large")
+    link = None
+    try:
+        expected = st.EXPECTED_WINDOWS | {"Python"}
+
+        def pid_of_program():
+            # The wrapper's process that runs the copied binary itself.
+            r = subprocess.run(["pgrep", "-x", "-f", binary], capture_output=True, text=True)
+            pids = [int(p) for p in r.stdout.split()]
+            return pids[0] if len(pids) == 1 else None
+
+        if wrap:
+            kestrin.pid = st.wait_for(pid_of_program, st.TIMEOUT, "the wrapped program")
+        main_window = kestrin.start_template_profile("large", expected)
+
+        def selection_shown():
+            # On a busy machine the Python check may not see the interpreter start in its time:
+            # its Retry is the way on.
+            box = kestrin.window("^Python$")
+            if box is not None:
+                display.press(box, "Return")
+                time.sleep(2)
+                return None
+            return kestrin.window(st.CONTROLLER_SELECTION)
+
+        st.wait_for(selection_shown, st.TIMEOUT * 2, "the controller selection")
+        link = st.ScriptLink(folder)
+        time.sleep(3)
+        selection = kestrin.window(st.CONTROLLER_SELECTION)
+        if selection is not None:
+            display.window_screenshot(selection, os.path.join(out, "large-00-controller-selection.png"))
+
+        def choose_simulator():
+            selection = kestrin.window(st.CONTROLLER_SELECTION)
+            if selection is None:
+                return True
+            display.xdotool("mousemove", "--window", selection, "66", "86", "click", "--repeat", "2", "--delay",
+                            "80", "1")
+            time.sleep(2)
+            return kestrin.window(st.CONTROLLER_SELECTION) is None
+
+        st.wait_for(choose_simulator, st.TIMEOUT, "the simulator to be chosen")
+        st.wait_for(lambda: link.ask("isConnected"), st.CONNECT_TIMEOUT, "the connection to the simulator")
+        time.sleep(args.settle / 2)
+        kestrin.shot("large-01-connected.png")
+        load_before = open("/proc/loadavg").read().split()[:3]
+        before = status(kestrin.pid)
+        threads_before = thread_times(kestrin.pid)
+        cpu_before = process_time(kestrin.pid)
+
+        perf = None
+        if args.perf:
+            target = (["--call-graph", "dwarf", "-t", str(kestrin.pid)] if args.perf_gui
+                      else ["-g", "-p", str(kestrin.pid)])
+            perf = subprocess.Popen(["perf", "record", "-F", "499"] + target + ["-o", args.perf],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1)
+        display.click(main_window, 18, 10)  # "File"
+        display.click(main_window, 47, 36)  # "Open"
+        opener = st.wait_for(lambda: kestrin.window("^Open file$"), st.TIMEOUT, "the file dialog")
+        time.sleep(0.5)
+        display.type(opener, program)
+        time.sleep(0.5)
+        # The file is chosen when the Return that the dialog takes as its accept has been sent. A
+        # first Return may only take the completion the dialog offers for the typed name: while the
+        # dialog stays open with no load under way, Return is pressed again and the time restarts.
+        display.press(opener, "Return")
+        chosen = time.monotonic()
+        # Watch the screen, the progress window and the GUI thread until the screen has been still
+        # for the settle time after the progress window went.
+        samples = []
+        last_view = last_list = last_screen = None
+        progress_seen = progress_gone = dialog_gone = None
+        prev = None
+        still_since = None
+        main_cpu = []
+        busy = {}
+        last_times = {tid: secs for tid, (_, secs) in thread_times(kestrin.pid).items()}
+        while True:
+            now = time.monotonic()
+            xwd = grab(display)
+            h_view = area_hash(xwd, view_area) if view_area[2] else None
+            h_list = area_hash(xwd, list_area) if list_area[2] else None
+            h_screen = hashlib.sha1(xwd).hexdigest()
+            progress = kestrin.window("^Operation Progress$") is not None
+            if dialog_gone is None:
+                dialog = kestrin.window("^Open file$")
+                if dialog is None:
+                    dialog_gone = now
+            if dialog_gone is None and progress_seen is None and not progress and now - chosen > 1.5:
+                if dialog is not None:
+                    display.press(dialog, "Return")
+                    chosen = time.monotonic()
+                    continue
+            if progress and progress_seen is None:
+                progress_seen = now
+            if not progress and progress_seen is not None and progress_gone is None:
+                progress_gone = now
+            t = thread_times(kestrin.pid)
+            main_cpu.append((now, t.get(kestrin.pid, ("", 0.0))[1]))
+            # When each kind of thread first and last ran during the watch.
+            ran = {}
+            for tid, (name, secs) in t.items():
+                key = "GUI (main thread)" if tid == kestrin.pid else name
+                if secs > last_times.get(tid, secs):
+                    ran[key] = True
+            for key in ran:
+                busy.setdefault(key, [now, now])[1] = now
+            last_times = {tid: secs for tid, (_, secs) in t.items()}
+            if prev is not None:
+                if h_view != prev[0]:
+                    last_view = now
+                if h_list != prev[1]:
+                    last_list = now
+                if h_screen != prev[2]:
+                    last_screen = now
+                    still_since = now
+            prev = (h_view, h_list, h_screen)
+            samples.append(now)
+            if still_since is None:
+                still_since = now
+            if progress_gone is not None and now - still_since > args.settle and now - progress_gone > args.settle:
+                break
+            if now - chosen > 600:
+                raise AssertionError("the screen did not settle within 600 s")
+        after = status(kestrin.pid)
+        if perf is not None:
+            perf.send_signal(2)
+            perf.wait(timeout=120)
+        threads_after = thread_times(kestrin.pid)
+        cpu_after = process_time(kestrin.pid)
+        kestrin.shot("large-02-loaded.png")
+        assert link.ask("isGcodeFileLoaded"), "the program was not loaded"
+
+        # The GUI thread's last busy sample: the end of the last sample interval in which it ran
+        # more than a fifth of the interval.
+        # Samples later than a second after the screen's last change are the idle program's.
+        gui_busy_end = None
+        horizon = (last_screen if last_screen is not None else main_cpu[-1][0]) + 1
+        for (t0, c0), (t1, c1) in zip(main_cpu, main_cpu[1:]):
+            if c1 - c0 > 0.2 * (t1 - t0) and t1 < horizon:
+                gui_busy_end = t1
+
+        def since(t):
+            return "%.2f s" % (t - chosen) if t is not None else "-"
+
+        load = open("/proc/loadavg").read().split()[:3]
+        print("load average before/after: %s / %s" % (" ".join(load_before), " ".join(load)))
+        print("program lines: %d" % lines)
+        print("VmRSS before %.1f MB, after %.1f MB; VmHWM before %.1f MB, after %.1f MB"
+              % (before["VmRSS"] / 1e6, after["VmRSS"] / 1e6, before["VmHWM"] / 1e6, after["VmHWM"] / 1e6))
+        print("RSS growth per line: %.0f bytes; peak growth per line: %.0f bytes"
+              % ((after["VmRSS"] - before["VmRSS"]) / lines, (after["VmHWM"] - before["VmHWM"]) / lines))
+        print("from the file chosen: file dialog gone %s, progress window shown %s, gone %s; view area last changed %s; "
+              "list area last changed %s; screen last changed %s; GUI thread last busy %s"
+              % (since(dialog_gone), since(progress_seen), since(progress_gone), since(last_view), since(last_list),
+                 since(last_screen), since(gui_busy_end)))
+        print("screen samples: %d (every %.0f ms)" % (len(samples), 1000 * (samples[-1] - samples[0]) / max(1, len(samples) - 1)))
+        print("processor time of the process during the watch: %.2f s" % (cpu_after - cpu_before))
+        by_name = {}
+        for tid, (name, secs) in threads_after.items():
+            spent = secs - threads_before.get(tid, (name, 0.0))[1]
+            key = "GUI (main thread)" if tid == kestrin.pid else name
+            by_name[key] = by_name.get(key, 0.0) + spent
+        for name, secs in sorted(by_name.items(), key=lambda kv: -kv[1]):
+            if secs >= 0.01:
+                first, last = busy.get(name, (None, None))
+                print("  %-28s %6.2f s   ran from %s to %s" % (name, secs, since(first), since(last)))
+        link.close()
+        link = None
+        # File > Quit and Yes to the close question: a wrapper (heaptrack) writes its data at the end.
+        display.click(main_window, 18, 10)
+        time.sleep(0.5)
+        display.click(main_window, 47, 136)
+        question = st.wait_for(lambda: kestrin.window("^Close$"), st.TIMEOUT, "the close question")
+        time.sleep(0.5)
+        display.press(question, "alt+y")
+        kestrin.process.wait(timeout=600)
+    finally:
+        if link is not None:
+            link.close()
+        if kestrin.process.poll() is None:
+            kestrin.process.terminate()
+            try:
+                kestrin.process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                kestrin.process.kill()
+                kestrin.process.wait()
+        kestrin.out_file.close()
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
