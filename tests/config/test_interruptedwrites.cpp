@@ -52,6 +52,8 @@ int interruptedCopyChild()
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 2;
     }
+    std::printf("done\n");
+    std::fflush(stdout);
     return 0;
 }
 
@@ -66,6 +68,8 @@ int interruptedBackupChild()
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 2;
     }
+    std::printf("done\n");
+    std::fflush(stdout);
     return 0;
 }
 
@@ -73,7 +77,9 @@ const bool kChildrenRegistered = testutil::registerChildWork("interrupted-profil
                                  && testutil::registerChildWork("interrupted-backup", interruptedBackupChild);
 
 // Starts the child, waits until it announces its start, lets it run for the delay (none: it
-// runs to its end) and kills it. Returns how long the operation ran.
+// runs to its end) and kills it. Returns how long the operation ran: from its start to its own
+// announcement of the end, not to the process' end (a sanitizer's checks at exit take long, and
+// kills spread over them would miss the writes).
 qint64 runChild(const char *name, int killAfterMs)
 {
     QProcess child;
@@ -91,11 +97,18 @@ qint64 runChild(const char *name, int killAfterMs)
         QThread::msleep(ulong(killAfterMs));
         child.kill(); // SIGKILL: nothing of the child runs after it
     }
+    qint64 ran = -1;
+    if (killAfterMs < 0) {
+        QByteArray out = child.readAllStandardOutput();
+        while (!out.contains("done") && child.waitForReadyRead(120000))
+            out += child.readAllStandardOutput();
+        ran = running.elapsed();
+    }
     EXPECT_TRUE(child.waitForFinished(120000));
     if (killAfterMs < 0) {
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
     }
-    return running.elapsed();
+    return ran >= 0 ? ran : running.elapsed();
 }
 
 // Kills are spread evenly over the operation's length, twelve at least. On a busy machine the
