@@ -27,6 +27,8 @@ cmake --build "$BUILD_DIR" -j "$JOBS" --target kestrin_tests
 t1=$(date +%s)
 
 export QT_QPA_PLATFORM=offscreen
+# The tests' condition waits are stretched by this factor (tests/support/testutil.cpp).
+export KESTRIN_TEST_WAIT_SCALE=${KESTRIN_TEST_WAIT_SCALE:-4}
 status=0
 # Most tests wait rather than compute: three at a time per core under AddressSanitizer, two under
 # ThreadSanitizer, whose tests compute several times more.

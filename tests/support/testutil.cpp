@@ -10,9 +10,26 @@
 
 namespace testutil {
 
+namespace {
+
+// Sanitizer runs (scripts/sanitize.sh) stretch every bound: their tests run several times slower,
+// three to a core. A bound only ends a wait whose condition never came, so a larger one costs a
+// passing test nothing (a wait that expects nothing to happen watches longer).
+int waitScale()
+{
+    static const int scale = [] {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("KESTRIN_TEST_WAIT_SCALE", &ok);
+        return ok && v >= 1 && v <= 20 ? v : 1;
+    }();
+    return scale;
+}
+
+} // namespace
+
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(qint64(timeoutMs) * waitScale());
     while (!pred()) {
         if (deadline.hasExpired())
             return pred();
