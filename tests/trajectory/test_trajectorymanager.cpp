@@ -58,6 +58,19 @@ struct ManagerRig
         link.start();
         manager.start();
     }
+    // Every point made has reached the link: the queue and the points maker's hand-over are
+    // empty, and the link has ended two cycles since, so a batch it was taking at that moment is
+    // in its list too.
+    bool drained()
+    {
+        const auto empty = [this] {
+            return maker.getQueue().count() == 0 && maker.pendingCount() == 0;
+        };
+        if (!waitUntil(empty, 30000))
+            return false;
+        const int seen = link.reports.load();
+        return waitUntil([&] { return link.reports.load() >= seen + 2; }, 30000) && empty();
+    }
     double lastX()
     {
         const std::vector<AxesTrajPoint> got = link.received();
@@ -77,7 +90,7 @@ TEST(TrajectoryManager, ProgramRunsToItsLastPointAndIsReportedFinished)
     r.run();
     ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000));
     EXPECT_EQ(r.manager.getCurPathSn(), r.program.list.size());
-    ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
+    ASSERT_TRUE(r.drained());
     const std::vector<AxesTrajPoint> got = r.link.received();
     ASSERT_FALSE(got.empty());
     EXPECT_NEAR(got.back().pos[0], 0.0, 1e-9);
@@ -103,7 +116,7 @@ TEST(TrajectoryManager, MacroIsAskedForOnceUntilTheEngineTakesIt)
     r.manager.pathMacroSegmentFinished_SLOT();
     ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000));
     EXPECT_EQ(r.engine.macroList().size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
+    ASSERT_TRUE(r.drained());
     EXPECT_NEAR(r.link.received().back().pos[1], 1.0, 1e-9);
 }
 
@@ -179,7 +192,7 @@ TEST(TrajectoryManager, HoldBringsTheStreamToRestAndReleaseCompletesIt)
     EXPECT_EQ(r.engine.pathFinished.load(), 0);
     r.manager.setSpeedRegulator_SLOT(1.0);
     ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000));
-    ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
+    ASSERT_TRUE(r.drained());
     EXPECT_NEAR(r.lastX(), 300.0, 1e-9);
 }
 
@@ -247,7 +260,7 @@ TEST(TrajectoryManager, ARunStartsFromTheLastCommandedPointWhileTheReportStandsT
         r.program.add("G1 Y2");
         r.run();
         ASSERT_TRUE(waitUntil([&] { return r.engine.macroList().size() == 1; }, 20000)) << row.name;
-        ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
+        ASSERT_TRUE(r.drained());
         const size_t firstRun = r.link.receivedCount();
         ASSERT_GT(firstRun, 0u);
         EXPECT_EQ(r.link.received().back().pos[0], 1.234567) << row.name;
@@ -264,7 +277,7 @@ TEST(TrajectoryManager, ARunStartsFromTheLastCommandedPointWhileTheReportStandsT
             continue;
         }
         ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000)) << row.name;
-        ASSERT_TRUE(waitUntil([&] { return r.maker.getQueue().count() == 0 && r.maker.pendingCount() == 0; }, 3000));
+        ASSERT_TRUE(r.drained());
         const std::vector<AxesTrajPoint> got = r.link.received();
         ASSERT_GT(got.size(), firstRun + 10) << row.name;
         // The report and the commanded point differ by 3e-6; the planner's own arithmetic may add
