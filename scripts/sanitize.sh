@@ -30,10 +30,9 @@ export QT_QPA_PLATFORM=offscreen
 # The tests' condition waits are stretched by this factor (tests/support/testutil.cpp).
 export KESTRIN_TEST_WAIT_SCALE=${KESTRIN_TEST_WAIT_SCALE:-4}
 status=0
-# Most tests wait rather than compute: three at a time per core under AddressSanitizer, two under
-# ThreadSanitizer, whose tests compute several times more.
-per_core=3
-[ "$kind" = tsan ] && per_core=2
+# Most tests wait rather than compute, but the engine's and the windows' tests under a sanitizer
+# are timing-sensitive on a crowded machine: two at a time per core.
+per_core=2
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${KESTRIN_TEST_JOBS:-$((per_core * JOBS))}" --timeout 600 "$@" || status=$?
 t2=$(date +%s)
 echo "$kind: build: $((t1 - t0)) s, tests: $((t2 - t1)) s"

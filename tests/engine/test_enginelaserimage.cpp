@@ -97,8 +97,13 @@ TEST_F(EngineLaserImageTest, RequestsAnswersAndGettersGoThroughTheEngine)
     // each answered through the engine; the getters read the picture and the adjusted image.
     EXPECT_EQ(ask(&Engine::laserWidthChanged_SIG, [e] { Q_EMIT e->setLaserWidth_SIG(50.0); }).value(0), QVariant(50.0));
     const QString path = picture(40, 10, Qt::black);
+    // The first load's own end is awaited too: its answer must not be taken for the second's.
+    int loads = 0;
+    QObject loadCounter;
+    QObject::connect(e, &Engine::laserImageLoaded_SIG, &loadCounter, [&loads](bool) { ++loads; });
     EXPECT_EQ(ask(&Engine::laserHeightChanged_SIG, [e, path] { Q_EMIT e->loadLaserImage_SIG(path); }).value(0),
               QVariant(12.5));
+    ASSERT_TRUE(testutil::waitUntil([&loads] { return loads == 1; }));
     EXPECT_EQ(ask(&Engine::laserImageLoaded_SIG, [e, path] { Q_EMIT e->loadLaserImage_SIG(path); }).value(0),
               QVariant(true));
     EXPECT_EQ(e->getLaserImgHeight(), 12.5);

@@ -291,14 +291,14 @@ TEST_F(EngineManualTest, AutotuningSendsTheStoredParametersOfItsAxis)
     Q_EMIT e->setAutotuningParams_SIG(1, 2.0, std::numeric_limits<double>::infinity());
     Q_EMIT e->setAutotuningParams_SIG(7, 8.0, 9.0);
     ASSERT_EQ(start(1), ActError::Ok);
-    ASSERT_TRUE(requests.count() == 1 || requests.wait());
+    ASSERT_TRUE(testutil::waitUntil([&] { return requests.count() >= 1; }));
     EXPECT_EQ(requests.first(), (QList<QVariant>{1, 1.5, 3.25}));
     EXPECT_EQ(e->getActManager()->getActState(ActId(ActType::autotuning, 1)), ActState::Run);
     EXPECT_NE(start(1), ActError::Ok);
 
     Q_EMIT e->stopAct_SIG(StopActSource(ActSource(ActSourceType::mainWindowStopTrajButton, 0),
                                         ActSource(ActSourceType::none, 0), ActStopReason::none));
-    ASSERT_TRUE(stops.count() == 1 || stops.wait());
+    ASSERT_TRUE(testutil::waitUntil([&] { return stops.count() >= 1; }));
     EXPECT_EQ(stops.first(), (QList<QVariant>{1}));
     // The controller's report ends the act.
     QMetaObject::invokeMethod(e, "autotuningComplete_SLOT", Qt::BlockingQueuedConnection, Q_ARG(int, 1),

@@ -63,15 +63,20 @@ protected:
         return testutil::waitUntil([&] { return !rig.standsAt(from, 1e-3); }, 20000);
     }
 
-    // Waits until X and Y stay put over 200 ms and gives where they stand.
+    // Waits until the controller reports no reference velocity and X and Y stay put over 200 ms,
+    // and gives where they stand. (Stillness alone is not rest: on a busy machine the simulator's
+    // thread may not run for 200 ms while its axes are still on their way.)
     bool cameToRest(Vector6 &held)
     {
         return testutil::waitUntil(
                 [&] {
+                    if (!rig.engine->isZeroRefVelocity())
+                        return false;
                     const Vector6 a = rig.simulatedPosition();
                     QTest::qWait(200);
                     held = rig.simulatedPosition();
-                    return std::fabs(a.value(0) - held.value(0)) < 1e-6 && std::fabs(a.value(1) - held.value(1)) < 1e-6;
+                    return rig.engine->isZeroRefVelocity() && std::fabs(a.value(0) - held.value(0)) < 1e-6
+                           && std::fabs(a.value(1) - held.value(1)) < 1e-6;
                 },
                 10000);
     }
@@ -189,6 +194,12 @@ TEST_F(EngineRunTest, PointReportsReachTheEnginesListenersInOrderAcrossPauseStop
                 },
                 10000);
     };
+    const auto endedResting = [&] {
+        return testutil::waitUntil([&] {
+            QMutexLocker lock(&mutex);
+            return !atManager.isEmpty() && atManager.last() == TrajPointReport{0, 0.0};
+        });
+    };
     const auto restingReports = [&] {
         return std::count(atListener.cbegin(), atListener.cend(), TrajPointReport{0, 0.0});
     };
@@ -206,6 +217,8 @@ TEST_F(EngineRunTest, PointReportsReachTheEnginesListenersInOrderAcrossPauseStop
     EXPECT_GT(beforeResume, 100);
     Q_EMIT rig.engine->pauseTrajectory_SIG(false, false);
     ASSERT_TRUE(rig.waitState(Idle, 60000));
+    // The manager's resting report may follow the state's return to Idle.
+    ASSERT_TRUE(endedResting());
     ASSERT_TRUE(caughtUp());
     EXPECT_GT(atListener.size(), beforeResume);
     ASSERT_FALSE(atListener.isEmpty());
@@ -220,6 +233,7 @@ TEST_F(EngineRunTest, PointReportsReachTheEnginesListenersInOrderAcrossPauseStop
     Q_EMIT rig.engine->stopTrajectory_SIG(kScriptStop);
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.stopExecuted >= 1; }, 30000));
     ASSERT_TRUE(rig.waitState(Idle));
+    ASSERT_TRUE(endedResting());
     ASSERT_TRUE(caughtUp());
     EXPECT_EQ(atListener.last(), (TrajPointReport{0, 0.0}));
     EXPECT_GT(restingReports(), firstRunResting);

@@ -13,7 +13,7 @@ namespace testutil {
 namespace {
 
 // Sanitizer runs (scripts/sanitize.sh) stretch every bound: their tests run several times slower,
-// three to a core. A bound only ends a wait whose condition never came, so a larger one costs a
+// two to a core. A bound only ends a wait whose condition never came, so a larger one costs a
 // passing test nothing (a wait that expects nothing to happen watches longer).
 int waitScale()
 {
