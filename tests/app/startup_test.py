@@ -362,6 +362,8 @@ class ScriptLink:
 
     def __init__(self, program_folder):
         modules = os.path.join(program_folder, "python", "defaultScripts")
+        # The test reads the program's folder and leaves nothing in it, a bytecode cache included.
+        sys.dont_write_bytecode = True
         if modules not in sys.path:
             sys.path.insert(0, modules)
         os.environ.pop("KESTRIN_SCRIPT_PORT", None)

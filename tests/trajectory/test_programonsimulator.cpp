@@ -425,7 +425,7 @@ TEST(ProgramOnSimulator, PointsTheLinkSendsStayWithinTheAxisLimits)
                 const double ratio[3] = {std::fabs(v) / vMax[i], std::fabs(a) / aMax[i], std::fabs(j) / jMax[i]};
                 for (int d = 0; d < 3; ++d) {
                     peak[d] = std::max(peak[d], ratio[d]);
-                    // A hair above the limit is the differences' rounding (a noise floor of 1e-6).
+                    // A hair above the limit is the differences' rounding: a noise floor of 0.1 % of the limit.
                     if (ratio[d] > 1.001 + 1e-6 && faults.size() < 10)
                         faults.append(QStringLiteral("derivative %1 of axis %2 at %3x its limit, point %4 (line %5)")
                                               .arg(d + 1)
