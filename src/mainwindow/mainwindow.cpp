@@ -576,6 +576,9 @@ bool MainWindow::filterEvent(QObject *watched, QEvent *event)
 
 void MainWindow::closeProgram()
 {
+    // What the windows' clean-up and the engine's stop report from here on goes to the log: a
+    // message collector opened now would keep the closed program alive.
+    m_messages->setClosing();
     if (MultiMessageBox *collector = messageCollector())
         collector->close();
     // Every other open window closes as its close button closes it, while the engine still runs:

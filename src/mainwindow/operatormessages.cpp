@@ -51,6 +51,10 @@ void OperatorMessages::add(Kind kind, const QString &title, const QString &text)
         qCInfo(lcDialogs).noquote() << "message not shown while the settings window is open:" << title << "-" << text;
         return;
     }
+    if (m_closing) {
+        qCInfo(lcDialogs).noquote() << "message not shown after the program's close:" << title << "-" << text;
+        return;
+    }
     MultiMessageBox *collector = ensureMessageCollector();
     if (kind == Kind::Warning)
         collector->warning(title, text);

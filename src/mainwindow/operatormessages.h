@@ -11,7 +11,8 @@ class MultiMessageBox;
 // forgotten when the operator closes it; questions and the connection-error prompt are modal
 // boxes because their callers wait for the answer. While the settings window is open, messages
 // are not shown (the operator is editing the configuration and would be flooded); they still go
-// to the log.
+// to the log. After the program's close, too, messages only go to the log: a collector opened
+// then would be a window without a parent that keeps the closed program alive.
 //
 // The main window owns one instance and forwards its own message slots to it; the engine's
 // info_SIG and warning_SIG can be connected to info_SLOT and warning_SLOT directly.
@@ -26,6 +27,9 @@ public:
     // The open settings window (null when it closes). While one is set, messages are dropped.
     void setConfigWindow(QWidget *configWindow);
     bool isConfigWindowOpen() const { return !m_configWindow.isNull(); }
+
+    // The program is closing: from now on messages are not shown, only logged.
+    void setClosing() { m_closing = true; }
 
     // The current collector, null while none exists.
     MultiMessageBox *messageCollector() const;
@@ -65,4 +69,5 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_configWindow;
     QPointer<MultiMessageBox> m_collector;
+    bool m_closing = false;
 };

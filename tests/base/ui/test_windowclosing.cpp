@@ -4,7 +4,10 @@
 // operator screen never widen or heighten the main window past the screen.
 #include "engine/enginerig.h"
 
+#include "diagnostics/ui/autotuningstartdialog.h"
+#include "diagnostics/ui/autotuningwindow.h"
 #include "diagnostics/ui/pidconfigwindow.h"
+#include "diagnostics/ui/pidtestdevice.h"
 #include "diagnostics/ui/scopechartwidget.h"
 #include "diagnostics/ui/timersdbgdialog.h"
 #include "diagview/diaggraph.h"
@@ -14,6 +17,7 @@
 #include "mainwindow/debugconsolewindow.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
+#include "mainwindow/operatormessages.h"
 #include "mainwindow/statusbarwidget.h"
 #include "params/params.h"
 #include "screen/screenmanager.h"
@@ -32,6 +36,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +166,15 @@ void closeWindow(QWidget *window, CloseBy how)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Ctrl+Shift+G on the main window, as the operator presses it with the main window in front.
+void pressGraphShortcut(MainWindow &w)
+{
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 // Escape and the close button end every dialog that cleans up as it closes in the same state:
@@ -256,14 +270,24 @@ TEST(WindowClosing, EscapeInTheScreenEditorLeavesEditMode)
 }
 
 // The program's own close closes every open window as its close button would, while the engine
-// still runs: a tuning window stores its place and announces its end, windows without a parent
-// (which would keep the program alive) are gone.
+// still runs: a tuning window stores its place and announces its end, an autotuning run in
+// progress stops the drive, the counters graph opened with its shortcut goes, the screen editor
+// leaves edit mode, windows without a parent (which would keep the program alive) are gone.
 TEST(WindowClosing, TheProgramsCloseClosesEveryOpenWindow)
 {
     QPointer<DiagnosticWindow> diagnostic;
     QPointer<OffsetsConfigWidget> offsets;
     QPointer<MKitPidConfigWindow> pid;
+    QPointer<AxisPidConfigWindow> autotuningStart;
+    QPointer<AutoTuningVisualizationWindow> autotuningProgress;
+    QPointer<DiagGraph> graph;
     int pidClosed = 0;
+    int autotuningStartClosed = 0;
+    // The autotuning windows on a stand-in for the controller: they open without one.
+    pidtest::StandInDevice device;
+    device.axisKits.insert(0, {pidtest::kitOf(0)});
+    device.masters.insert(0, pidtest::kitOf(0));
+    QSignalSpy deviceStops(&device, &DeviceDelegat::stopDevice_SIG);
     {
         ProgramWindow p;
         MainWindow &w = *p.window;
@@ -279,26 +303,80 @@ TEST(WindowClosing, TheProgramsCloseClosesEveryOpenWindow)
         pid = new MKitPidConfigWindow();
         QObject::connect(pid, &MKitPidConfigWindow::windowClosed_SIG, [&] { ++pidClosed; });
         pid->show();
+        autotuningStart = new AxisPidConfigWindow();
+        autotuningStart->setupWidget(&device, 0, QStringLiteral("X"), 10.0);
+        QObject::connect(autotuningStart, &AxisPidConfigWindow::windowClosed_SIG, [&] { ++autotuningStartClosed; });
+        autotuningStart->show();
+        autotuningProgress = new AutoTuningVisualizationWindow();
+        autotuningProgress->setupWidget(&device, 0, QStringLiteral("X"));
+        autotuningProgress->show();
+        ASSERT_FALSE(autotuningProgress.isNull());
+        ASSERT_TRUE(autotuningProgress->isVisible());
+        ASSERT_EQ(deviceStops.count(), 0);
+        // The counters graph as the operator opens it: its shortcut on the main window.
+        pressGraphShortcut(w);
+        graph = w.findChild<DiagGraph *>();
+        ASSERT_NE(graph, nullptr) << "Ctrl+Shift+G opens the counters graph";
+        ASSERT_TRUE(graph->isVisible());
+        // The screen editor, the screen in edit mode.
+        w.action(QStringLiteral("actionOpenEdit_GUI"))->trigger();
+        ASSERT_TRUE(w.screenManager()->isEditMode());
+        ASSERT_TRUE(EditGuiDialog::instance()->isVisible());
 
         BoxAnswerer yes(QMessageBox::Yes);
         EXPECT_TRUE(w.close());
         EXPECT_EQ(yes.titles, QStringList{QStringLiteral("Close")});
         EXPECT_TRUE(p.rig.engine->isStopping());
         EXPECT_EQ(pidClosed, 1);
+        EXPECT_EQ(autotuningStartClosed, 1);
+        EXPECT_EQ(deviceStops.count(), 1) << "the unfinished autotuning run is stopped";
         EXPECT_TRUE(QSettings().contains(QStringLiteral("mkitcfgwnd_pos")));
         EXPECT_TRUE(offsets.isNull() || !offsets->isVisible());
+        // Leaving edit mode reloads the screen in steps.
+        EXPECT_TRUE(testutil::waitUntil([&] { return !w.screenManager()->isEditMode(); }, 20000));
+        EXPECT_FALSE(EditGuiDialog::instance()->isVisible());
+        EXPECT_FALSE(w.action(QStringLiteral("actionOpenEdit_GUI"))->isChecked());
+        // What is reported after the close (here the screen's reload as edit mode ends, on an
+        // engine that stops) goes to the log: no message window opens again.
+        w.operatorMessages()->warningMB(QStringLiteral("Late"), QStringLiteral("A message after the close"));
+        EXPECT_EQ(w.messageCollector(), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(diagnostic.isNull());
         EXPECT_TRUE(pid.isNull());
+        EXPECT_TRUE(autotuningStart.isNull());
+        EXPECT_TRUE(autotuningProgress.isNull());
+        EXPECT_TRUE(graph.isNull());
+        EXPECT_FALSE(isDiagGraphOpen());
         for (QWidget *top : QApplication::topLevelWidgets()) {
             const Qt::WindowType type = top->windowType();
-            if (top != &w && (type == Qt::Window || type == Qt::Dialog)) {
+            if (top != &w && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)) {
                 EXPECT_FALSE(top->isVisible()) << top->metaObject()->className();
             }
         }
     }
     // The work offsets window goes with the main window.
     EXPECT_TRUE(offsets.isNull());
+}
+
+// Escape on the counters graph ends it as its close button does: the shortcut opens it again
+// (before, after Escape it did not open again until the controller was disconnected).
+TEST(WindowClosing, TheGraphShortcutOpensTheCountersGraphAgainAfterEscape)
+{
+    ProgramWindow p;
+    MainWindow &w = *p.window;
+    for (int round = 0; round < 3; ++round) {
+        pressGraphShortcut(w);
+        QPointer<DiagGraph> graph = w.findChild<DiagGraph *>();
+        ASSERT_NE(graph, nullptr) << "round " << round;
+        ASSERT_TRUE(graph->isVisible()) << "round " << round;
+        EXPECT_TRUE(isDiagGraphOpen());
+        // A second press while it is open opens no second one.
+        pressGraphShortcut(w);
+        EXPECT_EQ(w.findChildren<DiagGraph *>().size(), 1) << "round " << round;
+        closeWindow(graph, CloseBy::Escape);
+        EXPECT_TRUE(graph.isNull()) << "round " << round;
+        EXPECT_FALSE(isDiagGraphOpen()) << "round " << round;
+    }
 }
 
 // The work offsets window has its entry: one window for the whole run, following the parameter
