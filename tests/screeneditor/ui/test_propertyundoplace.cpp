@@ -769,6 +769,7 @@ TEST_F(PropertyUndoPlace, RowsChosenInDialogsUndoAndRedoInPlace)
             {"btnStart", "icon", nullptr},
             {"btnStart", "font", nullptr},
             {"boxInSplitter", "font", nullptr},
+            {"axisX", "Input: text", "IO pin value"},
             {"froSlider", "Input: value", "IO pin value"},
             {"boxInForm", "Input: checkbox state", "Signal value"},
             {"boxInScroll", "Input: checkbox state", "Machine param"},
