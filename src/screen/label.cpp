@@ -72,6 +72,14 @@ void Label::initJson()
 void Label::fromJson(const QJsonObject &json)
 {
     WidgetBase::fromJson(json);
+    // A definition without a pixmap shows none: a pixmap shown before goes, so that the text is
+    // shown again (setting a label's unchanged text would keep the pixmap).
+    const QString pix = json.value(kPixmap).toString();
+    if (pix.isEmpty() && shownPixmap()) {
+        QPixmapAspectLabel::setPixmap(QPixmap());
+        clear();
+        setJsonValue(kPixmap, QString());
+    }
     setText(json.value(kText).toString(), true);
     setDisplayFormat(json.value(kDisplayFormat).toString(), true);
     QFont f;
@@ -80,7 +88,6 @@ void Label::fromJson(const QJsonObject &json)
     setWordWrap(json.value(kWordWrap).toBool(), true);
     setHorizontalAlignment(Qt::Alignment(alignmentBitsFromJson(json.value(kHAlign))), true);
     setVerticalAlignment(Qt::Alignment(alignmentBitsFromJson(json.value(kVAlign))), true);
-    const QString pix = json.value(kPixmap).toString();
     if (!pix.isEmpty())
         setPixmap(decodePixmap(pix), true);
     // A mode the label does not know shows the pixmap at its own size.

@@ -22,16 +22,21 @@
 #include "screeneditor/bindingconfwidgets.h"
 #include "screeneditor/editguidialog.h"
 #include "screeneditor/editguiwidgetbase.h"
+#include "screeneditor/selectiondialogs.h"
 #include "screeneditor/tablewidget.h"
+#include "screeneditor/tablewidgetsfactory.h"
 #include "screeneditor/widgettreewidget.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QDrag>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -46,7 +51,9 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -233,6 +240,23 @@ QList<QTreeWidgetItem *> heldItems(WidgetBase *w)
     return out;
 }
 
+// Answers the next modal dialog with `act` once it shows; the timer stops then, so a timer still
+// running afterwards tells that no dialog came.
+std::unique_ptr<QTimer> answerNextModal(std::function<void(QWidget *)> act)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(10);
+    QTimer *t = timer.get();
+    QObject::connect(t, &QTimer::timeout, t, [t, act = std::move(act)] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            t->stop();
+            act(m);
+        }
+    });
+    timer->start();
+    return timer;
+}
+
 // The captions whose binding entries need a target chosen in a dialog.
 bool entryNeedsTarget(const QString &caption)
 {
@@ -281,6 +305,9 @@ protected:
     void TearDown() override
     {
         EditGuiDialog::dragRunner = nullptr;
+        TableWidgetsFactory::dialogRunner = nullptr;
+        WidgetBase::scriptFilePicker = shippedScriptPicker;
+        WidgetFactory::useEngine(nullptr);
         window.reset();
         setCurrentProfileName(QString());
     }
@@ -347,7 +374,8 @@ protected:
     }
 
     // Changes what the editor shows as the operator would, committing it; false for an editor
-    // this sweep does not drive (the colour, font, icon and pixmap choosers open dialogs).
+    // this sweep does not drive (the colour, font, icon and pixmap choosers and the binding
+    // entries that ask for a target open dialogs: see the dialog sweep).
     bool changeEditor(QWidget *editorWidget, int serial)
     {
         if (auto *line = qobject_cast<QLineEdit *>(editorWidget)) {
@@ -397,19 +425,78 @@ protected:
         return false;
     }
 
+    // One edit made by `change` (false when it drives no editor) of the target widget, then Ctrl+Z,
+    // Ctrl+Y and Ctrl+Z again: the undo gives the widget back its place, its definition and the
+    // widgets it held; the redo gives it the edited ones; the screen ends as it was. The steps the
+    // edit recorded (0: nothing changed), the edited definition in `edited`.
+    int editUndoRedoInPlace(WidgetBase *target, const std::function<bool()> &change, QJsonObject *edited = nullptr)
+    {
+        QWidget *focus = editor->treeWidget();
+        QWidget *targetWidget = target->qwidget();
+        const WidgetPlace before = placeOfWidget(targetWidget);
+        const QJsonObject beforeJson = target->toJson();
+        const QList<QTreeWidgetItem *> held = heldItems(target);
+        const int index = GuiOperationsHistory::instance().index();
+        if (!change())
+            return 0;
+        const int steps = GuiOperationsHistory::instance().index() - index;
+        if (steps == 0)
+            return 0; // an editor already at its end (a spin box at its only value)
+        // One edit is one step: an editor that committed again what an earlier undo took back
+        // would show here.
+        EXPECT_EQ(steps, 1);
+        settleScreenLayouts();
+        const WidgetPlace editedPlace = placeOfWidget(targetWidget);
+        const QJsonObject editedJson = target->toJson();
+        if (edited)
+            *edited = editedJson;
+        const QList<QTreeWidgetItem *> heldEdited = heldItems(target);
+        EXPECT_TRUE(editedPlace.placed) << describePlace(editedPlace);
+
+        for (int i = 0; i < steps; ++i)
+            editorChord(focus, Qt::Key_Z);
+        EXPECT_TRUE(testutil::waitUntil([&] { return placeOfWidget(targetWidget) == before; }))
+                << "after undo " << describePlace(placeOfWidget(targetWidget)) << ", was " << describePlace(before);
+        settleScreenLayouts();
+        EXPECT_TRUE(withoutPaneSizes(target->toJson()) == withoutPaneSizes(beforeJson))
+                << differingKeys(target->toJson(), beforeJson);
+        EXPECT_EQ(heldItems(target), held);
+        EXPECT_EQ(WidgetBase::findById(beforeJson.value(QStringLiteral("id")).toString()), target);
+
+        for (int i = 0; i < steps; ++i)
+            editorChord(focus, Qt::Key_Y);
+        EXPECT_TRUE(testutil::waitUntil([&] { return placeOfWidget(targetWidget) == editedPlace; }))
+                << "after redo " << describePlace(placeOfWidget(targetWidget)) << ", edited "
+                << describePlace(editedPlace);
+        settleScreenLayouts();
+        EXPECT_TRUE(heldInIdOrder(withoutPaneSizes(target->toJson())) == heldInIdOrder(withoutPaneSizes(editedJson)))
+                << differingKeys(target->toJson(), editedJson);
+        // What it held before and after the edit it still holds (a tab page the undo removed
+        // comes back as a new one).
+        for (QTreeWidgetItem *item : held) {
+            if (heldEdited.contains(item)) {
+                EXPECT_TRUE(heldItems(target).contains(item));
+            }
+        }
+
+        // Back to the screen as it was for the next edit.
+        for (int i = 0; i < steps; ++i)
+            editorChord(focus, Qt::Key_Z);
+        EXPECT_TRUE(testutil::waitUntil([&] { return placeOfWidget(targetWidget) == before; }));
+        return steps;
+    }
+
     // Every row of the property table that the operator fills in (texts, numbers, names,
     // switches, enumerations, bindings, style text) of each target widget, one after the other.
     // After each edit, Ctrl+Z gives the widget back its place, its definition and the widgets it
     // held; Ctrl+Y gives it the edited ones; the next row starts from the screen as it was.
     void sweepEditorRows(const QStringList &targets)
     {
-        QWidget *focus = editor->treeWidget();
         int serial = 0;
         for (const QString &id : targets) {
             SCOPED_TRACE(id.toStdString());
             WidgetBase *target = WidgetBase::findById(id);
             ASSERT_TRUE(target);
-            QWidget *targetWidget = target->qwidget();
             TableWidget *table = pick({target});
             ASSERT_TRUE(table);
             const int rows = table->rowCount();
@@ -425,57 +512,8 @@ protected:
                 if (!rowEditor)
                     continue;
                 SCOPED_TRACE(caption.toStdString());
-                const WidgetPlace before = placeOfWidget(targetWidget);
-                const QJsonObject beforeJson = target->toJson();
-                const QList<QTreeWidgetItem *> held = heldItems(target);
-                const int index = GuiOperationsHistory::instance().index();
-                if (!changeEditor(rowEditor, ++serial))
-                    continue;
-                const int steps = GuiOperationsHistory::instance().index() - index;
-                if (steps == 0)
-                    continue; // an editor already at its end (a spin box at its only value)
-                // One edit is one step: an editor that committed again what an earlier undo took
-                // back would show here.
-                EXPECT_EQ(steps, 1);
-                ++exercised;
-                settleScreenLayouts();
-                const WidgetPlace edited = placeOfWidget(targetWidget);
-                const QJsonObject editedJson = target->toJson();
-                const QList<QTreeWidgetItem *> heldEdited = heldItems(target);
-                EXPECT_TRUE(edited.placed) << describePlace(edited);
-
-                for (int i = 0; i < steps; ++i)
-                    editorChord(focus, Qt::Key_Z);
-                EXPECT_TRUE(testutil::waitUntil([&] { return placeOfWidget(targetWidget) == before; }))
-                        << "after undo " << describePlace(placeOfWidget(targetWidget)) << ", was "
-                        << describePlace(before);
-                settleScreenLayouts();
-                EXPECT_TRUE(withoutPaneSizes(target->toJson()) == withoutPaneSizes(beforeJson))
-                        << differingKeys(target->toJson(), beforeJson);
-                EXPECT_EQ(heldItems(target), held);
-                EXPECT_EQ(WidgetBase::findById(beforeJson.value(QStringLiteral("id")).toString()), target);
-
-                for (int i = 0; i < steps; ++i)
-                    editorChord(focus, Qt::Key_Y);
-                EXPECT_TRUE(testutil::waitUntil([&] { return placeOfWidget(targetWidget) == edited; }))
-                        << "after redo " << describePlace(placeOfWidget(targetWidget)) << ", edited "
-                        << describePlace(edited);
-                settleScreenLayouts();
-                EXPECT_TRUE(heldInIdOrder(withoutPaneSizes(target->toJson()))
-                            == heldInIdOrder(withoutPaneSizes(editedJson)))
-                        << differingKeys(target->toJson(), editedJson);
-                // What it held before and after the edit it still holds (a tab page the undo removed
-                // comes back as a new one).
-                for (QTreeWidgetItem *item : held) {
-                    if (heldEdited.contains(item)) {
-                        EXPECT_TRUE(heldItems(target).contains(item));
-                    }
-                }
-
-                // Back to the screen as it was for the next row.
-                for (int i = 0; i < steps; ++i)
-                    editorChord(focus, Qt::Key_Z);
-                EXPECT_TRUE(testutil::waitUntil([&] { return placeOfWidget(targetWidget) == before; }));
+                if (editUndoRedoInPlace(target, [&] { return changeEditor(rowEditor, ++serial); }) > 0)
+                    ++exercised;
             }
             EXPECT_GE(exercised, 8) << "rows edited";
         }
@@ -486,6 +524,8 @@ protected:
     std::unique_ptr<MainWindow> window;
     ScreenManager *manager = nullptr;
     EditGuiDialog *editor = nullptr;
+    const std::function<QString(const QString &, const QString &, const QString &)> shippedScriptPicker
+            = WidgetBase::scriptFilePicker;
     QStringList asked;
     int setUps = 0;
 };
@@ -613,6 +653,256 @@ TEST_F(PropertyUndoPlace, EditorRowsOfWidgetsInEveryContainerUndoAndRedoInPlace)
 TEST_F(PropertyUndoPlace, EditorRowsOfTheContainersUndoAndRedoInPlace)
 {
     sweepEditorRows({"fixSplitter", "fixTabs", "fixScroll", "fixFormBox"});
+}
+
+// The rows whose value is chosen in a dialog, each on a widget of another holder (a grid, a
+// horizontal layout, a form, a splitter, a scroll area, a tab page): the colour, font, icon and
+// pixmap choosers answered as the operator accepts them, and the binding entries whose target is
+// picked in the pin, signal or parameter chooser (the machine on the simulator) or the script
+// file picker. An entry's pick is one step and so is a new target asked for with the row's
+// button; each undo gives back the widget's place and the value it had, each redo the chosen one.
+TEST_F(PropertyUndoPlace, RowsChosenInDialogsUndoAndRedoInPlace)
+{
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    WidgetFactory::useEngine(rig.engine.get());
+    settleScreenLayouts();
+
+    QTemporaryDir images;
+    ASSERT_TRUE(images.isValid());
+    const QString imagePath = images.filePath(QStringLiteral("chosen.png"));
+    QImage image(24, 16, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 90));
+    ASSERT_TRUE(image.save(imagePath));
+    QDir().mkpath(currentScreenScriptsDir());
+    int choice = 1;
+    // The chooser's answer: another colour, a larger bold font, the image, the `choice`th pin of
+    // the second port, signal or parameter 40 + `choice`, script "probe<choice>".
+    TableWidgetsFactory::dialogRunner = [&](QDialog *dialog) {
+        if (auto *colors = qobject_cast<QColorDialog *>(dialog)) {
+            colors->setCurrentColor(colors->currentColor() == QColor(Qt::magenta) ? Qt::cyan : Qt::magenta);
+        } else if (auto *fonts = qobject_cast<QFontDialog *>(dialog)) {
+            QFont font = fonts->currentFont();
+            font.setPointSize(font.pointSize() > 0 ? font.pointSize() + 5 : 21);
+            font.setBold(!font.bold());
+            fonts->setCurrentFont(font);
+        } else if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            files->selectFile(imagePath);
+        } else {
+            ADD_FAILURE() << dialog->metaObject()->className();
+            return int(QDialog::Rejected);
+        }
+        dialog->done(QDialog::Accepted);
+        return int(QDialog::Accepted);
+    };
+    WidgetBase::scriptFilePicker = [&](const QString &, const QString &folder, const QString &) {
+        return QDir(folder).filePath(QStringLiteral("probe%1.py").arg(choice));
+    };
+    QString signalChosen;
+    // Fills the chooser and applies it; a chooser it cannot fill is cancelled, so that no failure
+    // leaves a dialog open.
+    const auto answerChooser = [&](QWidget *modal) {
+        const auto fill = [&] {
+            if (auto *port = modal->findChild<QComboBox *>(QStringLiteral("cbPort"))) {
+                auto *pin = modal->findChild<QComboBox *>(QStringLiteral("cbPin"));
+                if (port->count() < 2 || !pin)
+                    return false;
+                port->setCurrentIndex(1);
+                if (pin->count() <= choice)
+                    return false;
+                pin->setCurrentIndex(choice);
+                return true;
+            }
+            if (auto *signal = qobject_cast<IOSignalSelectionDialog *>(modal)) {
+                if (signal->chooser()->count() <= choice)
+                    return false;
+                signal->chooser()->setCurrentIndex(choice);
+                // The list holds "None" as well when it is as long as the chooser.
+                const QList<IOSignalDescriptor> &list = signal->signalList();
+                signalChosen = list.at(list.size() == signal->chooser()->count() ? choice : choice - 1).toString();
+                return true;
+            }
+            if (auto *param = qobject_cast<ParamNrSelectionDialog *>(modal)) {
+                param->editor()->setText(QString::number(40 + choice));
+                return true;
+            }
+            return false;
+        };
+        auto *apply = modal->findChild<QPushButton *>(QStringLiteral("apply"));
+        if (fill() && apply) {
+            apply->click();
+            return;
+        }
+        ADD_FAILURE() << "chooser not answered: " << modal->metaObject()->className();
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    };
+    // The row's editor in the property table as it is now (it is built anew after each step).
+    const auto rowEditor = [&](const QString &row) -> QWidget * {
+        settleScreenLayouts();
+        TableWidget *table = editor->propertyTable();
+        for (int r = 0; table && r < table->rowCount(); ++r) {
+            QString caption;
+            QWidget *e = rowEditorAt(table, r, &caption);
+            if (caption == row)
+                return e;
+        }
+        return nullptr;
+    };
+    // Chooses as the operator does and answers the chooser (a script's file picker is no dialog).
+    const auto chooseAnswering = [&](const std::function<void()> &act, bool chooser) {
+        const std::unique_ptr<QTimer> answer = answerNextModal(answerChooser);
+        act();
+        EXPECT_EQ(answer->isActive(), !chooser) << "chooser answered";
+    };
+
+    const struct
+    {
+        const char *target;
+        const char *row;
+        const char *entry; // the binding entry, none for a chooser of the property's value
+    } cases[] = {
+            {"ledRunning", "color", nullptr},
+            {"axisX", "font", nullptr},
+            {"axisX", "pixmap", nullptr},
+            {"labelInForm", "pixmap", nullptr},
+            {"btnStart", "icon", nullptr},
+            {"btnStart", "font", nullptr},
+            {"boxInSplitter", "font", nullptr},
+            {"axisX", "Input: text", "IO pin value"},
+            {"froSlider", "Input: value", "IO pin value"},
+            {"boxInForm", "Input: checkbox state", "Signal value"},
+            {"boxInScroll", "Input: checkbox state", "Machine param"},
+            {"froSlider", "Output: valueChanged", "Set IO pin value"},
+            {"boxInTab", "Output: stateChanged", "Set machine param"},
+            {"btnStart", "Output: clicked", "Run script"},
+    };
+    WidgetBase *picked = nullptr;
+    for (const auto &c : cases) {
+        const QString row = QString::fromLatin1(c.row);
+        SCOPED_TRACE(std::string(c.target) + " " + c.row + " " + (c.entry ? c.entry : ""));
+        WidgetBase *target = WidgetBase::findById(QString::fromLatin1(c.target));
+        ASSERT_TRUE(target);
+        // The selection stays over the steps; picked again, the same widget would build no new table.
+        if (target != picked) {
+            ASSERT_TRUE(pick({target}));
+        }
+        picked = target;
+        const QJsonObject original = target->toJson();
+        const WidgetPlace originalPlace = placeOfWidget(target->qwidget());
+        QJsonObject edited;
+        choice = 1;
+
+        if (!c.entry) {
+            auto *button = qobject_cast<QPushButton *>(rowEditor(row));
+            ASSERT_TRUE(button);
+            ASSERT_EQ(editUndoRedoInPlace(
+                              target,
+                              [&] {
+                                  button->click();
+                                  return true;
+                              },
+                              &edited),
+                      1);
+            EXPECT_NE(edited.value(row), original.value(row));
+            continue;
+        }
+
+        // The binding's record and the text of its target.
+        const bool output = row.startsWith(QLatin1String("Output: "));
+        const QString event = row.mid(row.indexOf(QLatin1String(": ")) + 2);
+        const auto record = [&](const QJsonObject &definition) {
+            return definition.value(output ? bindingkeys::outputs : bindingkeys::inputs)
+                    .toObject()
+                    .value(event)
+                    .toObject();
+        };
+        const QString entry = QString::fromLatin1(c.entry);
+        const bool byChooser = entry != QLatin1String("Run script");
+        const auto targetOf = [&](const QJsonObject &definition) {
+            const QJsonObject rec = record(definition);
+            if (entry.contains(QLatin1String("param")))
+                return QString::number(rec.value(bindingkeys::paramNr).toInt());
+            if (entry == QLatin1String("Signal value"))
+                return rec.value(bindingkeys::sigDesc).toString();
+            if (entry == QLatin1String("Run script"))
+                return rec.value(bindingkeys::scriptName).toString();
+            return rec.value(bindingkeys::pinDesc).toString();
+        };
+        const auto expectedTarget = [&] {
+            if (entry.contains(QLatin1String("param")))
+                return QString::number(40 + choice);
+            if (entry == QLatin1String("Signal value"))
+                return signalChosen;
+            if (entry == QLatin1String("Run script"))
+                return QStringLiteral("probe%1").arg(choice);
+            return QString(); // a pin: checked to be set and new
+        };
+        const auto pickEntry = [&] {
+            auto *binding = qobject_cast<InOutConfWidget *>(rowEditor(row));
+            ASSERT_TRUE(binding);
+            QComboBox *combo = binding->comboBox();
+            const int index = combo->findText(entry);
+            ASSERT_GE(index, 0);
+            ASSERT_NE(index, combo->currentIndex());
+            chooseAnswering(
+                    [&] {
+                        combo->setCurrentIndex(index);
+                        Q_EMIT combo->activated(index);
+                    },
+                    byChooser);
+        };
+        const auto checkTarget = [&](const QString &notThis) {
+            const QString chosen = targetOf(edited);
+            EXPECT_NE(chosen, notThis);
+            if (expectedTarget().isEmpty()) {
+                EXPECT_NE(chosen, bindingkeys::unsetPinText());
+            } else {
+                EXPECT_EQ(chosen, expectedTarget());
+            }
+        };
+
+        // The entry picked from the list and its target from the chooser.
+        ASSERT_EQ(editUndoRedoInPlace(
+                          target,
+                          [&] {
+                              pickEntry();
+                              return true;
+                          },
+                          &edited),
+                  1);
+        ASSERT_NE(record(edited), record(original));
+        const int entryId = record(edited).value(bindingkeys::id).toInt();
+        EXPECT_NE(entryId, record(original).value(bindingkeys::id).toInt());
+        checkTarget(targetOf(original));
+        const QString firstTarget = targetOf(edited);
+
+        // With the entry picked, another target asked for with the row's button.
+        pickEntry();
+        ASSERT_EQ(target->toJson(), edited);
+        choice = 2;
+        ASSERT_EQ(editUndoRedoInPlace(
+                          target,
+                          [&] {
+                              auto *binding = qobject_cast<InOutConfWidget *>(rowEditor(row));
+                              if (!binding || !binding->chooseButton()->isVisible())
+                                  return false;
+                              chooseAnswering([&] { binding->chooseButton()->click(); }, byChooser);
+                              return true;
+                          },
+                          &edited),
+                  1);
+        EXPECT_EQ(record(edited).value(bindingkeys::id).toInt(), entryId);
+        checkTarget(firstTarget);
+
+        // The entry's pick undone as well: the binding as it was, the widget in its place.
+        editorChord(editor->treeWidget(), Qt::Key_Z);
+        EXPECT_TRUE(testutil::waitUntil([&] { return placeOfWidget(target->qwidget()) == originalPlace; }))
+                << describePlace(placeOfWidget(target->qwidget()));
+        settleScreenLayouts();
+        EXPECT_TRUE(target->toJson() == original) << differingKeys(target->toJson(), original);
+    }
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 // The screen as the program reads it is the reference for an edit: a group box whose grid is
