@@ -261,12 +261,16 @@ public:
         return out.join(QLatin1Char(' '));
     }
 
-    // No run, MDI or script holds the planner (a run's end is followed by its stop macros).
-    bool plannerFree() const
+    // No act runs: neither a run, an MDI or a script that holds the planner (a run's end is
+    // followed by its stop macros), nor the acts of leaving E-stop, which a busy machine may still
+    // run after the state has turned Idle and which refuse an MDI meanwhile.
+    bool actsIdle() const
     {
-        ActManager *acts = engine->getActManager();
-        for (ActType type : {ActType::startTrajectory, ActType::executeGCode, ActType::runScript}) {
-            if (acts->getActState(ActId(type)) != ActState::Idle)
+        QList<ActRecord> records;
+        if (!engine->getActRecords(records, 1000))
+            return false;
+        for (const ActRecord &r : records) {
+            if (r.state != ActState::Idle)
                 return false;
         }
         return true;
@@ -295,7 +299,7 @@ public:
 
     bool runMdi(const QString &line)
     {
-        if (!testutil::waitUntil([&] { return plannerFree(); }, 30000))
+        if (!testutil::waitUntil([&] { return actsIdle(); }, 60000))
             return false;
         QObject receiver;
         QList<int> finished;
@@ -453,17 +457,7 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
             5000));
     // The jog is an act of its own: it starts once the acts of leaving E-stop have ended (on a busy
     // machine they may still run).
-    ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                QList<ActRecord> records;
-                if (!p.engine->getActRecords(records, 1000))
-                    return false;
-                for (const ActRecord &r : records)
-                    if (r.state != ActState::Idle)
-                        return false;
-                return true;
-            },
-            60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
     const Vector6 before = p.simulatedPosition();
     QTest::keyPress(focus, Qt::Key_Right);
     EXPECT_EQ(jogEvents, (QList<int>{12})) << "X+ pressed";
