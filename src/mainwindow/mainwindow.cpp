@@ -55,6 +55,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -624,7 +625,12 @@ void MainWindow::restorePositionAndSize()
     pos += windowfit::availableArea(this).topLeft();
     const QRect area = windowfit::clientArea(this);
     const QSize size = settings.value(QStringLiteral("size"), kFirstSize).toSize();
-    setGeometry(windowfit::fitted(area, pos, size.isValid() ? size : kFirstSize, minimumSize()));
+    m_wantedPlace = QRect(pos, size.isValid() ? size : kFirstSize);
+    setGeometry(windowfit::fitted(area, pos, m_wantedPlace.size(), minimumSize()));
+    // Before the window system has framed the window, the area was made smaller by a guessed
+    // frame (none where windows have no frames).
+    m_placeAgainWhenFramed = frameGeometry() == geometry() && !windowfit::frameMargins(this).isNull();
+    m_placedGeometry = geometry();
     // The state only: the window is being shown already, and showing it from here would place it again.
     if (settings.value(QStringLiteral("maximized"), false).toBool())
         setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized);
@@ -643,6 +649,27 @@ void MainWindow::savePositionAndSize()
     settings.setValue(QStringLiteral("pos"), QPoint(qMax(0, pos.x()), qMax(0, pos.y())));
     settings.setValue(QStringLiteral("maximized"), isMaximized());
     settings.endGroup();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    // The first paint comes after the window system has mapped and framed the window: the wanted
+    // place is fitted again with the real frame, so a place that fits with it is taken exactly.
+    // Done at once, before the screen guard's check, and only while the window stands where it was
+    // placed: a place given since stays.
+    if (event->type() == QEvent::Paint && m_placeAgainWhenFramed) {
+        m_placeAgainWhenFramed = false;
+        const auto placeAgain = [this] {
+            if (isVisible() && geometry() == m_placedGeometry && frameGeometry() != geometry()
+                && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+                windowfit::place(this, m_wantedPlace.topLeft(), m_wantedPlace.size());
+        };
+        if (frameGeometry() != geometry())
+            placeAgain();
+        else
+            QTimer::singleShot(0, this, placeAgain);
+    }
+    return QMainWindow::event(event);
 }
 
 void MainWindow::changeEvent(QEvent *event)

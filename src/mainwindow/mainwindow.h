@@ -239,6 +239,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void buildForm();
@@ -293,4 +294,9 @@ private:
     QPointer<QMenu> m_pidManualMenu;
     QPointer<QMenu> m_pidAutoMenu;
     bool m_fileChangedQuestionOpen = false;
+    // The contents' place restorePositionAndSize wanted and the one it gave, fitted again with the
+    // window's own frame once the window system has framed it (before, the frame was a guess).
+    QRect m_wantedPlace;
+    QRect m_placedGeometry;
+    bool m_placeAgainWhenFramed = false;
 };

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using namespace enginetest;
 
@@ -177,11 +178,25 @@ void collectEntries(QMenu *menu, QList<QAction *> &out)
     }
 }
 
+QMargins frameOf(const QWidget &w)
+{
+    const QRect frame = w.frameGeometry(), contents = w.geometry();
+    return QMargins(contents.left() - frame.left(), contents.top() - frame.top(), frame.right() - contents.right(),
+                    frame.bottom() - contents.bottom());
+}
+
+std::string rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
 } // namespace
 
-// The first start places the window within the screen, frame included; five restarts leave it
-// where it was (before, it climbed by its title bar at every restart); a size stored larger than
-// the screen comes back bounded.
+// The first start gives the window its first size where the screen holds it with its frame, else
+// as much of it as fits, and places it within the screen, frame included; every restart puts its
+// contents exactly where the last start stored them, so the window stands still from the first
+// start on (before, it climbed by its title bar at every restart); a size stored larger than the
+// screen comes back bounded.
 TEST(WindowsFit, TheMainWindowFitsAndStandsStillOverRestarts)
 {
     if (!underWindowManager())
@@ -189,22 +204,44 @@ TEST(WindowsFit, TheMainWindowFitsAndStandsStillOverRestarts)
     static FitSettings settings;
     QSettings().remove(QStringLiteral("MainWindow"));
     EngineRig rig;
+    const QSize firstSize(1546, 966);
     QList<QRect> frames;
+    QRect stored;
     for (int start = 0; start < 6; ++start) {
+        SCOPED_TRACE(start);
         MainWindow w(nullptr, rig.engine.get());
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         waitFramed(&w);
         expectFits(&w, QStringLiteral("main window start %1").arg(start));
+        const QMargins frame = frameOf(w);
+        ASSERT_FALSE(frame.isNull()) << "not framed by the window manager";
+        if (start == 0) {
+            // Each side is the first size's where the screen holds it with the frame, else the
+            // room the screen leaves for it.
+            const QSize room = available().size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+            testutil::waitUntil([&] { return w.size() == firstSize.boundedTo(room); }, 3000);
+            EXPECT_EQ(w.size(), firstSize.boundedTo(room))
+                    << "screen " << rectText(available()) << ", frame " << frame.left() << "," << frame.top() << ","
+                    << frame.right() << "," << frame.bottom() << ", window " << rectText(w.frameGeometry());
+            // No place stored: the window, frame included, takes the area's top-left corner.
+            EXPECT_EQ(w.frameGeometry().topLeft(), available().topLeft()) << rectText(w.frameGeometry());
+        } else {
+            // The place the last start stored, as it stored it.
+            testutil::waitUntil([&] { return w.geometry() == stored; }, 3000);
+            EXPECT_EQ(w.geometry(), stored) << rectText(w.geometry()) << " for " << rectText(stored);
+        }
         frames << w.frameGeometry();
         w.savePositionAndSize();
-        // The first size is the form's, made smaller where the screen is.
-        if (start == 0) {
-            EXPECT_LE(w.width(), 1546);
-        }
+        stored = QRect(available().topLeft() + QSettings().value(QStringLiteral("MainWindow/pos")).toPoint(),
+                       QSettings().value(QStringLiteral("MainWindow/size")).toSize());
+        EXPECT_EQ(stored, w.geometry()) << "stored " << rectText(stored) << " for " << rectText(w.geometry());
     }
+    // The first start had no stored place and took the area's top-left corner; every restart
+    // stands where it stood.
     for (int start = 1; start < frames.size(); ++start)
-        EXPECT_EQ(frames.at(start), frames.at(1)) << "start " << start;
+        EXPECT_EQ(frames.at(start), frames.at(0))
+                << "start " << start << ": " << rectText(frames.at(start)) << " after " << rectText(frames.at(0));
 
     QSettings().setValue(QStringLiteral("MainWindow/size"), QSize(1546, 1582));
     QSettings().setValue(QStringLiteral("MainWindow/pos"), QPoint(0, 0));

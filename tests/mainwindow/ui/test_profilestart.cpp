@@ -5,6 +5,7 @@
 #include "engine/enginerig.h"
 
 #include "config/datapaths.h"
+#include "config/profileoperations.h"
 #include "config/ui/profilesdialog.h"
 #include "engine/acterror.h"
 #include "mainwindow/mainwindow.h"
@@ -155,6 +156,77 @@ TEST(ProfileStart, DefaultStartsAtOnceAChangeReopensTheDialogAndClosingItStopsTh
     for (const QString &box : pythonMessages.boxes)
         EXPECT_TRUE(box.startsWith(QStringLiteral("Python|The Python interpreter was not found"))) << qPrintable(box);
 
+    dialog.reset();
+    QApplication::setQuitOnLastWindowClosed(quitOnLast);
+}
+
+// A kill in the middle of a profile copy leaves the copy under its hidden part name: the start
+// takes every such leftover away before the operator chooses, whether it holds a configuration cut
+// short or none, and leaves the profiles and every other entry of the folder as they are. The
+// dialog's list never shows a leftover.
+TEST(ProfileStart, RemovesWhatAnInterruptedProfileCopyLeftBeforeTheListShows)
+{
+    enginetest::EngineRig rig;
+    makeProfileFolder(QStringLiteral("Mill"));
+    const QDir profiles(profilesDir());
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    // The rig's profile and the test's: what the list shows and the folder holds before a kill.
+    const QStringList whole = profileops::listProfiles();
+    ASSERT_TRUE(whole.contains(QStringLiteral("Mill")));
+    QStringList kept = profiles.entryList(everything, QDir::Name);
+    kept << QStringLiteral(".hidden_notes");
+    kept.sort();
+    struct Entry
+    {
+        const char *name;
+        QByteArray config; // null: no config.xml
+        bool remains;
+    };
+    const Entry entries[] = {
+            {".Mill_copy.part", "<Engine>\n  <Gen", false}, // cut short in the configuration
+            {".Lathe.part", QByteArray(), false},           // cut short before it
+            {".Plasma.part", "<Engine/>\n", false},         // whole but never renamed
+            {".hidden_notes", QByteArray(), true},          // hidden, but no part folder
+    };
+    for (const Entry &e : entries) {
+        const QString folder = profiles.filePath(QLatin1String(e.name));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/scripts")));
+        ASSERT_TRUE(testutil::writeFile(folder + QStringLiteral("/scripts/start.py"), "print('start')\n"));
+        if (!e.config.isNull()) {
+            ASSERT_TRUE(testutil::writeFile(folder + QStringLiteral("/config.xml"), e.config));
+        }
+    }
+    // A part file beside them, as an interrupted write of a single file leaves it.
+    ASSERT_TRUE(testutil::writeFile(profiles.filePath(QStringLiteral(".notes.txt.part")), "half"));
+
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    qRegisterMetaType<QList<QString>>("QList<QString>");
+    MainWindow window(nullptr, rig.engine.get());
+    // No default profile: the start shows the dialog and its list.
+    QSettings().remove(QLatin1String(ProfilesDialog::defaultProfileKey));
+    std::unique_ptr<ProfilesDialog> dialog = makeProfileStart(&window, rig.engine.get());
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    ASSERT_TRUE(dialog->isVisible());
+
+    QStringList listed;
+    for (int i = 0; i < dialog->table()->rowCount(); ++i)
+        listed << dialog->table()->item(i, 0)->text();
+    EXPECT_EQ(listed, whole);
+    for (const Entry &e : entries) {
+        EXPECT_EQ(QFileInfo::exists(profiles.filePath(QLatin1String(e.name))), e.remains) << e.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(profiles.filePath(QStringLiteral(".notes.txt.part"))));
+    QStringList left = profiles.entryList(everything, QDir::Name);
+    left.sort();
+    EXPECT_EQ(left, kept);
+    // The interrupted copy can be made again under its name.
+    profileops::copyProfile(QStringLiteral("Mill"), QStringLiteral("Mill_copy"));
+    EXPECT_TRUE(profileops::listProfiles().contains(QStringLiteral("Mill_copy")));
+
+    // Hidden, not closed: closing it while the window is hidden would stop the engine.
+    dialog->hide();
     dialog.reset();
     QApplication::setQuitOnLastWindowClosed(quitOnLast);
 }
