@@ -171,7 +171,8 @@ private:
     CamInterpreter *m_camInterpreter = nullptr;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_stopRequested{false};
-    bool m_loaded = false;
+    // Read by the engine's getters from other threads while a load or a close writes them.
+    std::atomic<bool> m_loaded{false};
     std::atomic<int> m_actualLine{0};
     // Written by the start-from-line rebuild (a pool thread), read after it has returned.
     mutable QMutex m_lineStateMutex;
@@ -185,7 +186,7 @@ private:
     QStringList m_camProgramText;
     Vector6 m_minPositions;
     Vector6 m_maxPositions;
-    bool m_hasMotion = false;
+    std::atomic<bool> m_hasMotion{false};
     QString m_fileName;
     QFileSystemWatcher m_fileWatcher;
     PathSegmentList *m_programSegments;

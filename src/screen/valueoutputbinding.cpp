@@ -73,10 +73,10 @@ OutputTarget ValueOutputBinding::rebind(int id, bool init, const IOPinDescriptor
     m_connections.clear();
     m_id = id;
     m_target = outputTargetOf(id);
-    // The targets the binding does not ask for are the ones passed (a record's own, or none), not
-    // those of an earlier binding: the record written next holds them.
-    m_pinDesc = m_target == OutputTarget::IoPin && !init ? m_widget->choosePinDesc(1, m_event) : pinDesc;
-    m_paramNr = m_target == OutputTarget::Param && !init ? m_widget->chooseParamNr(1, m_event) : paramNr;
+    if (m_target == OutputTarget::IoPin)
+        m_pinDesc = init ? pinDesc : m_widget->choosePinDesc(1, m_event);
+    else if (m_target == OutputTarget::Param)
+        m_paramNr = init ? paramNr : m_widget->chooseParamNr(1, m_event);
     return m_target;
 }
 

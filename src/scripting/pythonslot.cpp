@@ -356,6 +356,9 @@ void Python::stopScriptsForAllConnectedIpports(const StopActSource &stopSource)
     {
         QMutexLocker lock(&m_connectionsMutex);
         connections = m_connections;
+        // A copy of its own: a shared one would be read here while a script's end removes its
+        // entry from the list under the lock, which only checks the sharing without ordering.
+        connections.detach();
     }
     for (const IpPort &ipPort : qAsConst(connections))
         Q_EMIT m_controller->stopScript_SIG(ipPort, stopSource);
