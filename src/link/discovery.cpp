@@ -1,6 +1,7 @@
 #include "link/discovery.h"
 
 #include "bootloader/bootloaderframes.h"
+#include "link/discoveryhold.h"
 #include "link/linklog.h"
 #include "protocol/linktypes.h"
 
@@ -26,6 +27,12 @@ bool containsAddress(const QList<ZerbinDescriptor> &list, const QHostAddress &ad
 
 } // namespace
 
+HoldPoint &discoveryAnswersHold(DiscoveryStage stage)
+{
+    static HoldPoint points[int(DiscoveryStage::OlderFirmware) + 1];
+    return points[int(stage)];
+}
+
 QList<UdpServerDescriptor> discoverServers(UdpClient &client, const QList<QHostAddress> &broadcastAddresses)
 {
     QList<UdpServerDescriptor> result;
@@ -41,6 +48,7 @@ QList<UdpServerDescriptor> discoverServers(UdpClient &client, const QList<QHostA
     }
     if (sockets.empty())
         return result;
+    discoveryAnswersHold(DiscoveryStage::LinkDiscover).pass();
 
     qCDebug(lcLink) << "waiting for discover replies...";
     QThread::msleep(client.getDiscoverTimeout());
@@ -110,7 +118,9 @@ ZerbinDescriptor queryDeviceDescriptor(UdpClient &client, const UdpServerDescrip
         return ZerbinDescriptor();
 
     bool error = false;
-    UdpClientStatus status = client.sendData(QByteArray(1, kNewStyleQuery), error);
+    // A controller that does not know the new query says so at once; it is asked once, not as
+    // often as a lost answer would be.
+    UdpClientStatus status = client.sendData(QByteArray(1, kNewStyleQuery), error, UdpClient::NotRecognized::Ends);
     if (status == ucsOk && !error && !client.getRplData().isEmpty()) {
         const QByteArray reply = client.getRplData();
         client.disconnectFromServer();
@@ -124,7 +134,11 @@ ZerbinDescriptor queryDeviceDescriptor(UdpClient &client, const UdpServerDescrip
         return descriptor;
     }
 
-    qCWarning(lcLink) << "get new-style descritor failed, trying old.";
+    if (client.lastExchangeNotRecognized())
+        qCInfo(lcLink) << "controller" << server.address.toString()
+                       << "does not know the new-style descriptor query, asking with the old one";
+    else
+        qCWarning(lcLink) << "get new-style descritor failed, trying old.";
     error = false;
     status = client.sendData(QByteArray(1, kOldStyleQuery), error);
     // A failed exchange leaves no reply: stale bytes of the failed new-style query must not count.
@@ -199,6 +213,7 @@ QList<ZerbinDescriptor> UdpBootloaderClient::discoverBootloaders(const QList<Zer
     const QByteArray boardQuery = makeBootloaderRequest(blReqBoardQuery);
     for (const QHostAddress &address : addresses)
         m_bootSocket.writeDatagram(boardQuery, address, m_port);
+    discoveryAnswersHold(DiscoveryStage::BootBoard).pass();
 
     QMap<quint32, ZerbinDescriptor> table;
     QByteArray frame;
@@ -230,6 +245,7 @@ QList<ZerbinDescriptor> UdpBootloaderClient::discoverBootloaders(const QList<Zer
     const QByteArray serialQuery = makeBootloaderRequest(blReqSerialQuery);
     for (quint32 key : table.keys())
         m_bootSocket.writeDatagram(serialQuery, QHostAddress(key), m_port);
+    discoveryAnswersHold(DiscoveryStage::BootSerial).pass();
     while (waitForDatagram(m_bootSocket, wait)) {
         const bool valid = readFrame(frame, sender);
         if (valid && bootloaderFrameType(frame.constData()) == blRplSerial) {
@@ -249,6 +265,7 @@ QList<ZerbinDescriptor> UdpBootloaderClient::discoverBootloaders(const QList<Zer
     const QByteArray macQuery = makeBootloaderRequest(blReqMacQuery);
     for (quint32 key : table.keys())
         m_bootSocket.writeDatagram(macQuery, QHostAddress(key), m_port);
+    discoveryAnswersHold(DiscoveryStage::BootMac).pass();
     bool ended = false;
     while (!ended && waitForDatagram(m_bootSocket, wait)) {
         if (!readFrame(frame, sender))

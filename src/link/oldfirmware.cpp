@@ -2,6 +2,7 @@
 
 #include "bootloader/bootloaderconnector.h"
 #include "bootloader/bootloaderframes.h"
+#include "link/discoveryhold.h"
 
 #include <QUdpSocket>
 
@@ -29,6 +30,7 @@ void Firmware2xDiscover::discover()
             = m_settings.useFixedAddresses ? m_settings.addresses : UdpBootloaderConnector::broadcastAddresses();
     for (const QHostAddress &address : addresses)
         socket.writeDatagram(kBootCmdIdentify, address, m_settings.port);
+    discoveryAnswersHold(DiscoveryStage::OlderFirmware).pass();
 
     while (waitForDatagram(socket, m_settings.waitMs)) {
         QByteArray data(Firmware2xReply::kMaxSize, '\0');

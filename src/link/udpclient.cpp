@@ -247,11 +247,12 @@ void UdpClient::updateRplTimeStats(double t)
     Q_EMIT avgRplTimeChanged_SIG(m_avgRplTime);
 }
 
-UdpClientStatus UdpClient::sendData(const QByteArray &data, bool &error)
+UdpClientStatus UdpClient::sendData(const QByteArray &data, bool &error, NotRecognized notRecognized)
 {
     QElapsedTimer timer;
     timer.start();
     m_peerFilter = m_serverAddress;
+    m_notRecognized = false;
 
     uint32_t failed = 0;
     for (unsigned int attempt = 0; attempt < m_attempts; ++attempt) {
@@ -267,7 +268,9 @@ UdpClientStatus UdpClient::sendData(const QByteArray &data, bool &error)
             error = true;
             diagSetCounterMax(QStringLiteral("UC:sendErrTp"), 1);
         } else if (m_rplHeader.mId != srtReplyData) {
-            qCWarning(lcLink) << Q_FUNC_INFO << "Error! rplHeader.mId =" << udpServerRplTypeName(m_rplHeader.mId);
+            m_notRecognized = notRecognized == NotRecognized::Ends && m_rplHeader.mId == srtCmdNotRecognized;
+            if (!m_notRecognized)
+                qCWarning(lcLink) << Q_FUNC_INFO << "Error! rplHeader.mId =" << udpServerRplTypeName(m_rplHeader.mId);
             error = true;
             ++m_trId;
             diagSetCounterMax(QStringLiteral("UC:sendErrTp"), 3);
@@ -302,6 +305,8 @@ UdpClientStatus UdpClient::sendData(const QByteArray &data, bool &error)
         }
         ++failed;
         m_err.incRetry();
+        if (m_notRecognized)
+            break;
     }
 
     m_peerFilter.clear();
@@ -313,7 +318,7 @@ UdpClientStatus UdpClient::sendData(const QByteArray &data, bool &error)
         diagSetCounterMax(QStringLiteral("UC:sendErrTp"), 0);
     diagSetCounterMax(QStringLiteral("UC:retries"), failed);
 
-    if (failed == m_attempts)
+    if (failed == m_attempts || m_notRecognized)
         return ucsError;
     ++m_trId;
     return ucsOk;

@@ -86,8 +86,16 @@ public:
     // without disconnect): it is released with a disconnect and the connect repeated once.
     UdpClientStatus connectToServer(const QHostAddress &address);
     void disconnectFromServer();
+    // What a "not recognised" answer does to an exchange.
+    enum class NotRecognized {
+        Retry, // the attempt failed like any other; the next attempt asks again
+        Ends,  // the controller has said it does not know a record of the request: asking again
+               // would be refused again, so the exchange fails at once, without the warning
+    };
     // One exchange with retries; sets error to true when any attempt failed (never back to false).
-    UdpClientStatus sendData(const QByteArray &data, bool &error);
+    UdpClientStatus sendData(const QByteArray &data, bool &error, NotRecognized notRecognized = NotRecognized::Retry);
+    // The last exchange ended at a "not recognised" answer (NotRecognized::Ends).
+    bool lastExchangeNotRecognized() const { return m_notRecognized; }
 
     void sendServerMsg(QUdpSocket &socket, UdpServerMsgType type, const QHostAddress &address, const QByteArray *data);
     bool recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAddress *sender = nullptr,
@@ -149,6 +157,7 @@ protected:
     double m_avgRplTime = 0.0;
     uint32_t m_maxRetriesCnt = 0;
     uint32_t m_foreignDatagramCnt = 0;
+    bool m_notRecognized = false;
     UdpClientErr m_err;
 };
 

@@ -7,6 +7,7 @@
 #include "protocol/crc32.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QMutex>
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QThread>
 #include <QUdpSocket>
+#include <QWaitCondition>
 #include <QtEndian>
 #include <cstring>
 #include <functional>
@@ -110,6 +112,25 @@ public:
         m_received.clear();
     }
 
+    // Datagrams the peer has read and answered (its answers are out), counted from its start.
+    int handledCount() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_handled;
+    }
+
+    // Waits until at least 'count' datagrams are answered, at most timeoutMs; any thread.
+    bool waitHandled(int count, int timeoutMs = AnswerWaitMs) const
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        QMutexLocker lock(&m_mutex);
+        while (m_handled < count) {
+            if (!m_handledCondition.wait(&m_mutex, deadline))
+                return m_handled >= count;
+        }
+        return true;
+    }
+
     // Sends a datagram from the peer's socket (from its thread) and waits until it is out.
     void sendTo(const QByteArray &data, const QHostAddress &to, quint16 port)
     {
@@ -134,11 +155,14 @@ private:
                 m_received.append(d);
                 handler = m_handler;
             }
-            if (!handler)
-                continue;
-            const QList<QByteArray> replies = handler(d);
-            for (const QByteArray &reply : replies)
-                m_socket->writeDatagram(reply, d.from, d.fromPort);
+            if (handler) {
+                const QList<QByteArray> replies = handler(d);
+                for (const QByteArray &reply : replies)
+                    m_socket->writeDatagram(reply, d.from, d.fromPort);
+            }
+            QMutexLocker lock(&m_mutex);
+            ++m_handled;
+            m_handledCondition.wakeAll();
         }
     }
 
@@ -150,7 +174,9 @@ private:
     bool m_bound = false;
     quint16 m_port = 0;
     mutable QMutex m_mutex;
+    mutable QWaitCondition m_handledCondition;
     QList<Datagram> m_received;
+    int m_handled = 0;
 };
 
 // ---- frames the fakes answer with ----------------------------------------------------------

@@ -1,15 +1,19 @@
 #include "bootloader/fakeudppeer.h"
 #include "link/discovery.h"
+#include "link/discoveryhold.h"
+#include "support/holdgate.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTest>
 #include <atomic>
 #include <memory>
 
 using namespace testpeer;
+using testutil::HoldGate;
 
 namespace {
 
@@ -64,11 +68,21 @@ struct LinkBehaviour
     QByteArray newReply;
     QByteArray oldReply;
     uint8_t discoverReplyType = srtOk;
+    int newAnswersSpoilt = 0; // the first answers to opcode 87 arrive with a broken header
 };
 
-FakeUdpPeer::Handler linkHandler(const LinkBehaviour &b, std::shared_ptr<std::atomic<int>> oldQueries = nullptr)
+// The descriptor queries a fake controller was asked.
+struct QueryCounts
 {
-    return [b, oldQueries](const Datagram &d) -> QList<QByteArray> {
+    std::atomic<int> newQueries{0};
+    std::atomic<int> oldQueries{0};
+};
+
+FakeUdpPeer::Handler linkHandler(const LinkBehaviour &b, std::shared_ptr<QueryCounts> counts = nullptr)
+{
+    if (!counts)
+        counts = std::make_shared<QueryCounts>();
+    return [b, counts](const Datagram &d) -> QList<QByteArray> {
         UdpServerHdr h;
         if (!h.fromBytes(d.data))
             return {};
@@ -82,13 +96,14 @@ FakeUdpPeer::Handler linkHandler(const LinkBehaviour &b, std::shared_ptr<std::at
             return {makeUdpServerDatagram(srtOk, 0, 0, 1)};
         case smtData:
             if (payload == QByteArray(1, 87)) {
-                if (!b.knowsNewQuery)
-                    return {makeUdpServerDatagram(srtCmdNotRecognized, h.trId, 0, 1)};
-                return {makeUdpServerDatagram(srtReplyData, h.trId, 0, 1, b.newReply)};
+                QByteArray answer = b.knowsNewQuery ? makeUdpServerDatagram(srtReplyData, h.trId, 0, 1, b.newReply)
+                                                    : makeUdpServerDatagram(srtCmdNotRecognized, h.trId, 0, 1);
+                if (++counts->newQueries <= b.newAnswersSpoilt)
+                    answer[3] = static_cast<char>(answer[3] ^ 1);
+                return {answer};
             }
             if (payload == QByteArray(1, 1)) {
-                if (oldQueries)
-                    ++*oldQueries;
+                ++counts->oldQueries;
                 return {makeUdpServerDatagram(srtReplyData, h.trId, 0, 1, b.oldReply)};
             }
             return {};
@@ -127,6 +142,33 @@ FakeUdpPeer::Handler bootHandler(const BootBehaviour &b)
 class DiscoveryTest : public ::testing::Test
 {
 protected:
+    void TearDown() override
+    {
+        for (DiscoveryStage stage : kStages)
+            discoveryAnswersHold(stage).clear();
+    }
+
+    static constexpr DiscoveryStage kStages[]
+            = {DiscoveryStage::LinkDiscover, DiscoveryStage::BootBoard, DiscoveryStage::BootSerial,
+               DiscoveryStage::BootMac, DiscoveryStage::OlderFirmware};
+
+    // Holds the run at the stage, once its queries are out, until each peer has answered that
+    // many datagrams in all: the stage's wait for silence then begins with every answer in, so
+    // how soon the fakes' threads run on a busy machine cannot change what the run finds. 'then'
+    // runs after that, still before the wait.
+    static void awaitAnswers(DiscoveryStage stage, const QList<QPair<FakeUdpPeer *, int>> &peers,
+                             std::function<void()> then = {})
+    {
+        discoveryAnswersHold(stage).set([stage, peers, then] {
+            for (const auto &peer : peers)
+                EXPECT_TRUE(peer.first->waitHandled(peer.second))
+                        << "stage " << int(stage) << ": " << qPrintable(peer.first->address().toString())
+                        << " answered " << peer.first->handledCount() << " of " << peer.second;
+            if (then)
+                then();
+        });
+    }
+
     void SetUp() override
     {
         for (auto *probe : {&linkProbe, &bootProbe, &oldProbe}) {
@@ -155,9 +197,11 @@ protected:
         return *peers.back();
     }
 
-    std::unique_ptr<UdpClient> linkClient()
+    // Every exchange of the link client ends with its answer: the bound on each only matters to
+    // a controller that stays silent.
+    std::unique_ptr<UdpClient> linkClient(unsigned int replyTimeoutMs = AnswerWaitMs)
     {
-        auto client = std::make_unique<UdpClient>(linkProbe->port(), 300, 3);
+        auto client = std::make_unique<UdpClient>(linkProbe->port(), replyTimeoutMs, 3);
         client->setDiscoverTimeout(300);
         return client;
     }
@@ -249,11 +293,11 @@ TEST_F(DiscoveryTest, LinkDiscoveryTakesOneWellFormedAnswerPerController)
     LinkBehaviour wrongType;
     wrongType.record = answerRecord(44, 0x3406, QByteArray(6, '\1'), "data", "srv");
     wrongType.discoverReplyType = srtReplyData;
-    peer("127.0.0.2", linkProbe->port(), linkHandler(full));
-    peer("127.0.0.3", linkProbe->port(), linkHandler(shortOne));
-    peer("127.0.0.4", linkProbe->port(), linkHandler(wrongType));
+    FakeUdpPeer &p2 = peer("127.0.0.2", linkProbe->port(), linkHandler(full));
+    FakeUdpPeer &p3 = peer("127.0.0.3", linkProbe->port(), linkHandler(shortOne));
+    FakeUdpPeer &p4 = peer("127.0.0.4", linkProbe->port(), linkHandler(wrongType));
     // Junk answers: none may crash the run or be taken for a controller.
-    peer("127.0.0.5", linkProbe->port(), [](const Datagram &) {
+    FakeUdpPeer &p5 = peer("127.0.0.5", linkProbe->port(), [](const Datagram &) {
         QList<QByteArray> junk = randomJunk(10, 100);
         QByteArray badHeader = makeUdpServerDatagram(srtOk, 0, 0, 1, QByteArray(48, 'x'));
         badHeader[3] = static_cast<char>(badHeader[3] ^ 1);
@@ -267,6 +311,8 @@ TEST_F(DiscoveryTest, LinkDiscoveryTakesOneWellFormedAnswerPerController)
     const QList<QHostAddress> addresses
             = {QHostAddress("127.0.0.2"), QHostAddress("127.0.0.3"), QHostAddress("127.0.0.4"),
                QHostAddress("127.0.0.5"), QHostAddress("127.0.0.2")};
+    // The discover message goes out twice on each address; 127.0.0.2 is searched twice.
+    awaitAnswers(DiscoveryStage::LinkDiscover, {{&p2, 4}, {&p3, 2}, {&p4, 2}, {&p5, 2}});
     const QList<UdpServerDescriptor> servers = discoverServers(*client, addresses);
     ASSERT_EQ(servers.size(), 1);
     const UdpServerDescriptor &s = servers.first();
@@ -288,6 +334,7 @@ TEST_F(DiscoveryTest, DescriptorQueryFallsBackOnlyWhenTheNewQueryFails)
         LinkBehaviour behaviour;
         bool invalid;
         bool oldStyle;
+        int newQueries;
         int oldQueries;
     };
     LinkBehaviour fresh;
@@ -302,19 +349,28 @@ TEST_F(DiscoveryTest, DescriptorQueryFallsBackOnlyWhenTheNewQueryFails)
     oldShort.oldReply = oldStyleReply(84);
     LinkBehaviour oldWrongRecord = older;
     oldWrongRecord.oldReply = oldStyleReply(85, 7);
+    // An answer that fails its checks is asked for again, a refusal is final; an exchange that
+    // needed a repetition is a failed one, and the old query follows.
+    LinkBehaviour freshSpoilt = fresh;
+    freshSpoilt.newAnswersSpoilt = 1;
+    freshSpoilt.oldReply = oldStyleReply();
+    LinkBehaviour olderSpoilt = older;
+    olderSpoilt.newAnswersSpoilt = 1;
     const QList<Case> cases = {
-            {"new style", fresh, false, false, 0},
-            {"opcode 87 not recognised: old style", older, false, true, 1},
-            {"malformed new style: invalid, no old query", malformed, true, false, 0},
-            {"old reply of 84 bytes", oldShort, true, false, 1},
-            {"old reply of another record type", oldWrongRecord, true, false, 1},
+            {"new style", fresh, false, false, 1, 0},
+            {"opcode 87 not recognised: asked once, old style", older, false, true, 1, 1},
+            {"malformed new style: invalid, no old query", malformed, true, false, 1, 0},
+            {"old reply of 84 bytes", oldShort, true, false, 1, 1},
+            {"old reply of another record type", oldWrongRecord, true, false, 1, 1},
+            {"a broken answer to the new query: asked again, then the old query", freshSpoilt, false, true, 2, 1},
+            {"a broken answer, then not recognised: old style", olderSpoilt, false, true, 2, 1},
     };
     int n = 2;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString address = QStringLiteral("127.0.0.%1").arg(n++);
-        auto oldQueries = std::make_shared<std::atomic<int>>(0);
-        peer(address, linkProbe->port(), linkHandler(c.behaviour, oldQueries));
+        auto counts = std::make_shared<QueryCounts>();
+        peer(address, linkProbe->port(), linkHandler(c.behaviour, counts));
         auto client = linkClient();
         UdpServerDescriptor server;
         server.address = QHostAddress(address);
@@ -324,7 +380,8 @@ TEST_F(DiscoveryTest, DescriptorQueryFallsBackOnlyWhenTheNewQueryFails)
         EXPECT_EQ(d.invalid, c.invalid);
         EXPECT_EQ(d.oldStyle, c.oldStyle);
         EXPECT_FALSE(d.inBootloader);
-        EXPECT_EQ(oldQueries->load(), c.oldQueries);
+        EXPECT_EQ(counts->newQueries.load(), c.newQueries);
+        EXPECT_EQ(counts->oldQueries.load(), c.oldQueries);
         EXPECT_TRUE(client->getServerAddress().isNull()); // left disconnected
         if (!c.invalid) {
             EXPECT_EQ(d.serialNumber, 77u);
@@ -334,7 +391,7 @@ TEST_F(DiscoveryTest, DescriptorQueryFallsBackOnlyWhenTheNewQueryFails)
         }
     }
     // A controller that does not answer the connect at all.
-    auto client = linkClient();
+    auto client = linkClient(300);
     UdpServerDescriptor nobody;
     nobody.address = QHostAddress("127.0.0.60");
     EXPECT_TRUE(queryDeviceDescriptor(*client, nobody).invalid);
@@ -356,10 +413,10 @@ TEST_F(DiscoveryTest, BootloaderModeDiscovery)
     known.serial = 504;
 
     const quint16 port = bootProbe->port();
-    peer("127.0.0.2", port, bootHandler(rv2));
-    peer("127.0.0.3", port, bootHandler(other));
-    peer("127.0.0.4", port, bootHandler(badSerial));
-    peer("127.0.0.5", port, bootHandler(known));
+    FakeUdpPeer &p2 = peer("127.0.0.2", port, bootHandler(rv2));
+    FakeUdpPeer &p3 = peer("127.0.0.3", port, bootHandler(other));
+    FakeUdpPeer &p4 = peer("127.0.0.4", port, bootHandler(badSerial));
+    FakeUdpPeer &p5 = peer("127.0.0.5", port, bootHandler(known));
     // 127.0.0.6 never answers the board query, but answers a MAC query it was never sent: its MAC
     // answer comes when 127.0.0.2 is asked for its MAC.
     FakeUdpPeer &stray = peer("127.0.0.6", port, nullptr);
@@ -370,11 +427,17 @@ TEST_F(DiscoveryTest, BootloaderModeDiscovery)
         return bootHandler(rv2)(d);
     });
     // Junk on the bootloader port from one more address.
-    peer("127.0.0.7", port, [](const Datagram &) {
+    FakeUdpPeer &p7 = peer("127.0.0.7", port, [](const Datagram &) {
         QList<QByteArray> junk = randomJunk(6, 45);
         junk << bootAck().left(7) << bootReply(11, QByteArray(), 40);
         return junk;
     });
+    // Every query has its answers in before the search waits for them; 127.0.0.4's broken serial
+    // answer takes it out, so it is not asked for its MAC. The stray MAC answer goes out before
+    // 127.0.0.2's own.
+    awaitAnswers(DiscoveryStage::BootBoard, {{&p2, 1}, {&p3, 1}, {&p4, 1}, {&p5, 1}, {&stray, 1}, {&p7, 1}});
+    awaitAnswers(DiscoveryStage::BootSerial, {{&p2, 2}, {&p3, 2}, {&p4, 2}, {&p5, 2}});
+    awaitAnswers(DiscoveryStage::BootMac, {{&p2, 3}, {&p3, 3}, {&p5, 3}});
 
     UdpBootloaderClient client(port, 150, 3);
     client.setSearchAddresses({QHostAddress("127.0.0.2"), QHostAddress("127.0.0.3"), QHostAddress("127.0.0.4"),
@@ -408,6 +471,89 @@ TEST_F(DiscoveryTest, BootloaderModeDiscovery)
     EXPECT_TRUE(none.discoverBootloaders({}).isEmpty());
 }
 
+// A loaded machine that holds the searching thread back: answers that came meanwhile wait in its
+// socket and count, however long it was away. Each stage is held, with its answers in, for three
+// times the search's reply time-out before its wait begins.
+TEST_F(DiscoveryTest, BootloaderAnswersThatCameWhileTheSearchWasHeldBackCount)
+{
+    BootBehaviour first;
+    first.serial = 601;
+    first.mac = QByteArray::fromHex("0c0000000002");
+    BootBehaviour second;
+    second.boardId = "zerbin-ip-rv2";
+    second.serial = 602;
+    second.mac = QByteArray::fromHex("0c0000000003");
+    const quint16 port = bootProbe->port();
+    FakeUdpPeer &p2 = peer("127.0.0.2", port, bootHandler(first));
+    FakeUdpPeer &p3 = peer("127.0.0.3", port, bootHandler(second));
+    constexpr int kReplyTimeoutMs = 100;
+    const auto late = [] {
+        QThread::msleep(3 * kReplyTimeoutMs);
+    };
+    awaitAnswers(DiscoveryStage::BootBoard, {{&p2, 1}, {&p3, 1}}, late);
+    awaitAnswers(DiscoveryStage::BootSerial, {{&p2, 2}, {&p3, 2}}, late);
+    awaitAnswers(DiscoveryStage::BootMac, {{&p2, 3}, {&p3, 3}}, late);
+
+    UdpBootloaderClient client(port, kReplyTimeoutMs, 3);
+    client.setSearchAddresses({QHostAddress("127.0.0.2"), QHostAddress("127.0.0.3")});
+    const QList<ZerbinDescriptor> found = client.discoverBootloaders({});
+    ASSERT_EQ(found.size(), 2);
+    QMap<QString, ZerbinDescriptor> byAddress;
+    for (const ZerbinDescriptor &d : found)
+        byAddress.insert(d.address.toString(), d);
+    EXPECT_EQ(byAddress["127.0.0.2"].serialNumber, 601u);
+    EXPECT_EQ(byAddress["127.0.0.2"].macText(), "0C:00:00:00:00:02");
+    EXPECT_EQ(byAddress["127.0.0.2"]._details.modelText(), "Zerbin/IP-K");
+    EXPECT_EQ(byAddress["127.0.0.3"].serialNumber, 602u);
+    EXPECT_EQ(byAddress["127.0.0.3"].macText(), "0C:00:00:00:00:03");
+    EXPECT_EQ(byAddress["127.0.0.3"]._details.modelText(), "Zerbin/IP-R");
+    EXPECT_EQ(client.droppedDatagramCount(), 0u);
+}
+
+// A controller whose serial number answer comes only after the serial stage's wait has passed in
+// silence (a fake whose thread did not run for that long on a busy machine): its late answer is
+// not taken in the MAC stage, so it is listed with its MAC but without a serial number (0). The
+// other controller is listed whole.
+TEST_F(DiscoveryTest, ASerialAnswerAfterTheSerialStageLeavesTheSerialUnknown)
+{
+    BootBehaviour prompt;
+    prompt.serial = 701;
+    prompt.mac = QByteArray::fromHex("0d0000000003");
+    BootBehaviour slow;
+    slow.boardId = "zerbin-ip-wx2";
+    slow.serial = 702;
+    slow.mac = QByteArray::fromHex("0d0000000004");
+    const quint16 port = bootProbe->port();
+    FakeUdpPeer &p3 = peer("127.0.0.3", port, bootHandler(prompt));
+    auto go = std::make_shared<QSemaphore>();
+    FakeUdpPeer &p4 = peer("127.0.0.4", port, [slow, go](const Datagram &d) {
+        if (frameType(d.data) == 5) {
+            EXPECT_TRUE(go->tryAcquire(1, HoldGate::kMaxHoldMs));
+        }
+        return bootHandler(slow)(d);
+    });
+    awaitAnswers(DiscoveryStage::BootBoard, {{&p3, 1}, {&p4, 1}});
+    awaitAnswers(DiscoveryStage::BootSerial, {{&p3, 2}});
+    // In the MAC stage: the held serial answer goes, then the MAC answer follows it.
+    awaitAnswers(DiscoveryStage::BootMac, {{&p3, 3}}, [&p4, go] {
+        go->release();
+        EXPECT_TRUE(p4.waitHandled(3));
+    });
+
+    UdpBootloaderClient client(port, 100, 3);
+    client.setSearchAddresses({QHostAddress("127.0.0.3"), QHostAddress("127.0.0.4")});
+    const QList<ZerbinDescriptor> found = client.discoverBootloaders({});
+    QMap<QString, ZerbinDescriptor> byAddress;
+    for (const ZerbinDescriptor &d : found)
+        byAddress.insert(d.address.toString(), d);
+    ASSERT_EQ(byAddress.keys(), QStringList({"127.0.0.3", "127.0.0.4"}));
+    EXPECT_EQ(byAddress["127.0.0.3"].serialNumber, 701u);
+    EXPECT_EQ(byAddress["127.0.0.4"].serialNumber, 0u);
+    EXPECT_EQ(byAddress["127.0.0.4"].macText(), "0D:00:00:00:00:04");
+    EXPECT_TRUE(byAddress["127.0.0.4"].inBootloader);
+    EXPECT_EQ(byAddress["127.0.0.4"]._details.modelText(), "Zerbin/IP-WX2");
+}
+
 TEST_F(DiscoveryTest, OneRunListsCurrentBootloaderAndOlderControllers)
 {
     for (int i = 2; i <= 8; ++i)
@@ -418,29 +564,29 @@ TEST_F(DiscoveryTest, OneRunListsCurrentBootloaderAndOlderControllers)
     LinkBehaviour current;
     current.record = answerRecord(1001, 0x3406, QByteArray::fromHex("0a0000000002"), "ctrl-2", "zerbin-ctrl");
     current.newReply = newStyleReply(100, 4);
-    peer("127.0.0.2", linkProbe->port(), linkHandler(current));
-    peer("127.0.0.2", bootProbe->port(), bootHandler(BootBehaviour()));
+    FakeUdpPeer &link2 = peer("127.0.0.2", linkProbe->port(), linkHandler(current));
+    FakeUdpPeer &boot2 = peer("127.0.0.2", bootProbe->port(), bootHandler(BootBehaviour()));
 
     // 127.0.0.3: current firmware that only knows the old descriptor query.
     LinkBehaviour older;
     older.record = answerRecord(1002, 0x3201, QByteArray::fromHex("0a0000000003"), "ctrl-3", "zerbin-ctrl");
     older.knowsNewQuery = false;
     older.oldReply = oldStyleReply();
-    peer("127.0.0.3", linkProbe->port(), linkHandler(older));
+    FakeUdpPeer &link3 = peer("127.0.0.3", linkProbe->port(), linkHandler(older));
 
     // 127.0.0.4: waiting in its bootloader.
     BootBehaviour boot;
     boot.boardId = "zerbin-ip-wx2";
     boot.serial = 2001;
     boot.mac = QByteArray::fromHex("0b0000000004");
-    peer("127.0.0.4", bootProbe->port(), bootHandler(boot));
+    FakeUdpPeer &boot4 = peer("127.0.0.4", bootProbe->port(), bootHandler(boot));
 
     // 127.0.0.5: 2.x firmware.
     IdentitySpec v2;
     v2.deviceType = 0;
     v2.serial = 3001;
     v2.major = 2, v2.minor = 1, v2.patch = 7;
-    peer("127.0.0.5", oldProbe->port(), [v2](const Datagram &d) {
+    FakeUdpPeer &old5 = peer("127.0.0.5", oldProbe->port(), [v2](const Datagram &d) {
         return d.data == "ConnDvr\n" ? QList<QByteArray>{identityRecord(v2)} : QList<QByteArray>();
     });
 
@@ -448,12 +594,19 @@ TEST_F(DiscoveryTest, OneRunListsCurrentBootloaderAndOlderControllers)
     LinkBehaviour broken;
     broken.record = answerRecord(1003, 0x3406, QByteArray(6, '\6'), "broken", "zerbin-ctrl");
     broken.newReply = newStyleReply(5, 5, 3);
-    peer("127.0.0.6", linkProbe->port(), linkHandler(broken));
+    FakeUdpPeer &link6 = peer("127.0.0.6", linkProbe->port(), linkHandler(broken));
 
     // 127.0.0.7 and 127.0.0.8: junk on every port.
     for (const QString &a : {QStringLiteral("127.0.0.7"), QStringLiteral("127.0.0.8")})
         for (quint16 port : {linkProbe->port(), bootProbe->port(), oldProbe->port()})
             peer(a, port, [](const Datagram &) { return randomJunk(8, 130); });
+
+    // Each stage's answers are in before the run waits for them (the junk may come late).
+    awaitAnswers(DiscoveryStage::LinkDiscover, {{&link2, 2}, {&link3, 2}, {&link6, 2}});
+    awaitAnswers(DiscoveryStage::BootBoard, {{&boot2, 1}, {&boot4, 1}});
+    awaitAnswers(DiscoveryStage::BootSerial, {{&boot2, 2}, {&boot4, 2}});
+    awaitAnswers(DiscoveryStage::BootMac, {{&boot2, 3}, {&boot4, 3}});
+    awaitAnswers(DiscoveryStage::OlderFirmware, {{&old5, 1}});
 
     auto client = linkClient();
     ControllerDiscovery discovery(*client, settings);

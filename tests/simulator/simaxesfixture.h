@@ -117,9 +117,21 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         int n = 0;
-        for (const QString &m : m_messages)
-            n += m.contains(text) ? 1 : 0;
+        for (const Line &m : m_messages)
+            n += m.text.contains(text) ? 1 : 0;
         return n;
+    }
+
+    struct Line
+    {
+        QtMsgType type;
+        QString category;
+        QString text;
+    };
+    QList<Line> lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_messages;
     }
 
 private:
@@ -129,16 +141,16 @@ private:
         static std::atomic<LogCapture *> p{nullptr};
         return p;
     }
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
     {
         if (LogCapture *c = instance()) {
             QMutexLocker lock(&c->m_mutex);
-            c->m_messages.append(msg);
+            c->m_messages.append({type, QString::fromLatin1(context.category ? context.category : ""), msg});
         }
     }
     QtMessageHandler m_previous;
     mutable QMutex m_mutex;
-    QStringList m_messages;
+    QList<Line> m_messages;
 };
 
 } // namespace simtest

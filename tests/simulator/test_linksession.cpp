@@ -8,6 +8,7 @@
 #include "machine/axes.h"
 #include "machine/motionkits.h"
 #include "protocol/linktypes.h"
+#include "simaxesfixture.h"
 #include "support/testutil.h"
 
 #include <QElapsedTimer>
@@ -46,6 +47,59 @@ SimCounters countersOf(LoopbackSimulator &sim)
 }
 
 } // namespace
+
+// The simulator answers only the old descriptor query, as the firmware it stands for does: the
+// program's link asks it the new query once, hears that it is not known, and takes the old one,
+// with one note of the fallback and no warning of its own.
+TEST(SimulatorWithLink, TheNewDescriptorQueryIsAskedOnceAndItsFallbackIsNoWarning)
+{
+    LoopbackSimulator sim(zrbIPK);
+    ASSERT_TRUE(sim.isRunning());
+    auto *hc = new HardwareConnector(nullptr, sim.port());
+    ASSERT_TRUE(testutil::waitUntil([&] { return hc->getUdpClient() != nullptr; }, 2000));
+    ASSERT_GT(hc->getUdpClient()->getAttempts(), 1u);
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        QList<LogCapture::Line> lines;
+        ZerbinDescriptor device;
+        {
+            LogCapture capture;
+            QMetaObject::invokeMethod(
+                    hc,
+                    [&] {
+                        const QList<UdpServerDescriptor> servers
+                                = discoverServers(*hc->getUdpClient(), {QHostAddress(QHostAddress::LocalHost)});
+                        if (!servers.isEmpty())
+                            device = hc->getDevDesc(servers.first());
+                    },
+                    Qt::BlockingQueuedConnection);
+            lines = capture.lines();
+        }
+        ASSERT_FALSE(device.invalid);
+        EXPECT_TRUE(device.oldStyle);
+        EXPECT_EQ(device._details.modelText(), "virt ZERBIN/IP-K");
+
+        int refusals = 0;
+        int notes = 0;
+        QStringList linkWarnings;
+        for (const LogCapture::Line &line : lines) {
+            if (line.category == QLatin1String("kestrin.simulator")
+                && line.text.startsWith(QLatin1String("Command (87) not recognized")))
+                ++refusals;
+            if (line.category != QLatin1String("kestrin.link"))
+                continue;
+            if (line.text.contains(QLatin1String("does not know the new-style descriptor query")))
+                notes += line.type == QtInfoMsg ? 1 : 100;
+            else if (line.type != QtDebugMsg && line.type != QtInfoMsg)
+                linkWarnings << line.text;
+        }
+        EXPECT_EQ(refusals, 1);
+        EXPECT_EQ(notes, 1);
+        EXPECT_TRUE(linkWarnings.isEmpty()) << linkWarnings.join(QLatin1Char('\n')).toStdString();
+    }
+    delete hc;
+}
 
 TEST(SimulatorWithLink, DiscoversConnectsAndStreamsWithoutLosingAPoint)
 {
