@@ -295,6 +295,7 @@ void ExtMsgController::startPasswordCheck(const ConnectionRequestMessage &reques
     const quint64 serial = pending.serial;
     const QString candidate = request.password;
     QtConcurrent::run(&m_passwordCheckPool, [this, hash, candidate, ipPort, serial]() {
+        m_passwordCheckHold.pass();
         const bool matches = PasswordsManager::verifyHashedPassword(hash, candidate);
         QMetaObject::invokeMethod(
                 this, [this, ipPort, serial, matches]() { passwordChecked(ipPort, serial, matches); },

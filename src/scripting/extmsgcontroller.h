@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/act.h"
+#include "base/holdpoint.h"
 #include "base/ipport.h"
 #include "config/qobjectconf.h"
 #include "engine/scripthost.h"
@@ -82,6 +83,9 @@ public:
     QObject *asObject() override { return this; }
     // Emits stopScript_SIG(index, stopSource): the executor stops in the controller's thread.
     void stopExternalProgram(int index, const StopActSource &stopSource) override;
+
+    // Passed by the password-check thread before each check: a test holds the checks there.
+    HoldPoint &passwordCheckHoldPoint() { return m_passwordCheckHold; }
 
     // The TCP port being listened on (0 until listening), the UDP port of the finder.
     quint16 tcpPort() const;
@@ -178,6 +182,7 @@ private:
     quint64 m_passwordCheckSerial = 0;
     // One thread for the password checks, one after the other.
     QThreadPool m_passwordCheckPool;
+    HoldPoint m_passwordCheckHold;
 
     mutable QMutex m_settingsMutex;
     QString m_passwordHash;

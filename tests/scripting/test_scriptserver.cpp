@@ -3,6 +3,7 @@
 #include "scripting/extmsgcontroller.h"
 #include "scripting/scriptframe.h"
 #include "scripting/tcpserver.h"
+#include "support/holdgate.h"
 
 #include <QElapsedTimer>
 #include <QNetworkInterface>
@@ -349,12 +350,16 @@ TEST_F(ScriptServerTest, OtherHostNeedsTheRightNonEmptyPassword)
 }
 
 // The password of another host is checked off the thread that carries every message: while a
-// row of wrong attempts waits for its checks, a local script's command is answered.
+// row of wrong attempts waits for its checks, a local script's command is answered. The second
+// check is held until the local answer has come, so the row is still waiting then however fast
+// the checks run.
 TEST_F(ScriptServerTest, RefusedAttemptsOfOtherHostsDoNotHoldUpLocalCommands)
 {
     if (!scripttest::secondLoopbackUsable())
         GTEST_SKIP() << "127.0.0.2 is not usable here";
     enableExternal(QStringLiteral("secret"));
+    std::atomic<int> checks{0};
+    testutil::HoldGate secondCheck(controller->passwordCheckHoldPoint(), [&checks] { return ++checks == 2; });
     constexpr int kAttempts = 20;
     std::vector<std::unique_ptr<RawClient>> remote;
     for (int i = 0; i < kAttempts; ++i) {
@@ -363,8 +368,8 @@ TEST_F(ScriptServerTest, RefusedAttemptsOfOtherHostsDoNotHoldUpLocalCommands)
         remote.back()->sendRequest(1, 0, QStringLiteral("externalProgram 0"), QStringLiteral("wrong"));
         remote.back()->send(QStringLiteral("getState:"));
     }
-    // The first refusal: the attempts have reached the controller, the others queue behind it.
-    ASSERT_TRUE(remote.front()->waitClosed(30000));
+    // One attempt has been checked, the others queue behind the held second check.
+    ASSERT_TRUE(secondCheck.waitHeld(30000));
 
     RawClient local;
     connectAccepted(local);
@@ -375,9 +380,10 @@ TEST_F(ScriptServerTest, RefusedAttemptsOfOtherHostsDoNotHoldUpLocalCommands)
         client->received();
         stillOpen += client->closed() ? 0 : 1;
     }
-    // Checked on the message thread, every attempt would have been refused before the local
-    // request was even read.
-    EXPECT_GE(stillOpen, kAttempts / 2);
+    // Checked on the message thread, the held check would have held the local request too.
+    EXPECT_GE(stillOpen, kAttempts - 1);
+    EXPECT_TRUE(secondCheck.isHeld());
+    secondCheck.release();
 
     for (auto &client : remote) {
         EXPECT_TRUE(client->waitClosed(30000));
