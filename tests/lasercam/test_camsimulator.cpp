@@ -100,34 +100,44 @@ TEST(CamOnSimulator, ProfileRunsToItsEndUnderThePolarTranslation)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(rig.engine->getGCodeLineNr(), lines.size() - 1);
 
-    // The published program position is the cam translation of the simulated radius and angle.
-    // The axes may still settle on their last point: the translation is asked again, and the
-    // simulated position read again, until the two agree.
-    // The directions are those the translation has just used: the last point's, which the
-    // manager takes over only when it translates.
+    // The published program position is the cam translation of the axes' reference positions,
+    // and those follow the simulated radius and angle. An axis takes a new reference position only
+    // when it moved by more than 1e-5 since the one it holds, so after the last settling steps it
+    // may hold one up to that far from where the simulated kit came to rest: where the link's last
+    // samples fell decides it, and on a busy machine they fall anywhere. The axes may still settle
+    // on their last point: the translation is asked again, and both positions read again, until
+    // they agree. The directions are those the translation has just used: the last point's,
+    // which the manager takes over only when it translates.
     CoorsTranslationManager *manager = rig.engine->getCoordTransManager();
+    DeviceDelegat *facade = rig.facade();
     const CamCoordTranslation cam(CamCoordTranslationParams(0.0, false));
     QList<double> dirs;
+    Vector6 axes;
     Vector6 at;
     Vector6 expected;
     EXPECT_TRUE(testutil::waitUntil(
             [&] {
                 QMetaObject::invokeMethod(
                         rig.engine.get(),
-                        [manager, &dirs] {
+                        [manager, facade, &dirs, &axes] {
                             manager->updateRefPositions(true);
                             dirs = manager->getAxesDirs();
+                            axes = Vector6(facade->getAxisRefPosition(0), facade->getAxisRefPosition(1), 0, 0, 0, 0);
                         },
                         Qt::BlockingQueuedConnection);
                 at = rig.simulatedPosition();
-                expected = cam.machineToProgram(at, Vector6(dirs[0], dirs[1], 0, 0, 0, 0), Vector6());
+                expected = cam.machineToProgram(axes, Vector6(dirs[0], dirs[1], 0, 0, 0, 0), Vector6());
                 QMutexLocker l(&lock);
                 return published.contains(0) && published.contains(1)
-                       && std::fabs(published[0] - expected.value(0)) < 1e-6
-                       && std::fabs(published[1] - expected.value(1)) < 1e-6;
+                       && std::fabs(published[0] - expected.value(0)) < 1e-9
+                       && std::fabs(published[1] - expected.value(1)) < 1e-9
+                       && std::fabs(axes.value(0) - at.value(0)) <= 1e-5
+                       && std::fabs(axes.value(1) - at.value(1)) <= 1e-5;
             },
             60000))
-            << at.value(0) << ", " << at.value(1);
+            << "simulated " << at.value(0) << ", " << at.value(1) << "; axes " << axes.value(0) << ", " << axes.value(1)
+            << "; published " << published.value(0) << ", " << published.value(1) << "; expected " << expected.value(0)
+            << ", " << expected.value(1);
 
     // Before another file the identity comes back.
     Q_EMIT rig.engine->resetCoordTrans_SIG(0);
