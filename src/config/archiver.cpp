@@ -68,6 +68,7 @@ void Archiver::pack(const QString &source, const QString &archive)
         const QByteArray header = putNumberInByteArray(index.size());
         FilesManager::remove(part); // left by an interrupted pack
         FilesManager::appendDataToFile(part, header + index);
+        partWrittenHoldPoint().pass();
         FilesManager::appendDataToFile(part, data);
         FilesManager::rename(part, target.fileName());
     } catch (const TextException &e) {
@@ -77,6 +78,12 @@ void Archiver::pack(const QString &source, const QString &archive)
         }
         throw TextException::chained(KESTRIN_SIG, spacedArrow, e);
     }
+}
+
+HoldPoint &Archiver::partWrittenHoldPoint()
+{
+    static HoldPoint point;
+    return point;
 }
 
 QByteArray Archiver::putFilesInByteArray(const QString &source)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/holdpoint.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QString>
@@ -16,6 +18,9 @@ public:
     // its folder is created when missing. Hidden and system entries are not archived. The archive
     // is written under FilesManager::partPath and takes its name only when complete.
     static void pack(const QString &source, const QString &archive);
+    // Passed by pack once the part file holds the header and the index, before the files' data
+    // follows: a test stops a pack there, in the middle of writing the archive.
+    static HoldPoint &partWrittenHoldPoint();
     // Recreates the archived tree inside the destination folder, under newName when it is not
     // empty. Every name taken from the archive (and newName) must be one plain path component;
     // anything else is refused, so nothing is ever written outside the destination.

@@ -151,8 +151,16 @@ void FilesManager::copyDir(const QString &source, const QString &destination)
         } else if (!QFile::copy(entry.filePath(), target)) {
             throw TextException(QStringLiteral("Can't copy ") + entry.filePath() + QStringLiteral(" to ")
                                 + QFileInfo(target).absoluteFilePath());
+        } else {
+            copiedFileHoldPoint().pass();
         }
     }
+}
+
+HoldPoint &FilesManager::copiedFileHoldPoint()
+{
+    static HoldPoint point;
+    return point;
 }
 
 QString FilesManager::getUniqueDir(const QString &parent, const QString &name)

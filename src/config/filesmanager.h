@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/holdpoint.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,8 @@ public:
     static void rename(const QString &path, const QString &newName);
     // Copies a folder tree; an existing target file stops the copy.
     static void copyDir(const QString &source, const QString &destination);
+    // Passed by a copy after each file it copied: a test stops a copy part way there.
+    static HoldPoint &copiedFileHoldPoint();
     // The first of parent/name, parent/name_1, parent/name_2, ... that does not exist as a folder.
     static QString getUniqueDir(const QString &parent, const QString &name);
 

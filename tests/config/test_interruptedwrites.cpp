@@ -1,8 +1,9 @@
 // A kill in the middle of a profile copy or a backup: this program started again as a child that
-// copies a profile (or makes a backup) and is killed at moments spread over the operation. After
-// every kill the profiles folder holds no folder under the new name or a complete one, the backup
-// folder no archive that fails its check; what a kill left is hidden and goes at the next start
-// (or the next backup). Also the thinning of a backup folder that holds a cut-short archive.
+// copies a profile (or makes a backup) and is killed at moments spread over the operation, and
+// once while it is held in the middle of its writing. After every kill the profiles folder holds
+// no folder under the new name or a complete one, the backup folder no archive that fails its
+// check; what a kill left is hidden and goes at the next start (or the next backup). Also the
+// thinning of a backup folder that holds a cut-short archive.
 #include "config/archiver.h"
 #include "config/backupmanager.h"
 #include "config/datapaths.h"
@@ -10,6 +11,7 @@
 #include "config/profileoperations.h"
 #include "config/textexception.h"
 #include "filetestutil.h"
+#include "support/holdgate.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSemaphore>
 #include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -73,8 +76,35 @@ int interruptedBackupChild()
     return 0;
 }
 
+// The same operations, held in the middle of their writing until they are killed: the profile
+// copy after its first file, the backup once its archive's part file holds the index. The child
+// says "held" there; it gives up after the longest hold a test allows.
+void holdUntilKilled(HoldPoint &point)
+{
+    point.set([] {
+        std::printf("held\n");
+        std::fflush(stdout);
+        QSemaphore never;
+        never.tryAcquire(1, testutil::HoldGate::kMaxHoldMs);
+    });
+}
+
+int heldCopyChild()
+{
+    holdUntilKilled(FilesManager::copiedFileHoldPoint());
+    return interruptedCopyChild();
+}
+
+int heldBackupChild()
+{
+    holdUntilKilled(Archiver::partWrittenHoldPoint());
+    return interruptedBackupChild();
+}
+
 const bool kChildrenRegistered = testutil::registerChildWork("interrupted-profile-copy", interruptedCopyChild)
-                                 && testutil::registerChildWork("interrupted-backup", interruptedBackupChild);
+                                 && testutil::registerChildWork("interrupted-backup", interruptedBackupChild)
+                                 && testutil::registerChildWork("held-profile-copy", heldCopyChild)
+                                 && testutil::registerChildWork("held-backup", heldBackupChild);
 
 // Starts the child, waits until it announces its start, lets it run for the delay (none: it
 // runs to its end) and kills it. Returns how long the operation ran: from its start to its own
@@ -111,18 +141,42 @@ qint64 runChild(const char *name, int killAfterMs)
     return ran >= 0 ? ran : running.elapsed();
 }
 
-// Kills are spread evenly over the operation's length, twelve at least. On a busy machine the
-// child's pace differs from the measured one and every kill may miss the moments that leave
-// something behind; further rounds then fall between the earlier moments, until one hits.
-constexpr int kMinKills = 12;
-constexpr int kMaxKills = 60;
+// Starts the child, waits until it says it is held in the middle of its writing and kills it
+// there. False when it never got there.
+bool killHeldChild(const char *name)
+{
+    QProcess child;
+    child.setEnvironment(testutil::childEnvironment(name));
+    child.start(testutil::childProgram(), QStringList());
+    bool held = false;
+    if (child.waitForStarted(30000)) {
+        QByteArray out;
+        while (!(held = out.contains("held\n")) && child.waitForReadyRead(120000))
+            out += child.readAllStandardOutput();
+    }
+    child.kill(); // SIGKILL: nothing of the child runs after it
+    EXPECT_TRUE(child.waitForFinished(120000));
+    if (!held)
+        ADD_FAILURE() << "the child " << name << " was not held: " << child.readAllStandardError().constData();
+    return held;
+}
+
+// Kills at moments spread evenly over the operation's length: whatever each one hits must leave
+// nothing behind that reads as whole. (Where the child's pace on a busy machine puts them is
+// open; the kill in the middle of the writing is made sure of by killHeldChild.)
+constexpr int kKills = 12;
 
 int killMoment(qint64 whole, int i)
 {
-    const int step = i % kMinKills;
-    const int round = i / kMinKills;
-    const double fraction = (step + round / double(kMaxKills / kMinKills)) / (kMinKills - 1);
-    return int(double(whole) * std::min(fraction, 1.0));
+    return int(double(whole) * double(i) / (kKills - 1));
+}
+
+// Backups are named by the second: one per second at most.
+void waitForTheNextSecond()
+{
+    const qint64 now = QDateTime::currentDateTime().toSecsSinceEpoch();
+    while (QDateTime::currentDateTime().toSecsSinceEpoch() == now)
+        QThread::msleep(20);
 }
 
 class InterruptedWritesTest : public ::testing::Test
@@ -150,10 +204,7 @@ TEST_F(InterruptedWritesTest, AKilledProfileCopyLeavesNoFolderOrAWholeOne)
     profileops::deleteProfile(kCopyName);
 
     const QString copy = QDir(profilesDir()).filePath(kCopyName);
-    int cutShort = 0;
-    for (int i = 0; i < kMinKills || (cutShort == 0 && i < kMaxKills); ++i) {
-        SCOPED_TRACE(i);
-        runChild("interrupted-profile-copy", killMoment(whole, i));
+    const auto expectNothingOrAWholeCopy = [&] {
         // Under the new name: nothing, or the whole profile.
         if (QFileInfo::exists(copy)) {
             EXPECT_EQ(filetest::listTree(copy), sourceTree);
@@ -164,14 +215,21 @@ TEST_F(InterruptedWritesTest, AKilledProfileCopyLeavesNoFolderOrAWholeOne)
         }
         // What the kill left is hidden, and the start's clean-up takes it away.
         const QStringList left = profileops::removeInterruptedLeftovers();
-        cutShort += left.isEmpty() ? 0 : 1;
         EXPECT_TRUE(left.isEmpty() || left == QStringList{QStringLiteral(".Mill_copy.part")})
                 << left.join(' ').toStdString();
         EXPECT_EQ(QDir(profilesDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{kSourceProfile});
+        return left;
+    };
+    for (int i = 0; i < kKills; ++i) {
+        SCOPED_TRACE(i);
+        runChild("interrupted-profile-copy", killMoment(whole, i));
+        expectNothingOrAWholeCopy();
     }
-    // Some kills hit the copy part way: the test saw what it is about.
-    EXPECT_GT(cutShort, 0);
+    // Killed part way through the copy, after its first file: the part folder is what it left.
+    ASSERT_TRUE(killHeldChild("held-profile-copy"));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(expectNothingOrAWholeCopy(), QStringList{QStringLiteral(".Mill_copy.part")});
 
     // A copy after the kills is whole.
     profileops::copyProfile(kSourceProfile, kCopyName);
@@ -184,27 +242,31 @@ TEST_F(InterruptedWritesTest, AKilledBackupLeavesNoArchiveThatFailsItsCheck)
     const qint64 whole = runChild("interrupted-backup", -1);
     ASSERT_EQ(BackupManager::getBackupDates().size(), 1);
 
-    int cutShort = 0;
-    for (int i = 0; i < kMinKills || (cutShort == 0 && i < kMaxKills); ++i) {
-        SCOPED_TRACE(i);
-        // Backups are named by the second: one per second at most.
-        const QDateTime before = QDateTime::currentDateTime();
-        while (QDateTime::currentDateTime().toSecsSinceEpoch() == before.toSecsSinceEpoch())
-            QThread::msleep(20);
-        runChild("interrupted-backup", killMoment(whole, i));
+    const auto expectEveryArchiveChecks = [] {
         for (const QDateTime &when : BackupManager::getBackupDates()) {
             EXPECT_TRUE(Archiver::checkArchive(BackupManager::getBackupPath(when)))
                     << qPrintable(BackupManager::getBackupPath(when));
         }
-        const QStringList hidden = QDir(backupDir())
-                                           .entryList(QDir::Files | QDir::Hidden | QDir::System)
-                                           .filter(QStringLiteral(".part"));
-        cutShort += hidden.isEmpty() ? 0 : 1;
+    };
+    const auto hiddenParts = [] {
+        return QDir(backupDir()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QStringLiteral(".part"));
+    };
+    for (int i = 0; i < kKills; ++i) {
+        SCOPED_TRACE(i);
+        waitForTheNextSecond();
+        runChild("interrupted-backup", killMoment(whole, i));
+        expectEveryArchiveChecks();
     }
-    EXPECT_GT(cutShort, 0);
+    // Killed in the middle of writing the archive: only its hidden part file is left.
+    const QList<QDateTime> beforeHeld = BackupManager::getBackupDates();
+    waitForTheNextSecond();
+    ASSERT_TRUE(killHeldChild("held-backup"));
+    EXPECT_EQ(hiddenParts().size(), 1) << hiddenParts().join(' ').toStdString();
+    EXPECT_EQ(BackupManager::getBackupDates(), beforeHeld);
+    expectEveryArchiveChecks();
 
     // The next backup takes the leftovers away; every archive restores.
-    QThread::msleep(1100);
+    waitForTheNextSecond();
     BackupManager::makeBackup();
     EXPECT_TRUE(QDir(backupDir())
                         .entryList(QDir::Files | QDir::Hidden | QDir::System)
