@@ -190,7 +190,7 @@ public:
         Q_EMIT f->configurationFinished_SIG();
         // The model takes the settings in its own thread.
         return testutil::waitUntil(
-                [f] { return f->getEStopIOSignal().isAssigned() && f->getAxisVelocityLimit(2) == 8.0; }, 5000);
+                [f] { return f->getEStopIOSignal().isAssigned() && f->getAxisVelocityLimit(2) == 8.0; });
     }
 
     // Binds the torch-height up and down inputs (digital inputs 6 and 7 of the simulated IP
@@ -210,15 +210,13 @@ public:
         // then has its input and reads no torch.
         Q_EMIT f->setIOSignal_SIG(IOSignalDescriptor(iofnThcTorchOnDig, 0, thc->getDescriptor()), input(3), false);
         // The model holds them in its own thread; the facade reads them under its lock.
-        return testutil::waitUntil(
-                [f, thc] {
-                    for (IOFunctionId function : {iofnThcUp, iofnThcDown, iofnThcTorchOnDig}) {
-                        if (!f->getIOSignal(IOSignalDescriptor(function, 0, thc->getDescriptor())).isAssigned())
-                            return false;
-                    }
-                    return true;
-                },
-                5000);
+        return testutil::waitUntil([f, thc] {
+            for (IOFunctionId function : {iofnThcUp, iofnThcDown, iofnThcTorchOnDig}) {
+                if (!f->getIOSignal(IOSignalDescriptor(function, 0, thc->getDescriptor())).isAssigned())
+                    return false;
+            }
+            return true;
+        });
     }
 
     // The enable request of a script; its result code (-1 when none came).
@@ -226,7 +224,7 @@ public:
     {
         const int before = rec.enableResults.size();
         Q_EMIT engine->setZerbinEnable_SIG(true);
-        if (!testutil::waitUntil([&] { return rec.enableResults.size() > before; }, 15000))
+        if (!testutil::waitUntil([&] { return rec.enableResults.size() > before; }))
             return -1;
         return rec.enableResults.last();
     }

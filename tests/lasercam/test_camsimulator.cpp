@@ -57,7 +57,7 @@ TEST(CamOnSimulator, ProfileRunsToItsEndUnderThePolarTranslation)
     const int loadedBefore = rig.rec.loadedFiles.size();
     Q_EMIT rig.engine->loadGCodeFile_SIG(path);
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.loadedFiles.size() > loadedBefore; }, 20000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return settingsAsked == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return settingsAsked == 1; }));
 
     // The dialog's confirmation: small passes, the wheel radius from the spindle tool (none: 0).
     auto tree = std::make_unique<ConfigList>(QStringLiteral("interpreter"));
@@ -84,7 +84,7 @@ TEST(CamOnSimulator, ProfileRunsToItsEndUnderThePolarTranslation)
             << " warnings: " << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("0:G1 X"))) << lines.first().toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("%1:M30").arg(lines.size() - 1));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !kinds.isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !kinds.isEmpty(); }));
     EXPECT_EQ(kinds.last(), int(COORDTRANS_CAM));
     EXPECT_EQ(rig.engine->getCoordTransManager()->getType(), COORDTRANS_CAM);
 
@@ -141,5 +141,5 @@ TEST(CamOnSimulator, ProfileRunsToItsEndUnderThePolarTranslation)
 
     // Before another file the identity comes back.
     Q_EMIT rig.engine->resetCoordTrans_SIG(0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return kinds.last() == int(COORDTRANS_CARTH); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return kinds.last() == int(COORDTRANS_CARTH); }));
 }

@@ -451,7 +451,7 @@ TEST(OperatorFiles, OpenLoadsAProgramIntoTheEngine)
     QObject::connect(
             r.rig.engine.get(), &Engine::stopLoadingGCode_SIG, &counter, [&] { ++stops; }, Qt::QueuedConnection);
     Q_EMIT dialogs.last()->stopLoadingGCode_SIG(StopActSource());
-    EXPECT_TRUE(testutil::waitUntil([&] { return stops == 1; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return stops == 1; }));
     dialogs.last()->close();
 }
 
@@ -520,7 +520,7 @@ TEST(OperatorLanguage, GermanSwitchesTheMenusAtOnceAndComesBackAtTheNextStart)
         EXPECT_EQ(german->text(), QStringLiteral("Deutsch"));
         german->trigger();
         // The windows retranslate on the language change the application posts them.
-        EXPECT_TRUE(testutil::waitUntil([&] { return menuTitles(w).first() == QLatin1String("Datei"); }, 5000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return menuTitles(w).first() == QLatin1String("Datei"); }));
         EXPECT_EQ(menuTitles(w), (QStringList{"Datei", "Konfiguration", "Makro", "Diagnose", "Sprache", "Hilfe"}));
         EXPECT_EQ(w.action(QStringLiteral("actionLoad_G_Code"))->text(), QString::fromUtf8("Öffnen"));
         EXPECT_TRUE(german->isChecked());
@@ -530,7 +530,7 @@ TEST(OperatorLanguage, GermanSwitchesTheMenusAtOnceAndComesBackAtTheNextStart)
     EXPECT_EQ(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("de"));
     // The next window comes up in German.
     MainWindow again(nullptr, r.rig.engine.get());
-    EXPECT_TRUE(testutil::waitUntil([&] { return menuTitles(again).first() == QLatin1String("Datei"); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return menuTitles(again).first() == QLatin1String("Datei"); }));
     // Leave English for what follows.
     QSettings().remove(QStringLiteral("language"));
 }
@@ -1000,7 +1000,7 @@ TEST(OperatorDarkMode, PaletteAndStyleSheetFollowTheEngine)
     const QPalette before = QApplication::palette();
     const QString sheetBefore = qApp->styleSheet();
     Q_EMIT r.rig.engine->setForceDarkMode_SIG(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.engine->isDarkMode(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.engine->isDarkMode(); }));
     w.forceDarkModeChanged_SLOT(true);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(45, 45, 45));
     EXPECT_EQ(QApplication::palette().color(QPalette::Disabled, QPalette::Text), QColor(127, 127, 127));
@@ -1008,7 +1008,7 @@ TEST(OperatorDarkMode, PaletteAndStyleSheetFollowTheEngine)
     EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QToolTip"))) << qPrintable(qApp->styleSheet());
     EXPECT_EQ(w.screenProperty(QStringLiteral("darkTheme")), QVariant(true));
     Q_EMIT r.rig.engine->setForceDarkMode_SIG(false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !r.rig.engine->isDarkMode(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !r.rig.engine->isDarkMode(); }));
     w.forceDarkModeChanged_SLOT(false);
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
     EXPECT_NE(QApplication::palette().color(QPalette::Window), QColor(45, 45, 45));
@@ -1193,7 +1193,7 @@ TEST(ModuleUploadEntry, StartShowsTheProgressDialogOnce)
     w.modFmwUploadStarted_SLOT(io, 106);
     EXPECT_EQ(w.findChildren<ModFmwUploadDialog *>().size(), 1);
     Q_EMIT r.rig.engine->getDeviceDelegat()->modUploadFinished_SIG(io, 105);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !d->isVisible(); }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1236,7 +1236,7 @@ TEST(AngularAxisDisplay, ToolTableOfTheWindowShowsDegrees)
     ASSERT_TRUE(rig.configureMachine());
     DeviceDelegat *facade = rig.facade();
     Q_EMIT facade->setAxisType_SIG(0, axAngular);
-    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisType(0) == axAngular; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisType(0) == axAngular; }));
     Params *params = rig.engine->getParams();
     ASSERT_TRUE(params->setToolAxisOffset(0, 4, M_PI / 2));
     ASSERT_TRUE(params->setToolAxisOffset(1, 4, M_PI / 2));
@@ -1251,7 +1251,7 @@ TEST(AngularAxisDisplay, ToolTableOfTheWindowShowsDegrees)
 
     // Back to linear: the next table shows the stored value as it is.
     Q_EMIT facade->setAxisType_SIG(0, axLinear);
-    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisType(0) == axLinear; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisType(0) == axLinear; }));
     ToolsTableDialog again(nullptr, rig.engine.get());
     EXPECT_EQ(again.table()->item(4, ToolsTableDialog::ColX)->text(), QString::number(M_PI / 2, 'f', 4));
 }
@@ -1265,7 +1265,7 @@ TEST(AngularAxisDisplay, ConversionsEndWithTheEngine)
     ASSERT_TRUE(rig.connect());
     DeviceDelegat *facade = rig.facade();
     Q_EMIT facade->setAxisType_SIG(0, axAngular);
-    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisType(0) == axAngular; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisType(0) == axAngular; }));
     EXPECT_DOUBLE_EQ(axisRadToDeg(0, M_PI), 180.0);
     EXPECT_DOUBLE_EQ(axisDegToRad(0, 90.0), M_PI / 2);
     EXPECT_EQ(axisRadToDeg(1, M_PI), M_PI); // Y stays linear
