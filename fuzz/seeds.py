@@ -416,10 +416,10 @@ def stored_picture(picture):
     return base64.b64encode(struct.pack(">i", 1) + picture).decode()
 
 
-def stored_icon(picture, file_name=""):
+def stored_icon(picture, file_name="", mode=0):
     """A button's "icon": Qt's data stream of an icon of one picture, or of one naming a file."""
     entry = struct.pack(">i", 1 if picture else 0) + picture
-    entry += qt_string(file_name) + struct.pack(">iiII", 16, 16, 0, 0)
+    entry += qt_string(file_name) + struct.pack(">iiII", 16, 16, mode, 0)
     return base64.b64encode(qt_string("QPixmapIconEngine") + struct.pack(">i", 1) + entry).decode()
 
 
@@ -435,7 +435,8 @@ def huge_png_header(width, height):
 def screen_picture_seeds():
     # Stored pictures whose size is read before they are decoded: a label and a button whose
     # pictures announce 16000 x 16000 pixels, a picture cut short, an icon entry that names a
-    # file instead of holding its picture, a drawing of a huge size, and a small picture that fits.
+    # file instead of holding its picture, one of a mode no icon has, a drawing of a huge size, and
+    # a small picture that fits.
     huge = huge_png_header(16000, 16000)
     small = png_file(2, 2, 2, [bytes([255, 0, 0, 0, 255, 0])] * 2)
     write("screen_file", "picture_past_limit", compact({
@@ -449,6 +450,9 @@ def screen_picture_seeds():
     write("screen_file", "picture_cut_short", compact({
         "typeStr": "Vertical Layout", "id": "root",
         "children": [{"typeStr": "Label", "id": "cut", "pixmap": stored_picture(small[:-20])}]}))
+    write("screen_file", "icon_mode_out_of_range", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "PushButton", "id": "p", "icon": stored_icon(small, "", 12)}]}))
     write("screen_file", "icon_names_a_file", compact({
         "typeStr": "Vertical Layout", "id": "root",
         "children": [{"typeStr": "ToolButton", "id": "t", "icon": stored_icon(b"", "/nonexistent/icon.png")}]}))

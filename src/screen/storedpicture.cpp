@@ -150,6 +150,10 @@ Status checkIcon(const QByteArray &bytes, qint64 &local)
         // An entry without its picture is read from the file it names.
         if (marker == 0 && !fileName.isEmpty())
             return Status::Damaged;
+        // An entry of a mode or state that no icon has is never found when the icon is painted,
+        // and Qt's icon then asks itself again and again for a picture until the stack runs out.
+        if (mode > QIcon::Selected || state > QIcon::Off)
+            return Status::Damaged;
     }
     return in.status() == QDataStream::Ok ? Status::Ok : Status::Damaged;
 }

@@ -30,7 +30,8 @@ enum class Status {
 // Decodes a label's stored pixmap; owner names the widget for the refusals of a screen's build.
 Status readPixmap(const QString &text, QPixmap &pixmap, const QString &owner);
 // Decodes a button's stored icon, every picture of it checked first; an icon entry that names a
-// file instead of holding its picture is not read from that file (Damaged).
+// file instead of holding its picture is not read from that file, and one of a mode or state that
+// icons do not have is not read either (Damaged).
 Status readIcon(const QString &text, QIcon &icon, const QString &owner);
 
 // One screen's build: while it lives, the pictures decoded share kMaxScreenPixels, and the

@@ -19,6 +19,7 @@
 #include "screen/toolbutton.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetbase.h"
+#include "screen/widgetfactory.h"
 #include "support/testutil.h"
 
 #include <QAbstractSlider>
@@ -64,13 +65,13 @@ QString storedPixmap(const QByteArray &picture)
 
 // A button's stored "icon" as Qt's data stream writes an icon of pictures: one entry, holding
 // the picture or, without one, naming a file.
-QString storedIcon(const QByteArray &picture, const QString &fileName = QString())
+QString storedIcon(const QByteArray &picture, const QString &fileName = QString(), quint32 mode = QIcon::Normal)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << QStringLiteral("QPixmapIconEngine") << qint32(1) << qint32(picture.isEmpty() ? 0 : 1);
     out.writeRawData(picture.constData(), picture.size());
-    out << fileName << QSize(16, 16) << quint32(QIcon::Normal) << quint32(QIcon::Off);
+    out << fileName << QSize(16, 16) << mode << quint32(QIcon::Off);
     return QString::fromLatin1(bytes.toBase64());
 }
 
@@ -469,7 +470,8 @@ TEST_F(ScreenFilesTest, AScreenAtTheWidgetLimitBuildsAndOnePastItIsNeitherBuiltN
 // the pictures of a screen share one limit, and every picture that is refused or does not decode
 // is not shown but saved again exactly as it was stored. A button's icon that names a file
 // instead of holding its picture does not make the screen read that file (here a pipe, which
-// would keep the start waiting).
+// would keep the start waiting), and one whose picture has a mode no icon has (Qt's icon looked
+// for its picture until the stack ran out when the button was painted) is not read either.
 TEST_F(ScreenFilesTest, PicturesPastTheLimitAreNotDecodedAndSavedAsTheyWereStored)
 {
     const QString huge = storedPixmap(testutil::blackPng(16000, 16000));
@@ -481,6 +483,7 @@ TEST_F(ScreenFilesTest, PicturesPastTheLimitAreNotDecodedAndSavedAsTheyWereStore
     const QString fifo = root.filePath(QStringLiteral("icon.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString iconOfFile = storedIcon(QByteArray(), fifo);
+    const QString iconOfNoMode = storedIcon(testutil::blackPng(2, 2), QString(), 12);
     const QJsonArray widgets{
             QJsonObject{{"typeStr", "Label"}, {"id", "huge"}, {"text", "h"}, {"pixmap", huge}},
             QJsonObject{{"typeStr", "ToolButton"}, {"id", "hugeIcon"}, {"icon", hugeIcon}},
@@ -562,6 +565,15 @@ TEST_F(ScreenFilesTest, PicturesPastTheLimitAreNotDecodedAndSavedAsTheyWereStore
     alone.fromJson(QJsonObject{{"typeStr", "Label"}, {"id", "alone"}, {"pixmap", damaged}});
     EXPECT_TRUE(!alone.shownPixmap() || alone.shownPixmap()->isNull());
     EXPECT_EQ(alone.toJson().value("pixmap").toString(), damaged);
+    std::unique_ptr<QWidget> noMode(WidgetFactory().createWidget(
+            QStringLiteral("PushButton"), nullptr,
+            QJsonObject{{"typeStr", "PushButton"}, {"id", "noMode"}, {"icon", iconOfNoMode}}));
+    auto *noModeButton = dynamic_cast<QAbstractButton *>(noMode.get());
+    ASSERT_NE(noModeButton, nullptr);
+    EXPECT_TRUE(noModeButton->icon().isNull());
+    // What painting the button asks of its icon.
+    EXPECT_TRUE(noModeButton->icon().pixmap(QSize(16, 16)).isNull());
+    EXPECT_EQ(dynamic_cast<WidgetBase *>(noMode.get())->toJson().value("icon").toString(), iconOfNoMode);
 }
 
 // The style sheets of a set-up together are bounded (the report's twelve files of 15 MB each, every
