@@ -373,6 +373,31 @@ def screen_file_seeds():
                      {"typeStr": "ProgressBar", "id": "p1", "minimum": -2147483648, "maximum": 2147483647,
                       "value": 5},
                      {"typeStr": "ToolButtonWithProgress", "id": "t1", "minimum": 2147483647}]}))
+    # Wrapping dials whose range is empty (a turn past an end is taken modulo the range), inverted
+    # or at the ends of int, with values outside them; and the same ranges on every ranged type.
+    write("screen_file", "wrapping_dials", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "Dial", "id": "d1", "wrapping": True, "minimum": 5, "maximum": 5, "value": 7},
+                     {"typeStr": "Dial", "id": "d2", "wrapping": True, "minimum": 0, "maximum": 0, "value": 1},
+                     {"typeStr": "Dial", "id": "d3", "wrapping": True, "minimum": 10, "maximum": 5, "value": -7},
+                     {"typeStr": "Dial", "id": "d4", "wrapping": True, "minimum": -2147483648,
+                      "maximum": 2147483647, "value": 2147483647, "single step": 2147483647,
+                      "page step": -2147483648, "notches visible": True},
+                     {"typeStr": "Dial", "id": "d5", "wrapping": True, "minimum": 0, "maximum": 1,
+                      "value": -1e308, "notch target": 1e308, "inverted appearance": True}]}))
+    ranges = [("empty", 5, 5, 7), ("inverted", 10, -10, 3), ("ints", -2147483648, 2147483647, -2147483648),
+              ("huge", -1e308, 1e308, 1e308)]
+    for kind in ("Dial", "HorizontalSlider", "VerticalSlider", "ProgressBar", "ToolButtonWithProgress",
+                 "AnalogIOControl"):
+        children = []
+        for name, low, high, value in ranges:
+            child = {"typeStr": kind, "id": name, "minimum": low, "maximum": high, "value": value,
+                     "single step": high, "page step": low}
+            if kind == "Dial":
+                child["wrapping"] = True
+            children.append(child)
+        write("screen_file", "ranges_" + kind, compact({
+            "typeStr": "Vertical Layout", "id": "root", "children": children}))
     write("screen_file", "grid_spans", compact({
         "typeStr": "Grid Layout", "id": "root",
         "children": [{"typeStr": "Label", "id": "a", "row": 999, "col": 999, "rowSpan": 999, "colSpan": 999},
@@ -421,6 +446,16 @@ def style_sheet_seeds():
         b'QProgressBar::chunk { width: 1px; margin: 0.5px; }\n'
         b'[id="w0"] { font-size: 400px; font-family: "DejaVu Sans"; }\n'))
     write("style_sheet", "broken", b'QLabel { color: #12; border: ; } } { QWidget[ { font: ; \n/* unclosed')
+    # Colours out of range (an invalid colour), and Qt properties a sheet sets past the screen's
+    # setters: a wrapping dial with an empty range, a slider and a progress bar at the ends of int.
+    write("style_sheet", "colours_out_of_range", (
+        b'QLabel[type="segment_G0"] { color: rgba(510, 0, 0, 128); }\n'
+        b'QLabel[type="path_view_background"] { color: hsv(400, 300, 300); }\n'
+        b'QLabel[type="axis_X"] { color: rgb(-1, 256, 1e9); }\n'))
+    write("style_sheet", "range_properties", (
+        b'QDial { qproperty-wrapping: true; qproperty-minimum: 5; qproperty-maximum: 5; qproperty-value: 7; }\n'
+        b'QSlider { qproperty-minimum: -2147483648; qproperty-maximum: 0; qproperty-singleStep: -2147483648; }\n'
+        b'QProgressBar { qproperty-minimum: 2147483647; qproperty-maximum: -2147483648; qproperty-value: 3; }\n'))
 
 
 if __name__ == "__main__":

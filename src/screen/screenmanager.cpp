@@ -118,6 +118,8 @@ bool ScreenManager::isDefaultScreenName(const QString &name)
 QString ScreenManager::screenName() const
 {
     QString name = engine ? engine->getScreenName() : QString();
+    if (!fallbackScreen.isEmpty())
+        name = fallbackScreen;
     if (name.isEmpty())
         name = currentScreenName();
     // A configured name that is no plain folder name is never used as a path.
@@ -190,6 +192,8 @@ void ScreenManager::screenChanged_SLOT(QString name)
         return;
     }
     deferredScreen.clear();
+    // The engine's own announcement: its name holds again.
+    fallbackScreen.clear();
     setCurrentScreenName(name);
     executeScreen(false);
 }
@@ -315,6 +319,7 @@ void ScreenManager::createEmptyRoot()
     fresh->initJson();
     replaceRoot(fresh);
     rootFromFile = false;
+    rootScreen = screenName();
     mainLayoutType = FreeLayoutKind;
 }
 
@@ -328,10 +333,16 @@ void ScreenManager::replaceRoot(BoxLayout *newRoot)
 void ScreenManager::fallBackToDefaultScreen()
 {
     if (screenName() != defaultName()) {
-        if (engine)
+        // The default screen is set up right after this set-up, not when the engine next
+        // announces its screen: at the start that is only once the controller selection has
+        // closed, and the operator would have no screen (no E-stop) until then.
+        if (engine) {
+            fallbackScreen = defaultName();
             Q_EMIT setScreenRequest_SIG(defaultName());
-        else
-            QMetaObject::invokeMethod(this, "screenChanged_SLOT", Qt::QueuedConnection, Q_ARG(QString, defaultName()));
+        } else {
+            setCurrentScreenName(defaultName());
+        }
+        pendingSetUp = true;
         return;
     }
     loadedScreenPath = screenGuiPRth(defaultName());
@@ -433,6 +444,7 @@ bool ScreenManager::loadScreen(const QJsonDocument &doc)
     }
     replaceRoot(layout);
     rootFromFile = true;
+    rootScreen = screenName();
     applyPropertiesToRoot();
     mainLayoutType = layout->layoutType();
     layout->setEditMode(false);

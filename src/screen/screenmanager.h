@@ -43,6 +43,9 @@ public:
     // The screen shown: while the screen is edited, the one being edited (another screen
     // announced meanwhile waits for the end of editing), else screenName().
     QString shownScreenName() const;
+    // The screen whose widgets are on display (empty before the first set-up that built one): a
+    // screen that did not build leaves the one that was shown.
+    QString screenOnDisplay() const { return rootScreen; }
 
     void openGuiMode();
     bool closeGuiMode(bool force);
@@ -134,6 +137,10 @@ private:
     // The screen edit mode was opened on, and a screen announced while it is edited.
     QString editedScreen;
     QString deferredScreen;
+    // The default screen, set up in place of a screen that did not load, until the engine (asked
+    // to take it) announces a screen again.
+    QString fallbackScreen;
+    QString rootScreen;
     QPointer<QWidget> mainWindow;
     QString styleSheet;
     QMap<QByteArray, QVariant> properties;
