@@ -37,6 +37,8 @@ public:
                     continue;
                 texts << box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|')
                                  + box->informativeText();
+                if (!pictures.isEmpty())
+                    box->grab().save(testutil::artefactPath(pictures.takeFirst()));
                 QAbstractButton *button = box->button(m_question);
                 if (!button)
                     button = box->button(QMessageBox::Ok);
@@ -49,6 +51,8 @@ public:
         m_timer.start();
     }
     QStringList texts;
+    // File names of pictures of the next boxes, in order.
+    QStringList pictures;
 
 private:
     QMessageBox::StandardButton m_question;
@@ -465,4 +469,59 @@ TEST(EditorBytes, AFailedSaveOfTheScriptEditorSaysSaveWithThePathAndTheReason)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+// The G-code editor's own boxes, as the operator meets them from File > Edit: the refusal of a
+// file that is no text names the file and the reason, the question before a save that changes
+// untouched bytes names the file and the changes, and Save writes only after it. Pictures of the
+// boxes are kept as artefacts.
+TEST(EditorBytes, TheGCodeEditorsOwnBoxesNameTheFileAndTheReason)
+{
+    testutil::TempDataRoot root;
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("part.ngc"));
+    ASSERT_TRUE(testutil::writeFile(good, "G1 X1\r\nM30\r\n"));
+    const QString hostile = dir.filePath(QStringLiteral("hostile.ngc"));
+    ASSERT_TRUE(testutil::writeFile(hostile, QByteArray("G0 X1\nG1 X2 F100\n\0\0hidden after nul\nG1 X3\nM30\n", 45)));
+    GCodeEditWindow window;
+    window.show();
+    window.openGCodeFile_SLOT(good);
+    {
+        EditorBytesBoxes boxes;
+        boxes.pictures << QStringLiteral("gcode-editor-refusal.png");
+        window.openGCodeFile_SLOT(hostile);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Open file|Can't open file: '%1'|%2")
+                                                   .arg(QDir::toNativeSeparators(hostile), nulReason(3))});
+    }
+    EXPECT_EQ(window.filePath(), good);
+    typeAtEnd(window.editor(), QStringLiteral("(end)"));
+    {
+        EditorBytesBoxes cancel(QMessageBox::Cancel);
+        cancel.pictures << QStringLiteral("gcode-editor-save-question.png");
+        EXPECT_FALSE(window.saveFile_SLOT());
+        EXPECT_EQ(cancel.texts, QStringList{QStringLiteral("Save file|'%1' was read with characters that a save "
+                                                           "writes differently: line ends CR LF or CR are written as "
+                                                           "LF.|Save it anyway?")
+                                                    .arg(QDir::toNativeSeparators(good))});
+    }
+    EXPECT_EQ(testutil::readFile(good), QByteArray("G1 X1\r\nM30\r\n"));
+    {
+        EditorBytesBoxes save(QMessageBox::Save);
+        EXPECT_TRUE(window.saveFile_SLOT());
+        EXPECT_EQ(save.texts.size(), 1);
+    }
+    EXPECT_EQ(testutil::readFile(good), QByteArray("G1 X1\nM30\n(end)"));
+    window.askSavePath = [&](const QString &) {
+        return dir.filePath(QStringLiteral("gone/part.ngc"));
+    };
+    {
+        EditorBytesBoxes boxes;
+        boxes.pictures << QStringLiteral("gcode-editor-save-failed.png");
+        EXPECT_FALSE(window.saveFile_SLOT(true));
+        const QString start = QStringLiteral("Save file|Can't save file: '%1'|")
+                                      .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone/part.ngc"))));
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts.first().startsWith(start)) << boxes.texts.first().toStdString();
+        EXPECT_GT(boxes.texts.first().size(), start.size()) << "the system's reason";
+    }
 }
