@@ -430,6 +430,63 @@ def screen_file_seeds():
         "typeStr": "Vertical Layout", "children": [{"typeStr": "Slider", "id": "x"}]}))
 
 
+def qt_string(text):
+    """A QString as Qt's data stream writes it: its byte length, then UTF-16 big-endian."""
+    data = text.encode("utf-16-be")
+    return struct.pack(">I", len(data)) + data
+
+
+def stored_picture(picture):
+    """A label's "pixmap": Qt's data stream of a pixmap (a marker, then the picture's file)."""
+    return base64.b64encode(struct.pack(">i", 1) + picture).decode()
+
+
+def stored_icon(picture, file_name="", mode=0):
+    """A button's "icon": Qt's data stream of an icon of one picture, or of one naming a file."""
+    entry = struct.pack(">i", 1 if picture else 0) + picture
+    entry += qt_string(file_name) + struct.pack(">iiII", 16, 16, mode, 0)
+    return base64.b64encode(qt_string("QPixmapIconEngine") + struct.pack(">i", 1) + entry).decode()
+
+
+def huge_png_header(width, height):
+    """A PNG whose header announces width x height RGBA pixels, with one row of data: a few bytes
+    that a decoder would take a gigabyte for."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes(1 + 4 * width))) + chunk(b"IEND", b""))
+
+
+def screen_picture_seeds():
+    # Stored pictures whose size is read before they are decoded: a label and a button whose
+    # pictures announce 16000 x 16000 pixels, a picture cut short, an icon entry that names a
+    # file instead of holding its picture, one of a mode no icon has, a drawing of a huge size, and
+    # a small picture that fits.
+    huge = huge_png_header(16000, 16000)
+    small = png_file(2, 2, 2, [bytes([255, 0, 0, 0, 255, 0])] * 2)
+    write("screen_file", "picture_past_limit", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "Label", "id": "photo", "text": "t", "pixmap": stored_picture(huge)},
+                     {"typeStr": "Label", "id": "fits", "pixmap": stored_picture(small), "scale mode": 2}]}))
+    write("screen_file", "icon_past_limit", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "ToolButton", "id": "t", "icon": stored_icon(huge)},
+                     {"typeStr": "PushButton", "id": "p", "icon": stored_icon(small)}]}))
+    write("screen_file", "picture_cut_short", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "Label", "id": "cut", "pixmap": stored_picture(small[:-20])}]}))
+    write("screen_file", "icon_mode_out_of_range", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "PushButton", "id": "p", "icon": stored_icon(small, "", 12)}]}))
+    write("screen_file", "icon_names_a_file", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "ToolButton", "id": "t", "icon": stored_icon(b"", "/nonexistent/icon.png")}]}))
+    svg = b'<svg xmlns="http://www.w3.org/2000/svg" width="1000000" height="1000000"><rect width="9" height="9"/></svg>'
+    write("screen_file", "picture_svg_huge", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "Label", "id": "drawing", "pixmap": stored_picture(svg)}]}))
+
+
 def style_sheet_seeds():
     with open(os.path.join(SCREEN, "colors.css"), "rb") as f:
         write("style_sheet", "shipped_colors", f.read())
@@ -468,4 +525,5 @@ if __name__ == "__main__":
     firmwareimage_seeds()
     laser_picture_seeds()
     screen_file_seeds()
+    screen_picture_seeds()
     style_sheet_seeds()
