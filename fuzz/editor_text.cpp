@@ -68,7 +68,9 @@ const QByteArray kMark("\xef\xbb\xbf");
 QByteArray expectedSave(const QByteArray &bytes)
 {
     const int from = bytes.startsWith(kMark) ? kMark.size() : 0;
-    QString text = QString::fromUtf8(bytes.constData() + from, bytes.size() - from);
+    // Qt's decoder would drop a second mark that now stands at the start: only one is left out.
+    QString text = bytes.mid(from).startsWith(kMark) ? QString(QChar(0xfeff)) : QString();
+    text += QString::fromUtf8(bytes.constData() + from, bytes.size() - from);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     for (QChar &c : text) {
         const ushort u = c.unicode();
