@@ -4,6 +4,8 @@
 // copied from the build into the test's data root, a real python3 running the macro, an engine
 // connected to its built-in simulator, and programs with "T<n> M6" started as the screen's Start
 // starts them. Shared by the headless tests and the test of the tool change box on a display.
+#include "engine/enginerig.h"
+
 #include "base/vectors.h"
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
@@ -71,17 +73,7 @@ public:
         if (!installed)
             return;
         engine = Engine::getInstance();
-        ControllerDiscoverySettings d;
-        d.useFixedAddresses = true;
-        d.addresses = {QHostAddress(QHostAddress::LocalHost)};
-        d.bootloaderPort = 9;
-        d.bootloaderReplyTimeoutMs = 10;
-        d.bootloaderAttempts = 1;
-        d.oldFirmware.port = 9;
-        d.oldFirmware.waitMs = 10;
-        d.oldFirmware.useFixedAddresses = true;
-        d.oldFirmware.addresses = {QHostAddress(QHostAddress::LocalHost)};
-        engine->getDevice()->getDriver()->configureLinkDiscovery(d, 200);
+        engine->getDevice()->getDriver()->configureLinkDiscovery(enginetest::loopbackDiscovery(), 200);
     }
     ~TemplateProfileRig()
     {
