@@ -318,8 +318,12 @@ void GCodeEditWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_save->isEnabled() || maybeSave()) {
         saveSettings();
+        // The text is gone, so the path goes with it: a window shown again for a file it then
+        // refuses must not save what is typed into it over the file it showed before.
         m_edit->clear();
         m_untouchedChanges.clear();
+        m_path.clear();
+        setWindowTitle(tr("GCode Editor"));
         event->accept();
         TextEditorWindow::closeEvent(event);
     } else {

@@ -197,6 +197,25 @@ TEST(EditorBytes, TheGCodeEditorRefusesANulByteAndBytesThatAreNoUtf8)
     ASSERT_TRUE(e.window.saveFile_SLOT());
     EXPECT_EQ(testutil::readFile(program), QByteArray("G0 X9\nM30"));
     EXPECT_TRUE(e.questions.isEmpty());
+
+    // Closed, then shown again for a refused file: the window holds no file, so what is typed
+    // into it is saved only where the operator then says, never over the file it showed before.
+    ASSERT_TRUE(e.window.close());
+    e.window.show();
+    const QString refused = dir.filePath(QStringLiteral("refused.ngc"));
+    ASSERT_TRUE(testutil::writeFile(refused, QByteArray("G0\0X1\n", 7)));
+    e.window.openGCodeFile_SLOT(refused);
+    EXPECT_TRUE(e.window.filePath().isEmpty());
+    EXPECT_EQ(e.window.windowTitle(), QStringLiteral("GCode Editor"));
+    typeAtEnd(e.window.editor(), QStringLiteral("G1 X5"));
+    QStringList asked;
+    e.window.askSavePath = [&](const QString &current) {
+        asked << current;
+        return QString();
+    };
+    EXPECT_FALSE(e.window.saveFile_SLOT());
+    EXPECT_EQ(asked, QStringList{QString()});
+    EXPECT_EQ(testutil::readFile(program), QByteArray("G0 X9\nM30"));
 }
 
 TEST(EditorBytes, TheScriptEditorRefusesANulByteAndBytesThatAreNoUtf8)
