@@ -552,6 +552,7 @@ TEST_F(FrontEndTest, StartFromALineTakesTheModalStateOfTheLinesBeforeIt)
         Vector6 previousEnd; // where the move before the line ends: the machine stands there
         Vector6 end;         // the end of the line's first move, in machine coordinates
         double feed;         // of that move, per second
+        double f;            // the F word as written
         int plane;
     } cases[] = {
             {"feed",
@@ -560,16 +561,26 @@ TEST_F(FrontEndTest, StartFromALineTakesTheModalStateOfTheLinesBeforeIt)
              xyz(10, 0, 0),
              xyz(40, 0, 0),
              10.0,
+             600,
              PLANE_XY},
-            // The feed is the F word per second, as written.
-            {"inches", {"G20 G90 F10", "G1 X1", "G1 X2"}, 2, xyz(25.4, 0, 0), xyz(50.8, 0, 0), 10.0 / 60, PLANE_XY},
-            {"incremental", {"G21 G91 F300", "G1 X5", "G1 X5"}, 2, xyz(5, 0, 0), xyz(10, 0, 0), 5.0, PLANE_XY},
+            // F is in inches per minute, as the coordinates are in inches: 10 in/min run as
+            // 254 mm/min.
+            {"inches",
+             {"G20 G90 F10", "G1 X1", "G1 X2"},
+             2,
+             xyz(25.4, 0, 0),
+             xyz(50.8, 0, 0),
+             10.0 * 25.4 / 60,
+             10,
+             PLANE_XY},
+            {"incremental", {"G21 G91 F300", "G1 X5", "G1 X5"}, 2, xyz(5, 0, 0), xyz(10, 0, 0), 5.0, 300, PLANE_XY},
             {"work offset",
              {"G21 G90 F300", "G10 L2 P2 X100 Y50", "G55", "G1 X1 Y0", "G1 X2"},
              4,
              xyz(101, 50, 0),
              xyz(102, 50, 0),
              5.0,
+             300,
              PLANE_XY},
             {"parameter",
              {"G21 G90 F300", "#100=7", "G1 X1", "G1 X#100"},
@@ -577,6 +588,7 @@ TEST_F(FrontEndTest, StartFromALineTakesTheModalStateOfTheLinesBeforeIt)
              xyz(1, 0, 0),
              xyz(7, 0, 0),
              5.0,
+             300,
              PLANE_XY},
             {"arc in the XZ plane",
              {"G21 G90 G18 F300", "G1 X10", "G2 X20 Z0 I5 K0", "G1 X30"},
@@ -584,6 +596,7 @@ TEST_F(FrontEndTest, StartFromALineTakesTheModalStateOfTheLinesBeforeIt)
              xyz(10, 0, 0),
              xyz(20, 0, 0),
              5.0,
+             300,
              PLANE_XZ},
     };
     for (const auto &c : cases) {
@@ -615,7 +628,7 @@ TEST_F(FrontEndTest, StartFromALineTakesTheModalStateOfTheLinesBeforeIt)
                 EXPECT_EQ(first->getPlane(), c.plane);
                 // What the engine's store takes over for the run: the F word as written.
                 const QMap<int, double> state = interp->modalStateBeforeActualLine();
-                EXPECT_NEAR(state.value(9002), c.feed * 60, 1e-9);
+                EXPECT_NEAR(state.value(9002), c.f, 1e-9);
                 // The engine's store is left as it was.
                 EXPECT_EQ(params.getFeedrate(), 1.0);
                 EXPECT_EQ(params.getParamValue(100), 0.0);
