@@ -2,6 +2,7 @@
 #include "device/devicedelegat.h"
 #include "interpreter/gcodeinterpreter.h"
 #include "interpreter/interpreter.h"
+#include "lasercam/caminterpreter.h"
 #include "params/params.h"
 #include "segments/pathoptymalizator.h"
 #include "segments/pathsegment.h"
@@ -362,6 +363,53 @@ TEST_F(FrontEndTest, StopDuringTheBuildFailsWithoutError)
     EXPECT_FALSE(interp->isBusy());
     EXPECT_FALSE(interp->isGCodeLoaded());
     EXPECT_TRUE(interp->getFileName().isEmpty());
+}
+
+// A load asked for in one thread (beginLoad) and run in another (runLoad): a stop that comes
+// between the two, before the load began, ends it without an error and without a program; a
+// program loaded before goes. A stop before the request is none of its business, and the next
+// request clears the stop. A cam program's load stops the same way, before its settings are
+// asked for.
+TEST_F(FrontEndTest, AStopBetweenTheRequestAndTheLoadEndsTheLoad)
+{
+    const QString path = write(QStringLiteral("p.nc"), {QStringLiteral("G21 G90 F300"), QStringLiteral("G1 X10")});
+    const auto run = [this](const QString &file) {
+        QFuture<bool> f = QtConcurrent::run([this, file] { return interp->runLoad(file); });
+        testutil::waitUntil([&] { return f.isFinished(); }, 60000);
+        f.waitForFinished();
+        QCoreApplication::processEvents();
+        return f.result();
+    };
+    ASSERT_TRUE(load(path));
+    ASSERT_TRUE(interp->isGCodeLoaded());
+
+    interp->beginLoad();
+    EXPECT_TRUE(interp->isBusy());
+    interp->requestStop();
+    EXPECT_FALSE(run(path));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_FALSE(interp->isBusy());
+    EXPECT_FALSE(interp->isGCodeLoaded());
+    EXPECT_TRUE(interp->getFileName().isEmpty());
+    EXPECT_TRUE(program.isEmpty());
+    EXPECT_EQ(interp->getGCodeLinesCount(), 0);
+
+    interp->requestStop();
+    interp->beginLoad();
+    EXPECT_TRUE(run(path));
+    EXPECT_TRUE(interp->isGCodeLoaded());
+    EXPECT_EQ(interp->getFileName(), path);
+
+    QSignalSpy camSettings(interp.get(), &Interpreter::configCamInterpreter_SIG);
+    const QString cam = dir.filePath(QStringLiteral("cam.") + interp->getCamInterpreter()->getCamFileSuffix());
+    testutil::writeFile(cam, "0 10\n");
+    interp->beginLoad();
+    interp->requestStop();
+    EXPECT_FALSE(run(cam));
+    EXPECT_FALSE(interp->isBusy());
+    EXPECT_FALSE(interp->isGCodeLoaded());
+    EXPECT_TRUE(interp->getFileName().isEmpty());
+    EXPECT_EQ(camSettings.count(), 0);
 }
 
 // A stop asked for while the build pass is at a drilling cycle ends the cycle's expansion too: the
