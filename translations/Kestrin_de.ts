@@ -1094,6 +1094,33 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
     </message>
 </context>
 <context>
+    <name>EditorText</name>
+    <message>
+        <source>It holds a NUL byte (line %1): it is no text file.</source>
+        <translation>Sie enthält ein NUL-Byte (Zeile %1): Sie ist keine Textdatei.</translation>
+    </message>
+    <message>
+        <source>It is not UTF-8 text: line %1 holds bytes that are no UTF-8 characters.</source>
+        <translation>Sie ist kein UTF-8-Text: Zeile %1 enthält Bytes, die keine UTF-8-Zeichen sind.</translation>
+    </message>
+    <message>
+        <source>line ends CR LF or CR are written as LF</source>
+        <translation>Zeilenenden CR LF oder CR werden als LF geschrieben</translation>
+    </message>
+    <message>
+        <source>the byte order mark at the start is left out</source>
+        <translation>die Byte-Reihenfolge-Markierung am Anfang entfällt</translation>
+    </message>
+    <message>
+        <source>Unicode line and paragraph separators are written as LF</source>
+        <translation>Unicode-Zeilen- und -Absatztrenner werden als LF geschrieben</translation>
+    </message>
+    <message>
+        <source>some characters are written differently</source>
+        <translation>einige Zeichen werden anders geschrieben</translation>
+    </message>
+</context>
+<context>
     <name>Engine</name>
     <message>
         <source>Can&apos;t rewind when device is in trajectory state.</source>
@@ -1367,6 +1394,22 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
     <message>
         <source>Can&apos;t open file: &apos;%1&apos;</source>
         <translation>Datei kann nicht geöffnet werden: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was read with characters that a save writes differently: %2.</source>
+        <translation>&apos;%1&apos; wurde mit Zeichen gelesen, die das Speichern anders schreibt: %2.</translation>
+    </message>
+    <message>
+        <source>Save it anyway?</source>
+        <translation>Trotzdem speichern?</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save file: &apos;%1&apos;</source>
+        <translation>Datei kann nicht gespeichert werden: &apos;%1&apos;</translation>
     </message>
 </context>
 <context>
@@ -4553,10 +4596,6 @@ Profil behalten?</translation>
         <translation>Datei kann nicht geöffnet werden: &apos;%1&apos; !</translation>
     </message>
     <message>
-        <source>Can&apos;t open file: &apos;%1&apos;</source>
-        <translation>Datei kann nicht geöffnet werden: &apos;%1&apos;</translation>
-    </message>
-    <message>
         <source>Modified</source>
         <translation>Geändert</translation>
     </message>
@@ -4579,6 +4618,22 @@ Profil behalten?</translation>
     <message>
         <source>Document must be saved before running!</source>
         <translation>Das Dokument muss vor dem Ausführen gespeichert werden!</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was read with characters that a save writes differently: %2.</source>
+        <translation>&apos;%1&apos; wurde mit Zeichen gelesen, die das Speichern anders schreibt: %2.</translation>
+    </message>
+    <message>
+        <source>Save it anyway?</source>
+        <translation>Trotzdem speichern?</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save file: &apos;%1&apos;</source>
+        <translation>Datei kann nicht gespeichert werden: &apos;%1&apos;</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/modfmwuploaddialog.h"
 #include "diagview/diagnosticwindow.h"
+#include "editors/editorentries.h"
 #include "keys/keylayer.h"
 #include "mainwindow/actdialog.h"
 #include "mainwindow/controllerconnectionreports.h"
@@ -570,7 +571,9 @@ bool MainWindow::filterEvent(QObject *watched, QEvent *event)
     case QEvent::Close: {
         if (watched != this)
             return false;
-        if (questionMB(tr("Close"), tr("Close Kestrin ?"), false)) {
+        // The editors close first, each asking about its unsaved changes: one the operator keeps
+        // open keeps the program open.
+        if (questionMB(tr("Close"), tr("Close Kestrin ?"), false) && closeEditors(this)) {
             closeProgram();
             event->accept();
         } else {

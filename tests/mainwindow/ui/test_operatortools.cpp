@@ -35,6 +35,7 @@
 #include "screen/screensdialog.h"
 #include "screen/widgetbase.h"
 #include "settings/configwindow.h"
+#include "support/holdgate.h"
 #include "support/testutil.h"
 #include "support/threadsafespy.h"
 
@@ -55,6 +56,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -459,6 +461,61 @@ TEST(OperatorFiles, OpenLoadsAProgramIntoTheEngine)
     Q_EMIT dialogs.last()->stopLoadingGCode_SIG(StopActSource());
     EXPECT_TRUE(testutil::waitUntil([&] { return stops == 1; }));
     dialogs.last()->close();
+}
+
+// The operator opens a long program and cancels the load window at once, with Escape, before
+// the load's task has begun (held at its start, as a busy pool holds it): the load is
+// announced as stopped, no program is loaded, the window is gone; the next open loads.
+TEST(OperatorFiles, CancelOfTheLoadWindowBeforeTheLoadBeginsStopsIt)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("long.ngc"));
+    QByteArray text = "G21 G90 F600\n";
+    for (int i = 0; i < 30000; ++i)
+        text += "G1 X" + QByteArray::number(i % 50) + " Y" + QByteArray::number(i % 7) + "\n";
+    ASSERT_TRUE(testutil::writeFile(program, text));
+    w.programFileChooser = [&](const QString &, const QString &, const QString &, QString *) {
+        return program;
+    };
+    QObject receiver;
+    QList<int> codes;
+    int stopsTaken = 0;
+    QObject::connect(r.rig.engine.get(), &Engine::gcodeDataLoaded_SIG, &receiver,
+                     [&](EngineError::Code c, const QStringList &, bool) { codes << int(c); });
+    QObject::connect(r.rig.engine.get(), &Engine::loadingGCodeStopped_SIG, &receiver, [&] { ++stopsTaken; });
+    const int loadedBefore = r.rig.rec.loadedFiles.size();
+    {
+        testutil::HoldGate task(r.rig.engine->loadTaskStartHoldPoint());
+        w.onOpenGCodeClicked();
+        ASSERT_TRUE(task.waitHeld(60000));
+        QList<LoadGCodeStatusDialog *> dialogs = openChildren<LoadGCodeStatusDialog>(&w);
+        // The window's engine wiring is made once per program: a window made after another one in
+        // this test program is not wired, and opens the load window as the wiring would have.
+        if (dialogs.isEmpty()) {
+            w.loadingGCodeFileStarted_SLOT(true);
+            dialogs = openChildren<LoadGCodeStatusDialog>(&w);
+        }
+        ASSERT_EQ(dialogs.size(), 1);
+        QPointer<LoadGCodeStatusDialog> dialog = dialogs.first();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        ASSERT_TRUE(testutil::waitUntil([&] { return dialog.isNull() && stopsTaken == 1; }, 20000));
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r.rig.rec.loadedFiles.last(), QString());
+    EXPECT_EQ(codes, QList<int>{int(EngineError::FunctionStopped)});
+    EXPECT_FALSE(r.rig.engine->isGCodeFileLoaded());
+    EXPECT_EQ(r.rig.engine->getGCodeLinesCount(), 0);
+    EXPECT_TRUE(openChildren<LoadGCodeStatusDialog>(&w).isEmpty());
+
+    w.onOpenGCodeClicked();
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore + 1; }, 60000));
+    EXPECT_EQ(r.rig.rec.loadedFiles.last(), program);
+    EXPECT_EQ(r.rig.engine->getGCodeLinesCount(), 30001);
+    // The load window closes itself at the load's end.
+    EXPECT_TRUE(testutil::waitUntil([&] { return openChildren<LoadGCodeStatusDialog>(&w).isEmpty(); }, 20000));
 }
 
 // ---------------------------------------------------------------------------------------------
