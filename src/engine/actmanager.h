@@ -113,6 +113,10 @@ public:
     // objects they use away.
     bool isStarting() const { return m_startDepth.load() > 0; }
 
+    // How the program runs have ended. Recorded when the run's act is stopped, after the motion
+    // has come to rest and before the engine state is restored. Callable from any thread.
+    RunEnd lastRunEnd() const;
+
     // The rules, for the act dialog and tests.
     bool isBlocked(const QSharedPointer<Act> &act) const;
     bool canUseTrajManager(const ActSource &source) const;
@@ -150,6 +154,11 @@ private:
     bool m_trajActStopped = false;
     bool m_stopTrajActWaits = false;
     ActSource m_afterTrajSource;
+    // The cascades of an operator's stop from a script's G-code: they leave the scripts' own acts
+    // running.
+    QList<StopActSource> m_cascadesSparingScripts;
+    // The count of ended runs (upper bits) and how the last one ended (the low byte).
+    std::atomic<quint64> m_runEnd{quint64(ActSourceType::none)};
     bool m_trajManagerResetPending = false;
     bool m_afterTrajPending = false;
     bool m_afterTrajWaitsForScripts = false;

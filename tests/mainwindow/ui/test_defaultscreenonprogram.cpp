@@ -23,6 +23,8 @@
 #include "params/params.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
+#include "scripting/extmsgcontroller.h"
+#include "scripting/pythonmodules.h"
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbinvirtualdevice.h"
 #include "support/testutil.h"
@@ -37,6 +39,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -570,4 +573,63 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
     refusals = refusals.filter(QRegularExpression(QStringLiteral("^(?!.*Another operation use planner)"),
                                                   QRegularExpression::DotMatchesEverythingOption));
     EXPECT_TRUE(refusals.isEmpty()) << refusals.join(" | ").toStdString();
+}
+
+// The screen's Stop stops the machine whoever started the move: a move that a script outside the
+// program asked for over the script link ends short of its target, the machine is Idle again, and
+// the script is told its move was stopped and goes on.
+TEST(DefaultScreenOnProgram, StopStopsAMoveAScriptStarted)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startWithoutController()) << boxes.texts.join('\n').toStdString();
+    ASSERT_TRUE(p.connect());
+    ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
+    ExtMsgController *host = ExtMsgController::getInstance();
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+
+    QTemporaryDir work;
+    ASSERT_TRUE(guardPythonModules(work.path()));
+    const QString script = work.filePath(QStringLiteral("move.py"));
+    ASSERT_TRUE(testutil::writeFile(script, "import sys\n"
+                                            "sys.path.insert(0, sys.argv[1])\n"
+                                            "from ___DEVICE import *\n"
+                                            "d = Device()\n"
+                                            "try:\n"
+                                            "    d.executeGCode('G91 G1 X300 F3000')\n"
+                                            "    print('told ok')\n"
+                                            "except KestrinException as e:\n"
+                                            "    print('told', e.value)\n"
+                                            "print('then', d.isConnected())\n"));
+    const Vector6 start = p.simulatedPosition();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromUtf8(p.interpreter), {script, work.path()});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.simulatedPosition().value(0) > start.value(0) + 5.0; }, 60000))
+            << process.readAllStandardError().toStdString() << p.warnings.join(" | ").toStdString();
+
+    DefaultScreenProgram::clickButton(QStringLiteral("btnStop"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("told Function stopped"), QStringLiteral("then True")}))
+            << process.readAllStandardError().toStdString();
+    // At rest, short of the target.
+    Vector6 rest;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                const Vector6 a = p.simulatedPosition();
+                QTest::qWait(200);
+                rest = p.simulatedPosition();
+                return p.engine->isZeroRefVelocity() && std::fabs(a.value(0) - rest.value(0)) < 1e-6;
+            },
+            30000));
+    EXPECT_LT(rest.value(0), start.value(0) + 290.0);
+    EXPECT_EQ(p.engine->getState(), Idle);
+    EXPECT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
 }
