@@ -782,7 +782,7 @@ void ActManager::stopAct_SLOT(StopActSource stopSrc)
     const ActStopReason r = stopSrc.reason;
 
     const QList<QSharedPointer<Act>> acts = getActs();
-    const bool sparesScripts = m_cascadesSparingScripts.contains(stopSrc);
+    const bool sparesScripts = isSparingScripts(stopSrc);
     for (const QSharedPointer<Act> &a : acts) {
         if (!a || a->getState() != ActState::Run || !shouldStop(*a, stopSrc))
             continue;
@@ -913,19 +913,32 @@ void ActManager::stop(const QSharedPointer<Act> &act, const StopActSource &stopS
     // move's source (its macros) leaves the scripts' own acts running, so the script learns from
     // its command's answer that the move was stopped and goes on. A script that the stop selects
     // by its own rules (a Python action stopped by the stop buttons) is stopped all the same.
+    // The acts that the stopped ones bring down (the macros of the move) spare them as well; a run
+    // stopped on the way still ends the script connection that started it.
     const StopActSource cascade(stopSrc.stopEmitter, p, stopSrc.reason);
-    const bool sparesScripts = id.type == ActType::executeGCode && isOperatorStop(stopSrc);
-    if (sparesScripts)
-        m_cascadesSparingScripts.append(cascade);
+    bool spares = isSparingScripts(stopSrc);
+    if (id.type == ActType::executeGCode && isOperatorStop(stopSrc))
+        spares = true;
+    else if (id.type == ActType::startTrajectory)
+        spares = false;
+    m_cascades.append(qMakePair(cascade, spares));
     stopAct_SLOT(cascade);
-    if (sparesScripts)
-        m_cascadesSparingScripts.removeOne(cascade);
+    m_cascades.removeLast();
     // A Python action's act stays Stopping until its script has ended: the action itself, which
     // refuses a start until then, returns it to Idle, so the act never reads Idle while a start
     // of the action is refused.
     if (act->getExecCnt() == 0 && id.type != ActType::startTrajectory && id.type != ActType::pythonAction)
         setIdle(*act);
     trace(Q_FUNC_INFO, QStringLiteral("finish"));
+}
+
+bool ActManager::isSparingScripts(const StopActSource &stopSrc) const
+{
+    for (int i = m_cascades.size() - 1; i >= 0; --i) {
+        if (m_cascades.at(i).first == stopSrc)
+            return m_cascades.at(i).second;
+    }
+    return false;
 }
 
 void ActManager::finished_SLOT(ActId act)

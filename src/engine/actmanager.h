@@ -142,6 +142,9 @@ private:
     ActError::Code startTrajExec(const ActSource &startSrc);
     ActError::Code callStart(const ActId &act, const ActSource &startSrc, const QString &scriptName);
     void stop(const QSharedPointer<Act> &act, const StopActSource &stopSrc);
+    // Whether the innermost cascade under way with this stop source leaves the scripts' own acts
+    // running.
+    bool isSparingScripts(const StopActSource &stopSrc) const;
     static void setIdle(Act &act);
 
     ObjectDebugData *m_debug = nullptr;
@@ -154,9 +157,9 @@ private:
     bool m_trajActStopped = false;
     bool m_stopTrajActWaits = false;
     ActSource m_afterTrajSource;
-    // The cascades of an operator's stop from a script's G-code: they leave the scripts' own acts
-    // running.
-    QList<StopActSource> m_cascadesSparingScripts;
+    // The cascades under way, innermost last, each with whether it leaves the scripts' own acts
+    // running (the cascade of an operator's stop from a script's G-code).
+    QList<QPair<StopActSource, bool>> m_cascades;
     // The count of ended runs (upper bits) and how the last one ended (the low byte).
     std::atomic<quint64> m_runEnd{quint64(ActSourceType::none)};
     bool m_trajManagerResetPending = false;

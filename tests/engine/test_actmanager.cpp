@@ -328,20 +328,24 @@ TEST(ActManager, OperatorStopOfAScriptsMoveLeavesTheScriptRunning)
         EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopMdiExec")));
         EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopPythonAction2")));
     }
-    // A run started by a script connection ends with the connection.
-    {
+    // A run started by a script connection ends with the connection, also while the run's own
+    // G-code (a macro's move) runs, whose stop comes first.
+    for (bool withMdi : {false, true}) {
         Fixture f;
+        const ActSource connection(ActSourceType::externalProgram, 5);
         auto own = QSharedPointer<Act>::create(ActId(ActType::externalProgram, 5));
-        own->setStartSource(ActSource(ActSourceType::externalProgram, 5));
+        own->setStartSource(connection);
         own->setState(ActState::Run, QStringLiteral("script"));
         f.delegate->connectionActs << own;
-        ASSERT_EQ(
-                f.manager.startAct_SLOT(ActId(ActType::startTrajectory), ActSource(ActSourceType::externalProgram, 5)),
-                ActError::Ok);
+        ASSERT_EQ(f.manager.startAct_SLOT(ActId(ActType::startTrajectory), connection), ActError::Ok);
+        if (withMdi) {
+            ASSERT_EQ(f.manager.startAct_SLOT(ActId(ActType::executeGCode), connection), ActError::Ok);
+        }
         f.delegate->state = Trajectory;
         f.manager.stopAct_SLOT(operatorStops[0]);
-        EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopTrajectory")));
-        EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopExternalProgram5")));
+        EXPECT_EQ(f.delegate->calls.contains(QStringLiteral("stopMdiExec")), withMdi);
+        EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopTrajectory"))) << withMdi;
+        EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopExternalProgram5"))) << withMdi;
     }
     // A script's parallel move.
     {

@@ -594,15 +594,22 @@ TEST(DefaultScreenOnProgram, StopStopsAMoveAScriptStarted)
     QTemporaryDir work;
     ASSERT_TRUE(guardPythonModules(work.path()));
     const QString script = work.filePath(QStringLiteral("move.py"));
-    ASSERT_TRUE(testutil::writeFile(script, "import sys\n"
+    // The screen's module generator, which the screen's set-up runs, holds the planner for a
+    // moment: a move refused meanwhile is asked for again, as the operator would.
+    ASSERT_TRUE(testutil::writeFile(script, "import sys, time\n"
                                             "sys.path.insert(0, sys.argv[1])\n"
                                             "from ___DEVICE import *\n"
                                             "d = Device()\n"
-                                            "try:\n"
-                                            "    d.executeGCode('G91 G1 X300 F3000')\n"
-                                            "    print('told ok')\n"
-                                            "except KestrinException as e:\n"
-                                            "    print('told', e.value)\n"
+                                            "for attempt in range(300):\n"
+                                            "    try:\n"
+                                            "        d.executeGCode('G91 G1 X300 F3000')\n"
+                                            "        told = 'ok'\n"
+                                            "    except KestrinException as e:\n"
+                                            "        told = e.value\n"
+                                            "    if told == 'Function stopped' or told == 'ok':\n"
+                                            "        break\n"
+                                            "    time.sleep(0.2)\n"
+                                            "print('told', told)\n"
                                             "print('then', d.isConnected())\n"));
     const Vector6 start = p.simulatedPosition();
     QProcess process;
