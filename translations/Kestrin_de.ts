@@ -4299,6 +4299,37 @@ Profil behalten?</translation>
         <source>The style sheet %1 is not used: %2</source>
         <translation>Das Stylesheet %1 wird nicht verwendet: %2</translation>
     </message>
+    <message>
+        <source>it describes %1 widgets, more than the limit of %2.</source>
+        <translation>sie beschreibt %1 Widgets, mehr als die Grenze von %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiteres</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The screen file %1: the pictures of %2 are not shown; together with the screen&apos;s other pictures they have more than the limit of %3 pixels (%4 x %5). They stay in the file as they are.</source>
+        <translation>Die Bildschirmdatei %1: Die Bilder von %2 werden nicht angezeigt; zusammen mit den übrigen Bildern des Bildschirms haben sie mehr als die Grenze von %3 Pixeln (%4 x %5). Sie bleiben unverändert in der Datei.</translation>
+    </message>
+    <message>
+        <source>With the style sheets before it, it is larger than the limit of %1 MB for the style sheets of a screen together.</source>
+        <translation>Mit den Stylesheets davor ist es größer als die Grenze von %1 MB für alle Stylesheets eines Bildschirms zusammen.</translation>
+    </message>
+    <message>
+        <source>The style sheets of the widgets in the screen file %1 are not used: with the style sheet files, they are larger than the limit of %2 MB for the style sheets of a screen together.</source>
+        <translation>Die Stylesheets der Widgets in der Bildschirmdatei %1 werden nicht verwendet: Mit den Stylesheet-Dateien sind sie größer als die Grenze von %2 MB für alle Stylesheets eines Bildschirms zusammen.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t write screen file %1: the screen takes %2 MB, more than the limit of %3 MB</source>
+        <translation>Bildschirmdatei %1 kann nicht geschrieben werden: Der Bildschirm braucht %2 MB, mehr als die Grenze von %3 MB</translation>
+    </message>
+    <message>
+        <source>Can&apos;t write screen file %1: the screen has %2 widgets, more than the limit of %3</source>
+        <translation>Bildschirmdatei %1 kann nicht geschrieben werden: Der Bildschirm hat %2 Widgets, mehr als die Grenze von %3</translation>
+    </message>
 </context>
 <context>
     <name>ScreensDialog</name>

@@ -5,6 +5,7 @@
 #include "lasercam/lasermanager.h"
 #include "params/params.h"
 #include "segments/plannerrecords.h"
+#include "support/testutil.h"
 
 #include <QFile>
 #include <QImage>
@@ -37,9 +38,7 @@ MaxMotionValues limits(double vel, double acc, double jerk)
 class DataRoot
 {
 public:
-    DataRoot() { qputenv(dataRootVariable, dir.path().toUtf8()); }
-    ~DataRoot() { qunsetenv(dataRootVariable); }
-    QTemporaryDir dir;
+    testutil::TempDataRoot dir;
 };
 
 // Saves image as the power image and loads it into the manager's map.

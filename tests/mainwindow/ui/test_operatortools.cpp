@@ -5,6 +5,7 @@
 #include "engine/enginerig.h"
 
 #include "config/datapaths.h"
+#include "config/filesmanager.h"
 #include "config/ui/backupdialog.h"
 #include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/modfmwuploaddialog.h"
@@ -32,6 +33,7 @@
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/screenmanager.h"
 #include "screen/screensdialog.h"
+#include "screen/widgetbase.h"
 #include "settings/configwindow.h"
 #include "support/testutil.h"
 #include "support/threadsafespy.h"
@@ -39,8 +41,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -918,6 +924,74 @@ TEST(OperatorWindows, ADamagedScreenIsSaidAmongTheMessagesAndTheDefaultScreenSho
     EXPECT_EQ(r.rig.engine->getScreenName(), QStringLiteral("default"));
     // Inside the main window, where the screen host shows it.
     EXPECT_TRUE(w.centralWidget()->isAncestorOf(w.screenManager()->screenWidget()));
+}
+
+// Screens past their limits through the engine and the whole window, with the shipped default
+// screen: the report's file of 290,599 labels is refused before any widget is built, said among
+// the messages with the file and the limit, and the default screen with its E-stop takes its place;
+// a screen holding a picture of 16000 x 16000 pixels is shown without it, the label and the limit
+// said.
+TEST(OperatorWindows, ScreensPastTheirLimitsAreSaidAndTheDefaultScreenShown)
+{
+    WindowRig r(true);
+    MainWindow &w = *r.window;
+    FilesManager::copyDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens/default")),
+                          screenDir(QStringLiteral("default")));
+    QByteArray many = "{\"typeStr\": \"Vertical Layout\", \"id\": \"many\", \"children\": [";
+    for (int i = 0; i < 290599; ++i)
+        many += (i ? ",{\"typeStr\":\"Label\",\"id\":\"l" : "{\"typeStr\":\"Label\",\"id\":\"l") + QByteArray::number(i)
+                + "\",\"text\":\"x\"}";
+    many += "]}";
+    ASSERT_LT(many.size(), 16 * 1024 * 1024);
+    QDir().mkpath(screenDir(QStringLiteral("many")));
+    testutil::writeFile(screenGuiPRth(QStringLiteral("many")), many);
+    Q_EMIT r.rig.engine->setScreen_SIG(QStringLiteral("many"));
+    const QString refused = QStringLiteral("The screen file %1 could not be loaded: it describes 290600 widgets, more "
+                                           "than the limit of 5000.")
+                                    .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("many"))));
+    ASSERT_TRUE(testutil::waitUntil([&] { return collected(w).contains(refused); }, 60000)) << qPrintable(collected(w));
+    EXPECT_TRUE(collected(w).contains(QStringLiteral("The default screen is shown instead.")));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                BoxLayout *root = w.screenManager()->rootLayout();
+                return root && root->getId() == QStringLiteral("mainLayout");
+            },
+            60000));
+    EXPECT_EQ(r.rig.engine->getScreenName(), QStringLiteral("default"));
+    WidgetBase *estop = WidgetBase::findById(QStringLiteral("btnEstop"));
+    ASSERT_NE(estop, nullptr);
+    EXPECT_TRUE(w.centralWidget()->isAncestorOf(estop->qwidget()));
+    EXPECT_EQ(WidgetBase::findById(QStringLiteral("l0")), nullptr);
+
+    QByteArray picture;
+    {
+        QDataStream out(&picture, QIODevice::WriteOnly);
+        out << qint32(1);
+        const QByteArray png = testutil::blackPng(16000, 16000);
+        out.writeRawData(png.constData(), png.size());
+    }
+    const QJsonObject withPicture{
+            {"typeStr", "Vertical Layout"},
+            {"id", "withPicture"},
+            {"children",
+             QJsonArray{QJsonObject{
+                     {"typeStr", "Label"}, {"id", "photo"}, {"pixmap", QString::fromLatin1(picture.toBase64())}}}}};
+    QDir().mkpath(screenDir(QStringLiteral("pictures")));
+    testutil::writeFile(screenGuiPRth(QStringLiteral("pictures")), QJsonDocument(withPicture).toJson());
+    Q_EMIT r.rig.engine->setScreen_SIG(QStringLiteral("pictures"));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                BoxLayout *root = w.screenManager()->rootLayout();
+                return root && root->getId() == QStringLiteral("withPicture");
+            },
+            60000));
+    const QString pictureRefused = QStringLiteral("The screen file %1: the pictures of photo are not shown")
+                                           .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("pictures"))));
+    ASSERT_TRUE(testutil::waitUntil([&] { return collected(w).contains(pictureRefused); }, 20000))
+            << qPrintable(collected(w));
+    EXPECT_TRUE(collected(w).contains(QStringLiteral("the limit of 8388608 pixels (4096 x 2048)")));
+    ASSERT_NE(w.messageCollector(), nullptr);
+    w.messageCollector()->grab().save(testutil::artefactPath(QStringLiteral("screens-past-their-limits.png")));
 }
 
 TEST(OperatorWindows, BackupRestoreAsksTheConfigurationPassword)
