@@ -585,8 +585,11 @@ TEST(DefaultScreenOnProgram, StopStopsAMoveAScriptStarted)
         GTEST_SKIP() << "no Python interpreter was found by the build";
     DefaultScreenBoxes boxes;
     ASSERT_TRUE(p.startWithoutController()) << boxes.texts.join('\n').toStdString();
-    ASSERT_TRUE(p.connect());
-    ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
+    // Connected as an earlier test may have left it, or now.
+    if (!p.engine->isConnected() || p.engine->getState() != Idle) {
+        ASSERT_TRUE(p.connect());
+        ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
+    }
     ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
     ExtMsgController *host = ExtMsgController::getInstance();
     ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
@@ -611,14 +614,19 @@ TEST(DefaultScreenOnProgram, StopStopsAMoveAScriptStarted)
                                             "    time.sleep(0.2)\n"
                                             "print('told', told)\n"
                                             "print('then', d.isConnected())\n"));
-    const Vector6 start = p.simulatedPosition();
+    // X as the controller reports it.
+    DeviceDelegat *f = p.engine->getDeviceDelegat();
+    const auto x = [f] {
+        return f->getAxisRefPosition(0);
+    };
+    const double start = x();
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
     process.setProcessEnvironment(environment);
     process.start(QString::fromUtf8(p.interpreter), {script, work.path()});
     ASSERT_TRUE(process.waitForStarted(60000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return p.simulatedPosition().value(0) > start.value(0) + 5.0; }, 60000))
+    ASSERT_TRUE(testutil::waitUntil([&] { return x() > start + 5.0; }, 60000))
             << process.readAllStandardError().toStdString() << p.warnings.join(" | ").toStdString();
 
     DefaultScreenProgram::clickButton(QStringLiteral("btnStop"));
@@ -627,16 +635,16 @@ TEST(DefaultScreenOnProgram, StopStopsAMoveAScriptStarted)
               (QStringList{QStringLiteral("told Function stopped"), QStringLiteral("then True")}))
             << process.readAllStandardError().toStdString();
     // At rest, short of the target.
-    Vector6 rest;
+    double rest = 0.0;
     ASSERT_TRUE(testutil::waitUntil(
             [&] {
-                const Vector6 a = p.simulatedPosition();
+                const double before = x();
                 QTest::qWait(200);
-                rest = p.simulatedPosition();
-                return p.engine->isZeroRefVelocity() && std::fabs(a.value(0) - rest.value(0)) < 1e-6;
+                rest = x();
+                return p.engine->isZeroRefVelocity() && std::fabs(before - rest) < 1e-6;
             },
             30000));
-    EXPECT_LT(rest.value(0), start.value(0) + 290.0);
+    EXPECT_LT(rest, start + 290.0);
     EXPECT_EQ(p.engine->getState(), Idle);
     EXPECT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
 }
