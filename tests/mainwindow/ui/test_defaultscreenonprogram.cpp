@@ -56,7 +56,8 @@
 namespace {
 
 // Answers every message box that opens: Yes to a question, Abort to the connection-lost prompt,
-// OK to anything else; keeps the texts.
+// OK to a message, Retry to the Python check's failure (on a busy machine its first try may
+// run out of time); keeps the texts.
 class DefaultScreenBoxes : public QObject
 {
 public:
@@ -69,7 +70,8 @@ public:
                 if (!box || !box->isVisible())
                     continue;
                 texts << box->text();
-                for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::Abort, QMessageBox::Ok}) {
+                for (QMessageBox::StandardButton b :
+                     {QMessageBox::Yes, QMessageBox::Abort, QMessageBox::Ok, QMessageBox::Retry}) {
                     if (QAbstractButton *button = box->button(b)) {
                         button->click();
                         return;
