@@ -310,16 +310,24 @@ class Device:
 
     def runTrajectory(self, timeout=None):
         """Runs the loaded program from its current line to its end and returns the state the
-        machine is then in (State.Idle, or State.EStop after an emergency stop).
+        machine is then in (State.Idle).
 
         The run is started through a second connection made for it, which Kestrin closes when
         the run ends, and watched from this one, which stays open: read positions, load and run
-        the next program afterwards. A script that is stopped or ends meanwhile stops the run,
-        as with startTrajectory().
+        the next program afterwards.
 
-        Raises KestrinException with Kestrin's reply when the run does not start, and when
-        timeout seconds (None: no limit) pass before it ends, after stopping the run.
+        Raises KestrinException
+        - with Kestrin's reply when the run does not start;
+        - when the run ends before the end of the program: stopped by the operator, by a
+          script, by a failing M-code script or by an E-stop;
+        - when timeout seconds (None: no limit) pass before the run ends: the run is then
+          stopped as stopTrajectory() stops it, and the exception comes once the machine is at
+          rest (waited for at most a minute).
+        After the exception the machine is no longer running the program, and the next
+        runTrajectory() runs the program loaded then.
         """
+        ended = self._trajectoryEnd()[0]
+        how = None
         runner = Comm(self.ip, self.port, self.password, ownAct=True)
         try:
             try:
@@ -327,16 +335,53 @@ class Device:
             except SystemExit as closed:
                 raise KestrinException(str(closed))
             end = None if timeout is None else _time.monotonic() + timeout
-            while self.getState() == State.Trajectory:
+            while True:
+                count, how = self._trajectoryEnd()
+                # Kestrin records the run's end once the motion is at rest, just before the state
+                # goes back.
+                if count != ended and self.getState() != State.Trajectory:
+                    break
                 if end is not None and _time.monotonic() > end:
-                    raise KestrinException('The run has not ended within %s s' % timeout)
+                    how = self._stopRun(ended)
+                    if how != 'Finished':
+                        raise KestrinException('The run has not ended within %s s and was stopped' % timeout)
+                    break
                 _time.sleep(0.02)
-            # Kestrin closes the run's connection once it has stopped the run; a start before
-            # that would still find the run's act stopping.
-            runner.waitClosed(30)
+            if how == 'Finished':
+                # Kestrin closes the run's connection once it has ended the run; a start before
+                # that would still find the run's act stopping.
+                runner.waitClosed(30)
         finally:
             runner.finish()
-        return self.getState()
+        state = self.getState()
+        if how != 'Finished':
+            raise KestrinException('The run was stopped before the end of the program'
+                                   + (' by an E-stop' if state == State.EStop else ''))
+        return state
+
+    # The longest runTrajectory() waits for the machine to come to rest after it stopped a run.
+    _REST_WAIT = 60
+
+    def _trajectoryEnd(self):
+        """How many runs have ended so far and how the last one ended: 'Finished', 'Stopped'
+        before the end of the program, or 'None' before the first."""
+        count, how = self._send('getTrajectoryEnd').split(';')
+        return int(count), how
+
+    def _stopRun(self, ended):
+        """Stops the run that began after the ended-th run's end and waits, bounded, until it has
+        ended and the machine is at rest; how the run ended."""
+        self.stopTrajectory()
+        end = _time.monotonic() + Device._REST_WAIT
+        while True:
+            count, how = self._trajectoryEnd()
+            if count != ended and self.getState() != State.Trajectory:
+                break
+            if _time.monotonic() > end:
+                return how if count != ended else 'Stopped'
+            _time.sleep(0.02)
+        self.waitForZeroVelocity(max(end - _time.monotonic(), 0.001))
+        return how
 
     def stopTrajectory(self):
         self._send('stopTrajectory')

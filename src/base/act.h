@@ -174,6 +174,15 @@ inline uint qHash(ActStopReason reason, uint seed = 0)
     return ::qHash(int(reason), seed);
 }
 
+// How program runs have ended, as the act manager records each stop of the run's act: the number
+// of runs ended so far and how the last one ended (trajectoryFinished, trajectorySimpleStopped or
+// trajectoryStopped; none before the first).
+struct RunEnd
+{
+    int count = 0;
+    ActSourceType how = ActSourceType::none;
+};
+
 Q_DECLARE_METATYPE(ActId)
 Q_DECLARE_METATYPE(ActSource)
 Q_DECLARE_METATYPE(StopActSource)

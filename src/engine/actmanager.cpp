@@ -244,6 +244,20 @@ bool isPythonActionType(ActType t)
            || t == ActType::stopTrajectoryPythonActions || t == ActType::finishTrajectoryPythonActions;
 }
 
+// The operator's stop: a trajectory stop button, or a script's stopButton(), which stands for it.
+bool isOperatorStop(const StopActSource &s)
+{
+    return s.stopEmitter.type == ActSourceType::mainWindowStopTrajButton
+           || s.stopEmitter.type == ActSourceType::scriptsEditorStopTrajButton
+           || s.reason == ActStopReason::stopButtonFromScript;
+}
+
+// The act of a script itself: a Python action's or a script connection's.
+bool isScriptOwnAct(ActType t)
+{
+    return t == ActType::pythonAction || t == ActType::externalProgram;
+}
+
 } // namespace
 
 ActManager::ActManager(EngineActionsDelegate *delegate, QObject *parent)
@@ -378,8 +392,13 @@ void ActManager::createActs()
         addAxisFamily(*a, ActType::autotuning);
         addProgramActs(*a, true);
     }
+    // The operator's stop (the stop buttons, and a script's stopButton(), which stands for them)
+    // stops every motion the program commands: besides the manual motions and the program run,
+    // a script's parallel moves and the G-code of every source, not only the MDI line's.
     for (int n = 0; n < 6; ++n) {
         auto a = make(ActType::parallelMove, n);
+        addStopButtons(*a);
+        a->addStopReason(ActStopReason::stopButtonFromScript);
         addCommonReasons(*a);
     }
     for (int n = 0; n < 6; ++n) {
@@ -396,7 +415,9 @@ void ActManager::createActs()
     }
     {
         auto a = make(ActType::executeGCode);
+        addStopButtons(*a);
         a->addStopEmitter(ActSource(ActSourceType::trajectoryManager, 0));
+        a->addStopReason(ActStopReason::stopButtonFromScript);
         addCommonReasons(*a);
         a->addStopReason(ActStopReason::engineStateChangedFromMdi);
         a->addConflictingAct(ActId(ActType::homing));
@@ -761,8 +782,11 @@ void ActManager::stopAct_SLOT(StopActSource stopSrc)
     const ActStopReason r = stopSrc.reason;
 
     const QList<QSharedPointer<Act>> acts = getActs();
+    const bool sparesScripts = isSparingScripts(stopSrc);
     for (const QSharedPointer<Act> &a : acts) {
         if (!a || a->getState() != ActState::Run || !shouldStop(*a, stopSrc))
+            continue;
+        if (sparesScripts && isScriptOwnAct(a->getActId().type))
             continue;
         trace(Q_FUNC_INFO, QStringLiteral("stop action"), QStringLiteral("action: ") + actIdText(a->getActId()));
         const ActId id = a->getActId();
@@ -776,6 +800,8 @@ void ActManager::stopAct_SLOT(StopActSource stopSrc)
                 m_afterTrajSource = ActSource(ActSourceType::trajectorySimpleStopped, 0);
             else
                 m_afterTrajSource = ActSource(ActSourceType::trajectoryStopped, 0);
+            const quint64 ended = (m_runEnd.load() >> 8) + 1;
+            m_runEnd.store((ended << 8) | quint64(m_afterTrajSource.type));
         }
         if (id == ActId(ActType::executeGCode))
             m_mdiActStopped = true;
@@ -883,13 +909,36 @@ void ActManager::stop(const QSharedPointer<Act> &act, const StopActSource &stopS
         break;
     }
     trace(Q_FUNC_INFO, QStringLiteral("stopAct_SLOT"));
-    stopAct_SLOT(StopActSource(stopSrc.stopEmitter, p, stopSrc.reason));
+    // An operator's stop ends a script's move, not the script: the cascade to the acts of the
+    // move's source (its macros) leaves the scripts' own acts running, so the script learns from
+    // its command's answer that the move was stopped and goes on. A script that the stop selects
+    // by its own rules (a Python action stopped by the stop buttons) is stopped all the same.
+    // The acts that the stopped ones bring down (the macros of the move) spare them as well; a run
+    // stopped on the way still ends the script connection that started it.
+    const StopActSource cascade(stopSrc.stopEmitter, p, stopSrc.reason);
+    bool spares = isSparingScripts(stopSrc);
+    if (id.type == ActType::executeGCode && isOperatorStop(stopSrc))
+        spares = true;
+    else if (id.type == ActType::startTrajectory)
+        spares = false;
+    m_cascades.append(qMakePair(cascade, spares));
+    stopAct_SLOT(cascade);
+    m_cascades.removeLast();
     // A Python action's act stays Stopping until its script has ended: the action itself, which
     // refuses a start until then, returns it to Idle, so the act never reads Idle while a start
     // of the action is refused.
     if (act->getExecCnt() == 0 && id.type != ActType::startTrajectory && id.type != ActType::pythonAction)
         setIdle(*act);
     trace(Q_FUNC_INFO, QStringLiteral("finish"));
+}
+
+bool ActManager::isSparingScripts(const StopActSource &stopSrc) const
+{
+    for (int i = m_cascades.size() - 1; i >= 0; --i) {
+        if (m_cascades.at(i).first == stopSrc)
+            return m_cascades.at(i).second;
+    }
+    return false;
 }
 
 void ActManager::finished_SLOT(ActId act)
@@ -921,6 +970,15 @@ void ActManager::executeAfterTrajectory()
     m_afterTrajectoryExecuting = false;
     trace(Q_FUNC_INFO, QStringLiteral("finish"));
     Q_EMIT afterTrajectoryStepFinished_SIG();
+}
+
+RunEnd ActManager::lastRunEnd() const
+{
+    const quint64 packed = m_runEnd.load();
+    RunEnd end;
+    end.count = int(packed >> 8);
+    end.how = ActSourceType(packed & 0xff);
+    return end;
 }
 
 bool ActManager::isAfterTrajectoryStepPending() const

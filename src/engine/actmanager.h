@@ -113,6 +113,10 @@ public:
     // objects they use away.
     bool isStarting() const { return m_startDepth.load() > 0; }
 
+    // How the program runs have ended. Recorded when the run's act is stopped, after the motion
+    // has come to rest and before the engine state is restored. Callable from any thread.
+    RunEnd lastRunEnd() const;
+
     // The rules, for the act dialog and tests.
     bool isBlocked(const QSharedPointer<Act> &act) const;
     bool canUseTrajManager(const ActSource &source) const;
@@ -138,6 +142,9 @@ private:
     ActError::Code startTrajExec(const ActSource &startSrc);
     ActError::Code callStart(const ActId &act, const ActSource &startSrc, const QString &scriptName);
     void stop(const QSharedPointer<Act> &act, const StopActSource &stopSrc);
+    // Whether the innermost cascade under way with this stop source leaves the scripts' own acts
+    // running.
+    bool isSparingScripts(const StopActSource &stopSrc) const;
     static void setIdle(Act &act);
 
     ObjectDebugData *m_debug = nullptr;
@@ -150,6 +157,11 @@ private:
     bool m_trajActStopped = false;
     bool m_stopTrajActWaits = false;
     ActSource m_afterTrajSource;
+    // The cascades under way, innermost last, each with whether it leaves the scripts' own acts
+    // running (the cascade of an operator's stop from a script's G-code).
+    QList<QPair<StopActSource, bool>> m_cascades;
+    // The count of ended runs (upper bits) and how the last one ended (the low byte).
+    std::atomic<quint64> m_runEnd{quint64(ActSourceType::none)};
     bool m_trajManagerResetPending = false;
     bool m_afterTrajPending = false;
     bool m_afterTrajWaitsForScripts = false;

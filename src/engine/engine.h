@@ -331,6 +331,8 @@ public:
     // The pause is on (torch-height holds join it with the device model's controller).
     bool isTrajectoryHeld() const;
     bool isStartTrajectoryRunning() const;
+    // How the program runs have ended (the act manager's record; no run once stopped). Any thread.
+    RunEnd getLastRunEnd() const;
     QList<QSharedPointer<Act>> getActs() const;
     // Copies of the fields of every act getActs lists, in its order, each act read in the thread
     // that writes it (engine/actsnapshot.cpp). False when a thread did not answer within 'waitMs';

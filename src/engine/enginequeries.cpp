@@ -52,6 +52,11 @@ bool Engine::isStartTrajectoryRunning() const
     return isRunActRunning();
 }
 
+RunEnd Engine::getLastRunEnd() const
+{
+    return m_stopped || !m_actManager ? RunEnd() : m_actManager->lastRunEnd();
+}
+
 QList<QSharedPointer<Act>> Engine::getActs() const
 {
     return m_actManager ? m_actManager->getActs() : QList<QSharedPointer<Act>>();

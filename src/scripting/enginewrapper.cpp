@@ -200,8 +200,13 @@ QString EngineWrapper<EngineT>::stopTrajectory(const CommandSource &source, ActS
                         Qt::QueuedConnection);
             },
             [this, &source, reason]() {
+                // The stop button a script presses is the operator's: like the button it names no
+                // start source, so it stops what the button stops and not the script that pressed it.
+                const ActSource startSource = reason == ActStopReason::stopButtonFromScript
+                                                      ? ActSource(ActSourceType::none, 0)
+                                                      : source.second;
                 Q_EMIT m_engine->stopTrajectory_SIG(
-                        StopActSource(ActSource(ActSourceType::engineWrapper, 0), source.second, reason));
+                        StopActSource(ActSource(ActSourceType::engineWrapper, 0), startSource, reason));
             });
     return end == WaitEnd::Answered ? QStringLiteral("ok") : engineErrorText(EngineError::FunctionStopped);
 }

@@ -66,6 +66,7 @@ const QStringList &scriptCommandOrders()
             QStringLiteral("getFRO"),
             QStringLiteral("getSRO"),
             QStringLiteral("getTrajectoryPause"),
+            QStringLiteral("getTrajectoryEnd"),
             QStringLiteral("rewindTrajectory"),
             QStringLiteral("setFeedrate"),
             QStringLiteral("setFRO"),

@@ -122,6 +122,18 @@ void addTrajectoryCommands(CommandExecutor &executor)
     executor.addCommand(QStringLiteral("getTrajectoryPause"), [self](QString &, W &w) {
         self->reply(w.engine()->isPauseOn() ? QStringLiteral("ok:True") : QStringLiteral("ok:False"));
     });
+    // How the runs have ended: the number of runs ended so far and how the last one ended
+    // ("Finished", "Stopped" before its end, "None" before the first), which a script that waits
+    // for its run reads before the start and after the end.
+    executor.addCommand(QStringLiteral("getTrajectoryEnd"), [self](QString &, W &w) {
+        const RunEnd end = w.engine()->getLastRunEnd();
+        QString how = QStringLiteral("None");
+        if (end.how == ActSourceType::trajectoryFinished)
+            how = QStringLiteral("Finished");
+        else if (end.how == ActSourceType::trajectoryStopped || end.how == ActSourceType::trajectorySimpleStopped)
+            how = QStringLiteral("Stopped");
+        self->reply(QStringLiteral("ok:") + QString::number(end.count) + QLatin1Char(';') + how);
+    });
     executor.addCommand(QStringLiteral("getFeedrate"), [self](QString &, W &w) {
         Params *params = w.engine()->getParams();
         if (!params) {

@@ -17,6 +17,9 @@ public:
     EngineState stateBeforeMdi = Idle;
     QList<ActError::Code> mdiReports;
     QList<ActSource> afterTrajectories;
+    // The acts of the Python actions and of the script connections, as the engine lists them.
+    QList<QSharedPointer<Act>> actionActs;
+    QList<QSharedPointer<Act>> connectionActs;
 
     ActError::Code executeGCode(const ActSource &) override { return record("executeGCode"); }
     void reportMdiStartError(ActError::Code e) override { mdiReports.append(e); }
@@ -40,6 +43,17 @@ public:
     void stopProbing(const StopActSource &) override { calls << QStringLiteral("stopProbing"); }
     void stopJog(int axis) override { calls << QStringLiteral("stopJog%1").arg(axis); }
     void stopHoming(const StopActSource &) override { calls << QStringLiteral("stopHoming"); }
+    void stopParallelMove(int axis) override { calls << QStringLiteral("stopParallelMove%1").arg(axis); }
+    void stopPythonAction(const StopActSource &, int nr) override
+    {
+        calls << QStringLiteral("stopPythonAction%1").arg(nr);
+    }
+    void stopExternalProgram(const StopActSource &, int index) override
+    {
+        calls << QStringLiteral("stopExternalProgram%1").arg(index);
+    }
+    QList<QSharedPointer<Act>> getPythonActionActs() const override { return actionActs; }
+    QList<QSharedPointer<Act>> getExtMsgControllerActs() const override { return connectionActs; }
     void afterTrajectory(const ActSource &source) override { afterTrajectories.append(source); }
     void setEngineState(EngineState s) override { state = s; }
     EngineState getEngineState() const override { return state; }
@@ -193,20 +207,40 @@ TEST(ActManager, StopSelectionTable)
              stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 0), ActStopReason::none), true},
             {ActId(ActType::startTrajectory), kRunButton,
              stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 1), ActStopReason::none), false},
-            {ActId(ActType::executeGCode), kScriptRun,
-             stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 0), ActStopReason::none), false},
             {ActId(ActType::parallelMove, 3), kScriptRun,
              stopBy(ActSource(ActSourceType::engine, 0), ActStopReason::engineStateChangedToEstop), true},
             {ActId(ActType::mpg), kMdiLine,
              stopBy(ActSource(ActSourceType::engine, 0), ActStopReason::engineStateChangedToEstop), false},
             {ActId(ActType::mpg), kMdiLine, stopBy(ActSource(ActSourceType::engine, 0), ActStopReason::mpgError), true},
-            // The trajectory stop buttons and the script stop button stop MDI lines.
+            // The operator's stop (the trajectory stop buttons, and the script stop button, which
+            // stands for them) stops the G-code of every source and a script's parallel moves;
+            // the MDI line's macros by their source.
             {ActId(ActType::executeGCode), kMdiLine,
              stopBy(ActSource(ActSourceType::scriptsEditorStopTrajButton, 0), ActStopReason::none), true},
             {ActId(ActType::executeGCode), kMdiLine,
              stopBy(ActSource(ActSourceType::python, 4), ActStopReason::stopButtonFromScript), true},
+            {ActId(ActType::runScript), kMdiLine,
+             stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 0), ActStopReason::none), true},
             {ActId(ActType::executeGCode), kScriptRun,
-             stopBy(ActSource(ActSourceType::python, 4), ActStopReason::stopButtonFromScript), false},
+             stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 0), ActStopReason::none), true},
+            {ActId(ActType::executeGCode), ActSource(ActSourceType::pyAction, 2),
+             stopBy(ActSource(ActSourceType::scriptsEditorStopTrajButton, 0), ActStopReason::none), true},
+            {ActId(ActType::executeGCode), ActSource(ActSourceType::externalProgram, 5),
+             stopBy(ActSource(ActSourceType::engineWrapper, 0), ActStopReason::stopButtonFromScript), true},
+            {ActId(ActType::parallelMove, 3), kScriptRun,
+             stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 0), ActStopReason::none), true},
+            {ActId(ActType::parallelMove, 0), ActSource(ActSourceType::externalProgram, 5),
+             stopBy(ActSource(ActSourceType::engineWrapper, 0), ActStopReason::stopButtonFromScript), true},
+            // Not the handwheel, which the operator's hand moves.
+            {ActId(ActType::mpg), ActSource(ActSourceType::mpgController, 0),
+             stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 0), ActStopReason::none), false},
+            // A script's own trajectory stop stops no G-code, its own or another's.
+            {ActId(ActType::executeGCode), kScriptRun,
+             stopBy(ActSource(ActSourceType::engineWrapper, 0), ActStopReason::stopTrajectoryFromScript, kScriptRun),
+             false},
+            {ActId(ActType::executeGCode), kMdiLine,
+             stopBy(ActSource(ActSourceType::engineWrapper, 0), ActStopReason::stopTrajectoryFromScript, kScriptRun),
+             false},
             // Same start source: the stop cascades to acts of the emitter's source.
             {ActId(ActType::executeGCode), kScriptRun,
              stopBy(ActSource(ActSourceType::actManager, 0), ActStopReason::none, kScriptRun), true},
@@ -231,6 +265,139 @@ TEST(ActManager, StopSelectionTable)
             }
         }
     }
+}
+
+// The operator's stop of a script's G-code ends the move and the macro it runs (acts of the same
+// source) but not the script itself, a script connection or a Python action, which hears that its
+// move was stopped and goes on. A Python action that the stop buttons stop by its setting is
+// stopped all the same, and the operator's stop of a run that a script started still ends that
+// script's connection with the run.
+TEST(ActManager, OperatorStopOfAScriptsMoveLeavesTheScriptRunning)
+{
+    const StopActSource operatorStops[] = {
+            stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 0), ActStopReason::none),
+            stopBy(ActSource(ActSourceType::scriptsEditorStopTrajButton, 0), ActStopReason::none),
+            stopBy(ActSource(ActSourceType::engineWrapper, 0), ActStopReason::stopButtonFromScript),
+    };
+    const struct
+    {
+        ActId script;
+        ActSource source;
+        QString stopCall;
+    } scripts[] = {
+            {ActId(ActType::externalProgram, 5), ActSource(ActSourceType::externalProgram, 5),
+             QStringLiteral("stopExternalProgram5")},
+            {ActId(ActType::pythonAction, 2), ActSource(ActSourceType::pyAction, 2),
+             QStringLiteral("stopPythonAction2")},
+    };
+    for (const auto &script : scripts) {
+        for (const StopActSource &stop : operatorStops) {
+            const std::string what
+                    = actIdText(script.script).toStdString() + " / " + stopActSourceText(stop).toStdString();
+            Fixture f;
+            auto own = QSharedPointer<Act>::create(script.script);
+            own->setStartSource(script.source);
+            own->setState(ActState::Run, QStringLiteral("script"));
+            (script.script.type == ActType::pythonAction ? f.delegate->actionActs : f.delegate->connectionActs) << own;
+            ASSERT_EQ(f.manager.startAct_SLOT(ActId(ActType::executeGCode), script.source), ActError::Ok);
+            ASSERT_EQ(f.manager.startAct_SLOT(ActId(ActType::runScript), script.source, QStringLiteral("m6")),
+                      ActError::Ok);
+            f.delegate->state = MDI;
+            f.manager.stopAct_SLOT(stop);
+            EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopMdiExec"))) << what;
+            EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopScript"))) << what << ": the move's macro";
+            EXPECT_FALSE(f.delegate->calls.contains(script.stopCall)) << what;
+            EXPECT_EQ(own->getState(), ActState::Run) << what;
+            EXPECT_EQ(f.state(ActType::executeGCode), ActState::Idle) << what;
+            EXPECT_EQ(f.state(ActType::runScript), ActState::Idle) << what;
+            EXPECT_EQ(f.delegate->state, Idle) << what;
+        }
+    }
+
+    // A Python action stopped by the stop buttons by its setting.
+    {
+        Fixture f;
+        auto own = QSharedPointer<Act>::create(ActId(ActType::pythonAction, 2));
+        own->setStartSource(ActSource(ActSourceType::pyAction, 2));
+        own->addStopEmitter(ActSource(ActSourceType::mainWindowStopTrajButton, 0));
+        own->setState(ActState::Run, QStringLiteral("script"));
+        f.delegate->actionActs << own;
+        ASSERT_EQ(f.manager.startAct_SLOT(ActId(ActType::executeGCode), ActSource(ActSourceType::pyAction, 2)),
+                  ActError::Ok);
+        f.manager.stopAct_SLOT(operatorStops[0]);
+        EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopMdiExec")));
+        EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopPythonAction2")));
+    }
+    // A run started by a script connection ends with the connection, also while the run's own
+    // G-code (a macro's move) runs, whose stop comes first.
+    for (bool withMdi : {false, true}) {
+        Fixture f;
+        const ActSource connection(ActSourceType::externalProgram, 5);
+        auto own = QSharedPointer<Act>::create(ActId(ActType::externalProgram, 5));
+        own->setStartSource(connection);
+        own->setState(ActState::Run, QStringLiteral("script"));
+        f.delegate->connectionActs << own;
+        ASSERT_EQ(f.manager.startAct_SLOT(ActId(ActType::startTrajectory), connection), ActError::Ok);
+        if (withMdi) {
+            ASSERT_EQ(f.manager.startAct_SLOT(ActId(ActType::executeGCode), connection), ActError::Ok);
+        }
+        f.delegate->state = Trajectory;
+        f.manager.stopAct_SLOT(operatorStops[0]);
+        EXPECT_EQ(f.delegate->calls.contains(QStringLiteral("stopMdiExec")), withMdi);
+        EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopTrajectory"))) << withMdi;
+        EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopExternalProgram5"))) << withMdi;
+    }
+    // A script's parallel move.
+    {
+        Fixture f;
+        ASSERT_EQ(
+                f.manager.startAct_SLOT(ActId(ActType::parallelMove, 3), ActSource(ActSourceType::externalProgram, 5)),
+                ActError::Ok);
+        f.manager.stopAct_SLOT(operatorStops[2]);
+        EXPECT_TRUE(f.delegate->calls.contains(QStringLiteral("stopParallelMove3")));
+        EXPECT_EQ(f.state(ActType::parallelMove, 3), ActState::Idle);
+    }
+}
+
+// Each stop of the run's act is recorded with how the run ended, as the after-run step is told.
+TEST(ActManager, RecordsHowEachRunEnded)
+{
+    Fixture f;
+    EXPECT_EQ(f.manager.lastRunEnd().count, 0);
+    EXPECT_EQ(f.manager.lastRunEnd().how, ActSourceType::none);
+    const struct
+    {
+        StopActSource stop;
+        ActSourceType how;
+    } runs[] = {
+            {stopBy(ActSource(ActSourceType::engine, 0), ActStopReason::trajectoryFinished, kRunButton),
+             ActSourceType::trajectoryFinished},
+            {stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 0), ActStopReason::none),
+             ActSourceType::trajectoryStopped},
+            {stopBy(ActSource(ActSourceType::engineWrapper, 0), ActStopReason::simpleStopTrajectoryFromScript,
+                    kScriptRun),
+             ActSourceType::trajectorySimpleStopped},
+            {stopBy(ActSource(ActSourceType::engineWrapper, 0), ActStopReason::finishTrajectoryFromScript, kScriptRun),
+             ActSourceType::trajectoryFinished},
+            {stopBy(ActSource(ActSourceType::engine, 0), ActStopReason::engineStateChangedToEstop),
+             ActSourceType::trajectoryStopped},
+            {stopBy(ActSource(ActSourceType::actManager, 0), ActStopReason::startActConditionsError, kRunButton),
+             ActSourceType::trajectoryStopped},
+    };
+    int ended = 0;
+    for (const auto &run : runs) {
+        ASSERT_EQ(f.manager.startAct_SLOT(ActId(ActType::startTrajectory), kRunButton), ActError::Ok);
+        f.delegate->state = Trajectory;
+        f.manager.stopAct_SLOT(run.stop);
+        ++ended;
+        EXPECT_EQ(f.manager.lastRunEnd().count, ended) << stopActSourceText(run.stop).toStdString();
+        EXPECT_EQ(f.manager.lastRunEnd().how, run.how) << stopActSourceText(run.stop).toStdString();
+        EXPECT_EQ(f.state(ActType::startTrajectory), ActState::Idle);
+    }
+    // A stop that finds no run records nothing.
+    f.manager.stopAct_SLOT(stopBy(ActSource(ActSourceType::mainWindowStopTrajButton, 0), ActStopReason::none));
+    EXPECT_EQ(f.manager.lastRunEnd().count, ended);
+    EXPECT_EQ(f.manager.lastRunEnd().how, ActSourceType::trajectoryStopped);
 }
 
 TEST(ActManager, EndOfProgramRestoresIdleAndRunsTheAfterStepOnce)

@@ -358,8 +358,8 @@ TEST(EngineWrapperArguments, TakeNextArgument)
 TEST(CommandTable, BuiltRowsAreOrdersOfTheProtocol)
 {
     const QStringList orders = scriptCommandOrders();
-    EXPECT_EQ(orders.size(), 148);
-    EXPECT_EQ(QSet<QString>(orders.begin(), orders.end()).size(), 148);
+    EXPECT_EQ(orders.size(), 149);
+    EXPECT_EQ(QSet<QString>(orders.begin(), orders.end()).size(), 149);
     CommandExecutor executor(1, 0, IpPort(), ActSource());
     for (const QString &order : executor.commandOrders())
         EXPECT_TRUE(orders.contains(order)) << order.toStdString();

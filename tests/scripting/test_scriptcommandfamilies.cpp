@@ -4,6 +4,7 @@
 #include "config/datapaths.h"
 #include "device/device.h"
 #include "device/devicedelegat.h"
+#include "engine/actsnapshot.h"
 #include "engine/engine.h"
 #include "link/discovery.h"
 #include "machine/motionkits.h"
@@ -11,15 +12,20 @@
 #include "scripting/extmsgcontroller.h"
 #include "scripting/pythonmodules.h"
 #include "scripting/scriptcommandargs.h"
+#include "trajectory/pointsparamsdebugger.h"
+#include "trajectory/trajectorypointsmaker.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "scripting/scripttestutil.h"
@@ -565,6 +571,15 @@ private:
     QTemporaryDir m_settings;
 };
 
+// The profile's scripts run by the program's python3: the interpreter named, the script modules in
+// the profile's scripts folder.
+void prepareProfileScripts(const QString &python)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pythonInstallationPathFile()).path()));
+    ASSERT_TRUE(testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n"));
+    ASSERT_TRUE(guardPythonModules(profileScriptsDir()));
+}
+
 // Runs a python3 script with the given arguments, pointed at a script port; its exit code (-1
 // when it did not end normally), standard output and standard error.
 struct ScriptRun
@@ -672,9 +687,7 @@ TEST_F(CommandFamiliesTest, ScriptRunsProgramsOneAfterAnotherAndKeepsItsConnecti
 
     // The spindle- and coolant-off macros of the after-run step take their time: a start while
     // they run would be refused.
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(pythonInstallationPathFile()).path()));
-    ASSERT_TRUE(testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n"));
-    ASSERT_TRUE(guardPythonModules(profileScriptsDir()));
+    ASSERT_NO_FATAL_FAILURE(prepareProfileScripts(python));
     const QString marker = work.filePath(QStringLiteral("macros.txt"));
     for (int m : {5, 9}) {
         ASSERT_TRUE(testutil::writeFile(macroScriptPath(m),
@@ -752,9 +765,7 @@ TEST_F(CommandFamiliesTest, StartWaitingForTheAfterRunStepIsDroppedWithItsScript
     ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
     ExtMsgController *host = ExtMsgController::getInstance();
     ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(pythonInstallationPathFile()).path()));
-    ASSERT_TRUE(testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n"));
-    ASSERT_TRUE(guardPythonModules(profileScriptsDir()));
+    ASSERT_NO_FATAL_FAILURE(prepareProfileScripts(python));
     const QString marker = work.filePath(QStringLiteral("macros.txt"));
     ASSERT_TRUE(testutil::writeFile(
             macroScriptPath(5),
@@ -797,6 +808,305 @@ TEST_F(CommandFamiliesTest, StartWaitingForTheAfterRunStepIsDroppedWithItsScript
     QTest::qWait(2000);
     EXPECT_EQ(engine->getState(), Idle);
     EXPECT_NEAR(engine->getDeviceDelegat()->getAxisRefPosition(0), startX + 2.0, 1e-4);
+}
+
+namespace {
+
+// No act runs (the acts of the scripts that have ended included) and the machine stands.
+bool machineCalm(Engine *engine)
+{
+    return testutil::waitUntil(
+            [engine] {
+                QList<ActRecord> records;
+                if (!engine->getActRecords(records, 1000))
+                    return false;
+                for (const ActRecord &r : records) {
+                    if (r.state != ActState::Idle)
+                        return false;
+                }
+                return engine->getState() == Idle && engine->isZeroRefVelocity();
+            },
+            60000);
+}
+
+// The axes at rest: no reference velocity, and X where it stood 200 ms earlier.
+bool cameToRest(Engine *engine, double *x)
+{
+    DeviceDelegat *f = engine->getDeviceDelegat();
+    return testutil::waitUntil(
+            [&] {
+                if (!engine->isZeroRefVelocity())
+                    return false;
+                const double before = f->getAxisRefPosition(0);
+                QTest::qWait(200);
+                *x = f->getAxisRefPosition(0);
+                return engine->isZeroRefVelocity() && std::fabs(*x - before) < 1e-6;
+            },
+            30000);
+}
+
+// The last points handed to the controller stay within the kits' limits (8 units/s, 100
+// units/s^2) and end at rest: a stop decelerates as the limits allow, never by a jump.
+void expectStopWithinTheLimits(Engine *engine, const std::string &what)
+{
+    const PointsParamsDebugger &sent = engine->getPointsMaker()->debugger();
+    QVector<Vector6> pos(sent.size()), vel(sent.size()), acc(sent.size()), jerk(sent.size());
+    QVector<double> times(sent.size());
+    QVector<int> lines(sent.size()), types(sent.size());
+    sent.copy(pos, vel, acc, jerk, times, lines, types);
+    const double dt = 0.0005;
+    double fastest = 0.0;
+    double hardest = 0.0;
+    for (int i = 2; i < pos.size(); ++i) {
+        const double v = (pos.at(i).value(0) - pos.at(i - 1).value(0)) / dt;
+        const double a = (pos.at(i).value(0) - 2.0 * pos.at(i - 1).value(0) + pos.at(i - 2).value(0)) / (dt * dt);
+        fastest = std::max(fastest, std::fabs(v));
+        hardest = std::max(hardest, std::fabs(a));
+    }
+    const double last = (pos.last().value(0) - pos.at(pos.size() - 2).value(0)) / dt;
+    EXPECT_LE(std::fabs(last), 0.001) << what << ": the stream ended at " << last << " units/s";
+    EXPECT_LT(fastest, 8.0 * 1.05) << what;
+    EXPECT_LT(hardest, 100.0 * 1.05) << what;
+}
+
+} // namespace
+
+// The operator's stop stops the machine whoever started the move: the Stop of the main window
+// and its screens (the stop button's request to the engine), the script editor's trajectory stop
+// and a script's stopButton(), which stands for them, each stop an MDI line, a script's
+// executeGCode and moveToPosition (run by a program outside, over the script link) and a Python
+// action's G-code. The move comes to rest short of its end within the kits' limits, the machine
+// is Idle, and whoever asked for the move is told it was stopped; the scripts go on.
+TEST_F(CommandFamiliesTest, OperatorStopStopsEveryMoveWhoeverStartedIt)
+{
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    SimulatorMachine machine(engine);
+    ASSERT_NO_FATAL_FAILURE(prepareProfileScripts(python));
+    QTemporaryDir modules;
+    ASSERT_TRUE(guardPythonModules(modules.path()));
+    const QString told = work.filePath(QStringLiteral("action.txt"));
+    // The action's script moves X by 40 at 8 units/s (five seconds) and writes what it was told.
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("mover")),
+                                    QStringLiteral("try:\n"
+                                                   "    d.executeGCode('G91 G1 X40 F480')\n"
+                                                   "    r = 'ok'\n"
+                                                   "except KestrinException as e:\n"
+                                                   "    r = e.value\n"
+                                                   "open(r'%1', 'a').write('told %s\\nalive %s\\n' % "
+                                                   "(r, d.isConnected()))\n")
+                                            .arg(told)
+                                            .toUtf8()));
+    ASSERT_TRUE(testutil::writeFile(profileConfigPath(),
+                                    "<Engine><pyActions><pyAction_1><scriptName>mover</scriptName><name>mover</name>"
+                                    "<actionType>NONE</actionType><on>true</on></pyAction_1></pyActions></Engine>\n"));
+    ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
+    ExtMsgController *host = ExtMsgController::getInstance();
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    // The action runs as its triggers run it, on its own behalf.
+    ASSERT_NE(engine->getPythonActions(), nullptr);
+    const QList<QSharedPointer<Act>> actionActs = engine->getPythonActions()->getActs();
+    ASSERT_EQ(actionActs.size(), 1);
+    const ActSource actionSource(ActSourceType::pyAction, actionActs.first()->getActId().index);
+
+    const QString mover = work.filePath(QStringLiteral("mover.py"));
+    ASSERT_TRUE(testutil::writeFile(mover, "import sys\n"
+                                           "sys.path.insert(0, sys.argv[1])\n"
+                                           "from ___DEVICE import *\n"
+                                           "d = Device()\n"
+                                           "try:\n"
+                                           "    if sys.argv[2] == 'executeGCode':\n"
+                                           "        d.executeGCode('G91 G1 X40 F480')\n"
+                                           "    else:\n"
+                                           "        p = d.getPosition(CoordMode.Machine)\n"
+                                           "        p[0] += 40\n"
+                                           "        d.moveToPosition(CoordMode.Machine, p, 480)\n"
+                                           "    print('told ok')\n"
+                                           "except KestrinException as e:\n"
+                                           "    print('told', e.value)\n"
+                                           "print('alive', d.isConnected())\n"));
+    const QString stopper = work.filePath(QStringLiteral("stopper.py"));
+    ASSERT_TRUE(testutil::writeFile(stopper, "import sys\n"
+                                             "sys.path.insert(0, sys.argv[1])\n"
+                                             "from ___DEVICE import *\n"
+                                             "d = Device()\n"
+                                             "d.stopButton()\n"
+                                             "print('pressed', d.isConnected())\n"));
+    QList<QPair<int, int>> mdiAnswers;
+    QObject receiver;
+    QObject::connect(engine, &Engine::mdiFinished_SIG, &receiver,
+                     [&](int nr, EngineError::Code code) { mdiAnswers.append(qMakePair(nr, int(code))); });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
+    DeviceDelegat *f = engine->getDeviceDelegat();
+
+    const QStringList movers = {QStringLiteral("MDI line"), QStringLiteral("executeGCode"),
+                                QStringLiteral("moveToPosition"), QStringLiteral("Python action")};
+    const QStringList stops
+            = {QStringLiteral("Stop"), QStringLiteral("script editor's stop"), QStringLiteral("stopButton()")};
+    for (const QString &moverKind : movers) {
+        for (const QString &stopKind : stops) {
+            const std::string what = (moverKind + QStringLiteral(" / ") + stopKind).toStdString();
+            ASSERT_TRUE(machineCalm(engine)) << what;
+            const double x0 = f->getAxisRefPosition(0);
+            mdiAnswers.clear();
+            QFile::remove(told);
+            QProcess script;
+            script.setProcessEnvironment(environment);
+            if (moverKind == movers.at(0)) {
+                Q_EMIT engine->executeGCodes_SIG({QStringLiteral("G91 G1 X40 F480")}, -1,
+                                                 ActSource(ActSourceType::mdiLineRunButton, 0));
+            } else if (moverKind == movers.at(3)) {
+                QMetaObject::invokeMethod(engine, "runPyAction_SLOT", Qt::QueuedConnection,
+                                          Q_ARG(ActSource, actionSource), Q_ARG(int, 7),
+                                          Q_ARG(QString, QStringLiteral("mover")));
+            } else {
+                script.start(python, {mover, modules.path(), moverKind});
+                ASSERT_TRUE(script.waitForStarted(60000)) << what;
+            }
+            // At speed, far from the move's end.
+            ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 2.0; }, 60000))
+                    << what << script.readAllStandardError().toStdString();
+
+            if (stopKind == stops.at(0)) {
+                QMetaObject::invokeMethod(engine, "stopTrajFromGUI_SLOT", Qt::QueuedConnection);
+            } else if (stopKind == stops.at(1)) {
+                Q_EMIT engine->stopAct_SIG(StopActSource(ActSource(ActSourceType::scriptsEditorStopTrajButton, 0),
+                                                         ActSource(ActSourceType::none, 0), ActStopReason::none));
+            } else {
+                const ScriptRun pressed = runPythonScript(python, stopper, {modules.path()}, host->tcpPort());
+                // Answered, and the script that pressed it goes on.
+                EXPECT_EQ(pressed.exitCode, 0) << what << pressed.err.toStdString();
+                EXPECT_EQ(pressed.out.trimmed(), QStringLiteral("pressed True")) << what;
+            }
+            double x = 0.0;
+            ASSERT_TRUE(cameToRest(engine, &x)) << what;
+            EXPECT_TRUE(testutil::waitUntil([&] { return engine->getState() == Idle; }, 30000)) << what;
+            EXPECT_LT(x, x0 + 39.0) << what << ": the move ran to its end";
+            expectStopWithinTheLimits(engine, what);
+
+            // Told, and still there.
+            if (moverKind == movers.at(0)) {
+                EXPECT_TRUE(testutil::waitUntil([&] { return !mdiAnswers.isEmpty(); }, 30000)) << what;
+                EXPECT_EQ(mdiAnswers, (QList<QPair<int, int>>{qMakePair(-1, int(EngineError::FunctionStopped))}))
+                        << what;
+            } else if (moverKind == movers.at(3)) {
+                EXPECT_TRUE(testutil::waitUntil([&] { return testutil::readFile(told).contains("alive"); }, 60000))
+                        << what;
+                EXPECT_EQ(testutil::readFile(told), QByteArray("told Function stopped\nalive True\n")) << what;
+            } else {
+                ASSERT_TRUE(testutil::waitUntil([&] { return script.state() == QProcess::NotRunning; }, 60000)) << what;
+                EXPECT_EQ(
+                        QString::fromUtf8(script.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                        (QStringList{QStringLiteral("told Function stopped"), QStringLiteral("alive True")}))
+                        << what << script.readAllStandardError().toStdString();
+            }
+        }
+    }
+}
+
+// runTrajectory() tells a run that reached the end of its program from one that did not: a time
+// limit shorter than the program stops the run, and the exception comes with the machine at rest
+// and Idle, after which the next program runs; a run stopped by the operator and one ended by a
+// failing M-code script raise as well.
+TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStoppedRun)
+{
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    SimulatorMachine machine(engine);
+    ASSERT_NO_FATAL_FAILURE(prepareProfileScripts(python));
+    // The spindle macro fails.
+    ASSERT_TRUE(testutil::writeFile(macroScriptPath(3), "import sys\nsys.exit(3)\n"));
+    ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
+    ExtMsgController *host = ExtMsgController::getInstance();
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    QTemporaryDir modules;
+    ASSERT_TRUE(guardPythonModules(modules.path()));
+    // Five seconds at 8 units/s; a short one; one whose spindle macro fails before it moves.
+    const QString longer = writeProgram(work, QStringLiteral("long.ngc"), "G21 G91\nG1 X40 F480\n");
+    const QString shorter = writeProgram(work, QStringLiteral("short.ngc"), "G21 G91\nG1 X2 F480\n");
+    const QString spindle = writeProgram(work, QStringLiteral("spindle.ngc"), "G21 G91\nM3 S1000\nG1 X2 F480\n");
+    const QString script = work.filePath(QStringLiteral("runs.py"));
+    ASSERT_TRUE(testutil::writeFile(
+            script, "import sys, time\n"
+                    "sys.path.insert(0, sys.argv[1])\n"
+                    "from ___DEVICE import *\n"
+                    "d = Device()\n"
+                    "def x():\n"
+                    "    return d.getPosition(CoordMode.Machine)[0]\n"
+                    "def run(name, timeout=None):\n"
+                    "    try:\n"
+                    "        print(name, 'returned', d.runTrajectory(timeout).name)\n"
+                    "    except KestrinException as e:\n"
+                    "        print(name, 'raised', e.value)\n"
+                    "    sys.stdout.flush()\n"
+                    "d.openGCodeFile(sys.argv[2])\n"
+                    "x0 = x()\n"
+                    "run('timeout', 1)\n"
+                    "a = x()\n"
+                    "time.sleep(0.5)\n"
+                    "print('then', d.getState().name, 'at rest', x() == a, 'short of the end', a < x0 + 39)\n"
+                    "d.openGCodeFile(sys.argv[3])\n"
+                    "b = x()\n"
+                    "run('next')\n"
+                    "end = time.time() + 20\n"
+                    "while abs(x() - (b + 2)) > 1e-3 and time.time() < end:\n"
+                    "    time.sleep(0.05)\n"
+                    "print('moved', round(x() - b, 3))\n"
+                    "d.openGCodeFile(sys.argv[2])\n"
+                    "print('waiting for the operator')\n"
+                    "sys.stdout.flush()\n"
+                    "run('operator')\n"
+                    "d.openGCodeFile(sys.argv[4])\n"
+                    "run('macro')\n"
+                    "print('still', d.getState().name)\n"));
+    // The record the script reads: how many runs have ended, and how the last one did.
+    const auto runEnds = [this] {
+        const QString reply = ask(QStringLiteral("getTrajectoryEnd:"));
+        const QRegularExpressionMatch m
+                = QRegularExpression(QStringLiteral("^commandExecuted:ok:(\\d+);(Finished|Stopped|None)$"))
+                          .match(reply);
+        EXPECT_TRUE(m.hasMatch()) << reply.toStdString();
+        return qMakePair(m.captured(1).toInt(), m.captured(2));
+    };
+    const int endedBefore = runEnds().first;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
+    process.setProcessEnvironment(environment);
+    process.start(python, {script, modules.path(), longer, shorter, spindle});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    QByteArray out;
+    const auto readUntil = [&](const QByteArray &text) {
+        return testutil::waitUntil(
+                       [&] {
+                           out += process.readAllStandardOutput();
+                           return out.contains(text) || process.state() == QProcess::NotRunning;
+                       },
+                       180000)
+               && out.contains(text);
+    };
+    ASSERT_TRUE(readUntil("waiting for the operator"))
+            << out.toStdString() << process.readAllStandardError().toStdString();
+    // The operator presses Stop once the run moves.
+    DeviceDelegat *f = engine->getDeviceDelegat();
+    const double x0 = f->getAxisRefPosition(0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 60000));
+    QMetaObject::invokeMethod(engine, "stopTrajFromGUI_SLOT", Qt::QueuedConnection);
+    ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 180000));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("timeout raised The run has not ended within 1 s and was stopped"),
+                           QStringLiteral("then Idle at rest True short of the end True"),
+                           QStringLiteral("next returned Idle"), QStringLiteral("moved 2.0"),
+                           QStringLiteral("waiting for the operator"),
+                           QStringLiteral("operator raised The run was stopped before the end of the program"),
+                           QStringLiteral("macro raised The run was stopped before the end of the program"),
+                           QStringLiteral("still Idle")}))
+            << process.readAllStandardError().toStdString();
+    // Four runs ended, the last one stopped.
+    EXPECT_EQ(runEnds(), qMakePair(endedBefore + 4, QStringLiteral("Stopped")));
 }
 
 // The device module composes each command from its parameters and converts each reply; the

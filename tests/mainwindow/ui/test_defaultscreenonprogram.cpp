@@ -23,6 +23,8 @@
 #include "params/params.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
+#include "scripting/extmsgcontroller.h"
+#include "scripting/pythonmodules.h"
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbinvirtualdevice.h"
 #include "support/testutil.h"
@@ -37,6 +39,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -53,7 +56,8 @@
 namespace {
 
 // Answers every message box that opens: Yes to a question, Abort to the connection-lost prompt,
-// OK to anything else; keeps the texts.
+// OK to a message, Retry to the Python check's failure (on a busy machine its first try may
+// run out of time); keeps the texts.
 class DefaultScreenBoxes : public QObject
 {
 public:
@@ -66,7 +70,8 @@ public:
                 if (!box || !box->isVisible())
                     continue;
                 texts << box->text();
-                for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::Abort, QMessageBox::Ok}) {
+                for (QMessageBox::StandardButton b :
+                     {QMessageBox::Yes, QMessageBox::Abort, QMessageBox::Ok, QMessageBox::Retry}) {
                     if (QAbstractButton *button = box->button(b)) {
                         button->click();
                         return;
@@ -570,4 +575,78 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
     refusals = refusals.filter(QRegularExpression(QStringLiteral("^(?!.*Another operation use planner)"),
                                                   QRegularExpression::DotMatchesEverythingOption));
     EXPECT_TRUE(refusals.isEmpty()) << refusals.join(" | ").toStdString();
+}
+
+// The screen's Stop stops the machine whoever started the move: a move that a script outside the
+// program asked for over the script link ends short of its target, the machine is Idle again, and
+// the script is told its move was stopped and goes on.
+TEST(DefaultScreenOnProgram, StopStopsAMoveAScriptStarted)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startWithoutController()) << boxes.texts.join('\n').toStdString();
+    // Connected as an earlier test may have left it, or now.
+    if (!p.engine->isConnected() || p.engine->getState() != Idle) {
+        ASSERT_TRUE(p.connect());
+        ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
+    ExtMsgController *host = ExtMsgController::getInstance();
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+
+    QTemporaryDir work;
+    ASSERT_TRUE(guardPythonModules(work.path()));
+    const QString script = work.filePath(QStringLiteral("move.py"));
+    // The screen's module generator, which the screen's set-up runs, holds the planner for a
+    // moment: a move refused meanwhile is asked for again, as the operator would.
+    ASSERT_TRUE(testutil::writeFile(script, "import sys, time\n"
+                                            "sys.path.insert(0, sys.argv[1])\n"
+                                            "from ___DEVICE import *\n"
+                                            "d = Device()\n"
+                                            "for attempt in range(300):\n"
+                                            "    try:\n"
+                                            "        d.executeGCode('G91 G1 X300 F3000')\n"
+                                            "        told = 'ok'\n"
+                                            "    except KestrinException as e:\n"
+                                            "        told = e.value\n"
+                                            "    if told == 'Function stopped' or told == 'ok':\n"
+                                            "        break\n"
+                                            "    time.sleep(0.2)\n"
+                                            "print('told', told)\n"
+                                            "print('then', d.isConnected())\n"));
+    // X as the controller reports it.
+    DeviceDelegat *f = p.engine->getDeviceDelegat();
+    const auto x = [f] {
+        return f->getAxisRefPosition(0);
+    };
+    const double start = x();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromUtf8(p.interpreter), {script, work.path()});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return x() > start + 5.0; }, 60000))
+            << process.readAllStandardError().toStdString() << p.warnings.join(" | ").toStdString();
+
+    DefaultScreenProgram::clickButton(QStringLiteral("btnStop"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("told Function stopped"), QStringLiteral("then True")}))
+            << process.readAllStandardError().toStdString();
+    // At rest, short of the target.
+    double rest = 0.0;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                const double before = x();
+                QTest::qWait(200);
+                rest = x();
+                return p.engine->isZeroRefVelocity() && std::fabs(before - rest) < 1e-6;
+            },
+            30000));
+    EXPECT_LT(rest, start + 290.0);
+    EXPECT_EQ(p.engine->getState(), Idle);
+    EXPECT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
 }
