@@ -389,6 +389,31 @@ def screen_file_seeds():
                      {"typeStr": "ProgressBar", "id": "p1", "minimum": -2147483648, "maximum": 2147483647,
                       "value": 5},
                      {"typeStr": "ToolButtonWithProgress", "id": "t1", "minimum": 2147483647}]}))
+    # Wrapping dials whose range is empty (a turn past an end is taken modulo the range), inverted
+    # or at the ends of int, with values outside them; and the same ranges on every ranged type.
+    write("screen_file", "wrapping_dials", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "Dial", "id": "d1", "wrapping": True, "minimum": 5, "maximum": 5, "value": 7},
+                     {"typeStr": "Dial", "id": "d2", "wrapping": True, "minimum": 0, "maximum": 0, "value": 1},
+                     {"typeStr": "Dial", "id": "d3", "wrapping": True, "minimum": 10, "maximum": 5, "value": -7},
+                     {"typeStr": "Dial", "id": "d4", "wrapping": True, "minimum": -2147483648,
+                      "maximum": 2147483647, "value": 2147483647, "single step": 2147483647,
+                      "page step": -2147483648, "notches visible": True},
+                     {"typeStr": "Dial", "id": "d5", "wrapping": True, "minimum": 0, "maximum": 1,
+                      "value": -1e308, "notch target": 1e308, "inverted appearance": True}]}))
+    ranges = [("empty", 5, 5, 7), ("inverted", 10, -10, 3), ("ints", -2147483648, 2147483647, -2147483648),
+              ("huge", -1e308, 1e308, 1e308)]
+    for kind in ("Dial", "HorizontalSlider", "VerticalSlider", "ProgressBar", "ToolButtonWithProgress",
+                 "AnalogIOControl"):
+        children = []
+        for name, low, high, value in ranges:
+            child = {"typeStr": kind, "id": name, "minimum": low, "maximum": high, "value": value,
+                     "single step": high, "page step": low}
+            if kind == "Dial":
+                child["wrapping"] = True
+            children.append(child)
+        write("screen_file", "ranges_" + kind, compact({
+            "typeStr": "Vertical Layout", "id": "root", "children": children}))
     write("screen_file", "grid_spans", compact({
         "typeStr": "Grid Layout", "id": "root",
         "children": [{"typeStr": "Label", "id": "a", "row": 999, "col": 999, "rowSpan": 999, "colSpan": 999},
@@ -421,6 +446,63 @@ def screen_file_seeds():
         "typeStr": "Vertical Layout", "children": [{"typeStr": "Slider", "id": "x"}]}))
 
 
+def qt_string(text):
+    """A QString as Qt's data stream writes it: its byte length, then UTF-16 big-endian."""
+    data = text.encode("utf-16-be")
+    return struct.pack(">I", len(data)) + data
+
+
+def stored_picture(picture):
+    """A label's "pixmap": Qt's data stream of a pixmap (a marker, then the picture's file)."""
+    return base64.b64encode(struct.pack(">i", 1) + picture).decode()
+
+
+def stored_icon(picture, file_name="", mode=0):
+    """A button's "icon": Qt's data stream of an icon of one picture, or of one naming a file."""
+    entry = struct.pack(">i", 1 if picture else 0) + picture
+    entry += qt_string(file_name) + struct.pack(">iiII", 16, 16, mode, 0)
+    return base64.b64encode(qt_string("QPixmapIconEngine") + struct.pack(">i", 1) + entry).decode()
+
+
+def huge_png_header(width, height):
+    """A PNG whose header announces width x height RGBA pixels, with one row of data: a few bytes
+    that a decoder would take a gigabyte for."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes(1 + 4 * width))) + chunk(b"IEND", b""))
+
+
+def screen_picture_seeds():
+    # Stored pictures whose size is read before they are decoded: a label and a button whose
+    # pictures announce 16000 x 16000 pixels, a picture cut short, an icon entry that names a
+    # file instead of holding its picture, one of a mode no icon has, a drawing of a huge size, and
+    # a small picture that fits.
+    huge = huge_png_header(16000, 16000)
+    small = png_file(2, 2, 2, [bytes([255, 0, 0, 0, 255, 0])] * 2)
+    write("screen_file", "picture_past_limit", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "Label", "id": "photo", "text": "t", "pixmap": stored_picture(huge)},
+                     {"typeStr": "Label", "id": "fits", "pixmap": stored_picture(small), "scale mode": 2}]}))
+    write("screen_file", "icon_past_limit", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "ToolButton", "id": "t", "icon": stored_icon(huge)},
+                     {"typeStr": "PushButton", "id": "p", "icon": stored_icon(small)}]}))
+    write("screen_file", "picture_cut_short", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "Label", "id": "cut", "pixmap": stored_picture(small[:-20])}]}))
+    write("screen_file", "icon_mode_out_of_range", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "PushButton", "id": "p", "icon": stored_icon(small, "", 12)}]}))
+    write("screen_file", "icon_names_a_file", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "ToolButton", "id": "t", "icon": stored_icon(b"", "/nonexistent/icon.png")}]}))
+    svg = b'<svg xmlns="http://www.w3.org/2000/svg" width="1000000" height="1000000"><rect width="9" height="9"/></svg>'
+    write("screen_file", "picture_svg_huge", compact({
+        "typeStr": "Vertical Layout", "id": "root",
+        "children": [{"typeStr": "Label", "id": "drawing", "pixmap": stored_picture(svg)}]}))
+
+
 def style_sheet_seeds():
     with open(os.path.join(SCREEN, "colors.css"), "rb") as f:
         write("style_sheet", "shipped_colors", f.read())
@@ -437,6 +519,16 @@ def style_sheet_seeds():
         b'QProgressBar::chunk { width: 1px; margin: 0.5px; }\n'
         b'[id="w0"] { font-size: 400px; font-family: "DejaVu Sans"; }\n'))
     write("style_sheet", "broken", b'QLabel { color: #12; border: ; } } { QWidget[ { font: ; \n/* unclosed')
+    # Colours out of range (an invalid colour), and Qt properties a sheet sets past the screen's
+    # setters: a wrapping dial with an empty range, a slider and a progress bar at the ends of int.
+    write("style_sheet", "colours_out_of_range", (
+        b'QLabel[type="segment_G0"] { color: rgba(510, 0, 0, 128); }\n'
+        b'QLabel[type="path_view_background"] { color: hsv(400, 300, 300); }\n'
+        b'QLabel[type="axis_X"] { color: rgb(-1, 256, 1e9); }\n'))
+    write("style_sheet", "range_properties", (
+        b'QDial { qproperty-wrapping: true; qproperty-minimum: 5; qproperty-maximum: 5; qproperty-value: 7; }\n'
+        b'QSlider { qproperty-minimum: -2147483648; qproperty-maximum: 0; qproperty-singleStep: -2147483648; }\n'
+        b'QProgressBar { qproperty-minimum: 2147483647; qproperty-maximum: -2147483648; qproperty-value: 3; }\n'))
 
 
 if __name__ == "__main__":
@@ -449,4 +541,5 @@ if __name__ == "__main__":
     firmwareimage_seeds()
     laser_picture_seeds()
     screen_file_seeds()
+    screen_picture_seeds()
     style_sheet_seeds()

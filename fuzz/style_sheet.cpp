@@ -24,12 +24,13 @@
 namespace {
 
 // A vertical layout with the widgets of the shipped screen that a sheet styles: labels, tool
-// buttons with and without a LED, a group box, a slider, a line edit, a progress bar.
+// buttons with and without a LED, a group box, sliders, a dial, a line edit, a progress bar (a
+// sheet sets their ranges too, with qproperty-minimum and the like).
 QJsonObject styledScreen()
 {
     QJsonArray children;
-    const char *const types[] = {"Label",    "ToolButton",  "ToolButtonWithLed", "HorizontalSlider",
-                                 "LineEdit", "ProgressBar", "PushButton",        "CheckBox"};
+    const char *const types[] = {"Label",       "ToolButton", "ToolButtonWithLed", "HorizontalSlider", "LineEdit",
+                                 "ProgressBar", "PushButton", "CheckBox",          "VerticalSlider",   "Dial"};
     int position = 0;
     for (const char *type : types)
         children.append(QJsonObject{{"typeStr", QLatin1String(type)},

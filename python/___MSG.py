@@ -23,6 +23,14 @@ class Msg:
 
     def _show(self, function, txt, head):
         root = self._root()
+        # Where Tk draws the box itself (X11), the box is a window of its own, not the withdrawn
+        # root: it keeps in front of the program's windows only when it is marked so itself, once
+        # it exists (the first turn of its event loop).
+        def keepInFront():
+            for name in root.tk.splitlist(root.tk.call('winfo', 'children', '.')):
+                if root.tk.call('winfo', 'toplevel', name) == name:
+                    root.tk.call('wm', 'attributes', name, '-topmost', 1)
+        root.after(0, keepInFront)
         try:
             return function(head, txt, parent=root)
         finally:

@@ -1094,6 +1094,33 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
     </message>
 </context>
 <context>
+    <name>EditorText</name>
+    <message>
+        <source>It holds a NUL byte (line %1): it is no text file.</source>
+        <translation>Sie enthält ein NUL-Byte (Zeile %1): Sie ist keine Textdatei.</translation>
+    </message>
+    <message>
+        <source>It is not UTF-8 text: line %1 holds bytes that are no UTF-8 characters.</source>
+        <translation>Sie ist kein UTF-8-Text: Zeile %1 enthält Bytes, die keine UTF-8-Zeichen sind.</translation>
+    </message>
+    <message>
+        <source>line ends CR LF or CR are written as LF</source>
+        <translation>Zeilenenden CR LF oder CR werden als LF geschrieben</translation>
+    </message>
+    <message>
+        <source>the byte order mark at the start is left out</source>
+        <translation>die Byte-Reihenfolge-Markierung am Anfang entfällt</translation>
+    </message>
+    <message>
+        <source>Unicode line and paragraph separators are written as LF</source>
+        <translation>Unicode-Zeilen- und -Absatztrenner werden als LF geschrieben</translation>
+    </message>
+    <message>
+        <source>some characters are written differently</source>
+        <translation>einige Zeichen werden anders geschrieben</translation>
+    </message>
+</context>
+<context>
     <name>Engine</name>
     <message>
         <source>Can&apos;t rewind when device is in trajectory state.</source>
@@ -1397,6 +1424,22 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
     <message>
         <source>Can&apos;t open file: &apos;%1&apos;</source>
         <translation>Datei kann nicht geöffnet werden: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was read with characters that a save writes differently: %2.</source>
+        <translation>&apos;%1&apos; wurde mit Zeichen gelesen, die das Speichern anders schreibt: %2.</translation>
+    </message>
+    <message>
+        <source>Save it anyway?</source>
+        <translation>Trotzdem speichern?</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save file: &apos;%1&apos;</source>
+        <translation>Datei kann nicht gespeichert werden: &apos;%1&apos;</translation>
     </message>
 </context>
 <context>
@@ -4348,6 +4391,37 @@ Profil behalten?</translation>
         <source>The style sheet %1 is not used: %2</source>
         <translation>Das Stylesheet %1 wird nicht verwendet: %2</translation>
     </message>
+    <message>
+        <source>it describes %1 widgets, more than the limit of %2.</source>
+        <translation>sie beschreibt %1 Widgets, mehr als die Grenze von %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiteres</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The screen file %1: the pictures of %2 are not shown; together with the screen&apos;s other pictures they have more than the limit of %3 pixels (%4 x %5). They stay in the file as they are.</source>
+        <translation>Die Bildschirmdatei %1: Die Bilder von %2 werden nicht angezeigt; zusammen mit den übrigen Bildern des Bildschirms haben sie mehr als die Grenze von %3 Pixeln (%4 x %5). Sie bleiben unverändert in der Datei.</translation>
+    </message>
+    <message>
+        <source>With the style sheets before it, it is larger than the limit of %1 MB for the style sheets of a screen together.</source>
+        <translation>Mit den Stylesheets davor ist es größer als die Grenze von %1 MB für alle Stylesheets eines Bildschirms zusammen.</translation>
+    </message>
+    <message>
+        <source>The style sheets of the widgets in the screen file %1 are not used: with the style sheet files, they are larger than the limit of %2 MB for the style sheets of a screen together.</source>
+        <translation>Die Stylesheets der Widgets in der Bildschirmdatei %1 werden nicht verwendet: Mit den Stylesheet-Dateien sind sie größer als die Grenze von %2 MB für alle Stylesheets eines Bildschirms zusammen.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t write screen file %1: the screen takes %2 MB, more than the limit of %3 MB</source>
+        <translation>Bildschirmdatei %1 kann nicht geschrieben werden: Der Bildschirm braucht %2 MB, mehr als die Grenze von %3 MB</translation>
+    </message>
+    <message>
+        <source>Can&apos;t write screen file %1: the screen has %2 widgets, more than the limit of %3</source>
+        <translation>Bildschirmdatei %1 kann nicht geschrieben werden: Der Bildschirm hat %2 Widgets, mehr als die Grenze von %3</translation>
+    </message>
 </context>
 <context>
     <name>ScreensDialog</name>
@@ -4571,10 +4645,6 @@ Profil behalten?</translation>
         <translation>Datei kann nicht geöffnet werden: &apos;%1&apos; !</translation>
     </message>
     <message>
-        <source>Can&apos;t open file: &apos;%1&apos;</source>
-        <translation>Datei kann nicht geöffnet werden: &apos;%1&apos;</translation>
-    </message>
-    <message>
         <source>Modified</source>
         <translation>Geändert</translation>
     </message>
@@ -4597,6 +4667,22 @@ Profil behalten?</translation>
     <message>
         <source>Document must be saved before running!</source>
         <translation>Das Dokument muss vor dem Ausführen gespeichert werden!</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was read with characters that a save writes differently: %2.</source>
+        <translation>&apos;%1&apos; wurde mit Zeichen gelesen, die das Speichern anders schreibt: %2.</translation>
+    </message>
+    <message>
+        <source>Save it anyway?</source>
+        <translation>Trotzdem speichern?</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save file: &apos;%1&apos;</source>
+        <translation>Datei kann nicht gespeichert werden: &apos;%1&apos;</translation>
     </message>
 </context>
 <context>

@@ -52,6 +52,16 @@ QDate lastDayOfPreviousMonth(const QDate &d)
     return QDate(d.year(), d.month(), 1).addDays(-1);
 }
 
+// Backups belong to a profile. While none is current its paths would name the profiles folder
+// itself (an archive of every profile, a restore that moves the whole folder aside) and the
+// backup folder's top: nothing is read or written then.
+bool profileIsCurrent()
+{
+    return !currentProfileName().isEmpty();
+}
+
+const QString kNoProfile = QStringLiteral("No profile is current");
+
 // One listed backup: its stamp and the file it was read from.
 struct BackupEntry
 {
@@ -63,6 +73,8 @@ struct BackupEntry
 QList<BackupEntry> listBackups()
 {
     QList<BackupEntry> result;
+    if (!profileIsCurrent())
+        return result;
     const QDir dir(backupDir());
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (int i = entries.size() - 1; i >= 0; --i) {
@@ -133,6 +145,8 @@ QString BackupManager::getBackupPath(const QDateTime &dateTime)
 
 void BackupManager::deleteBackup(const QDateTime &dateTime)
 {
+    if (!profileIsCurrent())
+        throw TextException(KESTRIN_SIG + QStringLiteral("-> ") + kNoProfile + QStringLiteral(": Can't delete backup"));
     const QString path = getBackupPath(dateTime);
     try {
         FilesManager::remove(path);
@@ -145,6 +159,8 @@ void BackupManager::deleteBackup(const QDateTime &dateTime)
 void BackupManager::makeBackup()
 {
     try {
+        if (!profileIsCurrent())
+            throw TextException(kNoProfile);
         // A backup that a kill interrupted left only its hidden part file.
         FilesManager::removeLeftoverParts(backupDir());
         Archiver::pack(profileDir(), getBackupPath(QDateTime::currentDateTime()));
@@ -202,6 +218,8 @@ void BackupManager::loadBackupFromFile(const QString &archivePath)
     QString unpackTarget;
     bool targetExisted = true;
     try {
+        if (!profileIsCurrent())
+            throw TextException(kNoProfile);
         if (!QFileInfo(profiles).isWritable())
             throw TextException(QStringLiteral("No access to: ") + profiles);
         if (!Archiver::checkArchive(archivePath))

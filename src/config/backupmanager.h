@@ -7,7 +7,9 @@
 
 // Backups of the current profile: one profile archive per backup in the profile's backup
 // folder, named after the local date and time ("yyyyMMddhhmmss.hnprof"). Every failure is
-// thrown as a TextException whose text chains the operations it passed through.
+// thrown as a TextException whose text chains the operations it passed through. While no profile
+// is current there are no backups: none is listed, and making, restoring or deleting one fails
+// with "No profile is current" before anything is read or written.
 class BackupManager
 {
 public:

@@ -35,9 +35,16 @@ bool runOnPool(const QString &callerSignature, const std::function<bool()> &work
 }
 
 // Runs the work on the profile's configuration file through runOnPool; a profile whose file
-// path cannot be formed is warned about and fails without starting any work.
+// path cannot be formed is warned about and fails without starting any work. So does the lack of
+// a current profile: its path would be "profiles/config.xml", a configuration beside the profiles
+// that no profile owns.
 bool runOnProfileFile(const QString &callerSignature, const std::function<bool(const QString &)> &work)
 {
+    if (currentProfileName().isEmpty()) {
+        qCWarning(lcConfig).noquote() << callerSignature
+                                      << "no profile is current: the configuration file is neither read nor written";
+        return false;
+    }
     QString path;
     try {
         path = profileConfigPath();

@@ -19,7 +19,8 @@ class ConfigProvider;
 //
 // The profile's file is protected twice: nothing is written before a read of it has succeeded
 // while a controller was connected (so a file that failed to read is never overwritten with
-// values that did not come from it), and writing can be blocked altogether.
+// values that did not come from it), and writing can be blocked altogether. While no profile is
+// current there is no file: a read or a write fails at once and the log says why.
 class ConfigManager : public QObject
 {
     Q_OBJECT

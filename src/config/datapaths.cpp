@@ -77,7 +77,10 @@ QString screenRelative(const QString &name)
 
 QString dbgFilePath(const QString &name, const char *extension)
 {
-    return native(dbgDir() + name + QLatin1Char('_') + versionTag() + QLatin1Char('_')
+    const QString dir = dbgDir();
+    if (dir.isEmpty())
+        return QString();
+    return native(dir + name + QLatin1Char('_') + versionTag() + QLatin1Char('_')
                   + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) + QLatin1String(extension));
 }
 
@@ -244,12 +247,12 @@ QString guiUpdateScriptPath()
 
 QString dbgDir()
 {
-    // A dump written while no profile is current implies no profile folder: it goes to the data
-    // root's own "dbg" folder. Composed from the profile's path, it would land in "profiles/dbg",
-    // beside the profiles.
+    // A dump belongs to a profile. While none is current there is no folder for it: composed
+    // from the profile's path it would land in "profiles/dbg" beside the profiles, and the data
+    // root's top is the program's folder as shipped. The writers then write nothing and say why.
     const QString profile = currentProfileName();
     if (profile.isEmpty())
-        return underRoot(QStringLiteral("dbg/"));
+        return QString();
     return underRoot(QStringLiteral("profiles/") + profile + QStringLiteral("/dbg/"));
 }
 
@@ -261,6 +264,11 @@ QString dbgTxtFilePath(const QString &name)
 QString dbgXmlFilePath(const QString &name)
 {
     return dbgFilePath(checkedName(name, KESTRIN_SIG), ".xml");
+}
+
+QString noProfileForDumps()
+{
+    return QStringLiteral("no profile is current, so there is no folder for dumps: nothing written");
 }
 
 QString backupDir()

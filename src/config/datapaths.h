@@ -56,9 +56,14 @@ QString macroScriptPath(int number);
 QString probingScriptPath();
 QString initScriptPath();
 QString guiUpdateScriptPath();
-QString dbgDir(); // with a trailing separator; the data root's "dbg" while no profile is current
+// The current profile's dump folder, with a trailing separator, and the dump files in it. Empty
+// while no profile is current: a dump then has no folder, and its writer writes nothing and logs
+// why (noProfileForDumps).
+QString dbgDir();
 QString dbgTxtFilePath(const QString &name);
 QString dbgXmlFilePath(const QString &name);
+// The log text of a dump left unwritten because no profile is current.
+QString noProfileForDumps();
 QString backupDir();
 QString backupFilePath(const QString &name);
 QString logFilePath();

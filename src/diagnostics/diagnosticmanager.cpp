@@ -77,7 +77,8 @@ void DiagnosticManager::saveFile_SLOT(QString comment)
     if (!folder.isEmpty())
         QDir().mkpath(folder);
     const QString path = m_graphValues.save(target, comment);
-    if (path.isEmpty())
+    // An empty target has no folder: the path maker has said why.
+    if (path.isEmpty() && !target.isEmpty())
         qCWarning(lcDiagnostics) << Q_FUNC_INFO << "timers and counters dump not written:" << target;
     {
         QMutexLocker lock(&m_pathMutex);

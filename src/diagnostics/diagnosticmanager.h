@@ -22,7 +22,8 @@ public:
     ~DiagnosticManager() override;
 
     // Where a dump goes: the path for a file name prefix (the profile's dbg folder, the program's
-    // version and the time; the engine installs it). Without one no dump is written.
+    // version and the time; the engine installs it). Without one, or when it gives an empty path
+    // (no profile is current, which the engine's maker logs), no dump is written.
     using DumpPathMaker = std::function<QString(const QString &prefix)>;
     void setDumpPathMaker(DumpPathMaker maker);
 

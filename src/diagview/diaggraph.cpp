@@ -1,6 +1,7 @@
 #include "diagview/diaggraph.h"
 
 #include "config/datapaths.h"
+#include "diagnostics/diagnosticslog.h"
 #include "diagnostics/diagregistry.h"
 
 #include <QCheckBox>
@@ -382,6 +383,8 @@ void DiagGraph::saveBClicked_SLOT()
     const QString target = m_pathMaker ? m_pathMaker(QString::fromLatin1(DiagGraphValues::FilePrefix)) : QString();
     if (!target.isEmpty())
         QDir().mkpath(QFileInfo(target).absolutePath());
+    else
+        qCWarning(lcDiagnostics).noquote() << "Timers and counters graph:" << noProfileForDumps();
     m_lastSaved = m_values.save(target, QStringLiteral("Save button in DiagGraph clicked."));
     m_save->setEnabled(true);
 }

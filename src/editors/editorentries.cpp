@@ -3,6 +3,7 @@
 #include "editors/gcodeeditwindow.h"
 #include "editors/pyactionswidget.h"
 #include "editors/scripteditwindow.h"
+#include "editors/texteditorwindow.h"
 #include "settings/configwindow.h"
 
 #include <QTabWidget>
@@ -43,4 +44,15 @@ ScriptEditWindow *openScriptEditor(QWidget *owner, Engine *engine, const QString
     editor->raise();
     editor->activateWindow();
     return editor;
+}
+
+bool closeEditors(QWidget *owner)
+{
+    if (!owner)
+        return true;
+    for (TextEditorWindow *editor : owner->findChildren<TextEditorWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (editor->isVisible() && !editor->close())
+            return false;
+    }
+    return true;
 }

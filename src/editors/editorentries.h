@@ -21,3 +21,7 @@ GCodeEditWindow *openGCodeEditor(QWidget *owner, const QString &path);
 // Shows the owner's one script editor (made on first use, on the given script when there is
 // one), or only raises it when it is open already.
 ScriptEditWindow *openScriptEditor(QWidget *owner, Engine *engine, const QString &path);
+
+// Closes the owner's open editors as their close buttons do, each with its question about unsaved
+// changes; false when one stays open (the operator cancelled, or its save failed).
+bool closeEditors(QWidget *owner);

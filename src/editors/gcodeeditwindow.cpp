@@ -3,6 +3,7 @@
 #include "base/boundedfile.h"
 #include "config/datapaths.h"
 #include "config/ui/fileloader.h"
+#include "editors/editortext.h"
 #include "editors/textedit.h"
 #include "interpreter/gcodeinterpreter.h"
 #include "screen/gcodehighlighter.h"
@@ -117,6 +118,15 @@ GCodeEditWindow::GCodeEditWindow(QWidget *parent) : TextEditorWindow(parent)
         box.setInformativeText(reason);
         box.exec();
     };
+    askWriteChanges = [this](const QString &path, const QString &changes) {
+        QMessageBox box(QMessageBox::Question, tr("Save file"),
+                        tr("'%1' was read with characters that a save writes differently: %2.")
+                                .arg(QDir::toNativeSeparators(path), changes),
+                        QMessageBox::Save | QMessageBox::Cancel, this);
+        box.setInformativeText(tr("Save it anyway?"));
+        box.setDefaultButton(QMessageBox::Save);
+        return box.exec() == QMessageBox::Save;
+    };
     askMaybeSave = [] {
         QMessageBox box;
         box.setText(tr("The document has been modified."));
@@ -201,8 +211,16 @@ void GCodeEditWindow::openGCodeFile_SLOT(const QString &given)
                       boundedfile::reasonText(read, GCodeInterpreter::kMaxProgramFileBytes));
         break;
     }
-    // The path and title change only once the file has been read.
+    // Text only: the editor would show, and a save would write, something else than the file.
+    EditorText::Decoded text;
     if (read.ok()) {
+        text = EditorText::decode(read.bytes);
+        if (!text.ok)
+            reportRefusal(tr("Open file"), tr("Can't open file: '%1'").arg(QDir::toNativeSeparators(path)),
+                          text.reason);
+    }
+    // The path and title change only once the file has been read.
+    if (text.ok) {
         QMessageBox busy(QMessageBox::NoIcon, tr("Loading GCode File"), tr("Loading GCode File. Please wait."),
                          QMessageBox::NoButton);
         QWidget *buttonRow = nullptr;
@@ -225,7 +243,9 @@ void GCodeEditWindow::openGCodeFile_SLOT(const QString &given)
         QCoreApplication::processEvents();
         m_path = path;
         setTitleFor(path);
-        m_edit->setPlainText(QString::fromUtf8(read.bytes));
+        m_edit->setPlainText(text.text);
+        text.text.clear();
+        m_untouchedChanges = EditorText::untouchedChanges(read.bytes, m_edit->document());
         m_find->setEnabled(true);
         m_saveAs->setEnabled(true);
         m_save->setEnabled(false);
@@ -249,12 +269,17 @@ bool GCodeEditWindow::saveFile_SLOT(bool saveAs)
         path = askSavePath(m_path);
     if (path.isEmpty())
         return false;
+    if (!m_untouchedChanges.isEmpty() && !askWriteChanges(m_path, m_untouchedChanges))
+        return false;
+    // Written beside and moved over the old file once whole: a failed write leaves the old file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QByteArray bytes = EditorText::encode(m_edit->document());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        reportRefusal(tr("Save file"), tr("Can't save file: '%1'").arg(QDir::toNativeSeparators(path)),
+                      file.errorString());
         return false;
-    file.write(m_edit->toPlainText().toUtf8());
-    if (!file.commit())
-        return false;
+    }
+    m_untouchedChanges.clear();
     m_path = path;
     setTitleFor(path);
     m_edit->document()->setModified(false);
@@ -268,6 +293,7 @@ void GCodeEditWindow::newFile_SLOT()
     if (m_save->isEnabled() && !maybeSave())
         return;
     m_edit->clear();
+    m_untouchedChanges.clear();
     m_save->setEnabled(false);
     m_saveAs->setEnabled(false);
     m_path.clear();
@@ -292,7 +318,12 @@ void GCodeEditWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_save->isEnabled() || maybeSave()) {
         saveSettings();
+        // The text is gone, so the path goes with it: a window shown again for a file it then
+        // refuses must not save what is typed into it over the file it showed before.
         m_edit->clear();
+        m_untouchedChanges.clear();
+        m_path.clear();
+        setWindowTitle(tr("GCode Editor"));
         event->accept();
         TextEditorWindow::closeEvent(event);
     } else {

@@ -9,9 +9,10 @@ class QAction;
 class TextEdit;
 
 // Reads and edits a G-code program as text (UTF-8, lines ending in a line feed). It opens what
-// the program loader would read: a regular file of at most GCodeInterpreter::kMaxProgramFileBytes. Made once by the
-// main window and kept hidden between uses; closing it only hides it. Saving does not reload
-// the program into the machine.
+// the program loader would read: a regular file of at most GCodeInterpreter::kMaxProgramFileBytes, holding UTF-8
+// text without NUL bytes (EditorText). Made once by the main window and kept hidden between
+// uses; closing it (its close button, File > Close, Escape) only hides it. Saving does not
+// reload the program into the machine.
 class GCodeEditWindow : public TextEditorWindow
 {
     Q_OBJECT
@@ -22,8 +23,11 @@ public:
     // QMessageBox::Save, Discard or Cancel.
     std::function<int()> askMaybeSave;
     // Tells the operator why a file was refused (not a regular file, larger than the program
-    // loader takes, a read error): a warning box unless replaced.
+    // loader takes, a read error, no text) or could not be saved: a warning box unless replaced.
     std::function<void(const QString &title, const QString &text, const QString &reason)> reportRefusal;
+    // Asks before the first save of a file whose untouched bytes the save would change (the
+    // changes as EditorText::untouchedChanges names them); true writes it.
+    std::function<bool(const QString &path, const QString &changes)> askWriteChanges;
 
     explicit GCodeEditWindow(QWidget *parent = nullptr);
 
@@ -58,6 +62,9 @@ private:
     TextEdit *m_edit = nullptr;
     GCodeEditorHighlighter *m_highlighter = nullptr;
     QString m_path;
+    // What the next save would change of the loaded file's untouched bytes; empty when nothing
+    // or once the operator has agreed.
+    QString m_untouchedChanges;
     QAction *m_save = nullptr;
     QAction *m_saveAs = nullptr;
     QAction *m_paste = nullptr;

@@ -4,12 +4,14 @@
 #include "config/datapaths.h"
 #include "editors/codeeditor.h"
 #include "editors/editoricons.h"
+#include "editors/editortext.h"
 #include "editors/pythonhighlighter.h"
 #include "editors/scripteditstatusbar.h"
 #include "engine/engine.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -258,10 +260,22 @@ void ScriptEditWindow::actOpenTrigged_SLOT(const QString &given, bool showErrors
         }
         return;
     }
-    const QString text = QString::fromUtf8(read.bytes);
+    // Text only: the editor would show, and a save would write, something else than the file.
+    const EditorText::Decoded text = EditorText::decode(read.bytes);
+    if (!text.ok) {
+        if (showErrors) {
+            QMessageBox box(QMessageBox::Critical, tr("Error!"),
+                            tr("Can't open file: '%1' !").arg(QFileInfo(path).baseName()), QMessageBox::Ok, this);
+            box.setInformativeText(text.reason);
+            box.exec();
+        }
+        return;
+    }
     setFileName(path);
     m_edit->clear();
-    m_edit->appendPlainText(text);
+    m_edit->appendPlainText(text.text);
+    m_untouchedChanges = EditorText::untouchedChanges(read.bytes, m_edit->document());
+    m_readPath = path;
     m_edit->document()->clearUndoRedoStacks();
     m_edit->document()->setModified(false);
     m_modified = false;
@@ -284,6 +298,7 @@ void ScriptEditWindow::actNewTrigged_SLOT()
     if (m_modified && askToSave() == QMessageBox::Cancel)
         return;
     m_edit->clear();
+    m_untouchedChanges.clear();
     m_edit->document()->clearUndoRedoStacks();
     m_edit->document()->setModified(false);
     m_modified = false;
@@ -311,12 +326,27 @@ bool ScriptEditWindow::saveDocument(bool saveAs)
             chosen += QLatin1String(".py");
         setFileName(chosen);
     }
+    if (!m_untouchedChanges.isEmpty()) {
+        QMessageBox ask(QMessageBox::Question, tr("Save file"),
+                        tr("'%1' was read with characters that a save writes differently: %2.")
+                                .arg(QDir::toNativeSeparators(m_readPath), m_untouchedChanges),
+                        QMessageBox::Save | QMessageBox::Cancel, this);
+        ask.setInformativeText(tr("Save it anyway?"));
+        ask.setDefaultButton(QMessageBox::Save);
+        if (ask.exec() != QMessageBox::Save)
+            return false;
+    }
     // Written beside and moved over the old file once whole: a failed write leaves the old script.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_edit->toPlainText().toUtf8()) < 0 || !file.commit()) {
-        QMessageBox::critical(this, tr("Error!"), tr("Can't open file: '%1'").arg(QFileInfo(m_path).baseName()));
+    const QByteArray bytes = EditorText::encode(m_edit->document());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        QMessageBox box(QMessageBox::Critical, tr("Error!"),
+                        tr("Can't save file: '%1'").arg(QFileInfo(m_path).baseName()), QMessageBox::Ok, this);
+        box.setInformativeText(QDir::toNativeSeparators(m_path) + QStringLiteral(": ") + file.errorString());
+        box.exec();
         return false;
     }
+    m_untouchedChanges.clear();
     m_edit->document()->setModified(false);
     raise();
     return true;

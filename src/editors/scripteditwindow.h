@@ -107,6 +107,10 @@ private:
     QList<QPointer<QAction>> m_recentActions;
     QStringList m_recent;
     QString m_path;
+    // What the next save would change of the loaded file's untouched bytes (EditorText), and the
+    // file they were read from; empty when nothing or once a save has written them.
+    QString m_untouchedChanges;
+    QString m_readPath;
     Engine *m_engine = nullptr;
     bool m_modified = false;
     bool m_running = false;

@@ -95,5 +95,11 @@ void TextEditorWindow::keyPressEvent(QKeyEvent *event)
         openSearchDialog();
         return;
     }
+    // An Escape that no widget of the window took (a completion list takes it to close itself)
+    // closes the window as its close button does, with the same question about unsaved changes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
     QMainWindow::keyPressEvent(event);
 }

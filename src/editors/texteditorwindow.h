@@ -8,7 +8,8 @@ class QKeyEvent;
 class QPlainTextEdit;
 
 // The base of the editor windows: owns the find and replace dialog and carries out its requests
-// in the editing widget the subclass hands over; opens the dialog on Ctrl+F.
+// in the editing widget the subclass hands over; opens the dialog on Ctrl+F. Escape closes the
+// window as its close button does.
 class TextEditorWindow : public QMainWindow
 {
     Q_OBJECT

@@ -254,9 +254,19 @@ void Engine::createObjects()
         m_tester = new Tester(m_params, &m_pathSegments, &m_realTrajectory, 0.0005, nullptr, &m_programListsLock);
         setTesterTrajectoryManager(m_tester->getTrajManager());
         m_diagnosticManager = new DiagnosticManager();
-        m_diagnosticManager->setDumpPathMaker([](const QString &prefix) { return dbgXmlFilePath(prefix); });
+        m_diagnosticManager->setDumpPathMaker([](const QString &prefix) {
+            const QString path = dbgXmlFilePath(prefix);
+            if (path.isEmpty())
+                qCWarning(lcEngine).noquote() << "Timers and counters dump:" << noProfileForDumps();
+            return path;
+        });
     }
-    ObjectsDebugger::setDebugFilePathMaker([](const QString &prefix) { return dbgTxtFilePath(prefix); });
+    ObjectsDebugger::setDebugFilePathMaker([](const QString &prefix) {
+        const QString path = dbgTxtFilePath(prefix);
+        if (path.isEmpty())
+            qCWarning(lcEngine).noquote() << "Objects dump:" << noProfileForDumps();
+        return path;
+    });
     if (m_useScriptController) {
         m_scriptController = scriptHost()->scriptConnections();
         m_engineScriptSlot = scriptHost()->createScriptSlot(kEngineScriptSlot);

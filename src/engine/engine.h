@@ -907,10 +907,11 @@ private:
     // Closing the program ends the laser mode Image (answered as a mode request).
     void closeLaserImageMode();
     // The program load of loadGCodeFile_SLOT; with a text, that text is the program and file
-    // only names it (the laser job loads what it has just written). Returns the code it
-    // announced (OtherFailure when it announced nothing: stopped, or refused because another
+    // only names it (the laser job loads what it has just written). order is the load's request
+    // number (0: a load asked for by this call). Returns the code it announced (FunctionStopped
+    // for a stopped load; OtherFailure when it announced nothing: refused because another
     // program operation waits further up this thread).
-    EngineError::Code loadGCodeProgram(const QString &file, const QByteArray *text);
+    EngineError::Code loadGCodeProgram(const QString &file, const QByteArray *text, quint64 order = 0);
     // Load requests (the operator's and the scripts') in the order they came. A load or a view
     // rebuild waits for its task in an event loop of the engine thread; a load request delivered
     // there would run inside it and announce its program before the waiting one announces its
@@ -921,8 +922,15 @@ private:
         QString file;
         int number = 0;
         bool numbered = false;
+        quint64 order = 0; // given by queueLoad
     };
-    void queueLoad(const LoadRequest &request);
+    void queueLoad(LoadRequest request);
+    // Every load request gets the next number as it is asked for; a stop of loading stops every
+    // load asked for before it that has not ended, the running one and those still waiting
+    // their turn, whenever their tasks start (engine thread only).
+    quint64 m_loadRequests = 0;
+    quint64 m_loadsStoppedThrough = 0;
+    bool isLoadStopped(quint64 order) const { return order <= m_loadsStoppedThrough; }
     void runQueuedLoads();
     // Opens and closes a program operation's wait; the close has the loads queued meanwhile run.
     void beginProgramWait() { ++m_programWaitDepth; }
@@ -1386,11 +1394,15 @@ private:
     QFuture<bool> m_programTask;
     void waitForProgramTask();
     HoldPoint m_programTaskHold;
+    HoldPoint m_loadTaskStartHold;
 
 public:
     // Passed by a program load's or view rebuild's task once the interpreter has returned, before
     // the engine learns of its end (tests hold the task there).
     HoldPoint &programTaskHoldPoint() { return m_programTaskHold; }
+    // Passed by a program load's task as it begins, before the interpreter loads (tests hold the
+    // task there, as a busy pool would).
+    HoldPoint &loadTaskStartHoldPoint() { return m_loadTaskStartHold; }
 
 private:
     // The tester's lock of the program's segment list; the engine owns it with the list, so a

@@ -566,6 +566,10 @@ void Engine::updateAchievedFeedratePerc()
     } else {
         velocity = facade->getResultantVel();
     }
+    // The machine moves in native units, the feed is programmed in the program's (an inch
+    // program's F is in inches per minute).
+    if (m_params)
+        velocity = m_params->toCurrentUnits(velocity);
     const double k = overriddenFeedProduct();
     double percent = 100.0;
     if (std::isfinite(k) && std::fabs(k) >= 1e-6)

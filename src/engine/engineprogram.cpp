@@ -22,8 +22,9 @@ void Engine::loadGCodeFile_SLOT(QString file)
     queueLoad(LoadRequest{file, 0, false});
 }
 
-void Engine::queueLoad(const LoadRequest &request)
+void Engine::queueLoad(LoadRequest request)
 {
+    request.order = ++m_loadRequests;
     m_queuedLoads.append(request);
     runQueuedLoads();
 }
@@ -36,7 +37,7 @@ void Engine::runQueuedLoads()
     m_loadsRunning = true;
     while (!m_queuedLoads.isEmpty()) {
         const LoadRequest request = m_queuedLoads.takeFirst();
-        const EngineError::Code code = loadGCodeProgram(request.file, nullptr);
+        const EngineError::Code code = loadGCodeProgram(request.file, nullptr, request.order);
         if (request.numbered)
             Q_EMIT gcodeFileLoadAnswer_SIG(request.number, code);
     }
@@ -57,8 +58,10 @@ bool Engine::isProgramBusy() const
     return m_programWaitDepth > 0 || (m_interpreter && m_interpreter->isBusy());
 }
 
-EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray *text)
+EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray *text, quint64 order)
 {
+    if (order == 0)
+        order = ++m_loadRequests;
     if (m_stopped || m_stopping || !m_interpreter)
         return EngineError::OtherFailure;
     const EngineState state = m_state;
@@ -95,12 +98,20 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
     Interpreter *interpreter = m_interpreter;
+    HoldPoint *taskStart = &m_loadTaskStartHold;
     HoldPoint *taskEnd = &m_programTaskHold;
     // The text is copied into the task: the caller's may go before the task ends.
     const QByteArray program = text ? *text : QByteArray();
     const bool fromText = text != nullptr;
-    m_programTask = QtConcurrent::run([interpreter, file, program, fromText, taskEnd] {
-        const bool loaded = fromText ? interpreter->loadProgramText(file, program) : interpreter->loadFile(file);
+    // The stop request is cleared here, before the task is queued, not as the task begins: a stop
+    // of this load that comes while the task waits for a thread of the pool still ends it. A load
+    // stopped while it waited its turn, or asked for while the engine stops, is stopped at once.
+    interpreter->beginLoad();
+    if (isLoadStopped(order) || m_stopping)
+        interpreter->requestStop();
+    m_programTask = QtConcurrent::run([interpreter, file, program, fromText, taskStart, taskEnd] {
+        taskStart->pass();
+        const bool loaded = interpreter->runLoad(file, fromText ? &program : nullptr);
         taskEnd->pass();
         return loaded;
     });
@@ -132,6 +143,13 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
         watcher.waitForFinished();
     }
     QString loaded = file;
+    // A stop of this load that came before its end is announced as a stop, also when the task
+    // had already loaded the whole program: the stopped load leaves no program behind.
+    const bool stopped = isLoadStopped(order);
+    if (stopped) {
+        ok = false;
+        m_interpreter->closeGCodeFile();
+    }
     if (ok) {
         m_interpreter->resetActualGCodeLine();
         if (m_trajectoryManager)
@@ -142,16 +160,20 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
             Q_EMIT m_tester->makeTest_SIG(m_trajectoryManager ? m_trajectoryManager->getCurPathSn() : 0, TestType(1),
                                           m_params);
     } else {
-        Q_EMIT gcodeDataLoaded_SIG(EngineError::OtherFailure, QStringList(), true);
+        Q_EMIT gcodeDataLoaded_SIG(stopped ? EngineError::FunctionStopped : EngineError::OtherFailure, QStringList(),
+                                   true);
         loaded.clear();
     }
-    qCDebug(lcEngine).noquote() << "program file loaded:" << (ok ? file : QStringLiteral("none"));
+    qCDebug(lcEngine).noquote() << "program file loaded:"
+                                << (ok        ? file
+                                    : stopped ? QStringLiteral("none (stopped)")
+                                              : QStringLiteral("none"));
     Q_EMIT longOperationFinished_SIG();
     Q_EMIT loadingGCodeFileFinished_SIG();
     Q_EMIT gcodeFileLoaded_SIG(loaded);
     m_loadWaiting = false;
     endProgramWait();
-    return ok ? EngineError::NoError : EngineError::OtherFailure;
+    return ok ? EngineError::NoError : stopped ? EngineError::FunctionStopped : EngineError::OtherFailure;
 }
 
 void Engine::closeGCodeFile_SLOT()

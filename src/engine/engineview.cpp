@@ -130,6 +130,9 @@ void Engine::stopLoadingGCode_SLOT(StopActSource stopSrc)
 {
     if (m_stopping)
         return;
+    // Every load asked for so far is stopped, whether its task runs, waits for a thread or has
+    // not been queued yet; loads asked for later run.
+    m_loadsStoppedThrough = m_loadRequests;
     if (m_interpreter)
         m_interpreter->stop_SLOT();
     Q_EMIT loadingGCodeStopped_SIG();

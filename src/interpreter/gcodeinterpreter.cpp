@@ -321,7 +321,7 @@ bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &pat
         m_builtCount = 0;
         segments->reserve(segments->size() + n);
         for (int k = 0; k < n; ++k) {
-            if (m_stopRequested)
+            if (stopRequested())
                 break;
             LoadLine &line = load.lines[k];
             try {
@@ -335,7 +335,7 @@ bool GCodeInterpreter::loadProgram(PathSegmentList *segments, const QString &pat
                 Q_EMIT segmentBuilt_SIG();
         }
         file.close();
-        if (!m_stopRequested)
+        if (!stopRequested())
             Q_EMIT loadingGCodeProgress_SIG(100);
     } else {
         for (int i = 0; i < workers; ++i) {
@@ -378,7 +378,7 @@ bool GCodeInterpreter::parseOne(GCodeParser &parser, const QString &text, GCodeW
     } else if (!ok) {
         return false;
     }
-    return !m_stopRequested;
+    return !stopRequested();
 }
 
 bool GCodeInterpreter::parseLoadLines(LoadState &load, int start, int count, int workerIndex)

@@ -57,8 +57,11 @@ public:
     // Interprets text lines into the segment list (appended) with the given modal motion; errors
     // are reported with line -1.
     bool interpretLines(PathSegmentList *segments, const QStringList &lines, int motionMode);
-    // Asks a running load to stop; safe from any thread.
+    // Asks a running load to stop; safe from any thread. A load clears this request as it starts.
     void stop();
+    // A further stop request that loads obey, which its owner keeps from before a load starts
+    // (a stop that comes before the load begins then still ends it); none by default.
+    void setOuterStop(const std::atomic<bool> *outerStop) { m_outerStop = outerStop; }
 
     // The parse worker: parses `count` lines of the list from `start`. False when one of them
     // does not parse, an earlier worker failed, or a stop was asked for.
@@ -98,8 +101,12 @@ private:
     // The parse worker of a file load: copies out, displays and parses its lines.
     bool parseLoadLines(LoadState &load, int start, int count, int workerIndex);
 
+    // This load's stop request or the owner's.
+    bool stopRequested() const { return m_stopRequested || (m_outerStop && *m_outerStop); }
+
     SegmMaker *m_segmMaker = nullptr;
     std::atomic<bool> m_stopRequested{false};
+    const std::atomic<bool> *m_outerStop = nullptr;
     std::unique_ptr<std::atomic<bool>[]> m_workerFailed;
     QVector<QPair<int, QString>> m_workerErrorLine;
     int m_workerCount = 0;

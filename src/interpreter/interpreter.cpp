@@ -46,6 +46,9 @@ Interpreter::Interpreter(Params *params, PathSegmentList *programSegments, PathS
     m_optymalizator->setParent(this);
     m_camInterpreter = new CamInterpreter(programSegments, &m_camProgramText, this);
     m_gcodeInterpreter = new GCodeInterpreter(this);
+    // The loader clears its own stop request as it starts; the front end's is cleared only when
+    // a load is asked for, so a stop that came before the loader started ends it too.
+    m_gcodeInterpreter->setOuterStop(&m_stopRequested);
 
     connect(m_gcodeInterpreter, &GCodeInterpreter::gCodeError_SIG, this, &Interpreter::gCodeError_SLOT);
     connect(m_gcodeInterpreter, &GCodeInterpreter::loadingGCodeProgress_SIG, this,
@@ -97,12 +100,25 @@ void Interpreter::setConfig(ConfigList *config)
 
 bool Interpreter::loadFile(const QString &path)
 {
-    return loadFileOrText(path, nullptr);
+    beginLoad();
+    return runLoad(path, nullptr);
 }
 
 bool Interpreter::loadProgramText(const QString &path, const QByteArray &text)
 {
-    return loadFileOrText(path, &text);
+    beginLoad();
+    return runLoad(path, &text);
+}
+
+void Interpreter::beginLoad()
+{
+    m_busy = true;
+    m_stopRequested = false;
+}
+
+bool Interpreter::runLoad(const QString &path, const QByteArray *text)
+{
+    return loadFileOrText(path, text);
 }
 
 bool Interpreter::loadFileOrText(const QString &path, const QByteArray *programText)
@@ -138,6 +154,14 @@ bool Interpreter::loadFileOrText(const QString &path, const QByteArray *programT
             return false;
         }
     }
+    m_busy = false;
+    if (m_stopRequested) {
+        // Stopped before its settings were asked for: as a stopped load, no program stays.
+        if (m_loaded)
+            closeGCodeFile();
+        m_fileName.clear();
+        return false;
+    }
     m_camInterpreter->setCamFilePath(path);
     m_camInterpreter->setStartPosition(m_params->getProgPosition());
     Q_EMIT configCamInterpreter_SIG(m_camInterpreter->getConfig());
@@ -148,6 +172,8 @@ bool Interpreter::stopChecked()
 {
     if (!m_stopRequested)
         return false;
+    // A stopped load leaves no program, and so no name of one.
+    m_fileName.clear();
     m_busy = false;
     return true;
 }
@@ -156,8 +182,9 @@ bool Interpreter::loadGCodeFile(const QString &path, const QByteArray *text)
 {
     if (m_loaded)
         closeGCodeFile();
+    // The stop request was cleared when the load was asked for (beginLoad): a stop that came
+    // since, before this task began too, ends the load here.
     m_busy = true;
-    m_stopRequested = false;
     setLines(QStringList());
     if (stopChecked())
         return false;
@@ -314,12 +341,17 @@ void Interpreter::resetGCode()
     resetActualGCodeLine();
 }
 
-void Interpreter::stop_SLOT()
+void Interpreter::requestStop()
 {
     m_stopRequested = true;
     m_gcodeInterpreter->stop();
     m_camInterpreter->stop();
     m_optymalizator->stop();
+}
+
+void Interpreter::stop_SLOT()
+{
+    requestStop();
     sleepInEventLoop(100);
 }
 

@@ -110,6 +110,16 @@ public:
     // Loads a G-code program from its text, as loadFile loads it from the file at path: path
     // names the program (and is watched), the text is what runs.
     bool loadProgramText(const QString &path, const QByteArray &text);
+    // A load in two steps, for a load that runs on another thread than the one that asks for it
+    // (loadFile and loadProgramText take both at once). beginLoad, in the asking thread before
+    // the load's task is queued, clears the stop request and marks the interpreter busy;
+    // runLoad, in the task, loads the file (or the text, when given) and ends early, without a
+    // program, on a stop asked for at any time since beginLoad, also before the task began.
+    void beginLoad();
+    bool runLoad(const QString &path, const QByteArray *text = nullptr);
+    // Asks a running or a begun load, rebuild or pre-run to stop; safe from any thread. Returns
+    // at once (stop_SLOT waits a little after it).
+    void requestStop();
 
     // Geometry of a straight move from start to end: length over X, Y, Z (over A, B, C for a
     // rotary-only move), rates and start values. Used for probe traverses and access moves.

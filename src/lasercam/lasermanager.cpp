@@ -567,10 +567,14 @@ bool LaserManager::writeLaserGCode(Params *params, const MaxMotionValues &limits
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const double feed = params ? params->getFeedrate() / 60.0 : 0.0;
+    // The run-up is planned in native units at the feed the job runs at (F is in the program's
+    // units) and written in the program's units, as the job's other lengths are.
+    const double feed = params ? PathSegment::nativeFeed(params->getFeedrate(), params) / 60.0 : 0.0;
     double d = 0.0;
     if (!laserRunUp(params, limits, feed, &d))
         return false;
+    if (params)
+        d = params->toCurrentUnits(d);
     const QByteArray job = laserJobText(m_width, m_height, m_lineHeight, m_orientation, d);
     if (file.write(job) != job.size() || !file.flush())
         return false;

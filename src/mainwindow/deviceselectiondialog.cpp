@@ -235,7 +235,9 @@ QString DeviceSelectionDialog::deviceNameText(const ZerbinDescriptor &d)
 
 QString DeviceSelectionDialog::serialText(const ZerbinDescriptor &d)
 {
-    return QStringLiteral("%1").arg(qulonglong(d.serialNumber));
+    // The descriptor's own serial text, as the status bar, the fault reports and the device
+    // information show it: the operator finds the same number everywhere.
+    return d.serialNumberText();
 }
 
 QString DeviceSelectionDialog::ipText(const ZerbinDescriptor &d)

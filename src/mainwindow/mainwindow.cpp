@@ -6,6 +6,7 @@
 #include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/modfmwuploaddialog.h"
 #include "diagview/diagnosticwindow.h"
+#include "editors/editorentries.h"
 #include "keys/keylayer.h"
 #include "mainwindow/actdialog.h"
 #include "mainwindow/controllerconnectionreports.h"
@@ -130,6 +131,16 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
 
     m_statusBarWidget = new StatusBarWidget(this, m_engine);
     statusBar()->addWidget(m_statusBarWidget, 0);
+    // The screen on display once a set-up has run, rather than the engine's announcement: the
+    // engine announces its screen only once a controller has been chosen, while the screen is
+    // shown from the start; a screen that does not load leaves another one on display; and one
+    // announced while the screen is edited waits for the end of editing.
+    disconnect(m_engine, SIGNAL(screenChanged_SIG(QString)), m_statusBarWidget, SLOT(screenChanged_SLOT(QString)));
+    connect(m_screenManager, &ScreenManager::setScreenFinished_SIG, m_statusBarWidget, [this] {
+        const QString shown = m_screenManager->screenOnDisplay();
+        if (!shown.isEmpty())
+            m_statusBarWidget->screenChanged_SLOT(shown);
+    });
 
     buildControlsDisableTable();
     stateChanged_SLOT(m_engine->getState());
@@ -560,7 +571,9 @@ bool MainWindow::filterEvent(QObject *watched, QEvent *event)
     case QEvent::Close: {
         if (watched != this)
             return false;
-        if (questionMB(tr("Close"), tr("Close Kestrin ?"), false)) {
+        // The editors close first, each asking about its unsaved changes: one the operator keeps
+        // open keeps the program open.
+        if (questionMB(tr("Close"), tr("Close Kestrin ?"), false) && closeEditors(this)) {
             closeProgram();
             event->accept();
         } else {

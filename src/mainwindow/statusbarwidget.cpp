@@ -9,6 +9,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,8 +68,12 @@ private:
     }
     void showElided()
     {
-        const int room = contentsRect().width() - 2 * margin() - 8;
-        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideMiddle, qMax(0, room));
+        // Whole wherever it fits, by the measure its size hint asks for (with a few pixels to
+        // spare): the eliding measure is a little wider and would shorten a text that fits.
+        const int room = contentsRect().width() - 2 * margin();
+        const QString shown = fontMetrics().horizontalAdvance(m_full) <= room
+                                      ? m_full
+                                      : fontMetrics().elidedText(m_full, Qt::ElideMiddle, qMax(0, room));
         if (shown != text())
             QLabel::setText(shown);
     }
@@ -131,6 +138,54 @@ StatusBarWidget::StatusBarWidget(QWidget *parent, Engine *engine)
 }
 
 StatusBarWidget::~StatusBarWidget() = default;
+
+bool StatusBarWidget::event(QEvent *event)
+{
+    // A label asks for another width when its text changes.
+    if (event->type() == QEvent::LayoutRequest)
+        shareRoom();
+    return QWidget::event(event);
+}
+
+void StatusBarWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    shareRoom();
+}
+
+void StatusBarWidget::shareRoom()
+{
+    // Every text whole while the bar has room for all of them. Otherwise the longest give way
+    // first, each down to the same width, so that a long profile or controller name never
+    // shortens a short text (the layout alone would take the same from every label).
+    const QList<QLabel *> labels{m_state, m_connection, m_profile, m_screen};
+    QLayout *row = layout();
+    if (!row)
+        return;
+    const QMargins margins = row->contentsMargins();
+    int room = width() - margins.left() - margins.right() - row->spacing() * qMax(0, row->count() - 1);
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget *w = row->itemAt(i)->widget();
+        if (w && !labels.contains(qobject_cast<QLabel *>(w)))
+            room -= w->sizeHint().width();
+    }
+    QVector<int> wanted;
+    for (QLabel *label : labels)
+        wanted << label->sizeHint().width();
+    QVector<int> ascending = wanted;
+    std::sort(ascending.begin(), ascending.end());
+    int cap = QWIDGETSIZE_MAX;
+    for (int i = 0; i < ascending.size(); ++i) {
+        const int left = ascending.size() - i;
+        if (ascending[i] * left > room) {
+            cap = qMax(0, room / left);
+            break;
+        }
+        room -= ascending[i];
+    }
+    for (int i = 0; i < labels.size(); ++i)
+        labels[i]->setMaximumWidth(wanted[i] > cap ? qMax(cap, labels[i]->minimumSizeHint().width()) : QWIDGETSIZE_MAX);
+}
 
 void StatusBarWidget::retranslate()
 {

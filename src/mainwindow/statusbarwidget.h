@@ -43,9 +43,13 @@ public Q_SLOTS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void retranslate();
+    // Shares the bar's width out among the labels (see the definition).
+    void shareRoom();
 
     Engine *m_engine = nullptr;
     DeviceDelegat *m_device = nullptr;

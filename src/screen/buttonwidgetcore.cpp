@@ -1,5 +1,6 @@
 #include "screen/buttonwidgetcore.h"
 
+#include "screen/storedpicture.h"
 #include "screen/widgetkeys.h"
 
 #include <QDataStream>
@@ -34,12 +35,8 @@ QString ButtonWidgetCore::encodeIcon(const QIcon &icon)
 
 QIcon ButtonWidgetCore::decodeIcon(const QString &text)
 {
-    const QByteArray bytes = QByteArray::fromBase64(text.toUtf8());
-    QDataStream in(bytes);
     QIcon icon;
-    in >> icon;
-    if (in.status() != QDataStream::Ok)
-        return QIcon();
+    storedpicture::readIcon(text, icon, QString());
     return icon;
 }
 
@@ -111,8 +108,17 @@ void ButtonWidgetCore::applyKeys(const QJsonObject &json, const std::function<vo
     if (f.fromString(json.value(kFont).toString()))
         setFont(f, true);
     const QString icon = json.value(kIcon).toString();
-    if (!icon.isEmpty())
-        setIcon(decodeIcon(icon), true);
+    if (!icon.isEmpty()) {
+        QIcon decoded;
+        if (storedpicture::readIcon(icon, decoded, m_base->getId()) == storedpicture::Status::Ok) {
+            setIcon(decoded, true);
+        } else {
+            // Not shown, but kept as stored: an icon refused over the limit, or one that did not
+            // decode here, is saved again as it came.
+            setIcon(QIcon(), false);
+            m_base->setJsonValue(kIcon, icon);
+        }
+    }
     setIconWidth(iconSideFromJson(json.value(kIconWidth)), true);
     setIconHeight(iconSideFromJson(json.value(kIconHeight)), true);
 }

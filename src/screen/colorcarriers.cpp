@@ -2,6 +2,7 @@
 
 #include "config/colorpalettes.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -62,7 +63,13 @@ void ColorCarriers::applyStyleSheet(const QString &styleSheet)
     for (auto it = carriers.constBegin(); it != carriers.constEnd(); ++it) {
         QLabel *l = it.value();
         l->ensurePolished();
-        routeColor(it.key(), l->palette().color(QPalette::Text));
+        QColor color = l->palette().color(QPalette::Text);
+        // A colour the sheet gives out of range (rgba(510, 0, 0, 128)) comes out invalid, which no
+        // view can draw with: the role keeps the colour it has without a rule of its own, the
+        // application's text colour.
+        if (!color.isValid())
+            color = QApplication::palette(l).color(l->palette().currentColorGroup(), QPalette::Text);
+        routeColor(it.key(), color);
     }
 }
 

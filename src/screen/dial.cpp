@@ -67,9 +67,26 @@ void Dial::setValueChangedSsosb(bool ssosb)
     m_bindings.setValueChangedSsosb(ssosb);
 }
 
+void Dial::showWrapping(bool wrapping)
+{
+    m_wrapping = wrapping;
+    QDial::setWrapping(wrapping && maximum() > minimum());
+}
+
+void Dial::sliderChange(SliderChange change)
+{
+    if ((change == SliderRangeChange && keepRangeWithinBound(this))
+        || (change == SliderStepsChange && keepStepsWithinBound(this)))
+        return;
+    // Before the dial takes its value into the new range.
+    if (change == SliderRangeChange)
+        QDial::setWrapping(m_wrapping && maximum() > minimum());
+    QDial::sliderChange(change);
+}
+
 void Dial::setWrapping(const bool &data, bool toJson)
 {
-    applyProperty(this, this, kWrapping, data, toJson, [this](bool v) { QDial::setWrapping(v); });
+    applyProperty(this, this, kWrapping, data, toJson, [this](bool v) { showWrapping(v); });
 }
 
 void Dial::setNotchesVisible(const bool &data, bool toJson)
@@ -153,7 +170,7 @@ void Dial::setValueInput(const Param &data)
 void Dial::initJson()
 {
     WidgetBase::initJson();
-    setJsonValue(kWrapping, wrapping());
+    setJsonValue(kWrapping, m_wrapping);
     setJsonValue(kNotchesVisible, notchesVisible());
     setJsonValue(kNotchTarget, notchTarget());
     setJsonValue(kValue, value());

@@ -11,6 +11,11 @@
 class Dial : public QDial, public WidgetBase
 {
     Q_OBJECT
+    // The dial's wrapping and value as properties pass through the dial's own rules, whoever sets
+    // them (a style sheet's qproperty-wrapping or qproperty-value among them); the store is left
+    // as it is.
+    Q_PROPERTY(bool wrapping READ wrapping WRITE showWrapping)
+    Q_PROPERTY(int value READ value WRITE showValue USER true)
 public:
     explicit Dial(QWidget *parent = nullptr);
 
@@ -26,6 +31,12 @@ public:
 
     const InputBinding &valueInputBinding() const { return *m_bindings.input; }
     const ValueOutputBinding &valueChangedBinding() const { return m_bindings.output; }
+
+    // Wrapping as asked for. The dial wraps only while its range is not empty: the turn past an
+    // end is taken modulo the range, which an empty range makes a division by zero.
+    bool wrappingAsked() const { return m_wrapping; }
+    void showWrapping(bool wrapping);
+    void showValue(int value) { m_bindings.showValue(value); }
 
 public Q_SLOTS:
     void setWrapping(const bool &data, bool toJson);
@@ -55,6 +66,10 @@ public Q_SLOTS:
     void setValueInput(const IOSigDescVal &data);
     void setValueInput(const Param &data);
 
+protected:
+    void sliderChange(SliderChange change) override;
+
 private:
     SliderValueBindings m_bindings;
+    bool m_wrapping = false;
 };

@@ -1,5 +1,6 @@
 #include "screen/label.h"
 
+#include "screen/storedpicture.h"
 #include "screen/widgetkeys.h"
 
 #include <QBuffer>
@@ -46,12 +47,8 @@ QString Label::encodePixmap(const QPixmap &pixmap)
 
 QPixmap Label::decodePixmap(const QString &text)
 {
-    const QByteArray bytes = QByteArray::fromBase64(text.toUtf8());
-    QDataStream in(bytes);
     QPixmap pixmap;
-    in >> pixmap;
-    if (in.status() != QDataStream::Ok)
-        return QPixmap();
+    storedpicture::readPixmap(text, pixmap, QString());
     return pixmap;
 }
 
@@ -88,8 +85,17 @@ void Label::fromJson(const QJsonObject &json)
     setWordWrap(json.value(kWordWrap).toBool(), true);
     setHorizontalAlignment(Qt::Alignment(alignmentBitsFromJson(json.value(kHAlign))), true);
     setVerticalAlignment(Qt::Alignment(alignmentBitsFromJson(json.value(kVAlign))), true);
-    if (!pix.isEmpty())
-        setPixmap(decodePixmap(pix), true);
+    if (!pix.isEmpty()) {
+        QPixmap decoded;
+        if (storedpicture::readPixmap(pix, decoded, getId()) == storedpicture::Status::Ok) {
+            setPixmap(decoded, true);
+        } else {
+            // Not shown, but kept as stored: a picture refused over the limit, or one that did
+            // not decode here (short of memory), is saved again as it came.
+            setPixmap(QPixmap(), false);
+            setJsonValue(kPixmap, pix);
+        }
+    }
     // A mode the label does not know shows the pixmap at its own size.
     const int mode = jsonNumberToInt(json.value(kScaleMode).toDouble(), INT_MIN, INT_MAX, 0);
     setScaleMode(mode >= None && mode <= KeepAspect ? LabelPixScaling(mode) : None, true);

@@ -15,6 +15,7 @@
 #include "screen/layoutoperations.h"
 #include "screen/lineboxlayout.h"
 #include "screen/screenlog.h"
+#include "screen/storedpicture.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetfactory.h"
 
@@ -118,6 +119,8 @@ bool ScreenManager::isDefaultScreenName(const QString &name)
 QString ScreenManager::screenName() const
 {
     QString name = engine ? engine->getScreenName() : QString();
+    if (!fallbackScreen.isEmpty())
+        name = fallbackScreen;
     if (name.isEmpty())
         name = currentScreenName();
     // A configured name that is no plain folder name is never used as a path.
@@ -190,6 +193,8 @@ void ScreenManager::screenChanged_SLOT(QString name)
         return;
     }
     deferredScreen.clear();
+    // The engine's own announcement: its name holds again.
+    fallbackScreen.clear();
     setCurrentScreenName(name);
     executeScreen(false);
 }
@@ -290,6 +295,16 @@ bool ScreenManager::readScreenFile(QJsonDocument &doc, bool force)
         loadedScreenPath.clear();
         return false;
     }
+    // Counted before anything is built: a small file can describe more widgets than the GUI
+    // thread builds in minutes.
+    const int widgets = countWidgets(doc.object());
+    if (widgets > kMaxScreenWidgets) {
+        reportLoadFailure(
+                path, tr("it describes %1 widgets, more than the limit of %2.").arg(widgets).arg(kMaxScreenWidgets));
+        doc = QJsonDocument();
+        loadedScreenPath.clear();
+        return false;
+    }
     loadedScreenPath = path;
     return true;
 }
@@ -315,6 +330,7 @@ void ScreenManager::createEmptyRoot()
     fresh->initJson();
     replaceRoot(fresh);
     rootFromFile = false;
+    rootScreen = screenName();
     mainLayoutType = FreeLayoutKind;
 }
 
@@ -328,10 +344,16 @@ void ScreenManager::replaceRoot(BoxLayout *newRoot)
 void ScreenManager::fallBackToDefaultScreen()
 {
     if (screenName() != defaultName()) {
-        if (engine)
+        // The default screen is set up right after this set-up, not when the engine next
+        // announces its screen: at the start that is only once the controller selection has
+        // closed, and the operator would have no screen (no E-stop) until then.
+        if (engine) {
+            fallbackScreen = defaultName();
             Q_EMIT setScreenRequest_SIG(defaultName());
-        else
-            QMetaObject::invokeMethod(this, "screenChanged_SLOT", Qt::QueuedConnection, Q_ARG(QString, defaultName()));
+        } else {
+            setCurrentScreenName(defaultName());
+        }
+        pendingSetUp = true;
         return;
     }
     loadedScreenPath = screenGuiPRth(defaultName());
@@ -410,6 +432,7 @@ bool ScreenManager::loadScreen(const QJsonDocument &doc)
         std::function<void()> previous;
         ~RestoreObserver() { WidgetFactory::setBuildObserver(std::move(previous)); }
     } restore{previousObserver};
+    storedpicture::ScreenBudget pictures;
     try {
         created = WidgetFactory().createWidget(typeStr, mainWindow, object);
         Q_EMIT creatingGuiWidgetsProgress_SIG(built, total);
@@ -433,10 +456,31 @@ bool ScreenManager::loadScreen(const QJsonDocument &doc)
     }
     replaceRoot(layout);
     rootFromFile = true;
+    rootScreen = screenName();
     applyPropertiesToRoot();
     mainLayoutType = layout->layoutType();
     layout->setEditMode(false);
+    reportRefusedPictures(pictures.refused());
     return true;
+}
+
+void ScreenManager::reportRefusedPictures(const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return;
+    constexpr int named = 5;
+    QString widgets = ids.mid(0, named).join(QStringLiteral(", "));
+    if (ids.size() > named)
+        widgets = tr("%1 and %n more", nullptr, ids.size() - named).arg(widgets);
+    const QString message = tr("The screen file %1: the pictures of %2 are not shown; together with the screen's "
+                               "other pictures they have more than the limit of %3 pixels (%4 x %5). They stay "
+                               "in the file as they are.")
+                                    .arg(QDir::toNativeSeparators(loadedScreenPath), widgets)
+                                    .arg(storedpicture::kMaxScreenPixels)
+                                    .arg(storedpicture::kMaxScreenPixelsWidth)
+                                    .arg(storedpicture::kMaxScreenPixelsHeight);
+    qCWarning(lcScreen).noquote() << message;
+    Q_EMIT screenLoadFailed_SIG(message);
 }
 
 QString ScreenManager::styleFilesText(bool report)
@@ -447,16 +491,25 @@ QString ScreenManager::styleFilesText(bool report)
     } catch (const TextException &) {
     }
     QString text;
+    qint64 left = kMaxStyleSheetsBytes;
     for (const QString &f : files) {
         text += QStringLiteral("\n\n");
-        const boundedfile::Result read = boundedfile::read(f, boundedfile::kMaxUiFileBytes);
+        // A file larger than what the files before it left is refused before it is read.
+        const qint64 limit = qMin(boundedfile::kMaxUiFileBytes, left);
+        const boundedfile::Result read = boundedfile::read(f, limit);
         if (read.ok()) {
+            left -= read.bytes.size();
             const int zero = read.bytes.indexOf('\0');
             text += QString::fromLatin1(zero >= 0 ? read.bytes.left(zero) : read.bytes);
         } else if (report && read.status != boundedfile::Status::Missing) {
-            const QString message = tr("The style sheet %1 is not used: %2")
-                                            .arg(QDir::toNativeSeparators(f),
-                                                 boundedfile::reasonText(read, boundedfile::kMaxUiFileBytes));
+            const bool alone = read.status != boundedfile::Status::TooLarge || limit == boundedfile::kMaxUiFileBytes
+                               || QFileInfo(f).size() > boundedfile::kMaxUiFileBytes;
+            const QString reason
+                    = alone ? boundedfile::reasonText(read, boundedfile::kMaxUiFileBytes)
+                            : tr("With the style sheets before it, it is larger than the limit of %1 MB for the "
+                                 "style sheets of a screen together.")
+                                      .arg(kMaxStyleSheetsBytes / boundedfile::kMiB);
+            const QString message = tr("The style sheet %1 is not used: %2").arg(QDir::toNativeSeparators(f), reason);
             qCWarning(lcScreen).noquote() << message;
             Q_EMIT screenLoadFailed_SIG(message);
         }
@@ -472,8 +525,20 @@ void ScreenManager::setGuiColors()
 void ScreenManager::setGuiStyles(const QJsonDocument &doc)
 {
     styleSheet = styleFilesText(false);
+    QString widgetCss;
     if (!doc.isEmpty())
-        collectWidgetCss(doc.object(), styleSheet);
+        collectWidgetCss(doc.object(), widgetCss);
+    if (widgetCss.size() > kMaxStyleSheetsBytes - styleSheet.size()) {
+        const QString message = tr("The style sheets of the widgets in the screen file %1 are not used: with the "
+                                   "style sheet files, they are larger than the limit of %2 MB for the style "
+                                   "sheets of a screen together.")
+                                        .arg(QDir::toNativeSeparators(loadedScreenPath))
+                                        .arg(kMaxStyleSheetsBytes / boundedfile::kMiB);
+        qCWarning(lcScreen).noquote() << message;
+        Q_EMIT screenLoadFailed_SIG(message);
+    } else {
+        styleSheet += widgetCss;
+    }
     if (root)
         root->setStyleSheet(styleSheet);
 }
@@ -615,20 +680,37 @@ bool ScreenManager::saveScreen(const QString &name)
     if (error.isEmpty() && !QFileInfo::exists(colors) && !QFile::copy(screenColorsPath(defaultName()), colors))
         error = tr("Can't copy default colors.css");
     QJsonDocument doc;
+    QJsonObject json;
+    QByteArray bytes;
+    if (error.isEmpty()) {
+        // What is written is what a load accepts, or nothing is written and the file stays as it
+        // was: deep nesting indents a small screen into many megabytes, so such a screen is
+        // written without the indentation.
+        json = root ? root->toJson() : QJsonObject();
+        doc = QJsonDocument(json);
+        bytes = doc.toJson(QJsonDocument::Indented);
+        if (bytes.size() > boundedfile::kMaxUiFileBytes)
+            bytes = doc.toJson(QJsonDocument::Compact);
+        const int widgets = countWidgets(json);
+        if (bytes.size() > boundedfile::kMaxUiFileBytes)
+            error = tr("Can't write screen file %1: the screen takes %2 MB, more than the limit of %3 MB")
+                            .arg(QDir::toNativeSeparators(file))
+                            .arg((bytes.size() + boundedfile::kMiB - 1) / boundedfile::kMiB)
+                            .arg(boundedfile::kMaxUiFileBytes / boundedfile::kMiB);
+        else if (widgets > kMaxScreenWidgets)
+            error = tr("Can't write screen file %1: the screen has %2 widgets, more than the limit of %3")
+                            .arg(QDir::toNativeSeparators(file))
+                            .arg(widgets)
+                            .arg(kMaxScreenWidgets);
+    }
     if (error.isEmpty()) {
         QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             error = tr("Can't open screen file");
-        } else {
-            const QJsonObject json = root ? root->toJson() : QJsonObject();
-            doc = QJsonDocument(json);
-            const QByteArray bytes = doc.toJson(QJsonDocument::Indented);
-            if (out.write(bytes) != bytes.size() || !out.commit()) {
-                error = tr("Can't write screen file");
-            } else {
-                savedScreenJson = json;
-            }
-        }
+        else if (out.write(bytes) != bytes.size() || !out.commit())
+            error = tr("Can't write screen file");
+        else
+            savedScreenJson = json;
         if (error.isEmpty())
             setGuiStyles(doc);
     }

@@ -43,6 +43,9 @@ public:
     // The screen shown: while the screen is edited, the one being edited (another screen
     // announced meanwhile waits for the end of editing), else screenName().
     QString shownScreenName() const;
+    // The screen whose widgets are on display (empty before the first set-up that built one): a
+    // screen that did not build leaves the one that was shown.
+    QString screenOnDisplay() const { return rootScreen; }
 
     void openGuiMode();
     bool closeGuiMode(bool force);
@@ -71,6 +74,13 @@ public:
     static int countWidgets(const QJsonObject &widget);
     // How many widgets are built between two turns of the event loop during a screen's build.
     static constexpr int kWidgetsBetweenEvents = 200;
+    // The most widgets a screen file may describe: far above any real screen (the default one
+    // has 48), few enough that the build ends within seconds. A larger file is refused unbuilt, and
+    // a save does not write one.
+    static constexpr int kMaxScreenWidgets = 5000;
+    // The style sheets of a set-up together (the shared files, the screen's files and its widgets'
+    // own "css"): parsing them and matching every widget against their rules grows with both.
+    static constexpr qint64 kMaxStyleSheetsBytes = qint64(4) << 20;
 
 Q_SIGNALS:
     void focusOnWidget_SIG();
@@ -91,7 +101,9 @@ Q_SIGNALS:
     void rootChanged_SIG(QWidget *root);
     // A screen file that could not be loaded: the file, the reason and what is shown instead, in
     // one text for the operator (the main window shows it with its messages), emitted once per
-    // set-up after the rendering step; and a style sheet refused unread, in the colour step.
+    // set-up after the rendering step; a style sheet refused unread, in the colour step; the
+    // pictures refused over their limit, in the widgets step; the widgets' own style sheets left
+    // out over the limit, in the style step.
     void screenLoadFailed_SIG(QString text);
     // Requests to the engine when it exists (queued to its thread).
     void setScreenRequest_SIG(QString name);
@@ -111,13 +123,16 @@ private:
     bool loadScreen(const QJsonDocument &doc);
     // Keeps the failure of this set-up for announceLoadFailure.
     void reportLoadFailure(const QString &path, const QString &reason);
+    // Says which widgets' pictures a build refused over the pictures' limit.
+    void reportRefusedPictures(const QStringList &ids);
     void announceLoadFailure(const QString &outcome);
     void createEmptyRoot();
     void replaceRoot(BoxLayout *newRoot);
     void setGuiColors();
     void setGuiStyles(const QJsonDocument &doc);
-    // The style-sheet files of a set-up, one after the other; with report, a file refused unread
-    // (not a regular file, larger than the limit) is announced by screenLoadFailed_SIG.
+    // The style-sheet files of a set-up, one after the other, up to kMaxStyleSheetsBytes together;
+    // with report, a file refused unread (not a regular file, larger than the limit alone or with
+    // the files before it) is announced by screenLoadFailed_SIG.
     QString styleFilesText(bool report);
     void applyPropertiesToRoot();
     void render();
@@ -134,6 +149,10 @@ private:
     // The screen edit mode was opened on, and a screen announced while it is edited.
     QString editedScreen;
     QString deferredScreen;
+    // The default screen, set up in place of a screen that did not load, until the engine (asked
+    // to take it) announces a screen again.
+    QString fallbackScreen;
+    QString rootScreen;
     QPointer<QWidget> mainWindow;
     QString styleSheet;
     QMap<QByteArray, QVariant> properties;

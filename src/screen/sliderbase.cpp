@@ -2,7 +2,7 @@
 
 #include "screen/widgetkeys.h"
 
-#include <QAbstractSlider>
+#include <QDial>
 #include <QLabel>
 #include <QSignalBlocker>
 
@@ -16,6 +16,49 @@ using widgetkeys::kSingleStep;
 using widgetkeys::kValue;
 using widgetkeys::kValueChanged;
 } // namespace
+
+int valueWithinRange(const QAbstractSlider *control, int v)
+{
+    const qint64 lo = control->minimum();
+    const qint64 hi = control->maximum();
+    if (v >= lo && v <= hi)
+        return v;
+    const auto *dial = qobject_cast<const QDial *>(control);
+    if (!dial || !dial->wrapping() || hi <= lo)
+        return int(qBound(lo, qint64(v), hi));
+    // The dial's own rule: the ends are one point of the ring, so a turn spans maximum - minimum.
+    qint64 w = lo + (qint64(v) - lo) % (hi - lo);
+    if (w < lo)
+        w += hi - lo;
+    return int(w);
+}
+
+bool keepRangeWithinBound(QAbstractSlider *control)
+{
+    const int lo = boundedRangeValue(control->minimum());
+    const int hi = boundedRangeValue(control->maximum());
+    if (lo == control->minimum() && hi == control->maximum())
+        return false;
+    const QSignalBlocker block(control);
+    control->setRange(lo, hi);
+    return true;
+}
+
+bool keepStepsWithinBound(QAbstractSlider *control)
+{
+    // The control keeps the magnitude of a step; only -2147483648 has none.
+    const auto bounded = [](int step) {
+        return step < 0 || step > kMaxRangeMagnitude ? kMaxRangeMagnitude : step;
+    };
+    const int single = bounded(control->singleStep());
+    const int page = bounded(control->pageStep());
+    if (single == control->singleStep() && page == control->pageStep())
+        return false;
+    const QSignalBlocker block(control);
+    control->setSingleStep(single);
+    control->setPageStep(page);
+    return true;
+}
 
 SliderValueBindings::SliderValueBindings(QAbstractSlider *c, WidgetBase *w)
     : control(c), widget(w), output(w, kValueChanged)
@@ -44,14 +87,13 @@ SliderValueBindings::SliderValueBindings(QAbstractSlider *c, WidgetBase *w)
 
 void SliderValueBindings::showValue(double v)
 {
-    const QSignalBlocker block(control);
-    control->setValue(controlIntOf(v, control->value()));
+    showValue(controlIntOf(v, control->value()));
 }
 
 void SliderValueBindings::showValue(int v)
 {
     const QSignalBlocker block(control);
-    control->setValue(v);
+    control->setValue(valueWithinRange(control, v));
 }
 
 void SliderValueBindings::setValueId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescriptor pinDesc,
@@ -169,6 +211,14 @@ void applyProperty(Control *control, WidgetBase *widget, const QString &key, con
         widget->setJsonValue(key, data);
 }
 } // namespace
+
+void Slider::sliderChange(SliderChange change)
+{
+    if ((change == SliderRangeChange && keepRangeWithinBound(this))
+        || (change == SliderStepsChange && keepStepsWithinBound(this)))
+        return;
+    QSlider::sliderChange(change);
+}
 
 void Slider::setValue(const double &data, bool toJson)
 {

@@ -12,7 +12,19 @@
 #include <QSlider>
 #include <memory>
 
-class QAbstractSlider;
+#include <QAbstractSlider>
+
+// The value a slider or dial shows for v: v itself within the range; outside it, a wrapping dial
+// turns past the end as the dial itself does (computed without Qt's int arithmetic, which
+// overflows for values far from the range), any other control holds at the nearer end.
+int valueWithinRange(const QAbstractSlider *control, int v);
+
+// A range end or step that reached the control by another way than the screen's setters (a style
+// sheet's qproperty-minimum, say) is put back within the bound of the screen's ranges. For the
+// control's sliderChange of its range or its steps: true when it changed them, which then passed
+// through sliderChange once more within the bound.
+bool keepRangeWithinBound(QAbstractSlider *control);
+bool keepStepsWithinBound(QAbstractSlider *control);
 
 // The bindings the dial and the sliders share: the "value" input shown on the control and the
 // "valueChanged" output, which sends the control's value whenever the operator changes it. Every
@@ -99,6 +111,8 @@ public Q_SLOTS:
     void setValueInput(const Param &data);
 
 protected:
+    void sliderChange(SliderChange change) override;
+
     // The oriented sliders' load, after this class's: "value" applied again within the stored
     // range, then the "value" input bound again from its record with its source's current value.
     void loadValueAgain(const QJsonObject &json)

@@ -84,8 +84,10 @@ int jsonNumberToInt(double v, int lo, int hi, int fallback);
 // The largest magnitude of a range end or step (minimum, maximum, single and page step) that the
 // sliders, dials and progress bars take. Qt computes "maximum - minimum" and positions scaled by
 // the range in int; with the ends anywhere in int that overflows (a slider from -2147483648 to
-// 0 stops the program with a division fault while it paints). Far beyond any real range.
-constexpr int kMaxRangeMagnitude = 1000000000;
+// 0 stops the program with a division fault while it paints). The widest sum Qt forms is a
+// position plus a step less the minimum (a wrapping dial turned by the wheel, the dial's
+// drawing): three times this bound, which stays within int. Far beyond any real range.
+constexpr int kMaxRangeMagnitude = 500000000;
 // The value within [-kMaxRangeMagnitude, kMaxRangeMagnitude].
 int boundedRangeValue(int v);
 // A range end or step read from a screen file: jsonNumberToInt within the bound, 0 for no number.

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 PathSegment::PathSegment(const QList<CodeAndExpression> &words, bool machineCoords, int absAxes)
     : m_words(words), m_workWords(words), m_machineCoords(machineCoords), m_absAxes(absAxes)
@@ -370,6 +371,14 @@ double PathSegment::toNativeUnits(double value, Params *params)
     if (program == params->getNativeUnits())
         return value;
     return program == UNITS_INCH ? value * 25.4 : value / 25.4;
+}
+
+double PathSegment::nativeFeed(double feed, double unitFactor)
+{
+    const double f = feed * unitFactor;
+    if (std::isinf(f) && std::isfinite(feed))
+        return std::copysign(std::numeric_limits<double>::max(), f);
+    return f;
 }
 
 void PathSegment::setCommNr(int n)

@@ -22,7 +22,9 @@ class Params;
 // QSharedPointer and is written by one thread at a time.
 //
 // Inside a segment lengths are in native units (parameter 9000), angular axis positions in radians
-// and feeds of moves in units per second. Errors of construction and build are thrown as QString.
+// and feeds of moves in native units per second. The programmed feed F is a length per minute in
+// the program's units (G20: inches per minute), so it is converted as the coordinates are. Errors
+// of construction and build are thrown as QString.
 class PathSegment
 {
     // The build's error texts are translated in the segment's own context.
@@ -50,6 +52,11 @@ public:
     // A program length in native units: unchanged when program and native units agree, × 25.4 for
     // an inch program, else / 25.4.
     static double toNativeUnits(double value, Params *params);
+    // The programmed feed F, a length per minute in the program's units, in native units per
+    // minute: F times the unit factor (toNativeUnits of 1). A feed too large for a double stays
+    // the largest one, which the axis limits bound as they bound any high feed.
+    static double nativeFeed(double feed, double unitFactor);
+    static double nativeFeed(double feed, Params *params) { return nativeFeed(feed, toNativeUnits(1.0, params)); }
 
     // ---- segment fields
     int getType() const { return m_type; }

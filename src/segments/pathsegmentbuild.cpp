@@ -263,7 +263,9 @@ void PathSegment::build(const Vector6 &start, Params *params, const AxisSettings
         m_data->setStartPos(start);
         const Vector6 end = computeEndPos(start, params, axes, modal);
         m_data->setEndPos(end);
-        m_data->setFeed(feedOfMove(modal ? modal->feedrate : params->getFeedrate()));
+        // F is a length per minute in the program's units, like the coordinates.
+        m_data->setFeed(nativeFeed(feedOfMove(modal ? modal->feedrate : params->getFeedrate()),
+                                   modal ? modal->unitFactor : toNativeUnits(1.0, params)));
         m_data->setProbeKind(m_gKind - G_31);
         break;
     }
@@ -604,12 +606,16 @@ void PathSegment::buildStraightOrThread(const Vector6 &start, Params *params, bo
     }
     m_data->setGeomBlock(g);
     const double feedrate = modal ? modal->feedrate : params->getFeedrate();
+    // F is a length per minute in the program's units, as the coordinates are: it runs in native
+    // units like them. A move of rotary axes alone takes F in degrees, which G20 and G21 leave.
+    const double unit = rotaryOnly ? 1.0 : modal ? modal->unitFactor : toNativeUnits(1.0, params);
     if (m_type == TP_STRAIGHT_FEED)
-        m_data->setFeed(feedOfMove(feedrate) / 60.0);
+        m_data->setFeed(nativeFeed(feedOfMove(feedrate), unit) / 60.0);
     else if (thread)
-        m_data->setFeed(feedOfMove(rotaryOnly ? feedrate * params->getSpindleSpeed() : feedrate) / 60.0);
+        m_data->setFeed(nativeFeed(feedOfMove(rotaryOnly ? feedrate * params->getSpindleSpeed() : feedrate), unit)
+                        / 60.0);
     else
-        m_data->setFeed(feedrate / 60.0);
+        m_data->setFeed(nativeFeed(feedrate, unit) / 60.0);
     m_data->setExecValue(modal ? modal->precision : params->getPrecision());
 }
 
@@ -649,7 +655,7 @@ void PathSegment::buildArc(const Vector6 &start, Params *params, const AxisSetti
         for (int i = 3; i < 6; ++i)
             g(i, 1) = start.value(i);
         m_data->setGeomBlock(g);
-        m_data->setFeed(feedOfMove(params->getFeedrate()) / 60.0);
+        m_data->setFeed(nativeFeed(feedOfMove(params->getFeedrate()), params) / 60.0);
         m_data->setExecValue(params->getPrecision());
         return;
     }
@@ -722,7 +728,7 @@ void PathSegment::buildArc(const Vector6 &start, Params *params, const AxisSetti
     m_data->setStartAngle(startAngle);
     m_data->setEndAngle(endAngle);
     m_data->setHelixCoef(helix);
-    m_data->setFeed(feedOfMove(params->getFeedrate()) / 60.0);
+    m_data->setFeed(nativeFeed(feedOfMove(params->getFeedrate()), params) / 60.0);
     m_data->setExecValue(params->getPrecision());
     GeomBlock g = GeomBlock::Zero();
     for (int i = 3; i < 6; ++i) {

@@ -111,6 +111,10 @@ QString SegmentsExecutor::dbgText(const PathSegment &seg, double t, double T, in
 void SegmentsExecutor::makeDbgFile(const PathSegment &seg, double t, double T, int stage, double s) const
 {
     const QString path = dbgTxtFilePath(QStringLiteral("Dbg_SegExec_"));
+    if (path.isEmpty()) {
+        qCWarning(lcTrajectory) << "SegmentsExecutor::makeDbgFile" << noProfileForDumps();
+        return;
+    }
     QFile file(path);
     if (!QDir().mkpath(QFileInfo(dbgDir()).absolutePath()) || !QDir().mkpath(dbgDir())
         || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -561,8 +561,13 @@ void SegQueue::appendSegment(const PathSegment &segment, int index)
             entry->setIOSynch(IOSynch::makeValue(IOS_MOTION_MODE, mode, 0.0, segment.getCommNr()));
         } else {
             entry.reset(new PathSegment(segment));
+            // F per minute: in degrees for a move of rotary axes alone (run in radians per
+            // second), else a length in the program's units, run in native units per second as
+            // the coordinates are.
             const double feedrate = m_paramsCopy->getFeedrate();
-            entry->setFeed(entry->isPureRotaryMove(m_paramsCopy) ? feedrate / 3437.7467708 : feedrate / 60.0);
+            entry->setFeed(entry->isPureRotaryMove(m_paramsCopy)
+                                   ? feedrate / 3437.7467708
+                                   : PathSegment::nativeFeed(feedrate, m_paramsCopy) / 60.0);
             entry->setExecValue(m_paramsCopy->getPrecision());
             if (atEnd) {
                 moves = true;
@@ -588,11 +593,15 @@ bool SegQueue::insertAccessMoves(const StartPointInfo &info, int index, const Ve
 {
     if (pointDistance6(to, from) < 1e-5)
         return true;
+    // The positions are machine positions in native units; the words of a move in machine
+    // coordinates are read in the program's units (as G53's are), so an inch program's access
+    // moves carry them in inches.
+    const double toProgramUnits = 1.0 / PathSegment::toNativeUnits(1.0, m_paramsCopy);
     const auto move = [&](const Vector6 &start, const QString &axes, const QList<double> &values, int at) {
         QList<CodeAndExpression> words;
         words.append(CodeAndExpression(CodeWord(QStringLiteral("G")), Expression(0.0)));
         for (int i = 0; i < axes.size(); ++i)
-            words.append(CodeAndExpression(CodeWord(axes.mid(i, 1)), Expression(values.at(i))));
+            words.append(CodeAndExpression(CodeWord(axes.mid(i, 1)), Expression(values.at(i) * toProgramUnits)));
         PathSegment seg(words, true, 1);
         seg.setMotionKind(1);
         seg.setCommNr(-1);

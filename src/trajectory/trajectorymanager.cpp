@@ -493,7 +493,7 @@ void TrajectoryManager::nonMotion(const QSharedPointer<PathSegment> &sp, bool md
                     needParams();
                     s.build(ref, params);
                     if (TrajectoryDevice *device = m_engine.load()->getDeviceDelegat())
-                        device->setProbingVelocity(params->getFeedrate() / 60.0);
+                        device->setProbingVelocity(PathSegment::nativeFeed(params->getFeedrate(), params) / 60.0);
                     m_engine.load()->setProbingParams(s.getEndPos(), s.getProbeKind());
                     m_issuedProbe = true;
                     rememberIssued(list, sn);

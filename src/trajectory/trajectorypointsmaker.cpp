@@ -484,8 +484,12 @@ void TrajectoryPointsMaker::makePtDbgFile(const QString &comment) const
 {
     if (!m_engine.load())
         return;
-    const QString dir = QFileInfo(dbgDir()).absolutePath();
     const QString path = dbgTxtFilePath(QStringLiteral("Dbg_Pt_"));
+    if (path.isEmpty()) {
+        qCWarning(lcTrajectory) << "Points dump:" << noProfileForDumps() + QStringLiteral(". Comment: ") + comment;
+        return;
+    }
+    const QString dir = QFileInfo(dbgDir()).absolutePath();
     QFile file(path);
     if (!QDir().mkpath(dir) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qCWarning(lcTrajectory) << "Can't open dbg file: " + path + ". Comment: " + comment;

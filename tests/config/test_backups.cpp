@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "config/filetestutil.h"
 #include "support/testutil.h"
 
 namespace {
@@ -162,6 +164,38 @@ TEST_F(BackupTest, MakeBackupWithoutProfileFolderFails)
         EXPECT_TRUE(e.text().endsWith(QStringLiteral(" (Backup failed)")));
         EXPECT_TRUE(e.text().contains(QStringLiteral("source path doesn't exist")));
     }
+}
+
+// While no profile is current (the profile selection is open) there are no backups: the paths
+// would name the profiles folder itself and the backup folder's top. Nothing is listed, and
+// making, restoring or deleting one fails before anything is written or moved.
+TEST_F(BackupTest, WithoutACurrentProfileNothingIsListedWrittenOrMoved)
+{
+    const QDateTime when(QDate(2024, 1, 2), QTime(3, 4, 5));
+    const QString archive = BackupManager::getBackupPath(when);
+    Archiver::pack(profileDir(), archive);
+    // A stamped archive in the backup folder's top, as the earlier program left one there.
+    QFile::copy(archive, root.filePath(QStringLiteral("backup/20240102030405.hnprof")));
+    setCurrentProfileName(QString());
+    const QStringList before = filetest::listTree(root.path());
+
+    EXPECT_TRUE(BackupManager::getBackupDates().isEmpty());
+    const auto failureOf = [](const std::function<void()> &operation) {
+        try {
+            operation();
+        } catch (const TextException &e) {
+            return e.text();
+        }
+        return QStringLiteral("no exception");
+    };
+    EXPECT_EQ(failureOf([] { BackupManager::makeBackup(); }), QStringLiteral("No profile is current (Backup failed)"));
+    EXPECT_EQ(failureOf([&] { BackupManager::loadBackupFromFile(archive); }),
+              QStringLiteral("No profile is current (Loading backup failed)"));
+    EXPECT_EQ(failureOf([&] { BackupManager::loadBackup(when); }),
+              QStringLiteral("No profile is current (Loading backup failed)"));
+    EXPECT_TRUE(failureOf([&] { BackupManager::deleteBackup(when); }).endsWith(QStringLiteral("Can't delete backup")));
+    BackupManager::pruneBackups();
+    EXPECT_EQ(filetest::listTree(root.path()), before);
 }
 
 TEST_F(BackupTest, RestoreReplacesTheProfileAndKeepsASafetyBackup)

@@ -140,6 +140,39 @@ TEST_F(ConfigManagerTest, WritesAreRefusedUntilAReadSucceedsWhileConnected)
     EXPECT_EQ(m.getState(), ConfigManager::Inactive);
 }
 
+// The profile's name is cleared while its configuration is loaded (the profile selection opens):
+// there is no file any more. A write, delayed or asked for, writes nothing, neither into the
+// profiles folder ("profiles/config.xml" beside the profiles) nor the profile's file; a read of
+// a file there applies nothing. Once a profile is current again, writes reach its file.
+TEST_F(ConfigManagerTest, WithoutACurrentProfileNothingIsReadOrWritten)
+{
+    ConfigManager m(&engine);
+    loadConnected(m);
+    ASSERT_TRUE(m.isConfigLoaded());
+    const QByteArray before = fileContent();
+    const int applied = engine.applyCalls;
+    setCurrentProfileName(QString());
+    const QString stray = QDir(profilesDir()).filePath(QStringLiteral("config.xml"));
+
+    EXPECT_FALSE(m.writeConfig_SLOT());
+    m.scheduleWriteConfig_SLOT(0);
+    EXPECT_TRUE(testutil::waitUntil([&] { return !m.isBusy(); }));
+    EXPECT_FALSE(QFileInfo::exists(stray));
+    EXPECT_EQ(fileContent(), before);
+    EXPECT_EQ(QDir(profilesDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Mill"});
+
+    ASSERT_TRUE(testutil::writeFile(stray, "<Engine><fake><value>stray</value></fake></Engine>\n"));
+    EXPECT_FALSE(m.readConfig());
+    EXPECT_EQ(engine.applyCalls, applied);
+    EXPECT_EQ(m.getState(), ConfigManager::Inactive);
+
+    setCurrentProfileName(QStringLiteral("Mill"));
+    EXPECT_TRUE(m.readConfig());
+    engine.value = QStringLiteral("again");
+    EXPECT_TRUE(m.writeConfig_SLOT());
+    EXPECT_TRUE(fileContent().contains("<value>again</value>"));
+}
+
 TEST_F(ConfigManagerTest, BlockingWritesAndTheWriteBlockFlag)
 {
     ConfigManager m(&engine);

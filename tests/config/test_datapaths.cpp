@@ -111,13 +111,13 @@ TEST_F(DataPaths, ComposersFollowTheLayout)
 
     setCurrentProfileName(QString());
     EXPECT_EQ(profileDir(), QDir::toNativeSeparators(app + QStringLiteral("/profiles/")));
-    // Without a current profile no profile folder is implied: dumps go to the root's own
-    // folder, never to "profiles/dbg", which would sit beside the profiles.
-    EXPECT_EQ(dbgDir(), QDir::toNativeSeparators(app + QStringLiteral("/dbg/")));
-    EXPECT_TRUE(QDir::fromNativeSeparators(dbgTxtFilePath(QStringLiteral("Dbg_Pt_")))
-                        .startsWith(app + QStringLiteral("/dbg/Dbg_Pt__")));
-    EXPECT_TRUE(QDir::fromNativeSeparators(dbgXmlFilePath(QStringLiteral("Dbg_CntTim_")))
-                        .startsWith(app + QStringLiteral("/dbg/Dbg_CntTim__")));
+    // Without a current profile a dump has no folder: neither "profiles/dbg" beside the profiles
+    // nor one at the data root's top. The writers write nothing then.
+    EXPECT_EQ(dbgDir(), QString());
+    EXPECT_EQ(dbgTxtFilePath(QStringLiteral("Dbg_Pt_")), QString());
+    EXPECT_EQ(dbgXmlFilePath(QStringLiteral("Dbg_CntTim_")), QString());
+    // A name that is no plain file name is still refused.
+    EXPECT_TRUE(throwsText([] { dbgTxtFilePath(QStringLiteral("../x")); }));
 }
 
 TEST_F(DataPaths, RootIsTheProgramFolderUnlessOverridden)

@@ -29,11 +29,14 @@ protected:
         ObjectsDebugger::setOn(false);
         ObjectsDebugger::deleteInactiveDebugs();
         ObjectsDebugger::setDebugFilePathMaker([](const QString &prefix) { return dbgTxtFilePath(prefix); });
+        // Dumps go to the current profile's folder.
+        setCurrentProfileName(QStringLiteral("Mill"));
     }
     void TearDown() override
     {
         ObjectsDebugger::setOn(false);
         ObjectsDebugger::deleteInactiveDebugs();
+        setCurrentProfileName(QString());
     }
     static QByteArray joined(const QStringList &pieces) { return pieces.join(QString()).toUtf8(); }
 
@@ -198,6 +201,12 @@ TEST_F(ObjectsDebuggerTest, DebugFileIsWrittenIntoTheProfileDebugFolderOrNamesTh
     const QString refused = ObjectsDebugger::makeDebugFile(false);
     EXPECT_TRUE(refused.startsWith(QStringLiteral("Can't open file: "))) << qPrintable(refused);
     EXPECT_TRUE(refused.contains(QStringLiteral("Dbg_Objects__")));
+
+    // No profile is current: there is no folder for the file, and nothing is written anywhere.
+    testutil::TempDataRoot none;
+    setCurrentProfileName(QString());
+    EXPECT_TRUE(ObjectsDebugger::makeDebugFile(true).startsWith(QStringLiteral("Can't open file: ")));
+    EXPECT_TRUE(QDir(none.path()).isEmpty());
 }
 
 TEST_F(ObjectsDebuggerTest, SwitchesPersistAndStoredOffClearsScriptDebugging)

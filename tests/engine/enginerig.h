@@ -37,6 +37,22 @@ inline const StopActSource kScriptStop(ActSource(ActSourceType::python, 1000), A
                                        ActStopReason::stopTrajectoryFromScript);
 inline const ActSource kMdiLine(ActSourceType::mdiLineRunButton, 0);
 
+// Discovery on the test's network: loopback only, with short waits.
+inline ControllerDiscoverySettings loopbackDiscovery()
+{
+    ControllerDiscoverySettings d;
+    d.useFixedAddresses = true;
+    d.addresses = {QHostAddress(QHostAddress::LocalHost)};
+    d.bootloaderPort = 9;
+    d.bootloaderReplyTimeoutMs = 10;
+    d.bootloaderAttempts = 1;
+    d.oldFirmware.port = 9;
+    d.oldFirmware.waitMs = 10;
+    d.oldFirmware.useFixedAddresses = true;
+    d.oldFirmware.addresses = {QHostAddress(QHostAddress::LocalHost)};
+    return d;
+}
+
 // An engine built as the program builds it, pointed at loopback. Its link talks to its own
 // simulator, or to the controller on controllerPort when one is given.
 class OwnedEngine : public Engine
@@ -50,18 +66,7 @@ public:
         s.controllerPort = controllerPort ? controllerPort : port;
         useOwnMachineModel(s);
         createObjects();
-        // Discovery searches loopback only, with short waits.
-        ControllerDiscoverySettings d;
-        d.useFixedAddresses = true;
-        d.addresses = {QHostAddress(QHostAddress::LocalHost)};
-        d.bootloaderPort = 9;
-        d.bootloaderReplyTimeoutMs = 10;
-        d.bootloaderAttempts = 1;
-        d.oldFirmware.port = 9;
-        d.oldFirmware.waitMs = 10;
-        d.oldFirmware.useFixedAddresses = true;
-        d.oldFirmware.addresses = {QHostAddress(QHostAddress::LocalHost)};
-        getDevice()->getDriver()->configureLinkDiscovery(d, 200);
+        getDevice()->getDriver()->configureLinkDiscovery(loopbackDiscovery(), 200);
         startEngineThread();
     }
 };

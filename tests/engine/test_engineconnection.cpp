@@ -4,7 +4,6 @@
 #include "enginerig.h"
 
 #include "config/configlist.h"
-#include "config/profileoperations.h"
 #include "diagnostics/powerplatform.h"
 #include "engine/enginelog.h"
 #include "scripting/kestrindebugger.h"
@@ -354,31 +353,6 @@ TEST(EngineConnection, LostLinkNamesItsStatusTellsTheSupportLinkAndResets)
     EXPECT_TRUE(rig.waitState(EStop));
     // A loss warns nobody by itself: the main window reports it.
     EXPECT_TRUE(rig.rec.warnings.isEmpty());
-}
-
-// A loss while no profile is current (the profile selection is open) leaves its dumps in the data
-// root's own dump folder: nothing lands in the profiles folder, whose list stays the profiles.
-TEST(EngineConnection, DumpsWithoutACurrentProfileStayOutOfTheProfilesFolder)
-{
-    EngineRig rig;
-    QObject receiver;
-    ConnectionSignals sig;
-    sig.attach(rig.engine.get(), &receiver);
-    ASSERT_TRUE(rig.connect());
-    setCurrentProfileName(QString());
-    inEngineThread(rig.engine.get(), [&] { rig.engine->connectionLost_SLOT(UdpClientStatus(4)); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return sig.dumps.size() == 1; }, 5000));
-    const QDir dumps(rig.root.filePath(QStringLiteral("dbg")));
-    EXPECT_TRUE(testutil::waitUntil(
-            [&] {
-                return dumps.entryList({QStringLiteral("Dbg_Pt__*.txt")}, QDir::Files).size() == 1
-                       && dumps.entryList({QStringLiteral("Dbg_CntTim__*.xml")}, QDir::Files).size() == 1;
-            },
-            10000))
-            << dumps.entryList(QDir::Files).join(' ').toStdString();
-    EXPECT_FALSE(QFileInfo::exists(QDir(profilesDir()).filePath(QStringLiteral("dbg"))));
-    EXPECT_EQ(QDir(profilesDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Router"});
-    EXPECT_EQ(profileops::listProfiles(), QStringList{"Router"});
 }
 
 TEST(EngineConnection, VersionMismatchAnswersAndNullAddress)

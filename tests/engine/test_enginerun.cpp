@@ -908,8 +908,8 @@ TEST_F(EngineRunTest, ZeroReferenceVelocityFollowsTheMotion)
 // arrive: a stop of the load, then a load of another program, from the operator or from a
 // script. The task is held after the interpreter has returned until the engine thread has taken
 // both requests, so that they arrive inside the first load's wait. The announcements keep the
-// order of the requests, the newest result last: the first load's failure, then the program
-// the engine now holds.
+// order of the requests, the newest result last: the first load's stop, then the program the
+// engine now holds.
 TEST(EngineProgramLoad, RequestsDuringALoadAreAnnouncedAfterIt)
 {
     struct Case
@@ -953,7 +953,7 @@ TEST(EngineProgramLoad, RequestsDuringALoadAreAnnouncedAfterIt)
         }
         ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.loadedFiles.size() == 2 && codes.size() == 2; }, 30000));
         EXPECT_EQ(rig.rec.loadedFiles, (QStringList{QString(), twoLines}));
-        EXPECT_EQ(codes, (QList<int>{int(EngineError::OtherFailure), int(EngineError::NoError)}));
+        EXPECT_EQ(codes, (QList<int>{int(EngineError::FunctionStopped), int(EngineError::NoError)}));
         EXPECT_EQ(rig.engine->getGCodeFilePath(), twoLines);
         EXPECT_EQ(rig.engine->getGCodeLinesCount(), 2);
         if (k.script) {
@@ -961,4 +961,144 @@ TEST(EngineProgramLoad, RequestsDuringALoadAreAnnouncedAfterIt)
             EXPECT_EQ(answers, (QList<QPair<int, int>>{qMakePair(number, int(EngineError::NoError))}));
         }
     }
+}
+
+namespace {
+
+// A program that takes the loader a while: long enough that a load which missed its stop loads
+// it whole, which the tests below would see.
+QByteArray longProgram(int lines)
+{
+    QByteArray text = "G21 G90 F1000\n";
+    for (int i = 0; i < lines; ++i)
+        text += "G1 X" + QByteArray::number(i % 97) + " Y" + QByteArray::number(i % 13) + "\n";
+    return text;
+}
+
+// The load results the engine announces, collected in the test thread.
+struct LoadAnnouncements
+{
+    explicit LoadAnnouncements(Engine *e)
+    {
+        QObject::connect(e, &Engine::gcodeDataLoaded_SIG, &receiver,
+                         [this](EngineError::Code c, const QStringList &lines, bool) {
+                             codes << int(c);
+                             lineCounts << lines.size();
+                         });
+        QObject::connect(e, &Engine::gcodeFileLoadAnswer_SIG, &receiver,
+                         [this](int number, EngineError::Code c) { answers << qMakePair(number, int(c)); });
+        QObject::connect(e, &Engine::loadingGCodeStopped_SIG, &receiver, [this] { ++stopsTaken; });
+    }
+    QObject receiver;
+    QList<int> codes;
+    QList<int> lineCounts;
+    QList<QPair<int, int>> answers;
+    int stopsTaken = 0;
+};
+
+const StopActSource kDialogStop(ActSource(ActSourceType::loadGCodeStatusDialogStopButton, 0),
+                                ActSource(ActSourceType::none, 0), ActStopReason::none);
+
+} // namespace
+
+// A stop that comes after a load was asked for and before its task has begun (the task held at
+// its start, as a busy pool holds it) ends the load: it is announced as stopped, with no
+// program, never as loaded; the same for a stop that comes once the task has loaded the whole
+// program but before the engine announced it. The operator's stop (the load window's) and a
+// script's stop alike, of the operator's and a script's loads. The next load asked for runs.
+TEST(EngineProgramLoad, AStopBeforeTheLoadEndsIsKeptAndAnnouncedAsAStop)
+{
+    EngineRig rig;
+    LoadAnnouncements seen(rig.engine.get());
+    const QString program = rig.root.filePath(QStringLiteral("long.ngc"));
+    ASSERT_TRUE(testutil::writeFile(program, longProgram(30000)));
+    const struct
+    {
+        const char *what;
+        bool scriptLoad;
+        StopActSource stop;
+        bool atTheEnd; // the task is held after the interpreter returned, not before it began
+    } cases[] = {
+            {"operator's load, stopped before its task began", false, kDialogStop, false},
+            {"script's load, stopped before its task began", true, kDialogStop, false},
+            {"operator's load, a script's stop before its task began", false, kScriptStop, false},
+            {"script's load, the script's stop before its task began", true, kScriptStop, false},
+            {"operator's load, stopped after the whole program was read", false, kDialogStop, true},
+            {"script's load, stopped after the whole program was read", true, kScriptStop, true},
+    };
+    int number = 300;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.codes.clear();
+        seen.answers.clear();
+        rig.rec.loadedFiles.clear();
+        const int stopsBefore = seen.stopsTaken;
+        {
+            testutil::HoldGate task(c.atTheEnd ? rig.engine->programTaskHoldPoint()
+                                               : rig.engine->loadTaskStartHoldPoint());
+            if (c.scriptLoad)
+                Q_EMIT rig.engine->scriptLoadGCodeFile_SIG(program, ++number);
+            else
+                Q_EMIT rig.engine->loadGCodeFile_SIG(program);
+            ASSERT_TRUE(task.waitHeld(60000));
+            Q_EMIT rig.engine->stopLoadingGCode_SIG(c.stop);
+            // The engine thread has taken the stop while the task is held.
+            ASSERT_TRUE(testutil::waitUntil([&] { return seen.stopsTaken > stopsBefore; }, 20000));
+        }
+        ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.loadedFiles.isEmpty(); }, 60000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rig.rec.loadedFiles, QStringList{QString()});
+        EXPECT_EQ(seen.codes, QList<int>{int(EngineError::FunctionStopped)});
+        EXPECT_EQ(seen.lineCounts.last(), 0);
+        EXPECT_FALSE(rig.engine->isGCodeFileLoaded());
+        EXPECT_EQ(rig.engine->getGCodeLinesCount(), 0);
+        if (c.scriptLoad) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return !seen.answers.isEmpty(); }, 5000));
+            EXPECT_EQ(seen.answers, (QList<QPair<int, int>>{qMakePair(number, int(EngineError::FunctionStopped))}));
+        }
+    }
+
+    // A load asked for after the stop runs.
+    rig.rec.loadedFiles.clear();
+    seen.codes.clear();
+    Q_EMIT rig.engine->loadGCodeFile_SIG(program);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.loadedFiles.isEmpty(); }, 60000));
+    EXPECT_EQ(rig.rec.loadedFiles, QStringList{program});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.codes, QList<int>{int(EngineError::NoError)});
+    EXPECT_TRUE(rig.engine->isGCodeFileLoaded());
+    EXPECT_EQ(rig.engine->getGCodeLinesCount(), 30001);
+}
+
+// Loads that wait their turn behind a running load, the operator's and a script's, are stopped
+// by a stop that comes after they were asked for: each is announced as stopped in its turn, the
+// script's answered as stopped, and none loads. A load asked for after the stop runs.
+TEST(EngineProgramLoad, AStopAlsoEndsTheLoadsWaitingTheirTurn)
+{
+    EngineRig rig;
+    LoadAnnouncements seen(rig.engine.get());
+    const QString first = rig.root.filePath(QStringLiteral("first.ngc"));
+    const QString second = rig.root.filePath(QStringLiteral("second.ngc"));
+    const QString third = rig.root.filePath(QStringLiteral("third.ngc"));
+    ASSERT_TRUE(testutil::writeFile(first, longProgram(20000)));
+    ASSERT_TRUE(testutil::writeFile(second, longProgram(100)));
+    ASSERT_TRUE(testutil::writeFile(third, "G0 X1\nG0 X2\nG0 X3\n"));
+    {
+        testutil::HoldGate task(rig.engine->loadTaskStartHoldPoint());
+        Q_EMIT rig.engine->loadGCodeFile_SIG(first);
+        ASSERT_TRUE(task.waitHeld(60000));
+        Q_EMIT rig.engine->scriptLoadGCodeFile_SIG(second, 41);
+        Q_EMIT rig.engine->loadGCodeFile_SIG(second);
+        Q_EMIT rig.engine->stopLoadingGCode_SIG(kScriptStop);
+        Q_EMIT rig.engine->loadGCodeFile_SIG(third);
+        ASSERT_TRUE(testutil::waitUntil([&] { return seen.stopsTaken > 0; }, 20000));
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.loadedFiles.size() == 4; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.rec.loadedFiles, (QStringList{QString(), QString(), QString(), third}));
+    EXPECT_EQ(seen.codes, (QList<int>{int(EngineError::FunctionStopped), int(EngineError::FunctionStopped),
+                                      int(EngineError::FunctionStopped), int(EngineError::NoError)}));
+    EXPECT_EQ(seen.answers, (QList<QPair<int, int>>{qMakePair(41, int(EngineError::FunctionStopped))}));
+    EXPECT_EQ(rig.engine->getGCodeFilePath(), third);
+    EXPECT_EQ(rig.engine->getGCodeLinesCount(), 3);
 }

@@ -319,8 +319,8 @@ TEST_F(StartFromLineTest, RunFromALineKeepsTheProgramsFeedAndModalState)
             {"feed, access", "G21 G90 F300\nG0 Z5\nG1 X10 Z0\nG1 X40\nG1 Y5\n", 3, StartTrajMode::Access,
              Vector6(0, 0, 0, 0, 0, 0), along(Vector6(10, 0, 0, 0, 0, 0), Vector6(40, 0, 0, 0, 0, 0)), 30.0, 5.0,
              Vector6(40, 5, 0, 0, 0, 0)},
-            // Inches and incremental: 0.8 in from X 0.2 in, at the F word per second.
-            {"inches, incremental, exact", "G20 G91 F300\nG1 X0.2\nG1 X0.8\n", 2, StartTrajMode::Exact,
+            // Inches and incremental: 0.8 in from X 0.2 in, at F in inches per minute (300 mm/min).
+            {"inches, incremental, exact", "G20 G91 F11.811023622047244\nG1 X0.2\nG1 X0.8\n", 2, StartTrajMode::Exact,
              Vector6(5.08, 0, 0, 0, 0, 0), along(Vector6(5.08, 0, 0, 0, 0, 0), Vector6(25.4, 0, 0, 0, 0, 0)), 20.32,
              5.0, Vector6(25.4, 0, 0, 0, 0, 0)},
             {"work offset, access", "G21 G90 F300\nG10 L2 P2 X5 Y2\nG55\nG1 X0 Y0\nG1 X20 Y0\n", 4,

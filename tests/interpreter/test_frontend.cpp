@@ -2,6 +2,7 @@
 #include "device/devicedelegat.h"
 #include "interpreter/gcodeinterpreter.h"
 #include "interpreter/interpreter.h"
+#include "lasercam/caminterpreter.h"
 #include "params/params.h"
 #include "segments/pathoptymalizator.h"
 #include "segments/pathsegment.h"
@@ -364,6 +365,53 @@ TEST_F(FrontEndTest, StopDuringTheBuildFailsWithoutError)
     EXPECT_TRUE(interp->getFileName().isEmpty());
 }
 
+// A load asked for in one thread (beginLoad) and run in another (runLoad): a stop that comes
+// between the two, before the load began, ends it without an error and without a program; a
+// program loaded before goes. A stop before the request is none of its business, and the next
+// request clears the stop. A cam program's load stops the same way, before its settings are
+// asked for.
+TEST_F(FrontEndTest, AStopBetweenTheRequestAndTheLoadEndsTheLoad)
+{
+    const QString path = write(QStringLiteral("p.nc"), {QStringLiteral("G21 G90 F300"), QStringLiteral("G1 X10")});
+    const auto run = [this](const QString &file) {
+        QFuture<bool> f = QtConcurrent::run([this, file] { return interp->runLoad(file); });
+        testutil::waitUntil([&] { return f.isFinished(); }, 60000);
+        f.waitForFinished();
+        QCoreApplication::processEvents();
+        return f.result();
+    };
+    ASSERT_TRUE(load(path));
+    ASSERT_TRUE(interp->isGCodeLoaded());
+
+    interp->beginLoad();
+    EXPECT_TRUE(interp->isBusy());
+    interp->requestStop();
+    EXPECT_FALSE(run(path));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_FALSE(interp->isBusy());
+    EXPECT_FALSE(interp->isGCodeLoaded());
+    EXPECT_TRUE(interp->getFileName().isEmpty());
+    EXPECT_TRUE(program.isEmpty());
+    EXPECT_EQ(interp->getGCodeLinesCount(), 0);
+
+    interp->requestStop();
+    interp->beginLoad();
+    EXPECT_TRUE(run(path));
+    EXPECT_TRUE(interp->isGCodeLoaded());
+    EXPECT_EQ(interp->getFileName(), path);
+
+    QSignalSpy camSettings(interp.get(), &Interpreter::configCamInterpreter_SIG);
+    const QString cam = dir.filePath(QStringLiteral("cam.") + interp->getCamInterpreter()->getCamFileSuffix());
+    testutil::writeFile(cam, "0 10\n");
+    interp->beginLoad();
+    interp->requestStop();
+    EXPECT_FALSE(run(cam));
+    EXPECT_FALSE(interp->isBusy());
+    EXPECT_FALSE(interp->isGCodeLoaded());
+    EXPECT_TRUE(interp->getFileName().isEmpty());
+    EXPECT_EQ(camSettings.count(), 0);
+}
+
 // A stop asked for while the build pass is at a drilling cycle ends the cycle's expansion too: the
 // load fails without an error and the cycle's tens of thousands of moves are never made. The pass
 // reports its progress every 127 segments just before it builds the segment, so the stop asked
@@ -552,6 +600,7 @@ TEST_F(FrontEndTest, StartFromALineTakesTheModalStateOfTheLinesBeforeIt)
         Vector6 previousEnd; // where the move before the line ends: the machine stands there
         Vector6 end;         // the end of the line's first move, in machine coordinates
         double feed;         // of that move, per second
+        double f;            // the F word as written
         int plane;
     } cases[] = {
             {"feed",
@@ -560,16 +609,26 @@ TEST_F(FrontEndTest, StartFromALineTakesTheModalStateOfTheLinesBeforeIt)
              xyz(10, 0, 0),
              xyz(40, 0, 0),
              10.0,
+             600,
              PLANE_XY},
-            // The feed is the F word per second, as written.
-            {"inches", {"G20 G90 F10", "G1 X1", "G1 X2"}, 2, xyz(25.4, 0, 0), xyz(50.8, 0, 0), 10.0 / 60, PLANE_XY},
-            {"incremental", {"G21 G91 F300", "G1 X5", "G1 X5"}, 2, xyz(5, 0, 0), xyz(10, 0, 0), 5.0, PLANE_XY},
+            // F is in inches per minute, as the coordinates are in inches: 10 in/min run as
+            // 254 mm/min.
+            {"inches",
+             {"G20 G90 F10", "G1 X1", "G1 X2"},
+             2,
+             xyz(25.4, 0, 0),
+             xyz(50.8, 0, 0),
+             10.0 * 25.4 / 60,
+             10,
+             PLANE_XY},
+            {"incremental", {"G21 G91 F300", "G1 X5", "G1 X5"}, 2, xyz(5, 0, 0), xyz(10, 0, 0), 5.0, 300, PLANE_XY},
             {"work offset",
              {"G21 G90 F300", "G10 L2 P2 X100 Y50", "G55", "G1 X1 Y0", "G1 X2"},
              4,
              xyz(101, 50, 0),
              xyz(102, 50, 0),
              5.0,
+             300,
              PLANE_XY},
             {"parameter",
              {"G21 G90 F300", "#100=7", "G1 X1", "G1 X#100"},
@@ -577,6 +636,7 @@ TEST_F(FrontEndTest, StartFromALineTakesTheModalStateOfTheLinesBeforeIt)
              xyz(1, 0, 0),
              xyz(7, 0, 0),
              5.0,
+             300,
              PLANE_XY},
             {"arc in the XZ plane",
              {"G21 G90 G18 F300", "G1 X10", "G2 X20 Z0 I5 K0", "G1 X30"},
@@ -584,6 +644,7 @@ TEST_F(FrontEndTest, StartFromALineTakesTheModalStateOfTheLinesBeforeIt)
              xyz(10, 0, 0),
              xyz(20, 0, 0),
              5.0,
+             300,
              PLANE_XZ},
     };
     for (const auto &c : cases) {
@@ -615,7 +676,7 @@ TEST_F(FrontEndTest, StartFromALineTakesTheModalStateOfTheLinesBeforeIt)
                 EXPECT_EQ(first->getPlane(), c.plane);
                 // What the engine's store takes over for the run: the F word as written.
                 const QMap<int, double> state = interp->modalStateBeforeActualLine();
-                EXPECT_NEAR(state.value(9002), c.feed * 60, 1e-9);
+                EXPECT_NEAR(state.value(9002), c.f, 1e-9);
                 // The engine's store is left as it was.
                 EXPECT_EQ(params.getFeedrate(), 1.0);
                 EXPECT_EQ(params.getParamValue(100), 0.0);

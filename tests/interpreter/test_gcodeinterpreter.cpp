@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
@@ -315,6 +316,22 @@ TEST_F(LoaderTest, StopDuringParseFailsSilently)
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(segments.isEmpty());
     EXPECT_FALSE(progress.contains(100));
+}
+
+// The owner's stop request is obeyed as the loader's own is, but a load does not clear it: one
+// set before the load began fails it silently, before a line is built.
+TEST_F(LoaderTest, OwnersStopSetBeforeTheLoadEndsIt)
+{
+    std::atomic<bool> ownerStop{true};
+    loader.setOuterStop(&ownerStop);
+    EXPECT_FALSE(load(writeProgram(QStringLiteral("p.nc"), moves(20000))));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(segments.isEmpty());
+    EXPECT_FALSE(progress.contains(100));
+    ownerStop = false;
+    EXPECT_TRUE(load(writeProgram(QStringLiteral("q.nc"), moves(300))));
+    EXPECT_EQ(segments.size(), 301);
+    loader.setOuterStop(nullptr);
 }
 
 TEST_F(LoaderTest, StopDuringBuildEndsItEarly)

@@ -5,6 +5,7 @@
 #include "config/configlist.h"
 #include "config/datapaths.h"
 #include "lasercam/lasermanager.h"
+#include "support/testutil.h"
 
 #include <QFile>
 #include <QImage>
@@ -24,9 +25,7 @@ namespace {
 class LaserImageDataRoot
 {
 public:
-    LaserImageDataRoot() { qputenv(dataRootVariable, dir.path().toUtf8()); }
-    ~LaserImageDataRoot() { qunsetenv(dataRootVariable); }
-    QTemporaryDir dir;
+    testutil::TempDataRoot dir;
 };
 
 // One row of gray levels as a 32-bit picture, opaque.

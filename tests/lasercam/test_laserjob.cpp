@@ -5,6 +5,7 @@
 #include "lasercam/lasermanager.h"
 #include "params/params.h"
 #include "segments/plannerrecords.h"
+#include "support/testutil.h"
 
 #include <QFile>
 #include <QImage>
@@ -37,9 +38,7 @@ MaxMotionValues limits(double vel, double acc, double jerk)
 class DataRoot
 {
 public:
-    DataRoot() { qputenv(dataRootVariable, dir.path().toUtf8()); }
-    ~DataRoot() { qunsetenv(dataRootVariable); }
-    QTemporaryDir dir;
+    testutil::TempDataRoot dir;
 };
 
 // Saves image as the power image and loads it into the manager's map.
@@ -131,6 +130,29 @@ TEST(LaserJobFile, WrittenAndReturnedOrEmptiedOnFailure)
     // A folder that does not exist.
     params.setFeedrate(600.0);
     EXPECT_FALSE(m.writeLaserGCode(&params, limits(100, 1000, 100000), root.dir.filePath("no/such/job.tap")));
+}
+
+// In an inch program the job runs at F inches per minute: its run-up is the distance the machine
+// needs to reach that feed in millimetres, written in inches as the job's other lengths are.
+TEST(LaserJobFile, RunUpOfAnInchJobIsPlannedAtTheFeedItRunsAt)
+{
+    DataRoot root;
+    ASSERT_TRUE(QDir().mkpath(tmpDir()));
+    LaserManager m;
+    m.setJobSize(2.0, 1.0, 0.5);
+    double d = 0.0;
+    ASSERT_TRUE(LaserManager::laserRunUp(nullptr, limits(100, 1000, 100000), 50.0, &d)); // mm, mm/s
+    for (const bool inch : {false, true}) {
+        SCOPED_TRACE(inch ? "G20" : "G21");
+        Params params;
+        params.setNativeUnits(UNITS_MM, false);
+        params.setUnits(inch ? UNITS_INCH : UNITS_MM);
+        params.setFeedrate(inch ? 3000.0 / 25.4 : 3000.0); // 50 mm/s
+        QByteArray text;
+        ASSERT_TRUE(m.writeLaserGCode(&params, limits(100, 1000, 100000), laserGCodePath(), &text));
+        const QByteArray expected = "G0X" + QByteArray::number(-(inch ? d / 25.4 : d), 'f', 6) + "Y";
+        EXPECT_TRUE(text.contains(expected)) << text.left(80).constData() << " lacks " << expected.constData();
+    }
 }
 
 TEST(LaserJobVolt, EdgesPastTheMapAndTheCurve)

@@ -1,3 +1,4 @@
+#include "config/datapaths.h"
 #include "device/devicedelegat.h"
 #include "diagnostics/objectsdebugger.h"
 #include "engine/engine.h"
@@ -383,7 +384,10 @@ TEST_F(ExecutorTest, RecordHoldsNeitherARequestPasswordNorARegisteredSecretFromR
         executors.back()->executeCommandInSeparateThread(message);
         ASSERT_TRUE(watch.order.waitCount(1)) << message.toStdString();
     }
+    // Dumps go into the current profile's folder; with none there is no file at all.
+    setCurrentProfileName(QStringLiteral("Secrets"));
     const QString file = ObjectsDebugger::makeDebugFile(true);
+    setCurrentProfileName(QString());
     ObjectsDebugger::setOn(false);
     ASSERT_TRUE(file.startsWith(QStringLiteral("File created: "))) << file.toStdString();
     const QByteArray text = testutil::readFile(file.mid(int(qstrlen("File created: "))));

@@ -454,10 +454,10 @@ TEST_F(CommandFamiliesTest, OpenFromAnotherHostOnlyInsideTheDataFolders)
 {
     if (!scripttest::secondLoopbackUsable())
         GTEST_SKIP() << "127.0.0.2 is not usable here";
-    QTemporaryDir root;
-    qputenv(dataRootVariable, root.path().toUtf8());
+    testutil::TempDataRoot root;
     QDir().mkpath(root.filePath(QStringLiteral("tmp")));
-    const QString inside = writeProgram(root, QStringLiteral("tmp/in.ngc"), "G0 X1\n");
+    const QString inside = root.filePath(QStringLiteral("tmp/in.ngc"));
+    testutil::writeFile(inside, "G0 X1\n");
     const QString outside = writeProgram(work, QStringLiteral("out.ngc"), "G0 X1\n");
     // A link inside the data folders that leads out of them.
     const QString link = root.filePath(QStringLiteral("tmp/link.ngc"));
@@ -485,7 +485,6 @@ TEST_F(CommandFamiliesTest, OpenFromAnotherHostOnlyInsideTheDataFolders)
               QStringLiteral("commandExecuted:ok"));
     EXPECT_EQ(engine->getGCodeFilePath(), QFileInfo(inside).canonicalFilePath());
     EXPECT_EQ(askRemote(QStringLiteral("closeGCodeFile:")), QStringLiteral("commandExecuted:ok"));
-    qunsetenv(dataRootVariable);
 }
 
 namespace {
@@ -498,7 +497,6 @@ class SimulatorMachine
 public:
     explicit SimulatorMachine(Engine *engine) : m_engine(engine)
     {
-        qputenv(dataRootVariable, m_root.path().toUtf8());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
         setCurrentProfileName(QStringLiteral("Router"));
@@ -511,7 +509,6 @@ public:
         QMetaObject::invokeMethod(
                 m_engine, [this] { m_engine->disconnectDevice(); }, Qt::BlockingQueuedConnection);
         setCurrentProfileName(QString());
-        qunsetenv(dataRootVariable);
     }
 
     void connectAndEnable()
@@ -564,7 +561,7 @@ public:
 
 private:
     Engine *m_engine;
-    QTemporaryDir m_root;
+    testutil::TempDataRoot m_root;
     QTemporaryDir m_settings;
 };
 

@@ -1,8 +1,10 @@
 #include "base/mathconstants.h"
 #include "segmenttestutil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace segtest;
 
@@ -422,6 +424,56 @@ TEST_F(Build, NoFeedAndNonFiniteValuesAreErrors)
     Vector6 bad;
     bad.at(2) = std::nan("");
     EXPECT_EQ(errorOf([&] { built(QStringLiteral("G1 X1"), bad); }), QStringLiteral("Start position is not finite"));
+}
+
+// F is a length per minute in the program's units, as the coordinates are: a move runs at it in
+// native units per second, whichever of the two is in inches. Degrees of a move of rotary axes
+// alone are no length; the probe keeps its feed per minute. Built alone and with the modal
+// settings a program's build pass hands over.
+TEST_F(Build, FeedIsALengthPerMinuteInTheProgramsUnits)
+{
+    m.axes.angular = {3};
+    const double in = 25.4;
+    const double kMaxDouble = std::numeric_limits<double>::max();
+    const struct
+    {
+        UnitType native;
+        UnitType program;
+        const char *words;
+        double f;
+        double feed; // what the move runs at
+    } cases[] = {
+            {UNITS_MM, UNITS_MM, "G1 X10", 600, 10.0},
+            {UNITS_MM, UNITS_INCH, "G1 X1", 20, 20 * in / 60},
+            {UNITS_INCH, UNITS_MM, "G1 X25.4", 254, 254 / in / 60},
+            {UNITS_INCH, UNITS_INCH, "G1 X1", 20, 20.0 / 60},
+            {UNITS_MM, UNITS_INCH, "G0 X1", 20, 20 * in / 60},
+            {UNITS_MM, UNITS_INCH, "G2 X2 Y0 R1", 20, 20 * in / 60},
+            {UNITS_INCH, UNITS_MM, "G3 X50.8 Y0 R25.4", 254, 254 / in / 60},
+            {UNITS_MM, UNITS_INCH, "G32 Z-1", 20, 20 * in / 60},
+            {UNITS_MM, UNITS_INCH, "G1 A90", 20, 20.0 / 60},
+            {UNITS_MM, UNITS_INCH, "G31 X1", 20, 20 * in},
+            {UNITS_INCH, UNITS_MM, "G31 X1", 254, 254 / in},
+            // A feed beyond what a double holds in millimetres stays the largest one.
+            {UNITS_MM, UNITS_INCH, "G1 X1", kMaxDouble, kMaxDouble / 60},
+            {UNITS_MM, UNITS_INCH, "G2 X2 Y0 R1", kMaxDouble, kMaxDouble / 60},
+    };
+    for (const auto &c : cases) {
+        for (const bool modal : {false, true}) {
+            SCOPED_TRACE(std::string(c.words) + (c.native == UNITS_INCH ? ", inch machine" : ", mm machine")
+                         + (c.program == UNITS_INCH ? ", G20" : ", G21") + (modal ? ", modal" : ""));
+            p.setNativeUnits(c.native, false);
+            p.setUnits(c.program);
+            p.setFeedrate(c.f);
+            p.setSpindleSpeed(1);
+            PathSegment s = segment(QString::fromLatin1(c.words));
+            const PathSegment::ModalSettings settings = PathSegment::readModalSettings(&p);
+            s.build(Vector6(), &p, nullptr, modal ? &settings : nullptr);
+            EXPECT_NEAR(s.getFeed(), c.feed, 1e-12 * std::max(1.0, c.feed));
+            // What the store shows is F as programmed.
+            EXPECT_EQ(p.getFeedrate(), c.f);
+        }
+    }
 }
 
 TEST_F(Build, NonMotionSegments)

@@ -10,6 +10,8 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include "config/filesmanager.h"
+#include "config/textexception.h"
 #include "engine/engine.h"
 #include "scripting/enginescripthost.h"
 #include "support/testutil.h"
@@ -18,6 +20,9 @@ using TestApplication = QCoreApplication;
 #include <QHostAddress>
 #include <QUdpSocket>
 #include <QtGlobal>
+
+#include <cstdio>
+#include <memory>
 
 #if defined(KESTRIN_TEST_GUI) && defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -29,6 +34,28 @@ using TestApplication = QCoreApplication;
 #endif
 
 namespace {
+
+// A data root of the test program's own, made before the first test and holding a copy of the
+// data the build puts beside the program (the shipped screen, template profile and script
+// modules): whatever runs on it without a root of its own (the program-wide engine and windows,
+// which outlive every test and stop after the last) finds the program's folder as shipped, and
+// writes into the copy.
+std::unique_ptr<testutil::TempDataRoot> makeProgramDataRoot()
+{
+    auto root = std::make_unique<testutil::TempDataRoot>();
+    const QDir shipped(QCoreApplication::applicationDirPath());
+    for (const char *folder : {"profiles", "python", "screens"}) {
+        const QString name = QString::fromLatin1(folder);
+        if (!shipped.exists(name))
+            continue;
+        try {
+            FilesManager::copyDir(shipped.filePath(name), root->filePath(name));
+        } catch (const TextException &e) {
+            qWarning("the shipped data were not copied into the test program's data root: %s", qPrintable(e.text()));
+        }
+    }
+    return root;
+}
 
 // The program-wide engine is made on first use by whatever reaches it: a test, or a script's
 // command through the script host (a script run by an engine test's own engine connects there
@@ -67,6 +94,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     TestApplication app(argc, argv);
+    // The folder a test program runs from is the program's folder as the build made it, and the
+    // program's data root unless one is named: nothing a test does may write there. A child
+    // started by a test inherits its parent's root.
+    std::unique_ptr<testutil::TempDataRoot> programDataRoot;
+    if (qEnvironmentVariableIsEmpty("KESTRIN_DATA_DIR"))
+        programDataRoot = makeProgramDataRoot();
 #ifdef KESTRIN_TEST_KEEP_SCREENS
     // Qt 5.15 never frees the offscreen platform's screens: its integration goes without removing
     // them. They are Qt's own, made while the application object starts, so LeakSanitizer is told
@@ -84,5 +117,13 @@ int main(int argc, char **argv)
         return testutil::runChildWork(qgetenv("KESTRIN_TEST_CHILD"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ProgramEngineStopper);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A test that set a root of its own gives the previous one back (testutil::TempDataRoot):
+    // one that unset it would have let everything after it write into the program's folder.
+    if (programDataRoot && qgetenv("KESTRIN_DATA_DIR") != programDataRoot->path().toLocal8Bit()) {
+        fprintf(stderr, "A test left the data root changed (KESTRIN_DATA_DIR=\"%s\"): use testutil::TempDataRoot\n",
+                qgetenv("KESTRIN_DATA_DIR").constData());
+        return 1;
+    }
+    return result;
 }

@@ -1,5 +1,7 @@
 #include "support/testutil.h"
 
+#include "protocol/crc32.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QHash>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <QtEndian>
 
 namespace testutil {
 
@@ -110,6 +113,35 @@ QString artefactPath(const QString &fileName)
     QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../artefacts"));
     dir.mkpath(QStringLiteral("."));
     return dir.absoluteFilePath(fileName);
+}
+
+namespace {
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    char length[4];
+    char crc[4];
+    qToBigEndian<quint32>(quint32(data.size()), length);
+    qToBigEndian<quint32>(crc32(typed), crc);
+    return QByteArray(length, 4) + typed + QByteArray(crc, 4);
+}
+
+} // namespace
+
+QByteArray blackPng(int width, int height)
+{
+    char header[13];
+    qToBigEndian<quint32>(quint32(width), header);
+    qToBigEndian<quint32>(quint32(height), header + 4);
+    header[8] = 1;  // bits per pixel
+    header[9] = 0;  // grey
+    header[10] = 0; // deflate
+    header[11] = 0; // filters
+    header[12] = 0; // not interlaced
+    const QByteArray rows(height * (1 + (width + 7) / 8), '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", QByteArray(header, 13))
+           + pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", QByteArray());
 }
 
 } // namespace testutil

@@ -45,6 +45,10 @@ int runChildWork(const QByteArray &name);
 QString childProgram();
 QStringList childEnvironment(const char *name);
 
+// A whole PNG file of one bit per pixel, all black: a picture of any size in few bytes (16000 x
+// 16000 pixels take some 32 KB), as a compressing program writes it.
+QByteArray blackPng(int width, int height);
+
 // Where a test keeps what it leaves for people to look at (screenshots): the build folder's
 // "artefacts" folder, made when missing, joined with the file name.
 QString artefactPath(const QString &fileName);

@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 using namespace plannertest;
 
 namespace {
@@ -134,6 +137,60 @@ TEST(SegmentFeeder, StartFromALineViaSafeZInsertsThreeAccessMoves)
     }
 }
 
+// The access moves go to the resume point, a machine position, whatever units the program is
+// in: each move starts where the one before it ends, up to the safe height and down to the
+// point, and the program goes on from there.
+TEST(SegmentFeeder, AccessMovesReachTheResumePointInEveryUnit)
+{
+    const struct
+    {
+        const char *what;
+        UnitType native;
+        UnitType program;
+        const char *resume;
+        const char *next;
+        Vector6 point; // the resume point, native
+        double safeZ;  // native
+        double end;    // X at the end of the next move, native
+    } cases[] = {
+            {"millimetres", UNITS_MM, UNITS_MM, "G1 X25.4 Z-2.54", "G1 X50.8 Z-2.54", Vector6(25.4, 0, -2.54, 0, 0, 0),
+             50.0, 50.8},
+            {"inch program", UNITS_MM, UNITS_INCH, "G1 X1 Z-0.1", "G1 X2 Z-0.1", Vector6(25.4, 0, -2.54, 0, 0, 0), 50.0,
+             50.8},
+            {"inch machine", UNITS_INCH, UNITS_MM, "G1 X25.4 Z-2.54", "G1 X50.8 Z-2.54", Vector6(1, 0, -0.1, 0, 0, 0),
+             2.0, 2.0},
+    };
+    for (const auto &c : cases) {
+        for (const int mode : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (mode == 0 ? ", straight" : ", safe Z"));
+            FeederRig r;
+            r.machine.params.setNativeUnits(c.native, false);
+            r.machine.params.setUnits(c.program);
+            r.program.add(QString::fromLatin1(c.resume));
+            r.program.add(QString::fromLatin1(c.next));
+            r.program.list[1]->setStartPointInfo(StartPointInfo(true, mode, c.safeZ, c.point));
+            const Vector6 machine(0, 0, c.safeZ / 5, 0, 0, 0);
+            ASSERT_TRUE(r.start(1, machine));
+            const QList<Read> got = readAll(r.reader);
+            ASSERT_EQ(got.size(), mode == 0 ? 2 : 4);
+            for (int i = 0; i < got.size(); ++i) {
+                const Vector6 from = i == 0 ? machine : got.at(i - 1).end;
+                for (int axis = 0; axis < 3; ++axis) {
+                    EXPECT_NEAR(got.at(i).start.value(axis), from.value(axis), 1e-9) << i << " " << axis;
+                }
+            }
+            if (mode == 1) {
+                EXPECT_NEAR(got.at(0).end.value(2), c.safeZ, 1e-9);
+            }
+            const Vector6 reached = got.at(got.size() - 2).end;
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(reached.value(axis), c.point.value(axis), 1e-9) << axis;
+            }
+            EXPECT_NEAR(got.last().end.value(0), c.end, 1e-9);
+        }
+    }
+}
+
 TEST(SegmentFeeder, CornerCutFractionsAndRotationFollow)
 {
     struct Case
@@ -159,6 +216,54 @@ TEST(SegmentFeeder, CornerCutFractionsAndRotationFollow)
         ASSERT_EQ(got.size(), 1) << qPrintable(c.move);
         EXPECT_NEAR(got.first().startCut, c.cut, 1e-12) << qPrintable(c.move);
         EXPECT_EQ(got.first().rotFollow, c.follow) << qPrintable(c.move);
+    }
+}
+
+// The feeder writes every move's feed from the F in force: a length per minute in the
+// program's units, run in native units per second as the coordinates are; a move of rotary axes
+// alone takes F in degrees per minute and runs in radians per second. The F comes from an F word
+// of the program or from the store the run starts with (a run from a line, an MDI line).
+TEST(SegmentFeeder, FeedRunsInNativeUnitsPerSecond)
+{
+    const double in = 25.4;
+    const struct
+    {
+        UnitType native;
+        UnitType program;
+        double f;
+        const char *move;
+        double feed;
+    } cases[] = {
+            {UNITS_MM, UNITS_MM, 600, "G1 X10", 10.0},
+            {UNITS_MM, UNITS_INCH, 20, "G1 X1", 20 * in / 60},
+            {UNITS_MM, UNITS_INCH, 20, "G2 X2 Y0 R1", 20 * in / 60},
+            {UNITS_INCH, UNITS_MM, 254, "G1 X25.4", 254 / in / 60},
+            {UNITS_INCH, UNITS_INCH, 20, "G1 X1", 20.0 / 60},
+            {UNITS_MM, UNITS_INCH, 20, "G1 A90", 20 * kPi / 180 / 60},
+            {UNITS_INCH, UNITS_MM, 20, "G1 A90", 20 * kPi / 180 / 60},
+            // A feed beyond what a double holds in millimetres stays the largest one.
+            {UNITS_MM, UNITS_INCH, std::numeric_limits<double>::max(), "G1 X1",
+             std::numeric_limits<double>::max() / 60},
+    };
+    for (const auto &c : cases) {
+        for (const bool fromStore : {false, true}) {
+            SCOPED_TRACE(std::string(c.move) + (c.native == UNITS_INCH ? ", inch machine" : ", mm machine")
+                         + (c.program == UNITS_INCH ? ", G20" : ", G21") + (fromStore ? ", F in the store" : ""));
+            FeederRig r;
+            r.machine.axes.rotary = {3};
+            r.machine.params.setNativeUnits(c.native, false);
+            r.machine.params.setUnits(c.program);
+            if (fromStore)
+                r.machine.params.setFeedrate(c.f);
+            else
+                r.program.add(QStringLiteral("F%1").arg(c.f));
+            r.program.add(QString::fromLatin1(c.move));
+            ASSERT_TRUE(r.start());
+            const QList<Read> got = readAll(r.reader, true);
+            ASSERT_FALSE(got.isEmpty());
+            EXPECT_EQ(got.last().type, c.move[1] == '2' ? TP_ARC_FEED : TP_STRAIGHT_FEED);
+            EXPECT_NEAR(got.last().feed, c.feed, 1e-12 * std::max(1.0, c.feed));
+        }
     }
 }
 

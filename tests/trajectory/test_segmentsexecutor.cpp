@@ -431,6 +431,8 @@ TEST(SegmentsExecutor, ExtremesOfGeneratedPointsGoToTheDebugPoints)
 TEST(SegmentsExecutor, OneDumpRequestWritesOneFile)
 {
     testutil::TempDataRoot root;
+    // Into the current profile's dump folder.
+    setCurrentProfileName(QStringLiteral("Mill"));
     ExecutorRig r;
     r.machine.params.setMakeSegDbgFile(true);
     PathSegment a = cruise(r.machine.params, "G1 X2", 0.002);
@@ -445,6 +447,7 @@ TEST(SegmentsExecutor, OneDumpRequestWritesOneFile)
     const QString text = QString::fromUtf8(testutil::readFile(QDir(dbgDir()).filePath(file)));
     EXPECT_TRUE(text.startsWith(QStringLiteral("SEGMENT:\r\n\r\ntype: TP_STRAIGHT_FEED\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("stage: -3\r\n")) || text.contains(QStringLiteral("stage: 0\r\n")));
+    setCurrentProfileName(QString());
 }
 
 TEST(SegmentsExecutor, DumpTextOfStraightArcAndFragmentPlan)

@@ -1,5 +1,5 @@
 // The program's windows as the operator closes them: Escape, the close button and the program's
-// own close all run a window's clean-up; the entries of the work offsets window and the timers
+// own close all run a window's clean-up (the editors' question about unsaved changes included); the entries of the work offsets window and the timers
 // debug dialog; a question stands in front of the window it blocks; the status bar and the
 // operator screen never widen or heighten the main window past the screen.
 #include "engine/enginerig.h"
@@ -12,6 +12,10 @@
 #include "diagnostics/ui/timersdbgdialog.h"
 #include "diagview/diaggraph.h"
 #include "diagview/diagnosticwindow.h"
+#include "editors/codeeditor.h"
+#include "editors/gcodeeditwindow.h"
+#include "editors/scripteditwindow.h"
+#include "editors/syntaxprompter.h"
 #include "engine/engine.h"
 #include "mainwindow/aboutwindow.h"
 #include "mainwindow/debugconsolewindow.h"
@@ -30,6 +34,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -175,6 +180,43 @@ void pressGraphShortcut(MainWindow &w)
     QCoreApplication::processEvents();
 }
 
+// A program loaded through File > Open, for the G-code editor's entry.
+bool loadProgramThroughTheMenu(ProgramWindow &p, const QString &program)
+{
+    p.window->programFileChooser = [program](const QString &, const QString &, const QString &, QString *) {
+        return program;
+    };
+    const int loadedBefore = p.rig.rec.loadedFiles.size();
+    p.window->onOpenGCodeClicked();
+    return testutil::waitUntil([&] { return p.rig.rec.loadedFiles.size() > loadedBefore; }, 20000);
+}
+
+// Answers each modal box by its text and records the texts in order.
+class AnswersByText : public QObject
+{
+public:
+    explicit AnswersByText(QMap<QString, QMessageBox::StandardButton> answers) : m_answers(std::move(answers))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible() || !m_answers.contains(box->text()))
+                    continue;
+                asked << box->text();
+                box->button(m_answers.value(box->text()))->click();
+                return;
+            }
+        });
+        m_timer.start();
+    }
+    QStringList asked;
+
+private:
+    QMap<QString, QMessageBox::StandardButton> m_answers;
+    QTimer m_timer;
+};
+
 } // namespace
 
 // Escape and the close button end every dialog that cleans up as it closes in the same state:
@@ -248,6 +290,168 @@ TEST(WindowClosing, EscapeAndTheCloseButtonCleanUpAlike)
             closeWindow(again, CloseBy::CloseButton);
         }
     }
+}
+
+// Escape typed into the G-code editor and the script editor closes them as their close buttons
+// do, with the same question about unsaved changes: Cancel keeps the window and the text,
+// Discard (No) closes it; unchanged, they close at once. An open completion list takes the Escape
+// for itself. (Before, Escape did nothing in either editor.)
+TEST(WindowClosing, EscapeClosesTheEditorsAsTheirCloseButtonsDo)
+{
+    ProgramWindow p;
+    MainWindow &w = *p.window;
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("square.ngc"));
+    ASSERT_TRUE(testutil::writeFile(program, "G1 F600 X2\nM30\n"));
+    ASSERT_TRUE(loadProgramThroughTheMenu(p, program));
+
+    for (CloseBy how : {CloseBy::Escape, CloseBy::CloseButton}) {
+        const char *way = how == CloseBy::Escape ? "Escape" : "close button";
+        // As the operator closes it: Escape typed where the focus is, in the text.
+        const auto closeEditor = [how](QWidget *window, QWidget *text) {
+            if (how == CloseBy::Escape) {
+                window->activateWindow();
+                text->setFocus();
+                QTest::keyClick(text, Qt::Key_Escape);
+            } else {
+                window->close();
+            }
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        // The G-code editor on the loaded program.
+        w.action(QStringLiteral("actionEdit"))->trigger();
+        auto *gcode = w.findChild<GCodeEditWindow *>();
+        ASSERT_NE(gcode, nullptr);
+        ASSERT_TRUE(gcode->isVisible());
+        {
+            BoxAnswerer cancel(QMessageBox::Cancel);
+            closeEditor(gcode, gcode->editor());
+            EXPECT_TRUE(cancel.titles.isEmpty()) << way;
+        }
+        ASSERT_FALSE(gcode->isVisible()) << way;
+        w.action(QStringLiteral("actionEdit"))->trigger();
+        ASSERT_TRUE(gcode->isVisible());
+        gcode->editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(gcode->editor(), QStringLiteral("(changed)"));
+        {
+            BoxAnswerer cancel(QMessageBox::Cancel);
+            cancel.inspect = [](QMessageBox *box) {
+                EXPECT_EQ(box->text(), QStringLiteral("The document has been modified."));
+            };
+            closeEditor(gcode, gcode->editor());
+            EXPECT_EQ(cancel.titles.size(), 1) << way;
+        }
+        EXPECT_TRUE(gcode->isVisible()) << way;
+        EXPECT_TRUE(gcode->editor()->toPlainText().endsWith(QStringLiteral("(changed)"))) << way;
+        {
+            BoxAnswerer discard(QMessageBox::Discard);
+            closeEditor(gcode, gcode->editor());
+            EXPECT_EQ(discard.titles.size(), 1) << way;
+        }
+        ASSERT_FALSE(gcode->isVisible()) << way;
+        EXPECT_EQ(testutil::readFile(program), QByteArray("G1 F600 X2\nM30\n")) << way;
+
+        // The script editor, empty, from the Macro menu: it is gone once closed.
+        w.action(QStringLiteral("actionShowScriptEditor"))->trigger();
+        QPointer<ScriptEditWindow> script = w.findChild<ScriptEditWindow *>();
+        ASSERT_NE(script, nullptr);
+        ASSERT_TRUE(script->isVisible());
+        {
+            BoxAnswerer cancel(QMessageBox::Cancel);
+            closeEditor(script, script->codeEditor());
+            EXPECT_TRUE(cancel.titles.isEmpty()) << way;
+        }
+        ASSERT_TRUE(script.isNull()) << way;
+        w.action(QStringLiteral("actionShowScriptEditor"))->trigger();
+        script = w.findChild<ScriptEditWindow *>();
+        ASSERT_NE(script, nullptr);
+        QTest::keyClicks(script->codeEditor(), QStringLiteral("d."));
+        {
+            BoxAnswerer cancel(QMessageBox::Cancel);
+            closeEditor(script, script->codeEditor());
+            EXPECT_EQ(cancel.titles, QStringList{QStringLiteral("Warning")}) << way;
+        }
+        ASSERT_FALSE(script.isNull()) << way;
+        EXPECT_TRUE(script->isVisible()) << way;
+        EXPECT_EQ(script->codeEditor()->toPlainText(), QStringLiteral("d.")) << way;
+        if (how == CloseBy::Escape) {
+            // The completion list takes the Escape: it closes, the window stays.
+            script->codeEditor()->setFocus();
+            QTest::keyClick(script->codeEditor(), Qt::Key_Space, Qt::ControlModifier);
+            ASSERT_NE(script->codeEditor()->shownPrompter(), nullptr);
+            BoxAnswerer cancel(QMessageBox::Cancel);
+            QTest::keyClick(script->codeEditor(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(script->codeEditor()->shownPrompter(), nullptr);
+            EXPECT_TRUE(cancel.titles.isEmpty());
+            ASSERT_FALSE(script.isNull());
+            EXPECT_TRUE(script->isVisible());
+        }
+        {
+            BoxAnswerer no(QMessageBox::No);
+            closeEditor(script, script->codeEditor());
+            EXPECT_EQ(no.titles, QStringList{QStringLiteral("Warning")}) << way;
+        }
+        ASSERT_TRUE(script.isNull()) << way;
+    }
+}
+
+// The program's close closes the editors as their close buttons do: each one with unsaved
+// changes asks first, and Cancel there keeps it and the program open (before, the program's end
+// dropped the editors' changes without a word).
+TEST(WindowClosing, TheProgramsCloseAsksTheEditorsAboutTheirUnsavedChanges)
+{
+    ProgramWindow p;
+    MainWindow &w = *p.window;
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("square.ngc"));
+    ASSERT_TRUE(testutil::writeFile(program, "G1 F600 X2\nM30\n"));
+    ASSERT_TRUE(loadProgramThroughTheMenu(p, program));
+    w.action(QStringLiteral("actionEdit"))->trigger();
+    auto *gcode = w.findChild<GCodeEditWindow *>();
+    ASSERT_NE(gcode, nullptr);
+    gcode->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(gcode->editor(), QStringLiteral("(changed)"));
+    w.action(QStringLiteral("actionShowScriptEditor"))->trigger();
+    QPointer<ScriptEditWindow> script = w.findChild<ScriptEditWindow *>();
+    ASSERT_NE(script, nullptr);
+    QTest::keyClicks(script->codeEditor(), QStringLiteral("print(1)"));
+
+    const QString closeKestrin = QStringLiteral("Close Kestrin ?");
+    const QString gcodeQuestion = QStringLiteral("The document has been modified.");
+    const QString scriptQuestion = QStringLiteral("Document is not saved. Save it now?");
+    {
+        AnswersByText answers({{closeKestrin, QMessageBox::Yes}, {gcodeQuestion, QMessageBox::Cancel}});
+        EXPECT_FALSE(w.close());
+        EXPECT_EQ(answers.asked, (QStringList{closeKestrin, gcodeQuestion}));
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(p.rig.engine->isStopping());
+    EXPECT_TRUE(gcode->isVisible());
+    ASSERT_FALSE(script.isNull());
+    EXPECT_TRUE(script->isVisible());
+    {
+        AnswersByText answers({{closeKestrin, QMessageBox::Yes},
+                               {gcodeQuestion, QMessageBox::Discard},
+                               {scriptQuestion, QMessageBox::Cancel}});
+        EXPECT_FALSE(w.close());
+        EXPECT_EQ(answers.asked, (QStringList{closeKestrin, gcodeQuestion, scriptQuestion}));
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(gcode->isVisible());
+    ASSERT_FALSE(script.isNull());
+    EXPECT_TRUE(script->isVisible());
+    {
+        AnswersByText answers({{closeKestrin, QMessageBox::Yes}, {scriptQuestion, QMessageBox::No}});
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(answers.asked, (QStringList{closeKestrin, scriptQuestion}));
+    }
+    EXPECT_TRUE(p.rig.engine->isStopping());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(script.isNull());
+    EXPECT_EQ(testutil::readFile(program), QByteArray("G1 F600 X2\nM30\n"));
 }
 
 // Escape in the screen editor asks to leave edit mode as its close button does: the screen does

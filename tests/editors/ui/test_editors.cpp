@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -301,6 +302,11 @@ TEST(GCodeEditor, OpenEditSaveNewAndAFailedReadKeepsTheFile)
         asked << QStringLiteral("open");
         return QString();
     };
+    // The CR LF line end of the first line: the first save asks before it writes LF.
+    window.askWriteChanges = [&](const QString &path, const QString &changes) {
+        asked << QStringLiteral("changes: ") + QFileInfo(path).fileName() + QStringLiteral(", ") + changes;
+        return true;
+    };
     QAction *save = window.menuAction(QStringLiteral("actionSave"));
     QAction *saveAs = window.menuAction(QStringLiteral("actionSave_As"));
     QAction *find = window.menuAction(QStringLiteral("actionFind"));
@@ -325,7 +331,8 @@ TEST(GCodeEditor, OpenEditSaveNewAndAFailedReadKeepsTheFile)
     ASSERT_TRUE(window.saveFile_SLOT());
     EXPECT_FALSE(save->isEnabled());
     EXPECT_EQ(testutil::readFile(program), QByteArray("G1 X1 ; \xc3\xa4nderung\nG0 Z5\nM30")); // UTF-8, LF
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("changes: part.ngc, line ends CR LF or CR are written as LF")});
+    asked.clear();
 
     // A file that cannot be read changes neither text, title nor path.
     window.openGCodeFile_SLOT(dir.filePath(QStringLiteral("missing.ngc")));

@@ -100,7 +100,14 @@ TEST(EditorEntries, GCodeEditorEditsAndSavesTheLoadedProgram)
     EXPECT_TRUE(editor->grab().save(shot));
 
     ASSERT_TRUE(editor->menuAction(QStringLiteral("actionSave"))->isEnabled());
+    // The first line's CR LF: the save asks before it writes LF.
+    QStringList asked;
+    editor->askWriteChanges = [&](const QString &path, const QString &changes) {
+        asked << path + QStringLiteral(": ") + changes;
+        return true;
+    };
     editor->menuAction(QStringLiteral("actionSave"))->trigger();
+    EXPECT_EQ(asked, QStringList{program + QStringLiteral(": line ends CR LF or CR are written as LF")});
     EXPECT_FALSE(editor->menuAction(QStringLiteral("actionSave"))->isEnabled());
     EXPECT_EQ(testutil::readFile(program), QByteArray("G1 F600 X2\nY12\nX0\nY10\nM30\n(done)"));
 

@@ -211,13 +211,14 @@ TEST(ScriptEditorFiles, SaveAddsThePyEndingAndWritesUtf8WithLineFeeds)
     EXPECT_EQ(window.filePath(), dir.filePath(QStringLiteral("done.py")));
     EXPECT_FALSE(window.isModified());
 
-    // A folder that cannot hold the file: the error box, the document stays modified.
+    // A folder that cannot hold the file: the error box says the save failed, the document
+    // stays modified.
     QTest::keyClicks(edit, QStringLiteral("#"));
     answer = dir.filePath(QStringLiteral("no/such/folder/job.py"));
     {
         ScriptEditorBoxAnswerer boxes(QMessageBox::Ok);
         EXPECT_FALSE(window.saveDocument(true));
-        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Error!: Can't open file: 'job'")});
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Error!: Can't save file: 'job'")});
     }
     EXPECT_TRUE(window.isModified());
     EXPECT_TRUE(save->isEnabled());

@@ -5,6 +5,7 @@
 #include "engine/enginerig.h"
 
 #include "config/datapaths.h"
+#include "config/filesmanager.h"
 #include "config/ui/backupdialog.h"
 #include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/modfmwuploaddialog.h"
@@ -32,15 +33,21 @@
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/screenmanager.h"
 #include "screen/screensdialog.h"
+#include "screen/widgetbase.h"
 #include "settings/configwindow.h"
+#include "support/holdgate.h"
 #include "support/testutil.h"
 #include "support/threadsafespy.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -49,6 +56,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -453,6 +461,61 @@ TEST(OperatorFiles, OpenLoadsAProgramIntoTheEngine)
     Q_EMIT dialogs.last()->stopLoadingGCode_SIG(StopActSource());
     EXPECT_TRUE(testutil::waitUntil([&] { return stops == 1; }, 5000));
     dialogs.last()->close();
+}
+
+// The operator opens a long program and cancels the load window at once, with Escape, before
+// the load's task has begun (held at its start, as a busy pool holds it): the load is
+// announced as stopped, no program is loaded, the window is gone; the next open loads.
+TEST(OperatorFiles, CancelOfTheLoadWindowBeforeTheLoadBeginsStopsIt)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("long.ngc"));
+    QByteArray text = "G21 G90 F600\n";
+    for (int i = 0; i < 30000; ++i)
+        text += "G1 X" + QByteArray::number(i % 50) + " Y" + QByteArray::number(i % 7) + "\n";
+    ASSERT_TRUE(testutil::writeFile(program, text));
+    w.programFileChooser = [&](const QString &, const QString &, const QString &, QString *) {
+        return program;
+    };
+    QObject receiver;
+    QList<int> codes;
+    int stopsTaken = 0;
+    QObject::connect(r.rig.engine.get(), &Engine::gcodeDataLoaded_SIG, &receiver,
+                     [&](EngineError::Code c, const QStringList &, bool) { codes << int(c); });
+    QObject::connect(r.rig.engine.get(), &Engine::loadingGCodeStopped_SIG, &receiver, [&] { ++stopsTaken; });
+    const int loadedBefore = r.rig.rec.loadedFiles.size();
+    {
+        testutil::HoldGate task(r.rig.engine->loadTaskStartHoldPoint());
+        w.onOpenGCodeClicked();
+        ASSERT_TRUE(task.waitHeld(60000));
+        QList<LoadGCodeStatusDialog *> dialogs = openChildren<LoadGCodeStatusDialog>(&w);
+        // The window's engine wiring is made once per program: a window made after another one in
+        // this test program is not wired, and opens the load window as the wiring would have.
+        if (dialogs.isEmpty()) {
+            w.loadingGCodeFileStarted_SLOT(true);
+            dialogs = openChildren<LoadGCodeStatusDialog>(&w);
+        }
+        ASSERT_EQ(dialogs.size(), 1);
+        QPointer<LoadGCodeStatusDialog> dialog = dialogs.first();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        ASSERT_TRUE(testutil::waitUntil([&] { return dialog.isNull() && stopsTaken == 1; }, 20000));
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r.rig.rec.loadedFiles.last(), QString());
+    EXPECT_EQ(codes, QList<int>{int(EngineError::FunctionStopped)});
+    EXPECT_FALSE(r.rig.engine->isGCodeFileLoaded());
+    EXPECT_EQ(r.rig.engine->getGCodeLinesCount(), 0);
+    EXPECT_TRUE(openChildren<LoadGCodeStatusDialog>(&w).isEmpty());
+
+    w.onOpenGCodeClicked();
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore + 1; }, 60000));
+    EXPECT_EQ(r.rig.rec.loadedFiles.last(), program);
+    EXPECT_EQ(r.rig.engine->getGCodeLinesCount(), 30001);
+    // The load window closes itself at the load's end.
+    EXPECT_TRUE(testutil::waitUntil([&] { return openChildren<LoadGCodeStatusDialog>(&w).isEmpty(); }, 20000));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -918,6 +981,74 @@ TEST(OperatorWindows, ADamagedScreenIsSaidAmongTheMessagesAndTheDefaultScreenSho
     EXPECT_EQ(r.rig.engine->getScreenName(), QStringLiteral("default"));
     // Inside the main window, where the screen host shows it.
     EXPECT_TRUE(w.centralWidget()->isAncestorOf(w.screenManager()->screenWidget()));
+}
+
+// Screens past their limits through the engine and the whole window, with the shipped default
+// screen: the report's file of 290,599 labels is refused before any widget is built, said among
+// the messages with the file and the limit, and the default screen with its E-stop takes its place;
+// a screen holding a picture of 16000 x 16000 pixels is shown without it, the label and the limit
+// said.
+TEST(OperatorWindows, ScreensPastTheirLimitsAreSaidAndTheDefaultScreenShown)
+{
+    WindowRig r(true);
+    MainWindow &w = *r.window;
+    FilesManager::copyDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens/default")),
+                          screenDir(QStringLiteral("default")));
+    QByteArray many = "{\"typeStr\": \"Vertical Layout\", \"id\": \"many\", \"children\": [";
+    for (int i = 0; i < 290599; ++i)
+        many += (i ? ",{\"typeStr\":\"Label\",\"id\":\"l" : "{\"typeStr\":\"Label\",\"id\":\"l") + QByteArray::number(i)
+                + "\",\"text\":\"x\"}";
+    many += "]}";
+    ASSERT_LT(many.size(), 16 * 1024 * 1024);
+    QDir().mkpath(screenDir(QStringLiteral("many")));
+    testutil::writeFile(screenGuiPRth(QStringLiteral("many")), many);
+    Q_EMIT r.rig.engine->setScreen_SIG(QStringLiteral("many"));
+    const QString refused = QStringLiteral("The screen file %1 could not be loaded: it describes 290600 widgets, more "
+                                           "than the limit of 5000.")
+                                    .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("many"))));
+    ASSERT_TRUE(testutil::waitUntil([&] { return collected(w).contains(refused); }, 60000)) << qPrintable(collected(w));
+    EXPECT_TRUE(collected(w).contains(QStringLiteral("The default screen is shown instead.")));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                BoxLayout *root = w.screenManager()->rootLayout();
+                return root && root->getId() == QStringLiteral("mainLayout");
+            },
+            60000));
+    EXPECT_EQ(r.rig.engine->getScreenName(), QStringLiteral("default"));
+    WidgetBase *estop = WidgetBase::findById(QStringLiteral("btnEstop"));
+    ASSERT_NE(estop, nullptr);
+    EXPECT_TRUE(w.centralWidget()->isAncestorOf(estop->qwidget()));
+    EXPECT_EQ(WidgetBase::findById(QStringLiteral("l0")), nullptr);
+
+    QByteArray picture;
+    {
+        QDataStream out(&picture, QIODevice::WriteOnly);
+        out << qint32(1);
+        const QByteArray png = testutil::blackPng(16000, 16000);
+        out.writeRawData(png.constData(), png.size());
+    }
+    const QJsonObject withPicture{
+            {"typeStr", "Vertical Layout"},
+            {"id", "withPicture"},
+            {"children",
+             QJsonArray{QJsonObject{
+                     {"typeStr", "Label"}, {"id", "photo"}, {"pixmap", QString::fromLatin1(picture.toBase64())}}}}};
+    QDir().mkpath(screenDir(QStringLiteral("pictures")));
+    testutil::writeFile(screenGuiPRth(QStringLiteral("pictures")), QJsonDocument(withPicture).toJson());
+    Q_EMIT r.rig.engine->setScreen_SIG(QStringLiteral("pictures"));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                BoxLayout *root = w.screenManager()->rootLayout();
+                return root && root->getId() == QStringLiteral("withPicture");
+            },
+            60000));
+    const QString pictureRefused = QStringLiteral("The screen file %1: the pictures of photo are not shown")
+                                           .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("pictures"))));
+    ASSERT_TRUE(testutil::waitUntil([&] { return collected(w).contains(pictureRefused); }, 20000))
+            << qPrintable(collected(w));
+    EXPECT_TRUE(collected(w).contains(QStringLiteral("the limit of 8388608 pixels (4096 x 2048)")));
+    ASSERT_NE(w.messageCollector(), nullptr);
+    w.messageCollector()->grab().save(testutil::artefactPath(QStringLiteral("screens-past-their-limits.png")));
 }
 
 TEST(OperatorWindows, BackupRestoreAsksTheConfigurationPassword)

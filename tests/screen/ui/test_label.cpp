@@ -109,10 +109,11 @@ TEST_F(LabelTest, FontAndPixmapTextsThatDoNotReadChangeNothingOrShowNothing)
     EXPECT_EQ(l.QWidget::font().pointSize(), 31);
     EXPECT_EQ(l.toJson().value("font").toString(), big.toString());
 
+    // Shown as nothing, but kept as stored, so that a save does not lose it.
     l.fromJson(QJsonObject{{"typeStr", "Label"}, {"text", "t"}, {"pixmap", "@@not base64 pixmap@@"}});
     ASSERT_TRUE(l.shownPixmap());
     EXPECT_TRUE(l.shownPixmap()->isNull());
-    EXPECT_EQ(l.toJson().value("pixmap").toString(), Label::encodePixmap(QPixmap()));
+    EXPECT_EQ(l.toJson().value("pixmap").toString(), QStringLiteral("@@not base64 pixmap@@"));
 }
 
 TEST_F(LabelTest, PixmapRoundTripsAndATextHidesIt)

@@ -2,20 +2,29 @@
 // the ends of int that Qt's arithmetic would overflow while painting, screen files that do not
 // load (each said to the operator with the file and the reason, the default screen shown in its
 // place), files the reader refuses unread (too large, a pipe, a folder), style sheets over the
-// limit, and a large screen that keeps the event loop turning while it is built.
+// limit alone or together, a large screen that keeps the event loop turning while it is built,
+// screens of more widgets than the limit, stored pictures larger than their limit (refused before
+// they are decoded, kept as stored) and saves that write only what a load accepts.
+#include "base/boundedfile.h"
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "screen/boxlayout.h"
+#include "screen/buttonwidgetcore.h"
 #include "screen/guioperationshistory.h"
+#include "screen/label.h"
 #include "screen/layoutorganizer.h"
 #include "screen/screenmanager.h"
 #include "screen/setscreenstatusdialog.h"
+#include "screen/storedpicture.h"
+#include "screen/toolbutton.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetbase.h"
+#include "screen/widgetfactory.h"
 #include "support/testutil.h"
 
 #include <QAbstractSlider>
 #include <QCheckBox>
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
@@ -42,6 +51,45 @@ QByteArray screenJson(const QJsonObject &o)
 QJsonObject verticalWith(const QJsonArray &children, const QString &id = QStringLiteral("root"))
 {
     return QJsonObject{{"typeStr", "Vertical Layout"}, {"id", id}, {"children", children}};
+}
+
+// A label's stored "pixmap" as Qt's data stream writes a pixmap: a marker and the picture.
+QString storedPixmap(const QByteArray &picture)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << qint32(1);
+    out.writeRawData(picture.constData(), picture.size());
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+// A button's stored "icon" as Qt's data stream writes an icon of pictures: one entry, holding
+// the picture or, without one, naming a file.
+QString storedIcon(const QByteArray &picture, const QString &fileName = QString(), quint32 mode = QIcon::Normal)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << QStringLiteral("QPixmapIconEngine") << qint32(1) << qint32(picture.isEmpty() ? 0 : 1);
+    out.writeRawData(picture.constData(), picture.size());
+    out << fileName << QSize(16, 16) << mode << quint32(QIcon::Off);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QJsonObject labels(int count)
+{
+    QJsonArray children;
+    for (int i = 0; i < count; ++i)
+        children.append(QJsonObject{{"typeStr", "Label"}, {"id", QStringLiteral("l%1").arg(i)}, {"text", "x"}});
+    return verticalWith(children);
+}
+
+// A style sheet of about the given size: rules for widgets by id, the given rule at its end.
+QByteArray sheetOf(int bytes, const QByteArray &last)
+{
+    QByteArray sheet;
+    for (int n = 0; sheet.size() < bytes - last.size(); ++n)
+        sheet += QByteArray("[id=\"w") + QByteArray::number(n) + "\"] { color: #123456; padding: 1px; }\n";
+    return sheet + last;
 }
 
 // Should a reader open the pipe after all, a writer comes after the bound so that it returns and
@@ -240,6 +288,10 @@ TEST_F(ScreenFilesTest, AScreenThatDoesNotLoadIsSaidAndTheDefaultScreenShown)
             {"larger than the limit", {}, sparse, QStringLiteral("It is larger than the limit of 16 MB.")},
             {"a pipe", {}, fifo, QStringLiteral("It is not a regular file")},
             {"a folder", {}, folder, QStringLiteral("It is not a regular file")},
+            {"more widgets than the limit",
+             screenJson(labels(ScreenManager::kMaxScreenWidgets)),
+             {},
+             QStringLiteral("it describes 5001 widgets, more than the limit of 5000.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,4 +420,250 @@ TEST_F(ScreenFilesTest, ALargeScreenKeepsTheEventLoopTurningWhileItIsBuilt)
                                            .arg(ScreenManager::kWidgetsBetweenEvents)
                                            .arg(total));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A screen of as many widgets as the limit builds; one more is refused before any widget is built
+// (the file of the report held 290,599 labels), and the default screen is shown. A save of a
+// screen that has grown past the limit in the editor leaves the file as it was.
+TEST_F(ScreenFilesTest, AScreenAtTheWidgetLimitBuildsAndOnePastItIsNeitherBuiltNorSaved)
+{
+    const QString machine = QStringLiteral("machine3");
+    const QByteArray atLimit = screenJson(labels(ScreenManager::kMaxScreenWidgets - 1));
+    writeScreen(machine, atLimit);
+    setCurrentScreenName(machine);
+    ScreenManager &m = makeManager();
+    m.executeScreen(false);
+    ASSERT_EQ(rootId(), QStringLiteral("root"));
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+    EXPECT_EQ(ScreenManager::countWidgets(m.rootLayout()->toJson()), ScreenManager::kMaxScreenWidgets);
+
+    // One more widget than the limit: the save says so and writes nothing.
+    m.rootLayout()->appendWidgets({new Label});
+    ASSERT_EQ(ScreenManager::countWidgets(m.rootLayout()->toJson()), ScreenManager::kMaxScreenWidgets + 1);
+    EXPECT_FALSE(m.saveScreen(machine));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.at(0), QStringLiteral("Warning|Can't write screen file %1: the screen has 5001 widgets, more than "
+                                          "the limit of 5000 - %2")
+                                   .arg(QDir::toNativeSeparators(screenGuiPRth(machine)), machine));
+    EXPECT_EQ(testutil::readFile(screenGuiPRth(machine)), atLimit);
+
+    // The same screen in a file: refused unbuilt, the default screen shown in its place.
+    manager.reset();
+    writeScreen(machine, screenJson(labels(ScreenManager::kMaxScreenWidgets)));
+    setCurrentScreenName(machine);
+    ScreenManager &again = makeManager();
+    QSignalSpy progress(&again, &ScreenManager::creatingGuiWidgetsProgress_SIG);
+    again.executeScreen(false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rootId() == QStringLiteral("defaultRoot"); }, 20000));
+    // Only the default screen's two widgets were built.
+    for (const QList<QVariant> &p : progress)
+        EXPECT_EQ(p.at(1).toInt(), 2);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0), QStringLiteral("The screen file %1 could not be loaded: it describes 5001 widgets, more "
+                                             "than the limit of 5000.\nThe default screen is shown instead.")
+                                      .arg(QDir::toNativeSeparators(screenGuiPRth(machine))));
+    EXPECT_NE(WidgetBase::findById(QStringLiteral("btnEstop")), nullptr);
+}
+
+// Stored pictures are measured by their image header before they are decoded: a 16000 x 16000
+// picture of a few kilobytes (the report's took 70-100 s and 1 GB at every start) is refused,
+// the pictures of a screen share one limit, and every picture that is refused or does not decode
+// is not shown but saved again exactly as it was stored. A button's icon that names a file
+// instead of holding its picture does not make the screen read that file (here a pipe, which
+// would keep the start waiting), and one whose picture has a mode no icon has (Qt's icon looked
+// for its picture until the stack ran out when the button was painted) is not read either.
+TEST_F(ScreenFilesTest, PicturesPastTheLimitAreNotDecodedAndSavedAsTheyWereStored)
+{
+    const QString huge = storedPixmap(testutil::blackPng(16000, 16000));
+    const QString atLimit = storedPixmap(testutil::blackPng(4096, 2048));
+    const QString tiny = storedPixmap(testutil::blackPng(1, 1));
+    const QByteArray png = testutil::blackPng(64, 64);
+    const QString damaged = storedPixmap(png.left(png.size() - 20));
+    const QString hugeIcon = storedIcon(testutil::blackPng(16000, 16000));
+    const QString fifo = root.filePath(QStringLiteral("icon.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString iconOfFile = storedIcon(QByteArray(), fifo);
+    const QString iconOfNoMode = storedIcon(testutil::blackPng(2, 2), QString(), 12);
+    const QJsonArray widgets{
+            QJsonObject{{"typeStr", "Label"}, {"id", "huge"}, {"text", "h"}, {"pixmap", huge}},
+            QJsonObject{{"typeStr", "ToolButton"}, {"id", "hugeIcon"}, {"icon", hugeIcon}},
+            QJsonObject{{"typeStr", "Label"}, {"id", "atLimit"}, {"pixmap", atLimit}},
+            QJsonObject{{"typeStr", "Label"}, {"id", "tiny"}, {"pixmap", tiny}},
+            QJsonObject{{"typeStr", "PushButton"}, {"id", "iconOfFile"}, {"icon", iconOfFile}},
+    };
+    const QByteArray file = screenJson(verticalWith(widgets));
+    EXPECT_LT(file.size(), 200 * 1024);
+    writeScreen(QStringLiteral("default"), file);
+    ScreenManager &m = makeManager();
+    PipeUnblocker unblocker(fifo);
+    m.executeScreen(true);
+    EXPECT_FALSE(unblocker.unblocked()) << "the icon's file was opened";
+    ASSERT_EQ(rootId(), QStringLiteral("root"));
+
+    const QString expected = QStringLiteral("The screen file %1: the pictures of huge, hugeIcon, tiny are not shown; "
+                                            "together with the screen's other pictures they have more than the "
+                                            "limit of 8388608 pixels (4096 x 2048). They stay in the file as they "
+                                            "are.")
+                                     .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("default"))));
+    ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join('\n'));
+    EXPECT_EQ(messages.at(0), expected);
+
+    const auto label = [](const char *id) {
+        return dynamic_cast<Label *>(WidgetBase::findById(QLatin1String(id))->qwidget());
+    };
+    const auto button = [](const char *id) {
+        return dynamic_cast<QAbstractButton *>(WidgetBase::findById(QLatin1String(id))->qwidget());
+    };
+    ASSERT_TRUE(label("atLimit")->shownPixmap());
+    EXPECT_EQ(label("atLimit")->shownPixmap()->size(), QSize(4096, 2048));
+    for (const char *id : {"huge", "tiny"}) {
+        const QPixmap *shown = label(id)->shownPixmap();
+        EXPECT_TRUE(!shown || shown->isNull()) << id;
+    }
+    EXPECT_TRUE(button("hugeIcon")->icon().isNull());
+    EXPECT_TRUE(button("iconOfFile")->icon().isNull());
+
+    // Saved, the refused and damaged pictures come back as they were stored.
+    ASSERT_TRUE(m.saveScreen(QStringLiteral("default")));
+    QHash<QString, QJsonObject> saved;
+    for (const QJsonValue &c : QJsonDocument::fromJson(testutil::readFile(screenGuiPRth(QStringLiteral("default"))))
+                                       .object()
+                                       .value("children")
+                                       .toArray())
+        saved.insert(c.toObject().value("id").toString(), c.toObject());
+    EXPECT_EQ(saved.value("huge").value("pixmap").toString(), huge);
+    EXPECT_EQ(saved.value("tiny").value("pixmap").toString(), tiny);
+    EXPECT_EQ(saved.value("hugeIcon").value("icon").toString(), hugeIcon);
+    EXPECT_EQ(saved.value("iconOfFile").value("icon").toString(), iconOfFile);
+    QPixmap back;
+    EXPECT_EQ(storedpicture::readPixmap(saved.value("atLimit").value("pixmap").toString(), back, QString()),
+              storedpicture::Status::Ok);
+    EXPECT_EQ(back.size(), QSize(4096, 2048));
+
+    // An icon of several pictures, as the editor stores it, is read past each of them.
+    QPixmap small(16, 16);
+    small.fill(Qt::red);
+    QPixmap large(48, 32);
+    large.fill(Qt::blue);
+    QIcon twoSizes(small);
+    twoSizes.addPixmap(large);
+    QIcon readBack;
+    ASSERT_EQ(storedpicture::readIcon(ButtonWidgetCore::encodeIcon(twoSizes), readBack, QString()),
+              storedpicture::Status::Ok);
+    EXPECT_EQ(readBack.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(48, 32)}));
+
+    // Outside a screen's build a picture alone is held to the limit.
+    Label alone;
+    alone.initJson();
+    alone.fromJson(QJsonObject{{"typeStr", "Label"}, {"id", "alone"}, {"pixmap", huge}});
+    EXPECT_TRUE(!alone.shownPixmap() || alone.shownPixmap()->isNull());
+    EXPECT_EQ(alone.toJson().value("pixmap").toString(), huge);
+    alone.fromJson(QJsonObject{{"typeStr", "Label"}, {"id", "alone"}, {"pixmap", tiny}});
+    ASSERT_TRUE(alone.shownPixmap());
+    EXPECT_EQ(alone.shownPixmap()->size(), QSize(1, 1));
+    // A picture that does not decode (cut short here; short of memory in the report) is kept too.
+    alone.fromJson(QJsonObject{{"typeStr", "Label"}, {"id", "alone"}, {"pixmap", damaged}});
+    EXPECT_TRUE(!alone.shownPixmap() || alone.shownPixmap()->isNull());
+    EXPECT_EQ(alone.toJson().value("pixmap").toString(), damaged);
+    std::unique_ptr<QWidget> noMode(WidgetFactory().createWidget(
+            QStringLiteral("PushButton"), nullptr,
+            QJsonObject{{"typeStr", "PushButton"}, {"id", "noMode"}, {"icon", iconOfNoMode}}));
+    auto *noModeButton = dynamic_cast<QAbstractButton *>(noMode.get());
+    ASSERT_NE(noModeButton, nullptr);
+    EXPECT_TRUE(noModeButton->icon().isNull());
+    // What painting the button asks of its icon.
+    EXPECT_TRUE(noModeButton->icon().pixmap(QSize(16, 16)).isNull());
+    EXPECT_EQ(dynamic_cast<WidgetBase *>(noMode.get())->toJson().value("icon").toString(), iconOfNoMode);
+}
+
+// The style sheets of a set-up together are bounded (the report's twelve files of 15 MB each, every
+// one under the limit of a file, kept the program in "Setting colors" for minutes): a file that
+// would pass the sum is left out and named, and so are the widgets' own style sheets; the files
+// before it are used.
+TEST_F(ScreenFilesTest, StyleSheetsTogetherPastTheLimitAreLeftOutAndSaid)
+{
+    const qint64 mib = 1 << 20;
+    testutil::writeFile(QDir(screensDir()).filePath(QStringLiteral("shared.css")),
+                        sheetOf(3 * mib, "QLabel[type=\"segment_G1\"] { color: #00ff00; }\n"));
+    const QString over = QDir(screenDir(QStringLiteral("default"))).filePath(QStringLiteral("zz.css"));
+    testutil::writeFile(over, sheetOf(int(1.5 * mib), "QLabel[type=\"segment_G0\"] { color: #ff0000; }\n"));
+    const QString widgetCss = QString::fromLatin1(sheetOf(int(1.1 * mib), "#l1 { color: #0000ff; }"));
+    writeScreen(
+            QStringLiteral("default"),
+            screenJson(verticalWith(QJsonArray{QJsonObject{{"typeStr", "Label"}, {"id", "l1"}, {"css", widgetCss}}})));
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_EQ(rootId(), QStringLiteral("root"));
+    ASSERT_EQ(messages.size(), 2) << qPrintable(messages.join('\n'));
+    EXPECT_EQ(messages.at(0), QStringLiteral("The style sheet %1 is not used: With the style sheets before it, it is "
+                                             "larger than the limit of 4 MB for the style sheets of a screen together.")
+                                      .arg(QDir::toNativeSeparators(over)));
+    EXPECT_EQ(messages.at(1), QStringLiteral("The style sheets of the widgets in the screen file %1 are not used: "
+                                             "with the style sheet files, they are larger than the limit of 4 MB for "
+                                             "the style sheets of a screen together.")
+                                      .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("default")))));
+    EXPECT_EQ(colorpalettes::segmentTypeColor(2), QColor(0, 255, 0));
+    EXPECT_NE(colorpalettes::segmentTypeColor(1), QColor(255, 0, 0));
+    EXPECT_TRUE(m.getStyleSheet().contains(QStringLiteral("segment_G1")));
+    EXPECT_FALSE(m.getStyleSheet().contains(QStringLiteral("segment_G0")));
+    EXPECT_FALSE(m.getStyleSheet().contains(QStringLiteral("#0000ff")));
+    EXPECT_LE(m.getStyleSheet().size(), ScreenManager::kMaxStyleSheetsBytes);
+
+    // Within the limit the same widget's sheet is used.
+    messages.clear();
+    QFile::remove(QDir(screensDir()).filePath(QStringLiteral("shared.css")));
+    m.reload();
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+    EXPECT_TRUE(m.getStyleSheet().contains(QStringLiteral("segment_G0")));
+    EXPECT_TRUE(m.getStyleSheet().contains(QStringLiteral("[id=\"l1\"] { color: #0000ff; }")));
+}
+
+// Deep nesting: a small screen of 330 group boxes inside each other (the report's saved as
+// 22-26 MB of indentation, which the next load refused) is saved as a file the load accepts, and
+// loads again to the same screen. A screen too large even without the indentation is not written.
+TEST_F(ScreenFilesTest, ADeeplyNestedScreenSavesAsAFileTheLoadAccepts)
+{
+    QJsonObject inner = QJsonObject{{"typeStr", "Label"}, {"id", "deepest"}, {"text", "in"}};
+    for (int depth = 330; depth > 0; --depth)
+        inner = QJsonObject{{"typeStr", "GroupBox"},
+                            {"id", QStringLiteral("g%1").arg(depth)},
+                            {"layout type", 2},
+                            {"layout", QJsonObject{{"typeStr", "Vertical Layout"}, {"children", QJsonArray{inner}}}}};
+    const QByteArray file = QJsonDocument(verticalWith(QJsonArray{inner})).toJson(QJsonDocument::Compact);
+    EXPECT_LT(file.size(), 64 * 1024);
+    writeScreen(QStringLiteral("default"), file);
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_EQ(rootId(), QStringLiteral("root"));
+    ASSERT_NE(WidgetBase::findById(QStringLiteral("deepest")), nullptr);
+    const QJsonObject shown = m.rootLayout()->toJson();
+    EXPECT_GT(QJsonDocument(shown).toJson(QJsonDocument::Indented).size(), boundedfile::kMaxUiFileBytes);
+
+    ASSERT_TRUE(m.saveScreen(QStringLiteral("default")));
+    const QByteArray saved = testutil::readFile(screenGuiPRth(QStringLiteral("default")));
+    EXPECT_LE(saved.size(), boundedfile::kMaxUiFileBytes);
+    EXPECT_EQ(QJsonDocument::fromJson(saved).object(), shown);
+    m.reload();
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+    ASSERT_EQ(rootId(), QStringLiteral("root"));
+    ASSERT_NE(WidgetBase::findById(QStringLiteral("deepest")), nullptr);
+    EXPECT_EQ(m.rootLayout()->toJson(), shown);
+
+    // A shallow screen is still written indented, for a person to read.
+    writeScreen(QStringLiteral("default"), screenJson(labels(3)));
+    m.reload();
+    ASSERT_TRUE(m.saveScreen(QStringLiteral("default")));
+    EXPECT_TRUE(testutil::readFile(screenGuiPRth(QStringLiteral("default"))).contains("\n    \"children\": ["));
+
+    // Past the limit in any form: refused, the file left as it was.
+    const QByteArray before = testutil::readFile(screenGuiPRth(QStringLiteral("default")));
+    auto *l0 = dynamic_cast<Label *>(WidgetBase::findById(QStringLiteral("l0"))->qwidget());
+    ASSERT_NE(l0, nullptr);
+    l0->setText(QString(int(boundedfile::kMaxUiFileBytes), QLatin1Char('x')), true);
+    EXPECT_FALSE(m.saveScreen(QStringLiteral("default")));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.at(0), QStringLiteral("Warning|Can't write screen file %1: the screen takes 17 MB, more than the "
+                                          "limit of 16 MB - default")
+                                   .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("default")))));
+    EXPECT_EQ(testutil::readFile(screenGuiPRth(QStringLiteral("default"))), before);
 }

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""The program's folder (build/bin) holds after the tests exactly what the build put there.
+
+The folder is the program's data root as scripts/run.sh starts it: a test that writes there (a
+configuration, a backup, a dump) leaves what an operator would then find beside the shipped
+profiles. ctest runs this twice around every other test:
+
+    check_build_folder.py record BIN STATE      before the tests: what the folder holds now
+    check_build_folder.py check BIN MANIFEST STATE
+                                                after them: nothing that the build's manifest does
+                                                not name, and nothing the build put there changed
+                                                or gone
+
+The manifest (build-folder-manifest.txt, written by CMake) has one line per program or file the
+build makes in the folder: "program PATH" or "file PATH". A program or file the build did not make
+this time (a build of some targets only) is not missed; only what is there is compared.
+"""
+import json
+import os
+import sys
+
+
+def scan(folder):
+    """{relative path: [kind, size, modification time in ns]} of everything below folder."""
+    entries = {}
+    for dirpath, dirnames, filenames in os.walk(folder):
+        for name in dirnames + filenames:
+            full = os.path.join(dirpath, name)
+            rel = os.path.relpath(full, folder).replace(os.sep, "/")
+            info = os.lstat(full)
+            if os.path.islink(full):
+                kind = "link"
+            elif os.path.isdir(full):
+                kind = "dir"
+            else:
+                kind = "file"
+            entries[rel] = [kind, info.st_size if kind == "file" else 0, info.st_mtime_ns if kind == "file" else 0]
+    return entries
+
+
+def read_manifest(path, folder):
+    """The relative paths of the files the build makes in folder, and the folders that hold them."""
+    files = set()
+    root = os.path.realpath(folder)
+    with open(path, encoding="utf-8") as manifest:
+        for line in manifest:
+            line = line.rstrip("\n")
+            if not line:
+                continue
+            _, _, target = line.partition(" ")
+            full = os.path.realpath(target)
+            if os.path.commonpath([root, full]) != root:
+                continue  # made elsewhere (a library's folder, a fuzz target's)
+            files.add(os.path.relpath(full, root).replace(os.sep, "/"))
+    folders = set()
+    for rel in files:
+        parent = os.path.dirname(rel)
+        while parent:
+            folders.add(parent)
+            parent = os.path.dirname(parent)
+    return files, folders
+
+
+def record(folder, state):
+    with open(state, "w", encoding="utf-8") as out:
+        json.dump(scan(folder), out)
+    print("recorded %s" % folder)
+    return 0
+
+
+def check(folder, manifest, state):
+    files, folders = read_manifest(manifest, folder)
+    try:
+        with open(state, encoding="utf-8") as recorded:
+            before = json.load(recorded)
+    except (OSError, ValueError):
+        before = {}
+    now = scan(folder)
+
+    problems = []
+    reported = []
+    for rel in sorted(now):
+        kind = now[rel][0]
+        expected = rel in folders if kind == "dir" else rel in files
+        if expected:
+            continue
+        # One line for a whole folder the build does not make, not one per file in it.
+        if any(rel.startswith(top + "/") for top in reported):
+            continue
+        reported.append(rel)
+        when = "was there before the tests" if rel in before else "written by the tests"
+        inside = ""
+        if kind == "dir":
+            count = sum(1 for other in now if other.startswith(rel + "/"))
+            inside = " (%d entries inside)" % count
+        problems.append("not made by the build, %s: %s%s" % (when, rel, inside))
+    for rel in sorted(before):
+        kind = before[rel][0]
+        if kind != "file" or rel not in files:
+            continue
+        if rel not in now:
+            problems.append("made by the build, gone after the tests: %s" % rel)
+        elif now[rel] != before[rel]:
+            problems.append("made by the build, changed by the tests: %s" % rel)
+
+    if problems:
+        print("%s does not hold what the build put there:" % folder)
+        for line in problems:
+            print("  " + line)
+        print("Every test writes under a data root of its own (testutil::TempDataRoot); remove what the build did"
+              " not make before the next run.")
+        return 1
+    print("%s holds what the build put there (%d entries)" % (folder, len(now)))
+    return 0
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "record":
+        return record(argv[2], argv[3])
+    if len(argv) == 5 and argv[1] == "check":
+        return check(argv[2], argv[3], argv[4])
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
