@@ -108,6 +108,22 @@ def config_seeds():
     write("configfile", "placeholder_nested", b"\x01" + (
         b'<config><A encrypted="true">@ENC@</A><B encrypted="true">not base64</B></config>')
         + b"\x00" + b'<A><B encrypted="true">@ENC@</B><C>2</C></A>')
+    # Numbers a setting cannot use, in settings the built-in defaults hold as numbers: not a number,
+    # infinities, a number beyond a double, one beyond a float below "device", twice the same node.
+    write("configfile", "unusable_numbers", b"\x00" + (
+        b'<Engine>\n <configuration>\n  <defaultFeedrate>nan</defaultFeedrate>\n'
+        b'  <defaultJogStep>-1e999</defaultJogStep>\n  <defaultSpindleSpeed>-5</defaultSpindleSpeed>\n'
+        b'  <maxGraphVelocity>1e308</maxGraphVelocity>\n  <screen>inf</screen>\n </configuration>\n'
+        b' <device><driver><axesManager><axes>\n'
+        b'  <axis_0><posLimitPlus>3.5e38</posLimitPlus><homingSpeed>inf</homingSpeed>'
+        b'<homeOffset>3e38</homeOffset></axis_0>\n'
+        b'  <axis_0><posLimitPlus>nan</posLimitPlus></axis_0>\n'
+        b' </axes></axesManager><spindle><maxSpeed>1e39</maxSpeed></spindle></driver></device>\n'
+        b' <device><driver><spindle><maxSpeed>nan</maxSpeed></spindle></driver></device>\n'
+        b' <trajectoryManager><trajectoryPlanner><section><rotZPoint>NaN</rotZPoint></section>'
+        b'</trajectoryPlanner></trajectoryManager>\n'
+        b' <defaultValues><configuration><defaultFeedrate>nan</defaultFeedrate></configuration></defaultValues>\n'
+        b'</Engine>\n'))
 
 
 # ---- link replies -------------------------------------------------------------------------------

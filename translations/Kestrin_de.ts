@@ -1242,6 +1242,36 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
         <source>Device not in estop or idle state</source>
         <translation>Gerät nicht im Not-Halt oder Ruhezustand</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 (%n settings)</source>
+        <translation>
+            <numerusform>%1 (%n Einstellung)</numerusform>
+            <numerusform>%1 (%n Einstellungen)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2, not used</source>
+        <translation>%1: %2, nicht verwendet</translation>
+    </message>
+    <message>
+        <source>%1: %2, in use: %3</source>
+        <translation>%1: %2, verwendet: %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>... and %n more (the log lists every setting).</source>
+        <translation>
+            <numerusform>... und %n weitere (das Protokoll nennt jede Einstellung).</numerusform>
+            <numerusform>... und %n weitere (das Protokoll nennt jede Einstellung).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The configuration file %1 holds settings that cannot be used as written.</source>
+        <translation>Die Konfigurationsdatei %1 enthält Einstellungen, die so nicht verwendet werden können.</translation>
+    </message>
+    <message>
+        <source>The machine uses the value given after each instead:</source>
+        <translation>Die Maschine verwendet stattdessen den jeweils angegebenen Wert:</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUploadDialog</name>
@@ -3489,6 +3519,25 @@ Profil behalten?</translation>
     <message>
         <source>: profile import failed</source>
         <translation>: Profilimport fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>no permission to read it</source>
+        <translation>keine Berechtigung zum Lesen</translation>
+    </message>
+    <message>
+        <source>Its configuration file config.xml cannot be read. %1</source>
+        <translation>Seine Konfigurationsdatei config.xml kann nicht gelesen werden. %1</translation>
+    </message>
+    <message>
+        <source>The configuration file config.xml of these profiles cannot be read:</source>
+        <translation>Die Konfigurationsdatei config.xml dieser Profile kann nicht gelesen werden:</translation>
+    </message>
+    <message numerus="yes">
+        <source>... and %n more (the tip of each marked row names its reason).</source>
+        <translation>
+            <numerusform>... und %n weiteres (der Tipp jeder markierten Zeile nennt den Grund).</numerusform>
+            <numerusform>... und %n weitere (der Tipp jeder markierten Zeile nennt den Grund).</numerusform>
+        </translation>
     </message>
 </context>
 <context>

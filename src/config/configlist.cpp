@@ -90,6 +90,15 @@ int ConfigList::removeChildren(const QString &name)
     return removed;
 }
 
+void ConfigList::removeChild(int index)
+{
+    if (index < 0 || index >= childCount())
+        return;
+    const auto it = m_children.begin() + index;
+    delete *it;
+    m_children.erase(it);
+}
+
 void ConfigList::resetCursors()
 {
     m_cursor = 0;

@@ -42,6 +42,8 @@ public:
     void clearChildren();
     // Destroys the direct children of that name; returns how many there were.
     int removeChildren(const QString &name);
+    // Destroys the child at that index; an index outside the children changes nothing.
+    void removeChild(int index);
 
     void setEncrypted(bool encrypted) { m_encrypted = encrypted; }
     bool isEncrypted() const { return m_encrypted; }

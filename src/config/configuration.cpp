@@ -25,6 +25,19 @@ bool acceptFinite(double value, const char *setter)
     return false;
 }
 
+// The default feed rate, spindle speed and precision go into parameters that hold nothing below 0
+// (#9002, #9003, #9001): a negative default would be refused there at every connection while this
+// object kept announcing it, so it is refused here and the setting keeps its value.
+bool acceptParameterDefault(double value, const char *setter)
+{
+    if (!acceptFinite(value, setter))
+        return false;
+    if (value >= 0.0)
+        return true;
+    qCWarning(lcConfig) << setter << "refused the negative value" << value << "and kept the old one";
+    return false;
+}
+
 } // namespace
 
 bool readAppsUseLightTheme(int *value)
@@ -208,7 +221,7 @@ void Configuration::setDefaultUnits(UnitType value)
 
 void Configuration::setDefaultFeedrate(double value)
 {
-    if (!acceptFinite(value, Q_FUNC_INFO))
+    if (!acceptParameterDefault(value, Q_FUNC_INFO))
         return;
     m_defaultFeedrate = value;
     Q_EMIT defaultFeedrateChanged_SIG(m_defaultFeedrate);
@@ -216,7 +229,7 @@ void Configuration::setDefaultFeedrate(double value)
 
 void Configuration::setDefaultSpindleSpeed(double value)
 {
-    if (!acceptFinite(value, Q_FUNC_INFO))
+    if (!acceptParameterDefault(value, Q_FUNC_INFO))
         return;
     m_defaultSpindleSpeed = value;
     Q_EMIT defaultSpindleSpeedChanged_SIG(m_defaultSpindleSpeed);
@@ -224,7 +237,7 @@ void Configuration::setDefaultSpindleSpeed(double value)
 
 void Configuration::setDefaultPrecision(double value)
 {
-    if (!acceptFinite(value, Q_FUNC_INFO))
+    if (!acceptParameterDefault(value, Q_FUNC_INFO))
         return;
     m_defaultPrecision = value;
     Q_EMIT defaultPrecisionChanged_SIG(m_defaultPrecision);

@@ -37,7 +37,9 @@ bool readAppsUseLightTheme(int *value);
 // The general settings of a profile (node "configuration"): the defaults the machine starts
 // from, outputs in emergency stop, the operator screen, the dark-mode switch and two display
 // values of the tool-path view. The engine saves and restores it directly and relays its
-// change signals. Every setter emits, also without a change, except setForceDarkMode.
+// change signals. Every setter emits, also without a change, except setForceDarkMode; a value a
+// setter refuses (not finite, or a negative default feed rate, spindle speed or precision, which
+// their parameters would never take) changes and announces nothing.
 class Configuration : public QObject
 {
     Q_OBJECT

@@ -44,14 +44,33 @@ QString profileFolder(const QString &name)
 QStringList listProfiles()
 {
     // A folder without a configuration file (a stray dump folder, a half-copied profile) is no
-    // profile: opening it would start an empty machine.
+    // profile: opening it would start an empty machine. One whose file cannot be read is listed,
+    // so the operator learns why it cannot be used instead of missing it.
     const QDir profiles(profilesDir());
     QStringList names;
     for (const QString &name : profiles.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        if (QFileInfo(profiles.filePath(name) + QStringLiteral("/config.xml")).isFile())
+        const QFileInfo config(profiles.filePath(name) + QStringLiteral("/config.xml"));
+        if (config.exists() || config.isSymLink())
             names << name;
     }
     return names;
+}
+
+boundedfile::Status configFileState(const QString &name)
+{
+    // Names come from the listing, which also shows folders outside the name rule: only a path
+    // inside the profiles folder is looked at.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')))
+        return boundedfile::Status::Missing;
+    const QString path = QDir(profilesDir()).filePath(name) + QStringLiteral("/config.xml");
+    const boundedfile::Status status = boundedfile::check(path);
+    if (status != boundedfile::Status::Ok)
+        return status;
+    const QFileInfo info(path);
+    if (info.size() > boundedfile::kMaxConfigFileBytes)
+        return boundedfile::Status::TooLarge;
+    return info.isReadable() ? boundedfile::Status::Ok : boundedfile::Status::OpenFailed;
 }
 
 void makeConfigXML(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/boundedfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +17,15 @@ namespace profileops {
 bool followsNameRule(const QString &name);
 // The profiles folder / name; throws for a name that breaks the rule.
 QString profileFolder(const QString &name);
-// Subfolders of the profiles folder that are not hidden and hold a "config.xml", sorted by name
-// ignoring case.
+// Subfolders of the profiles folder that are not hidden and hold an entry "config.xml" of any kind
+// (a file that cannot be read too: the list names it with the reason, configFileState), sorted by
+// name ignoring case.
 QStringList listProfiles();
+// Whether a listed profile's configuration file can be read, checked without opening it (a pipe would
+// wait for a writer): Ok for a regular readable file of at most boundedfile::kMaxConfigFileBytes,
+// else Missing (nothing there, a dangling link too), NotRegular, TooLarge, or OpenFailed (no
+// permission to read it).
+boundedfile::Status configFileState(const QString &name);
 
 // A new profile: the default scripts in its scripts folder and a config.xml of one empty
 // "Engine" root.

@@ -42,6 +42,7 @@
 #include <QStringList>
 
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -59,6 +60,7 @@ class TrajectoryManager;
 class TrajectoryPointsMaker;
 class ZerbinSimulatorManager;
 class ConfigList;
+struct ConfigValueNote;
 class Interpreter;
 class IoSignalManager;
 class Jog;
@@ -1343,6 +1345,9 @@ private:
     // The warning of a configuration read that failed, with the reason when the file was refused
     // unread (not a regular file, larger than the limit).
     QString readConfigWarning() const;
+    // Tells the operator once which settings of the profile's file were not taken as written
+    // (every one is logged).
+    void tellConfigValues(const QList<ConfigValueNote> &notes);
     QObject *connectionObject(const QString &name) const;
     void addConnectionRow(const char *sender, const char *signal, const char *receiver, const char *target,
                           EngineConnectionRow::Kind kind, bool toSignal);
@@ -1539,6 +1544,9 @@ private:
     SimpleConfigManager *m_defaultDeviceMac = nullptr;
     SimpleConfigManager *m_lastGCodePath = nullptr;
     ConfigManager *m_configManager = nullptr;
+    // The settings the operator was told of, as "file|setting=text": each is told once until the
+    // next profile is set (engine thread).
+    QSet<QString> m_toldConfigValues;
     std::atomic<EngineState> m_state{EStop};
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_stopping{false};

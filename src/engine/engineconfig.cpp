@@ -7,6 +7,7 @@
 
 #include "config/configlist.h"
 #include "config/configuration.h"
+#include "config/configvalues.h"
 #include "config/datapaths.h"
 #include "config/defaultconfig.h"
 #include "config/passwordsmanager.h"
@@ -24,10 +25,12 @@
 #include "trajectory/starttrajmanager.h"
 #include "trajectory/trajectorymanager.h"
 
+#include <QDir>
 #include <QMutexLocker>
 #include <QThread>
 
 #include <cmath>
+#include <memory>
 
 // The engine is the root of the profile's configuration tree: it orders the components'
 // subtrees, applies the built-in defaults before a file's values, switches profiles and relays
@@ -129,6 +132,27 @@ void Engine::setConfig(ConfigList *config)
 
 void Engine::applyConfig(ConfigList *config)
 {
+    // The nodes the engine applies from a file, in the order of setConfig; "defaultValues", "jog"
+    // and "froRegulator" are written but never read back.
+    static const QStringList applied = {QStringLiteral("params"),
+                                        QStringLiteral("configuration"),
+                                        QStringLiteral("device"),
+                                        QStringLiteral("trajectoryManager"),
+                                        QStringLiteral("interpreter"),
+                                        QStringLiteral("pyActions"),
+                                        QStringLiteral("debugger"),
+                                        QStringLiteral("laserManager"),
+                                        QStringLiteral("startTrajManager"),
+                                        QStringLiteral("ExtMsgController"),
+                                        QStringLiteral("PasswordsManager"),
+                                        QStringLiteral("KeyEventsManager"),
+                                        QStringLiteral("gCodeFileManager"),
+                                        QStringLiteral("defaultDeviceMacString"),
+                                        QStringLiteral("lastGCodePathString"),
+                                        QStringLiteral("MdiHistoryStrList")};
+    // The device model's settings are what the controller receives, in 32-bit float fields.
+    ConfigValueCheck check(applied, {QStringLiteral("device")});
+    const bool checked = !m_stopped && config;
     if (!m_stopped) {
         ConfigList *defaults = makeDefaultConfig(kDefaultValuesName, getAxesCount());
         defaults->setName(kRootName);
@@ -136,32 +160,69 @@ void Engine::applyConfig(ConfigList *config)
         delete defaults;
         if (config) {
             // What the file lacks keeps the built-in values; said once per node.
-            static const char *const applied[] = {"params",
-                                                  "configuration",
-                                                  "device",
-                                                  "trajectoryManager",
-                                                  "interpreter",
-                                                  "pyActions",
-                                                  "debugger",
-                                                  "laserManager",
-                                                  "startTrajManager",
-                                                  "ExtMsgController",
-                                                  "PasswordsManager",
-                                                  "KeyEventsManager",
-                                                  "gCodeFileManager",
-                                                  "defaultDeviceMacString",
-                                                  "lastGCodePathString",
-                                                  "MdiHistoryStrList"};
-            for (const char *name : applied) {
+            for (const QString &name : applied) {
                 bool present = false;
                 for (int i = 0; i < config->childCount() && !present; ++i)
-                    present = config->getChild(i)->getName() == QLatin1String(name);
+                    present = config->getChild(i)->getName() == name;
                 if (!present)
                     qCWarning(lcEngine) << "configuration node" << name << "missing; its built-in values are kept";
             }
+            // Numbers no component can use are taken out, so those settings keep the values they
+            // hold; the engine's own tree tells which settings are numbers.
+            const std::unique_ptr<ConfigList> reference(Engine::getConfig());
+            check.takeUnusable(config, reference.get());
         }
     }
     setConfig(config);
+    if (checked && !m_stopped) {
+        const std::unique_ptr<ConfigList> inForce(Engine::getConfig());
+        check.compareApplied(config, inForce.get());
+        tellConfigValues(check.notes());
+    }
+}
+
+void Engine::tellConfigValues(const QList<ConfigValueNote> &notes)
+{
+    if (notes.isEmpty())
+        return;
+    QString path;
+    try {
+        path = QDir::toNativeSeparators(profileConfigPath());
+    } catch (const TextException &e) {
+        path = e.text();
+    }
+    QList<ConfigValueNote> untold;
+    for (const ConfigValueNote &n : notes) {
+        qCWarning(lcEngine).noquote() << "configuration" << path << "setting not taken as written:" << n.path << "="
+                                      << n.written << "in use:" << (n.inUse.isEmpty() ? QStringLiteral("-") : n.inUse);
+        const QString key = path + QLatin1Char('|') + n.path + QLatin1Char('=') + n.written;
+        if (!m_toldConfigValues.contains(key))
+            untold << n;
+        m_toldConfigValues.insert(key);
+    }
+    if (untold.isEmpty())
+        return;
+    // The machine's settings first: what the controller and the planner run with.
+    const QList<ConfigValueGroup> groups = ConfigValueCheck::group(
+            untold, {QStringLiteral("device"), QStringLiteral("trajectoryManager"), QStringLiteral("configuration")});
+    constexpr int kShownGroups = 30;
+    // A number may be written with any number of digits; the message shows its beginning.
+    const auto clipped = [](const QString &text) {
+        constexpr int kShownCharacters = 40;
+        return text.size() > kShownCharacters ? text.left(kShownCharacters - 3) + QStringLiteral("...") : text;
+    };
+    QStringList lines;
+    for (int i = 0; i < groups.size() && i < kShownGroups; ++i) {
+        const ConfigValueGroup &g = groups.at(i);
+        const QString setting = g.count > 1 ? tr("%1 (%n settings)", nullptr, g.count).arg(g.path) : g.path;
+        lines << (g.inUse.isEmpty() ? tr("%1: %2, not used").arg(setting, clipped(g.written))
+                                    : tr("%1: %2, in use: %3").arg(setting, clipped(g.written), g.inUse));
+    }
+    if (groups.size() > kShownGroups)
+        lines << tr("... and %n more (the log lists every setting).", nullptr, int(groups.size()) - kShownGroups);
+    Q_EMIT warning_SIG(tr("The configuration file %1 holds settings that cannot be used as written.").arg(path)
+                       + QLatin1Char('\n') + tr("The machine uses the value given after each instead:")
+                       + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
 }
 
 EngineScriptConnections *Engine::scriptConnectionController()
@@ -233,6 +294,8 @@ void Engine::setProfile_SLOT(QString profileName)
         Q_EMIT warning_SIG(e.text());
         return;
     }
+    // A new profile's file is told of afresh.
+    m_toldConfigValues.clear();
     if (!m_stopped) {
         if (m_passwordsManager)
             m_passwordsManager->emitAllValues();

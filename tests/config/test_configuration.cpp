@@ -311,3 +311,42 @@ TEST(Configuration, NonFiniteNumbersAreRefusedFromProfileAndSetter)
         EXPECT_EQ(node->findChild(QString::fromLatin1(c.key))->getValue(), QStringLiteral("0.5"));
     }
 }
+
+// The default feed rate, spindle speed and precision feed parameters that hold nothing below 0: a
+// negative one is refused from a profile and from a setter alike (kept, not announced); 0 and the
+// largest double are taken, as the parameters take them.
+TEST(Configuration, NegativeParameterDefaultsAreRefused)
+{
+    struct Case
+    {
+        const char *key;
+        const char *signal;
+        void (Configuration::*set)(double);
+        double (Configuration::*get)() const;
+    };
+    const Case cases[] = {
+            {"defaultFeedrate", SIGNAL(defaultFeedrateChanged_SIG(double)), &Configuration::setDefaultFeedrate,
+             &Configuration::getDefaultFeedrate},
+            {"defaultSpindleSpeed", SIGNAL(defaultSpindleSpeedChanged_SIG(double)),
+             &Configuration::setDefaultSpindleSpeed, &Configuration::getDefaultSpindleSpeed},
+            {"defaultPrecision", SIGNAL(defaultPrecisionChanged_SIG(double)), &Configuration::setDefaultPrecision,
+             &Configuration::getDefaultPrecision},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        Configuration conf;
+        (conf.*c.set)(0.5);
+        QSignalSpy spy(&conf, c.signal);
+        auto root = configNode({{QString::fromLatin1(c.key), QStringLiteral("-5")}});
+        conf.setConfig(root.get());
+        (conf.*c.set)(-1e-9);
+        (conf.*c.set)(-std::numeric_limits<double>::max());
+        EXPECT_EQ((conf.*c.get)(), 0.5);
+        EXPECT_EQ(spy.count(), 0);
+        for (double v : {0.0, std::numeric_limits<double>::max()}) {
+            (conf.*c.set)(v);
+            EXPECT_EQ((conf.*c.get)(), v);
+        }
+        EXPECT_EQ(spy.count(), 2);
+    }
+}

@@ -1,5 +1,6 @@
 // Profile folders on real files in a temporary data root: create, copy, delete, export and
 // import through the real archiver, names, clashes and hostile archives.
+#include "base/boundedfile.h"
 #include "config/archiver.h"
 #include "config/configlist.h"
 #include "config/datapaths.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using filetest::errorOf;
 using filetest::listTree;
@@ -163,3 +166,51 @@ TEST_F(ProfileOpsTest, AHostileArchiveWritesNothingOutsideTheProfilesFolder)
 }
 
 } // namespace
+
+// A profile whose config.xml is there in a form that cannot be read is listed (the dialog names
+// the reason), and its state says why without opening it: a pipe would wait for a writer. Names
+// that leave the profiles folder are never looked at.
+TEST_F(ProfileOpsTest, ProfilesWithAConfigurationThatCannotBeReadAreListedWithItsState)
+{
+    using S = boundedfile::Status;
+    const auto config = [this](const char *name) {
+        QDir().mkpath(profile(QString::fromLatin1(name)));
+        return profile(QString::fromLatin1(name)) + QStringLiteral("/config.xml");
+    };
+    makeFile(config("Good"), "<Engine/>\n");
+    ASSERT_EQ(mkfifo(QFile::encodeName(config("Fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), config("Zero")));
+    ASSERT_TRUE(QDir().mkpath(config("Folder")));
+    ASSERT_TRUE(QFile::link(profile(QStringLiteral("nowhere")), config("Dangling")));
+    makeFile(config("Locked"), "<Engine/>\n");
+    ASSERT_TRUE(QFile::setPermissions(config("Locked"), QFileDevice::WriteOwner));
+    {
+        QFile big(config("Big"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(boundedfile::kMaxConfigFileBytes + 1));
+    }
+    makeFile(config("Limit"), QByteArray());
+    ASSERT_TRUE(QFile(config("Limit")).resize(boundedfile::kMaxConfigFileBytes));
+    QDir().mkpath(profile(QStringLiteral("NoConfig")));
+
+    EXPECT_EQ(profileops::listProfiles(),
+              (QStringList{"Big", "Dangling", "Fifo", "Folder", "Good", "Limit", "Locked", "Zero"}));
+    const struct
+    {
+        const char *name;
+        S state;
+    } cases[] = {
+            {"Good", S::Ok},           {"Limit", S::Ok},
+            {"Fifo", S::NotRegular},   {"Zero", S::NotRegular},
+            {"Folder", S::NotRegular}, {"Dangling", S::Missing},
+            {"Big", S::TooLarge},      {"NoConfig", S::Missing},
+            {"..", S::Missing},        {"../profiles", S::Missing},
+            {"", S::Missing},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(profileops::configFileState(QString::fromLatin1(c.name)), c.state) << c.name;
+    // Without the permission to read (the administrator reads everything).
+    if (geteuid() != 0) {
+        EXPECT_EQ(profileops::configFileState(QStringLiteral("Locked")), S::OpenFailed);
+    }
+}

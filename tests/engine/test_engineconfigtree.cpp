@@ -276,10 +276,12 @@ TEST_F(EngineConfigTreeTest, DamagedNodesAreRefusedWholeWithAWarning)
                                                                QStringLiteral("xPlus")),
                   QString())
                 << c.name;
+        // A number that is not finite is taken out before the node is read, and logged (and told)
+        // as a setting not taken as written.
         bool warned = false;
         for (const QString &w : log.warnings())
             warned = warned || w.contains(QStringLiteral("damaged")) || w.contains(QStringLiteral("ListSize"))
-                     || w.contains(QStringLiteral("no number"));
+                     || w.contains(QStringLiteral("no number")) || w.contains(QStringLiteral("not taken as written"));
         EXPECT_TRUE(warned) << c.name;
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/actmanager.h"
 #include "interpreter/interpreter.h"
 #include "link/hardwareconnector.h"
+#include "params/params.h"
 #include "scripting/kestrindebugger.h"
 #include "simulator/loopbacksimulator.h"
 #include "support/holdgate.h"

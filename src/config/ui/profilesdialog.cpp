@@ -14,12 +14,14 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -73,6 +75,13 @@ ProfilesDialog::ProfilesDialog(QWidget *mw, QWidget *parent, Engine *e)
     makeLine("line_2");
     btnDelete = makeButton("btnDelete", tr("Delete"));
     verticalLayout2->addWidget(splitter, 1);
+    labProblems = new QLabel(this);
+    labProblems->setObjectName(QStringLiteral("labProblems"));
+    labProblems->setWordWrap(true);
+    labProblems->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    labProblems->setTextFormat(Qt::PlainText);
+    labProblems->hide();
+    verticalLayout2->addWidget(labProblems);
     cbDefault = new QCheckBox(tr("Set the profile as default"), this);
     cbDefault->setObjectName(QStringLiteral("cbDefault"));
     verticalLayout2->addWidget(cbDefault);
@@ -142,8 +151,35 @@ void ProfilesDialog::readProfiles()
     tableWidget->setHorizontalHeaderLabels({tr("Profile name")});
     const QStringList names = profileops::listProfiles();
     tableWidget->setRowCount(names.size());
-    for (int i = 0; i < names.size(); ++i)
-        tableWidget->setItem(i, 0, new QTableWidgetItem(names.at(i)));
+    QStringList problems;
+    for (int i = 0; i < names.size(); ++i) {
+        auto *item = new QTableWidgetItem(names.at(i));
+        const boundedfile::Status state = profileops::configFileState(names.at(i));
+        if (state != boundedfile::Status::Ok) {
+            const QString reason = boundedfile::reasonText(
+                    state, boundedfile::kMaxConfigFileBytes,
+                    state == boundedfile::Status::OpenFailed ? tr("no permission to read it") : QString());
+            item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            item->setToolTip(tr("Its configuration file config.xml cannot be read. %1").arg(reason));
+            problems << names.at(i) + QStringLiteral(": ") + reason;
+            qCWarning(lcConfig).noquote() << "profile" << names.at(i) << "config.xml cannot be read:" << reason;
+        }
+        tableWidget->setItem(i, 0, item);
+    }
+    if (problems.isEmpty()) {
+        labProblems->clear();
+    } else {
+        // A few lines at most, so the list keeps its room; every row's tip names its own reason.
+        constexpr int kShownProblems = 5;
+        if (problems.size() > kShownProblems) {
+            const int more = problems.size() - kShownProblems;
+            problems = problems.mid(0, kShownProblems);
+            problems << tr("... and %n more (the tip of each marked row names its reason).", nullptr, more);
+        }
+        problems.prepend(tr("The configuration file config.xml of these profiles cannot be read:"));
+        labProblems->setText(problems.join(QLatin1Char('\n')));
+    }
+    labProblems->setVisible(!problems.isEmpty());
     edName->clear();
     edName->hide();
 }
@@ -153,7 +189,10 @@ QString ProfilesDialog::defaultProfile() const
     const QString stored = settings->value(QLatin1String(defaultProfileKey)).toString();
     if (stored.isEmpty() || !QDir(profilesDir()).exists())
         return QString();
-    return profileops::listProfiles().contains(stored) ? stored : QString();
+    // A default whose configuration cannot be read is not started: the list shows why.
+    return profileops::listProfiles().contains(stored) && profileops::configFileState(stored) == boundedfile::Status::Ok
+                   ? stored
+                   : QString();
 }
 
 void ProfilesDialog::show()

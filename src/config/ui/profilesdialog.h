@@ -6,6 +6,7 @@
 
 class Engine;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSettings;
@@ -29,6 +30,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QTableWidget *table() const { return tableWidget; }
+    // Names the listed profiles whose configuration file cannot be read, with the reason; hidden
+    // while there is none.
+    QLabel *problemsLabel() const { return labProblems; }
     QLineEdit *nameEdit() const { return edName; }
     QCheckBox *defaultBox() const { return cbDefault; }
     QPushButton *button(const QString &objectName) const;
@@ -80,6 +84,7 @@ private:
     QTableWidget *tableWidget = nullptr;
     QLineEdit *edName = nullptr;
     QCheckBox *cbDefault = nullptr;
+    QLabel *labProblems = nullptr;
     QPushButton *btnStart = nullptr;
     QPushButton *btnCreateNew = nullptr;
     QPushButton *btnCopy = nullptr;

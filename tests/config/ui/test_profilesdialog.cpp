@@ -1,5 +1,6 @@
 // The profile selection dialog on real folders in a temporary data root: name entry in its three
 // modes, start and default profile, export and import with a clash and the script confirmation.
+#include "base/boundedfile.h"
 #include "config/datapaths.h"
 #include "config/profileoperations.h"
 #include "config/ui/profilesdialog.h"
@@ -9,14 +10,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -120,8 +126,6 @@ TEST_F(ProfilesDialogTest, FoldersWithoutAConfigurationAreNotListed)
     QDir().mkpath(QDir(profilesDir()).filePath(QStringLiteral("dbg")));
     testutil::writeFile(QDir(profilesDir()).filePath(QStringLiteral("dbg/Dbg_Pt__3_406_20250101000000.txt")), "x");
     QDir().mkpath(QDir(profilesDir()).filePath(QStringLiteral("Lathe/scripts")));
-    // A folder named config.xml inside is no configuration either.
-    QDir().mkpath(QDir(profilesDir()).filePath(QStringLiteral("Router/config.xml")));
     QSettings().setValue(QLatin1String(ProfilesDialog::defaultProfileKey), QStringLiteral("dbg"));
     ProfilesDialog fresh(&mainWindow, nullptr, nullptr);
     QStringList names;
@@ -130,6 +134,93 @@ TEST_F(ProfilesDialogTest, FoldersWithoutAConfigurationAreNotListed)
     EXPECT_EQ(names, (QStringList{"Mill", "Template_mill"}));
     EXPECT_EQ(fresh.defaultProfile(), QString());
     EXPECT_EQ(profileops::listProfiles(), (QStringList{"Mill", "Template_mill"}));
+    EXPECT_TRUE(fresh.problemsLabel()->isHidden());
+}
+
+// A profile whose config.xml cannot be read (a pipe, a link to a device, a folder, a link to
+// nothing, a file beyond the limit) stays in the list: its row and the line under the list name
+// the reason, the other profiles are listed as before, and as the stored default it is not
+// started at the program's start. Building the list never opens the file (a pipe would wait).
+TEST_F(ProfilesDialogTest, ProfilesWhoseConfigurationCannotBeReadAreListedWithTheReason)
+{
+    const auto folder = [](const char *name) {
+        const QString path = QDir(profilesDir()).filePath(QString::fromLatin1(name));
+        QDir().mkpath(path);
+        return path + QStringLiteral("/config.xml");
+    };
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder("Fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder("Zero")));
+    ASSERT_TRUE(QDir().mkpath(folder("Folder")));
+    ASSERT_TRUE(QFile::link(QDir(profilesDir()).filePath(QStringLiteral("nothing")), folder("Dangling")));
+    {
+        QFile big(folder("Big"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(boundedfile::kMaxConfigFileBytes + 1)); // sparse: nothing is written
+    }
+    QSettings().setValue(QLatin1String(ProfilesDialog::defaultProfileKey), QStringLiteral("Fifo"));
+
+    ProfilesDialog fresh(&mainWindow, nullptr, nullptr);
+    // Shown as a window only: the dialog's own show() is the program's first showing, which
+    // another test checks.
+    fresh.QWidget::show();
+    QStringList names;
+    QMap<QString, QString> tips;
+    for (int i = 0; i < fresh.table()->rowCount(); ++i) {
+        names << fresh.table()->item(i, 0)->text();
+        tips.insert(names.last(), fresh.table()->item(i, 0)->toolTip());
+    }
+    EXPECT_EQ(names, (QStringList{"Big", "Dangling", "Fifo", "Folder", "Mill", "Template_mill", "Zero"}));
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const struct
+    {
+        const char *name;
+        QString reason;
+    } cases[] = {
+            {"Fifo", notRegular},
+            {"Zero", notRegular},
+            {"Folder", notRegular},
+            {"Dangling", QStringLiteral("The file does not exist.")},
+            {"Big", QStringLiteral("It is larger than the limit of 64 MB.")},
+    };
+    const QString shown = fresh.problemsLabel()->text();
+    EXPECT_TRUE(fresh.problemsLabel()->isVisible());
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(tips.value(name), QStringLiteral("Its configuration file config.xml cannot be read. ") + c.reason);
+        EXPECT_TRUE(shown.split(QLatin1Char('\n')).contains(name + QStringLiteral(": ") + c.reason))
+                << qPrintable(shown);
+        EXPECT_FALSE(fresh.table()->item(names.indexOf(name), 0)->icon().isNull()) << c.name;
+    }
+    for (const char *fine : {"Mill", "Template_mill"}) {
+        EXPECT_TRUE(tips.value(QString::fromLatin1(fine)).isEmpty()) << fine;
+        EXPECT_FALSE(shown.contains(QString::fromLatin1(fine) + QStringLiteral(": "))) << fine;
+    }
+    // The stored default cannot be read: the first showing shows the dialog instead of starting it.
+    EXPECT_EQ(fresh.defaultProfile(), QString());
+    // Every line of the notice is on screen, below a list that keeps its rows.
+    QTest::qWait(50);
+    EXPECT_GE(fresh.problemsLabel()->height(), fresh.problemsLabel()->heightForWidth(fresh.problemsLabel()->width()));
+    QPixmap picture = fresh.grab();
+    EXPECT_TRUE(picture.save(testutil::artefactPath(QStringLiteral("profiles-dialog-unreadable.png"))));
+    fresh.hide();
+
+    // Many such profiles: five are named under the list, the others counted; each row has its tip.
+    for (int i = 0; i < 20; ++i) {
+        const QString path = QDir(profilesDir()).filePath(QStringLiteral("Pipe_%1").arg(i, 2, 10, QLatin1Char('0')));
+        QDir().mkpath(path);
+        ASSERT_EQ(mkfifo(QFile::encodeName(path + QStringLiteral("/config.xml")).constData(), 0600), 0);
+    }
+    fresh.readProfiles();
+    const QStringList lines = fresh.problemsLabel()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines.last(), QStringLiteral("... and 20 more (the tip of each marked row names its reason)."));
+    EXPECT_EQ(fresh.table()->rowCount(), 27);
+    for (int i = 0; i < fresh.table()->rowCount(); ++i) {
+        const QString name = fresh.table()->item(i, 0)->text();
+        EXPECT_EQ(fresh.table()->item(i, 0)->toolTip().isEmpty(),
+                  name == QLatin1String("Mill") || name == QLatin1String("Template_mill"))
+                << qPrintable(name);
+    }
 }
 
 TEST_F(ProfilesDialogTest, StartingHandsTheNameOverBeforeTheStartAndKeepsTheDefault)

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -608,6 +609,61 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     EXPECT_TRUE(w->isEnabled());
     // The profile's scripts folder holds the modules every script imports.
     EXPECT_TRUE(QFile::exists(profileScriptsDir() + QStringLiteral("/___INIT.py")));
+    setCurrentProfileName(QString());
+}
+
+// A hand-edited configuration with numbers no setting can use: the start's load tells the operator
+// in the message collector, once, naming the file and each such setting with the value in use;
+// the controller selection follows as always.
+TEST(MainWindowStart, UnusableConfigurationNumbersAreToldInTheMessagesAtTheStart)
+{
+    MainWindow *w = programWindow();
+    testutil::TempDataRoot root;
+    const QByteArray interpreter = programInterpreter();
+    if (interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    writePythonFiles(root, interpreter);
+    setCurrentProfileName(QStringLiteral("Mill"));
+    QDir().mkpath(profileDir());
+    testutil::writeFile(profileConfigPath(), "<Engine>\n"
+                                             " <configuration>\n"
+                                             "  <defaultFeedrate>nan</defaultFeedrate>\n"
+                                             "  <defaultJogStep>-1e999</defaultJogStep>\n"
+                                             "  <defaultSpindleSpeed>-20</defaultSpindleSpeed>\n"
+                                             " </configuration>\n"
+                                             "</Engine>\n");
+    w->setEnabled(false);
+    // The engine's messages reach the first main window of the process; when another test's
+    // window was made first, this one is joined to them for the test, as the program joins its own.
+    const QMetaObject::Connection joined = QObject::connect(Engine::getInstance(), &Engine::warning_SIG, w,
+                                                            &MainWindow::warning_SLOT, Qt::UniqueConnection);
+    const auto leave = qScopeGuard([&joined] { QObject::disconnect(joined); });
+    BoxAnswer close(QMessageBox::Close);
+    w->start_SLOT();
+    MultiMessageBox *box = w->messageCollector();
+    ASSERT_NE(box, nullptr);
+    // One message of the configuration (the data root has no screen, which is told as well).
+    QString shown;
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (label->text().contains(QStringLiteral("config.xml"))) {
+            EXPECT_TRUE(shown.isEmpty()) << "told twice";
+            shown = label->text();
+        }
+    }
+    // Rich text: the line feeds are line breaks.
+    shown.replace(QRegularExpression(QStringLiteral("<br\\s*/?>")), QStringLiteral("\n"));
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(profileConfigPath()))) << qPrintable(shown);
+    for (const char *line :
+         {"configuration/defaultFeedrate: nan, in use: 1", "configuration/defaultJogStep: -1e999, in use: 0.1",
+          "configuration/defaultSpindleSpeed: -20, in use: 1"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(line))) << line << "\n" << qPrintable(shown);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->grab().save(testutil::artefactPath(QStringLiteral("configuration-values-told.png"))));
+    DeviceSelectionDialog *selection = w->deviceSelectionDialog();
+    ASSERT_TRUE(selection->isVisible());
+    selection->reject();
+    box->close();
+    QCoreApplication::processEvents();
     setCurrentProfileName(QString());
 }
 
