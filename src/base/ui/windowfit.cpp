@@ -25,6 +25,13 @@ bool framed(const QWidget *w)
     return w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() != w->geometry();
 }
 
+// Windows drawn without a window system have no frame and nobody else places them.
+bool framelessPlatform()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
 // Windows the guard looks after: ordinary windows and dialogs, not menus, tool tips or splashes.
 bool isGuardedWindow(const QObject *watched)
 {
@@ -50,12 +57,20 @@ public:
                 shown(static_cast<QWidget *>(watched));
             break;
         case QEvent::Paint:
-            // The first paint comes after the window system has mapped (and framed) the window.
-            if (!m_waitingForFrame.isEmpty() && m_waitingForFrame.remove(watched)) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            // The first paint comes after the window system has mapped the window, but the window
+            // manager may frame and place it later still, at a place it chose from the size the
+            // window had when it was mapped (a message window that grew at once). Until the window
+            // is framed and seen inside the available area, each of these events checks it again.
+            if (!m_waitingForFrame.isEmpty() && m_waitingForFrame.contains(watched)) {
                 QPointer<QWidget> w(static_cast<QWidget *>(watched));
-                QTimer::singleShot(0, w, [w] {
-                    if (w)
-                        keepOnScreen(w);
+                QTimer::singleShot(0, this, [this, w] {
+                    if (!w || !m_waitingForFrame.contains(w.data()))
+                        return;
+                    keepOnScreen(w);
+                    if ((framed(w) || framelessPlatform()) && availableArea(w).contains(w->frameGeometry()))
+                        m_waitingForFrame.remove(w.data());
                 });
             }
             break;
@@ -76,8 +91,8 @@ private:
         m_waitingForFrame.insert(w);
     }
 
-    // Compared by address only, never dereferenced: a window deleted before its first paint
-    // leaves an entry that at worst checks another window once.
+    // Compared by address only, never dereferenced: a window deleted before it was seen framed
+    // on the screen leaves an entry that at worst checks another window until that one is.
     QSet<QObject *> m_waitingForFrame;
 };
 
@@ -99,9 +114,7 @@ QMargins frameMargins(const QWidget *w)
         if (other != w && isGuardedWindow(other) && framed(other))
             return marginsBetween(other->frameGeometry(), other->geometry());
     }
-    // Windows drawn without a window system have no frame.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    if (framelessPlatform())
         return QMargins();
     return kAssumedFrame;
 }

@@ -60,11 +60,12 @@ QRect available()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-// Waits until the window manager has framed a shown window and the program has placed it.
+// Waits until the window manager has framed a shown window and the program has placed it; on a
+// busy machine the window manager's placement may come seconds after the window was shown.
 void waitFramed(QWidget *w)
 {
-    testutil::waitUntil([w] { return !w || !w->isVisible() || w->frameGeometry() != w->geometry(); }, 5000);
-    testutil::waitUntil([w] { return !w || !w->isVisible() || available().contains(w->frameGeometry()); }, 3000);
+    testutil::waitUntil([w] { return !w || !w->isVisible() || w->frameGeometry() != w->geometry(); });
+    testutil::waitUntil([w] { return !w || !w->isVisible() || available().contains(w->frameGeometry()); });
 }
 
 QString screenSizeText()
