@@ -615,6 +615,68 @@ ScriptRun runPythonScript(const QString &python, const QString &script, const QS
     return run;
 }
 
+// A python3 script that runs while the test acts on the machine: started against a script port,
+// its standard output read as it comes.
+class WatchedScript
+{
+public:
+    bool start(const QString &python, const QStringList &arguments, quint16 port)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(port));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(python, arguments);
+        return m_process.waitForStarted(60000);
+    }
+    // The output holds the text (false once the script has ended without it).
+    bool readUntil(const QByteArray &text)
+    {
+        return testutil::waitUntil(
+                       [&] {
+                           m_out += m_process.readAllStandardOutput();
+                           return m_out.contains(text) || m_process.state() == QProcess::NotRunning;
+                       },
+                       180000)
+               && m_out.contains(text);
+    }
+    bool waitEnded()
+    {
+        const bool ended = testutil::waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 180000);
+        m_out += m_process.readAllStandardOutput();
+        return ended;
+    }
+    QStringList lines() const { return QString::fromUtf8(m_out).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    int exitCode() const { return m_process.exitCode(); }
+    // What the script wrote so far, both channels, for a failure's message.
+    std::string report()
+    {
+        m_out += m_process.readAllStandardOutput();
+        m_err += m_process.readAllStandardError();
+        return (m_out + m_err).toStdString();
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+    QByteArray m_err;
+};
+
+// The start of the scripts that run programs with runTrajectory(): the device module from the
+// folder of the first argument, x() the machine position of X, and run(name, timeout) prints how
+// runTrajectory() ended: "<name> returned <state>" or "<name> raised <message>".
+const char kRunScriptStart[] = "import sys, time\n"
+                               "sys.path.insert(0, sys.argv[1])\n"
+                               "from ___DEVICE import *\n"
+                               "d = Device()\n"
+                               "def x():\n"
+                               "    return d.getPosition(CoordMode.Machine)[0]\n"
+                               "def run(name, timeout=None):\n"
+                               "    try:\n"
+                               "        print(name, 'returned', d.runTrajectory(timeout).name)\n"
+                               "    except KestrinException as e:\n"
+                               "        print(name, 'raised', e.value)\n"
+                               "    sys.stdout.flush()\n";
+
 } // namespace
 
 // A real python3 script drives a whole run through the device module: it loads a program,
@@ -815,20 +877,23 @@ TEST_F(CommandFamiliesTest, StartWaitingForTheAfterRunStepIsDroppedWithItsScript
 namespace {
 
 // No act runs (the acts of the scripts that have ended included) and the machine stands.
+// No act of the engine runs.
+bool actsIdle(Engine *engine)
+{
+    QList<ActRecord> records;
+    if (!engine->getActRecords(records, 1000))
+        return false;
+    for (const ActRecord &r : records) {
+        if (r.state != ActState::Idle)
+            return false;
+    }
+    return true;
+}
+
 bool machineCalm(Engine *engine)
 {
     return testutil::waitUntil(
-            [engine] {
-                QList<ActRecord> records;
-                if (!engine->getActRecords(records, 1000))
-                    return false;
-                for (const ActRecord &r : records) {
-                    if (r.state != ActState::Idle)
-                        return false;
-                }
-                return engine->getState() == Idle && engine->isZeroRefVelocity();
-            },
-            60000);
+            [engine] { return actsIdle(engine) && engine->getState() == Idle && engine->isZeroRefVelocity(); }, 60000);
 }
 
 // The axes at rest: no reference velocity, and X where it stood 200 ms earlier.
@@ -1030,38 +1095,27 @@ TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStopp
     const QString spindle = writeProgram(work, QStringLiteral("spindle.ngc"), "G21 G91\nM3 S1000\nG1 X2 F480\n");
     const QString script = work.filePath(QStringLiteral("runs.py"));
     ASSERT_TRUE(testutil::writeFile(
-            script, "import sys, time\n"
-                    "sys.path.insert(0, sys.argv[1])\n"
-                    "from ___DEVICE import *\n"
-                    "d = Device()\n"
-                    "def x():\n"
-                    "    return d.getPosition(CoordMode.Machine)[0]\n"
-                    "def run(name, timeout=None):\n"
-                    "    try:\n"
-                    "        print(name, 'returned', d.runTrajectory(timeout).name)\n"
-                    "    except KestrinException as e:\n"
-                    "        print(name, 'raised', e.value)\n"
-                    "    sys.stdout.flush()\n"
-                    "d.openGCodeFile(sys.argv[2])\n"
-                    "x0 = x()\n"
-                    "run('timeout', 1)\n"
-                    "a = x()\n"
-                    "time.sleep(0.5)\n"
-                    "print('then', d.getState().name, 'at rest', x() == a, 'short of the end', a < x0 + 39)\n"
-                    "d.openGCodeFile(sys.argv[3])\n"
-                    "b = x()\n"
-                    "run('next')\n"
-                    "end = time.time() + 20\n"
-                    "while abs(x() - (b + 2)) > 1e-3 and time.time() < end:\n"
-                    "    time.sleep(0.05)\n"
-                    "print('moved', round(x() - b, 3))\n"
-                    "d.openGCodeFile(sys.argv[2])\n"
-                    "print('waiting for the operator')\n"
-                    "sys.stdout.flush()\n"
-                    "run('operator')\n"
-                    "d.openGCodeFile(sys.argv[4])\n"
-                    "run('macro')\n"
-                    "print('still', d.getState().name)\n"));
+            script, QByteArray(kRunScriptStart)
+                            + "d.openGCodeFile(sys.argv[2])\n"
+                              "x0 = x()\n"
+                              "run('timeout', 1)\n"
+                              "a = x()\n"
+                              "time.sleep(0.5)\n"
+                              "print('then', d.getState().name, 'at rest', x() == a, 'short of the end', a < x0 + 39)\n"
+                              "d.openGCodeFile(sys.argv[3])\n"
+                              "b = x()\n"
+                              "run('next')\n"
+                              "end = time.time() + 20\n"
+                              "while abs(x() - (b + 2)) > 1e-3 and time.time() < end:\n"
+                              "    time.sleep(0.05)\n"
+                              "print('moved', round(x() - b, 3))\n"
+                              "d.openGCodeFile(sys.argv[2])\n"
+                              "print('waiting for the operator')\n"
+                              "sys.stdout.flush()\n"
+                              "run('operator')\n"
+                              "d.openGCodeFile(sys.argv[4])\n"
+                              "run('macro')\n"
+                              "print('still', d.getState().name)\n"));
     // The record the script reads: how many runs have ended, and how the last one did.
     const auto runEnds = [this] {
         const QString reply = ask(QStringLiteral("getTrajectoryEnd:"));
@@ -1072,33 +1126,17 @@ TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStopp
         return qMakePair(m.captured(1).toInt(), m.captured(2));
     };
     const int endedBefore = runEnds().first;
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
-    process.setProcessEnvironment(environment);
-    process.start(python, {script, modules.path(), longer, shorter, spindle});
-    ASSERT_TRUE(process.waitForStarted(60000));
-    QByteArray out;
-    const auto readUntil = [&](const QByteArray &text) {
-        return testutil::waitUntil(
-                       [&] {
-                           out += process.readAllStandardOutput();
-                           return out.contains(text) || process.state() == QProcess::NotRunning;
-                       },
-                       180000)
-               && out.contains(text);
-    };
-    ASSERT_TRUE(readUntil("waiting for the operator"))
-            << out.toStdString() << process.readAllStandardError().toStdString();
+    WatchedScript process;
+    ASSERT_TRUE(process.start(python, {script, modules.path(), longer, shorter, spindle}, host->tcpPort()));
+    ASSERT_TRUE(process.readUntil("waiting for the operator")) << process.report();
     // The operator presses Stop once the run moves.
     DeviceDelegat *f = engine->getDeviceDelegat();
     const double x0 = f->getAxisRefPosition(0);
     ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 60000));
     QMetaObject::invokeMethod(engine, "stopTrajFromGUI_SLOT", Qt::QueuedConnection);
-    ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 180000));
-    out += process.readAllStandardOutput();
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+    ASSERT_TRUE(process.waitEnded());
+    EXPECT_EQ(process.exitCode(), 0) << process.report();
+    EXPECT_EQ(process.lines(),
               (QStringList{QStringLiteral("timeout raised The run has not ended within 1 s and was stopped"),
                            QStringLiteral("then Idle at rest True short of the end True"),
                            QStringLiteral("next returned Idle"), QStringLiteral("moved 2.0"),
@@ -1106,7 +1144,7 @@ TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStopp
                            QStringLiteral("operator raised The run was stopped before the end of the program"),
                            QStringLiteral("macro raised The run was stopped before the end of the program"),
                            QStringLiteral("still Idle")}))
-            << process.readAllStandardError().toStdString();
+            << process.report();
     // Four runs ended, the last one stopped.
     EXPECT_EQ(runEnds(), qMakePair(endedBefore + 4, QStringLiteral("Stopped")));
 }
@@ -1162,18 +1200,7 @@ TEST_F(CommandFamiliesTest, AStoppedScriptStopsTheLoadItAskedForAndNoOther)
             engine, &Engine::scriptLoadGCodeFile_SIG, &receiver,
             [&scriptRequests](const QString &, int number) { scriptRequests.add(number); }, Qt::DirectConnection);
     const auto scriptsEnded = [this] {
-        return testutil::waitUntil(
-                [this] {
-                    QList<ActRecord> records;
-                    if (!engine->getActRecords(records, 1000))
-                        return false;
-                    for (const ActRecord &r : records) {
-                        if (r.state != ActState::Idle)
-                            return false;
-                    }
-                    return engine->getScriptInstanceCount() == 0;
-                },
-                60000);
+        return testutil::waitUntil([this] { return actsIdle(engine) && engine->getScriptInstanceCount() == 0; }, 60000);
     };
     const auto operatorLoads = [&](const QString &file) {
         const int before = loadedFiles.size();
@@ -1356,59 +1383,33 @@ TEST_F(CommandFamiliesTest, RunTrajectoryRaisesForAnEStopAndTheScriptGoesOnAfter
     const QString longer = writeProgram(work, QStringLiteral("long.ngc"), "G21 G91\nG1 X40 F480\n");
     const QString shorter = writeProgram(work, QStringLiteral("short.ngc"), "G21 G91\nG1 X2 F480\n");
     const QString script = work.filePath(QStringLiteral("estop.py"));
-    ASSERT_TRUE(testutil::writeFile(script, "import sys, time\n"
-                                            "sys.path.insert(0, sys.argv[1])\n"
-                                            "from ___DEVICE import *\n"
-                                            "d = Device()\n"
-                                            "def x():\n"
-                                            "    return d.getPosition(CoordMode.Machine)[0]\n"
-                                            "def run(name):\n"
-                                            "    try:\n"
-                                            "        print(name, 'returned', d.runTrajectory().name)\n"
-                                            "    except KestrinException as e:\n"
-                                            "        print(name, 'raised', e.value)\n"
-                                            "    sys.stdout.flush()\n"
-                                            "d.openGCodeFile(sys.argv[2])\n"
-                                            "print('waiting for the E-stop')\n"
-                                            "sys.stdout.flush()\n"
-                                            "run('estop')\n"
-                                            "print('then', d.getState().name)\n"
-                                            "sys.stdout.flush()\n"
-                                            "end = time.time() + 120\n"
-                                            "while d.getState() != State.Idle and time.time() < end:\n"
-                                            "    time.sleep(0.05)\n"
-                                            "print('left', d.getState().name)\n"
-                                            "d.openGCodeFile(sys.argv[3])\n"
-                                            "b = x()\n"
-                                            "run('next')\n"
-                                            "end = time.time() + 20\n"
-                                            "while abs(x() - (b + 2)) > 1e-3 and time.time() < end:\n"
-                                            "    time.sleep(0.05)\n"
-                                            "print('moved', round(x() - b, 3))\n"));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
-    process.setProcessEnvironment(environment);
-    process.start(python, {script, modules.path(), longer, shorter});
-    ASSERT_TRUE(process.waitForStarted(60000));
-    QByteArray out;
-    const auto readUntil = [&](const QByteArray &text) {
-        return testutil::waitUntil(
-                       [&] {
-                           out += process.readAllStandardOutput();
-                           return out.contains(text) || process.state() == QProcess::NotRunning;
-                       },
-                       180000)
-               && out.contains(text);
-    };
-    ASSERT_TRUE(readUntil("waiting for the E-stop"))
-            << out.toStdString() << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(testutil::writeFile(script, QByteArray(kRunScriptStart)
+                                                    + "d.openGCodeFile(sys.argv[2])\n"
+                                                      "print('waiting for the E-stop')\n"
+                                                      "sys.stdout.flush()\n"
+                                                      "run('estop')\n"
+                                                      "print('then', d.getState().name)\n"
+                                                      "sys.stdout.flush()\n"
+                                                      "end = time.time() + 120\n"
+                                                      "while d.getState() != State.Idle and time.time() < end:\n"
+                                                      "    time.sleep(0.05)\n"
+                                                      "print('left', d.getState().name)\n"
+                                                      "d.openGCodeFile(sys.argv[3])\n"
+                                                      "b = x()\n"
+                                                      "run('next')\n"
+                                                      "end = time.time() + 20\n"
+                                                      "while abs(x() - (b + 2)) > 1e-3 and time.time() < end:\n"
+                                                      "    time.sleep(0.05)\n"
+                                                      "print('moved', round(x() - b, 3))\n"));
+    WatchedScript process;
+    ASSERT_TRUE(process.start(python, {script, modules.path(), longer, shorter}, host->tcpPort()));
+    ASSERT_TRUE(process.readUntil("waiting for the E-stop")) << process.report();
     // The operator presses E-stop once the run moves, far from its end.
     DeviceDelegat *f = engine->getDeviceDelegat();
     const double x0 = f->getAxisRefPosition(0);
     ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 60000));
     Q_EMIT engine->setEstopState_SIG(true);
-    ASSERT_TRUE(readUntil("then ")) << out.toStdString() << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(process.readUntil("then ")) << process.report();
     EXPECT_LT(f->getAxisRefPosition(0), x0 + 39.0);
     // ... and leaves it: the controller has reported leaving its enabled state first.
     ASSERT_TRUE(testutil::waitUntil([&] { return int(f->getCtrlState()) != 3; }, 10000));
@@ -1419,16 +1420,15 @@ TEST_F(CommandFamiliesTest, RunTrajectoryRaisesForAnEStopAndTheScriptGoesOnAfter
     Q_EMIT engine->setZerbinEnable_SIG(true);
     ASSERT_TRUE(enabled.waitCount(1, 15000));
     EXPECT_EQ(enabled.values().last(), int(EngineError::NoError));
-    ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 180000));
-    out += process.readAllStandardOutput();
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(process.waitEnded());
+    EXPECT_EQ(process.exitCode(), 0) << process.report();
     EXPECT_EQ(
-            QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            process.lines(),
             (QStringList{QStringLiteral("waiting for the E-stop"),
                          QStringLiteral("estop raised The run was stopped before the end of the program by an E-stop"),
                          QStringLiteral("then EStop"), QStringLiteral("left Idle"),
                          QStringLiteral("next returned Idle"), QStringLiteral("moved 2.0")}))
-            << process.readAllStandardError().toStdString();
+            << process.report();
 }
 
 // The device module composes each command from its parameters and converts each reply; the
