@@ -929,10 +929,18 @@ private:
     void queueLoad(LoadRequest request);
     // Every load request gets the next number as it is asked for; a stop of loading stops every
     // load asked for before it that has not ended, the running one and those still waiting
-    // their turn, whenever their tasks start (engine thread only).
+    // their turn, whenever their tasks start (engine thread only). A script's stop of its own
+    // load (stopScriptLoad_SLOT) stops that one alone: m_loadStoppedAlone is then the number of
+    // the running load it stopped.
     quint64 m_loadRequests = 0;
     quint64 m_loadsStoppedThrough = 0;
-    bool isLoadStopped(quint64 order) const { return order <= m_loadsStoppedThrough; }
+    quint64 m_loadStoppedAlone = 0;
+    bool isLoadStopped(quint64 order) const
+    {
+        return order <= m_loadsStoppedThrough || (order != 0 && order == m_loadStoppedAlone);
+    }
+    // The queued request whose load runs now (order 0 when none runs).
+    LoadRequest m_runningLoad;
     void runQueuedLoads();
     // Opens and closes a program operation's wait; the close has the loads queued meanwhile run.
     void beginProgramWait() { ++m_programWaitDepth; }
@@ -1097,10 +1105,16 @@ public Q_SLOTS:
     void scriptSetGCodeLineNr_SLOT(int lineNr, int number);
     void scriptStartTrajectory_SLOT(ActSource source, int number);
     void scriptPauseTrajectory_SLOT(bool pauseOn, int number);
+    // Stops the load that the script's request with this number asked for, and no other: one
+    // still waiting its turn is dropped without being begun (the loaded program stays) and
+    // answered as stopped; the running one ends as a stopped load. A number whose load has ended
+    // changes nothing.
+    void stopScriptLoad_SLOT(int number);
 
 Q_SIGNALS:
     void scriptLoadGCodeFile_SIG(QString file, int number); // gcodeFileLoadAnswer_SIG
     void gcodeFileLoadAnswer_SIG(int number, EngineError::Code code);
+    void stopScriptLoad_SIG(int number);
     void scriptCloseGCodeFile_SIG(int number); // gcodeFileCloseAnswer_SIG
     void gcodeFileCloseAnswer_SIG(int number, bool success);
     void scriptSetGCodeLineNr_SIG(int lineNr, int number); // actualGCodeLineAnswer_SIG

@@ -37,11 +37,35 @@ void Engine::runQueuedLoads()
     m_loadsRunning = true;
     while (!m_queuedLoads.isEmpty()) {
         const LoadRequest request = m_queuedLoads.takeFirst();
+        m_runningLoad = request;
         const EngineError::Code code = loadGCodeProgram(request.file, nullptr, request.order);
+        m_runningLoad = LoadRequest();
         if (request.numbered)
             Q_EMIT gcodeFileLoadAnswer_SIG(request.number, code);
     }
     m_loadsRunning = false;
+}
+
+void Engine::stopScriptLoad_SLOT(int number)
+{
+    if (m_stopped)
+        return;
+    // Not begun yet: it is dropped from its turn, so the program loaded stays as it is.
+    for (int i = 0; i < m_queuedLoads.size(); ++i) {
+        if (m_queuedLoads.at(i).numbered && m_queuedLoads.at(i).number == number) {
+            m_queuedLoads.removeAt(i);
+            Q_EMIT gcodeFileLoadAnswer_SIG(number, EngineError::FunctionStopped);
+            return;
+        }
+    }
+    if (!m_runningLoad.numbered || m_runningLoad.number != number || m_runningLoad.order == 0)
+        return;
+    // Running (or about to queue its task): only this load is stopped. The request is kept by
+    // its number, so the load's own clearing of the stop before its task is queued repeats it.
+    m_loadStoppedAlone = m_runningLoad.order;
+    if (m_interpreter)
+        m_interpreter->requestStop();
+    Q_EMIT loadingGCodeStopped_SIG();
 }
 
 void Engine::endProgramWait()
@@ -144,11 +168,14 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
     }
     QString loaded = file;
     // A stop of this load that came before its end is announced as a stop, also when the task
-    // had already loaded the whole program: the stopped load leaves no program behind.
+    // had already loaded the whole program: the stopped load leaves no program of its own. One
+    // stopped before its task began to read leaves the program loaded before it (or none); one
+    // stopped while it read has already dropped that one.
     const bool stopped = isLoadStopped(order);
     if (stopped) {
+        if (ok)
+            m_interpreter->closeGCodeFile();
         ok = false;
-        m_interpreter->closeGCodeFile();
     }
     if (ok) {
         m_interpreter->resetActualGCodeLine();
@@ -159,9 +186,14 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
         if (m_tester)
             Q_EMIT m_tester->makeTest_SIG(m_trajectoryManager ? m_trajectoryManager->getCurPathSn() : 0, TestType(1),
                                           m_params);
-    } else {
-        Q_EMIT gcodeDataLoaded_SIG(stopped ? EngineError::FunctionStopped : EngineError::OtherFailure, QStringList(),
+    } else if (stopped) {
+        // The lists show what is loaded now: the program that stayed, or nothing.
+        Q_EMIT gcodeDataLoaded_SIG(EngineError::FunctionStopped,
+                                   m_interpreter->isGCodeLoaded() ? m_interpreter->getGCodeLines() : QStringList(),
                                    true);
+        loaded.clear();
+    } else {
+        Q_EMIT gcodeDataLoaded_SIG(EngineError::OtherFailure, QStringList(), true);
         loaded.clear();
     }
     qCDebug(lcEngine).noquote() << "program file loaded:"

@@ -12,6 +12,7 @@ void Engine::connectScriptCommandSupport()
 {
     static const char *const requests[][2] = {
             {SIGNAL(scriptLoadGCodeFile_SIG(QString, int)), SLOT(scriptLoadGCodeFile_SLOT(QString, int))},
+            {SIGNAL(stopScriptLoad_SIG(int)), SLOT(stopScriptLoad_SLOT(int))},
             {SIGNAL(scriptCloseGCodeFile_SIG(int)), SLOT(scriptCloseGCodeFile_SLOT(int))},
             {SIGNAL(scriptSetGCodeLineNr_SIG(int, int)), SLOT(scriptSetGCodeLineNr_SLOT(int, int))},
             {SIGNAL(scriptStartTrajectory_SIG(ActSource, int)), SLOT(scriptStartTrajectory_SLOT(ActSource, int))},

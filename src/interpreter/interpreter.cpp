@@ -118,6 +118,14 @@ void Interpreter::beginLoad()
 
 bool Interpreter::runLoad(const QString &path, const QByteArray *text)
 {
+    // Stopped before it began: it touches nothing, so the program loaded before stays (and
+    // without one, no name of one does).
+    if (m_stopRequested) {
+        if (!m_loaded)
+            m_fileName.clear();
+        m_busy = false;
+        return false;
+    }
     return loadFileOrText(path, text);
 }
 

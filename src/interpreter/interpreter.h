@@ -113,8 +113,9 @@ public:
     // A load in two steps, for a load that runs on another thread than the one that asks for it
     // (loadFile and loadProgramText take both at once). beginLoad, in the asking thread before
     // the load's task is queued, clears the stop request and marks the interpreter busy;
-    // runLoad, in the task, loads the file (or the text, when given) and ends early, without a
-    // program, on a stop asked for at any time since beginLoad, also before the task began.
+    // runLoad, in the task, loads the file (or the text, when given) and ends early on a stop
+    // asked for at any time since beginLoad: before the task began, at once, leaving the program
+    // loaded before as it was; once it has begun, without a program.
     void beginLoad();
     bool runLoad(const QString &path, const QByteArray *text = nullptr);
     // Asks a running or a begun load, rebuild or pre-run to stop; safe from any thread. Returns

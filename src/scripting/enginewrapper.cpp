@@ -123,6 +123,7 @@ typename EngineWrapper<EngineT>::WaitEnd EngineWrapper<EngineT>::answerWait(
         });
         timer.start();
     }
+    m_requestHold.pass();
     request();
     if (!done)
         loop.exec();
@@ -869,9 +870,24 @@ EngineError::Code EngineWrapper<EngineT>::openGCodeFile(const QString &path, con
     const std::function<void(EngineError::Code)> take = [&code](EngineError::Code answered) {
         code = answered;
     };
-    const WaitEnd end = numberedWait<EngineError::Code>(
-            source, StopFunction(), &EngineT::gcodeFileLoadAnswer_SIG, number, take,
-            [this, &path, number]() { Q_EMIT m_engine->scriptLoadGCodeFile_SIG(path, number); });
+    // A stop of the connection stops the load this request asked for, and no other party's.
+    // The request goes out under the adapter's lock, under which the stop function runs too: a
+    // stop that comes first keeps the request from going out, one that comes after it names the
+    // request's number to the engine.
+    bool requested = false;
+    const IpPort connection = source.first;
+    const StopFunction stopLoad = [this, number, &requested](const StopActSource &) {
+        if (requested)
+            Q_EMIT m_engine->stopScriptLoad_SIG(number);
+    };
+    const WaitEnd end = numberedWait<EngineError::Code>(source, stopLoad, &EngineT::gcodeFileLoadAnswer_SIG, number,
+                                                        take, [this, &path, number, &requested, connection]() {
+                                                            QMutexLocker lock(&m_mutex);
+                                                            if (!m_stopFunctions.contains(connection))
+                                                                return;
+                                                            requested = true;
+                                                            Q_EMIT m_engine->scriptLoadGCodeFile_SIG(path, number);
+                                                        });
     if (end == WaitEnd::Answered)
         return code;
     return m_engine->isStopped() ? EngineError::OtherFailure : EngineError::FunctionStopped;

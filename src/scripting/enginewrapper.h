@@ -2,6 +2,7 @@
 
 #include "base/act.h"
 #include "base/engineerror.h"
+#include "base/holdpoint.h"
 #include "base/ipport.h"
 #include "config/descriptor.h"
 #include "link/thcconfigdata.h"
@@ -141,6 +142,8 @@ public:
     QString getGCodeLine(int index) const;
     QString setGCodeLineNr(int index, const CommandSource &source);
     // The engine's result code of a program load (49 when the load did not end in an answer).
+    // A stop of the connection during the wait stops the load it asked for, and only that one
+    // (stopScriptLoad), and gives 38 ("Function stopped").
     EngineError::Code openGCodeFile(const QString &path, const CommandSource &source);
     // The result text of closing the program.
     QString closeGCodeFile(const CommandSource &source);
@@ -167,8 +170,13 @@ public:
                          const std::function<void()> &request);
     // End of program, trajectory, positions, tools, actions
 
+    // Passed by every answer wait in its command's thread once its stop function is stored and
+    // before its request goes out (a test holds a command there while its stop arrives).
+    HoldPoint &requestHoldPoint() { return m_requestHold; }
+
 private:
     EngineT *m_engine = nullptr;
+    HoldPoint m_requestHold;
     QMap<IpPort, StopFunction> m_stopFunctions;
     QMap<IpPort, StopActSource> m_pendingStops;
     mutable QRecursiveMutex m_mutex;

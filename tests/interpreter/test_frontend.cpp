@@ -366,10 +366,10 @@ TEST_F(FrontEndTest, StopDuringTheBuildFailsWithoutError)
 }
 
 // A load asked for in one thread (beginLoad) and run in another (runLoad): a stop that comes
-// between the two, before the load began, ends it without an error and without a program; a
-// program loaded before goes. A stop before the request is none of its business, and the next
-// request clears the stop. A cam program's load stops the same way, before its settings are
-// asked for.
+// between the two, before the load began, ends it without an error and without touching the
+// program: one loaded before stays, and so does none. A stop before the request is none of its
+// business, and the next request clears the stop. A cam program's load stops the same way, before
+// its settings are asked for.
 TEST_F(FrontEndTest, AStopBetweenTheRequestAndTheLoadEndsTheLoad)
 {
     const QString path = write(QStringLiteral("p.nc"), {QStringLiteral("G21 G90 F300"), QStringLiteral("G1 X10")});
@@ -383,11 +383,25 @@ TEST_F(FrontEndTest, AStopBetweenTheRequestAndTheLoadEndsTheLoad)
     ASSERT_TRUE(load(path));
     ASSERT_TRUE(interp->isGCodeLoaded());
 
+    const int segments = program.size();
+    ASSERT_GT(segments, 0);
+    const QString other = write(QStringLiteral("q.nc"),
+                                {QStringLiteral("G0 X1"), QStringLiteral("G0 X2"), QStringLiteral("G0 X3")});
     interp->beginLoad();
     EXPECT_TRUE(interp->isBusy());
     interp->requestStop();
-    EXPECT_FALSE(run(path));
+    EXPECT_FALSE(run(other));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_FALSE(interp->isBusy());
+    EXPECT_TRUE(interp->isGCodeLoaded());
+    EXPECT_EQ(interp->getFileName(), path);
+    EXPECT_EQ(program.size(), segments);
+    EXPECT_EQ(interp->getGCodeLinesCount(), 2);
+
+    interp->closeGCodeFile();
+    interp->beginLoad();
+    interp->requestStop();
+    EXPECT_FALSE(run(path));
     EXPECT_FALSE(interp->isBusy());
     EXPECT_FALSE(interp->isGCodeLoaded());
     EXPECT_TRUE(interp->getFileName().isEmpty());
@@ -407,8 +421,8 @@ TEST_F(FrontEndTest, AStopBetweenTheRequestAndTheLoadEndsTheLoad)
     interp->requestStop();
     EXPECT_FALSE(run(cam));
     EXPECT_FALSE(interp->isBusy());
-    EXPECT_FALSE(interp->isGCodeLoaded());
-    EXPECT_TRUE(interp->getFileName().isEmpty());
+    EXPECT_TRUE(interp->isGCodeLoaded());
+    EXPECT_EQ(interp->getFileName(), path);
     EXPECT_EQ(camSettings.count(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "link/discovery.h"
 #include "machine/motionkits.h"
 #include "outside/outsidemanager.h"
+#include "scripting/enginewrapper.h"
 #include "scripting/extmsgcontroller.h"
 #include "scripting/pythonmodules.h"
 #include "scripting/scriptcommandargs.h"
@@ -29,6 +30,7 @@
 #include <memory>
 
 #include "scripting/scripttestutil.h"
+#include "support/holdgate.h"
 
 using scripttest::Collected;
 using scripttest::RawClient;
@@ -613,6 +615,68 @@ ScriptRun runPythonScript(const QString &python, const QString &script, const QS
     return run;
 }
 
+// A python3 script that runs while the test acts on the machine: started against a script port,
+// its standard output read as it comes.
+class WatchedScript
+{
+public:
+    bool start(const QString &python, const QStringList &arguments, quint16 port)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(port));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(python, arguments);
+        return m_process.waitForStarted(60000);
+    }
+    // The output holds the text (false once the script has ended without it).
+    bool readUntil(const QByteArray &text)
+    {
+        return testutil::waitUntil(
+                       [&] {
+                           m_out += m_process.readAllStandardOutput();
+                           return m_out.contains(text) || m_process.state() == QProcess::NotRunning;
+                       },
+                       180000)
+               && m_out.contains(text);
+    }
+    bool waitEnded()
+    {
+        const bool ended = testutil::waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 180000);
+        m_out += m_process.readAllStandardOutput();
+        return ended;
+    }
+    QStringList lines() const { return QString::fromUtf8(m_out).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    int exitCode() const { return m_process.exitCode(); }
+    // What the script wrote so far, both channels, for a failure's message.
+    std::string report()
+    {
+        m_out += m_process.readAllStandardOutput();
+        m_err += m_process.readAllStandardError();
+        return (m_out + m_err).toStdString();
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+    QByteArray m_err;
+};
+
+// The start of the scripts that run programs with runTrajectory(): the device module from the
+// folder of the first argument, x() the machine position of X, and run(name, timeout) prints how
+// runTrajectory() ended: "<name> returned <state>" or "<name> raised <message>".
+const char kRunScriptStart[] = "import sys, time\n"
+                               "sys.path.insert(0, sys.argv[1])\n"
+                               "from ___DEVICE import *\n"
+                               "d = Device()\n"
+                               "def x():\n"
+                               "    return d.getPosition(CoordMode.Machine)[0]\n"
+                               "def run(name, timeout=None):\n"
+                               "    try:\n"
+                               "        print(name, 'returned', d.runTrajectory(timeout).name)\n"
+                               "    except KestrinException as e:\n"
+                               "        print(name, 'raised', e.value)\n"
+                               "    sys.stdout.flush()\n";
+
 } // namespace
 
 // A real python3 script drives a whole run through the device module: it loads a program,
@@ -813,20 +877,23 @@ TEST_F(CommandFamiliesTest, StartWaitingForTheAfterRunStepIsDroppedWithItsScript
 namespace {
 
 // No act runs (the acts of the scripts that have ended included) and the machine stands.
+// No act of the engine runs.
+bool actsIdle(Engine *engine)
+{
+    QList<ActRecord> records;
+    if (!engine->getActRecords(records, 1000))
+        return false;
+    for (const ActRecord &r : records) {
+        if (r.state != ActState::Idle)
+            return false;
+    }
+    return true;
+}
+
 bool machineCalm(Engine *engine)
 {
     return testutil::waitUntil(
-            [engine] {
-                QList<ActRecord> records;
-                if (!engine->getActRecords(records, 1000))
-                    return false;
-                for (const ActRecord &r : records) {
-                    if (r.state != ActState::Idle)
-                        return false;
-                }
-                return engine->getState() == Idle && engine->isZeroRefVelocity();
-            },
-            60000);
+            [engine] { return actsIdle(engine) && engine->getState() == Idle && engine->isZeroRefVelocity(); }, 60000);
 }
 
 // The axes at rest: no reference velocity, and X where it stood 200 ms earlier.
@@ -1028,38 +1095,27 @@ TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStopp
     const QString spindle = writeProgram(work, QStringLiteral("spindle.ngc"), "G21 G91\nM3 S1000\nG1 X2 F480\n");
     const QString script = work.filePath(QStringLiteral("runs.py"));
     ASSERT_TRUE(testutil::writeFile(
-            script, "import sys, time\n"
-                    "sys.path.insert(0, sys.argv[1])\n"
-                    "from ___DEVICE import *\n"
-                    "d = Device()\n"
-                    "def x():\n"
-                    "    return d.getPosition(CoordMode.Machine)[0]\n"
-                    "def run(name, timeout=None):\n"
-                    "    try:\n"
-                    "        print(name, 'returned', d.runTrajectory(timeout).name)\n"
-                    "    except KestrinException as e:\n"
-                    "        print(name, 'raised', e.value)\n"
-                    "    sys.stdout.flush()\n"
-                    "d.openGCodeFile(sys.argv[2])\n"
-                    "x0 = x()\n"
-                    "run('timeout', 1)\n"
-                    "a = x()\n"
-                    "time.sleep(0.5)\n"
-                    "print('then', d.getState().name, 'at rest', x() == a, 'short of the end', a < x0 + 39)\n"
-                    "d.openGCodeFile(sys.argv[3])\n"
-                    "b = x()\n"
-                    "run('next')\n"
-                    "end = time.time() + 20\n"
-                    "while abs(x() - (b + 2)) > 1e-3 and time.time() < end:\n"
-                    "    time.sleep(0.05)\n"
-                    "print('moved', round(x() - b, 3))\n"
-                    "d.openGCodeFile(sys.argv[2])\n"
-                    "print('waiting for the operator')\n"
-                    "sys.stdout.flush()\n"
-                    "run('operator')\n"
-                    "d.openGCodeFile(sys.argv[4])\n"
-                    "run('macro')\n"
-                    "print('still', d.getState().name)\n"));
+            script, QByteArray(kRunScriptStart)
+                            + "d.openGCodeFile(sys.argv[2])\n"
+                              "x0 = x()\n"
+                              "run('timeout', 1)\n"
+                              "a = x()\n"
+                              "time.sleep(0.5)\n"
+                              "print('then', d.getState().name, 'at rest', x() == a, 'short of the end', a < x0 + 39)\n"
+                              "d.openGCodeFile(sys.argv[3])\n"
+                              "b = x()\n"
+                              "run('next')\n"
+                              "end = time.time() + 20\n"
+                              "while abs(x() - (b + 2)) > 1e-3 and time.time() < end:\n"
+                              "    time.sleep(0.05)\n"
+                              "print('moved', round(x() - b, 3))\n"
+                              "d.openGCodeFile(sys.argv[2])\n"
+                              "print('waiting for the operator')\n"
+                              "sys.stdout.flush()\n"
+                              "run('operator')\n"
+                              "d.openGCodeFile(sys.argv[4])\n"
+                              "run('macro')\n"
+                              "print('still', d.getState().name)\n"));
     // The record the script reads: how many runs have ended, and how the last one did.
     const auto runEnds = [this] {
         const QString reply = ask(QStringLiteral("getTrajectoryEnd:"));
@@ -1070,33 +1126,17 @@ TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStopp
         return qMakePair(m.captured(1).toInt(), m.captured(2));
     };
     const int endedBefore = runEnds().first;
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
-    process.setProcessEnvironment(environment);
-    process.start(python, {script, modules.path(), longer, shorter, spindle});
-    ASSERT_TRUE(process.waitForStarted(60000));
-    QByteArray out;
-    const auto readUntil = [&](const QByteArray &text) {
-        return testutil::waitUntil(
-                       [&] {
-                           out += process.readAllStandardOutput();
-                           return out.contains(text) || process.state() == QProcess::NotRunning;
-                       },
-                       180000)
-               && out.contains(text);
-    };
-    ASSERT_TRUE(readUntil("waiting for the operator"))
-            << out.toStdString() << process.readAllStandardError().toStdString();
+    WatchedScript process;
+    ASSERT_TRUE(process.start(python, {script, modules.path(), longer, shorter, spindle}, host->tcpPort()));
+    ASSERT_TRUE(process.readUntil("waiting for the operator")) << process.report();
     // The operator presses Stop once the run moves.
     DeviceDelegat *f = engine->getDeviceDelegat();
     const double x0 = f->getAxisRefPosition(0);
     ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 60000));
     QMetaObject::invokeMethod(engine, "stopTrajFromGUI_SLOT", Qt::QueuedConnection);
-    ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 180000));
-    out += process.readAllStandardOutput();
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+    ASSERT_TRUE(process.waitEnded());
+    EXPECT_EQ(process.exitCode(), 0) << process.report();
+    EXPECT_EQ(process.lines(),
               (QStringList{QStringLiteral("timeout raised The run has not ended within 1 s and was stopped"),
                            QStringLiteral("then Idle at rest True short of the end True"),
                            QStringLiteral("next returned Idle"), QStringLiteral("moved 2.0"),
@@ -1104,9 +1144,291 @@ TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStopp
                            QStringLiteral("operator raised The run was stopped before the end of the program"),
                            QStringLiteral("macro raised The run was stopped before the end of the program"),
                            QStringLiteral("still Idle")}))
-            << process.readAllStandardError().toStdString();
+            << process.report();
     // Four runs ended, the last one stopped.
     EXPECT_EQ(runEnds(), qMakePair(endedBefore + 4, QStringLiteral("Stopped")));
+}
+
+// A script stopped while it waits in openGCodeFile() stops the load it asked for, and only that
+// one: the script editor's Stop of an editor script, and the main window's stop of all scripts for
+// a script the program runs. The interleaving is forced: the load's task is held at its start (a
+// busy pool holds it there) while the stop arrives, or the script's load waits its turn behind the
+// operator's. The script's load ends stopped and is never announced as loaded; the program loaded
+// before it (or none) stays when the load had not begun to read. The operator's load, running
+// before the script's or asked for after it, is loaded and announced as loaded.
+TEST_F(CommandFamiliesTest, AStoppedScriptStopsTheLoadItAskedForAndNoOther)
+{
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    SimulatorMachine machine(engine);
+    ASSERT_NO_FATAL_FAILURE(prepareProfileScripts(python));
+    ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
+    QByteArray big = "G21 G90 F1000\n";
+    for (int i = 0; i < 60000; ++i)
+        big += "G1 X" + QByteArray::number(i % 97) + " Y" + QByteArray::number(i % 13) + "\n";
+    const QString scriptFile = writeProgram(work, QStringLiteral("script.ngc"), big);
+    const QString earlier = writeProgram(work, QStringLiteral("earlier.ngc"), "G21 G90\nG0 X1\nG0 X2\nG0 X3\n");
+    const QString operatorFile = writeProgram(work, QStringLiteral("operator.ngc"), "G21 G90\nG0 Y1\nG0 Y2\n");
+    const QString told = work.filePath(QStringLiteral("told.txt"));
+    ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("loader")),
+                                    QStringLiteral("try:\n"
+                                                   "    d.openGCodeFile(r'%1')\n"
+                                                   "    r = 'ok'\n"
+                                                   "except KestrinException as e:\n"
+                                                   "    r = e.value\n"
+                                                   "open(r'%2', 'a').write('told %s\\n' % r)\n")
+                                            .arg(scriptFile, told)
+                                            .toUtf8()));
+
+    // What the engine announces, and the script's requests as they go out (in the script's
+    // command thread).
+    QObject receiver;
+    QList<QPair<int, int>> announced; // code, lines
+    QStringList loadedFiles;
+    QList<QPair<int, int>> answers; // number, code
+    int stopsTaken = 0;
+    QObject::connect(engine, &Engine::gcodeDataLoaded_SIG, &receiver,
+                     [&](EngineError::Code c, const QStringList &lines, bool) {
+                         announced << qMakePair(int(c), int(lines.size()));
+                     });
+    QObject::connect(engine, &Engine::gcodeFileLoaded_SIG, &receiver, [&](const QString &f) { loadedFiles << f; });
+    QObject::connect(engine, &Engine::gcodeFileLoadAnswer_SIG, &receiver,
+                     [&](int number, EngineError::Code c) { answers << qMakePair(number, int(c)); });
+    QObject::connect(engine, &Engine::loadingGCodeStopped_SIG, &receiver, [&] { ++stopsTaken; });
+    Collected<int> scriptRequests;
+    QObject::connect(
+            engine, &Engine::scriptLoadGCodeFile_SIG, &receiver,
+            [&scriptRequests](const QString &, int number) { scriptRequests.add(number); }, Qt::DirectConnection);
+    const auto scriptsEnded = [this] {
+        return testutil::waitUntil([this] { return actsIdle(engine) && engine->getScriptInstanceCount() == 0; }, 60000);
+    };
+    const auto operatorLoads = [&](const QString &file) {
+        const int before = loadedFiles.size();
+        Q_EMIT engine->loadGCodeFile_SIG(file);
+        return testutil::waitUntil([&] { return loadedFiles.size() > before; }, 120000);
+    };
+
+    enum class Order { ScriptsLoadHeld, ScriptsLoadBehindTheOperators, OperatorsLoadAfterTheScripts };
+    const StopActSource editorStop(ActSource(ActSourceType::scriptsEditorStopScriptButton, 0),
+                                   ActSource(ActSourceType::none, 0), ActStopReason::none);
+    const StopActSource allScriptsStop(ActSource(ActSourceType::stopAllScriptsButton, 0),
+                                       ActSource(ActSourceType::none, 0), ActStopReason::none);
+    const struct
+    {
+        const char *what;
+        ActId act;
+        ActSource startedBy;
+        StopActSource stop;
+        bool programBefore;
+        Order order;
+    } cases[] = {
+            {"editor script, its load held at the start, a program loaded before", ActId(ActType::editorScript),
+             ActSource(ActSourceType::scriptsEditorRunButton, 0), editorStop, true, Order::ScriptsLoadHeld},
+            {"program's script, its load held at the start, no program before", ActId(ActType::runScript),
+             ActSource(ActSourceType::engineWrapper, 0), allScriptsStop, false, Order::ScriptsLoadHeld},
+            {"editor script, its load waiting behind the operator's", ActId(ActType::editorScript),
+             ActSource(ActSourceType::scriptsEditorRunButton, 0), editorStop, true,
+             Order::ScriptsLoadBehindTheOperators},
+            {"program's script, the operator's load asked for after its own", ActId(ActType::runScript),
+             ActSource(ActSourceType::engineWrapper, 0), allScriptsStop, true, Order::OperatorsLoadAfterTheScripts},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(scriptsEnded());
+        if (c.programBefore) {
+            ASSERT_TRUE(operatorLoads(earlier));
+            ASSERT_EQ(engine->getGCodeFilePath(), earlier);
+        } else {
+            announced.clear();
+            Q_EMIT engine->closeGCodeFile_SIG();
+            ASSERT_TRUE(testutil::waitUntil([&] { return !announced.isEmpty(); }, 30000));
+            ASSERT_FALSE(engine->isGCodeFileLoaded());
+        }
+        QCoreApplication::processEvents();
+        announced.clear();
+        loadedFiles.clear();
+        answers.clear();
+        QFile::remove(told);
+        const int requestsBefore = scriptRequests.count();
+        const int stopsBefore = stopsTaken;
+        {
+            testutil::HoldGate task(engine->loadTaskStartHoldPoint());
+            if (c.order == Order::ScriptsLoadBehindTheOperators) {
+                Q_EMIT engine->loadGCodeFile_SIG(operatorFile);
+                ASSERT_TRUE(task.waitHeld(60000));
+            }
+            Q_EMIT engine->startAct_SIG(c.act, c.startedBy, profileScriptPath(QStringLiteral("loader")));
+            ASSERT_TRUE(scriptRequests.waitCount(requestsBefore + 1, 120000));
+            const int number = scriptRequests.values().last();
+            if (c.order != Order::ScriptsLoadBehindTheOperators) {
+                ASSERT_TRUE(task.waitHeld(60000));
+            }
+            if (c.order == Order::OperatorsLoadAfterTheScripts)
+                Q_EMIT engine->loadGCodeFile_SIG(operatorFile);
+            Q_EMIT engine->stopAct_SIG(c.stop);
+            if (c.order == Order::ScriptsLoadBehindTheOperators) {
+                // Dropped from its turn and answered while the operator's load is still held.
+                ASSERT_TRUE(testutil::waitUntil([&] { return !answers.isEmpty(); }, 60000));
+                EXPECT_EQ(answers, (QList<QPair<int, int>>{qMakePair(number, int(EngineError::FunctionStopped))}));
+            } else {
+                // The engine has taken the stop while the task is held.
+                ASSERT_TRUE(testutil::waitUntil([&] { return stopsTaken > stopsBefore; }, 60000));
+            }
+            EXPECT_TRUE(loadedFiles.isEmpty());
+            EXPECT_TRUE(task.isHeld());
+        }
+        const int loads = c.order == Order::OperatorsLoadAfterTheScripts ? 2 : 1;
+        ASSERT_TRUE(testutil::waitUntil([&] { return loadedFiles.size() == loads && answers.size() == 1; }, 120000));
+        ASSERT_TRUE(scriptsEnded());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answers.value(0).second, int(EngineError::FunctionStopped));
+        switch (c.order) {
+        case Order::ScriptsLoadHeld:
+            EXPECT_EQ(loadedFiles, QStringList{QString()});
+            if (c.programBefore) {
+                // The stopped load had not begun to read: the program stays, and so do its lines.
+                EXPECT_EQ(announced, (QList<QPair<int, int>>{qMakePair(int(EngineError::FunctionStopped), 4)}));
+                EXPECT_EQ(engine->getGCodeFilePath(), earlier);
+                EXPECT_EQ(engine->getGCodeLinesCount(), 4);
+            } else {
+                EXPECT_EQ(announced, (QList<QPair<int, int>>{qMakePair(int(EngineError::FunctionStopped), 0)}));
+                EXPECT_FALSE(engine->isGCodeFileLoaded());
+            }
+            break;
+        case Order::ScriptsLoadBehindTheOperators:
+            // The script's load never began: only the operator's is announced.
+            EXPECT_EQ(loadedFiles, (QStringList{operatorFile}));
+            EXPECT_EQ(announced, (QList<QPair<int, int>>{qMakePair(int(EngineError::NoError), 3)}));
+            break;
+        case Order::OperatorsLoadAfterTheScripts:
+            EXPECT_EQ(loadedFiles, (QStringList{QString(), operatorFile}));
+            EXPECT_EQ(announced, (QList<QPair<int, int>>{qMakePair(int(EngineError::FunctionStopped), 4),
+                                                         qMakePair(int(EngineError::NoError), 3)}));
+            break;
+        }
+        if (c.order != Order::ScriptsLoadHeld) {
+            EXPECT_EQ(engine->getGCodeFilePath(), operatorFile);
+            EXPECT_EQ(engine->getGCodeLinesCount(), 3);
+        }
+        // A stopped script is not told "ok" (its process may also be gone before it could write).
+        EXPECT_FALSE(testutil::readFile(told).contains("told ok"));
+    }
+}
+
+// A stop that reaches the script's openGCodeFile() after its wait began and before its load
+// request went out (the command held there) keeps the request from going out: no load is asked
+// for, none is announced, the program stays, and the script is not told "ok".
+TEST_F(CommandFamiliesTest, AStopBeforeTheScriptsLoadRequestWentOutAsksForNoLoad)
+{
+    const QString path = writeProgram(work, QStringLiteral("p.ngc"), "G21 G90\nG0 X1\n");
+    const QString other = writeProgram(work, QStringLiteral("q.ngc"), "G21 G90\nG0 X1\nG0 X2\n");
+    ASSERT_EQ(ask(QStringLiteral("openGCodeFile:") + path), QStringLiteral("commandExecuted:ok"));
+    QObject receiver;
+    int announced = 0;
+    QObject::connect(engine, &Engine::gcodeDataLoaded_SIG, &receiver, [&] { ++announced; });
+    Collected<int> scriptRequests;
+    QObject::connect(
+            engine, &Engine::scriptLoadGCodeFile_SIG, &receiver,
+            [&scriptRequests](const QString &, int number) { scriptRequests.add(number); }, Qt::DirectConnection);
+    Collected<IpPort> connected;
+    QObject::connect(
+            controller.get(), &ExtMsgController::connectionEstablished_SIG, controller.get(),
+            [&connected](int, IpPort ipPort) { connected.add(ipPort); }, Qt::DirectConnection);
+    RawClient stopped;
+    ASSERT_TRUE(stopped.connectTo(port));
+    stopped.sendRequest();
+    ASSERT_TRUE(connected.waitCount(1));
+    const IpPort connection = connected.values().first();
+
+    EngineWrapper<Engine> &wrapper = EngineWrapper<Engine>::getInstance();
+    {
+        testutil::HoldGate request(wrapper.requestHoldPoint());
+        stopped.send(QStringLiteral("openGCodeFile:") + other);
+        ASSERT_TRUE(request.waitHeld(60000));
+        ASSERT_TRUE(wrapper.hasStopFunction(connection));
+        Q_EMIT controller->stopScript_SIG(connection,
+                                          StopActSource(ActSource(ActSourceType::stopAllScriptsButton, 0),
+                                                        ActSource(ActSourceType::none, 0), ActStopReason::none));
+        // The stop has released the wait while its request is held.
+        ASSERT_TRUE(testutil::waitUntil([&] { return !wrapper.hasStopFunction(connection); }, 30000));
+    }
+    // The command has ended once the script has its reply or its connection is closed.
+    const QString reply = stopped.nextReply(60000);
+    EXPECT_NE(reply, QStringLiteral("commandExecuted:ok"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scriptRequests.count(), 0);
+    EXPECT_EQ(announced, 0);
+    EXPECT_EQ(engine->getGCodeFilePath(), path);
+    EXPECT_EQ(engine->getGCodeLinesCount(), 2);
+    // The fixture's own connection goes on loading.
+    EXPECT_EQ(ask(QStringLiteral("openGCodeFile:") + other), QStringLiteral("commandExecuted:ok"));
+    EXPECT_EQ(scriptRequests.count(), 1);
+    EXPECT_EQ(engine->getGCodeLinesCount(), 3);
+}
+
+// A run that an E-stop ends is no finished run either: runTrajectory() raises the message that
+// names the E-stop, and once the operator has left the E-stop the same script goes on, on the
+// same connection: it runs the next program to its end.
+TEST_F(CommandFamiliesTest, RunTrajectoryRaisesForAnEStopAndTheScriptGoesOnAfterIt)
+{
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    SimulatorMachine machine(engine);
+    ASSERT_NO_FATAL_FAILURE(prepareProfileScripts(python));
+    ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
+    ExtMsgController *host = ExtMsgController::getInstance();
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    QTemporaryDir modules;
+    ASSERT_TRUE(guardPythonModules(modules.path()));
+    const QString longer = writeProgram(work, QStringLiteral("long.ngc"), "G21 G91\nG1 X40 F480\n");
+    const QString shorter = writeProgram(work, QStringLiteral("short.ngc"), "G21 G91\nG1 X2 F480\n");
+    const QString script = work.filePath(QStringLiteral("estop.py"));
+    ASSERT_TRUE(testutil::writeFile(script, QByteArray(kRunScriptStart)
+                                                    + "d.openGCodeFile(sys.argv[2])\n"
+                                                      "print('waiting for the E-stop')\n"
+                                                      "sys.stdout.flush()\n"
+                                                      "run('estop')\n"
+                                                      "print('then', d.getState().name)\n"
+                                                      "sys.stdout.flush()\n"
+                                                      "end = time.time() + 120\n"
+                                                      "while d.getState() != State.Idle and time.time() < end:\n"
+                                                      "    time.sleep(0.05)\n"
+                                                      "print('left', d.getState().name)\n"
+                                                      "d.openGCodeFile(sys.argv[3])\n"
+                                                      "b = x()\n"
+                                                      "run('next')\n"
+                                                      "end = time.time() + 20\n"
+                                                      "while abs(x() - (b + 2)) > 1e-3 and time.time() < end:\n"
+                                                      "    time.sleep(0.05)\n"
+                                                      "print('moved', round(x() - b, 3))\n"));
+    WatchedScript process;
+    ASSERT_TRUE(process.start(python, {script, modules.path(), longer, shorter}, host->tcpPort()));
+    ASSERT_TRUE(process.readUntil("waiting for the E-stop")) << process.report();
+    // The operator presses E-stop once the run moves, far from its end.
+    DeviceDelegat *f = engine->getDeviceDelegat();
+    const double x0 = f->getAxisRefPosition(0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 60000));
+    Q_EMIT engine->setEstopState_SIG(true);
+    ASSERT_TRUE(process.readUntil("then ")) << process.report();
+    EXPECT_LT(f->getAxisRefPosition(0), x0 + 39.0);
+    // ... and leaves it: the controller has reported leaving its enabled state first.
+    ASSERT_TRUE(testutil::waitUntil([&] { return int(f->getCtrlState()) != 3; }, 10000));
+    Collected<int> enabled;
+    QObject receiver;
+    QObject::connect(engine, &Engine::setZerbinEnableRes_SIG, &receiver,
+                     [&enabled](EngineError::Code code) { enabled.add(int(code)); });
+    Q_EMIT engine->setZerbinEnable_SIG(true);
+    ASSERT_TRUE(enabled.waitCount(1, 15000));
+    EXPECT_EQ(enabled.values().last(), int(EngineError::NoError));
+    ASSERT_TRUE(process.waitEnded());
+    EXPECT_EQ(process.exitCode(), 0) << process.report();
+    EXPECT_EQ(
+            process.lines(),
+            (QStringList{QStringLiteral("waiting for the E-stop"),
+                         QStringLiteral("estop raised The run was stopped before the end of the program by an E-stop"),
+                         QStringLiteral("then EStop"), QStringLiteral("left Idle"),
+                         QStringLiteral("next returned Idle"), QStringLiteral("moved 2.0")}))
+            << process.report();
 }
 
 // The device module composes each command from its parameters and converts each reply; the
