@@ -122,7 +122,7 @@ bool Interpreter::runLoad(const QString &path, const QByteArray *text)
     // without one, no name of one does).
     if (m_stopRequested) {
         if (!m_loaded)
-            m_fileName.clear();
+            setFileName(QString());
         m_busy = false;
         return false;
     }
@@ -131,7 +131,7 @@ bool Interpreter::runLoad(const QString &path, const QByteArray *text)
 
 bool Interpreter::loadFileOrText(const QString &path, const QByteArray *programText)
 {
-    m_fileName = path;
+    setFileName(path);
     if (programText
         || QFileInfo(path).suffix().compare(m_camInterpreter->getCamFileSuffix(), Qt::CaseInsensitive) != 0) {
         // A load runs as a pool task whose result the engine takes in an event handler: nothing
@@ -154,7 +154,7 @@ bool Interpreter::loadFileOrText(const QString &path, const QByteArray *programT
             m_segmentLines.clear();
             setLines(QStringList());
             m_loaded = false;
-            m_fileName.clear();
+            setFileName(QString());
             resetExtents();
             m_hasMotion = false;
             m_busy = false;
@@ -167,7 +167,7 @@ bool Interpreter::loadFileOrText(const QString &path, const QByteArray *programT
         // Stopped before its settings were asked for: as a stopped load, no program stays.
         if (m_loaded)
             closeGCodeFile();
-        m_fileName.clear();
+        setFileName(QString());
         return false;
     }
     m_camInterpreter->setCamFilePath(path);
@@ -181,7 +181,7 @@ bool Interpreter::stopChecked()
     if (!m_stopRequested)
         return false;
     // A stopped load leaves no program, and so no name of one.
-    m_fileName.clear();
+    setFileName(QString());
     m_busy = false;
     return true;
 }
@@ -190,6 +190,7 @@ bool Interpreter::loadGCodeFile(const QString &path, const QByteArray *text)
 {
     if (m_loaded)
         closeGCodeFile();
+    setFileName(path);
     // The stop request was cleared when the load was asked for (beginLoad): a stop that came
     // since, before this task began too, ends the load here.
     m_busy = true;
@@ -205,19 +206,19 @@ bool Interpreter::loadGCodeFile(const QString &path, const QByteArray *text)
     setLines(std::move(lines));
     if (!read) {
         m_busy = false;
-        m_fileName.clear();
+        setFileName(QString());
         return false;
     }
     setExtraInfo(-1, SegmentExtraInfo());
     if (!buildSegments(0, m_programSegments->size())) {
         m_busy = false;
-        m_fileName.clear();
+        setFileName(QString());
         return false;
     }
     computeMinMax();
     if (m_stopRequested) {
         m_busy = false;
-        m_fileName.clear();
+        setFileName(QString());
         return false;
     }
     qCInfo(lcInterpreter) << "path optimize start";
@@ -327,8 +328,23 @@ QStringList Interpreter::watchedFiles() const
     return m_fileWatcher.files();
 }
 
+QString Interpreter::getFileName() const
+{
+    const QMutexLocker lock(&m_fileNameMutex);
+    return m_fileName;
+}
+
+// The load task names the program while scripts and windows ask for its name from their threads.
+void Interpreter::setFileName(const QString &name)
+{
+    const QMutexLocker lock(&m_fileNameMutex);
+    m_fileName = name;
+}
+
 void Interpreter::closeGCodeFile()
 {
+    // A closed program leaves no name behind: the engine's program path is empty with no program.
+    setFileName(QString());
     clearSegments();
     rebuildLineIndex();
     m_loaded = false;

@@ -49,7 +49,7 @@ public:
     ConfigList *getConfig() override;
     void setConfig(ConfigList *config) override;
 
-    QString getFileName() const { return m_fileName; }
+    QString getFileName() const;
     QStringList getGCodeLines() const;
     int getGCodeLinesCount() const;
     // Display line i without its "<index>:" prefix; empty outside the lines.
@@ -198,6 +198,8 @@ private:
     Vector6 m_minPositions;
     Vector6 m_maxPositions;
     std::atomic<bool> m_hasMotion{false};
+    void setFileName(const QString &name);
+    mutable QMutex m_fileNameMutex;
     QString m_fileName;
     QFileSystemWatcher m_fileWatcher;
     PathSegmentList *m_programSegments;

@@ -493,6 +493,8 @@ TEST_F(CommandFamiliesTest, OpenFromAnotherHostOnlyInsideTheDataFolders)
               QStringLiteral("commandExecuted:ok"));
     EXPECT_EQ(engine->getGCodeFilePath(), QFileInfo(inside).canonicalFilePath());
     EXPECT_EQ(askRemote(QStringLiteral("closeGCodeFile:")), QStringLiteral("commandExecuted:ok"));
+    // With the program closed the engine names no program path.
+    EXPECT_TRUE(testutil::waitUntil([this] { return engine->getGCodeFilePath().isEmpty(); }));
 }
 
 namespace {
