@@ -324,6 +324,51 @@ public:
         return false;
     }
 
+    // Every axis of the template machine (all home with "home all") is referenced, and the
+    // machine is Idle.
+    bool homedAndIdle() const
+    {
+        const DeviceDelegat *f = engine->getDeviceDelegat();
+        return engine->getState() == Idle && f->getAxisHomingStatus(0) != 0 && f->getAxisHomingStatus(1) != 0
+               && f->getAxisHomingStatus(2) != 0;
+    }
+
+    // A script outside the program, on the script link, that asks for one move and prints what
+    // it was told and whether it is still connected. The screen's module generator, which the
+    // screen's set-up runs, holds the planner for a moment: a move refused meanwhile is asked for
+    // again, as the operator would.
+    bool startMoveScript(QProcess &process, const QString &folder, const QString &move) const
+    {
+        ExtMsgController *host = ExtMsgController::getInstance();
+        if (!testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000) || !guardPythonModules(folder))
+            return false;
+        const QString script = QDir(folder).filePath(QStringLiteral("move.py"));
+        const QByteArray text = "import sys, time\n"
+                                "sys.path.insert(0, sys.argv[1])\n"
+                                "from ___DEVICE import *\n"
+                                "d = Device()\n"
+                                "for attempt in range(300):\n"
+                                "    try:\n"
+                                "        d.executeGCode('"
+                                + move.toUtf8()
+                                + "')\n"
+                                  "        told = 'ok'\n"
+                                  "    except KestrinException as e:\n"
+                                  "        told = e.value\n"
+                                  "    if told == 'Function stopped' or told == 'ok':\n"
+                                  "        break\n"
+                                  "    time.sleep(0.2)\n"
+                                  "print('told', told)\n"
+                                  "print('then', d.isConnected())\n";
+        if (!testutil::writeFile(script, text))
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromUtf8(interpreter), {script, folder});
+        return process.waitForStarted(60000);
+    }
+
     bool runMdi(const QString &line)
     {
         if (!testutil::waitUntil([&] { return actsIdle(); }, 60000))
@@ -512,13 +557,7 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
     EXPECT_TRUE(testutil::waitUntil([&] { return states.contains(int(Homing)); }, 30000))
             << boxes.texts.join('\n').toStdString() << p.warnings.join(" | ").toStdString();
     EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Execute homing on all axes?")));
-    ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                const DeviceDelegat *f = p.engine->getDeviceDelegat();
-                return p.engine->getState() == Idle && f->getAxisHomingStatus(0) != 0 && f->getAxisHomingStatus(1) != 0
-                       && f->getAxisHomingStatus(2) != 0;
-            },
-            120000))
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.homedAndIdle(); }, 120000))
             << "state " << int(p.engine->getState()) << " homing "
             << p.engine->getDeviceDelegat()->getAxisHomingStatus(0)
             << p.engine->getDeviceDelegat()->getAxisHomingStatus(1)
@@ -617,41 +656,15 @@ TEST(DefaultScreenOnProgram, StopStopsAMoveAScriptStarted)
         ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
     }
     ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
-    ExtMsgController *host = ExtMsgController::getInstance();
-    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
-
-    QTemporaryDir work;
-    ASSERT_TRUE(guardPythonModules(work.path()));
-    const QString script = work.filePath(QStringLiteral("move.py"));
-    // The screen's module generator, which the screen's set-up runs, holds the planner for a
-    // moment: a move refused meanwhile is asked for again, as the operator would.
-    ASSERT_TRUE(testutil::writeFile(script, "import sys, time\n"
-                                            "sys.path.insert(0, sys.argv[1])\n"
-                                            "from ___DEVICE import *\n"
-                                            "d = Device()\n"
-                                            "for attempt in range(300):\n"
-                                            "    try:\n"
-                                            "        d.executeGCode('G91 G1 X300 F3000')\n"
-                                            "        told = 'ok'\n"
-                                            "    except KestrinException as e:\n"
-                                            "        told = e.value\n"
-                                            "    if told == 'Function stopped' or told == 'ok':\n"
-                                            "        break\n"
-                                            "    time.sleep(0.2)\n"
-                                            "print('told', told)\n"
-                                            "print('then', d.isConnected())\n"));
     // X as the controller reports it.
     DeviceDelegat *f = p.engine->getDeviceDelegat();
     const auto x = [f] {
         return f->getAxisRefPosition(0);
     };
     const double start = x();
+    QTemporaryDir work;
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
-    process.setProcessEnvironment(environment);
-    process.start(QString::fromUtf8(p.interpreter), {script, work.path()});
-    ASSERT_TRUE(process.waitForStarted(60000));
+    ASSERT_TRUE(p.startMoveScript(process, work.path(), QStringLiteral("G91 G1 X300 F3000")));
     ASSERT_TRUE(testutil::waitUntil([&] { return x() > start + 5.0; }, 60000))
             << process.readAllStandardError().toStdString() << p.warnings.join(" | ").toStdString();
 
@@ -694,13 +707,7 @@ TEST(DefaultScreenOnProgram, AfterHomingAndAReconnectionAScriptsMoveAndAProgramM
     ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
     ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
     DefaultScreenProgram::clickButton(QStringLiteral("btnHomeAll"));
-    ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                const DeviceDelegat *f = p.engine->getDeviceDelegat();
-                return p.engine->getState() == Idle && f->getAxisHomingStatus(0) != 0 && f->getAxisHomingStatus(1) != 0
-                       && f->getAxisHomingStatus(2) != 0;
-            },
-            120000))
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.homedAndIdle(); }, 120000))
             << boxes.texts.join('\n').toStdString() << p.warnings.join(" | ").toStdString();
     ASSERT_EQ(p.simulatedCtrlState(), 3);
 
@@ -735,37 +742,15 @@ TEST(DefaultScreenOnProgram, AfterHomingAndAReconnectionAScriptsMoveAndAProgramM
 
     // A script's move after the reconnection: told ok, and X is 10 mm further, in the
     // controller's report and in the simulator.
-    ExtMsgController *host = ExtMsgController::getInstance();
-    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
-    QTemporaryDir work;
-    ASSERT_TRUE(guardPythonModules(work.path()));
-    const QString script = work.filePath(QStringLiteral("move.py"));
-    // A move refused while the screen's set-up holds the planner is asked for again.
-    ASSERT_TRUE(testutil::writeFile(script, "import sys, time\n"
-                                            "sys.path.insert(0, sys.argv[1])\n"
-                                            "from ___DEVICE import *\n"
-                                            "d = Device()\n"
-                                            "told = 'never'\n"
-                                            "for attempt in range(300):\n"
-                                            "    try:\n"
-                                            "        d.executeGCode('G91 G1 X10 F3000')\n"
-                                            "        told = 'ok'\n"
-                                            "        break\n"
-                                            "    except KestrinException as e:\n"
-                                            "        told = e.value\n"
-                                            "    time.sleep(0.2)\n"
-                                            "print('told', told)\n"));
     DeviceDelegat *f = p.engine->getDeviceDelegat();
     const Vector6 start = p.simulatedPosition();
     const double reportedStart = f->getAxisRefPosition(0);
+    QTemporaryDir work;
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
-    process.setProcessEnvironment(environment);
-    process.start(QString::fromUtf8(p.interpreter), {script, work.path()});
-    ASSERT_TRUE(process.waitForStarted(60000));
+    ASSERT_TRUE(p.startMoveScript(process, work.path(), QStringLiteral("G91 G1 X10 F3000")));
     ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 120000));
-    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), QStringLiteral("told ok"))
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("told ok"), QStringLiteral("then True")}))
             << process.readAllStandardError().toStdString() << p.warnings.join(" | ").toStdString();
     EXPECT_TRUE(testutil::waitUntil(
             [&] { return defaultScreenSimStandsAt(p, start.value(0) + 10.0, start.value(1), start.value(2)); }, 60000))
