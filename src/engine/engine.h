@@ -899,6 +899,9 @@ private:
     // Disables an enabled controller and waits (bounded) for its report; part of every
     // deliberate disconnection.
     void disableCtrlBeforeDisconnect();
+    // Asks the controller to enable or disable; a disable is unconfirmed until the controller
+    // reports a state other than enabled.
+    void requestCtrlEnable(bool enable);
     // Restores the processor minimum state saved at the first connection (the orderly stop).
     void restoreMinCpuPercent();
     // The orderly stop: the program-wide message handler this engine installed is taken out, and
@@ -1534,6 +1537,10 @@ private:
     quint64 m_disconnectCount = 0;
     bool m_disconnecting = false;
     std::atomic<bool> m_ctrlEnabled{false};
+    // A disable has been asked for (by the engine, or by a new connection, which disables the
+    // controller first) and the controller has not reported a state other than enabled since:
+    // an enabled report until then comes from before the disable.
+    std::atomic<bool> m_ctrlDisableUnconfirmed{false};
     QStringList m_mdiGCodes;
     int m_mdiOperNr = 0;
     QList<QSharedPointer<SegmentList>> m_mdiSegments;

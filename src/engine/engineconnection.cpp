@@ -182,7 +182,7 @@ void Engine::disableCtrlBeforeDisconnect()
     // out (again) and the controller's report that it left the enabled state is awaited, bounded.
     if (!m_deviceDelegat || int(getCtrlState()) != kCtrlEnabledState)
         return;
-    Q_EMIT m_deviceDelegat->enableCtrl_SIG(false);
+    requestCtrlEnable(false);
     waitInEventLoop([this] { return !isConnected() || int(getCtrlState()) != kCtrlEnabledState; }, kDisableWaitMs,
                     "controller disable before the disconnection");
 }
@@ -219,6 +219,10 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
         resetToEstopState();
     } else {
         const quint64 disconnects = m_disconnectCount;
+        // The device model disables the controller as the connection begins (an earlier one
+        // may have left it enabled): until the controller reports that, its enabled reports
+        // are from before.
+        m_ctrlDisableUnconfirmed = true;
         // Before the points maker answers the link: its idle laser point carries the store's
         // position.
         takeDevicePositions();

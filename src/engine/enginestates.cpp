@@ -36,8 +36,7 @@ void Engine::setState_SLOT(EngineState value)
         // E-stop first: the controller is disabled at once, before a jog step or the handwheel
         // is brought to rest, and their stops see the E-stop instead of passing through Idle.
         m_state = EStop;
-        if (m_deviceDelegat)
-            Q_EMIT m_deviceDelegat->enableCtrl_SIG(false);
+        requestCtrlEnable(false);
     }
     // Acts that end with the state are reported while the engine still shows the old state
     // (outside an E-stop).
@@ -232,9 +231,13 @@ bool Engine::enableCtrl_SLOT(bool enable)
         return false;
     m_enablingCtrl = true;
     bool result = true;
-    if (!enable || getCtrlState() == kCtrlEnabled) {
-        if (m_deviceDelegat)
-            Q_EMIT m_deviceDelegat->enableCtrl_SIG(enable);
+    // An enabled report that came before a disable the controller has not carried out yet (the
+    // engine's E-stop, a new connection's own) is no answer: the controller passes through its
+    // disabled state before this enable takes effect, and only an enabled report after that
+    // answers it.
+    const bool alreadyEnabled = getCtrlState() == kCtrlEnabled && !m_ctrlDisableUnconfirmed;
+    if (!enable || alreadyEnabled) {
+        requestCtrlEnable(enable);
         // Already enabled: the engine takes the enabled state as its own, so a later drop of
         // the controller resets it like after its own enable.
         if (enable)
@@ -256,8 +259,7 @@ bool Engine::enableCtrl_SLOT(bool enable)
                     decided = true;
                     result = false;
                     Q_EMIT warning_SIG(tr("Can't enable. Check configuration."));
-                    if (m_deviceDelegat)
-                        Q_EMIT m_deviceDelegat->enableCtrl_SIG(false);
+                    requestCtrlEnable(false);
                     loop.quit();
                 },
                 Qt::QueuedConnection);
@@ -266,7 +268,9 @@ bool Engine::enableCtrl_SLOT(bool enable)
             reported = connect(
                     m_deviceDelegat, &DeviceDelegat::ctrlStateChanged_SIG, &loop,
                     [&](ZerbinCtrlState state) {
-                        if (state != kCtrlEnabled || decided)
+                        if (state != kCtrlEnabled)
+                            m_ctrlDisableUnconfirmed = false;
+                        if (state != kCtrlEnabled || decided || m_ctrlDisableUnconfirmed)
                             return;
                         decided = true;
                         timer.stop();
@@ -290,8 +294,18 @@ bool Engine::enableCtrl_SLOT(bool enable)
     return result;
 }
 
+void Engine::requestCtrlEnable(bool enable)
+{
+    if (!enable)
+        m_ctrlDisableUnconfirmed = true;
+    if (m_deviceDelegat)
+        Q_EMIT m_deviceDelegat->enableCtrl_SIG(enable);
+}
+
 void Engine::ctrlStateChanged_SLOT(ZerbinCtrlState state)
 {
+    if (state != kCtrlEnabled)
+        m_ctrlDisableUnconfirmed = false;
     if (m_ctrlEnabled && state != kCtrlEnabled) {
         resetToEstopState();
         m_ctrlEnabled = false;

@@ -210,8 +210,13 @@ void FrameWriter::packFirstFrameRecords(QByteArray &frame)
         m_pending.probeInputIndex = -1;
     }
     bool flag = false;
-    if (take(m_pending.enable, flag))
+    if (take(m_pending.enable, flag)) {
         putOpcode(frame, flag ? RequestType::EnableCtrl : RequestType::DisableCtrl);
+        // First-frame records go out once a cycle: an enable that waited for this disable is
+        // sent in the next cycle.
+        if (!flag)
+            m_pending.disableSent();
+    }
 
     auto putThcConfig = [&] {
         ThcConfigData thc;

@@ -382,6 +382,7 @@ void HardwareConnector::configurationFinished_SLOT()
     _configured = true;
     createFunctions();
     qCDebug(lcLink) << Q_FUNC_INFO << "_deviceConfigured set to true";
+    _configuredHold.pass();
 }
 
 // ---------------------------------------------------------------- connect, disconnect

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/holdpoint.h"
 #include "config/descriptor.h"
 #include "config/qobjectconf.h"
 #include "diagnostics/invariants.h"
@@ -113,6 +114,10 @@ public:
     int getKitsResetCountdown() const { return linkThread(_pending.kitsReset.countdown); }
     bool isStopRequested() const { return linkThread(_pending.stop); }
     const PendingCommands &getPendingCommands() const { return linkThread(_pending); }
+    // Passed in the link's thread once the device model has finished configuring a connection,
+    // before the link sends its first full frame (what the connection left pending goes out
+    // with it). A test holds the link here to send requests into that window.
+    HoldPoint &configuredHoldPoint() { return _configuredHold; }
     int getCtrlState() const { return linkThread(_ctrlState); }
     bool getTrajBuffEmptyWhileNotStill() const { return linkThread(_trajBuffEmptyWhileNotStill); }
     QVector<double> getTrajProbingPositions() const { return linkThread(_trajProbingPositions); }
@@ -441,6 +446,7 @@ private:
     mutable QMutex _deviceMutex;
     std::atomic<bool> _connected{false};
     bool _configured = false;
+    HoldPoint _configuredHold;
     bool _motionDataReceived = false;
     bool _paused = false;
     bool _waitingForPoints = false;

@@ -11,7 +11,7 @@
 
 void HardwareConnector::enableCtrl_SLOT(bool state)
 {
-    _pending.enable = state;
+    _pending.requestEnable(state);
 }
 
 void HardwareConnector::stopDevice_SLOT()

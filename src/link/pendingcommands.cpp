@@ -109,6 +109,24 @@ void PendingCommands::unmapMotionKit(const MotionKitDescriptor &kit)
     kitMaps.append(KitMap{-1, kit, false});
 }
 
+void PendingCommands::requestEnable(bool on)
+{
+    if (on && enable == false) {
+        enableAfterDisable = true;
+        return;
+    }
+    enable = on;
+    enableAfterDisable = false;
+}
+
+void PendingCommands::disableSent()
+{
+    if (enableAfterDisable && !enable) {
+        enableAfterDisable = false;
+        enable = true;
+    }
+}
+
 void PendingCommands::deleteAllMotionKitMapsRequest()
 {
     kitMaps.clear();

@@ -95,7 +95,11 @@ struct PendingCommands
     static constexpr int MaxManualTrajSyncOuts = 1000;
 
     // ---- latest values: a call overwrites, a frame sends the last value once
+    // (the enable through requestEnable: a disable not yet sent is never overwritten)
     std::optional<bool> enable;
+    // An enable asked for while a disable was still pending: it goes out in the cycle after the
+    // disable's.
+    bool enableAfterDisable = false;
     std::optional<float> actualSpindleSpeed;
     std::optional<float> spindleTargetRpm;
     int probeInputIndex = -1; // -1: nothing pending
@@ -179,6 +183,14 @@ struct PendingCommands
     void mapMotionKit(int axisNr, const MotionKitDescriptor &kit, bool slave);
     void unmapMotionKit(const MotionKitDescriptor &kit);
     void deleteAllMotionKitMapsRequest();
+    // The controller's enable or disable. The last request wins, except that an enable never
+    // replaces a disable that has not gone out yet: the controller takes motion-kit maps only
+    // while disabled, and a connection disables it ahead of the maps it sends (a controller that
+    // an earlier connection left enabled). The disable goes out first, the enable in the next
+    // cycle, after everything the disable's cycle carries.
+    void requestEnable(bool on);
+    // The disable went out: an enable that waited for it becomes pending.
+    void disableSent();
     // Only the last value is pending.
     void setProbeProtection(bool on);
     // Appends; false when the queue was full and had to be emptied first (requests lost).

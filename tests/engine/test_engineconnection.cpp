@@ -4,10 +4,14 @@
 #include "enginerig.h"
 
 #include "config/configlist.h"
+#include "device/driverx.h"
 #include "diagnostics/powerplatform.h"
 #include "engine/enginelog.h"
+#include "link/hardwareconnector.h"
 #include "scripting/kestrindebugger.h"
 #include "scripting/remotedebugger.h"
+#include "support/holdgate.h"
+#include "support/threadsafespy.h"
 
 #include <QJsonObject>
 #include <QTcpServer>
@@ -583,4 +587,64 @@ TEST(EngineConnection, DisconnectionRightAfterAnEstopLeavesTheControllerDisabled
     }
     // Disconnected in E-stop and not enabled: a later disconnection waits for nothing.
     EXPECT_TRUE(rig.disconnect());
+}
+
+// The controller selection drops the link without disabling the controller: the next connection
+// finds it still running, disables it first, and sends its configuration. An E-stop release that
+// comes before that disable has gone out (forced: the link is held where the connection's
+// configuration ends until the release has reached it) neither cancels the disable nor is
+// answered by the controller's report from before it: the controller passes through its disabled
+// state, and the engine turns Idle on its new enabled report and stays there.
+TEST(EngineConnection, AnEnableRightAfterAReconnectionToARunningControllerWaitsForItsNewEnable)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    ASSERT_EQ(simulatedCtrlState(rig), 3);
+
+    DeviceDelegat *f = rig.facade();
+    QObject receiver;
+    // As the controller selection disconnects.
+    Q_EMIT f->disconnectDevice_SIG();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isConnected(); }, 15000));
+    ASSERT_EQ(simulatedCtrlState(rig), 3) << "the selection's disconnection leaves the controller running";
+
+    HardwareConnector *link = rig.engine->getDevice()->getDriver()->getHardwareConnector();
+    testutil::HoldGate gate(link->configuredHoldPoint());
+    // The driver core queues the link's request as it emits this.
+    auto enables = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(
+            rig.engine->getDevice()->getDriver(), &Driverx::enableCtrl_SIG, &receiver,
+            [enables](bool on) {
+                if (on)
+                    ++*enables;
+            },
+            Qt::DirectConnection);
+    // Every state the controller reports from here on, in order.
+    auto reported = std::make_shared<testutil::Collected<int>>();
+    QObject::connect(
+            f, &DeviceDelegat::ctrlStateChanged_SIG, &receiver,
+            [reported](ZerbinCtrlState s) { reported->add(int(s)); }, Qt::DirectConnection);
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(gate.waitHeld(30000));
+    ASSERT_EQ(rig.engine->getState(), EStop);
+    ASSERT_EQ(simulatedCtrlState(rig), 3);
+    const int resultsBefore = rig.rec.enableResults.size();
+    Q_EMIT rig.engine->setZerbinEnable_SIG(true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return enables->load() > 0; }, 15000));
+    gate.release();
+
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.enableResults.size() > resultsBefore; }, 30000));
+    EXPECT_EQ(rig.rec.enableResults.last(), int(EngineError::NoError)) << rig.rec.warnings.join('\n').toStdString();
+    EXPECT_TRUE(rig.waitState(Idle));
+    EXPECT_TRUE(reported->values().contains(1)) << "the controller never reported its disabled state";
+    EXPECT_EQ(simulatedCtrlState(rig), 3);
+    // Still Idle once the reports have settled: no late drop to E-stop.
+    EXPECT_TRUE(testutil::waitUntil([&] { return !reported->values().isEmpty() && reported->values().last() == 3; },
+                                    15000));
+    QTest::qWait(300);
+    EXPECT_EQ(rig.engine->getState(), Idle);
+    EXPECT_EQ(simulatedCtrlState(rig), 3);
+    EXPECT_FALSE(rig.rec.warnings.contains(QStringLiteral("Can't enable. Check configuration.")));
 }

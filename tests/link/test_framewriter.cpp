@@ -294,3 +294,70 @@ TEST(FrameWriter, ClearedPendingCommandsPackTheBareFrame)
     EXPECT_EQ(p.points, nullptr);
     EXPECT_EQ(points.size(), 1); // the sender's list is left alone
 }
+
+// The controller's enable and disable: the last request wins, but an enable never replaces a
+// disable that has not gone out (the controller takes the connection's motion-kit maps only
+// while disabled, and a connection disables a controller an earlier one left enabled). The
+// disable goes out first; the enable waits for the first frame of the next cycle, never a later
+// frame of the disable's cycle. Steps: D disable, E enable, C clear, F a cycle's first frame,
+// L a later frame of a cycle; each frame shows what it carried.
+TEST(FrameWriter, AnEnableNeverReplacesADisableThatHasNotGoneOut)
+{
+    struct Case
+    {
+        const char *steps;
+        const char *frames;
+    };
+    const Case cases[] = {
+            {"D E F F F", "disable enable none"},
+            {"E D F F", "disable none"},
+            {"D E D F F", "disable none"},
+            {"D E E F F F", "disable enable none"},
+            {"E E F F", "enable none"},
+            {"E D E F F F", "disable enable none"},
+            {"D E F L L F F", "disable none none enable none"},
+            {"D E F D F F", "disable disable none"},
+            {"D E F E F F", "disable enable none"},
+            {"D E C F F", "none none"},
+            {"D F E F F", "disable enable none"},
+    };
+    for (const Case &c : cases) {
+        Writer w;
+        QStringList carried;
+        for (const QString &step : QString::fromLatin1(c.steps).split(QLatin1Char(' '))) {
+            if (step == QLatin1String("D") || step == QLatin1String("E")) {
+                w.pending.requestEnable(step == QLatin1String("E"));
+            } else if (step == QLatin1String("C")) {
+                w.pending.clear();
+            } else {
+                const QByteArray frame = w.pack(step == QLatin1String("F"));
+                const bool enable = frame.startsWith(char(linkrec::op(RequestType::EnableCtrl)));
+                const bool disable = frame.startsWith(char(linkrec::op(RequestType::DisableCtrl)));
+                carried << (enable ? "enable" : disable ? "disable" : "none");
+            }
+        }
+        EXPECT_EQ(carried.join(QLatin1Char(' ')), QLatin1String(c.frames)) << c.steps;
+    }
+}
+
+// A new connection to a controller left enabled: the disable, the map removal and the new maps
+// share the first frame, in that order, and the operator's enable asked for meanwhile follows in
+// the next cycle, once the maps are in.
+TEST(FrameWriter, TheConnectionsMapsGoOutBetweenItsDisableAndALaterEnable)
+{
+    Writer w;
+    w.pending.requestEnable(false);
+    w.pending.deleteAllMotionKitMapsRequest();
+    for (int k = 0; k < 3; ++k)
+        w.pending.mapMotionKit(k, kitIO1(k), false);
+    w.pending.requestEnable(true);
+
+    const QByteArray first = w.pack(true);
+    const char disable = char(linkrec::op(RequestType::DisableCtrl));
+    const char deleteAll = char(linkrec::op(RequestType::DeleteAllMotionKitMaps));
+    const char map = char(linkrec::op(RequestType::MapMotionKitToAxis));
+    ASSERT_TRUE(first.startsWith(QByteArray(1, disable) + deleteAll)) << spaced(first);
+    EXPECT_EQ(first.count(map), 3) << spaced(first);
+    EXPECT_EQ(first.indexOf(char(linkrec::op(RequestType::EnableCtrl))), -1) << spaced(first);
+    EXPECT_EQ(spaced(w.pack(true)), spaced(Bytes(RequestType::EnableCtrl).bytes(bareFullFrame())));
+}

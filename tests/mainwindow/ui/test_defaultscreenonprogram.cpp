@@ -16,6 +16,7 @@
 #include "keys/jogkeys.h"
 #include "keys/keyrouting.h"
 #include "link/discovery.h"
+#include "link/hardwareconnector.h"
 #include "machine/axes.h"
 #include "machine/motionkits.h"
 #include "mainwindow/deviceselectiondialog.h"
@@ -27,6 +28,7 @@
 #include "scripting/pythonmodules.h"
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbinvirtualdevice.h"
+#include "support/holdgate.h"
 #include "support/testutil.h"
 
 #include <QAbstractButton>
@@ -123,6 +125,11 @@ public:
         engine->getDevice()->getDriver()->configureLinkDiscovery(d, 200);
         QObject::connect(engine, &Engine::warning_SIG, &m_receiver, [this](const QString &t) { warnings << t; });
         QObject::connect(engine, &Engine::setConfigFromXmlCompleted_SIG, &m_receiver, [this] { ++configured; });
+        // The end of the engine's connection sequence (after its reset to E-stop), counted in the
+        // engine's thread as it is announced.
+        QObject::connect(
+                engine->getDeviceDelegat(), &DeviceDelegat::configurationFinished_SIG, &m_receiver,
+                [ends = sequenceEnds] { ++*ends; }, Qt::DirectConnection);
         window = std::make_unique<MainWindow>();
         qApp->installEventFilter(window.get());
     }
@@ -157,6 +164,7 @@ public:
     bool connect()
     {
         const int before = configured;
+        const int endsBefore = sequenceEnds->load();
         window->action(QStringLiteral("actionDevice_Selection"))->trigger();
         DeviceSelectionDialog *selection = window->deviceSelectionDialog();
         if (!testutil::waitUntil([&] { return selection->isVisible(); }, 30000))
@@ -179,7 +187,11 @@ public:
             return false;
         selection->deviceList()->selectRow(row);
         selection->okButton()->click();
-        return testutil::waitUntil([&] { return configured > before && engine->isConnected(); }, 60000);
+        // The configuration's announcement comes before the rest of the sequence: until its
+        // reset to E-stop the engine may still show the state of the connection before.
+        return testutil::waitUntil(
+                [&] { return configured > before && sequenceEnds->load() > endsBefore && engine->isConnected(); },
+                60000);
     }
 
     // The screen's E-stop button, which leaves E-stop on a connected machine. The operator
@@ -226,6 +238,16 @@ public:
                 },
                 Qt::BlockingQueuedConnection);
         return ready;
+    }
+
+    // The simulated controller's own state (3: enabled), read in the simulator's thread.
+    int simulatedCtrlState() const
+    {
+        int state = -1;
+        ZerbinSimulator *sim = engine->getSimulatorManager()->getSimulator();
+        QMetaObject::invokeMethod(
+                sim, [&] { state = int(sim->getDevice()->getCtrlState()); }, Qt::BlockingQueuedConnection);
+        return state;
     }
 
     // The simulated controller's axis positions, read in the simulator's thread.
@@ -302,6 +324,51 @@ public:
         return false;
     }
 
+    // Every axis of the template machine (all home with "home all") is referenced, and the
+    // machine is Idle.
+    bool homedAndIdle() const
+    {
+        const DeviceDelegat *f = engine->getDeviceDelegat();
+        return engine->getState() == Idle && f->getAxisHomingStatus(0) != 0 && f->getAxisHomingStatus(1) != 0
+               && f->getAxisHomingStatus(2) != 0;
+    }
+
+    // A script outside the program, on the script link, that asks for one move and prints what
+    // it was told and whether it is still connected. The screen's module generator, which the
+    // screen's set-up runs, holds the planner for a moment: a move refused meanwhile is asked for
+    // again, as the operator would.
+    bool startMoveScript(QProcess &process, const QString &folder, const QString &move) const
+    {
+        ExtMsgController *host = ExtMsgController::getInstance();
+        if (!testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000) || !guardPythonModules(folder))
+            return false;
+        const QString script = QDir(folder).filePath(QStringLiteral("move.py"));
+        const QByteArray text = "import sys, time\n"
+                                "sys.path.insert(0, sys.argv[1])\n"
+                                "from ___DEVICE import *\n"
+                                "d = Device()\n"
+                                "for attempt in range(300):\n"
+                                "    try:\n"
+                                "        d.executeGCode('"
+                                + move.toUtf8()
+                                + "')\n"
+                                  "        told = 'ok'\n"
+                                  "    except KestrinException as e:\n"
+                                  "        told = e.value\n"
+                                  "    if told == 'Function stopped' or told == 'ok':\n"
+                                  "        break\n"
+                                  "    time.sleep(0.2)\n"
+                                  "print('told', told)\n"
+                                  "print('then', d.isConnected())\n";
+        if (!testutil::writeFile(script, text))
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromUtf8(interpreter), {script, folder});
+        return process.waitForStarted(60000);
+    }
+
     bool runMdi(const QString &line)
     {
         if (!testutil::waitUntil([&] { return actsIdle(); }, 60000))
@@ -324,6 +391,8 @@ public:
     std::unique_ptr<MainWindow> window;
     QStringList warnings;
     int configured = 0;
+    // Shared with the connection: the engine's thread may announce while the test ends.
+    std::shared_ptr<std::atomic<int>> sequenceEnds = std::make_shared<std::atomic<int>>(0);
 
 private:
     QTemporaryDir m_settings;
@@ -488,13 +557,7 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
     EXPECT_TRUE(testutil::waitUntil([&] { return states.contains(int(Homing)); }, 30000))
             << boxes.texts.join('\n').toStdString() << p.warnings.join(" | ").toStdString();
     EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Execute homing on all axes?")));
-    ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                const DeviceDelegat *f = p.engine->getDeviceDelegat();
-                return p.engine->getState() == Idle && f->getAxisHomingStatus(0) != 0 && f->getAxisHomingStatus(1) != 0
-                       && f->getAxisHomingStatus(2) != 0;
-            },
-            120000))
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.homedAndIdle(); }, 120000))
             << "state " << int(p.engine->getState()) << " homing "
             << p.engine->getDeviceDelegat()->getAxisHomingStatus(0)
             << p.engine->getDeviceDelegat()->getAxisHomingStatus(1)
@@ -593,41 +656,15 @@ TEST(DefaultScreenOnProgram, StopStopsAMoveAScriptStarted)
         ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
     }
     ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
-    ExtMsgController *host = ExtMsgController::getInstance();
-    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
-
-    QTemporaryDir work;
-    ASSERT_TRUE(guardPythonModules(work.path()));
-    const QString script = work.filePath(QStringLiteral("move.py"));
-    // The screen's module generator, which the screen's set-up runs, holds the planner for a
-    // moment: a move refused meanwhile is asked for again, as the operator would.
-    ASSERT_TRUE(testutil::writeFile(script, "import sys, time\n"
-                                            "sys.path.insert(0, sys.argv[1])\n"
-                                            "from ___DEVICE import *\n"
-                                            "d = Device()\n"
-                                            "for attempt in range(300):\n"
-                                            "    try:\n"
-                                            "        d.executeGCode('G91 G1 X300 F3000')\n"
-                                            "        told = 'ok'\n"
-                                            "    except KestrinException as e:\n"
-                                            "        told = e.value\n"
-                                            "    if told == 'Function stopped' or told == 'ok':\n"
-                                            "        break\n"
-                                            "    time.sleep(0.2)\n"
-                                            "print('told', told)\n"
-                                            "print('then', d.isConnected())\n"));
     // X as the controller reports it.
     DeviceDelegat *f = p.engine->getDeviceDelegat();
     const auto x = [f] {
         return f->getAxisRefPosition(0);
     };
     const double start = x();
+    QTemporaryDir work;
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(host->tcpPort()));
-    process.setProcessEnvironment(environment);
-    process.start(QString::fromUtf8(p.interpreter), {script, work.path()});
-    ASSERT_TRUE(process.waitForStarted(60000));
+    ASSERT_TRUE(p.startMoveScript(process, work.path(), QStringLiteral("G91 G1 X300 F3000")));
     ASSERT_TRUE(testutil::waitUntil([&] { return x() > start + 5.0; }, 60000))
             << process.readAllStandardError().toStdString() << p.warnings.join(" | ").toStdString();
 
@@ -649,4 +686,102 @@ TEST(DefaultScreenOnProgram, StopStopsAMoveAScriptStarted)
     EXPECT_LT(rest, start + 290.0);
     EXPECT_EQ(p.engine->getState(), Idle);
     EXPECT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
+}
+
+// A new connection through the controller selection to a controller the last one left enabled
+// (the selection drops the link without disabling it): the connection disables the controller
+// ahead of the motion-kit maps it sends, which the controller refuses while it runs. The
+// operator's E-stop release that comes before that disable has gone out (forced here: the link is
+// held at the end of its configuration until the release has reached it) must neither cancel the
+// disable nor be taken as done by the stale "enabled" report: the axes keep their kits, the
+// engine stays Idle, and a script's move and a program after the reconnection really move the
+// machine to their targets, as the controller reports them and as the simulator stands.
+TEST(DefaultScreenOnProgram, AfterHomingAndAReconnectionAScriptsMoveAndAProgramMoveTheMachine)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startWithoutController()) << boxes.texts.join('\n').toStdString();
+    ASSERT_TRUE(p.connect());
+    ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
+    DefaultScreenProgram::clickButton(QStringLiteral("btnHomeAll"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.homedAndIdle(); }, 120000))
+            << boxes.texts.join('\n').toStdString() << p.warnings.join(" | ").toStdString();
+    ASSERT_EQ(p.simulatedCtrlState(), 3);
+
+    // Reconnected with the link held where the connection's configuration has ended.
+    HardwareConnector *link = p.engine->getDevice()->getDriver()->getHardwareConnector();
+    testutil::HoldGate gate(link->configuredHoldPoint());
+    // The driver core's enable, which queues the link's request as it is emitted.
+    auto enablesToLink = std::make_shared<std::atomic<int>>(0);
+    QObject receiver;
+    QObject::connect(
+            p.engine->getDevice()->getDriver(), &Driverx::enableCtrl_SIG, &receiver,
+            [enablesToLink](bool on) {
+                if (on)
+                    ++*enablesToLink;
+            },
+            Qt::DirectConnection);
+    ASSERT_TRUE(p.connect());
+    ASSERT_TRUE(gate.waitHeld(60000));
+    // The scene of the fault: the engine in E-stop, the controller still running, its disable
+    // not sent yet.
+    ASSERT_EQ(p.engine->getState(), EStop);
+    ASSERT_EQ(p.simulatedCtrlState(), 3);
+    DefaultScreenProgram::clickButton(QStringLiteral("btnEstop"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return enablesToLink->load() > 0; }, 30000));
+    gate.release();
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle; }, 60000))
+            << p.warnings.join(" | ").toStdString();
+    EXPECT_EQ(p.simulatedCtrlState(), 3);
+    EXPECT_TRUE(p.simulatedAxesConfigured()) << "the axes lost their motion kits";
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
+    EXPECT_EQ(p.engine->getState(), Idle) << p.warnings.join(" | ").toStdString();
+
+    // A script's move after the reconnection: told ok, and X is 10 mm further, in the
+    // controller's report and in the simulator.
+    DeviceDelegat *f = p.engine->getDeviceDelegat();
+    const Vector6 start = p.simulatedPosition();
+    const double reportedStart = f->getAxisRefPosition(0);
+    QTemporaryDir work;
+    QProcess process;
+    ASSERT_TRUE(p.startMoveScript(process, work.path(), QStringLiteral("G91 G1 X10 F3000")));
+    ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 120000));
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("told ok"), QStringLiteral("then True")}))
+            << process.readAllStandardError().toStdString() << p.warnings.join(" | ").toStdString();
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return defaultScreenSimStandsAt(p, start.value(0) + 10.0, start.value(1), start.value(2)); }, 60000))
+            << "the simulator stands at X " << p.simulatedPosition().value(0) << " from " << start.value(0);
+    EXPECT_TRUE(testutil::waitUntil([&] { return std::fabs(f->getAxisRefPosition(0) - reportedStart - 10.0) < 1e-6; },
+                                    60000))
+            << "the controller reports X " << f->getAxisRefPosition(0) << " from " << reportedStart;
+
+    // A program run after it: back along X and on along Y.
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("back.ngc"));
+    ASSERT_TRUE(testutil::writeFile(program, "G21 G91\nG1 X-10 F1200\nG1 Y5\nG90\n"));
+    p.window->programFileChooser = [&](const QString &, const QString &, const QString &, QString *) {
+        return program;
+    };
+    QStringList loaded;
+    QObject::connect(p.engine, &Engine::gcodeFileLoaded_SIG, &receiver, [&](const QString &file) { loaded << file; });
+    p.window->action(QStringLiteral("actionLoad_G_Code"))->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return loaded.contains(program); }, 60000));
+    QList<int> states;
+    QObject::connect(p.engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) { states << int(s); });
+    ASSERT_TRUE(p.pressStart(states)) << p.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle; }, 60000))
+            << p.warnings.join(" | ").toStdString();
+    // Within a micrometre: the run starts from the position the controller reports.
+    const auto standsNear = [&](double x, double y, double z) {
+        const Vector6 at = p.simulatedPosition();
+        return std::fabs(at.value(0) - x) < 1e-3 && std::fabs(at.value(1) - y) < 1e-3
+               && std::fabs(at.value(2) - z) < 1e-3;
+    };
+    EXPECT_TRUE(testutil::waitUntil([&] { return standsNear(start.value(0), start.value(1) + 5.0, start.value(2)); },
+                                    60000))
+            << "the simulator stands at " << p.simulatedPosition().value(0) << ", " << p.simulatedPosition().value(1);
 }
