@@ -38,7 +38,7 @@ protected:
         settings.commandPort = probeCommands->port();
         settings.framePort = probeFrames->port();
         // Waits long enough that a loaded machine does not end a stage or repeat a frame early.
-        settings.pollIntervalMs = 2;
+        settings.pollIntervalMs = 20; // 180 polls: 3.6 s for the switch into the bootloader
         settings.uploadTimeoutMs = 500;
         settings.discoveryWaitMs = 100;
         settings.resetCheckIntervalMs = 500;

@@ -54,7 +54,9 @@ protected:
         ASSERT_TRUE(probeCommands->isBound() && probeFrames->isBound());
         settings.commandPort = probeCommands->port();
         settings.framePort = probeFrames->port();
-        settings.pollIntervalMs = 2;
+        // The switch into the bootloader gives up after 180 polls: at 20 ms that is 3.6 s, far
+        // above the fake's answer on a loaded machine (at 2 ms a sanitizer run once missed it).
+        settings.pollIntervalMs = 20;
         settings.uploadTimeoutMs = 500;
         settings.discoveryWaitMs = 100;
         settings.resetCheckIntervalMs = 300;

@@ -76,7 +76,8 @@ protected:
         ASSERT_TRUE(probeCommands->isBound() && probeFrames->isBound());
         settings.commandPort = probeCommands->port();
         settings.framePort = probeFrames->port();
-        settings.pollIntervalMs = 2;
+        // The switch into the bootloader gives up after 180 polls: 3.6 s at 20 ms.
+        settings.pollIntervalMs = 20;
         settings.uploadTimeoutMs = 2000;
         settings.discoveryWaitMs = 100;
         settings.useFixedAddresses = true;
