@@ -110,10 +110,14 @@ void ConfigValueCheck::screenNode(ConfigList *file, const ConfigList *reference,
             screenNode(node, counterpart, joined(path, name), childAt, machine);
             continue;
         }
+        // A second setting of one name has no counterpart of its own, but once an earlier one is
+        // taken out it moves up into that one's place and is read in its stead: it is held to the
+        // same rule.
+        const ConfigList *rule = counterpart ? counterpart : (reference ? reference->findChild(name) : nullptr);
         const int order = m_nextOrder++;
         double v = 0.0;
         const Reading reading = read(node->getValue(), &v);
-        const bool taken = holdsFiniteNumber(counterpart)
+        const bool taken = holdsFiniteNumber(rule)
                            && (reading == Reading::NonFinite
                                || (reading == Reading::Finite && machine && std::fabs(v) > kMaxMachineMagnitude));
         if (!taken) {

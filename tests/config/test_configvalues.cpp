@@ -126,6 +126,19 @@ TEST(ConfigValueCheck, TakesOutOnlyTheUnusableNumbersOfNumericSettings)
     EXPECT_EQ(valueAt(file.get(), QStringLiteral("defaultValues/configuration/defaultFeedrate")),
               QStringLiteral("nan"));
 
+    // A setting written twice: once the first is taken out the second would be read in its place,
+    // so an unusable second one is taken out too, and a usable one is what stays.
+    const auto twice = tree("<Engine><device><axis><posLimitPlus>3.5e38</posLimitPlus><posLimitPlus>nan</posLimitPlus>"
+                            "<posLimitMinus>inf</posLimitMinus><posLimitMinus>-7</posLimitMinus></axis></device>"
+                            "</Engine>");
+    ConfigValueCheck twiceCheck({QStringLiteral("device")}, {QStringLiteral("device")});
+    twiceCheck.takeUnusable(twice.get(), reference.get());
+    EXPECT_EQ(lines(twiceCheck.notes()),
+              (QStringList{"device/axis/posLimitPlus=3.5e38>", "device/axis/posLimitPlus=nan>",
+                           "device/axis/posLimitMinus=inf>"}));
+    EXPECT_EQ(valueAt(twice.get(), QStringLiteral("device/axis/posLimitPlus")), QStringLiteral("<none>"));
+    EXPECT_EQ(valueAt(twice.get(), QStringLiteral("device/axis/posLimitMinus")), QStringLiteral("-7"));
+
     // Exactly the largest float stays; a magnitude past it does not.
     const QString largest = QString::number(double(std::numeric_limits<float>::max()), 'g', 17);
     const auto edge = tree("<Engine><device><axis><posLimitPlus>" + largest.toLatin1()
