@@ -10,6 +10,7 @@
 #include <Eigen/Core>
 #include <QStringList>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -307,7 +308,14 @@ double SegmentsLinker::cornerAngle(const PathSegment *seg1, const PathSegment *s
     double dot = 0.0;
     for (int i = 0; i < 3; ++i)
         dot += t1.value(i) * t2.value(i);
-    const double theta = std::acos(-dot / (t1.norm() * t2.norm()));
+    double cosine = -dot / (t1.norm() * t2.norm());
+    // Rounding takes the cosine of nearly parallel tangents a hair past 1 or -1: the turn is then
+    // the reversal or the straight run it nearly is. Taken as undefined, a reversal whose tangents
+    // differ by more than rounding (arcs settled from a start a few micrometres off, say) would
+    // count as a straight run and be blended: the path would turn back a cut short of its point.
+    if (std::isfinite(cosine))
+        cosine = std::clamp(cosine, -1.0, 1.0);
+    const double theta = std::acos(cosine);
     if (std::isnan(theta)) {
         for (int i = 0; i < 3; ++i) {
             if (std::fabs(t1.value(i) + t2.value(i)) > 1e-10)

@@ -6,6 +6,7 @@
 // stop, and it ends at the program's end position.
 #include "executiontestutil.h"
 #include "interpreter/interpreter.h"
+#include "params/paramnumbers.h"
 #include "plannertestutil.h"
 #include "support/testutil.h"
 #include "trajectory/trajectoryplanner.h"
@@ -13,8 +14,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace plannertest;
 using exectest::CapturingLink;
@@ -40,6 +43,9 @@ public:
 private:
     TrajPointsQueue &m_target;
 };
+
+// How close the stream comes to a point it must reach exactly: the link carries doubles.
+constexpr double kExactOnLink = 1e-9;
 
 struct ExecutionCase
 {
@@ -72,18 +78,54 @@ Vector6 programEnd(Params &params, const Program &program, double &worstGap)
     return pos;
 }
 
-void runCase(const ExecutionCase &c, quint32 seed)
+// The axes a run is checked against.
+struct LinkAxes
 {
-    const QString what = QStringLiteral("%1 seed %2").arg(QLatin1String(c.name)).arg(seed);
-    // Axes of different strength, as on a machine: Z the weakest, the rotary axes like X.
-    const double vMax[6] = {100.0, 80.0, 40.0, 100.0, 100.0, 100.0};
-    const double aMax[6] = {1000.0, 800.0, 400.0, 1000.0, 1000.0, 1000.0};
-    const double jMax[6] = {10000.0, 8000.0, 4000.0, 10000.0, 10000.0, 10000.0};
+    double v[6];
+    double a[6];
+    double j[6];
+};
+
+// Axes of different strength, as on a machine: Z the weakest, the rotary axes like X.
+constexpr LinkAxes kMachineAxes = {{100.0, 80.0, 40.0, 100.0, 100.0, 100.0},
+                                   {1000.0, 800.0, 400.0, 1000.0, 1000.0, 1000.0},
+                                   {10000.0, 8000.0, 4000.0, 10000.0, 10000.0, 10000.0}};
+
+// One run through the planner to the link.
+struct LinkRun
+{
+    QString what;
+    const ExecutionCase *c = nullptr;
+    quint32 seed = 0;
+    QStringList text;      // a program file's lines (instead of the case's program)
+    Vector6 start;         // where the machine stands when the run starts
+    bool endGiven = false; // the run's end is `end` (else the program's own), within endTolerance
+    Vector6 end;
+    double endTolerance = kExactOnLink;
+    LinkAxes limits = kMachineAxes;
+    double feed = 1200.0;
+    double precision = 0.02;
+    // The modal state the words before the first move leave, which the trajectory manager puts
+    // into the store before it hands the moves to the planner: plane (17, 18, 19) and distance
+    // mode (90, 91).
+    int plane = 17;
+    int distanceMode = 90;
+    size_t minPoints = 101; // a run this short did not run
+    bool quiet = false;
+};
+
+void runOnLink(const LinkRun &run, std::vector<AxesTrajPoint> *sent = nullptr)
+{
+    const QString &what = run.what;
+    const LinkAxes &lim = run.limits;
+    const double *vMax = lim.v;
+    const double *aMax = lim.a;
+    const double *jMax = lim.j;
     LimitsDevice device;
     Params params;
     params.setDeviceDelegat(&device);
-    params.setFeedrate(c.feed);
-    params.setPrecision(c.precision);
+    params.setFeedrate(run.feed);
+    params.setPrecision(run.precision);
     FakeEngine engine(&params, &device);
     engine.state.store(Trajectory);
     TrajectoryPointsMaker maker;
@@ -96,15 +138,18 @@ void runCase(const ExecutionCase &c, quint32 seed)
     double worstGap = 0.0;
     Vector6 end;
     QTemporaryDir dir;
-    if (c.text) {
+    const bool fromText = !run.c || run.c->text;
+    if (fromText) {
         // Loaded as the engine loads a file: every segment built, the interpreter's own modal
         // words included.
         params.setNativeUnits(UNITS_MM, false);
+        params.setRefPosition(run.start); // where the machine stands while the program loads
         PathSegmentList motion;
         QList<int> lineIndex;
         Interpreter interpreter(&params, &program.list, &motion, &lineIndex);
         const QString path = dir.filePath(QStringLiteral("program.nc"));
-        testutil::writeFile(path, c.text(c.size, seed).join(QLatin1Char('\n')).toUtf8());
+        const QStringList lines = run.c ? run.c->text(run.c->size, run.seed) : run.text;
+        testutil::writeFile(path, lines.join(QLatin1Char('\n')).toUtf8());
         ASSERT_TRUE(interpreter.loadFile(path)) << qPrintable(what);
         ASSERT_FALSE(program.list.isEmpty());
         end = program.list.last()->getEndPos();
@@ -117,9 +162,15 @@ void runCase(const ExecutionCase &c, quint32 seed)
         // within its deviation of the programmed end.
         worstGap = std::max(1e-5, params.getPathOptXYZMaxDeviation());
     } else {
-        program = c.make(c.size, seed);
+        program = run.c->make(run.c->size, run.seed);
         end = programEnd(params, program, worstGap);
     }
+    if (run.endGiven) {
+        end = run.end;
+        worstGap = 0.0;
+    }
+    params.setParam(paramnr::plane, run.plane);
+    params.setParam(paramnr::distanceMode, run.distanceMode);
     TrajectoryPlanner planner(&params, false, recording, nullptr);
     for (int i = 0; i < 6; ++i) {
         planner.setMaxVelocity(i, vMax[i]);
@@ -132,8 +183,9 @@ void runCase(const ExecutionCase &c, quint32 seed)
     QObject::connect(&planner, &TrajectoryPlanner::segBuildErr_SIG, [&](const QString &e) { errors.append(e); });
 
     link.start();
-    const Vector6 stopped = planner.pathExecute(first, Vector6(), false, false, false, TestNone, &params);
-    EXPECT_TRUE(errors.isEmpty()) << qPrintable(what) << qPrintable(errors.join('\n'));
+    const Vector6 stopped = planner.pathExecute(first, run.start, false, false, false, TestNone, &params);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(what) << ": " << qPrintable(errors.join('\n')) << "\n"
+                                  << qPrintable(run.text.join('\n'));
     ASSERT_TRUE(testutil::waitUntil([&] { return link.receivedCount() >= recording.points.size(); }, 20000))
             << qPrintable(what) << " received " << link.receivedCount() << " of " << recording.points.size();
     QThread::msleep(20); // nothing more may follow
@@ -142,7 +194,7 @@ void runCase(const ExecutionCase &c, quint32 seed)
 
     // Every point once and in order.
     ASSERT_EQ(got.size(), recording.points.size()) << qPrintable(what);
-    ASSERT_GT(got.size(), 100u) << qPrintable(what);
+    ASSERT_GE(got.size(), run.minPoints) << qPrintable(what);
     for (size_t k = 0; k < got.size(); ++k) {
         const QueuedTrajPoint &q = recording.points.at(k);
         bool same = got.at(k).line == q.line && got.at(k).segType == q.segType;
@@ -151,23 +203,32 @@ void runCase(const ExecutionCase &c, quint32 seed)
         ASSERT_TRUE(same) << qPrintable(what) << " point " << k;
     }
 
-    // The stream ends where the program's path ends (a loaded file moves X, Y and Z only).
-    for (int i = 0; i < (c.text ? 3 : 6); ++i) {
-        EXPECT_NEAR(got.back().pos[i], end.value(i), std::max(1e-6, worstGap)) << qPrintable(what) << " axis " << i;
-        EXPECT_NEAR(stopped.value(i), end.value(i), std::max(1e-6, worstGap)) << qPrintable(what) << " axis " << i;
+    // The stream ends where the program's path ends (a loaded file moves X, Y and Z only); an
+    // end that is known ends the stream exactly, as far as the link's doubles tell.
+    const double endTolerance = run.endGiven ? run.endTolerance : std::max(1e-6, worstGap);
+    for (int i = 0; i < (fromText ? 3 : 6); ++i) {
+        EXPECT_NEAR(got.back().pos[i], end.value(i), endTolerance) << qPrintable(what) << " axis " << i;
+        EXPECT_NEAR(stopped.value(i), end.value(i), endTolerance) << qPrintable(what) << " axis " << i;
     }
 
     // Finite differences of the points as the link sends them, on the 0.5 ms grid, from rest at the
     // start; the exact final sample of a stop is one step after the sample before it, so it is
-    // checked like every other point. Every window is checked, across every joint.
+    // checked like every other point. Every window is checked, across every joint, and so are the
+    // steps after the last point, where the axes stand.
     const double dt = SegmentsExecutor::kTimeStep;
-    std::vector<std::array<double, 6>> p(3, std::array<double, 6>{});
+    std::vector<std::array<double, 6>> p;
+    std::array<double, 6> rest{};
+    for (int i = 0; i < 6; ++i)
+        rest[i] = run.start.value(i);
+    p.assign(3, rest);
     for (const AxesTrajPoint &a : got) {
         std::array<double, 6> x{};
         for (int i = 0; i < 6; ++i)
             x[i] = a.pos[i];
         p.push_back(x);
     }
+    for (int k = 0; k < 3; ++k)
+        p.push_back(p.back());
     double peak[3] = {};
     int violations = 0;
     QStringList messages;
@@ -204,9 +265,23 @@ void runCase(const ExecutionCase &c, quint32 seed)
         }
     }
     EXPECT_EQ(violations, 0) << qPrintable(what) << "\n" << qPrintable(messages.join('\n'));
-    std::printf("%-20s seed %u: %zu points, peak velocity %.4f, acceleration %.4f, jerk %.4f of the limits; "
-                "worst geometry gap %.2g\n",
-                c.name, seed, got.size(), peak[0], peak[1], peak[2], worstGap);
+    if (!run.quiet)
+        std::printf("%-28s: %zu points, peak velocity %.4f, acceleration %.4f, jerk %.4f of the limits; "
+                    "worst geometry gap %.2g\n",
+                    qPrintable(what), got.size(), peak[0], peak[1], peak[2], worstGap);
+    if (sent)
+        *sent = got;
+}
+
+void runCase(const ExecutionCase &c, quint32 seed)
+{
+    LinkRun run;
+    run.what = QStringLiteral("%1 seed %2").arg(QLatin1String(c.name)).arg(seed);
+    run.c = &c;
+    run.seed = seed;
+    run.feed = c.feed;
+    run.precision = c.precision;
+    runOnLink(run);
 }
 
 // A line, a quarter circle of radius 1 joined tangentially at both ends, and a line: the curvature
@@ -386,5 +461,263 @@ TEST(ExecutionProperty, LongSurfacingPassesReachTheLinkWithinTheAxisLimits)
             if (k == 0 || c.seeds[k] != c.seeds[k - 1])
                 runCase(c, c.seeds[k]);
         }
+    }
+}
+
+namespace {
+
+// A point of a program the stream must pass: within the path tolerance, or exactly where the path
+// turns by more than a blend may (reversals among them) and at the program's end.
+struct PathMark
+{
+    Vector6 point;
+    bool exact = false;
+    QString text;
+};
+
+// Distance from p to the polyline of the sent points (X, Y, Z).
+double distanceToStream(const Vector6 &p, const std::vector<AxesTrajPoint> &points)
+{
+    double best = std::numeric_limits<double>::max();
+    for (size_t k = 0; k < points.size(); ++k) {
+        const AxesTrajPoint &b = points[k];
+        const AxesTrajPoint &a = points[k > 0 ? k - 1 : 0];
+        double ab2 = 0.0;
+        double dot = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            ab2 += (b.pos[i] - a.pos[i]) * (b.pos[i] - a.pos[i]);
+            dot += (b.pos[i] - a.pos[i]) * (p.value(i) - a.pos[i]);
+        }
+        const double t = ab2 > 0.0 ? std::clamp(dot / ab2, 0.0, 1.0) : 0.0;
+        double d2 = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double d = p.value(i) - (a.pos[i] + t * (b.pos[i] - a.pos[i]));
+            d2 += d * d;
+        }
+        best = std::min(best, std::sqrt(d2));
+    }
+    return best;
+}
+
+// The nearest sent point to p.
+double distanceToPoints(const Vector6 &p, const std::vector<AxesTrajPoint> &points)
+{
+    double best = std::numeric_limits<double>::max();
+    for (const AxesTrajPoint &a : points) {
+        double d2 = 0.0;
+        for (int i = 0; i < 3; ++i)
+            d2 += (a.pos[i] - p.value(i)) * (a.pos[i] - p.value(i));
+        best = std::min(best, std::sqrt(d2));
+    }
+    return best;
+}
+
+// Runs a program file from a start and checks every mark against the stream the link received.
+// The arcs' centres are settled in single precision, so an arc may end up to its rounding (a few
+// 1e-7 at tens of millimetres) off the point written: "exactly" is within that.
+void runMarked(const QString &what, const QStringList &lines, const Vector6 &start, const QList<PathMark> &marks,
+               double precision, const LinkAxes &limits, double *worstExact = nullptr, int plane = 17,
+               bool incremental = false)
+{
+    constexpr double kArcRounding = 5e-6;
+    LinkRun run;
+    run.what = what;
+    run.text = lines;
+    run.start = start;
+    run.limits = limits;
+    run.precision = precision;
+    run.plane = plane;
+    run.distanceMode = incremental ? 91 : 90;
+    run.quiet = true;
+    run.endGiven = true;
+    run.end = marks.last().point;
+    run.endTolerance = kArcRounding;
+    std::vector<AxesTrajPoint> got;
+    runOnLink(run, &got);
+    if (got.empty())
+        return;
+    for (const PathMark &m : marks) {
+        if (m.exact) {
+            const double d = distanceToPoints(m.point, got);
+            if (worstExact)
+                *worstExact = std::max(*worstExact, d);
+            EXPECT_LE(d, kArcRounding) << qPrintable(what) << ": " << qPrintable(m.text) << " is not reached, "
+                                       << qPrintable(lines.join(QLatin1Char('\n')));
+        } else {
+            EXPECT_LE(distanceToStream(m.point, got), precision * (1.0 + 1e-6) + kArcRounding)
+                    << qPrintable(what) << ": " << qPrintable(m.text) << " is passed too far off";
+        }
+    }
+}
+
+// A program in one plane of lines and arcs joined by reversals (the path turns back on itself:
+// line to line, line to arc, arc to arc on the same or another circle, arc to line), sharp corners,
+// tangent joints and shallow corners, written as a CAM system writes it (absolute, or incremental
+// so that the start's offset is carried to every point), with the points it must pass. `first`
+// and `second` are the plane's axes in the order in which G3 turns counter-clockwise.
+QStringList reversalProgram(int plane, quint32 seed, bool incremental, const Vector6 &start, QList<PathMark> *marks)
+{
+    QRandomGenerator rng(seed);
+    const int first = plane == 17 ? 0 : plane == 18 ? 2 : 1;
+    const int second = plane == 17 ? 1 : plane == 18 ? 0 : 2;
+    const char *letters = "XYZ";
+    const char *centres = "IJK";
+    const auto f12 = [](double v) {
+        return QString::number(v, 'f', 12);
+    };
+    // Written as text and read back, as the interpreter reads it.
+    const auto written = [&](double v) {
+        return f12(v).toDouble();
+    };
+    double pos[3] = {start.value(0), start.value(1), start.value(2)};
+    QStringList lines = {QStringLiteral("G21 G%1 %2 F1200").arg(plane).arg(incremental ? "G91" : "G90")};
+    // A move that writes the given axes: absolute values or increments.
+    const auto move = [&](const QString &g, double u, double v, bool writeV, const QString &extra) {
+        double target[3] = {pos[0], pos[1], pos[2]};
+        QString text = g;
+        const double du = written(u - pos[first]);
+        const double dv = written(v - pos[second]);
+        if (incremental) {
+            target[first] = pos[first] + du;
+            text += QStringLiteral(" %1%2").arg(QLatin1Char(letters[first])).arg(f12(du));
+            if (writeV) {
+                target[second] = pos[second] + dv;
+                text += QStringLiteral(" %1%2").arg(QLatin1Char(letters[second])).arg(f12(dv));
+            }
+        } else {
+            target[first] = written(u);
+            text += QStringLiteral(" %1%2").arg(QLatin1Char(letters[first])).arg(f12(u));
+            if (writeV) {
+                target[second] = written(v);
+                text += QStringLiteral(" %1%2").arg(QLatin1Char(letters[second])).arg(f12(v));
+            }
+        }
+        lines.append(text + extra);
+        for (int i = 0; i < 3; ++i)
+            pos[i] = target[i];
+    };
+    const auto here = [&] {
+        return Vector6(pos[0], pos[1], pos[2], 0.0, 0.0, 0.0);
+    };
+    // The first move writes one axis only: the others keep the start's offset into the first arc.
+    const double lead = 3.0 + 4.0 * rng.generateDouble();
+    move(QStringLiteral("G1"), pos[first] + lead, pos[second], false, QString());
+    double heading = 0.0; // direction of travel in the plane, radians
+    const int count = 8;
+    QString previous = QStringLiteral("line");
+    for (int k = 0; k < count; ++k) {
+        const int joint = rng.bounded(10); // 0-3 reversal, 4-5 sharp corner, 6-9 tangent or shallow
+        double turn = 0.0;
+        if (joint < 4) {
+            turn = kPi;
+        } else if (joint < 6) {
+            turn = (70.0 + 105.0 * rng.generateDouble()) * kPi / 180.0 * (rng.bounded(2) ? 1.0 : -1.0);
+        } else if (joint < 8) {
+            turn = (5.0 + 25.0 * rng.generateDouble()) * kPi / 180.0 * (rng.bounded(2) ? 1.0 : -1.0);
+        }
+        const bool exact = joint < 6;
+        const bool arc = rng.bounded(2) == 0;
+        marks->append({here(), exact,
+                       QStringLiteral("the end of move %1 (%2, then a turn of %3 degrees into a%4)")
+                               .arg(k + 1)
+                               .arg(previous)
+                               .arg(turn * 180.0 / kPi, 0, 'f', 1)
+                               .arg(arc ? "n arc" : " line")});
+        heading += turn;
+        const double u0 = pos[first];
+        const double v0 = pos[second];
+        if (!arc) {
+            const double len = 1.0 + 5.0 * rng.generateDouble();
+            move(QStringLiteral("G1"), u0 + len * std::cos(heading), v0 + len * std::sin(heading), true, QString());
+            previous = QStringLiteral("line");
+            continue;
+        }
+        const double r = 1.0 + 4.0 * rng.generateDouble();
+        const bool ccw = rng.bounded(2) == 0;
+        const double side = ccw ? 1.0 : -1.0;
+        // Up to a half circle: a reversal into a half circle ends where the next one may retrace it.
+        const double sweep = (40.0 + 140.0 * rng.generateDouble()) * kPi / 180.0;
+        const double i0 = written(-side * r * std::sin(heading));
+        const double j0 = written(side * r * std::cos(heading));
+        const double cu = u0 + i0;
+        const double cv = v0 + j0;
+        const double radius = std::hypot(i0, j0);
+        const double a1 = std::atan2(v0 - cv, u0 - cu) + side * sweep;
+        const QString centre = QStringLiteral(" %1%2 %3%4")
+                                       .arg(QLatin1Char(centres[first]))
+                                       .arg(f12(i0))
+                                       .arg(QLatin1Char(centres[second]))
+                                       .arg(f12(j0));
+        move(ccw ? QStringLiteral("G3") : QStringLiteral("G2"), cu + radius * std::cos(a1), cv + radius * std::sin(a1),
+             true, centre);
+        heading = std::atan2(pos[second] - cv, pos[first] - cu) + side * kPi / 2.0;
+        previous = QStringLiteral("an arc");
+    }
+    marks->append({here(), true, QStringLiteral("the program's end")});
+    return lines;
+}
+
+} // namespace
+
+// Programs whose path turns back on itself, in every plane: every programmed point is passed
+// within the path tolerance, and where the path turns by more than a blend may (a reversal, a
+// sharp corner) the stream reaches the point itself. So it does from an exact start and from
+// starts a hair off one (what a move before may leave), and every point sent stays within the
+// axis limits.
+TEST(ExecutionProperty, ReversalsAreReachedExactlyFromAnyStart)
+{
+    QRandomGenerator rng(71);
+    const double offsets[] = {1e-9, 1e-8, 1.0417e-7, 1e-6, 1e-5};
+    double worst = 0.0;
+    int runs = 0;
+    for (int plane : {17, 18, 19}) {
+        for (quint32 seed = 1; seed <= 4; ++seed) {
+            for (int startKind = 0; startKind < 3; ++startKind) {
+                // From the origin, from an exact point, and from points off them in every axis.
+                Vector6 start;
+                if (startKind == 1)
+                    start = Vector6(2.5, -1.25, 0.5, 0, 0, 0);
+                for (int i = 0; i < 3 && startKind == 2; ++i)
+                    start.at(i) = offsets[rng.bounded(5)] * (rng.bounded(2) ? 1.0 : -1.0);
+                const bool incremental = (seed + startKind) % 2 == 1;
+                QList<PathMark> marks;
+                const QStringList lines = reversalProgram(plane, seed * 10 + plane, incremental, start, &marks);
+                const QString what = QStringLiteral("G%1 seed %2 from (%3, %4, %5)%6")
+                                             .arg(plane)
+                                             .arg(seed)
+                                             .arg(start.value(0), 0, 'g', 5)
+                                             .arg(start.value(1), 0, 'g', 5)
+                                             .arg(start.value(2), 0, 'g', 5)
+                                             .arg(incremental ? " incremental" : "");
+                runMarked(what, lines, start, marks, 0.2, kMachineAxes, &worst, plane, incremental);
+                ++runs;
+            }
+        }
+    }
+    std::printf("%d runs, the farthest exact point %.3g from the stream's nearest point\n", runs, worst);
+}
+
+// The operator's program whose arcs meet at a reversal at (38.1, 0), on axes of 50 mm/s, 500 mm/s²
+// and 5000 mm/s³ at the default path tolerance of 1 mm: from (0, 0) and from where a rapid home
+// once left the axes, 0.1 µm off, the path turns back at (38.1, 0) itself.
+TEST(ExecutionProperty, ArcReversalOfTheOperatorsProgramIsReachedFromBothStarts)
+{
+    const QStringList lines = {
+            QStringLiteral("G21 G90 G17"),          QStringLiteral("G1 X12.7 F762"),
+            QStringLiteral("G2 X38.1 Y0 I12.7 J0"), QStringLiteral("G3 X12.7 Y0 I-12.7 J0"),
+            QStringLiteral("G1 X12.7 Y12.7"),       QStringLiteral("G2 X12.7 Y12.7 I6.35 J0"),
+    };
+    const LinkAxes axes
+            = {{50, 50, 50, 50, 50, 50}, {500, 500, 500, 500, 500, 500}, {5000, 5000, 5000, 5000, 5000, 5000}};
+    for (double offset : {0.0, 1.0417e-7}) {
+        const Vector6 start(offset, offset, 0, 0, 0, 0);
+        const QList<PathMark> marks = {
+                {Vector6(12.7, offset, 0, 0, 0, 0), true, QStringLiteral("the corner into the first arc")},
+                {Vector6(38.1, 0, 0, 0, 0, 0), true, QStringLiteral("the reversal between the arcs")},
+                {Vector6(12.7, 0, 0, 0, 0, 0), true, QStringLiteral("the reversal into the line")},
+                {Vector6(12.7, 12.7, 0, 0, 0, 0), false, QStringLiteral("the line's end into the full circle")},
+                {Vector6(12.7, 12.7, 0, 0, 0, 0), true, QStringLiteral("the program's end")},
+        };
+        runMarked(QStringLiteral("operator's program from (%1, %1)").arg(offset), lines, start, marks, 1.0, axes);
     }
 }
