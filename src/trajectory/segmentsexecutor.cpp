@@ -27,6 +27,8 @@ namespace {
 constexpr double kHoldCruiseVelocity = 1e-12;
 // A planned velocity this close below zero is zero up to rounding.
 constexpr double kRoundingVelocity = 1e-9;
+// A time this close past a segment's end is its end up to rounding.
+constexpr double kEndRounding = 1e-10;
 
 // One piece of the motion profile as the executor lays it out in time.
 struct Piece
@@ -376,7 +378,13 @@ int SegmentsExecutor::executeSegment(PathSegment *seg, TrajectoryPlannerState &s
 
     for (;;) {
         bool final = false;
-        if (endExactly && !finalDone && t > T + 1e-10) {
+        // A grid sample past the end by no more than rounding is the sample at the end. Left
+        // past it, it would be neither a sample of this segment nor the exact final one: a run
+        // whose time is a whole number of steps (a rapid at round limits) would stop one step
+        // short of its end, with the jerk of a step at once.
+        if (t > T && t <= T + kEndRounding)
+            t = T;
+        if (endExactly && !finalDone && t > T + kEndRounding) {
             t = T;
             final = true;
             finalDone = true;

@@ -22,9 +22,11 @@
 #include <QMutex>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace enginetest;
 
@@ -887,6 +889,95 @@ TEST_F(EngineRunTest, MdiListsWithoutMovesAreAnsweredAndAMoveAfterThemRuns)
     start();
     ASSERT_TRUE(rig.waitState(Idle, 60000));
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
+    EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+}
+
+// MDI moves on axes of 50 mm/s, 500 mm/s² and 5000 mm/s³, where a rapid of 12.7 mm along its
+// leading axis runs phases of whole numbers of 0.5 ms steps: a rapid home from (12.7, 3) and from
+// (12.7, 12.7) ends at the origin exactly, as the feed move does, on the link and on the simulated
+// axes, and no point the link sends, nor the rest after the last one, asks an axis for more jerk,
+// acceleration or velocity than it has.
+TEST_F(EngineRunTest, MdiMovesEndExactlyAtTheirTargetsWithinTheLimits)
+{
+    constexpr double kVel = 50.0;
+    constexpr double kAcc = 500.0;
+    constexpr double kJerk = 5000.0;
+    constexpr double dt = 0.0005;
+    DeviceDelegat *f = rig.facade();
+    for (int axis = 0; axis < 3; ++axis) {
+        Q_EMIT f->setMotionKitVelocityLimit_SIG(simKit(axis), kVel);
+        Q_EMIT f->setMotionKitAccelLimit_SIG(simKit(axis), kAcc);
+        Q_EMIT f->setMotionKitJerkLimit_SIG(simKit(axis), kJerk);
+    }
+    ASSERT_TRUE(
+            testutil::waitUntil([f] { return f->getAxisJerkLimit(2) == kJerk && f->getAxisVelocityLimit(2) == kVel; }));
+
+    QObject receiver;
+    QMutex mutex;
+    std::vector<AxesTrajPoint> sent;
+    QObject::connect(
+            f, &DeviceDelegat::executePoints_SIG, &receiver,
+            [&](QList<AxesTrajPoint> *points) {
+                QMutexLocker lock(&mutex);
+                for (const AxesTrajPoint &p : qAsConst(*points))
+                    sent.push_back(p);
+            },
+            Qt::DirectConnection);
+    QMap<int, int> answers;
+    QObject::connect(rig.engine.get(), &Engine::mdiFinished_SIG, &receiver,
+                     [&](int number, EngineError::Code code) { answers.insert(number, int(code)); });
+    int number = 300;
+    // Runs one MDI line to its end and gives the points the link sent for it.
+    const auto mdi = [&](const QString &line) {
+        {
+            QMutexLocker lock(&mutex);
+            sent.clear();
+        }
+        const int n = ++number;
+        Q_EMIT rig.engine->executeGCodes_SIG({line}, n, kMdiLine);
+        EXPECT_TRUE(testutil::waitUntil([&] { return answers.contains(n); }, 60000)) << qPrintable(line);
+        EXPECT_EQ(answers.value(n), int(EngineError::NoError)) << qPrintable(line);
+        EXPECT_TRUE(rig.waitState(Idle));
+        QMutexLocker lock(&mutex);
+        return sent;
+    };
+    for (const Vector6 &from : {Vector6(12.7, 3, 0, 0, 0, 0), Vector6(12.7, 12.7, 0, 0, 0, 0)}) {
+        for (const QString &home :
+             {QStringLiteral("G21 G90 G0 X0 Y0 Z0"), QStringLiteral("G21 G90 G1 X0 Y0 Z0 F3000")}) {
+            const QString what = QStringLiteral("%1 from (%2, %3)").arg(home).arg(from.value(0)).arg(from.value(1));
+            const std::vector<AxesTrajPoint> out
+                    = mdi(QStringLiteral("G21 G90 G1 X%1 Y%2 Z0 F3000").arg(from.value(0)).arg(from.value(1)));
+            ASSERT_FALSE(out.empty()) << qPrintable(what);
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(out.back().pos[i], from.value(i)) << qPrintable(what) << " axis " << i;
+            const std::vector<AxesTrajPoint> back = mdi(home);
+            ASSERT_GT(back.size(), 100u) << qPrintable(what);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(back.back().pos[i], 0.0, 1e-9) << qPrintable(what) << " axis " << i;
+            EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(), 1e-9); }, 20000)) << qPrintable(what);
+            // From rest at the start through every point to rest after the last.
+            std::vector<std::array<double, 3>> p(3, {from.value(0), from.value(1), from.value(2)});
+            for (const AxesTrajPoint &a : back)
+                p.push_back({a.pos[0], a.pos[1], a.pos[2]});
+            for (int k = 0; k < 3; ++k)
+                p.push_back(p.back());
+            double worst[3] = {};
+            for (size_t k = 3; k < p.size(); ++k) {
+                for (int i = 0; i < 3; ++i) {
+                    const double v = (p[k][i] - p[k - 1][i]) / dt;
+                    const double a = (p[k][i] - 2.0 * p[k - 1][i] + p[k - 2][i]) / (dt * dt);
+                    const double j = (p[k][i] - 3.0 * p[k - 1][i] + 3.0 * p[k - 2][i] - p[k - 3][i]) / (dt * dt * dt);
+                    worst[0] = std::max(worst[0], std::fabs(v) / kVel);
+                    worst[1] = std::max(worst[1], std::fabs(a) / kAcc);
+                    worst[2] = std::max(worst[2], std::fabs(j) / kJerk);
+                }
+            }
+            // The differences average over up to three steps: a hair above a limit is rounding.
+            EXPECT_LE(worst[0], 1.001) << qPrintable(what) << " velocity";
+            EXPECT_LE(worst[1], 1.001) << qPrintable(what) << " acceleration";
+            EXPECT_LE(worst[2], 1.001) << qPrintable(what) << " jerk";
+        }
+    }
     EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
 }
 

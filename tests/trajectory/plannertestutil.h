@@ -318,6 +318,8 @@ inline int executeSegment(const PathSegment &seg, TrajectoryPlannerState &state,
     int n = 0;
     while (true) {
         bool final = false;
+        if (t > T && t <= T + 1e-10)
+            t = T; // on the end up to rounding
         if (endExactly && !finalDone && t > T + 1e-10) {
             t = T;
             final = true;

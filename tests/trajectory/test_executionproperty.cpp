@@ -721,3 +721,61 @@ TEST(ExecutionProperty, ArcReversalOfTheOperatorsProgramIsReachedFromBothStarts)
         runMarked(QStringLiteral("operator's program from (%1, %1)").arg(offset), lines, start, marks, 1.0, axes);
     }
 }
+
+// Single moves as an MDI line or a one-line program makes them, rapid and feed, of many lengths
+// and directions, on axes of 50 mm/s, 500 mm/s² and 5000 mm/s³ (a rapid's phases then last whole
+// numbers of 0.5 ms steps for many lengths): every move ends at its target exactly and no point,
+// the last one and the rest after it included, asks an axis for more than it has.
+TEST(ExecutionProperty, MovesEndExactlyAtTheirTargets)
+{
+    const LinkAxes axes
+            = {{50, 50, 50, 50, 50, 50}, {500, 500, 500, 500, 500, 500}, {5000, 5000, 5000, 5000, 5000, 5000}};
+    struct Move
+    {
+        Vector6 from;
+        Vector6 to;
+    };
+    // The rapids home that once stopped 0.1 µm short, then lengths from 50 µm to 60 mm in
+    // directions all round, with and without Z.
+    QList<Move> moves = {{Vector6(12.7, 3, 0, 0, 0, 0), Vector6()}, {Vector6(12.7, 12.7, 0, 0, 0, 0), Vector6()}};
+    QRandomGenerator rng(2);
+    const double lengths[] = {0.05, 0.5, 2.5, 10.0, 11.0, 12.7, 20.0, 25.4, 37.5, 60.0};
+    for (double length : lengths) {
+        for (int k = 0; k < 4; ++k) {
+            const double angle = 2.0 * kPi * rng.generateDouble();
+            const double lift = k == 3 ? 0.5 * length * rng.generateDouble() : 0.0;
+            const Vector6 from(20.0 * rng.generateDouble(), 20.0 * rng.generateDouble(), 5.0 * rng.generateDouble(), 0,
+                               0, 0);
+            // The target as the operator writes it, to the micrometre.
+            const auto round = [](double v) {
+                return std::round(v * 1000.0) / 1000.0;
+            };
+            moves.append({from, Vector6(round(from.value(0) + length * std::cos(angle)),
+                                        round(from.value(1) + length * std::sin(angle)), round(from.value(2) + lift), 0,
+                                        0, 0)});
+        }
+    }
+    for (const QString &kind : {QStringLiteral("G0"), QStringLiteral("G1 F762"), QStringLiteral("G1 F3000")}) {
+        for (const Move &m : qAsConst(moves)) {
+            const auto f = [](double v) {
+                return QString::number(v, 'f', 6);
+            };
+            const QString line = QStringLiteral("G21 G90 %1 X%2 Y%3 Z%4")
+                                         .arg(kind, f(m.to.value(0)), f(m.to.value(1)), f(m.to.value(2)));
+            LinkRun run;
+            run.what = QStringLiteral("%1 from (%2, %3, %4)")
+                               .arg(line)
+                               .arg(m.from.value(0))
+                               .arg(m.from.value(1))
+                               .arg(m.from.value(2));
+            run.text = QStringList{line};
+            run.start = m.from;
+            run.limits = axes;
+            run.endGiven = true;
+            run.end = m.to;
+            run.minPoints = 2;
+            run.quiet = true;
+            runOnLink(run);
+        }
+    }
+}

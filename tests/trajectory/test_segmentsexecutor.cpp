@@ -128,6 +128,30 @@ TEST(SegmentsExecutor, ExactStopAddsAFinalSampleAtTheEnd)
     EXPECT_NEAR(r.xs().at(4), 1.5, 1e-9);
 }
 
+// A segment whose time is a whole number of steps ends on the grid up to rounding. A grid
+// sample a hair past the end (here 5e-11 s, as a rapid's run of whole steps leaves it) is the
+// sample at the end, counted as a step: the stream reaches the end, with or without a stop there.
+TEST(SegmentsExecutor, GridSampleARoundingPastTheEndIsTheEnd)
+{
+    for (bool endExactly : {true, false}) {
+        ExecutorRig r;
+        r.state.segmentStartTime = -5e-11;
+        PathSegment a = cruise(r.machine.params, "G1 X1", 0.001);
+        r.run(a, endExactly);
+        // At 1000 mm/s the grid's 5e-11 s is 5e-8 mm along the segment.
+        if (endExactly)
+            expectXs(r.xs(), {5e-8, 0.5 + 5e-8, 1.0, 1.0});
+        else
+            expectXs(r.xs(), {5e-8, 0.5 + 5e-8, 1.0});
+        EXPECT_EQ(r.xs().last(), 1.0) << endExactly;
+        EXPECT_EQ(r.state.stepCount, 3) << endExactly;
+        // The next segment goes on one step after the end.
+        PathSegment b = cruise(r.machine.params, "G1 X2", 0.001, Vector6(1, 0, 0, 0, 0, 0));
+        r.run(b);
+        EXPECT_NEAR(r.xs().at(endExactly ? 4 : 3), 1.5 + 5e-8, 1e-9) << endExactly;
+    }
+}
+
 TEST(SegmentsExecutor, UnplannedRestIsACruiseBetweenThePhases)
 {
     ExecutorRig r;
