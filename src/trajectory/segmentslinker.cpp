@@ -311,8 +311,8 @@ double SegmentsLinker::cornerAngle(const PathSegment *seg1, const PathSegment *s
     double cosine = -dot / (t1.norm() * t2.norm());
     // Rounding takes the cosine of nearly parallel tangents a hair past 1 or -1: the turn is then
     // the reversal or the straight run it nearly is. Taken as undefined, a reversal whose tangents
-    // differ by more than rounding (arcs settled from a start a few micrometres off, say) would
-    // count as a straight run and be blended: the path would turn back a cut short of its point.
+    // differ by more than rounding (arcs settled from a start 0.1 µm off, say) would count as a
+    // straight run and be blended: the path would turn back a cut short of its point.
     if (std::isfinite(cosine))
         cosine = std::clamp(cosine, -1.0, 1.0);
     const double theta = std::acos(cosine);
