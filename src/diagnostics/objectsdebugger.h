@@ -129,3 +129,11 @@ public:
     // the file written or the one that could not be opened.
     static QString makeDebugFile(bool all);
 };
+
+// Appends an entry to an object-debugger record while object debugging is on; the texts are
+// only built then.
+#define KESTRIN_TRACE(record, indicator, info) \
+    do { \
+        if ((record) && ObjectsDebugger::isOn()) \
+            (record)->log(QString::fromUtf8(Q_FUNC_INFO), (indicator), (info)); \
+    } while (0)

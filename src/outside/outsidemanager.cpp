@@ -1,5 +1,8 @@
 #include "outside/outsidemanager.h"
 
+#include "diagnostics/objectsdebugger.h"
+
+#include <QDebug>
 #include <QEventLoop>
 #include <QMutexLocker>
 #include <QTimer>
@@ -13,6 +16,15 @@ OutsideManager &OutsideManager::getInstance()
 OutsideManager::OutsideManager()
 {
     setObjectName(QStringLiteral("OutsideManager"));
+    m_debug = ObjectsDebugger::createDebugData(QStringLiteral("OutsideManager"), ObjectDebugOutsideManager);
+}
+
+OutsideManager::~OutsideManager()
+{
+    KESTRIN_TRACE(m_debug, QString(), QString());
+    if (m_debug)
+        m_debug->deactivate();
+    qDebug() << "~~OutsideManager";
 }
 
 QStringList OutsideManager::getWidgetIds() const
@@ -68,13 +80,19 @@ int OutsideManager::nextRequestNumber()
 
 QVariant OutsideManager::getAttribute(const QString &id, const QString &attribute, int timeoutMs)
 {
+    KESTRIN_TRACE(m_debug, QStringLiteral("start"),
+                  QStringLiteral("id: ") + id + QStringLiteral(", attrib: ") + attribute);
     const int number = nextRequestNumber();
     QEventLoop loop;
     QVariant answer = QString();
     bool done = false;
+    ObjectDebugData *debug = m_debug;
     const QMetaObject::Connection c = connect(
             this, &OutsideManager::returnAttribute_SIG, &loop,
-            [number, &answer, &done, &loop](int answered, const QVariant &value) {
+            [number, &answer, &done, &loop, debug](int answered, const QVariant &value) {
+                KESTRIN_TRACE(debug, QStringLiteral("return attrib"),
+                              QStringLiteral("opNr: ") + QString::number(answered) + QStringLiteral(", result: ")
+                                      + value.toString());
                 if (answered != number || done)
                     return;
                 answer = value;
@@ -86,9 +104,11 @@ QVariant OutsideManager::getAttribute(const QString &id, const QString &attribut
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
-    Q_EMIT getAttributeRequest_SIG(number, id, attribute);
+    Q_EMIT getAttributeRequest_SIG(id, attribute, number);
+    KESTRIN_TRACE(m_debug, QStringLiteral("wait"), QString());
     if (!done)
         loop.exec();
     disconnect(c);
+    KESTRIN_TRACE(m_debug, QStringLiteral("finish"), QString());
     return done ? answer : QVariant(QString());
 }

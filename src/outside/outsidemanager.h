@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+class ObjectDebugData;
+
 // The program-wide proxy through which scripts reach the widgets of the operator screen. It
 // crosses threads only by queued signals: a script command emits a request from its pool thread,
 // the screen's partner object applies or answers it in the user-interface thread, and an answer
@@ -43,14 +45,18 @@ public:
     // Sends a read request and waits (in a local event loop of the calling thread) for its answer;
     // an empty text when no answer comes within the time-out.
     QVariant getAttribute(const QString &id, const QString &attribute, int timeoutMs = 5000);
+    // The manager's record in the object-lifetime debugger; a read that waits in its own way (a
+    // script command that can be stopped) logs its steps through it as getAttribute does.
+    ObjectDebugData *debugRecord() const { return m_debug; }
 
 Q_SIGNALS:
     void setAttribute_SIG(QString widgetId, QString attribute, QVariant value);
-    void getAttributeRequest_SIG(int number, QString widgetId, QString attribute);
+    void getAttributeRequest_SIG(QString widgetId, QString attribute, int number);
     void returnAttribute_SIG(int number, QVariant value);
 
 private:
     OutsideManager();
+    ~OutsideManager() override;
 
     mutable QRecursiveMutex m_mutex;
     QStringList m_widgetIds;
@@ -58,4 +64,6 @@ private:
     QMap<QString, QList<QPair<QString, QString>>> m_attributeLists;
     std::atomic<bool> m_initialized{false};
     std::atomic<int> m_requestNumber{0};
+    // Its record in the object-lifetime debugger, for the program's life; reads log through it.
+    ObjectDebugData *m_debug = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "screen/boxlayout.h"
 
+#include "screen/formboxlayout.h"
 #include "screen/guioperationshistory.h"
 #include "screen/layoutoperations.h"
 #include "screen/widgetfactory.h"
@@ -527,6 +528,9 @@ void BoxLayout::dropEvent(QDropEvent *event)
         for (LayoutOrganizer *l : LayoutOrganizer::selectedLayouts()) {
             for (QWidget *w : LayoutOrganizer::selectedWidgets(l)) {
                 auto *op = new MoveGuiOperation(l, this, w);
+                // Where the drop goes in a form: into the free cell of a row or as a new row.
+                if (auto *form = dynamic_cast<FormBoxLayout *>(this))
+                    op->setFillsExistingRow(form->fillsExistingRow());
                 moves << op;
                 ops << QSharedPointer<GuiOperation>(op);
                 l->takeWidget(w);
@@ -542,9 +546,6 @@ void BoxLayout::dropEvent(QDropEvent *event)
                 ops.prepend(QSharedPointer<GuiOperation>(new AddGuiOperation(this, placed.first())));
             }
         }
-        for (MoveGuiOperation *op : moves)
-            if (layoutType() == FormLayoutKind)
-                op->setFillsExistingRow(true);
         GuiOperationsHistory::instance().addOperation(QSharedPointer<GuiOperation>(new MultiGuiOperation(ops)));
         for (QWidget *w : moved)
             w->show();

@@ -1,5 +1,6 @@
 #include "screen/layoutcontainer.h"
 
+#include "screen/layoutorganizer.h"
 #include "screen/screenlog.h"
 #include "screen/widgetkeys.h"
 
@@ -100,8 +101,10 @@ void LayoutContainer::changeLayout(int kind)
 void LayoutContainer::setLayoutType(const int &kind, bool toJson)
 {
     changeLayout(kind);
-    // The screen editor refreshes its property table for the selection here once the layouts'
-    // selection handling is in the program.
+    // The editor's property table holds rows of the inner layout, which is gone now: the table is
+    // built again for the selection (queued, so the row that made this change finishes first).
+    LayoutOrganizer::setSelectionChanged(true);
+    LayoutOrganizer::notifySelectionChanged();
     if (toJson)
         setJsonValue(kLayoutType, layoutType);
 }

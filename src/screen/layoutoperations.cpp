@@ -25,6 +25,19 @@ QWidget *widgetById(const QString &id)
     return wb ? wb->qwidget() : nullptr;
 }
 
+// Whether another child of a form stands in the widget's row, from the form's position map
+// ([role, row] per id).
+bool formRowShared(const QMap<QString, QVector<int>> &positions, const QString &widgetId)
+{
+    const QVector<int> own = positions.value(widgetId);
+    if (own.size() != 2)
+        return false;
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it)
+        if (it.key() != widgetId && it.value().size() == 2 && it.value().at(1) == own.at(1))
+            return true;
+    return false;
+}
+
 QWidget *create(const QJsonObject &description, LayoutOrganizer *layout)
 {
     return WidgetFactory().createWidget(description.value(QStringLiteral("typeStr")).toString(), layout->qwidget(),
@@ -47,6 +60,7 @@ void AddGuiOperation::undo()
     if (auto *wb = dynamic_cast<WidgetBase *>(w))
         description = wb->toJson();
     position = layout->getWidgetPosition(w);
+    rowShared = dynamic_cast<FormBoxLayout *>(layout) && formRowShared(layout->getWidgetsPositions(), widgetId);
     stretchAfter = captureStretch(layout);
     layout->deleteWidget(w);
     restoreStretch(layout, stretchBefore);
@@ -59,6 +73,8 @@ void AddGuiOperation::redo()
         return;
     stretchBefore = captureStretch(layout);
     QWidget *w = create(description, layout);
+    if (auto *form = dynamic_cast<FormBoxLayout *>(layout))
+        form->setFillsExistingRow(rowShared);
     if (position.isEmpty())
         layout->appendWidgets({w});
     else
@@ -73,6 +89,7 @@ DeleteGuiOperation::DeleteGuiOperation(LayoutOrganizer *layout, QWidget *w)
 {
     if (auto *wb = dynamic_cast<WidgetBase *>(w))
         description = wb->toJson();
+    rowShared = dynamic_cast<FormBoxLayout *>(layout) && formRowShared(positions, widgetId);
 }
 
 void DeleteGuiOperation::undo()
@@ -82,6 +99,8 @@ void DeleteGuiOperation::undo()
         return;
     stretchAfter = captureStretch(layout);
     QWidget *w = create(description, layout);
+    if (auto *form = dynamic_cast<FormBoxLayout *>(layout))
+        form->setFillsExistingRow(rowShared);
     layout->restoreWidgetPosition(positions, w);
     restoreStretch(layout, stretchBefore);
 }
@@ -101,7 +120,10 @@ MoveGuiOperation::MoveGuiOperation(LayoutOrganizer *source, LayoutOrganizer *tar
     : sourceId(idOf(source)), targetId(idOf(target)), widgetId(idOf(w)),
       sourcePositions(source ? source->getWidgetsPositions() : QMap<QString, QVector<int>>()),
       sourceBefore(captureStretch(source)), targetBefore(captureStretch(target))
-{ }
+{
+    if (dynamic_cast<FormBoxLayout *>(source))
+        sourceRowShared = formRowShared(sourcePositions, widgetId);
+}
 
 void MoveGuiOperation::setTargetLayout(LayoutOrganizer *target)
 {
@@ -125,9 +147,9 @@ void MoveGuiOperation::undo()
     targetPosition = target->getWidgetPosition(w);
     sourceAfter = captureStretch(source);
     targetAfter = captureStretch(target);
-    if (auto *form = dynamic_cast<FormBoxLayout *>(source))
-        form->setFillsExistingRow(false);
     target->takeWidget(w);
+    if (auto *form = dynamic_cast<FormBoxLayout *>(source))
+        form->setFillsExistingRow(sourceRowShared);
     source->restoreWidgetPosition(sourcePositions, w);
     restoreStretch(target, targetBefore);
     restoreStretch(source, sourceBefore);

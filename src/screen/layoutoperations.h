@@ -30,6 +30,9 @@ private:
     QString widgetId;
     QVector<int> position;
     QJsonObject description;
+    // In a form: the widget shared its row with another one, so a redo fills that row's free
+    // cell again instead of making a new row (taken at each undo).
+    bool rowShared = false;
     // The layout's stretch factors after the add (recorded with it) and before it (taken when a
     // redo makes the add again).
     LayoutStretch stretchAfter;
@@ -49,6 +52,8 @@ private:
     QString widgetId;
     QJsonObject description;
     QMap<QString, QVector<int>> positions;
+    // In a form: the widget shared its row with another one, which an undo fills again.
+    bool rowShared = false;
     // The layout's stretch factors before the delete (recorded with it) and after it (taken when
     // an undo brings the widget back).
     LayoutStretch stretchBefore;
@@ -72,8 +77,13 @@ private:
     QString widgetId;
     QMap<QString, QVector<int>> sourcePositions;
     QVector<int> targetPosition;
+    // The target form's insertion mode at the drop (a free cell of an existing row, or a new
+    // row), set again before a redo places the widget.
     bool fillsExistingRow = false;
     bool hasFillFlag = false;
+    // The widget shared its row of the source form with another widget: an undo puts it back
+    // into that row, not into a new one.
+    bool sourceRowShared = false;
     // Both layouts' stretch factors before the move (recorded with it) and after it (taken at
     // each undo).
     LayoutStretch sourceBefore;

@@ -1,5 +1,6 @@
 #include "screen/outsideexecutor.h"
 
+#include "diagnostics/objectsdebugger.h"
 #include "outside/outsidemanager.h"
 #include "screen/screenlog.h"
 #include "screen/widgetbase.h"
@@ -107,10 +108,14 @@ bool callGetter(QWidget *w, const char *name, QVariant *result)
 OutsideExecutor::OutsideExecutor()
 {
     setObjectName(QStringLiteral("OutsideExecutor"));
+    debug = ObjectsDebugger::createDebugData(QStringLiteral("OutsideExecutor"), ObjectDebugOutsideExecutor);
 }
 
 OutsideExecutor::~OutsideExecutor()
 {
+    KESTRIN_TRACE(debug, QString(), QString());
+    if (debug)
+        debug->deactivate();
     qCDebug(lcScreen) << "~~OutsideExecutor";
 }
 
@@ -142,7 +147,7 @@ QList<QPair<QString, QString>> OutsideExecutor::attributeListOf(const QWidget *w
 
 void OutsideExecutor::update(WidgetBase *root)
 {
-    qCDebug(lcScreen) << Q_FUNC_INFO;
+    KESTRIN_TRACE(debug, QString(), QString());
     widgets.clear();
     QStringList ids;
     QMap<QString, QString> types;
@@ -243,7 +248,7 @@ bool OutsideExecutor::write(QWidget *w, const QString &type, const QString &attr
     return true;
 }
 
-void OutsideExecutor::getAttributeRequest_SLOT(int opNr, const QString &id, const QString &attrib)
+void OutsideExecutor::getAttributeRequest_SLOT(const QString &id, const QString &attrib, int opNr)
 {
     QWidget *w = widget(id);
     if (!w || !manager) {
@@ -252,12 +257,12 @@ void OutsideExecutor::getAttributeRequest_SLOT(int opNr, const QString &id, cons
         return;
     }
     const QString type = manager->getWidgetType(id);
-    qCDebug(lcScreen) << "get type: " << type;
+    KESTRIN_TRACE(debug, QStringLiteral("get type: ") + type, QString());
     const bool known = std::any_of(classAttributes().cbegin(), classAttributes().cend(),
                                    [&type](const auto &row) { return type == QLatin1String(row.first); });
     if (known) {
         if (!w->inherits(type.toLatin1().constData())) {
-            qCDebug(lcScreen) << "w == nullptr";
+            KESTRIN_TRACE(debug, QStringLiteral("w == nullptr"), QString());
             Q_EMIT manager->returnAttribute_SIG(opNr, QString());
             return;
         }
@@ -268,32 +273,35 @@ void OutsideExecutor::getAttributeRequest_SLOT(int opNr, const QString &id, cons
             return;
         }
     }
-    qCDebug(lcScreen) << "different widget type";
+    KESTRIN_TRACE(debug, QStringLiteral("different widget type"), QString());
+    KESTRIN_TRACE(debug, QStringLiteral("qw != nullptr"), QString());
     const QVariant v = w->property(attrib.toUtf8().constData());
+    KESTRIN_TRACE(debug, v.isValid() ? QStringLiteral("is valid") : QStringLiteral("is not valid"), QString());
     Q_EMIT manager->returnAttribute_SIG(opNr, v.isValid() ? v : QVariant(QString()));
 }
 
 void OutsideExecutor::setAttribute_SLOT(const QString &id, const QString &attrib, const QVariant &value)
 {
-    qCDebug(lcScreen) << "start"
-                      << "id: " + id + ", attrib: " + attrib + ", value" + value.toString();
+    KESTRIN_TRACE(debug, QStringLiteral("start"),
+                  QStringLiteral("id: ") + id + QStringLiteral(", attrib: ") + attrib + QStringLiteral(", value")
+                          + value.toString());
     QWidget *w = widget(id);
     if (!w || !manager)
         return;
     const QString type = manager->getWidgetType(id);
-    qCDebug(lcScreen) << "set type: " << type;
+    KESTRIN_TRACE(debug, QStringLiteral("set type: ") + type, QString());
     const bool known = std::any_of(classAttributes().cbegin(), classAttributes().cend(),
                                    [&type](const auto &row) { return type == QLatin1String(row.first); });
     if (known) {
         if (!w->inherits(type.toLatin1().constData())) {
-            qCDebug(lcScreen) << "w == nullptr";
+            KESTRIN_TRACE(debug, QStringLiteral("w == nullptr"), QString());
             return;
         }
         if (write(w, type, attrib, value))
             return;
     }
-    qCDebug(lcScreen) << "set property";
+    KESTRIN_TRACE(debug, QStringLiteral("set property"), QString());
     if (auto *wb = dynamic_cast<WidgetBase *>(w))
         wb->setQtProperty(attrib.toUtf8(), value);
-    qCDebug(lcScreen) << "finish";
+    KESTRIN_TRACE(debug, QStringLiteral("finish"), QString());
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+class ObjectDebugData;
 class OutsideManager;
 class QWidget;
 class WidgetBase;
@@ -32,7 +33,7 @@ public:
 
 public Q_SLOTS:
     void setAttribute_SLOT(const QString &id, const QString &attrib, const QVariant &value);
-    void getAttributeRequest_SLOT(int opNr, const QString &id, const QString &attrib);
+    void getAttributeRequest_SLOT(const QString &id, const QString &attrib, int opNr);
 
 private:
     QWidget *widget(const QString &id) const;
@@ -41,4 +42,6 @@ private:
 
     QMap<QString, QPointer<QWidget>> widgets;
     OutsideManager *manager = nullptr;
+    // Its record in the object-lifetime debugger; the requests log through it.
+    ObjectDebugData *debug = nullptr;
 };

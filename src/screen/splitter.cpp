@@ -99,12 +99,18 @@ void Splitter::childrenFromJson(const QJsonObject &widgets)
         insertWidget(factory.createWidget(obj.value(QStringLiteral("typeStr")).toString(), this, obj));
         ++insertIndex;
     }
+    // The panes take the sizes as saved. A file from elsewhere may hold any numbers: a pane gets
+    // at most what Qt allows a widget, and all panes together no more, so the splitter's sums stay
+    // within int.
     QList<int> sizes;
+    int room = QWIDGETSIZE_MAX;
     const QJsonArray sizeArray = widgets.value(QStringLiteral("sizes")).toArray();
     for (const QJsonValue &v : sizeArray) {
         if (sizes.size() >= kMaxLayoutIndex)
             break;
-        sizes << qBound(0, v.toInt(0), kMaxLayoutIndex);
+        const int size = qBound(0, v.toInt(0), room);
+        sizes << size;
+        room -= size;
     }
     setSizes(sizes);
 }

@@ -55,9 +55,9 @@ public:
     int ioSignalBindingCount() const;
 
 public Q_SLOTS:
-    void paramChanged_SLOT(const Param &p);
     void ioPinValueChanged_SLOT(const IOPinDescVal &v);
     void ioSignalValueChanged_SLOT(const IOSigDescVal &v);
+    void paramChanged_SLOT(const Param &p);
 
 private:
     ValueChangedWithArgumentManager() = default;

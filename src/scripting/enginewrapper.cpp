@@ -1,6 +1,7 @@
 #include "scripting/enginewrapper.h"
 
 #include "device/devicedelegat.h"
+#include "diagnostics/objectsdebugger.h"
 #include "engine/engine.h"
 #include "machine/angleconversion.h"
 #include "machine/axes.h"
@@ -1047,14 +1048,20 @@ QString EngineWrapper<EngineT>::guiGetAttribute(const QString &widgetId, const Q
     OutsideManager &outside = OutsideManager::getInstance();
     if (!outside.isInitialized())
         return QStringLiteral("Outside manager not initialized");
+    ObjectDebugData *trace = outside.debugRecord();
+    KESTRIN_TRACE(trace, QStringLiteral("start"),
+                  QStringLiteral("id: ") + widgetId + QStringLiteral(", attrib: ") + attribute);
     const int number = outside.nextRequestNumber();
     QVariant value;
     const WaitEnd end = answerWait(
             source.first, StopFunction(),
-            [&outside, number, &value](QEventLoop *loop, bool *done) {
+            [&outside, number, &value, trace](QEventLoop *loop, bool *done) {
                 return QObject::connect(
                         &outside, &OutsideManager::returnAttribute_SIG, loop,
-                        [number, &value, loop, done](int answered, const QVariant &answeredValue) {
+                        [number, &value, loop, done, trace](int answered, const QVariant &answeredValue) {
+                            KESTRIN_TRACE(trace, QStringLiteral("return attrib"),
+                                          QStringLiteral("opNr: ") + QString::number(answered)
+                                                  + QStringLiteral(", result: ") + answeredValue.toString());
                             if (answered != number || *done)
                                 return;
                             value = answeredValue;
@@ -1063,10 +1070,12 @@ QString EngineWrapper<EngineT>::guiGetAttribute(const QString &widgetId, const Q
                         },
                         Qt::QueuedConnection);
             },
-            [&outside, number, &widgetId, &attribute]() {
-                Q_EMIT outside.getAttributeRequest_SIG(number, widgetId, attribute);
+            [&outside, number, &widgetId, &attribute, trace]() {
+                Q_EMIT outside.getAttributeRequest_SIG(widgetId, attribute, number);
+                KESTRIN_TRACE(trace, QStringLiteral("wait"), QString());
             },
             kAttributeReadTimeoutMs);
+    KESTRIN_TRACE(trace, QStringLiteral("finish"), QString());
     // A screen that does not answer (no executor, a stalled user interface) reads as empty text.
     if (end == WaitEnd::TimedOut)
         value = QString();

@@ -9,6 +9,7 @@
 // The IO monitors frame a pin's caption with one and switch it as the pin changes.
 class QLedFrame : public QFrame
 {
+    Q_OBJECT
 public:
     explicit QLedFrame(QWidget *parent = nullptr);
 

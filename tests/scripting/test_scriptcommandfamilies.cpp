@@ -4,6 +4,7 @@
 #include "config/datapaths.h"
 #include "device/device.h"
 #include "device/devicedelegat.h"
+#include "diagnostics/objectsdebugger.h"
 #include "engine/actsnapshot.h"
 #include "engine/engine.h"
 #include "link/discovery.h"
@@ -390,7 +391,7 @@ public:
     {
         OutsideManager &outside = OutsideManager::getInstance();
         connect(&outside, &OutsideManager::getAttributeRequest_SIG, this,
-                [this, &outside](int number, const QString &id, const QString &attribute) {
+                [this, &outside](const QString &id, const QString &attribute, int number) {
                     Q_EMIT outside.returnAttribute_SIG(number, values.value(id + QLatin1Char('.') + attribute));
                 });
         connect(&outside, &OutsideManager::setAttribute_SIG, this,
@@ -434,6 +435,21 @@ TEST_F(CommandFamiliesTest, ScreenWidgetsBeforeAndAfterTheScreenIsSetUp)
     outside.setWidgetIds(
             {QStringLiteral("lbl1"), QStringLiteral("grp"), QStringLiteral("lbl1"), QStringLiteral("btn1")});
     outside.setInitialized(true);
+    // A script's read logs its way through the manager's record while objects are debugged.
+    ObjectsDebugger::setOn(true);
+    ASSERT_TRUE(outside.debugRecord());
+    const int logsBefore = outside.debugRecord()->getLogs().size();
+    expectTable({{"gui_getAttribute:lbl:Text", "commandExecuted:ok:str:a:b"}});
+    ObjectsDebugger::setOn(false);
+    QStringList traced;
+    for (const ObjectDebugLog &entry : outside.debugRecord()->getLogs().mid(logsBefore))
+        traced << entry.indicator + QLatin1Char('/') + entry.info;
+    ASSERT_EQ(traced.size(), 4) << qPrintable(traced.join(QLatin1Char('|')));
+    EXPECT_EQ(traced.at(0), QStringLiteral("start/id: lbl, attrib: Text"));
+    EXPECT_EQ(traced.at(1), QStringLiteral("wait/"));
+    EXPECT_TRUE(traced.at(2).startsWith(QStringLiteral("return attrib/opNr: "))) << qPrintable(traced.at(2));
+    EXPECT_TRUE(traced.at(2).endsWith(QStringLiteral(", result: a:b"))) << qPrintable(traced.at(2));
+    EXPECT_EQ(traced.at(3), QStringLiteral("finish/"));
     expectTable({
             {"gui_getWidgetsId:", "commandExecuted:ok:lbl1;grp;btn1"},
             {"gui_setAttribute:lbl:Text:str:a:b:c", "commandExecuted:ok"},

@@ -26,6 +26,7 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/pythonpath.h"
 #include "mainwindow/teststatusdialog.h"
+#include "outside/outsidemanager.h"
 #include "params/params.h"
 #include "params/ui/paramsdialog.h"
 #include "params/ui/toolstabledialog.h"
@@ -51,6 +52,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -58,9 +60,11 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -867,6 +871,70 @@ TEST(OperatorWindows, ObjectsDebugFileEntryWritesTheChosenRecordsOnlyWhileOn)
     EXPECT_FALSE(text.contains("NOT ACTIVE OBJECTS:"));
 
     alive->deactivate();
+    ObjectsDebugger::setOn(false);
+    ObjectsDebugger::deleteInactiveDebugs();
+}
+
+// The screen's script access keeps its records in the object-lifetime debugger: a script's read
+// and write of a label, made from a pool thread as the script commands make them, show in the
+// objects debug file the menu entry writes, under the outside manager and the executor.
+TEST(OperatorWindows, ObjectsDebugFileListsTheScreensScriptAccessWithItsRequests)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    FilesManager::copyDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens/default")),
+                          screenDir(QStringLiteral("default")));
+    int setUps = 0;
+    QObject::connect(w.screenManager(), &ScreenManager::setScreenFinished_SIG, [&] { ++setUps; });
+    w.screenManager()->executeScreen(true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return setUps == 1; }));
+    // A caption of the positions box, bound to nothing.
+    const QString labelId = QStringLiteral("posHeadAxis");
+    ASSERT_EQ(OutsideManager::getInstance().getWidgetType(labelId), QStringLiteral("Label"));
+    WidgetBase *label = WidgetBase::findById(labelId);
+    ASSERT_TRUE(label);
+    ObjectsDebugger::setOn(true);
+
+    std::atomic<bool> done{false};
+    QMutex resultLock;
+    QVariant read;
+    QThreadPool::globalInstance()->start([&] {
+        OutsideManager &outside = OutsideManager::getInstance();
+        const QVariant v = outside.getAttribute(labelId, QStringLiteral("Text"));
+        Q_EMIT outside.setAttribute_SIG(labelId, QStringLiteral("Text"), QStringLiteral("from a script"));
+        {
+            QMutexLocker lock(&resultLock);
+            read = v;
+        }
+        done = true;
+    });
+    ASSERT_TRUE(testutil::waitUntil([&] { return done.load(); }));
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] { return label->qwidget()->property("text").toString() == QLatin1String("from a script"); }));
+    {
+        QMutexLocker lock(&resultLock);
+        EXPECT_EQ(read.type(), QVariant::String);
+    }
+
+    QStringList seen;
+    testutil::ThreadSafeSpy told(r.rig.engine.get(), &Engine::info_SIG);
+    answerObjectsChoice(QStringLiteral("All ("), &seen);
+    w.action(QStringLiteral("actionMakeObjectsDebugFile"))->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return told.count() == 1; })) << qPrintable(seen.join(QLatin1Char('|')));
+    const QString message = told.all().first().first().toString();
+    ASSERT_TRUE(message.startsWith(QStringLiteral("File created: "))) << qPrintable(message);
+    const QString text = QString::fromUtf8(testutil::readFile(message.mid(int(qstrlen("File created: ")))));
+    EXPECT_TRUE(text.contains(QStringLiteral("name: OutsideManager\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("name: OutsideExecutor\r\n")));
+    // The read's way through both, and the write's through the executor.
+    for (const QString &entry :
+         {QStringLiteral("indicator: start\r\ninfo: id: ") + labelId + QStringLiteral(", attrib: Text\r\n"),
+          QStringLiteral("indicator: wait\r\n"), QStringLiteral("indicator: return attrib\r\n"),
+          QStringLiteral("indicator: finish\r\n"), QStringLiteral("indicator: get type: Label\r\n"),
+          QStringLiteral("indicator: set type: Label\r\n"),
+          QStringLiteral("info: id: ") + labelId + QStringLiteral(", attrib: Text, valuefrom a script\r\n")})
+        EXPECT_TRUE(text.contains(entry)) << qPrintable(entry);
+
     ObjectsDebugger::setOn(false);
     ObjectsDebugger::deleteInactiveDebugs();
 }

@@ -2,6 +2,7 @@
 #include "screen/widgetbase.h"
 #include "screentestwidgets.h"
 
+#include <QMetaMethod>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -149,6 +150,23 @@ TEST_F(BindingRouterTest, ACallbackMayRebindWhileItIsDelivered)
     router.paramChanged_SLOT(Param(5));
     // A binding removed during a delivery is not called by it; one added is called from the next.
     EXPECT_EQ(log, (QStringList{"a", "a5"}));
+}
+
+// The engine side connects to the router's slots by signature: the pin's, the signal's, then the
+// parameter's, with nothing else declared.
+TEST_F(BindingRouterTest, DeclaresItsThreeSlotsInOrder)
+{
+    const QMetaObject &mo = ValueChangedWithArgumentManager::staticMetaObject;
+    EXPECT_EQ(mo.superClass(), &QObject::staticMetaObject);
+    QStringList declared;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
+        const QMetaMethod m = mo.method(i);
+        EXPECT_EQ(m.methodType(), QMetaMethod::Slot) << m.methodSignature().constData();
+        EXPECT_EQ(m.access(), QMetaMethod::Public) << m.methodSignature().constData();
+        declared << QString::fromLatin1(m.methodSignature());
+    }
+    EXPECT_EQ(declared, (QStringList{"ioPinValueChanged_SLOT(IOPinDescVal)", "ioSignalValueChanged_SLOT(IOSigDescVal)",
+                                     "paramChanged_SLOT(Param)"}));
 }
 
 } // namespace

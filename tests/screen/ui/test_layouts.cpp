@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -753,6 +754,218 @@ TEST_F(LayoutTest, FormInsertionIntoAnEmptyFormReversesAndAppendAddsLastRows)
     EXPECT_EQ(f->getWidgetPosition(d), (QVector<int>{0, 3}));
 }
 
+// Moves into and out of form rows, through the layouts' drop handling as the editor's drags
+// make them: each one done, undone and redone. A form [A|B] [C|-] beside a vertical layout
+// holding X and Y; a row is "label|field", "-" an empty cell.
+struct FormMove
+{
+    const char *name;
+    const char *moved;
+    const char *onto;  // "form" or "column"
+    const char *where; // in the form: "between R" (a new row before row R, "end" after the last), "cell R"
+    QStringList formAfter;
+    QStringList columnAfter;
+};
+
+class FormMoves : public LayoutTest, public ::testing::WithParamInterface<FormMove>
+{ };
+
+QStringList formRows(FormBoxLayout *f)
+{
+    QStringList out;
+    const auto cell = [f](int r, int role) {
+        auto *wb = dynamic_cast<WidgetBase *>(f->cellWidget(r, role));
+        return wb ? wb->getId() : QStringLiteral("-");
+    };
+    for (int r = 0; r < f->rowCount(); ++r)
+        out << cell(r, 0) + QLatin1Char('|') + cell(r, 1);
+    return out;
+}
+
+TEST_P(FormMoves, DoneUndoneAndRedoneRowByRow)
+{
+    const FormMove &m = GetParam();
+    QWidget window;
+    window.resize(620, 320);
+    auto *form = dynamic_cast<FormBoxLayout *>(
+            factory.createWidget(QStringLiteral("Form Layout"), &window, QJsonObject()));
+    auto *column = dynamic_cast<VBoxLayout *>(
+            factory.createWidget(QStringLiteral("Vertical Layout"), &window, QJsonObject()));
+    form->QWidget::setGeometry(0, 0, 400, 300);
+    column->QWidget::setGeometry(410, 0, 200, 300);
+    QJsonArray children;
+    for (const auto &c : {std::make_tuple("A", 0, 0), std::make_tuple("B", 0, 1), std::make_tuple("C", 1, 0)})
+        children.append(QJsonObject{{"typeStr", "Label"},
+                                    {"id", std::get<0>(c)},
+                                    {"text", std::get<0>(c)},
+                                    {"row", std::get<1>(c)},
+                                    {"role", std::get<2>(c)}});
+    form->fromJson(QJsonObject{{"children", children}});
+    for (const char *id : {"X", "Y"})
+        column->appendWidgets({leaf(QStringLiteral("Label"), QJsonObject{{"id", id}, {"text", id}})});
+    LayoutOrganizer::setMainLayout(form);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    form->setEditMode(true);
+    column->setEditMode(true);
+    const auto settle = [&] {
+        QCoreApplication::sendPostedEvents();
+        form->qtLayout()->activate();
+        column->qtLayout()->activate();
+        QCoreApplication::processEvents();
+    };
+    settle();
+    const QStringList formBefore = formRows(form);
+    const QStringList columnBefore = lineOrder(column);
+    ASSERT_EQ(formBefore, (QStringList{"A|B", "C|-"}));
+    ASSERT_EQ(columnBefore, (QStringList{"X", "Y"}));
+
+    // Where the pointer goes: a row separator (its middle between the rows, or the edge after the
+    // last row) or the middle of a row's free field cell; the column's lower end.
+    QPoint at(300, 295);
+    QWidget *target = column;
+    if (QLatin1String(m.onto) == QLatin1String("form")) {
+        target = form;
+        const QStringList where = QString::fromLatin1(m.where).split(QLatin1Char(' '));
+        if (where.at(1) == QLatin1String("end")) {
+            const int last = form->rowCount() - 1;
+            at = QPoint(3, form->rowBottom(last, 0));
+        } else if (where.at(0) == QLatin1String("between")) {
+            const int r = where.at(1).toInt();
+            at = QPoint(3, (form->rowBottom(r - 1, 0) + form->rowTop(r, 0)) / 2);
+        } else {
+            const int r = where.at(1).toInt();
+            at = QPoint(300, (form->rowTop(r, 0) + form->rowBottom(r, 0)) / 2);
+        }
+    } else {
+        at = QPoint(100, 295);
+    }
+    QWidget *moved = WidgetBase::findById(QString::fromLatin1(m.moved))->qwidget();
+    LayoutOrganizer *source = LayoutOrganizer::holdingLayout(moved);
+    ASSERT_TRUE(source);
+    LayoutOrganizer::selectOnly(source, moved);
+    dragAndDrop(target, movePayload(), at);
+    ASSERT_EQ(GuiOperationsHistory::instance().size(), 1);
+    settle();
+    EXPECT_EQ(formRows(form), m.formAfter) << "done";
+    EXPECT_EQ(lineOrder(column), m.columnAfter) << "done";
+
+    for (int round = 0; round < 2; ++round) {
+        GuiOperationsHistory::instance().undo();
+        settle();
+        EXPECT_EQ(formRows(form), formBefore) << "undone " << round;
+        EXPECT_EQ(lineOrder(column), columnBefore) << "undone " << round;
+        GuiOperationsHistory::instance().redo();
+        settle();
+        EXPECT_EQ(formRows(form), m.formAfter) << "redone " << round;
+        EXPECT_EQ(lineOrder(column), m.columnAfter) << "redone " << round;
+    }
+    LayoutOrganizer::setMainLayout(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        IntoAndOutOfRows, FormMoves,
+        ::testing::Values(
+                FormMove{"IntoANewRowBetweenTwo", "X", "form", "between 1", {"A|B", "X|-", "C|-"}, {"Y"}},
+                FormMove{"IntoANewRowAtTheEnd", "X", "form", "between end", {"A|B", "C|-", "X|-"}, {"Y"}},
+                FormMove{"IntoAFreeCell", "X", "form", "cell 1", {"A|B", "C|X"}, {"Y"}},
+                FormMove{"OutOfASharedRow", "B", "column", "", {"A|-", "C|-"}, {"X", "Y", "B"}},
+                FormMove{"OutOfARowOfItsOwn", "C", "column", "", {"A|B"}, {"X", "Y", "C"}},
+                FormMove{"FromASharedRowIntoANewRow", "B", "form", "between end", {"A|-", "C|-", "B|-"}, {"X", "Y"}},
+                FormMove{"FromASharedRowIntoAFreeCell", "B", "form", "cell 1", {"A|-", "C|B"}, {"X", "Y"}},
+                FormMove{"FromARowOfItsOwnIntoANewRowOnTop", "C", "form", "between 0", {"C|-", "A|B"}, {"X", "Y"}}),
+        [](const ::testing::TestParamInfo<FormMove> &row) { return std::string(row.param.name); });
+
+// Widgets dropped from the palette into a form and deleted from it come back to their rows on
+// undo and redo, whatever the last drop left the form's insertion mode at: a drop on a row
+// separator (a new row) and one into a row's free cell, both undone and redone; then a widget
+// that shared its row deleted and brought back.
+TEST_F(LayoutTest, FormDropsAndDeletesUndoAndRedoIntoTheirRows)
+{
+    QWidget window;
+    window.resize(420, 320);
+    auto *form = dynamic_cast<FormBoxLayout *>(
+            factory.createWidget(QStringLiteral("Form Layout"), &window, QJsonObject()));
+    form->QWidget::setGeometry(0, 0, 400, 300);
+    QJsonArray children;
+    for (const auto &c : {std::make_tuple("A", 0, 0), std::make_tuple("B", 0, 1), std::make_tuple("C", 1, 0)})
+        children.append(QJsonObject{{"typeStr", "Label"},
+                                    {"id", std::get<0>(c)},
+                                    {"text", std::get<0>(c)},
+                                    {"row", std::get<1>(c)},
+                                    {"role", std::get<2>(c)}});
+    form->fromJson(QJsonObject{{"children", children}});
+    LayoutOrganizer::setMainLayout(form);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    form->setEditMode(true);
+    const auto settle = [&] {
+        QCoreApplication::sendPostedEvents();
+        form->qtLayout()->activate();
+        QCoreApplication::processEvents();
+    };
+    // Rows with the dropped labels shown as "+", the others by id.
+    const auto rows = [&] {
+        QStringList out;
+        const auto cell = [form](int r, int role) {
+            auto *wb = dynamic_cast<WidgetBase *>(form->cellWidget(r, role));
+            if (!wb)
+                return QStringLiteral("-");
+            return wb->getId().startsWith(QLatin1String("Label")) ? QStringLiteral("+") : wb->getId();
+        };
+        for (int r = 0; r < form->rowCount(); ++r)
+            out << cell(r, 0) + QLatin1Char('|') + cell(r, 1);
+        return out;
+    };
+    settle();
+    const QStringList start = rows();
+    ASSERT_EQ(start, (QStringList{"A|B", "C|-"}));
+    GuiOperationsHistory &history = GuiOperationsHistory::instance();
+
+    // A label dropped between the two rows, another into the free cell of the last row.
+    dragAndDrop(form, palettePayload(QStringLiteral("Label"), QPoint()),
+                QPoint(3, (form->rowBottom(0, 0) + form->rowTop(1, 0)) / 2));
+    settle();
+    const QStringList newRow = rows();
+    EXPECT_EQ(newRow, (QStringList{"A|B", "+|-", "C|-"}));
+    dragAndDrop(form, palettePayload(QStringLiteral("Label"), QPoint()),
+                QPoint(300, (form->rowTop(2, 0) + form->rowBottom(2, 0)) / 2));
+    settle();
+    const QStringList freeCell = rows();
+    EXPECT_EQ(freeCell, (QStringList{"A|B", "+|-", "C|+"}));
+    ASSERT_EQ(history.size(), 2);
+    for (int round = 0; round < 2; ++round) {
+        history.undo();
+        settle();
+        EXPECT_EQ(rows(), newRow) << round;
+        history.undo();
+        settle();
+        EXPECT_EQ(rows(), start) << round;
+        history.redo();
+        settle();
+        EXPECT_EQ(rows(), newRow) << round;
+        history.redo();
+        settle();
+        EXPECT_EQ(rows(), freeCell) << round;
+    }
+
+    // B, which shares the first row, deleted: its undo puts it back beside A.
+    LayoutOrganizer::selectOnly(form, WidgetBase::findById(QStringLiteral("B"))->qwidget());
+    LayoutOrganizer::deleteSelected();
+    settle();
+    EXPECT_EQ(rows(), (QStringList{"A|-", "+|-", "C|+"}));
+    history.undo();
+    settle();
+    EXPECT_EQ(rows(), freeCell);
+    history.redo();
+    settle();
+    EXPECT_EQ(rows(), (QStringList{"A|-", "+|-", "C|+"}));
+    history.undo();
+    settle();
+    EXPECT_EQ(rows(), freeCell);
+    LayoutOrganizer::setMainLayout(nullptr);
+}
+
 // ---- free
 
 TEST_F(LayoutTest, FreeLayoutKeepsGeometriesAndDeletesByTopLeft)
@@ -834,6 +1047,62 @@ TEST_F(LayoutTest, SplitterPositionPathHoldsTheIndexAndAllSizes)
     s->updateDropLine(QPoint(299, 50));
     EXPECT_EQ(s->getInsertIndex(), 2);
     EXPECT_EQ(s->getDropLine().x1(), 298);
+}
+
+// Pane sizes come back as they were saved, wide panes included, so saving and reading a screen
+// again never moves a splitter's handle; numbers no screen holds are bounded, not refused.
+TEST_F(LayoutTest, SplitterPaneSizesSurviveSavingAndReadingAgain)
+{
+    const WidgetFactory &make = factory;
+    const auto withSizes = [](QJsonObject json, const QJsonArray &sizes) {
+        QJsonObject widgets = json.value(QStringLiteral("widgets")).toObject();
+        widgets.insert(QStringLiteral("sizes"), sizes);
+        json.insert(QStringLiteral("widgets"), widgets);
+        return json;
+    };
+    QWidget window;
+    window.resize(2000, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A splitter whose panes share 1600 pixels, the description saved with its geometry.
+    auto *first = dynamic_cast<Splitter *>(make.createWidget(QStringLiteral("Splitter"), &window, QJsonObject()));
+    first->insertWidgets({leaf(QStringLiteral("Label")), leaf(QStringLiteral("Label"))});
+    const QMargins m = first->contentsMargins();
+    const QRect wide(0, 0, 1600 + first->handleWidth() + m.left() + m.right(), 100);
+    QJsonObject saved = withSizes(first->toJson(), QJsonArray{1200, 400});
+    saved.insert(QStringLiteral("geometry"), WidgetBase::encodeGeometry(wide));
+    saved.remove(QStringLiteral("id"));
+    delete first;
+    const auto splitterFrom = [&](const QJsonObject &json) {
+        auto *s = dynamic_cast<Splitter *>(make.createWidget(QStringLiteral("Splitter"), &window, QJsonObject()));
+        s->show();
+        s->fromJson(json);
+        return s;
+    };
+
+    // Read and saved three times over: the same sizes each time.
+    QJsonObject json = saved;
+    for (int round = 0; round < 3; ++round) {
+        Splitter *s = splitterFrom(json);
+        ASSERT_EQ(s->geometry(), wide);
+        ASSERT_EQ(s->count(), 2);
+        EXPECT_EQ(s->sizes(), (QList<int>{1200, 400})) << "round " << round;
+        json = s->toJson();
+        EXPECT_EQ(json.value(QStringLiteral("widgets")).toObject().value(QStringLiteral("sizes")).toArray(),
+                  (QJsonArray{1200, 400}))
+                << "round " << round;
+        json.remove(QStringLiteral("id"));
+        delete s;
+    }
+
+    // Sizes far beyond any screen, or below nothing, still make a splitter that shares its width.
+    Splitter *wild = splitterFrom(withSizes(saved, QJsonArray{2000000000, 2000000000, -5, 1e300}));
+    ASSERT_EQ(wild->count(), 2);
+    const QList<int> shared = wild->sizes();
+    ASSERT_EQ(shared.size(), 2);
+    EXPECT_EQ(shared.at(0) + shared.at(1), 1600);
+    EXPECT_GE(shared.at(0), 0);
+    EXPECT_GE(shared.at(1), 0);
 }
 
 } // namespace

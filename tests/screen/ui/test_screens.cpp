@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -491,6 +492,25 @@ TEST_F(ScreensTest, ExecutorListsIdsTypesAndAttributesAndRefusesDeletedWidgets)
     // A widget deleted since the update is an unknown id.
     delete WidgetBase::findById(QStringLiteral("gone"))->qwidget();
     EXPECT_EQ(outside.getAttribute(QStringLiteral("gone"), QStringLiteral("objectName")), QVariant(QString()));
+}
+
+// Scripts' requests travel by these signatures: the write, the numbered read and its answer,
+// received by the executor's write and read slots.
+TEST(OutsideManagerNumbers, RequestSignalsAndTheExecutorsSlotsInDeclarationOrder)
+{
+    const auto own = [](const QMetaObject &mo, QMetaMethod::MethodType type) {
+        QStringList out;
+        for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+            if (mo.method(i).methodType() == type)
+                out << QString::fromLatin1(mo.method(i).methodSignature());
+        return out;
+    };
+    EXPECT_EQ(own(OutsideManager::staticMetaObject, QMetaMethod::Signal),
+              (QStringList{"setAttribute_SIG(QString,QString,QVariant)", "getAttributeRequest_SIG(QString,QString,int)",
+                           "returnAttribute_SIG(int,QVariant)"}));
+    EXPECT_EQ(own(OutsideExecutor::staticMetaObject, QMetaMethod::Slot),
+              (QStringList{"setAttribute_SLOT(QString,QString,QVariant)",
+                           "getAttributeRequest_SLOT(QString,QString,int)"}));
 }
 
 TEST(OutsideManagerNumbers, StartAtZeroAndWrapAfterTenThousand)

@@ -1017,4 +1017,125 @@ TEST_F(PropertyUndoPlace, SeveralPickedWidgetsUndoAndRedoInPlace)
     }
 }
 
+// A container's layout kind chosen in the property table: the table is built again for the
+// container at once, showing the new layout's rows and none of the replaced one's (whose layout
+// is deleted), and every row it shows edits the container or its new layout as one step. Each
+// kind of container goes through every layout kind; then the steps are undone back to the start.
+TEST_F(PropertyUndoPlace, EveryRowAfterALayoutKindChangeEditsTheNewLayout)
+{
+    // A frame and a grid cell's frame join the containers of the screen.
+    const WidgetFactory factory;
+    auto *left = LayoutOrganizer::fromWidget(WidgetBase::findById(QStringLiteral("leftColumn"))->qwidget());
+    ASSERT_TRUE(left);
+    QWidget *frame = factory.createWidget(QStringLiteral("Frame"), nullptr, QJsonObject());
+    QWidget *autoFrame = factory.createWidget(QStringLiteral("AutoFrame"), nullptr, QJsonObject());
+    containers::innerLayout(frame)->appendWidgets({factory.createWidget(QStringLiteral("Label"), nullptr, {})});
+    containers::innerLayout(autoFrame)->appendWidgets({factory.createWidget(QStringLiteral("CheckBox"), nullptr, {})});
+    left->appendWidgets({frame, autoFrame});
+    settleScreenLayouts();
+    auto *tabs = dynamic_cast<TabWidget *>(WidgetBase::findById(QStringLiteral("fixTabs")));
+    ASSERT_TRUE(tabs);
+    const QList<WidgetBase *> holders
+            = {WidgetBase::findById(QStringLiteral("stateBox")), WidgetBase::findById(QStringLiteral("fixScroll")),
+               tabs->page(0), dynamic_cast<WidgetBase *>(frame), dynamic_cast<WidgetBase *>(autoFrame)};
+    ASSERT_FALSE(holders.contains(nullptr));
+
+    // The rows each layout kind adds to its container's rows.
+    const QStringList lineRows = {"spacing", "stretch"};
+    const QStringList polyRows = {"horizontal spacing", "vertical spacing"};
+    const QMap<int, QStringList> kindRows = {{FreeLayoutKind, {}},
+                                             {HorizontalLayoutKind, lineRows},
+                                             {VerticalLayoutKind, lineRows},
+                                             {GridLayoutKind, polyRows + QStringList{"column stretch", "row stretch"}},
+                                             {FormLayoutKind, polyRows}};
+    QStringList allLayoutRows;
+    for (const QStringList &rows : kindRows)
+        allLayoutRows << rows;
+
+    const auto captions = [](TableWidget *table) {
+        QStringList out;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QString caption;
+            rowEditorAt(table, r, &caption);
+            out << caption;
+        }
+        return out;
+    };
+    int serial = 0;
+    for (WidgetBase *holder : holders) {
+        const QString holderId = holder->getId();
+        SCOPED_TRACE(holderId.toStdString());
+        auto *container = dynamic_cast<LayoutContainer *>(holder);
+        ASSERT_TRUE(container);
+        const QJsonObject original = holder->toJson();
+        const int startIndex = GuiOperationsHistory::instance().index();
+        const int startKind = original.value(QStringLiteral("layout type")).toInt();
+        for (int step = 1; step <= 5; ++step) {
+            const int kind = (startKind + step) % 5;
+            SCOPED_TRACE(kind);
+            // The container picked once; after each change the table is the one built for it.
+            TableWidget *table = step == 1 ? pick({holder}) : editor->propertyTable();
+            ASSERT_TRUE(table);
+            QComboBox *kindBox = nullptr;
+            for (int r = 0; r < table->rowCount(); ++r) {
+                QString caption;
+                QWidget *e = rowEditorAt(table, r, &caption);
+                if (caption == QLatin1String("layout type"))
+                    kindBox = qobject_cast<QComboBox *>(e);
+            }
+            ASSERT_TRUE(kindBox);
+            const QPointer<TableWidget> old(table);
+            kindBox->setCurrentIndex(kind);
+            ASSERT_EQ(holder->getJsonValue(QStringLiteral("layout type")).toInt(), kind);
+            ASSERT_TRUE(testutil::waitUntil([&] { return editor->propertyTable() && editor->propertyTable() != old; }))
+                    << "the table still shows the replaced layout's rows";
+            settleScreenLayouts();
+            table = editor->propertyTable();
+            const QStringList shown = captions(table);
+            for (const QString &row : allLayoutRows)
+                EXPECT_EQ(shown.contains(row), kindRows.value(kind).contains(row)) << row.toStdString();
+            if (holderId == QLatin1String("stateBox") && kind == FreeLayoutKind) {
+                EXPECT_TRUE(editor->grab().save(
+                        testutil::artefactPath(QStringLiteral("screen-editor-group-box-made-free.png"))));
+            }
+
+            // Every row, edited as the operator does; a number of the layout's own rows lands in
+            // the layout the container holds now.
+            for (int r = 0; r < shown.size(); ++r) {
+                settleScreenLayouts();
+                table = editor->propertyTable();
+                ASSERT_TRUE(table);
+                ASSERT_EQ(captions(table), shown);
+                QString caption;
+                QWidget *rowEditor = rowEditorAt(table, r, &caption);
+                if (!rowEditor || caption == QLatin1String("layout type"))
+                    continue;
+                SCOPED_TRACE(caption.toStdString());
+                if (!changeEditor(rowEditor, ++serial))
+                    continue;
+                auto *layout = dynamic_cast<WidgetBase *>(container->getLayout());
+                ASSERT_TRUE(layout);
+                EXPECT_EQ(layout->getJsonValue(QStringLiteral("typeStr")).toString(),
+                          QStringList(
+                                  {"Free Layout", "Horizontal Layout", "Vertical Layout", "Grid Layout", "Form Layout"})
+                                  .at(kind));
+                if (kindRows.value(kind).contains(caption) && caption.endsWith(QLatin1String("spacing"))) {
+                    const int typed = qobject_cast<QLineEdit *>(rowEditor)->text().toInt();
+                    EXPECT_EQ(layout->getJsonValue(caption).toInt(), typed);
+                }
+            }
+        }
+        // Back to the start, one step at a time.
+        const int steps = GuiOperationsHistory::instance().index() - startIndex;
+        for (int i = 0; i < steps; ++i)
+            editorChord(editor->treeWidget(), Qt::Key_Z);
+        settleScreenLayouts();
+        EXPECT_EQ(holder->getId(), holderId);
+        EXPECT_TRUE(withoutPaneSizes(holder->toJson()) == withoutPaneSizes(original))
+                << differingKeys(holder->toJson(), original);
+    }
+    EXPECT_TRUE(window->grab().save(testutil::artefactPath(QStringLiteral("screen-editor-layout-kinds-edited.png"))));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 } // namespace

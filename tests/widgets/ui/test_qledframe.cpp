@@ -186,4 +186,29 @@ TEST(QLedFrame, PaintsTheSheetOfItsState)
     EXPECT_FALSE(saveShot(f, QStringLiteral("ledframe-on-border")).isEmpty());
 }
 
+// The lamp frame is a class of its own to Qt: casts by name and the style sheets' type selectors
+// reach it, and a sheet of its parent can single the lamps out among the other frames.
+TEST(QLedFrame, AnswersToItsOwnClassNameInCastsAndStyleSheets)
+{
+    QWidget host;
+    auto *lamp = new QLedFrame(&host);
+    auto *plain = new QFrame(&host);
+    EXPECT_STREQ(lamp->metaObject()->className(), "QLedFrame");
+    EXPECT_EQ(lamp->metaObject()->superClass(), &QFrame::staticMetaObject);
+    EXPECT_EQ(lamp->metaObject()->methodCount(), QFrame::staticMetaObject.methodCount());
+    EXPECT_TRUE(lamp->inherits("QLedFrame"));
+    EXPECT_TRUE(lamp->inherits("QFrame"));
+    EXPECT_EQ(qobject_cast<QLedFrame *>(static_cast<QObject *>(lamp)), lamp);
+    EXPECT_EQ(qobject_cast<QLedFrame *>(static_cast<QObject *>(plain)), nullptr);
+
+    host.setStyleSheet(QStringLiteral("QLedFrame { min-width: 77px; min-height: 33px; }"));
+    host.show();
+    lamp->ensurePolished();
+    plain->ensurePolished();
+    EXPECT_EQ(lamp->minimumSize(), QSize(77, 33));
+    EXPECT_EQ(plain->minimumSize(), QSize(0, 0));
+    // Its own sheet is still the one that paints it.
+    EXPECT_EQ(lamp->styleSheet(), lamp->offStyleSheet());
+}
+
 } // namespace
