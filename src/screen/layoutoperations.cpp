@@ -1,5 +1,6 @@
 #include "screen/layoutoperations.h"
 
+#include "screen/copybudget.h"
 #include "screen/formboxlayout.h"
 #include "screen/layoutorganizer.h"
 #include "screen/widgetfactory.h"
@@ -25,8 +26,10 @@ QWidget *widgetById(const QString &id)
     return wb ? wb->qwidget() : nullptr;
 }
 
+// A widget brought back into the screen shares the screen's pictures' budget, as a copy does.
 QWidget *create(const QJsonObject &description, LayoutOrganizer *layout)
 {
+    const ScreenCopyBudget pictures;
     return WidgetFactory().createWidget(description.value(QStringLiteral("typeStr")).toString(), layout->qwidget(),
                                         description);
 }
