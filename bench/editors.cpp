@@ -1,14 +1,21 @@
 // The G-code editor's highlighter on a 100,000-line program: highlighting the whole file, and the
 // re-highlight after one typed character in the middle of it (what the operator waits for while
 // typing). Goal: one edit under 5 ms.
+// Opening a program of 1,000,000 lines (about 50 MB) in the G-code editor window: the time until
+// it is in, and the longest the event loop waited meanwhile. Goal: the loop never waits 0.5 s.
+#include "editors/gcodeeditwindow.h"
 #include "editors/textedit.h"
 #include "screen/gcodehighlighter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -85,6 +92,58 @@ void BM_EditRehighlight(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EditRehighlight)->Unit(benchmark::kMicrosecond);
+
+// The whole window, as the operator opens a file: read on a worker, put in in steps.
+void BM_OpenLargeProgram(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.ngc"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the program");
+            return;
+        }
+        for (int i = 0; i < lines; ++i)
+            f.write(QStringLiteral("N%1 G1 X%2 Y%3 Z-0.5 F1200 S12000\n")
+                            .arg(i)
+                            .arg(i % 500 * 0.1, 0, 'f', 4)
+                            .arg(i / 500 * 0.1, 0, 'f', 4)
+                            .toLatin1());
+    }
+    qint64 longestGap = 0;
+    int turns = 0;
+    for (auto _ : state) {
+        GCodeEditWindow window;
+        window.askMaybeSave = [] {
+            return int(QMessageBox::Discard);
+        };
+        window.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer sinceTurn;
+        QTimer zero;
+        zero.setInterval(0);
+        QObject::connect(&zero, &QTimer::timeout, [&] {
+            longestGap = qMax(longestGap, sinceTurn.restart());
+            ++turns;
+        });
+        sinceTurn.start();
+        zero.start();
+        window.openGCodeFile_SLOT(path);
+        longestGap = qMax(longestGap, sinceTurn.restart());
+        while (window.isLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        zero.stop();
+        benchmark::DoNotOptimize(window.editor()->document()->blockCount());
+        state.PauseTiming();
+        window.close();
+        state.ResumeTiming();
+    }
+    state.counters["longest_gap_ms"] = double(longestGap);
+    state.counters["loop_turns"] = double(turns);
+}
+BENCHMARK(BM_OpenLargeProgram)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

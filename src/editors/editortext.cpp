@@ -67,6 +67,15 @@ QString EditorText::untouchedChanges(const QByteArray &bytes, const QTextDocumen
 {
     if (encode(document) == bytes)
         return QString();
+    const QString changes = untouchedChanges(bytes);
+    return changes.isEmpty() ? tr("some characters are written differently") : changes;
+}
+
+QString EditorText::untouchedChanges(const QByteArray &bytes)
+{
+    // A document holds the decoded text as it is, but for its line ends: CR LF, CR, the
+    // paragraph separator and the frame marks each end a block, which a save writes as LF, as it
+    // does the line separator within a block; the decoder leaves out a byte order mark.
     QStringList changes;
     if (bytes.contains('\r'))
         changes << tr("line ends CR LF or CR are written as LF");
@@ -75,7 +84,5 @@ QString EditorText::untouchedChanges(const QByteArray &bytes, const QTextDocumen
     const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
     if (std::any_of(text.constBegin(), text.constEnd(), endsLine))
         changes << tr("Unicode line and paragraph separators are written as LF");
-    if (changes.isEmpty())
-        changes << tr("some characters are written differently");
     return changes.join(QStringLiteral("; "));
 }

@@ -34,4 +34,7 @@ public:
     // The changes a save of the document just loaded from bytes would make although nobody
     // edited it, as a list for the operator; empty when it writes the bytes back as they are.
     static QString untouchedChanges(const QByteArray &bytes, const QTextDocument *document);
+    // The same from the bytes alone (of a file decode took), for a document not yet filled; any
+    // thread.
+    static QString untouchedChanges(const QByteArray &bytes);
 };

@@ -12,18 +12,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 GCodeEditWindow::GCodeEditWindow(QWidget *parent) : TextEditorWindow(parent)
 {
@@ -192,69 +197,277 @@ void GCodeEditWindow::openGCodeFile_SLOT()
     openGCodeFile_SLOT(QString());
 }
 
+// What the worker thread makes of a file: its text and what a save would change of it, or why it
+// is not taken.
+struct GCodeEditWindow::ReadOutcome
+{
+    bool ok = false;
+    bool report = false; // a refusal the operator is told of (a file that does not open is not)
+    QString reason;
+    QString text;
+    QString untouchedChanges;
+};
+
+namespace {
+
+// The longest line of the text as the editor cuts it into lines, with the line's number (from 1).
+QPair<int, int> longestLine(const QString &text)
+{
+    int longest = 0;
+    int longestNumber = 1;
+    int start = 0;
+    int number = 1;
+    const int n = text.size();
+    for (int i = 0; i <= n; ++i) {
+        const ushort c = i < n ? text.at(i).unicode() : ushort('\n');
+        if (c != '\n' && c != '\r' && c != QChar::ParagraphSeparator && c != 0xfdd0 && c != 0xfdd1)
+            continue;
+        if (i - start > longest) {
+            longest = i - start;
+            longestNumber = number;
+        }
+        // CR LF ends one line.
+        if (c == '\r' && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+        ++number;
+    }
+    return {longest, longestNumber};
+}
+
+// Runs on a worker thread: touches nothing but the file and its own values.
+GCodeEditWindow::ReadOutcome readProgramText(const QString &path)
+{
+    GCodeEditWindow::ReadOutcome out;
+    const boundedfile::Result read = boundedfile::read(path, GCodeInterpreter::kMaxProgramFileBytes);
+    switch (read.status) {
+    case boundedfile::Status::Ok:
+        break;
+    case boundedfile::Status::Missing:
+    case boundedfile::Status::OpenFailed:
+        return out;
+    default:
+        out.report = true;
+        out.reason = boundedfile::reasonText(read, GCodeInterpreter::kMaxProgramFileBytes);
+        return out;
+    }
+    // Text only: the editor would show, and a save would write, something else than the file.
+    EditorText::Decoded text = EditorText::decode(read.bytes);
+    if (!text.ok) {
+        out.report = true;
+        out.reason = text.reason;
+        return out;
+    }
+    const QPair<int, int> longest = longestLine(text.text);
+    if (longest.first > GCodeEditWindow::kMaxLineChars) {
+        out.report = true;
+        out.reason = GCodeEditWindow::tr("Line %1 holds %2 characters; the editor takes lines of at most %3.")
+                             .arg(longest.second)
+                             .arg(longest.first)
+                             .arg(GCodeEditWindow::kMaxLineChars);
+        return out;
+    }
+    out.untouchedChanges = EditorText::untouchedChanges(read.bytes);
+    out.text = std::move(text.text);
+    out.ok = true;
+    return out;
+}
+
+// A file of at most this size is read on the GUI thread: it is in the editor within milliseconds.
+constexpr qint64 kReadAtOnceBytes = 32 * 1024;
+
+// Text put into the editor in one go: a few thousand lines, cut after a line end (never between
+// the CR and LF of one).
+constexpr int kFillChunkChars = 32 * 1024;
+// The time the GUI thread fills for before the event loop turns again.
+constexpr int kFillSliceMs = 20;
+
+int chunkEnd(const QString &text, int from)
+{
+    const int n = text.size();
+    int i = from + kFillChunkChars;
+    if (i >= n)
+        return n;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n'))
+            return i + 1;
+        if (c == QLatin1Char('\r') && (i + 1 >= n || text.at(i + 1) != QLatin1Char('\n')))
+            return i + 1;
+    }
+    return n;
+}
+
+} // namespace
+
+struct GCodeEditWindow::Load
+{
+    QString path;
+    QFutureWatcher<ReadOutcome> reader;
+    std::unique_ptr<QMessageBox> busy;
+    // Set once the editor is being filled: what it holds is then part of the file.
+    bool filling = false;
+    QString text;
+    int at = 0;
+    QString untouchedChanges;
+    QTimer step;
+};
+
+GCodeEditWindow::~GCodeEditWindow() = default;
+
 void GCodeEditWindow::openGCodeFile_SLOT(const QString &given)
 {
+    // Another file asked for while one loads: it replaces that one.
+    cancelLoad();
     if (m_save->isEnabled() && !maybeSave())
         return;
     const QString path = given.isEmpty() ? askOpenPath() : given;
-    // The loader's rule: a regular file of at most the size the loader takes, checked and read
-    // before the busy box shows. A file that does not open is not reported, the others are.
-    const boundedfile::Result read = path.isEmpty() ? boundedfile::Result{boundedfile::Status::Missing, {}, {}}
-                                                    : boundedfile::read(path, GCodeInterpreter::kMaxProgramFileBytes);
-    switch (read.status) {
-    case boundedfile::Status::Ok:
-    case boundedfile::Status::Missing:
-    case boundedfile::Status::OpenFailed:
-        break;
-    default:
-        reportRefusal(tr("Open file"), tr("Can't open file: '%1'").arg(QDir::toNativeSeparators(path)),
-                      boundedfile::reasonText(read, GCodeInterpreter::kMaxProgramFileBytes));
-        break;
+    if (path.isEmpty()) {
+        show();
+        raise();
+        activateWindow();
+        return;
     }
-    // Text only: the editor would show, and a save would write, something else than the file.
-    EditorText::Decoded text;
-    if (read.ok()) {
-        text = EditorText::decode(read.bytes);
-        if (!text.ok)
-            reportRefusal(tr("Open file"), tr("Can't open file: '%1'").arg(QDir::toNativeSeparators(path)),
-                          text.reason);
-    }
-    // The path and title change only once the file has been read.
-    if (text.ok) {
-        QMessageBox busy(QMessageBox::NoIcon, tr("Loading GCode File"), tr("Loading GCode File. Please wait."),
-                         QMessageBox::NoButton);
-        QWidget *buttonRow = nullptr;
-        if (auto *grid = qobject_cast<QGridLayout *>(busy.layout())) {
-            // The button row leaves the layout; the box keeps its button widget (it adds an OK
-            // button to it when shown), hidden.
-            if (QLayoutItem *last = grid->takeAt(grid->count() - 1)) {
-                buttonRow = last->widget();
-                delete last;
-            }
-            auto *bar = new QProgressBar;
-            bar->setRange(0, 0);
-            bar->setValue(0);
-            bar->setTextVisible(false);
-            grid->addWidget(bar, grid->rowCount(), 0, 1, grid->columnCount());
+    m_load = std::make_unique<Load>();
+    m_load->path = path;
+    auto *busy = new QMessageBox(QMessageBox::NoIcon, tr("Loading GCode File"), tr("Loading GCode File. Please wait."),
+                                 QMessageBox::NoButton);
+    m_load->busy.reset(busy);
+    QWidget *buttonRow = nullptr;
+    if (auto *grid = qobject_cast<QGridLayout *>(busy->layout())) {
+        // The button row leaves the layout; the box keeps its button widget (it adds an OK
+        // button to it when shown), hidden.
+        if (QLayoutItem *last = grid->takeAt(grid->count() - 1)) {
+            buttonRow = last->widget();
+            delete last;
         }
-        busy.show();
-        if (buttonRow)
-            buttonRow->hide();
-        QCoreApplication::processEvents();
-        m_path = path;
-        setTitleFor(path);
-        m_edit->setPlainText(text.text);
-        text.text.clear();
-        m_untouchedChanges = EditorText::untouchedChanges(read.bytes, m_edit->document());
-        m_find->setEnabled(true);
-        m_saveAs->setEnabled(true);
-        m_save->setEnabled(false);
-        trackChanges();
-        busy.close();
+        auto *bar = new QProgressBar;
+        bar->setRange(0, 0);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        grid->addWidget(bar, grid->rowCount(), 0, 1, grid->columnCount());
     }
+    busy->show();
+    if (buttonRow)
+        buttonRow->hide();
+    m_load->step.setSingleShot(true);
+    m_load->step.setInterval(0);
+    connect(&m_load->step, &QTimer::timeout, this, &GCodeEditWindow::fillStep);
+    // A small file is read and put in at once, as the operator expects of a few lines (the first
+    // step of the filling takes the whole of it); so is a file the read refuses unread.
+    const qint64 size = QFileInfo(path).size();
+    if (boundedfile::check(path) != boundedfile::Status::Ok || size <= kReadAtOnceBytes
+        || size > GCodeInterpreter::kMaxProgramFileBytes) {
+        readDone(readProgramText(path));
+        return;
+    }
+    // The window shows what it holds until the file is read; nothing in it is used meanwhile.
+    if (!isVisible())
+        show();
+    setEnabled(false);
+    connect(&m_load->reader, &QFutureWatcherBase::finished, this, [this] {
+        if (m_load && !m_load->filling)
+            readDone(m_load->reader.result());
+    });
+    m_load->reader.setFuture(QtConcurrent::run([path] { return readProgramText(path); }));
+}
+
+void GCodeEditWindow::readDone(ReadOutcome outcome)
+{
+    if (!outcome.ok) {
+        // The path, the title and the text stay as they were.
+        const QString path = m_load->path;
+        m_load.reset();
+        enableAgain();
+        if (outcome.report)
+            reportRefusal(tr("Open file"), tr("Can't open file: '%1'").arg(QDir::toNativeSeparators(path)),
+                          outcome.reason);
+        show();
+        raise();
+        activateWindow();
+        return;
+    }
+    m_load->filling = true;
+    m_load->text = std::move(outcome.text);
+    m_load->untouchedChanges = outcome.untouchedChanges;
+    m_path = m_load->path;
+    setTitleFor(m_path);
+    // No change is the operator's until the whole file is in.
+    disconnect(m_edit->document(), &QTextDocument::contentsChanged, this, &GCodeEditWindow::saveEnable_SLOT);
+    m_save->setEnabled(false);
+    m_untouchedChanges.clear();
+    m_edit->clear();
+    m_edit->document()->setUndoRedoEnabled(false);
+    fillStep();
+}
+
+void GCodeEditWindow::fillStep()
+{
+    if (!m_load || !m_load->filling)
+        return;
+    Load &load = *m_load;
+    QElapsedTimer slice;
+    slice.start();
+    QTextCursor cursor(m_edit->document());
+    cursor.movePosition(QTextCursor::End);
+    while (load.at < load.text.size()) {
+        const int end = chunkEnd(load.text, load.at);
+        cursor.insertText(load.text.mid(load.at, end - load.at));
+        load.at = end;
+        if (slice.elapsed() >= kFillSliceMs)
+            break;
+    }
+    if (load.at < load.text.size())
+        load.step.start();
+    else
+        finishLoad();
+}
+
+void GCodeEditWindow::finishLoad()
+{
+    QTextDocument *document = m_edit->document();
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+    m_edit->moveCursor(QTextCursor::Start);
+    m_untouchedChanges = m_load->untouchedChanges;
+    m_load.reset();
+    m_find->setEnabled(true);
+    m_saveAs->setEnabled(true);
+    m_save->setEnabled(false);
+    trackChanges();
+    enableAgain();
     show();
     raise();
     activateWindow();
+}
+
+void GCodeEditWindow::cancelLoad()
+{
+    if (!m_load)
+        return;
+    const bool filling = m_load->filling;
+    m_load.reset();
+    if (filling) {
+        // Part of a file must never be saved over it.
+        m_edit->clear();
+        m_edit->document()->setUndoRedoEnabled(true);
+        m_untouchedChanges.clear();
+        m_path.clear();
+        setWindowTitle(tr("GCode Editor"));
+        m_find->setEnabled(false);
+        m_saveAs->setEnabled(false);
+        m_save->setEnabled(false);
+        trackChanges();
+    }
+    enableAgain();
+}
+
+void GCodeEditWindow::enableAgain()
+{
+    if (isEnabled())
+        return;
+    setEnabled(true);
+    m_edit->setFocus();
 }
 
 bool GCodeEditWindow::saveFile_SLOT()
@@ -264,6 +477,9 @@ bool GCodeEditWindow::saveFile_SLOT()
 
 bool GCodeEditWindow::saveFile_SLOT(bool saveAs)
 {
+    // The editor holds part of a file, or the one it showed before, until a load is done.
+    if (m_load)
+        return false;
     QString path = m_path;
     if (saveAs || path.isEmpty())
         path = askSavePath(m_path);
@@ -290,6 +506,7 @@ bool GCodeEditWindow::saveFile_SLOT(bool saveAs)
 
 void GCodeEditWindow::newFile_SLOT()
 {
+    cancelLoad();
     if (m_save->isEnabled() && !maybeSave())
         return;
     m_edit->clear();
@@ -316,6 +533,7 @@ void GCodeEditWindow::focusInEvent(QFocusEvent *event)
 
 void GCodeEditWindow::closeEvent(QCloseEvent *event)
 {
+    cancelLoad();
     if (!m_save->isEnabled() || maybeSave()) {
         saveSettings();
         // The text is gone, so the path goes with it: a window shown again for a file it then

@@ -3,6 +3,7 @@
 #include "editors/texteditorwindow.h"
 
 #include <functional>
+#include <memory>
 
 class GCodeEditorHighlighter;
 class QAction;
@@ -10,9 +11,15 @@ class TextEdit;
 
 // Reads and edits a G-code program as text (UTF-8, lines ending in a line feed). It opens what
 // the program loader would read: a regular file of at most GCodeInterpreter::kMaxProgramFileBytes, holding UTF-8
-// text without NUL bytes (EditorText). Made once by the main window and kept hidden between
-// uses; closing it (its close button, File > Close, Escape) only hides it. Saving does not
-// reload the program into the machine.
+// text without NUL bytes (EditorText), whose lines are at most kMaxLineChars long. Made once by
+// the main window and kept hidden between uses; closing it (its close button, File > Close,
+// Escape) only hides it. Saving does not reload the program into the machine.
+//
+// A program of a million lines takes many seconds to show with its highlighting, and the main
+// window (its E-stop too) must answer meanwhile: the file is read and checked on a worker thread,
+// then put into the editor in steps of a few milliseconds, the event loop turning between them.
+// While that runs the window is disabled under the busy box; closing it, or opening another file,
+// drops what was put in so far, so the editor never holds part of a file.
 class GCodeEditWindow : public TextEditorWindow
 {
     Q_OBJECT
@@ -30,7 +37,17 @@ public:
     std::function<bool(const QString &path, const QString &changes)> askWriteChanges;
 
     explicit GCodeEditWindow(QWidget *parent = nullptr);
+    ~GCodeEditWindow() override;
 
+    // The longest line taken, in characters: the text layout and the highlighting of one line
+    // take their time at once, a line of millions of characters seconds with the GUI thread
+    // blocked. G-code lines are a few dozen characters.
+    static constexpr int kMaxLineChars = 64 * 1024;
+
+    // A file is being read or put into the editor (openGCodeFile_SLOT returns before it is done).
+    bool isLoading() const { return m_load != nullptr; }
+    // What reading a file gives (its text, or why it is refused).
+    struct ReadOutcome;
     QString filePath() const { return m_path; }
     TextEdit *textEdit() const { return m_edit; }
     GCodeEditorHighlighter *highlighter() const { return m_highlighter; }
@@ -51,6 +68,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    struct Load;
+    void readDone(ReadOutcome outcome);
+    void fillStep();
+    void finishLoad();
+    // Stops a load under way; what it put into the editor goes.
+    void cancelLoad();
+    // The window disabled while a file was read comes back with the editor's focus.
+    void enableAgain();
     QAction *addMenuAction(QMenu *menu, const char *name, const QString &text, const QString &shortcut, bool enabled);
     bool maybeSave();
     void trackChanges();
@@ -70,4 +95,5 @@ private:
     QAction *m_paste = nullptr;
     QAction *m_find = nullptr;
     QAction *m_lineNumbers = nullptr;
+    std::unique_ptr<Load> m_load;
 };

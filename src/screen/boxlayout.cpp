@@ -1,6 +1,7 @@
 #include "screen/boxlayout.h"
 
 #include "screen/formboxlayout.h"
+#include "screen/copybudget.h"
 #include "screen/guioperationshistory.h"
 #include "screen/layoutoperations.h"
 #include "screen/widgetfactory.h"
@@ -504,14 +505,17 @@ void BoxLayout::dropEvent(QDropEvent *event)
         event->setDropAction(Qt::CopyAction);
         dropPos = event->pos();
         QVector<QWidget *> copies;
-        for (LayoutOrganizer *l : LayoutOrganizer::selectedLayouts()) {
-            for (QWidget *w : LayoutOrganizer::selectedWidgets(l)) {
-                auto *wb = dynamic_cast<WidgetBase *>(w);
-                if (!wb)
-                    continue;
-                const QJsonObject description = wb->toJson();
-                copies << factory.createWidget(description.value(QStringLiteral("typeStr")).toString(), this,
-                                               description);
+        {
+            const ScreenCopyBudget pictures;
+            for (LayoutOrganizer *l : LayoutOrganizer::selectedLayouts()) {
+                for (QWidget *w : LayoutOrganizer::selectedWidgets(l)) {
+                    auto *wb = dynamic_cast<WidgetBase *>(w);
+                    if (!wb)
+                        continue;
+                    const QJsonObject description = wb->toJson();
+                    copies << factory.createWidget(description.value(QStringLiteral("typeStr")).toString(), this,
+                                                   description);
+                }
             }
         }
         const QVector<QWidget *> placed = insertWidgets(copies);

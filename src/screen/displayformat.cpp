@@ -118,8 +118,16 @@ void DisplayFormat::parse(const QString &format)
         m_prefix = literal;
         literal.clear();
     }
-    if (kind == Kind::None)
+    if (kind == Kind::None) {
+        // Only "%%" directives: printf prints the literal text whatever value it is handed, so
+        // every value shows the text ("Feed 100%%" shows "Feed 100%").
+        if (m_conversion == '%') {
+            m_prefix = literal;
+            m_kind = Kind::Literal;
+            m_valid = true;
+        }
         return;
+    }
     m_suffix = literal;
     m_directive = directive;
     m_kind = kind;
@@ -128,6 +136,10 @@ void DisplayFormat::parse(const QString &format)
 
 bool DisplayFormat::printDirective(Kind kind, const void *value, QString *out) const
 {
+    if (m_valid && m_kind == Kind::Literal) {
+        *out = QString::fromUtf8(m_prefix);
+        return true;
+    }
     if (!m_valid || kind != m_kind)
         return false;
         // The directive is one this parser built: one conversion of the value's own type.
@@ -144,6 +156,7 @@ bool DisplayFormat::printDirective(Kind kind, const void *value, QString *out) c
         case Kind::Text:
             return std::snprintf(buf, size, m_directive.constData(), static_cast<const char *>(value));
         case Kind::None:
+        case Kind::Literal:
             break;
         }
         return -1;

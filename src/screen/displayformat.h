@@ -16,10 +16,12 @@ struct IOSigDescVal;
 // precision of digits only (each at most 4096), no '*', no length modifier and a conversion of
 // "diouxX", "aAeEfFgG" or "s". A value prints only when that conversion suits its type; each
 // print hands the C library a one-directive format rebuilt from the parse, with the one value
-// of the matching width, so every accepted format prints as printf would.
+// of the matching width, so every accepted format prints as printf would. A format whose only
+// directives are "%%" is accepted too: every value prints as its literal text ("100%%" shows
+// "100%"), as printf prints it.
 //
-// Anything else (no conversion, two of them, "%n", "%*d", "%ld", "%s" for a number) prints
-// nothing, and the widget shows the value's plain form.
+// Anything else (no directive at all, two conversions, "%n", "%*d", "%ld", "%s" for a number)
+// prints nothing, and the widget shows the value's plain form.
 class DisplayFormat
 {
 public:
@@ -54,7 +56,7 @@ public:
     static constexpr int maxField = 4096;
 
 private:
-    enum class Kind { None, Int, Real, Text };
+    enum class Kind { None, Int, Real, Text, Literal };
     bool printDirective(Kind kind, const void *value, QString *out) const;
 
     QString m_format;

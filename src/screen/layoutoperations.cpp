@@ -1,5 +1,6 @@
 #include "screen/layoutoperations.h"
 
+#include "screen/copybudget.h"
 #include "screen/formboxlayout.h"
 #include "screen/layoutorganizer.h"
 #include "screen/widgetfactory.h"
@@ -38,8 +39,10 @@ bool formRowShared(const QMap<QString, QVector<int>> &positions, const QString &
     return false;
 }
 
+// A widget brought back into the screen shares the screen's pictures' budget, as a copy does.
 QWidget *create(const QJsonObject &description, LayoutOrganizer *layout)
 {
+    const ScreenCopyBudget pictures;
     return WidgetFactory().createWidget(description.value(QStringLiteral("typeStr")).toString(), layout->qwidget(),
                                         description);
 }

@@ -1,6 +1,7 @@
 #include "screen/layoutorganizer.h"
 
 #include "screen/boxlayout.h"
+#include "screen/copybudget.h"
 #include "screen/guioperationshistory.h"
 #include "screen/layoutcontainer.h"
 #include "screen/layoutoperations.h"
@@ -295,6 +296,7 @@ void LayoutOrganizer::paste()
     QWidget *self = qwidget();
     const WidgetFactory factory;
     QVector<QSharedPointer<GuiOperation>> ops;
+    const ScreenCopyBudget pictures;
     for (LayoutOrganizer *target : targets) {
         QVector<QWidget *> created;
         for (const QJsonObject &description : clipboardRef())

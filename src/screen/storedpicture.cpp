@@ -160,7 +160,8 @@ Status checkIcon(const QByteArray &bytes, qint64 &local)
 
 } // namespace
 
-ScreenBudget::ScreenBudget() : m_previous(BudgetAccess::active())
+ScreenBudget::ScreenBudget(qint64 alreadyUsed)
+    : m_used(qMax<qint64>(0, alreadyUsed)), m_previous(BudgetAccess::active())
 {
     BudgetAccess::active() = this;
 }

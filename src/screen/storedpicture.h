@@ -36,11 +36,12 @@ Status readIcon(const QString &text, QIcon &icon, const QString &owner);
 
 // One screen's build: while it lives, the pictures decoded share kMaxScreenPixels, and the
 // widgets whose pictures were refused over the budget are listed. Scopes do not nest: an inner
-// one takes over until it ends.
+// one takes over until it ends. Widgets built into a screen that is already shown start from the
+// pixels its pictures already use.
 class ScreenBudget
 {
 public:
-    ScreenBudget();
+    explicit ScreenBudget(qint64 alreadyUsed = 0);
     ~ScreenBudget();
     ScreenBudget(const ScreenBudget &) = delete;
     ScreenBudget &operator=(const ScreenBudget &) = delete;

@@ -28,17 +28,22 @@ bool onOwnersModule(const IOSignalDescriptor &signal, const IOPortDescriptor &po
 
 } // namespace
 
-QString ioPortDisplayText(const IOPortDescriptor &port)
+QString ioPortModuleText(const IOPortDescriptor &port)
 {
     const SysModuleType type = port.module.moduleType;
     const QString kind = moduleKindName(type);
     const QString number = type == SysModuleIP ? QString() : QStringLiteral("[%1]").arg(port.module.moduleIndex);
+    return QStringLiteral("%1 %3").arg(kind, number);
+}
+
+QString ioPortDisplayText(const IOPortDescriptor &port)
+{
     static const char *const typeWords[] = {" Dig ", " An ", " Pos ", " Vel ", " Ang ", " Step "};
     const int t = int(port.portType);
     const QString typeWord = t >= 0 && t < 6 ? QLatin1String(typeWords[t]) : QString();
     const int d = int(port.portDirection);
     const QString dirWord = d == 0 ? QStringLiteral("In") : d == 1 ? QStringLiteral("Out") : QString();
-    return QStringLiteral("%1 %3").arg(kind, number) + typeWord + dirWord;
+    return ioPortModuleText(port) + typeWord + dirWord;
 }
 
 QStringList ioPinEntryTexts(const IOPortDescriptor &port, int pinCount)
@@ -116,7 +121,7 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
             if (info.isOwnModuleOnly() == 1 && !onOwnersModule(signal, port))
                 continue;
             m_ports << port;
-            m_port->addItem(ioPortDisplayText(port));
+            m_port->addItem(ioPortModuleText(port));
         }
     }
     m_lamp->setIOSignalDescriptor(signal, device);
@@ -283,17 +288,17 @@ void IOSignalCfgWidget::cbLowActiveClicked_SLOT(bool)
         sendChoice();
 }
 
-void IOSignalCfgWidget::ioSignalChanged_SLOT(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted)
+void IOSignalCfgWidget::ioSignalChanged_SLOT(IOSignalDescriptor sigDesc, IOPinDescriptor ioPinDesc, bool inverted)
 {
-    if (signal == m_signal)
-        showPin(pin, inverted);
+    if (sigDesc == m_signal)
+        showPin(ioPinDesc, inverted);
     else
         updatePinsAvailability(); // another signal took or freed a pin
 }
 
-void IOSignalCfgWidget::ioSignalReset_SLOT(IOSignalDescriptor signal)
+void IOSignalCfgWidget::ioSignalReset_SLOT(IOSignalDescriptor sigDesc)
 {
-    if (signal == m_signal)
+    if (sigDesc == m_signal)
         showPin(IOPinDescriptor(), false);
     else
         updatePinsAvailability();

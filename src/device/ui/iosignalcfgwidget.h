@@ -14,8 +14,12 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
-// The operator's text of an IO port: module kind and number, port type and direction
-// ("Zerbin-IP  Dig In", "Zerbin-IO [1] An Out").
+// The module part of an IO port's text: the module's kind, a blank and its number in brackets, the
+// number left out for the controller's own module ("Zerbin-IP ", "Zerbin-IO [1]"). The signal
+// editor's port entries read so: every port it offers has the signal's type and direction.
+QString ioPortModuleText(const IOPortDescriptor &port);
+// The operator's text of any IO port: the module part, then the port type and direction
+// ("Zerbin-IP  Dig In", "Zerbin-IO [1] An Out"), as the pin selector lists every port.
 QString ioPortDisplayText(const IOPortDescriptor &port);
 // The entries of a port's pin list, position = pin number ("Input 0", "Analog Output 3").
 QStringList ioPinEntryTexts(const IOPortDescriptor &port, int pinCount);
@@ -42,15 +46,16 @@ public:
     const QList<IOPortDescriptor> &ports() const { return m_ports; }
 
 Q_SIGNALS:
-    void setIOSignal_SIG(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
-    void resetIOSignal_SIG(IOSignalDescriptor signal);
+    void setIOSignal_SIG(IOSignalDescriptor ioSigDesc, IOPinDescriptor ioPinDesc, bool inverted);
+    void resetIOSignal_SIG(IOSignalDescriptor ioSigDesc);
 
-public Q_SLOTS:
+    // The editor's own controls and the device model's reports reach these; nothing else may.
+private Q_SLOTS:
     void cbPortCurrentIndexChanged_SLOT(int index);
     void cbPinCurrentIndexChanged_SLOT(int index);
-    void cbLowActiveClicked_SLOT(bool on);
-    void ioSignalChanged_SLOT(IOSignalDescriptor signal, IOPinDescriptor pin, bool inverted);
-    void ioSignalReset_SLOT(IOSignalDescriptor signal);
+    void cbLowActiveClicked_SLOT(bool checked);
+    void ioSignalChanged_SLOT(IOSignalDescriptor sigDesc, IOPinDescriptor ioPinDesc, bool inverted);
+    void ioSignalReset_SLOT(IOSignalDescriptor sigDesc);
 
 private:
     void fillPins(int portPosition);

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
@@ -155,4 +156,60 @@ TEST(IOSignalEditor, InvertedStaysOffWhereNotAllowedAndEveryPinOfAFullPortFallsB
     ports->setCurrentIndex(entryOf(&editor, port));
     EXPECT_EQ(ports->currentIndex(), 0);
     EXPECT_EQ(resets.count(), 1);
+}
+
+// The port entries name the module alone: every port offered has the signal's type and direction.
+// The controller's own module is its kind and one blank, any other module its kind, a blank and
+// its index in brackets.
+TEST(IOSignalEditor, PortEntriesNameTheModuleWithOneBlank)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    DeviceDelegat *d = rig.facade();
+    int checked = 0;
+    for (const IOSignalInfo &s : d->getAllIOSignals()) {
+        IOSignalCfgWidget editor;
+        editor.setupWidget(d, s.getDescriptor(), true, nullptr);
+        auto *ports = part<QComboBox>(&editor, "cbPort");
+        ASSERT_EQ(ports->count(), editor.ports().size() + 1);
+        EXPECT_EQ(ports->itemText(0), QStringLiteral("Disabled"));
+        for (int i = 0; i < editor.ports().size(); ++i) {
+            const ModuleDescriptor &m = editor.ports().at(i).module;
+            const QString expected = m.moduleType == SysModuleIP ? QStringLiteral("Zerbin-IP ")
+                                                                 : moduleKindName(m.moduleType)
+                                                                           + QStringLiteral(" [%1]").arg(m.moduleIndex);
+            EXPECT_EQ(ports->itemText(i + 1), expected);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// Two public signals, then five private slots: only the editor's own controls and the device
+// model's reports reach them.
+TEST(IOSignalEditor, SignalsArePublicAndSlotsPrivate)
+{
+    const QMetaObject &mo = IOSignalCfgWidget::staticMetaObject;
+    QStringList methods;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
+        const QMetaMethod m = mo.method(i);
+        QStringList names;
+        for (const QByteArray &n : m.parameterNames())
+            names << QString::fromLatin1(n);
+        methods << QStringLiteral("%1 %2 %3 %4")
+                           .arg(m.methodType() == QMetaMethod::Signal ? "signal" : "slot",
+                                m.access() == QMetaMethod::Private ? "private" : "public",
+                                QString::fromLatin1(m.methodSignature()), names.join(QLatin1Char(',')));
+    }
+    EXPECT_EQ(methods, (QStringList{
+                               "signal public setIOSignal_SIG(IOSignalDescriptor,IOPinDescriptor,bool) "
+                               "ioSigDesc,ioPinDesc,inverted",
+                               "signal public resetIOSignal_SIG(IOSignalDescriptor) ioSigDesc",
+                               "slot private cbPortCurrentIndexChanged_SLOT(int) index",
+                               "slot private cbPinCurrentIndexChanged_SLOT(int) index",
+                               "slot private cbLowActiveClicked_SLOT(bool) checked",
+                               "slot private ioSignalChanged_SLOT(IOSignalDescriptor,IOPinDescriptor,bool) "
+                               "sigDesc,ioPinDesc,inverted",
+                               "slot private ioSignalReset_SLOT(IOSignalDescriptor) sigDesc",
+                       }));
 }

@@ -185,6 +185,8 @@ TEST(EditorBytes, TheGCodeEditorRefusesANulByteAndBytesThatAreNoUtf8)
         ASSERT_TRUE(testutil::writeFile(path, c.bytes));
         e.reports.clear();
         e.window.openGCodeFile_SLOT(path);
+        // A large file is read off the GUI thread.
+        ASSERT_TRUE(testutil::waitUntil([&] { return !e.window.isLoading(); }));
         EXPECT_EQ(e.reports, QStringList{QStringLiteral("Open file|Can't open file: '%1'|%2").arg(path, c.reason)});
         // The editor keeps the file it had; the refused one is left as it was.
         EXPECT_EQ(e.window.filePath(), program);

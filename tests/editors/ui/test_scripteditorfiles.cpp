@@ -6,6 +6,7 @@
 #include "editors/scripteditwindow.h"
 #include "engine/enginerig.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>

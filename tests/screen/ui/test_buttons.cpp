@@ -129,6 +129,25 @@ TYPED_TEST(ButtonTest, SettersStoreOnlyWhenAskedAndBoundValuesGoThroughTheFormat
     EXPECT_EQ(other.toJson().value("icon").toString(), icon);
 }
 
+// A format of literal text and "%%" alone shows that text for every bound value.
+TYPED_TEST(ButtonTest, PercentOnlyFormatShowsItsTextForEveryValue)
+{
+    auto b = this->make();
+    b->fromJson(QJsonObject{{"typeStr", ButtonTraits<TypeParam>::type},
+                            {"display format", "Feed 100%%"},
+                            {"inputs", QJsonObject{{"text", QJsonObject{{"id", 20}}}}}});
+    Q_EMIT(this->adapter.get()->*EngineUiAdapter::getIntSignal(20))(7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b->QAbstractButton::text(), QStringLiteral("Feed 100%"));
+    b->setDisplayFormat(QStringLiteral("%%"));
+    b->setTextInput(5);
+    EXPECT_EQ(b->QAbstractButton::text(), QStringLiteral("%"));
+    b->setTextInput(2.5);
+    EXPECT_EQ(b->QAbstractButton::text(), QStringLiteral("%"));
+    b->setTextInput(QStringLiteral("abc"));
+    EXPECT_EQ(b->QAbstractButton::text(), QStringLiteral("%"));
+}
+
 TYPED_TEST(ButtonTest, MouseHandlersFireTheEventsInOrder)
 {
     auto b = this->make();

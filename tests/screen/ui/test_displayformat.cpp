@@ -70,7 +70,15 @@ TEST(DisplayFormat, ShowsValuesThroughSuitingFormatsAndThePlainFormOtherwise)
             {"abc", FormatCase::Int, "", 5, "5"},
             {"Speed", FormatCase::Text, "t", 0, "t"},
             {"Load 50%", FormatCase::Int, "", 12, "12"},
-            {"50%%", FormatCase::Int, "", 12, "12"},
+            // A format whose only directives are "%%" prints its literal text for every value.
+            {"50%%", FormatCase::Int, "", 12, "50%"},
+            {"Feed 100%%", FormatCase::Int, "", 7, "Feed 100%"},
+            {"%%", FormatCase::Int, "", 5, "%"},
+            {"%%", FormatCase::Double, "", 2.5, "%"},
+            {"%% of %%", FormatCase::Float, "", 0.5, "% of %"},
+            {"%%", FormatCase::Text, "t", 0, "%"},
+            {"100 %%%%", FormatCase::Text, "t", 0, "100 %%"},
+            {"%%%", FormatCase::Int, "", 5, "5"}, // a lone '%' at the end
             {"%", FormatCase::Double, "", 1.5, "1.5"},
             {"%5.", FormatCase::Double, "", 1.5, "1.5"},
             // Hostile and unsuited formats print nothing.
@@ -130,7 +138,7 @@ TEST(DisplayFormat, RecordsTheFirstConversionAfterItsFlags)
         bool valid;
     } cases[] = {
             {"", 0, false},        {"abc", 0, false},        {"%", 0, false},     {"%5.2", 0, false},
-            {"%d", 'd', true},     {"x %-08.3f", 'f', true}, {"%%", '%', false},  {"%%%s", '%', true},
+            {"%d", 'd', true},     {"x %-08.3f", 'f', true}, {"%%", '%', true},   {"%%%s", '%', true},
             {"%n", 'n', false},    {"%lld", 'd', false},     {"%*d", 'd', false}, {"%y", 0, false},
             {"%d %d", 'd', false}, {"%c", 'c', false},
     };

@@ -190,6 +190,13 @@ TEST_F(LabelTest, TextInputShowsValuesThroughTheFormatAndNeverWritesTheStore)
     EXPECT_EQ(l.QLabel::text(), QStringLiteral("F=007%")); // a new format waits for the next value
     emitRelay(EngineUiAdapter::getIntSignal(20), 8);
     EXPECT_EQ(l.QLabel::text(), QStringLiteral("8"));
+    // Literal text with "%%" as its only directive shows that text.
+    l.setDisplayFormat(QStringLiteral("Feed 100%%"));
+    emitRelay(EngineUiAdapter::getIntSignal(20), 7);
+    EXPECT_EQ(l.QLabel::text(), QStringLiteral("Feed 100%"));
+    l.setDisplayFormat(QStringLiteral("%s"));
+    emitRelay(EngineUiAdapter::getIntSignal(20), 8);
+    EXPECT_EQ(l.QLabel::text(), QStringLiteral("8"));
 
     // Rebound to a parameter: the old source no longer reaches it, the router does.
     l.setTextId(1340, true, IOSignalDescriptor(), IOPinDescriptor(), 55);

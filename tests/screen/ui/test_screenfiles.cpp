@@ -10,6 +10,7 @@
 #include "config/datapaths.h"
 #include "screen/boxlayout.h"
 #include "screen/buttonwidgetcore.h"
+#include "screen/copybudget.h"
 #include "screen/guioperationshistory.h"
 #include "screen/label.h"
 #include "screen/layoutorganizer.h"
@@ -23,12 +24,15 @@
 #include "support/testutil.h"
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -574,6 +578,143 @@ TEST_F(ScreenFilesTest, PicturesPastTheLimitAreNotDecodedAndSavedAsTheyWereStore
     // What painting the button asks of its icon.
     EXPECT_TRUE(noModeButton->icon().pixmap(QSize(16, 16)).isNull());
     EXPECT_EQ(dynamic_cast<WidgetBase *>(noMode.get())->toJson().value("icon").toString(), iconOfNoMode);
+}
+
+// Copies the screen editor builds land in a screen whose pictures already use the budget: the
+// copies of the pictures the load kept undecoded (and of decoded ones) get only what the screen's
+// pictures leave, by a copy-drag, a paste and an undo or redo alike; a picture removed gives its
+// share back.
+TEST_F(ScreenFilesTest, CopiesAreHeldToTheBudgetOfTheScreenTheyLandIn)
+{
+    // Four pictures of a quarter budget each fill it; the two after them are kept undecoded.
+    const QString quarter = storedPixmap(testutil::blackPng(4096, 512));
+    const QString half = storedPixmap(testutil::blackPng(4096, 1024));
+    QPixmap halfPicture(4096, 1024);
+    halfPicture.fill(Qt::black);
+    // As the editor stores an icon: each picture with its own size.
+    const QString halfIcon = ButtonWidgetCore::encodeIcon(QIcon(halfPicture));
+    QJsonArray widgets;
+    for (const char *id : {"d1", "d2", "d3", "d4"})
+        widgets.append(QJsonObject{{"typeStr", "Label"}, {"id", id}, {"pixmap", quarter}});
+    widgets.append(QJsonObject{{"typeStr", "Label"}, {"id", "kept1"}, {"pixmap", half}});
+    widgets.append(QJsonObject{{"typeStr", "ToolButton"}, {"id", "kept2"}, {"icon", halfIcon}});
+    writeScreen(QStringLiteral("default"), screenJson(verticalWith(widgets)));
+    ScreenManager &m = makeManager();
+    m.ask = [](const QString &, const QString &, int) {
+        return int(QMessageBox::No);
+    };
+    m.executeScreen(true);
+    ASSERT_EQ(rootId(), QStringLiteral("root"));
+    BoxLayout *screen = m.rootLayout();
+    ASSERT_EQ(LayoutOrganizer::mainLayout(), screen);
+    const auto shown = [](const QString &id) -> qint64 {
+        WidgetBase *wb = WidgetBase::findById(id);
+        if (!wb)
+            return -1;
+        if (auto *label = dynamic_cast<Label *>(wb->qwidget()))
+            return label->storedPixmap().isNull()
+                           ? 0
+                           : qint64(label->storedPixmap().width()) * label->storedPixmap().height();
+        return ScreenCopyBudget::iconPixels(dynamic_cast<QAbstractButton *>(wb->qwidget())->icon());
+    };
+    ASSERT_EQ(shown("d4"), 4096 * 512);
+    ASSERT_EQ(shown("kept1"), 0);
+    ASSERT_EQ(shown("kept2"), 0);
+    EXPECT_EQ(ScreenCopyBudget::shownPicturePixels(screen), storedpicture::kMaxScreenPixels);
+    const QStringList before = [&] {
+        QStringList ids;
+        for (QWidget *w : screen->treeChildren())
+            ids << dynamic_cast<WidgetBase *>(w)->getId();
+        return ids;
+    }();
+    const auto added = [&] {
+        QStringList ids;
+        for (QWidget *w : screen->treeChildren()) {
+            const QString id = dynamic_cast<WidgetBase *>(w)->getId();
+            if (!before.contains(id))
+                ids << id;
+        }
+        return ids;
+    };
+
+    m.openGuiMode();
+    ASSERT_TRUE(screen->isEditMode());
+    host.resize(400, 900);
+    screen->QWidget::setGeometry(0, 0, 400, 900);
+    // A copy-drag of a decoded picture and of the two kept undecoded: none of the copies decodes,
+    // and each keeps its stored picture.
+    for (const char *id : {"d1", "kept1", "kept2"})
+        LayoutOrganizer::addToSelection(screen, WidgetBase::findById(QLatin1String(id))->qwidget());
+    BoxLayout::setCopyDragKeyHeld(true);
+    QTest::mousePress(screen, Qt::LeftButton, Qt::ControlModifier, QPoint(399, 899));
+    QTest::mouseRelease(screen, Qt::LeftButton, Qt::ControlModifier, QPoint(399, 899));
+    BoxLayout::setCopyDragKeyHeld(false);
+    {
+        QByteArray data;
+        QDataStream out(&data, QIODevice::WriteOnly);
+        out << false;
+        QMimeData mime;
+        mime.setData(LayoutOrganizer::mimeType(), data);
+        const QPoint at(200, 890);
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(screen, &enter);
+        QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(screen, &move);
+        QDropEvent drop(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(screen, &drop);
+    }
+    QStringList copies = added();
+    ASSERT_EQ(copies.size(), 3);
+    for (const QString &id : copies)
+        EXPECT_EQ(shown(id), 0) << qPrintable(id);
+    const auto stored = [](const QString &id, const char *key) {
+        return WidgetBase::findById(id)->toJson().value(QLatin1String(key)).toString();
+    };
+    QStringList pictures;
+    for (const QString &id : copies)
+        pictures << stored(id, "pixmap") + stored(id, "icon");
+    pictures.sort();
+    // Each copy holds the picture its original holds (a decoded one as the label stored it again).
+    QStringList expected{stored(QStringLiteral("d1"), "pixmap"), half, halfIcon};
+    expected.sort();
+    EXPECT_EQ(pictures, expected);
+    EXPECT_EQ(ScreenCopyBudget::shownPicturePixels(screen), storedpicture::kMaxScreenPixels);
+
+    // Undone and redone, the copies come back within the budget too.
+    GuiOperationsHistory::instance().undo();
+    EXPECT_TRUE(added().isEmpty());
+    GuiOperationsHistory::instance().redo();
+    copies = added();
+    ASSERT_EQ(copies.size(), 3);
+    for (const QString &id : copies)
+        EXPECT_EQ(shown(id), 0) << qPrintable(id);
+    GuiOperationsHistory::instance().undo();
+
+    // Two decoded quarters removed: a paste of the two undecoded halves decodes exactly one.
+    LayoutOrganizer::clearSelection();
+    for (const char *id : {"kept1", "kept2"})
+        LayoutOrganizer::addToSelection(screen, WidgetBase::findById(QLatin1String(id))->qwidget());
+    screen->copy();
+    LayoutOrganizer::clearSelection();
+    for (const char *id : {"d1", "d2"})
+        LayoutOrganizer::addToSelection(screen, WidgetBase::findById(QLatin1String(id))->qwidget());
+    LayoutOrganizer::deleteSelected();
+    EXPECT_EQ(ScreenCopyBudget::shownPicturePixels(screen), storedpicture::kMaxScreenPixels / 2);
+    LayoutOrganizer::clearSelection();
+    screen->paste();
+    copies = added();
+    ASSERT_EQ(copies.size(), 2);
+    qint64 decoded = 0;
+    int undecoded = 0;
+    for (const QString &id : copies) {
+        decoded += shown(id);
+        undecoded += shown(id) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(decoded, 4096 * 1024);
+    EXPECT_EQ(undecoded, 1);
+    EXPECT_EQ(ScreenCopyBudget::shownPicturePixels(screen), storedpicture::kMaxScreenPixels);
+    m.closeGuiMode(true);
 }
 
 // The style sheets of a set-up together are bounded (the report's twelve files of 15 MB each, every

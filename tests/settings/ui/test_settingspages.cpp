@@ -471,6 +471,9 @@ TEST(IoPortTexts, NameModuleKindNumberTypeAndDirection)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ioPortDisplayText(c.port), QLatin1String(c.text));
+    // The module part alone, as the signal editor's entries read.
+    EXPECT_EQ(ioPortModuleText(cases[0].port), QStringLiteral("Zerbin-IP "));
+    EXPECT_EQ(ioPortModuleText(cases[1].port), QStringLiteral("Zerbin-IO [2]"));
     EXPECT_EQ(ioPinEntryTexts(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), AnalogPort, InputPort), 2),
               (QStringList{QStringLiteral("Analog Input 0"), QStringLiteral("Analog Input 1")}));
     EXPECT_EQ(ioPinEntryTexts(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, OutputPort), 1),
