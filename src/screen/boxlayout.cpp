@@ -1,7 +1,7 @@
 #include "screen/boxlayout.h"
 
-#include "screen/formboxlayout.h"
 #include "screen/copybudget.h"
+#include "screen/formboxlayout.h"
 #include "screen/guioperationshistory.h"
 #include "screen/layoutoperations.h"
 #include "screen/widgetfactory.h"
