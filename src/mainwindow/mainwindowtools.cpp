@@ -492,6 +492,13 @@ void MainWindow::backupButtonClicked_SLOT()
 
 void MainWindow::changeProfileButtonClicked_SLOT()
 {
+    // An open settings window belongs to the profile in use: left open over the next one, its
+    // edits would be written into that profile's configuration. The operator closes it first; the
+    // refusal is said although messages are otherwise held back while the settings are open.
+    if (m_configWindow) {
+        m_messages->warningOverSettings(tr("Warning"), QStringLiteral("Close settings window first."));
+        return;
+    }
     // The engine changes the profile only in E-stop and says so otherwise.
     if (questionMB(tr("Change profile"), tr("Change profile?"), false))
         Q_EMIT m_engine->changeProfile_SIG(false);
