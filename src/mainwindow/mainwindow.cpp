@@ -940,13 +940,13 @@ void MainWindow::showToolTableWindow()
 }
 void MainWindow::actionActionsTable_SLOT()
 {
-    if (!m_actDialog) {
-        m_actDialog = new ActDialog(this, m_engine);
-        m_actDialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_actDialog, &QDialog::finished, this, &MainWindow::actDialogClosed_SLOT);
-    }
+    // One table at a time, as the parameters table and the debug console: an open one is left as it is.
+    if (m_actDialog)
+        return;
+    m_actDialog = new ActDialog(this, m_engine);
+    m_actDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_actDialog, &QDialog::finished, this, &MainWindow::actDialogClosed_SLOT);
     m_actDialog->show();
-    m_actDialog->raise();
 }
 
 void MainWindow::actDialogClosed_SLOT()

@@ -483,8 +483,13 @@ void MainWindow::backupButtonClicked_SLOT()
     Q_EMIT m_engine->writeConfigurationToConfigXml_SIG();
     auto *dialog = new BackupDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // A restore replaces the whole profile: it takes the configuration password.
+    // A restore replaces the whole profile: it takes the configuration password. It ends in a change
+    // of profile, which the open settings window would outlive (as Change Profile says).
     dialog->restorePermitted = [this] {
+        if (m_configWindow) {
+            m_messages->warningOverSettings(tr("Warning"), QStringLiteral("Close settings window first."));
+            return false;
+        }
         return askPassword(PASSWORD_CONFIGURATION);
     };
     dialog->setModal(false);

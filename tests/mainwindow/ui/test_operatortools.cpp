@@ -773,7 +773,11 @@ TEST(OperatorWindows, TablesAndConsoleOpenOnceAndAgainAfterTheyClosed)
     EXPECT_EQ(w.paramsDialog(), nullptr);
 
     w.action(QStringLiteral("actionActions_table"))->trigger();
-    ASSERT_NE(w.actDialog(), nullptr);
+    ActDialog *acts = w.actDialog();
+    ASSERT_NE(acts, nullptr);
+    w.action(QStringLiteral("actionActions_table"))->trigger();
+    EXPECT_EQ(w.actDialog(), acts);
+    EXPECT_EQ(openChildren<ActDialog>(&w).size(), 1);
     w.actDialog()->close();
     EXPECT_EQ(w.actDialog(), nullptr);
     w.action(QStringLiteral("actionActions_table"))->trigger();
@@ -1118,6 +1122,19 @@ TEST(OperatorWindows, BackupRestoreAsksTheConfigurationPassword)
     ASSERT_TRUE(bool(dialogs.first()->restorePermitted));
     r.passwordGiven = false;
     EXPECT_FALSE(dialogs.first()->restorePermitted());
+    EXPECT_EQ(r.passwordsAsked, QList<int>{int(PASSWORD_CONFIGURATION)});
+    // A restore changes the profile: with the settings window open it is refused as Change Profile
+    // is, before the password.
+    r.passwordGiven = true;
+    w.action(QStringLiteral("actionSettings"))->trigger();
+    ASSERT_EQ(openChildren<ConfigWindow>(&w).size(), 1);
+    r.passwordsAsked.clear();
+    EXPECT_FALSE(dialogs.first()->restorePermitted());
+    EXPECT_TRUE(r.passwordsAsked.isEmpty());
+    EXPECT_TRUE(collected(w).contains(QStringLiteral("Close settings window first."))) << qPrintable(collected(w));
+    openChildren<ConfigWindow>(&w).first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialogs.first()->restorePermitted());
     EXPECT_EQ(r.passwordsAsked, QList<int>{int(PASSWORD_CONFIGURATION)});
     dialogs.first()->close();
 }
