@@ -582,8 +582,9 @@ bool MainWindow::filterEvent(QObject *watched, QEvent *event)
         if (watched != this)
             return false;
         // The editors close first, each asking about its unsaved changes: one the operator keeps
-        // open keeps the program open.
-        if (questionMB(tr("Close"), tr("Close Kestrin ?"), false) && closeEditors(this)) {
+        // open keeps the program open. So does a screen being edited whose changes the operator
+        // chose neither to save nor to drop.
+        if (questionMB(tr("Close"), tr("Close Kestrin ?"), false) && closeEditors(this) && endScreenEditing()) {
             closeProgram();
             event->accept();
         } else {
@@ -605,6 +606,9 @@ void MainWindow::closeProgram()
     m_messages->setClosing();
     if (MultiMessageBox *collector = messageCollector())
         collector->close();
+    // The screen editor's window goes with the others below without a question of its own: the
+    // screen's editing has ended already.
+    m_screenManager->closeEditor();
     // Every other open window closes as its close button closes it, while the engine still runs:
     // its clean-up runs (a tuning window stores its place, an autotuning run stops the drive),
     // and no window without a parent is left keeping the program alive.

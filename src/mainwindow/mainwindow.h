@@ -268,6 +268,9 @@ private:
     void openFileOrImage(const QString &path);
     bool askPassword(PasswordType type);
     bool isEStopOrIdle() const;
+    // Ends the editing of the screen (the screen manager asks about unsaved changes); false when
+    // the operator chose to stay in the editor.
+    bool endScreenEditing();
     // Closes the open PID tuning window, manual or autotuning, before another one opens.
     void closePidWindows();
     // Wires the operator tools once, at construction.

@@ -557,12 +557,18 @@ void MainWindow::guiEditOpenClicked_SLOT(bool)
 
 void MainWindow::guiEditingCloseRequest_SLOT()
 {
-    m_screenManager->closeGuiMode(false);
+    endScreenEditing();
+}
+
+bool MainWindow::endScreenEditing()
+{
+    const bool ended = m_screenManager->closeGuiMode(false);
     // The running screen again: its widgets get the room their contents need.
     m_screenHost->fitContents();
     QAction *editor = action(QStringLiteral("actionOpenEdit_GUI"));
     const QSignalBlocker blocker(editor);
     editor->setChecked(m_screenManager->isEditMode());
+    return ended;
 }
 
 void MainWindow::actionShowScriptEditor_SLOT()
