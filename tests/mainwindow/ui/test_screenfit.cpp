@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -167,8 +168,11 @@ TEST(ScreenFit, TheDefaultScreenScrollsRatherThanCutItsTexts)
     ASSERT_TRUE(w.screenManager()->isEditMode());
     QCoreApplication::processEvents();
     EXPECT_EQ(start->qwidget()->minimumSize(), QSize(16, 44));
+    QSignalSpy reloaded(w.screenManager(), &ScreenManager::setScreenFinished_SIG);
     w.guiEditingCloseRequest_SLOT();
     ASSERT_FALSE(w.screenManager()->isEditMode());
+    // The reload that ends the editing runs to its end before the program's engine stops.
+    ASSERT_TRUE(testutil::waitUntil([&] { return reloaded.count() > 0; }, 30000));
     ASSERT_TRUE(testutil::waitUntil(
             [&] {
                 WidgetBase *again = WidgetBase::findById(QStringLiteral("btnStart"));
