@@ -18,7 +18,6 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/operatormessages.h"
 #include "mainwindow/pythonpath.h"
-#include "mainwindow/screenhost.h"
 #include "mainwindow/statusbarwidget.h"
 #include "params/ui/paramsdialog.h"
 #include "params/ui/toolstabledialog.h"
@@ -314,20 +313,11 @@ QWidget *MainWindow::createCentralArea()
     central->setFrameShape(QFrame::NoFrame);
     central->setWidgetResizable(true);
     central->setFocusPolicy(Qt::NoFocus);
-    // Holds the operator screen once the screen manager places it here. While the screen runs,
-    // its minimum is what its contents need, so below it the screen scrolls rather than cut texts.
-    auto *host = new ScreenHost;
-    host->isEditing = [this] {
-        return m_screenManager && m_screenManager->isEditMode();
-    };
-    m_screenHost = host;
+    // Holds the operator screen once the screen manager places it here.
+    m_screenHost = new QWidget;
+    m_screenHost->setObjectName(QStringLiteral("screenHost"));
     central->setWidget(m_screenHost);
     return central;
-}
-
-QWidget *MainWindow::screenHost() const
-{
-    return m_screenHost;
 }
 
 void MainWindow::setScreenProperty(const char *name, const QVariant &value)

@@ -23,7 +23,6 @@
 #include "mainwindow/logreceiverwindow.h"
 #include "mainwindow/mainwindowlog.h"
 #include "mainwindow/operatormessages.h"
-#include "mainwindow/screenhost.h"
 #include "mainwindow/teststatusdialog.h"
 #include "params/ui/paramsdialog.h"
 #include "pathview/chartdialog.h"
@@ -542,13 +541,10 @@ void MainWindow::guiEditOpenClicked_SLOT(bool)
 {
     QAction *editor = action(QStringLiteral("actionOpenEdit_GUI"));
     const QSignalBlocker blocker(editor);
-    if (m_screenManager->isEditMode()) {
+    if (m_screenManager->isEditMode())
         EditGuiDialog::instance()->bringToFront();
-    } else if (askPassword(PASSWORD_GUI_EDITOR)) {
-        // The editor works on the screen's stored minimums, not on those the running screen got.
-        m_screenHost->restoreStoredMinimums();
+    else if (askPassword(PASSWORD_GUI_EDITOR))
         m_screenManager->openGuiMode();
-    }
     if (m_screenManager->isEditMode() && !EditGuiDialog::instance()->isVisible())
         EditGuiDialog::instance()->show();
     // The check mark says whether the screen is being edited, whatever was asked.
@@ -563,8 +559,6 @@ void MainWindow::guiEditingCloseRequest_SLOT()
 bool MainWindow::endScreenEditing()
 {
     const bool ended = m_screenManager->closeGuiMode(false);
-    // The running screen again: its widgets get the room their contents need.
-    m_screenHost->fitContents();
     QAction *editor = action(QStringLiteral("actionOpenEdit_GUI"));
     const QSignalBlocker blocker(editor);
     editor->setChecked(m_screenManager->isEditMode());
