@@ -26,9 +26,12 @@ GCodeEditWindow *openGCodeEditor(QWidget *owner, const QString &path)
     auto *editor = owner ? owner->findChild<GCodeEditWindow *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!editor)
         editor = new GCodeEditWindow(owner);
-    if (!editor->isVisible())
+    // An editor the operator already has open keeps what it shows (maybe edited, maybe another
+    // file): the request only brings it to the front. A hidden one opens the given program.
+    if (!editor->isVisible()) {
         editor->show();
-    editor->openGCodeFile_SLOT(path);
+        editor->openGCodeFile_SLOT(path);
+    }
     editor->raise();
     editor->activateWindow();
     return editor;

@@ -14,8 +14,9 @@ class QWidget;
 // tab (at the end when there is none).
 void addPyActionsPage(ConfigWindow *window, Engine *engine);
 
-// Shows the one G-code editor of the owner (made on first use, a child of the owner, hidden
-// between uses), opens the given program in it and brings it to the front.
+// Brings the one G-code editor of the owner to the front (made on first use, a child of the
+// owner, hidden between uses). Only an editor that was not visible opens the given program (its
+// own open dialog for an empty path); a visible one keeps its text.
 GCodeEditWindow *openGCodeEditor(QWidget *owner, const QString &path);
 
 // Shows the owner's one script editor (made on first use, on the given script when there is

@@ -572,8 +572,9 @@ bool MainWindow::filterEvent(QObject *watched, QEvent *event)
         if (watched != this)
             return false;
         // The editors close first, each asking about its unsaved changes: one the operator keeps
-        // open keeps the program open.
-        if (questionMB(tr("Close"), tr("Close Kestrin ?"), false) && closeEditors(this)) {
+        // open keeps the program open. So does a screen being edited whose changes the operator
+        // chose neither to save nor to drop.
+        if (questionMB(tr("Close"), tr("Close Kestrin ?"), false) && closeEditors(this) && endScreenEditing()) {
             closeProgram();
             event->accept();
         } else {
@@ -595,6 +596,9 @@ void MainWindow::closeProgram()
     m_messages->setClosing();
     if (MultiMessageBox *collector = messageCollector())
         collector->close();
+    // The screen editor's window goes with the others below without a question of its own: the
+    // screen's editing has ended already.
+    m_screenManager->closeEditor();
     // Every other open window closes as its close button closes it, while the engine still runs:
     // its clean-up runs (a tuning window stores its place, an autotuning run stops the drive),
     // and no window without a parent is left keeping the program alive.
@@ -930,13 +934,13 @@ void MainWindow::showToolTableWindow()
 }
 void MainWindow::actionActionsTable_SLOT()
 {
-    if (!m_actDialog) {
-        m_actDialog = new ActDialog(this, m_engine);
-        m_actDialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_actDialog, &QDialog::finished, this, &MainWindow::actDialogClosed_SLOT);
-    }
+    // One table at a time, as the parameters table and the debug console: an open one is left as it is.
+    if (m_actDialog)
+        return;
+    m_actDialog = new ActDialog(this, m_engine);
+    m_actDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_actDialog, &QDialog::finished, this, &MainWindow::actDialogClosed_SLOT);
     m_actDialog->show();
-    m_actDialog->raise();
 }
 
 void MainWindow::actDialogClosed_SLOT()

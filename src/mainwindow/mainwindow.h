@@ -26,6 +26,7 @@
 class ScreenManager;
 
 class ActDialog;
+class AxisPidConfigWindow;
 class ConfigWindow;
 class ControllerConnectionReports;
 class ControllerFaultReports;
@@ -35,6 +36,7 @@ class ModFmwUploadDialog;
 class DeviceSelectionDialog;
 class Engine;
 class LanguageMenu;
+class MKitPidConfigWindow;
 class ParamsDialog;
 class ZerbinLogReceiverWindow;
 class MultiMessageBox;
@@ -98,6 +100,9 @@ public:
     OffsetsConfigWidget *workOffsetsWindow() const;
     QMenu *pidManualTuningMenu() const;
     QMenu *pidAutoTuningMenu() const;
+    // The PID tuning window the menus opened, null while none is open (at most one of the two is).
+    MKitPidConfigWindow *motionKitPidWindow() const;
+    AxisPidConfigWindow *axisAutotuningWindow() const;
     // Fills the Language menu from the program's translations and applies startCode's entry.
     void createLanguageMenu(const QString &startCode);
     // Rebuilds (true) or only removes (false) a PID tuning menu at the end of the Configuration menu.
@@ -262,6 +267,11 @@ private:
     void openFileOrImage(const QString &path);
     bool askPassword(PasswordType type);
     bool isEStopOrIdle() const;
+    // Ends the editing of the screen (the screen manager asks about unsaved changes); false when
+    // the operator chose to stay in the editor.
+    bool endScreenEditing();
+    // Closes the open PID tuning window, manual or autotuning, before another one opens.
+    void closePidWindows();
     // Wires the operator tools once, at construction.
     void connectOperatorTools();
 
@@ -293,6 +303,8 @@ private:
     QPointer<OffsetsConfigWidget> m_workOffsets;
     QPointer<QMenu> m_pidManualMenu;
     QPointer<QMenu> m_pidAutoMenu;
+    QPointer<MKitPidConfigWindow> m_mkitPidWindow;
+    QPointer<AxisPidConfigWindow> m_axisPidWindow;
     bool m_fileChangedQuestionOpen = false;
     // The contents' place restorePositionAndSize wanted and the one it gave, fitted again with the
     // window's own frame once the window system has framed it (before, the frame was a guess).

@@ -346,31 +346,70 @@ void MainWindow::createPidAutoTuningMenu(bool build)
     configuration->addMenu(m_pidAutoMenu);
 }
 
+MKitPidConfigWindow *MainWindow::motionKitPidWindow() const
+{
+    return m_mkitPidWindow;
+}
+
+AxisPidConfigWindow *MainWindow::axisAutotuningWindow() const
+{
+    return m_axisPidWindow;
+}
+
+void MainWindow::closePidWindows()
+{
+    // One tuning window at a time: both drive the same controller's kits, and an entry chosen
+    // again opens its window anew instead of a second copy.
+    if (m_mkitPidWindow) {
+        m_mkitPidWindow->close();
+        m_mkitPidWindow = nullptr;
+    }
+    if (m_axisPidWindow) {
+        m_axisPidWindow->close();
+        m_axisPidWindow = nullptr;
+    }
+}
+
 void MainWindow::actionMKitPidCfgTriggered_SLOT()
 {
     const auto *entry = qobject_cast<const QAction *>(sender());
-    DeviceDelegat *device = m_engine->getDeviceDelegat();
-    if (!entry || !device || !entry->data().canConvert<MotionKitDescriptor>())
+    if (!entry)
         return;
+    closePidWindows();
+    // An entry whose data is no kit opens the window of a default kit, as the menus never make one.
+    const QVariant entryData = entry->data();
+    const MotionKitDescriptor kit = entryData.canConvert<MotionKitDescriptor>() ? entryData.value<MotionKitDescriptor>()
+                                                                                : MotionKitDescriptor();
     auto *window = new MKitPidConfigWindow();
+    m_mkitPidWindow = window;
+    connect(window, &MKitPidConfigWindow::windowClosed_SIG, this, [this, window] {
+        if (m_mkitPidWindow == window)
+            m_mkitPidWindow = nullptr;
+    });
     window->setEngine(m_engine);
-    window->setupWidget(device, entry->data().value<MotionKitDescriptor>());
+    window->setupWidget(m_engine->getDeviceDelegat(), kit);
     window->show();
 }
 
 void MainWindow::actionAxisPidAutoTuningTriggered_SLOT()
 {
     const auto *entry = qobject_cast<const QAction *>(sender());
-    DeviceDelegat *device = m_engine->getDeviceDelegat();
-    if (!entry || !device)
+    if (!entry)
         return;
+    closePidWindows();
     const int axis = entry->data().toInt();
+    DeviceDelegat *device = m_engine->getDeviceDelegat();
     auto *dialog = new AxisPidConfigWindow();
+    m_axisPidWindow = dialog;
+    connect(dialog, &AxisPidConfigWindow::windowClosed_SIG, this, [this, dialog] {
+        if (m_axisPidWindow == dialog)
+            m_axisPidWindow = nullptr;
+    });
     // The request goes through the engine's autotuning act, so its checks apply and the
     // controller gets one request.
     auto *proxy = new AutotuningExeProxy(dialog, m_engine);
     connect(dialog, &AxisPidConfigWindow::startAutotuning_SIG, proxy, &AutotuningExeProxy::startAutotuning_SLOT);
-    const double distance = device->getNativeUnits() == UNITS_INCH ? 0.3937007874015748 : 10.0;
+    const double distance = device && device->getNativeUnits() == UNITS_INCH ? 0.3937007874015748 : 10.0;
     dialog->setupWidget(device, axis, axisIndexToName(axis), distance);
     dialog->show();
 }
@@ -443,8 +482,13 @@ void MainWindow::backupButtonClicked_SLOT()
     Q_EMIT m_engine->writeConfigurationToConfigXml_SIG();
     auto *dialog = new BackupDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // A restore replaces the whole profile: it takes the configuration password.
+    // A restore replaces the whole profile: it takes the configuration password. It ends in a change
+    // of profile, which the open settings window would outlive (as Change Profile says).
     dialog->restorePermitted = [this] {
+        if (m_configWindow) {
+            m_messages->warningOverSettings(tr("Warning"), QStringLiteral("Close settings window first."));
+            return false;
+        }
         return askPassword(PASSWORD_CONFIGURATION);
     };
     dialog->setModal(false);
@@ -453,6 +497,13 @@ void MainWindow::backupButtonClicked_SLOT()
 
 void MainWindow::changeProfileButtonClicked_SLOT()
 {
+    // An open settings window belongs to the profile in use: left open over the next one, its
+    // edits would be written into that profile's configuration. The operator closes it first; the
+    // refusal is said although messages are otherwise held back while the settings are open.
+    if (m_configWindow) {
+        m_messages->warningOverSettings(tr("Warning"), QStringLiteral("Close settings window first."));
+        return;
+    }
     // The engine changes the profile only in E-stop and says so otherwise.
     if (questionMB(tr("Change profile"), tr("Change profile?"), false))
         Q_EMIT m_engine->changeProfile_SIG(false);
@@ -502,10 +553,16 @@ void MainWindow::guiEditOpenClicked_SLOT(bool)
 
 void MainWindow::guiEditingCloseRequest_SLOT()
 {
-    m_screenManager->closeGuiMode(false);
+    endScreenEditing();
+}
+
+bool MainWindow::endScreenEditing()
+{
+    const bool ended = m_screenManager->closeGuiMode(false);
     QAction *editor = action(QStringLiteral("actionOpenEdit_GUI"));
     const QSignalBlocker blocker(editor);
     editor->setChecked(m_screenManager->isEditMode());
+    return ended;
 }
 
 void MainWindow::actionShowScriptEditor_SLOT()

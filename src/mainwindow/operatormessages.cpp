@@ -44,9 +44,9 @@ MultiMessageBox *OperatorMessages::ensureMessageCollector()
     return collector;
 }
 
-void OperatorMessages::add(Kind kind, const QString &title, const QString &text)
+void OperatorMessages::add(Kind kind, const QString &title, const QString &text, bool overSettings)
 {
-    if (m_configWindow) {
+    if (m_configWindow && !overSettings) {
         // Kept in the log so that nothing the machine side reported is lost without trace.
         qCInfo(lcDialogs).noquote() << "message not shown while the settings window is open:" << title << "-" << text;
         return;
@@ -75,6 +75,11 @@ void OperatorMessages::warningMB(QString title, QString text)
 void OperatorMessages::errorMB(QString title, QString text)
 {
     add(Kind::Error, title, text);
+}
+
+void OperatorMessages::warningOverSettings(QString title, QString text)
+{
+    add(Kind::Warning, title, text, true);
 }
 
 QWidget *OperatorMessages::frontWindow() const

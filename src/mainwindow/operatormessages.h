@@ -41,6 +41,9 @@ public Q_SLOTS:
     void warningMB(QString title, QString text);
     // An error entry carries the information icon, as information does.
     void errorMB(QString title, QString text);
+    // A warning shown also while the settings window is open: the answer to a command the
+    // operator gave from there (after the program's close it still goes to the log only).
+    void warningOverSettings(QString title, QString text);
     // Modal Yes/No question, No the default button unless 'defaultYes'. True only on Yes:
     // No, Escape and the window's close control all answer No.
     bool questionMB(QString title, QString text, bool defaultYes = false);
@@ -63,7 +66,7 @@ public Q_SLOTS:
 
 private:
     enum class Kind { Info, Warning, Error };
-    void add(Kind kind, const QString &title, const QString &text);
+    void add(Kind kind, const QString &title, const QString &text, bool overSettings = false);
     void collectorFinished();
 
     QPointer<QWidget> m_window;

@@ -129,9 +129,8 @@ StatusBarWidget::StatusBarWidget(QWidget *parent, Engine *engine)
         connect(m_device, &DeviceDelegat::connectionLost_SIG, this, &StatusBarWidget::connectionLost_SLOT);
         connect(m_device, &DeviceDelegat::deviceDisconnected_SIG, this, &StatusBarWidget::deviceDisconnected_SLOT);
     }
-    // The engine announces the screen once screens are part of the program.
-    if (m_engine->metaObject()->indexOfSignal("screenChanged_SIG(QString)") >= 0)
-        connect(m_engine, SIGNAL(screenChanged_SIG(QString)), this, SLOT(screenChanged_SLOT(QString)));
+    // In signature form: the main window, which shows the screen on display instead, takes it away.
+    connect(m_engine, SIGNAL(screenChanged_SIG(QString)), this, SLOT(screenChanged_SLOT(QString)));
     connect(m_engine, &Engine::setProfile_SIG, this, &StatusBarWidget::setProfile_SLOT);
     connect(m_engine, &Engine::stateChanged_SIG, this, &StatusBarWidget::engineStateChanged_SLOT);
     engineStateChanged_SLOT(m_engine->getState());

@@ -24,6 +24,7 @@
 #include "mainwindow/operatormessages.h"
 #include "mainwindow/statusbarwidget.h"
 #include "params/params.h"
+#include "screen/boxlayout.h"
 #include "screen/screenmanager.h"
 #include "screeneditor/editguidialog.h"
 #include "settings/configwindow.h"
@@ -471,6 +472,47 @@ TEST(WindowClosing, EscapeInTheScreenEditorLeavesEditMode)
         EXPECT_FALSE(EditGuiDialog::instance()->isVisible()) << way;
         EXPECT_FALSE(w.action(QStringLiteral("actionOpenEdit_GUI"))->isChecked()) << way;
     }
+}
+
+// Closing the program while the screen is edited with changes not saved: the screen editor asks,
+// and the operator's Cancel keeps the program, the engine and the editing as they were; No drops
+// the changes and the program closes, the editor's window without a second question.
+TEST(WindowClosing, AnUnsavedScreenCancelledAtTheCloseKeepsTheProgramOpen)
+{
+    ProgramWindow p;
+    MainWindow &w = *p.window;
+    QStringList screenQuestions;
+    int answer = QMessageBox::Cancel;
+    w.screenManager()->ask = [&](const QString &, const QString &text, int) {
+        screenQuestions << text;
+        return answer;
+    };
+    w.action(QStringLiteral("actionOpenEdit_GUI"))->trigger();
+    ASSERT_TRUE(w.screenManager()->isEditMode());
+    BoxLayout *root = w.screenManager()->rootLayout();
+    ASSERT_NE(root, nullptr);
+    root->setCss(QStringLiteral("QWidget { margin: 1px; }"));
+    {
+        BoxAnswerer yes(QMessageBox::Yes);
+        EXPECT_FALSE(w.close());
+        EXPECT_EQ(yes.titles, QStringList{QStringLiteral("Close")});
+    }
+    EXPECT_EQ(screenQuestions, QStringList{QStringLiteral("Screen is not saved. Save it now?")});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(p.rig.engine->isStopping());
+    EXPECT_TRUE(w.screenManager()->isEditMode());
+    EXPECT_TRUE(w.action(QStringLiteral("actionOpenEdit_GUI"))->isChecked());
+
+    answer = QMessageBox::No;
+    screenQuestions.clear();
+    {
+        BoxAnswerer yes(QMessageBox::Yes);
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_EQ(screenQuestions, QStringList{QStringLiteral("Screen is not saved. Save it now?")});
+    EXPECT_TRUE(p.rig.engine->isStopping());
+    EXPECT_FALSE(w.action(QStringLiteral("actionOpenEdit_GUI"))->isChecked());
+    EXPECT_FALSE(EditGuiDialog::instance()->isVisible());
 }
 
 // The program's own close closes every open window as its close button would, while the engine

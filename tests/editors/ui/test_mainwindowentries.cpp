@@ -167,3 +167,81 @@ TEST(EditorEntries, ScriptEditorEntryKeepsOneWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.findChildren<ScriptEditWindow *>().isEmpty());
 }
+
+// "Edit" (and the engine's edit request) with the editor already open only brings it to the front:
+// its edited text stays and no save question comes, also after another program was loaded. Only an
+// editor that is not visible opens the loaded program, or asks for a file when none is loaded.
+TEST(EditorEntries, EditRaisesAnOpenEditorWithItsTextAndOpensTheLoadedProgramOnlyWhenHidden)
+{
+    EditorEntriesRig r;
+    MainWindow &w = *r.window;
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.ngc"));
+    const QString second = dir.filePath(QStringLiteral("second.ngc"));
+    ASSERT_TRUE(testutil::writeFile(first, "G0 X1\nM30\n"));
+    ASSERT_TRUE(testutil::writeFile(second, "G0 Y2\nM30\n"));
+    QString chosen = first;
+    w.programFileChooser = [&](const QString &, const QString &, const QString &, QString *) {
+        return chosen;
+    };
+    const auto load = [&](const QString &path) {
+        chosen = path;
+        const int before = r.rig.rec.loadedFiles.size();
+        w.onOpenGCodeClicked();
+        return testutil::waitUntil(
+                [&] { return r.rig.rec.loadedFiles.size() > before && r.rig.engine->gCodeFilePath() == path; }, 20000);
+    };
+    ASSERT_TRUE(load(first));
+
+    QAction *edit = w.action(QStringLiteral("actionEdit"));
+    edit->trigger();
+    auto *editor = w.findChild<GCodeEditWindow *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->filePath(), first);
+    int saveQuestions = 0;
+    editor->askMaybeSave = [&] {
+        ++saveQuestions;
+        return int(QMessageBox::Discard);
+    };
+    int openDialogs = 0;
+    editor->askOpenPath = [&] {
+        ++openDialogs;
+        return QString();
+    };
+    QPlainTextEdit *text = editor->editor();
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral("(edited)"));
+    const QString edited = text->toPlainText();
+    ASSERT_TRUE(edited.endsWith(QStringLiteral("(edited)")));
+
+    ASSERT_TRUE(load(second));
+    // The menu entry and the engine's request alike.
+    edit->trigger();
+    Q_EMIT r.rig.engine->editGCode_SIG();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.findChildren<GCodeEditWindow *>().size(), 1);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->filePath(), first);
+    EXPECT_EQ(text->toPlainText(), edited);
+    EXPECT_EQ(saveQuestions, 0);
+    EXPECT_EQ(openDialogs, 0);
+
+    // Hidden (its changes discarded), the entry opens the program loaded now.
+    editor->close();
+    EXPECT_EQ(saveQuestions, 1);
+    ASSERT_FALSE(editor->isVisible());
+    edit->trigger();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->filePath(), second);
+    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("G0 Y2")));
+    EXPECT_EQ(openDialogs, 0);
+
+    // With no program loaded, a hidden editor shows and asks for a file with its own dialog.
+    editor->close();
+    Q_EMIT r.rig.engine->closeGCodeFile_SIG();
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.engine->gCodeFilePath().isEmpty(); }, 20000));
+    edit->trigger();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(openDialogs, 1);
+    editor->close();
+}

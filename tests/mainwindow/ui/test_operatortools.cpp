@@ -777,7 +777,11 @@ TEST(OperatorWindows, TablesAndConsoleOpenOnceAndAgainAfterTheyClosed)
     EXPECT_EQ(w.paramsDialog(), nullptr);
 
     w.action(QStringLiteral("actionActions_table"))->trigger();
-    ASSERT_NE(w.actDialog(), nullptr);
+    ActDialog *acts = w.actDialog();
+    ASSERT_NE(acts, nullptr);
+    w.action(QStringLiteral("actionActions_table"))->trigger();
+    EXPECT_EQ(w.actDialog(), acts);
+    EXPECT_EQ(openChildren<ActDialog>(&w).size(), 1);
     w.actDialog()->close();
     EXPECT_EQ(w.actDialog(), nullptr);
     w.action(QStringLiteral("actionActions_table"))->trigger();
@@ -1022,6 +1026,61 @@ TEST(OperatorWindows, ScreenCommandsWaitForTheEditorAndProfileAndScriptCommandsR
     EXPECT_EQ(source.reason, ActStopReason::none);
 }
 
+// Change Profile while the settings window is open: the settings belong to the profile in use, so
+// the command is refused with its warning (shown although the settings silence other messages),
+// no question is asked and the engine is not asked to change; another profile's file stays as it
+// was, also when the settings window then closes and writes the configuration. Closed, the
+// command asks again.
+TEST(OperatorWindows, ChangeProfileWithTheSettingsOpenIsRefusedAndReachesNoOtherProfile)
+{
+    WindowRig r;
+    MainWindow &w = *r.window;
+    ASSERT_EQ(r.rig.engine->getState(), EStop);
+    const QString other = QDir(profilesDir()).filePath(QStringLiteral("P2"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    const QByteArray otherConfig = "<Engine>\n <defaultFro>100</defaultFro>\n</Engine>\n";
+    ASSERT_TRUE(testutil::writeFile(QDir(other).filePath(QStringLiteral("config.xml")), otherConfig));
+    const QString profile = r.rig.engine->getProfileName();
+
+    w.action(QStringLiteral("actionSettings"))->trigger();
+    const QList<ConfigWindow *> settings = openChildren<ConfigWindow>(&w);
+    ASSERT_EQ(settings.size(), 1);
+    // What the engine reports while the settings are open stays held back.
+    w.warning_SLOT(QStringLiteral("held back"));
+    QSignalSpy change(r.rig.engine.get(), &Engine::changeProfile_SIG);
+    QSignalSpy profilesDialog(r.rig.engine.get(), &Engine::showProfilesDialog_SIG);
+    {
+        Questions yes(QMessageBox::Yes);
+        w.action(QStringLiteral("actionChangeProfile"))->trigger();
+        QTest::qWait(100);
+        EXPECT_TRUE(yes.asked.isEmpty()) << qPrintable(yes.asked.join(QLatin1Char('\n')));
+    }
+    EXPECT_EQ(change.count(), 0);
+    const QString text = collected(w);
+    EXPECT_TRUE(text.contains(QStringLiteral("Close settings window first."))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Warning"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("held back"))) << qPrintable(text);
+    EXPECT_TRUE(settings.first()->isVisible());
+
+    // The settings close and write the configuration: into the profile in use only.
+    QPointer<ConfigWindow> closing = settings.first();
+    closing->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(testutil::waitUntil([&] { return closing.isNull(); }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(profilesDialog.count(), 0);
+    EXPECT_EQ(r.rig.engine->getProfileName(), profile);
+    EXPECT_EQ(testutil::readFile(QDir(other).filePath(QStringLiteral("config.xml"))), otherConfig);
+
+    // With the settings closed the command asks as before.
+    {
+        Questions no(QMessageBox::No);
+        w.action(QStringLiteral("actionChangeProfile"))->trigger();
+        EXPECT_EQ(no.asked, QStringList{"Change profile|Change profile?"});
+    }
+    EXPECT_EQ(change.count(), 0);
+}
+
 // A screen file that does not load, through the engine and the whole window: the operator's
 // messages name the file and the reason, and the engine is switched to the default screen, which
 // the window then shows. The engine announces screens once a connection has been made.
@@ -1131,6 +1190,19 @@ TEST(OperatorWindows, BackupRestoreAsksTheConfigurationPassword)
     ASSERT_TRUE(bool(dialogs.first()->restorePermitted));
     r.passwordGiven = false;
     EXPECT_FALSE(dialogs.first()->restorePermitted());
+    EXPECT_EQ(r.passwordsAsked, QList<int>{int(PASSWORD_CONFIGURATION)});
+    // A restore changes the profile: with the settings window open it is refused as Change Profile
+    // is, before the password.
+    r.passwordGiven = true;
+    w.action(QStringLiteral("actionSettings"))->trigger();
+    ASSERT_EQ(openChildren<ConfigWindow>(&w).size(), 1);
+    r.passwordsAsked.clear();
+    EXPECT_FALSE(dialogs.first()->restorePermitted());
+    EXPECT_TRUE(r.passwordsAsked.isEmpty());
+    EXPECT_TRUE(collected(w).contains(QStringLiteral("Close settings window first."))) << qPrintable(collected(w));
+    openChildren<ConfigWindow>(&w).first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialogs.first()->restorePermitted());
     EXPECT_EQ(r.passwordsAsked, QList<int>{int(PASSWORD_CONFIGURATION)});
     dialogs.first()->close();
 }

@@ -33,6 +33,17 @@ T *openTopLevel()
     return nullptr;
 }
 
+template<typename T>
+int openCount()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<T *>(w) && w->isVisible())
+            ++n;
+    }
+    return n;
+}
+
 } // namespace
 
 TEST(MainWindowPidMenus, EntriesOpenTheTuningWindowsAndRouteAutotuningThroughTheEngine)
@@ -105,4 +116,77 @@ TEST(SettingsPidButtons, AxisAndKitPagesOpenTheTuningWindows)
     EXPECT_NE(dialog->findChild<AutotuningExeProxy *>(), nullptr);
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One PID tuning window at a time: an autotuning entry closes the manual tuning window and the
+// other way round, and an entry chosen again leaves one window of its kind, not a second copy.
+// The window that closed by itself is forgotten.
+TEST(MainWindowPidMenus, OneTuningWindowAtATimeAndNoSecondCopy)
+{
+    EngineRig rig;
+    MainWindow window(nullptr, rig.engine.get());
+    window.screenManager()->warn = [](const QString &, const QString &) {
+    };
+    window.screenManager()->ask = [](const QString &, const QString &, int) {
+        return int(QMessageBox::No);
+    };
+    ASSERT_TRUE(rig.connect());
+    window.createPidManualTuningMenu(true);
+    window.createPidAutoTuningMenu(true);
+    ASSERT_GE(window.pidManualTuningMenu()->actions().size(), 2);
+    const auto settle = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    QAction *kit0 = window.pidManualTuningMenu()->actions().at(0);
+    QAction *kit1 = window.pidManualTuningMenu()->actions().at(1);
+    QAction *axisX = window.pidAutoTuningMenu()->actions().at(0);
+    QAction *axisY = window.pidAutoTuningMenu()->actions().at(1);
+
+    struct Step
+    {
+        QAction *entry;
+        int manual;
+        int automatic;
+        QString title;
+    };
+    const QString kitTitle = QStringLiteral("MotionKit: %1 PID Configuration");
+    const QList<Step> steps = {
+            {kit0, 1, 0, kitTitle.arg(kit0->data().value<MotionKitDescriptor>().mkNr)},
+            {kit0, 1, 0, kitTitle.arg(kit0->data().value<MotionKitDescriptor>().mkNr)},
+            {kit1, 1, 0, kitTitle.arg(kit1->data().value<MotionKitDescriptor>().mkNr)},
+            {axisY, 0, 1, QStringLiteral("Axis Y PID Autotuning")},
+            {axisY, 0, 1, QStringLiteral("Axis Y PID Autotuning")},
+            {axisX, 0, 1, QStringLiteral("Axis X PID Autotuning")},
+            {kit0, 1, 0, kitTitle.arg(kit0->data().value<MotionKitDescriptor>().mkNr)},
+    };
+    for (int i = 0; i < steps.size(); ++i) {
+        const Step &step = steps.at(i);
+        step.entry->trigger();
+        settle();
+        EXPECT_EQ(openCount<MKitPidConfigWindow>(), step.manual) << i;
+        EXPECT_EQ(openCount<AxisPidConfigWindow>(), step.automatic) << i;
+        QWidget *open = step.manual ? static_cast<QWidget *>(window.motionKitPidWindow())
+                                    : static_cast<QWidget *>(window.axisAutotuningWindow());
+        ASSERT_NE(open, nullptr) << i;
+        EXPECT_TRUE(open->isVisible()) << i;
+        EXPECT_TRUE(open->windowTitle().endsWith(step.title)) << i << qPrintable(open->windowTitle());
+        if (step.manual)
+            EXPECT_EQ(window.axisAutotuningWindow(), nullptr) << i;
+        else
+            EXPECT_EQ(window.motionKitPidWindow(), nullptr) << i;
+    }
+    // Closed by the operator, it is forgotten; the next entry opens a new one.
+    window.motionKitPidWindow()->close();
+    settle();
+    EXPECT_EQ(window.motionKitPidWindow(), nullptr);
+    EXPECT_EQ(openCount<MKitPidConfigWindow>(), 0);
+    axisX->trigger();
+    settle();
+    ASSERT_NE(window.axisAutotuningWindow(), nullptr);
+    window.axisAutotuningWindow()->close();
+    settle();
+    EXPECT_EQ(window.axisAutotuningWindow(), nullptr);
+    EXPECT_EQ(openCount<AxisPidConfigWindow>(), 0);
+    if (MultiMessageBox *box = window.messageCollector())
+        box->close();
 }
