@@ -57,6 +57,15 @@ bool holdsFiniteNumber(const ConfigList *node)
            && ConfigValueCheck::read(node->getValue()) == ConfigValueCheck::Reading::Finite;
 }
 
+// A switch the program writes as 0 or 1 and its components read as true or false as well (the
+// built-in defaults write some such so).
+bool isTruthWord(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+           || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 ConfigValueCheck::ConfigValueCheck(const QStringList &checkedNodes, const QStringList &machineNodes,
@@ -118,7 +127,7 @@ void ConfigValueCheck::screenNode(ConfigList *file, const ConfigList *reference,
         const int order = m_nextOrder++;
         double v = 0.0;
         const Reading reading = read(node->getValue(), &v);
-        const bool taken = holdsFiniteNumber(rule)
+        const bool taken = holdsFiniteNumber(rule) && !isTruthWord(node->getValue())
                            && (reading != Reading::Finite || (machine && std::fabs(v) > kMaxMachineMagnitude));
         if (!taken) {
             m_order.insert(node, order);

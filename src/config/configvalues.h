@@ -44,7 +44,7 @@ struct ConfigValueGroup
 // 32-bit floating-point fields, and which the simulator computes with in that width) a magnitude
 // beyond the largest such float, which would arrive as an infinity; and a text that does not read
 // as a number at all ("1,5", "100mm", "0x10", "Infinity", nothing), which the components would
-// pass over without a word. What the components' own rules then refuse or limit (the ranges their
+// pass over without a word ("true" and "false" excepted: switches written as 0 and 1 read them). What the components' own rules then refuse or limit (the ranges their
 // setters keep) shows after the tree was applied: `compareApplied` notes every number of the file
 // that the program does not hold as written.
 //

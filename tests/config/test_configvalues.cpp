@@ -208,7 +208,8 @@ TEST(ConfigValueCheck, TextsThatDoNotReadAsNumbersAreTakenOutAndNoted)
         EXPECT_EQ(check.notes().first().path, QStringLiteral("configuration/defaultFeedrate"));
         EXPECT_EQ(check.notes().first().inUse, QStringLiteral("1"));
     }
-    for (const char *text : {"1.5", " 7 ", "-0", "1e3", "+2"}) {
+    // Numbers, and the words of a switch that the program writes as 0 or 1.
+    for (const char *text : {"1.5", " 7 ", "-0", "1e3", "+2", "true", "false"}) {
         SCOPED_TRACE(text);
         const auto file = tree(QByteArray("<Engine><configuration><defaultFeedrate>") + text
                                + "</defaultFeedrate></configuration></Engine>");
