@@ -3,12 +3,17 @@
 // through the same factory). A tree that was built is shown and painted offscreen, saved (each
 // widget's JSON as the manager writes it), built again from what was saved and saved once more;
 // the second save must equal the first, as a screen saved by the editor and loaded at the next
-// start must come back the same.
+// start must come back the same. The first build takes the widgets' own style sheets ("css") as
+// the screen manager sets them, their url() checked against the screen's picture budget, which
+// the stored pictures share (names in the folder of fuzzgui::enterSheetPictureFolder).
 //
 // Input: the file's bytes.
 #include "engine/engine.h"
 #include "screen/boxlayout.h"
 #include "screen/gcodelist.h"
+#include "screen/screenmanager.h"
+#include "screen/sheetpictures.h"
+#include "screen/storedpicture.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/viewcontrollers.h"
 #include "screen/widgetbase.h"
@@ -89,11 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (error.error != QJsonParseError::NoError)
         return 0;
 
+    fuzzgui::enterSheetPictureFolder();
+    static SheetPictures pictures;
     QWidget host;
     host.resize(1024, 700);
-    std::unique_ptr<QWidget> first = buildScreen(doc.object(), &host);
-    if (!first)
-        return 0;
+    std::unique_ptr<QWidget> first;
+    {
+        storedpicture::ScreenBudget budget;
+        pictures.reset();
+        first = buildScreen(doc.object(), &host);
+        if (!first)
+            return 0;
+        QString css;
+        ScreenManager::collectWidgetCss(doc.object(), css);
+        first->setStyleSheet(pictures.rewrite(css));
+        fuzz::check(budget.pixelsUsed() <= storedpicture::kMaxScreenPixels, "the pictures stay within the budget");
+    }
     first->resize(host.size());
     host.show();
     first->show();

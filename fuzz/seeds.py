@@ -531,6 +531,30 @@ def style_sheet_seeds():
         b'QProgressBar { qproperty-minimum: 2147483647; qproperty-maximum: -2147483648; qproperty-value: 3; }\n'))
 
 
+def sheet_picture_seeds():
+    """Style sheets naming pictures through url(), in the style sheet target's text and in the
+    widgets' own "css" of a screen file; the names are those of the targets' picture folder."""
+    sheets = {
+        "url_fifo": b"QLabel { background-image: url(fifo); }\nQLabel[type=\"segment_G1\"] { color: #00ff00; }\n",
+        "url_dev_zero_link": b'QPushButton { border-image: url("zero") 0 0 0 0; color: red; }\n',
+        "url_folder": b"QToolButton { image: url('folder'); }\n",
+        "url_at_budget_broad": b"* { background-image: url(budget.png); }\nQLabel { qproperty-pixmap: url(budget.png); }\n",
+        "url_past_budget": b"QLabel, QPushButton { image: url(budget.png); } QToolButton { image: url(small.png); }\n"
+                           b"QCheckBox { background-image: url(past.png); }\n",
+        "url_lying_header": b"QLabel { background-image: url(lying.ico); image: url(lying.ico); }\n",
+        "url_escaped_names": b"QLabel { background-image: u\\rl(fifo); } QDial { image: URL( \"z\\65ro\" ); }\n"
+                             b"/* url(fifo) */ QLabel { qproperty-text: \"url(fifo)\"; } QSlider { image: url(fifo\n",
+    }
+    for name, sheet in sheets.items():
+        write("style_sheet", name, sheet)
+        write("screen_file", name, compact({
+            "typeStr": "Vertical Layout", "id": "root", "children": [
+                {"typeStr": "Label", "id": "l1", "text": "one", "css": sheet.decode()},
+                {"typeStr": "PushButton", "id": "b1", "text": "two", "css": "#b1 { image: url(budget.png); }"},
+                {"typeStr": "ToolButton", "id": "t1", "text": "three"},
+                {"typeStr": "CheckBox", "id": "c1", "text": "four"}]}))
+
+
 if __name__ == "__main__":
     archive_seeds()
     config_seeds()
@@ -543,3 +567,4 @@ if __name__ == "__main__":
     screen_file_seeds()
     screen_picture_seeds()
     style_sheet_seeds()
+    sheet_picture_seeds()

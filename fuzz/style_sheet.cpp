@@ -2,12 +2,17 @@
 // read it: the colour step (the text up to the first zero byte, as Latin-1, set on the tool-path
 // colour carriers, whose colours go into the program's palettes) and the style step (the same text
 // on a small screen of the widgets style sheets mostly select, shown and painted offscreen). Every
-// colour that reaches the palettes must be a valid colour.
+// colour that reaches the palettes must be a valid colour. The text passes the check of the
+// pictures it names (url()) first, as a screen's set-up does, against the screen's picture budget;
+// the names it can use are in the current folder (fuzzgui::enterSheetPictureFolder): a FIFO, a
+// link to /dev/zero, a folder, a picture at the budget, one past it and one with a lying header.
 //
 // Input: the file's bytes.
 #include "config/colorpalettes.h"
 #include "screen/boxlayout.h"
 #include "screen/colorcarriers.h"
+#include "screen/sheetpictures.h"
+#include "screen/storedpicture.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetbase.h"
 #include "screen/widgetfactory.h"
@@ -53,14 +58,21 @@ QJsonObject styledScreen()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzgui::initGuiQt();
+    fuzzgui::enterSheetPictureFolder();
     static ColorCarriers carriers;
+    static SheetPictures pictures;
     static bool dark = false;
 
     QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
-    const QString sheet = QString::fromLatin1(bytes);
+    // One screen's set-up: a budget of its own, the pictures of the last one forgotten.
+    storedpicture::ScreenBudget budget;
+    pictures.reset();
+    const QString sheet = pictures.rewrite(QString::fromLatin1(bytes));
+    fuzz::check(budget.pixelsUsed() <= storedpicture::kMaxScreenPixels, "the sheet's pictures stay within the budget");
+    fuzz::check(pictures.heldPictures() <= 2, "at most the two pictures within the budget are decoded");
 
     // Both themes take turns, as the published "darkTheme" selects rules.
     dark = !dark;

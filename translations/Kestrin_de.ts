@@ -4422,6 +4422,18 @@ Profil behalten?</translation>
         <source>Can&apos;t write screen file %1: the screen has %2 widgets, more than the limit of %3</source>
         <translation>Bildschirmdatei %1 kann nicht geschrieben werden: Der Bildschirm hat %2 Widgets, mehr als die Grenze von %3</translation>
     </message>
+    <message>
+        <source>%1: the rule naming the picture %2 is left out: %3</source>
+        <translation>%1: Die Regel mit dem Bild %2 wird ausgelassen: %3</translation>
+    </message>
+    <message>
+        <source>The style sheet %1</source>
+        <translation>Das Stylesheet %1</translation>
+    </message>
+    <message>
+        <source>The style sheets of the widgets in the screen file %1</source>
+        <translation>Die Stylesheets der Widgets in der Bildschirmdatei %1</translation>
+    </message>
 </context>
 <context>
     <name>ScreensDialog</name>
@@ -4773,6 +4785,44 @@ Profil behalten?</translation>
     <message>
         <source>Creating widgets and layouts (%1 of %2)</source>
         <translation>Widgets und Layouts werden erstellt (%1 von %2)</translation>
+    </message>
+</context>
+<context>
+    <name>SheetPictures</name>
+    <message numerus="yes">
+        <source>The style sheets of the screen name more than %n picture files.</source>
+        <translation>
+            <numerusform>Die Stylesheets des Bildschirms nennen mehr als %n Bilddatei.</numerusform>
+            <numerusform>Die Stylesheets des Bildschirms nennen mehr als %n Bilddateien.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>With the pictures before it, the pictures of the screen&apos;s style sheets are larger than the limit of %1 MB together.</source>
+        <translation>Mit den Bildern davor sind die Bilder der Stylesheets des Bildschirms zusammen größer als die Grenze von %1 MB.</translation>
+    </message>
+    <message>
+        <source>It is no PNG, JPEG or BMP picture, whose size can be read before it is decoded.</source>
+        <translation>Es ist kein PNG-, JPEG- oder BMP-Bild, dessen Größe vor dem Dekodieren gelesen werden kann.</translation>
+    </message>
+    <message>
+        <source>Its size cannot be read from its header.</source>
+        <translation>Seine Größe lässt sich nicht aus dem Kopf lesen.</translation>
+    </message>
+    <message>
+        <source>It could not be copied for the screen: %1</source>
+        <translation>Es konnte nicht für den Bildschirm kopiert werden: %1</translation>
+    </message>
+    <message>
+        <source>Together with the screen&apos;s other pictures it has more than the limit of %1 pixels (%2 x %3).</source>
+        <translation>Zusammen mit den anderen Bildern des Bildschirms hat es mehr als die Grenze von %1 Pixeln (%2 x %3).</translation>
+    </message>
+    <message>
+        <source>It does not decode.</source>
+        <translation>Es lässt sich nicht dekodieren.</translation>
+    </message>
+    <message>
+        <source>It is not written as url(name) or url(&quot;name&quot;).</source>
+        <translation>Es ist nicht als url(Name) oder url(&quot;Name&quot;) geschrieben.</translation>
     </message>
 </context>
 <context>

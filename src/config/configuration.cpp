@@ -173,9 +173,12 @@ void Configuration::setConfig(ConfigList *config)
     if (text("screen", &t))
         setScreen(t);
     if (text("forceDarkMode", &t)) {
+        // Written as 0 or 1; the built-in defaults write false.
         const int v = t.toInt(&ok);
         if (ok)
             setForceDarkMode(v != 0);
+        else if (t.trimmed() == QLatin1String("true") || t.trimmed() == QLatin1String("false"))
+            setForceDarkMode(t.trimmed() == QLatin1String("true"));
     }
 }
 

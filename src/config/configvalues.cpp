@@ -57,10 +57,20 @@ bool holdsFiniteNumber(const ConfigList *node)
            && ConfigValueCheck::read(node->getValue()) == ConfigValueCheck::Reading::Finite;
 }
 
+// A switch the program writes as 0 or 1 and its components read as true or false as well (the
+// built-in defaults write some such so).
+bool isTruthWord(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+           || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
-ConfigValueCheck::ConfigValueCheck(const QStringList &checkedNodes, const QStringList &machineNodes)
-    : m_checked(checkedNodes), m_machine(machineNodes)
+ConfigValueCheck::ConfigValueCheck(const QStringList &checkedNodes, const QStringList &machineNodes,
+                                   const QStringList &listNodes)
+    : m_checked(checkedNodes), m_machine(machineNodes), m_lists(listNodes)
 { }
 
 ConfigValueCheck::Reading ConfigValueCheck::read(const QString &text, double *value)
@@ -90,7 +100,7 @@ void ConfigValueCheck::takeUnusable(ConfigList *file, const ConfigList *referenc
         ConfigList *node = file->getChild(i);
         const QString name = node->getName();
         const ConfigList *counterpart = counterparts.next(name);
-        if (m_checked.contains(name))
+        if (m_checked.contains(name) && !m_lists.contains(name))
             screenNode(node, counterpart, name, Locator{{name, counterparts.seen(name)}}, m_machine.contains(name));
     }
 }
@@ -117,9 +127,8 @@ void ConfigValueCheck::screenNode(ConfigList *file, const ConfigList *reference,
         const int order = m_nextOrder++;
         double v = 0.0;
         const Reading reading = read(node->getValue(), &v);
-        const bool taken = holdsFiniteNumber(rule)
-                           && (reading == Reading::NonFinite
-                               || (reading == Reading::Finite && machine && std::fabs(v) > kMaxMachineMagnitude));
+        const bool taken = holdsFiniteNumber(rule) && !isTruthWord(node->getValue())
+                           && (reading != Reading::Finite || (machine && std::fabs(v) > kMaxMachineMagnitude));
         if (!taken) {
             m_order.insert(node, order);
             continue;
@@ -145,7 +154,7 @@ void ConfigValueCheck::compareApplied(const ConfigList *file, const ConfigList *
     for (int i = 0; i < file->childCount(); ++i) {
         const ConfigList *node = file->getChild(i);
         const ConfigList *counterpart = counterparts.next(node->getName());
-        if (m_checked.contains(node->getName()))
+        if (m_checked.contains(node->getName()) && !m_lists.contains(node->getName()))
             compareNode(node, counterpart, node->getName());
     }
     for (int n = 0; n < m_taken.size(); ++n) {

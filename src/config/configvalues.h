@@ -42,10 +42,14 @@ struct ConfigValueGroup
 // every such setting keeps its value: a text that reads as NaN, an infinity or a number beyond the
 // range of a double, anywhere; and below the machine's nodes (those the controller receives in
 // 32-bit floating-point fields, and which the simulator computes with in that width) a magnitude
-// beyond the largest such float, which would arrive as an infinity. What the components' own rules
-// then refuse or limit (the ranges their setters keep) shows after the tree was applied:
-// `compareApplied` notes every number of the file that the program does not hold as written.
-// A text that does not read as a number at all is left to the components, which ignore it.
+// beyond the largest such float, which would arrive as an infinity; and a text that does not read
+// as a number at all ("1,5", "100mm", "0x10", "Infinity", nothing), which the components would
+// pass over without a word ("true" and "false" excepted: switches written as 0 and 1 read them). What the components' own rules then refuse or limit (the ranges their
+// setters keep) shows after the tree was applied: `compareApplied` notes every number of the file
+// that the program does not hold as written.
+//
+// Lists (the recent files, the MDI history) are not looked at: their count is no setting, and an
+// entry the component drops by its own rule (a file that no longer exists) is no refusal.
 class ConfigValueCheck
 {
 public:
@@ -53,8 +57,10 @@ public:
     static constexpr double kMaxMachineMagnitude = double(std::numeric_limits<float>::max());
 
     // checkedNodes: the children of the root that are looked at (those the program applies);
-    // machineNodes: those among them whose numbers reach the controller.
-    ConfigValueCheck(const QStringList &checkedNodes, const QStringList &machineNodes);
+    // machineNodes: those among them whose numbers reach the controller; listNodes: those among
+    // them that hold a list with its count, not settings.
+    ConfigValueCheck(const QStringList &checkedNodes, const QStringList &machineNodes,
+                     const QStringList &listNodes = QStringList());
 
     // Takes the unusable numbers out of the file's tree (see above), noting each.
     void takeUnusable(ConfigList *file, const ConfigList *reference);
@@ -85,6 +91,7 @@ private:
 
     QStringList m_checked;
     QStringList m_machine;
+    QStringList m_lists;
     QList<ConfigValueNote> m_taken;
     QList<Locator> m_takenAt;
     QList<ConfigValueNote> m_differing;

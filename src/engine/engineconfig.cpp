@@ -150,8 +150,10 @@ void Engine::applyConfig(ConfigList *config)
                                         QStringLiteral("defaultDeviceMacString"),
                                         QStringLiteral("lastGCodePathString"),
                                         QStringLiteral("MdiHistoryStrList")};
-    // The device model's settings are what the controller receives, in 32-bit float fields.
-    ConfigValueCheck check(applied, {QStringLiteral("device")});
+    // The device model's settings are what the controller receives, in 32-bit float fields. The
+    // recent files and the MDI history are lists whose components drop entries by their own rules.
+    ConfigValueCheck check(applied, {QStringLiteral("device")},
+                           {QStringLiteral("gCodeFileManager"), QStringLiteral("MdiHistoryStrList")});
     const bool checked = !m_stopped && config;
     if (!m_stopped) {
         ConfigList *defaults = makeDefaultConfig(kDefaultValuesName, getAxesCount());

@@ -148,12 +148,14 @@ QStringList ScreenManager::cssFiles(const QString &folder)
     return out;
 }
 
-void ScreenManager::collectWidgetCss(const QJsonObject &widget, QString &out)
+void ScreenManager::collectWidgetCss(const QJsonObject &widget, QString &out, qint64 *bytes)
 {
     if (widget.contains(QStringLiteral("id")) && widget.contains(QStringLiteral("css"))) {
         const QString id = widget.value(QStringLiteral("id")).toString().trimmed();
         QString css = widget.value(QStringLiteral("css")).toString().trimmed();
         if (!id.isEmpty() && !css.isEmpty()) {
+            if (bytes)
+                *bytes += css.toUtf8().size();
             css.replace(QLatin1Char('#') + id, QStringLiteral("[id=\"") + id + QStringLiteral("\"]"));
             out += QLatin1Char('\n') + css;
         }
@@ -167,7 +169,7 @@ void ScreenManager::collectWidgetCss(const QJsonObject &widget, QString &out)
         children = widget.value(QStringLiteral("widgets")).toObject().value(QStringLiteral("widgets")).toArray();
     for (const QJsonValue &c : children)
         if (c.isObject())
-            collectWidgetCss(c.toObject(), out);
+            collectWidgetCss(c.toObject(), out, bytes);
 }
 
 void ScreenManager::processEvents()
@@ -228,12 +230,16 @@ void ScreenManager::runSetUp(bool force)
     if (readScreenFile(doc, force)) {
         Q_EMIT loadGuiFileFinished_SIG();
         processEvents();
+        // The pictures of the style sheets and those the screen file stores share one budget.
+        sheetPictures.reset();
+        storedpicture::ScreenBudget pictures;
         setGuiColors();
         Q_EMIT setGuiColorsFinished_SIG();
         processEvents();
-        const bool built = loadScreen(doc);
+        const bool built = loadScreen(doc, pictures);
         Q_EMIT creatingGuiWidgetsAndLayoutsFinished_SIG();
         processEvents();
+        pixelsBeforeWidgetSheets = pictures.pixelsUsed();
         setGuiStyles(doc);
         Q_EMIT setGuiStylesFinished_SIG();
         processEvents();
@@ -409,7 +415,7 @@ int ScreenManager::countWidgets(const QJsonObject &widget)
     return count;
 }
 
-bool ScreenManager::loadScreen(const QJsonDocument &doc)
+bool ScreenManager::loadScreen(const QJsonDocument &doc, const storedpicture::ScreenBudget &pictures)
 {
     const QJsonObject object = doc.object();
     const QString typeStr = object.value(QStringLiteral("typeStr")).toString();
@@ -432,7 +438,6 @@ bool ScreenManager::loadScreen(const QJsonDocument &doc)
         std::function<void()> previous;
         ~RestoreObserver() { WidgetFactory::setBuildObserver(std::move(previous)); }
     } restore{previousObserver};
-    storedpicture::ScreenBudget pictures;
     try {
         created = WidgetFactory().createWidget(typeStr, mainWindow, object);
         Q_EMIT creatingGuiWidgetsProgress_SIG(built, total);
@@ -483,8 +488,20 @@ void ScreenManager::reportRefusedPictures(const QStringList &ids)
     Q_EMIT screenLoadFailed_SIG(message);
 }
 
-QString ScreenManager::styleFilesText(bool report)
+void ScreenManager::reportRefusedSheetPictures(const QString &sheet, const QList<SheetPictures::Refusal> &refusals)
 {
+    for (const SheetPictures::Refusal &r : refusals) {
+        const QString message
+                = tr("%1: the rule naming the picture %2 is left out: %3").arg(sheet, r.picture, r.reason);
+        qCWarning(lcScreen).noquote() << message;
+        Q_EMIT screenLoadFailed_SIG(message);
+    }
+}
+
+QString ScreenManager::styleFilesText(bool report, qint64 *bytes)
+{
+    if (bytes)
+        *bytes = 0;
     QStringList files = cssFiles(screensDir());
     try {
         files << cssFiles(screenDir(shownScreenName()));
@@ -499,8 +516,14 @@ QString ScreenManager::styleFilesText(bool report)
         const boundedfile::Result read = boundedfile::read(f, limit);
         if (read.ok()) {
             left -= read.bytes.size();
+            if (bytes)
+                *bytes += read.bytes.size();
             const int zero = read.bytes.indexOf('\0');
-            text += QString::fromLatin1(zero >= 0 ? read.bytes.left(zero) : read.bytes);
+            QList<SheetPictures::Refusal> refusals;
+            text += sheetPictures.rewrite(QString::fromLatin1(zero >= 0 ? read.bytes.left(zero) : read.bytes),
+                                          &refusals);
+            if (report)
+                reportRefusedSheetPictures(tr("The style sheet %1").arg(QDir::toNativeSeparators(f)), refusals);
         } else if (report && read.status != boundedfile::Status::Missing) {
             const bool alone = read.status != boundedfile::Status::TooLarge || limit == boundedfile::kMaxUiFileBytes
                                || QFileInfo(f).size() > boundedfile::kMaxUiFileBytes;
@@ -524,11 +547,14 @@ void ScreenManager::setGuiColors()
 
 void ScreenManager::setGuiStyles(const QJsonDocument &doc)
 {
-    styleSheet = styleFilesText(false);
+    qint64 fileBytes = 0;
+    styleSheet = styleFilesText(false, &fileBytes);
     QString widgetCss;
+    qint64 widgetBytes = 0;
     if (!doc.isEmpty())
-        collectWidgetCss(doc.object(), widgetCss);
-    if (widgetCss.size() > kMaxStyleSheetsBytes - styleSheet.size()) {
+        collectWidgetCss(doc.object(), widgetCss, &widgetBytes);
+    // Measured as the files hold them: the separators the joined text adds are no part of a sheet.
+    if (widgetBytes > 0 && widgetBytes > kMaxStyleSheetsBytes - fileBytes) {
         const QString message = tr("The style sheets of the widgets in the screen file %1 are not used: with the "
                                    "style sheet files, they are larger than the limit of %2 MB for the style "
                                    "sheets of a screen together.")
@@ -536,8 +562,12 @@ void ScreenManager::setGuiStyles(const QJsonDocument &doc)
                                         .arg(kMaxStyleSheetsBytes / boundedfile::kMiB);
         qCWarning(lcScreen).noquote() << message;
         Q_EMIT screenLoadFailed_SIG(message);
-    } else {
-        styleSheet += widgetCss;
+    } else if (!widgetCss.isEmpty()) {
+        QList<SheetPictures::Refusal> refusals;
+        styleSheet += sheetPictures.rewrite(widgetCss, &refusals);
+        reportRefusedSheetPictures(tr("The style sheets of the widgets in the screen file %1")
+                                           .arg(QDir::toNativeSeparators(loadedScreenPath)),
+                                   refusals);
     }
     if (root)
         root->setStyleSheet(styleSheet);
@@ -711,8 +741,13 @@ bool ScreenManager::saveScreen(const QString &name)
             error = tr("Can't write screen file");
         else
             savedScreenJson = json;
-        if (error.isEmpty())
+        if (error.isEmpty()) {
+            // The widgets' sheets as saved take what the set-up's stored pictures and style-sheet
+            // files left of the picture budget.
+            storedpicture::ScreenBudget pictures;
+            storedpicture::takePixels(pixelsBeforeWidgetSheets);
             setGuiStyles(doc);
+        }
     }
     if (!error.isEmpty()) {
         qCCritical(lcScreen) << Q_FUNC_INFO << error << name;

@@ -2,6 +2,8 @@
 
 #include "screen/colorcarriers.h"
 #include "screen/outsideexecutor.h"
+#include "screen/sheetpictures.h"
+#include "screen/storedpicture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,8 +70,9 @@ public:
     static bool isDefaultScreenName(const QString &name);
     // Style sheets of a folder: "*.css" files, sorted by name ignoring case.
     static QStringList cssFiles(const QString &folder);
-    // Appends each widget's own "css" (its "#id" made an attribute selector) depth first.
-    static void collectWidgetCss(const QJsonObject &widget, QString &out);
+    // Appends each widget's own "css" (its "#id" made an attribute selector) depth first; bytes,
+    // when given, grows by the size of each sheet as the file writes it (UTF-8).
+    static void collectWidgetCss(const QJsonObject &widget, QString &out, qint64 *bytes = nullptr);
     // The widgets a screen description builds (every widget object of its tree).
     static int countWidgets(const QJsonObject &widget);
     // How many widgets are built between two turns of the event loop during a screen's build.
@@ -79,7 +82,8 @@ public:
     // a save does not write one.
     static constexpr int kMaxScreenWidgets = 5000;
     // The style sheets of a set-up together (the shared files, the screen's files and its widgets'
-    // own "css"): parsing them and matching every widget against their rules grows with both.
+    // own "css", each counted as its file holds it): parsing them and matching every widget against
+    // their rules grows with both.
     static constexpr qint64 kMaxStyleSheetsBytes = qint64(4) << 20;
 
 Q_SIGNALS:
@@ -103,7 +107,8 @@ Q_SIGNALS:
     // one text for the operator (the main window shows it with its messages), emitted once per
     // set-up after the rendering step; a style sheet refused unread, in the colour step; the
     // pictures refused over their limit, in the widgets step; the widgets' own style sheets left
-    // out over the limit, in the style step.
+    // out over the limit, in the style step; a rule of a style sheet left out for the picture it
+    // names, in the colour step (files) or the style step (the widgets' own sheets).
     void screenLoadFailed_SIG(QString text);
     // Requests to the engine when it exists (queued to its thread).
     void setScreenRequest_SIG(QString name);
@@ -120,7 +125,8 @@ private:
     bool readScreenFile(QJsonDocument &doc, bool force);
     void fallBackToDefaultScreen();
     // False when the document built no screen (an unknown type, a root that is no layout).
-    bool loadScreen(const QJsonDocument &doc);
+    // The stored pictures take from the set-up's picture budget, which must be in force.
+    bool loadScreen(const QJsonDocument &doc, const storedpicture::ScreenBudget &pictures);
     // Keeps the failure of this set-up for announceLoadFailure.
     void reportLoadFailure(const QString &path, const QString &reason);
     // Says which widgets' pictures a build refused over the pictures' limit.
@@ -132,8 +138,12 @@ private:
     void setGuiStyles(const QJsonDocument &doc);
     // The style-sheet files of a set-up, one after the other, up to kMaxStyleSheetsBytes together;
     // with report, a file refused unread (not a regular file, larger than the limit alone or with
-    // the files before it) is announced by screenLoadFailed_SIG.
-    QString styleFilesText(bool report);
+    // the files before it) and a rule left out for its picture are announced by
+    // screenLoadFailed_SIG. Each file's pictures are checked (sheetPictures); bytes receives the size
+    // of the files read.
+    QString styleFilesText(bool report, qint64 *bytes = nullptr);
+    // Says each rule of one sheet left out for its picture; sheet names the sheet for the operator.
+    void reportRefusedSheetPictures(const QString &sheet, const QList<SheetPictures::Refusal> &refusals);
     void applyPropertiesToRoot();
     void render();
     void processEvents();
@@ -155,6 +165,10 @@ private:
     QString rootScreen;
     QPointer<QWidget> mainWindow;
     QString styleSheet;
+    // The pictures the style sheets name, checked for each set-up; the pixels that the set-up's
+    // stored pictures and style-sheet files took, which a save's widget sheets come after.
+    SheetPictures sheetPictures;
+    qint64 pixelsBeforeWidgetSheets = 0;
     QMap<QByteArray, QVariant> properties;
     // Whether the root was built from a screen file (not the empty stand-in of the start or of
     // a fall-back).

@@ -171,6 +171,19 @@ ScreenBudget::~ScreenBudget()
     BudgetAccess::active() = m_previous;
 }
 
+bool takePixels(qint64 pixels)
+{
+    qint64 local = 0;
+    return pixels >= 0 && BudgetAccess::take(pixels, local);
+}
+
+void returnPixels(qint64 pixels)
+{
+    qint64 local = 0;
+    qint64 &used = BudgetAccess::used(local);
+    used = qMax<qint64>(0, used - qMax<qint64>(0, pixels));
+}
+
 Status readPixmap(const QString &text, QPixmap &pixmap, const QString &owner)
 {
     pixmap = QPixmap();

@@ -34,6 +34,13 @@ Status readPixmap(const QString &text, QPixmap &pixmap, const QString &owner);
 // icons do not have is not read either (Damaged).
 Status readIcon(const QString &text, QIcon &icon, const QString &owner);
 
+// Takes the pixels of a picture that the screen file does not store (one a style sheet names) from
+// the budget of the build under way; outside a build the picture alone is held to the budget. False
+// when they are more than is left; nothing is taken then.
+bool takePixels(qint64 pixels);
+// Gives pixels taken by takePixels back (a picture that is not used after all).
+void returnPixels(qint64 pixels);
+
 // One screen's build: while it lives, the pictures decoded share kMaxScreenPixels, and the
 // widgets whose pictures were refused over the budget are listed. Scopes do not nest: an inner
 // one takes over until it ends. Widgets built into a screen that is already shown start from the

@@ -322,7 +322,9 @@ class Program:
 
     def check_no_message_box(self, expected=EXPECTED_WINDOWS):
         """Fails on any named window of the program that is not one of the expected ones."""
-        unexpected = self.display.window_names(self.pid) - set(expected)
+        # A name ending in "*" stands for every name that begins with the rest.
+        unexpected = {n for n in self.display.window_names(self.pid) - set(expected)
+                      if not any(e.endswith("*") and n.startswith(e[:-1]) for e in expected)}
         if unexpected:
             self.shot("failure-%s-message.png" % self.name)
             raise AssertionError("unexpected window(s) %s; the program's output:\n%s"
@@ -599,6 +601,84 @@ def start_without_python(display, build_bin, work, out):
         run.kill()
 
 
+def png_file(width, height):
+    """A PNG of one colour: small in its file, width x height pixels when decoded."""
+    row = b"\0" + b"\x40\x80\xc0" * width
+    raw = zlib.compress(row * height, 9)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", raw) + chunk(b"IEND", b""))
+
+
+def resident_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def start_with_hostile_style_sheet(display, build_bin, work, out):
+    """The profile's screen with a style sheet that names, through url(), a FIFO, a link to
+    /dev/zero, a folder and a photo of exactly the screen's picture budget (4096 x 2048) for every
+    label and button, and a second picture past that budget: the program starts to the controller
+    selection as always, says each rule it leaves out, and stays well under 1 GB resident."""
+    folder = os.path.join(work, "sheets")
+    binary = copy_program(build_bin, folder)
+    screen = os.path.join(folder, "screens", "default")
+    fifo = os.path.join(screen, "pic.png")
+    os.mkfifo(fifo)
+    zero = os.path.join(screen, "zero.png")
+    os.symlink("/dev/zero", zero)
+    sub = os.path.join(screen, "folder.png")
+    os.makedirs(sub)
+    photo = os.path.join(screen, "photo.png")
+    with open(photo, "wb") as f:
+        f.write(png_file(4096, 2048))
+    second = os.path.join(screen, "second.png")
+    with open(second, "wb") as f:
+        f.write(png_file(64, 64))
+    sheet = os.path.join(screen, "colors.css")
+    with open(sheet, "a") as f:
+        f.write("\nQLabel { background-image: url(%s); }\n" % fifo)
+        f.write("QPushButton { border-image: url(%s) 0 0 0 0; }\n" % zero)
+        f.write("QToolButton { image: url(%s); }\n" % sub)
+        f.write("QLabel, QPushButton, QToolButton { background-image: url(%s); }\n" % photo)
+        f.write("QCheckBox { image: url(%s); }\n" % second)
+    home = os.path.join(work, "home-sheets")
+    os.makedirs(home)
+    env = user_env(display, home)
+    wait_for_product_ports()
+    run = Program(display, binary, env, home, out, "sheets")
+    try:
+        # The rules left out are said in the program's messages window.
+        expected = EXPECTED_WINDOWS | {"Python", "Kestrin messages*"}
+        started = time.monotonic()
+        run.start_template_profile("21", expected)
+        run.wait_for_window(CONTROLLER_SELECTION, TIMEOUT, expected)
+        log("screen with the hostile style sheet up after %.1f s" % (time.monotonic() - started))
+        run.shot("21-hostile-style-sheet.png")
+        left_out = "The style sheet %s: the rule naming the picture %s is left out: "
+        for name in (fifo, zero, sub):
+            said = left_out % (sheet, name) + "It is not a regular file (a folder, a device or a pipe)."
+            wait_for(lambda: run.logged(said), TIMEOUT, "the message for " + name)
+        said = left_out % (sheet, second) + "Together with the screen's other pictures"
+        wait_for(lambda: run.logged(said), TIMEOUT, "the message for the picture past the budget")
+        assert not run.logged(left_out % (sheet, photo)), run.text()[-3000:]
+        resident = resident_kib(run.pid)
+        log("resident with the photo on every label and button: %d MiB" % (resident // 1024))
+        assert resident < 1024 * 1024, "%d KiB resident" % resident
+        log("start with a hostile style sheet passed")
+    except Exception:
+        display.screenshot(os.path.join(out, "failure-sheets.png"))
+        raise
+    finally:
+        run.kill()
+
+
 def main():
     binary, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     build_bin = os.path.dirname(binary)
@@ -608,6 +688,7 @@ def main():
     try:
         without_partner = first_start(display, build_bin, work, out)
         start_without_python(display, build_bin, work, out)
+        start_with_hostile_style_sheet(display, build_bin, work, out)
         assert not without_partner, "screen bindings without their partner:\n" + "\n".join(without_partner)
         log("passed")
         return 0

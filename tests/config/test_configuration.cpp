@@ -92,7 +92,8 @@ TEST(Configuration, ClampsAndConversionsFromTree)
             {"offOutsInEstop", "True", outs, "0", 1},
             {"offOutsInEstop", "true", outs, "1", 1},
             {"forceDarkMode", "false", dark, "0", 0},
-            {"forceDarkMode", "1", dark, "1", 0}, // screen signals are held after construction
+            {"forceDarkMode", "true", dark, "1", 0}, // the built-in defaults write the words
+            {"forceDarkMode", "1", dark, "1", 0},    // screen signals are held after construction
     };
     for (const Case &k : cases) {
         Configuration c;

@@ -53,6 +53,9 @@ const QByteArray kReference = "<Engine>\n"
                               "  <axis><posLimitPlus>0</posLimitPlus></axis>\n"
                               " </device>\n"
                               " <jog><jogSpeed>10</jogSpeed></jog>\n"
+                              " <gCodeFileManager><values>1</values><value_0>/a.nc</value_0></gCodeFileManager>\n"
+                              " <MdiHistoryStrList><ListSize>1</ListSize><ListElem_0>5</ListElem_0>"
+                              "</MdiHistoryStrList>\n"
                               "</Engine>\n";
 
 } // namespace
@@ -81,7 +84,8 @@ TEST(ConfigValueCheck, ReadsNumbersAsTheComponentsDoWithOverflowAsInfinite)
 }
 
 // Only numbers of settings the program holds as numbers are looked at, only below the nodes it
-// applies, and only the machine's nodes are bound to the float range.
+// applies, and only the machine's nodes are bound to the float range; a numeric setting whose text
+// does not read as a number is taken out like one that reads as NaN.
 TEST(ConfigValueCheck, TakesOutOnlyTheUnusableNumbersOfNumericSettings)
 {
     const auto reference = tree(kReference);
@@ -107,16 +111,16 @@ TEST(ConfigValueCheck, TakesOutOnlyTheUnusableNumbersOfNumericSettings)
     check.takeUnusable(file.get(), reference.get());
 
     EXPECT_EQ(lines(check.notes()),
-              (QStringList{"configuration/defaultFeedrate=nan>", "device/axis/posLimitMinus=-4e38>",
-                           "device/axis/posLimitPlus=1e999>"}));
+              (QStringList{"configuration/defaultFeedrate=nan>", "configuration/defaultJogStep=abc>",
+                           "device/axis/posLimitMinus=-4e38>", "device/axis/posLimitPlus=1e999>"}));
     // Taken out: the setting is missing, so the component keeps what it holds.
     EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/defaultFeedrate")), QStringLiteral("<none>"));
     EXPECT_EQ(file->findChild(QStringLiteral("device"))->getChild(0)->childCount(), 2);
     EXPECT_EQ(file->findChild(QStringLiteral("device"))->getChild(1)->childCount(), 0);
-    // Left: texts, what does not read as a number, what the program holds nothing for (the third
-    // axis), a large number outside the machine's nodes, what is not applied.
+    // Left: texts, what the program holds nothing for (the third axis), a large number outside the
+    // machine's nodes, what is not applied.
     EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/screen")), QStringLiteral("inf"));
-    EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/defaultJogStep")), QStringLiteral("abc"));
+    EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/defaultJogStep")), QStringLiteral("<none>"));
     EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/maxGraphVelocity")), QStringLiteral("1e300"));
     EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/unknown")), QStringLiteral("nan"));
     EXPECT_EQ(valueAt(file.get(), QStringLiteral("device/axis/posLimitPlus")), QStringLiteral("3e38"));
@@ -184,6 +188,64 @@ TEST(ConfigValueCheck, NotesWhatTheProgramHoldsOtherwiseInFileOrder)
               (QStringList{"configuration/defaultFeedrate=-5>1", "configuration/defaultJogStep=0>1e-06",
                            "device/axis/posLimitPlus=nan>0", "device/axis/posLimitMinus=12.7>12",
                            "device/axis/posLimitPlus=inf>"}));
+}
+
+// Every way of writing a number that does not read as one is taken out and noted with the value in
+// use, as NaN is; a number that reads is left to the component.
+TEST(ConfigValueCheck, TextsThatDoNotReadAsNumbersAreTakenOutAndNoted)
+{
+    const auto reference = tree(kReference);
+    const char *const unreadable[] = {"1,5", "100mm", "0x10", "Infinity", "", " ", "1e-400", "- 5", "1.5.2"};
+    for (const char *text : unreadable) {
+        SCOPED_TRACE(text);
+        const auto file = tree(QByteArray("<Engine><configuration><defaultFeedrate>") + text
+                               + "</defaultFeedrate></configuration></Engine>");
+        ConfigValueCheck check({QStringLiteral("configuration")}, {});
+        check.takeUnusable(file.get(), reference.get());
+        EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/defaultFeedrate")), QStringLiteral("<none>"));
+        check.compareApplied(file.get(), reference.get());
+        ASSERT_EQ(check.notes().size(), 1);
+        EXPECT_EQ(check.notes().first().path, QStringLiteral("configuration/defaultFeedrate"));
+        EXPECT_EQ(check.notes().first().inUse, QStringLiteral("1"));
+    }
+    // Numbers, and the words of a switch that the program writes as 0 or 1.
+    for (const char *text : {"1.5", " 7 ", "-0", "1e3", "+2", "true", "false"}) {
+        SCOPED_TRACE(text);
+        const auto file = tree(QByteArray("<Engine><configuration><defaultFeedrate>") + text
+                               + "</defaultFeedrate></configuration></Engine>");
+        ConfigValueCheck check({QStringLiteral("configuration")}, {});
+        check.takeUnusable(file.get(), reference.get());
+        EXPECT_TRUE(check.notes().isEmpty());
+        EXPECT_EQ(valueAt(file.get(), QStringLiteral("configuration/defaultFeedrate")), QString::fromLatin1(text));
+    }
+}
+
+// The lists' nodes (recent files, MDI history) are not looked at: a count that shrank because an
+// entry was dropped, and an entry whose text happens to stand where the program holds a number, are
+// no refusal.
+TEST(ConfigValueCheck, ListsAndTheirCountsAreNotCompared)
+{
+    const auto reference = tree(kReference);
+    const QByteArray xml = "<Engine>"
+                           "<gCodeFileManager><values>3</values><value_0>/gone.nc</value_0>"
+                           "<value_1>/a.nc</value_1><value_2>/moved.nc</value_2></gCodeFileManager>"
+                           "<MdiHistoryStrList><ListSize>2</ListSize><ListElem_0>G0 X1</ListElem_0>"
+                           "<ListElem_1>M3</ListElem_1></MdiHistoryStrList>"
+                           "</Engine>";
+    const QStringList nodes = {QStringLiteral("gCodeFileManager"), QStringLiteral("MdiHistoryStrList")};
+    const auto file = tree(xml);
+    ConfigValueCheck check(nodes, {}, nodes);
+    check.takeUnusable(file.get(), reference.get());
+    check.compareApplied(file.get(), reference.get());
+    EXPECT_TRUE(check.notes().isEmpty()) << qPrintable(lines(check.notes()).join(' '));
+    EXPECT_EQ(valueAt(file.get(), QStringLiteral("MdiHistoryStrList/ListElem_0")), QStringLiteral("G0 X1"));
+
+    // The same nodes as settings would be told: what the list rule leaves out.
+    const auto asSettings = tree(xml);
+    ConfigValueCheck settings(nodes, {});
+    settings.takeUnusable(asSettings.get(), reference.get());
+    settings.compareApplied(asSettings.get(), reference.get());
+    EXPECT_FALSE(settings.notes().isEmpty());
 }
 
 TEST(ConfigValueCheck, GroupsNumberedSettingsAndPutsTheGivenNodesFirst)

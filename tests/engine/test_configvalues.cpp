@@ -10,6 +10,7 @@
 #include "trajectory/axestrajpoint.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QScopeGuard>
 #include <QTest>
@@ -136,7 +137,8 @@ protected:
 // general and planner settings) and when the simulator connects (the axes come with it): the value
 // each setting has in use afterwards, and one message per read that names the file and every such
 // setting not told before. A number the setting's range holds differently is told with the value
-// held; a text that is no number, and a number the setting can use, are not told.
+// held, a text that does not read as a number (a decimal comma) as NaN is; a number the setting can
+// use is not told.
 TEST_F(ConfigValuesTest, UnusableNumbersAreNotTakenAndToldOnceNamingTheFileAndTheSettings)
 {
     const QString axis = QStringLiteral("device/driver/axesManager/axes/axis_0/");
@@ -148,7 +150,7 @@ TEST_F(ConfigValuesTest, UnusableNumbersAreNotTakenAndToldOnceNamingTheFileAndTh
                                                          "  <defaultPrecision>1e308</defaultPrecision>\n"
                                                          "  <defaultFro>500</defaultFro>\n"
                                                          "  <defaultJogStep>1e999</defaultJogStep>\n"
-                                                         "  <defaultJogSpeed>abc</defaultJogSpeed>\n"
+                                                         "  <defaultJogSpeed>1,5</defaultJogSpeed>\n"
                                                          " </configuration>\n"
                                                          " <device><driver><axesManager><axes><axis_0>\n"
                                                          "  <homingSpeed>-3</homingSpeed>\n"
@@ -176,7 +178,8 @@ TEST_F(ConfigValuesTest, UnusableNumbersAreNotTakenAndToldOnceNamingTheFileAndTh
             {QStringLiteral("configuration/defaultFro"), "300", "configuration/defaultFro: 500, in use: 300", true},
             {QStringLiteral("configuration/defaultJogStep"), "0.1", "configuration/defaultJogStep: 1e999, in use: 0.1",
              true},
-            {QStringLiteral("configuration/defaultJogSpeed"), "10", nullptr, true},
+            {QStringLiteral("configuration/defaultJogSpeed"), "10", "configuration/defaultJogSpeed: 1,5, in use: 10",
+             true},
             {linker + QStringLiteral("minPolyAngle"), "2.1118483949", "segmentsLinker/minPolyAngle: inf, in use: 2.11",
              true},
             {axis + QStringLiteral("homingSpeed"), "10", "axis_0/homingSpeed: -3, in use: 10", false},
@@ -431,4 +434,72 @@ TEST_F(ConfigValuesTest, ToldOnceAcrossTheStartTheConnectionAndAReconnection)
     ASSERT_TRUE(startRead());
     settle();
     EXPECT_EQ(rig.rec.warnings.size(), 2) << qPrintable(rig.rec.warnings.join(QStringLiteral("\n---\n")));
+}
+
+// Numbers written so that they do not read (a decimal comma, a unit, hexadecimal, "Infinity",
+// nothing) in the settings an operator edits by hand: each keeps the value it had and is told once
+// with it, as NaN is. A recent file that was deleted since, which the list drops by its own rule,
+// is no refusal: its count is not compared.
+TEST_F(ConfigValuesTest, TextsThatDoNotReadAsNumbersAreToldAndDroppedRecentFilesAreNot)
+{
+    const QString kept = QDir(QDir::tempPath()).filePath(QStringLiteral("kept.nc"));
+    ASSERT_TRUE(testutil::writeFile(kept, "G0 X1\n"));
+    const QString gone = QDir(QDir::tempPath()).filePath(QStringLiteral("gone.nc"));
+    QFile::remove(gone);
+    const QString axis = QStringLiteral("device/driver/axesManager/axes/axis_0/");
+    ASSERT_TRUE(testutil::writeFile(
+            profileConfigPath(),
+            QStringLiteral("<Engine>\n"
+                           " <configuration>\n"
+                           "  <defaultFeedrate>1,5</defaultFeedrate>\n"
+                           "  <defaultJogSpeed>100mm</defaultJogSpeed>\n"
+                           "  <defaultJogStep>0x10</defaultJogStep>\n"
+                           "  <defaultSpindleSpeed>Infinity</defaultSpindleSpeed>\n"
+                           " </configuration>\n"
+                           " <params><PathOptXYZMaxDeviation></PathOptXYZMaxDeviation></params>\n"
+                           " <device><driver>\n"
+                           "  <spindle><maxSpeed>1,5</maxSpeed></spindle>\n"
+                           "  <axesManager><axes><axis_0>\n"
+                           "   <homingSpeed>10mm</homingSpeed>\n"
+                           "   <posLimitPlus></posLimitPlus>\n"
+                           "  </axis_0></axes></axesManager>\n"
+                           " </driver></device>\n"
+                           " <gCodeFileManager><values>2</values><value_0>%1</value_0><value_1>%2</value_1>"
+                           "</gCodeFileManager>\n"
+                           "</Engine>\n")
+                    .arg(gone, kept)
+                    .toUtf8()));
+    ASSERT_TRUE(startRead());
+    settle();
+    ASSERT_TRUE(rig.connect());
+    settle();
+    const QString all = rig.rec.warnings.join(QStringLiteral("\n---\n"));
+    ASSERT_EQ(rig.rec.warnings.size(), 2) << qPrintable(all);
+    const auto tree = engineTree(rig.engine.get());
+    const struct
+    {
+        QString path;
+        const char *told;
+    } cases[] = {
+            {QStringLiteral("configuration/defaultFeedrate"), "configuration/defaultFeedrate: 1,5, in use: "},
+            {QStringLiteral("configuration/defaultJogSpeed"), "configuration/defaultJogSpeed: 100mm, in use: "},
+            {QStringLiteral("configuration/defaultJogStep"), "configuration/defaultJogStep: 0x10, in use: "},
+            {QStringLiteral("configuration/defaultSpindleSpeed"),
+             "configuration/defaultSpindleSpeed: Infinity, in use: "},
+            {QStringLiteral("params/PathOptXYZMaxDeviation"), "params/PathOptXYZMaxDeviation: , in use: "},
+            {QStringLiteral("device/driver/spindle/maxSpeed"), "device/driver/spindle/maxSpeed: 1,5, in use: "},
+            {axis + QStringLiteral("homingSpeed"), "axis_0/homingSpeed: 10mm, in use: "},
+            {axis + QStringLiteral("posLimitPlus"), "axis_0/posLimitPlus: , in use: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        // Told with the value in force, which is a number.
+        const QString inUse = valueAt(tree.get(), c.path);
+        EXPECT_EQ(ConfigValueCheck::read(inUse), ConfigValueCheck::Reading::Finite) << qPrintable(inUse);
+        EXPECT_TRUE(all.contains(QString::fromLatin1(c.told) + inUse)) << qPrintable(all);
+        EXPECT_EQ(all.count(QString::fromLatin1(c.told)), 1) << qPrintable(all);
+    }
+    EXPECT_FALSE(all.contains(QStringLiteral("gCodeFileManager"))) << qPrintable(all);
+    EXPECT_FALSE(all.contains(QStringLiteral("values"))) << qPrintable(all);
+    QFile::remove(kept);
 }

@@ -8,6 +8,7 @@
 #include "base/boundedfile.h"
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
+#include "protocol/crc32.h"
 #include "screen/boxlayout.h"
 #include "screen/buttonwidgetcore.h"
 #include "screen/copybudget.h"
@@ -16,6 +17,7 @@
 #include "screen/layoutorganizer.h"
 #include "screen/screenmanager.h"
 #include "screen/setscreenstatusdialog.h"
+#include "screen/sheetpictures.h"
 #include "screen/storedpicture.h"
 #include "screen/toolbutton.h"
 #include "screen/valuechangedwithargumentmanager.h"
@@ -25,16 +27,20 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -807,4 +813,361 @@ TEST_F(ScreenFilesTest, ADeeplyNestedScreenSavesAsAFileTheLoadAccepts)
                                           "limit of 16 MB - default")
                                    .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("default")))));
     EXPECT_EQ(testutil::readFile(screenGuiPRth(QStringLiteral("default"))), before);
+}
+
+namespace {
+
+// A style sheet of exactly `bytes` bytes: the rule, then a comment that fills it up.
+QByteArray sheetOfExactly(qint64 bytes, const QByteArray &rule)
+{
+    QByteArray sheet = rule + "/*";
+    sheet += QByteArray(int(bytes - sheet.size() - 2), 'x');
+    return sheet + "*/";
+}
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A PNG of the size, small in its file as a photo of one colour is.
+QByteArray pngOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(10, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A PNG whose header says the size, with image data after it that do not decode to it: only a
+// decoder would find out.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    const auto chunk = [](const QByteArray &type, const QByteArray &body) {
+        QByteArray out;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += char((body.size() >> shift) & 0xff);
+        const quint32 sum = crc32(type + body);
+        out += type + body;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += char((sum >> shift) & 0xff);
+        return out;
+    };
+    QByteArray ihdr;
+    for (quint32 v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr += char((v >> shift) & 0xff);
+    ihdr += QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray(16, '\0'))
+           + chunk("IEND", QByteArray());
+}
+
+// An ICO whose directory says 1 x 1 around a PNG of another size.
+QByteArray icoAround(const QByteArray &png)
+{
+    QByteArray ico("\0\0\1\0\1\0", 6);
+    QByteArray entry("\1\1\0\0\1\0\x20\0", 8);
+    const quint32 size = quint32(png.size());
+    const quint32 offset = 6 + 16;
+    for (quint32 v : {size, offset})
+        for (int shift = 0; shift < 32; shift += 8)
+            entry += char((v >> shift) & 0xff);
+    return ico + entry + png;
+}
+
+} // namespace
+
+// The report's start that never ended: a style sheet (the screen's colors.css, or a widget's own
+// "css") naming a FIFO in url(). A name that is no regular file (a FIFO, a link to /dev/zero, a
+// folder, nothing at all) is never opened: the rule is left out, said once naming the sheet and the
+// name, and the rest of the sheet is used.
+TEST_F(ScreenFilesTest, StyleSheetPicturesThatAreNoRegularFilesAreNeverOpened)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString fifo = folder.filePath(QStringLiteral("pic.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PipeUnblocker unblocker(fifo);
+    const QString zero = folder.filePath(QStringLiteral("zero.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString sub = folder.filePath(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QString none = folder.filePath(QStringLiteral("none.png"));
+    testutil::writeFile(screenColorsPath(QStringLiteral("default")),
+                        QStringLiteral("QLabel { background-image: url(%1); }\n"
+                                       "QPushButton { color: blue; border-image: url(\"%2\") 0 0 0 0; }\n"
+                                       "QToolButton { image: url('%3'); }\n"
+                                       "QLabel#nothing { background-image: url(%4); }\n"
+                                       "QLabel { background-image: url(%1); }\n"
+                                       "QLabel[type=\"segment_G1\"] { color: #00ff00; }\n")
+                                .arg(fifo, zero, sub, none)
+                                .toUtf8());
+    writeScreen(QStringLiteral("default"),
+                screenJson(verticalWith(
+                        QJsonArray{QJsonObject{{"typeStr", "Label"},
+                                               {"id", "l1"},
+                                               {"text", "one"},
+                                               {"css", QStringLiteral("#l1 { background-image: url(%1); }").arg(fifo)}},
+                                   QJsonObject{{"typeStr", "PushButton"}, {"id", "b1"}, {"text", "two"}},
+                                   QJsonObject{{"typeStr", "ToolButton"}, {"id", "t1"}, {"text", "three"}}})));
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_EQ(rootId(), QStringLiteral("root"));
+    host.resize(400, 300);
+    host.show();
+    host.grab();
+    EXPECT_FALSE(unblocker.unblocked());
+
+    const QString sheet = QDir::toNativeSeparators(screenColorsPath(QStringLiteral("default")));
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const QStringList expected = {
+            QStringLiteral("The style sheet %1: the rule naming the picture %2 is left out: %3")
+                    .arg(sheet, fifo, notRegular),
+            QStringLiteral("The style sheet %1: the rule naming the picture %2 is left out: %3")
+                    .arg(sheet, zero, notRegular),
+            QStringLiteral("The style sheet %1: the rule naming the picture %2 is left out: %3")
+                    .arg(sheet, sub, notRegular),
+            QStringLiteral("The style sheet %1: the rule naming the picture %2 is left out: The file does not exist.")
+                    .arg(sheet, none),
+            QStringLiteral("The style sheets of the widgets in the screen file %1: the rule naming the picture %2 is "
+                           "left out: %3")
+                    .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("default"))), fifo, notRegular)};
+    EXPECT_EQ(messages, expected);
+    // Nothing of the rules left out reaches Qt; the rest of the sheet does.
+    for (const QString &name : {fifo, zero, sub, none})
+        EXPECT_FALSE(m.getStyleSheet().contains(name)) << qPrintable(name);
+    EXPECT_FALSE(m.getStyleSheet().contains(QStringLiteral("color: blue")));
+    EXPECT_TRUE(m.getStyleSheet().contains(QStringLiteral("segment_G1")));
+    EXPECT_EQ(colorpalettes::segmentTypeColor(2), QColor(0, 255, 0));
+
+    // A save applies the sheets again: nothing opened, nothing said again.
+    messages.clear();
+    m.openGuiMode();
+    ASSERT_TRUE(m.saveScreen(QStringLiteral("default")));
+    m.closeGuiMode(true);
+    EXPECT_FALSE(unblocker.unblocked());
+    EXPECT_EQ(messages.size(), expected.size()) << "the set-up after editing says them once more";
+    host.hide();
+}
+
+// Pictures a style sheet names share the screen's picture budget with the stored ones, measured
+// by their header before anything is decoded: one of exactly the budget, named by a broad selector
+// for every label and button of a screen of 60, is decoded once and keeps the screen well under
+// the report's gigabytes; a second picture is then past the budget, and so is one larger than the
+// budget alone; a picture whose header cannot be trusted (an ICO whose directory says 1 x 1 around
+// a PNG of 16000 x 16000) is never decoded. Each rule left out is said once with the sheet and the
+// picture.
+TEST_F(ScreenFilesTest, StyleSheetPicturesShareTheScreensBudgetAndAreDecodedOnce)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString atBudget = folder.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(testutil::writeFile(
+            atBudget, pngOf(storedpicture::kMaxScreenPixelsWidth, storedpicture::kMaxScreenPixelsHeight)));
+    const QString small = folder.filePath(QStringLiteral("small.png"));
+    ASSERT_TRUE(testutil::writeFile(small, pngOf(2, 2)));
+    const QString past = folder.filePath(QStringLiteral("past.png"));
+    ASSERT_TRUE(testutil::writeFile(past, pngHeaderOnly(16000, 16000)));
+    const QString lying = folder.filePath(QStringLiteral("lying.ico"));
+    ASSERT_TRUE(testutil::writeFile(lying, icoAround(pngHeaderOnly(16000, 16000))));
+    testutil::writeFile(screenColorsPath(QStringLiteral("default")),
+                        QStringLiteral("QLabel, QPushButton { background-image: url(%1); image: url(%1); }\n"
+                                       "QToolButton { background-image: url(%2); }\n"
+                                       "QCheckBox { background-image: url(%3); }\n"
+                                       "QGroupBox { background-image: url(%4); }\n"
+                                       "QLabel[type=\"segment_G1\"] { color: #00ff00; }\n")
+                                .arg(atBudget, small, past, lying)
+                                .toUtf8());
+    QJsonArray children;
+    // Enough widgets to see a copy each (about 70 MB a widget without the shared picture), few
+    // enough that a machine survives that.
+    for (int i = 0; i < 30; ++i) {
+        children.append(QJsonObject{{"typeStr", "Label"}, {"id", QStringLiteral("l%1").arg(i)}, {"text", "label"}});
+        children.append(
+                QJsonObject{{"typeStr", "PushButton"}, {"id", QStringLiteral("b%1").arg(i)}, {"text", "button"}});
+    }
+    children.append(QJsonObject{{"typeStr", "ToolButton"}, {"id", "t1"}, {"text", "tool"}});
+    writeScreen(QStringLiteral("default"), screenJson(verticalWith(children)));
+    const qint64 before = residentKiB();
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_EQ(rootId(), QStringLiteral("root"));
+    host.resize(1200, 900);
+    host.show();
+    host.grab();
+    const qint64 grown = residentKiB() - before;
+    // One decoded copy is 32 MiB; without the shared picture each widget held its own.
+    EXPECT_LT(grown, 400 * 1024) << grown << " KiB";
+
+    const QString sheet = QDir::toNativeSeparators(screenColorsPath(QStringLiteral("default")));
+    const QString overBudget = QStringLiteral("Together with the screen's other pictures it has more than the limit "
+                                              "of 8388608 pixels (4096 x 2048).");
+    const QStringList expected = {
+            QStringLiteral("The style sheet %1: the rule naming the picture %2 is left out: %3")
+                    .arg(sheet, atBudget, overBudget),
+            QStringLiteral("The style sheet %1: the rule naming the picture %2 is left out: %3")
+                    .arg(sheet, past, overBudget),
+            QStringLiteral("The style sheet %1: the rule naming the picture %2 is left out: It is no PNG, JPEG or BMP "
+                           "picture, whose size can be read before it is decoded.")
+                    .arg(sheet, lying)};
+    // The broad rule names the picture twice (background and image), which counts twice: Qt makes
+    // an icon of it for image: apart from the background's picture. The rule left out gives its
+    // pixels back, so the small picture after it is used.
+    EXPECT_EQ(messages, expected);
+    EXPECT_FALSE(m.getStyleSheet().contains(QStringLiteral("QPushButton")));
+    EXPECT_TRUE(m.getStyleSheet().contains(QStringLiteral("QToolButton { background-image: url(\"")));
+
+    // Alone, the picture at the budget is used, by every label and button from one decoded copy.
+    messages.clear();
+    testutil::writeFile(screenColorsPath(QStringLiteral("default")),
+                        QStringLiteral("QLabel, QPushButton { background-image: url(%1); }\n"
+                                       "QLabel[type=\"segment_G1\"] { color: #00ff00; }\n")
+                                .arg(atBudget)
+                                .toUtf8());
+    m.reload();
+    host.grab();
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+    EXPECT_FALSE(m.getStyleSheet().contains(atBudget));
+    EXPECT_TRUE(m.getStyleSheet().contains(QStringLiteral("kestrin-sheet-")));
+    EXPECT_EQ(colorpalettes::segmentTypeColor(2), QColor(0, 255, 0));
+    EXPECT_LT(residentKiB() - before, 400 * 1024);
+    host.hide();
+}
+
+// The style sheets' limit counts what the files and the widgets' own sheets hold: files of exactly
+// 4 MiB together (one, or 65) and no widget sheet say nothing, at the set-up and after a save;
+// widget sheets that fill the rest exactly are used; one byte past the limit leaves them out.
+TEST_F(ScreenFilesTest, StyleSheetsAtTheLimitAreUsedAndNothingIsSaid)
+{
+    const qint64 limit = ScreenManager::kMaxStyleSheetsBytes;
+    const QByteArray g1 = "QLabel[type=\"segment_G1\"] { color: #00ff00; }\n";
+    const QString widgetRule = QStringLiteral("#l1 { color: #0000ff; }");
+    const qint64 widgetBytes = widgetRule.toUtf8().size();
+    const struct
+    {
+        const char *what;
+        int files;
+        qint64 fileBytes; // together
+        bool widgetSheet;
+        bool widgetsSaid;
+    } cases[] = {
+            {"one file at the limit", 1, limit, false, false},
+            {"65 files at the limit", 65, limit, false, false},
+            {"files and widget sheets at the limit", 1, limit - widgetBytes, true, false},
+            {"files and widget sheets one byte past it", 1, limit - widgetBytes + 1, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        QDir(screenDir(QStringLiteral("default"))).removeRecursively();
+        const QDir folder(screenDir(QStringLiteral("default")));
+        QDir().mkpath(folder.path());
+        const qint64 each = c.fileBytes / c.files;
+        for (int f = 0; f < c.files; ++f) {
+            const qint64 bytes = f == 0 ? c.fileBytes - each * (c.files - 1) : each;
+            // The first is the screen's colors.css, which a save keeps.
+            const QString name
+                    = f == 0 ? QStringLiteral("colors.css") : QStringLiteral("s%1.css").arg(f, 2, 10, QLatin1Char('0'));
+            ASSERT_TRUE(testutil::writeFile(folder.filePath(name),
+                                            sheetOfExactly(bytes, f == 0 ? g1 : QByteArray("QLabel { }\n"))));
+        }
+        QJsonObject label{{"typeStr", "Label"}, {"id", "l1"}, {"text", "one"}};
+        if (c.widgetSheet)
+            label.insert(QStringLiteral("css"), widgetRule);
+        writeScreen(QStringLiteral("default"), screenJson(verticalWith(QJsonArray{label})));
+        ScreenManager &m = makeManager();
+        m.executeScreen(true);
+        ASSERT_EQ(rootId(), QStringLiteral("root"));
+        const QString widgetsSaid
+                = QStringLiteral("The style sheets of the widgets in the screen file %1 are not used: "
+                                 "with the style sheet files, they are larger than the limit of 4 MB "
+                                 "for the style sheets of a screen together.")
+                          .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("default"))));
+        EXPECT_EQ(messages, c.widgetsSaid ? QStringList{widgetsSaid} : QStringList());
+        EXPECT_EQ(colorpalettes::segmentTypeColor(2), QColor(0, 255, 0));
+        EXPECT_EQ(m.getStyleSheet().contains(QStringLiteral("#0000ff")), c.widgetSheet && !c.widgetsSaid);
+        // A save applies the sheets again and says what the set-up said, no more.
+        messages.clear();
+        ASSERT_TRUE(m.saveScreen(QStringLiteral("default")));
+        EXPECT_EQ(messages, c.widgetsSaid ? QStringList{widgetsSaid} : QStringList());
+        manager.reset();
+    }
+}
+
+// How a sheet's url() are found as Qt's parser finds them (escaped names, any case, quoted or not,
+// not in comments or strings) and what is left out: the whole rule of a url() that is refused (or
+// not written as one), nothing else; each name said once per sheet.
+TEST(SheetPictures, FindsEveryUrlAndLeavesOutOnlyTheRulesOfThoseRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PipeUnblocker unblocker(fifo);
+    const QString small = dir.filePath(QStringLiteral("small.png"));
+    ASSERT_TRUE(testutil::writeFile(small, pngOf(3, 2)));
+    const QString none = dir.filePath(QStringLiteral("none.png"));
+    // The fifo's name with its "f" escaped as CSS writes it.
+    QString escapedFifo = fifo;
+    escapedFifo.replace(escapedFifo.lastIndexOf(QLatin1Char('f')), 1, QStringLiteral("\\66 "));
+    const struct
+    {
+        QString sheet;
+        QString kept;     // the sheet Qt sees, with "<copy>" for the checked copy's url()
+        QStringList said; // the names refused
+    } cases[] = {
+            {QStringLiteral("QLabel { background-image: u\\rl(%1); } QDial { color: red; }").arg(fifo),
+             QStringLiteral(" QDial { color: red; }"),
+             {fifo}},
+            {QStringLiteral("QLabel { image: URL( \"%1\" ); }").arg(escapedFifo), QString(), {fifo}},
+            {QStringLiteral("/* url(%1) */ QLabel { qproperty-text: \"url(%1)\"; }").arg(fifo),
+             QStringLiteral("/* url(%1) */ QLabel { qproperty-text: \"url(%1)\"; }").arg(fifo),
+             {}},
+            {QStringLiteral("QLabel { color: red } QSlider { image: url(%1").arg(fifo),
+             QStringLiteral("QLabel { color: red }"),
+             {QStringLiteral("url(%1").arg(fifo)}},
+            {QStringLiteral("QLabel { color: blue; background: url(%1) }").arg(small),
+             QStringLiteral("QLabel { color: blue; background: <copy> }"),
+             {}},
+            {QStringLiteral("QLabel { border-image: url('%1') } QPushButton { color: green }\nQLabel{image:url(%1)}")
+                     .arg(none),
+             QStringLiteral(" QPushButton { color: green }"),
+             {none}},
+            {QStringLiteral("@import url(%1); QLabel { color: red }").arg(fifo),
+             QStringLiteral(" QLabel { color: red }"),
+             {fifo}},
+            {QStringLiteral("QLabel { image: url() }"), QStringLiteral("QLabel { image: url() }"), {}},
+            {QStringLiteral("QLabel { image: url(\"%1\\\".png\") }").arg(small),
+             QString(),
+             {small + QStringLiteral("\".png")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sheet.toStdString());
+        storedpicture::ScreenBudget budget;
+        SheetPictures pictures;
+        QList<SheetPictures::Refusal> refusals;
+        QString seen = pictures.rewrite(c.sheet, &refusals);
+        static const QRegularExpression copy(QStringLiteral("url\\(\"[^\"]*kestrin-sheet-[^\"]*\"\\)"));
+        seen.replace(copy, QStringLiteral("<copy>"));
+        EXPECT_EQ(seen, c.kept);
+        QStringList said;
+        for (const SheetPictures::Refusal &r : qAsConst(refusals))
+            said << r.picture;
+        EXPECT_EQ(said, c.said);
+        // The same sheet again takes nothing more and says nothing.
+        const qint64 used = budget.pixelsUsed();
+        QList<SheetPictures::Refusal> again;
+        pictures.rewrite(c.sheet, &again);
+        EXPECT_TRUE(again.isEmpty());
+        EXPECT_EQ(budget.pixelsUsed(), used);
+    }
+    EXPECT_FALSE(unblocker.unblocked());
 }
