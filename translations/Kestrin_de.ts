@@ -1441,6 +1441,10 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
         <source>Can&apos;t save file: &apos;%1&apos;</source>
         <translation>Datei kann nicht gespeichert werden: &apos;%1&apos;</translation>
     </message>
+    <message>
+        <source>Line %1 holds %2 characters; the editor takes lines of at most %3.</source>
+        <translation>Zeile %1 enthält %2 Zeichen; der Editor nimmt Zeilen mit höchstens %3 Zeichen.</translation>
+    </message>
 </context>
 <context>
     <name>GLChart</name>
