@@ -11,6 +11,13 @@ profiles. ctest runs this twice around every other test:
                                                 does not name, and nothing that was there before
                                                 changed or gone
 
+The same idea for the home folder the tests run with (ctest gives every test the build's own
+test-home as HOME):
+
+    check_build_folder.py empty HOME            before the tests: the folder made empty (it is the
+                                                suite's own, never a user's)
+    check_build_folder.py left-empty HOME       after them: it is still empty
+
 The manifest (build-folder-manifest.txt, written by CMake) has one line per program or file the
 build makes in the folder: "program PATH" or "file PATH". A program or file the build did not make
 this time (a build of some targets only) is not missed; only what is there is compared.
@@ -21,6 +28,7 @@ compares it with what it was, and never asks for it to go.
 """
 import json
 import os
+import shutil
 import sys
 
 
@@ -125,7 +133,35 @@ def check(folder, manifest, state):
     return 0
 
 
+def empty(folder):
+    if os.path.isdir(folder) and not os.path.islink(folder):
+        shutil.rmtree(folder)
+    elif os.path.lexists(folder):
+        os.remove(folder)
+    os.makedirs(folder)
+    print("made %s empty" % folder)
+    return 0
+
+
+def left_empty(folder):
+    now = scan(folder) if os.path.isdir(folder) else {}
+    if not now:
+        print("%s is empty after the tests" % folder)
+        return 0
+    print("The tests' home folder %s holds after the tests what a test wrote there:" % folder)
+    for rel in sorted(now):
+        if "/" not in rel:
+            count = sum(1 for other in now if other.startswith(rel + "/"))
+            print("  %s%s" % (rel, " (%d entries inside)" % count if now[rel][0] == "dir" else ""))
+    print("Every test keeps its settings and files in its own temporary folder (tests/support/testmain.cpp).")
+    return 1
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == "empty":
+        return empty(argv[2])
+    if len(argv) == 3 and argv[1] == "left-empty":
+        return left_empty(argv[2])
     if len(argv) == 4 and argv[1] == "record":
         return record(argv[2], argv[3])
     if len(argv) == 5 and argv[1] == "check":

@@ -119,5 +119,32 @@ class CheckBuildFolder(unittest.TestCase):
         self.assertIn("written by the tests, not made by the build: screens", out)
 
 
+class CheckHome(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.work, True)
+        self.home = os.path.join(self.work, "test-home")
+
+    def run_script(self, *args):
+        result = subprocess.run([sys.executable, CHECK, *args], capture_output=True, text=True, timeout=60)
+        return result.returncode, result.stdout
+
+    def test_an_empty_home_passes_and_what_a_test_wrote_is_named(self):
+        os.makedirs(os.path.join(self.home, ".config", "old"))  # a previous run's
+        self.assertEqual(self.run_script("empty", self.home)[0], 0)
+        self.assertEqual(os.listdir(self.home), [])
+        code, out = self.run_script("left-empty", self.home)
+        self.assertEqual(code, 0, out)
+        for rel in (".config/Unknown Organization/test_editors_ui.conf", ".cache/openbox/openbox.log"):
+            full = os.path.join(self.home, rel)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write("x")
+        code, out = self.run_script("left-empty", self.home)
+        self.assertEqual(code, 1, out)
+        self.assertIn("  .cache (2 entries inside)", out)
+        self.assertIn("  .config (2 entries inside)", out)
+
+
 if __name__ == "__main__":
     unittest.main()
