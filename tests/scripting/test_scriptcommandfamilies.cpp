@@ -1077,7 +1077,7 @@ TEST_F(CommandFamiliesTest, OperatorStopStopsEveryMoveWhoeverStartedIt)
 // runTrajectory() tells a run that reached the end of its program from one that did not: a time
 // limit shorter than the program stops the run, and the exception comes with the machine at rest
 // and Idle, after which the next program runs; a run stopped by the operator and one ended by a
-// failing M-code script raise as well.
+// failing M-code script raise as well, each naming its cause.
 TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStoppedRun)
 {
     const QString python = scripttest::python3Interpreter();
@@ -1118,11 +1118,11 @@ TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStopp
                               "d.openGCodeFile(sys.argv[4])\n"
                               "run('macro')\n"
                               "print('still', d.getState().name)\n"));
-    // The record the script reads: how many runs have ended, and how the last one did.
+    // The record the script reads: how many runs have ended, how the last one did and what ended it.
     const auto runEnds = [this] {
         const QString reply = ask(QStringLiteral("getTrajectoryEnd:"));
         const QRegularExpressionMatch m
-                = QRegularExpression(QStringLiteral("^commandExecuted:ok:(\\d+);(Finished|Stopped|None)$"))
+                = QRegularExpression(QStringLiteral("^commandExecuted:ok:(\\d+);(Finished|Stopped|None);\\w+$"))
                           .match(reply);
         EXPECT_TRUE(m.hasMatch()) << reply.toStdString();
         return qMakePair(m.captured(1).toInt(), m.captured(2));
@@ -1143,12 +1143,16 @@ TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStopp
                            QStringLiteral("then Idle at rest True short of the end True"),
                            QStringLiteral("next returned Idle"), QStringLiteral("moved 2.0"),
                            QStringLiteral("waiting for the operator"),
-                           QStringLiteral("operator raised The run was stopped before the end of the program"),
-                           QStringLiteral("macro raised The run was stopped before the end of the program"),
+                           QStringLiteral("operator raised The run was stopped before the end of the program by "
+                                          "the operator's Stop"),
+                           QStringLiteral("macro raised The run was stopped before the end of the program by an "
+                                          "M-code script that failed"),
                            QStringLiteral("still Idle")}))
             << process.report();
-    // Four runs ended, the last one stopped.
+    // Four runs ended, the last one stopped by its failed M-code script.
     EXPECT_EQ(runEnds(), qMakePair(endedBefore + 4, QStringLiteral("Stopped")));
+    EXPECT_EQ(ask(QStringLiteral("getTrajectoryEnd:")),
+              QStringLiteral("commandExecuted:ok:%1;Stopped;MCode").arg(endedBefore + 4));
 }
 
 // A script stopped while it waits in openGCodeFile() stops the load it asked for, and only that
@@ -1431,6 +1435,147 @@ TEST_F(CommandFamiliesTest, RunTrajectoryRaisesForAnEStopAndTheScriptGoesOnAfter
                          QStringLiteral("then EStop"), QStringLiteral("left Idle"),
                          QStringLiteral("next returned Idle"), QStringLiteral("moved 2.0")}))
             << process.report();
+}
+
+// What ends a script and what it is told. An E-stop that stops a script's move stops every act
+// the move's source started, the script's own act too, so the script's connection closes; so does
+// a start that the engine refuses once it is under way (a G-code line beyond a soft limit, a
+// parallel move in E-stop), which undoes everything its source started. The script's next wait
+// then ends it with "Connection closed by Kestrin". A request refused before it starts (a second
+// script's G-code while another's runs) raises the exception and the script goes on, on the same
+// connection. Each case runs a real python3 script against the program's engine on its simulator.
+TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
+{
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    SimulatorMachine machine(engine);
+    ASSERT_NO_FATAL_FAILURE(prepareProfileScripts(python));
+    ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
+    ExtMsgController *host = ExtMsgController::getInstance();
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    QTemporaryDir modules;
+    ASSERT_TRUE(guardPythonModules(modules.path()));
+    DeviceDelegat *f = engine->getDeviceDelegat();
+    // Each script tries one command, says what it was told and whether it still has its
+    // connection; a closed connection ends it (SystemExit with the reason).
+    const auto writeScript = [this](const QString &name, const QByteArray &command) {
+        const QString path = work.filePath(name + QStringLiteral(".py"));
+        EXPECT_TRUE(testutil::writeFile(path, "import sys\n"
+                                              "sys.path.insert(0, sys.argv[1])\n"
+                                              "from ___DEVICE import *\n"
+                                              "d = Device()\n"
+                                              "print('started')\n"
+                                              "sys.stdout.flush()\n"
+                                              "try:\n"
+                                              "    " + command
+                                                      + "\n"
+                                                        "    print('told ok')\n"
+                                                        "except KestrinException as e:\n"
+                                                        "    print('told', e.value)\n"
+                                                        "sys.stdout.flush()\n"
+                                                        "print('connected', d.isConnected())\n"));
+        return path;
+    };
+    const auto leaveEstop = [&] {
+        ASSERT_TRUE(testutil::waitUntil([&] { return int(f->getCtrlState()) != 3; }, 10000));
+        Collected<int> enabled;
+        QObject receiver;
+        QObject::connect(engine, &Engine::setZerbinEnableRes_SIG, &receiver,
+                         [&enabled](EngineError::Code code) { enabled.add(int(code)); });
+        Q_EMIT engine->setZerbinEnable_SIG(true);
+        ASSERT_TRUE(enabled.waitCount(1, 15000));
+        ASSERT_EQ(enabled.values().last(), int(EngineError::NoError));
+        ASSERT_TRUE(machineCalm(engine));
+    };
+
+    // An E-stop while the script's move runs (40 units at 8 units/s).
+    {
+        WatchedScript script;
+        ASSERT_TRUE(script.start(
+                python, {writeScript(QStringLiteral("estop"), "d.executeGCode('G91 G1 X40 F480')"), modules.path()},
+                host->tcpPort()));
+        ASSERT_TRUE(script.readUntil("started")) << script.report();
+        const double x0 = f->getAxisRefPosition(0);
+        ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 120000))
+                << script.report();
+        Q_EMIT engine->setEstopState_SIG(true);
+        ASSERT_TRUE(script.waitEnded());
+        EXPECT_EQ(script.report(), "");
+        EXPECT_EQ(script.exitCode(), 1);
+        ASSERT_NO_FATAL_FAILURE(leaveEstop());
+    }
+
+    // A G-code line whose end lies beyond X's soft limit.
+    {
+        const double x0 = f->getAxisRefPosition(0);
+        Q_EMIT f->setAxisPosLimitMax_SIG(0, x0 + 5.0);
+        Q_EMIT f->setAxisPosLimitMin_SIG(0, x0 - 5.0);
+        Q_EMIT f->setAxisPosLimitsEnable_SIG(0, true);
+        ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitEnable(0); }, 5000));
+        WatchedScript script;
+        ASSERT_TRUE(script.start(
+                python, {writeScript(QStringLiteral("softlimit"), "d.executeGCode('G91 G1 X40 F480')"), modules.path()},
+                host->tcpPort()));
+        ASSERT_TRUE(script.waitEnded());
+        EXPECT_EQ(script.report(), "");
+        EXPECT_EQ(script.exitCode(), 1);
+        EXPECT_NEAR(f->getAxisRefPosition(0), x0, 1e-6);
+        Q_EMIT f->setAxisPosLimitsEnable_SIG(0, false);
+        ASSERT_TRUE(testutil::waitUntil([&] { return !f->getAxisPosLimitEnable(0); }, 5000));
+        ASSERT_TRUE(machineCalm(engine));
+    }
+
+    // A parallel move asked for in E-stop.
+    {
+        Q_EMIT engine->setEstopState_SIG(true);
+        ASSERT_TRUE(testutil::waitUntil([&] { return engine->getState() == EStop; }, 10000));
+        WatchedScript script;
+        ASSERT_TRUE(script.start(
+                python,
+                {writeScript(QStringLiteral("parallel"), "d.parallelMoveToPosition(CoordMode.Machine, Axis.X, 1, 100)"),
+                 modules.path()},
+                host->tcpPort()));
+        ASSERT_TRUE(script.waitEnded());
+        EXPECT_EQ(script.report(), "");
+        EXPECT_EQ(script.exitCode(), 1);
+        WatchedScript line;
+        ASSERT_TRUE(line.start(
+                python, {writeScript(QStringLiteral("estopline"), "d.executeGCode('G91 G1 X1 F480')"), modules.path()},
+                host->tcpPort()));
+        ASSERT_TRUE(line.waitEnded());
+        EXPECT_EQ(line.report(), "");
+        EXPECT_EQ(line.exitCode(), 1);
+        WatchedScript homing;
+        ASSERT_TRUE(homing.start(python,
+                                 {writeScript(QStringLiteral("estophoming"), "d.executeHoming()"), modules.path()},
+                                 host->tcpPort()));
+        ASSERT_TRUE(homing.waitEnded());
+        EXPECT_EQ(homing.report(), "");
+        EXPECT_EQ(homing.exitCode(), 1);
+        ASSERT_NO_FATAL_FAILURE(leaveEstop());
+    }
+
+    // A second script's G-code line while the first one's moves the machine.
+    {
+        WatchedScript first;
+        ASSERT_TRUE(first.start(
+                python, {writeScript(QStringLiteral("first"), "d.executeGCode('G91 G1 X16 F480')"), modules.path()},
+                host->tcpPort()));
+        ASSERT_TRUE(first.readUntil("started")) << first.report();
+        const double x0 = f->getAxisRefPosition(0);
+        ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 120000)) << first.report();
+        WatchedScript second;
+        ASSERT_TRUE(second.start(
+                python, {writeScript(QStringLiteral("second"), "d.executeGCode('G91 G1 Y1 F480')"), modules.path()},
+                host->tcpPort()));
+        ASSERT_TRUE(second.waitEnded());
+        EXPECT_EQ(second.report(), "");
+        EXPECT_EQ(second.exitCode(), 0);
+        ASSERT_TRUE(first.waitEnded());
+        EXPECT_EQ(first.report(), "");
+        EXPECT_EQ(first.exitCode(), 0);
+        ASSERT_TRUE(machineCalm(engine));
+    }
 }
 
 // The device module composes each command from its parameters and converts each reply; the
