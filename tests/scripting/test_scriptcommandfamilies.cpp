@@ -1438,11 +1438,12 @@ TEST_F(CommandFamiliesTest, RunTrajectoryRaisesForAnEStopAndTheScriptGoesOnAfter
 }
 
 // What ends a script and what it is told. An E-stop that stops a script's move stops every act
-// the move's source started, the script's own act too, so the script's connection closes; so does
-// a start that the engine refuses once it is under way (a G-code line beyond a soft limit, a
-// parallel move in E-stop), which undoes everything its source started. The script's next wait
-// then ends it with "Connection closed by Kestrin". A request refused before it starts (a second
-// script's G-code while another's runs) raises the exception and the script goes on, on the same
+// the move's source started, the script's own act too; so does a start that the engine refuses
+// once it has taken it up (a G-code line beyond a soft limit, a parallel move whose conditions do
+// not hold), which undoes everything its source started. The script is told why, and its
+// connection closes: its next command ends it with "Connection closed by Kestrin". A request
+// refused before anything starts (a second script's G-code while another's runs, a parallel move
+// or a homing in E-stop) raises the exception with its reason and the script goes on, on the same
 // connection. Each case runs a real python3 script against the program's engine on its simulator.
 TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
 {
@@ -1456,11 +1457,11 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
     QTemporaryDir modules;
     ASSERT_TRUE(guardPythonModules(modules.path()));
     DeviceDelegat *f = engine->getDeviceDelegat();
-    // Each script tries one command, says what it was told and whether it still has its
-    // connection; a closed connection ends it (SystemExit with the reason).
-    const auto writeScript = [this](const QString &name, const QByteArray &command) {
+    // Each script tries one command, prints what it was told and then whether it still has its
+    // connection; a closed connection ends it there (SystemExit with the reason, on stderr).
+    const auto startScript = [&](WatchedScript &script, const QString &name, const QByteArray &command) {
         const QString path = work.filePath(name + QStringLiteral(".py"));
-        EXPECT_TRUE(testutil::writeFile(path, "import sys\n"
+        ASSERT_TRUE(testutil::writeFile(path, "import sys\n"
                                               "sys.path.insert(0, sys.argv[1])\n"
                                               "from ___DEVICE import *\n"
                                               "d = Device()\n"
@@ -1474,8 +1475,9 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
                                                         "    print('told', e.value)\n"
                                                         "sys.stdout.flush()\n"
                                                         "print('connected', d.isConnected())\n"));
-        return path;
+        ASSERT_TRUE(script.start(python, {path, modules.path()}, host->tcpPort()));
     };
+    const QString closed = QStringLiteral("Connection closed by Kestrin\n");
     const auto leaveEstop = [&] {
         ASSERT_TRUE(testutil::waitUntil([&] { return int(f->getCtrlState()) != 3; }, 10000));
         Collected<int> enabled;
@@ -1488,24 +1490,42 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
         ASSERT_TRUE(machineCalm(engine));
     };
 
-    // An E-stop while the script's move runs (40 units at 8 units/s).
+    // An E-stop while the script's move runs (40 units at 8 units/s, stopped after the first).
     {
         WatchedScript script;
-        ASSERT_TRUE(script.start(
-                python, {writeScript(QStringLiteral("estop"), "d.executeGCode('G91 G1 X40 F480')"), modules.path()},
-                host->tcpPort()));
+        ASSERT_NO_FATAL_FAILURE(startScript(script, QStringLiteral("estop"), "d.executeGCode('G91 G1 X40 F480')"));
         ASSERT_TRUE(script.readUntil("started")) << script.report();
         const double x0 = f->getAxisRefPosition(0);
         ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 120000))
                 << script.report();
         Q_EMIT engine->setEstopState_SIG(true);
         ASSERT_TRUE(script.waitEnded());
-        EXPECT_EQ(script.report(), "");
+        EXPECT_EQ(script.report(), "started\ntold Function stopped\n" + closed.toStdString());
         EXPECT_EQ(script.exitCode(), 1);
+
+        // In E-stop a G-code line is refused once taken up, and ends its script; a parallel move
+        // and a homing are refused before they start.
+        WatchedScript line;
+        ASSERT_NO_FATAL_FAILURE(startScript(line, QStringLiteral("estopline"), "d.executeGCode('G91 G1 X1 F480')"));
+        ASSERT_TRUE(line.waitEnded());
+        EXPECT_EQ(line.report(),
+                  "started\ntold Device is not in Idle nor in trajectory state\n" + closed.toStdString());
+        EXPECT_EQ(line.exitCode(), 1);
+        WatchedScript parallel;
+        ASSERT_NO_FATAL_FAILURE(startScript(parallel, QStringLiteral("estopparallel"),
+                                            "d.parallelMoveToPosition(CoordMode.Machine, Axis.X, 1, 100)"));
+        ASSERT_TRUE(parallel.waitEnded());
+        EXPECT_EQ(parallel.report(), "started\ntold Device in EStop mode\nconnected True\n");
+        EXPECT_EQ(parallel.exitCode(), 0);
+        WatchedScript homing;
+        ASSERT_NO_FATAL_FAILURE(startScript(homing, QStringLiteral("estophoming"), "d.executeHoming()"));
+        ASSERT_TRUE(homing.waitEnded());
+        EXPECT_EQ(homing.report(), "started\ntold Device not in idle state\nconnected True\n");
+        EXPECT_EQ(homing.exitCode(), 0);
         ASSERT_NO_FATAL_FAILURE(leaveEstop());
     }
 
-    // A G-code line whose end lies beyond X's soft limit.
+    // A G-code line whose end lies beyond X's soft limit: refused, nothing moves.
     {
         const double x0 = f->getAxisRefPosition(0);
         Q_EMIT f->setAxisPosLimitMax_SIG(0, x0 + 5.0);
@@ -1513,11 +1533,9 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
         Q_EMIT f->setAxisPosLimitsEnable_SIG(0, true);
         ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitEnable(0); }, 5000));
         WatchedScript script;
-        ASSERT_TRUE(script.start(
-                python, {writeScript(QStringLiteral("softlimit"), "d.executeGCode('G91 G1 X40 F480')"), modules.path()},
-                host->tcpPort()));
+        ASSERT_NO_FATAL_FAILURE(startScript(script, QStringLiteral("softlimit"), "d.executeGCode('G91 G1 X40 F480')"));
         ASSERT_TRUE(script.waitEnded());
-        EXPECT_EQ(script.report(), "");
+        EXPECT_EQ(script.report(), "started\ntold Destination point outside a soft limit\n" + closed.toStdString());
         EXPECT_EQ(script.exitCode(), 1);
         EXPECT_NEAR(f->getAxisRefPosition(0), x0, 1e-6);
         Q_EMIT f->setAxisPosLimitsEnable_SIG(0, false);
@@ -1525,54 +1543,31 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
         ASSERT_TRUE(machineCalm(engine));
     }
 
-    // A parallel move asked for in E-stop.
+    // A parallel move whose conditions do not hold (no speed), asked for in Idle.
     {
-        Q_EMIT engine->setEstopState_SIG(true);
-        ASSERT_TRUE(testutil::waitUntil([&] { return engine->getState() == EStop; }, 10000));
         WatchedScript script;
-        ASSERT_TRUE(script.start(
-                python,
-                {writeScript(QStringLiteral("parallel"), "d.parallelMoveToPosition(CoordMode.Machine, Axis.X, 1, 100)"),
-                 modules.path()},
-                host->tcpPort()));
+        ASSERT_NO_FATAL_FAILURE(startScript(script, QStringLiteral("parallel"),
+                                            "d.parallelMoveToPosition(CoordMode.Machine, Axis.X, 1, 0)"));
         ASSERT_TRUE(script.waitEnded());
-        EXPECT_EQ(script.report(), "");
+        EXPECT_EQ(script.report(), "started\ntold Other error\n" + closed.toStdString());
         EXPECT_EQ(script.exitCode(), 1);
-        WatchedScript line;
-        ASSERT_TRUE(line.start(
-                python, {writeScript(QStringLiteral("estopline"), "d.executeGCode('G91 G1 X1 F480')"), modules.path()},
-                host->tcpPort()));
-        ASSERT_TRUE(line.waitEnded());
-        EXPECT_EQ(line.report(), "");
-        EXPECT_EQ(line.exitCode(), 1);
-        WatchedScript homing;
-        ASSERT_TRUE(homing.start(python,
-                                 {writeScript(QStringLiteral("estophoming"), "d.executeHoming()"), modules.path()},
-                                 host->tcpPort()));
-        ASSERT_TRUE(homing.waitEnded());
-        EXPECT_EQ(homing.report(), "");
-        EXPECT_EQ(homing.exitCode(), 1);
-        ASSERT_NO_FATAL_FAILURE(leaveEstop());
+        ASSERT_TRUE(machineCalm(engine));
     }
 
-    // A second script's G-code line while the first one's moves the machine.
+    // A second script's G-code line while the first one's moves the machine (16 units, 2 s).
     {
         WatchedScript first;
-        ASSERT_TRUE(first.start(
-                python, {writeScript(QStringLiteral("first"), "d.executeGCode('G91 G1 X16 F480')"), modules.path()},
-                host->tcpPort()));
+        ASSERT_NO_FATAL_FAILURE(startScript(first, QStringLiteral("first"), "d.executeGCode('G91 G1 X16 F480')"));
         ASSERT_TRUE(first.readUntil("started")) << first.report();
         const double x0 = f->getAxisRefPosition(0);
         ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 120000)) << first.report();
         WatchedScript second;
-        ASSERT_TRUE(second.start(
-                python, {writeScript(QStringLiteral("second"), "d.executeGCode('G91 G1 Y1 F480')"), modules.path()},
-                host->tcpPort()));
+        ASSERT_NO_FATAL_FAILURE(startScript(second, QStringLiteral("second"), "d.executeGCode('G91 G1 Y1 F480')"));
         ASSERT_TRUE(second.waitEnded());
-        EXPECT_EQ(second.report(), "");
+        EXPECT_EQ(second.report(), "started\ntold Other error\nconnected True\n");
         EXPECT_EQ(second.exitCode(), 0);
         ASSERT_TRUE(first.waitEnded());
-        EXPECT_EQ(first.report(), "");
+        EXPECT_EQ(first.report(), "started\ntold ok\nconnected True\n");
         EXPECT_EQ(first.exitCode(), 0);
         ASSERT_TRUE(machineCalm(engine));
     }
