@@ -15,8 +15,9 @@ namespace {
 
 // What ended the last run, in one word the script module turns into its message: an E-stop, the
 // operator's Stop (the screen's or the script editor's), a script's stopButton(), a script's stop
-// of the run, an M-code script that failed (its act's refusal stops every act of the run's
-// source), the program's end; any other stop by its reason's name.
+// of the run, an M-code script that failed (its act's refusal, or the script's own end, stops
+// every act of the run's source, whichever comes first), the program's end; any other stop by its
+// reason's name.
 QString runEndCause(ActSourceType stopEmitter, ActStopReason reason)
 {
     switch (reason) {
@@ -29,6 +30,10 @@ QString runEndCause(ActSourceType stopEmitter, ActStopReason reason)
     case ActStopReason::finishTrajectoryFromScript:
         return QStringLiteral("Script");
     case ActStopReason::startActConditionsError:
+    case ActStopReason::scriptCrash:
+    case ActStopReason::scriptStartError:
+    case ActStopReason::pythonBusy:
+    case ActStopReason::pythonStopped:
         return QStringLiteral("MCode");
     case ActStopReason::trajectoryFinished:
         return QStringLiteral("End");

@@ -1457,11 +1457,19 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
     QTemporaryDir modules;
     ASSERT_TRUE(guardPythonModules(modules.path()));
     DeviceDelegat *f = engine->getDeviceDelegat();
-    // Each script tries one command, prints what it was told and then whether it still has its
-    // connection; a closed connection ends it there (SystemExit with the reason, on stderr).
-    const auto startScript = [&](WatchedScript &script, const QString &name, const QByteArray &command) {
+    // Each script tries one command and prints what it was told. One that is to end then asks
+    // on until Kestrin has closed its connection (its stop comes in its own time), which ends it
+    // (SystemExit with the reason, on stderr); one that goes on asks once more.
+    enum Then { Ends, GoesOn };
+    const auto startScript = [&](WatchedScript &script, const QString &name, const QByteArray &command, Then then) {
         const QString path = work.filePath(name + QStringLiteral(".py"));
-        ASSERT_TRUE(testutil::writeFile(path, "import sys\n"
+        const QByteArray after = then == Ends ? QByteArray("end = time.time() + 120\n"
+                                                           "while time.time() < end:\n"
+                                                           "    d.isConnected()\n"
+                                                           "    time.sleep(0.02)\n"
+                                                           "print('still connected')\n")
+                                              : QByteArray("print('connected', d.isConnected())\n");
+        ASSERT_TRUE(testutil::writeFile(path, "import sys, time\n"
                                               "sys.path.insert(0, sys.argv[1])\n"
                                               "from ___DEVICE import *\n"
                                               "d = Device()\n"
@@ -1474,7 +1482,7 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
                                                         "except KestrinException as e:\n"
                                                         "    print('told', e.value)\n"
                                                         "sys.stdout.flush()\n"
-                                                        "print('connected', d.isConnected())\n"));
+                                                      + after));
         ASSERT_TRUE(script.start(python, {path, modules.path()}, host->tcpPort()));
     };
     const QString closed = QStringLiteral("Connection closed by Kestrin\n");
@@ -1493,7 +1501,8 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
     // An E-stop while the script's move runs (40 units at 8 units/s, stopped after the first).
     {
         WatchedScript script;
-        ASSERT_NO_FATAL_FAILURE(startScript(script, QStringLiteral("estop"), "d.executeGCode('G91 G1 X40 F480')"));
+        ASSERT_NO_FATAL_FAILURE(
+                startScript(script, QStringLiteral("estop"), "d.executeGCode('G91 G1 X40 F480')", Ends));
         ASSERT_TRUE(script.readUntil("started")) << script.report();
         const double x0 = f->getAxisRefPosition(0);
         ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 120000))
@@ -1506,19 +1515,20 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
         // In E-stop a G-code line is refused once taken up, and ends its script; a parallel move
         // and a homing are refused before they start.
         WatchedScript line;
-        ASSERT_NO_FATAL_FAILURE(startScript(line, QStringLiteral("estopline"), "d.executeGCode('G91 G1 X1 F480')"));
+        ASSERT_NO_FATAL_FAILURE(
+                startScript(line, QStringLiteral("estopline"), "d.executeGCode('G91 G1 X1 F480')", Ends));
         ASSERT_TRUE(line.waitEnded());
         EXPECT_EQ(line.report(),
                   "started\ntold Device is not in Idle nor in trajectory state\n" + closed.toStdString());
         EXPECT_EQ(line.exitCode(), 1);
         WatchedScript parallel;
         ASSERT_NO_FATAL_FAILURE(startScript(parallel, QStringLiteral("estopparallel"),
-                                            "d.parallelMoveToPosition(CoordMode.Machine, Axis.X, 1, 100)"));
+                                            "d.parallelMoveToPosition(CoordMode.Machine, Axis.X, 1, 100)", GoesOn));
         ASSERT_TRUE(parallel.waitEnded());
         EXPECT_EQ(parallel.report(), "started\ntold Device in EStop mode\nconnected True\n");
         EXPECT_EQ(parallel.exitCode(), 0);
         WatchedScript homing;
-        ASSERT_NO_FATAL_FAILURE(startScript(homing, QStringLiteral("estophoming"), "d.executeHoming()"));
+        ASSERT_NO_FATAL_FAILURE(startScript(homing, QStringLiteral("estophoming"), "d.executeHoming()", GoesOn));
         ASSERT_TRUE(homing.waitEnded());
         EXPECT_EQ(homing.report(), "started\ntold Device not in idle state\nconnected True\n");
         EXPECT_EQ(homing.exitCode(), 0);
@@ -1533,7 +1543,8 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
         Q_EMIT f->setAxisPosLimitsEnable_SIG(0, true);
         ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitEnable(0); }, 5000));
         WatchedScript script;
-        ASSERT_NO_FATAL_FAILURE(startScript(script, QStringLiteral("softlimit"), "d.executeGCode('G91 G1 X40 F480')"));
+        ASSERT_NO_FATAL_FAILURE(
+                startScript(script, QStringLiteral("softlimit"), "d.executeGCode('G91 G1 X40 F480')", Ends));
         ASSERT_TRUE(script.waitEnded());
         EXPECT_EQ(script.report(), "started\ntold Destination point outside a soft limit\n" + closed.toStdString());
         EXPECT_EQ(script.exitCode(), 1);
@@ -1547,7 +1558,7 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
     {
         WatchedScript script;
         ASSERT_NO_FATAL_FAILURE(startScript(script, QStringLiteral("parallel"),
-                                            "d.parallelMoveToPosition(CoordMode.Machine, Axis.X, 1, 0)"));
+                                            "d.parallelMoveToPosition(CoordMode.Machine, Axis.X, 1, 0)", Ends));
         ASSERT_TRUE(script.waitEnded());
         EXPECT_EQ(script.report(), "started\ntold Other error\n" + closed.toStdString());
         EXPECT_EQ(script.exitCode(), 1);
@@ -1557,12 +1568,14 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
     // A second script's G-code line while the first one's moves the machine (16 units, 2 s).
     {
         WatchedScript first;
-        ASSERT_NO_FATAL_FAILURE(startScript(first, QStringLiteral("first"), "d.executeGCode('G91 G1 X16 F480')"));
+        ASSERT_NO_FATAL_FAILURE(
+                startScript(first, QStringLiteral("first"), "d.executeGCode('G91 G1 X16 F480')", GoesOn));
         ASSERT_TRUE(first.readUntil("started")) << first.report();
         const double x0 = f->getAxisRefPosition(0);
         ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 120000)) << first.report();
         WatchedScript second;
-        ASSERT_NO_FATAL_FAILURE(startScript(second, QStringLiteral("second"), "d.executeGCode('G91 G1 Y1 F480')"));
+        ASSERT_NO_FATAL_FAILURE(
+                startScript(second, QStringLiteral("second"), "d.executeGCode('G91 G1 Y1 F480')", GoesOn));
         ASSERT_TRUE(second.waitEnded());
         EXPECT_EQ(second.report(), "started\ntold Other error\nconnected True\n");
         EXPECT_EQ(second.exitCode(), 0);

@@ -119,6 +119,12 @@ public:
                    {"XDG_STATE_HOME", "state"}};
         for (const auto &x : xdg)
             qputenv(x.variable, QFile::encodeName(root.filePath(QString::fromLatin1(x.folder))));
+        // Qt makes a runtime folder of its own in the temporary folder when the one named is
+        // missing or open to others: the program has one, private as Qt wants it.
+        const QString runtime = root.filePath(QStringLiteral("runtime"));
+        root.mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
 
     QString settings() const { return QDir(m_root.path()).filePath(QStringLiteral("settings")); }
