@@ -1565,11 +1565,12 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
         ASSERT_TRUE(machineCalm(engine));
     }
 
-    // A second script's G-code line while the first one's moves the machine (16 units, 2 s).
+    // A second script's G-code line while the first one's moves the machine: the move (800 units,
+    // 100 s) lasts until the second script has been answered, and the operator's Stop ends it.
     {
         WatchedScript first;
         ASSERT_NO_FATAL_FAILURE(
-                startScript(first, QStringLiteral("first"), "d.executeGCode('G91 G1 X16 F480')", GoesOn));
+                startScript(first, QStringLiteral("first"), "d.executeGCode('G91 G1 X800 F480')", GoesOn));
         ASSERT_TRUE(first.readUntil("started")) << first.report();
         const double x0 = f->getAxisRefPosition(0);
         ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 120000)) << first.report();
@@ -1579,8 +1580,9 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
         ASSERT_TRUE(second.waitEnded());
         EXPECT_EQ(second.report(), "started\ntold Other error\nconnected True\n");
         EXPECT_EQ(second.exitCode(), 0);
+        QMetaObject::invokeMethod(engine, "stopTrajFromGUI_SLOT", Qt::QueuedConnection);
         ASSERT_TRUE(first.waitEnded());
-        EXPECT_EQ(first.report(), "started\ntold ok\nconnected True\n");
+        EXPECT_EQ(first.report(), "started\ntold Function stopped\nconnected True\n");
         EXPECT_EQ(first.exitCode(), 0);
         ASSERT_TRUE(machineCalm(engine));
     }

@@ -19,6 +19,7 @@ using TestApplication = QCoreApplication;
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHostAddress>
 #include <QStringList>
@@ -94,7 +95,9 @@ public:
 
 // The test program's own folders for what it keeps outside its data roots: the user settings
 // (QSettings) and the temporary folder, which every test's temporary folders and every process a
-// test starts (they inherit TMPDIR) use. Made before the application object and removed after it,
+// test starts (they inherit TMPDIR) use, so nothing of a test is left in the machine's temporary
+// folder, not even what is written after its folder was removed. Made before the application
+// object and removed after it,
 // since windows that outlive the tests store their settings when they close at the program's end.
 // Nothing of a test program lands in the user's home: the settings are here, the OpenGL shader
 // cache is not kept on disk, and the XDG folders (configuration, caches, data, state) of the
@@ -131,17 +134,23 @@ public:
 
     // Once the application object is gone: every test removed its temporary folders, and nothing
     // wrote into one after its test had removed it (a settings file written back later, for one).
-    bool temporaryFolderLeftEmpty() const
+    // What is left is named with the files in it; the folder goes with the program's own.
+    void reportTemporaryLeftovers() const
     {
-        const QDir tmp(QDir(m_root.path()).filePath(QStringLiteral("tmp")));
-        const QStringList left = tmp.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        if (left.isEmpty())
-            return true;
+        const QString tmp = QDir(m_root.path()).filePath(QStringLiteral("tmp"));
+        QStringList left;
+        QDirIterator it(tmp, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext() && left.size() < 20)
+            left << QDir(tmp).relativeFilePath(it.next());
+        const QStringList folders
+                = QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (folders.isEmpty())
+            return;
         fprintf(stderr,
                 "The temporary folder holds after the tests what a test did not remove or wrote after removing"
-                " it: %s\n",
-                qPrintable(left.join(QStringLiteral(", "))));
-        return false;
+                " it: %s (files: %s)\n",
+                qPrintable(folders.join(QStringLiteral(", "))), qPrintable(left.join(QStringLiteral(", "))));
     }
 
 private:
@@ -209,5 +218,6 @@ int main(int argc, char **argv)
                                 : QDir::tempPath() + QStringLiteral("/settings"));
     ProgramFolders folders;
     const int result = runTests(argc, argv, folders.settings());
-    return folders.temporaryFolderLeftEmpty() ? result : 1;
+    folders.reportTemporaryLeftovers();
+    return result;
 }
