@@ -36,4 +36,22 @@ void useProgramSettings(const QString &folder)
     useSettingsFolder(settingsRoot());
 }
 
+QString currentSettingsFolder()
+{
+    // Qt tells no folder back, only a file in it: <folder>/<organisation>/<application>.conf.
+    // Nothing is written for names nobody writes under.
+    const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("o"), QStringLiteral("a"));
+    return QFileInfo(QFileInfo(probe.fileName()).path()).path();
+}
+
+ScopedSettingsFolder::ScopedSettingsFolder(const QString &path) : m_previous(currentSettingsFolder())
+{
+    useSettingsFolder(path);
+}
+
+ScopedSettingsFolder::~ScopedSettingsFolder()
+{
+    useSettingsFolder(m_previous);
+}
+
 } // namespace testutil
