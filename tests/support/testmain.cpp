@@ -204,14 +204,25 @@ int runTests(int argc, char **argv, const QString &settingsFolder)
     return result;
 }
 
+// The program started again by GoogleTest to run one death test: it dies part way by design.
+bool isDeathTestChild(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    // A child of one of the tests works in its parent's folders (a test may kill it part way).
-    if (qEnvironmentVariableIsSet("KESTRIN_TEST_CHILD"))
+    // A child of one of the tests works in its parent's folders (a test may kill it part way, a
+    // death test's child dies before it could remove folders of its own).
+    if (qEnvironmentVariableIsSet("KESTRIN_TEST_CHILD") || isDeathTestChild(argc, argv))
         return runTests(argc, argv,
                         qEnvironmentVariableIsSet("KESTRIN_TEST_SETTINGS")
                                 ? QFile::decodeName(qgetenv("KESTRIN_TEST_SETTINGS"))
