@@ -318,8 +318,9 @@ class Device:
 
         Raises KestrinException
         - with Kestrin's reply when the run does not start;
-        - when the run ends before the end of the program: stopped by the operator, by a
-          script, by a failing M-code script or by an E-stop;
+        - when the run ends before the end of the program, naming what stopped it: the
+          operator's Stop, a script's stopButton(), a script, an M-code script that failed or
+          an E-stop;
         - when timeout seconds (None: no limit) pass before the run ends: the run is then
           stopped as stopTrajectory() stops it, and the exception comes once the machine is at
           rest (waited for at most a minute).
@@ -328,6 +329,7 @@ class Device:
         """
         ended = self._trajectoryEnd()[0]
         how = None
+        cause = None
         runner = Comm(self.ip, self.port, self.password, ownAct=True)
         try:
             try:
@@ -336,7 +338,7 @@ class Device:
                 raise KestrinException(str(closed))
             end = None if timeout is None else _time.monotonic() + timeout
             while True:
-                count, how = self._trajectoryEnd()
+                count, how, cause = self._trajectoryEnd()
                 # Kestrin records the run's end once the motion is at rest, just before the state
                 # goes back.
                 if count != ended and self.getState() != State.Trajectory:
@@ -355,18 +357,30 @@ class Device:
             runner.finish()
         state = self.getState()
         if how != 'Finished':
-            raise KestrinException('The run was stopped before the end of the program'
-                                   + (' by an E-stop' if state == State.EStop else ''))
+            said = Device._RUN_STOP_CAUSES.get(cause)
+            if said is None:
+                said = ' by an E-stop' if state == State.EStop else (' (%s)' % cause if cause else '')
+            raise KestrinException('The run was stopped before the end of the program' + said)
         return state
+
+    # What stopped a run, as Kestrin records it, in runTrajectory()'s message.
+    _RUN_STOP_CAUSES = {
+        'Stop': " by the operator's Stop",
+        'ScriptStopButton': " by a script's stopButton()",
+        'Script': ' by a script',
+        'MCode': ' by an M-code script that failed',
+        'EStop': ' by an E-stop',
+    }
 
     # The longest runTrajectory() waits for the machine to come to rest after it stopped a run.
     _REST_WAIT = 60
 
     def _trajectoryEnd(self):
-        """How many runs have ended so far and how the last one ended: 'Finished', 'Stopped'
-        before the end of the program, or 'None' before the first."""
-        count, how = self._send('getTrajectoryEnd').split(';')
-        return int(count), how
+        """How many runs have ended so far, how the last one ended ('Finished', 'Stopped' before
+        the end of the program, or 'None' before the first) and what ended it (a word of
+        _RUN_STOP_CAUSES, 'End' for the program's end, or the name of another stop reason)."""
+        fields = self._send('getTrajectoryEnd').split(';')
+        return int(fields[0]), fields[1], (fields[2] if len(fields) > 2 else '')
 
     def _stopRun(self, ended):
         """Stops the run that began after the ended-th run's end and waits, bounded, until it has
@@ -374,7 +388,7 @@ class Device:
         self.stopTrajectory()
         end = _time.monotonic() + Device._REST_WAIT
         while True:
-            count, how = self._trajectoryEnd()
+            count, how, _ = self._trajectoryEnd()
             if count != ended and self.getState() != State.Trajectory:
                 break
             if _time.monotonic() > end:

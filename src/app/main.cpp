@@ -168,16 +168,14 @@ int main(int argc, char *argv[])
     qCDebug(lcMainWindow) << "current locale:" << QLocale(QString()).name();
     QLocale::setDefault(QLocale(QLocale::C, QLocale::AnyCountry));
 
-    qRegisterMetaType<QList<QString>>("QList<QString>");
-    qRegisterMetaTypeStreamOperators<QList<QString>>("QList<QString>");
-
     installCrashHandler(Engine::getInstance());
     // Screens build the real tool-path view from here on.
     registerPathViewWidget();
 
     // The profile choice (the stored default profile, or the dialog) runs once the event loop
-    // runs, after the locale, the value types and the crash layer above are in place: the
-    // default profile's start loads its configuration at once.
+    // runs, after the locale and the crash layer above are in place (the engine registered the
+    // value types when the window made it): the default profile's start loads its configuration
+    // at once.
     QTimer::singleShot(0, profiles.get(), [p = profiles.get()] { p->show(); });
 
     const int code = app.exec();

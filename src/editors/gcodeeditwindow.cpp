@@ -1,6 +1,7 @@
 #include "editors/gcodeeditwindow.h"
 
 #include "base/boundedfile.h"
+#include "base/ui/fonttext.h"
 #include "config/datapaths.h"
 #include "config/ui/fileloader.h"
 #include "editors/editortext.h"
@@ -568,7 +569,7 @@ void GCodeEditWindow::loadSettings()
     QSettings settings;
     settings.beginGroup(settingsGroup());
     QFont font;
-    if (font.fromString(settings.value(QStringLiteral("font")).toString()))
+    if (fontFromText(settings.value(QStringLiteral("font")).toString(), font))
         m_edit->document()->setDefaultFont(font);
     const bool numbers = settings.value(QStringLiteral("lineNumber"), false).toBool();
     m_lineNumbers->setChecked(numbers);

@@ -1,6 +1,7 @@
 #include "editors/scripteditwindow.h"
 
 #include "base/boundedfile.h"
+#include "base/ui/fonttext.h"
 #include "config/datapaths.h"
 #include "editors/codeeditor.h"
 #include "editors/editoricons.h"
@@ -449,7 +450,7 @@ void ScriptEditWindow::loadSettings()
     QFont font;
     font.setStyleHint(QFont::Monospace);
     const QString stored = settings.value(QStringLiteral("font")).toString();
-    if (stored.isEmpty() || !font.fromString(stored))
+    if (!fontFromText(stored, font))
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_edit->document()->setDefaultFont(font);
     settings.endGroup();

@@ -800,8 +800,9 @@ void ActManager::stopAct_SLOT(StopActSource stopSrc)
                 m_afterTrajSource = ActSource(ActSourceType::trajectorySimpleStopped, 0);
             else
                 m_afterTrajSource = ActSource(ActSourceType::trajectoryStopped, 0);
-            const quint64 ended = (m_runEnd.load() >> 8) + 1;
-            m_runEnd.store((ended << 8) | quint64(m_afterTrajSource.type));
+            const quint64 ended = (m_runEnd.load() >> 24) + 1;
+            m_runEnd.store((ended << 24) | ((quint64(r) & 0xff) << 16)
+                           | ((quint64(stopSrc.stopEmitter.type) & 0xff) << 8) | quint64(m_afterTrajSource.type));
         }
         if (id == ActId(ActType::executeGCode))
             m_mdiActStopped = true;
@@ -976,8 +977,19 @@ RunEnd ActManager::lastRunEnd() const
 {
     const quint64 packed = m_runEnd.load();
     RunEnd end;
-    end.count = int(packed >> 8);
+    end.count = int(packed >> 24);
     end.how = ActSourceType(packed & 0xff);
+    return end;
+}
+
+RunEnd ActManager::lastRunEnd(ActSourceType *stopEmitter, ActStopReason *reason) const
+{
+    const quint64 packed = m_runEnd.load();
+    RunEnd end;
+    end.count = int(packed >> 24);
+    end.how = ActSourceType(packed & 0xff);
+    *stopEmitter = ActSourceType((packed >> 8) & 0xff);
+    *reason = ActStopReason((packed >> 16) & 0xff);
     return end;
 }
 

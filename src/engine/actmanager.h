@@ -116,6 +116,9 @@ public:
     // How the program runs have ended. Recorded when the run's act is stopped, after the motion
     // has come to rest and before the engine state is restored. Callable from any thread.
     RunEnd lastRunEnd() const;
+    // The same record with what stopped that run (the stop's emitter kind and reason), read at
+    // once with it, so that a script waiting for its run can name the cause.
+    RunEnd lastRunEnd(ActSourceType *stopEmitter, ActStopReason *reason) const;
 
     // The rules, for the act dialog and tests.
     bool isBlocked(const QSharedPointer<Act> &act) const;
@@ -160,8 +163,11 @@ private:
     // The cascades under way, innermost last, each with whether it leaves the scripts' own acts
     // running (the cascade of an operator's stop from a script's G-code).
     QList<QPair<StopActSource, bool>> m_cascades;
-    // The count of ended runs (upper bits) and how the last one ended (the low byte).
-    std::atomic<quint64> m_runEnd{quint64(ActSourceType::none)};
+    // The last run's end in one word, read by other threads at once: the count of ended runs
+    // (from bit 24), the reason of its stop (bits 16-23), the kind of the stop's emitter (bits 8-15)
+    // and how it ended (the low byte).
+    std::atomic<quint64> m_runEnd{(quint64(ActStopReason::none) << 16) | (quint64(ActSourceType::none) << 8)
+                                  | quint64(ActSourceType::none)};
     bool m_trajManagerResetPending = false;
     bool m_afterTrajPending = false;
     bool m_afterTrajWaitsForScripts = false;

@@ -385,6 +385,10 @@ void Engine::registerMetaTypes()
     qRegisterMetaType<QList<bool>>("QList<bool>");
     qRegisterMetaType<uint16_t>("uint16_t");
     qRegisterMetaType<QStringList>("stringList");
+    // The recent programs' list travels as QList<QString> (not QStringList) from the engine's
+    // thread to the main window; the user settings store it too.
+    qRegisterMetaType<QList<QString>>("QList<QString>");
+    qRegisterMetaTypeStreamOperators<QList<QString>>("QList<QString>");
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
     qRegisterMetaType<JOG_EVENT>("JOG_EVENT");
     qRegisterMetaType<Direction>("Direction");

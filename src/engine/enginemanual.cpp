@@ -68,6 +68,16 @@ EngineError::Code engineCodeOf(ActError::Code error)
     }
 }
 
+// The answer to a parallel move that could not start.
+EngineError::Code parallelMoveRefusal(ActError::Code result, bool inEStop)
+{
+    if (result == ActError::ParallelMoveConditionsFailed)
+        return inEStop ? EngineError::DeviceInEStop : EngineError::OtherFailure;
+    if (result == ActError::ActionNotIdle || result == ActError::ActionBlocked)
+        return EngineError::AxisMoving;
+    return engineCodeOf(result);
+}
+
 } // namespace
 
 void Engine::connectManualMotion()
@@ -465,41 +475,47 @@ void Engine::startParallelMoveRequest_SLOT(int axis, double pos, double vel, int
         return;
     }
     setParallelMoveParams_SLOT(axis, pos, vel);
-    // The number is kept only once the move runs: the act manager's stop of a refused start
-    // would otherwise answer it "Function stopped" before its refusal's own code.
+    // The requester is kept from here on. A start the engine refuses is answered with its reason
+    // in startParallelMove, before the act manager's stop of the refused act (which reaches the
+    // requester's script too) and without the "Function stopped" of that stop; a start the act
+    // manager refuses before that is answered here.
+    m_parallelMoveRequestNr[axis] = number;
     const ActError::Code result = m_actManager->startAct_SLOT(ActId(ActType::parallelMove, axis), source);
-    if (result == ActError::Ok) {
-        m_parallelMoveRequestNr[axis] = number;
-    } else {
-        EngineError::Code code = engineCodeOf(result);
-        if (result == ActError::ParallelMoveConditionsFailed)
-            code = m_state == EStop ? EngineError::DeviceInEStop : EngineError::OtherFailure;
-        if (result == ActError::ActionNotIdle || result == ActError::ActionBlocked)
-            code = EngineError::AxisMoving;
-        Q_EMIT parallelMoveFinished_SIG(number, axis, code);
+    if (result != ActError::Ok && m_parallelMoveRequestNr[axis] == number) {
+        m_parallelMoveRequestNr[axis] = -1;
+        Q_EMIT parallelMoveFinished_SIG(number, axis, parallelMoveRefusal(result, m_state == EStop));
     }
 }
 
 ActError::Code Engine::startParallelMove(int axis)
 {
-    if (m_state == EStop)
-        return ActError::DeviceInEstop;
-    DeviceDelegat *d = m_deviceDelegat;
-    if (!d || axis < 0 || axis >= d->getAxesCount() || axis >= kAxisSlots)
-        return ActError::ParallelMoveConditionsFailed;
-    const double target = m_parallelMoveTargets.value(axis);
-    const double velocity = m_parallelMoveVelocities.value(axis);
-    // NaN and infinities never reach the controller.
-    if (!std::isfinite(target) || !std::isfinite(velocity) || !(velocity > 0.0) || int(d->getCtrlState()) != 3)
-        return ActError::ParallelMoveConditionsFailed;
-    if (!d->getDisableAllSoftLimits() && d->getAxisPosLimitEnable(axis)
-        && (d->getAxisHomingStatus(axis) == hsNotHomed || target < d->getAxisPosLimitMinus(axis)
-            || target > d->getAxisPosLimitPlus(axis)))
-        return ActError::ParallelMoveConditionsFailed;
-    if (d->getAxisUseExtPoints(axis) || d->isParallelMoving(axis))
-        return ActError::ParallelMoveConditionsFailed;
-    Q_EMIT d->executeParalelMove_SIG(axis, target, velocity);
-    return ActError::Ok;
+    const auto start = [this, axis]() -> ActError::Code {
+        if (m_state == EStop)
+            return ActError::DeviceInEstop;
+        DeviceDelegat *d = m_deviceDelegat;
+        if (!d || axis < 0 || axis >= d->getAxesCount() || axis >= kAxisSlots)
+            return ActError::ParallelMoveConditionsFailed;
+        const double target = m_parallelMoveTargets.value(axis);
+        const double velocity = m_parallelMoveVelocities.value(axis);
+        // NaN and infinities never reach the controller.
+        if (!std::isfinite(target) || !std::isfinite(velocity) || !(velocity > 0.0) || int(d->getCtrlState()) != 3)
+            return ActError::ParallelMoveConditionsFailed;
+        if (!d->getDisableAllSoftLimits() && d->getAxisPosLimitEnable(axis)
+            && (d->getAxisHomingStatus(axis) == hsNotHomed || target < d->getAxisPosLimitMinus(axis)
+                || target > d->getAxisPosLimitPlus(axis)))
+            return ActError::ParallelMoveConditionsFailed;
+        if (d->getAxisUseExtPoints(axis) || d->isParallelMoving(axis))
+            return ActError::ParallelMoveConditionsFailed;
+        Q_EMIT d->executeParalelMove_SIG(axis, target, velocity);
+        return ActError::Ok;
+    };
+    const ActError::Code result = start();
+    if (result != ActError::Ok && axis >= 0 && axis < kAxisSlots && m_parallelMoveRequestNr[axis] >= 0) {
+        const int number = m_parallelMoveRequestNr[axis];
+        m_parallelMoveRequestNr[axis] = -1;
+        Q_EMIT parallelMoveFinished_SIG(number, axis, parallelMoveRefusal(result, m_state == EStop));
+    }
+    return result;
 }
 
 void Engine::parallelMovingComplete_SLOT(int axis)

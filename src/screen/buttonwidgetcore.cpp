@@ -1,5 +1,6 @@
 #include "screen/buttonwidgetcore.h"
 
+#include "base/ui/fonttext.h"
 #include "screen/storedpicture.h"
 #include "screen/widgetkeys.h"
 
@@ -105,7 +106,7 @@ void ButtonWidgetCore::applyKeys(const QJsonObject &json, const std::function<vo
     setText(json.value(kText).toString(), true);
     setDisplayFormat(json.value(kDisplayFormat).toString());
     QFont f;
-    if (f.fromString(json.value(kFont).toString()))
+    if (fontFromText(json.value(kFont).toString(), f))
         setFont(f, true);
     const QString icon = json.value(kIcon).toString();
     if (!icon.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "screen/checkbox.h"
 
+#include "base/ui/fonttext.h"
 #include "screen/widgetkeys.h"
 
 #include <QLabel>
@@ -262,7 +263,7 @@ void CheckBox::fromJson(const QJsonObject &json)
     setCheckboxState(json.value(kCheckboxState).toBool(false), true);
     setDisplayFormat(json.value(kDisplayFormat).toString(), true);
     QFont font;
-    if (font.fromString(json.value(kFont).toString()))
+    if (fontFromText(json.value(kFont).toString(), font))
         setFont(font, true);
     setJsonValue(bindingkeys::inputs, json.value(bindingkeys::inputs));
     setJsonValue(bindingkeys::outputs, json.value(bindingkeys::outputs));

@@ -1,5 +1,6 @@
 #include "screen/currentgcodeswidget.h"
 
+#include "base/ui/fonttext.h"
 #include "engine/engine.h"
 #include "params/params.h"
 #include "screen/widgetkeys.h"
@@ -98,7 +99,7 @@ void CurrentGcodesWidget::fromJson(const QJsonObject &json)
 {
     WidgetBase::fromJson(json);
     QFont f;
-    if (f.fromString(json.value(kFont).toString()))
+    if (fontFromText(json.value(kFont).toString(), f))
         setFont(f, true);
     setHorizontalAlignment(Qt::Alignment(jsonNumberToInt(json.value(kHAlign).toDouble(0), INT_MIN, INT_MAX, 0)), true);
     setVerticalAlignment(Qt::Alignment(jsonNumberToInt(json.value(kVAlign).toDouble(0), INT_MIN, INT_MAX, 0)), true);

@@ -1,5 +1,6 @@
 #include "screen/label.h"
 
+#include "base/ui/fonttext.h"
 #include "screen/storedpicture.h"
 #include "screen/widgetkeys.h"
 
@@ -80,7 +81,7 @@ void Label::fromJson(const QJsonObject &json)
     setText(json.value(kText).toString(), true);
     setDisplayFormat(json.value(kDisplayFormat).toString(), true);
     QFont f;
-    if (f.fromString(json.value(kFont).toString()))
+    if (fontFromText(json.value(kFont).toString(), f))
         setFont(f, true);
     setWordWrap(json.value(kWordWrap).toBool(), true);
     setHorizontalAlignment(Qt::Alignment(alignmentBitsFromJson(json.value(kHAlign))), true);

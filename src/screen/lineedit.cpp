@@ -1,5 +1,6 @@
 #include "screen/lineedit.h"
 
+#include "base/ui/fonttext.h"
 #include "screen/engineuiadapter.h"
 #include "screen/widgetkeys.h"
 
@@ -298,7 +299,7 @@ void LineEdit::fromJson(const QJsonObject &json)
     setText(json.value(kText).toString(), true);
     setDisplayFormat(json.value(kDisplayFormat).toString(), true);
     QFont font;
-    if (font.fromString(json.value(kFont).toString()))
+    if (fontFromText(json.value(kFont).toString(), font))
         setFont(font, true);
     setHorizontalAlignment(alignmentFromJson(json.value(kHAlign)), true);
     setVerticalAlignment(alignmentFromJson(json.value(kVAlign)), true);

@@ -1,5 +1,6 @@
 #include "screeneditor/tablewidgetsfactory.h"
 
+#include "base/ui/fonttext.h"
 #include "screen/guioperationshistory.h"
 #include "screen/screenlog.h"
 #include "screen/widgetbase.h"
@@ -549,7 +550,7 @@ QWidget *TableWidgetsFactory::makeFontSelectionWidget(const QString &key, Delega
         recordFrom(button, d);
         const QString stored = d->getString(QStringLiteral("font"));
         QFont font(stored);
-        font.fromString(stored);
+        fontFromText(stored, font);
         QFontDialog dialog(font);
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
         if (runDialog(&dialog) == QDialog::Accepted) {

@@ -149,7 +149,10 @@ EngineError::Code EngineWrapper<EngineT>::executeGCodes(const QStringList &lines
                 return QObject::connect(
                         m_engine, &EngineT::mdiFinished_SIG, loop,
                         [number, &code, loop, done](int answered, EngineError::Code answeredCode) {
-                            if (answered != number)
+                            // The first answer holds: a refused line is answered with its reason
+                            // and then once more, by the refusal's bookkeeping, as "Other error",
+                            // both of which may be waiting when the loop runs.
+                            if (answered != number || *done)
                                 return;
                             code = answeredCode;
                             *done = true;
@@ -227,7 +230,7 @@ QString EngineWrapper<EngineT>::executeParallelMove(int axis, double position, d
                 return QObject::connect(
                         m_engine, &EngineT::parallelMoveFinished_SIG, loop,
                         [number, &code, loop, done](int answered, int, EngineError::Code answeredCode) {
-                            if (answered != number)
+                            if (answered != number || *done)
                                 return;
                             code = answeredCode;
                             *done = true;
@@ -613,7 +616,7 @@ QString EngineWrapper<EngineT>::executeAxisHoming(int axis, const CommandSource 
                 return QObject::connect(
                         m_engine, &EngineT::homingRequestFinished_SIG, loop,
                         [number, &code, loop, done](int answered, EngineError::Code answeredCode) {
-                            if (answered != number)
+                            if (answered != number || *done)
                                 return;
                             code = answeredCode;
                             *done = true;

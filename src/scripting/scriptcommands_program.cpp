@@ -1,6 +1,7 @@
 // Script commands of the loaded G-code program, G-code execution, the program run and the
 // overrides.
 #include "config/datapaths.h"
+#include "engine/actmanager.h"
 #include "engine/engine.h"
 #include "params/params.h"
 #include "scripting/commandexecutor.h"
@@ -11,6 +12,39 @@
 #include <QFileInfo>
 
 namespace {
+
+// What ended the last run, in one word the script module turns into its message: an E-stop, the
+// operator's Stop (the screen's or the script editor's), a script's stopButton(), a script's stop
+// of the run, an M-code script that failed (its act's refusal, or the script's own end, stops
+// every act of the run's source, whichever comes first), the program's end; any other stop by its
+// reason's name.
+QString runEndCause(ActSourceType stopEmitter, ActStopReason reason)
+{
+    switch (reason) {
+    case ActStopReason::engineStateChangedToEstop:
+        return QStringLiteral("EStop");
+    case ActStopReason::stopButtonFromScript:
+        return QStringLiteral("ScriptStopButton");
+    case ActStopReason::stopTrajectoryFromScript:
+    case ActStopReason::simpleStopTrajectoryFromScript:
+    case ActStopReason::finishTrajectoryFromScript:
+        return QStringLiteral("Script");
+    case ActStopReason::startActConditionsError:
+    case ActStopReason::scriptCrash:
+    case ActStopReason::scriptStartError:
+    case ActStopReason::pythonBusy:
+    case ActStopReason::pythonStopped:
+        return QStringLiteral("MCode");
+    case ActStopReason::trajectoryFinished:
+        return QStringLiteral("End");
+    default:
+        break;
+    }
+    if (stopEmitter == ActSourceType::mainWindowStopTrajButton
+        || stopEmitter == ActSourceType::scriptsEditorStopTrajButton)
+        return QStringLiteral("Stop");
+    return actStopReasonText(reason);
+}
 
 using W = EngineWrapper<Engine>;
 
@@ -122,17 +156,21 @@ void addTrajectoryCommands(CommandExecutor &executor)
     executor.addCommand(QStringLiteral("getTrajectoryPause"), [self](QString &, W &w) {
         self->reply(w.engine()->isPauseOn() ? QStringLiteral("ok:True") : QStringLiteral("ok:False"));
     });
-    // How the runs have ended: the number of runs ended so far and how the last one ended
-    // ("Finished", "Stopped" before its end, "None" before the first), which a script that waits
-    // for its run reads before the start and after the end.
+    // How the runs have ended: the number of runs ended so far, how the last one ended
+    // ("Finished", "Stopped" before its end, "None" before the first) and what ended it (below),
+    // which a script that waits for its run reads before the start and after the end.
     executor.addCommand(QStringLiteral("getTrajectoryEnd"), [self](QString &, W &w) {
-        const RunEnd end = w.engine()->getLastRunEnd();
+        ActSourceType stopEmitter = ActSourceType::none;
+        ActStopReason reason = ActStopReason::none;
+        ActManager *acts = w.engine()->isStopped() ? nullptr : w.engine()->getActManager();
+        const RunEnd end = acts ? acts->lastRunEnd(&stopEmitter, &reason) : RunEnd();
         QString how = QStringLiteral("None");
         if (end.how == ActSourceType::trajectoryFinished)
             how = QStringLiteral("Finished");
         else if (end.how == ActSourceType::trajectoryStopped || end.how == ActSourceType::trajectorySimpleStopped)
             how = QStringLiteral("Stopped");
-        self->reply(QStringLiteral("ok:") + QString::number(end.count) + QLatin1Char(';') + how);
+        self->reply(QStringLiteral("ok:") + QString::number(end.count) + QLatin1Char(';') + how + QLatin1Char(';')
+                    + runEndCause(stopEmitter, reason));
     });
     executor.addCommand(QStringLiteral("getFeedrate"), [self](QString &, W &w) {
         Params *params = w.engine()->getParams();

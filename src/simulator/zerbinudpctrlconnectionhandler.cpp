@@ -185,7 +185,10 @@ int ZerbinUdpCtrlConnectionHandler::onNewDataReceived(const char *request, qint6
         const qint64 left = size - offset;
         const qint64 length = recordLength(record, left);
         if (length == 0) {
-            qCWarning(lcSimulator).noquote() << QString::asprintf(
+            // Information, not a warning: the program's discovery asks every controller a query
+            // older firmware does not know, takes the "not recognised" answer as the sign of such
+            // a controller and asks again the old way, once per search round.
+            qCInfo(lcSimulator).noquote() << QString::asprintf(
                     "Command (%d) not recognized! cmdPtr: 0x%016llX, tmpSize: %lld", int(i8(record)),
                     static_cast<unsigned long long>(offset), static_cast<long long>(left));
             return NotRecognized;

@@ -26,7 +26,10 @@ A screenshot of every step is saved as PNG in the output folder. Every wait is o
 window, a state read through the script link, a line of output) with a generous bound, so that a
 loaded machine only makes the test slower.
 
-Usage: startup_test.py KESTRIN_BINARY OUTPUT_FOLDER
+The suite's check of the program's folder then runs on the first start's copy (what the start, the
+use and the close left there is the user's; what a test would write is named).
+
+Usage: startup_test.py KESTRIN_BINARY OUTPUT_FOLDER BUILD_FOLDER_MANIFEST
 """
 import importlib
 import os
@@ -539,6 +542,47 @@ def first_start(display, build_bin, work, out):
         first.kill()
 
 
+def build_folder_check_after_use(build_bin, folder, manifest, work):
+    """The suite's check of the program's folder (ctest BuildFolderAsBuilt) after a real start, use
+    and close of the program from it, here in the copy the first start used: the backup the close
+    wrote and the script modules the start wrote into the template's scripts folder are the user's,
+    so the check passes over them and asks for nothing to be removed, while what a test writes there
+    still fails it."""
+    backups = os.path.join(folder, "backup", "Template_mill")
+    assert os.path.isdir(backups) and any(n.endswith(".hnprof") for n in os.listdir(backups)), \
+        "no backup of the close in " + backups
+    scripts = os.path.join(folder, "profiles", "Template_mill", "scripts")
+    assert any(n.startswith("___") and n.endswith(".py") for n in os.listdir(scripts)), \
+        "no script modules in " + scripts
+    # The build's manifest names the files in the build's own folder: the same names in the copy.
+    copied = os.path.join(work, "copy-manifest.txt")
+    with open(manifest, encoding="utf-8") as source, open(copied, "w", encoding="utf-8") as target:
+        for line in source:
+            kind, _, path = line.rstrip("\n").partition(" ")
+            if path.startswith(build_bin + os.sep):
+                path = folder + path[len(build_bin):]
+            target.write("%s %s\n" % (kind, path))
+    check = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "check_build_folder.py")
+    state = os.path.join(work, "copy-before.json")
+
+    def run(*args):
+        r = subprocess.run([sys.executable, check, *args], capture_output=True, text=True, timeout=TIMEOUT)
+        return r.returncode, r.stdout + r.stderr
+
+    code, text = run("record", folder, state)
+    assert code == 0, text
+    code, text = run("check", folder, copied, state)
+    assert code == 0, "the check failed after a use of the program:\n" + text
+    assert "remove" not in text.lower(), text
+    # A test that writes into the folder is still named.
+    with open(os.path.join(folder, "profiles", "config.xml"), "w") as f:
+        f.write("<written by a test/>")
+    code, text = run("check", folder, copied, state)
+    assert code == 1 and "written by the tests, not made by the build: profiles/config.xml" in text, text
+    assert "remove" not in text.lower() and ".hnprof" not in text, text
+    log("the build folder's check passes after a use of the program")
+
+
 def start_without_python(display, build_bin, work, out):
     """The program on a machine without python3: its build wrote no interpreter path file, and no
     python3 is on the search path."""
@@ -681,12 +725,14 @@ def start_with_hostile_style_sheet(display, build_bin, work, out):
 
 def main():
     binary, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    manifest = os.path.abspath(sys.argv[3])
     build_bin = os.path.dirname(binary)
     os.makedirs(out, exist_ok=True)
     work = tempfile.mkdtemp(prefix="kestrin-startup-")
     display = Display()
     try:
         without_partner = first_start(display, build_bin, work, out)
+        build_folder_check_after_use(build_bin, os.path.join(work, "first"), manifest, work)
         start_without_python(display, build_bin, work, out)
         start_with_hostile_style_sheet(display, build_bin, work, out)
         assert not without_partner, "screen bindings without their partner:\n" + "\n".join(without_partner)

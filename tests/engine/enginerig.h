@@ -13,6 +13,7 @@
 #include "machine/motionkits.h"
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbinvirtualdevice.h"
+#include "support/testsettings.h"
 #include "support/testutil.h"
 #include "thc/thccontroller.h"
 #include "thc/torchon.h"
@@ -133,8 +134,6 @@ public:
     {
         QCoreApplication::setOrganizationName(QStringLiteral("KestrinEngineTest"));
         QCoreApplication::setApplicationName(QStringLiteral("engine"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
         setCurrentProfileName(QStringLiteral("Router"));
         QDir().mkpath(profileDir());
         testutil::writeFile(profileConfigPath(), "<Engine/>\n");
@@ -286,6 +285,10 @@ public:
 
 private:
     QTemporaryDir m_settings;
+    // The user settings point at m_settings while the rig lives (its engine writes its own as it
+    // stops, in shutDown), then back at what they pointed at before: an outer rig's engine keeps
+    // writing into its own folder, not into this one once it is removed.
+    testutil::ScopedSettingsFolder m_settingsInUse{m_settings.path()};
     QTemporaryDir m_programs;
     int m_programCount = 0;
 };

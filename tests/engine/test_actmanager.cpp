@@ -359,7 +359,8 @@ TEST(ActManager, OperatorStopOfAScriptsMoveLeavesTheScriptRunning)
     }
 }
 
-// Each stop of the run's act is recorded with how the run ended, as the after-run step is told.
+// Each stop of the run's act is recorded with how the run ended, as the after-run step is told,
+// and with what stopped it.
 TEST(ActManager, RecordsHowEachRunEnded)
 {
     Fixture f;
@@ -392,6 +393,11 @@ TEST(ActManager, RecordsHowEachRunEnded)
         ++ended;
         EXPECT_EQ(f.manager.lastRunEnd().count, ended) << stopActSourceText(run.stop).toStdString();
         EXPECT_EQ(f.manager.lastRunEnd().how, run.how) << stopActSourceText(run.stop).toStdString();
+        ActSourceType emitter = ActSourceType::none;
+        ActStopReason reason = ActStopReason::none;
+        EXPECT_EQ(f.manager.lastRunEnd(&emitter, &reason).count, ended);
+        EXPECT_EQ(emitter, run.stop.stopEmitter.type) << stopActSourceText(run.stop).toStdString();
+        EXPECT_EQ(reason, run.stop.reason) << stopActSourceText(run.stop).toStdString();
         EXPECT_EQ(f.state(ActType::startTrajectory), ActState::Idle);
     }
     // A stop that finds no run records nothing.

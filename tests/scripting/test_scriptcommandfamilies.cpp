@@ -1093,7 +1093,7 @@ TEST_F(CommandFamiliesTest, OperatorStopStopsEveryMoveWhoeverStartedIt)
 // runTrajectory() tells a run that reached the end of its program from one that did not: a time
 // limit shorter than the program stops the run, and the exception comes with the machine at rest
 // and Idle, after which the next program runs; a run stopped by the operator and one ended by a
-// failing M-code script raise as well.
+// failing M-code script raise as well, each naming its cause.
 TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStoppedRun)
 {
     const QString python = scripttest::python3Interpreter();
@@ -1134,11 +1134,11 @@ TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStopp
                               "d.openGCodeFile(sys.argv[4])\n"
                               "run('macro')\n"
                               "print('still', d.getState().name)\n"));
-    // The record the script reads: how many runs have ended, and how the last one did.
+    // The record the script reads: how many runs have ended, how the last one did and what ended it.
     const auto runEnds = [this] {
         const QString reply = ask(QStringLiteral("getTrajectoryEnd:"));
         const QRegularExpressionMatch m
-                = QRegularExpression(QStringLiteral("^commandExecuted:ok:(\\d+);(Finished|Stopped|None)$"))
+                = QRegularExpression(QStringLiteral("^commandExecuted:ok:(\\d+);(Finished|Stopped|None);\\w+$"))
                           .match(reply);
         EXPECT_TRUE(m.hasMatch()) << reply.toStdString();
         return qMakePair(m.captured(1).toInt(), m.captured(2));
@@ -1159,12 +1159,16 @@ TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStopp
                            QStringLiteral("then Idle at rest True short of the end True"),
                            QStringLiteral("next returned Idle"), QStringLiteral("moved 2.0"),
                            QStringLiteral("waiting for the operator"),
-                           QStringLiteral("operator raised The run was stopped before the end of the program"),
-                           QStringLiteral("macro raised The run was stopped before the end of the program"),
+                           QStringLiteral("operator raised The run was stopped before the end of the program by "
+                                          "the operator's Stop"),
+                           QStringLiteral("macro raised The run was stopped before the end of the program by an "
+                                          "M-code script that failed"),
                            QStringLiteral("still Idle")}))
             << process.report();
-    // Four runs ended, the last one stopped.
+    // Four runs ended, the last one stopped by its failed M-code script.
     EXPECT_EQ(runEnds(), qMakePair(endedBefore + 4, QStringLiteral("Stopped")));
+    EXPECT_EQ(ask(QStringLiteral("getTrajectoryEnd:")),
+              QStringLiteral("commandExecuted:ok:%1;Stopped;MCode").arg(endedBefore + 4));
 }
 
 // A script stopped while it waits in openGCodeFile() stops the load it asked for, and only that
@@ -1447,6 +1451,157 @@ TEST_F(CommandFamiliesTest, RunTrajectoryRaisesForAnEStopAndTheScriptGoesOnAfter
                          QStringLiteral("then EStop"), QStringLiteral("left Idle"),
                          QStringLiteral("next returned Idle"), QStringLiteral("moved 2.0")}))
             << process.report();
+}
+
+// What ends a script and what it is told. An E-stop that stops a script's move stops every act
+// the move's source started, the script's own act too; so does a start that the engine refuses
+// once it has taken it up (a G-code line beyond a soft limit, a parallel move whose conditions do
+// not hold), which undoes everything its source started. The script is told why, and its
+// connection closes: its next command ends it with "Connection closed by Kestrin". A request
+// refused before anything starts (a second script's G-code while another's runs, a parallel move
+// or a homing in E-stop) raises the exception with its reason and the script goes on, on the same
+// connection. Each case runs a real python3 script against the program's engine on its simulator.
+TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
+{
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    SimulatorMachine machine(engine);
+    ASSERT_NO_FATAL_FAILURE(prepareProfileScripts(python));
+    ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
+    ExtMsgController *host = ExtMsgController::getInstance();
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    QTemporaryDir modules;
+    ASSERT_TRUE(guardPythonModules(modules.path()));
+    DeviceDelegat *f = engine->getDeviceDelegat();
+    // Each script tries one command and prints what it was told. One that is to end then asks
+    // on until Kestrin has closed its connection (its stop comes in its own time), which ends it
+    // (SystemExit with the reason, on stderr); one that goes on asks once more.
+    enum Then { Ends, GoesOn };
+    const auto startScript = [&](WatchedScript &script, const QString &name, const QByteArray &command, Then then) {
+        const QString path = work.filePath(name + QStringLiteral(".py"));
+        const QByteArray after = then == Ends ? QByteArray("end = time.time() + 120\n"
+                                                           "while time.time() < end:\n"
+                                                           "    d.isConnected()\n"
+                                                           "    time.sleep(0.02)\n"
+                                                           "print('still connected')\n")
+                                              : QByteArray("print('connected', d.isConnected())\n");
+        ASSERT_TRUE(testutil::writeFile(path, "import sys, time\n"
+                                              "sys.path.insert(0, sys.argv[1])\n"
+                                              "from ___DEVICE import *\n"
+                                              "d = Device()\n"
+                                              "print('started')\n"
+                                              "sys.stdout.flush()\n"
+                                              "try:\n"
+                                              "    " + command
+                                                      + "\n"
+                                                        "    print('told ok')\n"
+                                                        "except KestrinException as e:\n"
+                                                        "    print('told', e.value)\n"
+                                                        "sys.stdout.flush()\n"
+                                                      + after));
+        ASSERT_TRUE(script.start(python, {path, modules.path()}, host->tcpPort()));
+    };
+    const QString closed = QStringLiteral("Connection closed by Kestrin\n");
+    const auto leaveEstop = [&] {
+        ASSERT_TRUE(testutil::waitUntil([&] { return int(f->getCtrlState()) != 3; }, 10000));
+        Collected<int> enabled;
+        QObject receiver;
+        QObject::connect(engine, &Engine::setZerbinEnableRes_SIG, &receiver,
+                         [&enabled](EngineError::Code code) { enabled.add(int(code)); });
+        Q_EMIT engine->setZerbinEnable_SIG(true);
+        ASSERT_TRUE(enabled.waitCount(1, 15000));
+        ASSERT_EQ(enabled.values().last(), int(EngineError::NoError));
+        ASSERT_TRUE(machineCalm(engine));
+    };
+
+    // An E-stop while the script's move runs (40 units at 8 units/s, stopped after the first).
+    {
+        WatchedScript script;
+        ASSERT_NO_FATAL_FAILURE(
+                startScript(script, QStringLiteral("estop"), "d.executeGCode('G91 G1 X40 F480')", Ends));
+        ASSERT_TRUE(script.readUntil("started")) << script.report();
+        const double x0 = f->getAxisRefPosition(0);
+        ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 120000))
+                << script.report();
+        Q_EMIT engine->setEstopState_SIG(true);
+        ASSERT_TRUE(script.waitEnded());
+        EXPECT_EQ(script.report(), "started\ntold Function stopped\n" + closed.toStdString());
+        EXPECT_EQ(script.exitCode(), 1);
+
+        // In E-stop a G-code line is refused once taken up, and ends its script; a parallel move
+        // and a homing are refused before they start.
+        WatchedScript line;
+        ASSERT_NO_FATAL_FAILURE(
+                startScript(line, QStringLiteral("estopline"), "d.executeGCode('G91 G1 X1 F480')", Ends));
+        ASSERT_TRUE(line.waitEnded());
+        EXPECT_EQ(line.report(),
+                  "started\ntold Device is not in Idle nor in trajectory state\n" + closed.toStdString());
+        EXPECT_EQ(line.exitCode(), 1);
+        WatchedScript parallel;
+        ASSERT_NO_FATAL_FAILURE(startScript(parallel, QStringLiteral("estopparallel"),
+                                            "d.parallelMoveToPosition(CoordMode.Machine, Axis.X, 1, 100)", GoesOn));
+        ASSERT_TRUE(parallel.waitEnded());
+        EXPECT_EQ(parallel.report(), "started\ntold Device in EStop mode\nconnected True\n");
+        EXPECT_EQ(parallel.exitCode(), 0);
+        WatchedScript homing;
+        ASSERT_NO_FATAL_FAILURE(startScript(homing, QStringLiteral("estophoming"), "d.executeHoming()", GoesOn));
+        ASSERT_TRUE(homing.waitEnded());
+        EXPECT_EQ(homing.report(), "started\ntold Device not in idle state\nconnected True\n");
+        EXPECT_EQ(homing.exitCode(), 0);
+        ASSERT_NO_FATAL_FAILURE(leaveEstop());
+    }
+
+    // A G-code line whose end lies beyond X's soft limit: refused, nothing moves.
+    {
+        const double x0 = f->getAxisRefPosition(0);
+        Q_EMIT f->setAxisPosLimitMax_SIG(0, x0 + 5.0);
+        Q_EMIT f->setAxisPosLimitMin_SIG(0, x0 - 5.0);
+        Q_EMIT f->setAxisPosLimitsEnable_SIG(0, true);
+        ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitEnable(0); }, 5000));
+        WatchedScript script;
+        ASSERT_NO_FATAL_FAILURE(
+                startScript(script, QStringLiteral("softlimit"), "d.executeGCode('G91 G1 X40 F480')", Ends));
+        ASSERT_TRUE(script.waitEnded());
+        EXPECT_EQ(script.report(), "started\ntold Destination point outside a soft limit\n" + closed.toStdString());
+        EXPECT_EQ(script.exitCode(), 1);
+        EXPECT_NEAR(f->getAxisRefPosition(0), x0, 1e-6);
+        Q_EMIT f->setAxisPosLimitsEnable_SIG(0, false);
+        ASSERT_TRUE(testutil::waitUntil([&] { return !f->getAxisPosLimitEnable(0); }, 5000));
+        ASSERT_TRUE(machineCalm(engine));
+    }
+
+    // A parallel move whose conditions do not hold (no speed), asked for in Idle.
+    {
+        WatchedScript script;
+        ASSERT_NO_FATAL_FAILURE(startScript(script, QStringLiteral("parallel"),
+                                            "d.parallelMoveToPosition(CoordMode.Machine, Axis.X, 1, 0)", Ends));
+        ASSERT_TRUE(script.waitEnded());
+        EXPECT_EQ(script.report(), "started\ntold Other error\n" + closed.toStdString());
+        EXPECT_EQ(script.exitCode(), 1);
+        ASSERT_TRUE(machineCalm(engine));
+    }
+
+    // A second script's G-code line while the first one's moves the machine: the move (800 units,
+    // 100 s) lasts until the second script has been answered, and the operator's Stop ends it.
+    {
+        WatchedScript first;
+        ASSERT_NO_FATAL_FAILURE(
+                startScript(first, QStringLiteral("first"), "d.executeGCode('G91 G1 X800 F480')", GoesOn));
+        ASSERT_TRUE(first.readUntil("started")) << first.report();
+        const double x0 = f->getAxisRefPosition(0);
+        ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 1.0; }, 120000)) << first.report();
+        WatchedScript second;
+        ASSERT_NO_FATAL_FAILURE(
+                startScript(second, QStringLiteral("second"), "d.executeGCode('G91 G1 Y1 F480')", GoesOn));
+        ASSERT_TRUE(second.waitEnded());
+        EXPECT_EQ(second.report(), "started\ntold Other error\nconnected True\n");
+        EXPECT_EQ(second.exitCode(), 0);
+        QMetaObject::invokeMethod(engine, "stopTrajFromGUI_SLOT", Qt::QueuedConnection);
+        ASSERT_TRUE(first.waitEnded());
+        EXPECT_EQ(first.report(), "started\ntold Function stopped\nconnected True\n");
+        EXPECT_EQ(first.exitCode(), 0);
+        ASSERT_TRUE(machineCalm(engine));
+    }
 }
 
 // The device module composes each command from its parameters and converts each reply; the

@@ -50,7 +50,8 @@ SimCounters countersOf(LoopbackSimulator &sim)
 
 // The simulator answers only the old descriptor query, as the firmware it stands for does: the
 // program's link asks it the new query once, hears that it is not known, and takes the old one,
-// with one note of the fallback and no warning of its own.
+// with one note of the fallback and no warning on either side (the simulator's refusal is
+// information too: it comes once per search round while the controller selection is open).
 TEST(SimulatorWithLink, TheNewDescriptorQueryIsAskedOnceAndItsFallbackIsNoWarning)
 {
     LoopbackSimulator sim(zrbIPK);
@@ -86,7 +87,7 @@ TEST(SimulatorWithLink, TheNewDescriptorQueryIsAskedOnceAndItsFallbackIsNoWarnin
         for (const LogCapture::Line &line : lines) {
             if (line.category == QLatin1String("kestrin.simulator")
                 && line.text.startsWith(QLatin1String("Command (87) not recognized")))
-                ++refusals;
+                refusals += line.type == QtInfoMsg ? 1 : 100; // the expected refusal is no warning
             if (line.category != QLatin1String("kestrin.link"))
                 continue;
             if (line.text.contains(QLatin1String("does not know the new-style descriptor query")))

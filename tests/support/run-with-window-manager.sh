@@ -29,7 +29,12 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# The window manager keeps its log and caches under the display's own folder, not in the user's
+# home (which a suite run leaves as it found it).
+mkdir -p "$work/openbox-home"
+HOME="$work/openbox-home" XDG_CACHE_HOME="$work/openbox-home/.cache" XDG_CONFIG_HOME="$work/openbox-home/.config" \
+  XDG_DATA_HOME="$work/openbox-home/.local/share" XDG_STATE_HOME="$work/openbox-home/.local/state" \
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
 # The window manager announces itself on the root window once it manages windows.
 for _ in $(seq 300); do

@@ -14,10 +14,16 @@ using TestApplication = QCoreApplication;
 #include "config/textexception.h"
 #include "engine/engine.h"
 #include "scripting/enginescripthost.h"
+#include "support/testsettings.h"
 #include "support/testutil.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QHostAddress>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtGlobal>
 
@@ -87,13 +93,82 @@ public:
     }
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+// The test program's own folders for what it keeps outside its data roots: the user settings
+// (QSettings) and the temporary folder, which every test's temporary folders and every process a
+// test starts (they inherit TMPDIR) use, so nothing of a test is left in the machine's temporary
+// folder, not even what is written after its folder was removed. Made before the application
+// object and removed after it,
+// since windows that outlive the tests store their settings when they close at the program's end.
+// Nothing of a test program lands in the user's home: the settings are here, the OpenGL shader
+// cache is not kept on disk, and the XDG folders (configuration, caches, data, state) of the
+// program and of what it starts are here too.
+class ProgramFolders
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+public:
+    ProgramFolders() : m_root(QDir::tempPath() + QStringLiteral("/kestrin-test-XXXXXX"))
+    {
+        QDir root(m_root.path());
+        root.mkpath(QStringLiteral("settings"));
+        root.mkpath(QStringLiteral("tmp"));
+        qputenv("TMPDIR", QFile::encodeName(root.filePath(QStringLiteral("tmp"))));
+        qputenv("KESTRIN_TEST_SETTINGS", QFile::encodeName(settings()));
+        const struct
+        {
+            const char *variable;
+            const char *folder;
+        } xdg[] = {{"XDG_CONFIG_HOME", "config"},
+                   {"XDG_CACHE_HOME", "cache"},
+                   {"XDG_DATA_HOME", "data"},
+                   {"XDG_STATE_HOME", "state"}};
+        for (const auto &x : xdg)
+            qputenv(x.variable, QFile::encodeName(root.filePath(QString::fromLatin1(x.folder))));
+        // Qt makes a runtime folder of its own in the temporary folder when the one named is
+        // missing or open to others: the program has one, private as Qt wants it.
+        const QString runtime = root.filePath(QStringLiteral("runtime"));
+        root.mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+
+    QString settings() const { return QDir(m_root.path()).filePath(QStringLiteral("settings")); }
+
+    // Once the application object is gone: every test removed its temporary folders, and nothing
+    // wrote into one after its test had removed it (a settings file written back later, for one).
+    // What is left is named with the files in it; the folder goes with the program's own.
+    void reportTemporaryLeftovers() const
+    {
+        const QString tmp = QDir(m_root.path()).filePath(QStringLiteral("tmp"));
+        QStringList left;
+        QDirIterator it(tmp, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext() && left.size() < 20)
+            left << QDir(tmp).relativeFilePath(it.next());
+        const QStringList folders
+                = QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (folders.isEmpty())
+            return;
+        fprintf(stderr,
+                "The temporary folder holds after the tests what a test did not remove or wrote after removing"
+                " it: %s (files: %s)\n",
+                qPrintable(folders.join(QStringLiteral(", "))), qPrintable(left.join(QStringLiteral(", "))));
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+// A test that pointed the user settings at a folder of its own leaves them pointed there; the
+// next test, and the windows that write their settings at the program's end, use the program's.
+class ProgramSettingsAfterEachTest : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override { testutil::useProgramSettings(); }
+};
+
+int runTests(int argc, char **argv, const QString &settingsFolder)
+{
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     TestApplication app(argc, argv);
+    testutil::useProgramSettings(settingsFolder);
     // The folder a test program runs from is the program's folder as the build made it, and the
     // program's data root unless one is named: nothing a test does may write there. A child
     // started by a test inherits its parent's root.
@@ -117,6 +192,7 @@ int main(int argc, char **argv)
         return testutil::runChildWork(qgetenv("KESTRIN_TEST_CHILD"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ProgramEngineStopper);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramSettingsAfterEachTest);
     const int result = RUN_ALL_TESTS();
     // A test that set a root of its own gives the previous one back (testutil::TempDataRoot):
     // one that unset it would have let everything after it write into the program's folder.
@@ -125,5 +201,34 @@ int main(int argc, char **argv)
                 qgetenv("KESTRIN_DATA_DIR").constData());
         return 1;
     }
+    return result;
+}
+
+// The program started again by GoogleTest to run one death test: it dies part way by design.
+bool isDeathTestChild(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    // A child of one of the tests works in its parent's folders (a test may kill it part way, a
+    // death test's child dies before it could remove folders of its own).
+    if (qEnvironmentVariableIsSet("KESTRIN_TEST_CHILD") || isDeathTestChild(argc, argv))
+        return runTests(argc, argv,
+                        qEnvironmentVariableIsSet("KESTRIN_TEST_SETTINGS")
+                                ? QFile::decodeName(qgetenv("KESTRIN_TEST_SETTINGS"))
+                                : QDir::tempPath() + QStringLiteral("/settings"));
+    ProgramFolders folders;
+    const int result = runTests(argc, argv, folders.settings());
+    folders.reportTemporaryLeftovers();
     return result;
 }

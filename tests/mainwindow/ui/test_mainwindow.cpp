@@ -14,6 +14,7 @@
 #include "screen/mainwindowdelegate.h"
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/viewcontrollers.h"
+#include "support/testsettings.h"
 #include "support/testutil.h"
 
 #include <QAction>
@@ -43,31 +44,14 @@ namespace {
 const char *const kTableActions[] = {"actionSettings", "actionOpenEdit_GUI", "actionSetScreen",    "actionReloadScreen",
                                      "actionQuit",     "actionEdit",         "actionChangeProfile"};
 
-// User settings in a folder of the test program's own.
-struct SettingsFolder
-{
-    SettingsFolder()
-    {
-        QCoreApplication::setOrganizationName(QStringLiteral("KestrinMainWindowTest"));
-        QCoreApplication::setApplicationName(QStringLiteral("mainwindow"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
-    }
-    QTemporaryDir dir;
-};
-
-SettingsFolder &settingsFolder()
-{
-    static SettingsFolder folder;
-    return folder;
-}
-
 // The first main window of the program: the one that holds the engine connections. It is made
 // on the program's engine, once, and lives until the program ends (it never closes itself).
 MainWindow *programWindow()
 {
     static MainWindow *window = [] {
-        settingsFolder();
+        // Its settings go into the program's own folder, which outlives it: the window writes
+        // them when it closes at the program's end, after every test's folder is gone.
+        testutil::useProgramSettings();
         qRegisterMetaType<QList<QString>>("QList<QString>");
         auto *w = new MainWindow;
         qApp->installEventFilter(w);
@@ -325,7 +309,7 @@ TEST(MainWindowClose, QuitFromMenuOrScreenAsksAndNoKeepsEverything)
 
 TEST(MainWindowClose, YesStopsTheEngineAndSavesTheGeometry)
 {
-    settingsFolder();
+    testutil::useProgramSettings();
     enginetest::EngineRig rig; // an engine of this test's own: the close stops it
     QSettings().remove(QStringLiteral("MainWindow"));
     {
@@ -505,7 +489,7 @@ TEST(StatusBarTest, ConnectionProfileAndScreenTexts)
 
 TEST(StatusBarTest, ConnectedSimulatorShownAndShownAgainAfterALanguageChange)
 {
-    settingsFolder();
+    testutil::useProgramSettings();
     enginetest::EngineRig rig;
     StatusBarWidget bar(nullptr, rig.engine.get());
     ASSERT_TRUE(rig.connect());
@@ -669,7 +653,7 @@ TEST(MainWindowStart, UnusableConfigurationNumbersAreToldInTheMessagesAtTheStart
 
 TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
 {
-    settingsFolder();
+    testutil::useProgramSettings();
     const QByteArray interpreter = programInterpreter();
     if (interpreter.isEmpty())
         GTEST_SKIP() << "no Python interpreter was found by the build";
@@ -743,7 +727,7 @@ TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
 
 TEST(MainWindowStart, RetryFromTheMessageRunsTheWholeStartInTheSameSession)
 {
-    settingsFolder();
+    testutil::useProgramSettings();
     const QByteArray interpreter = programInterpreter();
     if (interpreter.isEmpty())
         GTEST_SKIP() << "no Python interpreter was found by the build";
@@ -778,7 +762,7 @@ TEST(MainWindowStart, RetryFromTheMessageRunsTheWholeStartInTheSameSession)
 // shows the program from the views' standard view again.
 TEST(MainWindowFiles, ARefusedLoadKeepsTheViewsCamera)
 {
-    settingsFolder();
+    testutil::useProgramSettings();
     enginetest::EngineRig rig;
     Engine *e = rig.engine.get();
     MainWindow w(nullptr, e);

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMainWindow>
+#include <QMutex>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -42,8 +43,38 @@ void collect(const QJsonObject &w, QList<QJsonObject> &out)
         collect(c.toObject(), out);
 }
 
+// Qt's complaints about the program's own data while the screen is set up and runs: a font read
+// from an empty text (a widget that stores none), a value type that cannot be queued between
+// threads (the engine registers every type its signals carry, as the program's start does).
+class QtComplaints
+{
+public:
+    QtComplaints() { s_previous = qInstallMessageHandler(&QtComplaints::handle); }
+    ~QtComplaints() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (text.startsWith(QLatin1String("QFont::fromString"))
+            || text.contains(QLatin1String("Cannot queue arguments"))) {
+            QMutexLocker lock(&s_mutex);
+            s_lines << text;
+        }
+        s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+};
+
 TEST(DefaultScreen, TheShippedScreenRunsForTheTemplateProfileOnTheSimulator)
 {
+    QtComplaints complaints;
     ASSERT_TRUE(QFileInfo::exists(shipped(QStringLiteral("screens/default/gui.hnscr"))));
     ASSERT_TRUE(QFileInfo::exists(shipped(QStringLiteral("screens/default/colors.css"))));
     ASSERT_TRUE(QFileInfo::exists(shipped(QStringLiteral("profiles/Template_mill/config.xml"))));
@@ -109,6 +140,7 @@ TEST(DefaultScreen, TheShippedScreenRunsForTheTemplateProfileOnTheSimulator)
                         ->property("text")
                         .toString()
                         .contains(QLatin1Char('.')));
+    EXPECT_EQ(complaints.lines(), QStringList());
     window.close();
     manager.closeEditor();
     InputBinding::useAdapter(nullptr);
