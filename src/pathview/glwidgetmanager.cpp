@@ -5,6 +5,7 @@
 #include "params/params.h"
 #include "pathview/pathviewcolors.h"
 #include "pathview/simglwidget.h"
+#include "screen/gcodelist.h"
 
 namespace {
 
@@ -142,8 +143,10 @@ void GLWidgetManager::minMaxPositionsChanged_SLOT(Vector6 minimum, Vector6 maxim
         v->reload(minimum, maximum);
     m_segmentsAccessFree = true;
     Q_EMIT accessToClearSegments_SIG();
+    // The rebuilt views mark the path up to the line the program list shows as current.
+    const int line = GCodeList::currentRowOfFirst();
     for (SimGLWidget *v : qAsConst(m_views))
-        v->lineNrChanged(-1);
+        v->lineNrChanged(line);
     Q_EMIT longOperationFinished_SIG();
 }
 

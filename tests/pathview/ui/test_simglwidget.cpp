@@ -10,6 +10,7 @@
 #include "pathview/pathviewfactory.h"
 #include "pathview/simglwidget.h"
 #include "screen/engineuiadapter.h"
+#include "screen/gcodelist.h"
 #include "screen/inputbinding.h"
 #include "screen/screenmanager.h"
 #include "screen/viewcontrollers.h"
@@ -28,8 +29,11 @@
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSurfaceFormat>
 #include <QTest>
 
 using enginetest::EngineRig;
@@ -366,6 +370,84 @@ TEST_F(PathViewWidget, LoadedProgramRendersInSegmentColours)
     view.scene.softLimitMin = QVector3D(hi[0] + 5, lo[1], lo[2]);
     const QImage collapsed = view.grabFramebuffer();
     EXPECT_EQ(countGreenish(collapsed), 0);
+}
+
+// A rebuild after a load keeps the marking of the path before the line the program list shows:
+// the list is at line 3, the views are rebuilt (new extents), and both feeds before that line
+// stay marked while the arc after it is not. With no list, nothing is marked.
+TEST_F(PathViewWidget, RebuildMarksThePathBeforeTheListsCurrentLine)
+{
+    REQUIRE_GL();
+    EngineRig rig;
+    ViewController views(rig.engine.get());
+    auto list = std::make_unique<GCodeList>(nullptr, rig.engine.get(), &views);
+    ASSERT_TRUE(rig.load("G0 X0 Y0\nG1 X50 Y0 F1000\nG1 X50 Y50\nG3 X0 Y50 I-25 J0\nG0 X0 Y0\n"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() >= 5; }));
+    // The operator picks line 3 in the list; it becomes the engine's actual line, which the list
+    // goes on showing.
+    list->setCurrentRow(3);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 3; }));
+    ASSERT_EQ(GCodeList::currentRowOfFirst(), 3);
+
+    SimGLWidget view(rig.engine->getPathSegments(), &executed);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0));
+    const PathGroup &feeds = view.pathGroups().group(2);
+    const PathGroup &arcs = view.pathGroups().group(3);
+    ASSERT_GT(feeds.vertexFloats.size(), 0u);
+    ASSERT_GT(arcs.vertexFloats.size(), 0u);
+    EXPECT_GT(feeds.markedFloatCount, 0);
+    EXPECT_EQ(feeds.markedFloatCount, feeds.floatCount) << "both feeds lie before line 3";
+    EXPECT_EQ(arcs.markedFloatCount, 0) << "the arc is line 3 itself";
+    saveArtefact(view.grabFramebuffer(), QStringLiteral("pathview_rebuilt_line3"));
+
+    list.reset();
+    ASSERT_EQ(GCodeList::currentRowOfFirst(), -1);
+    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0));
+    EXPECT_EQ(view.pathGroups().group(2).markedFloatCount, 0);
+    EXPECT_EQ(view.pathGroups().group(3).markedFloatCount, 0);
+}
+
+// The shared set-up switches smooth shading and texturing on where the context keeps that state
+// (the compatibility context the program asks for), and leaves them out of a core profile, where
+// the calls would be errors; the view draws in both.
+TEST_F(PathViewWidget, FixedFunctionStateIsSetWhereTheContextKeepsIt)
+{
+    REQUIRE_GL();
+    for (const bool core : {false, true}) {
+        SimGLWidget view(&segments, &executed);
+        if (core) {
+            QSurfaceFormat format = view.format();
+            format.setVersion(3, 3);
+            format.setProfile(QSurfaceFormat::CoreProfile);
+            view.setFormat(format);
+        }
+        view.resize(200, 200);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000)) << core;
+        view.makeCurrent();
+        QOpenGLContext *context = view.context();
+        ASSERT_NE(context, nullptr);
+        QOpenGLFunctions *gl = context->functions();
+        if (core && context->format().profile() != QSurfaceFormat::CoreProfile) {
+            view.doneCurrent();
+            GTEST_SKIP() << "the display gives no core profile context";
+        }
+        EXPECT_EQ(OpenGLWidget::hasFixedFunctionState(context), !core);
+        EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR)) << "the set-up raised no GL error, core: " << core;
+        if (!core) {
+            EXPECT_TRUE(gl->glIsEnabled(GL_TEXTURE_2D));
+            GLint shade = 0;
+            gl->glGetIntegerv(GL_SHADE_MODEL, &shade);
+            EXPECT_EQ(shade, GL_SMOOTH);
+        }
+        EXPECT_TRUE(gl->glIsEnabled(GL_BLEND));
+        view.doneCurrent();
+    }
 }
 
 // The colours of the shipped screen's colors.css reach the pixels of the tool-path view that
