@@ -402,7 +402,6 @@ TEST_F(PathViewWidget, RebuildMarksThePathBeforeTheListsCurrentLine)
     EXPECT_GT(feeds.markedFloatCount, 0);
     EXPECT_EQ(feeds.markedFloatCount, feeds.floatCount) << "both feeds lie before line 3";
     EXPECT_EQ(arcs.markedFloatCount, 0) << "the arc is line 3 itself";
-    saveArtefact(view.grabFramebuffer(), QStringLiteral("pathview_rebuilt_line3"));
 
     list.reset();
     ASSERT_EQ(GCodeList::currentRowOfFirst(), -1);
