@@ -5,6 +5,7 @@
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
+#include "device/devicedelegat.h"
 #include "engine/enginerig.h"
 #include "pathview/glwidgetmanager.h"
 #include "pathview/pathviewfactory.h"
@@ -652,4 +653,50 @@ TEST_F(PathViewWidget, ManagerAveragesProgressAndAnswersAccessRequests)
     SimGLWidget c(&segments, &executed);
     manager->trajpointsPut_SLOT(TrajPointReports{{5, 1.0}, {13, 2.0}, {5, 0.0}});
     EXPECT_TRUE(c.velocityGraphVisible());
+}
+
+// The soft-limit box follows what the device facade announces, as the Axes page sends it, with no
+// main window in between; a view made afterwards starts with the limits in force, and a detached
+// manager no longer follows.
+TEST_F(PathViewWidget, ManagerTakesTheSoftLimitsFromTheDevice)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    manager->attachEngine(rig.engine.get());
+    SimGLWidget early(&segments, &executed);
+    DeviceDelegat *facade = rig.facade();
+
+    // The fourth axis's limits belong to no side of the box; sent first, so that they have
+    // arrived once X, Y and Z have.
+    Q_EMIT facade->setAxisPosLimitMin_SIG(3, -999.0);
+    Q_EMIT facade->setAxisPosLimitMax_SIG(3, 999.0);
+    Q_EMIT facade->setAxisPosLimitsEnable_SIG(3, true);
+    const QVector3D lo(-10.5f, -20.0f, -30.25f);
+    const QVector3D hi(110.5f, 120.0f, 130.25f);
+    for (int axis = 0; axis < 3; ++axis) {
+        Q_EMIT facade->setAxisPosLimitMin_SIG(axis, double(lo[axis]));
+        Q_EMIT facade->setAxisPosLimitMax_SIG(axis, double(hi[axis]));
+    }
+    Q_EMIT facade->setAxisPosLimitsEnable_SIG(0, true);
+    Q_EMIT facade->setAxisPosLimitsEnable_SIG(2, true);
+    const std::array<bool, 3> enabled{{true, false, true}};
+    const auto holds = [&](const SimGLWidget &view) {
+        return view.scene.softLimitMin == lo && view.scene.softLimitMax == hi
+               && view.scene.softLimitAxisEnabled == enabled;
+    };
+    EXPECT_TRUE(testutil::waitUntil([&] { return holds(early); }, 20000))
+            << "min " << early.scene.softLimitMin.x() << " " << early.scene.softLimitMin.y() << " "
+            << early.scene.softLimitMin.z() << ", max " << early.scene.softLimitMax.x() << " "
+            << early.scene.softLimitMax.y() << " " << early.scene.softLimitMax.z();
+
+    SimGLWidget late(&segments, &executed);
+    EXPECT_TRUE(holds(late)) << "a new view reads the limits in force from the device";
+
+    manager->attachEngine(nullptr);
+    Q_EMIT facade->setAxisPosLimitMax_SIG(0, 500.0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisPosLimitPlus(0) == 500.0; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(late.scene.softLimitMax, hi) << "a detached manager no longer follows the device";
 }
