@@ -132,7 +132,7 @@ public:
     int getAxesCount() const override;
 
     // ---- the trajectory side's view of the engine (trajectory/trajectoryengine.h,
-    // enginetrajectory.cpp); the laser image and axis business are not kept yet and read idle.
+    // enginetrajectory.cpp).
     QObject *signalSource() override { return this; }
     UpdateEngineData getUpdateEngineData() const override;
     bool isAxisHomeRequested(int axis) const override;
