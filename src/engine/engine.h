@@ -96,10 +96,10 @@ class PowerPlatform;
 class LaserManager;
 class StartTrajManager;
 
-// The program-wide owner of the machine side. It grows with the machine side; for now it owns
-// the device facade, the parameter store and the configuration components, loads and saves
-// them as one tree through its configuration manager, keeps the machine state and is the sink
-// of operator warnings and information texts. It is the low layers' engine sink and
+// The program-wide owner of the machine side. Among others it owns the device facade, the
+// parameter store and the configuration components, loads and saves them as one tree through
+// its configuration manager, keeps the machine state and is the sink of operator warnings and
+// information texts. It is the low layers' engine sink and
 // configuration provider (config/enginesink.h), installed at construction.
 class Engine : public QObject, public EngineSink, public ConfigProvider, public TrajectoryEngine
 {
