@@ -30,6 +30,7 @@
 #define KESTRIN_DEVICE_OWN_READS(X) \
     X(LOCKED, bool, areAutonomousFunctionsIdle, (), (), false, drv().areAutonomousFunctionsIdle()) \
     X(GUARDED, bool, isAxisHoming, (int axis), (axis), false, drv().isAxisHoming(axis)) \
+    X(GUARDED, bool, isAxisFunctionActive, (int axis), (axis), false, drv().isAxisFunctionActive(axis)) \
     X(GUARDED, ZerbinCtrlState, getCtrlState, (), (), zcsDisabled, drv().getCtrlState()) \
     X(GUARDED, float, getCtrlCpuTemp, (), (), 0.0f, m_cpuTemp.load()) \
     X(GUARDED, double, getCtrlCpuUsage, (), (), 0.0, m_cpuUsage.load()) \

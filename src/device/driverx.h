@@ -216,6 +216,10 @@ public:
     {
         return m_link.isHomingActive(axis);
     }
+    bool isAxisFunctionActive(int axis) const
+    {
+        return m_link.isAxisFunctionActive(axis);
+    }
 
 public Q_SLOTS:
     // ---- connect sequence and discovery

@@ -96,10 +96,10 @@ class PowerPlatform;
 class LaserManager;
 class StartTrajManager;
 
-// The program-wide owner of the machine side. It grows with the machine side; for now it owns
-// the device facade, the parameter store and the configuration components, loads and saves
-// them as one tree through its configuration manager, keeps the machine state and is the sink
-// of operator warnings and information texts. It is the low layers' engine sink and
+// The program-wide owner of the machine side. Among others it owns the device facade, the
+// parameter store and the configuration components, loads and saves them as one tree through
+// its configuration manager, keeps the machine state and is the sink of operator warnings and
+// information texts. It is the low layers' engine sink and
 // configuration provider (config/enginesink.h), installed at construction.
 class Engine : public QObject, public EngineSink, public ConfigProvider, public TrajectoryEngine
 {
@@ -132,7 +132,7 @@ public:
     int getAxesCount() const override;
 
     // ---- the trajectory side's view of the engine (trajectory/trajectoryengine.h,
-    // enginetrajectory.cpp); the laser image and axis business are not kept yet and read idle.
+    // enginetrajectory.cpp).
     QObject *signalSource() override { return this; }
     UpdateEngineData getUpdateEngineData() const override;
     bool isAxisHomeRequested(int axis) const override;

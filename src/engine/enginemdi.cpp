@@ -34,18 +34,32 @@ EngineError::Code mdiReplyOf(ActError::Code error)
 
 } // namespace
 
+namespace {
+
+// What the object debugger's record says of an MDI request.
+QString mdiRequestText(int mdiOperNr, const ActSource &src, const QStringList &gCodes)
+{
+    return QStringLiteral("mdiOpNr: ") + QString::number(mdiOperNr) + QStringLiteral(", src: ") + actSourceText(src)
+           + QStringLiteral(", gcodes: ") + gCodes.join(QLatin1Char(';'));
+}
+
+} // namespace
+
 void Engine::executeGCodes_SLOT(QStringList gCodes, int mdiOperNr, ActSource src)
 {
     // Once the stop has begun nothing new starts: the objects a start would reach are about
     // to go.
     if (m_stopping || m_stopped)
         return;
+    trace(Q_FUNC_INFO, QStringLiteral("start"), mdiRequestText(mdiOperNr, src, gCodes));
     m_mdiGCodes = gCodes;
     m_mdiOperNr = mdiOperNr;
     if (src.type == ActSourceType::mdiLineRunButton && mdiOperNr < 0 && !gCodes.isEmpty() && m_mdiHistory)
         m_mdiHistory->addLine(gCodes.first());
+    trace(Q_FUNC_INFO, QStringLiteral("exec mdi"));
     if (m_actManager)
         m_actManager->startAct_SLOT(ActId(ActType::executeGCode), src);
+    trace(Q_FUNC_INFO, QStringLiteral("finish"));
 }
 
 EngineError::Code Engine::checkMdiTarget(const Vector6 &end) const
@@ -81,17 +95,26 @@ ActError::Code Engine::executeGCode(const ActSource &source)
 {
     if (m_stopped || !m_interpreter)
         return ActError::Ok;
+    trace(Q_FUNC_INFO, QStringLiteral("start"), mdiRequestText(m_mdiOperNr, source, m_mdiGCodes));
     SegmentList segments;
     if (!m_interpreter->interpretLines(QStringList(m_mdiGCodes), &segments)) {
+        trace(Q_FUNC_INFO, QStringLiteral("can't make mdi segments"),
+              QStringLiteral("mdiOpNr: ") + QString::number(m_mdiOperNr));
         Q_EMIT mdiFinished_SIG(m_mdiOperNr, EngineError::WrongGCodeSyntax);
         Q_EMIT warning_SIG(actErrorText(ActError::GCodeSyntaxError));
         return ActError::GCodeSyntaxError;
     }
+    trace(Q_FUNC_INFO, QStringLiteral("made mdi segments"),
+          QStringLiteral("mdiOpNr: ") + QString::number(m_mdiOperNr) + QStringLiteral(", segments count: ")
+                  + QString::number(segments.size()));
     for (const QSharedPointer<PathSegment> &segment : qAsConst(segments)) {
         if (!segment || !isMotion(segment->getType()))
             continue;
         const EngineError::Code error = checkMdiTarget(segment->getEndPos());
         if (error != EngineError::NoError) {
+            trace(Q_FUNC_INFO, QStringLiteral("move to pos error"),
+                  QStringLiteral("mdiOpNr: ") + QString::number(m_mdiOperNr) + QStringLiteral(", error: ")
+                          + engineErrorText(error));
             Q_EMIT mdiFinished_SIG(m_mdiOperNr, error);
             Q_EMIT warning_SIG(engineErrorText(error));
             return ActError::MoveToPositionConditionsFailed;
@@ -101,7 +124,12 @@ ActError::Code Engine::executeGCode(const ActSource &source)
         if (segment)
             segment->setActSource(source);
     }
-    return execMdi(segments, m_mdiOperNr);
+    trace(Q_FUNC_INFO, QStringLiteral("before exec mdi"), QStringLiteral("mdiOpNr: ") + QString::number(m_mdiOperNr));
+    const ActError::Code result = execMdi(segments, m_mdiOperNr);
+    trace(Q_FUNC_INFO, QStringLiteral("exec mdi result"),
+          QStringLiteral("mdiOpNr: ") + QString::number(m_mdiOperNr) + QStringLiteral(", result: ")
+                  + actErrorText(result));
+    return result;
 }
 
 void Engine::reportMdiStartError(ActError::Code error)
@@ -113,9 +141,11 @@ ActError::Code Engine::execMdi(SegmentList segments, int mdiOperNr)
 {
     if (m_stopped)
         return ActError::Ok;
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("mdiOpNr: ") + QString::number(mdiOperNr));
     if (getMdiLevelCount() == 0)
         m_stateBeforeMdi = EngineState(m_state);
     if (isMdiDepthLimitAchieved()) {
+        trace(Q_FUNC_INFO, QStringLiteral("too many lists"), QStringLiteral("mdiOpNr: ") + QString::number(mdiOperNr));
         Q_EMIT warning_SIG(tr("Mdi depth limit"));
         return ActError::TooManyMdiLists;
     }
@@ -143,17 +173,22 @@ int Engine::getMdiLevelCount() const
 
 void Engine::runNextLevelOfMdi(const SegmentList &segments, int mdiOperNr)
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("mdiOpNr: ") + QString::number(mdiOperNr));
     {
         QMutexLocker lock(&m_mutex);
+        trace(Q_FUNC_INFO, QStringLiteral("lock"));
         addMdiSegList(mdiOperNr);
         *m_mdiSegments.last() = segments;
         setTrajectoryMdiSegments(m_lastMdiSegNrs.last(), m_mdiSegments.last().data());
     }
     setState_SLOT(MDI);
+    trace(Q_FUNC_INFO, QStringLiteral("finish"));
 }
 
 void Engine::addMdiSegList(int mdiOperNr)
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("mdiOpNr: ") + QString::number(mdiOperNr));
+    int level;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_mdiSegments.isEmpty())
@@ -162,43 +197,56 @@ void Engine::addMdiSegList(int mdiOperNr)
         m_lastMdiSegNrs.append(0);
         m_mdiOperNrs.append(mdiOperNr);
         m_macroExecutionFlags.append(false);
+        level = m_mdiSegments.size();
     }
     if (m_actManager)
         m_actManager->incActExecCnt(ActId(ActType::executeGCode));
+    trace(Q_FUNC_INFO, QStringLiteral("finish true"), QStringLiteral("mdiSegments level: ") + QString::number(level));
 }
 
 int Engine::deleteMdiSegList()
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"));
     int operNr;
     {
         QMutexLocker lock(&m_mutex);
         if (m_mdiSegments.isEmpty())
             return 0;
+        trace(Q_FUNC_INFO, QStringLiteral("before remove"),
+              QStringLiteral("mdiSegments level: ") + QString::number(m_mdiSegments.size()));
         m_mdiSegments.removeLast();
         m_lastMdiSegNrs.removeLast();
         m_macroExecutionFlags.removeLast();
         operNr = m_mdiOperNrs.takeLast();
+        trace(Q_FUNC_INFO, QStringLiteral("removed"), QStringLiteral("mdiOpNr: ") + QString::number(operNr));
     }
     if (m_actManager) {
         m_actManager->decActExecCnt(ActId(ActType::executeGCode));
         m_actManager->finished_SLOT(ActId(ActType::executeGCode));
     }
+    trace(Q_FUNC_INFO, QStringLiteral("finish"));
     return operNr;
 }
 
 int Engine::finishCurrentLevelOfMdi(EngineError::Code errorCode)
 {
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("error: ") + engineErrorText(errorCode));
     QMutexLocker lock(&m_mutex);
+    trace(Q_FUNC_INFO, QStringLiteral("lock"));
     const int operNr = deleteMdiSegList();
     if (m_mdiSegments.isEmpty()) {
+        trace(Q_FUNC_INFO, QStringLiteral("set mdi segments to null"));
         setTrajectoryMdiSegments(0, nullptr);
         if (errorCode != EngineError::FunctionStopped) {
             lock.unlock();
             setState_SLOT(m_stateBeforeMdi);
         }
     } else {
+        trace(Q_FUNC_INFO, QStringLiteral("set mdi segments"),
+              QStringLiteral("lastMdiSegNr: ") + QString::number(m_lastMdiSegNrs.last()));
         setTrajectoryMdiSegments(m_lastMdiSegNrs.last(), m_mdiSegments.last().data());
     }
+    trace(Q_FUNC_INFO, QStringLiteral("finish"), QStringLiteral("mdiOpNr: ") + QString::number(operNr));
     return operNr;
 }
 
@@ -206,29 +254,44 @@ void Engine::mdiSegmentsFinished_SLOT(EngineError::Code errorCode)
 {
     if (m_stopped)
         return;
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("error: ") + engineErrorText(errorCode));
     const int operNr = finishCurrentLevelOfMdi(errorCode);
     if (operNr == -1)
         m_operatorMdi = false;
     Q_EMIT mdiFinished_SIG(operNr, errorCode);
+    trace(Q_FUNC_INFO, QStringLiteral("finish"),
+          QStringLiteral("mdiOperNr: ") + QString::number(operNr) + QStringLiteral(", error: ")
+                  + engineErrorText(errorCode));
 }
 
 void Engine::stopMdiExec(const StopActSource &stopSource)
 {
-    if (m_stopped || getMdiLevelCount() == 0)
+    if (m_stopped)
         return;
-    stopTrajectoryManagerWithPause(stopSource);
-    while (getMdiLevelCount() > 0)
-        mdiSegmentsFinished_SLOT(EngineError::FunctionStopped);
+    trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("stopSrc: ") + stopActSourceText(stopSource));
+    if (getMdiLevelCount() > 0) {
+        stopTrajectoryManagerWithPause(stopSource);
+        trace(Q_FUNC_INFO, QStringLiteral("remove all lists"),
+              QStringLiteral("mdiSegments level: ") + QString::number(getMdiLevelCount()));
+        while (getMdiLevelCount() > 0)
+            mdiSegmentsFinished_SLOT(EngineError::FunctionStopped);
+    }
+    trace(Q_FUNC_INFO, QStringLiteral("finish"));
 }
 
 void Engine::executeMacro_SLOT(int macroNr, ActSource src)
 {
     if (m_stopping || m_stopped)
         return;
+    trace(Q_FUNC_INFO, QStringLiteral("start"),
+          QStringLiteral("macroNr: ") + QString::number(macroNr) + QStringLiteral(", src: ") + actSourceText(src));
     setMacroExecution_SLOT(true);
+    trace(Q_FUNC_INFO, QStringLiteral("run script"), macroScriptPath(macroNr));
     if (m_actManager)
         m_actManager->startAct_SLOT(ActId(ActType::runScript), src, macroScriptPath(macroNr));
+    trace(Q_FUNC_INFO, QStringLiteral("after script"));
     setMacroExecution_SLOT(false);
+    trace(Q_FUNC_INFO, QStringLiteral("finish"));
 }
 
 void Engine::startAct_SLOT(ActId act, ActSource src)

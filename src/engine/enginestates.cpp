@@ -79,6 +79,8 @@ void Engine::setState_SLOT(EngineState value)
         changed = value != m_state;
     }
     qCDebug(lcEngine).noquote() << "state change, old:" << engineStateName(old) << "new:" << engineStateName(value);
+    trace(Q_FUNC_INFO, QStringLiteral("state change"),
+          QStringLiteral("old: ") + engineStateName(old) + QStringLiteral(", new: ") + engineStateName(value));
     m_state = value;
 
     if (changed && acts) {

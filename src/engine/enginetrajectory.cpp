@@ -1,7 +1,6 @@
 // The engine's side of the trajectory manager and the points maker: the requests go out as the
 // engine's signals; the snapshot, the program's line and path and the hold are the engine's own
-// queries (enginequeries.cpp). The facts the engine does not keep yet (axis business, the laser
-// image) read as idle.
+// queries (enginequeries.cpp); an axis is busy while one of its controller functions runs.
 #include "device/devicedelegat.h"
 #include "engine/engine.h"
 #include "engine/enginelog.h"
@@ -26,9 +25,10 @@ bool Engine::isAxisHomeRequested(int axis) const
     return m_deviceDelegat && axis >= 0 && axis < getAxesCount() && m_deviceDelegat->getAxisHomeReq(axis);
 }
 
-bool Engine::isAxisBusy(int) const
+bool Engine::isAxisBusy(int axis) const
 {
-    return false;
+    // Guarded by the facade: false while no controller is connected.
+    return m_deviceDelegat && m_deviceDelegat->isAxisFunctionActive(axis);
 }
 
 int Engine::getAxisHomeOrder(int axis) const

@@ -247,6 +247,16 @@ bool HardwareConnector::isHomingActive(int axisIndex) const
     return _homeFunctions.at(axisIndex)->isActive();
 }
 
+bool HardwareConnector::isAxisFunctionActive(int axisIndex) const
+{
+    QMutexLocker lock(&_functionsMutex);
+    for (const AutonomousFunction *f : _allFunctions) {
+        if (axisIndex >= 0 && f->getAxis() == axisIndex && f->isActive())
+            return true;
+    }
+    return false;
+}
+
 bool HardwareConnector::allFunctionsIdle() const
 {
     QMutexLocker lock(&_functionsMutex);

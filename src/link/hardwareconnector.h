@@ -74,6 +74,9 @@ public:
     // ---- direct getters (any thread)
     bool isConnected() const { return _connected.load(); }
     bool isHomingActive(int axisIndex) const;
+    // Whether any of the axis's controller functions (handwheel, jog, homing, autotuning,
+    // parallel move) is active.
+    bool isAxisFunctionActive(int axisIndex) const;
     bool allFunctionsIdle() const;
     ZerbinDescriptor getConnectedDevice() const;
     QVersionNumber getConnectedFmwVersion() const;

@@ -1,16 +1,26 @@
 #include "pathview/glwidgetmanager.h"
 
 #include "config/colorpalettes.h"
+#include "device/devicedelegat.h"
 #include "engine/engine.h"
 #include "params/params.h"
 #include "pathview/pathviewcolors.h"
 #include "pathview/simglwidget.h"
+#include "screen/gcodelist.h"
+
+#include <array>
 
 namespace {
 
 QVector3D xyz(const Vector6 &v)
 {
     return QVector3D(float(v.value(0)), float(v.value(1)), float(v.value(2)));
+}
+
+// The soft limit of X, Y and Z on one side, as the device facade holds them.
+QVector3D softLimitsOf(const DeviceDelegat *device, double (DeviceDelegat::*limit)(int) const)
+{
+    return QVector3D(float((device->*limit)(0)), float((device->*limit)(1)), float((device->*limit)(2)));
 }
 
 using pathviewcolors::rgb;
@@ -34,6 +44,8 @@ void GLWidgetManager::attachEngine(Engine *engine)
         disconnect(this, nullptr, m_engine, nullptr);
         if (Params *params = m_engine->getParams())
             disconnect(params, nullptr, this, nullptr);
+        if (DeviceDelegat *device = m_engine->getDeviceDelegat())
+            disconnect(device, nullptr, this, nullptr);
     }
     m_engine = engine;
     if (!engine)
@@ -53,6 +65,14 @@ void GLWidgetManager::attachEngine(Engine *engine)
         connect(params, &Params::G92OffsetChanged_SIG, this, &GLWidgetManager::workOffsetChanged_SLOT);
         connect(params, QOverload<const Vector6 &>::of(&Params::toolOffsetChanged_SIG), this,
                 &GLWidgetManager::toolOffsetChanged_SLOT);
+    }
+    if (DeviceDelegat *device = engine->getDeviceDelegat()) {
+        connect(device, &DeviceDelegat::axisPosLimitMinusChanged_SIG, this,
+                &GLWidgetManager::axisPosLimitMinusChanged_SLOT, Qt::UniqueConnection);
+        connect(device, &DeviceDelegat::axisPosLimitPlusChanged_SIG, this,
+                &GLWidgetManager::axisPosLimitPlusChanged_SLOT, Qt::UniqueConnection);
+        connect(device, &DeviceDelegat::axisPosLimitEnableChanged_SIG, this,
+                &GLWidgetManager::axisPosLimitEnableChanged_SLOT, Qt::UniqueConnection);
     }
 }
 
@@ -89,10 +109,24 @@ void GLWidgetManager::initView(SimGLWidget *view)
 
 void GLWidgetManager::pushSoftLimits()
 {
-    // The device facade does not publish soft limits yet; the main window sets them through
-    // setSoftLimitMinimum and setSoftLimitMaximum.
-    for (SimGLWidget *v : qAsConst(m_views))
+    // A view made after the limits were announced gets them from the device facade.
+    DeviceDelegat *device = m_engine ? m_engine->getDeviceDelegat() : nullptr;
+    if (!device) {
+        for (SimGLWidget *v : qAsConst(m_views))
+            v->setUpdate();
+        return;
+    }
+    std::array<bool, 3> enabled{};
+    for (int axis = 0; axis < 3; ++axis)
+        enabled[size_t(axis)] = device->getAxisPosLimitEnable(axis);
+    const QVector3D minimum = softLimitsOf(device, &DeviceDelegat::getAxisPosLimitMinus);
+    const QVector3D maximum = softLimitsOf(device, &DeviceDelegat::getAxisPosLimitPlus);
+    for (SimGLWidget *v : qAsConst(m_views)) {
+        v->scene.softLimitAxisEnabled = enabled;
+        v->scene.softLimitMin = minimum;
+        v->scene.softLimitMax = maximum;
         v->setUpdate();
+    }
 }
 
 void GLWidgetManager::setCurrentLine(int line)
@@ -142,8 +176,10 @@ void GLWidgetManager::minMaxPositionsChanged_SLOT(Vector6 minimum, Vector6 maxim
         v->reload(minimum, maximum);
     m_segmentsAccessFree = true;
     Q_EMIT accessToClearSegments_SIG();
+    // The rebuilt views mark the path up to the line the program list shows as current.
+    const int line = GCodeList::currentRowOfFirst();
     for (SimGLWidget *v : qAsConst(m_views))
-        v->lineNrChanged(-1);
+        v->lineNrChanged(line);
     Q_EMIT longOperationFinished_SIG();
 }
 
@@ -227,6 +263,23 @@ void GLWidgetManager::maxGraphVelocityChanged_SLOT(double value)
 {
     for (SimGLWidget *v : qAsConst(m_views))
         v->setMaxGraphVelocity(float(value));
+}
+
+void GLWidgetManager::axisPosLimitMinusChanged_SLOT(int, double)
+{
+    // Any axis's change reloads all three: the box is drawn from X, Y and Z together.
+    if (DeviceDelegat *device = m_engine ? m_engine->getDeviceDelegat() : nullptr) {
+        const QVector3D minimum = softLimitsOf(device, &DeviceDelegat::getAxisPosLimitMinus);
+        setSoftLimitMinimum(minimum.x(), minimum.y(), minimum.z());
+    }
+}
+
+void GLWidgetManager::axisPosLimitPlusChanged_SLOT(int, double)
+{
+    if (DeviceDelegat *device = m_engine ? m_engine->getDeviceDelegat() : nullptr) {
+        const QVector3D maximum = softLimitsOf(device, &DeviceDelegat::getAxisPosLimitPlus);
+        setSoftLimitMaximum(maximum.x(), maximum.y(), maximum.z());
+    }
 }
 
 void GLWidgetManager::axisPosLimitEnableChanged_SLOT(int axis, bool enabled)

@@ -11,10 +11,11 @@
 class Engine;
 class SimGLWidget;
 
-// The one object between the machine side and every tool-path view: it receives the engine's and
-// the parameter store's signals on the GUI thread and passes each change to every registered view,
-// rebuilds the views' path after a program load and reports the build progress, and answers the
-// engine's request to clear its segments only while no rebuild of its own is reading them.
+// The one object between the machine side and every tool-path view: it receives the engine's, the
+// parameter store's and the device facade's signals on the GUI thread and passes each change to
+// every registered view, rebuilds the views' path after a program load and reports the build
+// progress, and answers the engine's request to clear its segments only while no rebuild of its
+// own is reading them.
 class GLWidgetManager : public QObject
 {
     Q_OBJECT
@@ -33,8 +34,8 @@ public:
     const QList<SimGLWidget *> &views() const { return m_views; }
     bool segmentsAccessFree() const { return m_segmentsAccessFree; }
 
-    // Connects to this engine's and its parameter store's signals, leaving the previous engine's;
-    // null detaches.
+    // Connects to this engine's, its parameter store's and its device facade's signals, leaving
+    // the previous engine's; null detaches.
     void attachEngine(Engine *engine);
 
 Q_SIGNALS:
@@ -56,6 +57,9 @@ public Q_SLOTS:
     // Each point of the batch in order, as trajpointPut_SLOT.
     void trajpointsPut_SLOT(const TrajPointReports &points);
     void maxGraphVelocityChanged_SLOT(double value);
+    // The device facade's soft limits: a change of any axis reloads X, Y and Z from the facade.
+    void axisPosLimitMinusChanged_SLOT(int axis, double value);
+    void axisPosLimitPlusChanged_SLOT(int axis, double value);
     void axisPosLimitEnableChanged_SLOT(int axis, bool enabled);
     void rotAxisChanged_SLOT(bool on);
     void gcodeFileClosed_SLOT(bool);

@@ -9,6 +9,10 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
+#include <QSurfaceFormat>
+#if !QT_CONFIG(opengles2)
+#include <QOpenGLFunctions_1_1>
+#endif
 
 Q_LOGGING_CATEGORY(lcOpenGLView, "kestrin.pathview")
 
@@ -69,11 +73,34 @@ void OpenGLWidget::init()
 
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDisable(GL_CULL_FACE);
+    setFixedFunctionState();
     gl->glEnable(GL_BLEND);
     gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     initialized = true;
     reloadData();
+}
+
+bool OpenGLWidget::hasFixedFunctionState(const QOpenGLContext *context)
+{
+    // OpenGL ES and core profiles have no shade model and no texture switch; there the calls
+    // would only raise GL errors.
+    return context && !context->isOpenGLES() && context->format().profile() != QSurfaceFormat::CoreProfile;
+}
+
+void OpenGLWidget::setFixedFunctionState()
+{
+#if !QT_CONFIG(opengles2)
+    // Smooth shading and texturing switched on as a fixed-function context keeps them; the
+    // shaders do their own shading, so a context without this state draws the same.
+    if (!hasFixedFunctionState(context()))
+        return;
+    auto *legacy = context()->versionFunctions<QOpenGLFunctions_1_1>();
+    if (!legacy || !legacy->initializeOpenGLFunctions())
+        return;
+    legacy->glShadeModel(GL_SMOOTH);
+    legacy->glEnable(GL_TEXTURE_2D);
+#endif
 }
 
 QOpenGLShaderProgram *OpenGLWidget::makeProgram(const QString &vertexName, const QString &fragmentName)

@@ -4,6 +4,7 @@
 #include <QOpenGLWidget>
 #include <QString>
 
+class QOpenGLContext;
 class QOpenGLShaderProgram;
 
 // The common base of the program's OpenGL views: the one-time GL set-up they share, shader
@@ -18,6 +19,10 @@ public:
 
     int getMaxElementsVertices() const { return maxElementsVertices; }
     bool glReady() const { return initialized; }
+
+    // Whether the context keeps the fixed-function state init sets (shade model, texturing): a
+    // desktop context of the compatibility kind; not OpenGL ES, not a core profile.
+    static bool hasFixedFunctionState(const QOpenGLContext *context);
 
     // GL_MAX_ELEMENTS_VERTICES made even, as stored by init.
     static int evenVertexLimit(int reported) { return reported % 2 != 0 ? reported - 1 : reported; }
@@ -38,4 +43,7 @@ protected:
     int maxElementsVertices = 0;
     bool initialized = false;
     QOpenGLVertexArrayObject vao;
+
+private:
+    void setFixedFunctionState();
 };

@@ -6,8 +6,8 @@ class CommandExecutor;
 
 // Every order of the script command table, in the order in which the table is filled. Each
 // family of commands adds its rows to an executor through CommandExecutor::addCommand from its
-// own add...Commands function, which CommandExecutor::populateCommandHash calls; an order whose
-// family is not there yet is answered as not recognised.
+// own add...Commands function, which CommandExecutor::populateCommandHash calls; every order of
+// the table has its row.
 const QStringList &scriptCommandOrders();
 
 // Machine state, homing, soft-limit and tangential-axis family.

@@ -439,7 +439,7 @@ void AxisConfigWidget::motionKitBClicked_SLOT()
         Q_EMIT m_device->setAxisMotionKitDesc_SIG(m_axis, m_free[i], false);
 }
 
-AxesConfWidget::AxesConfWidget(QWidget *parent, Engine *engine) : QDialog(parent), m_tabs(new QTabWidget)
+AxesConfWidget::AxesConfWidget(QWidget *parent, Engine *engine) : PageDialog(parent), m_tabs(new QTabWidget)
 {
     Engine *e = engine ? engine : Engine::getInstance();
     const int n = e->getAxesCount();

@@ -3,8 +3,8 @@
 #include "config/descriptor.h"
 #include "machine/axistypes.h"
 #include "settings/enginestatewidgets.h"
+#include "settings/pagedialog.h"
 
-#include <QDialog>
 #include <QList>
 
 class DeviceDelegat;
@@ -87,7 +87,7 @@ private:
 };
 
 // The "Axes" tab: one axis page per axis the device reports when the window opens.
-class AxesConfWidget : public QDialog
+class AxesConfWidget : public PageDialog
 {
     Q_OBJECT
 public:

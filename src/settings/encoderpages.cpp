@@ -57,7 +57,7 @@ void ModuleEncConfigWidget::encoderChannelConfigChanged_SLOT(const ModEncChannel
 
 ModuleEncsConfigWidget::ModuleEncsConfigWidget(const ModuleDescriptor &module, int channelsCount, QWidget *parent,
                                                Engine *engine)
-    : QDialog(parent), m_tabs(new QTabWidget)
+    : PageDialog(parent), m_tabs(new QTabWidget)
 {
     for (int i = 0; i < channelsCount; ++i)
         m_tabs->addTab(new ModuleEncConfigWidget(module, i, this, engine), tr("Channel %1").arg(i));

@@ -2,8 +2,7 @@
 
 #include "config/descriptor.h"
 #include "settings/enginestatewidgets.h"
-
-#include <QDialog>
+#include "settings/pagedialog.h"
 
 struct ModEncChannelCfg;
 class QLineEdit;
@@ -27,7 +26,7 @@ private:
 };
 
 // The "Encoders" tab of a module: one tab per channel ("Channel 0", ...).
-class ModuleEncsConfigWidget : public QDialog
+class ModuleEncsConfigWidget : public PageDialog
 {
     Q_OBJECT
 public:

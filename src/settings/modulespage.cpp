@@ -13,7 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-ModulesConfWidget::ModulesConfWidget(QWidget *parent, Engine *engine) : QDialog(parent), m_tabs(new QTabWidget)
+ModulesConfWidget::ModulesConfWidget(QWidget *parent, Engine *engine) : PageDialog(parent), m_tabs(new QTabWidget)
 {
     Engine *e = engine ? engine : Engine::getInstance();
     const QList<int> accepted = {SysModuleIP, SysModuleENC};
@@ -29,7 +29,7 @@ ModulesConfWidget::ModulesConfWidget(QWidget *parent, Engine *engine) : QDialog(
 }
 
 ModuleConfWidget::ModuleConfWidget(const ModuleDescriptor &module, QWidget *parent, Engine *engine)
-    : QDialog(parent), m_tabs(new QTabWidget)
+    : PageDialog(parent), m_tabs(new QTabWidget)
 {
     DeviceDelegat *d = engine->getDeviceDelegat();
     const int kits = d->getModuleMotionKitsNr(module);
@@ -46,7 +46,7 @@ ModuleConfWidget::ModuleConfWidget(const ModuleDescriptor &module, QWidget *pare
 }
 
 MksConfWidget::MksConfWidget(const ModuleDescriptor &module, int kitsCount, QWidget *parent, Engine *engine)
-    : QDialog(parent), m_tabs(new QTabWidget)
+    : PageDialog(parent), m_tabs(new QTabWidget)
 {
     for (int i = 0; i < kitsCount; ++i)
         m_tabs->addTab(new MkConfWidget(MotionKitDescriptor(module, i), this, engine),

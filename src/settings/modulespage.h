@@ -2,8 +2,8 @@
 
 #include "config/descriptor.h"
 #include "settings/enginestatewidgets.h"
+#include "settings/pagedialog.h"
 
-#include <QDialog>
 #include <QList>
 
 class QTabWidget;
@@ -11,7 +11,7 @@ class QTabWidget;
 // The "Modules" tab: one tab per main controller or encoder module of the connected controller,
 // read once when the window opens. A module's tab holds its motion-kit pages and the probe
 // inputs' editors.
-class ModulesConfWidget : public QDialog
+class ModulesConfWidget : public PageDialog
 {
     Q_OBJECT
 public:
@@ -23,7 +23,7 @@ private:
     QList<QWidget *> m_pages;
 };
 
-class ModuleConfWidget : public QDialog
+class ModuleConfWidget : public PageDialog
 {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ private:
 };
 
 // One tab per motion kit of a module ("MotionKit 0", ...).
-class MksConfWidget : public QDialog
+class MksConfWidget : public PageDialog
 {
 public:
     MksConfWidget(const ModuleDescriptor &module, int kitsCount, QWidget *parent = nullptr, Engine *engine = nullptr);

@@ -9,6 +9,8 @@
 #include "support/threadsafespy.h"
 #include "thc/thccontroller.h"
 
+#include <QMutex>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -182,6 +184,61 @@ TEST_F(EngineManualTest, HomingRequestIsAnsweredWhenItEnds)
     Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 6, kExternalProgram);
     ASSERT_TRUE(homing.waitCount(2, 60000));
     EXPECT_EQ(homing.values().at(1).at(0), 6);
+}
+
+// Homing all runs the axes by their home order: the axes of a later order start only once every
+// axis homing on the controller has finished, never alongside them.
+TEST_F(EngineManualTest, HomingAllStartsEachHomeOrderAfterTheEarlierHasFinished)
+{
+    DeviceDelegat *f = rig.facade();
+    const int order[3] = {2, 1, 2}; // Y first, then X and Z together
+    // Each kit's home switch on a digital input of the simulated IP module, at the kit's zero.
+    for (int axis = 0; axis < 3; ++axis) {
+        Q_EMIT f->setAxisHomeWithAll_SIG(axis, true);
+        Q_EMIT f->setAxisHomeOrder_SIG(axis, order[axis]);
+        Q_EMIT f->setIOSignal_SIG(
+                IOSignalDescriptor::withOwner(iofnHome, 0, simKit(axis)),
+                IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort), axis + 1),
+                false);
+        Q_EMIT f->setMotionKitVirtHomeSwPos_SIG(simKit(axis), 0.0);
+    }
+    // The model's further axes stay out of "home all".
+    const int axes = f->getAxesCount();
+    for (int axis = 3; axis < axes; ++axis)
+        Q_EMIT f->setAxisHomeWithAll_SIG(axis, false);
+    Q_EMIT f->configurationFinished_SIG();
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] { return f->getAxisHomeOrder(2) == 2 && f->getAxisHomeWithAll(2) && !f->getAxisHomeWithAll(axes - 1); },
+            5000));
+
+    // Both ends are recorded in the thread that emits them, in the order they happen.
+    QMutex mutex;
+    QStringList events;
+    const auto record = [&](const QString &event) {
+        QMutexLocker lock(&mutex);
+        events << event;
+    };
+    QObject observer;
+    QObject::connect(
+            f, &DeviceDelegat::startHomingAxis_SIG, &observer,
+            [&](int axis) { record(QStringLiteral("start %1").arg(axis)); }, Qt::DirectConnection);
+    QObject::connect(
+            f, &DeviceDelegat::axisHomeComplete_SIG, &observer,
+            [&](int axis, bool) { record(QStringLiteral("done %1").arg(axis)); }, Qt::DirectConnection);
+
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 30, kExternalProgram);
+    ASSERT_TRUE(homing.waitCount(1, 60000));
+    QObject::disconnect(f, nullptr, &observer, nullptr);
+    EXPECT_EQ(homing.values().first(), (QList<int>{30, int(EngineError::NoError)}));
+
+    QMutexLocker lock(&mutex);
+    ASSERT_EQ(events.size(), 6) << events.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(events.mid(0, 2), (QStringList{"start 1", "done 1"})) << events.join(QStringLiteral(", ")).toStdString();
+    // X and Z start together (lower index first), then each ends.
+    EXPECT_EQ(events.mid(2, 2), (QStringList{"start 0", "start 2"})) << events.join(QStringLiteral(", ")).toStdString();
+    QStringList ends = events.mid(4, 2);
+    ends.sort();
+    EXPECT_EQ(ends, (QStringList{"done 0", "done 2"})) << events.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(EngineManualTest, RefusalsAreAnsweredInEstopAndAfterALostController)

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -634,6 +635,119 @@ TEST_F(EngineRunTest, RunIsTracedInTheEnginesDebugRecord)
     start();
     ASSERT_TRUE(rig.waitState(Idle, 60000));
     EXPECT_EQ(record->getLogs().size(), entries);
+}
+
+// Support staff read the engine's state changes and its MDI runs in the objects debug file. With
+// object debugging on: E-stop -> Idle, a short MDI move run to its end, a long one stopped by an
+// E-stop; the file that Diagnostic > Make objects debug file writes holds, in the engine's record,
+// every state change as "old: X, new: Y" and the MDI steps of both runs with their texts.
+TEST(EngineDebugRecord, StateChangesAndMdiRunsReachTheObjectsDebugFile)
+{
+    EngineRig rig;
+    ObjectsDebugger::setOn(true);
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    QObject receiver;
+    QMap<int, int> answers;
+    QObject::connect(rig.engine.get(), &Engine::mdiFinished_SIG, &receiver,
+                     [&](int number, EngineError::Code code) { answers.insert(number, int(code)); });
+    Q_EMIT rig.engine->executeGCodes_SIG({QStringLiteral("G0 X1 Y0.5")}, 301, kScriptRun);
+    ASSERT_TRUE(testutil::waitUntil([&] { return answers.contains(301); }, 30000));
+    EXPECT_EQ(answers.value(301), int(EngineError::NoError));
+    ASSERT_TRUE(rig.waitState(Idle));
+    const Vector6 before = rig.simulatedPosition();
+    Q_EMIT rig.engine->executeGCodes_SIG({QStringLiteral("G1 X40 F100")}, 302, kScriptRun);
+    ASSERT_TRUE(rig.waitState(MDI));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.standsAt(before, 1e-3); }, 20000));
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    ASSERT_TRUE(testutil::waitUntil([&] { return answers.contains(302); }, 20000));
+    EXPECT_EQ(answers.value(302), int(EngineError::FunctionStopped));
+
+    const QString message = ObjectsDebugger::makeDebugFile(false);
+    ObjectsDebugger::setOn(false);
+    ASSERT_TRUE(message.startsWith(QStringLiteral("File created: "))) << message.toStdString();
+    const QString text = QString::fromUtf8(testutil::readFile(message.mid(int(qstrlen("File created: ")))));
+    // The engine's record: from its name to the next record.
+    const int from = text.indexOf(QStringLiteral("name: Engine\r\n"));
+    ASSERT_GE(from, 0);
+    const int to = text.indexOf(QStringLiteral("ObjectDebugData"), from);
+    const QString engine = text.mid(from, to < 0 ? -1 : to - from);
+    // Each log entry as "method|indicator|info", in the order written.
+    QStringList entries;
+    const QRegularExpression entry(QStringLiteral("method: ([^\r]*)\r\nindicator: ([^\r]*)\r\ninfo: ([^\r]*)\r\n"));
+    for (auto it = entry.globalMatch(engine); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        entries << m.captured(1) + QLatin1Char('|') + m.captured(2) + QLatin1Char('|') + m.captured(3);
+    }
+    const auto infosOf = [&](const QString &indicator) {
+        QStringList out;
+        for (const QString &e : qAsConst(entries)) {
+            const QStringList parts = e.split(QLatin1Char('|'));
+            if (parts.value(0).contains(QLatin1String("Engine::setState_SLOT(")) && parts.value(1) == indicator)
+                out << parts.value(2);
+        }
+        return out;
+    };
+    const QStringList states = infosOf(QStringLiteral("state change"));
+    // E-stop -> Idle, the two MDI levels (each to MDI and out of it), the E-stop.
+    const QStringList expected = {QStringLiteral("old: EStop, new: Idle"), QStringLiteral("old: Idle, new: MDI"),
+                                  QStringLiteral("old: MDI, new: Idle"), QStringLiteral("old: Idle, new: MDI"),
+                                  QStringLiteral("old: MDI, new: EStop")};
+    int at = 0;
+    for (const QString &state : states) {
+        if (at < expected.size() && state == expected.at(at))
+            ++at;
+    }
+    EXPECT_EQ(at, expected.size()) << qPrintable(states.join(QStringLiteral(" / ")));
+
+    // Every step of the MDI runs, under its own method, with its indicator.
+    const auto has = [&](const char *method, const char *indicator, const char *info = "") {
+        for (const QString &e : qAsConst(entries)) {
+            const QStringList parts = e.split(QLatin1Char('|'));
+            if (parts.value(0).contains(QLatin1String(method)) && parts.value(1) == QLatin1String(indicator)
+                && parts.value(2).contains(QLatin1String(info)))
+                return true;
+        }
+        return false;
+    };
+    const struct
+    {
+        const char *method, *indicator, *info;
+    } steps[] = {
+            {"Engine::executeGCodes_SLOT(", "start", "mdiOpNr: 301"},
+            {"Engine::executeGCodes_SLOT(", "start", "G1 X40 F100"},
+            {"Engine::executeGCodes_SLOT(", "exec mdi", ""},
+            {"Engine::executeGCodes_SLOT(", "finish", ""},
+            {"Engine::executeGCode(", "start", "mdiOpNr: 302"},
+            {"Engine::executeGCode(", "made mdi segments", ", segments count: "},
+            {"Engine::executeGCode(", "before exec mdi", ""},
+            {"Engine::executeGCode(", "exec mdi result", ", result: "},
+            {"Engine::execMdi(", "start", ""},
+            {"Engine::runNextLevelOfMdi(", "start", ""},
+            {"Engine::runNextLevelOfMdi(", "lock", ""},
+            {"Engine::runNextLevelOfMdi(", "finish", ""},
+            {"Engine::addMdiSegList(", "start", ""},
+            {"Engine::addMdiSegList(", "finish true", "mdiSegments level: 1"},
+            {"Engine::deleteMdiSegList(", "start", ""},
+            {"Engine::deleteMdiSegList(", "before remove", ""},
+            {"Engine::deleteMdiSegList(", "removed", ""},
+            {"Engine::deleteMdiSegList(", "finish", ""},
+            {"Engine::finishCurrentLevelOfMdi(", "start", ""},
+            {"Engine::finishCurrentLevelOfMdi(", "lock", ""},
+            {"Engine::finishCurrentLevelOfMdi(", "set mdi segments to null", ""},
+            {"Engine::finishCurrentLevelOfMdi(", "finish", ""},
+            {"Engine::mdiSegmentsFinished_SLOT(", "start", "error: "},
+            {"Engine::mdiSegmentsFinished_SLOT(", "finish", "mdiOperNr: 301, error: "},
+            {"Engine::mdiSegmentsFinished_SLOT(", "finish", "mdiOperNr: 302, error: "},
+            {"Engine::stopMdiExec(", "start", "stopSrc: "},
+            {"Engine::stopMdiExec(", "remove all lists", ""},
+            {"Engine::stopMdiExec(", "finish", ""},
+    };
+    for (const auto &step : steps)
+        EXPECT_TRUE(has(step.method, step.indicator, step.info))
+                << step.method << " " << step.indicator << " " << step.info;
 }
 
 // The queries that read the device model, the planner, the interpreter and the logging

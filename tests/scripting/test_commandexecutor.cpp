@@ -363,6 +363,9 @@ TEST(CommandTable, BuiltRowsAreOrdersOfTheProtocol)
     CommandExecutor executor(1, 0, IpPort(), ActSource());
     for (const QString &order : executor.commandOrders())
         EXPECT_TRUE(orders.contains(order)) << order.toStdString();
+    // And every order of the protocol has its row: none is answered as not recognised.
+    for (const QString &order : orders)
+        EXPECT_TRUE(executor.hasCommand(order)) << order.toStdString();
     for (const char *order : {"scriptFinished", "getState", "isConnected", "getProfileName", "executeHoming",
                               "moveToPosition", "executeProbing", "waitForZeroVelocity", "setJogStep", "getJogMode"})
         EXPECT_TRUE(executor.hasCommand(QString::fromLatin1(order))) << order;

@@ -5,11 +5,13 @@
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
+#include "device/devicedelegat.h"
 #include "engine/enginerig.h"
 #include "pathview/glwidgetmanager.h"
 #include "pathview/pathviewfactory.h"
 #include "pathview/simglwidget.h"
 #include "screen/engineuiadapter.h"
+#include "screen/gcodelist.h"
 #include "screen/inputbinding.h"
 #include "screen/screenmanager.h"
 #include "screen/viewcontrollers.h"
@@ -28,8 +30,11 @@
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSurfaceFormat>
 #include <QTest>
 
 using enginetest::EngineRig;
@@ -368,6 +373,83 @@ TEST_F(PathViewWidget, LoadedProgramRendersInSegmentColours)
     EXPECT_EQ(countGreenish(collapsed), 0);
 }
 
+// A rebuild after a load keeps the marking of the path before the line the program list shows:
+// the list is at line 3, the views are rebuilt (new extents), and both feeds before that line
+// stay marked while the arc after it is not. With no list, nothing is marked.
+TEST_F(PathViewWidget, RebuildMarksThePathBeforeTheListsCurrentLine)
+{
+    REQUIRE_GL();
+    EngineRig rig;
+    ViewController views(rig.engine.get());
+    auto list = std::make_unique<GCodeList>(nullptr, rig.engine.get(), &views);
+    ASSERT_TRUE(rig.load("G0 X0 Y0\nG1 X50 Y0 F1000\nG1 X50 Y50\nG3 X0 Y50 I-25 J0\nG0 X0 Y0\n"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() >= 5; }));
+    // The operator picks line 3 in the list; it becomes the engine's actual line, which the list
+    // goes on showing.
+    list->setCurrentRow(3);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 3; }));
+    ASSERT_EQ(GCodeList::currentRowOfFirst(), 3);
+
+    SimGLWidget view(rig.engine->getPathSegments(), &executed);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0));
+    const PathGroup &feeds = view.pathGroups().group(2);
+    const PathGroup &arcs = view.pathGroups().group(3);
+    ASSERT_GT(feeds.vertexFloats.size(), 0u);
+    ASSERT_GT(arcs.vertexFloats.size(), 0u);
+    EXPECT_GT(feeds.markedFloatCount, 0);
+    EXPECT_EQ(feeds.markedFloatCount, feeds.floatCount) << "both feeds lie before line 3";
+    EXPECT_EQ(arcs.markedFloatCount, 0) << "the arc is line 3 itself";
+
+    list.reset();
+    ASSERT_EQ(GCodeList::currentRowOfFirst(), -1);
+    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0));
+    EXPECT_EQ(view.pathGroups().group(2).markedFloatCount, 0);
+    EXPECT_EQ(view.pathGroups().group(3).markedFloatCount, 0);
+}
+
+// The shared set-up switches smooth shading and texturing on where the context keeps that state
+// (the compatibility context the program asks for), and leaves them out of a core profile, where
+// the calls would be errors; the view draws in both.
+TEST_F(PathViewWidget, FixedFunctionStateIsSetWhereTheContextKeepsIt)
+{
+    REQUIRE_GL();
+    for (const bool core : {false, true}) {
+        SimGLWidget view(&segments, &executed);
+        if (core) {
+            QSurfaceFormat format = view.format();
+            format.setVersion(3, 3);
+            format.setProfile(QSurfaceFormat::CoreProfile);
+            view.setFormat(format);
+        }
+        view.resize(200, 200);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000)) << core;
+        view.makeCurrent();
+        QOpenGLContext *context = view.context();
+        ASSERT_NE(context, nullptr);
+        QOpenGLFunctions *gl = context->functions();
+        if (core && context->format().profile() != QSurfaceFormat::CoreProfile) {
+            view.doneCurrent();
+            GTEST_SKIP() << "the display gives no core profile context";
+        }
+        EXPECT_EQ(OpenGLWidget::hasFixedFunctionState(context), !core);
+        EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR)) << "the set-up raised no GL error, core: " << core;
+        if (!core) {
+            EXPECT_TRUE(gl->glIsEnabled(GL_TEXTURE_2D));
+            GLint shade = 0;
+            gl->glGetIntegerv(GL_SHADE_MODEL, &shade);
+            EXPECT_EQ(shade, GL_SMOOTH);
+        }
+        EXPECT_TRUE(gl->glIsEnabled(GL_BLEND));
+        view.doneCurrent();
+    }
+}
+
 // The colours of the shipped screen's colors.css reach the pixels of the tool-path view that
 // screen builds: its style sheets go through the screen's colour carriers, and the view from the
 // screen file draws the loaded program, the machine axes, the corner axes, the tool and the
@@ -571,4 +653,50 @@ TEST_F(PathViewWidget, ManagerAveragesProgressAndAnswersAccessRequests)
     SimGLWidget c(&segments, &executed);
     manager->trajpointsPut_SLOT(TrajPointReports{{5, 1.0}, {13, 2.0}, {5, 0.0}});
     EXPECT_TRUE(c.velocityGraphVisible());
+}
+
+// The soft-limit box follows what the device facade announces, as the Axes page sends it, with no
+// main window in between; a view made afterwards starts with the limits in force, and a detached
+// manager no longer follows.
+TEST_F(PathViewWidget, ManagerTakesTheSoftLimitsFromTheDevice)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    manager->attachEngine(rig.engine.get());
+    SimGLWidget early(&segments, &executed);
+    DeviceDelegat *facade = rig.facade();
+
+    // The fourth axis's limits belong to no side of the box; sent first, so that they have
+    // arrived once X, Y and Z have.
+    Q_EMIT facade->setAxisPosLimitMin_SIG(3, -999.0);
+    Q_EMIT facade->setAxisPosLimitMax_SIG(3, 999.0);
+    Q_EMIT facade->setAxisPosLimitsEnable_SIG(3, true);
+    const QVector3D lo(-10.5f, -20.0f, -30.25f);
+    const QVector3D hi(110.5f, 120.0f, 130.25f);
+    for (int axis = 0; axis < 3; ++axis) {
+        Q_EMIT facade->setAxisPosLimitMin_SIG(axis, double(lo[axis]));
+        Q_EMIT facade->setAxisPosLimitMax_SIG(axis, double(hi[axis]));
+    }
+    Q_EMIT facade->setAxisPosLimitsEnable_SIG(0, true);
+    Q_EMIT facade->setAxisPosLimitsEnable_SIG(2, true);
+    const std::array<bool, 3> enabled{{true, false, true}};
+    const auto holds = [&](const SimGLWidget &view) {
+        return view.scene.softLimitMin == lo && view.scene.softLimitMax == hi
+               && view.scene.softLimitAxisEnabled == enabled;
+    };
+    EXPECT_TRUE(testutil::waitUntil([&] { return holds(early); }, 20000))
+            << "min " << early.scene.softLimitMin.x() << " " << early.scene.softLimitMin.y() << " "
+            << early.scene.softLimitMin.z() << ", max " << early.scene.softLimitMax.x() << " "
+            << early.scene.softLimitMax.y() << " " << early.scene.softLimitMax.z();
+
+    SimGLWidget late(&segments, &executed);
+    EXPECT_TRUE(holds(late)) << "a new view reads the limits in force from the device";
+
+    manager->attachEngine(nullptr);
+    Q_EMIT facade->setAxisPosLimitMax_SIG(0, 500.0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisPosLimitPlus(0) == 500.0; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(late.scene.softLimitMax, hi) << "a detached manager no longer follows the device";
 }

@@ -12,6 +12,7 @@
 #include "device/devicedelegat.h"
 #include "diagnostics/objectsdebugger.h"
 #include "machine/iofunction.h"
+#include "machine/moduletypes.h"
 #include "params/params.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -106,6 +108,93 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     EXPECT_NE(second, first);
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A field the operator can type into or click on the page (as shown, in its first tabs).
+QWidget *firstField(QWidget *page)
+{
+    const QList<QWidget *> all = page->findChildren<QWidget *>();
+    for (const char *kind : {"QLineEdit", "QAbstractSpinBox", "QComboBox", "QAbstractButton", "QAbstractItemView"}) {
+        for (QWidget *w : all) {
+            if (w->inherits(kind) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+// Shows the tabs, nested ones too, that hold the widget.
+void bringToFront(QWidget *w, QWidget *top)
+{
+    for (QWidget *child = w, *p = w->parentWidget(); p && child != top; child = p, p = p->parentWidget()) {
+        if (auto *stack = qobject_cast<QStackedWidget *>(p)) {
+            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+                tabs->setCurrentWidget(child);
+        }
+    }
+}
+
+// Escape with the focus in a field of any page closes the configuration window, as from General:
+// the Axes and Modules pages (and the pages inside them) are dialogs, which would otherwise end
+// themselves on Escape and leave their tab blank with the window still open.
+TEST(ConfigWindow, EscapeFromAFieldOfEveryPageClosesTheWindow)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect()); // the Modules page has its kit and encoder tabs
+    struct Case
+    {
+        QString page;
+        const char *field; // a named field, or the page's first
+    };
+    QList<Case> cases;
+    {
+        ConfigWindow titles(nullptr, r.engine());
+        for (int i = 0; i < titles.tabWidget()->count(); ++i)
+            cases.append({titles.tabWidget()->tabText(i), nullptr});
+    }
+    cases.append({QStringLiteral("Axes"), "edHomeOffset"});
+    cases.append({QStringLiteral("Modules"), "slaveCorrLE"});
+    if (r.facade()->getModuleEncoderChannelsNr(ModuleDescriptor(SysModuleIP, 0)) > 0)
+        cases.append({QStringLiteral("Modules"), "pprLE"});
+    ASSERT_GE(cases.size(), 13);
+
+    for (const Case &c : cases) {
+        const std::string what = c.page.toStdString() + " " + (c.field ? c.field : "first field");
+        auto *w = new ConfigWindow(nullptr, r.engine());
+        QPointer<ConfigWindow> guard(w);
+        QSignalSpy closed(w, &ConfigWindow::windowWillBeClosed_SIG);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w)) << what;
+        QApplication::setActiveWindow(w);
+        QWidget *page = nullptr;
+        for (int i = 0; i < w->tabWidget()->count(); ++i) {
+            if (w->tabWidget()->tabText(i) == c.page)
+                page = w->pages().at(i);
+        }
+        ASSERT_NE(page, nullptr) << what;
+        w->showPage(page);
+        QWidget *field = c.field ? page->findChild<QWidget *>(QLatin1String(c.field)) : nullptr;
+        if (field)
+            bringToFront(field, page);
+        else
+            field = firstField(page);
+        ASSERT_NE(field, nullptr) << what;
+        ASSERT_TRUE(field->isVisible()) << what;
+        field->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; })) << what;
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_EQ(closed.count(), 1) << what;
+        // No page hid itself: had the window stayed, the tab would not be blank.
+        EXPECT_FALSE(page->isHidden()) << what;
+        for (QDialog *inner : page->findChildren<QDialog *>())
+            EXPECT_FALSE(inner->isHidden() && !inner->isWindow()) << what << " " << inner->metaObject()->className();
+        if (guard)
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull()) << what;
+        r.settleDevice();
+    }
 }
 
 TEST(GeneralPage, DefaultsGoToTheEngineAndComeBackAsTheEngineKeepsThem)
