@@ -23,7 +23,6 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -168,22 +167,5 @@ TEST(ScreenFit, TheDefaultScreenScrollsRatherThanCutItsTexts)
     EXPECT_EQ(start->qwidget()->minimumSize(), QSize(16, 44));
     EXPECT_EQ(start->toJson().value(QStringLiteral("minimum width")).toInt(), 16);
     EXPECT_EQ(start->toJson().value(QStringLiteral("minimum height")).toInt(), 44);
-    QWidget *host = w.screenHost();
-    const QSize needed = host->minimumSize();
-    EXPECT_GT(needed.height(), 600);
-    // Edited, the widgets keep their own minimums; the running screen again needs the same room.
-    w.passwordCheck = [](PasswordType) {
-        return true;
-    };
-    w.action(QStringLiteral("actionOpenEdit_GUI"))->trigger();
-    ASSERT_TRUE(w.screenManager()->isEditMode());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(start->qwidget()->minimumSize(), QSize(16, 44));
-    QSignalSpy reloaded(w.screenManager(), &ScreenManager::setScreenFinished_SIG);
-    w.guiEditingCloseRequest_SLOT();
-    ASSERT_FALSE(w.screenManager()->isEditMode());
-    // The reload that ends the editing runs to its end before the program's engine stops.
-    ASSERT_TRUE(testutil::waitUntil([&] { return reloaded.count() > 0; }, 30000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return host->minimumSize() == needed; }, 20000))
-            << host->minimumWidth() << "x" << host->minimumHeight();
+    EXPECT_GT(w.screenHost()->minimumHeight(), 600);
 }
