@@ -18,6 +18,7 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/operatormessages.h"
 #include "mainwindow/pythonpath.h"
+#include "mainwindow/screenminimum.h"
 #include "mainwindow/statusbarwidget.h"
 #include "params/ui/paramsdialog.h"
 #include "params/ui/toolstabledialog.h"
@@ -141,6 +142,10 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
         if (!shown.isEmpty())
             m_statusBarWidget->screenChanged_SLOT(shown);
     });
+
+    m_screenHost->screen = [this] {
+        return m_screenManager ? m_screenManager->screenWidget() : nullptr;
+    };
 
     buildControlsDisableTable();
     stateChanged_SLOT(m_engine->getState());
@@ -313,9 +318,9 @@ QWidget *MainWindow::createCentralArea()
     central->setFrameShape(QFrame::NoFrame);
     central->setWidgetResizable(true);
     central->setFocusPolicy(Qt::NoFocus);
-    // Holds the operator screen once the screen manager places it here.
-    m_screenHost = new QWidget;
-    m_screenHost->setObjectName(QStringLiteral("screenHost"));
+    // Holds the operator screen once the screen manager places it here; below the size the screen
+    // needs to show its widgets' contents whole, the screen scrolls.
+    m_screenHost = new ScreenHost;
     central->setWidget(m_screenHost);
     return central;
 }
@@ -946,4 +951,9 @@ void MainWindow::actionActionsTable_SLOT()
 void MainWindow::actDialogClosed_SLOT()
 {
     m_actDialog = nullptr;
+}
+
+QWidget *MainWindow::screenHost() const
+{
+    return m_screenHost;
 }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class ScreenHost;
 class ScreenManager;
 
 class ActDialog;
@@ -91,7 +92,7 @@ public:
     // The operator's tools (mainwindowtools.cpp, mainwindowfiles.cpp).
     ScreenManager *screenManager() const { return m_screenManager; }
     // The widget that holds the operator screen (inside the central scroll area).
-    QWidget *screenHost() const { return m_screenHost; }
+    QWidget *screenHost() const;
     LanguageMenu *languageMenu() const { return m_languageMenu; }
     ParamsDialog *paramsDialog() const;
     ActDialog *actDialog() const;
@@ -292,7 +293,7 @@ private:
     QPointer<ConfigWindow> m_configWindow;
     ScreenManager *m_screenManager = nullptr;
     // The widget the screen manager puts the operator screen in, inside the central scroll area.
-    QWidget *m_screenHost = nullptr;
+    ScreenHost *m_screenHost = nullptr;
     // The operator tools.
     LanguageMenu *m_languageMenu = nullptr;
     QPointer<ParamsDialog> m_paramsDialog;

@@ -1,0 +1,108 @@
+#include "mainwindow/screenminimum.h"
+
+#include "screen/widgetbase.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QSplitter>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// What a layout gives a widget at the least when the widget has no minimum of its own: its minimum
+// size hint where it may shrink, its size hint where it may not, nothing where its size is ignored.
+int contentsMinimum(QSizePolicy::Policy policy, int hint, int minimumHint)
+{
+    if (policy == QSizePolicy::Ignored)
+        return 0;
+    if (policy & QSizePolicy::ShrinkFlag)
+        return qMax(0, minimumHint);
+    return qMax(0, qMax(hint, minimumHint));
+}
+
+bool needsRoomForItsContents(QWidget *w)
+{
+    if (!dynamic_cast<WidgetBase *>(w) || qobject_cast<QAbstractScrollArea *>(w) || w->isHidden())
+        return false;
+    QWidget *parent = w->parentWidget();
+    return parent && (parent->layout() || qobject_cast<QSplitter *>(parent));
+}
+
+} // namespace
+
+QSize screenContentsMinimum(QWidget *screen)
+{
+    if (!screen)
+        return QSize();
+    QList<QPair<QPointer<QWidget>, QSize>> raised;
+    // What a widget needs: its own minimum, or its contents' room where that is more.
+    const auto need = [](QWidget *w) {
+        const QSizePolicy policy = w->sizePolicy();
+        const QSize hint = w->sizeHint();
+        const QSize minimumHint = w->minimumSizeHint();
+        return QSize(contentsMinimum(policy.horizontalPolicy(), hint.width(), minimumHint.width()),
+                     contentsMinimum(policy.verticalPolicy(), hint.height(), minimumHint.height()))
+                .expandedTo(w->minimumSize())
+                .boundedTo(w->maximumSize());
+    };
+    // Inner widgets first: a container's need is that of its contents with their needs raised.
+    const QList<QWidget *> widgets = screen->findChildren<QWidget *>();
+    for (auto it = widgets.crbegin(); it != widgets.crend(); ++it) {
+        QWidget *w = *it;
+        if (!needsRoomForItsContents(w))
+            continue;
+        const QSize own = w->minimumSize();
+        const QSize needed = need(w);
+        if (needed == own)
+            continue;
+        raised.append({w, own});
+        w->setMinimumSize(needed);
+    }
+    const QSize minimum = need(screen);
+    for (auto it = raised.crbegin(); it != raised.crend(); ++it) {
+        if (it->first)
+            it->first->setMinimumSize(it->second);
+    }
+    return minimum;
+}
+
+ScreenHost::ScreenHost(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("screenHost"));
+}
+
+void ScreenHost::fit()
+{
+    m_fitScheduled = false;
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    QSize minimum = screenContentsMinimum(screen ? screen() : nullptr);
+    if (!minimum.isValid())
+        minimum = QSize(0, 0);
+    else if (const QLayout *box = layout()) {
+        const QMargins margins = box->contentsMargins();
+        minimum += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+    if (minimumSize() != minimum)
+        setMinimumSize(minimum);
+    // The screen's layouts place their widgets again now, by the widgets' own minimums; what that
+    // asks of this host is this reckoning's own doing, not a change to reckon again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_fitting = false;
+}
+
+bool ScreenHost::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && !m_fitting && !m_fitScheduled) {
+        m_fitScheduled = true;
+        QTimer::singleShot(0, this, &ScreenHost::fit);
+    }
+    return QWidget::event(event);
+}
