@@ -1035,8 +1035,9 @@ TEST_F(CommandFamiliesTest, OperatorStopStopsEveryMoveWhoeverStartedIt)
                 script.start(python, {mover, modules.path(), moverKind});
                 ASSERT_TRUE(script.waitForStarted(60000)) << what;
             }
-            // At speed, far from the move's end.
-            ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 2.0; }, 60000))
+            // At speed, far from the move's end (a python3 that asks for the move may take long to
+            // start on a crowded machine; the move lasts far longer still).
+            ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 2.0; }, 180000))
                     << what << script.readAllStandardError().toStdString();
 
             if (stopKind == stops.at(0)) {
