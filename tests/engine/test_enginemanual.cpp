@@ -6,8 +6,10 @@
 
 #include "engine/actmanager.h"
 #include "engine/jog.h"
+#include "support/holdgate.h"
 #include "support/threadsafespy.h"
 #include "thc/thccontroller.h"
+#include "trajectory/trajectorymanager.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -182,6 +184,57 @@ TEST_F(EngineManualTest, HomingRequestIsAnsweredWhenItEnds)
     Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 6, kExternalProgram);
     ASSERT_TRUE(homing.waitCount(2, 60000));
     EXPECT_EQ(homing.values().at(1).at(0), 6);
+}
+
+// The device model takes the home requests in its own thread. Held there before it has taken
+// them while the homing's steps run, the homing must not end at once as if done: once the model
+// goes on, the homing reaches the controller for every axis before the request is answered.
+TEST_F(EngineManualTest, HomingWaitsForTheDeviceModelToTakeItsRequests)
+{
+    TrajectoryManager *manager = rig.engine->getTrajectoryManager();
+    ASSERT_TRUE(manager);
+    QMutex mutex;
+    QList<int> completed; // axes whose homing the controller reported ended or failed
+    QObject::connect(
+            rig.engine->getDevice(), &Device::axisHomeComplete_SIG, &receiver,
+            [&](int axis, bool) {
+                QMutexLocker lock(&mutex);
+                completed << axis;
+            },
+            Qt::DirectConnection);
+    QObject::connect(
+            rig.engine->getDevice(), &Device::emcyHomingError_SIG, &receiver,
+            [&](int axis, HomingError, AxisState) {
+                QMutexLocker lock(&mutex);
+                completed << axis;
+            },
+            Qt::DirectConnection);
+    const auto completedAxes = [&] {
+        QMutexLocker lock(&mutex);
+        QList<int> axes = completed;
+        std::sort(axes.begin(), axes.end());
+        return axes;
+    };
+    testutil::HoldGate model(rig.engine->getDevice()->getDriver()->homeRequestHoldPoint());
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 30, kExternalProgram);
+    ASSERT_TRUE(model.waitHeld(30000));
+    // Two of the manager's steps run while the model holds the requests back.
+    for (int k = 0; k < 2; ++k) {
+        testutil::HoldGate tick(manager->tickHoldPoint());
+        ASSERT_TRUE(tick.waitHeld(20000));
+        tick.release();
+    }
+    EXPECT_EQ(homing.count(), 0);
+    EXPECT_EQ(rig.rec.states.count(int(Homing)), 0);
+    model.release();
+    ASSERT_TRUE(homing.waitCount(1, 60000));
+    EXPECT_EQ(homing.values().first(), (QList<int>{30, int(EngineError::NoError)}));
+    // The rig's axes have no home switch: the controller ends the homing, and a failed axis
+    // resets to E-stop; what matters is that the homing ran, not that it ended as Idle at once.
+    EXPECT_FALSE(completedAxes().isEmpty());
+    EXPECT_TRUE(rig.rec.states.contains(int(Homing)));
+    QObject::disconnect(rig.engine->getDevice(), &Device::axisHomeComplete_SIG, &receiver, nullptr);
+    QObject::disconnect(rig.engine->getDevice(), &Device::emcyHomingError_SIG, &receiver, nullptr);
 }
 
 TEST_F(EngineManualTest, RefusalsAreAnsweredInEstopAndAfterALostController)
