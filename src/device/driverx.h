@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/holdpoint.h"
 #include "config/qobjectconf.h"
 #include "device/devicesignals.h"
 #include "link/hardwareconnector.h"
@@ -66,6 +67,8 @@ public:
     QSharedPointer<DriverDescriptor> getOwnDescriptor() const { return m_ownDescriptor; }
     ConnectState getConnectState() const { return m_connectState.load(); }
     int getTrajBufferCapacity() const { return m_trajBufferCapacity; }
+    // Passed in the device thread before it takes a home request (a test holds it there).
+    HoldPoint &homeRequestHoldPoint() { return m_homeRequestHold; }
 
     // ---- connect sequence settings
     // Longest wait for the module and port reports of a connect; then the attempt ends with
@@ -366,6 +369,8 @@ Q_SIGNALS:
     void setActualSpindleSpeed_SIG(double speed);
 
 private:
+    HoldPoint m_homeRequestHold;
+
     void createConnections();
     void connectLink();
     void connectAxesManager();

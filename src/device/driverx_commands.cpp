@@ -69,7 +69,6 @@ void Driverx::ctrlStateChanged_SLOT(ZerbinCtrlState state)
     }
 KESTRIN_AXIS_SETTER(setAxisEnable_SLOT, bool, setAxisEnable)
 KESTRIN_AXIS_SETTER(setAxisType_SLOT, AxisType, setAxisType)
-KESTRIN_AXIS_SETTER(setAxisHomeReq_SLOT, bool, setAxisHomeReq)
 KESTRIN_AXIS_SETTER(setAxisHomeWithAll_SLOT, bool, setAxisHomeWithAll)
 KESTRIN_AXIS_SETTER(setAxisHomeOrder_SLOT, int, setAxisHomeOrder)
 KESTRIN_AXIS_SETTER(setAxisUseExtPoints_SLOT, bool, setAxisUseExtPoints)
@@ -80,12 +79,17 @@ KESTRIN_AXIS_NUMBER_SETTER(setAxisPosLimitMin_SLOT, setAxisPosLimitMinus)
 KESTRIN_AXIS_SETTER(setAxisHomeToIndex_SLOT, bool, setAxisHomeToIndex)
 KESTRIN_AXIS_NUMBER_SETTER(setAxisHomeOffset_SLOT, setAxisHomeOffset)
 KESTRIN_AXIS_SETTER(setAxisHomingDirection_SLOT, int, setAxisHomingDirection)
-
 KESTRIN_AXIS_NUMBER_SETTER(setAxisHomingSpeed_SLOT, setAxisHomingSpeed)
 KESTRIN_AXIS_NUMBER_SETTER(setAxisAfterHomingPosition_SLOT, setAxisAfterHomingPosition)
 KESTRIN_AXIS_SETTER(setAxisDisableLimitsWhileHoming_SLOT, bool, setAxisDisableLimitsWhileHoming)
 #undef KESTRIN_AXIS_SETTER
 #undef KESTRIN_AXIS_NUMBER_SETTER
+
+void Driverx::setAxisHomeReq_SLOT(int axis, bool value)
+{
+    m_homeRequestHold.pass();
+    m_axesManager.getAxes()->setAxisHomeReq(axis, value);
+}
 
 void Driverx::resetAxisAllMotionKits_SLOT(int axis)
 {

@@ -1077,6 +1077,9 @@ private:
     void connectManualMotion();
     // The answer to the numbered homing request of the homing that has just ended.
     void answerHomingRequest(EngineError::Code code);
+    // Sets the home request of each listed axis (axis, value) and returns once the device facade
+    // shows them all (false when it does not within a bound far above any plausible delay).
+    bool setHomeRequests(const QList<QPair<int, bool>> &requests);
     double m_jogVelocity = 0.0;
     int m_jogStepAxis = 0;
     int m_jogStepDirection = 1;

@@ -12,8 +12,10 @@
 #include "segments/pathsegment.h"
 #include "trajectory/trajectorymanager.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -366,10 +368,13 @@ int Engine::executeHomingOnAllAxes_SLOT(ActSource source)
         return 0;
     DeviceDelegat *d = m_deviceDelegat;
     const int axes = d->getAxesCount();
+    QList<QPair<int, bool>> requests;
     for (int axis = 0; axis < axes; ++axis) {
         if (d->getAxisEnable(axis) && d->getAxisHomeWithAll(axis))
-            Q_EMIT d->setAxisHomeReq_SIG(axis, true);
+            requests.append(qMakePair(axis, true));
     }
+    if (!setHomeRequests(requests))
+        return int(ActError::OtherError);
     return int(m_actManager->startAct_SLOT(ActId(ActType::homing), source));
 }
 
@@ -383,9 +388,41 @@ int Engine::executeHomingOnAxis_SLOT(int axis, ActSource source)
         return 0;
     DeviceDelegat *d = m_deviceDelegat;
     const int axes = d->getAxesCount();
+    QList<QPair<int, bool>> requests;
     for (int n = 0; n < axes; ++n)
-        Q_EMIT d->setAxisHomeReq_SIG(n, n == axis && d->getAxisEnable(n) && d->getAxisHomeWithAll(n));
+        requests.append(qMakePair(n, n == axis && d->getAxisEnable(n) && d->getAxisHomeWithAll(n)));
+    if (!setHomeRequests(requests))
+        return int(ActError::OtherError);
     return int(m_actManager->startAct_SLOT(ActId(ActType::homing), source));
+}
+
+bool Engine::setHomeRequests(const QList<QPair<int, bool>> &requests)
+{
+    // The device model keeps the home requests in its own thread, and the homing's first step
+    // reads them back through the facade. Started before that thread has taken them, the homing
+    // would find no request and end at once as though every axis were homed: so it starts only
+    // once the facade shows them. The device thread never waits for the engine's, so this wait
+    // cannot lock; its bound only keeps a stuck device model from holding the engine for ever,
+    // and then the homing is refused rather than reported done.
+    constexpr int kTakeRequestsMs = 10000;
+    DeviceDelegat *d = m_deviceDelegat;
+    for (const auto &r : requests)
+        Q_EMIT d->setAxisHomeReq_SIG(r.first, r.second);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        bool taken = true;
+        for (const auto &r : requests)
+            taken = taken && d->getAxisHomeReq(r.first) == r.second;
+        if (taken)
+            return true;
+        if (clock.elapsed() > kTakeRequestsMs)
+            break;
+        QThread::msleep(1);
+    }
+    qCWarning(lcEngine) << "Homing not started: the device model did not take the home requests";
+    Q_EMIT warning_SIG(tr("Homing not started: the device did not take the home requests"));
+    return false;
 }
 
 void Engine::executeHomingRequest_SLOT(int axis, int number, ActSource source)

@@ -49,7 +49,13 @@ TrajectoryPlanner::TrajectoryPlanner(Params *params, bool tester, TrajPointsQueu
     m_section->reader()->setStopFlag(&m_stopAsked);
 
     const auto U = Qt::UniqueConnection;
-    connect(m_section, &PathSection::segBuildErr_SIG, this, &TrajectoryPlanner::segBuildErr_SIG);
+    // A run's progress and its errors are relayed in the thread that runs it, whichever thread
+    // the planner lives in: the manager moves its positions on them before the run returns, so
+    // that the next tick decides on every report of the run. Queued, a report of a segment's
+    // start could land after the run's end and take the position back to a segment already
+    // run, which the next tick would then run again (or take past the program's end).
+    const auto direct = static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection);
+    connect(m_section, &PathSection::segBuildErr_SIG, this, &TrajectoryPlanner::segBuildErr_SIG, direct);
     connect(m_section, &PathSection::rotZPointChanged_SIG, this, &TrajectoryPlanner::rotZPointChanged_SIG, U);
     connect(m_section, &PathSection::minUpRotSegAngleChanged_SIG, this, &TrajectoryPlanner::minUpRotSegAngleChanged_SIG,
             U);
@@ -58,11 +64,11 @@ TrajectoryPlanner::TrajectoryPlanner(Params *params, bool tester, TrajPointsQueu
     connect(m_section, &PathSection::safeZPointChanged_SIG, this, &TrajectoryPlanner::safeZPointChanged_SIG, U);
     connect(m_section, &PathSection::parsFillChanged_SIG, this, &TrajectoryPlanner::parsFillChanged_SIG, U);
     connect(m_section, &PathSection::froForG0Changed_SIG, this, &TrajectoryPlanner::froForG0Changed_SIG, U);
-    connect(m_executor, &SegmentsExecutor::segmentStarted_SIG, this, &TrajectoryPlanner::segmentStarted_SIG, U);
+    connect(m_executor, &SegmentsExecutor::segmentStarted_SIG, this, &TrajectoryPlanner::segmentStarted_SIG, direct);
     // The executor's trajpointsPut_SIG is relayed only while the planner's own has a receiver
     // (connectNotify below).
     connect(m_executor, &SegmentsExecutor::testTimeChanged_SIG, this, &TrajectoryPlanner::testTimeChanged_SIG, U);
-    connect(m_executor, &SegmentsExecutor::executionError_SIG, this, &TrajectoryPlanner::segBuildErr_SIG, U);
+    connect(m_executor, &SegmentsExecutor::executionError_SIG, this, &TrajectoryPlanner::segBuildErr_SIG, direct);
     connect(this, &TrajectoryPlanner::cleanup_SIG, m_polyLenManager, &PolyLenManager::cleanup_SIG);
     connect(this, &TrajectoryPlanner::cleanup_SIG, m_section, &PathSection::cleanup_SIG);
 }

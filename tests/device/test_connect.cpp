@@ -6,7 +6,9 @@
 #include "machine/module.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 
 using namespace devicetest;
@@ -16,6 +18,28 @@ namespace {
 int threadCount()
 {
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// Discovery passes, one after another, until one has listed the fake controller (each pass is
+// waited for to its end); false when none did within the bound.
+bool discoverUntilListed(Rig &rig, int timeoutMs = 60000)
+{
+    const auto listed = [&rig] {
+        const QList<ZerbinDescriptor> found = rig.facade->getDiscoveredDevList();
+        return std::any_of(found.cbegin(), found.cend(),
+                           [](const ZerbinDescriptor &d) { return d.address == fakeAddress(); });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        testutil::ThreadSafeSpy discovered(rig.facade, &DeviceDelegat::discoverFinished_SIG);
+        Q_EMIT rig.facade->discoverDevices_SIG();
+        if (!testutil::waitUntil([&] { return discovered.size() >= 1; }, timeoutMs))
+            return false;
+        if (listed())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -83,10 +107,10 @@ TEST(ConnectSequence, RefusedControllersReportTheirOneResult)
     };
     for (const Case &c : cases) {
         Rig rig(c.version);
-        // Discovery first, so that the fake's connect messages afterwards are the link's own.
-        testutil::ThreadSafeSpy discovered(rig.facade, &DeviceDelegat::discoverFinished_SIG);
-        Q_EMIT rig.facade->discoverDevices_SIG();
-        ASSERT_TRUE(testutil::waitUntil([&] { return discovered.size() == 1; }, 5000)) << c.what;
+        // Discovery first, until it has listed the controller, so that the fake's connect
+        // messages afterwards are the link's own: a pass whose answer came after the link's reply
+        // limit (a busy machine) lists nothing, and the connect would run a discovery of its own.
+        ASSERT_TRUE(discoverUntilListed(rig)) << c.what;
         rig.fake.clearReceived();
         testutil::ThreadSafeSpy results(rig.facade, &DeviceDelegat::connectionFinished_SIG);
         testutil::ThreadSafeSpy disconnected(rig.facade, &DeviceDelegat::deviceDisconnected_SIG);

@@ -17,6 +17,7 @@
 #include "support/testutil.h"
 #include "thc/thccontroller.h"
 #include "thc/torchon.h"
+#include "trajectory/axestrajpoint.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace enginetest {
 
@@ -291,6 +293,60 @@ private:
     testutil::ScopedSettingsFolder m_settingsInUse{m_settings.path()};
     QTemporaryDir m_programs;
     int m_programCount = 0;
+};
+
+// Every point the points maker hands to the link, in the lists it hands over (a list is a run of
+// consecutive points), seen on the link's thread before the list travels on. The link's thread
+// appends through a direct connection, and a call of it may still be running when the collector
+// goes: neither the end of the receiver nor a disconnection waits for a slot running in another
+// thread. So the lists belong to the connection's function as much as to the collector and live
+// until its last call has returned, and the collector disconnects before it goes.
+class SentPoints
+{
+public:
+    explicit SentPoints(DeviceDelegat *facade) : m_state(std::make_shared<State>())
+    {
+        m_connection = QObject::connect(
+                facade, &DeviceDelegat::executePoints_SIG, &m_receiver,
+                [state = m_state](QList<AxesTrajPoint> *points) {
+                    QMutexLocker lock(&state->mutex);
+                    state->lists.emplace_back(points->cbegin(), points->cend());
+                },
+                Qt::DirectConnection);
+    }
+    ~SentPoints() { QObject::disconnect(m_connection); }
+    SentPoints(const SentPoints &) = delete;
+    SentPoints &operator=(const SentPoints &) = delete;
+
+    // The lists handed over so far, in order.
+    std::vector<std::vector<AxesTrajPoint>> lists() const
+    {
+        QMutexLocker lock(&m_state->mutex);
+        return m_state->lists;
+    }
+    // The points handed over since the last take, in order; the collector starts anew.
+    std::vector<AxesTrajPoint> take()
+    {
+        std::vector<std::vector<AxesTrajPoint>> taken;
+        {
+            QMutexLocker lock(&m_state->mutex);
+            taken.swap(m_state->lists);
+        }
+        std::vector<AxesTrajPoint> out;
+        for (const std::vector<AxesTrajPoint> &list : taken)
+            out.insert(out.end(), list.cbegin(), list.cend());
+        return out;
+    }
+
+private:
+    struct State
+    {
+        QMutex mutex;
+        std::vector<std::vector<AxesTrajPoint>> lists;
+    };
+    std::shared_ptr<State> m_state;
+    QObject m_receiver;
+    QMetaObject::Connection m_connection;
 };
 
 } // namespace enginetest

@@ -245,33 +245,6 @@ QByteArray programsOwnConfiguration()
     return testutil::readFile(profileConfigPath());
 }
 
-// Every point the points maker hands to the link, in the lists it hands over (a list is a run of
-// consecutive points), seen on the link's thread before the list travels on.
-class SentPoints
-{
-public:
-    explicit SentPoints(DeviceDelegat *facade)
-    {
-        QObject::connect(
-                facade, &DeviceDelegat::executePoints_SIG, &m_receiver,
-                [this](QList<AxesTrajPoint> *points) {
-                    QMutexLocker lock(&m_mutex);
-                    m_lists.emplace_back(points->cbegin(), points->cend());
-                },
-                Qt::DirectConnection);
-    }
-    std::vector<std::vector<AxesTrajPoint>> lists()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lists;
-    }
-
-private:
-    QObject m_receiver;
-    QMutex m_mutex;
-    std::vector<std::vector<AxesTrajPoint>> m_lists;
-};
-
 } // namespace
 
 // The program's own file, read at the start and at the connection, tells nothing.

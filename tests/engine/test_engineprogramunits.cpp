@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace enginetest;
@@ -51,14 +52,7 @@ class ProgramUnitsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QObject::connect(
-                rig.facade(), &DeviceDelegat::executePoints_SIG, &receiver,
-                [this](QList<AxesTrajPoint> *points) {
-                    QMutexLocker lock(&m_sentMutex);
-                    for (const AxesTrajPoint &p : qAsConst(*points))
-                        m_sent.push_back(p);
-                },
-                Qt::DirectConnection);
+        m_sent = std::make_unique<SentPoints>(rig.facade());
         QObject::connect(rig.facade(), &DeviceDelegat::achievedOverridenFeedratePerc_SIG, &receiver,
                          [this](double percent) { m_achieved = percent; });
         QObject::connect(rig.engine.get(), &Engine::mdiFinished_SIG, &receiver,
@@ -69,13 +63,7 @@ protected:
         ASSERT_TRUE(rig.waitState(Idle));
     }
 
-    std::vector<AxesTrajPoint> takeSent()
-    {
-        QMutexLocker lock(&m_sentMutex);
-        std::vector<AxesTrajPoint> out;
-        out.swap(m_sent);
-        return out;
-    }
+    std::vector<AxesTrajPoint> takeSent() { return m_sent->take(); }
 
     void setFro(int value)
     {
@@ -150,10 +138,7 @@ protected:
     }
     static constexpr double kLargestStep = 8.0 * kPointPeriod * 1.01;
 
-    // What the engine's threads hand over outlives the engine: declared before it, it goes after
-    // the engine's threads have ended.
-    QMutex m_sentMutex;
-    std::vector<AxesTrajPoint> m_sent;
+    std::unique_ptr<SentPoints> m_sent;
     double m_achieved = -1.0;
     int m_mdiNumber = 700;
     QObject receiver;

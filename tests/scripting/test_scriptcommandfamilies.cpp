@@ -971,10 +971,12 @@ TEST_F(CommandFamiliesTest, OperatorStopStopsEveryMoveWhoeverStartedIt)
     QTemporaryDir modules;
     ASSERT_TRUE(guardPythonModules(modules.path()));
     const QString told = work.filePath(QStringLiteral("action.txt"));
-    // The action's script moves X by 40 at 8 units/s (five seconds) and writes what it was told.
+    // Every move goes X 2400 at 8 units/s: five minutes, far longer than any stop takes to come (a
+    // python3 started after the move began may start late on a busy machine), so the stop always
+    // finds the move going. The action's script writes what it was told.
     ASSERT_TRUE(testutil::writeFile(profileScriptPath(QStringLiteral("mover")),
                                     QStringLiteral("try:\n"
-                                                   "    d.executeGCode('G91 G1 X40 F480')\n"
+                                                   "    d.executeGCode('G91 G1 X2400 F480')\n"
                                                    "    r = 'ok'\n"
                                                    "except KestrinException as e:\n"
                                                    "    r = e.value\n"
@@ -1001,10 +1003,10 @@ TEST_F(CommandFamiliesTest, OperatorStopStopsEveryMoveWhoeverStartedIt)
                                            "d = Device()\n"
                                            "try:\n"
                                            "    if sys.argv[2] == 'executeGCode':\n"
-                                           "        d.executeGCode('G91 G1 X40 F480')\n"
+                                           "        d.executeGCode('G91 G1 X2400 F480')\n"
                                            "    else:\n"
                                            "        p = d.getPosition(CoordMode.Machine)\n"
-                                           "        p[0] += 40\n"
+                                           "        p[0] += 2400\n"
                                            "        d.moveToPosition(CoordMode.Machine, p, 480)\n"
                                            "    print('told ok')\n"
                                            "except KestrinException as e:\n"
@@ -1039,7 +1041,7 @@ TEST_F(CommandFamiliesTest, OperatorStopStopsEveryMoveWhoeverStartedIt)
             QProcess script;
             script.setProcessEnvironment(environment);
             if (moverKind == movers.at(0)) {
-                Q_EMIT engine->executeGCodes_SIG({QStringLiteral("G91 G1 X40 F480")}, -1,
+                Q_EMIT engine->executeGCodes_SIG({QStringLiteral("G91 G1 X2400 F480")}, -1,
                                                  ActSource(ActSourceType::mdiLineRunButton, 0));
             } else if (moverKind == movers.at(3)) {
                 QMetaObject::invokeMethod(engine, "runPyAction_SLOT", Qt::QueuedConnection,
@@ -1049,8 +1051,9 @@ TEST_F(CommandFamiliesTest, OperatorStopStopsEveryMoveWhoeverStartedIt)
                 script.start(python, {mover, modules.path(), moverKind});
                 ASSERT_TRUE(script.waitForStarted(60000)) << what;
             }
-            // At speed, far from the move's end.
-            ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 2.0; }, 60000))
+            // At speed, far from the move's end (a python3 that asks for the move may take long to
+            // start on a crowded machine; the move lasts far longer still).
+            ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisRefPosition(0) > x0 + 2.0; }, 180000))
                     << what << script.readAllStandardError().toStdString();
 
             if (stopKind == stops.at(0)) {
@@ -1067,7 +1070,7 @@ TEST_F(CommandFamiliesTest, OperatorStopStopsEveryMoveWhoeverStartedIt)
             double x = 0.0;
             ASSERT_TRUE(cameToRest(engine, &x)) << what;
             EXPECT_TRUE(testutil::waitUntil([&] { return engine->getState() == Idle; }, 30000)) << what;
-            EXPECT_LT(x, x0 + 39.0) << what << ": the move ran to its end";
+            EXPECT_LT(x, x0 + 2399.0) << what << ": the move ran to its end";
             expectStopWithinTheLimits(engine, what);
 
             // Told, and still there.

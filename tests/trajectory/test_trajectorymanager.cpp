@@ -10,7 +10,9 @@
 #include "trajectory/trajectorymanager.h"
 #include "trajectory/trajectoryplanner.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -153,6 +155,40 @@ TEST(TrajectoryManager, StopDuringARunEndsItWithoutAFinishReport)
     EXPECT_EQ(r.link.receivedCount(), after);
     EXPECT_LT(r.lastX(), 250.0);
     EXPECT_EQ(r.engine.pathFinished.load(), 0);
+}
+
+// The run's progress reaches the manager before the run returns, whichever thread the planner
+// lives in (here the test's, while the manager ticks in its own): the tick after the run is held
+// while the planner's thread delivers whatever it still has queued, and the position stays past
+// the last segment run. A report of a segment's start delivered only then would take the
+// position back, and the next tick would run that segment a second time.
+TEST(TrajectoryManager, RunsProgressIsInBeforeTheNextTickDecides)
+{
+    ManagerRig r;
+    r.program.add("G1 X2");
+    r.program.add("G1 X2 Y1");
+    const int last = r.program.list.size() - 1;
+    TrajectoryPlanner *planner = r.manager.planner();
+    // Held at the first tick that finds the run ended (the tick thread reads the planner's own
+    // record of the run there).
+    testutil::HoldGate next(r.manager.tickHoldPoint(),
+                            [planner, last] { return planner->getLastFinishedNr() >= last; });
+    r.run();
+    // The test's thread takes no events until then: what the run queued to it waits.
+    QElapsedTimer t;
+    t.start();
+    while (!next.isHeld() && t.elapsed() < 60000)
+        QThread::msleep(5);
+    ASSERT_TRUE(next.isHeld());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(r.manager.getCurPathSn(), r.program.list.size());
+    next.release();
+    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000));
+    EXPECT_EQ(r.manager.getCurPathSn(), r.program.list.size());
+    ASSERT_TRUE(r.drained());
+    EXPECT_NEAR(r.link.received().back().pos[1], 1.0, 1e-9);
+    EXPECT_TRUE(r.engine.stops().isEmpty());
 }
 
 // A stop that comes while a tick is between its look at the stop request and the start of its

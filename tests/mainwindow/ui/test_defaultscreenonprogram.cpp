@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHostAddress>
 #include <QLabel>
@@ -87,6 +88,35 @@ public:
 
 private:
     QTimer m_timer;
+};
+
+// Answers one question Yes as it is shown, however late that is: the click is posted to the box's
+// own event loop when its show event passes, so it does not depend on a poll that may not run
+// while the question stands.
+class QuestionAnswerer : public QObject
+{
+public:
+    explicit QuestionAnswerer(const QString &text) : m_text(text) { qApp->installEventFilter(this); }
+    ~QuestionAnswerer() override { qApp->removeEventFilter(this); }
+    int asked() const { return m_asked; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *box = qobject_cast<QMessageBox *>(watched);
+            if (box && box->text() == m_text) {
+                ++m_asked;
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                    QMetaObject::invokeMethod(yes, &QAbstractButton::click, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString m_text;
+    int m_asked = 0;
 };
 
 // The program started on the shipped template profile and screen, its controller not chosen yet.
@@ -324,6 +354,15 @@ public:
         return false;
     }
 
+    // The screen's Home all, and Yes to its question "Execute homing on all axes?", whenever the
+    // question comes; false when it never came.
+    static bool homeAll()
+    {
+        QuestionAnswerer answerer(QStringLiteral("Execute homing on all axes?"));
+        clickButton(QStringLiteral("btnHomeAll"));
+        return testutil::waitUntil([&] { return answerer.asked() > 0; }, 120000);
+    }
+
     // Every axis of the template machine (all home with "home all") is referenced, and the
     // machine is Idle.
     bool homedAndIdle() const
@@ -553,10 +592,9 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
     // "home all") ends referenced and the machine is Idle again.
     QList<int> states;
     QObject::connect(p.engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) { states << int(s); });
-    DefaultScreenProgram::clickButton(QStringLiteral("btnHomeAll"));
+    ASSERT_TRUE(DefaultScreenProgram::homeAll()) << p.warnings.join(" | ").toStdString();
     EXPECT_TRUE(testutil::waitUntil([&] { return states.contains(int(Homing)); }, 30000))
             << boxes.texts.join('\n').toStdString() << p.warnings.join(" | ").toStdString();
-    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Execute homing on all axes?")));
     ASSERT_TRUE(testutil::waitUntil([&] { return p.homedAndIdle(); }, 120000))
             << "state " << int(p.engine->getState()) << " homing "
             << p.engine->getDeviceDelegat()->getAxisHomingStatus(0)
@@ -706,8 +744,26 @@ TEST(DefaultScreenOnProgram, AfterHomingAndAReconnectionAScriptsMoveAndAProgramM
     ASSERT_TRUE(p.connect());
     ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
     ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
-    DefaultScreenProgram::clickButton(QStringLiteral("btnHomeAll"));
+    QObject homingReceiver;
+    QList<int> homingStates;
+    QObject::connect(p.engine, &Engine::stateChanged_SIG, &homingReceiver,
+                     [&](EngineState s) { homingStates << int(s); });
+    ASSERT_TRUE(DefaultScreenProgram::homeAll()) << p.warnings.join(" | ").toStdString();
     ASSERT_TRUE(testutil::waitUntil([&] { return p.homedAndIdle(); }, 120000))
+            << "states "
+            << QStringList([&] {
+                   QStringList t;
+                   for (int s : homingStates)
+                       t << QString::number(s);
+                   return t;
+               }())
+                       .join(QLatin1Char(' '))
+                       .toStdString()
+            << " state " << int(p.engine->getState()) << " homing "
+            << p.engine->getDeviceDelegat()->getAxisHomingStatus(0)
+            << p.engine->getDeviceDelegat()->getAxisHomingStatus(1)
+            << p.engine->getDeviceDelegat()->getAxisHomingStatus(2) << " at " << p.simulatedPosition().value(0) << ", "
+            << p.simulatedPosition().value(1) << ", " << p.simulatedPosition().value(2) << " | "
             << boxes.texts.join('\n').toStdString() << p.warnings.join(" | ").toStdString();
     ASSERT_EQ(p.simulatedCtrlState(), 3);
 
