@@ -241,208 +241,208 @@ TEST_F(EngineManualTest, HomingAllStartsEachHomeOrderAfterTheEarlierHasFinished)
     QStringList ends = events.mid(4, 2);
     ends.sort();
     EXPECT_EQ(ends, (QStringList{"done 0", "done 2"})) << events.join(QStringLiteral(", ")).toStdString();
+}
 
-    // The device model takes the home requests in its own thread. Held there before it has taken
-    // them while the homing's steps run, the homing must not end at once as if done: once the model
-    // goes on, the homing reaches the controller for every axis before the request is answered.
-    TEST_F(EngineManualTest, HomingWaitsForTheDeviceModelToTakeItsRequests)
-    {
-        TrajectoryManager *manager = rig.engine->getTrajectoryManager();
-        ASSERT_TRUE(manager);
-        QMutex mutex;
-        QList<int> completed; // axes whose homing the controller reported ended or failed
-        QObject::connect(
-                rig.engine->getDevice(), &Device::axisHomeComplete_SIG, &receiver,
-                [&](int axis, bool) {
-                    QMutexLocker lock(&mutex);
-                    completed << axis;
-                },
-                Qt::DirectConnection);
-        QObject::connect(
-                rig.engine->getDevice(), &Device::emcyHomingError_SIG, &receiver,
-                [&](int axis, HomingError, AxisState) {
-                    QMutexLocker lock(&mutex);
-                    completed << axis;
-                },
-                Qt::DirectConnection);
-        const auto completedAxes = [&] {
-            QMutexLocker lock(&mutex);
-            QList<int> axes = completed;
-            std::sort(axes.begin(), axes.end());
-            return axes;
-        };
-        testutil::HoldGate model(rig.engine->getDevice()->getDriver()->homeRequestHoldPoint());
-        Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 30, kExternalProgram);
-        ASSERT_TRUE(model.waitHeld(30000));
-        // Two of the manager's steps run while the model holds the requests back.
-        for (int k = 0; k < 2; ++k) {
-            testutil::HoldGate tick(manager->tickHoldPoint());
-            ASSERT_TRUE(tick.waitHeld(20000));
-            tick.release();
-        }
-        EXPECT_EQ(homing.count(), 0);
-        EXPECT_EQ(rig.rec.states.count(int(Homing)), 0);
-        model.release();
-        ASSERT_TRUE(homing.waitCount(1, 60000));
-        EXPECT_EQ(homing.values().first(), (QList<int>{30, int(EngineError::NoError)}));
-        // The rig's axes have no home switch: the controller ends the homing, and a failed axis
-        // resets to E-stop; what matters is that the homing ran, not that it ended as Idle at once.
-        EXPECT_FALSE(completedAxes().isEmpty());
-        EXPECT_TRUE(rig.rec.states.contains(int(Homing)));
-        QObject::disconnect(rig.engine->getDevice(), &Device::axisHomeComplete_SIG, &receiver, nullptr);
-        QObject::disconnect(rig.engine->getDevice(), &Device::emcyHomingError_SIG, &receiver, nullptr);
+// The device model takes the home requests in its own thread. Held there before it has taken
+// them while the homing's steps run, the homing must not end at once as if done: once the model
+// goes on, the homing reaches the controller for every axis before the request is answered.
+TEST_F(EngineManualTest, HomingWaitsForTheDeviceModelToTakeItsRequests)
+{
+    TrajectoryManager *manager = rig.engine->getTrajectoryManager();
+    ASSERT_TRUE(manager);
+    QMutex mutex;
+    QList<int> completed; // axes whose homing the controller reported ended or failed
+    QObject::connect(
+            rig.engine->getDevice(), &Device::axisHomeComplete_SIG, &receiver,
+            [&](int axis, bool) {
+                QMutexLocker lock(&mutex);
+                completed << axis;
+            },
+            Qt::DirectConnection);
+    QObject::connect(
+            rig.engine->getDevice(), &Device::emcyHomingError_SIG, &receiver,
+            [&](int axis, HomingError, AxisState) {
+                QMutexLocker lock(&mutex);
+                completed << axis;
+            },
+            Qt::DirectConnection);
+    const auto completedAxes = [&] {
+        QMutexLocker lock(&mutex);
+        QList<int> axes = completed;
+        std::sort(axes.begin(), axes.end());
+        return axes;
+    };
+    testutil::HoldGate model(rig.engine->getDevice()->getDriver()->homeRequestHoldPoint());
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 30, kExternalProgram);
+    ASSERT_TRUE(model.waitHeld(30000));
+    // Two of the manager's steps run while the model holds the requests back.
+    for (int k = 0; k < 2; ++k) {
+        testutil::HoldGate tick(manager->tickHoldPoint());
+        ASSERT_TRUE(tick.waitHeld(20000));
+        tick.release();
     }
+    EXPECT_EQ(homing.count(), 0);
+    EXPECT_EQ(rig.rec.states.count(int(Homing)), 0);
+    model.release();
+    ASSERT_TRUE(homing.waitCount(1, 60000));
+    EXPECT_EQ(homing.values().first(), (QList<int>{30, int(EngineError::NoError)}));
+    // The rig's axes have no home switch: the controller ends the homing, and a failed axis
+    // resets to E-stop; what matters is that the homing ran, not that it ended as Idle at once.
+    EXPECT_FALSE(completedAxes().isEmpty());
+    EXPECT_TRUE(rig.rec.states.contains(int(Homing)));
+    QObject::disconnect(rig.engine->getDevice(), &Device::axisHomeComplete_SIG, &receiver, nullptr);
+    QObject::disconnect(rig.engine->getDevice(), &Device::emcyHomingError_SIG, &receiver, nullptr);
+}
 
-    TEST_F(EngineManualTest, RefusalsAreAnsweredInEstopAndAfterALostController)
-    {
-        Q_EMIT rig.engine->setEstopState_SIG(true);
-        ASSERT_TRUE(rig.waitState(EStop));
-        Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 8, kExternalProgram);
-        Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 1.0, 1.0, 9, kExternalProgram);
-        ASSERT_TRUE(homing.waitCount(1, 10000));
-        ASSERT_TRUE(parallel.waitCount(1, 10000));
-        EXPECT_EQ(homing.values().first().at(0), 8);
-        EXPECT_NE(homing.values().first().at(1), int(EngineError::NoError));
-        EXPECT_EQ(parallel.values().first(), (QList<int>{9, 0, int(EngineError::DeviceInEStop)}));
-        // Jogs are dropped in E-stop: nothing moves.
-        jogSettings(1, 50.0f, 0.5f);
-        Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12));
-        QTest::qWait(500);
-        EXPECT_EQ(rig.engine->getState(), EStop);
-        EXPECT_TRUE(rig.standsAt(Vector6()));
+TEST_F(EngineManualTest, RefusalsAreAnsweredInEstopAndAfterALostController)
+{
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 8, kExternalProgram);
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 1.0, 1.0, 9, kExternalProgram);
+    ASSERT_TRUE(homing.waitCount(1, 10000));
+    ASSERT_TRUE(parallel.waitCount(1, 10000));
+    EXPECT_EQ(homing.values().first().at(0), 8);
+    EXPECT_NE(homing.values().first().at(1), int(EngineError::NoError));
+    EXPECT_EQ(parallel.values().first(), (QList<int>{9, 0, int(EngineError::DeviceInEStop)}));
+    // Jogs are dropped in E-stop: nothing moves.
+    jogSettings(1, 50.0f, 0.5f);
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12));
+    QTest::qWait(500);
+    EXPECT_EQ(rig.engine->getState(), EStop);
+    EXPECT_TRUE(rig.standsAt(Vector6()));
 
-        // After a disconnect and a reconnect nothing of the refused requests is left over: the next
-        // ones run.
-        ASSERT_TRUE(rig.disconnect());
-        Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 1.0, 1.0, 10, kExternalProgram);
-        ASSERT_TRUE(parallel.waitCount(2, 10000));
-        EXPECT_EQ(parallel.values().at(1).at(0), 10);
-        EXPECT_NE(parallel.values().at(1).at(2), int(EngineError::NoError));
-        ASSERT_TRUE(rig.connect());
-        ASSERT_TRUE(rig.configureMachine());
-        ASSERT_EQ(rig.enable(), int(EngineError::NoError));
-        ASSERT_TRUE(freeForParallelMoves(0));
-        Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 0.25, 2.0, 11, kExternalProgram);
-        ASSERT_TRUE(parallel.waitCount(3, 30000));
-        EXPECT_EQ(parallel.values().at(2), (QList<int>{11, 0, int(EngineError::NoError)}));
-    }
+    // After a disconnect and a reconnect nothing of the refused requests is left over: the next
+    // ones run.
+    ASSERT_TRUE(rig.disconnect());
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 1.0, 1.0, 10, kExternalProgram);
+    ASSERT_TRUE(parallel.waitCount(2, 10000));
+    EXPECT_EQ(parallel.values().at(1).at(0), 10);
+    EXPECT_NE(parallel.values().at(1).at(2), int(EngineError::NoError));
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    ASSERT_TRUE(freeForParallelMoves(0));
+    Q_EMIT rig.engine->startParallelMoveRequest_SIG(0, 0.25, 2.0, 11, kExternalProgram);
+    ASSERT_TRUE(parallel.waitCount(3, 30000));
+    EXPECT_EQ(parallel.values().at(2), (QList<int>{11, 0, int(EngineError::NoError)}));
+}
 
-    // While torch height control is on it owns Z: Z jogs, the handwheel and homing are refused with
-    // the operator's warning; X still jogs. Switched off, Z jogs again.
-    TEST_F(EngineManualTest, TorchHeightControlOnRefusesZJogsHandwheelAndHoming)
-    {
-        THCController *thc = rig.engine->getThcController();
-        ASSERT_NE(thc, nullptr);
-        ASSERT_TRUE(rig.bindThcUpDown());
-        thc->setThcMode(ThcMode::Manual);
-        Q_EMIT thc->setThcState_SIG(ThcState::On);
-        ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isThcOn(); }, 5000));
-        jogSettings(1, 50.0f, 0.5f);
-        const auto warned = [&](const char *text) {
-            return testutil::waitUntil([&] { return rig.rec.warnings.contains(QString::fromLatin1(text)); }, 5000);
-        };
+// While torch height control is on it owns Z: Z jogs, the handwheel and homing are refused with
+// the operator's warning; X still jogs. Switched off, Z jogs again.
+TEST_F(EngineManualTest, TorchHeightControlOnRefusesZJogsHandwheelAndHoming)
+{
+    THCController *thc = rig.engine->getThcController();
+    ASSERT_NE(thc, nullptr);
+    ASSERT_TRUE(rig.bindThcUpDown());
+    thc->setThcMode(ThcMode::Manual);
+    Q_EMIT thc->setThcState_SIG(ThcState::On);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isThcOn(); }, 5000));
+    jogSettings(1, 50.0f, 0.5f);
+    const auto warned = [&](const char *text) {
+        return testutil::waitUntil([&] { return rig.rec.warnings.contains(QString::fromLatin1(text)); }, 5000);
+    };
 
-        Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(20)); // Z plus, press
-        EXPECT_TRUE(warned("Can't jog when THC is on"));
-        Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12)); // X plus: not gated
-        ASSERT_TRUE(enteredJog(1));
-        EXPECT_TRUE(settled(0, 0.5));
-        EXPECT_NEAR(rig.simulatedPosition().value(2), 0.0, 1e-9);
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(20)); // Z plus, press
+    EXPECT_TRUE(warned("Can't jog when THC is on"));
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12)); // X plus: not gated
+    ASSERT_TRUE(enteredJog(1));
+    EXPECT_TRUE(settled(0, 0.5));
+    EXPECT_NEAR(rig.simulatedPosition().value(2), 0.0, 1e-9);
 
-        Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 21, kExternalProgram);
-        ASSERT_TRUE(homing.waitCount(1, 10000));
-        EXPECT_EQ(homing.values().first(), (QList<int>{21, int(EngineError::ThcOn)}));
-        EXPECT_TRUE(warned("Can't homing when THC is on"));
+    Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 21, kExternalProgram);
+    ASSERT_TRUE(homing.waitCount(1, 10000));
+    EXPECT_EQ(homing.values().first(), (QList<int>{21, int(EngineError::ThcOn)}));
+    EXPECT_TRUE(warned("Can't homing when THC is on"));
 
-        int onZ = -1;
-        int onX = -1;
+    int onZ = -1;
+    int onX = -1;
+    QMetaObject::invokeMethod(
+            rig.engine.get(),
+            [&] {
+                onZ = rig.engine->startMPGOnAxis_SLOT(2, 0.01);
+                onX = rig.engine->startMPGOnAxis_SLOT(0, 0.01);
+            },
+            Qt::BlockingQueuedConnection);
+    EXPECT_EQ(onZ, 0);
+    EXPECT_TRUE(warned("Can't mpg when THC is on"));
+    EXPECT_EQ(onX, int(ActError::ThcModeNotOff));
+    EXPECT_EQ(rig.engine->getState(), Idle);
+    EXPECT_EQ(rig.engine->getActManager()->getActState(ActId(ActType::mpg)), ActState::Idle);
+
+    Q_EMIT thc->setThcState_SIG(ThcState::Off);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isThcOn(); }, 5000));
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(20));
+    ASSERT_TRUE(enteredJog(2));
+    EXPECT_TRUE(settled(2, 0.5));
+}
+
+// Autotuning starts as the act of its axis with the parameters the tuning window stored for that
+// axis (a value that is no number leaves the stored one), is refused outside Idle and while the
+// same axis tunes, and its stop reaches the controller.
+TEST_F(EngineManualTest, AutotuningSendsTheStoredParametersOfItsAxis)
+{
+    Engine *e = rig.engine.get();
+    testutil::ThreadSafeSpy requests(rig.facade(), &DeviceDelegat::executeAutotuning_SIG);
+    testutil::ThreadSafeSpy stops(rig.facade(), &DeviceDelegat::stopAutotuningAxis_SIG);
+    const auto start = [&](int axis) {
+        ActError::Code result = ActError::Ok;
         QMetaObject::invokeMethod(
-                rig.engine.get(),
+                e,
                 [&] {
-                    onZ = rig.engine->startMPGOnAxis_SLOT(2, 0.01);
-                    onX = rig.engine->startMPGOnAxis_SLOT(0, 0.01);
+                    result = e->getActManager()->startAct_SLOT(ActId(ActType::autotuning, axis),
+                                                               ActSource(ActSourceType::startAutotuningButton, axis));
                 },
                 Qt::BlockingQueuedConnection);
-        EXPECT_EQ(onZ, 0);
-        EXPECT_TRUE(warned("Can't mpg when THC is on"));
-        EXPECT_EQ(onX, int(ActError::ThcModeNotOff));
-        EXPECT_EQ(rig.engine->getState(), Idle);
-        EXPECT_EQ(rig.engine->getActManager()->getActState(ActId(ActType::mpg)), ActState::Idle);
+        return result;
+    };
+    Q_EMIT e->setAutotuningParams_SIG(1, 1.5, 3.25);
+    Q_EMIT e->setAutotuningParams_SIG(1, std::numeric_limits<double>::quiet_NaN(), 9.0);
+    Q_EMIT e->setAutotuningParams_SIG(1, 2.0, std::numeric_limits<double>::infinity());
+    Q_EMIT e->setAutotuningParams_SIG(7, 8.0, 9.0);
+    ASSERT_EQ(start(1), ActError::Ok);
+    ASSERT_TRUE(testutil::waitUntil([&] { return requests.count() >= 1; }));
+    EXPECT_EQ(requests.first(), (QList<QVariant>{1, 1.5, 3.25}));
+    EXPECT_EQ(e->getActManager()->getActState(ActId(ActType::autotuning, 1)), ActState::Run);
+    EXPECT_NE(start(1), ActError::Ok);
 
-        Q_EMIT thc->setThcState_SIG(ThcState::Off);
-        ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isThcOn(); }, 5000));
-        Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(20));
-        ASSERT_TRUE(enteredJog(2));
-        EXPECT_TRUE(settled(2, 0.5));
-    }
+    Q_EMIT e->stopAct_SIG(StopActSource(ActSource(ActSourceType::mainWindowStopTrajButton, 0),
+                                        ActSource(ActSourceType::none, 0), ActStopReason::none));
+    ASSERT_TRUE(testutil::waitUntil([&] { return stops.count() >= 1; }));
+    EXPECT_EQ(stops.first(), (QList<QVariant>{1}));
+    // The controller's report ends the act.
+    QMetaObject::invokeMethod(e, "autotuningComplete_SLOT", Qt::BlockingQueuedConnection, Q_ARG(int, 1),
+                              Q_ARG(bool, true));
+    EXPECT_EQ(e->getActManager()->getActState(ActId(ActType::autotuning, 1)), ActState::Idle);
 
-    // Autotuning starts as the act of its axis with the parameters the tuning window stored for that
-    // axis (a value that is no number leaves the stored one), is refused outside Idle and while the
-    // same axis tunes, and its stop reaches the controller.
-    TEST_F(EngineManualTest, AutotuningSendsTheStoredParametersOfItsAxis)
-    {
-        Engine *e = rig.engine.get();
-        testutil::ThreadSafeSpy requests(rig.facade(), &DeviceDelegat::executeAutotuning_SIG);
-        testutil::ThreadSafeSpy stops(rig.facade(), &DeviceDelegat::stopAutotuningAxis_SIG);
-        const auto start = [&](int axis) {
-            ActError::Code result = ActError::Ok;
-            QMetaObject::invokeMethod(
-                    e,
-                    [&] {
-                        result = e->getActManager()->startAct_SLOT(
-                                ActId(ActType::autotuning, axis),
-                                ActSource(ActSourceType::startAutotuningButton, axis));
-                    },
-                    Qt::BlockingQueuedConnection);
-            return result;
-        };
-        Q_EMIT e->setAutotuningParams_SIG(1, 1.5, 3.25);
-        Q_EMIT e->setAutotuningParams_SIG(1, std::numeric_limits<double>::quiet_NaN(), 9.0);
-        Q_EMIT e->setAutotuningParams_SIG(1, 2.0, std::numeric_limits<double>::infinity());
-        Q_EMIT e->setAutotuningParams_SIG(7, 8.0, 9.0);
-        ASSERT_EQ(start(1), ActError::Ok);
-        ASSERT_TRUE(testutil::waitUntil([&] { return requests.count() >= 1; }));
-        EXPECT_EQ(requests.first(), (QList<QVariant>{1, 1.5, 3.25}));
-        EXPECT_EQ(e->getActManager()->getActState(ActId(ActType::autotuning, 1)), ActState::Run);
-        EXPECT_NE(start(1), ActError::Ok);
+    Q_EMIT e->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    EXPECT_EQ(start(2), ActError::DeviceNotIdle);
+    EXPECT_EQ(requests.count(), 1);
+}
 
-        Q_EMIT e->stopAct_SIG(StopActSource(ActSource(ActSourceType::mainWindowStopTrajButton, 0),
-                                            ActSource(ActSourceType::none, 0), ActStopReason::none));
-        ASSERT_TRUE(testutil::waitUntil([&] { return stops.count() >= 1; }));
-        EXPECT_EQ(stops.first(), (QList<QVariant>{1}));
-        // The controller's report ends the act.
-        QMetaObject::invokeMethod(e, "autotuningComplete_SLOT", Qt::BlockingQueuedConnection, Q_ARG(int, 1),
-                                  Q_ARG(bool, true));
-        EXPECT_EQ(e->getActManager()->getActState(ActId(ActType::autotuning, 1)), ActState::Idle);
-
-        Q_EMIT e->setEstopState_SIG(true);
-        ASSERT_TRUE(rig.waitState(EStop));
-        EXPECT_EQ(start(2), ActError::DeviceNotIdle);
-        EXPECT_EQ(requests.count(), 1);
-    }
-
-    // An E-stop during a jog step goes straight from JOG to EStop: the step's stop never passes
-    // through Idle, the long operation is announced finished once, and the modal state comes back.
-    TEST_F(EngineManualTest, EstopDuringAJogStepGoesStraightToEstop)
-    {
-        jogSettings(1, 5.0f, 10.0f);
-        int finished = 0;
-        QObject::connect(rig.engine.get(), &Engine::longOperationFinished_SIG, &receiver, [&finished] { ++finished; });
-        const int statesBefore = rig.rec.states.size();
-        Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12)); // X plus, press
-        ASSERT_TRUE(enteredJog(1));
-        ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 0.05; }, 20000));
-        ASSERT_EQ(rig.engine->getState(), JOG);
-        const int finishedBefore = finished;
-        Q_EMIT rig.engine->setEstopState_SIG(true);
-        ASSERT_TRUE(rig.waitState(EStop));
-        // The announcement comes queued; once it has, nothing more follows.
-        EXPECT_TRUE(testutil::waitUntil([&] { return finished - finishedBefore >= 1; }, 10000));
-        QTest::qWait(500);
-        EXPECT_EQ(rig.rec.states.mid(statesBefore), (QList<int>{JOG, EStop}));
-        EXPECT_EQ(finished - finishedBefore, 1);
-        EXPECT_EQ(rig.engine->getActManager()->getActState(ActId(ActType::jogStep)), ActState::Idle);
-        EXPECT_LT(rig.simulatedPosition().value(0), 10.0);
-        // Leaving the E-stop works as before.
-        EXPECT_EQ(rig.enable(), int(EngineError::NoError));
-    }
+// An E-stop during a jog step goes straight from JOG to EStop: the step's stop never passes
+// through Idle, the long operation is announced finished once, and the modal state comes back.
+TEST_F(EngineManualTest, EstopDuringAJogStepGoesStraightToEstop)
+{
+    jogSettings(1, 5.0f, 10.0f);
+    int finished = 0;
+    QObject::connect(rig.engine.get(), &Engine::longOperationFinished_SIG, &receiver, [&finished] { ++finished; });
+    const int statesBefore = rig.rec.states.size();
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12)); // X plus, press
+    ASSERT_TRUE(enteredJog(1));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 0.05; }, 20000));
+    ASSERT_EQ(rig.engine->getState(), JOG);
+    const int finishedBefore = finished;
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(rig.waitState(EStop));
+    // The announcement comes queued; once it has, nothing more follows.
+    EXPECT_TRUE(testutil::waitUntil([&] { return finished - finishedBefore >= 1; }, 10000));
+    QTest::qWait(500);
+    EXPECT_EQ(rig.rec.states.mid(statesBefore), (QList<int>{JOG, EStop}));
+    EXPECT_EQ(finished - finishedBefore, 1);
+    EXPECT_EQ(rig.engine->getActManager()->getActState(ActId(ActType::jogStep)), ActState::Idle);
+    EXPECT_LT(rig.simulatedPosition().value(0), 10.0);
+    // Leaving the E-stop works as before.
+    EXPECT_EQ(rig.enable(), int(EngineError::NoError));
+}
