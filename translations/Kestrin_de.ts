@@ -1272,6 +1272,10 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
         <source>The machine uses the value given after each instead:</source>
         <translation>Die Maschine verwendet stattdessen den jeweils angegebenen Wert:</translation>
     </message>
+    <message>
+        <source>Homing not started: the device did not take the home requests</source>
+        <translation>Referenzfahrt nicht gestartet: das Gerät hat die Referenzanforderungen nicht übernommen</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUploadDialog</name>
