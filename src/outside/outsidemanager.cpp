@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -11,6 +12,10 @@ OutsideManager &OutsideManager::getInstance()
 {
     static OutsideManager instance;
     return instance;
+}
+
+namespace {
+Q_LOGGING_CATEGORY(lcOutside, "kestrin.outside")
 }
 
 OutsideManager::OutsideManager()
@@ -24,7 +29,7 @@ OutsideManager::~OutsideManager()
     KESTRIN_TRACE(m_debug, QString(), QString());
     if (m_debug)
         m_debug->deactivate();
-    qDebug() << "~~OutsideManager";
+    qCDebug(lcOutside) << "~~OutsideManager";
 }
 
 QStringList OutsideManager::getWidgetIds() const
