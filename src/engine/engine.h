@@ -1417,6 +1417,7 @@ private:
     void waitForProgramTask();
     HoldPoint m_programTaskHold;
     HoldPoint m_loadTaskStartHold;
+    HoldPoint m_mdiLevelOpenHold;
 
 public:
     // Passed by a program load's or view rebuild's task once the interpreter has returned, before
@@ -1425,6 +1426,9 @@ public:
     // Passed by a program load's task as it begins, before the interpreter loads (tests hold the
     // task there, as a busy pool would).
     HoldPoint &loadTaskStartHoldPoint() { return m_loadTaskStartHold; }
+    // Passed by the engine thread as it opens an MDI level, once the trajectory manager has the
+    // level's segments and before the state turns MDI (tests hold the engine there).
+    HoldPoint &mdiLevelOpenHoldPoint() { return m_mdiLevelOpenHold; }
 
 private:
     // The tester's lock of the program's segment list; the engine owns it with the list, so a

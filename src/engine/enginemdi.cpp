@@ -174,13 +174,16 @@ int Engine::getMdiLevelCount() const
 void Engine::runNextLevelOfMdi(const SegmentList &segments, int mdiOperNr)
 {
     trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("mdiOpNr: ") + QString::number(mdiOperNr));
-    {
-        QMutexLocker lock(&m_mutex);
-        trace(Q_FUNC_INFO, QStringLiteral("lock"));
-        addMdiSegList(mdiOperNr);
-        *m_mdiSegments.last() = segments;
-        setTrajectoryMdiSegments(m_lastMdiSegNrs.last(), m_mdiSegments.last().data());
-    }
+    // The state turns MDI under the same lock: the trajectory manager reads the state and the
+    // innermost level's macro flag together, and a new level's flag is false. Seen apart, a
+    // macro's own G-code line would show it "Trajectory, no macro running" and it would run the
+    // program's macro line again.
+    QMutexLocker lock(&m_mutex);
+    trace(Q_FUNC_INFO, QStringLiteral("lock"));
+    addMdiSegList(mdiOperNr);
+    *m_mdiSegments.last() = segments;
+    setTrajectoryMdiSegments(m_lastMdiSegNrs.last(), m_mdiSegments.last().data());
+    m_mdiLevelOpenHold.pass();
     setState_SLOT(MDI);
     trace(Q_FUNC_INFO, QStringLiteral("finish"));
 }

@@ -5,9 +5,13 @@
 // (tests/mainwindow/ui/test_toolchangebox.cpp) runs on a virtual display.
 #include "scripting/toolchangerig.h"
 
+#include "support/holdgate.h"
+#include "trajectory/trajectorymanager.h"
+
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -142,4 +146,56 @@ TEST(TemplateToolChange, WithoutABoxPauseResumesTheProgramWithTheNewToolAndAStop
         ASSERT_TRUE(m.waitIdle());
         EXPECT_EQ(m.spindleTool(), 3);
     }
+}
+
+// The macro's own move opens an MDI level while the program stands on its macro line. The
+// trajectory manager ticks on its own thread; one tick that came between the level's segments
+// and the state's turn to MDI saw "Trajectory, no macro running" and ran the macro line again:
+// a second tool change script started, and the program waited in MDI for ever after the
+// operator's confirmation. The engine is held there, the manager given time for many ticks.
+TEST(TemplateToolChange, TheMacrosOwnMoveNeverStartsTheMacroAgain)
+{
+    ASSERT_FALSE(scripttest::python3Interpreter().isEmpty())
+            << "python3 is needed (scripts/install-deps.sh installs it)";
+    toolchange::TemplateProfileRig rig;
+    ASSERT_TRUE(rig.installed) << "the template ships its tool change";
+    Engine *engine = rig.engine;
+    toolchange::TemplateMachine m(engine);
+    ASSERT_TRUE(m.connectAndEnable()) << m.warnings.join(QStringLiteral(" | ")).toStdString();
+    ToolChangeEnvironment restore;
+    qunsetenv("DISPLAY");
+
+    QObject receiver;
+    int toolChanges = 0;
+    QObject::connect(engine, &Engine::executeMacro_SIG, &receiver, [&](int macro, const ActSource &) {
+        if (macro == 6)
+            ++toolChanges;
+    });
+    std::atomic<int> ticks{0};
+    HoldPoint &tick = engine->getTrajectoryManager()->tickHoldPoint();
+    {
+        // The first level the program's macro opens, while the state is still Trajectory.
+        testutil::HoldGate opened(engine->mdiLevelOpenHoldPoint(),
+                                  [engine] { return engine->getState() == Trajectory; });
+        ASSERT_TRUE(m.startToolChange(1)) << m.warnings.join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(opened.waitHeld(60000)) << m.consoleText().toStdString();
+        tick.set([&ticks] { ++ticks; });
+        // A tick comes every few milliseconds: none may pass the engine's half-made level.
+        testutil::waitUntil([&] { return ticks.load() >= 20; }, 2000);
+        opened.release();
+    }
+    const QString pauseText
+            = QStringLiteral("Tool change: put tool 1 in the spindle, then press Pause to resume the program.");
+    ASSERT_TRUE(testutil::waitUntil([&] { return engine->isPauseOn() && m.consoleText().contains(pauseText); }, 60000))
+            << m.consoleText().toStdString() << m.warnings.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(testutil::waitUntil([&] { return m.standsAt(5.0, 0.0, 20.0); }, 30000));
+    EXPECT_EQ(engine->getState(), Trajectory);
+    QMetaObject::invokeMethod(engine, "togglePause_SLOT", Qt::QueuedConnection);
+    ASSERT_TRUE(m.waitIdle()) << m.warnings.join(QStringLiteral(" | ")).toStdString();
+    tick.clear();
+    EXPECT_EQ(toolChanges, 1);
+    EXPECT_EQ(m.consoleText().count(QStringLiteral("Tool change: put tool 1 in the spindle.")), 1)
+            << m.consoleText().toStdString();
+    EXPECT_TRUE(testutil::waitUntil([&] { return m.standsAt(10.0, 5.0, 20.0); }, 30000));
+    EXPECT_EQ(m.spindleTool(), 1);
 }

@@ -99,7 +99,10 @@ TEST(ToolChangeBox, TheBoxStandsInFrontOfTheMainWindowAndItsOkResumesTheProgram)
     ASSERT_TRUE(testutil::waitUntil([&] { return (box = toolChangeBoxWindow()) != 0; }, 60000))
             << m.consoleText().toStdString() << m.warnings.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(engine->isPauseOn());
-    EXPECT_TRUE(m.consoleText().contains(QStringLiteral("Tool change: put tool 1 in the spindle.")));
+    // The script's console text travels apart from its box: it may come after the box.
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return m.consoleText().contains(QStringLiteral("Tool change: put tool 1 in the spindle.")); }, 30000))
+            << m.consoleText().toStdString();
     // The console does not send the operator to Pause: the box is the way on.
     EXPECT_FALSE(m.consoleText().contains(QStringLiteral("press Pause"))) << m.consoleText().toStdString();
     EXPECT_TRUE(testutil::waitUntil([&] { return m.standsAt(5.0, 0.0, 20.0); }, 30000));
@@ -126,7 +129,12 @@ TEST(ToolChangeBox, TheBoxStandsInFrontOfTheMainWindowAndItsOkResumesTheProgram)
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
             testutil::artefactPath(QStringLiteral("toolchange-box.png"))));
     // Nothing goes on before the box's OK.
-    EXPECT_EQ(engine->getState(), Trajectory);
+    EXPECT_EQ(engine->getState(), Trajectory) << [&] {
+        QStringList s;
+        for (int v : m.states)
+            s << engineStateName(EngineState(v));
+        return s.join(QStringLiteral(" ")).toStdString() + "\n" + m.consoleText().toStdString();
+    }();
     EXPECT_TRUE(m.standsAt(5.0, 0.0, 20.0));
 
     // OK (Return on the box, its default button) resumes the program: no Pause is needed.
@@ -138,7 +146,12 @@ TEST(ToolChangeBox, TheBoxStandsInFrontOfTheMainWindowAndItsOkResumesTheProgram)
     EXPECT_TRUE(testutil::waitUntil([&] { return m.standsAt(10.0, 5.0, 20.0); }, 30000));
     EXPECT_EQ(m.spindleTool(), 1);
     EXPECT_TRUE(testutil::waitUntil([&] { return toolChangeBoxWindow() == 0; }, 30000));
-    EXPECT_TRUE(m.consoleText().contains(QStringLiteral("Tool change: tool 1 is in the spindle, the program goes on.")))
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                return m.consoleText().contains(
+                        QStringLiteral("Tool change: tool 1 is in the spindle, the program goes on."));
+            },
+            30000))
             << m.consoleText().toStdString();
 
     // A Stop instead of the OK ends the change: the box goes with the macro and the spindle
