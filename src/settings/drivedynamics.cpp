@@ -3,6 +3,7 @@
 
 #include "base/mathconstants.h"
 #include "device/devicedelegat.h"
+#include "diagnostics/ui/chartview.h"
 #include "engine/engine.h"
 #include "settings/kitunits.h"
 #include "settings/settingsnumber.h"
@@ -322,7 +323,9 @@ void MotorTuning::createProfileChart()
     ap.setWidth(1);
     m_accSeries->setPen(ap);
     m_accSeries->setOpacity(0.55);
-    m_view = new QChartView(m_chart, m_content);
+    // The operator zooms into the profile with a dragged rectangle or + and -, pans with the
+    // arrow keys and gets the whole profile back with a double click.
+    m_view = new ChartView(m_chart, m_content);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_view->setStyleSheet(QStringLiteral("padding: 0px;"));

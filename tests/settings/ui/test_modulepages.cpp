@@ -9,12 +9,14 @@
 #include "base/mathconstants.h"
 #include "device/devicedelegat.h"
 #include "device/ui/iosignalcfgwidget.h"
+#include "diagnostics/ui/chartview.h"
 #include "machine/moduletypes.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -194,6 +196,54 @@ TEST(DriveDynamics, TheProfileChartIsScaledToTheKit)
     EXPECT_EQ(time->labelFormat(), axisLabelFormat(time->min(), time->max(), time->tickCount()));
     EXPECT_NE(time->labelFormat(), QStringLiteral("%.4f"));
     EXPECT_TRUE(dialog->grab().save(testutil::artefactPath(QStringLiteral("drive_dynamics_chart.png"))));
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The profile is looked at closely by zooming: + and - zoom, the arrow keys pan, a dragged
+// rectangle zooms into it and a double click gives the whole profile back.
+TEST(DriveDynamics, TheProfileChartZoomsPansAndResetsLikeEveryZoomableChart)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(r.rig.configureMachine());
+    QPointer<MotorTuning> dialog = new MotorTuning(ipKit(0), nullptr, r.engine());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto *view = dynamic_cast<ChartView *>(dialog->findChild<QtCharts::QChartView *>());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->rubberBand(), QtCharts::QChartView::RectangleRubberBand);
+    auto *time = qobject_cast<QtCharts::QValueAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(time, nullptr);
+    const double min = time->min();
+    const double max = time->max();
+    ASSERT_LT(min, max);
+
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_NEAR(time->max() - time->min(), (max - min) / 2, (max - min) * 1e-6);
+    const double zoomedMin = time->min();
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_GT(time->min(), zoomedMin);
+    QTest::keyClick(view, Qt::Key_Minus);
+    EXPECT_NEAR(time->max() - time->min(), max - min, (max - min) * 1e-6);
+
+    // A rectangle over the left half of the plot zooms into that half.
+    const QRectF plot = view->chart()->plotArea();
+    const QPoint from = view->mapFromScene(plot.topLeft() + QPointF(1, 1));
+    const QPoint to = view->mapFromScene(QPointF(plot.center().x(), plot.bottom() - 1));
+    const auto send = [view](QEvent::Type type, const QPoint &at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_LT(time->max() - time->min(), (max - min) * 0.6);
+
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->viewport()->rect().center());
+    EXPECT_NEAR(time->min(), min, (max - min) * 1e-6);
+    EXPECT_NEAR(time->max(), max, (max - min) * 1e-6);
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
