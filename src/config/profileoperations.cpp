@@ -107,13 +107,21 @@ void createProfile(const QString &name)
 {
     makeProfileFolder(name, [](const QString &part) {
         if (!QDir().mkpath(part))
-            throw TextException(QStringLiteral("No permission."));
+            throw CreateProfileError(CreateProfileError::Folder, QStringLiteral("No permission."));
         const QString scripts = QDir(part).filePath(QStringLiteral("scripts"));
-        if (QFileInfo(defaultScriptsDir()).isDir())
-            FilesManager::copyDir(defaultScriptsDir(), scripts);
-        else
-            QDir().mkpath(scripts);
-        makeConfigXML(QDir(part).filePath(QStringLiteral("config.xml")));
+        try {
+            if (QFileInfo(defaultScriptsDir()).isDir())
+                FilesManager::copyDir(defaultScriptsDir(), scripts);
+            else
+                QDir().mkpath(scripts);
+        } catch (const TextException &e) {
+            throw CreateProfileError(CreateProfileError::Scripts, e.text());
+        }
+        try {
+            makeConfigXML(QDir(part).filePath(QStringLiteral("config.xml")));
+        } catch (const TextException &e) {
+            throw CreateProfileError(CreateProfileError::Config, e.text());
+        }
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/boundedfile.h"
+#include "config/textexception.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,22 @@ QStringList listProfiles();
 // permission to read it).
 boundedfile::Status configFileState(const QString &name);
 
+// The step at which a new profile could not be made, so that the operator is told which: its
+// folder, the copy of the default scripts or its configuration file.
+class CreateProfileError : public TextException
+{
+public:
+    enum Step { Folder, Scripts, Config };
+    CreateProfileError(Step step, const QString &text) : TextException(text), m_step(step) { }
+    Step step() const { return m_step; }
+
+private:
+    Step m_step;
+};
+
 // A new profile: the default scripts in its scripts folder and a config.xml of one empty
-// "Engine" root.
+// "Engine" root. A failed step throws a CreateProfileError (nothing made is left behind); an
+// existing profile or a failed rename of the finished folder a plain TextException.
 void createProfile(const QString &name);
 void copyProfile(const QString &source, const QString &name);
 // Removes the hidden leftovers of a create, copy or import that a kill interrupted; returns

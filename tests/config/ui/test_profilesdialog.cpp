@@ -2,6 +2,7 @@
 // modes, start and default profile, export and import with a clash and the script confirmation.
 #include "base/boundedfile.h"
 #include "config/datapaths.h"
+#include "config/filesmanager.h"
 #include "config/profileoperations.h"
 #include "config/ui/profilesdialog.h"
 #include "support/testutil.h"
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -117,6 +119,70 @@ TEST_F(ProfilesDialogTest, NamesAreTrimmedCheckedAndClashesNamedPerMode)
     EXPECT_TRUE(dialog->eventFilter(dialog.get(), &escape));
     EXPECT_EQ(dialog->getNameEditMode(), 0);
     EXPECT_TRUE(dialog->nameEdit()->isHidden());
+}
+
+// A new profile that cannot be made names the step that failed, and leaves neither a profile nor
+// a hidden part folder behind: its folder (a name too long for the part folder's name), the copy
+// of the default scripts (the copy's folder removed after the first script), its configuration
+// file (a folder in the way once the scripts are in).
+TEST_F(ProfilesDialogTest, ACreationThatFailsNamesItsStep)
+{
+    testutil::writeFile(QDir(defaultScriptsDir()).filePath(QStringLiteral("a.py")), "pass\n");
+    testutil::writeFile(QDir(defaultScriptsDir()).filePath(QStringLiteral("b.py")), "pass\n");
+    const QString lathePart = FilesManager::partPath(profileops::profileFolder(QStringLiteral("Lathe")));
+    int copied = 0;
+    struct Case
+    {
+        const char *what;
+        QString name;
+        std::function<void()> afterCopy; // run after each script the creation copies
+        QString title;                   // "" : the error text, checked by its head
+        QString titleHead;
+        QString text;
+    } cases[] = {
+            {"folder",
+             QString(251, QLatin1Char('a')),
+             {},
+             QStringLiteral("Can't create profile"),
+             QString(),
+             QStringLiteral("No permission.")},
+            {"scripts", QStringLiteral("Lathe"),
+             [&] {
+                 if (++copied == 1)
+                     QDir(lathePart + QStringLiteral("/scripts")).removeRecursively();
+             },
+             QString(), QStringLiteral("Can't copy "), QStringLiteral("Copy profile error")},
+            {"configuration", QStringLiteral("Lathe"),
+             [&] {
+                 if (++copied == 2)
+                     QDir().mkpath(lathePart + QStringLiteral("/config.xml"));
+             },
+             QStringLiteral("Can't make config.xml"), QString(), QStringLiteral("Making config.xml error")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        copied = 0;
+        FilesManager::copiedFileHoldPoint().set(c.afterCopy);
+        warnings.clear();
+        dialog->btnCreateNewClicked_SLOT();
+        confirm(c.name);
+        FilesManager::copiedFileHoldPoint().clear();
+        ASSERT_EQ(warnings.size(), 1);
+        const QString title = warnings.first().section(QLatin1Char('|'), 0, 0);
+        if (c.title.isEmpty())
+            EXPECT_TRUE(title.startsWith(c.titleHead)) << title.toStdString();
+        else
+            EXPECT_EQ(title, c.title);
+        EXPECT_EQ(warnings.first().section(QLatin1Char('|'), 1), c.text);
+        EXPECT_EQ(rows(), (QStringList{"Mill", "Template_mill"}));
+        EXPECT_EQ(QDir(profilesDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"Mill", "Template_mill"}));
+    }
+    // With nothing in the way the same name makes the profile with both scripts.
+    dialog->btnCreateNewClicked_SLOT();
+    confirm(QStringLiteral("Lathe"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(profilesDir()).filePath(QStringLiteral("Lathe/scripts/b.py"))));
+    EXPECT_TRUE(rows().contains(QStringLiteral("Lathe")));
 }
 
 // A folder of the profiles folder without a configuration (a dump folder, a profile whose file
