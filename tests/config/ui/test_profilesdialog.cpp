@@ -185,6 +185,40 @@ TEST_F(ProfilesDialogTest, ACreationThatFailsNamesItsStep)
     EXPECT_TRUE(rows().contains(QStringLiteral("Lathe")));
 }
 
+// A profile folder put there by hand with a name outside the rule for new names is listed, so it
+// can be copied under a new name, exported and deleted like any other.
+TEST_F(ProfilesDialogTest, AListedProfileOutsideTheNameRuleIsCopiedExportedAndDeleted)
+{
+    const QString odd = QStringLiteral("Mill 2.old");
+    testutil::writeFile(QDir(profilesDir()).filePath(odd + QStringLiteral("/config.xml")), "<Engine/>\n");
+    dialog->readProfiles();
+    ASSERT_TRUE(rows().contains(odd));
+
+    select(odd);
+    dialog->btnCopyClicked_SLOT();
+    confirm(QStringLiteral("Mill_3"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(testutil::readFile(QDir(profilesDir()).filePath(QStringLiteral("Mill_3/config.xml"))),
+              QByteArray("<Engine/>\n"));
+
+    QTemporaryDir out;
+    const QString archive = out.filePath(QStringLiteral("old.hnprof"));
+    dialog->saveFileName = [&](const QString &, const QString &) {
+        return archive;
+    };
+    select(odd);
+    dialog->btnExportClicked_SLOT();
+    EXPECT_EQ(messages.last(), QStringLiteral("info:Profile export success."));
+    EXPECT_TRUE(QFileInfo(archive).size() > 0);
+
+    answer = QMessageBox::Yes;
+    select(odd);
+    dialog->btnDeleteClicked_SLOT();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(profilesDir()).filePath(odd)));
+    EXPECT_EQ(rows(), (QStringList{"Mill", "Mill_3", "Template_mill"}));
+}
+
 // A folder of the profiles folder without a configuration (a dump folder, a profile whose file
 // went missing) is no profile: the list leaves it out, also as the stored default.
 TEST_F(ProfilesDialogTest, FoldersWithoutAConfigurationAreNotListed)
