@@ -127,6 +127,7 @@ TEST_F(ProfilesDialogTest, NamesAreTrimmedCheckedAndClashesNamedPerMode)
 // file (a folder in the way once the scripts are in).
 TEST_F(ProfilesDialogTest, ACreationThatFailsNamesItsStep)
 {
+    QDir().mkpath(defaultScriptsDir());
     testutil::writeFile(QDir(defaultScriptsDir()).filePath(QStringLiteral("a.py")), "pass\n");
     testutil::writeFile(QDir(defaultScriptsDir()).filePath(QStringLiteral("b.py")), "pass\n");
     const QString lathePart = FilesManager::partPath(profileops::profileFolder(QStringLiteral("Lathe")));
@@ -190,6 +191,7 @@ TEST_F(ProfilesDialogTest, ACreationThatFailsNamesItsStep)
 TEST_F(ProfilesDialogTest, AListedProfileOutsideTheNameRuleIsCopiedExportedAndDeleted)
 {
     const QString odd = QStringLiteral("Mill 2.old");
+    QDir().mkpath(QDir(profilesDir()).filePath(odd));
     testutil::writeFile(QDir(profilesDir()).filePath(odd + QStringLiteral("/config.xml")), "<Engine/>\n");
     dialog->readProfiles();
     ASSERT_TRUE(rows().contains(odd));
