@@ -7,6 +7,7 @@
 #include "config/ui/profilesdialog.h"
 #include "support/testutil.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -119,6 +120,31 @@ TEST_F(ProfilesDialogTest, NamesAreTrimmedCheckedAndClashesNamedPerMode)
     EXPECT_TRUE(dialog->eventFilter(dialog.get(), &escape));
     EXPECT_EQ(dialog->getNameEditMode(), 0);
     EXPECT_TRUE(dialog->nameEdit()->isHidden());
+}
+
+// Escape typed into the shown dialog, with the dialog watching the whole application as the
+// program installs it: it abandons a name entry and never closes the dialog, from the name edit
+// or from the table.
+TEST_F(ProfilesDialogTest, EscapeAbandonsTheNameEntryAndNeverClosesTheDialog)
+{
+    qApp->installEventFilter(dialog.get());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->activateWindow();
+    dialog->btnCreateNewClicked_SLOT();
+    ASSERT_TRUE(dialog->nameEdit()->isVisible());
+    QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Lathe"));
+    QTest::keyClick(dialog->nameEdit(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->nameEdit()->isHidden());
+    EXPECT_EQ(dialog->getNameEditMode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QDir(profilesDir()).filePath(QStringLiteral("Lathe"))));
+    EXPECT_TRUE(dialog->isVisible());
+
+    dialog->table()->setFocus();
+    QTest::keyClick(dialog->table(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(rows(), (QStringList{"Mill", "Template_mill"}));
+    qApp->removeEventFilter(dialog.get());
 }
 
 // A new profile that cannot be made names the step that failed, and leaves neither a profile nor
