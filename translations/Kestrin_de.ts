@@ -3547,6 +3547,14 @@ Profil behalten?</translation>
             <numerusform>... und %n weitere (der Tipp jeder markierten Zeile nennt den Grund).</numerusform>
         </translation>
     </message>
+    <message>
+        <source>No permission.</source>
+        <translation>Keine Berechtigung.</translation>
+    </message>
+    <message>
+        <source>Copy profile error</source>
+        <translation>Fehler beim Kopieren des Profils</translation>
+    </message>
 </context>
 <context>
     <name>PyActionEditDialog</name>

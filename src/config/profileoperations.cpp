@@ -41,6 +41,13 @@ QString profileFolder(const QString &name)
     return QDir::toNativeSeparators(QDir(profilesDir()).filePath(name));
 }
 
+QString listedProfileFolder(const QString &name)
+{
+    if (!isSinglePathComponent(name))
+        throw TextException(QStringLiteral("Wrong profile name: ") + name);
+    return QDir::toNativeSeparators(QDir(profilesDir()).filePath(name));
+}
+
 QStringList listProfiles()
 {
     // A folder without a configuration file (a stray dump folder, a half-copied profile) is no
@@ -107,19 +114,27 @@ void createProfile(const QString &name)
 {
     makeProfileFolder(name, [](const QString &part) {
         if (!QDir().mkpath(part))
-            throw TextException(QStringLiteral("No permission."));
+            throw CreateProfileError(CreateProfileError::Folder, QStringLiteral("No permission."));
         const QString scripts = QDir(part).filePath(QStringLiteral("scripts"));
-        if (QFileInfo(defaultScriptsDir()).isDir())
-            FilesManager::copyDir(defaultScriptsDir(), scripts);
-        else
-            QDir().mkpath(scripts);
-        makeConfigXML(QDir(part).filePath(QStringLiteral("config.xml")));
+        try {
+            if (QFileInfo(defaultScriptsDir()).isDir())
+                FilesManager::copyDir(defaultScriptsDir(), scripts);
+            else
+                QDir().mkpath(scripts);
+        } catch (const TextException &e) {
+            throw CreateProfileError(CreateProfileError::Scripts, e.text());
+        }
+        try {
+            makeConfigXML(QDir(part).filePath(QStringLiteral("config.xml")));
+        } catch (const TextException &e) {
+            throw CreateProfileError(CreateProfileError::Config, e.text());
+        }
     });
 }
 
 void copyProfile(const QString &source, const QString &name)
 {
-    const QString from = profileFolder(source);
+    const QString from = listedProfileFolder(source);
     if (QFileInfo::exists(profileFolder(name)))
         throw TextException(QStringLiteral("Profile \"%1\" exists.").arg(name));
     if (!QFileInfo(from).isDir())
@@ -137,12 +152,12 @@ QStringList removeInterruptedLeftovers()
 
 void deleteProfile(const QString &name)
 {
-    FilesManager::remove(profileFolder(name));
+    FilesManager::remove(listedProfileFolder(name));
 }
 
 void exportProfile(const QString &name, const QString &archive)
 {
-    const QString folder = profileFolder(name);
+    const QString folder = listedProfileFolder(name);
     if (!QFileInfo(folder).isDir())
         throw TextException(QStringLiteral("No profile \"%1\".").arg(name));
     const QString temporary = FilesManager::partPath(archive);

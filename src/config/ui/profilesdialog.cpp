@@ -346,9 +346,27 @@ void ProfilesDialog::edNameEditingFinished_SLOT()
     if (nameEditMode == 1) {
         try {
             profileops::createProfile(name);
+        } catch (const profileops::CreateProfileError &e) {
+            // Each step names itself; the table stays as it was.
+            switch (e.step()) {
+            case profileops::CreateProfileError::Folder:
+                qCCritical(lcConfig) << "mkdir err" << folder;
+                warn(tr("Can't create profile"), tr("No permission."));
+                break;
+            case profileops::CreateProfileError::Scripts:
+                qCCritical(lcConfig) << "copy profile: " << e.text();
+                warn(e.text(), tr("Copy profile error"));
+                break;
+            case profileops::CreateProfileError::Config:
+                qCCritical(lcConfig) << "make config.xml: " << e.text();
+                warn(e.text(), tr("Making config.xml error"));
+                break;
+            }
+            return;
         } catch (const TextException &e) {
+            // The finished folder did not take its name (or the name was taken meanwhile).
             qCCritical(lcConfig) << "make profile: " << e.text();
-            warn(e.text(), tr("Making config.xml error"));
+            warn(tr("Can't create profile"), e.text());
             return;
         }
     } else if (nameEditMode == 2) {

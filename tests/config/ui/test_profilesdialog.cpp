@@ -2,10 +2,12 @@
 // modes, start and default profile, export and import with a clash and the script confirmation.
 #include "base/boundedfile.h"
 #include "config/datapaths.h"
+#include "config/filesmanager.h"
 #include "config/profileoperations.h"
 #include "config/ui/profilesdialog.h"
 #include "support/testutil.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -117,6 +120,131 @@ TEST_F(ProfilesDialogTest, NamesAreTrimmedCheckedAndClashesNamedPerMode)
     EXPECT_TRUE(dialog->eventFilter(dialog.get(), &escape));
     EXPECT_EQ(dialog->getNameEditMode(), 0);
     EXPECT_TRUE(dialog->nameEdit()->isHidden());
+}
+
+// Escape typed into the shown dialog, with the dialog watching the whole application as the
+// program installs it: it abandons a name entry and never closes the dialog, from the name edit
+// or from the table.
+TEST_F(ProfilesDialogTest, EscapeAbandonsTheNameEntryAndNeverClosesTheDialog)
+{
+    qApp->installEventFilter(dialog.get());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->activateWindow();
+    dialog->btnCreateNewClicked_SLOT();
+    ASSERT_TRUE(dialog->nameEdit()->isVisible());
+    QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Lathe"));
+    QTest::keyClick(dialog->nameEdit(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->nameEdit()->isHidden());
+    EXPECT_EQ(dialog->getNameEditMode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QDir(profilesDir()).filePath(QStringLiteral("Lathe"))));
+    EXPECT_TRUE(dialog->isVisible());
+
+    dialog->table()->setFocus();
+    QTest::keyClick(dialog->table(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(rows(), (QStringList{"Mill", "Template_mill"}));
+    qApp->removeEventFilter(dialog.get());
+}
+
+// A new profile that cannot be made names the step that failed, and leaves neither a profile nor
+// a hidden part folder behind: its folder (a name too long for the part folder's name), the copy
+// of the default scripts (the copy's folder removed after the first script), its configuration
+// file (a folder in the way once the scripts are in).
+TEST_F(ProfilesDialogTest, ACreationThatFailsNamesItsStep)
+{
+    QDir().mkpath(defaultScriptsDir());
+    testutil::writeFile(QDir(defaultScriptsDir()).filePath(QStringLiteral("a.py")), "pass\n");
+    testutil::writeFile(QDir(defaultScriptsDir()).filePath(QStringLiteral("b.py")), "pass\n");
+    const QString lathePart = FilesManager::partPath(profileops::profileFolder(QStringLiteral("Lathe")));
+    int copied = 0;
+    struct Case
+    {
+        const char *what;
+        QString name;
+        std::function<void()> afterCopy; // run after each script the creation copies
+        QString title;                   // "" : the error text, checked by its head
+        QString titleHead;
+        QString text;
+    } cases[] = {
+            {"folder",
+             QString(251, QLatin1Char('a')),
+             {},
+             QStringLiteral("Can't create profile"),
+             QString(),
+             QStringLiteral("No permission.")},
+            {"scripts", QStringLiteral("Lathe"),
+             [&] {
+                 if (++copied == 1)
+                     QDir(lathePart + QStringLiteral("/scripts")).removeRecursively();
+             },
+             QString(), QStringLiteral("Can't copy "), QStringLiteral("Copy profile error")},
+            {"configuration", QStringLiteral("Lathe"),
+             [&] {
+                 if (++copied == 2)
+                     QDir().mkpath(lathePart + QStringLiteral("/config.xml"));
+             },
+             QStringLiteral("Can't make config.xml"), QString(), QStringLiteral("Making config.xml error")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        copied = 0;
+        FilesManager::copiedFileHoldPoint().set(c.afterCopy);
+        warnings.clear();
+        dialog->btnCreateNewClicked_SLOT();
+        confirm(c.name);
+        FilesManager::copiedFileHoldPoint().clear();
+        ASSERT_EQ(warnings.size(), 1);
+        const QString title = warnings.first().section(QLatin1Char('|'), 0, 0);
+        if (c.title.isEmpty())
+            EXPECT_TRUE(title.startsWith(c.titleHead)) << title.toStdString();
+        else
+            EXPECT_EQ(title, c.title);
+        EXPECT_EQ(warnings.first().section(QLatin1Char('|'), 1), c.text);
+        EXPECT_EQ(rows(), (QStringList{"Mill", "Template_mill"}));
+        EXPECT_EQ(QDir(profilesDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"Mill", "Template_mill"}));
+    }
+    // With nothing in the way the same name makes the profile with both scripts.
+    dialog->btnCreateNewClicked_SLOT();
+    confirm(QStringLiteral("Lathe"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(profilesDir()).filePath(QStringLiteral("Lathe/scripts/b.py"))));
+    EXPECT_TRUE(rows().contains(QStringLiteral("Lathe")));
+}
+
+// A profile folder put there by hand with a name outside the rule for new names is listed, so it
+// can be copied under a new name, exported and deleted like any other.
+TEST_F(ProfilesDialogTest, AListedProfileOutsideTheNameRuleIsCopiedExportedAndDeleted)
+{
+    const QString odd = QStringLiteral("Mill 2.old");
+    QDir().mkpath(QDir(profilesDir()).filePath(odd));
+    testutil::writeFile(QDir(profilesDir()).filePath(odd + QStringLiteral("/config.xml")), "<Engine/>\n");
+    dialog->readProfiles();
+    ASSERT_TRUE(rows().contains(odd));
+
+    select(odd);
+    dialog->btnCopyClicked_SLOT();
+    confirm(QStringLiteral("Mill_3"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(testutil::readFile(QDir(profilesDir()).filePath(QStringLiteral("Mill_3/config.xml"))),
+              QByteArray("<Engine/>\n"));
+
+    QTemporaryDir out;
+    const QString archive = out.filePath(QStringLiteral("old.hnprof"));
+    dialog->saveFileName = [&](const QString &, const QString &) {
+        return archive;
+    };
+    select(odd);
+    dialog->btnExportClicked_SLOT();
+    EXPECT_EQ(messages.last(), QStringLiteral("info:Profile export success."));
+    EXPECT_TRUE(QFileInfo(archive).size() > 0);
+
+    answer = QMessageBox::Yes;
+    select(odd);
+    dialog->btnDeleteClicked_SLOT();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(profilesDir()).filePath(odd)));
+    EXPECT_EQ(rows(), (QStringList{"Mill", "Mill_3", "Template_mill"}));
 }
 
 // A folder of the profiles folder without a configuration (a dump folder, a profile whose file
