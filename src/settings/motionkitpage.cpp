@@ -346,13 +346,13 @@ void MkConfWidget::openMotorTuningDialog_SLOT()
     dialog->show();
 }
 
-void MkConfWidget::setAllKits(QLineEdit *field, const QString &title, const QString &question,
+bool MkConfWidget::setAllKits(QLineEdit *field, const QString &title, const QString &question,
                               void (DeviceDelegat::*request)(MotionKitDescriptor, int))
 {
     // The value the operator sees in the field, for every kit the module has.
     const std::optional<int> value = parseSettingsInteger(field->text());
     if (!value)
-        return;
+        return false;
     QMessageBox box(QMessageBox::Question, title, question.arg(*value), QMessageBox::Yes | QMessageBox::No, nullptr,
                     Qt::Dialog | Qt::WindowStaysOnTopHint);
     box.setObjectName(QStringLiteral("setAllQuestion"));
@@ -360,9 +360,10 @@ void MkConfWidget::setAllKits(QLineEdit *field, const QString &title, const QStr
     DeviceDelegat *d = device();
     const int count = d->getModuleMotionKitsNr(m_kit.module);
     if (box.exec() != QMessageBox::Yes)
-        return;
+        return false;
     for (int i = 0; i < count; ++i)
         Q_EMIT(d->*request)(MotionKitDescriptor(m_kit.module, i), *value);
+    return true;
 }
 
 void MkConfWidget::enableDelayBClicked_SLOT()
@@ -373,7 +374,8 @@ void MkConfWidget::enableDelayBClicked_SLOT()
 
 void MkConfWidget::resetDurationBClicked_SLOT()
 {
-    setAllKits(m_resetDuration, tr("Reset duration"), tr("Set reset duration = %1 for all motion kits?"),
-               &DeviceDelegat::setMotionKitResetDuration_SIG);
-    m_resetDurationB->setStyleSheet(QStringLiteral("QPushButton {color: black;}"));
+    // Black at once only when the kits were sent the value; an answer No changes no colour.
+    if (setAllKits(m_resetDuration, tr("Reset duration"), tr("Set reset duration = %1 for all motion kits?"),
+                   &DeviceDelegat::setMotionKitResetDuration_SIG))
+        m_resetDurationB->setStyleSheet(QStringLiteral("QPushButton {color: black;}"));
 }

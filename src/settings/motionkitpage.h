@@ -42,7 +42,8 @@ private:
     // Red while the kits of the notified kit's module do not all hold the value.
     void colourSetAllButton(QPushButton *button, const MotionKitDescriptor &kit, int value,
                             int (DeviceDelegat::*read)(const MotionKitDescriptor &) const);
-    void setAllKits(QLineEdit *field, const QString &title, const QString &question,
+    // True when the operator answered Yes and the requests went out.
+    bool setAllKits(QLineEdit *field, const QString &title, const QString &question,
                     void (DeviceDelegat::*request)(MotionKitDescriptor, int));
 
     const MotionKitDescriptor m_kit;

@@ -2,13 +2,13 @@
 
 #include "base/mathconstants.h"
 #include "device/devicedelegat.h"
+#include "diagnostics/ui/animatedwarningwidget.h"
 #include "engine/engine.h"
 #include "params/params.h"
 #include "settings/cvanglewidget.h"
 #include "settings/kitunits.h"
 #include "settings/settingsnumber.h"
 #include "settings/tangentialpage.h"
-#include "settings/warningstrip.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -50,7 +50,7 @@ MotionPlannerCfgWidget::MotionPlannerCfgWidget(QWidget *parent, Engine *engine) 
             = row("lbDefaultPrecision", tr("Default G64 value"), "edDefaultPrecision", "lbDefaultPrecUnit", tr("Unit"));
     m_cvStop = row("lbCVStopAboveAngle", tr("CV Stop Angle"), "edCVStopAboveAngle", "lbUnit_3", QStringLiteral("°"))
                        .first;
-    m_warning = new WarningStrip(general);
+    m_warning = new AnimatedWarningWidget(general);
     m_warning->setObjectName(QStringLiteral("wrnCV"));
     form->addRow(m_warning);
     auto *line = new QFrame(general);

@@ -8,7 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TangentialAxisConfWidget;
-class WarningStrip;
+class AnimatedWarningWidget;
 
 // The motion planner's settings: the default G64 precision, the CV stop angle (kept in radians,
 // shown in degrees), the tangential axis, the G28 and G30 return positions, and the corner-angle
@@ -41,7 +41,7 @@ private:
     QLineEdit *m_precision;
     QLineEdit *m_cvStop;
     QLabel *m_precUnit;
-    WarningStrip *m_warning;
+    AnimatedWarningWidget *m_warning;
     CVAngleVisualisationWidget *m_vis;
     QPushButton *m_play;
     QLineEdit *m_home[2][6];

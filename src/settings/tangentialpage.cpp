@@ -2,9 +2,9 @@
 
 #include "base/mathconstants.h"
 #include "device/devicedelegat.h"
+#include "diagnostics/ui/animatedwarningwidget.h"
 #include "engine/engine.h"
 #include "settings/settingsnumber.h"
-#include "settings/warningstrip.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -40,7 +40,7 @@ TangentialAxisConfWidget::TangentialAxisConfWidget(QWidget *parent, Engine *engi
     QLabel *units;
     std::tie(m_pos, units) = row("lbLiftUpPos", tr("Z Lift Amount"), "edLiftUpPos", "lbZLiftUnits", tr("Unit"));
     m_units = units;
-    m_warning = new WarningStrip(this);
+    m_warning = new AnimatedWarningWidget(this);
     m_warning->setObjectName(QStringLiteral("wrnAng"));
     form->addRow(m_warning);
 

@@ -8,7 +8,7 @@ class Engine;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class WarningStrip;
+class AnimatedWarningWidget;
 
 // The tangential axis (axis A turned along the path): its switch, the Z lift angle (kept by the
 // engine as its complement, the up-rotation angle, in radians; shown in degrees) and the Z lift
@@ -36,5 +36,5 @@ private:
     QLineEdit *m_angle;
     QLineEdit *m_pos;
     QLabel *m_units;
-    WarningStrip *m_warning;
+    AnimatedWarningWidget *m_warning;
 };

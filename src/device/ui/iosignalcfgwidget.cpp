@@ -145,8 +145,8 @@ void IOSignalCfgWidget::fixIndexInput(const IOSignalInfo &info)
     setEnabled(false);
     const IOPinDescriptor pin(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort),
                               kit->mkNr + 24);
-    Q_EMIT setIOSignal_SIG(m_signal, pin, false);
     Q_EMIT m_device->setIOSignal_SIG(m_signal, pin, false);
+    Q_EMIT setIOSignal_SIG(m_signal, pin, false);
 }
 
 void IOSignalCfgWidget::updateTitle(bool withIndex)
@@ -241,11 +241,12 @@ void IOSignalCfgWidget::sendChoice()
 {
     const int position = m_port->currentIndex();
     // The request goes out on the facade here, in the GUI thread, whatever thread the facade
-    // object belongs to.
+    // object belongs to, and before the editor's own signal: a page that follows the editor (the
+    // handwheel's encoder input carried to every axis) sends its requests after the editor's.
     if (position <= 0 || position > m_ports.size()) {
-        Q_EMIT resetIOSignal_SIG(m_signal);
         if (m_device)
             Q_EMIT m_device->resetIOSignal_SIG(m_signal);
+        Q_EMIT resetIOSignal_SIG(m_signal);
         return;
     }
     const int pinNr = m_pin->currentIndex();
@@ -253,9 +254,9 @@ void IOSignalCfgWidget::sendChoice()
         return;
     const IOPinDescriptor pin(m_ports.at(position - 1), pinNr);
     const bool inverted = m_lowActiveAllowed && m_lowActive->isChecked();
-    Q_EMIT setIOSignal_SIG(m_signal, pin, inverted);
     if (m_device)
         Q_EMIT m_device->setIOSignal_SIG(m_signal, pin, inverted);
+    Q_EMIT setIOSignal_SIG(m_signal, pin, inverted);
 }
 
 void IOSignalCfgWidget::cbPortCurrentIndexChanged_SLOT(int index)

@@ -161,6 +161,35 @@ TEST(IOSignalEditor, InvertedStaysOffWhereNotAllowedAndEveryPinOfAFullPortFallsB
 // The port entries name the module alone: every port offered has the signal's type and direction.
 // The controller's own module is its kind and one blank, any other module its kind, a blank and
 // its index in brackets.
+// A page that follows the editor's own signals (the handwheel page carries its encoder input to
+// every axis) must send after the editor's request has gone to the device model.
+TEST(IOSignalEditor, TheDeviceRequestGoesOutBeforeTheEditorsOwnSignal)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    DeviceDelegat *d = rig.facade();
+    const IOSignalInfo mist = d->getMistIOSignal();
+    ASSERT_FALSE(mist.isNull());
+    IOSignalCfgWidget editor;
+    editor.setupWidget(d, mist.getDescriptor(), true, nullptr);
+    ASSERT_FALSE(editor.ports().isEmpty());
+    QSignalSpy deviceSets(d, &DeviceDelegat::setIOSignal_SIG);
+    QSignalSpy deviceResets(d, &DeviceDelegat::resetIOSignal_SIG);
+    QList<int> setsSeen, resetsSeen;
+    QObject::connect(&editor, &IOSignalCfgWidget::setIOSignal_SIG, &editor, [&] { setsSeen << deviceSets.count(); });
+    QObject::connect(&editor, &IOSignalCfgWidget::resetIOSignal_SIG, &editor,
+                     [&] { resetsSeen << deviceResets.count(); });
+    auto *ports = part<QComboBox>(&editor, "cbPort");
+
+    ports->setCurrentIndex(0);
+    ports->setCurrentIndex(entryOf(&editor, editor.ports().first()));
+    ASSERT_EQ(setsSeen.size(), 1);
+    EXPECT_EQ(setsSeen.first(), 1);
+    ports->setCurrentIndex(0);
+    ASSERT_FALSE(resetsSeen.isEmpty());
+    EXPECT_EQ(resetsSeen.last(), deviceResets.count());
+}
+
 TEST(IOSignalEditor, PortEntriesNameTheModuleWithOneBlank)
 {
     EngineRig rig;

@@ -347,6 +347,51 @@ TEST(MotionKitPage, WindowsInPercentAndSetAllWithTheTypedValue)
             10000));
 }
 
+TEST(MotionKitPage, ResetDurationButtonTurnsBlackOnlyWhenTheKitsAreSent)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect());
+    DeviceDelegat *d = r.facade();
+    // Kit 1 holds another reset duration than the rest of the module: the button is red.
+    const int held = d->getMotionKitResetDuration(ipKit(0));
+    const int other = held > 7 ? held - 7 : held + 7;
+    Q_EMIT d->setMotionKitResetDuration_SIG(ipKit(1), other);
+    ASSERT_TRUE(waitUntil([&] { return d->getMotionKitResetDuration(ipKit(1)) == other; }));
+    auto *w = new ConfigWindow(nullptr, r.engine());
+    w->show();
+    MkConfWidget *page = nullptr;
+    for (MkConfWidget *p : w->findChildren<MkConfWidget *>()) {
+        if (p->kit() == ipKit(0))
+            page = p;
+    }
+    ASSERT_NE(page, nullptr);
+    auto *button = child<QPushButton>(page, "resetDurationB");
+    const auto red = [button] {
+        return button->styleSheet() == QLatin1String("QPushButton {color: red;}");
+    };
+    ASSERT_TRUE(red());
+
+    QSignalSpy sent(d, &DeviceDelegat::setMotionKitResetDuration_SIG);
+    QString question;
+    // No: nothing is sent and the button keeps its colour.
+    answerNextQuestion(QMessageBox::No, &question);
+    button->click();
+    EXPECT_EQ(question, MkConfWidget::resetDurationQuestion(held));
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_TRUE(red());
+    // Yes: every kit of the module is sent the value and the button is black at once.
+    answerNextQuestion(QMessageBox::Yes, &question);
+    button->click();
+    EXPECT_EQ(sent.count(), d->getModuleMotionKitsNr(ipKit(0).module));
+    EXPECT_EQ(button->styleSheet(), QStringLiteral("QPushButton {color: black;}"));
+    EXPECT_TRUE(waitUntil([&] { return d->getMotionKitResetDuration(ipKit(1)) == held; }));
+
+    QPointer<ConfigWindow> guard(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
 TEST(ModulesPage, EmptyWithoutAControllerAndKitTabsWithOne)
 {
     settingstest::Rig r;

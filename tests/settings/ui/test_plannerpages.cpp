@@ -6,6 +6,7 @@
 
 #include "base/mathconstants.h"
 #include "device/devicedelegat.h"
+#include "diagnostics/ui/animatedwarningwidget.h"
 #include "params/params.h"
 
 #include <QApplication>
@@ -92,12 +93,17 @@ TEST(TangentialAxisPage, EnablingIsCheckedAndSwitchingOffIsNot)
     ASSERT_EQ(liftSent.count(), 1);
     EXPECT_NEAR(liftSent[0][0].toDouble(), kPi - 119 * kDeg, 1e-12);
     EXPECT_EQ(angle->text(), QStringLiteral("119.00"));
-    EXPECT_TRUE(child<QLabel>(&page, "wrnAng")->text().endsWith(QStringLiteral("Lift angle set to: 119.0")));
+    // The fading warning of the settings pages, held for five seconds.
+    auto *wrnAng = child<AnimatedWarningWidget>(&page, "wrnAng");
+    EXPECT_EQ(wrnAng->text(), QStringLiteral("Tangential Lift angle has to be lower than CV stop angle.\n"
+                                             "Lift angle set to: 119.0"));
+    EXPECT_NE(wrnAng->state(), AnimatedWarningWidget::Hidden);
+    EXPECT_EQ(wrnAng->holdTime(), 5000);
     // Just above the limit (less than 1e-4 rad): limited without a warning.
-    child<QLabel>(&page, "wrnAng")->clear();
+    wrnAng->showWarning(QStringLiteral("-"), 0);
     typeInto(angle, QStringLiteral("119.005"));
     EXPECT_EQ(angle->text(), QStringLiteral("119.00"));
-    EXPECT_TRUE(child<QLabel>(&page, "wrnAng")->text().isEmpty());
+    EXPECT_EQ(wrnAng->text(), QStringLiteral("-"));
 
     // Switching off goes out without any check.
     enableSent.clear();
@@ -132,7 +138,15 @@ TEST(MotionPlannerPage, CvStopAngleIsKeptAboveTheLiftAngleAndDrawn)
     ASSERT_EQ(cvSent.count(), 1);
     EXPECT_NEAR(cvSent[0][0].toDouble(), 41 * kDeg, 1e-12);
     EXPECT_EQ(cv->text(), QStringLiteral("41.00"));
-    EXPECT_TRUE(child<QLabel>(page, "wrnCV")->text().endsWith(QStringLiteral("CV Stop angle set to: 41.00")));
+    auto *wrnCV = child<AnimatedWarningWidget>(page, "wrnCV");
+    EXPECT_EQ(wrnCV->text(), QStringLiteral("CV Stop angle has to be greater than Tangential Lift angle.\n"
+                                            "CV Stop angle set to: 41.00"));
+    EXPECT_NE(wrnCV->state(), AnimatedWarningWidget::Hidden);
+    EXPECT_EQ(wrnCV->holdTime(), 5000);
+    // Faded in fully, it holds: the picture shows the icon and both lines.
+    ASSERT_TRUE(waitUntil([&] { return wrnCV->state() == AnimatedWarningWidget::Holding; }));
+    EXPECT_DOUBLE_EQ(wrnCV->opacity(), 1.0);
+    EXPECT_TRUE(page->grab().save(testutil::artefactPath(QStringLiteral("settings-motion-planner-warning.png"))));
     EXPECT_TRUE(waitUntil([&] { return std::fabs(page->visualisation()->cvStopAboveAngle() - 41) < 1e-6; }));
 
     typeInto(cv, QStringLiteral("135"));
