@@ -58,6 +58,9 @@ void GLWidgetManager::attachEngine(Engine *engine)
     connect(this, &GLWidgetManager::trajectoryViewReady_SIG, engine, &Engine::trajectoryViewReady_SIG);
     connect(engine, &Engine::trajpointsPut_SIG, this, &GLWidgetManager::trajpointsPut_SLOT);
     connect(engine, &Engine::rotAxisChanged_SIG, this, &GLWidgetManager::rotAxisChanged_SLOT);
+    // A line the operator picks in a G-code list is marked in every view at once, in the GUI
+    // thread that sends it; the engine's actual line follows through the view controller later.
+    connect(engine, &Engine::setGCodeLineNr_SIG, this, [this](int line, int) { setCurrentLine(line); });
     if (Params *params = engine->getParams()) {
         connect(params, &Params::refPositionChanged_SIG, this, &GLWidgetManager::refPositionChanged_SLOT);
         connect(params, QOverload<const Vector6 &>::of(&Params::workOffsetChanged_SIG), this,

@@ -24,7 +24,7 @@ QString prefixOf(int nr)
     case kToolOffsetNr:
         return QStringLiteral("G43H");
     case 9001:
-        return QStringLiteral("G64 P");
+        return QStringLiteral("G64P");
     case 9002:
         return QStringLiteral("F");
     case 9003:

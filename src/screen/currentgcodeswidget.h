@@ -10,7 +10,7 @@ class Engine;
 // The screen label that shows the interpreter's active modal state as one line of G-code words
 // (motion mode, plane, distance mode, units, tool, tool length offset, path tolerance, feed,
 // spindle speed) from the parameter store, rebuilt whenever one of those parameters changes.
-// Each word shows its value with its fraction where it has one (G59.1, G38.2, G64 P0.01).
+// Each word shows its value with its fraction where it has one (G59.1, G38.2, G64P0.01).
 class CurrentGcodesWidget : public QLabel, public WidgetBase
 {
     Q_OBJECT

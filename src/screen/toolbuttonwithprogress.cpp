@@ -1,6 +1,7 @@
 #include "screen/toolbuttonwithprogress.h"
 
 #include "screen/bottomband.h"
+#include "screen/valueoutputbinding.h"
 #include "screen/widgetkeys.h"
 
 #include <QPainter>
@@ -145,9 +146,10 @@ void ToolButtonWithProgress::setValueInput(float data)
     showValue(static_cast<double>(data));
 }
 
+// A digital pin's state (0 or 1), an analog pin's level: the value widgets' one reading of a pin.
 void ToolButtonWithProgress::setValueInput(const IOPinDescVal &data)
 {
-    showValue(static_cast<double>(data.value.toFloat()));
+    showValue(pinNumber(data));
 }
 
 void ToolButtonWithProgress::setValueInput(const IOSigDescVal &data)

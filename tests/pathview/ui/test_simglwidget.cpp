@@ -411,6 +411,44 @@ TEST_F(PathViewWidget, RebuildMarksThePathBeforeTheListsCurrentLine)
     EXPECT_EQ(view.pathGroups().group(3).markedFloatCount, 0);
 }
 
+// A line the operator picks in the G-code list at rest is marked in the views at once, before
+// the engine has taken it as its actual line.
+TEST_F(PathViewWidget, OperatorsPickInTheListMarksTheViewsAtOnce)
+{
+    REQUIRE_GL();
+    EngineRig rig;
+    ViewController views(rig.engine.get());
+    auto list = std::make_unique<GCodeList>(nullptr, rig.engine.get(), &views);
+    ASSERT_TRUE(rig.load("G0 X0 Y0\nG1 X50 Y0 F1000\nG1 X50 Y50\nG3 X0 Y50 I-25 J0\nG0 X0 Y0\n"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() >= 5; }));
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    manager->attachEngine(rig.engine.get());
+
+    SimGLWidget view(rig.engine->getPathSegments(), &executed);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    manager->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0));
+    const PathGroup &feeds = view.pathGroups().group(2);
+    const PathGroup &arcs = view.pathGroups().group(3);
+    ASSERT_GT(feeds.floatCount, 0);
+    ASSERT_GT(arcs.floatCount, 0);
+    ASSERT_EQ(feeds.markedFloatCount, 0);
+
+    // No event is processed between the pick and the checks: the marks come with the pick.
+    list->setCurrentRow(4);
+    EXPECT_EQ(feeds.markedFloatCount, feeds.floatCount) << "both feeds lie before line 4";
+    EXPECT_EQ(arcs.markedFloatCount, arcs.floatCount) << "so does the arc";
+    list->setCurrentRow(2);
+    EXPECT_EQ(arcs.markedFloatCount, 0);
+    EXPECT_GT(feeds.markedFloatCount, 0);
+    EXPECT_LT(feeds.markedFloatCount, feeds.floatCount) << "the second feed is line 2 itself";
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 2; }));
+    manager->attachEngine(nullptr);
+    list.reset();
+}
+
 // The shared set-up switches smooth shading and texturing on where the context keeps that state
 // (the compatibility context the program asks for), and leaves them out of a core profile, where
 // the calls would be errors; the view draws in both.

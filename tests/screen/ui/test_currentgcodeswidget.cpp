@@ -34,7 +34,7 @@ TEST_F(CurrentGcodesTest, WordsForParameterValues)
             = {{4002, 17}, {4003, 90}, {4006, 21}, {6000, 0}, {6003, 0}, {9001, 0}, {9002, 0}, {9003, 0}};
     set(base);
     CurrentGcodesWidget w(nullptr, rig.engine());
-    EXPECT_EQ(w.QLabel::text(), QStringLiteral("G80 G17 G90 G21 T0 G49 G64 P0 F0 S0 "));
+    EXPECT_EQ(w.QLabel::text(), QStringLiteral("G80 G17 G90 G21 T0 G49 G64P0 F0 S0 "));
 
     const struct
     {
@@ -43,7 +43,7 @@ TEST_F(CurrentGcodesTest, WordsForParameterValues)
         const char *word;
     } rows[] = {
             {6003, 2, "G43H2 "},         {6003, 0, "G49 "},        {9002, 1234.9, "F1234.9 "},
-            {9001, 0.01, "G64 P0.01 "},  {9003, 12000, "S12000 "}, {6000, 7, "T7 "},
+            {9001, 0.01, "G64P0.01 "},   {9003, 12000, "S12000 "}, {6000, 7, "T7 "},
             {4003, 91, "G91 "},          {4006, 20, "G20 "},       {9002, 0.00004, "F0 "},
             {9002, 2.50006, "F2.5001 "}, {4002, 18, "G18 "},
     };
@@ -137,7 +137,7 @@ TEST_F(CurrentGcodesTest, FollowsModalChangesMadeByMdi)
             [&] {
                 const QString t = w.QLabel::text();
                 return t.contains(QStringLiteral("G90 ")) && t.contains(QStringLiteral("G17 "))
-                       && t.contains(QStringLiteral("G64 P0.05 "));
+                       && t.contains(QStringLiteral("G64P0.05 "));
             },
             20000))
             << w.QLabel::text().toStdString();

@@ -15,6 +15,9 @@
 
 namespace {
 
+const IOPinDescriptor kDigitalIn(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort), 2);
+const IOPinDescriptor kAnalogIn(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), AnalogPort, InputPort), 1);
+
 class ProgressButtonTest : public DetachedWidgetsTest
 {
 protected:
@@ -147,12 +150,11 @@ TEST_F(ProgressButtonTest, PaintsTrackAndFill)
 TEST_F(ProgressButtonTest, ValueInputTypesAndTheScriptReading)
 {
     auto b = make();
-    const IOPinDescriptor pin;
     b->setValueInput(7);
     EXPECT_EQ(b->value(), 7.0);
     b->setValueInput(2.5f);
     EXPECT_EQ(b->value(), 2.5);
-    b->setValueInput(IOPinDescVal(pin, IOPinVal::fromFloat(12.25f)));
+    b->setValueInput(IOPinDescVal(kAnalogIn, IOPinVal::fromFloat(12.25f)));
     EXPECT_EQ(b->value(), 12.25);
     b->setValueInput(IOSigDescVal(IOSignalDescriptor(), IOPinVal::fromFloat(-1.5f)));
     EXPECT_EQ(b->value(), -1.5);
@@ -180,6 +182,31 @@ TEST_F(ProgressButtonTest, ValueInputTypesAndTheScriptReading)
     b->setValueId(1340, true, IOSignalDescriptor(), IOPinDescriptor(), 12);
     ValueChangedWithArgumentManager::getInstance().paramChanged_SLOT(Param(12, 64.0));
     EXPECT_EQ(b->value(), 64.0);
+}
+
+// A value bound to an IO pin shows what the pin stands for: a digital pin's state fills the
+// band of a 0..1 button, an analog pin its level; the pin's word is never read as a float.
+TEST_F(ProgressButtonTest, PinBoundValueIsTheDigitalStateOrTheAnalogLevel)
+{
+    auto b = make();
+    b->setMaximum(1);
+    auto &router = ValueChangedWithArgumentManager::getInstance();
+    b->setValueId(530, true, IOSignalDescriptor(), kDigitalIn, -1);
+    router.ioPinValueChanged_SLOT(IOPinDescVal(kDigitalIn, IOPinVal(1)));
+    EXPECT_EQ(b->value(), 1.0);
+    EXPECT_EQ(b->fillWidth(), 98);
+    router.ioPinValueChanged_SLOT(IOPinDescVal(kDigitalIn, IOPinVal(0)));
+    EXPECT_EQ(b->value(), 0.0);
+    EXPECT_EQ(b->fillWidth(), 0);
+
+    b->setMaximum(10);
+    b->setValueId(530, true, IOSignalDescriptor(), kAnalogIn, -1);
+    router.ioPinValueChanged_SLOT(IOPinDescVal(kAnalogIn, IOPinVal::fromFloat(5.0f)));
+    EXPECT_EQ(b->value(), 5.0);
+    EXPECT_EQ(b->fillWidth(), 48);
+    // The digital pin is no longer bound.
+    router.ioPinValueChanged_SLOT(IOPinDescVal(kDigitalIn, IOPinVal(1)));
+    EXPECT_EQ(b->value(), 5.0);
 }
 
 TEST_F(ProgressButtonTest, EditorRowsAndMetaObject)
