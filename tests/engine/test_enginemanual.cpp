@@ -126,8 +126,8 @@ protected:
     {
         DeviceDelegat *f = rig.facade();
         const auto record = [this](const QString &event) {
-            QMutexLocker lock(&eventsMutex);
-            events << event;
+            QMutexLocker lock(&homingEventsMutex);
+            homingEventList << event;
         };
         QObject::connect(
                 f, &DeviceDelegat::startHomingAxis_SIG, &receiver,
@@ -138,13 +138,13 @@ protected:
     }
     QStringList homingEvents()
     {
-        QMutexLocker lock(&eventsMutex);
-        return events;
+        QMutexLocker lock(&homingEventsMutex);
+        return homingEventList;
     }
 
     // Before the rig: written in its threads until they end.
-    QMutex eventsMutex;
-    QStringList events;
+    QMutex homingEventsMutex;
+    QStringList homingEventList;
     EngineRig rig;
     QObject receiver;
     testutil::Collected<QList<int>> parallel;
