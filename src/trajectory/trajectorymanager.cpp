@@ -198,6 +198,7 @@ double TrajectoryManager::wordValue(const PathSegment &s, int k)
 void TrajectoryManager::tpUpdate()
 {
     if (m_stopRequested.load()) {
+        m_homingStarted.clear();
         Q_EMIT managerIsStopped_SIG();
         return;
     }
@@ -214,6 +215,8 @@ void TrajectoryManager::tpUpdate()
         return;
     updateCurrentUpdateEngineData();
     m_tickHold.pass();
+    if (m_currentUpdateEngineData.engineState != Homing)
+        m_homingStarted.clear();
     switch (m_currentUpdateEngineData.engineState) {
     case Homing:
         homingStep();
@@ -255,6 +258,15 @@ void TrajectoryManager::homingStep()
         if (m_engine.load()->isAxisBusy(i))
             return;
     }
+    // An axis whose homing has ended keeps its home request until the engine has heard of the
+    // end and the device model has taken the cleared request, each in its own thread: a tick in
+    // between would find the axis idle and still requested, and home it again. So an axis this
+    // homing has started counts as busy until its request is gone.
+    for (auto it = m_homingStarted.begin(); it != m_homingStarted.end();) {
+        if (m_engine.load()->isAxisHomeRequested(*it))
+            return;
+        it = m_homingStarted.erase(it);
+    }
     QList<QPair<int, int>> requested;
     for (int i = 0; i < axes; ++i) {
         if (m_engine.load()->isAxisHomeRequested(i))
@@ -272,6 +284,7 @@ void TrajectoryManager::homingStep()
             break;
         if (device)
             device->startHomingAxis(r.second);
+        m_homingStarted.append(r.second);
     }
 }
 

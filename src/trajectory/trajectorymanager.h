@@ -237,6 +237,9 @@ private:
     std::atomic<int> m_issuedSn{-1};
     bool m_issuedProbe = false;
     std::atomic<bool> m_issuedValid{false};
+    // The axes this homing has started whose home request is still set (the ticker's thread
+    // only; forgotten on a stop and once the engine leaves Homing).
+    QList<int> m_homingStarted;
     // Held while the planner's regulator is written (see the class comment).
     QMutex m_regulatorMutex;
     HoldPoint m_tickHold;

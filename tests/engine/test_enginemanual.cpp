@@ -16,8 +16,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace enginetest;
 
@@ -89,6 +92,59 @@ protected:
                 30000);
     }
 
+    // Homing all runs the simulated X, Y and Z by the given home orders, each kit's home switch
+    // on a digital input of the simulated IP module, at the kit's zero; the model's further axes
+    // stay out of "home all".
+    bool homeSwitchesWithOrders(const std::array<int, 3> &order)
+    {
+        DeviceDelegat *f = rig.facade();
+        for (int axis = 0; axis < 3; ++axis) {
+            Q_EMIT f->setAxisHomeWithAll_SIG(axis, true);
+            Q_EMIT f->setAxisHomeOrder_SIG(axis, order[axis]);
+            Q_EMIT f->setIOSignal_SIG(
+                    IOSignalDescriptor::withOwner(iofnHome, 0, simKit(axis)),
+                    IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort),
+                                    axis + 1),
+                    false);
+            Q_EMIT f->setMotionKitVirtHomeSwPos_SIG(simKit(axis), 0.0);
+        }
+        const int axes = f->getAxesCount();
+        for (int axis = 3; axis < axes; ++axis)
+            Q_EMIT f->setAxisHomeWithAll_SIG(axis, false);
+        Q_EMIT f->configurationFinished_SIG();
+        return testutil::waitUntil(
+                [&] {
+                    return f->getAxisHomeOrder(2) == order[2] && f->getAxisHomeWithAll(2)
+                           && !f->getAxisHomeWithAll(axes - 1);
+                },
+                5000);
+    }
+
+    // Records each axis homing's start and end ("start 1", "done 1") in the thread that emits
+    // them, in the order they happen.
+    void recordHomingEvents()
+    {
+        DeviceDelegat *f = rig.facade();
+        const auto record = [this](const QString &event) {
+            QMutexLocker lock(&homingEventsMutex);
+            homingEventList << event;
+        };
+        QObject::connect(
+                f, &DeviceDelegat::startHomingAxis_SIG, &receiver,
+                [record](int axis) { record(QStringLiteral("start %1").arg(axis)); }, Qt::DirectConnection);
+        QObject::connect(
+                f, &DeviceDelegat::axisHomeComplete_SIG, &receiver,
+                [record](int axis, bool) { record(QStringLiteral("done %1").arg(axis)); }, Qt::DirectConnection);
+    }
+    QStringList homingEvents()
+    {
+        QMutexLocker lock(&homingEventsMutex);
+        return homingEventList;
+    }
+
+    // Before the rig: written in its threads until they end.
+    QMutex homingEventsMutex;
+    QStringList homingEventList;
     EngineRig rig;
     QObject receiver;
     testutil::Collected<QList<int>> parallel;
@@ -192,48 +248,14 @@ TEST_F(EngineManualTest, HomingRequestIsAnsweredWhenItEnds)
 // axis homing on the controller has finished, never alongside them.
 TEST_F(EngineManualTest, HomingAllStartsEachHomeOrderAfterTheEarlierHasFinished)
 {
-    DeviceDelegat *f = rig.facade();
-    const int order[3] = {2, 1, 2}; // Y first, then X and Z together
-    // Each kit's home switch on a digital input of the simulated IP module, at the kit's zero.
-    for (int axis = 0; axis < 3; ++axis) {
-        Q_EMIT f->setAxisHomeWithAll_SIG(axis, true);
-        Q_EMIT f->setAxisHomeOrder_SIG(axis, order[axis]);
-        Q_EMIT f->setIOSignal_SIG(
-                IOSignalDescriptor::withOwner(iofnHome, 0, simKit(axis)),
-                IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort), axis + 1),
-                false);
-        Q_EMIT f->setMotionKitVirtHomeSwPos_SIG(simKit(axis), 0.0);
-    }
-    // The model's further axes stay out of "home all".
-    const int axes = f->getAxesCount();
-    for (int axis = 3; axis < axes; ++axis)
-        Q_EMIT f->setAxisHomeWithAll_SIG(axis, false);
-    Q_EMIT f->configurationFinished_SIG();
-    ASSERT_TRUE(testutil::waitUntil(
-            [&] { return f->getAxisHomeOrder(2) == 2 && f->getAxisHomeWithAll(2) && !f->getAxisHomeWithAll(axes - 1); },
-            5000));
-
-    // Both ends are recorded in the thread that emits them, in the order they happen.
-    QMutex mutex;
-    QStringList events;
-    const auto record = [&](const QString &event) {
-        QMutexLocker lock(&mutex);
-        events << event;
-    };
-    QObject observer;
-    QObject::connect(
-            f, &DeviceDelegat::startHomingAxis_SIG, &observer,
-            [&](int axis) { record(QStringLiteral("start %1").arg(axis)); }, Qt::DirectConnection);
-    QObject::connect(
-            f, &DeviceDelegat::axisHomeComplete_SIG, &observer,
-            [&](int axis, bool) { record(QStringLiteral("done %1").arg(axis)); }, Qt::DirectConnection);
+    ASSERT_TRUE(homeSwitchesWithOrders({2, 1, 2})); // Y first, then X and Z together
+    recordHomingEvents();
 
     Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 30, kExternalProgram);
     ASSERT_TRUE(homing.waitCount(1, 60000));
-    QObject::disconnect(f, nullptr, &observer, nullptr);
     EXPECT_EQ(homing.values().first(), (QList<int>{30, int(EngineError::NoError)}));
 
-    QMutexLocker lock(&mutex);
+    const QStringList events = homingEvents();
     ASSERT_EQ(events.size(), 6) << events.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(events.mid(0, 2), (QStringList{"start 1", "done 1"})) << events.join(QStringLiteral(", ")).toStdString();
     // X and Z start together (lower index first), then each ends.
@@ -241,6 +263,44 @@ TEST_F(EngineManualTest, HomingAllStartsEachHomeOrderAfterTheEarlierHasFinished)
     QStringList ends = events.mid(4, 2);
     ends.sort();
     EXPECT_EQ(ends, (QStringList{"done 0", "done 2"})) << events.join(QStringLiteral(", ")).toStdString();
+}
+
+// An axis whose homing has ended keeps its home request until the engine has heard of the end
+// and the device model has taken the cleared request, each in its own thread. Held before the
+// model takes it while the manager's steps run, the axis must not be homed a second time.
+TEST_F(EngineManualTest, HomingDoesNotRepeatAnAxisWhoseClearedRequestTheModelHasNotTaken)
+{
+    ASSERT_TRUE(homeSwitchesWithOrders({1, 1, 1}));
+    recordHomingEvents();
+    // Set in the device thread, which may still run a call as the test ends.
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(
+            rig.facade(), &DeviceDelegat::axisHomeComplete_SIG, &receiver, [ended](int, bool) { *ended = true; },
+            Qt::DirectConnection);
+    // The first request the model takes after the axis's end is the engine's clearing of it.
+    testutil::HoldGate model(rig.engine->getDevice()->getDriver()->homeRequestHoldPoint(),
+                             [ended] { return ended->load(); });
+    Q_EMIT rig.engine->executeHomingRequest_SIG(1, 31, kExternalProgram);
+    ASSERT_TRUE(model.waitHeld(60000)) << homingEvents().join(QStringLiteral(", ")).toStdString();
+    TrajectoryManager *manager = rig.engine->getTrajectoryManager();
+    ASSERT_TRUE(manager);
+    for (int k = 0; k < 2; ++k) {
+        testutil::HoldGate tick(manager->tickHoldPoint());
+        ASSERT_TRUE(tick.waitHeld(20000));
+        tick.release();
+    }
+    // The step after the second tick's pass has run once the third tick is held.
+    {
+        testutil::HoldGate tick(manager->tickHoldPoint());
+        ASSERT_TRUE(tick.waitHeld(20000));
+        EXPECT_EQ(homingEvents(), (QStringList{"start 1", "done 1"}));
+        EXPECT_EQ(homing.count(), 0);
+        tick.release();
+    }
+    model.release();
+    ASSERT_TRUE(homing.waitCount(1, 60000));
+    EXPECT_EQ(homing.values().first(), (QList<int>{31, int(EngineError::NoError)}));
+    EXPECT_EQ(homingEvents(), (QStringList{"start 1", "done 1"}));
 }
 
 // The device model takes the home requests in its own thread. Held there before it has taken

@@ -1026,34 +1026,23 @@ TEST_F(EngineRunTest, MdiMovesEndExactlyAtTheirTargetsWithinTheLimits)
     ASSERT_TRUE(
             testutil::waitUntil([f] { return f->getAxisJerkLimit(2) == kJerk && f->getAxisVelocityLimit(2) == kVel; }));
 
+    // The points are handed over in the points maker's thread: the shared collector outlives a
+    // call that thread still runs as the test ends.
+    SentPoints sent(f);
     QObject receiver;
-    QMutex mutex;
-    std::vector<AxesTrajPoint> sent;
-    QObject::connect(
-            f, &DeviceDelegat::executePoints_SIG, &receiver,
-            [&](QList<AxesTrajPoint> *points) {
-                QMutexLocker lock(&mutex);
-                for (const AxesTrajPoint &p : qAsConst(*points))
-                    sent.push_back(p);
-            },
-            Qt::DirectConnection);
     QMap<int, int> answers;
     QObject::connect(rig.engine.get(), &Engine::mdiFinished_SIG, &receiver,
                      [&](int number, EngineError::Code code) { answers.insert(number, int(code)); });
     int number = 300;
     // Runs one MDI line to its end and gives the points the link sent for it.
     const auto mdi = [&](const QString &line) {
-        {
-            QMutexLocker lock(&mutex);
-            sent.clear();
-        }
+        sent.take();
         const int n = ++number;
         Q_EMIT rig.engine->executeGCodes_SIG({line}, n, kMdiLine);
         EXPECT_TRUE(testutil::waitUntil([&] { return answers.contains(n); }, 60000)) << qPrintable(line);
         EXPECT_EQ(answers.value(n), int(EngineError::NoError)) << qPrintable(line);
         EXPECT_TRUE(rig.waitState(Idle));
-        QMutexLocker lock(&mutex);
-        return sent;
+        return sent.take();
     };
     for (const Vector6 &from : {Vector6(12.7, 3, 0, 0, 0, 0), Vector6(12.7, 12.7, 0, 0, 0, 0)}) {
         for (const QString &home :

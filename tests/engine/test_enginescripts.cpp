@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -267,11 +268,22 @@ TEST(EngineGuiEventScripts, ScriptNamesAreConfined)
         TestEngine() { createObjects(); }
     } engine;
     QLoggingCategory::setFilterRules(QStringLiteral("kestrin.scripting.debug=true"));
+    // The handler runs in every thread that logs (the scripts' threads too): the list and the
+    // pointer to it are kept under the lock.
     QStringList handed;
+    static QMutex s_mutex;
     static QStringList *s_handed = nullptr;
-    s_handed = &handed;
+    {
+        QMutexLocker lock(&s_mutex);
+        s_handed = &handed;
+    }
+    const auto handedCount = [&] {
+        QMutexLocker lock(&s_mutex);
+        return handed.size();
+    };
     const QtMessageHandler previous
             = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &c, const QString &m) {
+                  QMutexLocker lock(&s_mutex);
                   if (s_handed && QLatin1String(c.category) == QLatin1String("kestrin.scripting")
                       && m.startsWith(QStringLiteral("screen event script")))
                       *s_handed << m;
@@ -302,14 +314,14 @@ TEST(EngineGuiEventScripts, ScriptNamesAreConfined)
             {QString(), false},
     };
     for (const auto &c : cases) {
-        const int before = handed.size();
+        const int before = handedCount();
         const int warned = warnings.count();
         GuiEventScript ges;
         ges.eventKey = QStringLiteral("3:") + c.name; // a key of its own: one running event does not hold the next
         ges.scriptPath = c.name;
         ASSERT_TRUE(QMetaObject::invokeMethod(&engine, "runGuiPythonAction_SLOT", Qt::DirectConnection,
                                               Q_ARG(GuiEventScript, ges)));
-        EXPECT_EQ(handed.size() - before, c.runs ? 1 : 0) << c.name.toStdString();
+        EXPECT_EQ(handedCount() - before, c.runs ? 1 : 0) << c.name.toStdString();
         EXPECT_EQ(warnings.count() - warned, c.runs ? 0 : 1) << c.name.toStdString();
         if (!c.runs && warnings.count() > warned) {
             EXPECT_TRUE(warnings.last().at(0).toString().startsWith(QStringLiteral("Script location invalid.")));
@@ -319,11 +331,14 @@ TEST(EngineGuiEventScripts, ScriptNamesAreConfined)
     engine.stop();
     GuiEventScript ges;
     ges.scriptPath = QStringLiteral("button.py");
-    const int before = handed.size();
+    const int before = handedCount();
     QMetaObject::invokeMethod(&engine, "runGuiPythonAction_SLOT", Qt::DirectConnection, Q_ARG(GuiEventScript, ges));
-    EXPECT_EQ(handed.size(), before);
+    EXPECT_EQ(handedCount(), before);
     qInstallMessageHandler(previous);
-    s_handed = nullptr;
+    {
+        QMutexLocker lock(&s_mutex);
+        s_handed = nullptr;
+    }
     QLoggingCategory::setFilterRules(QString());
     setCurrentProfileName(QString());
 }

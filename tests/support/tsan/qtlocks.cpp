@@ -18,6 +18,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QRecursiveMutex>
 #include <QRunnable>
 #include <QSemaphore>
@@ -104,14 +105,21 @@ struct SenderAccess : QObject
     static QObject *of(const QObject *object) { return (object->*(&SenderAccess::sender))(); }
 };
 
+void *futureToken(QFutureInterfaceBase *future);
+QFutureInterfaceBase &watchedFutureOf(QFutureWatcherBase *watcher);
+
 // A functor or member-function slot that tells TSan it runs after what happened before the call
 // was posted (the token's release) and hands its own effects back the same way. Operations:
 // 0 destroy, 1 call, 2 compare (QtPrivate::QSlotObjectBase).
+//
+// A future watcher's signals (finished, resultReadyAt, ...) are emitted by Qt's own event
+// handling, after the task reported through the future: a slot of a watcher also runs after
+// what the watched task did before its report.
 class AnnotatedSlot : public QtPrivate::QSlotObjectBase
 {
 public:
-    AnnotatedSlot(QtPrivate::QSlotObjectBase *inner, const void *token)
-        : QSlotObjectBase(&AnnotatedSlot::impl), m_inner(inner), m_token(token)
+    AnnotatedSlot(QtPrivate::QSlotObjectBase *inner, const void *token, QFutureWatcherBase *watcher = nullptr)
+        : QSlotObjectBase(&AnnotatedSlot::impl), m_inner(inner), m_token(token), m_watcher(watcher)
     { }
 
 private:
@@ -130,6 +138,9 @@ private:
             break;
         case 1:
             __tsan_acquire(const_cast<void *>(self->m_token));
+            // A queued call can outlive its sender: the guard tells a watcher that is gone.
+            if (QFutureWatcherBase *watcher = self->m_watcher.data())
+                __tsan_acquire(futureToken(&watchedFutureOf(watcher)));
             self->m_inner->call(receiver, args);
             __tsan_release(const_cast<void *>(self->m_token));
             break;
@@ -143,6 +154,7 @@ private:
 
     QtPrivate::QSlotObjectBase *m_inner;
     const void *m_token;
+    QPointer<QFutureWatcherBase> m_watcher;
 };
 
 // Released by every pooled runnable when it is done; QThreadPool::waitForDone acquires it.
@@ -192,6 +204,11 @@ struct WatchedFutureAccess
     friend WatchedFutureFn watchedFuture() { return F; }
 };
 template struct WatchedFutureAccess<&QFutureWatcherBase::futureInterface>;
+
+QFutureInterfaceBase &watchedFutureOf(QFutureWatcherBase *watcher)
+{
+    return (watcher->*watchedFuture())();
+}
 
 } // namespace
 
@@ -325,7 +342,8 @@ __wrap__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt1
         Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject)
 {
     if (slot) {
-        slot = new AnnotatedSlot(slot, sender);
+        auto *watcher = const_cast<QFutureWatcherBase *>(qobject_cast<const QFutureWatcherBase *>(sender));
+        slot = new AnnotatedSlot(slot, sender, watcher);
         __tsan_release(slot);
     }
     return __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
@@ -482,7 +500,7 @@ void __wrap__ZN20QFutureInterfaceBase13waitForResultEi(QFutureInterfaceBase *fut
 void __wrap__ZN18QFutureWatcherBase15waitForFinishedEv(QFutureWatcherBase *watcher)
 {
     __real__ZN18QFutureWatcherBase15waitForFinishedEv(watcher);
-    __tsan_acquire(futureToken(&(watcher->*watchedFuture())()));
+    __tsan_acquire(futureToken(&watchedFutureOf(watcher)));
 }
 
 } // extern "C"
