@@ -165,6 +165,10 @@ public:
     }
     ~DefaultScreenProgram()
     {
+        // The program's engine outlives the test: what the test's screen asked of it (the screen's
+        // update script after a connection, for one) ends before the test's data root goes, or it
+        // would run from a removed folder and be refused in the next test.
+        testutil::waitUntil([this] { return actsIdle(); }, 120000);
         qApp->removeEventFilter(window.get());
         window->hide();
         setCurrentProfileName(QString());
