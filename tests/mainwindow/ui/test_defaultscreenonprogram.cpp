@@ -235,6 +235,10 @@ public:
     {
         if (!testutil::waitUntil([&] { return simulatedAxesConfigured(); }, 30000))
             return false;
+        // The screen's update script, which the connection started, has ended: the release stops
+        // every script still running (on a busy machine python3 may take that long to start).
+        if (!testutil::waitUntil([&] { return actsIdle(); }, 60000))
+            return false;
         clickButton(QStringLiteral("btnEstop"));
         return testutil::waitUntil([&] { return engine->getState() == Idle; }, 60000);
     }
