@@ -62,8 +62,9 @@
 
 namespace {
 
-// Set by the first MainWindow::createInputConnections of the program, never cleared.
-bool g_inputConnectionsMade = false;
+// The windows that made the engine-side connections (MainWindow::createInputConnections), one
+// per engine; a destroyed window drops out of the list by itself.
+QList<QPointer<MainWindow>> g_connectedWindows;
 
 const char kIconLoad[] = ":/gfx/HugeBlackIcons/PNG/48/146115 - document documents extension file files folder ope.png";
 const char kIconEdit[] = ":/gfx/HugeBlackIcons/PNG/48/146141 - document edit file note notes paper pen pencil pla.png";
@@ -342,11 +343,14 @@ void MainWindow::setScreenProperty(const char *name, const QVariant &value)
 
 void MainWindow::createInputConnections()
 {
-    if (g_inputConnectionsMade) {
-        qCWarning(lcMainWindow) << Q_FUNC_INFO << "Connections already done!";
-        return;
+    g_connectedWindows.removeAll(QPointer<MainWindow>());
+    for (const QPointer<MainWindow> &window : qAsConst(g_connectedWindows)) {
+        if (window->m_engine == m_engine) {
+            qCWarning(lcMainWindow) << Q_FUNC_INFO << "Connections already done!";
+            return;
+        }
     }
-    g_inputConnectionsMade = true;
+    g_connectedWindows << this;
     Params *params = m_engine->getParams();
     DeviceDelegat *device = m_engine->getDeviceDelegat();
 

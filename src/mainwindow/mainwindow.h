@@ -85,7 +85,9 @@ public:
     // shown with its cause and may be retried from the message at once.
     bool checkPython();
 
-    // Makes the engine-side connections once in the whole program; later calls log and do nothing.
+    // Makes the engine-side connections unless another living window holds them on the same
+    // engine (then it logs and does nothing): one window at a time takes the engine's reports, and
+    // a window made after that one has gone takes them in its turn.
     void createInputConnections();
     void createActionConnections();
 

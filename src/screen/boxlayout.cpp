@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <algorithm>
 
 QPoint BoxLayout::pressPoint;
@@ -478,6 +479,8 @@ void BoxLayout::dropEvent(QDropEvent *event)
         return;
     }
     const Payload p = readPayload(event->mimeData());
+    // The copy mode is that of the drag this drop ends: the next drop reads the next press's.
+    const auto dragEnded = qScopeGuard([] { copyDrag = false; });
     dropping = true;
     const WidgetFactory factory;
     if (p.newWidget) {

@@ -134,8 +134,9 @@ public:
 
     // Once the application object is gone: every test removed its temporary folders, and nothing
     // wrote into one after its test had removed it (a settings file written back later, for one).
-    // What is left is named with the files in it; the folder goes with the program's own.
-    void reportTemporaryLeftovers() const
+    // What is left is named with the files in it and fails the test program (however its tests
+    // went); the folder goes with the program's own.
+    bool reportTemporaryLeftovers() const
     {
         const QString tmp = QDir(m_root.path()).filePath(QStringLiteral("tmp"));
         QStringList left;
@@ -146,11 +147,12 @@ public:
         const QStringList folders
                 = QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         if (folders.isEmpty())
-            return;
+            return true;
         fprintf(stderr,
                 "The temporary folder holds after the tests what a test did not remove or wrote after removing"
                 " it: %s (files: %s)\n",
                 qPrintable(folders.join(QStringLiteral(", "))), qPrintable(left.join(QStringLiteral(", "))));
+        return false;
     }
 
 private:
@@ -229,6 +231,11 @@ int main(int argc, char **argv)
                                 : QDir::tempPath() + QStringLiteral("/settings"));
     ProgramFolders folders;
     const int result = runTests(argc, argv, folders.settings());
-    folders.reportTemporaryLeftovers();
+    // The leftover check's own test names a file to leave, as a test that forgot one would.
+    if (qEnvironmentVariableIsSet("KESTRIN_TEST_LEAVE_TEMPORARY"))
+        QFile(QDir(QDir::tempPath()).filePath(qEnvironmentVariable("KESTRIN_TEST_LEAVE_TEMPORARY")))
+                .open(QIODevice::WriteOnly);
+    if (!folders.reportTemporaryLeftovers())
+        return result != 0 ? result : 1;
     return result;
 }

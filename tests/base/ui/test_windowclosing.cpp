@@ -57,19 +57,6 @@ using namespace enginetest;
 
 namespace {
 
-// User settings of these tests in a folder of their own.
-struct ClosingSettings
-{
-    ClosingSettings()
-    {
-        QCoreApplication::setOrganizationName(QStringLiteral("KestrinWindowClosingTest"));
-        QCoreApplication::setApplicationName(QStringLiteral("windowclosing"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
-    }
-    QTemporaryDir dir;
-};
-
 // Answers every modal box with `answer` and records its title.
 class BoxAnswerer : public QObject
 {
@@ -105,7 +92,6 @@ struct ProgramWindow
 {
     ProgramWindow()
     {
-        static ClosingSettings settings;
         qRegisterMetaType<QList<QString>>("QList<QString>");
         window = std::make_unique<MainWindow>(nullptr, rig.engine.get());
         window->screenManager()->warn = [](const QString &, const QString &) {

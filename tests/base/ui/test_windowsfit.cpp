@@ -25,7 +25,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -42,18 +41,6 @@ bool underWindowManager()
     return QGuiApplication::platformName() == QLatin1String("xcb")
            && qEnvironmentVariableIsSet("KESTRIN_WINDOW_MANAGER");
 }
-
-struct FitSettings
-{
-    FitSettings()
-    {
-        QCoreApplication::setOrganizationName(QStringLiteral("KestrinWindowsFitTest"));
-        QCoreApplication::setApplicationName(QStringLiteral("windowsfit"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
-    }
-    QTemporaryDir dir;
-};
 
 QRect available()
 {
@@ -202,8 +189,6 @@ TEST(WindowsFit, TheMainWindowFitsAndStandsStillOverRestarts)
 {
     if (!underWindowManager())
         GTEST_SKIP() << "needs a window manager on a virtual display";
-    static FitSettings settings;
-    QSettings().remove(QStringLiteral("MainWindow"));
     EngineRig rig;
     const QSize firstSize(1546, 966);
     QList<QRect> frames;
@@ -257,8 +242,6 @@ TEST(WindowsFit, EveryWindowOfTheProgramFits)
 {
     if (!underWindowManager())
         GTEST_SKIP() << "needs a window manager on a virtual display";
-    static FitSettings settings;
-    QSettings().remove(QStringLiteral("MainWindow"));
     EngineRig rig;
     // Connected to the simulator: the PID tuning menus list its kits.
     ASSERT_TRUE(rig.connect());

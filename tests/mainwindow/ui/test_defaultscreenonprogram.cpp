@@ -165,6 +165,10 @@ public:
     }
     ~DefaultScreenProgram()
     {
+        // The program's engine outlives the test: what the test's screen asked of it (the screen's
+        // update script after a connection, for one) ends before the test's data root goes, or it
+        // would run from a removed folder and be refused in the next test.
+        testutil::waitUntil([this] { return actsIdle(); }, 120000);
         qApp->removeEventFilter(window.get());
         window->hide();
         setCurrentProfileName(QString());
@@ -230,6 +234,10 @@ public:
     bool leaveEstop()
     {
         if (!testutil::waitUntil([&] { return simulatedAxesConfigured(); }, 30000))
+            return false;
+        // The screen's update script, which the connection started, has ended: the release stops
+        // every script still running (on a busy machine python3 may take that long to start).
+        if (!testutil::waitUntil([&] { return actsIdle(); }, 60000))
             return false;
         clickButton(QStringLiteral("btnEstop"));
         return testutil::waitUntil([&] { return engine->getState() == Idle; }, 60000);

@@ -8,6 +8,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/statusbarwidget.h"
+#include "mainwindow/ui/programwindow.h"
 #include "pathview/glwidgetmanager.h"
 #include "pathview/simglwidget.h"
 #include "screen/engineuiadapter.h"
@@ -26,7 +27,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -44,21 +44,7 @@ namespace {
 const char *const kTableActions[] = {"actionSettings", "actionOpenEdit_GUI", "actionSetScreen",    "actionReloadScreen",
                                      "actionQuit",     "actionEdit",         "actionChangeProfile"};
 
-// The first main window of the program: the one that holds the engine connections. It is made
-// on the program's engine, once, and lives until the program ends (it never closes itself).
-MainWindow *programWindow()
-{
-    static MainWindow *window = [] {
-        // Its settings go into the program's own folder, which outlives it: the window writes
-        // them when it closes at the program's end, after every test's folder is gone.
-        testutil::useProgramSettings();
-        qRegisterMetaType<QList<QString>>("QList<QString>");
-        auto *w = new MainWindow;
-        qApp->installEventFilter(w);
-        return w;
-    }();
-    return window;
-}
+using mainwindowtest::programWindow;
 
 // Answers every message box that opens with the given button (after 'times' answers, if given,
 // the later boxes are closed as their escape button closes them); records titles and texts.
@@ -420,6 +406,28 @@ TEST(MainWindowWiring, ASecondWindowMakesNoSecondEngineConnection)
     ASSERT_TRUE(testutil::waitUntil([&] { return !enabledTableActions(first).isEmpty(); }, 5000));
 }
 
+// The window that took the engine's reports goes and another is made on the same engine (a
+// window closed and built anew): the new one takes them, and a second one beside it still not.
+TEST(MainWindowWiring, AWindowMadeAfterTheConnectedOneWentTakesTheEngineConnections)
+{
+    testutil::useProgramSettings();
+    enginetest::EngineRig rig;
+    Engine *engine = rig.engine.get();
+    auto gone = std::make_unique<MainWindow>(nullptr, engine);
+    gone.reset();
+    MainWindow next(nullptr, engine);
+    MainWindow beside(nullptr, engine);
+    next.stateChanged_SLOT(EStop);
+    beside.stateChanged_SLOT(EStop);
+    QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationStarted_SIG(); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return enabledTableActions(&next).isEmpty(); }, 5000));
+    EXPECT_FALSE(enabledTableActions(&beside).isEmpty());
+    QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationFinished_SIG(); });
+    ASSERT_TRUE(testutil::waitUntil([&] { return !enabledTableActions(&next).isEmpty(); }, 5000));
+    // The screen's requests reach the new window too.
+    EXPECT_EQ(MainWindowDelegate::getInstance()->mainWindow(), &next);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Status bar
 
@@ -617,11 +625,6 @@ TEST(MainWindowStart, UnusableConfigurationNumbersAreToldInTheMessagesAtTheStart
                                              " </configuration>\n"
                                              "</Engine>\n");
     w->setEnabled(false);
-    // The engine's messages reach the first main window of the process; when another test's
-    // window was made first, this one is joined to them for the test, as the program joins its own.
-    const QMetaObject::Connection joined = QObject::connect(Engine::getInstance(), &Engine::warning_SIG, w,
-                                                            &MainWindow::warning_SLOT, Qt::UniqueConnection);
-    const auto leave = qScopeGuard([&joined] { QObject::disconnect(joined); });
     BoxAnswer close(QMessageBox::Close);
     w->start_SLOT();
     MultiMessageBox *box = w->messageCollector();

@@ -5,40 +5,21 @@
 #include "keys/jogkeys.h"
 #include "keys/keyrouting.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/ui/programwindow.h"
 #include "screen/engineuiadapter.h"
 #include "support/testutil.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-
-// The program's main window on the program's engine, made once, as the first window is made.
-MainWindow *keysProgramWindow()
-{
-    static QTemporaryDir settings;
-    static MainWindow *window = [] {
-        QCoreApplication::setOrganizationName(QStringLiteral("KestrinMainWindowKeysTest"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        qRegisterMetaType<QList<QString>>("QList<QString>");
-        auto *w = new MainWindow;
-        qApp->installEventFilter(w);
-        return w;
-    }();
-    return window;
-}
-
-} // namespace
+using mainwindowtest::programWindow;
 
 TEST(MainWindowKeys, KeyControlSwitchJoinedThroughTheAdapter)
 {
-    keysProgramWindow();
+    programWindow();
     EngineUiAdapter *adapter = EngineUiAdapter::getInstance();
     for (const QString &name : adapter->connectionsWithoutPartner())
         EXPECT_FALSE(name.contains(QLatin1String("jogKeyControllManager"))) << qPrintable(name);
@@ -57,7 +38,7 @@ TEST(MainWindowKeys, KeyControlSwitchJoinedThroughTheAdapter)
 
 TEST(MainWindowKeys, ArrowKeyInTheWindowJogsAndFocusLeavingReleases)
 {
-    MainWindow *w = keysProgramWindow();
+    MainWindow *w = programWindow();
     w->setEnabled(true);
     auto *edit = new QLineEdit(QStringLiteral("abc"), w);
     w->show();

@@ -444,6 +444,38 @@ TEST_F(LayoutTest, DroppingTheSelectedChildBelowTheLastMovesItAndOneUndoRestores
     EXPECT_EQ(lineOrder(v), (QStringList{"a", "c", "b"}));
 }
 
+// A drag pressed with the copy key copies where it drops; the copy mode ends with that drop, so
+// a drop after it that no copy press began moves.
+TEST_F(LayoutTest, ACopyDragsModeEndsWithItsDrop)
+{
+    QWidget window;
+    window.resize(200, 300);
+    auto *v = dynamic_cast<VBoxLayout *>(
+            factory.createWidget(QStringLiteral("Vertical Layout"), &window, QJsonObject()));
+    v->QWidget::setGeometry(0, 0, 200, 300);
+    for (const char *id : {"a", "b", "c"})
+        v->appendWidgets({leaf(QStringLiteral("Label"), QJsonObject{{"id", id}})});
+    LayoutOrganizer::setMainLayout(v);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    v->setEditMode(true);
+    QWidget *b = WidgetBase::findById(QStringLiteral("b"))->qwidget();
+    LayoutOrganizer::selectOnly(v, b);
+    BoxLayout::setCopyDragKeyHeld(true);
+    QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, b->geometry().center());
+    QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, b->geometry().center());
+    BoxLayout::setCopyDragKeyHeld(false);
+    dragAndDrop(v, movePayload(), QPoint(100, 295));
+    const QStringList copied = lineOrder(v);
+    ASSERT_EQ(copied.size(), 4) << qPrintable(copied.join(' '));
+
+    LayoutOrganizer::selectOnly(v, b);
+    dragAndDrop(v, movePayload(), QPoint(100, 295));
+    const QStringList moved = lineOrder(v);
+    EXPECT_EQ(moved.size(), 4) << qPrintable(moved.join(' '));
+    EXPECT_EQ(moved.last(), QStringLiteral("b")) << qPrintable(moved.join(' '));
+}
+
 TEST_F(LayoutTest, APaletteDropCreatesTheWidgetSelectsItAndRecordsOneAdd)
 {
     QWidget window;
