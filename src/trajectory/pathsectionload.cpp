@@ -112,6 +112,11 @@ void PathSection::load(const Vector6 &start, TrajectoryPlannerState &state, bool
     for (;;) {
         PathSegment *p = m_reader->readSegment(m_workLimits, rotAxis);
         if (!p) {
+            // An empty stock while the feeder runs means its thread got no time (a busy machine):
+            // closing the window here would end the run in the middle of the program as if it
+            // had ended there. It is waited for, as long as a hand-over may take.
+            if (!loaded && m_reader->isRunning() && m_reader->waitForSegment(SegmentsReader::kHandOverTimeoutMs))
+                continue;
             eof = !m_reader->isRunning();
             break;
         }

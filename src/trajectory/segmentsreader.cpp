@@ -5,8 +5,10 @@
 #include "trajectory/segqueue.h"
 #include "trajectory/trajectorylog.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,18 @@ SegmentsReader::~SegmentsReader()
 bool SegmentsReader::isRunning() const
 {
     return m_queue->isRunning();
+}
+
+bool SegmentsReader::waitForSegment(int timeoutMs)
+{
+    m_lateFeederHold.pass();
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_queue->hasSegment()) {
+        if (!m_queue->isRunning() || (m_stopFlag && m_stopFlag->load()) || deadline.hasExpired())
+            return m_queue->hasSegment();
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 template<class Answer, class Request>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/holdpoint.h"
+
 #include "base/vectors.h"
 #include "segments/plannerrecords.h"
 
@@ -35,6 +37,11 @@ public:
     // none is ready.
     PathSegment *readSegment(const MaxMotionValues &limits, bool rotAxis);
     bool isRunning() const;
+    // Waits, at most timeoutMs, for the feeder to have a segment ready while it still runs and no
+    // stop is asked; true when one is ready. A feeder whose thread got no time is late, not done.
+    bool waitForSegment(int timeoutMs);
+    // Passed by the planner's thread when it starts waiting for a late feeder.
+    HoldPoint &lateFeederHoldPoint() { return m_lateFeederHold; }
     // Blocking hand-overs; false when the answer did not come (stop flag or time limit).
     bool setParams(Params *params);
     bool start(const Vector6 &position, int segNr, int request);
@@ -58,6 +65,7 @@ private:
 
     PathSegment *m_current = nullptr;
     SegQueue *m_queue = nullptr;
+    HoldPoint m_lateFeederHold;
     const std::atomic<bool> *m_stopFlag = nullptr;
     int m_handOverTimeoutMs = kHandOverTimeoutMs;
 };

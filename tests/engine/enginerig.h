@@ -132,14 +132,14 @@ inline MotionKitDescriptor simKit(int k)
 class EngineRig
 {
 public:
-    explicit EngineRig(quint16 controllerPort = 0)
+    explicit EngineRig(quint16 controllerPort = 0, quint16 simulatorPort = 0)
     {
         QCoreApplication::setOrganizationName(QStringLiteral("KestrinEngineTest"));
         QCoreApplication::setApplicationName(QStringLiteral("engine"));
         setCurrentProfileName(QStringLiteral("Router"));
         QDir().mkpath(profileDir());
         testutil::writeFile(profileConfigPath(), "<Engine/>\n");
-        engine = std::make_unique<OwnedEngine>(freeLoopbackPort(), controllerPort);
+        engine = std::make_unique<OwnedEngine>(simulatorPort ? simulatorPort : freeLoopbackPort(), controllerPort);
         rec.attach(engine.get());
     }
     ~EngineRig() { shutDown(); }
@@ -157,17 +157,36 @@ public:
 
     DeviceDelegat *facade() const { return engine->getDeviceDelegat(); }
 
-    bool connect()
+    // Connects as the operator does: the link makes one connect exchange with a reply time-out of
+    // 250 ms, so on a crowded machine the simulator's thread may answer too late and the attempt
+    // ends as "not connected"; the operator then presses Connect again, and so does the rig (a
+    // few times). Any other refusal ends the connect.
+    bool connect(int attempts = 5)
     {
-        const int before = rec.configured;
-        const int endsBefore = rec.sequenceEnds.load();
-        Q_EMIT engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
-        // The configuration's announcement comes before the rest of the sequence (the message
-        // handler, the defaults): the connection stands once the whole sequence has run.
-        return testutil::waitUntil([&] { return rec.configured > before && rec.sequenceEnds.load() > endsBefore; },
-                                   60000)
-               && engine->isConnected();
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            const int before = rec.configured;
+            const int endsBefore = rec.sequenceEnds.load();
+            const int failedBefore = rec.failed.size();
+            Q_EMIT engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+            // The configuration's announcement comes before the rest of the sequence (the message
+            // handler, the defaults): the connection stands once the whole sequence has run.
+            const bool ended = testutil::waitUntil(
+                    [&] {
+                        return (rec.configured > before && rec.sequenceEnds.load() > endsBefore)
+                               || rec.failed.size() > failedBefore;
+                    },
+                    60000);
+            if (!ended)
+                return false;
+            if (rec.failed.size() == failedBefore)
+                return engine->isConnected();
+            if (rec.failed.last() != crErrNotConnected)
+                return false;
+            ++connectRetries;
+        }
+        return false;
     }
+    int connectRetries = 0; // connects repeated after a late answer
 
     bool disconnect()
     {

@@ -8,6 +8,7 @@
 #include "diagnostics/powerplatform.h"
 #include "engine/enginelog.h"
 #include "link/hardwareconnector.h"
+#include "link/udpserverhdr.h"
 #include "scripting/kestrindebugger.h"
 #include "scripting/remotedebugger.h"
 #include "support/holdgate.h"
@@ -18,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -241,6 +243,110 @@ TEST(EngineConnectionRecord, NamesOfResultsAndStatuses)
 
 // One connection sets everything up; a disconnection takes the support link back; a second
 // connection publishes again but keeps the operator's power setting, which the stop restores.
+namespace {
+
+// A loopback relay between the link and the simulator that passes every datagram at once except
+// the link's first connect request (the first after the discovery's), which it holds until the
+// link's 250 ms wait for the answer is over and the connect is repeated: the simulator thread of a
+// crowded machine that was not scheduled in time.
+class LateConnectRelay
+{
+public:
+    explicit LateConnectRelay(quint16 simulatorPort) : m_simulatorPort(simulatorPort)
+    {
+        QUdpSocket probe;
+        probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        m_port = probe.localPort();
+        probe.close();
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread->start();
+        testutil::waitUntil([this] { return m_ready.load(); }, 10000);
+    }
+    ~LateConnectRelay()
+    {
+        m_running.store(false);
+        m_thread->wait();
+    }
+    quint16 port() const { return m_port; }
+    std::atomic<int> connectsSeen{0};
+
+private:
+    void run()
+    {
+        QUdpSocket front;
+        QUdpSocket back;
+        front.bind(QHostAddress(QHostAddress::LocalHost), m_port);
+        back.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        m_ready.store(true);
+        QHostAddress client;
+        quint16 clientPort = 0;
+        QByteArray held;
+        while (m_running.load()) {
+            front.waitForReadyRead(2);
+            while (front.hasPendingDatagrams()) {
+                QByteArray d(static_cast<int>(front.pendingDatagramSize()), Qt::Uninitialized);
+                front.readDatagram(d.data(), d.size(), &client, &clientPort);
+                const int type = d.isEmpty() ? -1 : static_cast<uint8_t>(d.at(0));
+                // The discovery connects and disconnects first; the next connect is the link's.
+                if (type == smtDisconnect)
+                    m_discoveryEnded = true;
+                if (type == smtConnect && m_discoveryEnded && connectsSeen++ == 0) {
+                    held = d;
+                    continue;
+                }
+                if (!held.isEmpty()) {
+                    // The late request reaches the simulator just before the repeated one: the
+                    // simulator takes it as this socket's connection, and its late answer waits in
+                    // the link's socket ahead of the answer to the repeated connect.
+                    back.writeDatagram(held, QHostAddress(QHostAddress::LocalHost), m_simulatorPort);
+                    held.clear();
+                    back.waitForReadyRead(5000);
+                    while (back.hasPendingDatagrams()) {
+                        QByteArray r(static_cast<int>(back.pendingDatagramSize()), Qt::Uninitialized);
+                        back.readDatagram(r.data(), r.size());
+                        front.writeDatagram(r, client, clientPort);
+                    }
+                }
+                back.writeDatagram(d, QHostAddress(QHostAddress::LocalHost), m_simulatorPort);
+            }
+            while (back.hasPendingDatagrams()) {
+                QByteArray d(static_cast<int>(back.pendingDatagramSize()), Qt::Uninitialized);
+                back.readDatagram(d.data(), d.size());
+                front.writeDatagram(d, client, clientPort);
+            }
+        }
+    }
+
+    quint16 m_simulatorPort;
+    quint16 m_port = 0;
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_running{true};
+    bool m_discoveryEnded = false; // relay thread only
+    std::unique_ptr<QThread> m_thread;
+};
+
+} // namespace
+
+// The link makes one connect exchange; an answer that comes too late ends that connect as "not
+// connected" and the operator's next connect succeeds, although the simulator took the late
+// request as a connection of this very socket and the late answer still waits in it.
+TEST(EngineConnection, AConnectAnsweredTooLateFailsAndTheNextConnectSucceeds)
+{
+    const quint16 simulatorPort = freeLoopbackPort();
+    LateConnectRelay relay(simulatorPort);
+    EngineRig rig(relay.port(), simulatorPort);
+    ASSERT_TRUE(rig.connect());
+    // On a crowded machine the discovery's own connect may be late as well (it tries again by
+    // itself), so the held request is at least the second connect the relay saw.
+    EXPECT_GE(relay.connectsSeen.load(), 2);
+    EXPECT_EQ(rig.connectRetries, rig.rec.failed.size());
+    for (int cr : qAsConst(rig.rec.failed))
+        EXPECT_EQ(cr, int(crErrNotConnected));
+    EXPECT_TRUE(rig.engine->isConnected());
+    // The connection carries the machine's settings like any other.
+    EXPECT_TRUE(rig.configureMachine());
+}
+
 TEST(EngineConnection, ConnectSetsUpDisconnectTakesBackAndReconnectKeepsTheSavedPowerSetting)
 {
     auto calls = std::make_shared<PowerCalls>();

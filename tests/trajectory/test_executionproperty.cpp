@@ -9,8 +9,12 @@
 #include "params/paramnumbers.h"
 #include "plannertestutil.h"
 #include "support/testutil.h"
+#include "trajectory/pathsection.h"
+#include "trajectory/segmentsreader.h"
+#include "trajectory/segqueue.h"
 #include "trajectory/trajectoryplanner.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -112,6 +116,10 @@ struct LinkRun
     int distanceMode = 90;
     size_t minPoints = 101; // a run this short did not run
     bool quiet = false;
+    // The segment feeder's thread is held once the link has had this many points (0: never) and
+    // let go only once the planner waits for it: the feeder of a crowded machine that got no time.
+    size_t holdFeederAfter = 0;
+    int *lateFeederWaits = nullptr; // counts the planner's waits for the held feeder
 };
 
 void runOnLink(const LinkRun &run, std::vector<AxesTrajPoint> *sent = nullptr)
@@ -182,12 +190,52 @@ void runOnLink(const LinkRun &run, std::vector<AxesTrajPoint> *sent = nullptr)
     QStringList errors;
     QObject::connect(&planner, &TrajectoryPlanner::segBuildErr_SIG, [&](const QString &e) { errors.append(e); });
 
+    std::atomic<bool> feederReleased{false};
+    std::atomic<int> lateWaits{0};
+    if (run.holdFeederAfter > 0) {
+        SegQueue *feeder = planner.section()->reader()->queue();
+        planner.section()->reader()->lateFeederHoldPoint().set([&] {
+            ++lateWaits;
+            feederReleased.store(true);
+        });
+        maker.getQueue().putHoldPoint().set([&, feeder, puts = size_t(0), posted = false]() mutable {
+            if (posted || ++puts < run.holdFeederAfter)
+                return;
+            posted = true;
+            // Queued into the feeder's thread: its refills wait behind it.
+            QMetaObject::invokeMethod(
+                    feeder,
+                    [&] {
+                        QDeadlineTimer bound(60000);
+                        while (!feederReleased.load() && !bound.hasExpired())
+                            QThread::msleep(1);
+                    },
+                    Qt::QueuedConnection);
+        });
+    }
     link.start();
     const Vector6 stopped = planner.pathExecute(first, run.start, false, false, false, TestNone, &params);
+    feederReleased.store(true);
+    maker.getQueue().putHoldPoint().clear();
+    planner.section()->reader()->lateFeederHoldPoint().clear();
+    if (run.lateFeederWaits)
+        *run.lateFeederWaits = lateWaits.load();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(what) << ": " << qPrintable(errors.join('\n')) << "\n"
                                   << qPrintable(run.text.join('\n'));
-    ASSERT_TRUE(testutil::waitUntil([&] { return link.receivedCount() >= recording.points.size(); }, 20000))
-            << qPrintable(what) << " received " << link.receivedCount() << " of " << recording.points.size();
+    // The fake link takes at most a buffer's worth per report; on a crowded machine its thread may
+    // get little time, so the wait lasts while points keep arriving and fails only once nothing
+    // has arrived for a long while.
+    size_t seen = 0;
+    bool arrived = false;
+    do {
+        seen = link.receivedCount();
+        arrived = testutil::waitUntil(
+                [&] { return link.receivedCount() >= recording.points.size() || link.receivedCount() > seen; }, 20000);
+    } while (arrived && link.receivedCount() < recording.points.size());
+    ASSERT_GE(link.receivedCount(), recording.points.size())
+            << qPrintable(what) << " received " << link.receivedCount() << " of " << recording.points.size()
+            << "; link reports " << link.reports.load() << ", points still queued " << maker.getQueue().count()
+            << ", engine warnings: " << qPrintable(engine.warningList().join(QLatin1String("; ")));
     QThread::msleep(20); // nothing more may follow
     link.stop();
     const std::vector<AxesTrajPoint> got = link.received();
@@ -282,6 +330,28 @@ void runCase(const ExecutionCase &c, quint32 seed)
     run.feed = c.feed;
     run.precision = c.precision;
     runOnLink(run);
+}
+
+// A feeder whose thread gets no time for a while leaves the planner an empty stock in the middle
+// of the program: the run waits for it and goes on to the program's end, instead of ending there
+// as if the program had ended.
+TEST(ExecutionProperty, ALateSegmentFeederDoesNotEndTheRunEarly)
+{
+    const ExecutionCase c = {"surfacing, late feeder", &surfacing, 3000, 3000.0, 0.01, {8, 8, 8}};
+    for (const size_t after : {size_t(200), size_t(40000)}) {
+        LinkRun run;
+        run.what = QStringLiteral("%1 after %2 points").arg(QLatin1String(c.name)).arg(after);
+        run.c = &c;
+        run.seed = 8;
+        run.feed = c.feed;
+        run.precision = c.precision;
+        run.quiet = true;
+        run.holdFeederAfter = after;
+        int waits = 0;
+        run.lateFeederWaits = &waits;
+        runOnLink(run);
+        EXPECT_GE(waits, 1) << qPrintable(run.what) << ": the planner never met the held feeder";
+    }
 }
 
 // A line, a quarter circle of radius 1 joined tangentially at both ends, and a line: the curvature
