@@ -385,17 +385,51 @@ Vector6 TrajectoryManager::executePath(int sn, const Vector6 &start, bool single
     return end;
 }
 
-Vector6 TrajectoryManager::runStart(Params *params) const
+Vector6 TrajectoryManager::runStart(Params *params)
 {
-    const Vector6 reported = params ? params->getRefPosition() : Vector6();
+    if (!params)
+        return Vector6();
+    // Not a number on either side fails the comparison: such a report never counts as reached.
+    const auto atCommanded = [this](const Vector6 &reported) {
+        for (int i = 0; i < 6; ++i) {
+            if (!(std::fabs(m_lastCommanded.value(i) - reported.value(i)) <= kReportedPositionStep))
+                return false;
+        }
+        return true;
+    };
+    const auto same = [](const Vector6 &a, const Vector6 &b) {
+        for (int i = 0; i < 6; ++i) {
+            const double x = a.value(i);
+            const double y = b.value(i);
+            if (!(x == y) && !(std::isnan(x) && std::isnan(y)))
+                return false;
+        }
+        return true;
+    };
+    Vector6 reported = params->getRefPosition();
     if (!m_lastCommandedValid)
         return reported;
-    for (int i = 0; i < 6; ++i) {
-        // Not a number on either side fails the comparison: the report is taken.
-        if (!(std::fabs(m_lastCommanded.value(i) - reported.value(i)) <= kReportedPositionStep))
-            return reported;
+    if (atCommanded(reported))
+        return m_lastCommanded;
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer still;
+    still.start();
+    while (waited.elapsed() < kReportWaitMs && still.elapsed() < kReportStillMs && !m_stopRequested.load()) {
+        sleepInEventLoop(kReportPollMs);
+        if (!m_lastCommandedValid)
+            break;
+        const Vector6 now = params->getRefPosition();
+        if (atCommanded(now))
+            return m_lastCommanded;
+        if (!same(now, reported)) {
+            reported = now;
+            still.restart();
+        }
     }
-    return m_lastCommanded;
+    debugLog(QStringLiteral("TrajectoryManager::runStart"), QStringLiteral("start at the reported position"),
+             QStringLiteral("waited %1 ms").arg(waited.elapsed()));
+    return params->getRefPosition();
 }
 
 void TrajectoryManager::jogStep()
@@ -509,6 +543,8 @@ void TrajectoryManager::nonMotion(const QSharedPointer<PathSegment> &sp, bool md
                         device->setProbingVelocity(PathSegment::nativeFeed(params->getFeedrate(), params) / 60.0);
                     m_engine.load()->setProbingParams(s.getEndPos(), s.getProbeKind());
                     m_issuedProbe = true;
+                    // The probe stops wherever it touches: the next run starts from the report.
+                    m_lastCommandedValid = false;
                     rememberIssued(list, sn);
                     m_engine.load()->startAct(ActId(ActType::probing, 0), s.getActSource());
                     break;
@@ -778,8 +814,12 @@ void TrajectoryManager::startDwell_SLOT(double seconds)
     m_dwellTimer.start(limited);
 }
 
-void TrajectoryManager::engineStateChanged_SLOT(EngineState)
+void TrajectoryManager::engineStateChanged_SLOT(EngineState state)
 {
+    // The controller moves the axes by itself in these states (or stops them where they are): the
+    // next run starts from its report.
+    if (state == EStop || state == Homing || state == MPG)
+        m_lastCommandedValid = false;
     dwellFinished_SLOT();
 }
 

@@ -174,9 +174,15 @@ protected:
     // Where a new run starts: the last point a run handed to the controller while the reported
     // position stands within kReportedPositionStep of it on every axis (the controller holds the
     // commanded point; its report follows only in steps), else the reported position (the axes
-    // were moved by something else since, or nothing was commanded yet).
-    Vector6 runStart(Params *params) const;
+    // were moved by something else since, or nothing was commanded yet). A report away from the
+    // commanded point may only lag behind: on a busy computer the controller's reports of the last
+    // run's final points come late. The start waits for the report to reach the commanded point,
+    // or to stand still elsewhere for kReportStillMs, at most kReportWaitMs.
+    Vector6 runStart(Params *params);
     static constexpr double kReportedPositionStep = 2e-5;
+    static constexpr int kReportPollMs = 5;
+    static constexpr int kReportStillMs = 500;
+    static constexpr int kReportWaitMs = 5000;
     // The text of an error thrown inside a tick, with the segment's line.
     static QString errorText(const QString &what, const PathSegment &s);
     // A segment's word k evaluated against the store.

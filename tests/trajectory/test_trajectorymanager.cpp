@@ -277,17 +277,25 @@ TEST(TrajectoryManager, ARunStartsFromTheLastCommandedPointWhileTheReportStandsT
     // A macro between two moves hands the next move to a new run. The controller holds the last
     // commanded point; the device reports it only in steps of 1e-5, so the next run starts from
     // the commanded point, not the report. When the report stands farther away (the macro moved
-    // the axes), the run starts from the report.
+    // the axes), the run starts from the report. A report that only lags behind (a busy computer
+    // takes the controller's last reports late) is waited for: the run starts from the commanded
+    // point, not from where the report stood a moment ago.
     struct Row
     {
         const char *name;
         Vector6 reported;
-        double startX; // X of every point of the second run
+        double startX;             // X of every point of the second run
+        Vector6 later = Vector6(); // the report 300 ms after the run could start, if it moves on
+        bool moves = false;
     };
     const Row rows[] = {
             {"report rounded to its step", Vector6(1.23457, 0.5, 0, 0, 0, 0), 1.234567},
             {"report of a move elsewhere", Vector6(1.5, 0.5, 0, 0, 0, 0), 1.5},
             {"report that is not a number", Vector6(std::nan(""), 0.5, 0, 0, 0, 0), std::nan("")},
+            {"report lagging behind the last points", Vector6(1.0, 0.5, 0, 0, 0, 0), 1.234567,
+             Vector6(1.23457, 0.5, 0, 0, 0, 0), true},
+            {"report still at the run's start", Vector6(0, 0, 0, 0, 0, 0), 1.234567, Vector6(1.234567, 0.5, 0, 0, 0, 0),
+             true},
     };
     for (const Row &row : rows) {
         ManagerRig r;
@@ -305,6 +313,10 @@ TEST(TrajectoryManager, ARunStartsFromTheLastCommandedPointWhileTheReportStandsT
         r.params.setRefPosition(row.reported);
         r.engine.setMacroExecution(false);
         r.manager.pathMacroSegmentFinished_SLOT();
+        if (row.moves) {
+            QThread::msleep(300);
+            r.params.setRefPosition(row.later);
+        }
         if (std::isnan(row.startX)) {
             // Nothing is commanded from a position that is not a number.
             QThread::msleep(500);
