@@ -1755,6 +1755,154 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
         <source>MPG Inhibit</source>
         <translation>Handrad sperren</translation>
     </message>
+    <message>
+        <source>E-Stop</source>
+        <translation>Not-Halt</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Referenzschalter</translation>
+    </message>
+    <message>
+        <source>Index</source>
+        <translation>Nullimpuls</translation>
+    </message>
+    <message>
+        <source>Limit++</source>
+        <translation>Endschalter++</translation>
+    </message>
+    <message>
+        <source>Limit--</source>
+        <translation>Endschalter--</translation>
+    </message>
+    <message>
+        <source>Drive Fault</source>
+        <translation>Antriebsfehler</translation>
+    </message>
+    <message>
+        <source>Traj Trigger</source>
+        <translation>Bahn-Trigger</translation>
+    </message>
+    <message>
+        <source>Probe</source>
+        <translation>Taster</translation>
+    </message>
+    <message>
+        <source>THC Up</source>
+        <translation>THC auf</translation>
+    </message>
+    <message>
+        <source>THC Down</source>
+        <translation>THC ab</translation>
+    </message>
+    <message>
+        <source>Drive Enable</source>
+        <translation>Antriebsfreigabe</translation>
+    </message>
+    <message>
+        <source>Drive Reset</source>
+        <translation>Antriebs-Reset</translation>
+    </message>
+    <message>
+        <source>Traj Sync</source>
+        <translation>Bahn-Sync</translation>
+    </message>
+    <message>
+        <source>Spindle CW</source>
+        <translation>Spindel Rechtslauf</translation>
+    </message>
+    <message>
+        <source>Spindle CCW</source>
+        <translation>Spindel Linkslauf</translation>
+    </message>
+    <message>
+        <source>Spindle Analog</source>
+        <translation>Spindel analog</translation>
+    </message>
+    <message>
+        <source>Coolant Flood</source>
+        <translation>Flutkühlung</translation>
+    </message>
+    <message>
+        <source>Coolant Mist</source>
+        <translation>Nebelkühlung</translation>
+    </message>
+    <message>
+        <source>High Voltage Enable</source>
+        <translation>Hochspannungsfreigabe</translation>
+    </message>
+    <message>
+        <source>Python function</source>
+        <translation>Python-Funktion</translation>
+    </message>
+    <message>
+        <source>MPG encoder position</source>
+        <translation>Handrad-Geber Position</translation>
+    </message>
+    <message>
+        <source>MPG encoder speed</source>
+        <translation>Handrad-Geber Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>MPG status</source>
+        <translation>Handrad-Status</translation>
+    </message>
+    <message>
+        <source>Spindle Speed</source>
+        <translation>Spindeldrehzahl</translation>
+    </message>
+    <message>
+        <source>MPG Axis X sel</source>
+        <translation>Handrad Achswahl X</translation>
+    </message>
+    <message>
+        <source>MPG Axis Y sel</source>
+        <translation>Handrad Achswahl Y</translation>
+    </message>
+    <message>
+        <source>MPG Axis Z sel</source>
+        <translation>Handrad Achswahl Z</translation>
+    </message>
+    <message>
+        <source>MPG Axis A sel</source>
+        <translation>Handrad Achswahl A</translation>
+    </message>
+    <message>
+        <source>MPG Axis B sel</source>
+        <translation>Handrad Achswahl B</translation>
+    </message>
+    <message>
+        <source>MPG Axis C sel</source>
+        <translation>Handrad Achswahl C</translation>
+    </message>
+    <message>
+        <source>MPG &apos;x1&apos; sel</source>
+        <translation>Handrad Schrittweite &apos;x1&apos;</translation>
+    </message>
+    <message>
+        <source>MPG &apos;x10&apos; sel</source>
+        <translation>Handrad Schrittweite &apos;x10&apos;</translation>
+    </message>
+    <message>
+        <source>MPG &apos;x100&apos; sel</source>
+        <translation>Handrad Schrittweite &apos;x100&apos;</translation>
+    </message>
+    <message>
+        <source>Limits Override</source>
+        <translation>Endschalter überbrücken</translation>
+    </message>
+    <message>
+        <source>Spindle Drive Fault</source>
+        <translation>Spindelantriebsfehler</translation>
+    </message>
+    <message>
+        <source>PowerSupply Fault</source>
+        <translation>Netzteilfehler</translation>
+    </message>
+    <message>
+        <source>Laser Analog Out</source>
+        <translation>Laser Analogausgang</translation>
+    </message>
 </context>
 <context>
     <name>IOPinCfgWidget</name>

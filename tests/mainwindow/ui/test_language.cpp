@@ -7,6 +7,7 @@
 #include "engine/enginerig.h"
 
 #include "config/datapaths.h"
+#include "device/ui/iosignalcfgwidget.h"
 #include "diagnostics/ui/scopesourcewidgets.h"
 #include "engine/acterror.h"
 #include "keys/keycontrolpages.h"
@@ -25,15 +26,19 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDomDocument>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,6 +71,26 @@ GermanFile readGermanFile()
         file.german.insert(translation);
     }
     return file;
+}
+
+// The English and German names of the IO functions as the translation file gives them, English first.
+QList<QPair<QString, QString>> ioFunctionTranslations()
+{
+    QList<QPair<QString, QString>> names;
+    QDomDocument doc;
+    if (!doc.setContent(testutil::readFile(QStringLiteral(KESTRIN_GERMAN_TS))))
+        return names;
+    const QDomNodeList contexts = doc.elementsByTagName(QStringLiteral("context"));
+    for (int i = 0; i < contexts.size(); ++i) {
+        const QDomElement context = contexts.at(i).toElement();
+        if (context.firstChildElement(QStringLiteral("name")).text() != QLatin1String("IOFunctionIdString"))
+            continue;
+        for (QDomElement m = context.firstChildElement(QStringLiteral("message")); !m.isNull();
+             m = m.nextSiblingElement(QStringLiteral("message")))
+            names << qMakePair(m.firstChildElement(QStringLiteral("source")).text(),
+                               m.firstChildElement(QStringLiteral("translation")).text());
+    }
+    return names;
 }
 
 // Every text a window shows in its own widgets: title, labels, buttons, group boxes, tab titles.
@@ -357,4 +382,138 @@ TEST(StatusBarLanguage, TheAnnouncedScreenIsShownAgainAfterALanguageChange)
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(&bar, &change);
     EXPECT_EQ(bar.screenText(), QStringLiteral("Screen: lathe"));
+}
+
+TEST(OperatorLanguage, IOSignalEditorsShowGermanFunctionNamesWhileTheMachineKeepsTheStoredOnes)
+{
+    // Every function the operator can meet has its German name in the file; only "Potentiometer"
+    // is the same word in both languages.
+    const QList<QPair<QString, QString>> names = ioFunctionTranslations();
+    ASSERT_EQ(names.size(), 43) << KESTRIN_GERMAN_TS;
+    for (const auto &n : names) {
+        EXPECT_FALSE(n.second.isEmpty()) << qPrintable(n.first);
+        if (n.first != QLatin1String("Potentiometer")) {
+            EXPECT_NE(n.first, n.second);
+        }
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QDir(translationsDir()).filePath(QStringLiteral("Kestrin_de.qm")),
+                            dir.filePath(QStringLiteral("Kestrin_de.qm"))));
+    QMenu menu;
+    LanguageMenu languages(&menu, dir.path());
+    languages.build(QStringLiteral("de"));
+    ASSERT_EQ(languages.currentLanguage(), QStringLiteral("de"));
+
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    DeviceDelegat *device = rig.facade();
+    // The window deletes itself when closed.
+    QPointer<ConfigWindow> window = new ConfigWindow(nullptr, rig.engine.get());
+    window->show();
+    const auto editor = [&window](const char *name) -> IOSignalCfgWidget * {
+        for (IOSignalCfgWidget *e : window->findChildren<IOSignalCfgWidget *>(QLatin1String(name))) {
+            if (!e->title().isEmpty())
+                return e;
+        }
+        return nullptr;
+    };
+    // The axis page's motion kit signals, in German machine-tool words.
+    const struct
+    {
+        const char *editor;
+        const char *german;
+    } kit[] = {{"iocfgLimitP", "Endschalter++"},      {"iocfgLimitN", "Endschalter--"},
+               {"iocfgHome", "Referenzschalter"},     {"iocfgServoIndex", "Nullimpuls"},
+               {"iocfgServoAlarm", "Antriebsfehler"}, {"iocfgEnable", "Antriebsfreigabe"},
+               {"iocfgServoReset", "Antriebs-Reset"}};
+    for (const auto &k : kit) {
+        IOSignalCfgWidget *e = editor(k.editor);
+        ASSERT_NE(e, nullptr) << k.editor;
+        EXPECT_EQ(e->title(), QString::fromUtf8(k.german)) << k.editor;
+    }
+    // No editor anywhere in the window keeps an English function name.
+    QSet<QString> english;
+    for (const auto &n : names) {
+        if (n.first != n.second)
+            english.insert(n.first);
+    }
+    int titled = 0;
+    for (IOSignalCfgWidget *e : window->findChildren<IOSignalCfgWidget *>()) {
+        QString title = e->title();
+        if (title.isEmpty())
+            continue;
+        ++titled;
+        title.remove(QRegularExpression(QStringLiteral(" \\[\\d+\\]$")));
+        EXPECT_FALSE(english.contains(title)) << qPrintable(e->objectName()) << " " << qPrintable(title);
+    }
+    EXPECT_GT(titled, 10);
+    IOSignalCfgWidget *limit = editor("iocfgLimitP");
+    ASSERT_NE(limit, nullptr);
+    // Pictures to look at: the axis signals and the editor with the longest German name, whose
+    // caption must fit beside its boxes.
+    IOSignalCfgWidget *longest = limit;
+    for (IOSignalCfgWidget *e : window->findChildren<IOSignalCfgWidget *>()) {
+        if (e->title().size() > longest->title().size())
+            longest = e;
+    }
+    window->resize(1346, 700);
+    for (IOSignalCfgWidget *shown : {limit, longest}) {
+        for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->widget(i)->isAncestorOf(shown))
+                    tabs->setCurrentIndex(i);
+            }
+        }
+        QCoreApplication::processEvents();
+        auto *caption = shown->findChild<QLabel *>(QStringLiteral("title"));
+        EXPECT_GE(caption->width(), caption->sizeHint().width()) << qPrintable(shown->title());
+        EXPECT_TRUE(window->grab().save(
+                testutil::artefactPath(QStringLiteral("iosignals-de-%1.png").arg(shown == limit ? 0 : 1))));
+    }
+
+    // A pin chosen under the German caption goes out, and into the model, under the stored name.
+    QSignalSpy sent(limit, &IOSignalCfgWidget::setIOSignal_SIG);
+    auto *port = limit->findChild<QComboBox *>(QStringLiteral("cbPort"));
+    ASSERT_NE(port, nullptr);
+    ASSERT_GT(port->count(), 1);
+    port->setCurrentIndex(1);
+    ASSERT_EQ(sent.count(), 1);
+    const auto signal = sent.at(0).at(0).value<IOSignalDescriptor>();
+    EXPECT_EQ(signal.functionString(), QStringLiteral("Limit++;0"));
+    EXPECT_TRUE(signal.toString().endsWith(QLatin1String("->Limit++;0"))) << qPrintable(signal.toString());
+    EXPECT_EQ(IOSignalDescriptor(signal.toString()), signal);
+    ASSERT_TRUE(testutil::waitUntil([&] { return device->getIOSignal(signal).isAssigned(); }, 10000));
+
+    // Closing the window saves the profile: no German name reaches it.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    QString xml;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                xml = QString::fromUtf8(testutil::readFile(profileConfigPath()));
+                return xml.contains(QLatin1String("motionKits"));
+            },
+            10000));
+    for (const auto &n : names) {
+        if (n.first != n.second) {
+            EXPECT_FALSE(xml.contains(n.second)) << qPrintable(n.second);
+        }
+    }
+
+    // In English the same editor shows the English name and the pin chosen in German.
+    menu.actions().at(0)->trigger();
+    ASSERT_EQ(languages.currentLanguage(), QStringLiteral("en"));
+    window = new ConfigWindow(nullptr, rig.engine.get());
+    window->show();
+    limit = editor("iocfgLimitP");
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->title(), QStringLiteral("Limit++"));
+    EXPECT_EQ(editor("iocfgHome")->title(), QStringLiteral("Home"));
+    EXPECT_EQ(limit->findChild<QComboBox *>(QStringLiteral("cbPort"))->currentIndex(), 1);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
 }
