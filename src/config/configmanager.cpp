@@ -143,7 +143,7 @@ bool ConfigManager::runWrite()
     delete tree;
     m_state = Inactive;
     if (m_readPending)
-        readConfig();
+        Q_EMIT pendingReadFinished_SIG(readConfig());
     return ok;
 }
 
@@ -191,5 +191,14 @@ bool ConfigManager::readInSeparateThread(ConfigList *tree)
 
 bool ConfigManager::writeInSeparateThread(ConfigList *tree)
 {
-    return runOnProfileFile(QString::fromUtf8(Q_FUNC_INFO), [tree](const QString &path) { return tree->write(path); });
+    return runOnProfileFile(QString::fromUtf8(Q_FUNC_INFO), [tree](const QString &path) {
+        writeHoldPoint().pass();
+        return tree->write(path);
+    });
+}
+
+HoldPoint &ConfigManager::writeHoldPoint()
+{
+    static HoldPoint point;
+    return point;
 }

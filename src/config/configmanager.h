@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/holdpoint.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -50,6 +52,9 @@ public:
     bool readInSeparateThread(ConfigList *tree);
     bool writeInSeparateThread(ConfigList *tree);
 
+    // Passed on the pool thread before a write's file work: a test holds the write there.
+    static HoldPoint &writeHoldPoint();
+
 public Q_SLOTS:
     // Starts the write timer unless it already runs with less time left.
     void scheduleWriteConfig_SLOT(int ms);
@@ -57,6 +62,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void scheduleWriteConfig_SIG(int ms);
+    // A read asked for during a write has run at the write's end; ok is its result.
+    void pendingReadFinished_SIG(bool ok);
 
 private:
     bool runWrite();

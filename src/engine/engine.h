@@ -1365,6 +1365,9 @@ private:
     // The warning of a configuration read that failed, with the reason when the file was refused
     // unread (not a regular file, larger than the limit).
     QString readConfigWarning() const;
+    // The rest of a connection's handling once the profile has been read (readOk: the read's
+    // result); disconnects is the disconnection count when the connection's handling began.
+    void finishConnectionConfiguration(bool readOk, quint64 disconnects);
     // Tells the operator once which settings of the profile's file were not taken as written
     // (every one is logged).
     void tellConfigValues(const QList<ConfigValueNote> &notes);
@@ -1542,6 +1545,8 @@ private:
     // Counts the deliberate disconnections, so a connection's configuration that waited (or ran
     // nested) across one knows it belongs to a connection that is gone; set while one runs.
     quint64 m_disconnectCount = 0;
+    // A connection waiting for the read the configuration manager runs when a write ends.
+    QMetaObject::Connection m_pendingReadConnection;
     bool m_disconnecting = false;
     std::atomic<bool> m_ctrlEnabled{false};
     // A disable has been asked for (by the engine, or by a new connection, which disables the

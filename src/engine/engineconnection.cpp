@@ -245,76 +245,110 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
         // screen read is announced once, below.
         if (m_configuration)
             m_configuration->setScreenSignalsHeld(true);
-        // A failed read ends the connection; what belongs to a working connection (support link,
-        // keep-awake, power setting, connect-event scripts) then does not run.
-        bool configured = !m_stopping;
-        if (!m_stopped && !m_stopping) {
-            if (m_configManager && !m_configManager->readConfig()) {
-                Q_EMIT warning_SIG(readConfigWarning());
-                disconnectDevice();
-                configured = false;
-            }
-            // The configuration just read gave the axes their drives, and so the drives'
-            // positions; the defaults below (the spindle speed) ask the points maker for a laser
-            // point at the store's position.
-            takeDevicePositions();
-            Q_EMIT setConfigFromXmlCompleted_SIG();
-            if (m_configuration) {
-                const Configuration *c = m_configuration;
-                if (m_jog) {
-                    m_jog->setJogSpeed(c->getDefaultJogSpeed());
-                    m_jog->setJogStep(c->getDefaultJogStep());
-                    m_jog->setJogMode(c->getDefaultJogMode());
-                }
-                if (m_froRegulator)
-                    m_froRegulator->setValue(c->getDefaultFro());
-                if (m_deviceDelegat)
-                    Q_EMIT m_deviceDelegat->setSroValue_SIG(c->getDefaultSro());
-                if (m_params) {
-                    m_params->setUnits(c->getDefaultUnits());
-                    m_params->setFeedrate(c->getDefaultFeedrate());
-                    m_params->setSpindleSpeed(c->getDefaultSpindleSpeed());
-                    m_params->setPrecision(c->getDefaultPrecision());
-                }
-            }
-            if (configured && isConnected()) {
-                scriptHost()->installMessageHandler();
-                m_installedMessageHandler = true;
-            }
+        if (!m_stopped && !m_stopping && m_configManager && m_configManager->getState() == ConfigManager::Writing) {
+            // A write (the write timer's) waits further down this thread's stack and this
+            // connection's handling runs nested in its wait. The manager reads the profile when
+            // that write has ended; the connection is configured then, with that read's result.
+            // Until then nothing is written: the read cleared the loaded flag.
+            m_configManager->readConfig();
+            disconnect(m_pendingReadConnection);
+            m_pendingReadConnection = connect(m_configManager, &ConfigManager::pendingReadFinished_SIG, this,
+                                              [this, disconnects](bool ok) {
+                                                  disconnect(m_pendingReadConnection);
+                                                  finishConnectionConfiguration(ok, disconnects);
+                                              });
+            return;
         }
+        finishConnectionConfiguration(!m_configManager || m_stopped || m_stopping || m_configManager->readConfig(),
+                                      disconnects);
+        return;
+    }
+    if (m_configuration)
+        m_configuration->emitScreenSettings();
+}
+
+void Engine::finishConnectionConfiguration(bool readOk, quint64 disconnects)
+{
+    if (m_stopped)
+        return;
+    if (disconnects != m_disconnectCount) {
+        // A disconnection ended this connection while its read waited for a write.
+        qCDebug(lcEngine) << "connection ended before its configuration was read";
         if (m_configuration)
             m_configuration->setScreenSignalsHeld(false);
-        if (m_device)
-            m_device->emitAllValues();
         resetToEstopState();
-        if (m_deviceDelegat)
-            Q_EMIT m_deviceDelegat->configurationFinished_SIG();
-        if (configured && isConnected() && !m_stopped && !m_stopping && disconnects == m_disconnectCount) {
-            publishDeviceInfo();
-            Q_EMIT debugEstablishConnection_SIG(true);
-            if (m_powerPlatform) {
-                m_powerPlatform->keepAwake();
-                qCDebug(lcEngine)
-                        << "SetThreadExecutionState( ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED )";
-                int previous = -1;
-                const bool raised = m_powerPlatform->setMinCpuPercent(100, previous);
-                // Only the value in force before the first raise is the operator's own; a
-                // reconnection reads back our 100 % and must not replace it.
-                if (m_savedMinCpuPercent < 0 && previous >= 0)
-                    m_savedMinCpuPercent = previous;
-                if (!raised)
-                    Q_EMIT warning_SIG(
-                            tr("Application can't change minimum processor state to 100%. It is recommended to do it "
-                               "manually.")
-                            + QLatin1Char('\n')
-                            + tr(" Power and sleep settings -> change plan settings -> change advanced power "
-                                 "settings -> set Minimum processor state to 100%"));
-            }
-            if (m_device)
-                m_shortTimeoutTimer->start();
-            if (m_pythonActions)
-                pythonActionRunner()->runZerbinConnectedScripts_SLOT();
+        if (m_configuration)
+            m_configuration->emitScreenSettings();
+        return;
+    }
+    // A failed read ends the connection; what belongs to a working connection (support link,
+    // keep-awake, power setting, connect-event scripts) then does not run.
+    bool configured = !m_stopping;
+    if (!m_stopped && !m_stopping) {
+        if (!readOk) {
+            Q_EMIT warning_SIG(readConfigWarning());
+            disconnectDevice();
+            configured = false;
         }
+        // The configuration just read gave the axes their drives, and so the drives'
+        // positions; the defaults below (the spindle speed) ask the points maker for a laser
+        // point at the store's position.
+        takeDevicePositions();
+        Q_EMIT setConfigFromXmlCompleted_SIG();
+        if (m_configuration) {
+            const Configuration *c = m_configuration;
+            if (m_jog) {
+                m_jog->setJogSpeed(c->getDefaultJogSpeed());
+                m_jog->setJogStep(c->getDefaultJogStep());
+                m_jog->setJogMode(c->getDefaultJogMode());
+            }
+            if (m_froRegulator)
+                m_froRegulator->setValue(c->getDefaultFro());
+            if (m_deviceDelegat)
+                Q_EMIT m_deviceDelegat->setSroValue_SIG(c->getDefaultSro());
+            if (m_params) {
+                m_params->setUnits(c->getDefaultUnits());
+                m_params->setFeedrate(c->getDefaultFeedrate());
+                m_params->setSpindleSpeed(c->getDefaultSpindleSpeed());
+                m_params->setPrecision(c->getDefaultPrecision());
+            }
+        }
+        if (configured && isConnected()) {
+            scriptHost()->installMessageHandler();
+            m_installedMessageHandler = true;
+        }
+    }
+    if (m_configuration)
+        m_configuration->setScreenSignalsHeld(false);
+    if (m_device)
+        m_device->emitAllValues();
+    resetToEstopState();
+    if (m_deviceDelegat)
+        Q_EMIT m_deviceDelegat->configurationFinished_SIG();
+    if (configured && isConnected() && !m_stopped && !m_stopping && disconnects == m_disconnectCount) {
+        publishDeviceInfo();
+        Q_EMIT debugEstablishConnection_SIG(true);
+        if (m_powerPlatform) {
+            m_powerPlatform->keepAwake();
+            qCDebug(lcEngine) << "SetThreadExecutionState( ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED )";
+            int previous = -1;
+            const bool raised = m_powerPlatform->setMinCpuPercent(100, previous);
+            // Only the value in force before the first raise is the operator's own; a
+            // reconnection reads back our 100 % and must not replace it.
+            if (m_savedMinCpuPercent < 0 && previous >= 0)
+                m_savedMinCpuPercent = previous;
+            if (!raised)
+                Q_EMIT warning_SIG(
+                        tr("Application can't change minimum processor state to 100%. It is recommended to do it "
+                           "manually.")
+                        + QLatin1Char('\n')
+                        + tr(" Power and sleep settings -> change plan settings -> change advanced power "
+                             "settings -> set Minimum processor state to 100%"));
+        }
+        if (m_device)
+            m_shortTimeoutTimer->start();
+        if (m_pythonActions)
+            pythonActionRunner()->runZerbinConnectedScripts_SLOT();
     }
     if (m_configuration)
         m_configuration->emitScreenSettings();

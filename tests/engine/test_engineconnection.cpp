@@ -4,6 +4,7 @@
 #include "enginerig.h"
 
 #include "config/configlist.h"
+#include "config/configmanager.h"
 #include "device/driverx.h"
 #include "diagnostics/powerplatform.h"
 #include "engine/enginelog.h"
@@ -532,6 +533,69 @@ TEST(EngineConnection, ConfigurationRoundTripsThroughTheProfileFileInItsOrder)
     EXPECT_EQ(e->getDefaultFro(), 250);
     // The default reached the override at the connection.
     EXPECT_TRUE(testutil::waitUntil([&] { return e->getFro() == 250; }, 5000));
+}
+
+// A connection whose handling runs nested in a write's wait (a save that takes long on a busy
+// machine, while the operator disconnects and connects again): the profile is read once the
+// write has ended, from what it wrote, and the connection is configured then. A read that then
+// fails still warns and disconnects.
+TEST(EngineConnection, ConnectionDuringARunningWriteReadsTheProfileWhenTheWriteEnds)
+{
+    for (const bool fileGoesBad : {false, true}) {
+        SCOPED_TRACE(fileGoesBad ? "the file cannot be written or read" : "the write succeeds");
+        EngineRig rig;
+        Engine *e = rig.engine.get();
+        ASSERT_TRUE(rig.connect());
+        inEngineThread(e, [&] { e->setDefaultFro_SLOT(250); });
+        const int configuredBefore = rig.rec.configured;
+        const int endsBefore = rig.rec.sequenceEnds.load();
+
+        testutil::HoldGate gate(ConfigManager::writeHoldPoint());
+        QMetaObject::invokeMethod(e, "writeConfigurationToConfigXml_SLOT", Qt::QueuedConnection);
+        ASSERT_TRUE(gate.waitHeld(30000));
+        if (fileGoesBad) {
+            // A folder in the file's place: the write fails and so does the read after it.
+            ASSERT_TRUE(QFile::remove(profileConfigPath()));
+            ASSERT_TRUE(QDir().mkpath(profileConfigPath()));
+        }
+        // The disconnection and the next connection run while the write waits.
+        ASSERT_TRUE(rig.disconnect());
+        inEngineThread(e, [&] { e->setDefaultFro_SLOT(300); });
+        Q_EMIT e->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+        // The connection has reached its read once it has lifted the disconnection's write block.
+        ConfigManager *m = e->getConfigManager();
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] {
+                    bool reached = false;
+                    inEngineThread(e, [&] { reached = !m->isWritesBlocked(); });
+                    return reached;
+                },
+                60000));
+        int state = -1;
+        inEngineThread(e, [&] { state = m->getState(); });
+        EXPECT_EQ(state, ConfigManager::Writing);
+        EXPECT_EQ(rig.rec.configured, configuredBefore);
+        EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join('\n').toStdString();
+
+        gate.release();
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] { return rig.rec.configured > configuredBefore && rig.rec.sequenceEnds.load() > endsBefore; },
+                60000));
+        if (!fileGoesBad) {
+            EXPECT_TRUE(rig.engine->isConnected());
+            EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join('\n').toStdString();
+            // The value the write put into the file replaced the one set in between.
+            EXPECT_EQ(e->getDefaultFro(), 250);
+            inEngineThread(e, [&] { state = m->getState(); });
+            EXPECT_EQ(state, ConfigManager::Inactive);
+        } else {
+            ASSERT_TRUE(testutil::waitUntil([&] { return !e->isConnected(); }, 10000));
+            // The warning, with the reason the file was refused.
+            ASSERT_EQ(rig.rec.warnings.size(), 1) << rig.rec.warnings.join('\n').toStdString();
+            EXPECT_TRUE(rig.rec.warnings.first().startsWith(kReadError + '\n'));
+        }
+        EXPECT_EQ(rig.rec.configured, configuredBefore + 1);
+    }
 }
 
 // The program's log: once connected, with "debugToFile" on, every thread's messages are appended
