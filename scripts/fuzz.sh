@@ -31,13 +31,17 @@ fi
 cmake --build "$BUILD_DIR" -j "$JOBS" --target kestrin_fuzz
 
 mkdir -p "$BUILD_DIR/fuzz-findings" "$BUILD_DIR/fuzz-logs"
+# Absolute paths: a target may change its working folder (the style-sheet targets resolve the
+# pictures a sheet names from a folder of their own), and libFuzzer writes its new inputs, reads
+# its seeds and saves a finding through the paths it was given.
+BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 run_one() {
   local name=$1
   local work="$BUILD_DIR/fuzz-corpus/$name"
-  local seeds="fuzz/corpus/$name"
+  local seeds="$PWD/fuzz/corpus/$name"
   local args=(-max_total_time="$SECONDS_EACH" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
     -max_len="${KESTRIN_FUZZ_MAX_LEN:-8192}" -artifact_prefix="$BUILD_DIR/fuzz-findings/$name-")
-  [ -f "fuzz/$name.dict" ] && args+=(-dict="fuzz/$name.dict")
+  [ -f "fuzz/$name.dict" ] && args+=(-dict="$PWD/fuzz/$name.dict")
   mkdir -p "$work"
   [ -d "$seeds" ] || seeds=""
   if "$BUILD_DIR/bin/fuzz_$name" "${args[@]}" "$work" $seeds >"$BUILD_DIR/fuzz-logs/$name.log" 2>&1; then

@@ -71,6 +71,9 @@ public:
 
 bool readsBack(const QString &xml)
 {
+    // No XML document holds a NUL character: a file written with one would not load again.
+    if (xml.contains(QChar(0)))
+        return false;
     QDomDocument doc;
     return doc.setContent(xml, false) && !doc.documentElement().isNull();
 }
@@ -297,6 +300,16 @@ bool ConfigList::read(const QString &filePath, QString *refusal)
     }
     }
     const QByteArray &bytes = file.bytes;
+
+    // No XML document holds a NUL byte; the parser lets some through into the values, which a
+    // save would then write into a file that no longer loads.
+    if (bytes.contains('\0')) {
+        const QString reason = QStringLiteral("the file holds a NUL byte");
+        qCWarning(lcConfig).noquote() << "XML configuration file" << filePath << "refused:" << reason;
+        if (refusal)
+            *refusal = QDir::toNativeSeparators(filePath) + QStringLiteral(": ") + reason;
+        return false;
+    }
 
     // Refused before the DOM parser and the node loader, which both recurse per level.
     const QString nesting = xmlNestingError(bytes);

@@ -462,7 +462,33 @@ TEST(ConfigFile, TreeThatWouldNotReadBackIsNotSaved)
     ConfigList unnamed{QString()};
     EXPECT_FALSE(unnamed.write(path));
 
+    // A value holding a NUL character would give a file that no longer loads.
+    ConfigList nul(QStringLiteral("Engine"));
+    add(&nul, QStringLiteral("b"), QStringLiteral("x") + QChar(0) + QStringLiteral("y"));
+    EXPECT_FALSE(nul.write(path));
+
     EXPECT_EQ(testutil::readFile(path), QByteArray("<Engine>\n <a>1</a>\n</Engine>\n"));
+}
+
+// The parser lets a NUL through into a value when the file starts with one; such a file is no
+// XML document and is refused with its reason, so no save writes that NUL into a file that would
+// not load again.
+TEST(ConfigFile, AFileHoldingANulByteIsRefusedWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.xml"));
+    const QByteArray files[] = {
+            QByteArray("\0<?xml version=\"1.0\"?>\n<config><b>&#00;</b></config>", 52),
+            QByteArray("<Engine>\n <a>1\0</a>\n</Engine>\n", 30),
+    };
+    for (const QByteArray &bytes : files) {
+        ASSERT_TRUE(testutil::writeFile(path, bytes));
+        ConfigList tree(QStringLiteral("Engine"), QString());
+        QString refusal;
+        EXPECT_FALSE(tree.read(path, &refusal)) << bytes.toHex().constData();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("NUL byte"))) << refusal.toStdString();
+        EXPECT_EQ(tree.childCount(), 0);
+    }
 }
 
 TEST(ConfigFile, WriteIntoMissingFolderFailsWithoutCreatingIt)
