@@ -119,7 +119,7 @@ TEST(GCodeEditorLoad, ALargeProgramGoesInInStepsWhileTheEventLoopAnswers)
     EXPECT_FALSE(r.window.menuAction(QStringLiteral("actionSave"))->isEnabled());
     EXPECT_TRUE(r.window.menuAction(QStringLiteral("actionSave_As"))->isEnabled());
     EXPECT_TRUE(r.window.menuAction(QStringLiteral("actionFind"))->isEnabled());
-    EXPECT_TRUE(r.window.grab().save(QStringLiteral("/tmp/shots-diag/gcode-editor-large.png")));
+    EXPECT_TRUE(r.window.grab().save(testutil::artefactPath(QStringLiteral("gcode-editor-large.png"))));
 
     // The first edit is the operator's: Save follows it, and the save writes the file back.
     r.window.editor()->moveCursor(QTextCursor::End);
