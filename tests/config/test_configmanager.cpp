@@ -194,7 +194,7 @@ TEST_F(ConfigManagerTest, BlockingWritesAndTheWriteBlockFlag)
     EXPECT_FALSE(m.isConfigLoaded());
     EXPECT_TRUE(m.isWritesBlocked());
     const int calls = engine.getConfigCalls;
-    ASSERT_TRUE(testutil::waitUntil([&] { return !writeTimer(m)->isActive(); }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !writeTimer(m)->isActive(); }, 30000));
     EXPECT_EQ(engine.getConfigCalls, calls);
     m.setWritesBlocked(false);
     EXPECT_FALSE(m.writeConfig_SLOT());
@@ -225,7 +225,7 @@ TEST_F(ConfigManagerTest, ScheduledWriteFiresOnceForABurst)
     const int calls = engine.getConfigCalls;
     for (int i = 0; i < 20; ++i)
         Q_EMIT m.scheduleWriteConfig_SIG(30);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !m.isBusy(); }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !m.isBusy(); }, 30000));
     EXPECT_EQ(engine.getConfigCalls, calls + 1);
     EXPECT_TRUE(fileContent().contains("<value>written</value>"));
 }

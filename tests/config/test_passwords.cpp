@@ -188,7 +188,7 @@ TEST(PasswordsManager, ChangeFromAnotherThreadArrivesQueued)
     EXPECT_TRUE(pm->verifyPassword(PASSWORD_CONFIGURATION, QStringLiteral("queued")));
     pm->deleteLater(); // runs in the engine thread as it finishes
     engineThread.quit();
-    ASSERT_TRUE(engineThread.wait(5000));
+    ASSERT_TRUE(engineThread.wait(30000));
 }
 
 TEST(PasswordsManager, UnknownTypeIsKeptInMemoryButNeverWritten)

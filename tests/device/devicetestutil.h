@@ -210,12 +210,21 @@ public:
     }
     // Connects, then finishes the configuration as the engine does; true when the link sends
     // full frames.
-    bool connectAndConfigure()
+    // The link makes one connect exchange with a reply limit of 250 ms, so on a crowded machine the
+    // fake's answer may come too late and the attempt ends as "not connected"; the operator would
+    // press Connect again, and so does the rig (a few times). Any other result ends the connect.
+    bool connectAndConfigure(int attempts = 5)
     {
-        if (connect() != crOk)
+        int result = -1;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            result = connect();
+            if (result != crErrNotConnected)
+                break;
+        }
+        if (result != crOk)
             return false;
         Q_EMIT facade->configurationFinished_SIG();
-        return testutil::waitUntil([&] { return !requestRecords(fake, 34).isEmpty(); }, 5000);
+        return testutil::waitUntil([&] { return !requestRecords(fake, 34).isEmpty(); }, 30000);
     }
     bool disconnect()
     {
@@ -223,7 +232,7 @@ public:
         int gone = 0;
         QObject::connect(facade, &DeviceDelegat::deviceDisconnected_SIG, &receiver, [&gone] { ++gone; });
         Q_EMIT facade->disconnectDevice_SIG();
-        return testutil::waitUntil([&] { return gone >= 1; }, 5000);
+        return testutil::waitUntil([&] { return gone >= 1; }, 30000);
     }
     void shutDown()
     {

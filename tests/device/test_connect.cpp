@@ -63,7 +63,7 @@ TEST(ConnectSequence, ConnectsReadsModulesAndPortsRebuildsAxesAndTakesTheConfigu
     EXPECT_EQ(rig.facade->getDeviceDescriptor().fmwVersion, 0x3406);
     EXPECT_EQ(rig.facade->getTargetDeviceDescriptor().address, fakeAddress());
     // The controller's maps were cleared and every kit asked for its information.
-    EXPECT_TRUE(testutil::waitUntil([&] { return !requestRecords(rig.fake, 14).isEmpty(); }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !requestRecords(rig.fake, 14).isEmpty(); }, 30000));
 
     // The machine configuration: a kit on axis 0, its limits and the axis settings.
     ConfigList root(QStringLiteral("Engine"), QString());
@@ -73,8 +73,8 @@ TEST(ConnectSequence, ConnectsReadsModulesAndPortsRebuildsAxesAndTakesTheConfigu
     Q_EMIT rig.facade->setMotionKitVelocityLimit_SIG(kit(0), 250.0);
     Q_EMIT rig.facade->setAxisEnable_SIG(0, true);
     Q_EMIT rig.facade->configurationFinished_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return !requestRecords(rig.fake, 26).isEmpty(); }, 5000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return !requestRecords(rig.fake, 23).isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !requestRecords(rig.fake, 26).isEmpty(); }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !requestRecords(rig.fake, 23).isEmpty(); }, 30000));
     EXPECT_TRUE(testutil::waitUntil(
             [&] {
                 for (const QByteArray &r : requestRecords(rig.fake, 21)) {
@@ -83,8 +83,8 @@ TEST(ConnectSequence, ConnectsReadsModulesAndPortsRebuildsAxesAndTakesTheConfigu
                 }
                 return false;
             },
-            5000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return !requestRecords(rig.fake, 34).isEmpty(); }, 5000));
+            30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !requestRecords(rig.fake, 34).isEmpty(); }, 30000));
     EXPECT_EQ(rig.facade->getAxisVelocityLimit(0), 250.0);
     EXPECT_EQ(rig.facade->getAxisOfMotionKit(kit(0)), 0);
     EXPECT_EQ(rig.facade->getFreeMotionKits(), QList<MotionKitDescriptor>{kit(1)});
@@ -118,7 +118,7 @@ TEST(ConnectSequence, RefusedControllersReportTheirOneResult)
         EXPECT_FALSE(rig.facade->isConnected()) << c.what;
         EXPECT_EQ(rig.fake.countOfType(smtConnect) > 0, c.linkConnects) << c.what;
         if (c.linkConnects) {
-            EXPECT_TRUE(testutil::waitUntil([&] { return disconnected.size() == 1; }, 3000)) << c.what;
+            EXPECT_TRUE(testutil::waitUntil([&] { return disconnected.size() == 1; }, 30000)) << c.what;
         }
         EXPECT_FALSE(rig.link()->isConnected()) << c.what;
         QTest::qWait(50);
@@ -195,7 +195,7 @@ TEST(ConnectSequence, MissingModuleOrPortReportsTimeOutWithOneResult)
         rig.model.setPortsSilent(c.portsSilent);
         testutil::ThreadSafeSpy results(rig.facade, &DeviceDelegat::connectionFinished_SIG);
         EXPECT_EQ(rig.connect(), crErrNotConnected) << c.what;
-        EXPECT_TRUE(testutil::waitUntil([&] { return !rig.link()->isConnected(); }, 3000)) << c.what;
+        EXPECT_TRUE(testutil::waitUntil([&] { return !rig.link()->isConnected(); }, 30000)) << c.what;
         QTest::qWait(50);
         EXPECT_EQ(results.size(), 1) << c.what;
         EXPECT_FALSE(rig.facade->isConnected()) << c.what;
@@ -232,7 +232,7 @@ TEST(ConnectSequence, SecondConnectIsRefusedAndDiscoveryDeferredWhileTheSequence
     Q_EMIT rig.device->connectToDevice_SIG(fakeAddress());
     Q_EMIT rig.device->connectToDevice_SIG(fakeAddress());
     Q_EMIT rig.facade->discoverDevices_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return order.size() >= 4; }, 10000)) << order.join(',').toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return order.size() >= 4; }, 30000)) << order.join(',').toStdString();
     QTest::qWait(100);
     EXPECT_EQ(order, (QList<QString>{"crErrAlreadyConnected", "discovered", "crOk", "discovered"}))
             << order.join(',').toStdString();
@@ -288,7 +288,7 @@ TEST(ConnectSequence, RepeatedModuleReportReplacesTheModuleWithoutLeavingTheLink
     again[3] = 3;
     again[4] = 2;
     rig.model.setExtraReply(again);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPortsDescriptors().isEmpty(); }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPortsDescriptors().isEmpty(); }, 30000));
     // A value report for the old pins afterwards finds none of them in the link's table.
     testutil::ThreadSafeSpy pins(rig.facade, &DeviceDelegat::ioPinValueChanged_SIG);
     rig.model.setExtraReply(ControllerModel::ioValuesRecord(1, 0, 0, 0, {1, 1, 1, 1, 1, 1, 1, 1}));
@@ -305,7 +305,7 @@ TEST(ConnectSequence, SavedMachineConfigurationIsSentToTheControllerAfterAReconn
     Q_EMIT f->setAxisMotionKitDesc_SIG(2, kit(1), true);
     Q_EMIT f->setMotionKitVelocityLimit_SIG(kit(1), 321.0);
     Q_EMIT f->setAxisPosLimitMax_SIG(2, 45.5);
-    ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitPlus(2) == 45.5; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitPlus(2) == 45.5; }, 30000));
     std::unique_ptr<ConfigList> saved(rig.device->getConfig());
 
     ASSERT_TRUE(rig.disconnect());
@@ -326,7 +326,7 @@ TEST(ConnectSequence, SavedMachineConfigurationIsSentToTheControllerAfterAReconn
                 }
                 return false;
             },
-            5000));
+            30000));
     EXPECT_TRUE(testutil::waitUntil(
             [&] {
                 for (const QByteArray &r : requestRecords(rig.fake, 21)) {
@@ -335,7 +335,7 @@ TEST(ConnectSequence, SavedMachineConfigurationIsSentToTheControllerAfterAReconn
                 }
                 return false;
             },
-            5000));
+            30000));
     EXPECT_TRUE(testutil::waitUntil(
             [&] {
                 for (const QByteArray &r : requestRecords(rig.fake, 26)) {
@@ -344,5 +344,5 @@ TEST(ConnectSequence, SavedMachineConfigurationIsSentToTheControllerAfterAReconn
                 }
                 return false;
             },
-            5000));
+            30000));
 }

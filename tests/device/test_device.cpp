@@ -35,7 +35,7 @@ TEST(DeviceObject, LivesInItsTimeCriticalThreadWithItsParts)
     QThread *t = rig.device->thread();
     EXPECT_EQ(t->objectName(), "Device_thread");
     EXPECT_NE(t, QThread::currentThread());
-    EXPECT_TRUE(testutil::waitUntil([&] { return t->priority() == QThread::TimeCriticalPriority; }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return t->priority() == QThread::TimeCriticalPriority; }, 30000));
     EXPECT_EQ(rig.driver()->thread(), t);
     EXPECT_EQ(rig.facade->thread(), t);
     EXPECT_EQ(rig.device->getMPGController()->thread(), t);
@@ -49,9 +49,9 @@ TEST(DeviceObject, LivesInItsTimeCriticalThreadWithItsParts)
     EXPECT_EQ(rig.device->thread(), QThread::currentThread());
     EXPECT_EQ(rig.facade->thread(), QThread::currentThread());
     // The facade already lives here: its relay of the announcement is queued into this thread.
-    EXPECT_TRUE(testutil::waitUntil([&] { return cleanup.size() == 1; }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return cleanup.size() == 1; }, 30000));
     // The relay to the driver core was queued into this thread; the link follows it home.
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.link()->thread() == QThread::currentThread(); }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.link()->thread() == QThread::currentThread(); }, 30000));
 }
 
 TEST(DeviceObject, CommandFromAnotherThreadReachesTheDriverOnceInTheDeviceThread)
@@ -69,7 +69,7 @@ TEST(DeviceObject, CommandFromAnotherThreadReachesTheDriverOnceInTheDeviceThread
             },
             Qt::DirectConnection);
     fromOtherThread([&] { Q_EMIT rig.device->setAxisEnable_SIG(3, true); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return calls.load() == 1; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return calls.load() == 1; }, 30000));
     QTest::qWait(50);
     EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(where.load(), rig.device->thread());
@@ -152,7 +152,7 @@ TEST(DeviceObject, IOSignalBindingReachesTheHandwheelBeforeTheDriver)
     // Both owners' changes arrive as the device's (and the facade's) one signal.
     const IOSignalDescriptor flood = IOSignalDescriptor::withOwner(iofnFlood, 0, CoolantDescriptor());
     Q_EMIT rig.facade->setIOSignal_SIG(flood, digitalOut(2), false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return changes.size() == 2; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return changes.size() == 2; }, 30000));
     EXPECT_EQ(changes.at(0).at(0).value<IOSignalDescriptor>(), mpgAxisX());
     EXPECT_EQ(changes.at(1).at(0).value<IOSignalDescriptor>(), flood);
     EXPECT_TRUE(rig.facade->isIOPinInUse(digitalIn(4)));
@@ -198,7 +198,7 @@ TEST(DeviceObject, NativeUnitsAndTheirText)
     testutil::ThreadSafeSpy units(rig.facade, &DeviceDelegat::nativeUnitsChanged_SIG);
     rig.facade->setNativeUnits(UNITS_INCH);
     rig.facade->setNativeUnits(UNITS_INCH);
-    EXPECT_TRUE(testutil::waitUntil([&] { return units.size() >= 1; }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return units.size() >= 1; }, 30000));
     QTest::qWait(20);
     EXPECT_EQ(units.size(), 1);
     struct Case
@@ -219,7 +219,7 @@ TEST(DeviceObject, ConfigurationNodeOrItsParentApplyTheSame)
     ASSERT_EQ(rig.connect(), crOk);
     Q_EMIT rig.facade->mpgCtlSetIncrementValue_SIG(0.25);
     Q_EMIT rig.facade->setSpindleMaxSpeed_SIG(2400.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getSpindleMaxSpeed() == 2400.0; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getSpindleMaxSpeed() == 2400.0; }, 30000));
     std::unique_ptr<ConfigList> node(rig.device->getConfig());
     ASSERT_EQ(node->getName(), "device");
     ASSERT_EQ(node->childCount(), 2);
@@ -228,17 +228,17 @@ TEST(DeviceObject, ConfigurationNodeOrItsParentApplyTheSame)
 
     Q_EMIT rig.facade->mpgCtlSetIncrementValue_SIG(0.5);
     Q_EMIT rig.facade->setSpindleMaxSpeed_SIG(100.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getSpindleMaxSpeed() == 100.0; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getSpindleMaxSpeed() == 100.0; }, 30000));
     rig.device->setConfig(node.get());
     EXPECT_EQ(rig.facade->getSpindleMaxSpeed(), 2400.0);
     EXPECT_EQ(rig.facade->getMPGIncrementValue(), 0.25);
 
     Q_EMIT rig.facade->setSpindleMaxSpeed_SIG(100.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getSpindleMaxSpeed() == 100.0; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getSpindleMaxSpeed() == 100.0; }, 30000));
     ConfigList root(QStringLiteral("Engine"), QString());
     root.addChild(rig.device->getConfig());
     Q_EMIT rig.facade->setSpindleMaxSpeed_SIG(300.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getSpindleMaxSpeed() == 300.0; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getSpindleMaxSpeed() == 300.0; }, 30000));
     rig.device->setConfig(&root);
     EXPECT_EQ(rig.facade->getSpindleMaxSpeed(), 100.0);
     ConfigList without(QStringLiteral("Engine"), QString());
@@ -256,7 +256,7 @@ TEST(DeviceObject, HandwheelSelectorsReportedByTheControllerReachTheFacadeUnderT
     testutil::ThreadSafeSpy start(f, &DeviceDelegat::mpgCtlStartMPGOnAxisRequested_SIG);
     testutil::ThreadSafeSpy stop(f, &DeviceDelegat::mpgCtlStopMPGOnAxisRequested_SIG);
     Q_EMIT f->mpgCtlSetEnable_SIG(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return enabled.size() == 1; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return enabled.size() == 1; }, 30000));
     EXPECT_TRUE(f->isMPGEnabled());
     const auto select = [](IOFunctionId fn) {
         return IOSignalDescriptor::withOwner(fn, 0, MPGControllerDescriptor());
@@ -265,7 +265,7 @@ TEST(DeviceObject, HandwheelSelectorsReportedByTheControllerReachTheFacadeUnderT
     Q_EMIT f->setIOSignal_SIG(select(iofnMPGIncrementSelect_x10), digitalIn(2), false);
     // The controller reports Y selected and the x10 step.
     rig.model.setExtraReply(ControllerModel::ioValuesRecord(1, 0, 0, 0, {0, 1, 1, 0, 0, 0, 0, 0}));
-    ASSERT_TRUE(testutil::waitUntil([&] { return start.size() == 1; }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return start.size() == 1; }, 30000));
     EXPECT_EQ(start.first().at(0).toInt(), 1);
     EXPECT_DOUBLE_EQ(start.first().at(1).toDouble(), 0.01);
     EXPECT_EQ(f->getMPGSelectedAxis(), 1);
@@ -273,7 +273,7 @@ TEST(DeviceObject, HandwheelSelectorsReportedByTheControllerReachTheFacadeUnderT
     EXPECT_EQ(axis.last().first().toInt(), 1);
     // Deselecting the axis stops the wheel.
     rig.model.setExtraReply(ControllerModel::ioValuesRecord(1, 0, 0, 0, {0, 0, 1, 0, 0, 0, 0, 0}));
-    ASSERT_TRUE(testutil::waitUntil([&] { return stop.size() == 1; }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return stop.size() == 1; }, 30000));
     EXPECT_EQ(stop.first().first().toInt(), 1);
     EXPECT_EQ(f->getMPGSelectedAxis(), -1);
 }

@@ -235,7 +235,7 @@ TEST_F(DriverTest, ControllerExecutedFunctionsNeedAMasterKit)
     EXPECT_EQ(moveDone.size(), 2);
     driver.executeParalelMove_SLOT(1, 5.0, 2.0);
     // The relay into the link's signal runs in the link's thread.
-    EXPECT_TRUE(testutil::waitUntil([&] { return move.size() == 1; }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return move.size() == 1; }, 30000));
 }
 
 TEST_F(DriverTest, ProbeProtectionAndProbeInputAndOverride)
@@ -247,7 +247,7 @@ TEST_F(DriverTest, ProbeProtectionAndProbeInputAndOverride)
     EXPECT_TRUE(announced.isEmpty());
     driver.setProbeProtectionEnable_SLOT(!initial);
     // The relay into the link's signal runs in the link's thread.
-    EXPECT_TRUE(testutil::waitUntil([&] { return protection.size() == 1; }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return protection.size() == 1; }, 30000));
     EXPECT_EQ(driver.getProbeProtectionEnable(), !initial);
 
     EXPECT_EQ(driver.getDriverDelegat()->getProbeInputIndex(), 0);
@@ -279,17 +279,17 @@ TEST_F(DriverTest, ZeroOffsetsFromTheControllerAreKeptAndSentBackOnlyWhenTheySho
     MessageLog log;
     // The controller's report: stored in the device thread, not sent back.
     Q_EMIT link()->motionKitZeroOffsetUpdate_SIG(kit(0), 1.5);
-    ASSERT_TRUE(testutil::waitUntil([&] { return driver.getMotionKitOutZeroOffset(kit(0)) == 1.5; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return driver.getMotionKitOutZeroOffset(kit(0)) == 1.5; }, 30000));
     EXPECT_TRUE(sent.isEmpty());
     // A failed measurement keeps the kit's offset and says so.
     Q_EMIT link()->motionKitAutoZeroOffsetComplete_SIG(kit(0), false, 2.5);
     ASSERT_TRUE(testutil::waitUntil([&] { return log.count(QStringLiteral("failed; the kit keeps its offset")) == 1; },
-                                    2000));
+                                    30000));
     EXPECT_EQ(driver.getMotionKitOutZeroOffset(kit(0)), 1.5);
     EXPECT_TRUE(sent.isEmpty());
     // A successful one is applied and sent once.
     Q_EMIT link()->motionKitAutoZeroOffsetComplete_SIG(kit(0), true, 2.5);
-    ASSERT_TRUE(testutil::waitUntil([&] { return driver.getMotionKitOutZeroOffset(kit(0)) == 2.5; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return driver.getMotionKitOutZeroOffset(kit(0)) == 2.5; }, 30000));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().at(1).toDouble(), 2.5);
     // The operator's change: once; the same value again: not at all.

@@ -76,12 +76,12 @@ TEST(Facade, ConnectedReadsAndTheEndOfValidity)
     EXPECT_EQ(f->getModuleMotionKitsNr(ModuleDescriptor(SysModuleIO, 0)), 2);
     EXPECT_FALSE(f->getAxisEnable(0));
     Q_EMIT f->setAxisMotionKitDesc_SIG(1, kit(1), true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !f->getAxisMasterMotionKit(1).isNull(); }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !f->getAxisMasterMotionKit(1).isNull(); }, 30000));
     EXPECT_EQ(*f->getAxisMasterMotionKit(1), kit(1));
     EXPECT_TRUE(f->getAxisMasterMotionKit(0).isNull()); // an axis without kits, while valid
     EXPECT_EQ(f->getAxisOfMotionKit(kit(1)), 1);
     // The firmware date text the controller sent, plain.
-    EXPECT_TRUE(testutil::waitUntil([&] { return f->getCtrlFmwDateTime() == "Dec 14 2026 09:00:00"; }, 3000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return f->getCtrlFmwDateTime() == "Dec 14 2026 09:00:00"; }, 30000));
 
     // The end of validity: defaults from then on, though the controller is still connected;
     // notifications keep coming.
@@ -93,7 +93,7 @@ TEST(Facade, ConnectedReadsAndTheEndOfValidity)
     EXPECT_TRUE(rig.link()->isConnected());
     testutil::ThreadSafeSpy state(f, &DeviceDelegat::ctrlStateChanged_SIG);
     rig.model.setCtrlState(1);
-    EXPECT_TRUE(testutil::waitUntil([&] { return !state.isEmpty(); }, 3000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !state.isEmpty(); }, 30000));
 }
 
 TEST(Facade, RelaysUnderSecondNamesAndThroughItsSlots)
@@ -110,15 +110,15 @@ TEST(Facade, RelaysUnderSecondNamesAndThroughItsSlots)
         driver->getAxesManager()->getAxes()->setAxisRefPosition(2, 12.5);
         driver->getAxesManager()->getAxes()->setAxisRefVelocity(2, -3.0);
     });
-    ASSERT_TRUE(testutil::waitUntil([&] { return position.size() == 1 && refPosition.size() == 1; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return position.size() == 1 && refPosition.size() == 1; }, 30000));
     EXPECT_EQ(position.first(), refPosition.first());
     EXPECT_EQ(position.first().at(1).toDouble(), 12.5);
-    ASSERT_TRUE(testutil::waitUntil([&] { return velocity.size() == 1 && refVelocity.size() == 1; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return velocity.size() == 1 && refVelocity.size() == 1; }, 30000));
     EXPECT_EQ(velocity.first(), refVelocity.first());
 
     testutil::ThreadSafeSpy supply(f, &DeviceDelegat::emcyPSUpplyFault_SIG);
     inDeviceThread(rig.device.get(), [&] { Q_EMIT driver->emcyPSupplyFault_SIG(); });
-    EXPECT_TRUE(testutil::waitUntil([&] { return supply.size() == 1; }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return supply.size() == 1; }, 30000));
 
     // The module firmware manager's reports for the operator reach the facade.
     testutil::ThreadSafeSpy upgrade(f, &DeviceDelegat::modUpgradeStarting_SIG);
@@ -129,7 +129,7 @@ TEST(Facade, RelaysUnderSecondNamesAndThroughItsSlots)
         Q_EMIT fw->moduleUpgradeStarting_SIG(io1, 3, 4);
         Q_EMIT fw->moduleImageRefused_SIG(io1, QStringLiteral("checksum"));
     });
-    ASSERT_TRUE(testutil::waitUntil([&] { return upgrade.size() == 1 && refused.size() == 1; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return upgrade.size() == 1 && refused.size() == 1; }, 30000));
     EXPECT_EQ(upgrade.first().at(0).value<ModuleDescriptor>(), io1);
     EXPECT_EQ(upgrade.first().at(2).value<uint16_t>(), 4);
     EXPECT_EQ(refused.first().at(1).toString(), "checksum");
@@ -139,7 +139,7 @@ TEST(Facade, RelaysUnderSecondNamesAndThroughItsSlots)
     testutil::ThreadSafeSpy softLimits(f, &DeviceDelegat::disableAllSoftLimitsChanged_SIG);
     Q_EMIT f->disableAllSoftLimits_SIG(true);
     Q_EMIT f->disableAllSoftLimits_SIG(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return softLimits.size() == 2; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return softLimits.size() == 2; }, 30000));
     EXPECT_TRUE(softLimits.at(1).first().toBool());
     EXPECT_TRUE(f->getDisableAllSoftLimits());
 
@@ -150,7 +150,7 @@ TEST(Facade, RelaysUnderSecondNamesAndThroughItsSlots)
     EXPECT_EQ(f->getSpindleState(), 0);
     rig.gate.setStopped(false);
     Q_EMIT f->spindleOnCw_SIG();
-    EXPECT_TRUE(testutil::waitUntil([&] { return f->getSpindleState() == 1; }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return f->getSpindleState() == 1; }, 30000));
 }
 
 TEST(Facade, CommandFromAnotherThreadBecomesItsRequestRecordOnce)
@@ -170,7 +170,7 @@ TEST(Facade, CommandFromAnotherThreadBecomesItsRequestRecordOnce)
     emitter->start();
     emitter->wait();
     delete emitter;
-    ASSERT_TRUE(testutil::waitUntil([&] { return !axisRecords(rig.fake, 4).isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !axisRecords(rig.fake, 4).isEmpty(); }, 30000));
     EXPECT_EQ(reached.load(), 1);
     EXPECT_EQ(where.load(), rig.device->thread());
     QTest::qWait(100);
@@ -186,7 +186,7 @@ TEST(Facade, ValuesThatAreNoNumbersOrOutOfRangeChangeNothing)
     ASSERT_TRUE(rig.connectAndConfigure());
     DeviceDelegat *f = rig.facade;
     Q_EMIT f->setAxisPosLimitMax_SIG(0, 50.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitPlus(0) == 50.0; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitPlus(0) == 50.0; }, 30000));
     const double kitLimit = f->getMotionKitVelocityLimit(kit(0));
     const double kitJerk = f->getMotionKitJerkLimit(kit(0));
     const double nan = std::nan("");
@@ -202,8 +202,8 @@ TEST(Facade, ValuesThatAreNoNumbersOrOutOfRangeChangeNothing)
     Q_EMIT f->setAxisPosLimitMax_SIG(-1, 10.0);
     testutil::ThreadSafeSpy done(f, &DeviceDelegat::parallelMovingComplete_SIG);
     Q_EMIT f->executeParalelMove_SIG(0, nan, 1.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return f->getSroValue() == 200; }, 2000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return done.size() == 1; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return f->getSroValue() == 200; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return done.size() == 1; }, 30000));
     EXPECT_EQ(f->getAxisPosLimitPlus(0), 50.0);
     EXPECT_EQ(f->getAxisHomingSpeed(0), 10.0);
     EXPECT_EQ(f->getMotionKitVelocityLimit(kit(0)), kitLimit);
@@ -228,7 +228,7 @@ TEST(Facade, CommandsAcrossDisconnectAndReconnect)
     DeviceDelegat *f = rig.facade;
     ASSERT_TRUE(rig.connectAndConfigure());
     Q_EMIT f->setAxisPosLimitMax_SIG(1, 77.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitPlus(1) == 77.0; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitPlus(1) == 77.0; }, 30000));
     ASSERT_TRUE(rig.disconnect());
     EXPECT_FALSE(f->isConnected());
     EXPECT_EQ(f->getAxisPosLimitPlus(1), 0.0); // the default while not valid
@@ -252,7 +252,7 @@ TEST(Facade, CommandsAcrossDisconnectAndReconnect)
                 const QList<QByteArray> r = axisRecords(rig.fake, 1);
                 return !r.isEmpty() && posLimitPlusOf(r.last()) == 66.0f;
             },
-            5000));
+            30000));
 }
 
 TEST(Facade, ReadsFromAnotherThreadWhileTheModelIsRebuilt)

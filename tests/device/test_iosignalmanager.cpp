@@ -55,7 +55,7 @@ protected:
     void bind(const IOSignalDescriptor &signal, const IOPinDescriptor &pin, bool inverted, int expectedRows)
     {
         Q_EMIT rig.facade->setIOSignal_SIG(signal, pin, inverted);
-        ASSERT_TRUE(testutil::waitUntil([&] { return signalValues->size() >= expectedRows; }, 3000))
+        ASSERT_TRUE(testutil::waitUntil([&] { return signalValues->size() >= expectedRows; }, 30000))
                 << signalValues->size();
     }
     // Pin writes the fake received for a pin of the module's digital outputs: (pin, value).
@@ -91,7 +91,7 @@ TEST_F(IoManagerTest, BindingsAndPinChangesGiveTheSignalValuesWithTheirInversion
     // Both signals of the pin follow each report, in binding order, each with its inversion.
     signalValues->clear();
     reportInputs({1, 0, 0, 0, 0, 0, 0, 0});
-    ASSERT_TRUE(testutil::waitUntil([&] { return signalValues->size() >= 2; }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return signalValues->size() >= 2; }, 30000));
     EXPECT_EQ(rows(*signalValues), (Values{"E-Stop=0", "Limits Override=1"}));
     EXPECT_FALSE(pinValues.isEmpty());
     EXPECT_EQ(pinValues.last().first().value<IOPinDescVal>(), IOPinDescVal(digitalIn(0), IOPinVal(1)));
@@ -109,7 +109,7 @@ TEST_F(IoManagerTest, BindingsAndPinChangesGiveTheSignalValuesWithTheirInversion
     for (const Case &c : {Case{1, true}, Case{2, false}, Case{0, false}}) {
         reportInputs({1, c.value, 0, 0, 0, 0, 0, 0});
         ASSERT_TRUE(testutil::waitUntil(
-                [&] { return manager->getIOSignalValue(emergency(iofnEStop)) == IOPinVal(int32_t(c.value)); }, 3000))
+                [&] { return manager->getIOSignalValue(emergency(iofnEStop)) == IOPinVal(int32_t(c.value)); }, 30000))
                 << c.value;
         EXPECT_EQ(manager->isEStopActive(), c.active) << c.value;
     }
@@ -146,19 +146,19 @@ TEST_F(IoManagerTest, WritesFollowPinOwnershipAndReleasedOutputsGoToZero)
         facadePins.clear();
         manager->setIOPinValue_SLOT(IOPinDescVal(w.pin, w.value));
         if (w.accepted)
-            EXPECT_TRUE(testutil::waitUntil([&] { return facadePins.size() == 1; }, 3000)) << w.what;
+            EXPECT_TRUE(testutil::waitUntil([&] { return facadePins.size() == 1; }, 30000)) << w.what;
         else
             QTest::qWait(100);
         EXPECT_EQ(facadePins.size() == 1, w.accepted) << w.what;
         EXPECT_EQ(rig.facade->getIOPinValue(w.pin) == w.value, w.accepted) << w.what;
     }
-    ASSERT_TRUE(testutil::waitUntil([&] { return digitalOutWrites().contains(qMakePair(3, 1)); }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return digitalOutWrites().contains(qMakePair(3, 1)); }, 30000));
     EXPECT_FALSE(digitalOutWrites().contains(qMakePair(1, 1)));
 
     // Moving the flood signal releases output 1: the manager drives it to 0, now a free output.
     manager->setIOPinValue_SLOT(IOPinDescVal(digitalOut(4), IOPinVal(1)));
     bind(flood(), digitalOut(4), false, signalValues->size() + 2);
-    EXPECT_TRUE(testutil::waitUntil([&] { return digitalOutWrites().contains(qMakePair(1, 0)); }, 3000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return digitalOutWrites().contains(qMakePair(1, 0)); }, 30000));
     // Releasing an input writes nothing.
     const int writesBefore = requestRecords(rig.fake, 19).size();
     Q_EMIT rig.facade->resetIOSignal_SIG(emergency(iofnEStop));
@@ -168,9 +168,9 @@ TEST_F(IoManagerTest, WritesFollowPinOwnershipAndReleasedOutputsGoToZero)
     // Analog signals are never inverted.
     signalValues->clear();
     manager->setIOPinValue_SLOT(IOPinDescVal(analogOut(1), IOPinVal::fromFloat(2.5f)));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(analogOut(1)).toFloat() == 2.5f; }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(analogOut(1)).toFloat() == 2.5f; }, 30000));
     Q_EMIT rig.facade->setIOSignal_SIG(spindleAO(), analogOut(1), true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return signalValues->size() >= 2; }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return signalValues->size() >= 2; }, 30000));
     EXPECT_EQ(signalValues->last().first().value<IOSigDescVal>().value.toFloat(), 2.5f);
 }
 

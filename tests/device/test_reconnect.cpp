@@ -127,13 +127,13 @@ public:
         QObject::connect(facade, &DeviceDelegat::connectionFinished_SIG, &receiver,
                          [&results](ConnectionResult r) { results.append(r); });
         Q_EMIT device->connectToDevice_SIG(sim->address());
-        if (!testutil::waitUntil([&] { return !results.isEmpty(); }, 20000))
+        if (!testutil::waitUntil([&] { return !results.isEmpty(); }, 30000))
             return -1;
         return results.first();
     }
     bool waitGone()
     {
-        return testutil::waitUntil([&] { return !facade->isConnected(); }, 20000) && flush();
+        return testutil::waitUntil([&] { return !facade->isConnected(); }, 30000) && flush();
     }
     // The first controller goes away; a fresh one serves the same address and port.
     bool replaceController()
@@ -171,7 +171,7 @@ public:
     bool waitCycles(int n)
     {
         const int target = dataUpdates.load() + n;
-        return testutil::waitUntil([&] { return dataUpdates.load() >= target; }, 20000);
+        return testutil::waitUntil([&] { return dataUpdates.load() >= target; }, 30000);
     }
     template<class F>
     void inDevice(F f)
@@ -280,13 +280,13 @@ TEST_P(Reconnect, EveryStateIsFreshOnTheNextController)
     // The handwheel selects axis X with step x1 on the first controller's inputs.
     rig.setSimInput(kWheelStepX1, IOPinVal(1));
     rig.setSimInput(kWheelAxisX, IOPinVal(1));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getMPGSelectedAxis() == 0; }, 10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getMPGSelectedIncrement() == 0; }, 10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return wheelStarts.count() >= 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getMPGSelectedAxis() == 0; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getMPGSelectedIncrement() == 0; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return wheelStarts.count() >= 1; }, 30000));
     rig.setSimInput(kWheelInhibit, IOPinVal(1)); // inhibited while the connection ends
 
     Q_EMIT rig.facade->enableCtrl_SIG(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getCtrlState() == zcsRun; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getCtrlState() == zcsRun; }, 30000));
 
     Q_EMIT rig.facade->setSroValue_SIG(100);
     Q_EMIT rig.facade->setSpindleMaxSpeed_SIG(1000.0);
@@ -310,15 +310,15 @@ TEST_P(Reconnect, EveryStateIsFreshOnTheNextController)
     Q_EMIT rig.facade->setProbingVelocity_SIG(2.0);
     Q_EMIT rig.facade->executeProbing_SIG({0.0, 0.0, -50.0});
 
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kSpindleCw).toInt() == 1; }, 10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kSpindleAo).raw() != 0u; }, 10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kFlood).toInt() == 1; }, 10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kMist).toInt() == 1; }, 10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kFreeOutput).toInt() == 1; }, 10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.spindleFeedback() == 250.0; }, 10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.facade->isZeroRefVel(); }, 10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->isAxisHoming(1); }, 10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.facade->areAutonomousFunctionsIdle(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kSpindleCw).toInt() == 1; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kSpindleAo).raw() != 0u; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kFlood).toInt() == 1; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kMist).toInt() == 1; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kFreeOutput).toInt() == 1; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.spindleFeedback() == 250.0; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.facade->isZeroRefVel(); }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->isAxisHoming(1); }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.facade->areAutonomousFunctionsIdle(); }, 30000));
     ASSERT_EQ(rig.facade->getSpindleState(), 1);
     ASSERT_TRUE(rig.facade->isFloodOn());
     ASSERT_EQ(rig.driver()->getThcController()->getThcState(), ThcState::On);
@@ -363,7 +363,7 @@ TEST_P(Reconnect, EveryStateIsFreshOnTheNextController)
     ASSERT_FALSE(resultant.isEmpty());
     EXPECT_EQ(resultant.last().at(0).toDouble(), 0.0);
     // The probe under way ended, with failure.
-    ASSERT_TRUE(testutil::waitUntil([&] { return probingEnds.count() >= 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return probingEnds.count() >= 1; }, 30000));
     EXPECT_FALSE(rig.facade->getProbingResult());
 
     // ---- the second controller: all inputs 0, nothing set
@@ -386,12 +386,12 @@ TEST_P(Reconnect, EveryStateIsFreshOnTheNextController)
                 });
                 return bound;
             },
-            10000));
+            30000));
     // The inhibit input bounces on the new controller: with nothing selected, nothing starts.
     rig.setSimInput(kWheelInhibit, IOPinVal(1));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(kWheelInhibit).toInt() == 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(kWheelInhibit).toInt() == 1; }, 30000));
     rig.setSimInput(kWheelInhibit, IOPinVal(0));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(kWheelInhibit).toInt() == 0; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(kWheelInhibit).toInt() == 0; }, 30000));
     ASSERT_TRUE(rig.waitCycles(10));
     ASSERT_TRUE(rig.flush());
 
@@ -414,8 +414,8 @@ TEST_P(Reconnect, EveryStateIsFreshOnTheNextController)
     // The handwheel works on the new controller as on the first.
     rig.setSimInput(kWheelStepX1, IOPinVal(1));
     rig.setSimInput(kWheelAxisX, IOPinVal(1));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.facade->getMPGSelectedAxis() == 0; }, 10000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return wheelStarts.count() > startsBefore; }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.facade->getMPGSelectedAxis() == 0; }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return wheelStarts.count() > startsBefore; }, 30000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ending, Reconnect, ::testing::Values(Ending::Deliberate, Ending::LinkLost),

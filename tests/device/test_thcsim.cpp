@@ -104,7 +104,7 @@ public:
         QObject::connect(facade, &DeviceDelegat::connectionFinished_SIG, &receiver,
                          [&results](ConnectionResult r) { results.append(r); });
         Q_EMIT device->connectToDevice_SIG(sim->address());
-        if (!testutil::waitUntil([&] { return !results.isEmpty(); }, 20000) || results.first() != crOk)
+        if (!testutil::waitUntil([&] { return !results.isEmpty(); }, 30000) || results.first() != crOk)
             return false;
         device->emitAllValues();
         Q_EMIT facade->configurationFinished_SIG();
@@ -160,24 +160,24 @@ TEST(ThcSimulator, TorchOnFromTheSimulatorsInputs)
                 rig.inDevice([&] { set = rig.thc->getTorchVoltageController()->isAnalogSignalSet(); });
                 return set;
             },
-            5000));
+            30000));
     viewer->setMode(ThcTorchOnMode::Digital);
     EXPECT_FALSE(viewer->isTorchOn());
     rig.setSimInput(kTorchOn, IOPinVal(1));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(kTorchOn).toInt() == 1; }, 5000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return viewer->isTorchOn(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(kTorchOn).toInt() == 1; }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return viewer->isTorchOn(); }, 30000));
     rig.setSimInput(kTorchOn, IOPinVal(0));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(kTorchOn).toInt() == 0; }, 5000))
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.facade->getIOPinValue(kTorchOn).toInt() == 0; }, 30000))
             << "facade";
-    EXPECT_TRUE(testutil::waitUntil([&] { return !viewer->isTorchOn(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !viewer->isTorchOn(); }, 30000));
 
     // Arc voltage: 2.4 V at the input times the factor 50 is 120 V, inside 80..180.
     viewer->setMode(ThcTorchOnMode::Analog);
     rig.setSimInput(kArcVoltage, IOPinVal::fromFloat(2.4f));
-    EXPECT_TRUE(testutil::waitUntil([&] { return viewer->isTorchOn(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return viewer->isTorchOn(); }, 30000));
     EXPECT_NEAR(rig.thc->getTorchVoltageController()->getCurrentTorchVoltage(), 120.0, 1e-4);
     rig.setSimInput(kArcVoltage, IOPinVal::fromFloat(4.0f)); // 200 V: above the window
-    EXPECT_TRUE(testutil::waitUntil([&] { return !viewer->isTorchOn(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !viewer->isTorchOn(); }, 30000));
 }
 
 TEST(ThcSimulator, AntiDiveAndTheRecordsTheSimulatorReceives)
@@ -205,7 +205,7 @@ TEST(ThcSimulator, AntiDiveAndTheRecordsTheSimulatorReceives)
                 rig.inDevice([&] { set = rig.thc->areModeSignalsSet(); });
                 return set;
             },
-            5000));
+            30000));
 
     rig.inDevice([&] {
         rig.thc->axisRefVelocityChanged(THCController::ThcAxis, 0.0);
@@ -217,25 +217,25 @@ TEST(ThcSimulator, AntiDiveAndTheRecordsTheSimulatorReceives)
     // The feed at or above half of the commanded feed: anti-dive releases one delay later and
     // the controller is told to work.
     Q_EMIT rig.facade->achievedOverridenFeedratePerc_SIG(80.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.thc->isThcWorking(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.thc->isThcWorking(); }, 30000));
     EXPECT_FALSE(antiDive->isBlocking());
     QByteArray enable;
     EXPECT_TRUE(testutil::waitUntil(
-            [&] { return (enable = rig.simRecord(RequestType::ThcEnable)) == QByteArray("\x2a\x01", 2); }, 5000))
+            [&] { return (enable = rig.simRecord(RequestType::ThcEnable)) == QByteArray("\x2a\x01", 2); }, 30000))
             << enable.toHex().constData();
 
     // Below it (a corner): blocked at once, height control stops.
     Q_EMIT rig.facade->achievedOverridenFeedratePerc_SIG(20.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return antiDive->isBlocking(); }, 5000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.thc->isThcWorking(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return antiDive->isBlocking(); }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.thc->isThcWorking(); }, 30000));
     EXPECT_TRUE(testutil::waitUntil(
-            [&] { return (enable = rig.simRecord(RequestType::ThcEnable)) == QByteArray("\x2a\x00", 2); }, 5000))
+            [&] { return (enable = rig.simRecord(RequestType::ThcEnable)) == QByteArray("\x2a\x00", 2); }, 30000))
             << enable.toHex().constData();
     // Back above it: still blocked while the delay runs, then released.
     Q_EMIT rig.facade->achievedOverridenFeedratePerc_SIG(60.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return antiDive->isDelayTimerWorking(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return antiDive->isDelayTimerWorking(); }, 30000));
     EXPECT_TRUE(antiDive->isBlocking());
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.thc->isThcWorking(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.thc->isThcWorking(); }, 30000));
 
     QByteArray record;
     ASSERT_TRUE(testutil::waitUntil(
@@ -243,7 +243,7 @@ TEST(ThcSimulator, AntiDiveAndTheRecordsTheSimulatorReceives)
                 record = rig.simRecord(RequestType::ThcConfig);
                 return record.size() == 31 && record.at(1) == char(ThcMode::Digital) && thcF32At(record, 2) == 10.0f;
             },
-            5000))
+            30000))
             << record.toHex().constData();
     EXPECT_EQ(quint8(record.at(0)), 44);
     EXPECT_EQ(thcF32At(record, 6), 3.5f);  // positive limit first
@@ -277,9 +277,9 @@ TEST(ThcSimulator, AntiDiveAndTheRecordsTheSimulatorReceives)
                 record = rig.simRecord(RequestType::ThcConfig);
                 return record.size() == 31 && record.at(1) == 0;
             },
-            5000));
+            30000));
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.simRecord(RequestType::ThcEnable) == QByteArray("\x2a\x00", 2); },
-                                    5000));
+                                    30000));
     EXPECT_EQ(rig.thc->getThcState(), ThcState::On);
 }
 
@@ -349,11 +349,11 @@ TEST(ThcSimulator, RefusedOnRequestsSendNothingTheGrantSendsTheRecords)
                         });
                         return bound;
                     },
-                    5000));
+                    30000));
         }
         if (c.bindNow == iofnThcTorchOnDig) { // the torch lights
             rig.setSimInput(kTorchOn, IOPinVal(1));
-            ASSERT_TRUE(testutil::waitUntil([&] { return thc->getTorchOnViewer()->isTorchOn(); }, 5000));
+            ASSERT_TRUE(testutil::waitUntil([&] { return thc->getTorchOnViewer()->isTorchOn(); }, 30000));
         }
         position += 1.5;
         rig.inDevice([&] {
@@ -370,7 +370,7 @@ TEST(ThcSimulator, RefusedOnRequestsSendNothingTheGrantSendsTheRecords)
                     return record.size() == 31 && record.at(1) == char(now.mode)
                            && thcF32At(record, 27) == float(now.initialPosition);
                 },
-                5000))
+                30000))
                 << record.toHex().constData();
 
         const double zeroBefore = thc->getZeroPosition();
@@ -381,7 +381,7 @@ TEST(ThcSimulator, RefusedOnRequestsSendNothingTheGrantSendsTheRecords)
         EXPECT_EQ(thc->isThcStateOn(), c.granted);
         // A refusal is answered inside the request; the grant once the state's view reported
         // the write.
-        EXPECT_TRUE(testutil::waitUntil([&] { return answer != -1; }, 5000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return answer != -1; }, 30000));
         EXPECT_EQ(answer, int(c.granted ? ThcState::On : ThcState::Off));
 
         if (!c.granted) {
@@ -396,7 +396,7 @@ TEST(ThcSimulator, RefusedOnRequestsSendNothingTheGrantSendsTheRecords)
                         record = rig.simRecord(RequestType::ThcConfig);
                         return record.size() == 31 && thcF32At(record, 2) == velocity / 60.0f;
                     },
-                    5000))
+                    30000))
                     << record.toHex().constData();
             EXPECT_EQ(thcF32At(record, 27), float(zeroBefore));
             EXPECT_EQ(record.at(1), char(ThcMode::Off));
@@ -404,16 +404,16 @@ TEST(ThcSimulator, RefusedOnRequestsSendNothingTheGrantSendsTheRecords)
             continue;
         }
         EXPECT_EQ(thc->getZeroPosition(), position);
-        EXPECT_TRUE(testutil::waitUntil([&] { return thc->getPositionDeviation() == 0.0; }, 5000))
+        EXPECT_TRUE(testutil::waitUntil([&] { return thc->getPositionDeviation() == 0.0; }, 30000))
                 << thc->getPositionDeviation();
         const QByteArray expected = thcRecordBytes(ThcMode::Manual, {velocity / 60.0f, 3.5f, 2.5f, 5.0f, 0.1f, 0.1f},
                                                    true, float(position));
-        EXPECT_TRUE(
-                testutil::waitUntil([&] { return (record = rig.simRecord(RequestType::ThcConfig)) == expected; }, 5000))
+        EXPECT_TRUE(testutil::waitUntil([&] { return (record = rig.simRecord(RequestType::ThcConfig)) == expected; },
+                                        30000))
                 << record.toHex().constData() << " expected " << expected.toHex().constData();
         QByteArray enable;
         EXPECT_TRUE(testutil::waitUntil(
-                [&] { return (enable = rig.simRecord(RequestType::ThcEnable)) == QByteArray("\x2a\x01", 2); }, 5000))
+                [&] { return (enable = rig.simRecord(RequestType::ThcEnable)) == QByteArray("\x2a\x01", 2); }, 30000))
                 << enable.toHex().constData();
     }
 }

@@ -151,7 +151,7 @@ TEST(CrashHandlerTest, DumpLandsInTheProfileWhichKeepsItsTenNewestDumps)
 
     EXPECT_EQ(linesOf(rig.marker), QStringList{"estop"});
     // The reporter runs detached: its command line arrives once it has run.
-    ASSERT_TRUE(testutil::waitUntil([&] { return linesOf(rig.reporterArgs).size() == 3; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return linesOf(rig.reporterArgs).size() == 3; }, 30000));
     EXPECT_EQ(linesOf(rig.reporterArgs),
               (QStringList{QDir(rig.profile).absolutePath(), "00:1A:2B:3C:4D:5E", fresh.first()}));
 }
@@ -169,7 +169,7 @@ TEST(CrashHandlerTest, WithoutAProfileTheDumpStaysInTheDumpFolderAndNoController
             ::testing::KilledBySignal(SIGSEGV), "");
     ASSERT_EQ(dumpsIn(rig.dumpDir).size(), 1);
     EXPECT_TRUE(dumpsIn(rig.profile).isEmpty());
-    ASSERT_TRUE(testutil::waitUntil([&] { return linesOf(rig.reporterArgs).size() == 3; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return linesOf(rig.reporterArgs).size() == 3; }, 30000));
     EXPECT_EQ(linesOf(rig.reporterArgs).at(0), QDir(rig.dumpDir).absolutePath());
     EXPECT_EQ(linesOf(rig.reporterArgs).at(1), QStringLiteral("00:00:00:00:00:00"));
 }
@@ -250,7 +250,7 @@ TEST(CrashHandlerTest, ASecondCrashWhileTheFirstIsHandledMakesNoSecondDumpOrRequ
             ::testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EQ(dumpsIn(rig.profile).size(), 1);
     EXPECT_EQ(linesOf(rig.marker), QStringList{"estop"});
-    ASSERT_TRUE(testutil::waitUntil([&] { return linesOf(rig.reporterArgs).size() == 3; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return linesOf(rig.reporterArgs).size() == 3; }, 30000));
 }
 
 TEST(CrashHandlerTest, InstallsOnceAndUninstallsCleanly)

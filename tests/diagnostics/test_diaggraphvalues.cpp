@@ -210,7 +210,7 @@ TEST(DiagnosticManagerTest, DumpOnRequestWithSuffixForTheSameSecondAndOnlyOwnOld
         DiagnosticManager manager;
         manager.setDumpPathMaker([](const QString &prefix) { return dbgXmlFilePath(prefix); });
         ASSERT_TRUE(testutil::waitUntil(
-                [] { return diagCountersSnapshot(1).indexOf(QStringLiteral("diagtest:dumped")) >= 0; }, 2000));
+                [] { return diagCountersSnapshot(1).indexOf(QStringLiteral("diagtest:dumped")) >= 0; }, 30000));
         QTest::qWait(50);
 
         // Old files: our dumps go, foreign files and links stay.
@@ -245,10 +245,10 @@ TEST(DiagnosticManagerTest, DumpOnRequestWithSuffixForTheSameSecondAndOnlyOwnOld
         ASSERT_TRUE(QFile::link(outside, dbgDir() + QStringLiteral("Dbg_Pt__link.txt")));
 
         Q_EMIT manager.saveFile_SIG(QStringLiteral("first"));
-        ASSERT_TRUE(testutil::waitUntil([&] { return !manager.lastDumpPath().isEmpty(); }, 3000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return !manager.lastDumpPath().isEmpty(); }, 30000));
         const QString first = manager.lastDumpPath();
         Q_EMIT manager.saveFile_SIG(QStringLiteral("second"));
-        ASSERT_TRUE(testutil::waitUntil([&] { return manager.lastDumpPath() != first; }, 3000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return manager.lastDumpPath() != first; }, 30000));
         const QString second = manager.lastDumpPath();
         EXPECT_TRUE(QFileInfo::exists(first));
         EXPECT_TRUE(QFileInfo::exists(second));

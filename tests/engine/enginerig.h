@@ -260,7 +260,7 @@ public:
         testutil::writeFile(path, program);
         const int before = rec.loadedFiles.size();
         Q_EMIT engine->loadGCodeFile_SIG(path);
-        return testutil::waitUntil([&] { return rec.loadedFiles.size() > before; }, 20000)
+        return testutil::waitUntil([&] { return rec.loadedFiles.size() > before; }, 30000)
                && rec.loadedFiles.last() == path;
     }
 

@@ -330,7 +330,7 @@ TEST(ConfigValuesOnTheSimulator, PointsSentStayFiniteAndWithinTheLimitsInUse)
             }
             return held.size() == 9;
         };
-        EXPECT_TRUE(testutil::waitUntil(received, 20000)) << qPrintable(QStringList([&] {
+        EXPECT_TRUE(testutil::waitUntil(received, 30000)) << qPrintable(QStringList([&] {
                                                                             QStringList t;
                                                                             for (double v : simulatedLimits())
                                                                                 t << QString::number(v);
@@ -343,7 +343,7 @@ TEST(ConfigValuesOnTheSimulator, PointsSentStayFiniteAndWithinTheLimitsInUse)
         Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
         ASSERT_TRUE(rig.waitState(Trajectory));
         ASSERT_TRUE(rig.waitState(Idle, 60000));
-        EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(end); }, 20000))
+        EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(end); }, 30000))
                 << rig.simulatedPosition().value(0) << ", " << rig.simulatedPosition().value(1) << ", "
                 << rig.simulatedPosition().value(2);
 

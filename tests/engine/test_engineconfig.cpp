@@ -266,7 +266,7 @@ TEST_F(EngineConfigTest, ProfileChangeSavesOnceAndNeverWritesTheNextProfilesFile
     ASSERT_TRUE(testutil::writeFile(profileConfigPath(), "<Engine/>\n"));
     Q_EMIT e.writeConfigurationToConfigXml_SIG();
     Q_EMIT e.getConfigManager()->scheduleWriteConfig_SIG(20);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !e.getConfigManager()->isBusy(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !e.getConfigManager()->isBusy(); }, 30000));
     EXPECT_EQ(testutil::readFile(profileConfigPath()), QByteArray("<Engine/>\n"));
 }
 

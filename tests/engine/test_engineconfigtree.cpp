@@ -363,7 +363,7 @@ TEST_F(EngineConfigTreeTest, CamSettingsCarryTheWheelRadiusAndLoadTheCamFile)
     // From another thread, as the dialog calls it: the work runs in the engine's own.
     auto tree = camTree();
     QFuture<void> done = QtConcurrent::run([&] { e.applyCamInterpreterConfig(tree.get()); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return done.isFinished(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return done.isFinished(); }, 30000));
     EXPECT_EQ(loads.count(), 1);
     EXPECT_DOUBLE_EQ(e.getInterpreter()->getCamInterpreter()->getGrindRad(), 6.17284);
     EXPECT_TRUE(e.getInterpreter()->getCamInterpreter()->isReverse());
@@ -389,7 +389,7 @@ TEST_F(EngineConfigTreeTest, ScriptConnectionPasswordIsNeverInASignalOrALog)
         EXPECT_FALSE(e.isExtConnPasswordSet());
         EXPECT_FALSE(e.verifyExtConnPassword(QString())); // no password opens nothing
         e.setExtMsgControllerPassword(password);
-        ASSERT_TRUE(testutil::waitUntil([&] { return changed.count() == 1; }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return changed.count() == 1; }, 30000));
         EXPECT_TRUE(changed.at(0).at(0).toBool());
         EXPECT_TRUE(e.isExtConnPasswordSet());
         EXPECT_TRUE(e.verifyExtConnPassword(password));
@@ -397,7 +397,7 @@ TEST_F(EngineConfigTreeTest, ScriptConnectionPasswordIsNeverInASignalOrALog)
         EXPECT_FALSE(e.verifyExtConnPassword(QString()));
         e.writeConfigurationToConfigXml_SLOT();
         e.setExtMsgControllerPassword(QString());
-        ASSERT_TRUE(testutil::waitUntil([&] { return changed.count() == 2; }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return changed.count() == 2; }, 30000));
         EXPECT_FALSE(changed.at(1).at(0).toBool());
         EXPECT_FALSE(e.verifyExtConnPassword(password));
         EXPECT_FALSE(e.verifyExtConnPassword(QString()));

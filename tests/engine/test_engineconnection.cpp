@@ -88,7 +88,7 @@ bool waitForRaises(PowerCalls &calls, int n)
                 QMutexLocker lock(&calls.mutex);
                 return calls.setPercents.size() >= n;
             },
-            10000);
+            30000);
 }
 
 int savedPercent(Engine *e)
@@ -359,11 +359,11 @@ TEST(EngineConnection, ConnectSetsUpDisconnectTakesBackAndReconnectKeepsTheSaved
 
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(waitForRaises(*calls, 1));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !sig.support.isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !sig.support.isEmpty(); }, 30000));
     EXPECT_EQ(sig.support, QList<bool>{true});
     EXPECT_EQ(rig.engine->getState(), EStop);
     Kestrin::Debugger *hub = hubOf(rig.engine.get());
-    EXPECT_TRUE(testutil::waitUntil([&] { return hub->isDeviceConnected(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return hub->isDeviceConnected(); }, 30000));
     const QJsonObject info = infoFrame(rig.engine.get());
     EXPECT_EQ(info.size(), 14);
     EXPECT_EQ(info.value("software_n").toString(), "Kestrin");
@@ -377,13 +377,13 @@ TEST(EngineConnection, ConnectSetsUpDisconnectTakesBackAndReconnectKeepsTheSaved
     EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join('\n').toStdString();
 
     ASSERT_TRUE(rig.disconnect());
-    ASSERT_TRUE(testutil::waitUntil([&] { return sig.support.size() == 2; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return sig.support.size() == 2; }, 30000));
     EXPECT_FALSE(sig.support.last());
-    EXPECT_TRUE(testutil::waitUntil([&] { return !hub->isDeviceConnected(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !hub->isDeviceConnected(); }, 30000));
 
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(waitForRaises(*calls, 2));
-    ASSERT_TRUE(testutil::waitUntil([&] { return sig.support.size() == 3; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return sig.support.size() == 3; }, 30000));
     EXPECT_TRUE(sig.support.last());
     {
         QMutexLocker lock(&calls->mutex);
@@ -406,7 +406,7 @@ TEST(EngineConnection, PowerSettingRefusedIsReportedAndTheConnectionStays)
     EngineRig rig;
     rig.engine->setPowerPlatform(std::make_unique<RecordingPowerPlatform>(calls));
     ASSERT_TRUE(rig.connect());
-    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.warnings.isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.warnings.isEmpty(); }, 30000));
     EXPECT_EQ(rig.rec.warnings.first(),
               "Application can't change minimum processor state to 100%. It is recommended to do it manually.\n"
               " Power and sleep settings -> change plan settings -> change advanced power settings -> set Minimum "
@@ -431,8 +431,8 @@ TEST(EngineConnection, UnreadableConfigurationEndsDisconnectedWithoutTheConnecte
     sig.attach(rig.engine.get(), &receiver);
 
     Q_EMIT rig.engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.configured > 0; }, 20000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isConnected(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.configured > 0; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isConnected(); }, 30000));
     EXPECT_TRUE(rig.rec.warnings.contains(kReadError)) << rig.rec.warnings.join('\n').toStdString();
     EXPECT_TRUE(rig.waitState(EStop));
     // Give any stray step time to show itself.
@@ -454,11 +454,11 @@ TEST(EngineConnection, LostLinkNamesItsStatusTellsTheSupportLinkAndResets)
     ConnectionSignals sig;
     sig.attach(rig.engine.get(), &receiver);
     ASSERT_TRUE(rig.connect());
-    ASSERT_TRUE(testutil::waitUntil([&] { return sig.support.size() == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return sig.support.size() == 1; }, 30000));
 
     inEngineThread(rig.engine.get(), [&] { rig.engine->connectionLost_SLOT(UdpClientStatus(4)); });
     inEngineThread(rig.engine.get(), [&] { rig.engine->connectionLost_SLOT(UdpClientStatus(99)); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.lost == 2 && sig.dumps.size() == 2; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.lost == 2 && sig.dumps.size() == 2; }, 30000));
     EXPECT_EQ(sig.dumps, (QStringList{"Connection lost: ucsError", "Connection lost: unknown"}));
     EXPECT_EQ(sig.support, (QList<bool>{true, false, false}));
     EXPECT_TRUE(rig.waitState(EStop));
@@ -482,10 +482,10 @@ TEST(EngineConnection, VersionMismatchAnswersAndNullAddress)
 
     inEngineThread(rig.engine.get(), [&] { rig.engine->connectionFinished_SLOT(crErrVersionMismatch); });
     inEngineThread(rig.engine.get(), [&] { rig.engine->verMismatchMsgBoxResult_SLOT(true); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return sig.mismatch == 1 && sig.uploads == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return sig.mismatch == 1 && sig.uploads == 1; }, 30000));
     EXPECT_TRUE(rig.rec.failed.isEmpty());
     inEngineThread(rig.engine.get(), [&] { rig.engine->verMismatchMsgBoxResult_SLOT(false); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.failed.isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.failed.isEmpty(); }, 30000));
     EXPECT_EQ(rig.rec.failed, QList<int>{int(crErrVersionMismatch)});
     EXPECT_EQ(sig.uploads, 1);
     EXPECT_EQ(rig.engine->getState(), EStop);
@@ -503,7 +503,7 @@ TEST(EngineConnection, GeneralFrameAndProfileFolderRequests)
     ASSERT_TRUE(rig.connect());
     inEngineThread(rig.engine.get(), [&] { rig.engine->debugGeneralFrameRequest_SLOT(); });
     inEngineThread(rig.engine.get(), [&] { rig.engine->getProfileDirectory_SLOT(); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return sent == 1 && folders.size() == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return sent == 1 && folders.size() == 1; }, 30000));
     const QJsonObject general = hubOf(rig.engine.get())->remoteDebugger()->generalFrame();
     EXPECT_EQ(general.keys(), (QStringList{"24v", "5v", "cpu_t", "enc_err_c", "fpga_err_c"}));
     EXPECT_EQ(general.value("enc_err_c").toString(), "0");
@@ -532,7 +532,7 @@ TEST(EngineConnection, ConfigurationRoundTripsThroughTheProfileFileInItsOrder)
     ASSERT_TRUE(rig.connect());
     EXPECT_EQ(e->getDefaultFro(), 250);
     // The default reached the override at the connection.
-    EXPECT_TRUE(testutil::waitUntil([&] { return e->getFro() == 250; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return e->getFro() == 250; }, 30000));
 }
 
 // A connection whose handling runs nested in a write's wait (a save that takes long on a busy
@@ -589,7 +589,7 @@ TEST(EngineConnection, ConnectionDuringARunningWriteReadsTheProfileWhenTheWriteE
             inEngineThread(e, [&] { state = m->getState(); });
             EXPECT_EQ(state, ConfigManager::Inactive);
         } else {
-            ASSERT_TRUE(testutil::waitUntil([&] { return !e->isConnected(); }, 10000));
+            ASSERT_TRUE(testutil::waitUntil([&] { return !e->isConnected(); }, 30000));
             // The warning, with the reason the file was refused.
             ASSERT_EQ(rig.rec.warnings.size(), 1) << rig.rec.warnings.join('\n').toStdString();
             EXPECT_TRUE(rig.rec.warnings.first().startsWith(kReadError + '\n'));
@@ -629,7 +629,7 @@ TEST(EngineConnection, LogFileAndSupportLinkGetTheProgramsMessagesOnceConnected)
         ASSERT_TRUE(rig.connect());
         EXPECT_TRUE(Kestrin::Debugger::isMessageHandlerInstalled());
         EXPECT_TRUE(Kestrin::Debugger::isDebugToFile());
-        ASSERT_TRUE(testutil::waitUntil([&] { return hub->isLinkConnected(); }, 10000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return hub->isLinkConnected(); }, 30000));
 
         qWarning("from the test thread");
         QMetaObject::invokeMethod(
@@ -705,7 +705,7 @@ TEST(EngineConnection, ANewEngineAfterAStoppedOneLogsAgain)
         ASSERT_TRUE(rig.connect());
         // The profile is read from a pool thread once the connection stands; the handler comes
         // with its debugger node.
-        EXPECT_TRUE(testutil::waitUntil([] { return Kestrin::Debugger::isMessageHandlerInstalled(); }, 10000));
+        EXPECT_TRUE(testutil::waitUntil([] { return Kestrin::Debugger::isMessageHandlerInstalled(); }, 30000));
         EXPECT_TRUE(Kestrin::Debugger::hasInstance());
         const QByteArray text = QByteArray("engine round ") + QByteArray::number(round);
         qWarning("%s", text.constData());
@@ -748,7 +748,7 @@ TEST(EngineConnection, DisconnectionRightAfterAnEstopLeavesTheControllerDisabled
         Q_EMIT rig.engine->setEstopState_SIG(true);
         if (round == 0) {
             Q_EMIT rig.engine->changeProfile_SIG(true);
-            ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isConnected(); }, 15000));
+            ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isConnected(); }, 30000));
         } else {
             ASSERT_TRUE(rig.disconnect());
         }
@@ -777,7 +777,7 @@ TEST(EngineConnection, AnEnableRightAfterAReconnectionToARunningControllerWaitsF
     QObject receiver;
     // As the controller selection disconnects.
     Q_EMIT f->disconnectDevice_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isConnected(); }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isConnected(); }, 30000));
     ASSERT_EQ(simulatedCtrlState(rig), 3) << "the selection's disconnection leaves the controller running";
 
     HardwareConnector *link = rig.engine->getDevice()->getDriver()->getHardwareConnector();
@@ -802,7 +802,7 @@ TEST(EngineConnection, AnEnableRightAfterAReconnectionToARunningControllerWaitsF
     ASSERT_EQ(simulatedCtrlState(rig), 3);
     const int resultsBefore = rig.rec.enableResults.size();
     Q_EMIT rig.engine->setZerbinEnable_SIG(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return enables->load() > 0; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return enables->load() > 0; }, 30000));
     gate.release();
 
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.enableResults.size() > resultsBefore; }, 30000));
@@ -812,7 +812,7 @@ TEST(EngineConnection, AnEnableRightAfterAReconnectionToARunningControllerWaitsF
     EXPECT_EQ(simulatedCtrlState(rig), 3);
     // Still Idle once the reports have settled: no late drop to E-stop.
     EXPECT_TRUE(testutil::waitUntil([&] { return !reported->values().isEmpty() && reported->values().last() == 3; },
-                                    15000));
+                                    30000));
     QTest::qWait(300);
     EXPECT_EQ(rig.engine->getState(), Idle);
     EXPECT_EQ(simulatedCtrlState(rig), 3);

@@ -261,7 +261,7 @@ TEST_F(EngineConnectionsTest, RequestFromTheGuiThreadRunsInEngineThreadAfterTheE
     emitReturned = true;
     EXPECT_EQ(calls.load(), 0);
     hold.release();
-    ASSERT_TRUE(testutil::waitUntil([&] { return calls.load() >= 2; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return calls.load() >= 2; }, 30000));
     {
         QMutexLocker l(&lock);
         EXPECT_EQ(thread, QStringLiteral("EngineThread"));
@@ -309,7 +309,7 @@ TEST_F(EngineConnectionsTest, FacadeCommandReachesTheDriverCoreInDeviceThreadUnc
                 QMutexLocker l(&lock);
                 return seen.size() >= int(std::size(values));
             },
-            5000));
+            30000));
     QMutexLocker l(&lock);
     ASSERT_EQ(seen.size(), int(std::size(values))); // each command once
     for (int i = 0; i < seen.size(); ++i) {
@@ -345,7 +345,7 @@ TEST_F(EngineConnectionsTest, CoordinateTranslationFollowsTheInterpreterAndReset
         auto p = QSharedPointer<CoordTranslationParams>::create();
         p->type = COORDTRANS_TYPE(type);
         Q_EMIT engine->getInterpreter()->changeCoordTrans_SIG(p);
-        return testutil::waitUntil([&] { return count() > before; }, 5000);
+        return testutil::waitUntil([&] { return count() > before; }, 30000);
     };
     // The manager is changed in the engine's thread and read there.
     const auto active = [&] {

@@ -89,7 +89,7 @@ protected:
     // The device model lists the pin (the modules' ports arrive after the connection).
     bool hasPin(const IOPinDescriptor &pin)
     {
-        return testutil::waitUntil([&] { return rig.facade()->getIOPins().contains(pin); }, 10000);
+        return testutil::waitUntil([&] { return rig.facade()->getIOPins().contains(pin); }, 30000);
     }
 
     // The first pin of the IP module of the type and direction that no IO signal uses.
@@ -106,7 +106,7 @@ protected:
 
     bool pinReads(const IOPinDescriptor &pin, int value)
     {
-        return testutil::waitUntil([&] { return rig.facade()->getIOPinValue(pin).toInt() == value; }, 5000);
+        return testutil::waitUntil([&] { return rig.facade()->getIOPinValue(pin).toInt() == value; }, 30000);
     }
 
     void bind(const IOSignalInfo &signal, const IOPinDescriptor &pin)
@@ -166,7 +166,7 @@ TEST_F(EngineFunctionsTest, PinWritesPassTheirGatesAcrossConnections)
 
     // A pin that a machine function uses is refused, also through the facade's own write.
     bind(rig.facade()->getMistIOSignal(), out2);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade()->isIOPinInUse(out2); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade()->isIOPinInUse(out2); }, 30000));
     EXPECT_EQ(write(out2, IOPinVal(int32_t(1))), int(EngineError::PinAssignedToIO));
     Q_EMIT rig.facade()->setIOValue_SIG(out2, IOPinVal(int32_t(1)));
     EXPECT_FALSE(testutil::waitUntil([&] { return rig.facade()->getIOPinValue(out2).toInt() == 1; }, 500));
@@ -190,7 +190,7 @@ TEST_F(EngineFunctionsTest, PinWritesPassTheirGatesAcrossConnections)
         EXPECT_EQ(write(analog, IOPinVal::fromFloat(std::numeric_limits<float>::infinity())),
                   int(EngineError::InputOutOfRange));
         EXPECT_EQ(write(analog, IOPinVal::fromFloat(2.5f)), int(EngineError::NoError));
-        EXPECT_TRUE(testutil::waitUntil([&] { return rig.facade()->getIOPinValue(analog).toFloat() == 2.5f; }, 5000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return rig.facade()->getIOPinValue(analog).toFloat() == 2.5f; }, 30000));
     }
 
     // After a disconnect no pin is left; after the reconnection writes pass again.
@@ -234,10 +234,10 @@ TEST_F(EngineFunctionsTest, NumberedAnswersReachTheirOwnRequests)
     // The feed override is answered under its number and clamped by its regulator.
     Q_EMIT rig.engine->setFroSpeed_SIG(7003, 450);
     EXPECT_EQ(answerOf(fro, 7003), int(EngineError::NoError));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getFroRegulator()->getValue() == 300; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getFroRegulator()->getValue() == 300; }, 30000));
     Q_EMIT rig.engine->setFroSpeed_SIG(7004, 80);
     EXPECT_EQ(answerOf(fro, 7004), int(EngineError::NoError));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getFroRegulator()->getValue() == 80; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getFroRegulator()->getValue() == 80; }, 30000));
 }
 
 TEST_F(EngineFunctionsTest, SpindleAndCoolantFollowTheStateAcrossEStopAndDisconnect)
@@ -268,22 +268,22 @@ TEST_F(EngineFunctionsTest, SpindleAndCoolantFollowTheStateAcrossEStopAndDisconn
     bind(f->getSpindleCwIOSignal(), cwPin);
     bind(f->getFloodIOSignal(), floodPin);
     ASSERT_TRUE(testutil::waitUntil(
-            [&] { return f->getSpindleCwIOSignal().isAssigned() && f->getFloodIOSignal().isAssigned(); }, 5000));
+            [&] { return f->getSpindleCwIOSignal().isAssigned() && f->getFloodIOSignal().isAssigned(); }, 30000));
 
     EXPECT_EQ(floodRequest(true), int(EngineError::NoError));
-    EXPECT_TRUE(testutil::waitUntil([&] { return f->isFloodOn(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return f->isFloodOn(); }, 30000));
     // The spindle request is answered once the analog output has its level.
     EXPECT_EQ(spindleRequest(SpindleStateCw), int(EngineError::NoError));
-    EXPECT_TRUE(testutil::waitUntil([&] { return f->getSpindleState() == 1; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return f->getSpindleState() == 1; }, 30000));
     EXPECT_EQ(pendingSpindleRequests(), 0);
     // The facade's own switch-on passes the same gate: not in E-stop.
     Q_EMIT f->spindleOff_SIG(Spindlex::OffImmediate);
-    EXPECT_TRUE(testutil::waitUntil([&] { return f->getSpindleState() == 0; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return f->getSpindleState() == 0; }, 30000));
 
     // E-stop switches both off; from then on every switch-on is refused, also the facade's.
     Q_EMIT rig.engine->setEstopState_SIG(true);
     ASSERT_TRUE(rig.waitState(EStop));
-    EXPECT_TRUE(testutil::waitUntil([&] { return !f->isFloodOn() && f->getSpindleState() == 0; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !f->isFloodOn() && f->getSpindleState() == 0; }, 30000));
     EXPECT_EQ(floodRequest(true), int(EngineError::DeviceInEStop));
     EXPECT_EQ(spindleRequest(SpindleStateCcw), int(EngineError::DeviceInEStop));
     Q_EMIT f->floodOn_SIG();

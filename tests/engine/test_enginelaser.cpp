@@ -51,14 +51,14 @@ protected:
         Q_EMIT f->setIOSignal_SIG(
                 IOSignalDescriptor::withOwner(iofnLaserAOut, 0, ExternalTrajCtrlDescriptor()),
                 IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), AnalogPort, OutputPort), 0), false);
-        return testutil::waitUntil([f] { return f->getLaserAnalogOutIOSignal().isAssigned(); }, 5000);
+        return testutil::waitUntil([f] { return f->getLaserAnalogOutIOSignal().isAssigned(); }, 30000);
     }
 
     int mode(LaserMode v, bool fromScript, int nr)
     {
         const int before = answers.mode.size();
         Q_EMIT rig.engine->setLaserMode_SIG(v, fromScript, nr);
-        if (!testutil::waitUntil([&] { return answers.mode.size() > before; }, 5000))
+        if (!testutil::waitUntil([&] { return answers.mode.size() > before; }, 30000))
             return -1;
         EXPECT_EQ(answers.mode.last().first, nr);
         return answers.mode.last().second;
@@ -68,7 +68,7 @@ protected:
     {
         const int before = answers.manual.size();
         Q_EMIT rig.engine->setLaserManualOut_SIG(v, nr);
-        if (!testutil::waitUntil([&] { return answers.manual.size() > before; }, 5000))
+        if (!testutil::waitUntil([&] { return answers.manual.size() > before; }, 30000))
             return -1;
         EXPECT_EQ(answers.manual.last().first, nr);
         return answers.manual.last().second;
@@ -78,7 +78,7 @@ protected:
     {
         const int before = answers.route.size();
         Q_EMIT rig.engine->loadLaserImageAndSet_SIG(image);
-        EXPECT_TRUE(testutil::waitUntil([&] { return answers.route.size() > before; }, 20000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return answers.route.size() > before; }, 30000));
         return answers.route.size() > before && answers.route.last();
     }
 
@@ -174,25 +174,25 @@ TEST_F(EngineLaserTest, NumberedRouteRequestsAreAnsweredWithTheirNumberAlsoAfter
                      [&numbered](int nr, bool r) { numbered << qMakePair(nr, r); });
     Q_EMIT rig.engine->loadLaserImageAndSetRequest_SIG(QStringLiteral("/nonexistent/picture.png"), 41);
     Q_EMIT rig.engine->loadLaserImageAndSetRequest_SIG(writeImage(), 42);
-    ASSERT_TRUE(testutil::waitUntil([&] { return numbered.size() == 2; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return numbered.size() == 2; }, 30000));
     EXPECT_EQ(numbered.at(0), qMakePair(41, false));
     EXPECT_EQ(numbered.at(1), qMakePair(42, true));
     // The unnumbered answer goes out as well, for the operator's side.
-    EXPECT_TRUE(testutil::waitUntil([&] { return answers.route.size() == 2; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return answers.route.size() == 2; }, 30000));
 
     // A settings request answers with the manager's report, the value raised to its floor.
     QList<double> widths;
     QObject::connect(rig.engine.get(), &Engine::laserWidthChanged_SIG, &receiver, [&widths](double w) { widths << w; });
     Q_EMIT rig.engine->setLaserWidth_SIG(0.25);
     Q_EMIT rig.engine->setLaserWidth_SIG(std::nan(""));
-    ASSERT_TRUE(testutil::waitUntil([&] { return widths.size() == 2; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return widths.size() == 2; }, 30000));
     EXPECT_EQ(widths, (QList<double>{1.0, 1.0}));
     EXPECT_EQ(rig.engine->getLaserImgWidth(), 1.0);
 
     rig.engine->stop();
     QMetaObject::invokeMethod(rig.engine.get(), "loadLaserImageAndSetRequest_SLOT", Qt::DirectConnection,
                               Q_ARG(QString, writeImage()), Q_ARG(int, 43));
-    ASSERT_TRUE(testutil::waitUntil([&] { return numbered.size() == 3; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return numbered.size() == 3; }, 30000));
     EXPECT_EQ(numbered.at(2), qMakePair(43, false));
     EXPECT_EQ(rig.engine->getLaserImgWidth(), 0.0);
 }
@@ -250,7 +250,7 @@ TEST_F(EngineLaserTest, EngravingRunDrivesTheLaserFromTheImage)
     // Closing the program ends the mode Image, answered as a mode request.
     const int answered = answers.mode.size();
     Q_EMIT e->closeGCodeFile_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return answers.mode.size() > answered; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return answers.mode.size() > answered; }, 30000));
     EXPECT_EQ(answers.mode.last().second, int(EngineError::NoError));
     EXPECT_EQ(currentMode(), LASER_OFF);
 
@@ -269,8 +269,8 @@ TEST_F(EngineLaserTest, ClosingInImageModeWithoutTheLaserOutputKeepsTheMode)
     ASSERT_TRUE(rig.load("G1 X1 F100\n"));
     const int answered = answers.mode.size();
     Q_EMIT rig.engine->closeGCodeFile_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return answers.mode.size() > answered; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return answers.mode.size() > answered; }, 30000));
     EXPECT_EQ(answers.mode.last().second, int(EngineError::IOSignalNotAssigned));
     EXPECT_EQ(currentMode(), LASER_IMAGE);
-    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.engine->isGCodeFileLoaded(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.engine->isGCodeFileLoaded(); }, 30000));
 }

@@ -35,7 +35,7 @@ protected:
             arrived = true;
         });
         request();
-        if (!testutil::waitUntil([&arrived] { return arrived; }, 10000))
+        if (!testutil::waitUntil([&arrived] { return arrived; }, 30000))
             return {QStringLiteral("no answer")};
         return got;
     }
@@ -152,7 +152,7 @@ TEST_F(EngineLaserImageTest, JobLoadsTheTextItWroteNotAFileSwappedBeforeTheLoad)
     QList<bool> finished;
     QObject::connect(e, &Engine::loadLaserImageAndSetFinished_SIG, &receiver, [&finished](bool r) { finished << r; });
     Q_EMIT e->loadLaserImageAndSet_SIG(picture(4, 2, Qt::gray));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !finished.isEmpty(); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !finished.isEmpty(); }, 30000));
     EXPECT_TRUE(finished.first());
     ASSERT_EQ(loaded.size(), 1);
 

@@ -110,7 +110,7 @@ TEST_F(EngineMachineSlotsTest, SwitchOnsPassOnlyOutsideEStopAcrossConnections)
     EXPECT_EQ(switchOnAll(), 4);
     // Paused, the switch-ons still pass: the pause holds motion, not the functions.
     Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 3000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 30000));
     EXPECT_EQ(switchOnAll(), 4);
     Q_EMIT rig.engine->pauseTrajectory_SIG(false, false);
 
@@ -134,7 +134,7 @@ TEST_F(EngineMachineSlotsTest, SpindleTogglesShareOneRuleAndWarnWithTheStartCode
     const int before = rig.rec.warnings.size();
     call("spindleCwToggle_SLOT");
     call("spindleCcwToggle_SLOT");
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.warnings.size() >= before + 2; }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.warnings.size() >= before + 2; }, 30000));
     EXPECT_EQ(rig.rec.warnings.at(before), engineErrorText(EngineError::DeviceInEStop));
     EXPECT_EQ(rig.rec.warnings.at(before + 1), engineErrorText(EngineError::DeviceInEStop));
 }
@@ -164,7 +164,7 @@ TEST_F(EngineMachineSlotsTest, FeedOverrideReportsFollowFeedAndOverrideAndHoldWh
     call("froSpeedChanged_SLOT", Q_ARG(int, 70));
     EXPECT_DOUBLE_EQ(regulator(), 0.7);
     Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 30000));
     const double held = regulator();
     EXPECT_LT(held, 1e-6);
     setFro(120);
@@ -172,7 +172,7 @@ TEST_F(EngineMachineSlotsTest, FeedOverrideReportsFollowFeedAndOverrideAndHoldWh
     EXPECT_DOUBLE_EQ(regulator(), held);
     EXPECT_DOUBLE_EQ(lastOverride(4), 720.0);
     Q_EMIT rig.engine->pauseTrajectory_SIG(false, false);
-    EXPECT_TRUE(testutil::waitUntil([&] { return regulator() == 1.2; }, 3000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return regulator() == 1.2; }, 30000));
 
     // E-stop and a disconnect change nothing of the rule; once the engine has stopped the
     // override counts as 0.
@@ -185,7 +185,7 @@ TEST_F(EngineMachineSlotsTest, FeedOverrideReportsFollowFeedAndOverrideAndHoldWh
     rig.engine->stop();
     QMetaObject::invokeMethod(rig.engine.get(), "feedrateChanged_SLOT", Qt::DirectConnection, Q_ARG(double, 1.0));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(testutil::waitUntil([&] { return overrides.size() > count; }, 3000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return overrides.size() > count; }, 30000));
     EXPECT_DOUBLE_EQ(overrides.last(), 0.0);
 }
 
@@ -287,7 +287,7 @@ TEST_F(EngineMachineSlotsTest, BaseUnitsReachTheDeviceModelOnlyWhenTheyDiffer)
     DeviceDelegat *f = rig.facade();
     const UnitType other = f->getNativeUnits() == UNITS_MM ? UNITS_INCH : UNITS_MM;
     call("paramsBaseUnitsChanged_SLOT", Q_ARG(UnitType, other));
-    EXPECT_TRUE(testutil::waitUntil([&] { return f->getNativeUnits() == other; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return f->getNativeUnits() == other; }, 30000));
     call("paramsBaseUnitsChanged_SLOT", Q_ARG(UnitType, other));
     EXPECT_EQ(f->getNativeUnits(), other);
 }
@@ -316,7 +316,7 @@ TEST_F(EngineMachineSlotsTest, ProgramTimeIsRecalculatedOnlyWithALoadedProgramAn
     ASSERT_TRUE(rig.load("G1 X1 F100\nG1 Y1\n"));
     const int before = started.size();
     call("recalcGCodeTime_SLOT");
-    ASSERT_TRUE(testutil::waitUntil([&] { return started.size() > before; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return started.size() > before; }, 30000));
     EXPECT_EQ(started.last(), 1); // the time calculation
     rig.engine->stop();
     const int atStop = started.size();

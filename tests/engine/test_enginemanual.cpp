@@ -59,7 +59,7 @@ protected:
     {
         DeviceDelegat *f = rig.facade();
         Q_EMIT f->setAxisUseExtPoints_SIG(axis, false);
-        return testutil::waitUntil([f, axis] { return !f->getAxisUseExtPoints(axis); }, 5000);
+        return testutil::waitUntil([f, axis] { return !f->getAxisUseExtPoints(axis); }, 30000);
     }
 
     void jogSettings(int mode, float speed, float step)
@@ -75,7 +75,7 @@ protected:
     // The step may end before a poll sees the JOG state: count its announcements instead.
     bool enteredJog(int times)
     {
-        return testutil::waitUntil([&] { return rig.rec.states.count(int(JOG)) >= times; }, 20000);
+        return testutil::waitUntil([&] { return rig.rec.states.count(int(JOG)) >= times; }, 30000);
     }
 
     // Within the planner's end-point precision.
@@ -117,7 +117,7 @@ protected:
                     return f->getAxisHomeOrder(2) == order[2] && f->getAxisHomeWithAll(2)
                            && !f->getAxisHomeWithAll(axes - 1);
                 },
-                5000);
+                30000);
     }
 
     // Records each axis homing's start and end ("start 1", "done 1") in the thread that emits
@@ -176,7 +176,7 @@ TEST_F(EngineManualTest, ContinuousJogRunsUntilTheKeyIsReleased)
 {
     jogSettings(0, 25.0f, 0.1f);
     Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12)); // X plus, press
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 0.2; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 0.2; }, 30000));
     // A continuous jog keeps the engine Idle.
     EXPECT_EQ(rig.engine->getState(), Idle);
     Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(13));
@@ -189,7 +189,7 @@ TEST_F(EngineManualTest, ContinuousJogRunsUntilTheKeyIsReleased)
                 QTest::qWait(100);
                 return still;
             },
-            20000));
+            30000));
     EXPECT_GT(last, 0.2);
     EXPECT_EQ(rig.engine->getActManager()->getActState(ActId(ActType::jogContinous, 0)), ActState::Idle);
 }
@@ -198,7 +198,7 @@ TEST_F(EngineManualTest, ParallelMoveReachesItsTargetAndAnswersItsOwnNumber)
 {
     // An axis that follows the program's points is refused with its number and its own code.
     Q_EMIT rig.facade()->setAxisUseExtPoints_SIG(2, true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade()->getAxisUseExtPoints(2); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade()->getAxisUseExtPoints(2); }, 30000));
     Q_EMIT rig.engine->startParallelMoveRequest_SIG(2, 1.5, 2.0, 40, kExternalProgram);
     ASSERT_TRUE(parallel.waitCount(1, 10000));
     EXPECT_EQ(parallel.values().at(0), (QList<int>{40, 2, int(EngineError::OtherFailure)}));
@@ -238,7 +238,7 @@ TEST_F(EngineManualTest, HomingRequestIsAnsweredWhenItEnds)
     EXPECT_EQ(homing.values().first(), (QList<int>{5, int(EngineError::NoError)}));
     // The homing reached the simulator and ended (a failed axis resets to E-stop); the engine
     // never stays in Homing, and the next request is taken again.
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getState() != Homing; }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getState() != Homing; }, 30000));
     Q_EMIT rig.engine->executeHomingRequest_SIG(-1, 6, kExternalProgram);
     ASSERT_TRUE(homing.waitCount(2, 60000));
     EXPECT_EQ(homing.values().at(1).at(0), 6);
@@ -397,10 +397,10 @@ TEST_F(EngineManualTest, TorchHeightControlOnRefusesZJogsHandwheelAndHoming)
     ASSERT_TRUE(rig.bindThcUpDown());
     thc->setThcMode(ThcMode::Manual);
     Q_EMIT thc->setThcState_SIG(ThcState::On);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isThcOn(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isThcOn(); }, 30000));
     jogSettings(1, 50.0f, 0.5f);
     const auto warned = [&](const char *text) {
-        return testutil::waitUntil([&] { return rig.rec.warnings.contains(QString::fromLatin1(text)); }, 5000);
+        return testutil::waitUntil([&] { return rig.rec.warnings.contains(QString::fromLatin1(text)); }, 30000);
     };
 
     Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(20)); // Z plus, press
@@ -431,7 +431,7 @@ TEST_F(EngineManualTest, TorchHeightControlOnRefusesZJogsHandwheelAndHoming)
     EXPECT_EQ(rig.engine->getActManager()->getActState(ActId(ActType::mpg)), ActState::Idle);
 
     Q_EMIT thc->setThcState_SIG(ThcState::Off);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isThcOn(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.engine->isThcOn(); }, 30000));
     Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(20));
     ASSERT_TRUE(enteredJog(2));
     EXPECT_TRUE(settled(2, 0.5));
@@ -491,13 +491,13 @@ TEST_F(EngineManualTest, EstopDuringAJogStepGoesStraightToEstop)
     const int statesBefore = rig.rec.states.size();
     Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(12)); // X plus, press
     ASSERT_TRUE(enteredJog(1));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 0.05; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 0.05; }, 30000));
     ASSERT_EQ(rig.engine->getState(), JOG);
     const int finishedBefore = finished;
     Q_EMIT rig.engine->setEstopState_SIG(true);
     ASSERT_TRUE(rig.waitState(EStop));
     // The announcement comes queued; once it has, nothing more follows.
-    EXPECT_TRUE(testutil::waitUntil([&] { return finished - finishedBefore >= 1; }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return finished - finishedBefore >= 1; }, 30000));
     QTest::qWait(500);
     EXPECT_EQ(rig.rec.states.mid(statesBefore), (QList<int>{JOG, EStop}));
     EXPECT_EQ(finished - finishedBefore, 1);

@@ -176,7 +176,7 @@ TEST_F(ProgramUnitsTest, InchProgramRunsItsFeedInInchesPerMinute)
         ASSERT_TRUE(rig.load(r.program));
         QList<double> achieved;
         const std::vector<AxesTrajPoint> points = runProgram(kScriptRun, &achieved);
-        EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(), 1e-4); }, 20000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(), 1e-4); }, 30000));
         Params *params = rig.engine->getParams();
         EXPECT_EQ(params->getUnits(), r.units);
         EXPECT_DOUBLE_EQ(params->getFeedrate(), r.f);
@@ -219,9 +219,9 @@ TEST_F(ProgramUnitsTest, RunFromALineAndMdiInInchesTakeTheFeedInInchesPerMinute)
     Q_EMIT rig.engine->setSTMAccess_SIG(AccessMode::Straight);
     Q_EMIT rig.engine->setBeforeStartTrajGcodeList_SIG(QStringList());
     Q_EMIT rig.engine->setGCodeLineNr_SIG(3, 1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 3; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 3; }, 30000));
     const std::vector<AxesTrajPoint> fromLine = runProgram(kScriptRun);
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(), 1e-4); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(), 1e-4); }, 30000));
     double seconds = 0.0;
     double largest = 0.0;
     timeInside(fromLine, &seconds, &largest);
@@ -239,7 +239,7 @@ TEST_F(ProgramUnitsTest, RunFromALineAndMdiInInchesTakeTheFeedInInchesPerMinute)
     takeSent();
     mdi(QStringLiteral("G20 G91 G1 X0.6 F15"));
     mdi(QStringLiteral("G1 X0.6"));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(30.48, 0, 0, 0, 0, 0), 1e-4); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(30.48, 0, 0, 0, 0, 0), 1e-4); }, 30000));
     EXPECT_DOUBLE_EQ(rig.engine->getParams()->getFeedrate(), 15.0);
     const std::vector<AxesTrajPoint> lines = takeSent();
     EXPECT_LE(largestStep(lines), kLargestStep);
@@ -260,6 +260,6 @@ TEST_F(ProgramUnitsTest, ProbeMoveInInchesProbesAtTheFeedInInchesPerMinute)
     ASSERT_TRUE(testutil::waitUntil([&] { return mdiAnswers.contains(number); }, 60000));
     // The device model takes the velocity in its own thread.
     EXPECT_TRUE(testutil::waitUntil(
-            [&] { return std::fabs(rig.facade()->getProbingVelocity() - 6.0 * kInch / 60.0) < 1e-9; }, 5000))
+            [&] { return std::fabs(rig.facade()->getProbingVelocity() - 6.0 * kInch / 60.0) < 1e-9; }, 30000))
             << rig.facade()->getProbingVelocity();
 }

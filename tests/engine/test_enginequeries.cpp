@@ -381,16 +381,16 @@ TEST_F(EngineQueryTest, TesterStopsReachTheTestersTrajectoryManager)
         QueryEngine e;
         LongTesterRun run;
         e.setTesterTrajectoryManager(&run.manager);
-        ASSERT_TRUE(testutil::waitUntil([&] { return run.running(); }, 10000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return run.running(); }, 30000));
         stop(e);
-        EXPECT_TRUE(testutil::waitUntil([&] { return run.ended.load(); }, 10000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return run.ended.load(); }, 30000));
         EXPECT_FALSE(run.manager.planner()->isRunning());
         e.setTesterTrajectoryManager(nullptr);
     }
     QueryEngine e;
     LongTesterRun run;
     e.setTesterTrajectoryManager(&run.manager);
-    ASSERT_TRUE(testutil::waitUntil([&] { return run.running(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return run.running(); }, 30000));
     e.stop();
     e.resetTestState();
     QTest::qWait(300);

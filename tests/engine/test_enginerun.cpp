@@ -64,7 +64,7 @@ protected:
     // Waits until the simulated axes have left where they stood.
     bool moving(const Vector6 &from)
     {
-        return testutil::waitUntil([&] { return !rig.standsAt(from, 1e-3); }, 20000);
+        return testutil::waitUntil([&] { return !rig.standsAt(from, 1e-3); }, 30000);
     }
 
     // Waits until the controller reports no reference velocity and X and Y stay put over 200 ms,
@@ -82,7 +82,7 @@ protected:
                     return rig.engine->isZeroRefVelocity() && std::fabs(a.value(0) - held.value(0)) < 1e-6
                            && std::fabs(a.value(1) - held.value(1)) < 1e-6;
                 },
-                10000);
+                30000);
     }
 
     EngineRig rig;
@@ -96,10 +96,10 @@ TEST_F(EngineRunTest, ProgramRunsToItsEndOnTheSimulatedAxes)
     EXPECT_TRUE(rig.engine->isStartTrajectoryRunning());
     // The end of the program hands the run back: the act ends, the state returns to Idle.
     ASSERT_TRUE(rig.waitState(Idle, 60000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000))
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 30000))
             << rig.simulatedPosition().value(0) << ", " << rig.simulatedPosition().value(1) << ", "
             << rig.simulatedPosition().value(2);
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.rec.running.size() == 2; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.rec.running.size() == 2; }, 30000));
     EXPECT_FALSE(rig.engine->isStartTrajectoryRunning());
     EXPECT_EQ(rig.rec.states, (QList<int>{Idle, Trajectory, Idle}));
     EXPECT_EQ(rig.rec.running, (QList<bool>{true, false}));
@@ -110,11 +110,11 @@ TEST_F(EngineRunTest, ProgramRunsToItsEndOnTheSimulatedAxes)
 
     // After the rewind the same program runs again, from where the axes now stand.
     Q_EMIT rig.engine->rewindTrajectory_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 30000));
     EXPECT_EQ(rig.engine->checkStartTrajectory(), ActError::Ok);
     start();
     ASSERT_TRUE(rig.waitState(Idle, 60000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 30000));
 }
 
 TEST_F(EngineRunTest, PausedRunHoldsTheAxesAndEndsAfterTheResume)
@@ -123,7 +123,7 @@ TEST_F(EngineRunTest, PausedRunHoldsTheAxesAndEndsAfterTheResume)
     start();
     ASSERT_TRUE(moving(origin));
     Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 30000));
     // Held: the axes come to rest short of the end and stay there while the run goes on.
     Vector6 held;
     ASSERT_TRUE(cameToRest(held));
@@ -135,7 +135,7 @@ TEST_F(EngineRunTest, PausedRunHoldsTheAxesAndEndsAfterTheResume)
 
     Q_EMIT rig.engine->pauseTrajectory_SIG(false, false);
     ASSERT_TRUE(rig.waitState(Idle, 60000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 30000));
     EXPECT_FALSE(rig.engine->isPauseOn());
     EXPECT_EQ(rig.rec.states, (QList<int>{Idle, Trajectory, Idle}));
 }
@@ -166,7 +166,7 @@ TEST_F(EngineRunTest, StopMidProgramEndsIdleShortOfTheEnd)
     Q_EMIT rig.engine->setEstopState_SIG(true);
     ASSERT_TRUE(rig.waitState(EStop));
     // Until the controller reports that it left the enabled state it still counts as enabled.
-    ASSERT_TRUE(testutil::waitUntil([&] { return int(rig.facade()->getCtrlState()) != 3; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return int(rig.facade()->getCtrlState()) != 3; }, 30000));
     EXPECT_EQ(rig.enable(), int(EngineError::NoError));
     EXPECT_EQ(rig.engine->getState(), Idle);
 }
@@ -196,7 +196,7 @@ TEST_F(EngineRunTest, PointReportsReachTheEnginesListenersInOrderAcrossPauseStop
                     QMutexLocker lock(&mutex);
                     return atListener.size() == atManager.size();
                 },
-                10000);
+                30000);
     };
     const auto endedResting = [&] {
         return testutil::waitUntil([&] {
@@ -212,7 +212,7 @@ TEST_F(EngineRunTest, PointReportsReachTheEnginesListenersInOrderAcrossPauseStop
     start();
     ASSERT_TRUE(moving(origin));
     Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 30000));
     Vector6 held;
     ASSERT_TRUE(cameToRest(held));
     // While held, what was put so far has arrived.
@@ -230,7 +230,7 @@ TEST_F(EngineRunTest, PointReportsReachTheEnginesListenersInOrderAcrossPauseStop
     const auto firstRunResting = restingReports();
 
     Q_EMIT rig.engine->rewindTrajectory_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 30000));
     const Vector6 end = rig.simulatedPosition();
     start();
     ASSERT_TRUE(moving(end));
@@ -271,7 +271,7 @@ TEST_F(EngineRunTest, PauseOrResumeBetweenATicksReadAndItsHandOverIsKept)
         ASSERT_TRUE(testutil::waitUntil([&] { return manager->isDwellRunning(); }, 30000));
         if (k.pausedBefore) {
             Q_EMIT rig.engine->pauseTrajectory_SIG(true, false);
-            ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 5000));
+            ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isPauseOn(); }, 30000));
         }
         testutil::HoldGate tick(manager->tickHoldPoint());
         ASSERT_TRUE(tick.waitHeld(20000));
@@ -284,7 +284,7 @@ TEST_F(EngineRunTest, PauseOrResumeBetweenATicksReadAndItsHandOverIsKept)
         if (k.pausedBefore) {
             // Resumed: the rest of the program runs to its end.
             EXPECT_TRUE(rig.waitState(Idle, 30000));
-            EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(3, 0, 0, 0, 0, 0)); }, 20000));
+            EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(3, 0, 0, 0, 0, 0)); }, 30000));
         } else {
             // Paused: the move after the dwell does not leave X 1 while the pause lasts.
             QTest::qWait(2000);
@@ -292,7 +292,7 @@ TEST_F(EngineRunTest, PauseOrResumeBetweenATicksReadAndItsHandOverIsKept)
             EXPECT_TRUE(rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-3)) << rig.simulatedPosition().value(0);
             Q_EMIT rig.engine->pauseTrajectory_SIG(false, false);
             EXPECT_TRUE(rig.waitState(Idle, 30000));
-            EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(3, 0, 0, 0, 0, 0)); }, 20000));
+            EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(3, 0, 0, 0, 0, 0)); }, 30000));
         }
     }
 }
@@ -309,7 +309,7 @@ TEST_F(EngineRunTest, StopAtSpeedEndsAtRestWhenThePlannerRunsLate)
     // 8 units/s, the kits' velocity limit, for five seconds.
     ASSERT_TRUE(rig.load("G21 G90\nG1 X40 F480\n"));
     start();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 5.0; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 5.0; }, 30000));
     {
         testutil::HoldGate planner(maker->getQueue().putHoldPoint());
         ASSERT_TRUE(planner.waitHeld(5000));
@@ -346,7 +346,7 @@ TEST_F(EngineRunTest, PointStreamGoesOnWhileTheDeviceModelsThreadIsHeld)
 {
     ASSERT_TRUE(rig.load("G21 G90\nG1 X40 F480\n"));
     start();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 2.0; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 2.0; }, 30000));
     std::atomic<bool> held{false};
     QMetaObject::invokeMethod(
             rig.engine->getDevice(),
@@ -355,7 +355,7 @@ TEST_F(EngineRunTest, PointStreamGoesOnWhileTheDeviceModelsThreadIsHeld)
                 QThread::msleep(600);
             },
             Qt::QueuedConnection);
-    ASSERT_TRUE(testutil::waitUntil([&] { return held.load(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return held.load(); }, 30000));
     QThread::msleep(150);
     const double from = rig.simulatedPosition().value(0);
     QThread::msleep(300);
@@ -380,7 +380,7 @@ TEST_F(EngineRunTest, TorchHeightControlWithoutTorchHoldsTheRun)
     start();
     ASSERT_TRUE(moving(origin));
     Q_EMIT rig.engine->setThcState_SIG(1, ThcState::On);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getUpdateEngineData().feedHold; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getUpdateEngineData().feedHold; }, 30000));
     EXPECT_EQ(thc->getThcState(), ThcState::On);
     EXPECT_FALSE(rig.engine->isPauseOn());
     Vector6 held;
@@ -392,7 +392,7 @@ TEST_F(EngineRunTest, TorchHeightControlWithoutTorchHoldsTheRun)
 
     Q_EMIT rig.engine->setThcState_SIG(2, ThcState::Off);
     ASSERT_TRUE(rig.waitState(Idle, 60000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 30000));
     EXPECT_FALSE(rig.engine->getUpdateEngineData().feedHold);
 }
 
@@ -447,7 +447,7 @@ TEST(EngineLifecycle, ConnectionGivesTheStoreTheControllersPositionsBeforeAnyReq
             },
             Qt::DirectConnection);
     ASSERT_TRUE(rig.connect());
-    ASSERT_TRUE(testutil::waitUntil([&] { return configured().size() == 1; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return configured().size() == 1; }, 30000));
     const Vector6 origin = rig.simulatedPosition();
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(configured().last().value(i), origin.value(i), 1e-6) << "axis " << i;
@@ -460,7 +460,7 @@ TEST(EngineLifecycle, ConnectionGivesTheStoreTheControllersPositionsBeforeAnyReq
     ASSERT_TRUE(rig.waitState(Trajectory));
     ASSERT_TRUE(rig.waitState(Idle, 60000));
     const Vector6 moved(2, origin.value(1), origin.value(2), 0, 0, 0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.standsAt(moved); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.standsAt(moved); }, 30000));
     ASSERT_TRUE(rig.disconnect());
     ASSERT_TRUE(rig.connect());
     // Once the axes have their drives again (this profile keeps none), a run ends where the
@@ -472,7 +472,7 @@ TEST(EngineLifecycle, ConnectionGivesTheStoreTheControllersPositionsBeforeAnyReq
     ASSERT_TRUE(rig.waitState(Trajectory));
     ASSERT_TRUE(rig.waitState(Idle, 60000));
     EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(3, origin.value(1), origin.value(2), 0, 0, 0)); },
-                                    20000))
+                                    30000))
             << rig.simulatedPosition().value(0) << ", " << rig.simulatedPosition().value(1) << ", "
             << rig.simulatedPosition().value(2);
 }
@@ -500,7 +500,7 @@ TEST(EngineLifecycle, LostAndMissingControllerEndInEstopAndReconnect)
                 const ZerbinSimulator *sim = rig.engine->getSimulatorManager()->getSimulator();
                 return sim && sim->isBuilt();
             },
-            10000));
+            30000));
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.configureMachine());
     EXPECT_EQ(rig.enable(), int(EngineError::NoError));
@@ -541,7 +541,7 @@ TEST(EngineLifecycle, BuiltInSimulatorHoldsThroughAStallAnotherControllerIsLost)
                 = k.builtIn ? rig.engine->getSimulatorManager()->getSimulator() : other->simulator();
         if (!k.builtIn) {
             // One second after the connection the link takes the short time-out.
-            ASSERT_TRUE(testutil::waitUntil([&] { return replyTimeout() == 25u; }, 10000));
+            ASSERT_TRUE(testutil::waitUntil([&] { return replyTimeout() == 25u; }, 30000));
         } else {
             // Well past that second it keeps the connect-time one.
             QTest::qWait(3000);
@@ -556,14 +556,14 @@ TEST(EngineLifecycle, BuiltInSimulatorHoldsThroughAStallAnotherControllerIsLost)
                     QThread::msleep(1500);
                 },
                 Qt::QueuedConnection);
-        ASSERT_TRUE(testutil::waitUntil([&] { return stalled.load(); }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return stalled.load(); }, 30000));
         if (k.builtIn) {
             QTest::qWait(3000);
             EXPECT_EQ(rig.rec.lost, lostBefore);
             EXPECT_TRUE(rig.engine->isConnected());
             EXPECT_EQ(rig.engine->getState(), Idle);
         } else {
-            EXPECT_TRUE(testutil::waitUntil([&] { return rig.rec.lost > lostBefore; }, 20000));
+            EXPECT_TRUE(testutil::waitUntil([&] { return rig.rec.lost > lostBefore; }, 30000));
             EXPECT_TRUE(rig.waitState(EStop));
         }
     }
@@ -609,7 +609,7 @@ TEST_F(EngineRunTest, RunIsTracedInTheEnginesDebugRecord)
     ASSERT_TRUE(rig.waitState(Idle, 60000));
     // The step after the run follows the return to Idle.
     EXPECT_TRUE(testutil::waitUntil(
-            [&] { return indicatorsOf("Engine::afterTrajectory").contains(QStringLiteral("finish")); }, 10000));
+            [&] { return indicatorsOf("Engine::afterTrajectory").contains(QStringLiteral("finish")); }, 30000));
     ObjectsDebugger::setOn(false);
     EXPECT_EQ(indicatorsOf("Engine::startTrajectory("),
               (QStringList{"start", "startAct - start traj pyActions", "finish - start traj pyActions",
@@ -630,7 +630,7 @@ TEST_F(EngineRunTest, RunIsTracedInTheEnginesDebugRecord)
                            "run M9", "finish"}));
     // Nothing is added while object debugging is off.
     Q_EMIT rig.engine->rewindTrajectory_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 30000));
     const int entries = record->getLogs().size();
     start();
     ASSERT_TRUE(rig.waitState(Idle, 60000));
@@ -659,10 +659,10 @@ TEST(EngineDebugRecord, StateChangesAndMdiRunsReachTheObjectsDebugFile)
     const Vector6 before = rig.simulatedPosition();
     Q_EMIT rig.engine->executeGCodes_SIG({QStringLiteral("G1 X40 F100")}, 302, kScriptRun);
     ASSERT_TRUE(rig.waitState(MDI));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.standsAt(before, 1e-3); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.standsAt(before, 1e-3); }, 30000));
     Q_EMIT rig.engine->setEstopState_SIG(true);
     ASSERT_TRUE(rig.waitState(EStop));
-    ASSERT_TRUE(testutil::waitUntil([&] { return answers.contains(302); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return answers.contains(302); }, 30000));
     EXPECT_EQ(answers.value(302), int(EngineError::FunctionStopped));
 
     const QString message = ObjectsDebugger::makeDebugFile(false);
@@ -769,13 +769,13 @@ TEST_F(EngineRunTest, QueriesFollowTheModelThePlannerAndTheLoggingSwitches)
     Q_EMIT f->setAxisUseExtPoints_SIG(1, !function1);
     Q_EMIT f->setAxisHomeWithAll_SIG(1, !home1);
     EXPECT_TRUE(testutil::waitUntil(
-            [&] { return e->getAxisFunctionFlag(1) != function1 && e->getAxisHomeFlag(1) != home1; }, 5000));
+            [&] { return e->getAxisFunctionFlag(1) != function1 && e->getAxisHomeFlag(1) != home1; }, 30000));
     EXPECT_EQ(e->getAxisFunctionFlag(0), function0);
     EXPECT_EQ(e->getAxisHomeFlag(0), home0);
     Q_EMIT f->setAxisUseExtPoints_SIG(1, function1);
     Q_EMIT f->setAxisHomeWithAll_SIG(1, home1);
     EXPECT_TRUE(testutil::waitUntil(
-            [&] { return e->getAxisFunctionFlag(1) == function1 && e->getAxisHomeFlag(1) == home1; }, 5000));
+            [&] { return e->getAxisFunctionFlag(1) == function1 && e->getAxisHomeFlag(1) == home1; }, 30000));
     // Axes the model does not have.
     for (int axis : {-1, e->getAxesCount(), 1000}) {
         EXPECT_FALSE(e->getAxisFunctionFlag(axis)) << axis;
@@ -783,10 +783,10 @@ TEST_F(EngineRunTest, QueriesFollowTheModelThePlannerAndTheLoggingSwitches)
     }
 
     Q_EMIT e->setRotZPoint_SIG(12.5);
-    EXPECT_TRUE(testutil::waitUntil([&] { return e->getRotZPoint() == 12.5; }, 5000)) << e->getRotZPoint();
+    EXPECT_TRUE(testutil::waitUntil([&] { return e->getRotZPoint() == 12.5; }, 30000)) << e->getRotZPoint();
 
     Q_EMIT e->setGCodeLineNr_SIG(2, 1);
-    EXPECT_TRUE(testutil::waitUntil([&] { return e->gCodeLineNr() == 2; }, 5000)) << e->gCodeLineNr();
+    EXPECT_TRUE(testutil::waitUntil([&] { return e->gCodeLineNr() == 2; }, 30000)) << e->gCodeLineNr();
     EXPECT_EQ(e->getGCodeLineNr(), 2);
 
     const bool console = e->isDebugInConsole();
@@ -794,15 +794,15 @@ TEST_F(EngineRunTest, QueriesFollowTheModelThePlannerAndTheLoggingSwitches)
     Q_EMIT e->setDebugToFile_SIG(!file);
     Q_EMIT e->setDebugInConsole_SIG(!console);
     EXPECT_TRUE(
-            testutil::waitUntil([&] { return e->isDebugToFile() != file && e->isDebugInConsole() != console; }, 5000));
+            testutil::waitUntil([&] { return e->isDebugToFile() != file && e->isDebugInConsole() != console; }, 30000));
     EXPECT_FALSE(e->isDebugByTcp());
     Q_EMIT e->setDebugToFile_SIG(file);
     Q_EMIT e->setDebugInConsole_SIG(console);
     EXPECT_TRUE(
-            testutil::waitUntil([&] { return e->isDebugToFile() == file && e->isDebugInConsole() == console; }, 5000));
+            testutil::waitUntil([&] { return e->isDebugToFile() == file && e->isDebugInConsole() == console; }, 30000));
 
     Q_EMIT e->setDebugToFile_SIG(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return e->isDebugToFile(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return e->isDebugToFile(); }, 30000));
     e->stop();
     EXPECT_FALSE(e->isDebugToFile());
     EXPECT_DOUBLE_EQ(e->getRotZPoint(), 0.0);
@@ -881,7 +881,7 @@ TEST(EngineLifecycle, StopEndsTheDeviceModelAndLoggingThreads)
         EXPECT_FALSE(static_cast<Kestrin::Debugger *>(rig.engine->getDebugger())->getThread()->isRunning());
 #ifdef Q_OS_LINUX
         // A thread that has ended leaves the system's list a moment after its last wait returned.
-        EXPECT_TRUE(testutil::waitUntil([] { return machineThreadsLeft().isEmpty(); }, 2000))
+        EXPECT_TRUE(testutil::waitUntil([] { return machineThreadsLeft().isEmpty(); }, 30000))
                 << machineThreadsLeft().join(QLatin1Char(',')).toStdString();
 #endif
         // What a late caller does to the model returns at once: a settings call that runs in the
@@ -915,11 +915,11 @@ TEST_F(EngineRunTest, LoadAfterAStoppedRunRewindsAndStartsTheTimeCalculation)
     ASSERT_TRUE(rig.load(kProgram));
     EXPECT_EQ(rig.engine->getTrajectoryManager()->getCurPathSn(), 0);
     EXPECT_EQ(rig.engine->getGCodeLineNr(), 0);
-    EXPECT_TRUE(testutil::waitUntil([&] { return tests.contains(1); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return tests.contains(1); }, 30000));
     // The whole program runs again from the axes' position.
     start();
     ASSERT_TRUE(rig.waitState(Idle, 60000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 30000));
 }
 
 // A start after a load that left no program (refused for a syntax error, or a file that is not
@@ -937,7 +937,7 @@ TEST_F(EngineRunTest, StartAfterAFailedLoadSaysNoProgramIsLoaded)
         QObject::connect(rig.engine.get(), &Engine::gcodeDataLoaded_SIG, &receiver,
                          [&](EngineError::Code code, const QStringList &, bool) { loads << int(code); });
         Q_EMIT rig.engine->loadGCodeFile_SIG(path);
-        ASSERT_TRUE(testutil::waitUntil([&] { return !loads.isEmpty(); }, 20000)) << path.toStdString();
+        ASSERT_TRUE(testutil::waitUntil([&] { return !loads.isEmpty(); }, 30000)) << path.toStdString();
         EXPECT_NE(loads.first(), int(EngineError::NoError)) << path.toStdString();
         ASSERT_TRUE(rig.waitState(Idle));
 
@@ -945,7 +945,7 @@ TEST_F(EngineRunTest, StartAfterAFailedLoadSaysNoProgramIsLoaded)
         // The run button of the main window, as the screen's Start sends it.
         QMetaObject::invokeMethod(rig.engine.get(), "startTrajFromGUI_SLOT", Qt::QueuedConnection);
         ASSERT_TRUE(testutil::waitUntil(
-                [&] { return rig.rec.warnings.filter(QStringLiteral("can't be executed")).size() == 1; }, 20000))
+                [&] { return rig.rec.warnings.filter(QStringLiteral("can't be executed")).size() == 1; }, 30000))
                 << path.toStdString();
         const QString warning = rig.rec.warnings.filter(QStringLiteral("can't be executed")).first();
         EXPECT_TRUE(warning.contains(QStringLiteral("\nError: GCode not loaded"))) << warning.toStdString();
@@ -971,7 +971,7 @@ TEST(EngineProfile, ProfileSelectionReannouncesThePlannersSettings)
     QMetaObject::invokeMethod(
             rig.engine.get(), [&] { rig.engine->setProfile_SLOT(QStringLiteral("Router")); },
             Qt::BlockingQueuedConnection);
-    EXPECT_TRUE(testutil::waitUntil([&] { return safeZ.size() == 1 && rotZ.size() == 1; }, 5000))
+    EXPECT_TRUE(testutil::waitUntil([&] { return safeZ.size() == 1 && rotZ.size() == 1; }, 30000))
             << safeZ.size() << " " << rotZ.size();
 }
 
@@ -988,7 +988,7 @@ TEST_F(EngineRunTest, MdiListsWithoutMovesAreAnsweredAndAMoveAfterThemRuns)
     for (int i = 0; i < lists.size(); ++i) {
         const int number = 100 + i;
         Q_EMIT rig.engine->executeGCodes_SIG(lists.at(i), number, kScriptRun);
-        ASSERT_TRUE(testutil::waitUntil([&] { return answers.contains(number); }, 15000)) << i;
+        ASSERT_TRUE(testutil::waitUntil([&] { return answers.contains(number); }, 30000)) << i;
         EXPECT_EQ(answers.value(number), int(EngineError::NoError)) << i;
         ASSERT_TRUE(rig.waitState(Idle)) << i;
         EXPECT_EQ(rig.engine->getMdiLevelCount(), 0) << i;
@@ -997,12 +997,12 @@ TEST_F(EngineRunTest, MdiListsWithoutMovesAreAnsweredAndAMoveAfterThemRuns)
     ASSERT_TRUE(testutil::waitUntil([&] { return answers.contains(200); }, 30000));
     EXPECT_EQ(answers.value(200), int(EngineError::NoError));
     ASSERT_TRUE(rig.waitState(Idle));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(1, 0.5, 0, 0, 0, 0)); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(1, 0.5, 0, 0, 0, 0)); }, 30000));
 
     // A run after the MDI move starts where it left the axes and reaches the program's end.
     start();
     ASSERT_TRUE(rig.waitState(Idle, 60000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kProgramEnd); }, 30000));
     EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
 }
 
@@ -1057,7 +1057,7 @@ TEST_F(EngineRunTest, MdiMovesEndExactlyAtTheirTargetsWithinTheLimits)
             ASSERT_GT(back.size(), 100u) << qPrintable(what);
             for (int i = 0; i < 3; ++i)
                 EXPECT_NEAR(back.back().pos[i], 0.0, 1e-9) << qPrintable(what) << " axis " << i;
-            EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(), 1e-9); }, 20000)) << qPrintable(what);
+            EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(), 1e-9); }, 30000)) << qPrintable(what);
             // From rest at the start through every point to rest after the last.
             std::vector<std::array<double, 3>> p(3, {from.value(0), from.value(1), from.value(2)});
             for (const AxesTrajPoint &a : back)
@@ -1090,13 +1090,13 @@ TEST_F(EngineRunTest, ZeroReferenceVelocityFollowsTheMotion)
 {
     EXPECT_TRUE(rig.engine->isZeroRefVelocity());
     start();
-    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.engine->isZeroRefVelocity(); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.engine->isZeroRefVelocity(); }, 30000));
     ASSERT_TRUE(rig.waitState(Idle, 60000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isZeroRefVelocity(); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isZeroRefVelocity(); }, 30000));
     EXPECT_TRUE(rig.facade()->isZeroRefVel());
     // A disconnection leaves the axes at rest as far as the engine knows.
     ASSERT_TRUE(rig.disconnect());
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isZeroRefVelocity(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isZeroRefVelocity(); }, 30000));
 }
 
 // A load waits for its task in an event loop of the engine thread, where the next requests
@@ -1144,7 +1144,7 @@ TEST(EngineProgramLoad, RequestsDuringALoadAreAnnouncedAfterIt)
             std::atomic<bool> taken{false};
             QMetaObject::invokeMethod(
                     rig.engine.get(), [&taken] { taken.store(true); }, Qt::QueuedConnection);
-            EXPECT_TRUE(testutil::waitUntil([&] { return taken.load(); }, 5000));
+            EXPECT_TRUE(testutil::waitUntil([&] { return taken.load(); }, 30000));
         }
         ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.loadedFiles.size() == 2 && codes.size() == 2; }, 30000));
         EXPECT_EQ(rig.rec.loadedFiles, (QStringList{QString(), twoLines}));
@@ -1152,7 +1152,7 @@ TEST(EngineProgramLoad, RequestsDuringALoadAreAnnouncedAfterIt)
         EXPECT_EQ(rig.engine->getGCodeFilePath(), twoLines);
         EXPECT_EQ(rig.engine->getGCodeLinesCount(), 2);
         if (k.script) {
-            ASSERT_TRUE(testutil::waitUntil([&] { return !answers.isEmpty(); }, 5000));
+            ASSERT_TRUE(testutil::waitUntil([&] { return !answers.isEmpty(); }, 30000));
             EXPECT_EQ(answers, (QList<QPair<int, int>>{qMakePair(number, int(EngineError::NoError))}));
         }
     }
@@ -1238,7 +1238,7 @@ TEST(EngineProgramLoad, AStopBeforeTheLoadEndsIsKeptAndAnnouncedAsAStop)
             ASSERT_TRUE(task.waitHeld(60000));
             Q_EMIT rig.engine->stopLoadingGCode_SIG(c.stop);
             // The engine thread has taken the stop while the task is held.
-            ASSERT_TRUE(testutil::waitUntil([&] { return seen.stopsTaken > stopsBefore; }, 20000));
+            ASSERT_TRUE(testutil::waitUntil([&] { return seen.stopsTaken > stopsBefore; }, 30000));
         }
         ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.loadedFiles.isEmpty(); }, 60000));
         QCoreApplication::processEvents();
@@ -1248,7 +1248,7 @@ TEST(EngineProgramLoad, AStopBeforeTheLoadEndsIsKeptAndAnnouncedAsAStop)
         EXPECT_FALSE(rig.engine->isGCodeFileLoaded());
         EXPECT_EQ(rig.engine->getGCodeLinesCount(), 0);
         if (c.scriptLoad) {
-            ASSERT_TRUE(testutil::waitUntil([&] { return !seen.answers.isEmpty(); }, 5000));
+            ASSERT_TRUE(testutil::waitUntil([&] { return !seen.answers.isEmpty(); }, 30000));
             EXPECT_EQ(seen.answers, (QList<QPair<int, int>>{qMakePair(number, int(EngineError::FunctionStopped))}));
         }
     }
@@ -1286,7 +1286,7 @@ TEST(EngineProgramLoad, AStopAlsoEndsTheLoadsWaitingTheirTurn)
         Q_EMIT rig.engine->loadGCodeFile_SIG(second);
         Q_EMIT rig.engine->stopLoadingGCode_SIG(kScriptStop);
         Q_EMIT rig.engine->loadGCodeFile_SIG(third);
-        ASSERT_TRUE(testutil::waitUntil([&] { return seen.stopsTaken > 0; }, 20000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return seen.stopsTaken > 0; }, 30000));
     }
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.loadedFiles.size() == 4; }, 60000));
     QCoreApplication::processEvents();

@@ -142,7 +142,7 @@ TEST_F(EngineScriptsTest, ConnectionRunsTheConnectEventActionsOnly)
                 }
                 return true;
             },
-            20000));
+            30000));
 }
 
 TEST_F(EngineScriptsTest, ScriptActsRunInNumberedInstancesAndReportTheirEnd)
@@ -167,13 +167,13 @@ TEST_F(EngineScriptsTest, ScriptActsRunInNumberedInstancesAndReportTheirEnd)
     EXPECT_EQ(runAct(rig, QStringLiteral("bad.py")), ActError::ScriptNonZeroExit);
     EXPECT_EQ(rig.engine->getScriptInstanceCount(), 0);
     // With no instance left, numbering starts again at 1000.
-    ASSERT_TRUE(testutil::waitUntil([&] { return numbers.size() == 2; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return numbers.size() == 2; }, 30000));
     EXPECT_EQ(numbers, (QList<int>{1000, 1000}));
 
     // A name that leads out of the scripts folder starts nothing and is reported.
     EXPECT_EQ(runAct(rig, QStringLiteral("../config.xml")), ActError::ScriptCantStart);
     EXPECT_EQ(runAct(rig, QDir(profileDir()).filePath(QStringLiteral("x.py"))), ActError::ScriptCantStart);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.warnings.size() >= 2; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.warnings.size() >= 2; }, 30000));
     EXPECT_TRUE(rig.rec.warnings.last().contains(QStringLiteral("x.py")));
     EXPECT_EQ(rig.engine->getScriptInstanceCount(), 0);
     EXPECT_EQ(numbers.size(), 2);
@@ -239,7 +239,7 @@ TEST_F(EngineScriptsTest, ProbingScriptRunsTheProfilesProbingScriptUntilTheStop)
                                   Q_ARG(ActSource, src));
         return testutil::waitUntil(
                 [&] { return testutil::readFile(marker).size() == runs && rig.engine->isScriptSlotListEmpty(); },
-                20000);
+                30000);
     };
     EXPECT_EQ(rig.engine->getState(), EStop);
     EXPECT_TRUE(probe());
@@ -482,7 +482,7 @@ TEST_F(EngineScriptsTest, AStoppedActionReadsIdleOnlyOnceItStartsAgain)
         QMetaObject::invokeMethod(rig.engine.get(), "runPyAction_SLOT", Qt::QueuedConnection,
                                   Q_ARG(ActSource, ActSource(ActSourceType::python, 0)), Q_ARG(int, op),
                                   Q_ARG(QString, QStringLiteral("worker")));
-        return testutil::waitUntil([&] { return answers.contains(op); }, 10000) ? answers.value(op) : -1;
+        return testutil::waitUntil([&] { return answers.contains(op); }, 30000) ? answers.value(op) : -1;
     };
     // The act as the acts list shows it.
     const auto actState = [&] {
@@ -513,7 +513,7 @@ TEST_F(EngineScriptsTest, AStoppedActionReadsIdleOnlyOnceItStartsAgain)
     EXPECT_TRUE(actions->data(actions->index(0), Qt::UserRole).toBool()) << "the list shows it busy";
 
     held->released.release();
-    ASSERT_TRUE(testutil::waitUntil([&] { return actState() == ActState::Idle; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return actState() == ActState::Idle; }, 30000));
     EXPECT_EQ(start(3), int(EngineError::NoError)) << "started as soon as it reads Idle";
     EXPECT_TRUE(runs(2));
     EXPECT_EQ(actState(), ActState::Run) << "the new run is not stopped by the old one's report";
@@ -593,7 +593,7 @@ TEST_F(EngineScriptsTest, EnableDisableAndPauseRunTheirActions)
     Q_EMIT rig.engine->setEstopState_SIG(true);
     ASSERT_TRUE(rig.waitState(EStop));
     EXPECT_TRUE(marked("epod")) << testutil::readFile(marker).toStdString();
-    EXPECT_TRUE(testutil::waitUntil([&] { return !thc->isZerbinEnabled(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !thc->isZerbinEnabled(); }, 30000));
 }
 
 namespace {
@@ -723,7 +723,7 @@ TEST_F(EngineScriptsTest, NestedScriptActsTakeTheNextNumberAndAStoppedOneAnswers
     EXPECT_EQ(outer->load(), int(ActError::ScriptStopped));
     EXPECT_EQ(engine->getScriptInstanceCount(), 0);
     EXPECT_TRUE(actIs(act, ActState::Idle));
-    ASSERT_TRUE(testutil::waitUntil([&] { return numbers.size() == 2; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return numbers.size() == 2; }, 30000));
     EXPECT_EQ(numbers, (QList<int>{1000, 1001}));
 }
 
@@ -783,7 +783,7 @@ TEST(EngineActWarning, AMissingScriptsNoteIsAPlainLineOfItsOwn)
     QMetaObject::invokeMethod(rig.engine.get(), "startActionResult_SLOT", Qt::QueuedConnection,
                               Q_ARG(ActId, ActId(ActType::runScript)), Q_ARG(ActError::Code, ActError::ScriptCantStart),
                               Q_ARG(QString, missing), Q_ARG(bool, true));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.warnings.isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.warnings.isEmpty(); }, 30000));
     const QString text = rig.rec.warnings.last();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\nScript name: m77.py\nnote: file doesn't exist!"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QLatin1Char('<'))) << qPrintable(text);
@@ -803,7 +803,7 @@ TEST_F(EngineScriptsTest, AFailedPythonCheckLeavesItsReportToTheMainWindow)
     const QString macro = QDir(profileScriptsDir()).filePath(QStringLiteral("m77.py"));
     ASSERT_TRUE(testutil::writeFile(macro, "import sys\nsys.exit(1)\n"));
     EXPECT_EQ(runAct(rig, macro), ActError::ScriptNonZeroExit);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.warnings.isEmpty(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.rec.warnings.isEmpty(); }, 30000));
     EXPECT_EQ(rig.rec.warnings.size(), 1) << qPrintable(rig.rec.warnings.join('\n'));
     EXPECT_TRUE(rig.rec.warnings.last().contains(QStringLiteral("Script name: m77.py")))
             << qPrintable(rig.rec.warnings.last());

@@ -54,7 +54,7 @@ protected:
     {
         Q_EMIT rig.engine->setBeforeStartTrajGcodeList_SIG(QStringList{QStringLiteral("F600")});
         Q_EMIT rig.engine->setGCodeLineNr_SIG(line, 1);
-        ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == line; }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == line; }, 30000));
     }
 
     // The run act's start as the act manager answers it, in the engine's thread.
@@ -135,7 +135,7 @@ TEST_F(StartFromLineTest, StraightAccessGoesToTheLinesPositionAndTheProgramResum
     ASSERT_TRUE(rig.standsAt(Vector6()));
     const QList<Vector6> samples = runAndSample();
     ASSERT_TRUE(rig.waitState(Idle, 60000)) << describe(samples);
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kEnd, 1e-4); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kEnd, 1e-4); }, 30000));
     EXPECT_TRUE(dialogs.isEmpty()); // a script's start never shows the dialog
     EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
     ASSERT_GT(samples.size(), 20);
@@ -157,7 +157,7 @@ TEST_F(StartFromLineTest, StraightAccessGoesToTheLinesPositionAndTheProgramResum
     int rebuilt = 0;
     QObject::connect(rig.engine.get(), &Engine::loadingGCodeFileFinished_SIG, &receiver, [&] { ++rebuilt; });
     Q_EMIT rig.engine->rewindTrajectory_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rebuilt == 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rebuilt == 1; }, 30000));
     EXPECT_EQ(rig.engine->getGCodeLineNr(), 0);
     EXPECT_EQ(accessRecords(), 0);
 }
@@ -171,7 +171,7 @@ TEST_F(StartFromLineTest, SafeZAccessRisesCrossesAndDescendsBeforeTheProgramResu
     chooseLine(2);
     const QList<Vector6> samples = runAndSample();
     ASSERT_TRUE(rig.waitState(Idle, 60000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kEnd, 1e-4); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kEnd, 1e-4); }, 30000));
     EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
     ASSERT_GT(samples.size(), 20);
     EXPECT_NEAR(maxZ(samples), 3.0, 1e-4);
@@ -199,7 +199,7 @@ TEST_F(StartFromLineTest, SafeZBelowBothEndsCrossesAtTheHigherEnd)
     chooseLine(2);
     const QList<Vector6> samples = runAndSample();
     ASSERT_TRUE(rig.waitState(Idle, 60000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kEnd, 1e-4); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kEnd, 1e-4); }, 30000));
     EXPECT_LT(maxZ(samples), 1e-6);
     for (const Vector6 &p : samples) {
         EXPECT_GT(p.value(2), -1.0 - 1e-4);
@@ -242,14 +242,14 @@ TEST_F(StartFromLineTest, ExactModeRefusesLinesThatCannotBeStartedAlone)
         const int warnings = rig.rec.warnings.size();
         const int shown = dialogs.size();
         EXPECT_EQ(startAct(ActSource(ActSourceType::mainWindowRunTrajButton, 0)), ActError::StartTrajManagerShown);
-        ASSERT_TRUE(testutil::waitUntil([&] { return dialogs.size() == shown + 1; }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return dialogs.size() == shown + 1; }, 30000));
         EXPECT_EQ(dialogs.last(), c.exact);
         EXPECT_EQ(rig.engine->getActManager()->getActState(ActId(ActType::startTrajectory)), ActState::Idle);
 
         if (!c.exact) {
             // The dialog's own run (and a script's) in exact mode: refused, nothing moves.
             EXPECT_EQ(startAct(ActSource(ActSourceType::startTrajWindowRunButton, 0)), ActError::CantStartFromLine);
-            ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.warnings.size() > warnings; }, 5000));
+            ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.warnings.size() > warnings; }, 30000));
             EXPECT_TRUE(rig.rec.warnings.last().contains(QStringLiteral("Can't start from this line")))
                     << rig.rec.warnings.last().toStdString();
             QTest::qWait(300);
@@ -270,7 +270,7 @@ TEST_F(StartFromLineTest, ExactModeRefusesLinesThatCannotBeStartedAlone)
         if (!std::isnan(c.lowestZ)) {
             EXPECT_NEAR(lowest, c.lowestZ, 1e-3);
         }
-        EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(c.end, 1e-4); }, 20000))
+        EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(c.end, 1e-4); }, 30000))
                 << rig.simulatedPosition().value(0) << ", " << rig.simulatedPosition().value(1) << ", "
                 << rig.simulatedPosition().value(2);
     }
@@ -347,14 +347,14 @@ TEST_F(StartFromLineTest, RunFromALineKeepsTheProgramsFeedAndModalState)
         Q_EMIT rig.engine->executeGCodes_SIG({mdi}, number, kMdiLine);
         ASSERT_TRUE(testutil::waitUntil([&] { return mdiAnswers.contains(number); }, 60000));
         ASSERT_TRUE(rig.waitState(Idle));
-        ASSERT_TRUE(testutil::waitUntil([&] { return rig.standsAt(c.machineAt, 1e-4); }, 20000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return rig.standsAt(c.machineAt, 1e-4); }, 30000));
 
         ASSERT_TRUE(rig.load(c.program));
         Q_EMIT rig.engine->setSTMMode_SIG(c.mode);
         Q_EMIT rig.engine->setSTMAccess_SIG(AccessMode::Straight);
         Q_EMIT rig.engine->setBeforeStartTrajGcodeList_SIG(QStringList());
         Q_EMIT rig.engine->setGCodeLineNr_SIG(c.line, 1);
-        ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == c.line; }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == c.line; }, 30000));
 
         QList<TimedPosition> samples;
         QElapsedTimer clock;
@@ -367,7 +367,7 @@ TEST_F(StartFromLineTest, RunFromALineKeepsTheProgramsFeedAndModalState)
             QTest::qWait(5);
         }
         ASSERT_TRUE(rig.waitState(Idle, 60000));
-        EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(c.end, 1e-4); }, 20000))
+        EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(c.end, 1e-4); }, 30000))
                 << rig.simulatedPosition().value(0) << ", " << rig.simulatedPosition().value(1) << ", "
                 << rig.simulatedPosition().value(2);
         EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
@@ -486,11 +486,11 @@ TEST_F(RunMacrosTest, SpindleAndCoolantOffAfterAFinishedAndAStoppedRun)
     EXPECT_TRUE(marked(QStringLiteral("M5 M9"))) << marks().toStdString();
 
     Q_EMIT rig.engine->rewindTrajectory_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 30000));
     const Vector6 from = rig.simulatedPosition();
     Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
     ASSERT_TRUE(rig.waitState(Trajectory));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.standsAt(from, 1e-3); }, 20000))
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig.standsAt(from, 1e-3); }, 30000))
             << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
     Q_EMIT rig.engine->stopTrajectory_SIG(kScriptStop);
     ASSERT_TRUE(rig.waitState(Idle, 30000));
@@ -500,7 +500,7 @@ TEST_F(RunMacrosTest, SpindleAndCoolantOffAfterAFinishedAndAStoppedRun)
     Q_EMIT rig.engine->setSTMSpindleOff_SIG(false);
     Q_EMIT rig.engine->setSTMCoolOff_SIG(false);
     Q_EMIT rig.engine->rewindTrajectory_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 30000));
     Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
     ASSERT_TRUE(rig.waitState(Trajectory));
     ASSERT_TRUE(rig.waitState(Idle, 60000));

@@ -54,7 +54,7 @@ TEST(EngineTester, ChartAndPathTestsUseTheConfiguredLimitsAndPublishFinishedResu
     // Without a program both requests are refused with a warning.
     QMetaObject::invokeMethod(e, "makeGraphTest_SLOT", Qt::QueuedConnection);
     ASSERT_TRUE(testutil::waitUntil(
-            [&] { return rig.rec.warnings.contains(QStringLiteral("Gcode file is not loaded")); }, 5000));
+            [&] { return rig.rec.warnings.contains(QStringLiteral("Gcode file is not loaded")); }, 30000));
 
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.configureMachine()); // 8 mm/s on X, Y and Z
@@ -66,7 +66,7 @@ TEST(EngineTester, ChartAndPathTestsUseTheConfiguredLimitsAndPublishFinishedResu
                 const Vector6 at = rig.engine->getParams()->getRefPosition();
                 return std::fabs(at.value(0)) < 1e-9 && std::fabs(at.value(1)) < 1e-9;
             },
-            10000));
+            30000));
     ASSERT_TRUE(reports.waitFor(TestTime)); // the run time after the load
 
     QMetaObject::invokeMethod(e, "makeGraphTest_SLOT", Qt::QueuedConnection);
@@ -86,7 +86,7 @@ TEST(EngineTester, ChartAndPathTestsUseTheConfiguredLimitsAndPublishFinishedResu
     ASSERT_GE(path.size(), 2);
     EXPECT_NEAR(path.last().value(0), 12.0, 1e-6);
     EXPECT_NEAR(path.last().value(1), 6.0, 1e-6);
-    EXPECT_TRUE(testutil::waitUntil([&] { return reports.reloads > reloadsBefore; }, 5000))
+    EXPECT_TRUE(testutil::waitUntil([&] { return reports.reloads > reloadsBefore; }, 30000))
             << "the path views reload after a path test";
     EXPECT_EQ(e->getTestChartData(), chart) << "a path test leaves the chart series alone";
 

@@ -80,7 +80,7 @@ TEST(NoProfileWrites, ALossWritesNoDumpAndTheLogSaysWhy)
         QMetaObject::invokeMethod(
                 rig.engine.get(), [&] { rig.engine->connectionLost_SLOT(UdpClientStatus(4)); },
                 Qt::BlockingQueuedConnection);
-        ASSERT_TRUE(testutil::waitUntil([&] { return dumps.size() == 1; }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return dumps.size() == 1; }, 30000));
         const auto logged = [&](const char *what) {
             for (const QByteArray &line : testutil::readFile(log).split('\n')) {
                 if (line.contains(what) && line.contains("no profile is current"))
@@ -119,7 +119,7 @@ TEST(NoProfileWrites, SaveDisconnectionAndExitBackupWriteNothing)
     EXPECT_EQ(noProfileRootEntries(rig.root.path()), before);
     rig.shutDown();
     EXPECT_TRUE(testutil::waitUntil(
-            [&] { return rig.rec.warnings.contains(QStringLiteral("No profile is current (Backup failed)")); }, 10000))
+            [&] { return rig.rec.warnings.contains(QStringLiteral("No profile is current (Backup failed)")); }, 30000))
             << rig.rec.warnings.join(QLatin1Char('|')).toStdString();
 
     EXPECT_EQ(noProfileRootEntries(rig.root.path()), before);

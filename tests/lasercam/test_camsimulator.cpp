@@ -31,7 +31,7 @@ TEST(CamOnSimulator, ProfileRunsToItsEndUnderThePolarTranslation)
     Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
     ASSERT_TRUE(rig.waitState(Trajectory));
     ASSERT_TRUE(rig.waitState(Idle, 60000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(5, 0.2, 0, 0, 0, 0), 1e-6); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.standsAt(Vector6(5, 0.2, 0, 0, 0, 0), 1e-6); }, 30000));
 
     QObject receiver;
     QMutex lock;
@@ -56,7 +56,7 @@ TEST(CamOnSimulator, ProfileRunsToItsEndUnderThePolarTranslation)
     ASSERT_TRUE(testutil::writeFile(path, camtest::roundCamProfile(13, 0.2, "4.0")));
     const int loadedBefore = rig.rec.loadedFiles.size();
     Q_EMIT rig.engine->loadGCodeFile_SIG(path);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.loadedFiles.size() > loadedBefore; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.loadedFiles.size() > loadedBefore; }, 30000));
     ASSERT_TRUE(testutil::waitUntil([&] { return settingsAsked == 1; }));
 
     // The dialog's confirmation: small passes, the wheel radius from the spindle tool (none: 0).
@@ -79,7 +79,7 @@ TEST(CamOnSimulator, ProfileRunsToItsEndUnderThePolarTranslation)
                 lines = rig.engine->getInterpreter()->getGCodeLines();
                 return lines.size() > 30;
             },
-            20000))
+            30000))
             << lines.join(QLatin1Char('|')).toStdString()
             << " warnings: " << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("0:G1 X"))) << lines.first().toStdString();

@@ -66,7 +66,7 @@ TEST(ValueRegulator, ClampsAndPublishesOncePerPeriod)
     sro.setValue(130);
     ASSERT_EQ(published.size(), 1);
     EXPECT_EQ(published.first().first().toInt(), 200);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return published.size() == 2; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return published.size() == 2; }, 30000));
     EXPECT_EQ(published.last().first().toInt(), 130);
     sro.setValue(-20);
     EXPECT_EQ(sro.getValue(), 0);

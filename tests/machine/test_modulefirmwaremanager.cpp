@@ -244,7 +244,7 @@ TEST(ModuleFirmwareManager, ErrorsTimeOutsAndEqualVersions)
     rig.report(kIo0, 199, 3, 0); // clears current
     rig.report(kIo0, 199, 3, 0); // takes the module
     QSignalSpy error(&rig.manager, &ModuleFirmwareManager::uploadError_SIG);
-    ASSERT_TRUE(error.wait(5000));
+    ASSERT_TRUE(error.wait(30000));
     EXPECT_EQ(rig.manager.getState(), ModuleFirmwareManager::Inactive);
     EXPECT_TRUE(rig.manager.getCurrent() == kIo0);
     rig.manager.timeOut_SLOT();

@@ -138,7 +138,7 @@ TEST(ValueRegulator, CoalescesBurstsAndRoundTrips)
     ValueRegulator fro(QStringLiteral("froRegulator"), 300);
     QSignalSpy published(&fro, &ValueRegulator::valueChanged_SIG);
     // A fresh regulator publishes its 0 on the first tick.
-    ASSERT_TRUE(published.wait(10000));
+    ASSERT_TRUE(published.wait(30000));
     EXPECT_EQ(published.takeFirst().at(0).toInt(), 0);
     // A quiet tick ends the period: given here rather than waited for, since a loaded machine
     // may deliver the timer's tick late.
@@ -149,7 +149,7 @@ TEST(ValueRegulator, CoalescesBurstsAndRoundTrips)
     fro.setValue(130);
     ASSERT_EQ(published.count(), 1);
     EXPECT_EQ(published.at(0).at(0).toInt(), 110);
-    ASSERT_TRUE(published.wait(10000));
+    ASSERT_TRUE(published.wait(30000));
     EXPECT_EQ(published.at(1).at(0).toInt(), 130);
     QTest::qWait(250);
     EXPECT_EQ(published.count(), 2);

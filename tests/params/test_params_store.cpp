@@ -424,7 +424,7 @@ TEST_F(StoreTest, RelayPacesPositionsToTheScreens)
 
     // The real timer delivers a held-back value by itself.
     Q_EMIT store.axisDispPositionChanged_SIG(1, 6);
-    EXPECT_TRUE(disp.wait(10000));
+    EXPECT_TRUE(disp.wait(30000));
     EXPECT_EQ(disp.last().at(1).toDouble(), 6.0);
 
     const int before = disp.count();

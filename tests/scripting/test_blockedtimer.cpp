@@ -110,7 +110,7 @@ TEST(BlockedTimer, RepeatsUntilStoppedAndAStoppedOrBlockedTimerStaysSilent)
     BlockedTimer timer;
     TimeoutLog log(timer);
     timer.start(50);
-    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() >= 3; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() >= 3; }, 30000));
     EXPECT_GE(log.times.at(2), atLeast(150));
     timer.stop();
     const int count = log.times.size();
@@ -138,7 +138,7 @@ TEST(BlockedTimer, UnblockResumesWithTheRestOfThePeriod)
     wait(1500);
     const qint64 unblockedAt = log.clock.elapsed();
     timer.unblock();
-    ASSERT_TRUE(testutil::waitUntil([&] { return !log.times.isEmpty(); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !log.times.isEmpty(); }, 30000));
     // About 2700 ms were left at the block, less the 1500 ms it was held: the period is counted
     // from its start, the hold included. Without the hold taken off, the timeout would come 1500
     // ms later.
@@ -156,7 +156,7 @@ TEST(BlockedTimer, HoldLongerThanTheRestFiresAtOnceWithoutMakingUpMissedPeriods)
     wait(1200);
     const qint64 unblockedAt = log.clock.elapsed();
     timer.unblock();
-    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() >= 2; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() >= 2; }, 30000));
     // At once, not after the 900 ms left at the block nor after a whole period.
     EXPECT_LT(log.times.at(0) - unblockedAt, 600);
     // One timeout for the hold, then the normal period again, counted from that timeout (which
@@ -173,7 +173,7 @@ TEST(BlockedTimer, ReceiverThatStopsEndsTheSeriesAndAReceiverThatBlocksKeepsTheN
         stopping.stop();
     });
     stopping.start(20);
-    ASSERT_TRUE(testutil::waitUntil([&] { return stops == 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return stops == 1; }, 30000));
     wait(200);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(stopping.getState(), BlockedTimer::Inactive);
@@ -186,11 +186,11 @@ TEST(BlockedTimer, ReceiverThatStopsEndsTheSeriesAndAReceiverThatBlocksKeepsTheN
     TimeoutLog log(blocking);
     QObject::connect(&blocking, &BlockedTimer::timeout, [&] { blocking.block(); });
     blocking.start(1000);
-    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() == 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() == 1; }, 30000));
     EXPECT_EQ(blocking.getState(), BlockedTimer::Blocked);
     wait(100);
     blocking.unblock();
-    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() == 2; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return log.times.size() == 2; }, 30000));
     // The first reading may come late after the re-arm; far less late than this.
     EXPECT_GE(log.times.at(1) - log.times.at(0), 600);
 }

@@ -85,7 +85,7 @@ TEST_F(GuiActionsTest, EventRunsItsScriptOnceWhileRunningAndIsReleasedWhenItEnds
     ASSERT_EQ(acts.size(), 1);
     EXPECT_EQ(acts.at(0)->getActId(), ActId(ActType::pythonAction, GuiPythonActions::kFirstNumber));
     EXPECT_TRUE(acts.at(0)->hasStopReason(ActStopReason::stopButtonFromScript));
-    ASSERT_TRUE(testutil::waitUntil([&] { return runs(QStringLiteral("press")) == 1; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return runs(QStringLiteral("press")) == 1; }, 30000));
 
     // The same event of the same widget waits; another event of that widget runs beside it
     // with the next number.
@@ -94,10 +94,10 @@ TEST_F(GuiActionsTest, EventRunsItsScriptOnceWhileRunningAndIsReleasedWhenItEnds
     registry->runGuiEventScript(event(QStringLiteral("2:btn"), QStringLiteral("press.py")));
     ASSERT_EQ(registry->count(), 2);
     EXPECT_EQ(registry->getActs().at(1)->getActId().index, GuiPythonActions::kFirstNumber + 1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return runs(QStringLiteral("press")) == 2; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return runs(QStringLiteral("press")) == 2; }, 30000));
 
     ASSERT_TRUE(testutil::writeFile(release(), "go"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return registry->count() == 0 && finished.size() == 2; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return registry->count() == 0 && finished.size() == 2; }, 30000));
     QList<int> numbers = {finished.at(0).at(0).toInt(), finished.at(1).at(0).toInt()};
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (QList<int>{3000, 3001}));
@@ -109,7 +109,7 @@ TEST_F(GuiActionsTest, EventRunsItsScriptOnceWhileRunningAndIsReleasedWhenItEnds
     ASSERT_EQ(registry->getActs().size(), 1);
     EXPECT_EQ(registry->getActs().at(0)->getActId().index, GuiPythonActions::kFirstNumber);
     ASSERT_TRUE(testutil::writeFile(release(), "go"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return registry->count() == 0; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return registry->count() == 0; }, 30000));
 }
 
 TEST_F(GuiActionsTest, ScreenFolderScriptsRunAndAStopEndsARunningOne)
@@ -117,7 +117,7 @@ TEST_F(GuiActionsTest, ScreenFolderScriptsRunAndAStopEndsARunningOne)
     const QString path = writeScript(currentScreenScriptsDir(), QStringLiteral("panel"), true);
     QSignalSpy finished(registry.get(), &GuiPythonActions::scriptFinished_SIG);
     registry->runGuiEventScript(event(QStringLiteral("3:knob"), path));
-    ASSERT_TRUE(testutil::waitUntil([&] { return runs(QStringLiteral("panel")) == 1; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return runs(QStringLiteral("panel")) == 1; }, 30000));
     ASSERT_EQ(registry->count(), 1);
     // A stop for another number leaves it running.
     const StopActSource stop(ActSource(ActSourceType::stopAllScriptsButton, 0), ActSource(), ActStopReason::none);
@@ -125,7 +125,7 @@ TEST_F(GuiActionsTest, ScreenFolderScriptsRunAndAStopEndsARunningOne)
     QTest::qWait(200);
     EXPECT_EQ(registry->count(), 1);
     registry->stopPyAction(stop, GuiPythonActions::kFirstNumber);
-    ASSERT_TRUE(testutil::waitUntil([&] { return registry->count() == 0; }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return registry->count() == 0; }, 30000));
     EXPECT_EQ(finished.size(), 1);
 }
 

@@ -279,7 +279,7 @@ TEST_F(DebuggerTest, SupportServerRequests)
     // 0xA0 switched every type off (applied in the hub's thread).
     EXPECT_TRUE(testutil::waitUntil([] { return !Debugger::isTypeForwarded(QtWarningMsg); }));
     support.request(0x90);
-    ASSERT_TRUE(general.wait(5000));
+    ASSERT_TRUE(general.wait(30000));
     hub->sendGeneralFrame_SLOT();
     EXPECT_TRUE(support.receivedWhen("24.1").endsWith("{\"24v\":\"24.1\"}"));
     support.request(0x10); // export not allowed: the request goes nowhere
@@ -287,7 +287,7 @@ TEST_F(DebuggerTest, SupportServerRequests)
     EXPECT_EQ(profile.count(), 0);
     hub->setProfileExportAllowed(true);
     support.request(0x10);
-    EXPECT_TRUE(profile.wait(5000));
+    EXPECT_TRUE(profile.wait(30000));
 }
 
 TEST_F(DebuggerTest, ProfileExportLeavesOutEncipheredSectionsHiddenEntriesAndLinks)

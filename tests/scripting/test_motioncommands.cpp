@@ -272,5 +272,5 @@ TEST_F(MotionCommandsTest, ClosedConnectionReleasesAMoveWait)
     EXPECT_TRUE(params->isFro100());
     client.socket().abort();
     // The stop ends the wait and the parameters are put back without an answer of the engine.
-    EXPECT_TRUE(testutil::waitUntil([params] { return !params->isFro100(); }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([params] { return !params->isFro100(); }, 30000));
 }

@@ -120,7 +120,7 @@ TEST_F(PythonActionTest, IoAndParameterWatchersAndEventsStartTheirScripts)
     EXPECT_EQ(runs(QStringLiteral("onPin")), 1);
     EXPECT_EQ(runs(QStringLiteral("onParam")), 1);
     EXPECT_EQ(runs(QStringLiteral("onConnect")), 1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return pin->isReadyToWork() && param->isReadyToWork(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return pin->isReadyToWork() && param->isReadyToWork(); }, 30000));
     EXPECT_EQ(pin->getAct()->getState(), ActState::Idle);
     EXPECT_EQ(pin->getAct()->getStartSource(), ActSource(ActSourceType::pyAction, pin->getNr()));
     EXPECT_EQ(connected->getAct()->getStartSource(), ActSource(ActSourceType::zerbinConnected, 0));

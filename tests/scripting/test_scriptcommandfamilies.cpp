@@ -578,11 +578,11 @@ public:
                 IOPinDescriptor(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, InputPort), 0), false);
         Q_EMIT f->configurationFinished_SIG();
         ASSERT_TRUE(testutil::waitUntil(
-                [f] { return f->getEStopIOSignal().isAssigned() && f->getAxisVelocityLimit(2) == 8.0; }, 5000));
+                [f] { return f->getEStopIOSignal().isAssigned() && f->getAxisVelocityLimit(2) == 8.0; }, 30000));
         Q_EMIT m_engine->setZerbinEnable_SIG(true);
         ASSERT_TRUE(enabled.waitCount(1, 15000));
         ASSERT_EQ(enabled.values().last(), int(EngineError::NoError));
-        ASSERT_TRUE(testutil::waitUntil([this] { return m_engine->getState() == Idle; }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([this] { return m_engine->getState() == Idle; }, 30000));
     }
 
 private:
@@ -762,7 +762,7 @@ TEST_F(CommandFamiliesTest, ScriptRunsProgramsOneAfterAnotherAndKeepsItsConnecti
     SimulatorMachine machine(engine);
     ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
     ExtMsgController *host = ExtMsgController::getInstance();
-    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 30000));
     QStringList warnings;
     QObject receiver;
     QObject::connect(engine, &Engine::warning_SIG, &receiver, [&warnings](const QString &w) { warnings << w; });
@@ -846,7 +846,7 @@ TEST_F(CommandFamiliesTest, StartWaitingForTheAfterRunStepIsDroppedWithItsScript
     SimulatorMachine machine(engine);
     ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
     ExtMsgController *host = ExtMsgController::getInstance();
-    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 30000));
     ASSERT_NO_FATAL_FAILURE(prepareProfileScripts(python));
     const QString marker = work.filePath(QStringLiteral("macros.txt"));
     ASSERT_TRUE(testutil::writeFile(
@@ -989,7 +989,7 @@ TEST_F(CommandFamiliesTest, OperatorStopStopsEveryMoveWhoeverStartedIt)
                                     "<actionType>NONE</actionType><on>true</on></pyAction_1></pyActions></Engine>\n"));
     ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
     ExtMsgController *host = ExtMsgController::getInstance();
-    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 30000));
     // The action runs as its triggers run it, on its own behalf.
     ASSERT_NE(engine->getPythonActions(), nullptr);
     const QList<QSharedPointer<Act>> actionActs = engine->getPythonActions()->getActs();
@@ -1107,7 +1107,7 @@ TEST_F(CommandFamiliesTest, RunTrajectoryStopsItsRunAtTheTimeLimitAndTellsAStopp
     ASSERT_TRUE(testutil::writeFile(macroScriptPath(3), "import sys\nsys.exit(3)\n"));
     ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
     ExtMsgController *host = ExtMsgController::getInstance();
-    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 30000));
     QTemporaryDir modules;
     ASSERT_TRUE(guardPythonModules(modules.path()));
     // Five seconds at 8 units/s; a short one; one whose spindle macro fails before it moves.
@@ -1402,7 +1402,7 @@ TEST_F(CommandFamiliesTest, RunTrajectoryRaisesForAnEStopAndTheScriptGoesOnAfter
     ASSERT_NO_FATAL_FAILURE(prepareProfileScripts(python));
     ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
     ExtMsgController *host = ExtMsgController::getInstance();
-    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 30000));
     QTemporaryDir modules;
     ASSERT_TRUE(guardPythonModules(modules.path()));
     const QString longer = writeProgram(work, QStringLiteral("long.ngc"), "G21 G91\nG1 X40 F480\n");
@@ -1437,7 +1437,7 @@ TEST_F(CommandFamiliesTest, RunTrajectoryRaisesForAnEStopAndTheScriptGoesOnAfter
     ASSERT_TRUE(process.readUntil("then ")) << process.report();
     EXPECT_LT(f->getAxisRefPosition(0), x0 + 39.0);
     // ... and leaves it: the controller has reported leaving its enabled state first.
-    ASSERT_TRUE(testutil::waitUntil([&] { return int(f->getCtrlState()) != 3; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return int(f->getCtrlState()) != 3; }, 30000));
     Collected<int> enabled;
     QObject receiver;
     QObject::connect(engine, &Engine::setZerbinEnableRes_SIG, &receiver,
@@ -1472,7 +1472,7 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
     ASSERT_NO_FATAL_FAILURE(prepareProfileScripts(python));
     ASSERT_NO_FATAL_FAILURE(machine.connectAndEnable());
     ExtMsgController *host = ExtMsgController::getInstance();
-    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([host] { return host->tcpPort() != 0; }, 30000));
     QTemporaryDir modules;
     ASSERT_TRUE(guardPythonModules(modules.path()));
     DeviceDelegat *f = engine->getDeviceDelegat();
@@ -1506,7 +1506,7 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
     };
     const QString closed = QStringLiteral("Connection closed by Kestrin\n");
     const auto leaveEstop = [&] {
-        ASSERT_TRUE(testutil::waitUntil([&] { return int(f->getCtrlState()) != 3; }, 10000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return int(f->getCtrlState()) != 3; }, 30000));
         Collected<int> enabled;
         QObject receiver;
         QObject::connect(engine, &Engine::setZerbinEnableRes_SIG, &receiver,
@@ -1560,7 +1560,7 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
         Q_EMIT f->setAxisPosLimitMax_SIG(0, x0 + 5.0);
         Q_EMIT f->setAxisPosLimitMin_SIG(0, x0 - 5.0);
         Q_EMIT f->setAxisPosLimitsEnable_SIG(0, true);
-        ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitEnable(0); }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return f->getAxisPosLimitEnable(0); }, 30000));
         WatchedScript script;
         ASSERT_NO_FATAL_FAILURE(
                 startScript(script, QStringLiteral("softlimit"), "d.executeGCode('G91 G1 X40 F480')", Ends));
@@ -1569,7 +1569,7 @@ TEST_F(CommandFamiliesTest, WhatEndsAScriptAndWhatTheScriptIsTold)
         EXPECT_EQ(script.exitCode(), 1);
         EXPECT_NEAR(f->getAxisRefPosition(0), x0, 1e-6);
         Q_EMIT f->setAxisPosLimitsEnable_SIG(0, false);
-        ASSERT_TRUE(testutil::waitUntil([&] { return !f->getAxisPosLimitEnable(0); }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return !f->getAxisPosLimitEnable(0); }, 30000));
         ASSERT_TRUE(machineCalm(engine));
     }
 

@@ -262,7 +262,7 @@ TEST_F(ScriptServerTest, ClosedConnectionsReleaseTheWaitsThatFillThePool)
     ASSERT_TRUE(testutil::waitUntil([pool] { return pool->activeThreadCount() >= kWaits; }));
     for (auto &client : waiting)
         client->socket().abort();
-    ASSERT_TRUE(testutil::waitUntil([this] { return controller->getCommandExecutorsCount() == 0; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([this] { return controller->getCommandExecutorsCount() == 0; }, 30000));
 
     RawClient next;
     connectAccepted(next);

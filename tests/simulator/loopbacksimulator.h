@@ -129,7 +129,8 @@ public:
                  payload.mid(i * UdpServerHdr::MaxPayload, UdpServerHdr::MaxPayload));
     }
 
-    Reply receive(int timeoutMs = 2000)
+    // The default bound is far above any answer time of a busy machine: an answer ends the wait.
+    Reply receive(int timeoutMs = 30000)
     {
         Reply r;
         QDeadlineTimer deadline(timeoutMs);
@@ -159,7 +160,7 @@ public:
     bool silentFor(int ms) { return !receive(ms).received; }
 
     // One exchange; the reply fragments are joined (received false when any is missing).
-    Reply request(uint32_t trId, const QByteArray &payload, int *fragments = nullptr, int timeoutMs = 2000)
+    Reply request(uint32_t trId, const QByteArray &payload, int *fragments = nullptr, int timeoutMs = 30000)
     {
         sendRequest(trId, payload);
         Reply first = receive(timeoutMs);

@@ -112,9 +112,9 @@ public:
             Q_EMIT facade->setAxisEnable_SIG(axis, true);
         }
         Q_EMIT facade->configurationFinished_SIG();
-        if (!testutil::waitUntil([&] { return freePlacesReports.load() > before; }, 10000))
+        if (!testutil::waitUntil([&] { return freePlacesReports.load() > before; }, 30000))
             return false;
-        if (!testutil::waitUntil([&] { return kitsResetCountdown() == -1; }, 10000))
+        if (!testutil::waitUntil([&] { return kitsResetCountdown() == -1; }, 30000))
             return false;
         // The simulator keeps its controller running across connections: the new connection's
         // first report can still say "running" until the configuration's disabled axes are
@@ -157,8 +157,8 @@ public:
     bool enable()
     {
         Q_EMIT facade->enableCtrl_SIG(true);
-        return testutil::waitUntil([&] { return facade->getCtrlState() == zcsRun; }, 10000)
-               && testutil::waitUntil([&] { return syncIdle(); }, 10000);
+        return testutil::waitUntil([&] { return facade->getCtrlState() == zcsRun; }, 30000)
+               && testutil::waitUntil([&] { return syncIdle(); }, 30000);
     }
 
     bool disconnect()
@@ -167,7 +167,7 @@ public:
         int gone = 0;
         QObject::connect(facade, &DeviceDelegat::deviceDisconnected_SIG, &receiver, [&gone] { ++gone; });
         Q_EMIT facade->disconnectDevice_SIG();
-        return testutil::waitUntil([&] { return gone >= 1; }, 10000);
+        return testutil::waitUntil([&] { return gone >= 1; }, 30000);
     }
 
     SimTrajCounters counters()

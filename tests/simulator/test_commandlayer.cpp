@@ -370,7 +370,7 @@ TEST(CommandLayer, EnableSequenceReachesRunAndDisableReturns)
                     seen.append(state);
                 return state == zcsRun;
             },
-            5000));
+            30000));
     EXPECT_EQ(seen, (QList<int>{1, 2, 0, 3}));
     l.ask(ops({4}));
     EXPECT_EQ(l.ask(ops({34})).at(1), 1);

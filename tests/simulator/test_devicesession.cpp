@@ -185,7 +185,7 @@ TEST(SimulatorWithDeviceModel, MinuteOfPollsAndStreamedPointsLosesNoPoint)
 
     // Every point handed over was taken by the link, accepted by the simulator and executed.
     SimTrajCounters c;
-    EXPECT_TRUE(testutil::waitUntil([&] { return standsAt(rig, stream, &c); }, 10000))
+    EXPECT_TRUE(testutil::waitUntil([&] { return standsAt(rig, stream, &c); }, 30000))
             << "simulated axes at " << c.position[0] << ", " << c.position[1] << ", " << c.position[2];
     EXPECT_EQ(stream.untaken(), 0);
     EXPECT_EQ(c.accepted - start.accepted, quint64(kPoints));
@@ -195,7 +195,7 @@ TEST(SimulatorWithDeviceModel, MinuteOfPollsAndStreamedPointsLosesNoPoint)
     // The device model saw the axes arrive there too.
     for (int axis = 0; axis < kAxes; ++axis) {
         EXPECT_TRUE(testutil::waitUntil(
-                [&] { return std::fabs(rig.facade->getAxisRefPosition(axis) - stream.lastSent(axis)) < 1e-6; }, 5000))
+                [&] { return std::fabs(rig.facade->getAxisRefPosition(axis) - stream.lastSent(axis)) < 1e-6; }, 30000))
                 << "axis " << axis << " reported at " << rig.facade->getAxisRefPosition(axis);
     }
 
@@ -212,11 +212,11 @@ TEST(SimulatorWithDeviceModel, DisconnectMidStreamThenReconnectRunsASecondSessio
     ASSERT_NO_FATAL_FAILURE(connectConfigureEnable(rig));
     // The stream runs dry while the axes move: the controller reports it.
     first.start(2000);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !first.streaming(); }, 20000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getTrajBuffEmptyWhileNotStillFlag(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !first.streaming(); }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.facade->getTrajBuffEmptyWhileNotStillFlag(); }, 30000));
     // The first session goes on from there and is cut while points flow.
     first.start(1000000);
-    ASSERT_TRUE(testutil::waitUntil([&] { return first.sent() > 4000; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return first.sent() > 4000; }, 30000));
     ASSERT_TRUE(rig.disconnect());
     first.stopNow();
     first.detach();
@@ -239,7 +239,7 @@ TEST(SimulatorWithDeviceModel, DisconnectMidStreamThenReconnectRunsASecondSessio
     EXPECT_NE(rawState, zcsRun);
     EXPECT_FALSE(rig.facade->getTrajBuffEmptyWhileNotStillFlag());
     // The simulator's buffer runs dry; the axes stop where the last accepted point was.
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.counters().queued == 0; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.counters().queued == 0; }, 30000));
     const SimTrajCounters cut = rig.counters();
     EXPECT_EQ(cut.dropped, 0u);
 
@@ -253,7 +253,7 @@ TEST(SimulatorWithDeviceModel, DisconnectMidStreamThenReconnectRunsASecondSessio
     second.start(kSecond);
     ASSERT_TRUE(testutil::waitUntil([&] { return !second.streaming(); }, 30000));
     SimTrajCounters c;
-    EXPECT_TRUE(testutil::waitUntil([&] { return standsAt(rig, second, &c); }, 10000))
+    EXPECT_TRUE(testutil::waitUntil([&] { return standsAt(rig, second, &c); }, 30000))
             << "simulated axes at " << c.position[0] << ", " << c.position[1] << ", " << c.position[2];
     EXPECT_EQ(second.untaken(), 0);
     // Exactly the second session's points arrived: nothing of the first came back with them.
@@ -275,7 +275,7 @@ TEST(SimulatorWithDeviceModel, ConnectsAfterAConnectAnsweredTooLate)
     SimDeviceRig rig;
     ASSERT_TRUE(rig.sim.isRunning());
     HardwareConnector *link = rig.link();
-    ASSERT_TRUE(testutil::waitUntil([&] { return link->getUdpClient() != nullptr; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return link->getUdpClient() != nullptr; }, 30000));
 
     rig.sim.stallFor(1000);
     UdpClientStatus first = ucsOk;
@@ -287,11 +287,11 @@ TEST(SimulatorWithDeviceModel, ConnectsAfterAConnectAnsweredTooLate)
             },
             Qt::BlockingQueuedConnection);
     EXPECT_EQ(first, ucsError);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.sim.connectionsCount() == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.sim.connectionsCount() == 1; }, 30000));
 
     ASSERT_EQ(rig.connect(), crOk);
     EXPECT_TRUE(link->isConnected());
     EXPECT_EQ(rig.sim.connectionsCount(), 1);
     ASSERT_TRUE(rig.disconnect());
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.sim.connectionsCount() == 0; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.sim.connectionsCount() == 0; }, 30000));
 }

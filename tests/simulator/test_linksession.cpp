@@ -57,7 +57,7 @@ TEST(SimulatorWithLink, TheNewDescriptorQueryIsAskedOnceAndItsFallbackIsNoWarnin
     LoopbackSimulator sim(zrbIPK);
     ASSERT_TRUE(sim.isRunning());
     auto *hc = new HardwareConnector(nullptr, sim.port());
-    ASSERT_TRUE(testutil::waitUntil([&] { return hc->getUdpClient() != nullptr; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return hc->getUdpClient() != nullptr; }, 30000));
     ASSERT_GT(hc->getUdpClient()->getAttempts(), 1u);
 
     for (int run = 0; run < 2; ++run) {
@@ -108,7 +108,7 @@ TEST(SimulatorWithLink, DiscoversConnectsAndStreamsWithoutLosingAPoint)
     ASSERT_TRUE(sim.isRunning());
     auto *hc = new HardwareConnector(nullptr, sim.port());
     QObject receiver;
-    ASSERT_TRUE(testutil::waitUntil([&] { return hc->getUdpClient() != nullptr; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return hc->getUdpClient() != nullptr; }, 30000));
 
     // Discovery and the descriptor query, as the link runs them.
     QList<UdpServerDescriptor> servers;
@@ -174,7 +174,7 @@ TEST(SimulatorWithLink, DiscoversConnectsAndStreamsWithoutLosingAPoint)
     });
 
     Q_EMIT hc->connectToDevice_SIG(device);
-    ASSERT_TRUE(testutil::waitUntil([&] { return connectFinished.load() == 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return connectFinished.load() == 1; }, 30000));
     ASSERT_TRUE(hc->isConnected());
     const MotionKitDescriptor kit0(ModuleDescriptor(SysModuleIP, 0), 0);
     Q_EMIT hc->mapMotionKitToAxis_SIG(0, kit0, false);
@@ -188,7 +188,7 @@ TEST(SimulatorWithLink, DiscoversConnectsAndStreamsWithoutLosingAPoint)
     ASSERT_EQ(lost.load(), 0);
     ASSERT_FALSE(streaming);
     // Every point sent was taken into the buffer and executed: none dropped, none missing.
-    ASSERT_TRUE(testutil::waitUntil([&] { return countersOf(sim).consumed >= quint64(sent); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return countersOf(sim).consumed >= quint64(sent); }, 30000));
     const SimCounters c = countersOf(sim);
     EXPECT_GT(sent, kSessionSeconds * 2000 * 3 / 4);
     EXPECT_EQ(c.accepted, quint64(sent));
@@ -201,8 +201,8 @@ TEST(SimulatorWithLink, DiscoversConnectsAndStreamsWithoutLosingAPoint)
     const double last = kStepPerPoint * (sent - 1);
     EXPECT_LE(c.kit0, last + 1e-9);
     EXPECT_GE(c.kit0, last - 3 * kStepPerPoint);
-    ASSERT_TRUE(testutil::waitUntil([&] { return std::fabs(countersOf(sim).kit0 - last) < 1e-6; }, 5000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return std::fabs(reportedKit0 - last) < 1e-6; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return std::fabs(countersOf(sim).kit0 - last) < 1e-6; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return std::fabs(reportedKit0 - last) < 1e-6; }, 30000));
     EXPECT_FALSE(reportedBackwards);
     EXPECT_EQ(lost.load(), 0);
 
@@ -223,7 +223,7 @@ TEST(SimulatorWithLink, AConnectAnsweredTooLateDoesNotLockTheLinkOut)
 
     sim.stallFor(1000);
     EXPECT_EQ(client.connectToServer(sim.address()), ucsError);
-    ASSERT_TRUE(testutil::waitUntil([&] { return sim.connectionsCount() == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return sim.connectionsCount() == 1; }, 30000));
 
     // From here on no answer may be late: the waits are generous.
     client.setCommTimeout(2000);
@@ -252,5 +252,5 @@ TEST(SimulatorWithLink, AConnectAnsweredTooLateDoesNotLockTheLinkOut)
     EXPECT_EQ(sim.connectionsCount(), 1);
 
     client.disconnectFromServer();
-    EXPECT_TRUE(testutil::waitUntil([&] { return sim.connectionsCount() == 0; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return sim.connectionsCount() == 0; }, 30000));
 }

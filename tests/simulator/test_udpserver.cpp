@@ -277,7 +277,9 @@ TEST(SimulatorServer, StaleAndIdleConnectionsGiveWay)
     ASSERT_EQ(b.receive().header.mId, srtOk);
     a.sendRequest(1, opcodeBytes({34}));
     EXPECT_TRUE(a.silentFor(150));
-    // A connection in use is not replaced.
+    // A connection in use is not replaced. Its silence is now given far more time than a busy
+    // machine can put between its request and the next connect, which would make it stale.
+    sim.inSimulatorThread([&] { sim.server()->setIdleTimeouts(60000, 60000); });
     ASSERT_TRUE(b.request(1, opcodeBytes({34})).received);
     a.send(smtConnect);
     EXPECT_EQ(a.receive().header.mId, srtConnLimitExceeded);

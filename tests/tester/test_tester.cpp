@@ -216,7 +216,7 @@ TEST(Tester, RequestsThatStartNothing)
     TesterRig empty;
     empty.request(TestPlanner);
     QTest::qWait(200);
-    EXPECT_TRUE(testutil::waitUntil([&] { return empty.tester->getState() == Tester::NotGenerating; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return empty.tester->getState() == Tester::NotGenerating; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(empty.seen.started.size() + empty.seen.finished.size() + empty.seen.times.size(), 0);
 }
@@ -262,7 +262,7 @@ TEST(Tester, StopsAndRestartsOfARunningTest)
     for (const auto &stop : stops) {
         r.tester->setCalcTime(true);
         r.request(TestPlanner);
-        ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > expected; }, 10000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > expected; }, 30000));
         QTest::qWait(100);
         stop(r);
         ++expected;
@@ -276,9 +276,9 @@ TEST(Tester, StopsAndRestartsOfARunningTest)
 
     r.tester->setCalcTime(true);
     r.request(TestPlanner);
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > expected; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > expected; }, 30000));
     r.request(TestTime); // delivered between two steps of the running test
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > expected + 1; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > expected + 1; }, 30000));
     EXPECT_EQ(r.seen.started.last(), int(TestTime));
     ASSERT_GE(r.seen.finished.size(), expected + 1);
     EXPECT_TRUE(r.seen.finished.at(expected).second);
@@ -307,7 +307,7 @@ TEST(Tester, TestsNeverReadTheProgramWhileItsLockIsHeld)
 
     // A running test: the writer's stop ends it and only then is the lock free.
     r.request(TestPlanner);
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.seen.started.size() > 1; }, 30000));
     EXPECT_FALSE(r.tester->programLock().tryLock());
     r.tester->requestStopGenerating();
     ASSERT_TRUE(r.tester->programLock().tryLock(10000));

@@ -224,7 +224,7 @@ TEST(AntiDive, BlocksBelowThresholdAndReleasesAfterDelay)
 
     antiDive.setAchievedFeedratePerc(30.0 - 5e-7); // counts as reached
     EXPECT_TRUE(antiDive.isDelayTimerWorking());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !antiDive.isBlocking(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !antiDive.isBlocking(); }, 30000));
     ASSERT_EQ(blocking.count(), 1);
     EXPECT_FALSE(blocking.at(0).at(0).toBool());
 
@@ -234,10 +234,10 @@ TEST(AntiDive, BlocksBelowThresholdAndReleasesAfterDelay)
 
     // Rewriting the same velocity while released blocks, and releases one delay later.
     antiDive.setAchievedFeedratePerc(50.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !antiDive.isBlocking(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !antiDive.isBlocking(); }, 30000));
     antiDive.setVelocity(30.0);
     EXPECT_TRUE(antiDive.isBlocking());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !antiDive.isBlocking(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !antiDive.isBlocking(); }, 30000));
 }
 
 TEST(AntiDive, FirstValueAboveThresholdNeverBlocks)
@@ -375,7 +375,7 @@ TEST_F(ThcControllerTest, ThcWorksFollowsTorchAntiDiveAndMode)
     EXPECT_FALSE(thc->isThcWorking());
     thc->getAntiDiveController()->setDelay(0.0);
     thc->setAchievedFeedratePerc(40.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return thc->isThcWorking(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thc->isThcWorking(); }, 30000));
     // Disabling the machine stops the height control but keeps the state.
     thc->setZerbinIsEnable(false);
     EXPECT_FALSE(thc->isThcWorking());

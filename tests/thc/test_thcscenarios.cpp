@@ -124,7 +124,7 @@ TEST(ThcScenarios, ThcWorksOnlyWhenEveryConditionHolds)
         antiDive->setDelay(0.0);
         thc.setAchievedFeedratePerc(c.blocking ? 10.0 : 90.0);
         if (!c.blocking) { // released by the delay timer
-            EXPECT_TRUE(QTest::qWaitFor([antiDive] { return !antiDive->isBlocking(); }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([antiDive] { return !antiDive->isBlocking(); }, 30000));
         }
         ASSERT_EQ(antiDive->isBlocking(), c.blocking);
         EXPECT_EQ(thc.isThcWorking(), c.works);

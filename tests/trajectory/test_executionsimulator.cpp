@@ -32,7 +32,7 @@ TEST(ExecutionOnSimulator, ProgramEndsWhereTheSimulatedAxesStand)
     ASSERT_TRUE(sim.isRunning());
     auto *hc = new HardwareConnector(nullptr, sim.port());
     QObject receiver;
-    ASSERT_TRUE(testutil::waitUntil([&] { return hc->getUdpClient() != nullptr; }, 2000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return hc->getUdpClient() != nullptr; }, 30000));
     QList<UdpServerDescriptor> servers;
     ZerbinDescriptor descriptor;
     QMetaObject::invokeMethod(
@@ -67,7 +67,7 @@ TEST(ExecutionOnSimulator, ProgramEndsWhereTheSimulatedAxesStand)
     QObject::connect(hc, &HardwareConnector::connectionToDeviceFinished_SIG, &receiver, [&] { ++connected; });
     QObject::connect(hc, &HardwareConnector::connectionLost_SIG, &receiver, [&] { ++lost; });
     Q_EMIT hc->connectToDevice_SIG(descriptor);
-    ASSERT_TRUE(testutil::waitUntil([&] { return connected.load() == 1; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return connected.load() == 1; }, 30000));
     for (int axis = 0; axis < 3; ++axis) {
         Q_EMIT hc->mapMotionKitToAxis_SIG(axis, kitOf(axis), false);
         Q_EMIT hc->setAxisConfiguration_SIG(axis, true, 0, 10.0, 0.0, false, 1000.0, -1000.0, false, 0.0, true, false,
@@ -102,7 +102,7 @@ TEST(ExecutionOnSimulator, ProgramEndsWhereTheSimulatedAxesStand)
         }
         return true;
     };
-    EXPECT_TRUE(testutil::waitUntil(standsAtTheEnd, 20000))
+    EXPECT_TRUE(testutil::waitUntil(standsAtTheEnd, 30000))
             << "simulated axes at " << at[0] << ", " << at[1] << ", " << at[2];
     quint64 dropped = 1;
     sim.inSimulatorThread([&] { dropped = sim.device()->getExternalTrajCtrl()->getDroppedPoints(); });

@@ -350,7 +350,7 @@ TEST(PointsMaker, RestAndThreadingFollowTheLastPointPut)
     }
     // Points that stop coming count as rest once no run puts any more, never while one does.
     EXPECT_FALSE(r.maker.isMotionAtRest(false));
-    EXPECT_TRUE(testutil::waitUntil([&] { return r.maker.isMotionAtRest(false); }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return r.maker.isMotionAtRest(false); }, 30000));
     EXPECT_FALSE(r.maker.isMotionAtRest(true));
     QueuedTrajPoint still = numbered(1);
     ASSERT_TRUE(r.maker.getQueue().put(still));

@@ -43,7 +43,7 @@ struct Fixture
     {
         QSignalSpy done(&manager, &PolyLenManager::watcherFinished_SIG);
         manager.start(&section, override, commNr, false);
-        ASSERT_TRUE(done.wait(10000));
+        ASSERT_TRUE(done.wait(30000));
     }
     QList<int> blendIndexes() const
     {

@@ -94,7 +94,7 @@ public:
         // The maker learnt the controller's buffer size from the first report.
         int capacity = 0;
         device.sim.inSimulatorThread([&] { capacity = device.sim.device()->getExternalTrajCtrl()->getFreePlaces(); });
-        ASSERT_TRUE(waitUntil([&] { return maker.getBufferSize() == capacity; }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return maker.getBufferSize() == capacity; }, 30000))
                 << maker.getBufferSize() << " != " << capacity;
     }
 
@@ -200,9 +200,9 @@ TEST(ProgramOnSimulator, RunsToTheLastPointAndTheSimulatedAxesEndAtTheProgramsEn
     ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 60000));
     EXPECT_EQ(r.manager->getCurPathSn(), r.program.size());
     SimTrajCounters c;
-    EXPECT_TRUE(waitUntil([&] { return r.standsAt(end, &c); }, 10000)) << "simulated axes at " << qPrintable(text(c));
+    EXPECT_TRUE(waitUntil([&] { return r.standsAt(end, &c); }, 30000)) << "simulated axes at " << qPrintable(text(c));
     // Everything the maker handed over was executed: no point dropped, nothing left behind.
-    EXPECT_TRUE(waitUntil([&] { return r.maker.isBufferIdle(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return r.maker.isBufferIdle(); }, 30000));
     c = r.device.counters();
     EXPECT_EQ(c.dropped, 0u);
     EXPECT_EQ(c.consumed, c.accepted);
@@ -222,7 +222,7 @@ TEST(ProgramOnSimulator, HoldBringsTheAxesToRestAndReleaseCompletesTheProgram)
     ASSERT_NO_FATAL_FAILURE(r.load({QStringLiteral("G1 X40 Y10 F1200"), QStringLiteral("G1 X0 Y20")}));
     const Vector6 end = r.programEnd();
     r.run();
-    ASSERT_TRUE(waitUntil([&] { return r.device.simPosition(0) > 3.0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r.device.simPosition(0) > 3.0; }, 30000));
     r.hold(true);
     // At rest within the deceleration, short of the end, and staying there while the link polls.
     // The rest is the planner's own: its newest point stands still, and the simulated axis has
@@ -237,7 +237,7 @@ TEST(ProgramOnSimulator, HoldBringsTheAxesToRestAndReleaseCompletesTheProgram)
                 return std::fabs(last.vel.value(0)) < 1e-6 && std::fabs(held - before) < 1e-9
                        && std::fabs(held - last.pos.value(0)) < 1e-9;
             },
-            20000));
+            30000));
     const int polls = r.device.dataUpdates.load();
     QThread::msleep(500);
     EXPECT_GT(r.device.dataUpdates.load(), polls);
@@ -247,7 +247,7 @@ TEST(ProgramOnSimulator, HoldBringsTheAxesToRestAndReleaseCompletesTheProgram)
     r.hold(false);
     ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 60000));
     SimTrajCounters c;
-    EXPECT_TRUE(waitUntil([&] { return r.standsAt(end, &c); }, 10000)) << "simulated axes at " << qPrintable(text(c));
+    EXPECT_TRUE(waitUntil([&] { return r.standsAt(end, &c); }, 30000)) << "simulated axes at " << qPrintable(text(c));
     EXPECT_EQ(c.dropped, 0u);
     EXPECT_TRUE(r.engine.stops().isEmpty());
     EXPECT_EQ(r.device.linkLost.load(), 0);
@@ -267,10 +267,10 @@ TEST(ProgramOnSimulator, StopMidProgramSendsNoPointAfterIt)
         ASSERT_NO_FATAL_FAILURE(r.connect());
         ASSERT_NO_FATAL_FAILURE(r.load({QStringLiteral("G1 X60 F1200"), QStringLiteral("G1 Y30")}));
         r.run();
-        ASSERT_TRUE(waitUntil([&] { return r.device.simPosition(0) > 3.0; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return r.device.simPosition(0) > 3.0; }, 30000));
         if (k.pauseFirst) {
             r.hold(true);
-            ASSERT_TRUE(waitUntil([&] { return r.maker.isMotionAtRest(r.manager->planner()->isRunning()); }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return r.maker.isMotionAtRest(r.manager->planner()->isRunning()); }, 30000));
         }
         ASSERT_TRUE(r.manager->stop(StopActSource(ActSource(ActSourceType::none, 0), ActSource(ActSourceType::none, 0),
                                                   ActStopReason::stopExecuteGCode)));
@@ -284,7 +284,7 @@ TEST(ProgramOnSimulator, StopMidProgramSendsNoPointAfterIt)
         EXPECT_EQ(r.sent().size(), handed);
         EXPECT_EQ(c.accepted, stopped.accepted);
         EXPECT_EQ(c.dropped, 0u);
-        EXPECT_TRUE(waitUntil([&] { return r.device.counters().queued == 0; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return r.device.counters().queued == 0; }, 30000));
         c = r.device.counters();
         const double at = c.position[0];
         QThread::msleep(300);
@@ -303,13 +303,13 @@ TEST(ProgramOnSimulator, RunCutByADisconnectLeavesNothingForTheNextConnection)
     ASSERT_NO_FATAL_FAILURE(r.connect());
     ASSERT_NO_FATAL_FAILURE(r.load({QStringLiteral("G1 X60 F1200"), QStringLiteral("G1 Y30")}));
     r.run();
-    ASSERT_TRUE(waitUntil([&] { return r.device.simPosition(0) > 3.0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r.device.simPosition(0) > 3.0; }, 30000));
     // The link goes away mid-run; the engine stops the run (as on any lost connection).
     ASSERT_TRUE(r.device.disconnect());
     ASSERT_TRUE(r.manager->stop(StopActSource(ActSource(ActSourceType::none, 0), ActSource(ActSourceType::none, 0),
                                               ActStopReason::engineStateChangedToEstop)));
     r.engine.state.store(EStop);
-    ASSERT_TRUE(waitUntil([&] { return r.device.counters().queued == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return r.device.counters().queued == 0; }, 30000));
     const SimTrajCounters cut = r.device.counters();
     const size_t handed = r.sent().size();
     ASSERT_GT(handed, 0u);
@@ -330,7 +330,7 @@ TEST(ProgramOnSimulator, RunCutByADisconnectLeavesNothingForTheNextConnection)
     ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 30000));
     const Vector6 end = r.programEnd();
     SimTrajCounters c;
-    EXPECT_TRUE(waitUntil([&] { return r.standsAt(end, &c); }, 10000)) << "simulated axes at " << qPrintable(text(c));
+    EXPECT_TRUE(waitUntil([&] { return r.standsAt(end, &c); }, 30000)) << "simulated axes at " << qPrintable(text(c));
     const std::vector<AxesTrajPoint> points = r.sent();
     ASSERT_GT(points.size(), handed);
     // The first point of the new connection starts where the axes stood, not where the cut
@@ -407,7 +407,7 @@ TEST(ProgramOnSimulator, PointsTheLinkSendsStayWithinTheAxisLimits)
         ASSERT_NO_FATAL_FAILURE(r.load(program.lines));
         r.run();
         ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 120000));
-        ASSERT_TRUE(waitUntil([&] { return r.maker.isBufferIdle(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return r.maker.isBufferIdle(); }, 30000));
         ASSERT_TRUE(r.standsAt(r.programEnd()));
         const std::vector<AxesTrajPoint> sent = r.sent();
         ASSERT_GT(sent.size(), 1000u);

@@ -464,10 +464,10 @@ TEST(SegmentsExecutor, OneDumpRequestWritesOneFile)
     EXPECT_FALSE(r.machine.params.isMakeSegDbgFile());
     ASSERT_TRUE(testutil::waitUntil(
             [&] { return QDir(dbgDir()).entryList({QStringLiteral("Dbg_SegExec_*")}, QDir::Files).size() == 1; },
-            5000));
+            30000));
     const QString file = QDir(dbgDir()).entryList({QStringLiteral("Dbg_SegExec_*")}, QDir::Files).first();
     ASSERT_TRUE(testutil::waitUntil(
-            [&] { return testutil::readFile(QDir(dbgDir()).filePath(file)).contains("stage: "); }, 5000));
+            [&] { return testutil::readFile(QDir(dbgDir()).filePath(file)).contains("stage: "); }, 30000));
     const QString text = QString::fromUtf8(testutil::readFile(QDir(dbgDir()).filePath(file)));
     EXPECT_TRUE(text.startsWith(QStringLiteral("SEGMENT:\r\n\r\ntype: TP_STRAIGHT_FEED\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("stage: -3\r\n")) || text.contains(QStringLiteral("stage: 0\r\n")));

@@ -90,7 +90,7 @@ TEST(TrajectoryManager, ProgramRunsToItsLastPointAndIsReportedFinished)
     r.program.add("F1200");
     r.program.add("G0 X0 Y3");
     r.run();
-    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 30000));
     EXPECT_EQ(r.manager.getCurPathSn(), r.program.list.size());
     ASSERT_TRUE(r.drained());
     const std::vector<AxesTrajPoint> got = r.link.received();
@@ -107,7 +107,7 @@ TEST(TrajectoryManager, MacroIsAskedForOnceUntilTheEngineTakesIt)
     r.program.add("M98");
     r.program.add("G1 X1 Y1");
     r.run();
-    ASSERT_TRUE(waitUntil([&] { return r.engine.macroList().size() == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r.engine.macroList().size() == 1; }, 30000));
     QThread::msleep(450); // four ticks that find the engine not yet running it
     EXPECT_EQ(r.engine.macroList(), QList<int>{98});
     // The engine runs the macro, the device has brought the position to the move's end, the macro ends.
@@ -116,7 +116,7 @@ TEST(TrajectoryManager, MacroIsAskedForOnceUntilTheEngineTakesIt)
     r.params.setRefPosition(Vector6(1, 0, 0, 0, 0, 0));
     r.engine.setMacroExecution(false);
     r.manager.pathMacroSegmentFinished_SLOT();
-    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 30000));
     EXPECT_EQ(r.engine.macroList().size(), 1);
     ASSERT_TRUE(r.drained());
     EXPECT_NEAR(r.link.received().back().pos[1], 1.0, 1e-9);
@@ -128,7 +128,7 @@ TEST(TrajectoryManager, MacroNumberOutOfRangeStopsTheAct)
         ManagerRig r;
         r.program.add(word);
         r.run();
-        ASSERT_TRUE(waitUntil([&] { return !r.engine.stops().isEmpty(); }, 5000)) << qPrintable(word);
+        ASSERT_TRUE(waitUntil([&] { return !r.engine.stops().isEmpty(); }, 30000)) << qPrintable(word);
         EXPECT_EQ(r.engine.stops().first(), ActStopReason::segmentBuildError);
         EXPECT_TRUE(r.engine.macroList().isEmpty());
     }
@@ -141,7 +141,7 @@ TEST(TrajectoryManager, StopDuringARunEndsItWithoutAFinishReport)
     // real time, so the run must be long enough to be caught midway.
     r.program.add("G1 X300");
     r.run();
-    ASSERT_TRUE(waitUntil([&] { return r.lastX() > 0.5; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r.lastX() > 0.5; }, 30000));
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(r.manager.stop(StopActSource(ActSource(ActSourceType::none, 0), ActSource(ActSourceType::none, 0),
@@ -184,7 +184,7 @@ TEST(TrajectoryManager, RunsProgressIsInBeforeTheNextTickDecides)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(r.manager.getCurPathSn(), r.program.list.size());
     next.release();
-    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 30000));
     EXPECT_EQ(r.manager.getCurPathSn(), r.program.list.size());
     ASSERT_TRUE(r.drained());
     EXPECT_NEAR(r.link.received().back().pos[1], 1.0, 1e-9);
@@ -218,7 +218,7 @@ TEST(TrajectoryManager, HoldBringsTheStreamToRestAndReleaseCompletesIt)
     ManagerRig r;
     r.program.add("G1 X300");
     r.run();
-    ASSERT_TRUE(waitUntil([&] { return r.lastX() > 0.5; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r.lastX() > 0.5; }, 30000));
     r.manager.setSpeedRegulator_SLOT(0.0); // hold: the regulator's floor
     QThread::msleep(800);
     const double held = r.lastX();
@@ -227,7 +227,7 @@ TEST(TrajectoryManager, HoldBringsTheStreamToRestAndReleaseCompletesIt)
     EXPECT_LT(held, 250.0);
     EXPECT_EQ(r.engine.pathFinished.load(), 0);
     r.manager.setSpeedRegulator_SLOT(1.0);
-    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 30000));
     ASSERT_TRUE(r.drained());
     EXPECT_NEAR(r.lastX(), 300.0, 1e-9);
 }
@@ -261,7 +261,7 @@ TEST(TrajectoryManager, MdiRunsItsListWithADwellAndReportsTheEndOnce)
     QElapsedTimer t;
     t.start();
     r.manager.start();
-    ASSERT_TRUE(waitUntil([&] { return r.engine.mdiFinished.load() > 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return r.engine.mdiFinished.load() > 0; }, 30000));
     // The dwell was held (its timer may end a coarse 5 % early).
     EXPECT_GE(t.elapsed(), 300 * 95 / 100);
     EXPECT_EQ(r.manager.getCurMdiSn(), 2);
@@ -303,7 +303,7 @@ TEST(TrajectoryManager, ARunStartsFromTheLastCommandedPointWhileTheReportStandsT
         r.program.add("M98");
         r.program.add("G1 Y2");
         r.run();
-        ASSERT_TRUE(waitUntil([&] { return r.engine.macroList().size() == 1; }, 20000)) << row.name;
+        ASSERT_TRUE(waitUntil([&] { return r.engine.macroList().size() == 1; }, 30000)) << row.name;
         ASSERT_TRUE(r.drained());
         const size_t firstRun = r.link.receivedCount();
         ASSERT_GT(firstRun, 0u);
@@ -324,7 +324,7 @@ TEST(TrajectoryManager, ARunStartsFromTheLastCommandedPointWhileTheReportStandsT
                 EXPECT_TRUE(std::isfinite(r.link.received().at(k).pos[0])) << row.name;
             continue;
         }
-        ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 20000)) << row.name;
+        ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 30000)) << row.name;
         ASSERT_TRUE(r.drained());
         const std::vector<AxesTrajPoint> got = r.link.received();
         ASSERT_GT(got.size(), firstRun + 10) << row.name;

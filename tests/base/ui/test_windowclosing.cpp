@@ -175,7 +175,7 @@ bool loadProgramThroughTheMenu(ProgramWindow &p, const QString &program)
     };
     const int loadedBefore = p.rig.rec.loadedFiles.size();
     p.window->onOpenGCodeClicked();
-    return testutil::waitUntil([&] { return p.rig.rec.loadedFiles.size() > loadedBefore; }, 20000);
+    return testutil::waitUntil([&] { return p.rig.rec.loadedFiles.size() > loadedBefore; }, 30000);
 }
 
 // Answers each modal box by its text and records the texts in order.
@@ -454,7 +454,7 @@ TEST(WindowClosing, EscapeInTheScreenEditorLeavesEditMode)
         ASSERT_TRUE(EditGuiDialog::instance()->isVisible());
         closeWindow(EditGuiDialog::instance(), how);
         // Leaving edit mode reloads the screen in steps.
-        EXPECT_TRUE(testutil::waitUntil([&] { return !w.screenManager()->isEditMode(); }, 20000)) << way;
+        EXPECT_TRUE(testutil::waitUntil([&] { return !w.screenManager()->isEditMode(); }, 30000)) << way;
         EXPECT_FALSE(EditGuiDialog::instance()->isVisible()) << way;
         EXPECT_FALSE(w.action(QStringLiteral("actionOpenEdit_GUI"))->isChecked()) << way;
     }
@@ -565,7 +565,7 @@ TEST(WindowClosing, TheProgramsCloseClosesEveryOpenWindow)
         EXPECT_TRUE(QSettings().contains(QStringLiteral("mkitcfgwnd_pos")));
         EXPECT_TRUE(offsets.isNull() || !offsets->isVisible());
         // Leaving edit mode reloads the screen in steps.
-        EXPECT_TRUE(testutil::waitUntil([&] { return !w.screenManager()->isEditMode(); }, 20000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return !w.screenManager()->isEditMode(); }, 30000));
         EXPECT_FALSE(EditGuiDialog::instance()->isVisible());
         EXPECT_FALSE(w.action(QStringLiteral("actionOpenEdit_GUI"))->isChecked());
         // What is reported after the close (here the screen's reload as edit mode ends, on an

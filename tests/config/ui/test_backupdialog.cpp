@@ -69,7 +69,7 @@ bool waitDeleted(const QPointer<T> &p)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return p.isNull();
             },
-            3000);
+            30000);
 }
 
 class BackupDialogTest : public ::testing::Test

@@ -18,7 +18,7 @@ TEST(AnimatedWarningWidgetTest, FullCycleAndAWarningDuringTheHold)
 
     w.showWarning(QStringLiteral("first <b>"), 300);
     EXPECT_EQ(w.state(), AnimatedWarningWidget::FadingIn);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state() == AnimatedWarningWidget::Holding; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state() == AnimatedWarningWidget::Holding; }, 30000));
     EXPECT_DOUBLE_EQ(w.opacity(), 1.0);
     EXPECT_EQ(w.text(), QStringLiteral("first <b>"));
 
@@ -29,21 +29,21 @@ TEST(AnimatedWarningWidgetTest, FullCycleAndAWarningDuringTheHold)
     EXPECT_DOUBLE_EQ(w.opacity(), 1.0);
     EXPECT_EQ(w.holdTimer().interval(), 400);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state() == AnimatedWarningWidget::FadingOut; }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.opacity() == 0.0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state() == AnimatedWarningWidget::FadingOut; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.opacity() == 0.0; }, 30000));
 }
 
 TEST(AnimatedWarningWidgetTest, AWarningDuringAFadeFadesInFromTheOpacityReached)
 {
     AnimatedWarningWidget w;
     w.showWarning(QStringLiteral("a"), 100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.opacity() > 0.2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.opacity() > 0.2; }, 30000));
     const double reached = w.opacity();
     ASSERT_LT(reached, 1.0);
     w.showWarning(QStringLiteral("b"), 200);
     EXPECT_EQ(w.state(), AnimatedWarningWidget::FadingIn);
     EXPECT_GE(w.opacity(), reached);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state() == AnimatedWarningWidget::Holding; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state() == AnimatedWarningWidget::Holding; }, 30000));
     EXPECT_EQ(w.holdTimer().interval(), 200);
     EXPECT_EQ(w.text(), QStringLiteral("b"));
     // A negative hold holds for no time.

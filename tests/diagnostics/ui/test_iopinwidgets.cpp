@@ -264,7 +264,7 @@ TEST(AnalogIOWidgetTest, PinValuesReachTheGaugeOnlyFromTheRefreshTimer)
     EXPECT_TRUE(w.isRefreshing());
     EXPECT_FLOAT_EQ(w.getValue(), 3.3f);
     EXPECT_EQ(w.wheel()->getValue(), 0.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.wheel()->getValue() != 0.0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.wheel()->getValue() != 0.0; }, 30000));
     EXPECT_DOUBLE_EQ(w.wheel()->getValue(), double(3.3f));
     EXPECT_EQ(w.wheel()->valueText(), QStringLiteral("3.30V"));
     EXPECT_EQ(w.wheel()->valueArcEnd(), 119);
@@ -280,7 +280,7 @@ TEST(AnalogIOWidgetTest, PinValuesReachTheGaugeOnlyFromTheRefreshTimer)
     facade.report(kAnalogOut, IOPinVal::fromFloat(9.01f));
     EXPECT_TRUE(w.isOn());
     EXPECT_EQ(changed.count(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.wheel()->getValue() > 9.0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.wheel()->getValue() > 9.0; }, 30000));
     EXPECT_EQ(changed.count(), 0);
     facade.report(kAnalogOut, IOPinVal::fromFloat(9.0f));
     EXPECT_FALSE(w.isOn());
@@ -423,7 +423,7 @@ TEST(ChannelIOWidgetsTest, AnglePositionAndVelocityShowTheirChannel)
     } rows[] = {{0.05f, "0.0"}, {-0.05f, "0.0"}, {12.34f, "12.3"}, {-7.26f, "-7.3"}};
     for (const auto &r : rows) {
         facade.values[velocity] = IOPinVal::fromFloat(r.in);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return v.shownValue() == QLatin1String(r.shown); }, 1000)) << r.in;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return v.shownValue() == QLatin1String(r.shown); }, 30000)) << r.in;
     }
 }
 

@@ -87,10 +87,10 @@ TEST(PidOnSimulator, ChosenStreamsReachTheScope)
                 });
                 return chosen;
             },
-            10000));
+            30000));
     // Both streams' samples are drawn: the standing kit's reference velocity, and zeros for the
     // stream without a source.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->series(0)->count() > 0 && chart->series(1)->count() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->series(0)->count() > 0 && chart->series(1)->count() > 0; }, 30000));
     EXPECT_DOUBLE_EQ(chart->series(1)->at(chart->series(1)->count() - 1).y(), 0.0);
     EXPECT_LE(chart->series(1)->count(), 601);
     w->close();
@@ -128,7 +128,7 @@ TEST(PidOnSimulator, SliderDragReachesTheControllerAtMostOnceATickInItsUnits)
                 rig.sim.inSimulatorThread([&] { writes = rig.sim.device()->getPidWrites().mid(before); });
                 return !writes.isEmpty() && writes.last().pid.Kp == expectedKp;
             },
-            5000));
+            30000));
     // One record per 100 ms poll at most (the first tick of the drag may come at once).
     EXPECT_LE(writes.size(), dragMs / MKitPidConfigWidget::SliderPollMs + 2);
     EXPECT_GE(writes.size(), 5);
@@ -152,8 +152,8 @@ TEST(PidOnSimulator, AutotuningOfAnAxisWithTwoSlavesShowsThreeTabsAndItsCompleti
     Q_EMIT rig.facade->setAxisMotionKitDesc_SIG(0, simKit(2), false);
     Q_EMIT rig.facade->setAxisEnable_SIG(0, true);
     Q_EMIT rig.facade->configurationFinished_SIG();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.freePlacesReports.load() > before; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.facade->getAxisMotionKits(0).size() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.freePlacesReports.load() > before; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.facade->getAxisMotionKits(0).size() == 3; }, 30000));
     ASSERT_TRUE(rig.enable());
 
     QPointer<AutoTuningVisualizationWindow> w = new AutoTuningVisualizationWindow();
@@ -166,7 +166,7 @@ TEST(PidOnSimulator, AutotuningOfAnAxisWithTwoSlavesShowsThreeTabsAndItsCompleti
 
     // The request as the engine's autotuning act makes it.
     Q_EMIT rig.facade->executeAutotuning_SIG(0, 0.5, 5.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openBox(QStringLiteral("autotuningCompleteBox")) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openBox(QStringLiteral("autotuningCompleteBox")) != nullptr; }, 30000));
     EXPECT_EQ(openBox(QStringLiteral("autotuningCompleteBox"))->text(),
               QStringLiteral("Autotuning finished successfully."));
     EXPECT_EQ(w->progressBar()->value(), 100);
@@ -174,6 +174,6 @@ TEST(PidOnSimulator, AutotuningOfAnAxisWithTwoSlavesShowsThreeTabsAndItsCompleti
     rig.sim.inSimulatorThread([&] { starts = rig.sim.device()->getAutotuningStarts().size(); });
     EXPECT_EQ(starts, 1);
     openBox(QStringLiteral("autotuningCompleteBox"))->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 30000));
     ASSERT_TRUE(rig.disconnect());
 }

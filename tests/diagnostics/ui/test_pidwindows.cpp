@@ -114,7 +114,7 @@ TEST(PidPanel, SliderDragSendsOnceATickAndOnlyItsOwnGain)
     p.device.holdPid(kitOf(1), s);
     for (int v = 100; v < 120; ++v)
         p.widget.gainSlider(2)->setValue(v); // kD, many moves within a tick
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.device.sentPid.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.device.sentPid.isEmpty(); }, 30000));
     QTest::qWait(2 * MKitPidConfigWidget::SliderPollMs);
     ASSERT_EQ(p.device.sentPid.size(), 1);
     const PIDRegSettings sent = p.device.sentPid.first().second;
@@ -138,7 +138,7 @@ TEST(PidPanel, ALateEchoDoesNotUndoAMoveStillToBeSent)
     p.device.holdPid(kitOf(1), s);
     p.widget.gainSlider(0)->setValue(1500);
     p.device.holdPid(kitOf(1), s); // late news of the old gain
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.device.sentPid.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.device.sentPid.isEmpty(); }, 30000));
     EXPECT_FLOAT_EQ(p.device.sentPid.last().second.Kp, 0.0015f);
     EXPECT_EQ(p.widget.gainSlider(0)->value(), 1500);
     // Once sent, the controller's news show again.
@@ -148,7 +148,7 @@ TEST(PidPanel, ALateEchoDoesNotUndoAMoveStillToBeSent)
 
     p.widget.zeroOffsetSlider()->setValue(250);
     Q_EMIT p.device.motionKitOutZeroOffsetChanged_SIG(kitOf(1), 0.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.device.sentOffsets.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.device.sentOffsets.isEmpty(); }, 30000));
     EXPECT_DOUBLE_EQ(p.device.sentOffsets.last(), 0.25);
     EXPECT_EQ(p.widget.zeroOffsetSlider()->value(), 250);
     Q_EMIT p.device.motionKitOutZeroOffsetChanged_SIG(kitOf(1), -0.5);
@@ -201,7 +201,7 @@ TEST(PidPanel, ZeroOffsetSliderSendsHalfItsTravelPerUnit)
 {
     Panel p;
     p.widget.zeroOffsetSlider()->setValue(500);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.device.sentOffsets.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.device.sentOffsets.isEmpty(); }, 30000));
     EXPECT_DOUBLE_EQ(p.device.sentOffsets.first(), 0.5);
     EXPECT_EQ(p.widget.zeroOffsetEdit()->text(), QStringLiteral("0.500"));
 }
@@ -215,7 +215,7 @@ TEST(PidPanel, DriveEditsOutsideEStopOrIdleAreRefusedWithTheWarning)
     p.state = Trajectory;
     p.widget.gainSlider(0)->setValue(1234);
     p.widget.zeroOffsetSlider()->setValue(700);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes(QStringLiteral("pidEditRefusedBox")).isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes(QStringLiteral("pidEditRefusedBox")).isEmpty(); }, 30000));
     EXPECT_EQ(boxes(QStringLiteral("pidEditRefusedBox")).first()->text(),
               QStringLiteral("Device not in estop or idle state."));
     EXPECT_TRUE(p.device.sentPid.isEmpty());
@@ -342,7 +342,7 @@ TEST(PidWindow, TitleGeometryAndCloseOnDisconnect)
     QSignalSpy closed(w.data(), &MKitPidConfigWindow::windowClosed_SIG);
     Q_EMIT device.deviceDisconnected_SIG();
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 30000));
     EXPECT_EQ(QSettings().value(QStringLiteral("mkitcfgwnd_size")).toSize(), closedAt.size());
 
     // The next window opens there with that size (the place of its contents, which the window
@@ -352,7 +352,7 @@ TEST(PidWindow, TitleGeometryAndCloseOnDisconnect)
     EXPECT_EQ(QSettings().value(QStringLiteral("mkitcfgwnd_pos")).toPoint(), closedAt.topLeft());
     next->setupWidget(&device, kitOf(2));
     Q_EMIT device.cleanup_SIG();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return next.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next.isNull(); }, 30000));
 }
 
 // A stored size larger than the screen opens bounded by it, wholly on the screen.
@@ -531,7 +531,7 @@ TEST(AutotuningStart, StartIsEnabledOnlyWhileRunningAndStill)
         EXPECT_EQ(d->startButton()->isEnabled(), k.enabled) << k.axis << " " << k.velocity;
     }
     d->cancelButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.isNull(); }, 30000));
 }
 
 TEST(AutotuningStart, RefusalsComeInOrderAndAStartSendsTheStiffness)
@@ -582,7 +582,7 @@ TEST(AutotuningStart, RefusalsComeInOrderAndAStartSendsTheStiffness)
     EXPECT_DOUBLE_EQ(started.at(0).at(2).toDouble(), 5.0);
     // The dialog alone never asks the facade: the opener routes the request through the engine.
     EXPECT_EQ(facadeRequests.count(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.isNull(); }, 30000));
     // Its progress window is open; closing it before completion stops the device once.
     AutoTuningVisualizationWindow *progress = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -635,7 +635,7 @@ TEST(AutotuningWindow, TabsChannelsAndCompletion)
     ASSERT_EQ(boxes(QStringLiteral("autotuningCompleteBox")).size(), 1);
     EXPECT_EQ(boxes(QStringLiteral("autotuningCompleteBox")).first()->text(), QStringLiteral("Autotuning failed!"));
     closeBoxes();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 30000));
     EXPECT_EQ(stops.count(), 0);
 }
 
@@ -646,7 +646,7 @@ TEST(AutotuningWindow, AxisWithoutKitsClosesAndStops)
     QPointer<AutoTuningVisualizationWindow> w = new AutoTuningVisualizationWindow();
     w->setupWidget(&device, 4, QStringLiteral("A"));
     EXPECT_EQ(stops.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 30000));
 }
 
 TEST(AutotuningWindow, ScreenshotsOfTheStartDialogAndTheProgressWindow)

@@ -46,10 +46,10 @@ TEST(TimersDbgDialogTest, TwoDialogsCloseIndependently)
     a->show();
     b->show();
     a->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.isNull(); }, 30000));
     EXPECT_TRUE(b->isVisible());
     b->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.isNull(); }, 30000));
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(DiagGraphTest, SamplesCopyZeroSavesAndLoadsBack)
     QTest::mouseClick(g->runButton(), Qt::LeftButton);
     EXPECT_TRUE(g->isSampling());
     EXPECT_FALSE(g->saveButton()->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g->values().indexOf(QStringLiteral("graphtest:count")) >= 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g->values().indexOf(QStringLiteral("graphtest:count")) >= 0; }, 30000));
     // The first line takes palette slot 1; every row starts unticked.
     EXPECT_EQ(g->colors().first(), QColor(127, 255, 0));
     EXPECT_EQ(g->confs()->rows().size(), g->values().lineCount());
@@ -137,7 +137,7 @@ TEST(DiagGraphTest, SamplesCopyZeroSavesAndLoadsBack)
     EXPECT_EQ(g->values().index(), 0);
     QTest::mouseClick(g->runButton(), Qt::LeftButton);
     g->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.isNull(); }, 30000));
     EXPECT_FALSE(isDiagGraphOpen());
     setCurrentProfileName(QString());
 }

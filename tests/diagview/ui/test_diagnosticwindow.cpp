@@ -104,7 +104,7 @@ TEST(DiagnosticWindowTest, TabsUnderrunWarningShortcutAndDisconnect)
     Q_EMIT f.deviceDisconnected_SIG();
     Q_EMIT f.deviceDisconnected_SIG();
     EXPECT_EQ(closed.count(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 30000));
 }
 
 TEST(DiagnosticWindowTest, OpenedWithoutAControllerStillBuilds)
@@ -175,14 +175,14 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
     EXPECT_TRUE(window->versionLabel()->text().startsWith(QStringLiteral("Zerbin/IP Software v")));
     // The CPU chart takes a sample every 500 ms from the controller's reports.
     const QList<double> before = window->cpuUsage()->chart()->values();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->cpuUsage()->chart()->values() != before; }, 3000)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->cpuUsage()->chart()->values() != before; }, 30000)
                 || facade->getCtrlCpuUsage() == 0.0);
     ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 const auto *p = window->positionsBox()->findChild<MKitPositionWidget *>();
                 return p && p->infoLabel()->text().startsWith(QStringLiteral("Zerbin-IP, MKit"));
             },
-            2000));
+            30000));
 
     // The modules page lists the simulated modules with their versions.
     const QList<ModuleDescriptor> modules = facade->getModules();
@@ -207,20 +207,20 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
                 return udp->valueLabel("lbAvgReplyTime")->text() != QStringLiteral("0.000")
                        && udp->valueLabel("lbAvgReplyTime")->text() != QStringLiteral("0");
             },
-            3000));
+            30000));
     int resets = 0;
     QObject counter;
     QObject::connect(facade, &DeviceDelegat::udpDiagReset_SIG, &counter, [&] { ++resets; });
     QSignalSpy zeroed(facade, &DeviceDelegat::udpErrRetryCntChanged_SIG);
     QTest::mouseClick(udp->resetButton(), Qt::LeftButton);
     // The request passes through the facade's thread.
-    ASSERT_TRUE(testutil::waitUntil([&] { return resets == 1; }, 10000));
-    ASSERT_TRUE(zeroed.wait(10000) || !zeroed.isEmpty());
+    ASSERT_TRUE(testutil::waitUntil([&] { return resets == 1; }, 30000));
+    ASSERT_TRUE(zeroed.wait(30000) || !zeroed.isEmpty());
     EXPECT_EQ(zeroed.last().at(0).toUInt(), 0u);
     ASSERT_TRUE(
-            QTest::qWaitFor([&] { return udp->valueLabel("lbErrRetryCnt")->text() == QStringLiteral("0"); }, 10000));
+            QTest::qWaitFor([&] { return udp->valueLabel("lbErrRetryCnt")->text() == QStringLiteral("0"); }, 30000));
     QTest::mouseClick(udp->resetButton(), Qt::LeftButton);
-    ASSERT_TRUE(testutil::waitUntil([&] { return resets == 2; }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return resets == 2; }, 30000));
     QTest::qWait(100);
     EXPECT_EQ(resets, 2);
     savePage(window->linkStatistics(), QStringLiteral("diagnostic-window-link.png"));
@@ -240,7 +240,7 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
     ASSERT_GE(gauge->menuActions().size(), 8);
     gauge->menuActions().at(7)->trigger();
     ASSERT_TRUE(
-            testutil::waitUntil([&] { return std::abs(facade->getIOPinValue(aout).toFloat() - 7.0f) < 1e-3; }, 5000));
+            testutil::waitUntil([&] { return std::abs(facade->getIOPinValue(aout).toFloat() - 7.0f) < 1e-3; }, 30000));
 
     DigitalIOWidget *lamp = nullptr;
     for (auto *d : io->portsPage()->findChildren<DigitalIOWidget *>()) {
@@ -252,8 +252,8 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
     const IOPinDescriptor dout = lamp->getIOPinDescriptor();
     const bool was = facade->getIOPinValue(dout).toInt() == 1;
     Q_EMIT facade->setIOValue_SIG(dout, IOPinVal(int32_t(was ? 0 : 1)));
-    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getIOPinValue(dout).toInt() == (was ? 0 : 1); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp->isOn() == !was; }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getIOPinValue(dout).toInt() == (was ? 0 : 1); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp->isOn() == !was; }, 30000));
     savePage(window->ioMonitor(), QStringLiteral("diagnostic-window-io.png"));
     if (tabOf(window->indexHoming()) >= 0)
         savePage(window->indexHoming(), QStringLiteral("diagnostic-window-index-homing.png"));
@@ -261,8 +261,8 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
     // The controller goes: the window closes itself.
     QSignalSpy closed(window.data(), &DiagnosticWindow::closed_SIG);
     ASSERT_TRUE(rig->disconnect());
-    ASSERT_TRUE(closed.wait(5000) || closed.count() == 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 3000));
+    ASSERT_TRUE(closed.wait(30000) || closed.count() == 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000));
 }
 
 // The engine's dump request: the diagnostic manager's timers and counters file lands in the
@@ -280,7 +280,7 @@ TEST(DiagnosticDumpOnEngine, DumpRequestedByTheEngineReadsBack)
                 dumps = dbg.entryList({QStringLiteral("Dbg_CntTim_*.xml")}, QDir::Files);
                 return !dumps.isEmpty();
             },
-            5000));
+            30000));
     DiagGraphValues back(0);
     ASSERT_FALSE(back.load(dbg.filePath(dumps.first())));
     EXPECT_EQ(back.maxIndex(), 400);

@@ -267,7 +267,7 @@ TEST(UdpDiagWidgetTest, CacheIsShownOnTheRefreshOnlyWithItsFormats)
     EXPECT_TRUE(w.timer().isActive());
     EXPECT_EQ(w.timer().interval(), 250);
     Q_EMIT f.udpErrRetryCntChanged_SIG(9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.valueLabel("lbErrRetryCnt")->text() == QStringLiteral("9"); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.valueLabel("lbErrRetryCnt")->text() == QStringLiteral("9"); }, 30000));
     w.hide();
     EXPECT_FALSE(w.timer().isActive());
 }

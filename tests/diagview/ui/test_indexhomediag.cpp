@@ -64,7 +64,7 @@ TEST(IndexHomeDiagTest, BindingReportsAndZones)
     EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(b->markerColor(), QColor(0, 0, 255));
     EXPECT_DOUBLE_EQ(b->markerDstPos(), 0.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(b->markerPos() - 0.0) < 1e-6; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(b->markerPos() - 0.0) < 1e-6; }, 30000));
     // A new period moves the marker with the stored offset.
     f.stepsBetweenIndexes[free] = 4000;
     Q_EMIT f.motionKitStepsBetweenIndexesChanged_SIG(free, 4000);

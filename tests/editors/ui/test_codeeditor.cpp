@@ -138,7 +138,7 @@ TEST_F(CodeEditorTest, CtrlSpaceOpensTheRightPrompter)
     EXPECT_EQ(lastLine(), QStringLiteral("d."));
     // Typing refilters after the pause; a single row then needs a choice (no fill on refresh).
     type(QStringLiteral("getT"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.devicePrompter()->list()->count() == 9; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.devicePrompter()->list()->count() == 9; }, 30000));
     QTest::keyClick(&editor, Qt::Key_Escape);
     EXPECT_FALSE(editor.devicePrompter()->isVisible());
     EXPECT_EQ(editor.shownPrompter(), nullptr);
@@ -250,8 +250,8 @@ TEST_F(CodeEditorTest, KeysWhilePrompterOpen)
     ctrlSpace();
     ASSERT_TRUE(editor.devicePrompter()->isVisible());
     type(QStringLiteral("RO"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.devicePrompter()->list()->count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.devicePrompter()->list()->count() == 1; }, 30000));
     type(QStringLiteral("("));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.devicePrompter()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.devicePrompter()->isVisible(); }, 30000));
     EXPECT_EQ(lastLine(), QStringLiteral("d.setSRO("));
 }

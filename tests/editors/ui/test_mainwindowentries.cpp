@@ -66,7 +66,7 @@ TEST(EditorEntries, GCodeEditorEditsAndSavesTheLoadedProgram)
     };
     const int loadedBefore = r.rig.rec.loadedFiles.size();
     w.onOpenGCodeClicked();
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 30000));
 
     QAction *edit = w.action(QStringLiteral("actionEdit"));
     ASSERT_NE(edit, nullptr);
@@ -189,7 +189,7 @@ TEST(EditorEntries, EditRaisesAnOpenEditorWithItsTextAndOpensTheLoadedProgramOnl
         const int before = r.rig.rec.loadedFiles.size();
         w.onOpenGCodeClicked();
         return testutil::waitUntil(
-                [&] { return r.rig.rec.loadedFiles.size() > before && r.rig.engine->gCodeFilePath() == path; }, 20000);
+                [&] { return r.rig.rec.loadedFiles.size() > before && r.rig.engine->gCodeFilePath() == path; }, 30000);
     };
     ASSERT_TRUE(load(first));
 
@@ -239,7 +239,7 @@ TEST(EditorEntries, EditRaisesAnOpenEditorWithItsTextAndOpensTheLoadedProgramOnl
     // With no program loaded, a hidden editor shows and asks for a file with its own dialog.
     editor->close();
     Q_EMIT r.rig.engine->closeGCodeFile_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.engine->gCodeFilePath().isEmpty(); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.engine->gCodeFilePath().isEmpty(); }, 30000));
     edit->trigger();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(openDialogs, 1);

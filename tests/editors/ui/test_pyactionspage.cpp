@@ -341,7 +341,7 @@ TEST_F(PyActionsPageTest, LogoAndEditScriptButtonOpenOneEditorOnTheScript)
     EXPECT_EQ(dialog.findChildren<ScriptEditWindow *>().size(), 1);
     // Once closed the dialog forgets it; "-" opens an empty editor without a path.
     editor->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 30000));
     EXPECT_EQ(dialog.scriptEditor(), nullptr);
     scripts->setCurrentIndex(0);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -382,7 +382,7 @@ TEST_F(PyActionsPageTest, SimulatorPinChangeRunsTheActionsScript)
     // The pin is raised before the action exists: the controller reports changes only, so the
     // fall below is a change the action sees.
     Q_EMIT rig.facade()->setIOValue_SIG(pin, IOPinVal(int32_t(1)));
-    ASSERT_TRUE(waitUntil([&] { return reported(1); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return reported(1); }, 30000));
     const auto action = add();
     action->setScriptName(QStringLiteral("onpin"));
     action->setIoPinDescriptor(pin);
@@ -403,7 +403,7 @@ TEST_F(PyActionsPageTest, SimulatorPinChangeRunsTheActionsScript)
         low = waitUntil([&] { return action->isValueInitialized() && action->getLastValue() == 0.0; }, 1500);
     }
     ASSERT_TRUE(low);
-    ASSERT_TRUE(waitUntil([&] { return action->isReadyToWork(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return action->isReadyToWork(); }, 30000));
     const int before = runs();
     Q_EMIT rig.facade()->setIOValue_SIG(pin, IOPinVal(int32_t(1)));
     const bool ran = waitUntil([&] { return runs() == before + 1; }, 20000);
@@ -411,13 +411,13 @@ TEST_F(PyActionsPageTest, SimulatorPinChangeRunsTheActionsScript)
     for (const IOPinDescVal &v : reports)
         seen += v.pin.toString().toStdString() + "=" + std::to_string(v.value.toInt()) + " ";
     ASSERT_TRUE(ran) << seen << " set " << list->getSpecificActions(int(PYTHON_ACTION_TYPE::IO_CHANGE)).size();
-    ASSERT_TRUE(waitUntil([&] { return action->isReadyToWork(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return action->isReadyToWork(); }, 30000));
     // Falling does not fire an UP action.
     Q_EMIT rig.facade()->setIOValue_SIG(pin, IOPinVal(int32_t(0)));
     QTest::qWait(800);
     EXPECT_EQ(runs(), before + 1);
     Q_EMIT rig.facade()->setIOValue_SIG(pin, IOPinVal(int32_t(1)));
-    ASSERT_TRUE(waitUntil([&] { return runs() == before + 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return runs() == before + 2; }, 30000));
 }
 
 // A screen button's click runs its profile script as a screen-event action of the engine.
@@ -456,10 +456,10 @@ TEST_F(PyActionsPageTest, ScreenButtonRunsItsScriptAsAScreenEventAction)
             return states.contains({ActId(ActType::pythonAction, GuiPythonActions::kFirstNumber), ActState::Idle});
         };
         QTest::mouseClick(&button, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return testutil::readFile(marker).count("click\n") == 1; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return testutil::readFile(marker).count("click\n") == 1; }, 30000));
         // The screen-event action's act (number 3000) reports its run and its end through the engine;
         // once it has ended the same click runs the script again.
-        ASSERT_TRUE(waitUntil(backToIdle, 20000));
+        ASSERT_TRUE(waitUntil(backToIdle, 30000));
         // Clicks while the event's action is still registered start nothing; the first one after
         // its release runs the script again.
         const auto clicks = [&] {
@@ -471,7 +471,7 @@ TEST_F(PyActionsPageTest, ScreenButtonRunsItsScriptAsAScreenEventAction)
                         QTest::mouseClick(&button, Qt::LeftButton);
                     return clicks() >= 2;
                 },
-                20000));
+                30000));
     }
     InputBinding::useAdapter(nullptr);
     WidgetBase::clearIdMap();

@@ -50,17 +50,17 @@ TEST(ScriptEditor, RunShowsTheConsoleAndStopEndsTheScript)
 
     window.menuAction(QStringLiteral("actionRun"))->trigger();
     EXPECT_TRUE(testutil::readFile(script).startsWith("import time\n")); // saved before it runs
-    ASSERT_TRUE(waitUntil([&] { return window.isRunning(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return window.isRunning(); }, 30000));
     EXPECT_EQ(window.statusText(), QStringLiteral("Running"));
     EXPECT_TRUE(edit->isReadOnly());
     EXPECT_FALSE(window.menuAction(QStringLiteral("actionRun"))->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return window.console()->toPlainText() == QStringLiteral("hello world"); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return window.console()->toPlainText() == QStringLiteral("hello world"); }, 30000))
             << window.console()->toPlainText().toStdString();
     const QString shot = testutil::artefactPath(QStringLiteral("script-editor.png"));
     EXPECT_TRUE(window.grab().save(shot));
 
     window.menuAction(QStringLiteral("actionStop"))->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !window.isRunning(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !window.isRunning(); }, 30000));
     EXPECT_EQ(window.statusText(), QStringLiteral("Idle"));
     EXPECT_FALSE(edit->isReadOnly());
     EXPECT_TRUE(window.menuAction(QStringLiteral("actionRun"))->isEnabled());

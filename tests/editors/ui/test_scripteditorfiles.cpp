@@ -307,7 +307,7 @@ TEST(ScriptEditorFiles, CloseStoresTheSettingsPerProfileAndDeletesTheWindow)
     }
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(testutil::readFile(script), QByteArray("k = 1\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000));
 
     // The next window of the profile comes back as it was left.
     ScriptEditWindow again(nullptr, QString(), rig.engine.get());

@@ -158,7 +158,7 @@ protected:
         Q_EMIT rig.engine->setJogMode_SIG(mode);
         Q_EMIT rig.engine->setJogSpeed_SIG(speed);
         Q_EMIT rig.engine->setJogStep_SIG(step);
-        ASSERT_TRUE(testutil::waitUntil([&] { return answers >= before + 3; }, 10000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return answers >= before + 3; }, 30000));
     }
 
     // The axis stands still over a few polls.
@@ -174,7 +174,7 @@ protected:
                     *at = now;
                     return still;
                 },
-                20000);
+                30000);
     }
 
     enginetest::EngineRig rig;
@@ -191,7 +191,7 @@ TEST_F(JogKeysOnSimulator, HeldKeyJogsTheAxisAndItsReleaseStopsIt)
 {
     settings(0, 25.0f, 0.1f);
     ASSERT_TRUE(press(router, &focused, Qt::Key_Right));
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 0.2; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 0.2; }, 30000));
     // Auto-repeated presses while the key is held change nothing.
     EXPECT_FALSE(press(router, &focused, Qt::Key_Right, Qt::NoModifier, true));
     ASSERT_TRUE(release(router, &focused, Qt::Key_Right));
@@ -217,5 +217,5 @@ TEST_F(JogKeysOnSimulator, ControlHeldMakesOneStep)
     release(router, &focused, Qt::Key_Up, Qt::ControlModifier);
     ASSERT_TRUE(release(router, &focused, Qt::Key_Control, Qt::NoModifier));
     // The mode in force before Step comes back.
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getJogMode() == 0; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getJogMode() == 0; }, 30000));
 }

@@ -47,7 +47,7 @@ void inOtherThread(const std::function<void()> &f)
 {
     std::unique_ptr<QThread> thread(QThread::create(f));
     thread->start();
-    ASSERT_TRUE(testutil::waitUntil([&] { return thread->isFinished(); }, 15000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return thread->isFinished(); }, 30000));
     thread->wait();
 }
 

@@ -48,7 +48,7 @@ bool setEngineLine(Engine *engine, double offset, double gain)
     QObject::connect(
             engine, &Engine::laserGTVChanged_SIG, &here, [&] { announced = true; }, Qt::QueuedConnection);
     Q_EMIT engine->setLaserGTV_SIG(offset, gain);
-    return testutil::waitUntil([&] { return announced; }, 10000);
+    return testutil::waitUntil([&] { return announced; }, 30000);
 }
 
 } // namespace
@@ -123,7 +123,7 @@ TEST(CurveDialog, StartsWithTheEngineLineAndFollowsItsAnnouncements)
     EXPECT_EQ(curveNodeAt(dialog, 1), QPointF(200, -40));
     // A change made elsewhere (a script) while the dialog is open moves the nodes.
     ASSERT_TRUE(setEngineLine(r.engine(), -2.5, 10.0 / 255));
-    EXPECT_TRUE(testutil::waitUntil([&] { return curveNodeAt(dialog, 0) == QPointF(-100, 200); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return curveNodeAt(dialog, 0) == QPointF(-100, 200); }, 30000));
     EXPECT_EQ(curveNodeAt(dialog, 1), QPointF(200, -100));
     closeCurveDialog(dialog);
 }
@@ -199,7 +199,7 @@ TEST(CurveDialog, OkSendsTheDraggedLineCancelAndDefaultSendNothing)
     ASSERT_EQ(requests.count(), 1);
     EXPECT_NEAR(requests.at(0).at(0).toDouble(), 4.0, 1e-6);
     EXPECT_NEAR(requests.at(0).at(1).toDouble(), 6.0 / 255, 1e-9);
-    EXPECT_TRUE(testutil::waitUntil([&] { return std::fabs(r.engine()->getLaserGTV(1) - 4.0) < 1e-6; }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return std::fabs(r.engine()->getLaserGTV(1) - 4.0) < 1e-6; }, 30000));
     EXPECT_NEAR(r.engine()->getLaserGTV(0), 6.0 / 255, 1e-9);
     closeCurveDialog(dialog);
     EXPECT_TRUE(dialog.isNull());

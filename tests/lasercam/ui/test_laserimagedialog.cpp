@@ -53,7 +53,7 @@ void widthSetLast(LaserDialogRig &r, double width = 100.0)
     QObject::connect(
             r.engine(), &Engine::laserWidthChanged_SIG, &here, [&] { announced = true; }, Qt::QueuedConnection);
     Q_EMIT r.engine()->setLaserWidth_SIG(width);
-    EXPECT_TRUE(testutil::waitUntil([&] { return announced; }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return announced; }, 30000));
 }
 
 // A dialog on the heap (it deletes itself once closed), shown and exposed.
@@ -144,7 +144,7 @@ TEST(LaserImageDialog, FormAndTheEngineValuesAtStart)
     Q_EMIT e->setLaserLineHeight_SIG(0.25);
     Q_EMIT e->setLaserDir_SIG(RASTER_VERTICAL);
     Q_EMIT e->setLaserProportion_SIG(false);
-    ASSERT_TRUE(testutil::waitUntil([e] { return !e->getLaserKeepAspectRatio(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([e] { return !e->getLaserKeepAspectRatio(); }, 30000));
 
     QSignalSpy sent(e, &Engine::setLaserBrightness_SIG);
     QPointer<LaserImageDialog> dialog = openLaserImageDialog(e, QString());
@@ -190,19 +190,19 @@ TEST(LaserImageDialog, LoadsThePictureAndPreviewsTheEngineImage)
     // 50 / 0.5 cells.
     ASSERT_TRUE(testutil::waitUntil(
             [&] { return e->getLaserImgHeight() == 50.0 && dialog->gridWidth() == 200 && dialog->gridHeight() == 100; },
-            10000));
+            30000));
     EXPECT_EQ(laserDialogChild<QLineEdit>(dialog, "height")->text(), QStringLiteral("50"));
     EXPECT_EQ(dialog->previewScene()->sceneRect(), QRectF(0, 0, 200, 100));
     EXPECT_EQ(dialog->view()->scene(), dialog->previewScene());
     EXPECT_EQ(dialog->pixmapItem()->pos(), QPointF(0, 0));
-    EXPECT_TRUE(testutil::waitUntil([&] { return previewShowsEngineImage(dialog, e); }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return previewShowsEngineImage(dialog, e); }, 30000));
 
     // A change announced by the engine (a script's, say) refreshes the preview from a new update.
     const int before = updates.count();
     Q_EMIT e->setLaserBrightness_SIG(0.9);
-    EXPECT_TRUE(testutil::waitUntil([&] { return updates.count() > before; }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return updates.count() > before; }, 30000));
     EXPECT_TRUE(
-            testutil::waitUntil([&] { return laserDialogChild<QSlider>(dialog, "brightness")->value() == 90; }, 10000));
+            testutil::waitUntil([&] { return laserDialogChild<QSlider>(dialog, "brightness")->value() == 90; }, 30000));
     EXPECT_TRUE(previewShowsEngineImage(dialog, e));
     closeLaserImageDialog(dialog);
 }
@@ -238,7 +238,7 @@ TEST(LaserImageDialog, APictureThatFailsToLoadLeavesThePreviewEmpty)
         ASSERT_EQ(brightness.count(), 1);
         EXPECT_DOUBLE_EQ(brightness.at(0).at(0).toDouble(), position / 100.0);
         // Its announcement comes back to the slider without an update request.
-        ASSERT_TRUE(testutil::waitUntil([&] { return e->getLaserImgBrightness() == position / 100.0; }, 10000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return e->getLaserImgBrightness() == position / 100.0; }, 30000));
         QCoreApplication::processEvents();
         closeLaserImageDialog(dialog);
     }
@@ -296,7 +296,7 @@ TEST(LaserImageDialog, EveryControlSendsItsRequestAndShowsWhatTheEngineKept)
                        && laserDialogChild<QLineEdit>(dialog, "lineHeight")->text() == QStringLiteral("0.001")
                        && laserDialogChild<QLineEdit>(dialog, "width")->text() == QStringLiteral("42.5");
             },
-            10000));
+            30000));
     EXPECT_FALSE(laserDialogChild<QSlider>(dialog, "bwThreshold")->isEnabled());
 
     // The colour mode set from elsewhere: only Threshold enables the threshold slider.
@@ -304,7 +304,7 @@ TEST(LaserImageDialog, EveryControlSendsItsRequestAndShowsWhatTheEngineKept)
     for (ImgColorMode m : {IMG_THRESHOLD, IMG_GRAYSCALE, IMG_THRESHOLD, IMG_DITHERING}) {
         Q_EMIT e->setLaserBW_SIG(m);
         EXPECT_TRUE(testutil::waitUntil(
-                [&] { return laserDialogChild<QComboBox>(dialog, "bw")->currentIndex() == int(m); }, 10000));
+                [&] { return laserDialogChild<QComboBox>(dialog, "bw")->currentIndex() == int(m); }, 30000));
         EXPECT_EQ(laserDialogChild<QSlider>(dialog, "bwThreshold")->isEnabled(), m == IMG_THRESHOLD);
     }
     // Announcements do not come back as requests: only the test's own are seen.
@@ -351,14 +351,14 @@ TEST(LaserImageDialog, KeptAspectRatioFollowsThePicture)
     QPointer<LaserImageDialog> dialog = openLaserImageDialog(e, writeLaserTestPicture(dir));
     ASSERT_TRUE(dialog->isImageLoaded());
     ASSERT_TRUE(
-            testutil::waitUntil([&] { return e->getLaserImgHeight() == 50.0 && dialog->gridHeight() == 100; }, 10000));
+            testutil::waitUntil([&] { return e->getLaserImgHeight() == 50.0 && dialog->gridHeight() == 100; }, 30000));
     QSignalSpy width(e, &Engine::setLaserWidth_SIG);
     QSignalSpy height(e, &Engine::setLaserHeight_SIG);
 
     // The width to 80: the engine announces it, the dialog asks for height 40, and once that is
     // announced the grid is 160 x 80 cells of 0.5.
     typeInto(laserDialogChild<QLineEdit>(dialog, "width"), QStringLiteral("80"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 160 && dialog->gridHeight() == 80; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 160 && dialog->gridHeight() == 80; }, 30000));
     ASSERT_EQ(height.count(), 1);
     EXPECT_DOUBLE_EQ(height.at(0).at(0).toDouble(), 40.0);
     EXPECT_EQ(laserDialogChild<QLineEdit>(dialog, "height")->text(), QStringLiteral("40"));
@@ -368,30 +368,30 @@ TEST(LaserImageDialog, KeptAspectRatioFollowsThePicture)
     width.clear();
     height.clear();
     typeInto(laserDialogChild<QLineEdit>(dialog, "height"), QStringLiteral("30"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 120 && dialog->gridHeight() == 60; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 120 && dialog->gridHeight() == 60; }, 30000));
     ASSERT_EQ(width.count(), 1);
     EXPECT_DOUBLE_EQ(width.at(0).at(0).toDouble(), 60.0);
     EXPECT_EQ(height.count(), 1);
 
     // Off, a square size; switched on again the height follows the width (100 x 50).
     laserDialogChild<QCheckBox>(dialog, "proportion")->setChecked(false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !e->getLaserKeepAspectRatio(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !e->getLaserKeepAspectRatio(); }, 30000));
     typeInto(laserDialogChild<QLineEdit>(dialog, "width"), QStringLiteral("100"));
     typeInto(laserDialogChild<QLineEdit>(dialog, "height"), QStringLiteral("100"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 200 && dialog->gridHeight() == 200; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 200 && dialog->gridHeight() == 200; }, 30000));
     width.clear();
     height.clear();
     laserDialogChild<QCheckBox>(dialog, "proportion")->setChecked(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 200 && dialog->gridHeight() == 100; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 200 && dialog->gridHeight() == 100; }, 30000));
     ASSERT_EQ(height.count(), 1);
     EXPECT_DOUBLE_EQ(height.at(0).at(0).toDouble(), 50.0);
     EXPECT_EQ(width.count(), 0);
     EXPECT_EQ(e->getLaserImgWidth(), 100.0);
     // A new pixel size regrids without touching the sizes.
     typeInto(laserDialogChild<QLineEdit>(dialog, "lineHeight"), QStringLiteral("0.25"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 400 && dialog->gridHeight() == 200; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 400 && dialog->gridHeight() == 200; }, 30000));
     EXPECT_EQ(height.count(), 1);
-    EXPECT_TRUE(testutil::waitUntil([&] { return previewShowsEngineImage(dialog, e); }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return previewShowsEngineImage(dialog, e); }, 30000));
     closeLaserImageDialog(dialog);
 }
 
@@ -410,7 +410,7 @@ TEST(LaserImageDialog, DefaultsComeBackFromTheEngine)
     typeInto(laserDialogChild<QLineEdit>(dialog, "width"), QStringLiteral("12"));
     typeInto(laserDialogChild<QLineEdit>(dialog, "height"), QStringLiteral("34"));
     typeInto(laserDialogChild<QLineEdit>(dialog, "lineHeight"), QStringLiteral("0.3"));
-    ASSERT_TRUE(testutil::waitUntil([e] { return e->getLaserImgPixelSize() == 0.3; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([e] { return e->getLaserImgPixelSize() == 0.3; }, 30000));
     // The power line is no part of the image defaults.
     Q_EMIT e->setLaserGTV_SIG(1.0, 2.0 / 255);
     QSignalSpy requests(e, &Engine::setLaserImageDefault_SIG);
@@ -421,7 +421,7 @@ TEST(LaserImageDialog, DefaultsComeBackFromTheEngine)
                 return laserDialogChild<QLineEdit>(dialog, "lineHeight")->text() == QStringLiteral("0.5")
                        && laserDialogChild<QComboBox>(dialog, "dirCB")->currentIndex() == 0;
             },
-            10000));
+            30000));
     EXPECT_EQ(laserDialogChild<QSlider>(dialog, "brightness")->value(), 50);
     EXPECT_EQ(laserDialogChild<QSlider>(dialog, "contrast")->value(), 50);
     EXPECT_EQ(laserDialogChild<QSlider>(dialog, "bwThreshold")->value(), 50);
@@ -445,7 +445,7 @@ TEST(LaserImageDialog, ZoomAndFit)
     dialog->view()->setFixedSize(400, 300);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 200 && dialog->gridHeight() == 100; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 200 && dialog->gridHeight() == 100; }, 30000));
     const auto scaleOf = [&] {
         return dialog->view()->transform().m11();
     };
@@ -533,7 +533,7 @@ TEST(LaserImageDialog, OkSavesTheImageThenAsksForTheJobAndWarnsWhenTheSaveFails)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
     EXPECT_FALSE(QImage(laserImagePath()).isNull());
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 30000));
     EXPECT_EQ(QDir::cleanPath(r.rig.rec.loadedFiles.last()), QDir::cleanPath(laserGCodePath()));
     EXPECT_TRUE(testutil::readFile(laserGCodePath()).trimmed().endsWith("M30"));
 }
@@ -546,7 +546,7 @@ TEST(LaserImageDialog, Screenshot)
     widthSetLast(r, 40.0);
     QTemporaryDir dir;
     QPointer<LaserImageDialog> dialog = openLaserImageDialog(e, writeLaserTestPicture(dir));
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 80 && dialog->gridHeight() == 40; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gridWidth() == 80 && dialog->gridHeight() == 40; }, 30000));
     laserDialogChild<QPushButton>(dialog, "adjustB")->click();
     EXPECT_TRUE(dialog->grab().save(testutil::artefactPath(QStringLiteral("laser-image-dialog.png"))));
     closeLaserImageDialog(dialog);

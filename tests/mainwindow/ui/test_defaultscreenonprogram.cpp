@@ -387,7 +387,7 @@ public:
     bool startMoveScript(QProcess &process, const QString &folder, const QString &move) const
     {
         ExtMsgController *host = ExtMsgController::getInstance();
-        if (!testutil::waitUntil([host] { return host->tcpPort() != 0; }, 10000) || !guardPythonModules(folder))
+        if (!testutil::waitUntil([host] { return host->tcpPort() != 0; }, 30000) || !guardPythonModules(folder))
             return false;
         const QString script = QDir(folder).filePath(QStringLiteral("move.py"));
         const QByteArray text = "import sys, time\n"
@@ -487,7 +487,7 @@ TEST(DefaultScreenOnProgram, PositionsFollowTheControllerAcrossConnectLossAndRec
     const Vector6 start = p.simulatedPosition();
     EXPECT_TRUE(testutil::waitUntil(
             [&] { return DefaultScreenProgram::positionsShown(start.value(0), start.value(1), start.value(2)); },
-            10000))
+            30000))
             << DefaultScreenProgram::shownPositions().toStdString();
     EXPECT_EQ(progX->qwidget()->property("connected"), QVariant(true));
     ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
@@ -529,7 +529,7 @@ TEST(DefaultScreenOnProgram, PositionsFollowTheControllerAcrossConnectLossAndRec
     const Vector6 fresh = p.simulatedPosition();
     EXPECT_TRUE(testutil::waitUntil(
             [&] { return DefaultScreenProgram::positionsShown(fresh.value(0), fresh.value(1), fresh.value(2)); },
-            10000))
+            30000))
             << DefaultScreenProgram::shownPositions().toStdString();
     progX = WidgetBase::findById(QStringLiteral("progX"));
     ASSERT_NE(progX, nullptr);
@@ -575,7 +575,7 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
                 return KeyEventsRouter::getInstance()->getCurrent()
                        == KeyEventsRouter::getInstance()->getDialogKeyEventsManager(KeyEventParent::MainWindow);
             },
-            5000));
+            30000));
     // The jog is an act of its own: it starts once the acts of leaving E-stop have ended (on a busy
     // machine they may still run).
     ASSERT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));

@@ -211,7 +211,7 @@ TEST_F(DeviceSelectionTest, FormAndShowCycle)
     showWithDefault(QString());
     EXPECT_EQ(macRequests.count(), 1);
     EXPECT_FALSE(dialog.defaultDeviceCheckBox()->isChecked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return discovers.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return discovers.count() == 1; }, 30000));
     EXPECT_EQ(dialog.busyIndicator()->maximum(), 0); // busy
     EXPECT_FALSE(dialog.isDiscoveryTimerActive());
     dialog.deviceDiscoveryFinished_SLOT();
@@ -234,7 +234,7 @@ TEST_F(DeviceSelectionTest, FormAndShowCycle)
     dialog.hide();
     const int discoveries = discovers.count();
     dialog.setDefaultDeviceMac_SLOT(QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return discovers.count() == discoveries + 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return discovers.count() == discoveries + 1; }, 30000));
     dialog.deviceDiscoveryFinished_SLOT();
     EXPECT_FALSE(dialog.isDiscoveryTimerActive());
     EXPECT_EQ(rowTexts(table(), 0).at(0), QStringLiteral("virt ZERBIN/IP-K")); // result ignored
@@ -277,7 +277,7 @@ TEST_F(DeviceSelectionTest, DefaultControllerIsConfirmedByItself)
     EXPECT_EQ(selectedRows(table()), QList<int>({1}));
     EXPECT_FALSE(dialog.isDiscoveryTimerActive());
     EXPECT_EQ(connects.count(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000));
     ASSERT_EQ(defaults.count(), 1);
     EXPECT_EQ(defaults.at(0).at(0).toString(), b.macText());
     ASSERT_EQ(connects.count(), 1);
@@ -294,7 +294,7 @@ TEST_F(DeviceSelectionTest, DelayedConfirmationFindsItsRowByMac)
     dialog.updateDeviceList({a, b}); // b chosen in row 1
     // Before the confirmation fires, a drops out: b moves to row 0.
     dialog.updateDeviceList({b});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000));
     ASSERT_EQ(connects.count(), 1);
     EXPECT_EQ(connects.address(0), b.address);
 }

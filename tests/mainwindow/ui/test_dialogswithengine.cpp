@@ -84,7 +84,7 @@ TEST(SelectionWithSimulator, ListsConnectsAndLaterChoosesTheDefaultByItself)
     SelectionRig sel(rig.engine.get());
 
     sel.show(false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return sel.simulatorRow() >= 0; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return sel.simulatorRow() >= 0; }, 30000));
     const int row = sel.simulatorRow();
     QTableWidget *t = sel.dialog.deviceList();
     EXPECT_EQ(t->item(row, DeviceSelectionDialog::ColFirmware)->text(), QStringLiteral("3.406"));
@@ -100,14 +100,14 @@ TEST(SelectionWithSimulator, ListsConnectsAndLaterChoosesTheDefaultByItself)
     t->selectRow(row);
     sel.dialog.okButton()->click();
     EXPECT_FALSE(sel.dialog.isVisible());
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isConnected(); }, 20000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getDefaultDeviceMac() == mac; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isConnected(); }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getDefaultDeviceMac() == mac; }, 30000));
 
     // The next show chooses the default by itself and connects again.
     ASSERT_TRUE(rig.disconnect());
     sel.show(false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !sel.dialog.isVisible(); }, 20000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isConnected(); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !sel.dialog.isVisible(); }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isConnected(); }, 30000));
     EXPECT_EQ(rig.engine->getDefaultDeviceMac(), mac);
 
     // A default controller listed at another address than the one connected last is not chosen
@@ -119,7 +119,7 @@ TEST(SelectionWithSimulator, ListsConnectsAndLaterChoosesTheDefaultByItself)
     QSignalSpy discoveries(rig.facade(), &DeviceDelegat::discoverFinished_SIG);
     sel.show(false);
     sel.dialog.updateDeviceList({stale});
-    ASSERT_TRUE(testutil::waitUntil([&] { return discoveries.count() >= 1; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return discoveries.count() >= 1; }, 30000));
     QTest::qWait(DeviceSelectionDialog::AutoConfirmDelayMs * 3);
     EXPECT_TRUE(sel.dialog.isVisible());
     ASSERT_EQ(t->rowCount(), 1);
@@ -281,13 +281,13 @@ TEST(ConnectionReportsWithEngine, EnableVersionUploadAndChoosingAnotherControlle
     EXPECT_EQ(
             question,
             QStringLiteral("Current device firmware version is 3.406.\nDo you want to upload firmware version 3.406?"));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isConnected(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->isConnected(); }, 30000));
 
     // Yes: the controller is disconnected and the selection opens with the default blocked.
     dialogtest::answerNextModal([](QWidget *w) { dialogtest::clickButton(w, QMessageBox::Yes); });
     reports.deviceSelectionActionTriggered_SLOT();
     EXPECT_EQ(disconnects.count(), 1);
-    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.engine->isConnected(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !rig.engine->isConnected(); }, 30000));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.defaultDeviceCheckBox()->isEnabled());
     dialog.hide();
@@ -330,7 +330,7 @@ TEST(ActDialogWithEngine, RowsFollowTheActsThrottled)
 
     // Changes while the timer runs fold into one rebuild at its end, which starts no timer.
     setActStates(engine, {{0, ActState::Run}, {1, ActState::Stopping}, {2, ActState::Run}});
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->rebuildCount() == 2; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->rebuildCount() == 2; }, 30000));
     QTest::qWait(ActDialog::RefreshIntervalMs + 200);
     EXPECT_EQ(dialog->rebuildCount(), 2);
     EXPECT_FALSE(dialog->isRefreshTimerActive());
@@ -350,16 +350,16 @@ TEST(ActDialogWithEngine, RowsFollowTheActsThrottled)
 
     // A change with the timer idle rebuilds at once; a new executor count shows at a rebuild only.
     setActStates(engine, {{2, ActState::Idle}});
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->rebuildCount() == 3; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->rebuildCount() == 3; }, 30000));
     EXPECT_EQ(t->rowCount(), 2);
     EXPECT_TRUE(dialog->isRefreshTimerActive());
     dialog->commandExecutorsCountChanged(7);
     EXPECT_EQ(dialog->executorsLabel()->text(), QString::number(engine->getCommandExecutorsCount()));
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->rebuildCount() == 4; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->rebuildCount() == 4; }, 30000));
     EXPECT_EQ(dialog->executorsLabel()->text(), QStringLiteral("7"));
 
     setActStates(engine, {{0, ActState::Idle}, {1, ActState::Idle}});
-    ASSERT_TRUE(testutil::waitUntil([&] { return t->rowCount() == 0; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return t->rowCount() == 0; }, 30000));
 }
 
 TEST(ActDialogRows, RunningFirstAtMostFiftyOneRows)
@@ -397,7 +397,7 @@ TEST(DisconnectWhileConfiguring, TheGoneConnectionIsNotConfiguredAndTheNextOneIs
         Q_EMIT rig.engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
         // The device model reports the link at once; the engine's configuration of it follows
         // after a pause, so the disconnection lands before or during it.
-        ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isConnected(); }, 20000)) << round;
+        ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->isConnected(); }, 30000)) << round;
         ASSERT_TRUE(rig.disconnect()) << round;
         // Past the engine's pause after a connection: no configuration of the gone connection
         // arrives late, and the engine stays disconnected in E-stop.

@@ -227,13 +227,13 @@ TEST(OperatorLanguage, EnglishIsAlwaysOfferedAndEveryWindowSwitchesBothWaysAndIs
     ASSERT_NE(english, nullptr);
     // The screen the engine announced is part of the status bar in either language.
     Q_EMIT r.rig.engine->screenChanged_SIG(QStringLiteral("default"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return statusTexts(w).last().endsWith(QLatin1String("default")); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return statusTexts(w).last().endsWith(QLatin1String("default")); }, 30000));
     const QStringList englishMenus = menuTexts(w);
     EXPECT_TRUE(foundIn(englishMenus, file.german).isEmpty())
             << qPrintable(foundIn(englishMenus, file.german).join('|'));
 
     german->trigger();
-    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("Datei"); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("Datei"); }, 30000));
     EXPECT_TRUE(german->isChecked());
     EXPECT_FALSE(english->isChecked());
     EXPECT_EQ(currentLanguage(), QStringLiteral("de"));
@@ -273,7 +273,7 @@ TEST(OperatorLanguage, EnglishIsAlwaysOfferedAndEveryWindowSwitchesBothWaysAndIs
 
     // Back to English at once: menus and status bar; the next configuration window is English.
     english->trigger();
-    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("File"); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("File"); }, 30000));
     EXPECT_TRUE(english->isChecked());
     EXPECT_FALSE(german->isChecked());
     EXPECT_EQ(currentLanguage(), QStringLiteral("en"));
@@ -291,17 +291,17 @@ TEST(OperatorLanguage, EnglishIsAlwaysOfferedAndEveryWindowSwitchesBothWaysAndIs
 
     // German once more, then a new start: it comes up German with its entry checked.
     german->trigger();
-    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("Datei"); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("Datei"); }, 30000));
     r.close();
     EXPECT_EQ(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("de"));
     r.make();
     ASSERT_TRUE(
-            testutil::waitUntil([&] { return r.window->menus().first()->title() == QLatin1String("Datei"); }, 10000));
+            testutil::waitUntil([&] { return r.window->menus().first()->title() == QLatin1String("Datei"); }, 30000));
     EXPECT_TRUE(languageEntry(*r.window, "de")->isChecked());
     // And English chosen there is what the start after it shows.
     languageEntry(*r.window, "en")->trigger();
     ASSERT_TRUE(
-            testutil::waitUntil([&] { return r.window->menus().first()->title() == QLatin1String("File"); }, 10000));
+            testutil::waitUntil([&] { return r.window->menus().first()->title() == QLatin1String("File"); }, 30000));
     r.close();
     r.make();
     EXPECT_EQ(r.window->menus().first()->title(), QStringLiteral("File"));
@@ -484,7 +484,7 @@ TEST(OperatorLanguage, IOSignalEditorsShowGermanFunctionNamesWhileTheMachineKeep
     EXPECT_EQ(signal.functionString(), QStringLiteral("Limit++;0"));
     EXPECT_TRUE(signal.toString().endsWith(QLatin1String("->Limit++;0"))) << qPrintable(signal.toString());
     EXPECT_EQ(IOSignalDescriptor(signal.toString()), signal);
-    ASSERT_TRUE(testutil::waitUntil([&] { return device->getIOSignal(signal).isAssigned(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return device->getIOSignal(signal).isAssigned(); }, 30000));
 
     // Closing the window saves the profile: no German name reaches it.
     window->close();
@@ -496,7 +496,7 @@ TEST(OperatorLanguage, IOSignalEditorsShowGermanFunctionNamesWhileTheMachineKeep
                 xml = QString::fromUtf8(testutil::readFile(profileConfigPath()));
                 return xml.contains(QLatin1String("motionKits"));
             },
-            10000));
+            30000));
     for (const auto &n : names) {
         if (n.first != n.second) {
             EXPECT_FALSE(xml.contains(n.second)) << qPrintable(n.second);

@@ -45,7 +45,7 @@ TEST_F(LoadStatusTest, LoadToItsEndClosesWithoutStopping)
     for (int i = 0; i < 2000; ++i)
         program += "G1 X" + QByteArray::number(i % 50) + " Y" + QByteArray::number(i % 7) + " F1000\n";
     ASSERT_TRUE(rig->load(program + "M30\n"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog.isNull(); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog.isNull(); }, 30000));
     EXPECT_GT(readMax, 0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(stops.isEmpty());

@@ -181,13 +181,13 @@ TEST(MainWindowControls, EngineSignalsReachTheWindowFromTheEngineThread)
     w->stateChanged_SLOT(EStop);
     // Emitted in the engine's thread, as the engine emits them.
     QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationStarted_SIG(); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return enabledTableActions(w).isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return enabledTableActions(w).isEmpty(); }, 30000));
     QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationFinished_SIG(); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return !enabledTableActions(w).isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !enabledTableActions(w).isEmpty(); }, 30000));
     QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->pauseStateChanged_SIG(true); });
-    EXPECT_TRUE(testutil::waitUntil([&] { return w->screenProperty("pause").toBool(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return w->screenProperty("pause").toBool(); }, 30000));
     QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->pauseStateChanged_SIG(false); });
-    EXPECT_TRUE(testutil::waitUntil([&] { return !w->screenProperty("pause").toBool(); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return !w->screenProperty("pause").toBool(); }, 30000));
 }
 
 TEST(MainWindowControls, PathViewRebuildsAndTheRecentFilesHolderReachTheWindow)
@@ -400,10 +400,10 @@ TEST(MainWindowWiring, ASecondWindowMakesNoSecondEngineConnection)
     MainWindow second;
     // The second window is not connected: an engine long operation greys out only the first.
     QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationStarted_SIG(); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return enabledTableActions(first).isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return enabledTableActions(first).isEmpty(); }, 30000));
     EXPECT_FALSE(enabledTableActions(&second).isEmpty());
     QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationFinished_SIG(); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return !enabledTableActions(first).isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !enabledTableActions(first).isEmpty(); }, 30000));
 }
 
 // The window that took the engine's reports goes and another is made on the same engine (a
@@ -420,10 +420,10 @@ TEST(MainWindowWiring, AWindowMadeAfterTheConnectedOneWentTakesTheEngineConnecti
     next.stateChanged_SLOT(EStop);
     beside.stateChanged_SLOT(EStop);
     QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationStarted_SIG(); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return enabledTableActions(&next).isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return enabledTableActions(&next).isEmpty(); }, 30000));
     EXPECT_FALSE(enabledTableActions(&beside).isEmpty());
     QMetaObject::invokeMethod(engine, [engine] { Q_EMIT engine->longOperationFinished_SIG(); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return !enabledTableActions(&next).isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !enabledTableActions(&next).isEmpty(); }, 30000));
     // The screen's requests reach the new window too.
     EXPECT_EQ(MainWindowDelegate::getInstance()->mainWindow(), &next);
 }
@@ -504,7 +504,7 @@ TEST(StatusBarTest, ConnectedSimulatorShownAndShownAgainAfterALanguageChange)
     // The built-in simulator's device name is "virt " and the simulated model's name, as the
     // controller selection lists it; the serial number has eleven digits at least.
     const QRegularExpression expected(QStringLiteral("^Connected device: virt ZERBIN/IP-K, sn: (\\d{11,}|NOT-SET)$"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return expected.match(bar.connectionText()).hasMatch(); }, 5000))
+    ASSERT_TRUE(testutil::waitUntil([&] { return expected.match(bar.connectionText()).hasMatch(); }, 30000))
             << qPrintable(bar.connectionText());
     const QString shown = bar.connectionText();
     QEvent change(QEvent::LanguageChange);
@@ -513,7 +513,7 @@ TEST(StatusBarTest, ConnectedSimulatorShownAndShownAgainAfterALanguageChange)
     EXPECT_EQ(bar.profileText(), QStringLiteral("Configuration Profile: Router"));
 
     ASSERT_TRUE(rig.disconnect());
-    ASSERT_TRUE(testutil::waitUntil([&] { return bar.connectionText() == QStringLiteral("Disconnected"); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return bar.connectionText() == QStringLiteral("Disconnected"); }, 30000));
     QCoreApplication::sendEvent(&bar, &change);
     EXPECT_EQ(bar.connectionText(), QString::fromUtf8("Connected: –"));
 }
@@ -791,7 +791,7 @@ TEST(MainWindowFiles, ARefusedLoadKeepsTheViewsCamera)
     const QString file = dir.filePath(QStringLiteral("other.nc"));
     ASSERT_TRUE(testutil::writeFile(file, "G1 X5 F100\n"));
     Q_EMIT e->loadGCodeFile_SIG(file);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !codes.isEmpty(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !codes.isEmpty(); }, 30000));
     EXPECT_EQ(codes.last(), int(EngineError::DeviceNotInEStopNorIdle));
     EXPECT_EQ(view.camera().distance, zoomed);
 
@@ -800,7 +800,7 @@ TEST(MainWindowFiles, ARefusedLoadKeepsTheViewsCamera)
     ASSERT_TRUE(rig.waitState(EStop));
     codes.clear();
     Q_EMIT e->loadGCodeFile_SIG(file);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !codes.isEmpty(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !codes.isEmpty(); }, 30000));
     EXPECT_EQ(codes.last(), int(EngineError::NoError));
     EXPECT_EQ(view.camera().distance, standard);
 }

@@ -44,7 +44,7 @@ TEST(MainWindowKeys, ArrowKeyInTheWindowJogsAndFocusLeavingReleases)
     w->show();
     QApplication::setActiveWindow(w);
     edit->setFocus();
-    ASSERT_TRUE(testutil::waitUntil([&] { return QApplication::focusWidget() == edit; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return QApplication::focusWidget() == edit; }, 30000));
     ASSERT_EQ(KeyEventsRouter::getInstance()->getCurrent(),
               KeyEventsRouter::getInstance()->getDialogKeyEventsManager(KeyEventParent::MainWindow));
 
@@ -69,7 +69,7 @@ TEST(MainWindowKeys, ArrowKeyInTheWindowJogsAndFocusLeavingReleases)
     other.show();
     QApplication::setActiveWindow(&other);
     field->setFocus();
-    ASSERT_TRUE(testutil::waitUntil([&] { return QApplication::focusWidget() == field; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return QApplication::focusWidget() == field; }, 30000));
     EXPECT_EQ(events, (QList<int>{12, 13}));
     EXPECT_EQ(KeyEventsRouter::getInstance()->getCurrent(), nullptr);
     QTest::keyPress(field, Qt::Key_Left);

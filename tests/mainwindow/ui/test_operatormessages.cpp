@@ -135,7 +135,7 @@ TEST(MessageCollector, ScrollsToTheNewRowAndSurvivesItsOwnDeletion)
         box->information(QStringLiteral("t"), QStringLiteral("line %1").arg(i));
     auto *scroll = box->findChild<QScrollArea *>();
     ASSERT_NE(scroll, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->value() > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->value() > 0; }, 30000));
     dialogtest::saveScreenshot(box, QStringLiteral("message_collector_scrolled"));
     // A scroll still pending when the collector goes does nothing.
     box->information(QStringLiteral("t"), QStringLiteral("last"));

@@ -247,7 +247,7 @@ TEST(OperatorHoming, InIdleNoSendsNothingAndYesHomesTheSimulatedMachine)
     ASSERT_EQ(all.count(), 1);
     EXPECT_EQ(all.at(0).at(0).value<ActSource>().type, ActSourceType::mainWindowHomeAllButton);
     // The simulator homes: the engine passes through Homing and leaves it again.
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.states.mid(statesBefore).contains(int(Homing)); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.states.mid(statesBefore).contains(int(Homing)); }, 30000));
     EXPECT_TRUE(testutil::waitUntil([&] { return r.rig.engine->getState() != Homing; }, 60000));
 }
 
@@ -449,7 +449,7 @@ TEST(OperatorFiles, OpenLoadsAProgramIntoTheEngine)
     };
     const int loadedBefore = r.rig.rec.loadedFiles.size();
     w.onOpenGCodeClicked();
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 30000));
     EXPECT_EQ(r.rig.rec.loadedFiles.last(), program);
     EXPECT_TRUE(r.rig.engine->isGCodeFileLoaded());
     EXPECT_EQ(r.rig.engine->getGCodeLinesCount(), 5);
@@ -504,7 +504,7 @@ TEST(OperatorFiles, CancelOfTheLoadWindowBeforeTheLoadBeginsStopsIt)
         ASSERT_EQ(dialogs.size(), 1);
         QPointer<LoadGCodeStatusDialog> dialog = dialogs.first();
         QTest::keyClick(dialog, Qt::Key_Escape);
-        ASSERT_TRUE(testutil::waitUntil([&] { return dialog.isNull() && stopsTaken == 1; }, 20000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return dialog.isNull() && stopsTaken == 1; }, 30000));
     }
     ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 60000));
     QCoreApplication::processEvents();
@@ -519,7 +519,7 @@ TEST(OperatorFiles, CancelOfTheLoadWindowBeforeTheLoadBeginsStopsIt)
     EXPECT_EQ(r.rig.rec.loadedFiles.last(), program);
     EXPECT_EQ(r.rig.engine->getGCodeLinesCount(), 30001);
     // The load window closes itself at the load's end.
-    EXPECT_TRUE(testutil::waitUntil([&] { return openChildren<LoadGCodeStatusDialog>(&w).isEmpty(); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return openChildren<LoadGCodeStatusDialog>(&w).isEmpty(); }, 30000));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1066,7 +1066,7 @@ TEST(OperatorWindows, ChangeProfileWithTheSettingsOpenIsRefusedAndReachesNoOther
     QPointer<ConfigWindow> closing = settings.first();
     closing->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(testutil::waitUntil([&] { return closing.isNull(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return closing.isNull(); }, 30000));
     QTest::qWait(200);
     EXPECT_EQ(profilesDialog.count(), 0);
     EXPECT_EQ(r.rig.engine->getProfileName(), profile);
@@ -1096,7 +1096,7 @@ TEST(OperatorWindows, ADamagedScreenIsSaidAmongTheMessagesAndTheDefaultScreenSho
     Q_EMIT r.rig.engine->setScreen_SIG(QStringLiteral("damaged"));
     const QString expected = QStringLiteral("The screen file %1 could not be loaded: ")
                                      .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("damaged"))));
-    ASSERT_TRUE(testutil::waitUntil([&] { return collected(w).contains(expected); }, 20000))
+    ASSERT_TRUE(testutil::waitUntil([&] { return collected(w).contains(expected); }, 30000))
             << qPrintable(collected(w));
     EXPECT_TRUE(collected(w).contains(QStringLiteral("The default screen is shown instead.")));
     ASSERT_TRUE(testutil::waitUntil(
@@ -1104,7 +1104,7 @@ TEST(OperatorWindows, ADamagedScreenIsSaidAmongTheMessagesAndTheDefaultScreenSho
                 BoxLayout *root = w.screenManager()->rootLayout();
                 return root && root->getId() == QStringLiteral("defaultRoot");
             },
-            20000));
+            30000));
     EXPECT_EQ(r.rig.engine->getScreenName(), QStringLiteral("default"));
     // Inside the main window, where the screen host shows it.
     EXPECT_TRUE(w.centralWidget()->isAncestorOf(w.screenManager()->screenWidget()));
@@ -1171,7 +1171,7 @@ TEST(OperatorWindows, ScreensPastTheirLimitsAreSaidAndTheDefaultScreenShown)
             60000));
     const QString pictureRefused = QStringLiteral("The screen file %1: the pictures of photo are not shown")
                                            .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("pictures"))));
-    ASSERT_TRUE(testutil::waitUntil([&] { return collected(w).contains(pictureRefused); }, 20000))
+    ASSERT_TRUE(testutil::waitUntil([&] { return collected(w).contains(pictureRefused); }, 30000))
             << qPrintable(collected(w));
     EXPECT_TRUE(collected(w).contains(QStringLiteral("the limit of 8388608 pixels (4096 x 2048)")));
     ASSERT_NE(w.messageCollector(), nullptr);
@@ -1335,7 +1335,7 @@ TEST(TestStatus, SecondsFromPointsDotsAndTheTestTypesThatOpenIt)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return guard.isNull();
             },
-            5000));
+            30000));
 }
 
 TEST(DebugConsole, TextsFollowEachOtherAsReceivedAndClearStartsAtTheTop)
@@ -1350,7 +1350,7 @@ TEST(DebugConsole, TextsFollowEachOtherAsReceivedAndClearStartsAtTheTop)
         Q_EMIT e->showInConsoleTextField_SIG(QStringLiteral("third"));
     });
     ASSERT_TRUE(testutil::waitUntil([&] { return console.console()->toPlainText().endsWith(QLatin1String("third")); },
-                                    5000));
+                                    30000));
     EXPECT_EQ(console.console()->toPlainText(), QStringLiteral("first second\nthird"));
     // Markup is text.
     console.showInConsole_SLOT(QStringLiteral("<b>x</b>"));

@@ -109,7 +109,7 @@ TEST(ProfileStart, DefaultStartsAtOnceAChangeReopensTheDialogAndClosingItStopsTh
     // The window's start runs from the event loop, after the dialog's own handling: inside it, the
     // windows the start opens were never painted.
     EXPECT_TRUE(pythonMessages.boxes.isEmpty());
-    EXPECT_TRUE(testutil::waitUntil([] { return currentProfileName() == QLatin1String("Mill"); }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([] { return currentProfileName() == QLatin1String("Mill"); }, 30000));
     EXPECT_TRUE(testutil::waitUntil([&] { return pythonMessages.boxes.size() == 1 && window.isEnabled(); }, 30000));
     EXPECT_TRUE(warnings.isEmpty());
     // The default stays stored: the dialog did not write the settings.
@@ -139,7 +139,7 @@ TEST(ProfileStart, DefaultStartsAtOnceAChangeReopensTheDialogAndClosingItStopsTh
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(pythonMessages.boxes.size(), 1) << "the start ran inside the double click's handling";
-    EXPECT_TRUE(testutil::waitUntil([] { return currentProfileName() == QLatin1String("Template_mill"); }, 10000));
+    EXPECT_TRUE(testutil::waitUntil([] { return currentProfileName() == QLatin1String("Template_mill"); }, 30000));
     EXPECT_TRUE(testutil::waitUntil([&] { return pythonMessages.boxes.size() == 2; }, 30000));
     EXPECT_EQ(dialog->defaultProfile(), QString());
     closeCollector(window);

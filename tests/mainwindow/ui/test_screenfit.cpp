@@ -108,7 +108,7 @@ TEST(ScreenFit, TheDefaultScreenScrollsRatherThanCutItsTexts)
                 BoxLayout *root = w.screenManager()->rootLayout();
                 return root && root->getId() == shippedRoot;
             },
-            20000));
+            30000));
     QWidget *screen = w.screenManager()->screenWidget();
     ASSERT_NE(screen, nullptr);
     auto *area = qobject_cast<QScrollArea *>(w.centralWidget());

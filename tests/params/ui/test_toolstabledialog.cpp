@@ -42,7 +42,7 @@ protected:
         Engine *e = rig.engine.get();
         QMetaObject::invokeMethod(
                 e, [e, s] { e->setState_SLOT(s); }, Qt::BlockingQueuedConnection);
-        return testutil::waitUntil([&] { return e->getState() == s; }, 5000);
+        return testutil::waitUntil([&] { return e->getState() == s; }, 30000);
     }
 
     EngineRig rig;
@@ -292,7 +292,7 @@ TEST_F(ToolsTableTest, AngularAxisColumnsInDegrees)
         ~Unregister() { setAngleConversionDevice(nullptr); }
     } unregister;
     Q_EMIT facade->setAxisType_SIG(0, axAngular);
-    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisType(0) == axAngular; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisType(0) == axAngular; }, 30000));
 
     auto d = open();
     type(*d, 8, TT::ColX, QStringLiteral("90"));

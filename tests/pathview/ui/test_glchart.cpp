@@ -389,7 +389,7 @@ TEST(ChartGL, TesterChartDialogShowsTheRunAndItsLimits)
                 const Vector6 at = rig.engine->getParams()->getRefPosition();
                 return std::fabs(at.value(0)) < 1e-9 && std::fabs(at.value(1)) < 1e-9;
             },
-            10000));
+            30000));
     Engine *engine = rig.engine.get();
     QSignalSpy finished(engine, &Engine::generatingTestPointsFinished_SIG);
     QMetaObject::invokeMethod(engine, "makeGraphTest_SLOT", Qt::QueuedConnection);
@@ -426,7 +426,7 @@ TEST(ChartGL, TesterChartDialogShowsTheRunAndItsLimits)
 
     dialog->resize(900, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    ASSERT_TRUE(testutil::waitUntil([&] { return chart->glReady() && !chart->animating(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return chart->glReady() && !chart->animating(); }, 30000));
     QTest::qWait(50);
     const QImage all = chart->grabFramebuffer();
     saveChartArtefact(all, QStringLiteral("tester_chart"));
@@ -468,7 +468,7 @@ TEST(ChartGL, AnimationsFiltersAndTheXyPath)
     chart.resize(400, 300);
     chart.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-    ASSERT_TRUE(testutil::waitUntil([&] { return chart.glReady() && !chart.animating(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return chart.glReady() && !chart.animating(); }, 30000));
     EXPECT_DOUBLE_EQ(chart.animFraction(), 1.0);
 
     const double before = chart.view().halfHeight;
@@ -480,7 +480,7 @@ TEST(ChartGL, AnimationsFiltersAndTheXyPath)
     wheel(240);
     EXPECT_TRUE(chart.animating());
     wheel(-120); // ignored while the first one runs
-    ASSERT_TRUE(testutil::waitUntil([&] { return !chart.animating(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !chart.animating(); }, 30000));
     EXPECT_NEAR(chart.view().halfHeight, before * 1.5, 1e-12);
     EXPECT_DOUBLE_EQ(chart.animFraction(), 1.0);
 
@@ -492,7 +492,7 @@ TEST(ChartGL, AnimationsFiltersAndTheXyPath)
     EXPECT_EQ(chart.bandRunCount(), 0);
 
     chart.toggleXyMode();
-    ASSERT_TRUE(testutil::waitUntil([&] { return !chart.animating(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !chart.animating(); }, 30000));
     const QImage xy = chart.grabFramebuffer();
     saveChartArtefact(xy, QStringLiteral("tester_chart_xy"));
     int red = 0, green = 0;

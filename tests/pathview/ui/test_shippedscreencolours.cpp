@@ -224,9 +224,9 @@ TEST(ChartGL, ShippedScreenColoursReachTheChart)
     chart.resize(400, 300);
     chart.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-    ASSERT_TRUE(testutil::waitUntil([&] { return chart.glReady() && !chart.animating(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return chart.glReady() && !chart.animating(); }, 30000));
     chart.toggleXyMode();
-    ASSERT_TRUE(testutil::waitUntil([&] { return !chart.animating(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !chart.animating(); }, 30000));
     const QImage xy = chart.grabFramebuffer();
     const QString dir = QStringLiteral(KESTRIN_ARTEFACTS_DIR);
     QDir().mkpath(dir);

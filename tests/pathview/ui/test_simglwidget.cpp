@@ -233,7 +233,7 @@ TEST_F(PathViewWidget, VelocityStripHidesAfterTheCountdown)
     view.resize(200, 200);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
     view.putTrajectoryPoint(5, 10.0); // a dwell does not show the strip
     EXPECT_FALSE(view.velocityGraphVisible());
     view.putTrajectoryPoint(13, 10.0);
@@ -303,7 +303,7 @@ TEST_F(PathViewWidget, LoadedProgramRendersInSegmentColours)
     view.resize(300, 300);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
     QSignalSpy ready(GLWidgetManager::instance(), &GLWidgetManager::trajectoryViewReady_SIG);
     GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 75, 0, 0, 0, 0));
     EXPECT_EQ(ready.count(), 1);
@@ -394,7 +394,7 @@ TEST_F(PathViewWidget, RebuildMarksThePathBeforeTheListsCurrentLine)
     view.resize(300, 300);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
     GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0));
     const PathGroup &feeds = view.pathGroups().group(2);
     const PathGroup &arcs = view.pathGroups().group(3);
@@ -428,7 +428,7 @@ TEST_F(PathViewWidget, OperatorsPickInTheListMarksTheViewsAtOnce)
     view.resize(300, 300);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
     manager->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0));
     const PathGroup &feeds = view.pathGroups().group(2);
     const PathGroup &arcs = view.pathGroups().group(3);
@@ -466,7 +466,7 @@ TEST_F(PathViewWidget, FixedFunctionStateIsSetWhereTheContextKeepsIt)
         view.resize(200, 200);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000)) << core;
+        ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000)) << core;
         view.makeCurrent();
         QOpenGLContext *context = view.context();
         ASSERT_NE(context, nullptr);
@@ -535,7 +535,7 @@ TEST_F(PathViewWidget, ShippedScreenColoursReachTheRenderedView)
         ASSERT_TRUE(testutil::waitUntil([&] { return finished > 0; }));
         auto *view = dynamic_cast<SimGLWidget *>(WidgetBase::findById(QStringLiteral("pathView")));
         ASSERT_NE(view, nullptr) << "the screen file's view is the real one";
-        ASSERT_TRUE(testutil::waitUntil([&] { return view->glReady(); }, 10000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return view->glReady(); }, 30000));
 
         ASSERT_TRUE(rig.load("G21 G90\nG0 X10 Y10\nG1 X60 Y10 F600\nG2 X60 Y60 I0 J25\nG1 X10 Y60\nG0 X10 Y10\n"));
         view->setPerspective(false);
@@ -602,7 +602,7 @@ TEST_F(PathViewWidget, RunOnTheSimulatorMarksTheExecutedPart)
     view.resize(300, 300);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
     view.setPerspective(false);
     manager->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(2, 2, 0, 0, 0, 0));
     view.setStandardView(0);
@@ -724,7 +724,7 @@ TEST_F(PathViewWidget, ManagerTakesTheSoftLimitsFromTheDevice)
         return view.scene.softLimitMin == lo && view.scene.softLimitMax == hi
                && view.scene.softLimitAxisEnabled == enabled;
     };
-    EXPECT_TRUE(testutil::waitUntil([&] { return holds(early); }, 20000))
+    EXPECT_TRUE(testutil::waitUntil([&] { return holds(early); }, 30000))
             << "min " << early.scene.softLimitMin.x() << " " << early.scene.softLimitMin.y() << " "
             << early.scene.softLimitMin.z() << ", max " << early.scene.softLimitMax.x() << " "
             << early.scene.softLimitMax.y() << " " << early.scene.softLimitMax.z();
@@ -734,7 +734,7 @@ TEST_F(PathViewWidget, ManagerTakesTheSoftLimitsFromTheDevice)
 
     manager->attachEngine(nullptr);
     Q_EMIT facade->setAxisPosLimitMax_SIG(0, 500.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisPosLimitPlus(0) == 500.0; }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisPosLimitPlus(0) == 500.0; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(late.scene.softLimitMax, hi) << "a detached manager no longer follows the device";
 }

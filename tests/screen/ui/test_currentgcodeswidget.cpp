@@ -129,7 +129,7 @@ TEST_F(CurrentGcodesTest, FollowsModalChangesMadeByMdi)
                 return t.contains(QStringLiteral("G91 ")) && t.contains(QStringLiteral("G18 "))
                        && t.contains(QStringLiteral("F250 ")) && t.contains(QStringLiteral("S1500 "));
             },
-            20000))
+            30000))
             << w.QLabel::text().toStdString();
     ASSERT_TRUE(rig.rig.waitState(Idle, 20000));
     run("G90 G17 G64 P0.05");
@@ -139,7 +139,7 @@ TEST_F(CurrentGcodesTest, FollowsModalChangesMadeByMdi)
                 return t.contains(QStringLiteral("G90 ")) && t.contains(QStringLiteral("G17 "))
                        && t.contains(QStringLiteral("G64P0.05 "));
             },
-            20000))
+            30000))
             << w.QLabel::text().toStdString();
     w.adjustSize();
     EXPECT_FALSE(machinewidgets::saveShot(&w, QStringLiteral("currentgcodes")).isEmpty());

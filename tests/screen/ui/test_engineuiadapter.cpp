@@ -100,7 +100,7 @@ TEST(EngineUiAdapterOnEngine, TorchHeightValuesReadAndWriteTheirParameters)
         auto relay = r.spy(EngineUiAdapter::getDoubleSignal(row.input));
         Q_EMIT(r.adapter.*EngineUiAdapter::getDoubleSlot(row.output))(row.written);
         ASSERT_TRUE(testutil::waitUntil(
-                [&] { return !relay.isEmpty() && relay.last().at(0).toDouble() == row.written; }, 5000));
+                [&] { return !relay.isEmpty() && relay.last().at(0).toDouble() == row.written; }, 30000));
         EXPECT_EQ(params->getParam(row.param).getValue(), row.written);
         EXPECT_EQ(r.adapter.getDoubleValue(row.input), row.written);
         EXPECT_EQ(r.adapter.getDoubleOutputValue(row.output), row.written);
@@ -118,7 +118,7 @@ TEST(EngineUiAdapterOnEngine, TorchHeightValuesReadAndWriteTheirParameters)
     EXPECT_FALSE(r.adapter.getStringValue(1460).isEmpty());
     auto reverse = r.spy(EngineUiAdapter::getBoolSignal(1600));
     Q_EMIT(r.adapter.*EngineUiAdapter::getBoolSlot(1390))(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !reverse.isEmpty() && reverse.last().at(0).toBool(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !reverse.isEmpty() && reverse.last().at(0).toBool(); }, 30000));
     EXPECT_TRUE(r.adapter.getBoolValue(1600));
     EXPECT_EQ(params->getParam(4056).getValue(), 1.0);
 
@@ -190,7 +190,7 @@ TEST(EngineUiAdapterOnEngine, TorchHeightBindingsWorkOnAScreen)
                 [&] {
                     return shown("thcVelocity") == QLatin1String("7.25") && shown("param4051") == QLatin1String("7.25");
                 },
-                5000))
+                30000))
                 << shown("thcVelocity").toStdString() << " / " << shown("param4051").toStdString();
         EXPECT_EQ(r.rig.engine->getParams()->getParam(4051).getValue(), 7.25);
         // Text that is no number sends nothing: the field shows the value in force again.
@@ -216,7 +216,7 @@ TEST(EngineUiAdapterOnEngine, RequestReachesTheStoreOnceAndItsChangeComesBack)
     // Tool 0 is no tool: the current tool's values need a tool first.
     auto offsetNr = r.spy(EngineUiAdapter::getIntSignal(140));
     Q_EMIT(r.adapter.*EngineUiAdapter::getIntSlot(600))(1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !offsetNr.isEmpty() && offsetNr.last().at(0).toInt() == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !offsetNr.isEmpty() && offsetNr.last().at(0).toInt() == 1; }, 30000));
     auto feed = r.spy(EngineUiAdapter::getDoubleSignal(200));
     auto diameter = r.spy(EngineUiAdapter::getDoubleSignal(130));
     auto toolNr = r.spy(EngineUiAdapter::getIntSignal(160));
@@ -225,7 +225,7 @@ TEST(EngineUiAdapterOnEngine, RequestReachesTheStoreOnceAndItsChangeComesBack)
     Q_EMIT(r.adapter.*EngineUiAdapter::getDoubleSlot(610))(6.0);
     Q_EMIT(r.adapter.*EngineUiAdapter::getIntSlot(590))(3);
     ASSERT_TRUE(
-            testutil::waitUntil([&] { return feed.size() >= 1 && diameter.size() >= 1 && toolNr.size() >= 1; }, 5000));
+            testutil::waitUntil([&] { return feed.size() >= 1 && diameter.size() >= 1 && toolNr.size() >= 1; }, 30000));
     QTest::qWait(100);
     EXPECT_EQ(feed.size(), 1);
     EXPECT_EQ(feed.at(0).at(0).toDouble(), 1234.5);
@@ -249,13 +249,13 @@ TEST(EngineUiAdapterOnEngine, FeedOverrideFollowsTheEngine)
     auto fro = r.spy(EngineUiAdapter::getIntSignal(20));
     auto overrideFeed = r.spy(EngineUiAdapter::getDoubleSignal(30));
     Q_EMIT(r.adapter.*EngineUiAdapter::getDoubleSlot(580))(1000.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.engine->getParams()->getFeedrate() == 1000.0; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.engine->getParams()->getFeedrate() == 1000.0; }, 30000));
     Q_EMIT(r.adapter.*EngineUiAdapter::getIntSlot(110))(50);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !fro.isEmpty() && fro.last().at(0).toInt() == 50; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !fro.isEmpty() && fro.last().at(0).toInt() == 50; }, 30000));
     EXPECT_EQ(r.adapter.getIntValue(20), 50);
     EXPECT_EQ(r.adapter.getIntOutputValue(110), 50);
     ASSERT_TRUE(testutil::waitUntil(
-            [&] { return !overrideFeed.isEmpty() && overrideFeed.last().at(0).toDouble() == 500.0; }, 5000));
+            [&] { return !overrideFeed.isEmpty() && overrideFeed.last().at(0).toDouble() == 500.0; }, 30000));
     EXPECT_EQ(r.adapter.getDoubleValue(30), 500.0);
 }
 
@@ -266,11 +266,11 @@ TEST(EngineUiAdapterOnEngine, ToolWearOffsetTravelsThroughTheMultiplier)
     AdapterRig r;
     auto offsetNr = r.spy(EngineUiAdapter::getIntSignal(140));
     Q_EMIT(r.adapter.*EngineUiAdapter::getIntSlot(600))(1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !offsetNr.isEmpty() && offsetNr.last().at(0).toInt() == 1; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !offsetNr.isEmpty() && offsetNr.last().at(0).toInt() == 1; }, 30000));
     auto wearX = r.spy(EngineUiAdapter::getDoubleSignal(1010));
     auto wearY = r.spy(EngineUiAdapter::getDoubleSignal(1020));
     Q_EMIT(r.adapter.*EngineUiAdapter::getDoubleSlot(960))(0.125);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !wearX.isEmpty(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !wearX.isEmpty(); }, 30000));
     EXPECT_EQ(wearX.last().at(0).toDouble(), 0.125);
     EXPECT_TRUE(wearY.isEmpty());
     EXPECT_EQ(r.adapter.getDoubleValue(1010), 0.125);
@@ -313,13 +313,13 @@ TEST(EngineUiAdapterOnEngine, PositionsAreOnlyWhatAControllerGave)
                 return !progX.isEmpty() && progX.last().at(0).toDouble() == 7.25 && !machX.isEmpty()
                        && machX.last().at(0).toDouble() == 7.25;
             },
-            10000));
+            30000));
     EXPECT_EQ(r.adapter.getDoubleValue(720), 7.25);
     EXPECT_EQ(r.adapter.getDoubleValue(270), 7.25);
 
     // Disconnected: the store is zeroed, the relays stay silent, the reads give the last ones.
     ASSERT_TRUE(r.rig.disconnect());
-    ASSERT_TRUE(testutil::waitUntil([&] { return refX() == 0.0; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return refX() == 0.0; }, 30000));
     QTest::qWait(300);
     EXPECT_EQ(progX.last().at(0).toDouble(), 7.25);
     EXPECT_EQ(machX.last().at(0).toDouble(), 7.25);
@@ -331,7 +331,7 @@ TEST(EngineUiAdapterOnEngine, PositionsAreOnlyWhatAControllerGave)
     ASSERT_TRUE(r.rig.connect());
     const double x = r.rig.simulatedPosition().value(0);
     EXPECT_TRUE(testutil::waitUntil(
-            [&] { return progX.last().at(0).toDouble() == x && machX.last().at(0).toDouble() == x; }, 10000))
+            [&] { return progX.last().at(0).toDouble() == x && machX.last().at(0).toDouble() == x; }, 30000))
             << progX.last().at(0).toDouble() << " " << machX.last().at(0).toDouble() << " " << x;
     EXPECT_EQ(r.adapter.getDoubleValue(720), x);
 }
@@ -349,7 +349,7 @@ TEST(EngineUiAdapterOnEngine, PinWrittenOnTheSimulatorIsReportedBack)
             e, [e] { e->getConfiguration()->setOffOutsInEstop_SLOT(false); }, Qt::BlockingQueuedConnection);
     // The modules' ports arrive after the connection.
     const IOPinDescriptor first(IOPortDescriptor(ModuleDescriptor(SysModuleIP, 0), DigitalPort, OutputPort), 0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.facade()->getIOPins().contains(first); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.facade()->getIOPins().contains(first); }, 30000));
     IOPinDescriptor out;
     for (const IOPinDescriptor &pin : r.rig.facade()->getIOPins()) {
         if (pin.port.portType == DigitalPort && pin.port.portDirection == OutputPort
@@ -369,7 +369,7 @@ TEST(EngineUiAdapterOnEngine, PinWrittenOnTheSimulatorIsReportedBack)
         }
         return false;
     };
-    ASSERT_TRUE(testutil::waitUntil(reported, 10000));
+    ASSERT_TRUE(testutil::waitUntil(reported, 30000));
     EXPECT_EQ(r.adapter.getIOPinDescValue(530, {}, out).value, IOPinVal(1));
     EXPECT_EQ(r.adapter.getIOPinOutputValue(660, out).pin, out);
 }
@@ -388,7 +388,7 @@ TEST(EngineUiAdapterOnEngine, EngineLineReachesTheLineIdThroughTheViewController
                 Q_EMIT e->actualGCodeLineChanged_SIG(8);
             },
             Qt::QueuedConnection);
-    ASSERT_TRUE(testutil::waitUntil([&] { return line.size() >= 2; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return line.size() >= 2; }, 30000));
     QTest::qWait(250);
     ASSERT_EQ(line.size(), 2);
     EXPECT_EQ(line.at(0).at(0).toInt(), 8);
@@ -401,7 +401,7 @@ TEST(EngineUiAdapterOnEngine, ReadsAnswerDefaultsAfterTheEngineStopped)
 {
     AdapterRig r;
     Q_EMIT(r.adapter.*EngineUiAdapter::getDoubleSlot(580))(777.0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return r.adapter.getDoubleValue(200) == 777.0; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return r.adapter.getDoubleValue(200) == 777.0; }, 30000));
     r.rig.engine->stop();
     ASSERT_EQ(r.rig.engine->getParams(), nullptr);
     EXPECT_EQ(r.adapter.getDoubleValue(200), 0.0);

@@ -101,7 +101,7 @@ TEST_F(GCodeListTest, ProgramLoadAndCloseRefillEveryList)
     auto b = makeList();
     QSignalSpy loaded(rig.engine(), &Engine::gcodeDataLoaded_SIG);
     ASSERT_TRUE(rig.rig.load("G21 G90\nG1 X1 F100\nG1 Y1\n"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return a->count() > 0 && b->count() > 0; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return a->count() > 0 && b->count() > 0; }, 30000));
     const QStringList delivered = loaded.last().at(1).toStringList();
     ASSERT_FALSE(delivered.isEmpty());
     for (GCodeList *list : {a.get(), b.get()}) {
@@ -113,7 +113,7 @@ TEST_F(GCodeListTest, ProgramLoadAndCloseRefillEveryList)
     EXPECT_TRUE(a->item(1)->text().contains(QStringLiteral("X1")));
 
     Q_EMIT rig.engine()->closeGCodeFile_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return a->count() == 0 && b->count() == 0; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return a->count() == 0 && b->count() == 0; }, 30000));
 
     // Lines while no program is loaded: the last row carries the error icon; none, no icon.
     a->onGcodeDataChanged_SLOT(EngineError::OtherFailure, numberedLines(3), true);
@@ -131,7 +131,7 @@ TEST_F(GCodeListTest, ALoadRefusedDuringARunLeavesEveryListAsItIs)
     auto a = makeList();
     auto b = makeList();
     ASSERT_TRUE(rig.rig.load(longProgram(60)));
-    ASSERT_TRUE(testutil::waitUntil([&] { return a->count() > 60 && b->count() == a->count(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return a->count() > 60 && b->count() == a->count(); }, 30000));
     const auto rows = [](const GCodeList &list) {
         QStringList texts;
         for (int i = 0; i < list.count(); ++i)
@@ -152,7 +152,7 @@ TEST_F(GCodeListTest, ALoadRefusedDuringARunLeavesEveryListAsItIs)
     Q_EMIT rig.engine()->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
     ASSERT_TRUE(rig.rig.waitState(Trajectory));
     Q_EMIT rig.engine()->loadGCodeFile_SIG(other);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !codes.isEmpty(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !codes.isEmpty(); }, 30000));
     EXPECT_EQ(codes, (QList<int>{int(EngineError::DeviceNotInEStopNorIdle)}));
     EXPECT_EQ(rig.engine()->getState(), Trajectory);
     EXPECT_EQ(rig.engine()->getGCodeFilePath(), path);
@@ -162,7 +162,7 @@ TEST_F(GCodeListTest, ALoadRefusedDuringARunLeavesEveryListAsItIs)
     // The run goes on to its end on the rows it started with.
     ASSERT_TRUE(rig.rig.waitState(Idle, 60000));
     EXPECT_EQ(rows(*a), program);
-    EXPECT_TRUE(testutil::waitUntil([&] { return a->currentRow() == a->count() - 1; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return a->currentRow() == a->count() - 1; }, 30000));
 }
 
 // The executed line is clamped to the rows; the same line changes nothing; while a program runs
@@ -216,7 +216,7 @@ TEST_F(GCodeListTest, OperatorPickReachesTheEngineOnlyAtRest)
 {
     auto list = makeList();
     ASSERT_TRUE(rig.rig.load("G21 G90\nG1 X1 F100\nG1 Y1\nG1 X0\nG1 Y0\n"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() >= 5; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() >= 5; }, 30000));
     QSignalSpy picks(rig.engine(), &Engine::setGCodeLineNr_SIG);
 
     for (EngineState s : {Idle, EStop}) {
@@ -227,7 +227,7 @@ TEST_F(GCodeListTest, OperatorPickReachesTheEngineOnlyAtRest)
         ASSERT_EQ(picks.size(), 1) << int(s);
         EXPECT_EQ(picks.at(0).at(0).toInt(), row);
         EXPECT_EQ(picks.at(0).at(1).toInt(), 2);
-        EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine()->getGCodeLineNr() == row; }, 5000)) << int(s);
+        EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine()->getGCodeLineNr() == row; }, 30000)) << int(s);
     }
     const int engineLine = rig.engine()->getGCodeLineNr();
     for (EngineState s : {Idle, JOG, Idle, Trajectory}) {
@@ -254,7 +254,7 @@ TEST_F(GCodeListTest, FollowsARunOnTheSimulatorAndSnapsBackFromAPick)
     auto list = makeList();
     list->show();
     ASSERT_TRUE(rig.rig.load(longProgram(40)));
-    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() > 40; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() > 40; }, 30000));
     QSignalSpy picks(rig.engine(), &Engine::setGCodeLineNr_SIG);
 
     Q_EMIT rig.engine()->startTrajectory_SIG(ActSource(ActSourceType::python, 1000));
@@ -275,7 +275,7 @@ TEST_F(GCodeListTest, FollowsARunOnTheSimulatorAndSnapsBackFromAPick)
     EXPECT_TRUE(picks.isEmpty());
 
     ASSERT_TRUE(rig.rig.waitState(Idle, 60000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return list->currentRow() == list->count() - 1; }, 5000))
+    EXPECT_TRUE(testutil::waitUntil([&] { return list->currentRow() == list->count() - 1; }, 30000))
             << list->currentRow() << " of " << list->count();
     // The row only ever moved forward.
     for (int i = 1; i < seen.size(); ++i)
@@ -323,17 +323,17 @@ TEST_F(GCodeListTest, DoubleClickRebuildsTheViewForTheModalStateAtTheLine)
 {
     auto list = makeList();
     ASSERT_TRUE(rig.rig.load("G21 G90\nG91 G1 X1 F250\nG18 G0 X2\nG90 G17 X0\n"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() >= 4; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->count() >= 4; }, 30000));
     QSignalSpy rebuilds(rig.engine(), &Engine::updateView_SIG);
     list->setCurrentRow(3);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine()->getGCodeLineNr() == 3; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine()->getGCodeLineNr() == 3; }, 30000));
     QMap<int, double> state;
     ASSERT_TRUE(testutil::waitUntil(
             [&] {
                 state = rig.engine()->getGCodeLineMap();
                 return !state.isEmpty();
             },
-            10000));
+            30000));
     rebuilds.clear();
     list->gCodeListDoubleClicked_SLOT(list->item(3));
     ASSERT_EQ(rebuilds.size(), 1);

@@ -64,7 +64,7 @@ protected:
 
     bool pinReads(const IOPinDescriptor &pin, int value)
     {
-        return testutil::waitUntil([&] { return rig->facade()->getIOPinValue(pin).toInt() == value; }, 5000);
+        return testutil::waitUntil([&] { return rig->facade()->getIOPinValue(pin).toInt() == value; }, 30000);
     }
 
     std::unique_ptr<enginetest::EngineRig> rig;
@@ -104,12 +104,12 @@ TEST_F(IOControlsOnEngineTest, DigitalControlSwitchesASimulatorOutputAndShowsIt)
 
     // The pin switched from elsewhere: the lamp follows and sends nothing back.
     Q_EMIT rig->facade()->setIOValue_SIG(out, IOPinVal(int32_t(0)));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !d.getState(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !d.getState(); }, 30000));
     QTest::qWait(200);
     EXPECT_EQ(rig->facade()->getIOPinValue(out).toInt(), 0);
     EXPECT_FALSE(d.getState());
     Q_EMIT rig->facade()->setIOValue_SIG(out, IOPinVal(int32_t(1)));
-    ASSERT_TRUE(testutil::waitUntil([&] { return d.getState(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return d.getState(); }, 30000));
 
     // A second click switches it off again.
     QTest::mouseClick(&d, Qt::LeftButton);

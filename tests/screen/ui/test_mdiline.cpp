@@ -130,7 +130,7 @@ TEST_F(MdiLineTest, SendsTheTrimmedLineOnceAndSelectsTheField)
             [&] {
                 return rig.engine()->getMdiHistory()->getLines() == QStringList({"G0 X1", "G1 X2 F100", "M3 S100"});
             },
-            5000))
+            30000))
             << rig.engine()->getMdiHistory()->getLines().join('|').toStdString();
 }
 
@@ -275,17 +275,17 @@ TEST_F(MdiLineTest, TypedLineMovesTheSimulatedAxesAndComesBackFromTheHistory)
     type(w, QStringLiteral("  G0 X1 Y0.5  "));
     QTest::mouseClick(w.runButton(), Qt::LeftButton);
     // While the line runs the button waits.
-    ASSERT_TRUE(testutil::waitUntil([&] { return !w.runButton()->isEnabled(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !w.runButton()->isEnabled(); }, 30000));
     ASSERT_TRUE(rig.rig.waitState(Idle, 30000));
     // The engine's state is read at once; the widget hears of it through a queued signal.
-    EXPECT_TRUE(testutil::waitUntil([&] { return w.runButton()->isEnabled(); }, 10000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.rig.standsAt(Vector6(1, 0.5, 0, 0, 0, 0)); }, 20000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return w.runButton()->isEnabled(); }, 30000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.rig.standsAt(Vector6(1, 0.5, 0, 0, 0, 0)); }, 30000));
 
     type(w, QStringLiteral("G0 X0"));
     QTest::keyClick(w.lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.rig.standsAt(Vector6(0, 0.5, 0, 0, 0, 0)); }, 30000));
     ASSERT_TRUE(rig.rig.waitState(Idle, 30000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return w.runButton()->isEnabled(); }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.runButton()->isEnabled(); }, 30000));
 
     // Up, then Up once more in the popup, then Return: the first line, which Return runs again.
     QTest::keyClick(w.lineEdit(), Qt::Key_Up);

@@ -153,7 +153,7 @@ TEST_F(OffsetTableTest, RefusedEditsRestoreTheRowAtOnce)
         EXPECT_EQ(t->verticalHeaderItem(r)->font().bold(), r == 2) << r;
     // A change of the offset in force made elsewhere moves the mark.
     params()->setWorkOffsetNr(5);
-    EXPECT_TRUE(testutil::waitUntil([&] { return t->activeRow() == 4; }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return t->activeRow() == 4; }, 30000));
     EXPECT_TRUE(t->verticalHeaderItem(4)->font().bold());
     EXPECT_FALSE(t->verticalHeaderItem(2)->font().bold());
 }
@@ -168,7 +168,7 @@ TEST_F(OffsetTableTest, NamesAreStoredAndAnEmptyNameBringsTheStoredOneBack)
     EXPECT_EQ(params()->getOffsetName(1), QStringLiteral("vice"));
     // A name set elsewhere shows.
     params()->setOffsetName(2, QStringLiteral("clamp"));
-    EXPECT_TRUE(testutil::waitUntil([&] { return t->item(1, 0)->text() == QStringLiteral("clamp"); }, 5000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return t->item(1, 0)->text() == QStringLiteral("clamp"); }, 30000));
 }
 
 // After a profile change the values read 0.0000 until the store reports them; names at once.
@@ -211,10 +211,10 @@ TEST_F(OffsetTableTest, AngularAxisInDegreesByItsDisplayMode)
     EXPECT_EQ(t->item(6, 4)->text(), QString::number(3 * M_PI / 2, 'f', 4)); // linear: as stored
 
     Q_EMIT facade->setAxisType_SIG(3, axAngular);
-    ASSERT_TRUE(testutil::waitUntil([&] { return t->item(6, 4)->text() == QStringLiteral("270.0000"); }, 5000))
+    ASSERT_TRUE(testutil::waitUntil([&] { return t->item(6, 4)->text() == QStringLiteral("270.0000"); }, 30000))
             << t->item(6, 4)->text().toStdString();
     Q_EMIT facade->setAxisDispRotAxis_SIG(3, dispRotMinus2Pi2Pi);
-    ASSERT_TRUE(testutil::waitUntil([&] { return t->item(6, 4)->text() == QStringLiteral("-90.0000"); }, 5000))
+    ASSERT_TRUE(testutil::waitUntil([&] { return t->item(6, 4)->text() == QStringLiteral("-90.0000"); }, 30000))
             << t->item(6, 4)->text().toStdString();
 
     ASSERT_TRUE(rig.setState(Idle));

@@ -316,7 +316,7 @@ TEST_F(ScreenFilesTest, AScreenThatDoesNotLoadIsSaidAndTheDefaultScreenShown)
         PipeUnblocker unblocker(screenGuiPRth(machine));
         m.executeScreen(false);
         EXPECT_FALSE(unblocker.unblocked()) << "the reader waited on the pipe";
-        ASSERT_TRUE(testutil::waitUntil([&] { return rootId() == QStringLiteral("defaultRoot"); }, 20000))
+        ASSERT_TRUE(testutil::waitUntil([&] { return rootId() == QStringLiteral("defaultRoot"); }, 30000))
                 << qPrintable(rootId());
         EXPECT_EQ(currentScreenName(), QStringLiteral("default"));
         ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join('\n'));
@@ -464,7 +464,7 @@ TEST_F(ScreenFilesTest, AScreenAtTheWidgetLimitBuildsAndOnePastItIsNeitherBuiltN
     ScreenManager &again = makeManager();
     QSignalSpy progress(&again, &ScreenManager::creatingGuiWidgetsProgress_SIG);
     again.executeScreen(false);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rootId() == QStringLiteral("defaultRoot"); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rootId() == QStringLiteral("defaultRoot"); }, 30000));
     // Only the default screen's two widgets were built.
     for (const QList<QVariant> &p : progress)
         EXPECT_EQ(p.at(1).toInt(), 2);

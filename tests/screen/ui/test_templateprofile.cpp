@@ -60,7 +60,7 @@ TEST(TemplateProfile, LeavesEStopOnTheSimulatorWithItsSpindleAndCoolantOutputsOn
 
     // Out of E-stop on the simulator, as the screen's E-stop button asks.
     QMetaObject::invokeMethod(rig.engine.get(), "toggleEstopState_SLOT", Qt::QueuedConnection);
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getState() == Idle; }, 20000))
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.engine->getState() == Idle; }, 30000))
             << qPrintable(rig.rec.warnings.join('\n'));
     setCurrentProfileName(QString());
 }

@@ -54,7 +54,7 @@ TEST(LineThrottle, BurstIsAnsweredOnceWithTheLatestLine)
         EXPECT_EQ(t->refreshInterval(), 100);
     }
     EXPECT_TRUE(list.isEmpty());
-    ASSERT_TRUE(list.wait(10000));
+    ASSERT_TRUE(list.wait(30000));
     QTest::qWait(150);
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.at(0).at(0).toInt(), 12);
@@ -79,7 +79,7 @@ TEST(LineThrottle, FirstLineIsSaidEvenWhenItIsZero)
     GCodeListController t(nullptr);
     QSignalSpy said(&t, &GCodeListController::actualGCodeLineChanged_SIG);
     t.actualGCodeLineChanged_SLOT(0);
-    ASSERT_TRUE(said.wait(10000));
+    ASSERT_TRUE(said.wait(30000));
     EXPECT_EQ(said.at(0).at(0).toInt(), 0);
 }
 

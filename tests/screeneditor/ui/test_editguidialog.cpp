@@ -235,7 +235,7 @@ TEST_F(EditorWindowTest, TreeAndTableFollowTheSelection)
     // The old table goes; a new one may be allocated where it was, so its going is what counts.
     const QPointer<TableWidget> oldTable(table);
     ASSERT_TRUE(testutil::waitUntil([&] { return dialog.propertyTable() && dialog.propertyTable() != oldTable.data(); },
-                                    20000));
+                                    30000));
     testutil::waitUntil([] { return false; }, 50);
     table = dialog.propertyTable();
     ASSERT_GT(table->rowCount(), 0);

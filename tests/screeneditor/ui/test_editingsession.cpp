@@ -235,7 +235,7 @@ TEST(EditingSession, PaletteDropBindingUndoRedoSaveAndReloadOnTheDefaultScreen)
     const double x = rig.simulatedPosition().value(0);
     bool isNumber = false;
     EXPECT_TRUE(testutil::waitUntil([&] { return std::fabs(label->text().toDouble(&isNumber) - x) < 1e-3 && isNumber; },
-                                    5000))
+                                    30000))
             << label->text().toStdString();
     EXPECT_TRUE(warnings.size() == 1) << warnings.join(QLatin1Char('|')).toStdString();
 

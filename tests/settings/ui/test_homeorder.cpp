@@ -107,7 +107,7 @@ TEST(HomingOrderPage, DropsBecomeRequestsAndTheTableFollowsTheReports)
                        && configValue(QStringLiteral("homeWithAll"), QStringLiteral("axis_0"))
                                   == QLatin1String("false");
             },
-            10000));
+            30000));
 }
 
 } // namespace

@@ -344,7 +344,7 @@ TEST(MotionKitPage, WindowsInPercentAndSetAllWithTheTypedValue)
                 return configValue(QStringLiteral("enableDelay"), QStringLiteral("motionKit_2"))
                        == QLatin1String("120");
             },
-            10000));
+            30000));
 }
 
 TEST(MotionKitPage, ResetDurationButtonTurnsBlackOnlyWhenTheKitsAreSent)

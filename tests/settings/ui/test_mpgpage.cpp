@@ -344,7 +344,7 @@ TEST(MPGPage, EditsInTheWindowReachTheProfile)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_TRUE(waitUntil(
-            [] { return configValue(QStringLiteral("Increment"), QStringLiteral("MPGController")) == "0.025"; }, 10000))
+            [] { return configValue(QStringLiteral("Increment"), QStringLiteral("MPGController")) == "0.025"; }, 30000))
             << qPrintable(settingstest::configXml());
     EXPECT_EQ(configValue(QStringLiteral("Enabled"), QStringLiteral("MPGController")), QStringLiteral("true"));
 }

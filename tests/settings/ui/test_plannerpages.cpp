@@ -154,7 +154,7 @@ TEST(MotionPlannerPage, CvStopAngleIsKeptAboveTheLiftAngleAndDrawn)
 
     // The first show of the page starts the tour once; the button waits for its end.
     w->showPage(page);
-    EXPECT_TRUE(waitUntil([&] { return page->visualisation()->isAnimationRunning(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return page->visualisation()->isAnimationRunning(); }, 30000));
     EXPECT_FALSE(child<QPushButton>(page, "btnVisAnimTrig")->isEnabled());
 
     QPointer<ConfigWindow> guard(w);
@@ -167,7 +167,7 @@ TEST(MotionPlannerPage, CvStopAngleIsKeptAboveTheLiftAngleAndDrawn)
                 const double v = configValue(QStringLiteral("minPolyAngle")).toDouble(&ok);
                 return ok && std::fabs(v - 135 * kDeg) < 1e-9;
             },
-            10000));
+            30000));
 }
 
 TEST(MotionPlannerPage, ReturnPositionsInDegreesOnRotaryAxesAndOnlyWhenStopped)

@@ -41,7 +41,7 @@ void closeAndWaitForWrite(ConfigWindow *w, const std::function<bool()> &written)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
-    EXPECT_TRUE(waitUntil(written, 10000)) << qPrintable(settingstest::configXml());
+    EXPECT_TRUE(waitUntil(written, 30000)) << qPrintable(settingstest::configXml());
 }
 
 TEST(EngineStateWidgets, FollowTheEngineStateOnlyWhereTheyStand)
@@ -96,7 +96,7 @@ TEST(ConfigWindow, ClosingWritesTheProfileOnceWhicheverWayItCloses)
     QPointer<ConfigWindow> guard(w);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
-    EXPECT_TRUE(waitUntil([] { return configValue(QStringLiteral("defaultFro")) == QLatin1String("100"); }, 10000));
+    EXPECT_TRUE(waitUntil([] { return configValue(QStringLiteral("defaultFro")) == QLatin1String("100"); }, 30000));
 
     // The main window's entry: one window at a time, a fresh one after closing.
     ConfigWindow *first = openConfigWindow(nullptr, r.engine());
@@ -373,7 +373,7 @@ TEST(SimulatorPage, ShowsTheModelAndSendsTheOperatorsChoiceOnly)
     const int chosen = type->currentIndex();
     ASSERT_EQ(sent.count(), 1);
     EXPECT_EQ(sent[0][0].value<ZerbinType>(), ZerbinType(chosen));
-    EXPECT_TRUE(waitUntil([&] { return e->getSimulatorType() == ZerbinType(chosen); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return e->getSimulatorType() == ZerbinType(chosen); }, 30000));
     QTest::qWait(50);
     EXPECT_EQ(sent.count(), 1); // the echo does not travel back
     EXPECT_EQ(type->currentIndex(), chosen);

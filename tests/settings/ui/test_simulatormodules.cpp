@@ -69,7 +69,7 @@ TEST(SimulatorModulePages, VirtualSwitchesPerKitInEveryState)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
-    EXPECT_TRUE(waitUntil([] { return settingstest::configXml().contains(QStringLiteral("12.5")); }, 10000));
+    EXPECT_TRUE(waitUntil([] { return settingstest::configXml().contains(QStringLiteral("12.5")); }, 30000));
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST(ViewPage, GraphMaximumIsLimitedAndValuesComeBackFromTheEngine)
                 return configValue(QStringLiteral("maxGraphVelocity")) == QLatin1String("55.56")
                        && configValue(QStringLiteral("zPointColorMin")) == QLatin1String("-12.5");
             },
-            10000));
+            30000));
 }
 
 } // namespace

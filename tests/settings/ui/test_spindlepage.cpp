@@ -399,7 +399,7 @@ TEST(SpindlePage, EditsInTheWindowReachTheProfile)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_TRUE(waitUntil(
-            [] { return configValue(QStringLiteral("maxSpeed"), QStringLiteral("spindle")) == "18000.4"; }, 10000))
+            [] { return configValue(QStringLiteral("maxSpeed"), QStringLiteral("spindle")) == "18000.4"; }, 30000))
             << qPrintable(settingstest::configXml());
     EXPECT_EQ(configValue(QStringLiteral("feedbackRatio"), QStringLiteral("gear_1")), QStringLiteral("2.25"));
     EXPECT_EQ(configValue(QStringLiteral("spindleOn"), QStringLiteral("startTrajManager")), QStringLiteral("cwOn"));

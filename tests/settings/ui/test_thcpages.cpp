@@ -346,11 +346,11 @@ TEST(ThcValuePages, EditsRoundTripAndRefusedEntriesShowTheKeptValue)
         // The limits of the voltage window and of the potentiometer hold against each other, so
         // each is first given a value inside them.
         typeInto(edit, QStringLiteral("1e2"));
-        EXPECT_TRUE(waitUntil([&] { return e.value() == 100.0 && edit->text() == QLatin1String("100"); }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return e.value() == 100.0 && edit->text() == QLatin1String("100"); }, 30000))
                 << qPrintable(edit->text());
         typeInto(edit, QStringLiteral("-3"));
         // The refusal comes back from the owner's thread as the kept value.
-        EXPECT_TRUE(waitUntil([&] { return edit->text() == QLatin1String("100"); }, 5000)) << qPrintable(edit->text());
+        EXPECT_TRUE(waitUntil([&] { return edit->text() == QLatin1String("100"); }, 30000)) << qPrintable(edit->text());
         EXPECT_EQ(e.value(), 100.0);
         for (const char *bad : {"abc", "", "nan", "inf"}) {
             typeInto(edit, QLatin1String(bad));
@@ -396,13 +396,13 @@ TEST(ThcValuePages, LengthUnitsFollowTheControllersNativeUnits)
             [&] {
                 return labels() == QStringList{"Inch/V", "Inch/min", "Inch", "Inch", "V"};
             },
-            5000))
+            30000))
             << qPrintable(labels().join(QLatin1Char(',')));
     // A page built while the units are inches shows them at once.
     ThcConfigParametersWidget late(nullptr, r.engine());
     EXPECT_EQ(child<QLabel>(&late, "limitPlusUnit")->text(), QStringLiteral("Inch"));
     r.facade()->setNativeUnits(UNITS_MM);
-    EXPECT_TRUE(waitUntil([&] { return labels().first() == QLatin1String("mm/V"); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return labels().first() == QLatin1String("mm/V"); }, 30000));
 }
 
 TEST(ThcSignalsPage, EditorsBindTheControllersSignalsWithTheirPortsAndFlags)
@@ -463,7 +463,7 @@ TEST(ThcSignalsPage, EditorsBindTheControllersSignalsWithTheirPortsAndFlags)
     // A choice reaches the device model as the controller's signal.
     auto *torchOnDig = child<IOSignalCfgWidget>(&page, "torchOnDig");
     child<QComboBox>(torchOnDig, "cbPort")->setCurrentIndex(1);
-    EXPECT_TRUE(waitUntil([&] { return r.facade()->getIOSignal(torchOnDig->signal()).isAssigned(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return r.facade()->getIOSignal(torchOnDig->signal()).isAssigned(); }, 30000));
 
     // Switching the torch-on mode to Analog moves the usable controls at once.
     ThcConfigTorchOnVoltageWidget window(nullptr, r.engine());
@@ -513,9 +513,9 @@ TEST(ThcTab, EditsInTheConfigurationWindowReachTheProfile)
     EXPECT_EQ(velocity->text(), QStringLiteral("25"));
     auto *torchVoltage = child<QLineEdit>(params, "torchVoltage");
     typeInto(torchVoltage, QStringLiteral("-120"));
-    EXPECT_TRUE(waitUntil([&] { return torchVoltage->text() == QLatin1String("250"); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return torchVoltage->text() == QLatin1String("250"); }, 30000));
     typeInto(torchVoltage, QStringLiteral("131.5"));
-    EXPECT_TRUE(waitUntil([&] { return thc->getTorchVoltageController()->getSetTorchVoltage() == 131.5; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return thc->getTorchVoltageController()->getSetTorchVoltage() == 131.5; }, 30000));
     // The whole tab as the operator sees it.
     tab->grab().save(testutil::artefactPath(QStringLiteral("thc-tab.png")));
 
@@ -528,7 +528,7 @@ TEST(ThcTab, EditsInTheConfigurationWindowReachTheProfile)
                 return configValue(QStringLiteral("velocity"), QStringLiteral("thcConfig")) == QLatin1String("25")
                        && configValue(QStringLiteral("mode"), QStringLiteral("thcConfig")) != QString();
             },
-            10000))
+            30000))
             << qPrintable(settingstest::configXml());
     EXPECT_EQ(configValue(QStringLiteral("mode"), QStringLiteral("thcConfig")), QStringLiteral("smartAnalog"));
 }

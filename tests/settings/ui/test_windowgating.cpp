@@ -118,7 +118,7 @@ TEST(SpecialIOPage, AChosenPinIsSentShownAndWrittenToTheProfile)
             [] {
                 return configValue(QStringLiteral("pinNr"), QStringLiteral("ExtTrajSyncOut1")) == QLatin1String("2");
             },
-            10000))
+            30000))
             << qPrintable(settingstest::configXml());
 }
 

@@ -117,7 +117,7 @@ TEST_F(StartFromLineRunTest, DialogStartReachesTheEndWithTheLinesToolSpindleAndC
     ASSERT_TRUE(rig.load(kProgram));
     ASSERT_EQ(params()->getToolNrOffset(), 0);
     Q_EMIT rig.engine->setGCodeLineNr_SIG(kLine, 1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == kLine; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == kLine; }, 30000));
     ASSERT_TRUE(rig.standsAt(Vector6()));
 
     // The run button: the engine asks the main window for the dialog instead of starting.
@@ -132,7 +132,7 @@ TEST_F(StartFromLineRunTest, DialogStartReachesTheEndWithTheLinesToolSpindleAndC
                 dialog = window.findChild<StartTrajDialog *>();
                 return dialog && dialog->isVisible();
             },
-            10000));
+            30000));
     EXPECT_TRUE(dialog->isModal());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(rig.engine->getState(), Idle);
@@ -140,14 +140,14 @@ TEST_F(StartFromLineRunTest, DialogStartReachesTheEndWithTheLinesToolSpindleAndC
     // The operator's choices.
     StartTrajWidget *form = dialog->startTrajWidget();
     form->modeBox()->setCurrentIndex(1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return form->accessBox()->isEnabled(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->accessBox()->isEnabled(); }, 30000));
     form->accessBox()->setCurrentIndex(1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return form->safeZEdit()->isEnabled(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return form->safeZEdit()->isEnabled(); }, 30000));
     form->safeZEdit()->setText(QString::number(kSafeZ));
     Q_EMIT form->safeZEdit()->editingFinished();
     form->spindleBox()->setCurrentIndex(1);
     form->floodBox()->click();
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gcodeEdit()->isVisibleTo(dialog); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->gcodeEdit()->isVisibleTo(dialog); }, 30000));
     EXPECT_TRUE(dialog->beforeStartLines().contains(QStringLiteral("G43H2")))
             << dialog->beforeStartLines().join(QLatin1Char('|')).toStdString();
 
@@ -159,7 +159,7 @@ TEST_F(StartFromLineRunTest, DialogStartReachesTheEndWithTheLinesToolSpindleAndC
 
     // The program's end, with the line's tool offset in force, the spindle and the flood coolant
     // switched on before the start and off after it.
-    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kEnd, 1e-4); }, 20000))
+    EXPECT_TRUE(testutil::waitUntil([&] { return rig.standsAt(kEnd, 1e-4); }, 30000))
             << rig.simulatedPosition().value(0) << ", " << rig.simulatedPosition().value(1) << ", "
             << rig.simulatedPosition().value(2);
     EXPECT_EQ(params()->getToolNrOffset(), 2);

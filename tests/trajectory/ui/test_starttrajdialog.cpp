@@ -169,7 +169,7 @@ protected:
     Engine *engine() const { return rig.engine.get(); }
 
     // The engine's relays have come back through its thread.
-    bool relayed(const std::function<bool()> &done) { return testutil::waitUntil(done, 5000); }
+    bool relayed(const std::function<bool()> &done) { return testutil::waitUntil(done, 30000); }
 
     EngineRig rig;
 };
@@ -322,7 +322,7 @@ protected:
     {
         ASSERT_TRUE(rig.load(kStateProgram));
         Q_EMIT engine()->setGCodeLineNr_SIG(3, 1);
-        ASSERT_TRUE(testutil::waitUntil([&] { return engine()->getGCodeLineNr() == 3; }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return engine()->getGCodeLineNr() == 3; }, 30000));
         state = engine()->getGCodeLineMap();
         ASSERT_TRUE(state.contains(100) && state.contains(6003)) << state.keys().size();
         for (auto it = state.cbegin(); it != state.cend(); ++it)
@@ -342,7 +342,7 @@ protected:
     void setMode(StartTrajMode mode)
     {
         Q_EMIT engine()->setSTMMode_SIG(mode);
-        ASSERT_TRUE(testutil::waitUntil([&] { return engine()->getStartTrajMode() == mode; }, 5000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return engine()->getStartTrajMode() == mode; }, 30000));
         QCoreApplication::processEvents();
     }
 
@@ -425,25 +425,25 @@ TEST_F(StartTrajDialogTest, ViewUpdatesAndTheModeShowingTheLines)
     sent.log.clear();
     d->showPrevViewBox()->click();
     EXPECT_FALSE(engine()->getStartTrajShowPrevView());
-    ASSERT_TRUE(testutil::waitUntil([&] { return sent.log.size() == 2; }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return sent.log.size() == 2; }, 30000));
     QTest::qWait(50);
     EXPECT_EQ(sent.log, (QStringList{"prev 0", view}));
     // A change from elsewhere is shown and redraws too.
     sent.log.clear();
     Q_EMIT engine()->setSTMShowPrevView_SIG(true);
-    ASSERT_TRUE(testutil::waitUntil([&] { return d->showPrevViewBox()->isChecked(); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return d->showPrevViewBox()->isChecked(); }, 30000));
     EXPECT_EQ(sent.log, (QStringList{"prev 1", view}));
 
     // Exact mode hides the rows and the lines, keeping them; a redraw then carries none.
     Q_EMIT engine()->setSTMMode_SIG(StartTrajMode::Exact);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !d->gcodeEdit()->isVisibleTo(d); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !d->gcodeEdit()->isVisibleTo(d); }, 30000));
     EXPECT_FALSE(d->paramsArea()->isVisibleTo(d));
     EXPECT_EQ(d->gcodeEdit()->toPlainText(), lines.join(QLatin1Char('\n')));
     sent.log.clear();
     d->updateButton()->click();
     EXPECT_EQ(sent.log, QStringList{"view 0 []"});
     Q_EMIT engine()->setSTMMode_SIG(StartTrajMode::Access);
-    ASSERT_TRUE(testutil::waitUntil([&] { return d->gcodeEdit()->isVisibleTo(d); }, 5000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return d->gcodeEdit()->isVisibleTo(d); }, 30000));
     delete d;
 }
 

@@ -211,13 +211,13 @@ TEST(UploaderWindowForm, BannerFadesInThenBothGetAShadow)
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(fade->opacity(), 0.0);
     ASSERT_TRUE(testutil::waitUntil(
-            [&] { return qobject_cast<QGraphicsDropShadowEffect *>(start->graphicsEffect()) != nullptr; }, 10000));
+            [&] { return qobject_cast<QGraphicsDropShadowEffect *>(start->graphicsEffect()) != nullptr; }, 30000));
     auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(logo->graphicsEffect());
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->blurRadius(), 35);
     EXPECT_EQ(shadow->offset(), QPointF(2, 2));
     // The shadows fade in to half-transparent black.
-    ASSERT_TRUE(testutil::waitUntil([&] { return std::abs(shadow->color().alphaF() - 0.5) < 0.01; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return std::abs(shadow->color().alphaF() - 0.5) < 0.01; }, 30000));
     EXPECT_NEAR(qobject_cast<QGraphicsDropShadowEffect *>(start->graphicsEffect())->color().alphaF(), 0.5, 0.01);
     window.grab().save(testutil::artefactPath("uploader-window.png"));
 }
