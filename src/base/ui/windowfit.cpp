@@ -1,10 +1,11 @@
 #include "base/ui/windowfit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -47,7 +48,27 @@ bool isGuardedWindow(const QObject *watched)
 class ScreenGuard : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit ScreenGuard(QObject *parent)
+        : QObject(parent)
+    {
+        // The window system may tell a window's frame without any event for the window itself
+        // (its contents stay where they are, only the frame around them is new): windows still
+        // waiting are looked at on this timer too, so the last word about a frame is never missed.
+        m_timer.setInterval(kCheckIntervalMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (auto it = m_waitingForFrame.begin(); it != m_waitingForFrame.end();) {
+                if (!it.value().window || it.value().since.hasExpired(kWaitForFrameMs))
+                    it = m_waitingForFrame.erase(it);
+                else
+                    ++it;
+            }
+            const QList<QObject *> waiting = m_waitingForFrame.keys();
+            for (QObject *key : waiting)
+                check(key);
+            if (m_waitingForFrame.isEmpty())
+                m_timer.stop();
+        });
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -63,16 +84,8 @@ public:
             // manager may frame and place it later still, at a place it chose from the size the
             // window had when it was mapped (a message window that grew at once). Until the window
             // is framed and seen inside the available area, each of these events checks it again.
-            if (!m_waitingForFrame.isEmpty() && m_waitingForFrame.contains(watched)) {
-                QPointer<QWidget> w(static_cast<QWidget *>(watched));
-                QTimer::singleShot(0, this, [this, w] {
-                    if (!w || !m_waitingForFrame.contains(w.data()))
-                        return;
-                    keepOnScreen(w);
-                    if ((framed(w) || framelessPlatform()) && availableArea(w).contains(w->frameGeometry()))
-                        m_waitingForFrame.remove(w.data());
-                });
-            }
+            if (!m_waitingForFrame.isEmpty() && m_waitingForFrame.contains(watched))
+                QTimer::singleShot(0, this, [this, watched] { check(watched); });
             break;
         default:
             break;
@@ -81,6 +94,16 @@ public:
     }
 
 private:
+    // A window no window manager frames (a frameless one) is left after this time.
+    static constexpr int kWaitForFrameMs = 30000;
+    static constexpr int kCheckIntervalMs = 100;
+
+    struct Waiting
+    {
+        QPointer<QWidget> window;
+        QElapsedTimer since;
+    };
+
     void shown(QWidget *w)
     {
         if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
@@ -88,12 +111,33 @@ private:
             if (max.isValid() && (w->width() > max.width() || w->height() > max.height()))
                 w->resize(w->size().boundedTo(max).expandedTo(w->minimumSize()));
         }
-        m_waitingForFrame.insert(w);
+        Waiting waiting;
+        waiting.window = w;
+        waiting.since.start();
+        m_waitingForFrame.insert(w, waiting);
+        if (!m_timer.isActive())
+            m_timer.start();
     }
 
-    // Compared by address only, never dereferenced: a window deleted before it was seen framed
-    // on the screen leaves an entry that at worst checks another window until that one is.
-    QSet<QObject *> m_waitingForFrame;
+    // Looked up by address; the window itself only through its guarded pointer, which a window
+    // deleted before it was seen framed on the screen has cleared.
+    void check(QObject *key)
+    {
+        const auto it = m_waitingForFrame.constFind(key);
+        if (it == m_waitingForFrame.constEnd())
+            return;
+        QWidget *w = it.value().window.data();
+        if (!w) {
+            m_waitingForFrame.remove(key);
+            return;
+        }
+        keepOnScreen(w);
+        if ((framed(w) || framelessPlatform()) && availableArea(w).contains(w->frameGeometry()))
+            m_waitingForFrame.remove(key);
+    }
+
+    QHash<QObject *, Waiting> m_waitingForFrame;
+    QTimer m_timer;
 };
 
 } // namespace
