@@ -246,8 +246,7 @@ void AxisConfigWidget::connectDevice()
 void AxisConfigWidget::loadValues()
 {
     // Filling sends nothing: every control is set with its signals blocked. The rules that
-    // correct a setting (axis A under the tangential axis, an axis without kits) act on reports
-    // of the device model only, never on opening the window.
+    // correct a setting follow at the end.
     setBlocked(m_enable, m_device->getAxisEnable(m_axis));
     const AxisType type = m_device->getAxisType(m_axis);
     selectBlocked(m_type, type == axAngular ? 1 : 0);
@@ -270,6 +269,16 @@ void AxisConfigWidget::loadValues()
     axisDispRotAxisChanged_SLOT(m_axis, m_device->getAxisDispRotAxis(m_axis));
     refreshFreeMotionKits();
     refreshMotionKitTable();
+    // With a controller connected the corrections apply on opening the window as on every
+    // report: an axis without motion kits is switched off, and axis A, while the tangential axis
+    // turns it, is kept enabled and rotary. Without one the facade answers defaults (no kits for
+    // any axis) that say nothing of the profile's axes, and nothing is sent.
+    if (m_device->isConnected()) {
+        if (m_kits.isEmpty())
+            Q_EMIT m_device->setAxisEnable_SIG(m_axis, false);
+        axisEnableChanged_SLOT(m_axis, m_device->getAxisEnable(m_axis));
+        axisTypeChanged_SLOT(m_axis, type);
+    }
 }
 
 double AxisConfigWidget::toShown(double value) const

@@ -92,6 +92,9 @@ MotionPlannerCfgWidget::MotionPlannerCfgWidget(QWidget *parent, Engine *engine) 
     homesLayout->addStretch();
     static const char *const axes[] = {"X", "Y", "Z", "A", "B", "C"};
     static const char *const letters[] = {"x", "y", "z", "a", "b", "c"};
+    static const char *const labelNames[2][6]
+            = {{"label", "label_3", "label_4", "label_5", "label_6", "label_7"},
+               {"label_8", "label_9", "label_10", "label_11", "label_12", "label_13"}};
     for (int which = 0; which < 2; ++which) {
         auto *f = new QFormLayout;
         auto *head = new QLabel(which == 0 ? QStringLiteral("G28") : QStringLiteral("G30"), homes);
@@ -100,7 +103,9 @@ MotionPlannerCfgWidget::MotionPlannerCfgWidget(QWidget *parent, Engine *engine) 
         for (int i = 0; i < 6; ++i) {
             auto *ed = new QLineEdit(homes);
             ed->setObjectName(QStringLiteral("G%1%2LE").arg(which == 0 ? 28 : 30).arg(QLatin1String(letters[i])));
-            f->addRow(QLatin1String(axes[i]), ed);
+            auto *label = new QLabel(QLatin1String(axes[i]), homes);
+            label->setObjectName(QLatin1String(labelNames[which][i]));
+            f->addRow(label, ed);
             m_home[which][i] = ed;
         }
         homesLayout->addLayout(f);

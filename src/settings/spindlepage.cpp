@@ -415,7 +415,9 @@ void SpindleConfigWidget::STMSpindleOnChanged_SLOT(SpindleReact react)
 {
     const int index = reactIndex(react);
     if (index < 0) {
-        qCWarning(lcSettings) << Q_FUNC_INFO << "Unexpected SpindleReact Value:" << static_cast<int>(react);
+        // Every value the enumeration names has its item; only a number outside it lands here.
+        qCWarning(lcSettings) << Q_FUNC_INFO << "Unexpected SpindleReact Value:"
+                              << "unknown";
         return;
     }
     pagewidgets::selectBlocked(m_spindleOn, index);

@@ -48,7 +48,9 @@ OffsetsConfigWidget::OffsetsConfigWidget(QWidget *parent, Engine *engine)
     auto *group = new QGroupBox(tr("Offset Coords"), contents);
     group->setObjectName(QStringLiteral("gbOffsetCoords"));
     auto *groupLayout = new QHBoxLayout(group);
+    groupLayout->setObjectName(QStringLiteral("horizontalLayout_8"));
     auto *form = new QFormLayout;
+    form->setObjectName(QStringLiteral("formLayout"));
     form->setHorizontalSpacing(6);
     form->setVerticalSpacing(3);
     groupLayout->addLayout(form);
@@ -57,6 +59,8 @@ OffsetsConfigWidget::OffsetsConfigWidget(QWidget *parent, Engine *engine)
     zeroAll->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     groupLayout->addWidget(zeroAll);
     static const char *const letters[] = {"X", "Y", "Z", "A", "B", "C"};
+    // The form's own names (A, B and C were added to it from the bottom up).
+    static const char *const labelNames[] = {"label", "label_2", "label_3", "label_6", "label_5", "label_4"};
     for (int a = 0; a < 6; ++a) {
         const QString letter = QLatin1String(letters[a]);
         m_edits[a] = new QLineEdit(group);
@@ -65,13 +69,17 @@ OffsetsConfigWidget::OffsetsConfigWidget(QWidget *parent, Engine *engine)
         zero->setObjectName(QStringLiteral("zero") + letter);
         connect(zero, &QPushButton::clicked, this, [this, a] { zeroAxisButtonClicked_SLOT(a); });
         auto *row = new QHBoxLayout;
+        row->setObjectName(QStringLiteral("horizontalLayout_%1").arg(a + 2));
         row->addWidget(m_edits[a]);
         row->addWidget(zero);
-        form->addRow(tr("axis %1").arg(letter), row);
+        auto *label = new QLabel(tr("axis %1").arg(letter), group);
+        label->setObjectName(QLatin1String(labelNames[a]));
+        form->addRow(label, row);
         connect(m_edits[a], &QLineEdit::editingFinished, this, [this] { checkEdits(); });
     }
     column->addWidget(group, 1);
     auto *applyRow = new QHBoxLayout;
+    applyRow->setObjectName(QStringLiteral("horizontalLayout_9"));
     applyRow->setContentsMargins(0, 0, 0, 0);
     auto *apply = new QPushButton(tr("Apply offset"), contents);
     apply->setObjectName(QStringLiteral("workOffsetApplyButton"));
@@ -85,12 +93,16 @@ OffsetsConfigWidget::OffsetsConfigWidget(QWidget *parent, Engine *engine)
     line->setFrameShadow(QFrame::Sunken);
     column->addWidget(line, 1);
     auto *tableArea = new QVBoxLayout;
+    tableArea->setObjectName(QStringLiteral("verticalLayout"));
     m_actual = new QLabel(tr("Actual offset base:"), contents);
     m_actual->setObjectName(QStringLiteral("actBaseL"));
     m_table = new QTableWidget(contents);
     m_table->setObjectName(QStringLiteral("tableWidget"));
     tableArea->addWidget(m_actual);
     tableArea->addWidget(m_table);
+    auto *below = new QHBoxLayout;
+    below->setObjectName(QStringLiteral("horizontalLayout"));
+    tableArea->addLayout(below);
     column->addLayout(tableArea, 10);
 
     Params *params = m_engine->getParams();

@@ -41,6 +41,14 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // The same for the engine's thread: what its slots announced so far has reached the GUI.
+    void settleEngine()
+    {
+        QMetaObject::invokeMethod(
+                engine(), [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::processEvents();
+    }
+
     enginetest::EngineRig rig;
 };
 

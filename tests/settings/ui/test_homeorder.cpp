@@ -93,7 +93,8 @@ TEST(HomingOrderPage, DropsBecomeRequestsAndTheTableFollowsTheReports)
     EXPECT_TRUE(waitUntil([&] { return m->rowAxes(disabled).endsWith(0); }));
     Q_EMIT d->setAxisHomeOrder_SIG(0, 5);
     EXPECT_TRUE(waitUntil([d] { return d->getAxisHomeOrder(0) == 5; }));
-    QTest::qWait(50);
+    // Every report of the device thread delivered: the order's report has reached the model.
+    r.settleDevice();
     EXPECT_TRUE(m->rowAxes(disabled).contains(0));
     EXPECT_FALSE(m->rowAxes(5).contains(0));
 

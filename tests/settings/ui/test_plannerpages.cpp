@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -179,6 +180,28 @@ TEST(MotionPlannerPage, ReturnPositionsInDegreesOnRotaryAxesAndOnlyWhenStopped)
     ASSERT_TRUE(rotaryAxisA(r));
     MotionPlannerCfgWidget page(nullptr, e);
     Params *params = e->getParams();
+    // Each position's label, by the form's names, stands beside its field.
+    const char *const fields[2][6] = {{"G28xLE", "G28yLE", "G28zLE", "G28aLE", "G28bLE", "G28cLE"},
+                                      {"G30xLE", "G30yLE", "G30zLE", "G30aLE", "G30bLE", "G30cLE"}};
+    const char *const labels[2][6] = {{"label", "label_3", "label_4", "label_5", "label_6", "label_7"},
+                                      {"label_8", "label_9", "label_10", "label_11", "label_12", "label_13"}};
+    for (int which = 0; which < 2; ++which) {
+        for (int i = 0; i < 6; ++i) {
+            auto *field = child<QLineEdit>(&page, fields[which][i]);
+            ASSERT_NE(field, nullptr);
+            QWidget *label = nullptr;
+            for (QFormLayout *form : page.findChildren<QFormLayout *>()) {
+                if (QWidget *l = form->labelForField(field))
+                    label = l;
+            }
+            ASSERT_NE(label, nullptr) << fields[which][i];
+            EXPECT_EQ(label->objectName(), QLatin1String(labels[which][i]));
+            EXPECT_EQ(qobject_cast<QLabel *>(label)->text(), QString(QLatin1Char("XYZABC"[i])));
+        }
+    }
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.grab().save(testutil::artefactPath(QStringLiteral("motion-planner-page.png"))));
 
     child<QLineEdit>(&page, "G28xLE")->setText(QStringLiteral("10"));
     typeInto(child<QLineEdit>(&page, "G28aLE"), QStringLiteral("90"));

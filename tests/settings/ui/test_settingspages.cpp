@@ -19,8 +19,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -374,7 +376,8 @@ TEST(SimulatorPage, ShowsTheModelAndSendsTheOperatorsChoiceOnly)
     ASSERT_EQ(sent.count(), 1);
     EXPECT_EQ(sent[0][0].value<ZerbinType>(), ZerbinType(chosen));
     EXPECT_TRUE(waitUntil([&] { return e->getSimulatorType() == ZerbinType(chosen); }, 30000));
-    QTest::qWait(50);
+    // The engine's slot has ended, its echo with it, and the echo is delivered.
+    r.settleEngine();
     EXPECT_EQ(sent.count(), 1); // the echo does not travel back
     EXPECT_EQ(type->currentIndex(), chosen);
 }
@@ -404,6 +407,73 @@ TEST(AxesPage, WithoutAControllerShowsEveryAxisAndDisablesNone)
     ASSERT_TRUE(r.setState(Idle));
     EXPECT_FALSE(axes.axisPages()[0]->isEnabled());
     EXPECT_TRUE(axes.isEnabled());
+}
+
+TEST(AxesPage, OnAConnectedControllerOpeningCorrectsWhatTheRulesForbid)
+{
+    settingstest::Rig r;
+    ASSERT_TRUE(r.rig.connect());
+    ASSERT_TRUE(r.rig.configureMachine());
+    DeviceDelegat *d = r.facade();
+    Engine *e = r.engine();
+    // B enabled without a motion kit; A on kit 3, rotary and enabled, turned by the tangential
+    // axis; then A made linear and switched off behind the pages' back (as a script may).
+    Q_EMIT d->setAxisEnable_SIG(4, true);
+    Q_EMIT d->setAxisMotionKitDesc_SIG(3, enginetest::simKit(3), true);
+    Q_EMIT d->setAxisType_SIG(3, axAngular);
+    Q_EMIT d->setAxisEnable_SIG(3, true);
+    ASSERT_TRUE(
+            waitUntil([d] { return d->getAxisEnable(4) && d->getAxisType(3) == axAngular && d->getAxisEnable(3); }));
+    Q_EMIT e->enableRotAxis_SIG(true);
+    ASSERT_TRUE(waitUntil([e] { return e->isTangentialAxisEnabled(); }));
+    Q_EMIT d->setAxisType_SIG(3, axLinear);
+    Q_EMIT d->setAxisEnable_SIG(3, false);
+    ASSERT_TRUE(waitUntil([d] { return d->getAxisType(3) == axLinear && !d->getAxisEnable(3); }));
+
+    QSignalSpy enableSent(d, &DeviceDelegat::setAxisEnable_SIG);
+    QSignalSpy typeSent(d, &DeviceDelegat::setAxisType_SIG);
+    AxesConfWidget axes(nullptr, e);
+    QSet<int> switchedOff;
+    QSet<int> switchedOn;
+    for (const QList<QVariant> &sent : enableSent)
+        (sent[1].toBool() ? switchedOn : switchedOff).insert(sent[0].toInt());
+    // Every axis without a kit is switched off, B among them; X, Y and Z keep theirs.
+    EXPECT_EQ(switchedOff, (QSet<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(switchedOn, QSet<int>{3});
+    EXPECT_EQ(enableSent.count(), 9);
+    ASSERT_EQ(typeSent.count(), 1);
+    EXPECT_EQ(typeSent[0][0].toInt(), 3);
+    EXPECT_EQ(typeSent[0][1].value<AxisType>(), axAngular);
+    // Each of A's two corrections is explained.
+    AxisConfigWidget *a = axes.axisPages().at(3);
+    int warnings = 0;
+    for (QMessageBox *box : a->findChildren<QMessageBox *>(QStringLiteral("tangentialWarning"))) {
+        EXPECT_EQ(box->text(), AxisConfigWidget::tangentialWarningText());
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 2);
+    EXPECT_TRUE(waitUntil([&] {
+        return d->getAxisEnable(3) && d->getAxisType(3) == axAngular && !d->getAxisEnable(4)
+               && child<QCheckBox>(a, "cbAxisEnable")->isChecked() && child<QComboBox>(a, "cbType")->currentIndex() == 1
+               && !child<QCheckBox>(axes.axisPages().at(4), "cbAxisEnable")->isChecked();
+    }));
+    axes.findChild<QTabWidget *>()->setCurrentIndex(3);
+    axes.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(axes.grab().save(testutil::artefactPath(QStringLiteral("axes-page-axis-a-corrected.png"))));
+    QMessageBox *shown = a->findChild<QMessageBox *>(QStringLiteral("tangentialWarning"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->grab().save(testutil::artefactPath(QStringLiteral("axes-page-tangential-warning.png"))));
+    // A second opening finds nothing more to correct.
+    r.settleDevice();
+    enableSent.clear();
+    typeSent.clear();
+    AxesConfWidget again(nullptr, e);
+    for (const QList<QVariant> &sent : enableSent)
+        EXPECT_FALSE(sent[1].toBool()) << sent[0].toInt();
+    EXPECT_EQ(typeSent.count(), 0);
+    EXPECT_TRUE(again.axisPages().at(3)->findChildren<QMessageBox *>(QStringLiteral("tangentialWarning")).isEmpty());
+    r.settleDevice();
 }
 
 TEST(AxesPage, RotaryValuesAreShownInDegreesAndSentInRadians)

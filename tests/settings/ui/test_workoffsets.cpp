@@ -3,8 +3,11 @@
 
 #include "params/params.h"
 
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -51,6 +54,41 @@ TEST_F(WorkOffsets, AnEditedCellStoresOnlyItsOwnAxis)
     EXPECT_EQ(params->getOffsetName(2), name);
     cell(1, 0)->setText(QStringLiteral("Vice"));
     EXPECT_EQ(params->getOffsetName(2), QStringLiteral("Vice"));
+}
+
+TEST_F(WorkOffsets, EachOffsetRowHasItsLabelFieldAndZeroButton)
+{
+    const struct
+    {
+        const char *label, *text, *field, *zero, *zeroText;
+    } rows[] = {
+            {"label", "axis X", "edOffsetX", "zeroX", "Zero X axis"},
+            {"label_2", "axis Y", "edOffsetY", "zeroY", "Zero Y axis"},
+            {"label_3", "axis Z", "edOffsetZ", "zeroZ", "Zero Z axis"},
+            {"label_6", "axis A", "edOffsetA", "zeroA", "Zero A axis"},
+            {"label_5", "axis B", "edOffsetB", "zeroB", "Zero B axis"},
+            {"label_4", "axis C", "edOffsetC", "zeroC", "Zero C axis"},
+    };
+    auto *form = window->findChild<QFormLayout *>(QStringLiteral("formLayout"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->rowCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const auto &r = rows[i];
+        auto *label = qobject_cast<QLabel *>(form->itemAt(i, QFormLayout::LabelRole)->widget());
+        ASSERT_NE(label, nullptr) << r.label;
+        EXPECT_EQ(label->objectName(), QLatin1String(r.label));
+        EXPECT_EQ(label->text(), QLatin1String(r.text));
+        auto *row = form->itemAt(i, QFormLayout::FieldRole)->layout();
+        ASSERT_NE(row, nullptr) << r.label;
+        EXPECT_EQ(row->objectName(), QStringLiteral("horizontalLayout_%1").arg(i + 2));
+        EXPECT_EQ(row->itemAt(0)->widget(), child<QLineEdit>(window.get(), r.field));
+        auto *zero = child<QPushButton>(window.get(), r.zero);
+        EXPECT_EQ(row->itemAt(1)->widget(), zero);
+        EXPECT_EQ(zero->text(), QLatin1String(r.zeroText));
+    }
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(testutil::artefactPath(QStringLiteral("work-offsets.png"))));
 }
 
 TEST_F(WorkOffsets, RowHeaderSelectsTheActiveBase)
