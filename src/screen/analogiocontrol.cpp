@@ -16,16 +16,6 @@ using widgetkeys::kText;
 using widgetkeys::kValue;
 using widgetkeys::kValueChanged;
 
-// The number a signal's value word stands for. A signal does not say whether it is digital: the
-// words 0 and 1 are its off and on (as the display format reads them), any other word an analog
-// level.
-float signalNumber(const IOSigDescVal &v)
-{
-    if (v.value.raw() == 0u || v.value.raw() == 1u)
-        return static_cast<float>(v.value.toInt());
-    return v.value.toFloat();
-}
-
 } // namespace
 
 AnalogIOControl::AnalogIOControl(QWidget *parent) : AnalogIOWidgetProxy(parent), m_output(this, kValueChanged)
@@ -276,7 +266,7 @@ void AnalogIOControl::setValueInput(const IOPinDescVal &data)
 
 void AnalogIOControl::setValueInput(const IOSigDescVal &data)
 {
-    showValue(signalNumber(data));
+    showValue(static_cast<float>(signalNumber(data)));
 }
 
 void AnalogIOControl::setValueInput(const Param &data)

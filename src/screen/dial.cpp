@@ -159,7 +159,7 @@ void Dial::setValueInput(const IOPinDescVal &data)
 
 void Dial::setValueInput(const IOSigDescVal &data)
 {
-    m_bindings.showValue(static_cast<double>(data.value.toFloat()));
+    m_bindings.showValue(signalNumber(data));
 }
 
 void Dial::setValueInput(const Param &data)

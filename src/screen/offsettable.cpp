@@ -30,7 +30,6 @@ OffsetTable::OffsetTable(QWidget *parent, Engine *engine)
     if (Params *p = params()) {
         connect(p, &Params::offsetBaseChanged_SIG, this, &OffsetTable::offsetBaseChanged_SLOT);
         connect(p, &Params::offsetNameChanged_SIG, this, &OffsetTable::offsetNameChanged_SLOT);
-        connect(p, &Params::workNrOffsetChanged_SIG, this, &OffsetTable::workOffsetNrChanged);
     }
     connect(m_engine, &Engine::profileChanged_SIG, this, &OffsetTable::profileChanged_SLOT);
     if (DeviceDelegat *facade = m_engine->getDeviceDelegat()) {
@@ -95,7 +94,6 @@ void OffsetTable::setupHeaders()
         setColumnWidth(c, 80);
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, &OffsetTable::vertHeaderClicked_SLOT,
             Qt::UniqueConnection);
-    workOffsetNrChanged(params() ? params()->getWorkOffsetNr() : 0);
 }
 
 void OffsetTable::deleteItems()
@@ -178,19 +176,6 @@ void OffsetTable::axisTypeChanged_SLOT(int, AxisType)
 void OffsetTable::axisDispRotAxisChanged_SLOT(int, DispRotAxisType)
 {
     updateAllOffsets();
-}
-
-void OffsetTable::workOffsetNrChanged(int n)
-{
-    m_activeRow = n >= 1 && n <= kRows ? n - 1 : -1;
-    for (int r = 0; r < rowCount(); ++r) {
-        QTableWidgetItem *header = verticalHeaderItem(r);
-        if (!header)
-            continue;
-        QFont f = header->font();
-        f.setBold(r == m_activeRow);
-        header->setFont(f);
-    }
 }
 
 // The row as the store has it, name and values, without reaching the edit handler.

@@ -15,8 +15,8 @@ class QTableWidgetItem;
 // each (the name, then X, Y, Z, A, B, C in display units: angular axes in degrees, wrapped by their
 // display mode), lets the operator edit names and values and picks the active offset by a click
 // on a row header. Edits and picks are taken only in E-stop and Idle; a refused edit shows the
-// store's values again at once, so the table never shows an offset that is not in force. The row
-// header of the offset in force is drawn bold.
+// store's values again at once, so the table never shows an offset that is not in force. The
+// table does not mark the offset in force: the store announces it.
 class OffsetTable : public QTableWidget, public WidgetBase
 {
     Q_OBJECT
@@ -33,8 +33,6 @@ public:
 
     // The display text of value v of axis i.
     static QString displayText(int axis, double v);
-    // The row drawn as the offset in force (0 to 8), -1 for none.
-    int activeRow() const { return m_activeRow; }
 
 public Q_SLOTS:
     void offsetBaseChanged_SLOT(int n, Vector6 offset);
@@ -46,8 +44,6 @@ public Q_SLOTS:
     void axisDispRotAxisChanged_SLOT(int axis, DispRotAxisType mode);
 
 private:
-    // Marks the row of the offset in force.
-    void workOffsetNrChanged(int n);
     void setupHeaders();
     void updateAllOffsets();
     void deleteItems();
@@ -58,5 +54,4 @@ private:
 
     Engine *m_engine = nullptr;
     QList<QTableWidgetItem *> m_items;
-    int m_activeRow = -1;
 };

@@ -6,8 +6,9 @@
 
 class QLabel;
 
-// Stands in for a screen widget whose class the program does not have yet: it keeps the type
-// string and every key of its description, so a screen that uses it loads and saves unchanged.
+// Stands in for a screen widget whose maker is not installed (the tool-path view, whose class
+// lives above the screen, before its area has installed it): it keeps the type string and every
+// key of its description, so a screen that uses it loads and saves unchanged.
 class PlaceholderWidget : public QFrame, public WidgetBase
 {
     Q_OBJECT

@@ -156,7 +156,7 @@ void ProgressBar::setValueInput(const IOPinDescVal &data)
 
 void ProgressBar::setValueInput(const IOSigDescVal &data)
 {
-    showValue(static_cast<double>(data.value.toFloat()));
+    showValue(signalNumber(data));
 }
 
 void ProgressBar::setValueInput(const Param &data)

@@ -77,7 +77,7 @@ SliderValueBindings::SliderValueBindings(QAbstractSlider *c, WidgetBase *w)
         showValue(pinNumber(v));
     };
     targets.signal = [this](const IOSigDescVal &v) {
-        showValue(static_cast<double>(v.value.toFloat()));
+        showValue(signalNumber(v));
     };
     targets.param = [this](const Param &p) {
         showValue(p.getValue());
@@ -280,7 +280,7 @@ void Slider::setValueInput(const IOPinDescVal &data)
 
 void Slider::setValueInput(const IOSigDescVal &data)
 {
-    m_bindings.showValue(static_cast<double>(data.value.toFloat()));
+    m_bindings.showValue(signalNumber(data));
 }
 
 void Slider::setValueInput(const Param &data)

@@ -146,7 +146,8 @@ void ToolButtonWithProgress::setValueInput(float data)
     showValue(static_cast<double>(data));
 }
 
-// A digital pin's state (0 or 1), an analog pin's level: the value widgets' one reading of a pin.
+// A digital pin's or signal's state (0 or 1), an analog one's level: the value widgets' one
+// reading of a pin and of a signal.
 void ToolButtonWithProgress::setValueInput(const IOPinDescVal &data)
 {
     showValue(pinNumber(data));
@@ -154,7 +155,7 @@ void ToolButtonWithProgress::setValueInput(const IOPinDescVal &data)
 
 void ToolButtonWithProgress::setValueInput(const IOSigDescVal &data)
 {
-    showValue(static_cast<double>(data.value.toFloat()));
+    showValue(signalNumber(data));
 }
 
 void ToolButtonWithProgress::setValueInput(const Param &data)

@@ -34,6 +34,13 @@ double pinNumber(const IOPinDescVal &v)
     return static_cast<double>(v.value.toInt());
 }
 
+double signalNumber(const IOSigDescVal &v)
+{
+    if (v.value.raw() == 0u || v.value.raw() == 1u)
+        return static_cast<double>(v.value.toInt());
+    return static_cast<double>(v.value.toFloat());
+}
+
 int controlIntOf(double v, int current)
 {
     if (std::isnan(v))

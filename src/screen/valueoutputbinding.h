@@ -101,6 +101,10 @@ private:
 // The number an IO pin value stands for: an analog pin's level, a digital pin's state (0 or 1,
 // never its word read as a float).
 double pinNumber(const IOPinDescVal &v);
+// The number an IO signal value stands for. A signal does not say whether it is digital: the
+// words 0 and 1 are its off and on state (a float whose bits are those of the integer 1 is a
+// denormal no analog input produces), any other word an analog level.
+double signalNumber(const IOSigDescVal &v);
 
 // The integer a control takes for a number it is handed: truncated toward zero and limited to the
 // int range; a number that is no finite number (NaN) leaves `current`.

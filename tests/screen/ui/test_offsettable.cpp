@@ -1,6 +1,6 @@
 // The work-offset table on the whole engine's parameter store: the rows and headers, typed values
 // reaching the store in machine units (parameter 5201 + 20·n + axis), refused edits showing the
-// store again at once, names, the active offset picked by a row header and drawn bold, a profile
+// store again at once, names, the active offset picked by a row header (and not marked in the table), a profile
 // change, and angular axes shown in degrees by their display mode.
 #include "device/devicedelegat.h"
 #include "machine/angleconversion.h"
@@ -87,7 +87,6 @@ TEST_F(OffsetTableTest, TypedValueReachesTheStoreAndMovesTheProgramPosition)
     t->show();
     t->verticalHeader()->sectionClicked(1); // G55 in force
     EXPECT_EQ(params()->getWorkOffsetNr(), 2);
-    EXPECT_EQ(t->activeRow(), 1);
     const double progXBefore = params()->getProgPositionAxis(0);
 
     t->item(1, 1)->setText(QStringLiteral("10"));
@@ -145,17 +144,22 @@ TEST_F(OffsetTableTest, RefusedEditsRestoreTheRowAtOnce)
         ASSERT_TRUE(rig.setState(Idle));
     }
 
-    // In E-stop the pick is taken: offset 3 in force, its header bold, the others not.
+    // In E-stop the pick is taken: offset 3 is in force. The table marks no row for it: every
+    // row header keeps the header's own font, also after a change made elsewhere.
     ASSERT_TRUE(rig.setState(EStop));
+    const QFont headerFont = t->verticalHeader()->font();
     t->verticalHeader()->sectionClicked(2);
     EXPECT_EQ(params()->getWorkOffsetNr(), 3);
-    for (int r = 0; r < 9; ++r)
-        EXPECT_EQ(t->verticalHeaderItem(r)->font().bold(), r == 2) << r;
-    // A change of the offset in force made elsewhere moves the mark.
     params()->setWorkOffsetNr(5);
-    EXPECT_TRUE(testutil::waitUntil([&] { return t->activeRow() == 4; }, 30000));
-    EXPECT_TRUE(t->verticalHeaderItem(4)->font().bold());
-    EXPECT_FALSE(t->verticalHeaderItem(2)->font().bold());
+    EXPECT_TRUE(testutil::waitUntil([&] { return params()->getWorkOffsetNr() == 5; }, 30000));
+    QCoreApplication::processEvents();
+    for (int r = 0; r < 9; ++r) {
+        const QTableWidgetItem *header = t->verticalHeaderItem(r);
+        ASSERT_TRUE(header) << r;
+        EXPECT_FALSE(header->font().bold()) << r;
+        EXPECT_EQ(header->data(Qt::FontRole), QVariant()) << r;
+    }
+    EXPECT_FALSE(headerFont.bold());
 }
 
 TEST_F(OffsetTableTest, NamesAreStoredAndAnEmptyNameBringsTheStoredOneBack)

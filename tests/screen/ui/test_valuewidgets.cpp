@@ -1,7 +1,9 @@
 // The value, text and state widgets (progress bar, dial, slider, line edit, check box): their
 // stored definition, the order their keys load in, what their inputs show and what their outputs
 // send, and that only the operator's own actions reach an output.
+#include "screen/analogiocontrol.h"
 #include "screen/engineuiadapter.h"
+#include "screen/toolbuttonwithprogress.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screeneditor/tablewidgetsfactory.h"
 #include "valuewidgettestutil.h"
@@ -10,9 +12,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace valuewidgetstest {
 
@@ -312,6 +316,72 @@ TEST_F(ValueWidgetTest, NumbersHandedToTheControlsAreTruncatedAndLimited)
     EXPECT_EQ(dial.value(), 1);
     slider.setValueInput(Param(5, -0.5));
     EXPECT_EQ(slider.value(), 0);
+}
+
+// A value bound to an IO signal shows what the signal stands for, as one bound to a pin does: a
+// digital signal's words 0 and 1 are its state (its word 1 read as a float would be a denormal
+// that every control truncates to 0, so a digital signal could never move it), any other word an
+// analog level. The signal reaches each widget through the binding router.
+TEST_F(ValueWidgetTest, SignalBoundValueIsTheDigitalStateOrTheAnalogLevel)
+{
+    const IOSignalDescriptor signal(iofnHome, 0, nullptr);
+    Dial dial;
+    TestSlider slider;
+    ProgressBar bar;
+    auto button = std::make_unique<ToolButtonWithProgress>();
+    AnalogIOControl gauge;
+    const struct
+    {
+        const char *name;
+        std::function<void()> bind;
+        std::function<double()> shown;
+    } widgets[] = {
+            {"dial", [&] { dial.setValueId(520, true, signal, IOPinDescriptor(), -1); },
+             [&] {
+                 return double(dial.value());
+             }},
+            {"slider", [&] { slider.setValueId(520, true, signal, IOPinDescriptor(), -1); },
+             [&] {
+                 return double(slider.value());
+             }},
+            {"progress bar", [&] { bar.setValueId(520, true, signal, IOPinDescriptor(), -1); },
+             [&] {
+                 return double(bar.value());
+             }},
+            {"progress button", [&] { button->setValueId(520, true, signal, IOPinDescriptor(), -1); },
+             [&] {
+                 return button->value();
+             }},
+            {"gauge", [&] { gauge.setValueId(520, true, signal, IOPinDescriptor(), -1); },
+             [&] {
+                 return double(gauge.getValue());
+             }},
+    };
+    auto &router = ValueChangedWithArgumentManager::getInstance();
+    for (const auto &w : widgets)
+        w.bind();
+    button->setMaximum(10);
+    gauge.setMaximum(10);
+    const struct
+    {
+        IOPinVal word;
+        double shown;
+    } cases[] = {{IOPinVal(1), 1.0}, {IOPinVal(0), 0.0}, {IOPinVal::fromFloat(7.5f), 7.5}, {IOPinVal(1), 1.0}};
+    for (const auto &c : cases) {
+        router.ioSignalValueChanged_SLOT(IOSigDescVal(signal, c.word));
+        for (const auto &w : widgets) {
+            SCOPED_TRACE(w.name);
+            // The integer controls take the level truncated toward zero.
+            const bool integer = std::string(w.name) == "dial" || std::string(w.name) == "slider"
+                                 || std::string(w.name) == "progress bar";
+            EXPECT_EQ(w.shown(), integer ? std::trunc(c.shown) : c.shown) << c.word.raw();
+        }
+    }
+    // A digital signal that is on fills a 0..1 progress button's band whole.
+    button->resize(100, 30);
+    button->setMaximum(1);
+    router.ioSignalValueChanged_SLOT(IOSigDescVal(signal, IOPinVal(1)));
+    EXPECT_EQ(button->fillWidth(), 98);
 }
 
 // ---- outputs -----------------------------------------------------------------------------------
