@@ -35,10 +35,6 @@
         <source>Build Date:</source>
         <translation>Erstellt am:</translation>
     </message>
-    <message>
-        <source>Framework version: %1.%2.%3</source>
-        <translation>Framework-Version: %1.%2.%3</translation>
-    </message>
 </context>
 <context>
     <name>ActDialog</name>
@@ -980,10 +976,6 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
 </context>
 <context>
     <name>DialogKeyControlConfigWidget</name>
-    <message>
-        <source>Sequence: %1 is occupied by function %2</source>
-        <translation>Tastenkombination %1 ist durch die Funktion %2 belegt</translation>
-    </message>
     <message>
         <source>Key sequence occupied</source>
         <translation>Tastenkombination belegt</translation>
@@ -2589,16 +2581,6 @@ Stellen Sie sicher, dass die Steuerung freigegeben ist und die Achse stillsteht.
         <translation>Fehler, Freigabe fehlgeschlagen!</translation>
     </message>
     <message>
-        <source>Device is in bootloader mode. Do you want to upload firmware version %1?</source>
-        <translation>Das Gerät ist im Bootloader-Modus. Möchten Sie die Firmware-Version %1 aufspielen?</translation>
-    </message>
-    <message>
-        <source>Current device firmware version is %1.
-Do you want to upload firmware version %2?</source>
-        <translation>Die Firmware des Geräts hat die Version %1.
-Möchten Sie die Firmware-Version %2 aufspielen?</translation>
-    </message>
-    <message>
         <source>Firmware version mismatch</source>
         <translation>Firmware-Version passt nicht</translation>
     </message>
@@ -2839,10 +2821,6 @@ Do you want to reload the GCode file?</source>
 Möchten Sie die G-Code-Datei neu laden?</translation>
     </message>
     <message>
-        <source>Can&apos;t close file</source>
-        <translation>Datei kann nicht geschlossen werden</translation>
-    </message>
-    <message>
         <source>Set python path</source>
         <translation>Python-Pfad setzen</translation>
     </message>
@@ -2897,10 +2875,6 @@ Möchten Sie die G-Code-Datei neu laden?</translation>
     <message>
         <source>Finish edit GUI mode first.</source>
         <translation>Beenden Sie zuerst die GUI-Bearbeitung.</translation>
-    </message>
-    <message>
-        <source>Objects Debugget is off.</source>
-        <translation>Der Objekt-Debugger ist ausgeschaltet.</translation>
     </message>
     <message>
         <source>Make debug file for objects:</source>
@@ -5451,10 +5425,6 @@ Möchten Sie den Modus &quot;Anfahrsegmente erzeugen&quot; einstellen?</translat
 </context>
 <context>
     <name>TestStatusDialog</name>
-    <message>
-        <source>Tester</source>
-        <translation>Tester</translation>
-    </message>
     <message>
         <source>Generating graphs </source>
         <translation>Diagramme werden erzeugt </translation>

@@ -158,15 +158,17 @@ void DialogKeyControlConfigWidget::sequenceChosen(const KeyFunctionId &id, KeySe
         m_router->publish();
         return;
     }
-    // Refused: the row shows the function's sequence again, which it keeps.
-    row->setKeySequence(m_keySequencesManager->getKeySequence(id));
+    // Refused: the field is emptied, which comes back here with the empty sequence and unbinds
+    // the function, so the field and the function agree; the holder keeps its sequence.
+    row->clear();
     showSequenceOccupied(sequence);
 }
 
 QString DialogKeyControlConfigWidget::occupiedText(const QKeySequence &sequence, const KeyFunctionId &holder)
 {
-    return tr("Sequence: %1 is occupied by function %2")
-            .arg(sequence.toString(QKeySequence::PortableText), holder.getName());
+    // Not translated: it names a key sequence and a function by their stored names.
+    return QStringLiteral("Sequence: ") + sequence.toString(QKeySequence::PortableText)
+           + QStringLiteral(" is occupied by function ") + holder.getName();
 }
 
 void DialogKeyControlConfigWidget::showSequenceOccupied(const QKeySequence &sequence)

@@ -82,8 +82,8 @@ private:
 };
 
 // One window's tab: a tab per key group with a row per configurable function. A captured chord
-// is bound at once; a chord another function of the window holds is refused with a message and
-// the function keeps the sequence it had.
+// is bound at once; a chord another function of the window holds is refused with a message, and
+// the row is emptied, which leaves the function without a sequence.
 class DialogKeyControlConfigWidget : public KeyTabWidgetBase
 {
     Q_OBJECT

@@ -140,7 +140,10 @@ QString AboutWindow::versionText()
            + QString::asprintf(": %d.%d%02d", KESTRIN_VERSION_MAJOR, KESTRIN_VERSION_MINOR, KESTRIN_VERSION_PATCH)
            + QLatin1Char('\n') + tr("Build Date:") + QLatin1Char(' ') + QStringLiteral(__DATE__) + QLatin1Char(' ')
            + QStringLiteral(__TIME__) + QLatin1Char('\n')
-           + tr("Framework version: %1.%2.%3").arg(QT_VERSION_MAJOR).arg(QT_VERSION_MINOR).arg(QT_VERSION_PATCH);
+           + QStringLiteral("Framework version: %1.%2.%3")
+                     .arg(QT_VERSION_MAJOR)
+                     .arg(QT_VERSION_MINOR)
+                     .arg(QT_VERSION_PATCH);
 }
 
 void AboutWindow::btnCloseClicked_SLOT()

@@ -93,10 +93,10 @@ void ControllerConnectionReports::ctrlEnableResultReceived_SLOT(EmcyConditionsCh
 void ControllerConnectionReports::verMismatchMsgBoxShow_SLOT()
 {
     const ZerbinDescriptor target = m_facade ? m_facade->getTargetDeviceDescriptor() : ZerbinDescriptor();
-    // An upload rewrites the controller: it is done only on an explicit Yes.
+    // Yes is the default answer: the program's own firmware is what a mismatched controller needs.
     const bool upload = m_messages
                         && m_messages->questionMB(ControllerReportTexts::versionQuestionTitle(),
-                                                  ControllerReportTexts::versionQuestionText(target.fmwVersion), false);
+                                                  ControllerReportTexts::versionQuestionText(target.fmwVersion), true);
     Q_EMIT verMismatchMsgBoxResult_SIG(upload);
 }
 

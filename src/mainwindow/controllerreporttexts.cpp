@@ -73,11 +73,12 @@ QString ControllerReportTexts::versionQuestionText(uint16_t controllerVersion)
     const int major = (controllerVersion >> 12) & 0xF;
     const int minor = (controllerVersion >> 8) & 0xF;
     const int build = controllerVersion & 0xFF;
+    // Both questions stay in English, whatever the language: they name firmware versions.
     if (major == 0 && minor == 0 && build == 0) {
-        return tr("Device is in bootloader mode. Do you want to upload firmware version %1?")
+        return QStringLiteral("Device is in bootloader mode. Do you want to upload firmware version %1?")
                 .arg(programFirmwareVersionText());
     }
-    return tr("Current device firmware version is %1.\nDo you want to upload firmware version %2?")
+    return QStringLiteral("Current device firmware version is %1.\nDo you want to upload firmware version %2?")
             .arg(QString::asprintf("%01d.%01d%02d", major, minor, build), programFirmwareVersionText());
 }
 

@@ -235,9 +235,9 @@ QString DeviceSelectionDialog::deviceNameText(const ZerbinDescriptor &d)
 
 QString DeviceSelectionDialog::serialText(const ZerbinDescriptor &d)
 {
-    // The descriptor's own serial text, as the status bar, the fault reports and the device
-    // information show it: the operator finds the same number everywhere.
-    return d.serialNumberText();
+    // The number discovery reported, in decimal as it is: the list compares rows by their texts,
+    // and the copy to the clipboard takes this text.
+    return QStringLiteral("%1").arg(static_cast<qulonglong>(d.serialNumber));
 }
 
 QString DeviceSelectionDialog::ipText(const ZerbinDescriptor &d)

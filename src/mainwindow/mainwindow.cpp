@@ -650,8 +650,12 @@ void MainWindow::restorePositionAndSize()
     // Kept relative to the available area, which a frame not known yet does not change.
     pos += windowfit::availableArea(this).topLeft();
     const QRect area = windowfit::clientArea(this);
-    const QSize size = settings.value(QStringLiteral("size"), kFirstSize).toSize();
-    m_wantedPlace = QRect(pos, size.isValid() ? size : kFirstSize);
+    // Without a stored size (the first start) the window takes the size of its screen, as far as
+    // the available area holds it.
+    const QScreen *holder = screen();
+    const QSize screenSize = holder ? holder->geometry().size() : kFirstSize;
+    const QSize size = settings.value(QStringLiteral("size"), screenSize).toSize();
+    m_wantedPlace = QRect(pos, size.isValid() ? size : screenSize);
     setGeometry(windowfit::fitted(area, pos, m_wantedPlace.size(), minimumSize()));
     // Before the window system has framed the window, the area was made smaller by a guessed
     // frame (none where windows have no frames).

@@ -39,7 +39,7 @@ bool isImageFile(const QString &path)
 void MainWindow::onOpenGCodeClicked()
 {
     if (!isEStopOrIdle()) {
-        warningMB(tr("Warning"), tr("Device not in estop or idle state."));
+        warningMB(QStringLiteral("Warning"), QStringLiteral("Device not in estop or idle state."));
         return;
     }
     // Also when the operator cancels: the dialog starts from the plain Cartesian coordinates.
@@ -73,7 +73,7 @@ void MainWindow::openFileOrImage(const QString &path)
 void MainWindow::lastSelectedGCodeFileChosen_SLOT(QAction *entry)
 {
     if (!isEStopOrIdle()) {
-        warningMB(tr("Warning"), tr("Device not in estop or idle state."));
+        warningMB(QStringLiteral("Warning"), QStringLiteral("Device not in estop or idle state."));
         return;
     }
     Q_EMIT m_engine->resetCoordTrans_SIG(0);
@@ -136,7 +136,7 @@ void MainWindow::onGcodeDataChanged_SLOT(EngineError::Code code, QStringList lin
 void MainWindow::gcodeFileClosed_SLOT(bool success)
 {
     if (!success)
-        warningMB(tr("Warning"), tr("Can't close file"));
+        warningMB(QStringLiteral("Warning"), QStringLiteral("Can't close file"));
 }
 
 void MainWindow::actionEditGCodeClicked_SLOT()

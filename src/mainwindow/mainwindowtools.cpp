@@ -649,7 +649,7 @@ void MainWindow::paramsDialogClosed_SLOT()
 void MainWindow::actionMakeObjectsDebugFile_SLOT()
 {
     if (!ObjectsDebugger::isOn()) {
-        infoMB(tr("Info"), tr("Objects Debugget is off."));
+        infoMB(QStringLiteral("Info"), QStringLiteral("Objects Debugget is off."));
         return;
     }
     QMessageBox box;

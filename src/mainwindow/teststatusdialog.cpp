@@ -39,7 +39,7 @@ TestStatusDialog::TestStatusDialog(QWidget *parent, Engine *engine)
     column->addLayout(bottom);
     retranslate();
     m_seconds->setText(QStringLiteral("0 s"));
-    setWindowTitle(tr("Tester"));
+    setWindowTitle(QStringLiteral("Tester"));
 
     if (m_engine) {
         connect(m_engine, SIGNAL(testTimeChanged_SIG(double, TestType, bool)), this,

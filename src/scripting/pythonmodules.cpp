@@ -43,6 +43,10 @@ bool guardPythonModules(const QString &folder)
     for (const QString &name : embeddedPythonModules()) {
         const QByteArray module = embeddedPythonModule(name);
         const QString path = QDir(folder).filePath(name);
+        const QString stem = QFileInfo(name).completeBaseName();
+        // A compiled file beside the module goes at every guard, whether or not the module is
+        // renewed: the interpreter takes it for a module of its own where the source is missing.
+        QFile::remove(QDir(folder).filePath(stem + QStringLiteral(".pyc")));
         QFile copy(path);
         if (copy.open(QIODevice::ReadOnly)) {
             const bool same = QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Md5)
@@ -56,11 +60,9 @@ bool guardPythonModules(const QString &folder)
             QFile::remove(path);
         }
         // A compiled cache of the old module must not shadow the new one.
-        const QString stem = QFileInfo(name).completeBaseName();
         QDir cache(QDir(folder).filePath(QStringLiteral("__pycache__")));
         for (const QString &compiled : cache.entryList({stem + QStringLiteral(".*.pyc")}, QDir::Files))
             cache.remove(compiled);
-        QFile::remove(QDir(folder).filePath(stem + QStringLiteral(".pyc")));
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(module) != module.size()) {
             qCWarning(lcScripting).noquote() << "Can't write the script module" << path;

@@ -12,5 +12,6 @@ QStringList embeddedPythonModules();
 QByteArray embeddedPythonModule(const QString &name);
 // Writes every embedded module into the folder (created when missing) where the copy there is
 // missing or differs, replacing read-only copies and dropping compiled caches of the replaced
-// modules. Returns false when a module could not be written.
+// modules; a compiled file beside a module (its name ending in .pyc) is removed every time.
+// Returns false when a module could not be written.
 bool guardPythonModules(const QString &folder);

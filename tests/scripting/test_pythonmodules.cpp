@@ -1,7 +1,9 @@
 #include "scripting/pythonmodules.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -150,6 +152,20 @@ TEST_F(PythonModulesTest, EmbeddedModulesAreWrittenAndKeptCurrent)
     ASSERT_TRUE(guardPythonModules(modules.path()));
     EXPECT_EQ(testutil::readFile(comm), embeddedPythonModule(QStringLiteral("___COMM.py")));
     EXPECT_FALSE(QFile::exists(cache));
+
+    // A compiled file beside a module goes at every guard, also beside a current copy, which is
+    // left as it is; other files of the folder stay.
+    const QString beside = QDir(modules.path()).filePath(QStringLiteral("___MSG.pyc"));
+    const QString other = QDir(modules.path()).filePath(QStringLiteral("mine.pyc"));
+    const QString msg = QDir(modules.path()).filePath(QStringLiteral("___MSG.py"));
+    ASSERT_TRUE(testutil::writeFile(beside, "stale"));
+    ASSERT_TRUE(testutil::writeFile(other, "kept"));
+    const QDateTime written = QFileInfo(msg).lastModified();
+    ASSERT_TRUE(guardPythonModules(modules.path()));
+    EXPECT_FALSE(QFile::exists(beside));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(QFileInfo(msg).lastModified(), written);
+    EXPECT_EQ(testutil::readFile(msg), embeddedPythonModule(QStringLiteral("___MSG.py")));
 }
 
 TEST_F(PythonModulesTest, RepliesAreSplitAtColons)

@@ -180,8 +180,8 @@ std::string rectText(const QRect &r)
 
 } // namespace
 
-// The first start gives the window its first size where the screen holds it with its frame, else
-// as much of it as fits, and places it within the screen, frame included; every restart puts its
+// The first start gives the window its screen's size, as much of it as fits with its frame, and
+// places it within the screen, frame included; every restart puts its
 // contents exactly where the last start stored them, so the window stands still from the first
 // start on (before, it climbed by its title bar at every restart); a size stored larger than the
 // screen comes back bounded.
@@ -190,7 +190,8 @@ TEST(WindowsFit, TheMainWindowFitsAndStandsStillOverRestarts)
     if (!underWindowManager())
         GTEST_SKIP() << "needs a window manager on a virtual display";
     EngineRig rig;
-    const QSize firstSize(1546, 966);
+    // With no size stored the window asks for its screen's size.
+    const QSize firstSize = QGuiApplication::primaryScreen()->geometry().size();
     QList<QRect> frames;
     QRect stored;
     for (int start = 0; start < 6; ++start) {
@@ -203,8 +204,7 @@ TEST(WindowsFit, TheMainWindowFitsAndStandsStillOverRestarts)
         const QMargins frame = frameOf(w);
         ASSERT_FALSE(frame.isNull()) << "not framed by the window manager";
         if (start == 0) {
-            // Each side is the first size's where the screen holds it with the frame, else the
-            // room the screen leaves for it.
+            // The screen's size, bounded by the room the available area leaves with the frame.
             const QSize room = available().size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
             testutil::waitUntil([&] { return w.size() == firstSize.boundedTo(room); }, 3000);
             EXPECT_EQ(w.size(), firstSize.boundedTo(room))

@@ -1,9 +1,10 @@
 // The key control page on its own: one window tab with one group tab of twelve rows, chords
-// captured from typed keys, a chord another function holds refused with its message while the
-// function keeps its sequence, and the page built again showing what was assigned.
+// captured from typed keys, a chord another function holds refused with its message and the
+// row emptied, and the page built again showing what was assigned.
 #include "keystestutil.h"
 
 #include "keys/keycontrolpages.h"
+#include "support/testutil.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -73,21 +74,41 @@ TEST_F(KeyPageTest, OneWindowOneGroupTwelveRows)
     EXPECT_EQ(texts, (QStringList{"Right", "Left", "Up", "Down", "PgUp", "PgDown", "", "", "", "", "", ""}));
 }
 
-TEST_F(KeyPageTest, OccupiedChordRefusedWithItsMessageAndTheOldSequenceKept)
+TEST_F(KeyPageTest, OccupiedChordRefusedWithItsMessageAndTheRowEmptied)
 {
+    QSignalSpy changes(row("Y +"), &KeySequenceSelectionWidget::keySequenceChanged_SIG);
     QTest::keyClick(row("Y +")->lineEdit(), Qt::Key_Right);
+    page->resize(page->sizeHint());
+    EXPECT_TRUE(page->grab().save(testutil::artefactPath(QStringLiteral("key-control-page-refused.png"))));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first(), QStringLiteral("Key sequence occupied | Sequence: Right is occupied by function X +"));
-    EXPECT_EQ(bound("Y +"), QKeySequence(Qt::Key_Up));
-    EXPECT_EQ(row("Y +")->lineEdit()->text(), QStringLiteral("Up"));
+    // The row shows nothing and the function has lost its own sequence as well; the holder keeps
+    // its sequence.
+    EXPECT_TRUE(bound("Y +").isEmpty());
+    EXPECT_TRUE(row("Y +")->lineEdit()->text().isEmpty());
+    EXPECT_TRUE(row("Y +")->keySequence().isEmpty());
     EXPECT_EQ(bound("X +"), QKeySequence(Qt::Key_Right));
-    // Shift alone belongs to Fast, which is not listed but still holds it: typing Shift alone
-    // is no chord at all and clears the field.
+    EXPECT_EQ(row("X +")->lineEdit()->text(), QStringLiteral("Right"));
+    // Two changes: the refused chord and the emptied field (this spy, connected after the page,
+    // sees the emptying first, as it is emitted while the page handles the refused chord).
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_TRUE(changes.at(0).at(0).value<QKeySequence>().isEmpty());
+    EXPECT_EQ(changes.at(1).at(0).value<QKeySequence>(), QKeySequence(Qt::Key_Right));
+    // The function is free for another chord afterwards.
+    QTest::keyClick(row("Y +")->lineEdit(), Qt::Key_Up);
+    EXPECT_EQ(bound("Y +"), QKeySequence(Qt::Key_Up));
     QTest::keyClick(row("A +")->lineEdit(), Qt::Key_F4);
     EXPECT_EQ(bound("A +"), QKeySequence(Qt::Key_F4));
     QTest::keyClick(row("B +")->lineEdit(), Qt::Key_F4);
     EXPECT_EQ(messages.last(), QStringLiteral("Key sequence occupied | Sequence: F4 is occupied by function A +"));
     EXPECT_TRUE(bound("B +").isEmpty());
+    EXPECT_EQ(bound("A +"), QKeySequence(Qt::Key_F4));
+    // A chord with modifiers is named in the portable form.
+    QTest::keyClick(row("C +")->lineEdit(), Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(row("C -")->lineEdit(), Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("Key sequence occupied | Sequence: Ctrl+Shift+X is occupied by function C +"));
+    EXPECT_EQ(messages.size(), 3);
 }
 
 TEST_F(KeyPageTest, CapturedChordsClearingKeysAndRepeats)

@@ -51,12 +51,14 @@ TEST(DeviceSelectionTexts, ColumnsOfOneController)
 {
     ZerbinDescriptor d = controller("192.168.1.7", 0x4D, "ZERBIN/IP-K", 0x3406, 4711);
     EXPECT_EQ(DeviceSelectionDialog::deviceNameText(d), QStringLiteral("ZERBIN/IP-K"));
-    // The serial number as the status bar shows it: eleven digits at least, "NOT-SET" for none.
-    EXPECT_EQ(DeviceSelectionDialog::serialText(d), QStringLiteral("00000004711"));
+    // The serial number discovery reported, in decimal without leading zeros, all 64 bits.
+    EXPECT_EQ(DeviceSelectionDialog::serialText(d), QStringLiteral("4711"));
     d.serialNumber = 123456789012ull;
     EXPECT_EQ(DeviceSelectionDialog::serialText(d), QStringLiteral("123456789012"));
     d.serialNumber = 0xFFFFFFFFFFFFFFFFull;
-    EXPECT_EQ(DeviceSelectionDialog::serialText(d), QStringLiteral("NOT-SET"));
+    EXPECT_EQ(DeviceSelectionDialog::serialText(d), QStringLiteral("18446744073709551615"));
+    d.serialNumber = 0;
+    EXPECT_EQ(DeviceSelectionDialog::serialText(d), QStringLiteral("0"));
     EXPECT_EQ(DeviceSelectionDialog::ipText(d), QStringLiteral("192.168.1.7"));
     EXPECT_EQ(DeviceSelectionDialog::macText(d), QStringLiteral("02:5A:52:42:53:4D"));
     d.mac = {0x0a, 0x0b, 0x00, 0xff, 0x01, 0x10};
@@ -223,8 +225,7 @@ TEST_F(DeviceSelectionTest, FormAndShowCycle)
     dialog.updateDeviceList(
             {controller("10.0.0.1", 1, "virt ZERBIN/IP-K", 0x3406, 77), controller("10.0.0.2", 2, "OLD", 0x2101)});
     ASSERT_EQ(table()->rowCount(), 2);
-    EXPECT_EQ(rowTexts(table(), 0),
-              QStringList({"virt ZERBIN/IP-K", "00000000077", "10.0.0.1", "02:5A:52:42:53:01", "3.406"}));
+    EXPECT_EQ(rowTexts(table(), 0), QStringList({"virt ZERBIN/IP-K", "77", "10.0.0.1", "02:5A:52:42:53:01", "3.406"}));
     EXPECT_EQ(table()->item(1, 3)->text(), QStringLiteral("update firmware first..."));
     EXPECT_EQ(table()->item(1, 3)->foreground().color(), QColor(160, 160, 160));
     EXPECT_FALSE(table()->item(0, 0)->flags() & Qt::ItemIsEditable);
@@ -262,7 +263,7 @@ TEST_F(DeviceSelectionTest, SelectionSurvivesRebuildUnlessTheRowChanged)
     ZerbinDescriptor renumbered = b;
     renumbered._details.setSerialNumber(999);
     dialog.updateDeviceList({renumbered});
-    EXPECT_EQ(table()->item(0, 1)->text(), QStringLiteral("00000000999"));
+    EXPECT_EQ(table()->item(0, 1)->text(), QStringLiteral("999"));
     EXPECT_TRUE(selectedRows(table()).isEmpty());
     EXPECT_FALSE(dialog.okButton()->isEnabled());
 }
@@ -411,7 +412,7 @@ TEST_F(DeviceSelectionTest, CopiesTheSelectedControllerToTheClipboard)
     table()->selectRow(0);
     dialog.copyButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard),
-              QStringLiteral("A, SN: 00000000031, MAC: 02:5A:52:42:53:01\n"));
+              QStringLiteral("A, SN: 31, MAC: 02:5A:52:42:53:01\n"));
 }
 
 } // namespace

@@ -222,7 +222,8 @@ TEST(ConnectionReportsWithEngine, EnableVersionUploadAndChoosingAnotherControlle
     EXPECT_TRUE(text->text().contains(QStringLiteral("<b>Error, Enable failed!</b>")));
     EXPECT_TRUE(text->text().endsWith(QStringLiteral("check.<br/>Limit switch is active!")));
 
-    // The firmware question: no controller attempted yet, so the bootloader form; Enter is No.
+    // The firmware question: no controller attempted yet, so the bootloader form; Yes is its
+    // default answer, so Enter answers Yes.
     QSignalSpy answers(&reports, &ControllerConnectionReports::verMismatchMsgBoxResult_SIG);
     QString question;
     dialogtest::answerNextModal([&](QWidget *w) {
@@ -231,7 +232,7 @@ TEST(ConnectionReportsWithEngine, EnableVersionUploadAndChoosingAnotherControlle
     });
     reports.verMismatchMsgBoxShow_SLOT();
     ASSERT_EQ(answers.count(), 1);
-    EXPECT_FALSE(answers.at(0).at(0).toBool());
+    EXPECT_TRUE(answers.at(0).at(0).toBool());
     EXPECT_EQ(question, QStringLiteral("Device is in bootloader mode. Do you want to upload firmware version 3.406?"));
 
     // An upload for a controller never found fails at once, without a warning.
@@ -271,13 +272,14 @@ TEST(ConnectionReportsWithEngine, EnableVersionUploadAndChoosingAnotherControlle
     EXPECT_EQ(engineRequests.requests.at(0).first, QHostAddress(QHostAddress::LocalHost));
     EXPECT_TRUE(engineRequests.requests.at(0).second.startsWith(QLatin1String("virt ")))
             << engineRequests.requests.at(0).second.toStdString();
+    // Escape answers No, although Yes is the default.
     dialogtest::answerNextModal([&](QWidget *w) {
         question = static_cast<QMessageBox *>(w)->text();
-        dialogtest::clickButton(w, QMessageBox::Yes);
+        dialogtest::pressKey(w, Qt::Key_Escape);
     });
     reports.verMismatchMsgBoxShow_SLOT();
     ASSERT_EQ(answers.count(), 2);
-    EXPECT_TRUE(answers.at(1).at(0).toBool());
+    EXPECT_FALSE(answers.at(1).at(0).toBool());
     EXPECT_EQ(
             question,
             QStringLiteral("Current device firmware version is 3.406.\nDo you want to upload firmware version 3.406?"));

@@ -8,16 +8,19 @@
 
 #include "config/datapaths.h"
 #include "device/ui/iosignalcfgwidget.h"
+#include "diagnostics/objectsdebugger.h"
 #include "diagnostics/ui/scopesourcewidgets.h"
 #include "engine/acterror.h"
 #include "keys/keycontrolpages.h"
 #include "keys/keyfunction.h"
+#include "mainwindow/aboutwindow.h"
 #include "mainwindow/controllerreporttexts.h"
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/languagemenu.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/statusbarwidget.h"
+#include "mainwindow/teststatusdialog.h"
 #include "screen/screenmanager.h"
 #include "settings/configwindow.h"
 #include "support/testutil.h"
@@ -358,19 +361,75 @@ TEST(OperatorLanguage, TextsMadeOutsideTheirWindowsAreFoundInTheContextTheyAreLo
     EXPECT_EQ(selection.windowTitle(), QStringLiteral("Auswahl der Bewegungssteuerung"));
     EXPECT_EQ(selection.findChild<QCheckBox *>(QStringLiteral("cbSetDefaultDevice"))->text(),
               QStringLiteral("Als Standardgerät setzen"));
-    // Report texts built by a helper class in the main window's context, the key page's window
-    // names, and an act error in the QObject context.
+    // Report texts built by a helper class in the main window's context, and an act error in the
+    // QObject context.
     EXPECT_TRUE(ControllerReportTexts::connectionLostText(0, QTime(12, 0))
                         .contains(QStringLiteral("Zerbin/IP-Verbindung verloren!")));
-    EXPECT_TRUE(
-            ControllerReportTexts::versionQuestionText(0).startsWith(QStringLiteral("Das Gerät ist im Bootloader")));
     EXPECT_EQ(actErrorText(ActError::ActionNotIdle), QStringLiteral("Aktion ist nicht im Ruhezustand"));
     EXPECT_EQ(scopeDataSrcText(sdsMKitFollowingError), QStringLiteral("MKit Schleppfehler"));
+    // The firmware questions and the key page's refusal stay in English in every language: they
+    // name versions, key sequences and functions.
+    EXPECT_EQ(ControllerReportTexts::versionQuestionText(0),
+              QStringLiteral("Device is in bootloader mode. Do you want to upload firmware version 3.406?"));
+    EXPECT_EQ(
+            ControllerReportTexts::versionQuestionText(0x330C),
+            QStringLiteral("Current device firmware version is 3.312.\nDo you want to upload firmware version 3.406?"));
     EXPECT_EQ(DialogKeyControlConfigWidget::occupiedText(QKeySequence(Qt::Key_F4), KeyFunctionId("Jog", "A +")),
-              QStringLiteral("Tastenkombination F4 ist durch die Funktion A + belegt"));
+              QStringLiteral("Sequence: F4 is occupied by function A +"));
     menu.actions().at(0)->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     EXPECT_EQ(selection.windowTitle(), QStringLiteral("Motion Controller Selection"));
+}
+
+TEST(OperatorLanguage, TextsKeptInEnglishStayEnglishInAGermanProgram)
+{
+    QSettings().remove(QStringLiteral("language"));
+    LanguageWindow r;
+    MainWindow &w = *r.window;
+    QAction *german = languageEntry(w, "de");
+    ASSERT_NE(german, nullptr);
+    german->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("Datei"); }, 30000));
+    const auto collected = [&] {
+        QStringList texts;
+        if (MultiMessageBox *box = w.messageCollector()) {
+            for (QLabel *label : box->findChildren<QLabel *>())
+                texts << label->text();
+        }
+        return texts.join(QLatin1Char('\n'));
+    };
+
+    // A close the engine could not do, and the objects debug file with the debugger off: title and
+    // text in English; a machine warning next to them is titled in German.
+    w.gcodeFileClosed_SLOT(false);
+    const bool debuggerWasOn = ObjectsDebugger::isOn();
+    ObjectsDebugger::setOn(false);
+    w.action(QStringLiteral("actionMakeObjectsDebugFile"))->trigger();
+    ObjectsDebugger::setOn(debuggerWasOn);
+    w.warning_SLOT(QStringLiteral("spindle"));
+    const QString texts = collected();
+    EXPECT_TRUE(texts.contains(QStringLiteral("<b>Warning</b><br/>Can't close file"))) << qPrintable(texts);
+    EXPECT_TRUE(texts.contains(QStringLiteral("<b>Info</b><br/>Objects Debugget is off."))) << qPrintable(texts);
+    EXPECT_TRUE(texts.contains(QStringLiteral("<b>Warnung</b><br/>spindle"))) << qPrintable(texts);
+
+    // The About window's framework line and the planner test dialog's title; the texts beside
+    // them are German.
+    const QStringList version = AboutWindow::versionText().split(QLatin1Char('\n'));
+    ASSERT_EQ(version.size(), 3);
+    EXPECT_TRUE(version.at(1).startsWith(QStringLiteral("Erstellt am: "))) << qPrintable(version.at(1));
+    EXPECT_EQ(version.at(2), QStringLiteral("Framework version: %1.%2.%3")
+                                     .arg(QT_VERSION_MAJOR)
+                                     .arg(QT_VERSION_MINOR)
+                                     .arg(QT_VERSION_PATCH));
+    auto *tester = new TestStatusDialog(&w, r.rig.engine.get());
+    EXPECT_EQ(tester->windowTitle(), QStringLiteral("Tester"));
+    EXPECT_EQ(tester->findChild<QLabel *>(QStringLiteral("label_3"))->text(),
+              QStringLiteral("Diagramme werden erzeugt "));
+    tester->close();
+
+    languageEntry(w, "en")->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String("File"); }, 30000));
+    QSettings().remove(QStringLiteral("language"));
 }
 
 TEST(StatusBarLanguage, TheAnnouncedScreenIsShownAgainAfterALanguageChange)

@@ -363,6 +363,13 @@ TEST(MainWindowGeometry, RestoredFromTheSettingsAndKeptOnTheScreen)
         EXPECT_EQ(w->geometry(), QRect(c.expected, c.expectedSize));
         w->hide();
     }
+    // No stored place and size (the first start): the window takes its screen's size, kept within
+    // the available area, at the area's top left corner.
+    QSettings().remove(QStringLiteral("MainWindow"));
+    w->show();
+    EXPECT_EQ(w->geometry(), QRect(QPoint(m.left(), m.top()), QSize(right - m.left(), bottom - m.top())));
+    EXPECT_FALSE(w->isMaximized());
+    w->hide();
     // "maximized" maximizes the window at every show.
     QSettings().setValue("MainWindow/maximized", true);
     for (int show = 0; show < 2; ++show) {

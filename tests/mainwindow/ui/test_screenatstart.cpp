@@ -216,7 +216,13 @@ TEST(ScreenAtStart, AWrappingDialWithAnEmptyRangeStartsAndTheStatusBarNamesScree
     const QString device = selection->deviceList()->item(row, DeviceSelectionDialog::ColDevice)->text();
     selection->deviceList()->selectRow(row);
     selection->okButton()->click();
-    const QString connected = QStringLiteral("Connected device: %1, sn: %2").arg(device, serial);
+    // The list shows the serial number as discovery gave it, the status bar in the descriptor's
+    // text form (eleven digits at least).
+    bool plainDecimal = false;
+    ZerbinDescriptor listed;
+    listed.serialNumber = serial.toULongLong(&plainDecimal);
+    ASSERT_TRUE(plainDecimal) << qPrintable(serial);
+    const QString connected = QStringLiteral("Connected device: %1, sn: %2").arg(device, listed.serialNumberText());
     ASSERT_TRUE(testutil::waitUntil([&] { return r.window->statusBarWidget()->connectionText() == connected; }, 60000))
             << qPrintable(r.window->statusBarWidget()->connectionText()) << " | " << qPrintable(connected);
     ASSERT_TRUE(testutil::waitUntil(
