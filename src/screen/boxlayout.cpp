@@ -625,18 +625,7 @@ void BoxLayout::mousePressEvent(QMouseEvent *event)
     QPixmap pixmap;
     QPoint hotSpot;
     if (multi) {
-        QRect box;
-        QList<QWidget *> all;
-        for (LayoutOrganizer *l : LayoutOrganizer::selectedLayouts())
-            all << LayoutOrganizer::selectedWidgets(l);
-        for (QWidget *w : all)
-            box |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-        pixmap = QPixmap(box.size().expandedTo(QSize(1, 1)));
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        for (QWidget *w : all)
-            painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - box.topLeft(), w->grab());
-        hotSpot = mapToGlobal(pressPoint) - box.topLeft();
+        pixmap = selectionDragPixmap(mapToGlobal(pressPoint), &hotSpot);
     } else {
         LayoutOrganizer::selectOnly(this, hit);
         hit->setAttribute(Qt::WA_TransparentForMouseEvents, true);
@@ -668,6 +657,24 @@ void BoxLayout::mousePressEvent(QMouseEvent *event)
     treeParentItem()->sortChildren(0, Qt::AscendingOrder);
     repaintMainLayout();
     event->accept();
+}
+
+QPixmap BoxLayout::selectionDragPixmap(QPoint globalPress, QPoint *hotSpot)
+{
+    QRect box;
+    QList<QWidget *> all;
+    for (LayoutOrganizer *l : LayoutOrganizer::selectedLayouts())
+        all << LayoutOrganizer::selectedWidgets(l);
+    for (QWidget *w : all)
+        box |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    QPixmap pixmap(box.size().expandedTo(QSize(1, 1)));
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    for (QWidget *w : all)
+        painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - box.topLeft(), w->grab());
+    if (hotSpot)
+        *hotSpot = globalPress - box.topLeft();
+    return pixmap;
 }
 
 void BoxLayout::mouseMoveEvent(QMouseEvent *event)

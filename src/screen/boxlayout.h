@@ -4,6 +4,7 @@
 
 #include <QLine>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSharedPointer>
@@ -65,6 +66,13 @@ public:
     virtual void compactLayout() { }
 
     static void setCopyDragKeyHeld(bool held);
+    // Ends the copy mode a press left: a drag that offers no copy (the splitter's) never drops as
+    // one, whatever the last press of a layout sampled.
+    static void clearCopyDrag() { copyDrag = false; }
+    // The picture of a drag of the whole selection: every selected widget of every layout at its
+    // place within their bounding box (global coordinates); hotSpot receives the press point's place
+    // in it.
+    static QPixmap selectionDragPixmap(QPoint globalPress, QPoint *hotSpot);
     static QPoint pressPointValue() { return pressPoint; }
     static void setPressPointValue(QPoint p) { pressPoint = p; }
 

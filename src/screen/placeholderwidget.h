@@ -6,9 +6,10 @@
 
 class QLabel;
 
-// Stands in for a screen widget whose maker is not installed (the tool-path view, whose class
-// lives above the screen, before its area has installed it): it keeps the type string and every
-// key of its description, so a screen that uses it loads and saves unchanged.
+// Stands in for a screen widget whose class lives in an area above the screen and has not
+// installed its maker (the tool-path view in a program without it, such as the screen's own
+// tests): it keeps the type string and every key of its description, so a screen that uses it
+// loads and saves unchanged.
 class PlaceholderWidget : public QFrame, public WidgetBase
 {
     Q_OBJECT

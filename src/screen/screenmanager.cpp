@@ -16,7 +16,6 @@
 #include "screen/lineboxlayout.h"
 #include "screen/screenlog.h"
 #include "screen/storedpicture.h"
-#include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetfactory.h"
 
 #include <QCoreApplication>
@@ -344,6 +343,9 @@ void ScreenManager::replaceRoot(BoxLayout *newRoot)
 {
     if (root && root != newRoot)
         root->deleteLater();
+    if (rootless && rootless != newRoot)
+        rootless->deleteLater();
+    rootless = nullptr;
     root = newRoot;
 }
 
@@ -419,8 +421,9 @@ bool ScreenManager::loadScreen(const QJsonDocument &doc, const storedpicture::Sc
 {
     const QJsonObject object = doc.object();
     const QString typeStr = object.value(QStringLiteral("typeStr")).toString();
-    WidgetBase::clearIdMap();
-    ValueChangedWithArgumentManager::getInstance().clear();
+    // The new widgets may take the ids the shown screen holds, and none of its bindings is kept;
+    // a build that fails gives both back, as the shown screen stays.
+    WidgetBase::SetAside shownScreen;
     QWidget *created = nullptr;
     // A large screen takes a while: the widgets built so far are announced, and the event loop
     // runs (without the operator's input, which waits) every so many widgets, so the window and
@@ -448,6 +451,7 @@ bool ScreenManager::loadScreen(const QJsonDocument &doc, const storedpicture::Sc
         if (dynamic_cast<const std::invalid_argument *>(&e) && !unknown.isEmpty())
             reason = tr("the widget type \"%1\" is unknown.").arg(unknown);
         reportLoadFailure(loadedScreenPath, reason);
+        shownScreen.restore();
         return false;
     }
     auto *layout = dynamic_cast<BoxLayout *>(created);
@@ -455,6 +459,10 @@ bool ScreenManager::loadScreen(const QJsonDocument &doc, const storedpicture::Sc
         qCWarning(lcScreen) << "Load screen error (create widget returns no BoxLayout)";
         reportLoadFailure(loadedScreenPath, tr("its outermost widget \"%1\" is no layout.").arg(typeStr));
         delete created;
+        shownScreen.restore();
+        // The screen shown stays on display without being the root; the next root replaces it.
+        if (root)
+            rootless = root;
         root = nullptr;
         rootFromFile = false;
         return false;

@@ -155,6 +155,9 @@ private:
     ColorCarriers colorCarriers;
     int mainLayoutType = 0;
     QPointer<BoxLayout> root;
+    // The screen still on display after a build whose outermost widget was no layout left no
+    // root: it goes when the next root takes its place.
+    QPointer<BoxLayout> rootless;
     QJsonObject savedScreenJson;
     // The screen edit mode was opened on, and a screen announced while it is edited.
     QString editedScreen;

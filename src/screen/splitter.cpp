@@ -487,8 +487,21 @@ void Splitter::mousePressEvent(QMouseEvent *event)
         }
         return;
     }
-    LayoutOrganizer::selectOnly(this, hit);
-    hit->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    // The splitter's drag moves: a layout it drops into takes no copy mode from an earlier press.
+    BoxLayout::clearCopyDrag();
+    // A press on one of several selected children drags them all, the selection as it is.
+    const bool multi = LayoutOrganizer::selectionCount() >= 2 && LayoutOrganizer::selectedWidgets(this).contains(hit);
+    QPixmap pixmap;
+    QPoint hotSpot;
+    if (multi) {
+        pixmap = BoxLayout::selectionDragPixmap(mapToGlobal(press), &hotSpot);
+    } else {
+        LayoutOrganizer::selectOnly(this, hit);
+        hit->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        hit->setAttribute(Qt::WA_TranslucentBackground, true);
+        pixmap = hit->grab();
+        hotSpot = press - hit->pos();
+    }
     QByteArray data;
     {
         QDataStream out(&data, QIODevice::WriteOnly);
@@ -498,14 +511,19 @@ void Splitter::mousePressEvent(QMouseEvent *event)
     mime->setData(LayoutOrganizer::mimeType(), data);
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
-    drag->setPixmap(hit->grab());
-    drag->setHotSpot(press - hit->pos());
+    drag->setPixmap(pixmap);
+    drag->setHotSpot(hotSpot);
     const Qt::DropAction result = drag->exec(Qt::MoveAction | Qt::LinkAction);
     const QList<LayoutOrganizer *> layouts = LayoutOrganizer::selectedLayouts();
-    if (result == Qt::IgnoreAction)
+    if (result == Qt::IgnoreAction) {
         for (LayoutOrganizer *l : layouts)
             for (QWidget *w : LayoutOrganizer::selectedWidgets(l))
                 w->show();
+    } else if (result == Qt::MoveAction) {
+        for (LayoutOrganizer *l : layouts)
+            if (QWidget *lw = l->qwidget())
+                lw->update();
+    }
     for (LayoutOrganizer *l : layouts)
         for (QWidget *w : LayoutOrganizer::selectedWidgets(l))
             if (LayoutOrganizer::fromWidget(w) || containers::isContainer(w))

@@ -109,6 +109,20 @@ void ValueChangedWithArgumentManager::clear()
     paramMap.clear();
 }
 
+ValueChangedWithArgumentManager::Bindings ValueChangedWithArgumentManager::takeAll()
+{
+    Bindings taken{paramMap, ioPinMap, ioSignalMap};
+    clear();
+    return taken;
+}
+
+void ValueChangedWithArgumentManager::restoreAll(Bindings bindings)
+{
+    paramMap = std::move(bindings.params);
+    ioPinMap = std::move(bindings.ioPins);
+    ioSignalMap = std::move(bindings.ioSignals);
+}
+
 int ValueChangedWithArgumentManager::paramBindingCount() const
 {
     return countBindings(paramMap);

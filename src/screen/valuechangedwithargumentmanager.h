@@ -48,6 +48,16 @@ public:
     void unregisterInput(const WidgetBase *widget, const QString &property);
 
     void clear();
+    // Every binding, taken out (the manager then holds none) and put back: a screen build that
+    // fails keeps the screen shown, whose widgets follow their values again.
+    struct Bindings
+    {
+        QMap<int, QList<InputBinding<Param>>> params;
+        QMap<IOPinDescriptor, QList<InputBinding<IOPinDescVal>>> ioPins;
+        QMap<QString, QList<InputBinding<IOSigDescVal>>> ioSignals;
+    };
+    Bindings takeAll();
+    void restoreAll(Bindings bindings);
 
     // Number of bindings of all keys of each map (for the editor's and tests' inspection).
     int paramBindingCount() const;

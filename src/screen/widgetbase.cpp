@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <iterator>
 
+QSet<const WidgetBase *> *WidgetBase::destroyedWhileSetAside = nullptr;
 QMap<WidgetBase *, QString> WidgetBase::widgetIds;
 QHash<QString, QVector<WidgetBase *>> WidgetBase::widgetsById;
 const QStringList WidgetBase::qtPropertyKeys = {QStringLiteral("id"), QStringLiteral("group")};
@@ -74,6 +76,8 @@ WidgetBase::WidgetBase() : QTreeWidgetItem(0), delegate(new WidgetBaseDelegate(t
 
 WidgetBase::~WidgetBase()
 {
+    if (destroyedWhileSetAside)
+        destroyedWhileSetAside->insert(this);
     ValueChangedWithArgumentManager::getInstance().unregisterInput(this, QString());
     forgetId();
 }
@@ -440,6 +444,73 @@ void WidgetBase::clearIdMap()
 {
     widgetIds.clear();
     widgetsById.clear();
+}
+
+struct WidgetBase::SetAside::Taken
+{
+    QMap<WidgetBase *, QString> ids;
+    QHash<QString, QVector<WidgetBase *>> byId;
+    ValueChangedWithArgumentManager::Bindings bindings;
+    QSet<const WidgetBase *> destroyed;
+    QSet<const WidgetBase *> *outer = nullptr;
+};
+
+WidgetBase::SetAside::SetAside() : taken(std::make_unique<Taken>())
+{
+    taken->ids = widgetIds;
+    taken->byId = widgetsById;
+    taken->bindings = ValueChangedWithArgumentManager::getInstance().takeAll();
+    clearIdMap();
+    taken->outer = destroyedWhileSetAside;
+    destroyedWhileSetAside = &taken->destroyed;
+}
+
+WidgetBase::SetAside::~SetAside()
+{
+    if (!taken)
+        return;
+    destroyedWhileSetAside = taken->outer;
+    if (destroyedWhileSetAside)
+        *destroyedWhileSetAside += taken->destroyed;
+}
+
+void WidgetBase::SetAside::restore()
+{
+    if (!taken)
+        return;
+    std::unique_ptr<Taken> t = std::move(taken);
+    destroyedWhileSetAside = t->outer;
+    const QSet<const WidgetBase *> &gone = t->destroyed;
+    // What the widgets made since then registered goes: they are the failed build's, destroyed.
+    widgetIds.clear();
+    widgetsById.clear();
+    for (auto it = t->ids.constBegin(); it != t->ids.constEnd(); ++it)
+        if (!gone.contains(it.key()))
+            widgetIds.insert(it.key(), it.value());
+    for (auto it = t->byId.constBegin(); it != t->byId.constEnd(); ++it) {
+        QVector<WidgetBase *> alive;
+        for (WidgetBase *w : it.value())
+            if (!gone.contains(w))
+                alive << w;
+        if (!alive.isEmpty())
+            widgetsById.insert(it.key(), alive);
+    }
+    const auto keepAlive = [&gone](auto &map) {
+        for (auto it = map.begin(); it != map.end();) {
+            auto &list = it.value();
+            for (int i = list.size() - 1; i >= 0; --i)
+                if (gone.contains(list.at(i).widget))
+                    list.removeAt(i);
+            it = list.isEmpty() ? map.erase(it) : std::next(it);
+        }
+    };
+    keepAlive(t->bindings.params);
+    keepAlive(t->bindings.ioPins);
+    keepAlive(t->bindings.ioSignals);
+    ValueChangedWithArgumentManager::getInstance().restoreAll(std::move(t->bindings));
+    // A widget destroyed here was set aside by an outer hold too.
+    if (destroyedWhileSetAside)
+        *destroyedWhileSetAside += gone;
 }
 
 int WidgetBase::idMapSize()

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QPair>
 #include <QRect>
+#include <QSet>
 #include <QSharedPointer>
 #include <QSizePolicy>
 #include <QString>
@@ -19,6 +20,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 class QWidget;
 class TableWidgetsFactory;
@@ -100,6 +102,23 @@ public:
     static bool appendEditorRow(QList<EditorRow> &rows, const QString &caption, QWidget *editor);
 
     static void clearIdMap();
+    // The ids and value bindings of the widgets that exist, set aside for a screen build: the
+    // build starts from none, so its widgets may take the ids the screen shown holds. When the
+    // build fails, restore() gives them back, and the screen that stays shown keeps its ids and
+    // follows its parameters, pins and signals again; a widget destroyed meanwhile is left out.
+    class SetAside
+    {
+    public:
+        SetAside();
+        ~SetAside();
+        SetAside(const SetAside &) = delete;
+        SetAside &operator=(const SetAside &) = delete;
+        void restore();
+
+    private:
+        struct Taken;
+        std::unique_ptr<Taken> taken;
+    };
     static QSizePolicy::Policy policyFromInt(int value);
     static QString encodeGeometry(const QRect &rect);
     static QRect decodeGeometry(const QString &text);
@@ -126,6 +145,10 @@ private:
     // Forgets and records this widget's id in both maps.
     void forgetId();
     void recordId(const QString &id);
+
+    // The widgets destroyed while ids and bindings are set aside (SetAside), which are not given
+    // back; null while nothing is set aside.
+    static QSet<const WidgetBase *> *destroyedWhileSetAside;
 
     static QMap<WidgetBase *, QString> widgetIds;
     // The same entries by id, so that a look-up or a new widget's unique id does not walk every

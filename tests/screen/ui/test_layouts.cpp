@@ -10,6 +10,7 @@
 #include "screen/splitter.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetfactory.h"
+#include "support/testutil.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -1079,6 +1080,96 @@ TEST_F(LayoutTest, SplitterPositionPathHoldsTheIndexAndAllSizes)
     s->updateDropLine(QPoint(299, 50));
     EXPECT_EQ(s->getInsertIndex(), 2);
     EXPECT_EQ(s->getDropLine().x1(), 298);
+}
+
+// A splitter description of labels with these ids, in this order, sharing its room equally.
+QJsonObject splitterOf(std::initializer_list<const char *> ids)
+{
+    QJsonArray panes;
+    QJsonArray sizes;
+    for (const char *id : ids) {
+        panes.append(QJsonObject{{"typeStr", "Label"}, {"id", id}, {"position", panes.size()}});
+        sizes.append(100);
+    }
+    return QJsonObject{{"typeStr", "Splitter"},
+                       {"orientation", 1},
+                       {"widgets", QJsonObject{{"widgets", panes}, {"sizes", sizes}}}};
+}
+
+QStringList paneOrder(Splitter *s)
+{
+    QStringList out;
+    for (int i = 0; i < s->count(); ++i)
+        out << dynamic_cast<WidgetBase *>(s->widget(i))->getId();
+    return out;
+}
+
+// A press on one of several selected panes drags them all with the selection as it is; a drop
+// into the splitter places every one of them at the drop index, the one moved last first.
+TEST_F(LayoutTest, SplitterDragsEverySelectedPaneFromAPressOnOneOfThem)
+{
+    QWidget window;
+    window.resize(400, 100);
+    auto *s = dynamic_cast<Splitter *>(
+            factory.createWidget(QStringLiteral("Splitter"), &window, splitterOf({"a", "b", "c", "d"})));
+    s->QWidget::setGeometry(0, 0, 400, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    s->setEditMode(true);
+    QWidget *b = WidgetBase::findById(QStringLiteral("b"))->qwidget();
+    QWidget *c = WidgetBase::findById(QStringLiteral("c"))->qwidget();
+    LayoutOrganizer::addToSelection(s, b);
+    LayoutOrganizer::addToSelection(s, c);
+
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, b->geometry().center());
+    EXPECT_EQ(LayoutOrganizer::selectionCount(), 2);
+    EXPECT_TRUE(LayoutOrganizer::isSelected(b));
+    EXPECT_TRUE(LayoutOrganizer::isSelected(c));
+    EXPECT_TRUE(b->isVisible() && c->isVisible()) << "a drag that ends nowhere shows its panes again";
+
+    // Dropped over the left half of the first pane: index 0, as one edit.
+    dragAndDrop(s, movePayload(), QPoint(8, 50));
+    EXPECT_EQ(paneOrder(s), (QStringList{"b", "c", "a", "d"}));
+    EXPECT_EQ(GuiOperationsHistory::instance().size(), 1);
+
+    // A press on a pane outside the selection selects that pane alone.
+    QWidget *d = WidgetBase::findById(QStringLiteral("d"))->qwidget();
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, d->geometry().center());
+    EXPECT_EQ(LayoutOrganizer::selectionCount(), 1);
+    EXPECT_TRUE(LayoutOrganizer::isSelected(d));
+}
+
+// The splitter offers no copy drag: its drag dropped into a layout moves the pane, even after a
+// press of that layout with the copy-drag key held that ended in no drop.
+TEST_F(LayoutTest, ASplittersDragMovesIntoALayoutWhateverAnEarlierCopyPressLeft)
+{
+    QWidget window;
+    window.resize(300, 300);
+    auto *v = dynamic_cast<VBoxLayout *>(
+            factory.createWidget(QStringLiteral("Vertical Layout"), &window, QJsonObject()));
+    v->QWidget::setGeometry(0, 0, 300, 300);
+    v->appendWidgets({leaf(QStringLiteral("Label"), QJsonObject{{"id", "x"}})});
+    auto *s = dynamic_cast<Splitter *>(
+            factory.createWidget(QStringLiteral("Splitter"), nullptr, splitterOf({"a", "b"})));
+    v->appendWidgets({s});
+    LayoutOrganizer::setMainLayout(v);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    v->setEditMode(true);
+    QWidget *x = WidgetBase::findById(QStringLiteral("x"))->qwidget();
+    ASSERT_TRUE(testutil::waitUntil([&] { return x->height() > 20 && s->height() > 20; }, 30000));
+
+    BoxLayout::setCopyDragKeyHeld(true);
+    QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, x->geometry().center());
+    QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, x->geometry().center());
+    BoxLayout::setCopyDragKeyHeld(false);
+
+    QWidget *a = WidgetBase::findById(QStringLiteral("a"))->qwidget();
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, a->geometry().center());
+    ASSERT_TRUE(LayoutOrganizer::isSelected(a));
+    dragAndDrop(v, movePayload(), QPoint(150, 295));
+    EXPECT_EQ(paneOrder(s), (QStringList{"b"}));
+    EXPECT_EQ(lineOrder(v), (QStringList{"x", dynamic_cast<WidgetBase *>(s)->getId(), "a"}));
 }
 
 // Pane sizes come back as they were saved, wide panes included, so saving and reading a screen

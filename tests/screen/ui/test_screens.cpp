@@ -5,6 +5,7 @@
 #include "config/datapaths.h"
 #include "engine/engine.h"
 #include "outside/outsidemanager.h"
+#include "params/param.h"
 #include "screen/boxlayout.h"
 #include "screen/colorcarriers.h"
 #include "screen/guioperationshistory.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -146,6 +148,63 @@ TEST_F(ScreensTest, ARootThatIsNoLayoutOrAnUnknownTypeKeepsNoNewScreen)
     m.reload();
     EXPECT_EQ(m.rootLayout(), nullptr);
     EXPECT_FALSE(m.isEditMode());
+}
+
+// A rebuild that fails keeps the screen shown working: its widgets keep their ids and follow the
+// parameters they are bound to, whether the new description broke inside or had no layout for a
+// root; the next screen that builds takes its place, and only that one is in the window.
+TEST_F(ScreensTest, AFailedRebuildKeepsTheShownScreensIdsAndBindings)
+{
+    const QJsonObject label{{"typeStr", "Label"},
+                            {"id", "l1"},
+                            {"inputs", QJsonObject{{"text", QJsonObject{{"id", 1340}, {"paramNr", 55}}}}}};
+    writeScreen(QStringLiteral("default"),
+                json(QJsonObject{{"typeStr", "Vertical Layout"}, {"id", "root"}, {"children", QJsonArray{label}}}));
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    WidgetBase *shown = WidgetBase::findById(QStringLiteral("l1"));
+    ASSERT_NE(shown, nullptr);
+    QPointer<QLabel> text = qobject_cast<QLabel *>(shown->qwidget());
+    QPointer<BoxLayout> shownRoot = m.rootLayout();
+    ValueChangedWithArgumentManager &router = ValueChangedWithArgumentManager::getInstance();
+    router.paramChanged_SLOT(Param(55, 1.5));
+    ASSERT_TRUE(text->text().contains(QStringLiteral("1.5"))) << qPrintable(text->text());
+
+    const struct
+    {
+        const char *what;
+        QJsonObject screen;
+    } broken[] = {
+            // The label's id is taken by the new build's own l1 before the unknown type ends it.
+            {"an unknown type inside", QJsonObject{{"typeStr", "Vertical Layout"},
+                                                   {"children", QJsonArray{label, QJsonObject{{"typeStr", "Nope"}}}}}},
+            {"a root that is no layout", QJsonObject{{"typeStr", "Splitter"}, {"id", "l1"}}},
+    };
+    double value = 2.5;
+    for (const auto &b : broken) {
+        SCOPED_TRACE(b.what);
+        writeScreen(QStringLiteral("default"), json(b.screen));
+        m.reload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(text.isNull()) << "the shown screen stays";
+        EXPECT_EQ(WidgetBase::findById(QStringLiteral("l1")), shown);
+        EXPECT_EQ(WidgetBase::findById(QStringLiteral("root")), dynamic_cast<WidgetBase *>(shownRoot.data()));
+        EXPECT_EQ(router.paramBindingCount(), 1);
+        router.paramChanged_SLOT(Param(55, value));
+        EXPECT_TRUE(text->text().contains(QString::number(value))) << qPrintable(text->text());
+        value += 1;
+    }
+    EXPECT_EQ(m.rootLayout(), nullptr);
+
+    writeScreen(QStringLiteral("default"), json(QJsonObject{{"typeStr", "Vertical Layout"}, {"id", "next"}}));
+    m.reload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(m.rootLayout(), nullptr);
+    EXPECT_EQ(m.rootLayout()->getId(), QStringLiteral("next"));
+    EXPECT_TRUE(shownRoot.isNull()) << "the screen left shown without a root goes with the next one";
+    ASSERT_NE(host.layout(), nullptr);
+    EXPECT_EQ(host.layout()->count(), 1);
+    EXPECT_EQ(router.paramBindingCount(), 0);
 }
 
 TEST_F(ScreensTest, AConfiguredNameThatBreaksTheRuleIsNeverUsedAsAPath)
