@@ -467,7 +467,7 @@ TEST(OperatorLanguage, IOSignalEditorsShowGermanFunctionNamesWhileTheMachineKeep
             }
         }
         QCoreApplication::processEvents();
-        auto *caption = shown->findChild<QLabel *>(QStringLiteral("title"));
+        auto *caption = shown->findChild<QLabel *>(QStringLiteral("lbSigName"));
         EXPECT_GE(caption->width(), caption->sizeHint().width()) << qPrintable(shown->title());
         EXPECT_TRUE(window->grab().save(
                 testutil::artefactPath(QStringLiteral("iosignals-de-%1.png").arg(shown == limit ? 0 : 1))));
