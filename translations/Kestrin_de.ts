@@ -2343,14 +2343,6 @@ Parameterwert:</translation>
         <translation>Oszilloskop-Datenquelle</translation>
     </message>
     <message>
-        <source>Warning</source>
-        <translation>Warnung</translation>
-    </message>
-    <message>
-        <source>Device not in estop or idle state.</source>
-        <translation>Gerät nicht im Not-Halt oder Ruhezustand.</translation>
-    </message>
-    <message>
         <source>MotionKit Auto Zero Offset</source>
         <translation>MotionKit automatischer Nullabgleich</translation>
     </message>
