@@ -4379,26 +4379,6 @@ Profil behalten?</translation>
 <context>
     <name>ScopeDataSrcCfgWidget</name>
     <message>
-        <source>None</source>
-        <translation>Keine</translation>
-    </message>
-    <message>
-        <source>MKit Ref Velocity</source>
-        <translation>MKit Sollgeschwindigkeit</translation>
-    </message>
-    <message>
-        <source>MKit Following Error</source>
-        <translation>MKit Schleppfehler</translation>
-    </message>
-    <message>
-        <source>MKit Ref Position</source>
-        <translation>MKit Sollposition</translation>
-    </message>
-    <message>
-        <source>MKit Output Value</source>
-        <translation>MKit Ausgangswert</translation>
-    </message>
-    <message>
         <source>Channel: 0 Source</source>
         <translation>Kanal: 0 Quelle</translation>
     </message>
@@ -4413,10 +4393,6 @@ Profil behalten?</translation>
     <message>
         <source>Channel %1:</source>
         <translation>Kanal %1:</translation>
-    </message>
-    <message>
-        <source>Module: %1:%2 / MKit: %3</source>
-        <translation>Modul: %1:%2 / MKit: %3</translation>
     </message>
 </context>
 <context>

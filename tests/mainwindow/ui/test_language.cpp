@@ -365,7 +365,8 @@ TEST(OperatorLanguage, TextsMadeOutsideTheirWindowsAreFoundInTheContextTheyAreLo
     EXPECT_TRUE(
             ControllerReportTexts::versionQuestionText(0).startsWith(QStringLiteral("Das Gerät ist im Bootloader")));
     EXPECT_EQ(actErrorText(ActError::ActionNotIdle), QStringLiteral("Aktion ist nicht im Ruhezustand"));
-    EXPECT_EQ(scopeDataSrcText(sdsMKitFollowingError), QStringLiteral("MKit Schleppfehler"));
+    // The scope's stream-source names are the controller's terms and stay as they are.
+    EXPECT_EQ(scopeDataSrcText(sdsMKitFollowingError), QStringLiteral("MKit Following Error"));
     EXPECT_EQ(DialogKeyControlConfigWidget::occupiedText(QKeySequence(Qt::Key_F4), KeyFunctionId("Jog", "A +")),
               QStringLiteral("Tastenkombination F4 ist durch die Funktion A + belegt"));
     menu.actions().at(0)->trigger();
