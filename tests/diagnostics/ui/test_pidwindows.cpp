@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -497,6 +498,12 @@ TEST(AutotuningStart, StartIsEnabledOnlyWhileRunningAndStill)
     EXPECT_EQ(d->distanceEdit()->text(), QStringLiteral("10.000"));
     EXPECT_EQ(d->distanceUnitsLabel()->text(), QStringLiteral("mm"));
     EXPECT_TRUE(d->startButton()->isEnabled());
+    // The warning picture, 64 pixels times the screen's ratio.
+    auto *icon = d->findChild<QLabel *>(QStringLiteral("lbWarningIcon"));
+    ASSERT_TRUE(icon);
+    const QPixmap picture = icon->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), qRound(64 * d->devicePixelRatioF()));
     struct Case
     {
         int axis;
