@@ -1986,6 +1986,10 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
         <source>Disabled</source>
         <translation>Deaktiviert</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
 </context>
 <context>
     <name>IOSignalSelectionDialog</name>
@@ -2329,14 +2333,6 @@ Parameterwert:</translation>
     <message>
         <source>Scope Data Source</source>
         <translation>Oszilloskop-Datenquelle</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>Warnung</translation>
-    </message>
-    <message>
-        <source>Device not in estop or idle state.</source>
-        <translation>Gerät nicht im Not-Halt oder Ruhezustand.</translation>
     </message>
     <message>
         <source>MotionKit Auto Zero Offset</source>
@@ -4357,26 +4353,6 @@ Profil behalten?</translation>
 <context>
     <name>ScopeDataSrcCfgWidget</name>
     <message>
-        <source>None</source>
-        <translation>Keine</translation>
-    </message>
-    <message>
-        <source>MKit Ref Velocity</source>
-        <translation>MKit Sollgeschwindigkeit</translation>
-    </message>
-    <message>
-        <source>MKit Following Error</source>
-        <translation>MKit Schleppfehler</translation>
-    </message>
-    <message>
-        <source>MKit Ref Position</source>
-        <translation>MKit Sollposition</translation>
-    </message>
-    <message>
-        <source>MKit Output Value</source>
-        <translation>MKit Ausgangswert</translation>
-    </message>
-    <message>
         <source>Channel: 0 Source</source>
         <translation>Kanal: 0 Quelle</translation>
     </message>
@@ -4391,10 +4367,6 @@ Profil behalten?</translation>
     <message>
         <source>Channel %1:</source>
         <translation>Kanal %1:</translation>
-    </message>
-    <message>
-        <source>Module: %1:%2 / MKit: %3</source>
-        <translation>Modul: %1:%2 / MKit: %3</translation>
     </message>
 </context>
 <context>

@@ -54,7 +54,7 @@ QString DiagnosticManager::lastDumpPath() const
 const QStringList &DiagnosticManager::dumpPrefixes()
 {
     static const QStringList prefixes{QString::fromLatin1(DiagGraphValues::FilePrefix), QStringLiteral("Dbg_Pt_"),
-                                      QStringLiteral("Dbg_SegExec_")};
+                                      QStringLiteral("Dbg_SegExec_"), QStringLiteral("Dbg_Objects_")};
     return prefixes;
 }
 

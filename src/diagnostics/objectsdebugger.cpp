@@ -394,7 +394,7 @@ QString ObjectsDebugger::makeDebugFile(bool all)
     QFile file(path);
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())
         || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(lcDiagnostics) << Q_FUNC_INFO << "Can't open dbg file:" << path;
+        qCWarning(lcDiagnostics).noquote() << Q_FUNC_INFO << "Can't open dbg file:" << path;
         return QStringLiteral("Can't open file: ") + path;
     }
     QTextStream stream(&file);

@@ -386,7 +386,6 @@ void MainWindow::actionMKitPidCfgTriggered_SLOT()
         if (m_mkitPidWindow == window)
             m_mkitPidWindow = nullptr;
     });
-    window->setEngine(m_engine);
     window->setupWidget(m_engine->getDeviceDelegat(), kit);
     window->show();
 }

@@ -84,7 +84,6 @@ void MkConfWidget::buildForm()
     m_pidConf->setObjectName(QStringLiteral("pidConfB"));
     connect(m_pidConf, &QPushButton::clicked, this, [this] {
         auto *window = new MKitPidConfigWindow();
-        window->setEngine(engine());
         window->setupWidget(engine()->getDeviceDelegat(), m_kit);
         window->show();
     });

@@ -221,10 +221,9 @@ TEST(DiagnosticManagerTest, DumpOnRequestWithSuffixForTheSameSecondAndOnlyOwnOld
             const char *name;
             int ageDays;
             bool removed;
-        } files[] = {{"Dbg_Pt__old.txt", 32, true},
-                     {"Dbg_CntTim__old.xml", 40, true},
-                     {"Dbg_Pt__recent.txt", 31, false},
-                     {"notes.txt", 90, false},
+        } files[] = {{"Dbg_Pt__old.txt", 32, true},          {"Dbg_CntTim__old.xml", 40, true},
+                     {"Dbg_Pt__recent.txt", 31, false},      {"Dbg_Objects__old.txt", 33, true},
+                     {"Dbg_Objects__recent.txt", 30, false}, {"notes.txt", 90, false},
                      {"Dbg_SegExec__new.txt", 0, false}};
         for (const auto &f : files) {
             const QString path = dbgDir() + QString::fromLatin1(f.name);

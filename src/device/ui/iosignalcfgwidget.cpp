@@ -11,7 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -59,20 +61,48 @@ QStringList ioPinEntryTexts(const IOPortDescriptor &port, int pinCount)
 }
 
 IOSignalCfgWidget::IOSignalCfgWidget(QWidget *parent)
-    : QWidget(parent), m_title(new QLabel(this)), m_port(new QComboBox(this)), m_pin(new QComboBox(this)),
-      m_lowActive(new QCheckBox(tr("Inverted"), this)), m_lamp(new DigitalIOLedWidget(this))
+    : QWidget(parent), m_title(new QLabel(QStringLiteral("SigName"), this)), m_port(new QComboBox(this)),
+      m_pin(new QComboBox(this)), m_lowActive(new QCheckBox(tr("Inverted"), this)), m_lamp(new DigitalIOLedWidget(this))
 {
-    m_title->setObjectName(QStringLiteral("title"));
+    setObjectName(QStringLiteral("IOSignalCfgWidget"));
+    resize(276, 42);
+    setWindowTitle(tr("Form"));
+    setStyleSheet(QStringLiteral("IOSignalCfgWidget {\n\tpadding: 1px;\n\tmargin: 1px;\n\tborder-width: 1px;\n}"));
+    m_title->setObjectName(QStringLiteral("lbSigName"));
     m_port->setObjectName(QStringLiteral("cbPort"));
     m_pin->setObjectName(QStringLiteral("cbPin"));
-    m_lowActive->setObjectName(QStringLiteral("cbLowActive"));
-    m_lamp->setObjectName(QStringLiteral("state"));
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_title, 2);
-    layout->addWidget(m_port, 2);
-    layout->addWidget(m_pin, 1);
-    layout->addWidget(m_lowActive);
-    layout->addWidget(m_lamp);
+    m_lowActive->setObjectName(QStringLiteral("cbInv"));
+    m_lamp->setObjectName(QStringLiteral("sigState"));
+    QFont lampFont = m_lamp->font();
+    lampFont.setPointSize(8);
+    m_lamp->setFont(lampFont);
+    m_lamp->setFrameShape(QFrame::StyledPanel);
+    m_lamp->setFrameShadow(QFrame::Sunken);
+
+    // One line: the lamp, the signal's name, then port, pin and the low-active box; spacers above
+    // and below share any spare height.
+    auto *column = new QVBoxLayout(this);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(6);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    auto *row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("horizontalLayout_2"));
+    row->addWidget(m_lamp);
+    row->addWidget(m_title);
+    auto *choices = new QHBoxLayout;
+    choices->setObjectName(QStringLiteral("horizontalLayout"));
+    choices->setSpacing(6);
+    choices->addWidget(m_port, 1);
+    choices->addWidget(m_pin, 1);
+    choices->addWidget(m_lowActive);
+    row->addLayout(choices);
+    row->setStretch(0, 0);
+    row->setStretch(1, 2);
+    row->setStretch(2, 7);
+    column->addLayout(row);
+    column->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
     connect(m_port, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &IOSignalCfgWidget::cbPortCurrentIndexChanged_SLOT);
     connect(m_pin, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -96,8 +126,13 @@ void IOSignalCfgWidget::setupWidget(DeviceDelegat *device, const IOSignalDescrip
         m_pin->clear();
         m_lowActive->setChecked(false);
     }
-    if (!device)
+    if (!device) {
+        // Nothing to read the signal from: nothing can be chosen or sent.
+        m_port->setEnabled(false);
+        m_pin->setEnabled(false);
+        m_lowActive->setEnabled(false);
         return;
+    }
     m_connections << connect(device, &DeviceDelegat::ioSignalChanged_SIG, this,
                              &IOSignalCfgWidget::ioSignalChanged_SLOT)
                   << connect(device, &DeviceDelegat::ioSignalReset_SIG, this, &IOSignalCfgWidget::ioSignalReset_SLOT);

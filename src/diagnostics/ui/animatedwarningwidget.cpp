@@ -1,10 +1,12 @@
 #include "diagnostics/ui/animatedwarningwidget.h"
 
+#include "diagnostics/ui/diagnosticsimages.h"
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
-#include <QStyle>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -22,9 +24,10 @@ AnimatedWarningWidget::AnimatedWarningWidget(QWidget *parent) : QWidget(parent)
     m_text = new QLabel(this);
     // The text is the program's own, but it may quote what the operator typed: never markup.
     m_text->setTextFormat(Qt::PlainText);
-    const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    const int side = style()->pixelMetric(QStyle::PM_SmallIconSize);
-    m_icon->setPixmap(icon.pixmap(side, side));
+    initDiagnosticsImages();
+    const QIcon icon(QStringLiteral(":/icon_warning.png"));
+    // The picture's own size; a doubled screen takes the doubled variant.
+    m_icon->setPixmap(icon.pixmap(icon.availableSizes().value(0, QSize(24, 24))));
     row->addWidget(m_icon, 0);
     row->addWidget(m_text, 1);
     setGraphicsEffect(m_effect);

@@ -2,6 +2,7 @@
 
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/autotuningwindow.h"
+#include "diagnostics/ui/diagnosticsimages.h"
 #include "diagnostics/ui/pidconfigwindow.h"
 #include "diagnostics/ui/scopechartwidget.h"
 
@@ -13,10 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpacerItem>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -120,7 +121,8 @@ AxisPidConfigWindow::AxisPidConfigWindow(QWidget *parent) : QDialog(parent)
 
     const qreal ratio = devicePixelRatioF();
     const int side = qRound(64 * ratio);
-    QPixmap icon = style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side);
+    initDiagnosticsImages();
+    QPixmap icon(QStringLiteral(":/warning_notification.png"));
     icon = icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     icon.setDevicePixelRatio(ratio);
     m_lbWarningIcon->setPixmap(icon);

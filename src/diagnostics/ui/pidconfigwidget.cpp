@@ -6,7 +6,6 @@
 #include "diagnostics/ui/scopechartwidget.h"
 #include "diagnostics/ui/scopecontrolwidgets.h"
 #include "diagnostics/ui/scopesourcewidgets.h"
-#include "engine/engine.h"
 
 #include <QDoubleValidator>
 #include <QFormLayout>
@@ -272,24 +271,6 @@ void MKitPidConfigWidget::loadScopeSettings()
     c->setTimeBase_SLOT(m_settings.value(QStringLiteral("scope_horizontal_timebase"), c->timeBase()).toDouble());
 }
 
-bool MKitPidConfigWidget::mayChangeDrive()
-{
-    EngineState state = EStop;
-    if (m_engineState) {
-        state = m_engineState();
-    } else if (const Engine *engine = Engine::createdInstance()) {
-        state = engine->getState();
-    }
-    if (state == EStop || state == Idle)
-        return true;
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("Warning"), tr("Device not in estop or idle state."),
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("pidEditRefusedBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    return false;
-}
-
 void MKitPidConfigWidget::motionKitPidSettingsChanged_SLOT(MotionKitDescriptor mkDesc, PIDRegSettings pid)
 {
     QList<QObject *> blocked;
@@ -366,10 +347,6 @@ void MKitPidConfigWidget::tmrSlidersRead_SLOT()
     m_zeroOffsetMoved = false;
     if (!anyGain && !offsetMoved)
         return;
-    if (!mayChangeDrive()) {
-        showCurrentValues();
-        return;
-    }
     if (anyGain) {
         PIDRegSettings record = currentSettings();
         PIDRegSettings fromSliders = record;
@@ -397,7 +374,7 @@ void MKitPidConfigWidget::edZeroOffsetEditingFinished_SLOT()
         return;
     qCDebug(lcPidTuning) << "zero offset entered:" << m_edZeroOffset->text();
     double x = 0.0;
-    if (parseFinite(m_edZeroOffset->text(), &x) && std::fabs(x) <= 2.0 && mayChangeDrive()) {
+    if (parseFinite(m_edZeroOffset->text(), &x) && std::fabs(x) <= 2.0) {
         Q_EMIT m_device->setMotionKitOutZeroOffset_SIG(m_kit, x);
         qCDebug(lcPidTuning) << "emit" << x;
         return;
@@ -422,7 +399,7 @@ void MKitPidConfigWidget::edErrorAlarmThresholdEditingFinished_SLOT()
 
 void MKitPidConfigWidget::btnAutoZeroOffsetClicked_SLOT()
 {
-    if (m_device && mayChangeDrive())
+    if (m_device)
         Q_EMIT m_device->motionKitAutoZeroOffset_SIG(m_kit);
 }
 
@@ -444,10 +421,6 @@ void MKitPidConfigWidget::pidGainEditingFinished_SLOT()
     }
     if (!any)
         return;
-    if (!mayChangeDrive()) {
-        showCurrentValues();
-        return;
-    }
     PIDRegSettings device = toDeviceUnits(shown);
     // A field that does not parse keeps the held gain exactly.
     for (int g = 0; g < 5; ++g) {

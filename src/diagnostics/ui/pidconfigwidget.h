@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/enginestate.h"
 #include "config/descriptor.h"
 #include "diagnostics/scopemodel.h"
 #include "machine/pidregsettings.h"
@@ -10,7 +9,6 @@
 #include <QVector>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 
 class ChartScopeWidget;
 class DeviceDelegat;
@@ -24,10 +22,8 @@ class QTabWidget;
 // five gains as slider and edit pairs (display units), the following-error alarm threshold and
 // the output zero offset with its automatic measurement. Changes go to the controller through
 // the device facade at once; slider drags are coalesced by a 100 ms poll, and a slider sends only
-// its own gain. Gains and zero offsets change how a moving axis is driven, so while the engine
-// is neither in E-stop nor Idle they are refused with the standard warning and the controls show
-// the current values again. The scope's settings live in the user settings store, shared by
-// every panel.
+// its own gain. Edits are sent whatever the machine is doing: tuning is watched on the scope while
+// the axis moves. The scope's settings live in the user settings store, shared by every panel.
 class MKitPidConfigWidget : public QWidget
 {
     Q_OBJECT
@@ -39,9 +35,6 @@ public:
     ~MKitPidConfigWidget() override;
 
     void setupWidget(DeviceDelegat *device, MotionKitDescriptor kit);
-    // Where the engine state that gates gain and offset edits comes from; the program's engine
-    // (when one has been made) unless set.
-    void setEngineStateSource(std::function<EngineState()> source) { m_engineState = std::move(source); }
 
     // For inspection (tests and the window).
     ChartScopeWidget *scopeWidget() const { return m_scopeWidget; }
@@ -79,15 +72,12 @@ private:
     void setupScope();
     void createConnections();
     void loadScopeSettings();
-    // False, after the standard warning, while the machine may be moving.
-    bool mayChangeDrive();
     void showCurrentValues();
     PIDRegSettings currentSettings() const;
 
     QSettings m_settings;
     DeviceDelegat *m_device = nullptr;
     MotionKitDescriptor m_kit;
-    std::function<EngineState()> m_engineState;
     QTimer m_sliderTimer;
     bool m_gainMoved[5] = {false, false, false, false, false};
     bool m_zeroOffsetMoved = false;

@@ -4,11 +4,9 @@
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/pidconfigwidget.h"
 #include "diagnostics/ui/scopesourcewidgets.h"
-#include "engine/engine.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
@@ -45,12 +43,6 @@ MKitPidConfigWindow::MKitPidConfigWindow(QWidget *parent) : QDialog(parent)
     else
         resize(windowfit::boundedSize(this, storedSize));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-}
-
-void MKitPidConfigWindow::setEngine(Engine *engine)
-{
-    QPointer<Engine> guarded(engine);
-    m_panel->setEngineStateSource([guarded] { return guarded ? guarded->getState() : EStop; });
 }
 
 void MKitPidConfigWindow::setupWidget(DeviceDelegat *device, MotionKitDescriptor kit)

@@ -6,7 +6,6 @@
 #include <QSettings>
 
 class DeviceDelegat;
-class Engine;
 class MKitPidConfigWidget;
 class QCloseEvent;
 
@@ -23,8 +22,6 @@ class MKitPidConfigWindow : public QDialog
 public:
     explicit MKitPidConfigWindow(QWidget *parent = nullptr);
     void setupWidget(DeviceDelegat *device, MotionKitDescriptor kit);
-    // The engine whose state gates gain and offset edits (the program's one unless set).
-    void setEngine(Engine *engine);
 
     MKitPidConfigWidget *panel() const { return m_panel; }
 

@@ -4,7 +4,6 @@
 #include "diagnostics/ui/scopechartwidget.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,17 +25,18 @@ QFont scopeSourceSmallFont(const QFont &base)
 
 QString scopeDataSrcText(int source)
 {
+    // The stream-source names are the controller's own terms: the same in every language.
     switch (source) {
     case sdsNone:
-        return QCoreApplication::translate("ScopeDataSrcCfgWidget", "None");
+        return QStringLiteral("None");
     case sdsMKitRefVelocity:
-        return QCoreApplication::translate("ScopeDataSrcCfgWidget", "MKit Ref Velocity");
+        return QStringLiteral("MKit Ref Velocity");
     case sdsMKitFollowingError:
-        return QCoreApplication::translate("ScopeDataSrcCfgWidget", "MKit Following Error");
+        return QStringLiteral("MKit Following Error");
     case sdsMKitRefPosition:
-        return QCoreApplication::translate("ScopeDataSrcCfgWidget", "MKit Ref Position");
+        return QStringLiteral("MKit Ref Position");
     case sdsMKitOutputValue:
-        return QCoreApplication::translate("ScopeDataSrcCfgWidget", "MKit Output Value");
+        return QStringLiteral("MKit Output Value");
     default:
         return QStringLiteral("unknown");
     }
@@ -105,7 +105,7 @@ void ScopeDataSrcCfgWidget::setupWidget(DeviceDelegat *device, int scope, int st
     m_kits.clear();
     const QList<MotionKitDescriptor> kits = device ? device->getMotionKits() : QList<MotionKitDescriptor>();
     for (const MotionKitDescriptor &kit : kits) {
-        m_cbMKit->addItem(tr("Module: %1:%2 / MKit: %3")
+        m_cbMKit->addItem(QStringLiteral("Module: %1:%2 / MKit: %3")
                                   .arg(scopeModuleListText(int(kit.module.moduleType)))
                                   .arg(kit.module.moduleIndex)
                                   .arg(kit.mkNr));

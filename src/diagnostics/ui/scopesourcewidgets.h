@@ -16,7 +16,7 @@ class QFrame;
 class QLabel;
 
 // Texts of a scope stream's source kind ("None", "MKit Ref Velocity", ...; "unknown" outside
-// the kinds) and of a kit's module kind: the caption form ("Zerbin/IP", ..., "unknown?") that
+// the kinds; not translated) and of a kit's module kind: the caption form ("Zerbin/IP", ..., "unknown?") that
 // titles and channel captions use, and the list form ("Zerbin-IP", ..., "?") of the source lists.
 QString scopeDataSrcText(int source);
 QString scopeModuleCaption(int moduleKind);

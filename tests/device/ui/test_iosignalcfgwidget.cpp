@@ -4,13 +4,18 @@
 
 #include "device/devicedelegat.h"
 #include "device/ui/iosignalcfgwidget.h"
+#include "diagnostics/ui/digitalioledwidget.h"
+#include "machine/iofunction.h"
 #include "support/testutil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMetaMethod>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace enginetest;
@@ -72,7 +77,7 @@ TEST(IOSignalEditor, OutputPortTakesTheFirstFreePinAndGreysThoseOthersHold)
 
     auto *ports = part<QComboBox>(&editor, "cbPort");
     auto *pins = part<QComboBox>(&editor, "cbPin");
-    auto *inverted = part<QCheckBox>(&editor, "cbLowActive");
+    auto *inverted = part<QCheckBox>(&editor, "cbInv");
     QSignalSpy sets(&editor, &IOSignalCfgWidget::setIOSignal_SIG);
     QSignalSpy resets(&editor, &IOSignalCfgWidget::resetIOSignal_SIG);
     ports->setCurrentIndex(entryOf(&editor, port));
@@ -124,7 +129,7 @@ TEST(IOSignalEditor, InvertedStaysOffWhereNotAllowedAndEveryPinOfAFullPortFallsB
     editor.setupWidget(d, mist.getDescriptor(), false, nullptr);
     ASSERT_FALSE(editor.ports().isEmpty());
     auto *ports = part<QComboBox>(&editor, "cbPort");
-    auto *inverted = part<QCheckBox>(&editor, "cbLowActive");
+    auto *inverted = part<QCheckBox>(&editor, "cbInv");
     for (int i = ports->count() - 1; i >= 0; --i) {
         ports->setCurrentIndex(i);
         EXPECT_FALSE(inverted->isEnabled()) << i;
@@ -241,4 +246,78 @@ TEST(IOSignalEditor, SignalsArePublicAndSlotsPrivate)
                                "sigDesc,ioPinDesc,inverted",
                                "slot private ioSignalReset_SLOT(IOSignalDescriptor) sigDesc",
                        }));
+}
+
+// The editor's one line: the lamp, the signal's caption, then port and pin sharing the rest and
+// the low-active box; before a signal is known the caption is the placeholder and nothing can be
+// chosen.
+TEST(IOSignalEditor, FormHoldsLampCaptionAndChoicesInOneLine)
+{
+    IOSignalCfgWidget editor;
+    EXPECT_EQ(editor.objectName(), QStringLiteral("IOSignalCfgWidget"));
+    EXPECT_EQ(editor.size(), QSize(276, 42));
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Form"));
+    EXPECT_TRUE(editor.styleSheet().contains(QStringLiteral("padding: 1px")));
+    EXPECT_TRUE(editor.styleSheet().contains(QStringLiteral("margin: 1px")));
+    EXPECT_TRUE(editor.styleSheet().contains(QStringLiteral("border-width: 1px")));
+    auto *lamp = part<DigitalIOLedWidget>(&editor, "sigState");
+    auto *caption = part<QLabel>(&editor, "lbSigName");
+    auto *ports = part<QComboBox>(&editor, "cbPort");
+    auto *pins = part<QComboBox>(&editor, "cbPin");
+    auto *inverted = part<QCheckBox>(&editor, "cbInv");
+    ASSERT_TRUE(lamp && caption && ports && pins && inverted);
+    EXPECT_EQ(caption->text(), QStringLiteral("SigName"));
+    EXPECT_EQ(inverted->text(), QStringLiteral("Inverted"));
+    EXPECT_EQ(lamp->font().pointSize(), 8);
+    EXPECT_EQ(lamp->frameShape(), QFrame::StyledPanel);
+    EXPECT_EQ(lamp->frameShadow(), QFrame::Sunken);
+
+    auto *row = editor.findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout_2"));
+    auto *choices = editor.findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout"));
+    ASSERT_TRUE(row && choices);
+    ASSERT_EQ(row->count(), 3);
+    EXPECT_EQ(row->itemAt(0)->widget(), lamp);
+    EXPECT_EQ(row->itemAt(1)->widget(), caption);
+    EXPECT_EQ(row->itemAt(2)->layout(), choices);
+    EXPECT_EQ(row->stretch(0), 0);
+    EXPECT_EQ(row->stretch(1), 2);
+    EXPECT_EQ(row->stretch(2), 7);
+    ASSERT_EQ(choices->count(), 3);
+    EXPECT_EQ(choices->itemAt(0)->widget(), ports);
+    EXPECT_EQ(choices->itemAt(1)->widget(), pins);
+    EXPECT_EQ(choices->itemAt(2)->widget(), inverted);
+    EXPECT_EQ(choices->stretch(0), 1);
+    EXPECT_EQ(choices->stretch(1), 1);
+
+    // No device model to ask: the three controls go dark, the caption stays the placeholder.
+    editor.setupWidget(nullptr, IOSignalDescriptor(), true, nullptr);
+    EXPECT_FALSE(ports->isEnabled());
+    EXPECT_FALSE(pins->isEnabled());
+    EXPECT_FALSE(inverted->isEnabled());
+    EXPECT_EQ(caption->text(), QStringLiteral("SigName"));
+}
+
+// Bound to a signal the device model holds, the line shows the function's name, the port and pin
+// of its assignment and the lamp of that pin.
+TEST(IOSignalEditor, BoundEditorShowsItsAssignment)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    DeviceDelegat *d = rig.facade();
+    const IOSignalInfo mist = d->getMistIOSignal();
+    ASSERT_FALSE(mist.isNull());
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    auto *editor = new IOSignalCfgWidget(&page);
+    layout->addWidget(editor);
+    editor->setupWidget(d, mist.getDescriptor(), true, nullptr);
+    page.resize(520, 60);
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(part<QLabel>(editor, "lbSigName")->text(), IOFunctionIdString::get(mist.getDescriptor().functionId));
+    if (mist.isAssigned()) {
+        EXPECT_EQ(part<QComboBox>(editor, "cbPort")->currentIndex(), entryOf(editor, mist.getPin().port));
+        EXPECT_EQ(part<QComboBox>(editor, "cbPin")->currentIndex(), mist.getPin().pinNr);
+    }
+    EXPECT_TRUE(page.grab().save(testutil::artefactPath(QStringLiteral("iosignalcfgwidget.png"))));
 }

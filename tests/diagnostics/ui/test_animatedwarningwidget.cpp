@@ -3,7 +3,13 @@
 // in again from the opacity reached.
 #include "diagnostics/ui/animatedwarningwidget.h"
 
+#include "support/testutil.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
 #include <QMetaMethod>
+#include <QPixmap>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,3 +65,33 @@ TEST(AnimatedWarningWidgetTest, AWarningDuringAFadeFadesInFromTheOpacityReached)
 }
 
 } // namespace
+
+// The warning's picture is the program's own ":/icon_warning.png", shown at its own size first in
+// the row, the text taking the rest of the width.
+TEST(AnimatedWarningWidgetTest, IconIsTheWarningPictureAtItsOwnSize)
+{
+    AnimatedWarningWidget w;
+    const QImage picture(QStringLiteral(":/icon_warning.png"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(24, 24));
+    auto *row = qobject_cast<QHBoxLayout *>(w.layout());
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->count(), 2);
+    auto *icon = qobject_cast<QLabel *>(row->itemAt(0)->widget());
+    auto *text = qobject_cast<QLabel *>(row->itemAt(1)->widget());
+    ASSERT_TRUE(icon && text);
+    const QPixmap shown = icon->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size() / shown.devicePixelRatio(), QSize(24, 24));
+    // The amber fill of the triangle's middle, not a stand-in picture.
+    const QColor middle = shown.toImage().pixelColor(shown.width() * 2 / 3, shown.height() * 3 / 4);
+    EXPECT_GT(middle.red(), 200);
+    EXPECT_GT(middle.green(), 120);
+    EXPECT_LT(middle.blue(), 100);
+    EXPECT_EQ(row->stretch(0), 0);
+    EXPECT_EQ(row->stretch(1), 1);
+    w.showWarning(QStringLiteral("Value corrected to 10"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.state() == AnimatedWarningWidget::Holding; }, 30000));
+    w.resize(320, 40);
+    EXPECT_TRUE(w.grab().save(testutil::artefactPath(QStringLiteral("animatedwarning.png"))));
+}

@@ -69,7 +69,6 @@ TEST(PidOnSimulator, ChosenStreamsReachTheScope)
     ASSERT_TRUE(rig.configure(1));
 
     QPointer<MKitPidConfigWindow> w = new MKitPidConfigWindow();
-    w->panel()->setEngineStateSource([] { return EStop; });
     w->setupWidget(rig.facade, simKit(0));
     ChartScopeWidget *chart = w->panel()->scopeWidget();
     ASSERT_TRUE(chart->isSetUp());
@@ -107,7 +106,6 @@ TEST(PidOnSimulator, SliderDragReachesTheControllerAtMostOnceATickInItsUnits)
     ASSERT_TRUE(rig.configure(1));
 
     QPointer<MKitPidConfigWindow> w = new MKitPidConfigWindow();
-    w->panel()->setEngineStateSource([] { return Idle; });
     w->setupWidget(rig.facade, simKit(0));
     QSlider *kp = w->panel()->gainSlider(0);
     int before = 0;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -64,12 +65,7 @@ struct Panel
     TempSettings settings;
     StandInDevice device;
     MKitPidConfigWidget widget;
-    EngineState state = Idle;
-    explicit Panel(const MotionKitDescriptor &kit = kitOf(1))
-    {
-        widget.setEngineStateSource([this] { return state; });
-        widget.setupWidget(&device, kit);
-    }
+    explicit Panel(const MotionKitDescriptor &kit = kitOf(1)) { widget.setupWidget(&device, kit); }
 };
 
 } // namespace
@@ -206,41 +202,29 @@ TEST(PidPanel, ZeroOffsetSliderSendsHalfItsTravelPerUnit)
     EXPECT_EQ(p.widget.zeroOffsetEdit()->text(), QStringLiteral("0.500"));
 }
 
-TEST(PidPanel, DriveEditsOutsideEStopOrIdleAreRefusedWithTheWarning)
+// The panel asks nothing of the machine's state: tuning is watched on the scope while the axis
+// moves, so every edit goes out as it is made and no warning stands in its way.
+TEST(PidPanel, EditsGoOutWithoutAnyMachineStateCheck)
 {
     Panel p;
     PIDRegSettings s;
     s.Kp = 0.05f;
     p.device.holdPid(kitOf(1), s);
-    p.state = Trajectory;
     p.widget.gainSlider(0)->setValue(1234);
     p.widget.zeroOffsetSlider()->setValue(700);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes(QStringLiteral("pidEditRefusedBox")).isEmpty(); }, 30000));
-    EXPECT_EQ(boxes(QStringLiteral("pidEditRefusedBox")).first()->text(),
-              QStringLiteral("Device not in estop or idle state."));
-    EXPECT_TRUE(p.device.sentPid.isEmpty());
-    EXPECT_TRUE(p.device.sentOffsets.isEmpty());
-    // The controls show the held values again.
-    EXPECT_EQ(p.widget.gainSlider(0)->value(), 50000);
-    EXPECT_EQ(p.widget.zeroOffsetSlider()->value(), 0);
-    closeBoxes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.device.sentPid.isEmpty() && !p.device.sentOffsets.isEmpty(); }, 30000));
+    EXPECT_FLOAT_EQ(p.device.sentPid.last().second.Kp, 0.001234f);
+    EXPECT_DOUBLE_EQ(p.device.sentOffsets.last(), 0.7);
 
     finishEditing(p.widget.gainEdit(0), QStringLiteral("7"));
+    EXPECT_FLOAT_EQ(p.device.sentPid.last().second.Kp, 0.07f);
     finishEditing(p.widget.zeroOffsetEdit(), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(p.device.sentOffsets.last(), 1.0);
+    QSignalSpy autoZero(&p.device, &DeviceDelegat::motionKitAutoZeroOffset_SIG);
     p.widget.autoZeroOffsetButton()->click();
-    EXPECT_TRUE(p.device.sentPid.isEmpty());
-    EXPECT_TRUE(p.device.sentOffsets.isEmpty());
-    EXPECT_EQ(p.widget.gainEdit(0)->text(), QStringLiteral("5.0000"));
-    closeBoxes();
-
-    // E-stop allows them again; the alarm threshold is never gated.
-    p.state = EStop;
-    finishEditing(p.widget.gainEdit(0), QStringLiteral("7"));
-    EXPECT_EQ(p.device.sentPid.size(), 1);
-    p.state = Trajectory;
-    finishEditing(p.widget.alarmThresholdEdit(), QStringLiteral("5"));
-    EXPECT_EQ(p.device.sentPid.size(), 2);
-    closeBoxes();
+    EXPECT_EQ(autoZero.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p.widget.findChildren<QMessageBox *>().isEmpty());
 }
 
 TEST(PidPanel, ScopeTabsFollowTheControllerAndStartFromDefaults)
@@ -514,6 +498,12 @@ TEST(AutotuningStart, StartIsEnabledOnlyWhileRunningAndStill)
     EXPECT_EQ(d->distanceEdit()->text(), QStringLiteral("10.000"));
     EXPECT_EQ(d->distanceUnitsLabel()->text(), QStringLiteral("mm"));
     EXPECT_TRUE(d->startButton()->isEnabled());
+    // The warning picture, 64 pixels times the screen's ratio.
+    auto *icon = d->findChild<QLabel *>(QStringLiteral("lbWarningIcon"));
+    ASSERT_TRUE(icon);
+    const QPixmap picture = icon->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), qRound(64 * d->devicePixelRatioF()));
     struct Case
     {
         int axis;

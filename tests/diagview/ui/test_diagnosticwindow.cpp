@@ -230,7 +230,15 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
     window->tabs()->setCurrentIndex(tabOf(window->ioMonitor()));
     IOPortsMonitorWidget *io = window->ioMonitor();
     ASSERT_GT(io->moduleList()->count(), 0);
+    // The page follows the module whose state changed last, whichever row is current: states that
+    // came after the window was built may have left another module's page behind row 0. Choosing
+    // row 0 anew shows its page whatever the order was.
+    io->moduleList()->setCurrentRow(-1);
     io->moduleList()->setCurrentRow(0);
+    ASSERT_EQ(io->findChild<QGroupBox *>(QStringLiteral("gbIOMonitor"))->title(),
+              QStringLiteral("Module %1 [index:%2] IO Ports")
+                      .arg(moduleKindName(modules.first().moduleType))
+                      .arg(modules.first().moduleIndex));
     AnalogIOWidgetClickable *gauge = nullptr;
     for (auto *a : io->portsPage()->findChildren<AnalogIOWidgetClickable *>())
         if (a->isClickable() && !facade->isIOPinInUse(a->getIOPinDescriptor()) && !gauge)

@@ -366,7 +366,8 @@ TEST(OperatorLanguage, TextsMadeOutsideTheirWindowsAreFoundInTheContextTheyAreLo
     EXPECT_TRUE(ControllerReportTexts::connectionLostText(0, QTime(12, 0))
                         .contains(QStringLiteral("Zerbin/IP-Verbindung verloren!")));
     EXPECT_EQ(actErrorText(ActError::ActionNotIdle), QStringLiteral("Aktion ist nicht im Ruhezustand"));
-    EXPECT_EQ(scopeDataSrcText(sdsMKitFollowingError), QStringLiteral("MKit Schleppfehler"));
+    // The scope's stream-source names are the controller's terms and stay as they are.
+    EXPECT_EQ(scopeDataSrcText(sdsMKitFollowingError), QStringLiteral("MKit Following Error"));
     // The firmware questions and the key page's refusal stay in English in every language: they
     // name versions, key sequences and functions.
     EXPECT_EQ(ControllerReportTexts::versionQuestionText(0),
@@ -526,7 +527,7 @@ TEST(OperatorLanguage, IOSignalEditorsShowGermanFunctionNamesWhileTheMachineKeep
             }
         }
         QCoreApplication::processEvents();
-        auto *caption = shown->findChild<QLabel *>(QStringLiteral("title"));
+        auto *caption = shown->findChild<QLabel *>(QStringLiteral("lbSigName"));
         EXPECT_GE(caption->width(), caption->sizeHint().width()) << qPrintable(shown->title());
         EXPECT_TRUE(window->grab().save(
                 testutil::artefactPath(QStringLiteral("iosignals-de-%1.png").arg(shown == limit ? 0 : 1))));

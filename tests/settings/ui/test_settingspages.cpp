@@ -593,9 +593,9 @@ TEST(FroSroPage, EachInputIsItsOwnSignalAndOffersOnlyItsPorts)
     }
     for (const IOPortDescriptor &p : froDigital->ports())
         EXPECT_EQ(p.portType, DigitalPort);
-    EXPECT_EQ(child<QLabel>(froDigital, "title")->text(), IOFunctionIdString::get(iofnExtRateOverrideEnable));
-    EXPECT_FALSE(child<QCheckBox>(froAnalog, "cbLowActive")->isEnabled());
-    EXPECT_TRUE(child<QCheckBox>(froDigital, "cbLowActive")->isEnabled());
+    EXPECT_EQ(child<QLabel>(froDigital, "lbSigName")->text(), IOFunctionIdString::get(iofnExtRateOverrideEnable));
+    EXPECT_FALSE(child<QCheckBox>(froAnalog, "cbInv")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(froDigital, "cbInv")->isEnabled());
 
     QSignalSpy sent(d, &DeviceDelegat::setIOSignal_SIG);
     auto *port = child<QComboBox>(froAnalog, "cbPort");

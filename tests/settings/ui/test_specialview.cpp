@@ -42,7 +42,7 @@ TEST(SpecialIOPage, EditorsOfferTheirModulesAndCaptions)
                     << e.name;
         }
         if (child<QComboBox>(editor, "cbPort")->isEnabled()) {
-            EXPECT_EQ(child<QCheckBox>(editor, "cbLowActive")->isEnabled(), e.lowActive) << e.name;
+            EXPECT_EQ(child<QCheckBox>(editor, "cbInv")->isEnabled(), e.lowActive) << e.name;
         }
     }
     for (int i = 0; i < 4; ++i) {

@@ -432,7 +432,7 @@ TEST(SpindlePage, IOEditorsOfferTheirModulesAndLowActive)
         for (const IOPortDescriptor &p : editor->ports())
             EXPECT_TRUE(c.types.contains(p.module.moduleType)) << c.name;
         if (child<QComboBox>(editor, "cbPort")->isEnabled()) {
-            EXPECT_EQ(child<QCheckBox>(editor, "cbLowActive")->isEnabled(), c.lowActive) << c.name;
+            EXPECT_EQ(child<QCheckBox>(editor, "cbInv")->isEnabled(), c.lowActive) << c.name;
         }
     }
 }

@@ -451,7 +451,7 @@ TEST(ThcSignalsPage, EditorsBindTheControllersSignalsWithTheirPortsAndFlags)
         const bool pot = e.function == iofnExtRateOverrideRegulator || e.function == iofnExtRateOverrideEnable;
         EXPECT_EQ(editor->signal(), IOSignalDescriptor(e.function, 0, pot ? potOwner : thc->getDescriptor()));
         EXPECT_EQ(editor->title(), QLatin1String(e.title));
-        EXPECT_EQ(child<QCheckBox>(editor, "cbLowActive")->isEnabled(), e.lowActive);
+        EXPECT_EQ(child<QCheckBox>(editor, "cbInv")->isEnabled(), e.lowActive);
         EXPECT_FALSE(editor->ports().isEmpty());
         for (const IOPortDescriptor &p : editor->ports()) {
             EXPECT_TRUE(e.modules.contains(p.module.moduleType));
