@@ -553,7 +553,9 @@ void BoxLayout::dropEvent(QDropEvent *event)
                 ops.prepend(QSharedPointer<GuiOperation>(new AddGuiOperation(this, placed.first())));
             }
         }
-        GuiOperationsHistory::instance().addOperation(QSharedPointer<GuiOperation>(new MultiGuiOperation(ops)));
+        // Every widget left its layout before any was put in: the moves are undone and redone so.
+        GuiOperationsHistory::instance().addOperation(
+                QSharedPointer<GuiOperation>(new MultiGuiOperation(ops, MultiGuiOperation::Moves::Together)));
         for (QWidget *w : moved)
             w->show();
         if (event->source() == this) {

@@ -142,6 +142,19 @@ void MoveGuiOperation::setFillsExistingRow(bool fills)
 
 void MoveGuiOperation::undo()
 {
+    leaveTarget();
+    returnToSource();
+}
+
+void MoveGuiOperation::redo()
+{
+    leaveSource();
+    enterTarget();
+}
+
+void MoveGuiOperation::leaveTarget()
+{
+    taken = false;
     LayoutOrganizer *source = LayoutOrganizer::findLayoutById(sourceId);
     LayoutOrganizer *target = LayoutOrganizer::findLayoutById(targetId);
     QWidget *w = widgetById(widgetId);
@@ -151,6 +164,19 @@ void MoveGuiOperation::undo()
     sourceAfter = captureStretch(source);
     targetAfter = captureStretch(target);
     target->takeWidget(w);
+    taken = true;
+}
+
+void MoveGuiOperation::returnToSource()
+{
+    if (!taken)
+        return;
+    taken = false;
+    LayoutOrganizer *source = LayoutOrganizer::findLayoutById(sourceId);
+    LayoutOrganizer *target = LayoutOrganizer::findLayoutById(targetId);
+    QWidget *w = widgetById(widgetId);
+    if (!source || !target || !w)
+        return;
     if (auto *form = dynamic_cast<FormBoxLayout *>(source))
         form->setFillsExistingRow(sourceRowShared);
     source->restoreWidgetPosition(sourcePositions, w);
@@ -158,8 +184,25 @@ void MoveGuiOperation::undo()
     restoreStretch(source, sourceBefore);
 }
 
-void MoveGuiOperation::redo()
+void MoveGuiOperation::leaveSource()
 {
+    taken = false;
+    LayoutOrganizer *source = LayoutOrganizer::findLayoutById(sourceId);
+    LayoutOrganizer *target = LayoutOrganizer::findLayoutById(targetId);
+    QWidget *w = widgetById(widgetId);
+    if (!source || !target || !w)
+        return;
+    sourceBefore = captureStretch(source);
+    targetBefore = captureStretch(target);
+    source->takeWidget(w);
+    taken = true;
+}
+
+void MoveGuiOperation::enterTarget()
+{
+    if (!taken)
+        return;
+    taken = false;
     LayoutOrganizer *source = LayoutOrganizer::findLayoutById(sourceId);
     LayoutOrganizer *target = LayoutOrganizer::findLayoutById(targetId);
     QWidget *w = widgetById(widgetId);
@@ -168,9 +211,6 @@ void MoveGuiOperation::redo()
     if (hasFillFlag)
         if (auto *form = dynamic_cast<FormBoxLayout *>(target))
             form->setFillsExistingRow(fillsExistingRow);
-    sourceBefore = captureStretch(source);
-    targetBefore = captureStretch(target);
-    source->takeWidget(w);
     if (targetPosition.isEmpty())
         target->appendWidgets({w});
     else
@@ -195,18 +235,49 @@ void ResizeGuiOperation::swap()
     path = present;
 }
 
-MultiGuiOperation::MultiGuiOperation(QVector<QSharedPointer<GuiOperation>> parts) : ops(std::move(parts)) { }
+MultiGuiOperation::MultiGuiOperation(QVector<QSharedPointer<GuiOperation>> parts, Moves together)
+    : ops(std::move(parts)), moves(together)
+{ }
+
+MoveGuiOperation *MultiGuiOperation::togetherMove(int i) const
+{
+    return moves == Moves::Together ? dynamic_cast<MoveGuiOperation *>(ops.at(i).data()) : nullptr;
+}
 
 void MultiGuiOperation::undo()
 {
-    for (int i = ops.size() - 1; i >= 0; --i)
-        ops[i]->undo();
+    for (int i = ops.size() - 1; i >= 0; --i) {
+        if (!togetherMove(i)) {
+            ops[i]->undo();
+            continue;
+        }
+        int first = i;
+        while (first > 0 && togetherMove(first - 1))
+            --first;
+        for (int k = i; k >= first; --k)
+            togetherMove(k)->leaveTarget();
+        for (int k = i; k >= first; --k)
+            togetherMove(k)->returnToSource();
+        i = first;
+    }
 }
 
 void MultiGuiOperation::redo()
 {
-    for (auto &op : ops)
-        op->redo();
+    for (int i = 0; i < ops.size(); ++i) {
+        if (!togetherMove(i)) {
+            ops[i]->redo();
+            continue;
+        }
+        int last = i;
+        while (last + 1 < ops.size() && togetherMove(last + 1))
+            ++last;
+        for (int k = i; k <= last; ++k)
+            togetherMove(k)->leaveSource();
+        for (int k = i; k <= last; ++k)
+            togetherMove(k)->enterTarget();
+        i = last;
+    }
 }
 
 MainLayoutTypeChangeGuiOperation::MainLayoutTypeChangeGuiOperation(int from, int to, std::function<void(int)> request)

@@ -61,7 +61,9 @@ private:
 };
 
 // A widget moved from one layout to another (or within one): undo puts it back among the
-// source's children, redo moves it to where it went.
+// source's children, redo moves it to where it went. Each way is the widget leaving one layout
+// and then entering the other; a drop of several widgets takes all of them out before it puts
+// any in, so its compound edit runs the halves of all its moves that way (MultiGuiOperation).
 class MoveGuiOperation : public GuiOperation
 {
 public:
@@ -70,6 +72,12 @@ public:
     void setFillsExistingRow(bool fills);
     void undo() override;
     void redo() override;
+    // The undo's halves: out of the target, then back among the source's children.
+    void leaveTarget();
+    void returnToSource();
+    // The redo's halves: out of the source, then into the target where the undo found it.
+    void leaveSource();
+    void enterTarget();
 
 private:
     QString sourceId;
@@ -90,6 +98,8 @@ private:
     LayoutStretch targetBefore;
     LayoutStretch sourceAfter;
     LayoutStretch targetAfter;
+    // The first half took the widget out; only then does the second put it in.
+    bool taken = false;
 };
 
 // A widget resized in a grid or free layout: undo and redo swap its position path.
@@ -107,18 +117,30 @@ private:
     QVector<int> path;
 };
 
-// Several edits as one history entry.
+// Several edits as one history entry: undo reverts the parts last to first, redo makes them
+// again first to last. A drop of several widgets takes every one out of its layout before it puts
+// any in, and the source positions its moves hold were read between those takes; it records its
+// moves as made together, and each run of such moves is replayed the same way: undo takes every
+// widget of the run out of its target (last first) and then puts each back into its source (last
+// first), redo takes them out of their sources and then puts them into their targets (first
+// first). Undone one by one instead, a widget would go back among children that still hold the
+// moved widgets the later parts put back, and land at the wrong place.
 class MultiGuiOperation : public GuiOperation
 {
 public:
-    explicit MultiGuiOperation(QVector<QSharedPointer<GuiOperation>> parts);
+    enum class Moves { OneByOne, Together };
+    explicit MultiGuiOperation(QVector<QSharedPointer<GuiOperation>> parts, Moves moves = Moves::OneByOne);
     void undo() override;
     void redo() override;
     int count() const { return ops.size(); }
     QSharedPointer<GuiOperation> at(int i) const { return ops.value(i); }
 
 private:
+    // Part i as a move made together with its neighbouring moves; null when it is none.
+    MoveGuiOperation *togetherMove(int i) const;
+
     QVector<QSharedPointer<GuiOperation>> ops;
+    Moves moves;
 };
 
 // A change of the screen's main layout kind; undo and redo go back through the given request

@@ -240,6 +240,7 @@ QVector<QWidget *> Splitter::appendWidgets(QVector<QWidget *> widgets)
 
 QWidget *Splitter::takeWidget(QWidget *w)
 {
+    forgetSavedPosition(w);
     LayoutOrganizer::unselectWidget(w);
     w->setParent(nullptr);
     if (auto *item = dynamic_cast<QTreeWidgetItem *>(w))
@@ -287,7 +288,41 @@ QMap<QString, QVector<int>> Splitter::currentPositions() const
 
 QMap<QString, QVector<int>> Splitter::getWidgetsPositions()
 {
-    return savedPositions.isEmpty() ? currentPositions() : savedPositions;
+    if (savedPositions.isEmpty())
+        return currentPositions();
+    // The positions kept from before a drag hid panes stand while the drag keeps a pane hidden
+    // and they are those of the panes the splitter holds; once the drag has ended they are old.
+    const QMap<QString, QVector<int>> now = currentPositions();
+    bool hidden = false;
+    for (int i = 0; i < count(); ++i)
+        hidden = hidden || (widget(i) && widget(i)->isHidden());
+    if (!hidden || now.keys() != savedPositions.keys())
+        return now;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (savedPositions.value(it.key()).value(0, -1) != it.value().value(0))
+            return now;
+    return savedPositions;
+}
+
+void Splitter::forgetSavedPosition(QWidget *w)
+{
+    auto *wb = dynamic_cast<WidgetBase *>(w);
+    const auto it = wb ? savedPositions.find(wb->getId()) : savedPositions.end();
+    if (it == savedPositions.end())
+        return;
+    // The panes after the taken one close up over its index and its size, so that an edit
+    // recorded next in the same drop reads the splitter as it now is, with the sizes of before
+    // the drag.
+    const int index = it.value().value(0, -1);
+    savedPositions.erase(it);
+    if (index < 0)
+        return;
+    for (QVector<int> &path : savedPositions) {
+        if (path.size() > index + 1)
+            path.remove(index + 1);
+        if (!path.isEmpty() && path.at(0) > index)
+            --path[0];
+    }
 }
 
 void Splitter::deleteWidgetAtPosition(const QVector<int> &path)
@@ -438,7 +473,9 @@ void Splitter::dropEvent(QDropEvent *event)
                 moved << w;
             }
         }
-        GuiOperationsHistory::instance().addOperation(QSharedPointer<GuiOperation>(new MultiGuiOperation(ops)));
+        // Every pane left its layout before any was put in: the moves are undone and redone so.
+        GuiOperationsHistory::instance().addOperation(
+                QSharedPointer<GuiOperation>(new MultiGuiOperation(ops, MultiGuiOperation::Moves::Together)));
         insertWidgets(moved);
         if (event->source() != this) {
             event->setDropAction(Qt::LinkAction);

@@ -68,6 +68,8 @@ protected:
 private:
     QList<QWidget *> treeChildren();
     void childrenFromJson(const QJsonObject &widgets);
+    // A pane taken out leaves the positions kept from before a drag.
+    void forgetSavedPosition(QWidget *w);
 
     bool editMode = true;
     bool dragOver = false;
@@ -75,5 +77,7 @@ private:
     QLine dropLine{QPoint(0, 0), QPoint(0, 0)};
     bool rubberBandActive = false;
     QRect rubberBand;
+    // The panes' positions from before a drag hid the dragged ones (their sizes then), for the
+    // moves the drop records.
     QMap<QString, QVector<int>> savedPositions;
 };

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -48,8 +48,7 @@ bool isGuardedWindow(const QObject *watched)
 class ScreenGuard : public QObject
 {
 public:
-    explicit ScreenGuard(QObject *parent)
-        : QObject(parent)
+    explicit ScreenGuard(QObject *parent) : QObject(parent)
     {
         // The window system may tell a window's frame without any event for the window itself
         // (its contents stay where they are, only the frame around them is new): windows still

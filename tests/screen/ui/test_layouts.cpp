@@ -1228,4 +1228,259 @@ TEST_F(LayoutTest, SplitterPaneSizesSurviveSavingAndReadingAgain)
     EXPECT_GE(shared.at(1), 0);
 }
 
+// ---- several widgets moved at once
+
+// Moves of several selected widgets through the layouts' drop handling, each done, undone and
+// redone: within a vertical layout, a horizontal one and a splitter, and between two layouts. The
+// first container holds a, b, c, d and e; where a case has a second one, it is a vertical layout
+// beside it holding x, y and z. The widgets are selected in the order given. A line layout puts
+// the moved widgets in at the drop place in their top-to-bottom (left-to-right) order; a splitter
+// puts each one at the drop index, so the one moved last (a layout's selection lists its most
+// recently selected widget first) ends up first.
+struct MultiMove
+{
+    const char *name;
+    const char *first; // "column", "row", "panes" (side by side) or "stack" (panes one above the other)
+    bool second;
+    const char *selected;
+    const char *onto;       // "first" or "second"
+    const char *where;      // "top", "end", or the id of the child the widgets go in front of
+    const char *firstAfter; // the children's ids afterwards, separated by blanks
+    const char *secondAfter;
+};
+
+void PrintTo(const MultiMove &m, std::ostream *os)
+{
+    *os << m.name;
+}
+
+class MultiMoves : public LayoutTest, public ::testing::WithParamInterface<MultiMove>
+{ };
+
+QStringList multiMoveOrder(QWidget *container)
+{
+    if (auto *line = dynamic_cast<LineBoxLayout *>(container))
+        return lineOrder(line);
+    if (auto *s = qobject_cast<Splitter *>(container))
+        return paneOrder(s);
+    return {};
+}
+
+// The children's rows in the screen editor's widget tree, which must follow the layout's order.
+QStringList multiMoveTreeOrder(QWidget *container)
+{
+    QStringList out;
+    auto *item = dynamic_cast<QTreeWidgetItem *>(container);
+    for (int i = 0; item && i < item->childCount(); ++i)
+        if (auto *wb = dynamic_cast<WidgetBase *>(item->child(i)))
+            out << wb->getId();
+    return out;
+}
+
+// Where the pointer goes for a drop in front of a child: on a line layout the middle of the gap
+// between that child and the shown child before it (the child's leading edge when there is
+// none), on a splitter just inside the child's leading edge; "end" is the container's far edge.
+QPoint multiMoveDropPoint(QWidget *container, const QString &where)
+{
+    const bool vertical = dynamic_cast<VBoxLayout *>(container)
+                          || (qobject_cast<Splitter *>(container)
+                              && qobject_cast<Splitter *>(container)->orientation() == Qt::Vertical);
+    const auto along = [vertical](int v, int across) {
+        return vertical ? QPoint(across, v) : QPoint(v, across);
+    };
+    const int across = (vertical ? container->width() : container->height()) / 2;
+    if (where == QLatin1String("end"))
+        return along((vertical ? container->height() : container->width()) - 2, across);
+    QStringList shown;
+    for (const QString &id : multiMoveOrder(container))
+        if (!WidgetBase::findById(id)->qwidget()->isHidden())
+            shown << id;
+    const QString before = where == QLatin1String("top") ? shown.value(0) : where;
+    const QRect g = WidgetBase::findById(before)->qwidget()->geometry();
+    const int lead = vertical ? g.top() : g.left();
+    if (qobject_cast<Splitter *>(container))
+        return along(lead + 1, across);
+    const int k = shown.indexOf(before);
+    if (k <= 0)
+        return along(lead, across);
+    const QRect p = WidgetBase::findById(shown.at(k - 1))->qwidget()->geometry();
+    return along(((vertical ? p.bottom() : p.right()) + lead) / 2, across);
+}
+
+TEST_P(MultiMoves, DoneUndoneAndRedoneInTheirOrder)
+{
+    const MultiMove &m = GetParam();
+    const QString kind = QString::fromLatin1(m.first);
+    QWidget window;
+    window.resize(720, 320);
+    QWidget *first = nullptr;
+    if (kind == QLatin1String("column") || kind == QLatin1String("row")) {
+        first = factory.createWidget(kind == QLatin1String("column") ? QStringLiteral("Vertical Layout")
+                                                                     : QStringLiteral("Horizontal Layout"),
+                                     &window, QJsonObject());
+        for (const char *id : {"a", "b", "c", "d", "e"})
+            dynamic_cast<LayoutOrganizer *>(first)->appendWidgets(
+                    {leaf(QStringLiteral("Label"), QJsonObject{{"id", id}, {"text", id}})});
+    } else {
+        QJsonObject json = splitterOf({"a", "b", "c", "d", "e"});
+        json.insert(QStringLiteral("orientation"), kind == QLatin1String("stack") ? 2 : 1);
+        first = factory.createWidget(QStringLiteral("Splitter"), &window, json);
+    }
+    first->QWidget::setGeometry(0, 0, 500, kind == QLatin1String("row") ? 100 : 300);
+    QWidget *second = nullptr;
+    if (m.second) {
+        second = factory.createWidget(QStringLiteral("Vertical Layout"), &window, QJsonObject());
+        for (const char *id : {"x", "y", "z"})
+            dynamic_cast<LayoutOrganizer *>(second)->appendWidgets(
+                    {leaf(QStringLiteral("Label"), QJsonObject{{"id", id}, {"text", id}})});
+        second->QWidget::setGeometry(510, 0, 200, 300);
+    }
+    LayoutOrganizer::setMainLayout(first);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (QWidget *c : {first, second})
+        if (c)
+            dynamic_cast<LayoutOrganizer *>(c)->setEditMode(true);
+    const auto settle = [&] {
+        QCoreApplication::sendPostedEvents();
+        for (QWidget *c : {first, second})
+            if (auto *line = dynamic_cast<LineBoxLayout *>(c))
+                line->qtLayout()->activate();
+        QCoreApplication::processEvents();
+    };
+    settle();
+    const QStringList firstBefore = multiMoveOrder(first);
+    const QStringList secondBefore = second ? multiMoveOrder(second) : QStringList();
+    ASSERT_EQ(firstBefore, (QStringList{"a", "b", "c", "d", "e"}));
+    auto *panes = qobject_cast<Splitter *>(first);
+    const QList<int> sizesBefore = panes ? panes->sizes() : QList<int>();
+
+    const QStringList selected = QString::fromLatin1(m.selected).split(QLatin1Char(' '));
+    for (const QString &id : selected) {
+        QWidget *w = WidgetBase::findById(id)->qwidget();
+        LayoutOrganizer::addToSelection(LayoutOrganizer::holdingLayout(w), w);
+    }
+    // The drag's first move over the layout where it starts hides the dragged widgets.
+    for (LayoutOrganizer *l : LayoutOrganizer::selectedLayouts())
+        l->hideSelectedWidgets();
+    settle();
+    QWidget *target = QLatin1String(m.onto) == QLatin1String("second") ? second : first;
+    ASSERT_TRUE(target);
+    dragAndDrop(target, movePayload(), multiMoveDropPoint(target, QString::fromLatin1(m.where)));
+    GuiOperationsHistory &history = GuiOperationsHistory::instance();
+    ASSERT_EQ(history.size(), 1);
+    auto *multi = dynamic_cast<MultiGuiOperation *>(history.at(0).data());
+    ASSERT_TRUE(multi);
+    EXPECT_EQ(multi->count(), selected.size());
+    settle();
+    const auto expectState = [&](const QStringList &inFirst, const QStringList &inSecond, const char *when) {
+        EXPECT_EQ(multiMoveOrder(first), inFirst) << when;
+        EXPECT_EQ(multiMoveTreeOrder(first), inFirst) << when;
+        if (second) {
+            EXPECT_EQ(multiMoveOrder(second), inSecond) << when;
+            EXPECT_EQ(multiMoveTreeOrder(second), inSecond) << when;
+        }
+        for (const QString &id : inFirst + inSecond)
+            EXPECT_TRUE(WidgetBase::findById(id)->qwidget()->isVisibleTo(&window)) << when << " " << id.toStdString();
+    };
+    const auto ids = [](const char *list) {
+        return QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    const QStringList firstAfter = ids(m.firstAfter);
+    const QStringList secondAfter = ids(m.secondAfter);
+    expectState(firstAfter, secondAfter, "done");
+
+    for (int round = 0; round < 2; ++round) {
+        history.undo();
+        settle();
+        expectState(firstBefore, secondBefore, round ? "undone again" : "undone");
+        if (panes) {
+            EXPECT_EQ(panes->sizes(), sizesBefore) << "undone " << round;
+        }
+        history.redo();
+        settle();
+        expectState(firstAfter, secondAfter, round ? "redone again" : "redone");
+    }
+    LayoutOrganizer::setMainLayout(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        WithinAndBetweenLayouts, MultiMoves,
+        ::testing::Values(
+                MultiMove{"ColumnTwoUpToTheTop", "column", false, "b c", "first", "top", "b c a d e", ""},
+                MultiMove{"ColumnTwoDownToTheEnd", "column", false, "b c", "first", "end", "a d e b c", ""},
+                MultiMove{"ColumnInterleavedDown", "column", false, "a c", "first", "e", "b d a c e", ""},
+                MultiMove{"ColumnInterleavedLowerFirstToTheEnd", "column", false, "d b", "first", "end", "a c e b d",
+                          ""},
+                MultiMove{"ColumnOutermostIntoTheMiddle", "column", false, "a e", "first", "c", "b a e c d", ""},
+                MultiMove{"ColumnThreeUp", "column", false, "c e d", "first", "b", "a c d e b", ""},
+                MultiMove{"RowTwoToTheEnd", "row", false, "b c", "first", "end", "a d e b c", ""},
+                MultiMove{"RowInterleavedRightmostFirstToTheFront", "row", false, "e c", "first", "top", "c e a b d",
+                          ""},
+                MultiMove{"RowThreeOfFive", "row", false, "a c e", "first", "d", "b a c e d", ""},
+                MultiMove{"PanesTwoToTheFront", "panes", false, "b c", "first", "top", "b c a d e", ""},
+                MultiMove{"PanesTwoToTheFrontLaterFirst", "panes", false, "c b", "first", "top", "c b a d e", ""},
+                MultiMove{"PanesInterleavedToTheEnd", "panes", false, "a c", "first", "end", "b d e a c", ""},
+                MultiMove{"PanesInterleavedIntoTheMiddle", "panes", false, "d b", "first", "c", "a d b c e", ""},
+                MultiMove{"StackTwoDown", "stack", false, "a b", "first", "e", "c d a b e", ""},
+                MultiMove{"ColumnIntoColumnInterleaved", "column", true, "a c", "second", "top", "b d e", "a c x y z"},
+                MultiMove{"ColumnIntoColumnLowerFirst", "column", true, "d b", "second", "z", "a c e", "x y b d z"},
+                MultiMove{"FromBothColumnsIntoTheFirst", "column", true, "b z", "first", "e", "a c d b z e", "x y"},
+                MultiMove{"StackIntoColumn", "stack", true, "d b", "second", "end", "a c e", "x y z b d"},
+                MultiMove{"ColumnIntoPanes", "panes", true, "x z", "first", "c", "a b x z c d e", "y"}),
+        [](const ::testing::TestParamInfo<MultiMove> &row) { return std::string(row.param.name); });
+
+// The pane positions a splitter keeps from before a drag hid its panes serve that drag's drop
+// only: a pane dragged out into a layout and brought back by undo, then deleted, comes back by
+// the delete's undo at its place with the sizes the panes had just before the delete.
+TEST_F(LayoutTest, ASplittersPositionsFromBeforeADragServeThatDropOnly)
+{
+    QWidget window;
+    window.resize(720, 320);
+    auto *s = dynamic_cast<Splitter *>(
+            factory.createWidget(QStringLiteral("Splitter"), &window, splitterOf({"a", "b", "c", "d"})));
+    s->QWidget::setGeometry(0, 0, 400, 300);
+    auto *v = dynamic_cast<VBoxLayout *>(
+            factory.createWidget(QStringLiteral("Vertical Layout"), &window, QJsonObject()));
+    v->appendWidgets({leaf(QStringLiteral("Label"), QJsonObject{{"id", "x"}})});
+    v->QWidget::setGeometry(410, 0, 300, 300);
+    LayoutOrganizer::setMainLayout(s);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    s->setEditMode(true);
+    v->setEditMode(true);
+    const auto settle = [&] {
+        QCoreApplication::sendPostedEvents();
+        v->qtLayout()->activate();
+        QCoreApplication::processEvents();
+    };
+    settle();
+    QWidget *b = WidgetBase::findById(QStringLiteral("b"))->qwidget();
+    LayoutOrganizer::selectOnly(s, b);
+    s->hideSelectedWidgets();
+    settle();
+    dragAndDrop(v, movePayload(), QPoint(150, 295));
+    settle();
+    ASSERT_EQ(paneOrder(s), (QStringList{"a", "c", "d"}));
+    ASSERT_EQ(lineOrder(v), (QStringList{"x", "b"}));
+    GuiOperationsHistory &history = GuiOperationsHistory::instance();
+    history.undo();
+    settle();
+    ASSERT_EQ(paneOrder(s), (QStringList{"a", "b", "c", "d"}));
+
+    s->setSizes({40, 160, 100, 88});
+    settle();
+    const QList<int> sizes = s->sizes();
+    b = WidgetBase::findById(QStringLiteral("b"))->qwidget();
+    LayoutOrganizer::selectOnly(s, b);
+    LayoutOrganizer::deleteSelected();
+    settle();
+    ASSERT_EQ(paneOrder(s), (QStringList{"a", "c", "d"}));
+    history.undo();
+    settle();
+    EXPECT_EQ(paneOrder(s), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(s->sizes(), sizes);
+    LayoutOrganizer::setMainLayout(nullptr);
+}
+
 } // namespace
