@@ -1,3 +1,5 @@
+// The configuration window's page of the machine's own IO signals (E-stop input, power supply,
+// trajectory sync outputs, laser output) and its view page, on a connected simulator.
 #include "settings/configwindow.h"
 #include "settings/specialiopage.h"
 #include "settings/ui/settingsrig.h"
