@@ -9,12 +9,11 @@ times per pixel and written at 280 px (the window shows it at 140 px, sharp on d
 """
 import math
 import os
-import struct
-import zlib
+
+from pngdraw import render, save_png
 
 SIZE = 280
 SAMPLES = 4
-SCALE = SIZE / 100.0
 
 TOP = (32, 78, 140)
 BOTTOM = (14, 36, 74)
@@ -71,46 +70,8 @@ def colour_at(x, y):
     return tuple(round(TOP[i] + (BOTTOM[i] - TOP[i]) * t) for i in range(3))
 
 
-def render():
-    rows = []
-    for py in range(SIZE):
-        row = bytearray()
-        for px in range(SIZE):
-            r = g = b = a = 0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    x = (px + (sx + 0.5) / SAMPLES) / SCALE
-                    y = (py + (sy + 0.5) / SAMPLES) / SCALE
-                    c = colour_at(x, y)
-                    if c is not None:
-                        r += c[0]
-                        g += c[1]
-                        b += c[2]
-                        a += 1
-            n = SAMPLES * SAMPLES
-            if a:
-                row += bytes((r // a, g // a, b // a, round(255 * a / n)))
-            else:
-                row += bytes((0, 0, 0, 0))
-        rows.append(bytes(row))
-    return rows
-
-
-def save(path, rows):
-    raw = b"".join(b"\x00" + row for row in rows)
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
-
-
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.join(here, "..", "src", "mainwindow", "gfx")
     os.makedirs(out, exist_ok=True)
-    save(os.path.join(out, "Kestrin_app_icon.png"), render())
+    save_png(os.path.join(out, "Kestrin_app_icon.png"), render(colour_at, SIZE, SAMPLES))

@@ -10,8 +10,8 @@ Shapes are described on a 100 x 100 grid and sampled 4 x 4 times per pixel.
 """
 import math
 import os
-import struct
-import zlib
+
+from pngdraw import render, save_png
 
 SAMPLES = 4
 
@@ -79,49 +79,10 @@ def colour_at(x, y):
     return tuple(round(FILL_TOP[k] + (FILL_BOTTOM[k] - FILL_TOP[k]) * t) for k in range(3))
 
 
-def render(size):
-    scale = size / 100.0
-    rows = []
-    for py in range(size):
-        row = bytearray()
-        for px in range(size):
-            r = g = b = a = 0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    x = (px + (sx + 0.5) / SAMPLES) / scale
-                    y = (py + (sy + 0.5) / SAMPLES) / scale
-                    c = colour_at(x, y)
-                    if c:
-                        r += c[0]
-                        g += c[1]
-                        b += c[2]
-                        a += 1
-            n = SAMPLES * SAMPLES
-            if a:
-                row += bytes((r // a, g // a, b // a, round(255 * a / n)))
-            else:
-                row += bytes((0, 0, 0, 0))
-        rows.append(bytes(row))
-    return rows
-
-
-def save(path, size):
-    raw = b"".join(b"\x00" + row for row in render(size))
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
-
-
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.join(here, "..", "src", "diagnostics", "ui", "gfx")
     os.makedirs(out, exist_ok=True)
-    save(os.path.join(out, "icon_warning.png"), 24)
-    save(os.path.join(out, "icon_warning@2x.png"), 48)
-    save(os.path.join(out, "warning_notification.png"), 128)
+    save_png(os.path.join(out, "icon_warning.png"), render(colour_at, 24, SAMPLES))
+    save_png(os.path.join(out, "icon_warning@2x.png"), render(colour_at, 48, SAMPLES))
+    save_png(os.path.join(out, "warning_notification.png"), render(colour_at, 128, SAMPLES))

@@ -618,23 +618,13 @@ void BoxLayout::mousePressEvent(QMouseEvent *event)
         return;
     }
     // Drag start.
-    const bool multi = LayoutOrganizer::selectionCount() >= 2 && LayoutOrganizer::selectedWidgets(this).contains(hit);
     QByteArray data;
     {
         QDataStream out(&data, QIODevice::WriteOnly);
         out << false;
     }
-    QPixmap pixmap;
     QPoint hotSpot;
-    if (multi) {
-        pixmap = selectionDragPixmap(mapToGlobal(pressPoint), &hotSpot);
-    } else {
-        LayoutOrganizer::selectOnly(this, hit);
-        hit->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-        hit->setAttribute(Qt::WA_TranslucentBackground, true);
-        pixmap = hit->grab();
-        hotSpot = pressPoint - hit->pos();
-    }
+    const QPixmap pixmap = dragPixmap(this, this, hit, pressPoint, &hotSpot);
     auto *mime = new QMimeData;
     mime->setData(LayoutOrganizer::mimeType(), data);
     auto *drag = new QDrag(this);
@@ -661,8 +651,16 @@ void BoxLayout::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-QPixmap BoxLayout::selectionDragPixmap(QPoint globalPress, QPoint *hotSpot)
+QPixmap BoxLayout::dragPixmap(LayoutOrganizer *layout, QWidget *container, QWidget *hit, QPoint press, QPoint *hotSpot)
 {
+    if (LayoutOrganizer::selectionCount() < 2 || !LayoutOrganizer::selectedWidgets(layout).contains(hit)) {
+        LayoutOrganizer::selectOnly(layout, hit);
+        hit->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        hit->setAttribute(Qt::WA_TranslucentBackground, true);
+        if (hotSpot)
+            *hotSpot = press - hit->pos();
+        return hit->grab();
+    }
     QRect box;
     QList<QWidget *> all;
     for (LayoutOrganizer *l : LayoutOrganizer::selectedLayouts())
@@ -675,7 +673,7 @@ QPixmap BoxLayout::selectionDragPixmap(QPoint globalPress, QPoint *hotSpot)
     for (QWidget *w : all)
         painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - box.topLeft(), w->grab());
     if (hotSpot)
-        *hotSpot = globalPress - box.topLeft();
+        *hotSpot = container->mapToGlobal(press) - box.topLeft();
     return pixmap;
 }
 

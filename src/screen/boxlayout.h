@@ -69,10 +69,12 @@ public:
     // Ends the copy mode a press left: a drag that offers no copy (the splitter's) never drops as
     // one, whatever the last press of a layout sampled.
     static void clearCopyDrag() { copyDrag = false; }
-    // The picture of a drag of the whole selection: every selected widget of every layout at its
-    // place within their bounding box (global coordinates); hotSpot receives the press point's place
-    // in it.
-    static QPixmap selectionDragPixmap(QPoint globalPress, QPoint *hotSpot);
+    // The picture of a drag that a press at `press` (in `container`'s coordinates) on its child
+    // `hit` of `layout` begins: a press on one of several selected widgets drags the whole
+    // selection (every selected widget of every layout at its place within their bounding box);
+    // any other press selects `hit` alone, which is shown translucent and lets the mouse through
+    // while it is dragged. hotSpot receives the press point's place in the picture.
+    static QPixmap dragPixmap(LayoutOrganizer *layout, QWidget *container, QWidget *hit, QPoint press, QPoint *hotSpot);
     static QPoint pressPointValue() { return pressPoint; }
     static void setPressPointValue(QPoint p) { pressPoint = p; }
 

@@ -152,18 +152,24 @@ void MoveGuiOperation::redo()
     enterTarget();
 }
 
+bool MoveGuiOperation::find(Parties &p) const
+{
+    p.source = LayoutOrganizer::findLayoutById(sourceId);
+    p.target = LayoutOrganizer::findLayoutById(targetId);
+    p.widget = widgetById(widgetId);
+    return p.source && p.target && p.widget;
+}
+
 void MoveGuiOperation::leaveTarget()
 {
     taken = false;
-    LayoutOrganizer *source = LayoutOrganizer::findLayoutById(sourceId);
-    LayoutOrganizer *target = LayoutOrganizer::findLayoutById(targetId);
-    QWidget *w = widgetById(widgetId);
-    if (!source || !target || !w)
+    Parties p;
+    if (!find(p))
         return;
-    targetPosition = target->getWidgetPosition(w);
-    sourceAfter = captureStretch(source);
-    targetAfter = captureStretch(target);
-    target->takeWidget(w);
+    targetPosition = p.target->getWidgetPosition(p.widget);
+    sourceAfter = captureStretch(p.source);
+    targetAfter = captureStretch(p.target);
+    p.target->takeWidget(p.widget);
     taken = true;
 }
 
@@ -172,29 +178,25 @@ void MoveGuiOperation::returnToSource()
     if (!taken)
         return;
     taken = false;
-    LayoutOrganizer *source = LayoutOrganizer::findLayoutById(sourceId);
-    LayoutOrganizer *target = LayoutOrganizer::findLayoutById(targetId);
-    QWidget *w = widgetById(widgetId);
-    if (!source || !target || !w)
+    Parties p;
+    if (!find(p))
         return;
-    if (auto *form = dynamic_cast<FormBoxLayout *>(source))
+    if (auto *form = dynamic_cast<FormBoxLayout *>(p.source))
         form->setFillsExistingRow(sourceRowShared);
-    source->restoreWidgetPosition(sourcePositions, w);
-    restoreStretch(target, targetBefore);
-    restoreStretch(source, sourceBefore);
+    p.source->restoreWidgetPosition(sourcePositions, p.widget);
+    restoreStretch(p.target, targetBefore);
+    restoreStretch(p.source, sourceBefore);
 }
 
 void MoveGuiOperation::leaveSource()
 {
     taken = false;
-    LayoutOrganizer *source = LayoutOrganizer::findLayoutById(sourceId);
-    LayoutOrganizer *target = LayoutOrganizer::findLayoutById(targetId);
-    QWidget *w = widgetById(widgetId);
-    if (!source || !target || !w)
+    Parties p;
+    if (!find(p))
         return;
-    sourceBefore = captureStretch(source);
-    targetBefore = captureStretch(target);
-    source->takeWidget(w);
+    sourceBefore = captureStretch(p.source);
+    targetBefore = captureStretch(p.target);
+    p.source->takeWidget(p.widget);
     taken = true;
 }
 
@@ -203,20 +205,18 @@ void MoveGuiOperation::enterTarget()
     if (!taken)
         return;
     taken = false;
-    LayoutOrganizer *source = LayoutOrganizer::findLayoutById(sourceId);
-    LayoutOrganizer *target = LayoutOrganizer::findLayoutById(targetId);
-    QWidget *w = widgetById(widgetId);
-    if (!source || !target || !w)
+    Parties p;
+    if (!find(p))
         return;
     if (hasFillFlag)
-        if (auto *form = dynamic_cast<FormBoxLayout *>(target))
+        if (auto *form = dynamic_cast<FormBoxLayout *>(p.target))
             form->setFillsExistingRow(fillsExistingRow);
     if (targetPosition.isEmpty())
-        target->appendWidgets({w});
+        p.target->appendWidgets({p.widget});
     else
-        target->insertWidgetAtPosition(targetPosition, w);
-    restoreStretch(source, sourceAfter);
-    restoreStretch(target, targetAfter);
+        p.target->insertWidgetAtPosition(targetPosition, p.widget);
+    restoreStretch(p.source, sourceAfter);
+    restoreStretch(p.target, targetAfter);
 }
 
 ResizeGuiOperation::ResizeGuiOperation(LayoutOrganizer *layout, QWidget *w)

@@ -100,6 +100,14 @@ private:
     LayoutStretch targetAfter;
     // The first half took the widget out; only then does the second put it in.
     bool taken = false;
+    // The two layouts and the widget, found by their ids; false when one of them is gone.
+    struct Parties
+    {
+        LayoutOrganizer *source = nullptr;
+        LayoutOrganizer *target = nullptr;
+        QWidget *widget = nullptr;
+    };
+    bool find(Parties &p) const;
 };
 
 // A widget resized in a grid or free layout: undo and redo swap its position path.

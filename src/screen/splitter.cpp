@@ -527,18 +527,8 @@ void Splitter::mousePressEvent(QMouseEvent *event)
     // The splitter's drag moves: a layout it drops into takes no copy mode from an earlier press.
     BoxLayout::clearCopyDrag();
     // A press on one of several selected children drags them all, the selection as it is.
-    const bool multi = LayoutOrganizer::selectionCount() >= 2 && LayoutOrganizer::selectedWidgets(this).contains(hit);
-    QPixmap pixmap;
     QPoint hotSpot;
-    if (multi) {
-        pixmap = BoxLayout::selectionDragPixmap(mapToGlobal(press), &hotSpot);
-    } else {
-        LayoutOrganizer::selectOnly(this, hit);
-        hit->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-        hit->setAttribute(Qt::WA_TranslucentBackground, true);
-        pixmap = hit->grab();
-        hotSpot = press - hit->pos();
-    }
+    const QPixmap pixmap = BoxLayout::dragPixmap(this, this, hit, press, &hotSpot);
     QByteArray data;
     {
         QDataStream out(&data, QIODevice::WriteOnly);

@@ -1,6 +1,7 @@
 #include "screen/valuechangedwithargumentmanager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -111,8 +112,7 @@ void ValueChangedWithArgumentManager::clear()
 
 ValueChangedWithArgumentManager::Bindings ValueChangedWithArgumentManager::takeAll()
 {
-    Bindings taken{paramMap, ioPinMap, ioSignalMap};
-    clear();
+    Bindings taken{std::exchange(paramMap, {}), std::exchange(ioPinMap, {}), std::exchange(ioSignalMap, {})};
     return taken;
 }
 

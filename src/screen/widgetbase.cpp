@@ -457,10 +457,10 @@ struct WidgetBase::SetAside::Taken
 
 WidgetBase::SetAside::SetAside() : taken(std::make_unique<Taken>())
 {
-    taken->ids = widgetIds;
-    taken->byId = widgetsById;
+    // The maps are handed over whole, which leaves them empty for the build.
+    taken->ids.swap(widgetIds);
+    taken->byId.swap(widgetsById);
     taken->bindings = ValueChangedWithArgumentManager::getInstance().takeAll();
-    clearIdMap();
     taken->outer = destroyedWhileSetAside;
     destroyedWhileSetAside = &taken->destroyed;
 }
