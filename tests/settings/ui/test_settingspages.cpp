@@ -474,6 +474,15 @@ TEST(AxesPage, OnAConnectedControllerOpeningCorrectsWhatTheRulesForbid)
     EXPECT_EQ(typeSent.count(), 0);
     EXPECT_TRUE(again.axisPages().at(3)->findChildren<QMessageBox *>(QStringLiteral("tangentialWarning")).isEmpty());
     r.settleDevice();
+
+    // After a disconnect the facade answers defaults (no kits anywhere): opening sends nothing.
+    ASSERT_TRUE(r.rig.disconnect());
+    r.settleDevice();
+    enableSent.clear();
+    typeSent.clear();
+    AxesConfWidget offline(nullptr, e);
+    r.settleDevice();
+    EXPECT_EQ(enableSent.count() + typeSent.count(), 0);
 }
 
 TEST(AxesPage, RotaryValuesAreShownInDegreesAndSentInRadians)
