@@ -668,8 +668,11 @@ def resident_kib(pid):
 def start_with_hostile_style_sheet(display, build_bin, work, out):
     """The profile's screen with a style sheet that names, through url(), a FIFO, a link to
     /dev/zero, a folder and a photo of exactly the screen's picture budget (4096 x 2048) for every
-    label and button, and a second picture past that budget: the program starts to the controller
-    selection as always, says each rule it leaves out, and stays well under 1 GB resident."""
+    label and button, and a second picture past that budget; FIFOs named in a sheet that a
+    qproperty-styleSheet value gives and after a string a backslash continues over CR LF, and a
+    small file of a 6000 x 6000 picture in sheets given that way to every label and tool button: the
+    program starts to the controller selection as always, says each rule it leaves out, and stays
+    well under 1 GB resident."""
     folder = os.path.join(work, "sheets")
     binary = copy_program(build_bin, folder)
     screen = os.path.join(folder, "screens", "default")
@@ -685,6 +688,13 @@ def start_with_hostile_style_sheet(display, build_bin, work, out):
     second = os.path.join(screen, "second.png")
     with open(second, "wb") as f:
         f.write(png_file(64, 64))
+    given = os.path.join(screen, "pic_given.png")
+    os.mkfifo(given)
+    continued = os.path.join(screen, "pic_continued.png")
+    os.mkfifo(continued)
+    big = os.path.join(screen, "big6000.png")
+    with open(big, "wb") as f:
+        f.write(png_file(6000, 6000))
     sheet = os.path.join(screen, "colors.css")
     with open(sheet, "a") as f:
         f.write("\nQLabel { background-image: url(%s); }\n" % fifo)
@@ -692,6 +702,12 @@ def start_with_hostile_style_sheet(display, build_bin, work, out):
         f.write("QToolButton { image: url(%s); }\n" % sub)
         f.write("QLabel, QPushButton, QToolButton { background-image: url(%s); }\n" % photo)
         f.write("QCheckBox { image: url(%s); }\n" % second)
+        f.write('QLabel[id="posHeadAxis"] { qproperty-styleSheet: "QLabel { background-image: url(%s); }"; }\n'
+                % given)
+        f.write('[id="posHeadProgram"] { qproperty-text: "abc\\\r\ndef"; background-image: url(%s); }\n'
+                % continued)
+        f.write('QLabel { qproperty-styleSheet: "QLabel { background-image: url(%s); }"; }\n' % big)
+        f.write('QToolButton { qproperty-styleSheet: "QToolButton { background: url(%s); }"; }\n' % big)
     home = os.path.join(work, "home-sheets")
     os.makedirs(home)
     env = user_env(display, home)
@@ -706,11 +722,12 @@ def start_with_hostile_style_sheet(display, build_bin, work, out):
         log("screen with the hostile style sheet up after %.1f s" % (time.monotonic() - started))
         run.shot("21-hostile-style-sheet.png")
         left_out = "The style sheet %s: the rule naming the picture %s is left out: "
-        for name in (fifo, zero, sub):
+        for name in (fifo, zero, sub, given, continued):
             said = left_out % (sheet, name) + "It is not a regular file (a folder, a device or a pipe)."
             wait_for(lambda: run.logged(said), TIMEOUT, "the message for " + name)
-        said = left_out % (sheet, second) + "Together with the screen's other pictures"
-        wait_for(lambda: run.logged(said), TIMEOUT, "the message for the picture past the budget")
+        for name in (second, big):
+            said = left_out % (sheet, name) + "Together with the screen's other pictures"
+            wait_for(lambda: run.logged(said), TIMEOUT, "the message for the picture past the budget " + name)
         assert not run.logged(left_out % (sheet, photo)), run.text()[-3000:]
         resident = resident_kib(run.pid)
         log("resident with the photo on every label and button: %d MiB" % (resident // 1024))
