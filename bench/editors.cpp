@@ -55,7 +55,7 @@ void BM_HighlightWholeFile(benchmark::State &state)
         QCoreApplication::processEvents(); // as in the window: the highlighter exists before a file is read
         state.ResumeTiming();
         edit->setPlainText(programText());
-        benchmark::DoNotOptimize(h->highlightedBlockCount());
+        benchmark::DoNotOptimize(h->isColouringPending());
         state.PauseTiming();
         edit.reset();
         state.ResumeTiming();
