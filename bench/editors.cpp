@@ -1,13 +1,14 @@
-// The G-code editor's highlighter on a 100,000-line program: highlighting the whole file, and the
-// re-highlight after one typed character in the middle of it (what the operator waits for while
-// typing). Goal: one edit under 5 ms.
+// The G-code editor's highlighter on a 100,000-line program: highlighting the whole file (set at
+// once: the first turn of the event loop colours what fits into it, the rest follows in later
+// turns), and the re-highlight after one typed character in the middle of it (what the operator
+// waits for while typing). Goal: one edit under 5 ms.
 // Opening a program of 1,000,000 lines (about 50 MB) in the G-code editor window: the time until
 // it is in, and the longest the event loop waited meanwhile. Goal: the loop never waits 0.5 s.
 // What the operator meets meanwhile (BM_ClicksWhileLoading, on an X display only: run under
 // xvfb-run with QT_QPA_PLATFORM=xcb): real clicks sent through the X server (xdotool) to another
 // window while the editor loads 200,000 and 1,000,000 lines, each one sent when the one before was
-// answered; the delay from sending to the button's press. BM_ClicksIdle is the same with nothing
-// loading (what xdotool itself takes). Goal: no click waits 0.5 s. BM_CloseWhileLoading closes the
+// answered; the delay to the button's press from xdotool's start and from its end. BM_ClicksIdle
+// is the same with nothing loading (what xdotool itself takes). Goal: no click waits 0.5 s. BM_CloseWhileLoading closes the
 // editor halfway through a 1,000,000-line load: how long the close takes, and the longest wait of
 // the event loop while the text put in so far is freed.
 #include "editors/gcodeeditwindow.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -71,7 +73,9 @@ void BM_HighlightWholeFile(benchmark::State &state)
         QCoreApplication::processEvents(); // as in the window: the highlighter exists before a file is read
         state.ResumeTiming();
         edit->setPlainText(programText());
-        benchmark::DoNotOptimize(h->isColouringPending());
+        // What does not fit into the first turn is coloured in the turns after it.
+        while (h->isColouringPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
         edit.reset();
         state.ResumeTiming();
@@ -176,7 +180,11 @@ struct ClickTarget
         button = new QPushButton(QStringLiteral("E-STOP"), &window);
         button->setGeometry(0, 0, 400, 300);
         QObject::connect(button, &QPushButton::pressed, [this] {
-            delays.push_back(clock.elapsed() - sentAt.load());
+            const qint64 now = clock.elapsed();
+            delays.push_back(now - sentAt.load());
+            // xdotool may still be on its way out when the press comes.
+            const qint64 sent = sentBy.load();
+            afterSent.push_back(sent >= 0 ? qMax<qint64>(0, now - sent) : 0);
             ++answered;
         });
         window.show();
@@ -203,10 +211,12 @@ struct ClickTarget
             while (!stop) {
                 if (answered.load() == sent) {
                     ++sent;
+                    sentBy = -1;
                     sentAt = clock.elapsed();
                     QProcess::execute(QStringLiteral("xdotool"),
                                       {QStringLiteral("mousemove"), QString::number(target.x()),
                                        QString::number(target.y()), QStringLiteral("click"), QStringLiteral("1")});
+                    sentBy = clock.elapsed();
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
@@ -222,15 +232,20 @@ struct ClickTarget
         while (wait.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
+    // From the start of xdotool (delay_*) and from its end, when the click has left it
+    // (after_sent_*).
     void report(benchmark::State &state) const
     {
-        std::vector<qint64> sorted = delays;
-        std::sort(sorted.begin(), sorted.end());
-        state.counters["clicks"] = double(sorted.size());
-        if (sorted.empty())
-            return;
-        state.counters["delay_median_ms"] = double(sorted[sorted.size() / 2]);
-        state.counters["delay_max_ms"] = double(sorted.back());
+        const auto counters = [&state](std::vector<qint64> sorted, const char *name) {
+            std::sort(sorted.begin(), sorted.end());
+            if (sorted.empty())
+                return;
+            state.counters[std::string(name) + "_median_ms"] = double(sorted[sorted.size() / 2]);
+            state.counters[std::string(name) + "_max_ms"] = double(sorted.back());
+        };
+        state.counters["clicks"] = double(delays.size());
+        counters(delays, "delay");
+        counters(afterSent, "after_sent");
     }
 
     QWidget window;
@@ -238,9 +253,11 @@ struct ClickTarget
     QPoint target;
     QElapsedTimer clock;
     std::atomic<qint64> sentAt{0};
+    std::atomic<qint64> sentBy{-1};
     std::atomic<int> answered{0};
     std::atomic<bool> stop{false};
     std::vector<qint64> delays;
+    std::vector<qint64> afterSent;
     std::thread clicker;
 };
 
