@@ -34,6 +34,39 @@ bool needsRoomForItsContents(QWidget *w)
     return parent && (parent->layout() || qobject_cast<QSplitter *>(parent));
 }
 
+// Counts the layout requests the GUI thread delivers while it is installed on the application.
+class LayoutRequestCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+// Delivers the posted layout requests until none is left. A layout that settles asks the layout of
+// its parent to settle as well, by a request posted for the next delivery, so a change deep in the
+// screen climbs one storey a delivery; the bound only stops a widget that asks again each time it
+// is laid out.
+void settleLayouts()
+{
+    constexpr int kMostStoreys = 64;
+    LayoutRequestCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    for (int storey = 0; storey < kMostStoreys; ++storey) {
+        counter.count = 0;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (counter.count == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+}
+
 } // namespace
 
 QSize screenContentsMinimum(QWidget *screen)
@@ -83,6 +116,7 @@ void ScreenHost::fit()
     if (m_fitting)
         return;
     m_fitting = true;
+    ++m_fitCount;
     QSize minimum = screenContentsMinimum(screen ? screen() : nullptr);
     if (!minimum.isValid())
         minimum = QSize(0, 0);
@@ -92,9 +126,10 @@ void ScreenHost::fit()
     }
     if (minimumSize() != minimum)
         setMinimumSize(minimum);
-    // The screen's layouts place their widgets again now, by the widgets' own minimums; what that
-    // asks of this host is this reckoning's own doing, not a change to reckon again.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The screen's layouts place their widgets again now, by the widgets' own minimums, up to this
+    // host and the scroll area around it; what that asks of this host is this reckoning's own
+    // doing, not a change to reckon again.
+    settleLayouts();
     m_fitting = false;
 }
 

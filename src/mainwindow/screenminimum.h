@@ -21,7 +21,9 @@ QSize screenContentsMinimum(QWidget *screen);
 // The widget inside the main window's central scroll area that holds the operator screen. Its
 // minimum is what the screen needs (screenContentsMinimum), reckoned again whenever the screen's
 // layouts change (a new screen, a longer text, an edit), so the central area scrolls below that
-// size; the screen is placed alike while it runs and while it is edited.
+// size; the screen is placed alike while it runs and while it is edited. The reckoning's own
+// raising and setting back of minimums stirs the layouts too: it lets them settle before it ends,
+// so that stir is never taken for a change, and a screen standing still is reckoned no more.
 class ScreenHost : public QWidget
 {
 public:
@@ -31,6 +33,8 @@ public:
     std::function<QWidget *()> screen;
     // Reckons the screen's need now and makes it the host's minimum.
     void fit();
+    // How many times the need has been reckoned.
+    int fitCount() const { return m_fitCount; }
 
 protected:
     bool event(QEvent *event) override;
@@ -38,4 +42,5 @@ protected:
 private:
     bool m_fitting = false;
     bool m_fitScheduled = false;
+    int m_fitCount = 0;
 };

@@ -9,6 +9,7 @@
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
+#include "mainwindow/screenminimum.h"
 #include "screen/boxlayout.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
@@ -168,4 +169,50 @@ TEST(ScreenFit, TheDefaultScreenScrollsRatherThanCutItsTexts)
     EXPECT_EQ(start->toJson().value(QStringLiteral("minimum width")).toInt(), 16);
     EXPECT_EQ(start->toJson().value(QStringLiteral("minimum height")).toInt(), 44);
     EXPECT_GT(w.screenHost()->minimumHeight(), 600);
+}
+
+// Reckoning the screen's need raises and sets back its widgets' minimums, which stirs their layouts
+// up to the host: that is no change of the screen. Once the shipped screen stands in the window,
+// connected to the simulator, with nothing loaded and nobody at it, the need is reckoned no more
+// (it was reckoned thousands of times a second, a core kept busy by an idle program); a new size
+// of the window and a longer text are still followed.
+TEST(ScreenFit, AScreenStandingStillIsReckonedNoMore)
+{
+    FitRig r;
+    MainWindow &w = *r.window;
+    ASSERT_TRUE(r.rig.connect());
+    w.screenManager()->executeScreen(false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.screenManager()->rootLayout() != nullptr; }, 30000));
+    auto *host = static_cast<ScreenHost *>(w.screenHost());
+    ASSERT_TRUE(testutil::waitUntil([&] { return host->fitCount() > 0; }, 30000));
+    w.resize(1366, 768);
+
+    // Settled: a whole second without a reckoning (bounded far above what the start takes).
+    int seen = host->fitCount();
+    QElapsedTimer quiet;
+    quiet.start();
+    const bool settled = testutil::waitUntil(
+            [&] {
+                if (host->fitCount() != seen) {
+                    seen = host->fitCount();
+                    quiet.restart();
+                }
+                return quiet.elapsed() >= 1000;
+            },
+            60000);
+    ASSERT_TRUE(settled) << "still reckoning: " << host->fitCount() << " times";
+    const int before = host->fitCount();
+    QTest::qWait(2000);
+    EXPECT_LE(host->fitCount() - before, 3);
+
+    // What the reckoning is for still follows the screen: a longer text on a button asks for more.
+    WidgetBase *start = WidgetBase::findById(QStringLiteral("btnStart"));
+    ASSERT_NE(start, nullptr);
+    auto *button = qobject_cast<QAbstractButton *>(start->qwidget());
+    ASSERT_NE(button, nullptr);
+    const int fitsBefore = host->fitCount();
+    const int widthBefore = host->minimumWidth();
+    button->setText(button->text() + QString(60, QLatin1Char('W')));
+    ASSERT_TRUE(testutil::waitUntil([&] { return host->minimumWidth() > widthBefore; }, 30000));
+    EXPECT_GT(host->fitCount(), fitsBefore);
 }
