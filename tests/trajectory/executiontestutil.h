@@ -252,6 +252,8 @@ public:
             while (m_running.load()) {
                 const int free = m_capacity - m_inBuffer;
                 m_maker.deviceTrajectoryBufferAvailable_SLOT(free);
+                // Read here, on the thread that owns it.
+                makerPending.store(m_maker.pendingCount());
                 if (reporting.load()) {
                     Vector6 p = at();
                     // A controller whose axes never quite stand: every other report differs.
@@ -302,6 +304,8 @@ public:
 
     std::atomic<int> answers{0};
     std::atomic<int> reports{0};
+    // The points maker's points taken and not yet handed over, after the last report.
+    std::atomic<int> makerPending{0};
     // Off: the controller's reports stop coming (the position the device holds stands still).
     std::atomic<bool> reporting{true};
     // On: no two reports in a row show the same position.

@@ -69,7 +69,7 @@ struct ManagerRig
     bool drained()
     {
         const auto empty = [this] {
-            return maker.getQueue().count() == 0 && maker.pendingCount() == 0;
+            return maker.getQueue().count() == 0 && link.makerPending.load() == 0;
         };
         if (!waitUntil(empty, 30000))
             return false;
