@@ -1,7 +1,7 @@
 #pragma once
 
 // The shipped template profile's tool change (scripts/m6.py) as the program runs it: the profile
-// copied from the build into the test's data root, a real python3 running the macro, an engine
+// as shipped copied into the test's data root, a real python3 running the macro, an engine
 // connected to its built-in simulator, and programs with "T<n> M6" started as the screen's Start
 // starts them. Shared by the headless tests and the test of the tool change box on a display.
 #include "engine/enginerig.h"
@@ -21,6 +21,7 @@
 #include "scripting/scripttestutil.h"
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbinvirtualdevice.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 
 #include <QCoreApplication>
@@ -33,8 +34,8 @@
 
 namespace toolchange {
 
-// The template profile, copied from the build folder, made current, with python3 as the
-// interpreter; false when something is missing.
+// The template profile as shipped, made current, with python3 as the interpreter; false when
+// something is missing.
 inline bool installTemplateProfile(const testutil::TempDataRoot &root)
 {
     const QString python = scripttest::python3Interpreter();
@@ -43,13 +44,12 @@ inline bool installTemplateProfile(const testutil::TempDataRoot &root)
     QDir().mkpath(root.filePath(QStringLiteral("python")));
     if (!testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n"))
         return false;
-    const QString shipped
-            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("profiles/Template_mill"));
+    const QString shipped = testutil::shippedPath(QStringLiteral("profiles/Template_mill"));
     if (!QFileInfo::exists(shipped + QStringLiteral("/scripts/m6.py")))
         return false;
     FilesManager::copyDir(shipped, QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
     // The shipped screen the profile names, for a main window on the machine.
-    FilesManager::copyDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens/default")),
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")),
                           screenDir(QStringLiteral("default")));
     setCurrentProfileName(QStringLiteral("Template_mill"));
     return guardPythonModules(profileScriptsDir());

@@ -14,6 +14,7 @@ using TestApplication = QCoreApplication;
 #include "config/textexception.h"
 #include "engine/engine.h"
 #include "scripting/enginescripthost.h"
+#include "support/shippeddata.h"
 #include "support/testsettings.h"
 #include "support/testutil.h"
 
@@ -21,6 +22,7 @@ using TestApplication = QCoreApplication;
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,20 +44,21 @@ using TestApplication = QCoreApplication;
 namespace {
 
 // A data root of the test program's own, made before the first test and holding a copy of the
-// data the build puts beside the program (the shipped screen, template profile and script
-// modules): whatever runs on it without a root of its own (the program-wide engine and windows,
-// which outlive every test and stop after the last) finds the program's folder as shipped, and
-// writes into the copy.
+// data the program ships (the shipped screen, template profile and script modules, from the
+// build's untouched copy: the folder beside the program holds what a use of it left there):
+// whatever runs on it without a root of its own (the program-wide engine and windows, which
+// outlive every test and stop after the last) finds the program's folder as shipped, and writes
+// into the copy.
 std::unique_ptr<testutil::TempDataRoot> makeProgramDataRoot()
 {
     auto root = std::make_unique<testutil::TempDataRoot>();
-    const QDir shipped(QCoreApplication::applicationDirPath());
     for (const char *folder : {"profiles", "python", "screens"}) {
         const QString name = QString::fromLatin1(folder);
-        if (!shipped.exists(name))
+        const QString shipped = testutil::shippedPath(name);
+        if (!QFileInfo(shipped).isDir())
             continue;
         try {
-            FilesManager::copyDir(shipped.filePath(name), root->filePath(name));
+            FilesManager::copyDir(shipped, root->filePath(name));
         } catch (const TextException &e) {
             qWarning("the shipped data were not copied into the test program's data root: %s", qPrintable(e.text()));
         }

@@ -15,6 +15,7 @@
 #include "screen/mainwindowdelegate.h"
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/viewcontrollers.h"
+#include "support/shippeddata.h"
 #include "support/testsettings.h"
 #include "support/testutil.h"
 
@@ -545,11 +546,10 @@ TEST(StatusBarTest, SerialNumberText)
 
 namespace {
 
-// The program's own test script, as the build puts it beside the program (the test programs live
-// in the same folder).
+// The program's own test script, as shipped.
 QByteArray shippedTestScript()
 {
-    return testutil::readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/python/test.py"));
+    return testutil::readFile(testutil::shippedPath(QStringLiteral("python/test.py")));
 }
 
 // A data root with the interpreter path file and, unless null, the engine's test script.
@@ -565,8 +565,7 @@ void writePythonFiles(const testutil::TempDataRoot &root, const QByteArray &inte
 QByteArray programInterpreter()
 {
     // The interpreter the build found for the program.
-    return testutil::readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/python/pythonInstallationPath"))
-            .trimmed();
+    return testutil::readFile(testutil::shippedPath(QStringLiteral("python/pythonInstallationPath"))).trimmed();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The operator screen and the status bar at the program's start, through the whole window: the
 // main window on an engine of the test's own with its built-in simulator, started as the program
 // starts (Python check, the profile's configuration, the screen, the controller selection), with
-// the shipped default screen copied from the build into a data root of the test's own. A profile
+// the shipped default screen copied into a data root of the test's own. A profile
 // whose screen file is refused shows the shipped default screen, E-stop included, while the
 // controller selection is open; a profile's screen with a wrapping dial of an empty range starts;
 // the status bar names the screen on display from the start and the controller with the serial
@@ -17,6 +17,7 @@
 #include "screen/boxlayout.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 
 #include <QAbstractButton>
@@ -46,12 +47,13 @@ struct StartRig
     explicit StartRig(const QString &screen)
     {
         qRegisterMetaType<QList<QString>>("QList<QString>");
-        const QDir build(QCoreApplication::applicationDirPath());
-        interpreter = testutil::readFile(build.filePath(QStringLiteral("python/pythonInstallationPath"))).trimmed();
+        const QDir shipped(testutil::shippedPath(QString()));
+        interpreter = testutil::readFile(shipped.filePath(QStringLiteral("python/pythonInstallationPath"))).trimmed();
         QDir().mkpath(QFileInfo(pythonInstallationPathFile()).path());
         testutil::writeFile(pythonInstallationPathFile(), interpreter);
-        QFile::copy(build.filePath(QStringLiteral("python/test.py")), testScriptPath());
-        FilesManager::copyDir(build.filePath(QStringLiteral("screens/default")), screenDir(QStringLiteral("default")));
+        QFile::copy(shipped.filePath(QStringLiteral("python/test.py")), testScriptPath());
+        FilesManager::copyDir(shipped.filePath(QStringLiteral("screens/default")),
+                              screenDir(QStringLiteral("default")));
         testutil::writeFile(profileConfigPath(), QByteArray("<Engine>\n <configuration>\n  <screen>") + screen.toUtf8()
                                                          + "</screen>\n </configuration>\n</Engine>\n");
         window = std::make_unique<MainWindow>(nullptr, rig.engine.get());

@@ -12,6 +12,7 @@
 #include "screen/boxlayout.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 
 #include <QAbstractButton>
@@ -65,8 +66,9 @@ struct FitRig
     FitRig()
     {
         qRegisterMetaType<QList<QString>>("QList<QString>");
-        const QDir build(QCoreApplication::applicationDirPath());
-        FilesManager::copyDir(build.filePath(QStringLiteral("screens/default")), screenDir(QStringLiteral("default")));
+        const QDir shipped(testutil::shippedPath(QString()));
+        FilesManager::copyDir(shipped.filePath(QStringLiteral("screens/default")),
+                              screenDir(QStringLiteral("default")));
         window = std::make_unique<MainWindow>(nullptr, rig.engine.get());
         window->screenManager()->warn = [](const QString &, const QString &) {
         };
