@@ -15,6 +15,7 @@
 #include "engine/actsnapshot.h"
 #include "engine/engine.h"
 #include "link/discovery.h"
+#include "machine/axes.h"
 #include "machine/motionkits.h"
 #include "params/params.h"
 #include "scripting/pythonmodules.h"
@@ -30,7 +31,9 @@
 #include <QHostAddress>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace toolchange {
 
@@ -113,16 +116,47 @@ public:
         QObject::connect(engine, &Engine::stateChanged_SIG, &m_receiver, [this](EngineState s) { states << int(s); });
         QObject::connect(engine, &Engine::setConfigFromXmlCompleted_SIG, &m_receiver, [this] { ++configured; });
         QObject::connect(engine, &Engine::gcodeFileLoaded_SIG, &m_receiver, [this](const QString &f) { loaded << f; });
+        // The end of the engine's connection sequence, counted in the device model's thread as it
+        // is announced (shared with the connection: it may announce while the test ends).
+        QObject::connect(
+                engine->getDeviceDelegat(), &DeviceDelegat::configurationFinished_SIG, &m_receiver,
+                [ends = sequenceEnds] { ++*ends; }, Qt::DirectConnection);
     }
 
-    // The profile is read at the connection; the machine then leaves E-stop.
+    // The profile is read at the connection; the machine then leaves E-stop, as the operator
+    // releases it once the connection has ended: its whole sequence has run, the controller has
+    // the profile's axes (the link sends them after the configuration's announcement) and the
+    // connection's acts have ended. The engine's own bound on the controller's enable then covers
+    // the enable alone, not a busy machine's connection still under way.
     bool connectAndEnable()
     {
+        const int endsBefore = sequenceEnds->load();
         Q_EMIT engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
-        if (!testutil::waitUntil([&] { return configured > 0 && engine->isConnected(); }, 60000))
+        if (!testutil::waitUntil(
+                    [&] { return configured > 0 && sequenceEnds->load() > endsBefore && engine->isConnected(); },
+                    60000))
+            return false;
+        if (!testutil::waitUntil([&] { return simulatedAxesConfigured(); }, 60000)
+            || !testutil::waitUntil([&] { return actsIdle(); }, 60000))
             return false;
         Q_EMIT engine->setZerbinEnable_SIG(true);
         return testutil::waitUntil([&] { return engine->getState() == Idle; }, 30000);
+    }
+
+    // X, Y and Z of the simulated controller are enabled and have their kits.
+    bool simulatedAxesConfigured() const
+    {
+        bool ready = true;
+        ZerbinSimulator *sim = engine->getSimulatorManager()->getSimulator();
+        QMetaObject::invokeMethod(
+                sim,
+                [&] {
+                    const Axes *axes = sim->getDevice()->getAxes();
+                    for (int a = 0; a < 3; ++a)
+                        ready = ready && axes->getAxisEnable(a) && !axes->getAxisMotionKits(a).isEmpty();
+                },
+                Qt::BlockingQueuedConnection);
+        return ready;
     }
 
     // No act runs: a run's end is followed by its stop macros, and leaving E-stop by acts of its
@@ -197,6 +231,7 @@ public:
     QList<int> states;
     QStringList loaded;
     int configured = 0;
+    std::shared_ptr<std::atomic<int>> sequenceEnds = std::make_shared<std::atomic<int>>(0);
 
 private:
     QObject m_receiver;
