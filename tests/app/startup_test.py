@@ -693,7 +693,7 @@ def start_without_python(display, build_bin, work, out):
         assert default == os.path.join(home, "AppData/Local/Programs/Python/Python36/python.exe"), default
         said = "Python check failed: The Python interpreter was not found: %s (named in %s)." % (default, path_file)
         wait_for(lambda: run.logged(said), TIMEOUT, "the check's message in the output")
-        assert run.window(CONTROLLER_SELECTION) is None, "the controller selection without a configuration"
+        assert run.window(CONTROLLER_SELECTION) is None, "the controller selection before the check has passed"
 
         # The operator names an interpreter (Configuration > Set Python Path writes it so) and
         # answers Retry: the whole start runs in the same session.

@@ -727,7 +727,8 @@ TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
         }
         EXPECT_TRUE(close.texts.first().contains(QStringLiteral("Set python path"))) << qPrintable(close.texts.first());
         EXPECT_EQ(w.messageCollector(), nullptr) << "the engine's own warning of the check's act";
-        EXPECT_EQ(rig.rec.configured, configured);
+        // The profile's configuration was loaded before the check: it is in force meanwhile.
+        EXPECT_EQ(rig.rec.configured, configured + 1);
         EXPECT_TRUE(w.isEnabled());
         EXPECT_TRUE(w.action("actionSetPythonPath")->isEnabled());
         EXPECT_FALSE(w.deviceSelectionDialog()->isVisible());
@@ -755,7 +756,8 @@ TEST(MainWindowStart, RetryFromTheMessageRunsTheWholeStartInTheSameSession)
         ASSERT_EQ(retry.texts.size(), 1) << qPrintable(retry.texts.join('\n'));
         EXPECT_TRUE(retry.texts.first().contains(QStringLiteral("test script is missing")));
     }
-    // The whole start: the configuration, then the controller selection; the window waits for it.
+    // The whole start: the configuration (once, before the check), then the controller selection;
+    // the window waits for it.
     EXPECT_EQ(rig.rec.configured, configured + 1);
     EXPECT_EQ(w.messageCollector(), nullptr);
     EXPECT_FALSE(w.action("actionSetPythonPath")->isEnabled());

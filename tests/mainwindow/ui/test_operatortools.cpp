@@ -680,9 +680,10 @@ TEST(OperatorPython, SettingThePathAsksThePasswordAndTakesOnlyAnExecutable)
 
 TEST(OperatorPython, AWorkingInterpreterChosenAfterAFailedStartRunsTheWholeStart)
 {
-    // The start failed (no interpreter where the path file points); the operator then chooses
-    // the program's python3: the configuration is loaded, the screen set up and the controller
-    // selection shown, as at a start that passed the check.
+    // The start failed (no interpreter where the path file points) after the profile's
+    // configuration was loaded; the operator then chooses the program's python3: the screen is set
+    // up and the controller selection shown, as at a start that passed the check, on the
+    // configuration loaded at the start (not loaded again).
     const QByteArray interpreter
             = testutil::readFile(testutil::shippedPath(QStringLiteral("python/pythonInstallationPath"))).trimmed();
     if (interpreter.isEmpty())
@@ -705,7 +706,7 @@ TEST(OperatorPython, AWorkingInterpreterChosenAfterAFailedStartRunsTheWholeStart
                 << qPrintable(close.asked.first());
     }
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_EQ(r.rig.rec.configured, configured);
+    EXPECT_EQ(r.rig.rec.configured, configured + 1);
 
     QSignalSpy screenSetUp(w.screenManager(), &ScreenManager::setScreenStarted_SIG);
     w.pythonPathChooser = [&] {
