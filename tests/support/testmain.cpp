@@ -14,6 +14,7 @@ using TestApplication = QCoreApplication;
 #include "config/textexception.h"
 #include "engine/engine.h"
 #include "scripting/enginescripthost.h"
+#include "support/programengine.h"
 #include "support/shippeddata.h"
 #include "support/testsettings.h"
 #include "support/testutil.h"
@@ -162,6 +163,27 @@ private:
     QTemporaryDir m_root;
 };
 
+// Asked for by a test program whose tests start scripts on engines of their own (the Python
+// check's test script, a screen's update script): those scripts talk to the program-wide script
+// host, whose commands reach the program's engine, and a script's first command would make that
+// engine in a pool thread, which handles no event (its objects made there would never answer).
+bool &programEngineBeforeTheTests()
+{
+    static bool asked = false;
+    return asked;
+}
+
+// Once the environments are set up (the engine's free loopback ports among them), before the
+// first test: the program's engine, made in the program's own thread when the program asked.
+class ProgramEngineFirst : public ::testing::EmptyTestEventListener
+{
+    void OnEnvironmentsSetUpEnd(const ::testing::UnitTest &) override
+    {
+        if (programEngineBeforeTheTests())
+            Engine::getInstance();
+    }
+};
+
 // A test that pointed the user settings at a folder of its own leaves them pointed there; the
 // next test, and the windows that write their settings at the program's end, use the program's.
 class ProgramSettingsAfterEachTest : public ::testing::EmptyTestEventListener
@@ -198,6 +220,7 @@ int runTests(int argc, char **argv, const QString &settingsFolder)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ProgramEngineStopper);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramSettingsAfterEachTest);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramEngineFirst);
     const int result = RUN_ALL_TESTS();
     // A test that set a root of its own gives the previous one back (testutil::TempDataRoot):
     // one that unset it would have let everything after it write into the program's folder.
@@ -220,6 +243,11 @@ bool isDeathTestChild(int argc, char **argv)
 }
 
 } // namespace
+
+void testutil::makeProgramEngineBeforeTheTests()
+{
+    programEngineBeforeTheTests() = true;
+}
 
 int main(int argc, char **argv)
 {
