@@ -2,9 +2,10 @@
 // finds: through the whole main window on an engine of the test's own, a profile with a
 // configuration password whose interpreter is gone (python/pythonInstallationPath names
 // /nonexistent/python3). After the check's message, Set Python Path, Settings and Backup's
-// restore each ask for the profile's password and refuse a wrong one; Settings shows the
-// profile's values and, however it is closed, leaves the profile's other values as they were;
-// choosing a working interpreter then runs the rest of the start on that configuration.
+// restore each ask for the profile's configuration password and refuse a wrong one, as Open GUI
+// editor asks for its screen-editor password; Settings shows the profile's values and, however it
+// is closed, leaves the profile's other values as they were; choosing a working interpreter then
+// runs the rest of the start on that configuration.
 #include "engine/enginerig.h"
 
 #include "config/backupmanager.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
+#include "mainwindow/ui/dialogtestutil.h"
 #include "settings/configwindow.h"
 #include "support/shippeddata.h"
 #include "support/testutil.h"
@@ -94,14 +96,16 @@ private:
     QTimer m_timer;
 };
 
-// The profile "Router" of the rig as the shipped template, with a configuration password set, as
-// Settings > General > "Set configuration password" leaves it in the file.
+// The profile "Router" of the rig as the shipped template, with a configuration password and a
+// screen-editor password set, as Settings > General > "Set configuration password" and the screen
+// editor's "Set editor password" leave them in the file.
 void writeTemplateWithPassword()
 {
     ConfigList tree(QStringLiteral("Engine"));
     ASSERT_TRUE(tree.read(testutil::shippedPath(QStringLiteral("profiles/Template_mill/config.xml"))));
     PasswordsManager passwords;
     passwords.setPassword_SLOT(PASSWORD_CONFIGURATION, kConfigurationPassword);
+    passwords.setPassword_SLOT(PASSWORD_GUI_EDITOR, QStringLiteral("editor-7"));
     tree.removeChildren(QStringLiteral("PasswordsManager"));
     tree.addChild(passwords.getConfig());
     ASSERT_TRUE(tree.write(profileConfigPath()));
@@ -231,6 +235,16 @@ TEST(ConfigurationAtStart, AFailedPythonCheckLeavesTheProfilesPasswordAndValuesI
         fro -= 10;
     }
 
+    // The screen editor's entry takes the profile's screen-editor password in this state too.
+    answers.prompts.clear();
+    answers.toldWrong.clear();
+    answers.entries = QStringList{QStringLiteral("wrong")};
+    QAction *editor = w.action(QStringLiteral("actionOpenEdit_GUI"));
+    editor->trigger();
+    EXPECT_EQ(answers.prompts, QStringList{QStringLiteral("Enter gui editor password:")});
+    EXPECT_EQ(answers.toldWrong, QStringList{QStringLiteral("Invalid password.")});
+    EXPECT_FALSE(editor->isChecked());
+
     // Backup's restore: a wrong password restores nothing.
     answers.prompts.clear();
     answers.toldWrong.clear();
@@ -254,6 +268,7 @@ TEST(ConfigurationAtStart, AFailedPythonCheckLeavesTheProfilesPasswordAndValuesI
     // The working interpreter, with the right password: the rest of the start runs on the
     // configuration in force (not loaded again, so the operator's edit stays) up to the
     // controller selection.
+    const dialogtest::PythonCheckTimeOutRetry busyMachine;
     answers.prompts.clear();
     answers.entries = QStringList{kConfigurationPassword};
     setPythonPath->trigger();

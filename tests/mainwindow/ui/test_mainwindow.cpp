@@ -8,6 +8,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/statusbarwidget.h"
+#include "mainwindow/ui/dialogtestutil.h"
 #include "mainwindow/ui/programwindow.h"
 #include "pathview/glwidgetmanager.h"
 #include "pathview/simglwidget.h"
@@ -587,6 +588,7 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     QSignalSpy configured(engine, &Engine::setConfigFromXmlCompleted_SIG);
     w->setEnabled(false);
     w->action("actionSetPythonPath")->setEnabled(true);
+    const dialogtest::PythonCheckTimeOutRetry busyMachine;
     BoxAnswer close(QMessageBox::Close);
     w->start_SLOT();
     EXPECT_TRUE(close.texts.isEmpty()) << qPrintable(close.texts.join('\n'));
@@ -631,6 +633,7 @@ TEST(MainWindowStart, UnusableConfigurationNumbersAreToldInTheMessagesAtTheStart
                                              " </configuration>\n"
                                              "</Engine>\n");
     w->setEnabled(false);
+    const dialogtest::PythonCheckTimeOutRetry busyMachine;
     BoxAnswer close(QMessageBox::Close);
     w->start_SLOT();
     MultiMessageBox *box = w->messageCollector();
@@ -748,6 +751,8 @@ TEST(MainWindowStart, RetryFromTheMessageRunsTheWholeStartInTheSameSession)
     const int configured = rig.rec.configured;
     w.setEnabled(false);
     {
+        // The second check runs the test script; the first has none to run.
+        const dialogtest::PythonCheckTimeOutRetry busyMachine;
         BoxAnswer retry(
                 QMessageBox::Retry,
                 [&] { testutil::writeFile(rig.root.filePath(QStringLiteral("python/test.py")), shippedTestScript()); },

@@ -26,6 +26,7 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/pythonpath.h"
 #include "mainwindow/teststatusdialog.h"
+#include "mainwindow/ui/dialogtestutil.h"
 #include "outside/outsidemanager.h"
 #include "params/params.h"
 #include "params/ui/paramsdialog.h"
@@ -713,6 +714,7 @@ TEST(OperatorPython, AWorkingInterpreterChosenAfterAFailedStartRunsTheWholeStart
         return QString::fromUtf8(interpreter);
     };
     {
+        const dialogtest::PythonCheckTimeOutRetry busyMachine;
         Questions none(QMessageBox::Close);
         w.setPythonPathButtonClicked_SLOT();
         EXPECT_TRUE(none.asked.isEmpty()) << qPrintable(none.asked.join('\n'));

@@ -14,6 +14,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/statusbarwidget.h"
+#include "mainwindow/ui/dialogtestutil.h"
 #include "screen/boxlayout.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
@@ -103,6 +104,8 @@ struct StartRig
 
     enginetest::EngineRig rig;
     QByteArray interpreter;
+    // The start's Python check runs the test script, within the program's time limit.
+    dialogtest::PythonCheckTimeOutRetry busyMachine;
     std::unique_ptr<MainWindow> window;
     QStringList boxes;
 };
