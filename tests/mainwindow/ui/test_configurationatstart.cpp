@@ -163,6 +163,10 @@ TEST(ConfigurationAtStart, AFailedPythonCheckLeavesTheProfilesPasswordAndValuesI
 
     MainWindow w(nullptr, engine);
     w.show();
+    // The default FRO as the engine announces it (its thread sets it).
+    int announcedFro = -1;
+    QObject receiver;
+    QObject::connect(engine, &Engine::defaultFroChanged_SIG, &receiver, [&](int value) { announcedFro = value; });
     const int configured = rig.rec.configured;
     StartAnswers answers;
     w.start_SLOT();
@@ -223,7 +227,7 @@ TEST(ConfigurationAtStart, AFailedPythonCheckLeavesTheProfilesPasswordAndValuesI
         froField->selectAll();
         QTest::keyClicks(froField, QString::number(fro));
         QTest::keyClick(froField, Qt::Key_Return);
-        ASSERT_TRUE(testutil::waitUntil([&] { return engine->getDefaultFro() == fro; }, 30000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return announcedFro == fro; }, 30000));
         close(settings);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(openSettings(w), nullptr);
@@ -278,7 +282,7 @@ TEST(ConfigurationAtStart, AFailedPythonCheckLeavesTheProfilesPasswordAndValuesI
     ASSERT_TRUE(testutil::waitUntil([&] { return w.deviceSelectionDialog()->isVisible(); }, 60000))
             << qPrintable(answers.boxes.join('\n'));
     EXPECT_EQ(rig.rec.configured, configured + 1);
-    EXPECT_EQ(engine->getDefaultFro(), 80);
+    EXPECT_EQ(announcedFro, 80);
     EXPECT_FALSE(setPythonPath->isEnabled());
     w.deviceSelectionDialog()->reject();
     EXPECT_TRUE(w.isEnabled());

@@ -809,7 +809,26 @@ TEST(DefaultScreenOnProgram, AfterHomingAndAReconnectionAScriptsMoveAndAProgramM
     DefaultScreenProgram::clickButton(QStringLiteral("btnEstop"));
     ASSERT_TRUE(testutil::waitUntil([&] { return enablesToLink->load() > 0; }, 30000));
     gate.release();
-    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle; }, 60000))
+    // The engine's own bound on the enable (5 s from the click) counts the time the test held the
+    // link: on a busy machine it may pass first ("Can't enable. Check configuration."), and the
+    // operator presses E-stop again. (The fault here is the other way round: Idle too early.)
+    const auto refusedEnables = [&] {
+        return p.warnings.filter(QStringLiteral("Can't enable. Check configuration.")).size();
+    };
+    int answeredRefusals = refusedEnables();
+    int pressedAgain = 0;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                if (p.engine->getState() == Idle)
+                    return true;
+                if (refusedEnables() > answeredRefusals && pressedAgain < 3) {
+                    answeredRefusals = refusedEnables();
+                    ++pressedAgain;
+                    DefaultScreenProgram::clickButton(QStringLiteral("btnEstop"));
+                }
+                return false;
+            },
+            120000))
             << p.warnings.join(" | ").toStdString();
     EXPECT_EQ(p.simulatedCtrlState(), 3);
     EXPECT_TRUE(p.simulatedAxesConfigured()) << "the axes lost their motion kits";

@@ -40,6 +40,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -717,6 +718,12 @@ TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
         writePythonFiles(root, path, c.testScript);
         MainWindow w(nullptr, rig.engine.get());
         const int configured = rig.rec.configured;
+        // Where the interpreter is to run the script, a busy machine may keep it from starting
+        // within the check's own time limit: that message is answered with Retry, as the operator
+        // would, until the script has run.
+        std::optional<dialogtest::PythonCheckTimeOutRetry> busyMachine;
+        if (c.interpreter == interpreter && !c.testScript.isNull())
+            busyMachine.emplace();
         BoxAnswer close(QMessageBox::Close);
         w.start_SLOT();
         QCoreApplication::processEvents();

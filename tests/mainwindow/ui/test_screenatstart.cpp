@@ -237,10 +237,16 @@ TEST(ScreenAtStart, AWrappingDialWithAnEmptyRangeStartsAndTheStatusBarNamesScree
             30000));
     EXPECT_EQ(r.window->statusBarWidget()->screenText(), QStringLiteral("Screen: machine"));
 
-    // At 1366x768 the bar has room for every text whole.
+    // At 1366x768 the bar has room for every text whole (once its labels have been laid out
+    // again for the new width).
     r.window->resize(1366, 768);
-    QTest::qWait(100);
     const StatusBarWidget *bar = r.window->statusBarWidget();
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                return r.statusLabel("lbConnection")->text() == bar->connectionText()
+                       && r.statusLabel("lbProfileName")->text() == bar->profileText();
+            },
+            30000));
     const struct
     {
         const char *label;
@@ -261,7 +267,12 @@ TEST(ScreenAtStart, AWrappingDialWithAnEmptyRangeStartsAndTheStatusBarNamesScree
     Q_EMIT r.window->setProfile_SIG(longName);
     QLabel *profile = r.statusLabel("lbProfileName");
     ASSERT_TRUE(testutil::waitUntil([&] { return profile->toolTip().endsWith(longName); }, 30000));
-    QTest::qWait(100);
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                return profile->text().contains(QChar(0x2026))
+                       && r.statusLabel("lbConnection")->text() == bar->connectionText();
+            },
+            30000));
     EXPECT_EQ(r.window->width(), 1366);
     EXPECT_TRUE(profile->text().contains(QChar(0x2026))) << qPrintable(profile->text());
     EXPECT_EQ(r.statusLabel("lbConnection")->text(), bar->connectionText());
