@@ -2,14 +2,18 @@
 
 #include "screen/widgetbase.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLayout>
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,9 +30,9 @@ int contentsMinimum(QSizePolicy::Policy policy, int hint, int minimumHint)
     return qMax(0, qMax(hint, minimumHint));
 }
 
-bool needsRoomForItsContents(QWidget *w)
+bool placedByItsParent(QWidget *w)
 {
-    if (!dynamic_cast<WidgetBase *>(w) || qobject_cast<QAbstractScrollArea *>(w) || w->isHidden())
+    if (!dynamic_cast<WidgetBase *>(w) || w->isHidden())
         return false;
     QWidget *parent = w->parentWidget();
     return parent && (parent->layout() || qobject_cast<QSplitter *>(parent));
@@ -67,6 +71,29 @@ void settleLayouts()
     QCoreApplication::instance()->removeEventFilter(&counter);
 }
 
+bool needsRoomForItsContents(QWidget *w)
+{
+    return !qobject_cast<QAbstractScrollArea *>(w) && placedByItsParent(w);
+}
+
+// The height of a table's header, its first kTableRowsShown rows (rows it does not have yet at
+// their default height) and its frame, with the horizontal scroll bar where the table may show
+// one: a table squeezed to its header shows no row, and scrolled to its end still none.
+constexpr int kTableRowsShown = 3;
+
+int tableRowsHeight(const QTableView *table)
+{
+    int height = 2 * table->frameWidth();
+    if (!table->horizontalHeader()->isHidden())
+        height += table->horizontalHeader()->sizeHint().height();
+    const int rows = table->model() ? table->model()->rowCount() : 0;
+    for (int row = 0; row < kTableRowsShown; ++row)
+        height += row < rows ? table->rowHeight(row) : table->verticalHeader()->defaultSectionSize();
+    if (table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        height += table->horizontalScrollBar()->sizeHint().height();
+    return height;
+}
+
 } // namespace
 
 QSize screenContentsMinimum(QWidget *screen)
@@ -88,10 +115,13 @@ QSize screenContentsMinimum(QWidget *screen)
     const QList<QWidget *> widgets = screen->findChildren<QWidget *>();
     for (auto it = widgets.crbegin(); it != widgets.crend(); ++it) {
         QWidget *w = *it;
-        if (!needsRoomForItsContents(w))
+        const auto *table = qobject_cast<QTableView *>(w);
+        if (!(table ? placedByItsParent(w) : needsRoomForItsContents(w)))
             continue;
         const QSize own = w->minimumSize();
-        const QSize needed = need(w);
+        // A table scrolls its own contents, but keeps room for a few rows of them.
+        const QSize needed
+                = table ? own.expandedTo(QSize(0, tableRowsHeight(table))).boundedTo(w->maximumSize()) : need(w);
         if (needed == own)
             continue;
         raised.append({w, own});

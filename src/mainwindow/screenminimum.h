@@ -11,8 +11,10 @@
 // minimum replaces what a widget's contents need: a layout short of room squeezes a button to that
 // floor, far below its label, while the screen as a whole never asks for more room than the floors
 // add up to. This reckons the screen's minimum as its layouts would if each widget a layout or a
-// splitter places needed at least its contents' room as well as its own minimum (lists, tables and
-// scroll areas, which scroll their own contents, and widgets placed freely keep their own). The
+// splitter places needed at least its contents' room as well as its own minimum (lists and scroll
+// areas, which scroll their own contents, and widgets placed freely keep their own; a table, which
+// scrolls its rows, needs room for its header and three rows at the least, so a screen that
+// scrolls never squeezes it to its header). The
 // widgets' minimums are raised for the reckoning only and set back before it returns, with no event
 // handled in between, so the screen's widgets, the screen file and the screen editor keep theirs.
 // `screen` is the screen's top widget.
