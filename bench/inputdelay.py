@@ -16,6 +16,7 @@ import time
 
 _X11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
 _XTST = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+_XDAMAGE = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
 
 _ClientMessage = 33
 _StructureNotifyMask = 1 << 17
@@ -47,6 +48,83 @@ _X11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
 _X11.XConnectionNumber.argtypes = [ctypes.c_void_p]
 _XTST.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
 _XTST.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+
+class _XRectangle(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+
+class _DamageNotifyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong),
+                ("level", ctypes.c_int), ("more", ctypes.c_int), ("timestamp", ctypes.c_ulong),
+                ("area", _XRectangle), ("geometry", _XRectangle)]
+
+
+_XDAMAGE.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+_XDAMAGE.XDamageCreate.restype = ctypes.c_ulong
+_XDAMAGE.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+_XDAMAGE.XDamageDestroy.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+
+
+class FrameRecorder:
+    """The moments the window's pictures reach the X server inside an area of it (its damage
+    reports, XDAMAGE): each frame a view draws and the window puts on the screen is one burst of
+    rectangles. `frames` holds the burst starts (time.monotonic()) once stopped."""
+
+    def __init__(self, display_name, window, area):
+        self._display_name = display_name.encode()
+        self._window = int(window)
+        self._area = area
+        self._stop = threading.Event()
+        self._thread = None
+        self.frames = []
+        self.error = None
+
+    def start(self):
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+        time.sleep(0.2)
+        return self
+
+    def stop(self):
+        self._stop.set()
+        if self._thread is not None:
+            self._thread.join(timeout=30)
+        return self
+
+    def _run(self):
+        dpy = _X11.XOpenDisplay(self._display_name)
+        if not dpy:
+            self.error = "cannot open the display"
+            return
+        try:
+            base, error = ctypes.c_int(), ctypes.c_int()
+            if not _XDAMAGE.XDamageQueryExtension(dpy, ctypes.byref(base), ctypes.byref(error)):
+                self.error = "the display has no DAMAGE extension"
+                return
+            damage = _XDAMAGE.XDamageCreate(dpy, self._window, 0)  # raw rectangles, no subtract needed
+            ax, ay, aw, ah = self._area
+            last = None
+            event = _XEvent()
+            while not self._stop.is_set():
+                while _X11.XPending(dpy) > 0:
+                    _X11.XNextEvent(dpy, ctypes.byref(event))
+                    if event.type != base.value:
+                        continue
+                    d = ctypes.cast(ctypes.byref(event), ctypes.POINTER(_DamageNotifyEvent)).contents
+                    r = d.area
+                    if r.x + r.width <= ax or r.x >= ax + aw or r.y + r.height <= ay or r.y >= ay + ah:
+                        continue
+                    now = time.monotonic()
+                    # Rectangles of one put arrive together: a new frame after 3 ms of quiet.
+                    if last is None or now - last > 0.003:
+                        self.frames.append(now)
+                    last = now
+                time.sleep(0.001)
+            _XDAMAGE.XDamageDestroy(dpy, damage)
+        finally:
+            _X11.XCloseDisplay(dpy)
 
 
 def drag(display_name, start, seconds, step=(3, 1), interval=0.01, button=1):

@@ -98,9 +98,13 @@ def area_hash(xwd, area):
     return digest.hexdigest()
 
 
-def open_program(display, kestrin, main_window, program, view_area, list_area, settle):
+def open_program(display, kestrin, main_window, program, view_area, list_area, settle, probe=None):
     """File > Open of the program, watched until the screen has been still for `settle` seconds
     after the progress window went. Returns the moments (time.monotonic()) the figures need."""
+    # The probe leaves the pointer to the clicks and the typing into the file dialog.
+    if probe is not None:
+        probe.move_pointer = False
+        time.sleep(0.2)
     display.click(main_window, 18, 10)  # "File"
     display.click(main_window, 47, 36)  # "Open"
     opener = st.wait_for(lambda: kestrin.window("^Open file$"), st.TIMEOUT, "the file dialog")
@@ -112,6 +116,8 @@ def open_program(display, kestrin, main_window, program, view_area, list_area, s
     # dialog stays open with no load under way, Return is pressed again and the time restarts.
     display.press(opener, "Return")
     chosen = time.monotonic()
+    if probe is not None:
+        probe.move_pointer = True
     # Watch the screen, the progress window and the GUI thread until the screen has been still
     # for the settle time after the progress window went.
     samples = []
@@ -148,8 +154,12 @@ def open_program(display, kestrin, main_window, program, view_area, list_area, s
                 dialog_gone = now
         if dialog_gone is None and progress_seen is None and not progress and now - chosen > 1.5:
             if dialog is not None:
+                if probe is not None:
+                    probe.move_pointer = False
                 display.press(dialog, "Return")
                 chosen = time.monotonic()
+                if probe is not None:
+                    probe.move_pointer = True
                 continue
         if progress and progress_seen is None:
             progress_seen = now
@@ -197,55 +207,34 @@ def open_program(display, kestrin, main_window, program, view_area, list_area, s
             "sample_ms": 1000 * (samples[-1] - samples[0]) / max(1, len(samples) - 1)}
 
 
-def rotation_frames(display, kestrin, binary, view_area, seconds, out, probe):
-    """The path view rotated by a left drag over it: the GUI thread's time in each paintGL and the
-    time from one frame to the next, through perf uprobes on the program's own binary."""
-    symbols = subprocess.run(["nm", binary], capture_output=True, text=True).stdout
-    address = next(line.split()[0] for line in symbols.splitlines() if line.endswith(" _ZN11SimGLWidget7paintGLEv"))
-    group = "probe_" + os.path.basename(binary)
-    subprocess.run(["perf", "probe", "-q", "-x", binary, "--add", "kpaint=0x%s" % address], check=True)
-    subprocess.run(["perf", "probe", "-q", "-x", binary, "--add", "kpaintret=0x%s%%return" % address], check=True)
-    data = os.path.join(out, "rotation.perf")
-    try:
-        rec = subprocess.Popen(["perf", "record", "-q", "-e", group + ":kpaint", "-e", group + ":kpaintret__return",
-                                "-p", str(kestrin.pid), "-o", data], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
-        x, y, w, h = view_area
-        if probe is not None:
-            probe.move_pointer = False
-        started = time.monotonic()
-        inputdelay.drag(display.name, (x + w // 3, y + h // 2), seconds)
-        ended = time.monotonic()
-        if probe is not None:
-            probe.move_pointer = True
-        time.sleep(0.5)
-        rec.send_signal(2)
-        rec.wait(timeout=120)
-        script = subprocess.run(["perf", "script", "-i", data, "-F", "time,event"], capture_output=True,
-                                text=True).stdout
-    finally:
-        subprocess.run(["perf", "probe", "-q", "-d", group + ":*"], stderr=subprocess.DEVNULL)
-    entries, durations = [], []
-    for line in script.splitlines():
-        parts = line.split()
-        if len(parts) < 2:
-            continue
-        t = float(parts[0].rstrip(":"))
-        if "kpaintret" in parts[1]:
-            if entries:
-                durations.append(t - entries[-1])
-        elif "kpaint" in parts[1]:
-            entries.append(t)
-    intervals = [b - a for a, b in zip(entries, entries[1:])]
+def rotation_frames(display, kestrin, main_window, view_area, seconds, probe):
+    """The path view rotated by a left drag over it: the time from one frame to the next as the
+    window puts the view's pictures on the screen (the X server's damage reports of the view's
+    area), and the window's delay for input meanwhile."""
+    x, y, w, h = view_area
+    recorder = inputdelay.FrameRecorder(display.name, main_window, view_area).start()
+    if probe is not None:
+        probe.move_pointer = False
+    started = time.monotonic()
+    inputdelay.drag(display.name, (x + w // 3, y + h // 2), seconds)
+    ended = time.monotonic()
+    if probe is not None:
+        probe.move_pointer = True
+    time.sleep(0.5)
+    recorder.stop()
+    if recorder.error:
+        print("frame recorder:", recorder.error)
+        return
+    # The first half second is the drag's start (a press, the first moves).
+    frames = [t for t in recorder.frames if started + 0.5 <= t <= ended]
+    intervals = sorted(b - a for a, b in zip(frames, frames[1:]))
 
-    def median(v):
-        v = sorted(v)
-        return v[len(v) // 2] if v else float("nan")
+    def at(q):
+        return 1000 * intervals[min(len(intervals) - 1, int(len(intervals) * q))] if intervals else float("nan")
 
-    print("rotation by a left drag over the path view for %.0f s: %d frames; paintGL median %.1f ms (longest %.1f ms); "
-          "frame to frame median %.1f ms (95th percentile %.1f ms)"
-          % (seconds, len(entries), 1000 * median(durations), 1000 * max(durations or [0]), 1000 * median(intervals),
-             1000 * (sorted(intervals)[int(len(intervals) * 0.95)] if intervals else float("nan"))))
+    print("rotation by a left drag over the path view for %.0f s: %d frames (%.1f a second); frame to frame median "
+          "%.1f ms, 95th percentile %.1f ms, longest %.1f ms"
+          % (seconds, len(frames), len(frames) / max(1e-9, ended - started - 0.5), at(0.5), at(0.95), at(1.0)))
     if probe is not None:
         n, med, p95, largest = inputdelay.summary(probe.delays_between(started, ended))
         if n:
@@ -270,7 +259,7 @@ def main():
                         help="probe the main window's delay for pointer input throughout the loads")
     parser.add_argument("--rotate", type=float, default=0.0,
                         help="after the loads, rotate the path view by a left drag for this many seconds and time "
-                             "its frames (perf uprobes on SimGLWidget::paintGL)")
+                             "its frames on the screen")
     parser.add_argument("--loads", type=int, default=1,
                         help="open the program this many times one after another (memory of reloads)")
     args = parser.parse_args()
@@ -368,7 +357,7 @@ def main():
         for number in range(1, args.loads + 1):
             threads_before = thread_times(kestrin.pid)
             cpu_before = process_time(kestrin.pid)
-            figures = open_program(display, kestrin, main_window, program, view_area, list_area, args.settle)
+            figures = open_program(display, kestrin, main_window, program, view_area, list_area, args.settle, probe)
             after = status(kestrin.pid)
             rss_after.append(after["VmRSS"])
             threads_after = thread_times(kestrin.pid)
@@ -422,7 +411,7 @@ def main():
                     first, last = busy.get(name, (None, None))
                     print("    %-28s %6.2f s   ran from %s to %s" % (name, secs, since(first), since(last)))
         if args.rotate > 0:
-            rotation_frames(display, kestrin, binary, view_area, args.rotate, out, probe)
+            rotation_frames(display, kestrin, main_window, view_area, args.rotate, probe)
         if perf is not None:
             perf.send_signal(2)
             perf.wait(timeout=120)
