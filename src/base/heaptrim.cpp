@@ -55,4 +55,11 @@ int trimsDone()
     return g_trims.load();
 }
 
+void mapLargeBlocksApart()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+#endif
+}
+
 } // namespace heaptrim

@@ -15,4 +15,12 @@ void request();
 // Number of trims done so far (for tests and benchmarks).
 int trimsDone();
 
+// Every block of at least kLargeBlockBytes is mapped from the system on its own and given back
+// to it when freed. Without this the GNU heap raises its threshold for that to the largest block
+// freed so far: after the first large program, the path view's and the lists' buffers of tens of
+// megabytes go into the heap's arenas, where the next program's data piles up around them. Called
+// once by the program's main, before its threads start.
+constexpr int kLargeBlockBytes = 256 * 1024;
+void mapLargeBlocksApart();
+
 } // namespace heaptrim
