@@ -387,10 +387,10 @@ bool SimGLWidget::startRebuild()
                     QMetaObject::invokeMethod(
                             this,
                             [this, number, percent] {
-                                if (number == m_buildNumber && m_building) {
+                                // Only reported: the view keeps drawing the path it has until
+                                // the new one is in (a frame of a large path is costly).
+                                if (number == m_buildNumber && m_building)
                                     Q_EMIT generatingView_SIG(percent);
-                                    m_needsRepaint = true;
-                                }
                             },
                             Qt::QueuedConnection);
                 },
