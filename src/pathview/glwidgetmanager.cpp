@@ -40,6 +40,9 @@ void GLWidgetManager::attachEngine(Engine *engine)
     if (engine == m_engine)
         return;
     if (m_engine) {
+        // An engine that waits for the segments is not left waiting by a detach.
+        for (; m_requests > 0; --m_requests)
+            Q_EMIT accessToClearSegments_SIG();
         disconnect(m_engine, nullptr, this, nullptr);
         disconnect(this, nullptr, m_engine, nullptr);
         if (Params *params = m_engine->getParams())
