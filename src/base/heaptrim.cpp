@@ -1,11 +1,15 @@
 #include "base/heaptrim.h"
 
+#include "base/sanitizerbuild.h"
+
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
 
-#if defined(__GLIBC__)
+// The sanitizers' own allocator stands in for the GNU heap: nothing to tune or trim there.
+#if defined(__GLIBC__) && !defined(KESTRIN_SANITIZER_BUILD)
+#define KESTRIN_GNU_HEAP 1
 #include <malloc.h>
 #endif
 
@@ -13,11 +17,13 @@ namespace heaptrim {
 
 namespace {
 
+std::atomic<int> g_trims{0};
+
+#ifdef KESTRIN_GNU_HEAP
 constexpr qint64 kQuietMs = 1000;
 
 std::atomic<bool> g_pending{false};
 std::atomic<qint64> g_lastRequest{0};
-std::atomic<int> g_trims{0};
 
 qint64 nowMs()
 {
@@ -34,20 +40,21 @@ void trimWhenQuiet()
     }
     // Cleared before the trim: a release that comes during it asks for the next one.
     g_pending.store(false);
-#if defined(__GLIBC__)
     malloc_trim(0);
-#endif
     g_trims.fetch_add(1);
 }
+#endif
 
 } // namespace
 
 void request()
 {
+#ifdef KESTRIN_GNU_HEAP
     g_lastRequest.store(nowMs());
     if (g_pending.exchange(true))
         return;
     QThreadPool::globalInstance()->start(&trimWhenQuiet);
+#endif
 }
 
 int trimsDone()
@@ -57,7 +64,7 @@ int trimsDone()
 
 void mapLargeBlocksApart()
 {
-#if defined(__GLIBC__)
+#ifdef KESTRIN_GNU_HEAP
     mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
 #endif
 }

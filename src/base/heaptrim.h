@@ -9,7 +9,7 @@ namespace heaptrim {
 // Asks for the heap's free pages to go back to the system about a second after the last request
 // (so that a burst of releases, the program's lists and then the windows' rows, is trimmed once);
 // the trim runs on a worker of the global thread pool. Any thread. Without a heap that can do it
-// (not the GNU C library) nothing happens.
+// (not the GNU C library, or a sanitizer's allocator) nothing happens.
 void request();
 
 // Number of trims done so far (for tests and benchmarks).
@@ -19,7 +19,7 @@ int trimsDone();
 // to it when freed. Without this the GNU heap raises its threshold for that to the largest block
 // freed so far: after the first large program, the path view's and the lists' buffers of tens of
 // megabytes go into the heap's arenas, where the next program's data piles up around them. Called
-// once by the program's main, before its threads start.
+// once by the program's main, before its threads start; nothing in the sanitizer builds.
 constexpr int kLargeBlockBytes = 256 * 1024;
 void mapLargeBlocksApart();
 

@@ -1,5 +1,7 @@
 #include "segments/recordslab.h"
 
+#include "base/sanitizerbuild.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -27,9 +29,10 @@
 // Slabs are whole pages of their own, mapped from the system and given back to it when their last
 // record goes: a program of a million lines keeps half a gigabyte of records, and freed into the
 // heap they would leave it scattered with holes that the next program's allocations do not fill
-// (each reload would add to the resident size). Under AddressSanitizer the slabs stay in the heap,
-// where its leak checker looks for the pointers the records hold.
-#if defined(__unix__) && !defined(KESTRIN_SLAB_ASAN)
+// (each reload would add to the resident size). In the sanitizer builds the slabs stay in the
+// sanitizer's heap, where AddressSanitizer's leak checker looks for the pointers the records hold
+// and ThreadSanitizer's allocator tracks them.
+#if defined(__unix__) && !defined(KESTRIN_SANITIZER_BUILD)
 #include <sys/mman.h>
 #define KESTRIN_SLAB_PAGES 1
 #endif
