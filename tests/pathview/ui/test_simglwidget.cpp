@@ -700,7 +700,7 @@ TEST_F(PathViewWidget, NoViewReadsTheSegmentsWhileALoadRewritesThem)
     testutil::HoldGate cleared(v.rig.engine->getInterpreter()->programClearedHoldPoint());
     QTemporaryDir folder;
     const QString next = folder.filePath(QStringLiteral("five.ngc"));
-    testutil::writeFile(next, feedsProgram(5));
+    ASSERT_TRUE(testutil::writeFile(next, feedsProgram(5)));
     Q_EMIT v.rig.engine->loadGCodeFile_SIG(next);
     ASSERT_TRUE(cleared.waitHeld(30000));
     EXPECT_TRUE(v.manager->segmentsLent()) << "the load was answered before it cleared the lists";
@@ -740,7 +740,7 @@ TEST_F(PathViewWidget, ALoadWaitsForTheRebuildThatReadsTheSegments)
         ASSERT_TRUE(reading.waitHeld(30000));
         QTemporaryDir folder;
         const QString next = folder.filePath(QStringLiteral("four.ngc"));
-        testutil::writeFile(next, feedsProgram(4));
+        ASSERT_TRUE(testutil::writeFile(next, feedsProgram(4)));
         Q_EMIT v.rig.engine->loadGCodeFile_SIG(next);
         ASSERT_TRUE(testutil::waitUntil([&] { return asked.count() > 0; }));
         // The request is queued to this thread: taken here while the worker still reads.

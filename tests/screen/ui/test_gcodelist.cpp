@@ -210,8 +210,6 @@ TEST_F(GCodeListTest, FollowsTheExecutedLineClampedAndCentredWhileRunning)
     EXPECT_TRUE(picks.isEmpty());
 }
 
-// A pick in a busy state snaps back to the engine's line and sends nothing; in Idle and E-stop
-// it becomes the engine's actual line (tag 2).
 // A program of many more rows than a batch goes in over several turns: the slot returns with
 // the first rows in, the rest follows in later turns of the event loop, the executed line
 // announced meanwhile is shown once every row is in, nothing reaches the engine on the way, and
@@ -266,6 +264,8 @@ TEST_F(GCodeListTest, ALongProgramGoesInABatchATurn)
     EXPECT_TRUE(rowsAre(numberedLines(4)));
 }
 
+// A pick in a busy state snaps back to the engine's line and sends nothing; in Idle and E-stop
+// it becomes the engine's actual line (tag 2).
 TEST_F(GCodeListTest, OperatorPickReachesTheEngineOnlyAtRest)
 {
     auto list = makeList();
