@@ -22,9 +22,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QtConcurrent/QtConcurrentRun>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +56,35 @@ void writeLines(const QString &name, const std::function<void(QTextStream &)> &f
 constexpr int kSurfacingLines = 300000;
 constexpr int kArcLines = 10000;
 constexpr int kMixedLines = 30000;
+
+// A 3D contour of 1,000,000 lines for the whole program's measurement (bench/large_program_load.py):
+// rows of 500 G1 moves over the wavy surface, each row joined to the next by a half circle.
+constexpr int kContourLines = 1000000;
+
+void writeContour()
+{
+    writeLines(QStringLiteral("contour.nc"), [](QTextStream &out) {
+        out << "G21 G90 G17 F3000\nG0 X0 Y0 Z5\n";
+        const int perRow = 500;
+        int line = 2;
+        for (int row = 0; line < kContourLines; ++row) {
+            const double y = row * 0.5;
+            for (int c = 0; c < perRow && line < kContourLines; ++c, ++line) {
+                const int col = row % 2 == 0 ? c : perRow - 1 - c;
+                const double x = col * 0.2;
+                const double z = -1.0 + 0.5 * std::sin(x * 0.05) * std::cos(y * 0.03);
+                out << "G1 X" << QString::number(x, 'f', 3) << " Y" << QString::number(y, 'f', 3) << " Z"
+                    << QString::number(z, 'f', 4) << '\n';
+            }
+            if (line >= kContourLines)
+                break;
+            const double x = row % 2 == 0 ? (perRow - 1) * 0.2 : 0.0;
+            out << (row % 2 == 0 ? "G3" : "G2") << " X" << QString::number(x, 'f', 3) << " Y"
+                << QString::number(y + 0.5, 'f', 3) << " I0 J0.25\n";
+            ++line;
+        }
+    });
+}
 
 void writePrograms()
 {
@@ -203,6 +234,58 @@ void BM_Reload(benchmark::State &state, const char *name, int lines)
     state.counters["lines_per_s"] = benchmark::Counter(double(state.iterations()) * lines, benchmark::Counter::kIsRate);
 }
 
+// The progress an operator sees during a reload: the load runs on a worker as the engine runs
+// it, this thread takes the parse's ticks as the engine thread does, and every report of the
+// three stages is timed. Counters: when the first report came, and the longest time without
+// one from the load's start to its end (the old program's release included).
+void BM_ReloadProgress(benchmark::State &state, const char *name, int lines)
+{
+    Engine engine;
+    const QString path = programPath(QString::fromLatin1(name));
+    if (!engine.interp->loadFile(path))
+        state.SkipWithError("load failed");
+    drainEvents();
+    QMutex mutex;
+    QElapsedTimer clock;
+    QList<qint64> reports;
+    const auto note = [&](int) {
+        QMutexLocker lock(&mutex);
+        reports << clock.nsecsElapsed();
+    };
+    Interpreter *interp = engine.interp.get();
+    QObject::connect(interp, &Interpreter::loadingGCodeProgress_SIG, interp, note, Qt::DirectConnection);
+    QObject::connect(interp, &Interpreter::buildingSegmentsProgress_SIG, interp, note, Qt::DirectConnection);
+    QObject::connect(interp, &Interpreter::optymalizationProgress_SIG, interp, note, Qt::DirectConnection);
+    double first = 0.0, longest = 0.0;
+    for (auto _ : state) {
+        {
+            QMutexLocker lock(&mutex);
+            reports.clear();
+        }
+        clock.start();
+        interp->beginLoad();
+        QFuture<bool> load = QtConcurrent::run([interp, path] { return interp->runLoad(path); });
+        while (!load.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 end = clock.nsecsElapsed();
+        if (!load.result())
+            state.SkipWithError("load failed");
+        drainEvents();
+        QMutexLocker lock(&mutex);
+        qint64 previous = 0, gap = 0;
+        for (qint64 t : qAsConst(reports)) {
+            gap = std::max(gap, t - previous);
+            previous = t;
+        }
+        gap = std::max(gap, end - previous);
+        first = reports.isEmpty() ? double(end) / 1e6 : double(reports.first()) / 1e6;
+        longest = double(gap) / 1e6;
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["first_report_ms"] = first;
+    state.counters["longest_silence_ms"] = longest;
+}
+
 // The path optimiser's marking pass alone, over the built program (its workers' processor time
 // is counted too).
 void BM_PathOptimiser(benchmark::State &state, const char *name)
@@ -306,6 +389,9 @@ BENCHMARK_CAPTURE(BM_FullLoad, surfacing, "surfacing.nc", kSurfacingLines)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Reload, surfacing, "surfacing.nc", kSurfacingLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReloadProgress, surfacing, "surfacing.nc", kSurfacingLines)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Parse, arcs, "arcs.nc", kArcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ParseAndBuild, arcs, "arcs.nc", kArcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FullLoad, arcs, "arcs.nc", kArcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -429,7 +515,8 @@ int main(int argc, char **argv)
         QDir().mkpath(programsFolder);
         const QDir target(programsFolder);
         writePrograms();
-        for (const char *name : {"surfacing.nc", "arcs.nc", "mixed.nc"}) {
+        writeContour();
+        for (const char *name : {"surfacing.nc", "arcs.nc", "mixed.nc", "contour.nc"}) {
             const QString file = QString::fromLatin1(name);
             QFile::remove(target.filePath(file));
             if (!QFile::copy(programPath(file), target.filePath(file)))

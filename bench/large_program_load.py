@@ -32,6 +32,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
 import startup_test as st  # noqa: E402  (the start-up test's display, program and script link helpers)
+import inputdelay  # noqa: E402  (the main window's delay for input, measured through the X server)
 
 # Areas of the template profile's default screen on a 1366x768 display (x, y, width, height), in
 # the display's coordinates: the path view and the G-code list (without their frames).
@@ -97,6 +98,150 @@ def area_hash(xwd, area):
     return digest.hexdigest()
 
 
+def open_program(display, kestrin, main_window, program, view_area, list_area, settle, probe=None):
+    """File > Open of the program, watched until the screen has been still for `settle` seconds
+    after the progress window went. Returns the moments (time.monotonic()) the figures need."""
+    # The probe leaves the pointer to the clicks and the typing into the file dialog.
+    if probe is not None:
+        probe.move_pointer = False
+        time.sleep(0.2)
+    display.click(main_window, 18, 10)  # "File"
+    display.click(main_window, 47, 36)  # "Open"
+    opener = st.wait_for(lambda: kestrin.window("^Open file$"), st.TIMEOUT, "the file dialog")
+    time.sleep(0.5)
+    display.type(opener, program)
+    time.sleep(0.5)
+    # The file is chosen when the Return that the dialog takes as its accept has been sent. A
+    # first Return may only take the completion the dialog offers for the typed name: while the
+    # dialog stays open with no load under way, Return is pressed again and the time restarts.
+    display.press(opener, "Return")
+    chosen = time.monotonic()
+    if probe is not None:
+        probe.move_pointer = True
+    # Watch the screen, the progress window and the GUI thread until the screen has been still
+    # for the settle time after the progress window went.
+    samples = []
+    last_view = last_list = last_screen = None
+    progress_seen = progress_gone = dialog_gone = None
+    bars_first = bars_moved = None
+    prev = None
+    still_since = None
+    main_cpu = []
+    busy = {}
+    last_times = {tid: secs for tid, (_, secs) in thread_times(kestrin.pid).items()}
+    while True:
+        now = time.monotonic()
+        xwd = grab(display)
+        h_view = area_hash(xwd, view_area) if view_area[2] else None
+        h_list = area_hash(xwd, list_area) if list_area[2] else None
+        h_screen = hashlib.sha1(xwd).hexdigest()
+        progress_window = kestrin.window("^Operation Progress$")
+        progress = progress_window is not None
+        if progress and bars_moved is None:
+            # The progress window's own picture (beside the OpenGL main window the root's picture
+            # shows a dialog black): its first change is the first bar that moved.
+            picture = subprocess.run(["xwd", "-id", progress_window, "-silent"], env=display.env(),
+                                     capture_output=True).stdout
+            if len(picture) > 100:
+                digest = hashlib.sha1(picture).hexdigest()
+                if bars_first is None:
+                    bars_first = digest
+                elif digest != bars_first:
+                    bars_moved = now
+        if dialog_gone is None:
+            dialog = kestrin.window("^Open file$")
+            if dialog is None:
+                dialog_gone = now
+        if dialog_gone is None and progress_seen is None and not progress and now - chosen > 1.5:
+            if dialog is not None:
+                if probe is not None:
+                    probe.move_pointer = False
+                display.press(dialog, "Return")
+                chosen = time.monotonic()
+                if probe is not None:
+                    probe.move_pointer = True
+                continue
+        if progress and progress_seen is None:
+            progress_seen = now
+        if not progress and progress_seen is not None and progress_gone is None:
+            progress_gone = now
+        t = thread_times(kestrin.pid)
+        main_cpu.append((now, t.get(kestrin.pid, ("", 0.0))[1]))
+        # When each kind of thread first and last ran during the watch.
+        ran = {}
+        for tid, (name, secs) in t.items():
+            key = "GUI (main thread)" if tid == kestrin.pid else name
+            if secs > last_times.get(tid, secs):
+                ran[key] = True
+        for key in ran:
+            busy.setdefault(key, [now, now])[1] = now
+        last_times = {tid: secs for tid, (_, secs) in t.items()}
+        if prev is not None:
+            if h_view != prev[0]:
+                last_view = now
+            if h_list != prev[1]:
+                last_list = now
+            if h_screen != prev[2]:
+                last_screen = now
+                still_since = now
+        prev = (h_view, h_list, h_screen)
+        samples.append(now)
+        if still_since is None:
+            still_since = now
+        if progress_gone is not None and now - still_since > settle and now - progress_gone > settle:
+            break
+        if now - chosen > 600:
+            raise AssertionError("the screen did not settle within 600 s")
+    # The GUI thread's last busy sample: the end of the last sample interval in which it ran
+    # more than a fifth of the interval. Samples later than a second after the screen's last
+    # change are the idle program's.
+    gui_busy_end = None
+    horizon = (last_screen if last_screen is not None else main_cpu[-1][0]) + 1
+    for (t0, c0), (t1, c1) in zip(main_cpu, main_cpu[1:]):
+        if c1 - c0 > 0.2 * (t1 - t0) and t1 < horizon:
+            gui_busy_end = t1
+    return {"chosen": chosen, "dialog_gone": dialog_gone, "progress_seen": progress_seen,
+            "progress_gone": progress_gone, "last_view": last_view, "last_list": last_list,
+            "last_screen": last_screen, "gui_busy_end": gui_busy_end, "bars_moved": bars_moved,
+            "busy": busy, "samples": len(samples),
+            "sample_ms": 1000 * (samples[-1] - samples[0]) / max(1, len(samples) - 1)}
+
+
+def rotation_frames(display, kestrin, main_window, view_area, seconds, probe):
+    """The path view rotated by a left drag over it: the time from one frame to the next as the
+    window puts the view's pictures on the screen (the X server's damage reports of the view's
+    area), and the window's delay for input meanwhile."""
+    x, y, w, h = view_area
+    recorder = inputdelay.FrameRecorder(display.name, main_window, view_area).start()
+    if probe is not None:
+        probe.move_pointer = False
+    started = time.monotonic()
+    inputdelay.drag(display.name, (x + w // 3, y + h // 2), seconds)
+    ended = time.monotonic()
+    if probe is not None:
+        probe.move_pointer = True
+    time.sleep(0.5)
+    recorder.stop()
+    if recorder.error:
+        print("frame recorder:", recorder.error)
+        return
+    # The first half second is the drag's start (a press, the first moves).
+    frames = [t for t in recorder.frames if started + 0.5 <= t <= ended]
+    intervals = sorted(b - a for a, b in zip(frames, frames[1:]))
+
+    def at(q):
+        return 1000 * intervals[min(len(intervals) - 1, int(len(intervals) * q))] if intervals else float("nan")
+
+    print("rotation by a left drag over the path view for %.0f s: %d frames (%.1f a second); frame to frame median "
+          "%.1f ms, 95th percentile %.1f ms, longest %.1f ms"
+          % (seconds, len(frames), len(frames) / max(1e-9, ended - started - 0.5), at(0.5), at(0.95), at(1.0)))
+    if probe is not None:
+        n, med, p95, largest = inputdelay.summary(probe.delays_between(started, ended))
+        if n:
+            print("  input delay of the main window during the rotation (%d probes): median %.0f ms, 95th "
+                  "percentile %.0f ms, largest %.0f ms" % (n, 1000 * med, 1000 * p95, 1000 * largest))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_bin")
@@ -110,6 +255,13 @@ def main():
                         help="record only the GUI thread, with DWARF call graphs")
     parser.add_argument("--view", default="", help="the path view's area x,y,w,h in the main window")
     parser.add_argument("--list", default="", help="the G-code list's area x,y,w,h in the main window")
+    parser.add_argument("--input-delay", action="store_true",
+                        help="probe the main window's delay for pointer input throughout the loads")
+    parser.add_argument("--rotate", type=float, default=0.0,
+                        help="after the loads, rotate the path view by a left drag for this many seconds and time "
+                             "its frames on the screen")
+    parser.add_argument("--loads", type=int, default=1,
+                        help="open the program this many times one after another (memory of reloads)")
     args = parser.parse_args()
     view_area = tuple(int(v) for v in args.view.split(",")) if args.view else VIEW_AREA
     list_area = tuple(int(v) for v in args.list.split(",")) if args.list else LIST_AREA
@@ -183,8 +335,6 @@ def main():
         kestrin.shot("large-01-connected.png")
         load_before = open("/proc/loadavg").read().split()[:3]
         before = status(kestrin.pid)
-        threads_before = thread_times(kestrin.pid)
-        cpu_before = process_time(kestrin.pid)
 
         perf = None
         if args.perf:
@@ -193,117 +343,87 @@ def main():
             perf = subprocess.Popen(["perf", "record", "-F", "499"] + target + ["-o", args.perf],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(1)
-        display.click(main_window, 18, 10)  # "File"
-        display.click(main_window, 47, 36)  # "Open"
-        opener = st.wait_for(lambda: kestrin.window("^Open file$"), st.TIMEOUT, "the file dialog")
-        time.sleep(0.5)
-        display.type(opener, program)
-        time.sleep(0.5)
-        # The file is chosen when the Return that the dialog takes as its accept has been sent. A
-        # first Return may only take the completion the dialog offers for the typed name: while the
-        # dialog stays open with no load under way, Return is pressed again and the time restarts.
-        display.press(opener, "Return")
-        chosen = time.monotonic()
-        # Watch the screen, the progress window and the GUI thread until the screen has been still
-        # for the settle time after the progress window went.
-        samples = []
-        last_view = last_list = last_screen = None
-        progress_seen = progress_gone = dialog_gone = None
-        prev = None
-        still_since = None
-        main_cpu = []
-        busy = {}
-        last_times = {tid: secs for tid, (_, secs) in thread_times(kestrin.pid).items()}
-        while True:
-            now = time.monotonic()
-            xwd = grab(display)
-            h_view = area_hash(xwd, view_area) if view_area[2] else None
-            h_list = area_hash(xwd, list_area) if list_area[2] else None
-            h_screen = hashlib.sha1(xwd).hexdigest()
-            progress = kestrin.window("^Operation Progress$") is not None
-            if dialog_gone is None:
-                dialog = kestrin.window("^Open file$")
-                if dialog is None:
-                    dialog_gone = now
-            if dialog_gone is None and progress_seen is None and not progress and now - chosen > 1.5:
-                if dialog is not None:
-                    display.press(dialog, "Return")
-                    chosen = time.monotonic()
-                    continue
-            if progress and progress_seen is None:
-                progress_seen = now
-            if not progress and progress_seen is not None and progress_gone is None:
-                progress_gone = now
-            t = thread_times(kestrin.pid)
-            main_cpu.append((now, t.get(kestrin.pid, ("", 0.0))[1]))
-            # When each kind of thread first and last ran during the watch.
-            ran = {}
-            for tid, (name, secs) in t.items():
+        probe = None
+        if args.input_delay:
+            # The pointer moves over the path view, where a move without a button changes nothing.
+            x, y, w, h = view_area
+            points = [(x + w // 2, y + h // 2), (x + w // 2 + 3, y + h // 2 + 3)]
+            probe = inputdelay.InputDelayProbe(display.name, main_window, points).start()
+            time.sleep(1)
+        print("load average before: %s" % " ".join(load_before))
+        print("program lines: %d" % lines)
+        print("VmRSS before %.1f MB; VmHWM before %.1f MB" % (before["VmRSS"] / 1e6, before["VmHWM"] / 1e6))
+        rss_after = []
+        for number in range(1, args.loads + 1):
+            threads_before = thread_times(kestrin.pid)
+            cpu_before = process_time(kestrin.pid)
+            figures = open_program(display, kestrin, main_window, program, view_area, list_area, args.settle, probe)
+            after = status(kestrin.pid)
+            rss_after.append(after["VmRSS"])
+            threads_after = thread_times(kestrin.pid)
+            cpu_after = process_time(kestrin.pid)
+            kestrin.shot("large-02-loaded.png" if number == 1 else "large-02-loaded-%d.png" % number)
+            assert link.ask("isGcodeFileLoaded"), "the program was not loaded"
+            chosen = figures["chosen"]
+
+            def since(t):
+                return "%.2f s" % (t - chosen) if t is not None else "-"
+
+            print("load %d of %d:" % (number, args.loads))
+            print("  VmRSS after %.1f MB; VmHWM after %.1f MB" % (after["VmRSS"] / 1e6, after["VmHWM"] / 1e6))
+            print("  RSS growth per line: %.0f bytes; peak growth per line: %.0f bytes"
+                  % ((after["VmRSS"] - before["VmRSS"]) / lines, (after["VmHWM"] - before["VmHWM"]) / lines))
+            print("  from the file chosen: file dialog gone %s, progress window shown %s, gone %s; view area last "
+                  "changed %s; list area last changed %s; screen last changed %s; GUI thread last busy %s"
+                  % (since(figures["dialog_gone"]), since(figures["progress_seen"]), since(figures["progress_gone"]),
+                     since(figures["last_view"]), since(figures["last_list"]), since(figures["last_screen"]),
+                     since(figures["gui_busy_end"])))
+            if figures["bars_moved"] is not None:
+                print("  the progress window's bars first moved %s" % since(figures["bars_moved"]))
+            print("  screen samples: %d (every %.0f ms)" % (figures["samples"], figures["sample_ms"]))
+            if probe is not None:
+                # From the file chosen to the view ready (the progress window's end when later).
+                ready = max(t for t in (figures["last_view"], figures["progress_gone"], chosen) if t is not None)
+                n, median, p95, largest = inputdelay.summary(probe.delays_between(chosen, ready + 0.5))
+                if n:
+                    print("  input delay of the main window, file chosen to view ready (%d probes): median %.0f ms, "
+                          "95th percentile %.0f ms, largest %.0f ms" % (n, 1000 * median, 1000 * p95, 1000 * largest))
+                    late = [(s - chosen, d) for s, d in probe.probes + probe.unanswered
+                            if chosen <= s <= ready + 0.5 and d > 0.25]
+                    # A run of late probes is one wait: its first probe waited longest.
+                    waits = []
+                    for sent, delay in sorted(late):
+                        if waits and sent < waits[-1][0] + waits[-1][1]:
+                            continue
+                        waits.append((sent, delay))
+                    if waits:
+                        print("  waits over 250 ms (probe sent at, delay): "
+                              + ", ".join("%.1f s: %.0f ms" % (t, 1000 * d) for t, d in waits))
+            print("  processor time of the process during the watch: %.2f s" % (cpu_after - cpu_before))
+            by_name = {}
+            for tid, (name, secs) in threads_after.items():
+                spent = secs - threads_before.get(tid, (name, 0.0))[1]
                 key = "GUI (main thread)" if tid == kestrin.pid else name
-                if secs > last_times.get(tid, secs):
-                    ran[key] = True
-            for key in ran:
-                busy.setdefault(key, [now, now])[1] = now
-            last_times = {tid: secs for tid, (_, secs) in t.items()}
-            if prev is not None:
-                if h_view != prev[0]:
-                    last_view = now
-                if h_list != prev[1]:
-                    last_list = now
-                if h_screen != prev[2]:
-                    last_screen = now
-                    still_since = now
-            prev = (h_view, h_list, h_screen)
-            samples.append(now)
-            if still_since is None:
-                still_since = now
-            if progress_gone is not None and now - still_since > args.settle and now - progress_gone > args.settle:
-                break
-            if now - chosen > 600:
-                raise AssertionError("the screen did not settle within 600 s")
-        after = status(kestrin.pid)
+                by_name[key] = by_name.get(key, 0.0) + spent
+            busy = figures["busy"]
+            for name, secs in sorted(by_name.items(), key=lambda kv: -kv[1]):
+                if secs >= 0.05:
+                    first, last = busy.get(name, (None, None))
+                    print("    %-28s %6.2f s   ran from %s to %s" % (name, secs, since(first), since(last)))
+        if args.rotate > 0:
+            rotation_frames(display, kestrin, main_window, view_area, args.rotate, probe)
         if perf is not None:
             perf.send_signal(2)
             perf.wait(timeout=120)
-        threads_after = thread_times(kestrin.pid)
-        cpu_after = process_time(kestrin.pid)
-        kestrin.shot("large-02-loaded.png")
-        assert link.ask("isGcodeFileLoaded"), "the program was not loaded"
-
-        # The GUI thread's last busy sample: the end of the last sample interval in which it ran
-        # more than a fifth of the interval.
-        # Samples later than a second after the screen's last change are the idle program's.
-        gui_busy_end = None
-        horizon = (last_screen if last_screen is not None else main_cpu[-1][0]) + 1
-        for (t0, c0), (t1, c1) in zip(main_cpu, main_cpu[1:]):
-            if c1 - c0 > 0.2 * (t1 - t0) and t1 < horizon:
-                gui_busy_end = t1
-
-        def since(t):
-            return "%.2f s" % (t - chosen) if t is not None else "-"
-
-        load = open("/proc/loadavg").read().split()[:3]
-        print("load average before/after: %s / %s" % (" ".join(load_before), " ".join(load)))
-        print("program lines: %d" % lines)
-        print("VmRSS before %.1f MB, after %.1f MB; VmHWM before %.1f MB, after %.1f MB"
-              % (before["VmRSS"] / 1e6, after["VmRSS"] / 1e6, before["VmHWM"] / 1e6, after["VmHWM"] / 1e6))
-        print("RSS growth per line: %.0f bytes; peak growth per line: %.0f bytes"
-              % ((after["VmRSS"] - before["VmRSS"]) / lines, (after["VmHWM"] - before["VmHWM"]) / lines))
-        print("from the file chosen: file dialog gone %s, progress window shown %s, gone %s; view area last changed %s; "
-              "list area last changed %s; screen last changed %s; GUI thread last busy %s"
-              % (since(dialog_gone), since(progress_seen), since(progress_gone), since(last_view), since(last_list),
-                 since(last_screen), since(gui_busy_end)))
-        print("screen samples: %d (every %.0f ms)" % (len(samples), 1000 * (samples[-1] - samples[0]) / max(1, len(samples) - 1)))
-        print("processor time of the process during the watch: %.2f s" % (cpu_after - cpu_before))
-        by_name = {}
-        for tid, (name, secs) in threads_after.items():
-            spent = secs - threads_before.get(tid, (name, 0.0))[1]
-            key = "GUI (main thread)" if tid == kestrin.pid else name
-            by_name[key] = by_name.get(key, 0.0) + spent
-        for name, secs in sorted(by_name.items(), key=lambda kv: -kv[1]):
-            if secs >= 0.01:
-                first, last = busy.get(name, (None, None))
-                print("  %-28s %6.2f s   ran from %s to %s" % (name, secs, since(first), since(last)))
+        if probe is not None:
+            probe.stop()
+            if probe.error:
+                print("input delay probe:", probe.error)
+        if args.loads > 1:
+            print("VmRSS after load 1: %.1f MB, after load %d: %.1f MB (%+.1f %%)"
+                  % (rss_after[0] / 1e6, args.loads, rss_after[-1] / 1e6,
+                     100.0 * (rss_after[-1] - rss_after[0]) / rss_after[0]))
+        print("load average after: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
         link.close()
         link = None
         # File > Quit and Yes to the close question: a wrapper (heaptrack) writes its data at the end.

@@ -123,8 +123,9 @@ void BM_PathGeometryAndBuffers(benchmark::State &state)
     context.doneCurrent();
 }
 
-// The view itself: its rebuild after a load, from the manager's rebuild to trajectoryViewReady_SIG,
-// and one frame while the tool moves (drawn by the GL driver and read back).
+// The view itself: its rebuild after a load, from the manager's rebuild until the new path is in
+// (built on the pool, its buffers made on this thread), and one frame while the tool moves (drawn
+// by the GL driver and read back).
 struct ShownView
 {
     QList<Vector3> executed;
@@ -139,9 +140,24 @@ struct ShownView
         t.start();
         while (!view.glReady() && t.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The view's own first build, once its GL context is there.
+        while (GLWidgetManager::instance()->isRebuilding() && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ready = view.glReady() && view.context();
     }
 };
+
+// The manager's rebuild until every view has its new path: the views build on the pool and take
+// the result back on this thread.
+void rebuildViewsAndWait()
+{
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    manager->minMaxPositionsChanged_SLOT(Vector6(0, 0, -2, 0, 0, 0), Vector6(100, 300, 5, 0, 0, 0));
+    QElapsedTimer t;
+    t.start();
+    while (manager->isRebuilding() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 void BM_ViewRebuildToReady(benchmark::State &state)
 {
@@ -155,7 +171,7 @@ void BM_ViewRebuildToReady(benchmark::State &state)
     const QMetaObject::Connection c
             = QObject::connect(manager, &GLWidgetManager::trajectoryViewReady_SIG, [&ready] { ++ready; });
     for (auto _ : state)
-        manager->minMaxPositionsChanged_SLOT(Vector6(0, 0, -2, 0, 0, 0), Vector6(100, 300, 5, 0, 0, 0));
+        rebuildViewsAndWait();
     QObject::disconnect(c);
     if (ready != int(state.iterations()))
         state.SkipWithError("the view did not report ready");
@@ -168,7 +184,7 @@ void BM_ViewFrameWhileToolMoves(benchmark::State &state)
         state.SkipWithError("no OpenGL view (run under xvfb-run)");
         return;
     }
-    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, -2, 0, 0, 0), Vector6(100, 300, 5, 0, 0, 0));
+    rebuildViewsAndWait();
     shown.view.setStandardView(6);
     int i = 0;
     for (auto _ : state) {

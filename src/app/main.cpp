@@ -1,4 +1,5 @@
 // The machine-control program.
+#include "base/heaptrim.h"
 #include "config/datapaths.h"
 #include "config/ui/profilesdialog.h"
 #include "device/devicedelegat.h"
@@ -122,6 +123,8 @@ void releaseApplicationStartMessages(QtMessageHandler previous)
 
 int main(int argc, char *argv[])
 {
+    // Before any thread: a reload of a large program gives its large buffers back to the system.
+    heaptrim::mapLargeBlocksApart();
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

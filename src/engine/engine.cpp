@@ -551,6 +551,8 @@ void Engine::stop(const StopActSource &stopSrc)
     m_tester = nullptr;
     delete m_diagnosticManager;
     m_diagnosticManager = nullptr;
+    // The path views let the segments go for good: nothing reads them once the engine stops.
+    waitForSegmentsAccess();
     m_stopped = true;
     // Controller connection: the operator's own processor setting comes back.
     restoreMinCpuPercent();

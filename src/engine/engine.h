@@ -1180,8 +1180,12 @@ public Q_SLOTS:
 Q_SIGNALS:
     void rotAxisChanged_SIG(bool value);
     void cleanupTester_SIG();
+    // The segment hand-over with the path views: the request (waitForSegmentsAccess), the
+    // views' answer (relayed from their manager), and the engine's return of the segments once it
+    // is done with them, from which on the views may read them again.
     void getAccessToClearSegments_SIG();
     void accessToClearSegments_SIG();
+    void segmentsAccessReturned_SIG();
     void actStateChanged_SIG(ActId id, ActState state);
     void actStartSourceChanged_SIG(ActId id, ActSource startSrc);
     void actExecCntChanged_SIG(ActId id, int execCnt);
@@ -1413,6 +1417,47 @@ private:
     // free when a test did not end in time: the caller must then leave the list alone.
     TesterHold holdTesterOffProgram(bool *testWasRunning = nullptr);
     int m_testerHoldDepth = 0;
+
+public:
+    // Asks the path views for the program's segments and waits, in a local event loop and without
+    // a time limit, for their answer (at once when no view rebuild reads them, else when it ends);
+    // from the answer on no view reads them until segmentsAccessReturned_SIG. Any thread; returns
+    // at once when no view manager listens.
+    void waitForSegmentsAccess();
+
+private:
+    // The views kept off the segments for one rewrite of the lists; the outermost hold asks for
+    // them and gives them back. Inside it other program operations wait or are refused
+    // (isProgramBusy), since its wait runs the engine thread's events.
+    class ViewsHold
+    {
+    public:
+        ViewsHold() = default;
+        explicit ViewsHold(Engine *engine) : m_engine(engine) { }
+        ViewsHold(ViewsHold &&other) noexcept : m_engine(std::exchange(other.m_engine, nullptr)) { }
+        ViewsHold &operator=(ViewsHold &&) = delete;
+        ~ViewsHold()
+        {
+            if (m_engine)
+                m_engine->releaseViewsHold();
+        }
+
+    private:
+        Engine *m_engine = nullptr;
+    };
+    ViewsHold holdViewsOffSegments();
+    void releaseViewsHold();
+    int m_viewsHoldDepth = 0;
+    // Everything that reads the program's segment lists kept off them while they are rewritten:
+    // the planner test (its lock), the run's feeder (stopped) and the path views (their answer).
+    // Free like its tester hold; the views are asked only when it is.
+    struct ProgramHold
+    {
+        TesterHold tester;
+        ViewsHold views;
+        bool programFree() const { return tester.programFree(); }
+    };
+    ProgramHold holdReadersOffProgram(bool *testWasRunning = nullptr);
     // The load or view rebuild running in the thread pool; the engine thread waits for it in an
     // event loop, where another request may arrive that rewrites the same lists: that one waits
     // for it to end first (waitForProgramTask).

@@ -124,8 +124,8 @@ bool Engine::runLaserImageRoute(const QString &filePath)
 void Engine::saveLaserImage_SLOT()
 {
     if (m_interpreter) {
-        // Closing empties the segment list a planner test may be reading.
-        const TesterHold testerHold = holdTesterOffProgram();
+        // Closing empties the segment list a planner test or the views may be reading.
+        const ProgramHold readersHold = holdReadersOffProgram();
         m_interpreter->closeGCodeFile();
     }
     if (m_laserManager)

@@ -9,6 +9,7 @@
 #include "segments/pathsegment.h"
 
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 namespace {
 
@@ -327,6 +328,10 @@ bool Engine::getInnermostMdiFlag() const
 void Engine::stopTrajectoryManagerWithPause(const StopActSource &stopSrc)
 {
     trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("stop src: ") + stopActSourceText(stopSrc));
+    // The wait below runs this thread's events; a load asked for meanwhile (the state may be
+    // E-stop already) waits until the run has ended and no longer reads the program.
+    beginProgramWait();
+    const auto programWaitEnd = qScopeGuard([this] { endProgramWait(); });
     if (!m_stopped) {
         m_pauseOn = true;
         Q_EMIT pauseStateChanged_SIG(true);

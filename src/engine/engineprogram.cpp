@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 #include "engine/enginelog.h"
 
+#include "base/heaptrim.h"
 #include "config/datapaths.h"
 #include "interpreter/interpreter.h"
 #include "tester/tester.h"
@@ -10,6 +11,7 @@
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
+#include <optional>
 
 namespace {
 // A load that has not ended by then is given up as failed; the engine thread never waits for
@@ -99,19 +101,26 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
         qCWarning(lcEngine) << "program load refused: another program operation is under way";
         return EngineError::OtherFailure;
     }
-    // The load replaces the segments a planner test of the old program may still be reading.
-    const TesterHold testerHold = holdTesterOffProgram();
-    if (!testerHold.programFree()) {
-        Q_EMIT warning_SIG(tr("The program could not be loaded") + QLatin1Char('\n') + file);
-        Q_EMIT gcodeDataLoaded_SIG(EngineError::OtherFailure, QStringList(), true);
-        Q_EMIT gcodeFileLoaded_SIG(QString());
-        return EngineError::OtherFailure;
-    }
     beginProgramWait();
     m_loadWaiting = true;
     m_realTrajectory.clear();
     Q_EMIT loadingGCodeFileStarted_SIG(true);
     Q_EMIT longOperationStarted_SIG();
+    // The load replaces the segments a planner test, the feeder of a run that is over and the
+    // path views of the old program may still be reading; they stay off the lists until the
+    // load has written its last.
+    std::optional<ProgramHold> readersHold(holdReadersOffProgram());
+    if (!readersHold->programFree()) {
+        readersHold.reset();
+        Q_EMIT warning_SIG(tr("The program could not be loaded") + QLatin1Char('\n') + file);
+        Q_EMIT gcodeDataLoaded_SIG(EngineError::OtherFailure, QStringList(), true);
+        Q_EMIT longOperationFinished_SIG();
+        Q_EMIT loadingGCodeFileFinished_SIG();
+        Q_EMIT gcodeFileLoaded_SIG(QString());
+        m_loadWaiting = false;
+        endProgramWait();
+        return EngineError::OtherFailure;
+    }
 
     QEventLoop loop;
     QFutureWatcher<bool> watcher;
@@ -177,6 +186,9 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
             m_interpreter->closeGCodeFile();
         ok = false;
     }
+    // The lists are written: the views may rebuild (with the extents the load announced) while
+    // the program's lines are announced.
+    readersHold.reset();
     if (ok) {
         m_interpreter->resetActualGCodeLine();
         if (m_trajectoryManager)
@@ -203,6 +215,8 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
     Q_EMIT longOperationFinished_SIG();
     Q_EMIT loadingGCodeFileFinished_SIG();
     Q_EMIT gcodeFileLoaded_SIG(loaded);
+    // The load's own working memory (the file's text, the parse's lines) is freed by now.
+    heaptrim::request();
     m_loadWaiting = false;
     endProgramWait();
     return ok ? EngineError::NoError : stopped ? EngineError::FunctionStopped : EngineError::OtherFailure;
@@ -220,9 +234,11 @@ void Engine::closeGCodeFile_SLOT()
     closeLaserImageMode();
     Q_EMIT longOperationStarted_SIG();
     if (!m_stopping) {
-        // Closing empties the segment list a planner test may be reading.
-        const TesterHold testerHold = holdTesterOffProgram();
-        m_interpreter->closeGCodeFile();
+        // Closing empties the segment list a planner test, a run's feeder or the views may be
+        // reading.
+        const ProgramHold readersHold = holdReadersOffProgram();
+        if (readersHold.programFree())
+            m_interpreter->closeGCodeFile();
     }
     Q_EMIT longOperationFinished_SIG();
     Q_EMIT gcodeDataLoaded_SIG(EngineError::NoError, QStringList(), false);

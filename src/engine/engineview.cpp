@@ -24,6 +24,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QMetaMethod>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -59,10 +60,11 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
     }
     const bool showPrevView = m_startTrajManager ? m_startTrajManager->getShowPrevView() : true;
 
-    // The rebuild rewrites the segments a planner test reads; a test asked for meanwhile (the
-    // time recalculation below) starts once the rebuild has returned.
-    const TesterHold testerHold = holdTesterOffProgram();
-    if (!testerHold.programFree()) {
+    // The rebuild rewrites the segments a planner test and the path views read; a test asked for
+    // meanwhile (the time recalculation below) starts once the rebuild has returned, and the
+    // views rebuild once it has.
+    const ProgramHold readersHold = holdReadersOffProgram();
+    if (!readersHold.programFree()) {
         Q_EMIT longOperationFinished_SIG();
         Q_EMIT loadingGCodeFileFinished_SIG();
         return false;
@@ -262,6 +264,52 @@ Engine::TesterHold Engine::holdTesterOffProgram(bool *testWasRunning)
     }
     m_testerHoldDepth = 1;
     return TesterHold(&program, &m_testerHoldDepth, true);
+}
+
+Engine::ViewsHold Engine::holdViewsOffSegments()
+{
+    // Other program operations wait while this one waits for the views.
+    beginProgramWait();
+    if (m_viewsHoldDepth++ == 0)
+        waitForSegmentsAccess();
+    return ViewsHold(this);
+}
+
+void Engine::releaseViewsHold()
+{
+    if (--m_viewsHoldDepth == 0)
+        Q_EMIT segmentsAccessReturned_SIG();
+    endProgramWait();
+}
+
+Engine::ProgramHold Engine::holdReadersOffProgram(bool *testWasRunning)
+{
+    ProgramHold hold{holdTesterOffProgram(testWasRunning), ViewsHold()};
+    if (!hold.programFree())
+        return hold;
+    // A run that is over may leave its feeder in the middle of a fill of the old program.
+    if (m_trajectoryManager)
+        m_trajectoryManager->stopProgramFeeder();
+    return ProgramHold{std::move(hold.tester), holdViewsOffSegments()};
+}
+
+void Engine::waitForSegmentsAccess()
+{
+    static const QMetaMethod request = QMetaMethod::fromSignal(&Engine::getAccessToClearSegments_SIG);
+    if (!isSignalConnected(request))
+        return;
+    // The answer comes through this engine's own thread (the views' manager relays it as the
+    // engine's signal), and into the waiting thread's loop from there.
+    QEventLoop loop;
+    bool answered = false;
+    const QMetaObject::Connection c = connect(this, &Engine::accessToClearSegments_SIG, &loop, [&] {
+        answered = true;
+        loop.quit();
+    });
+    Q_EMIT getAccessToClearSegments_SIG();
+    if (!answered)
+        loop.exec();
+    disconnect(c);
 }
 
 void Engine::stopTester()

@@ -2,6 +2,7 @@
 // The build pass and the start from a line are in interpreterbuild.cpp.
 #include "interpreter/interpreter.h"
 
+#include "base/heaptrim.h"
 #include "base/sleepineventloop.h"
 #include "config/configlist.h"
 #include "config/datapaths.h"
@@ -198,6 +199,7 @@ bool Interpreter::loadGCodeFile(const QString &path, const QByteArray *text)
     if (stopChecked())
         return false;
     clearSegments();
+    m_programClearedHold.pass();
     // The lines are read while they load; they are published whole once read (a failed read
     // publishes what it read, for the error's line text).
     QStringList lines;
@@ -275,16 +277,17 @@ bool Interpreter::loadCamFile_SLOT()
 
 void Interpreter::clearSegments()
 {
-    m_programSegments->clear();
-    if (m_motionSegments->isEmpty())
+    if (m_programSegments->isEmpty() && m_motionSegments->isEmpty())
         return;
+    // The old program is freed on the pool, not on the way of the new one: a program of a million
+    // lines takes a second to free, while the new load already reads and reports its progress.
     // At most one release is pending: wait for the previous one first.
     while (m_releasePending)
         sleepInEventLoop(50);
     {
         QMutexLocker lock(&m_discardMutex);
-        m_discardedSegments.append(*m_motionSegments);
-        m_motionSegments->clear();
+        m_discardedProgram.swap(*m_programSegments);
+        m_discardedSegments.swap(*m_motionSegments);
         m_releasePending = true;
     }
     checkFreeThreads(QString::fromLatin1(Q_FUNC_INFO));
@@ -293,12 +296,17 @@ void Interpreter::clearSegments()
 
 void Interpreter::freeDiscardedSegments()
 {
-    PathSegmentList released;
+    PathSegmentList program;
+    PathSegmentList motion;
     {
         QMutexLocker lock(&m_discardMutex);
-        released.swap(m_discardedSegments);
+        program.swap(m_discardedProgram);
+        motion.swap(m_discardedSegments);
     }
-    released.clear();
+    program.clear();
+    motion.clear();
+    // What the old program held goes back to the system, not only to the heap.
+    heaptrim::request();
     m_releasePending = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/holdpoint.h"
 #include "base/vectors.h"
 #include "config/qobjectconf.h"
 #include "interpreter/segmmaker.h"
@@ -121,6 +122,9 @@ public:
     // Asks a running or a begun load, rebuild or pre-run to stop; safe from any thread. Returns
     // at once (stop_SLOT waits a little after it).
     void requestStop();
+    // Passed by a load once it has closed the program loaded before and emptied the lists, before
+    // it reads the new one (tests hold the load there).
+    HoldPoint &programClearedHoldPoint() { return m_programClearedHold; }
 
     // Geometry of a straight move from start to end: length over X, Y, Z (over A, B, C for a
     // rotary-only move), rates and start values. Used for probe traverses and access moves.
@@ -205,8 +209,10 @@ private:
     PathSegmentList *m_programSegments;
     PathSegmentList *m_motionSegments;
     QMutex m_discardMutex;
+    PathSegmentList m_discardedProgram;
     PathSegmentList m_discardedSegments;
     std::atomic<bool> m_releasePending{false};
     QList<int> m_segmentLines;
     QList<int> *m_lineFirstSegment;
+    HoldPoint m_programClearedHold;
 };

@@ -40,6 +40,9 @@ void GLWidgetManager::attachEngine(Engine *engine)
     if (engine == m_engine)
         return;
     if (m_engine) {
+        // An engine that waits for the segments is not left waiting by a detach.
+        for (; m_requests > 0; --m_requests)
+            Q_EMIT accessToClearSegments_SIG();
         disconnect(m_engine, nullptr, this, nullptr);
         disconnect(this, nullptr, m_engine, nullptr);
         if (Params *params = m_engine->getParams())
@@ -48,12 +51,18 @@ void GLWidgetManager::attachEngine(Engine *engine)
             disconnect(device, nullptr, this, nullptr);
     }
     m_engine = engine;
-    if (!engine)
+    // What the last engine held or asked for is no longer waited for.
+    m_lent = 0;
+    m_requests = 0;
+    if (!engine) {
+        startPending();
         return;
+    }
     connect(engine, &Engine::laserImageChanged_SIG, this, &GLWidgetManager::setLaserImage_SLOT);
     connect(engine, &Engine::gcodeFileClosed_SIG, this, &GLWidgetManager::gcodeFileClosed_SLOT);
     connect(engine, &Engine::getAccessToClearSegments_SIG, this, &GLWidgetManager::getAccessToClearSegments_SLOT);
     connect(this, &GLWidgetManager::accessToClearSegments_SIG, engine, &Engine::accessToClearSegments_SIG);
+    connect(engine, &Engine::segmentsAccessReturned_SIG, this, &GLWidgetManager::segmentsAccessReturned_SLOT);
     connect(engine, &Engine::minMaxPositionsChanged_SIG, this, &GLWidgetManager::minMaxPositionsChanged_SLOT);
     connect(this, &GLWidgetManager::trajectoryViewReady_SIG, engine, &Engine::trajectoryViewReady_SIG);
     connect(engine, &Engine::trajpointsPut_SIG, this, &GLWidgetManager::trajpointsPut_SLOT);
@@ -92,7 +101,11 @@ void GLWidgetManager::unregisterView(SimGLWidget *view)
 {
     m_views.removeAll(view);
     m_viewProgress.remove(view);
+    m_viewsPending.removeAll(view);
     disconnect(view, nullptr, this, nullptr);
+    // A view that goes mid-rebuild has ended its worker first (its destructor waits for it).
+    if (m_building.remove(view) && m_building.isEmpty())
+        finishRound();
 }
 
 void GLWidgetManager::initView(SimGLWidget *view)
@@ -164,35 +177,110 @@ void GLWidgetManager::resetViewsToStandardView()
 
 void GLWidgetManager::getAccessToClearSegments_SLOT()
 {
-    if (m_segmentsAccessFree)
-        Q_EMIT accessToClearSegments_SIG();
+    // Answered once no rebuild reads the segments: at once, or at the end of the running one.
+    ++m_requests;
+    if (m_building.isEmpty())
+        finishRound();
+}
+
+void GLWidgetManager::segmentsAccessReturned_SLOT()
+{
+    if (m_lent > 0)
+        --m_lent;
+    startPending();
 }
 
 void GLWidgetManager::minMaxPositionsChanged_SLOT(Vector6 minimum, Vector6 maximum)
 {
-    m_viewProgress.clear();
-    for (SimGLWidget *v : qAsConst(m_views))
-        m_viewProgress[v] = 0;
-    Q_EMIT longOperationStarted_SIG();
-    m_segmentsAccessFree = false;
-    for (SimGLWidget *v : qAsConst(m_views))
-        v->reload(minimum, maximum);
-    m_segmentsAccessFree = true;
-    Q_EMIT accessToClearSegments_SIG();
-    // The rebuilt views mark the path up to the line the program list shows as current.
-    const int line = GCodeList::currentRowOfFirst();
-    for (SimGLWidget *v : qAsConst(m_views))
-        v->lineNrChanged(line);
-    Q_EMIT longOperationFinished_SIG();
+    // The latest extents win: a rebuild that waits takes them.
+    m_fullPending = true;
+    m_reloadPending = false;
+    m_pendingMinimum = minimum;
+    m_pendingMaximum = maximum;
+    startPending();
 }
 
 void GLWidgetManager::reload(Vector6 minimum, Vector6 maximum)
 {
-    m_segmentsAccessFree = false;
-    for (SimGLWidget *v : qAsConst(m_views))
-        v->reload(minimum, maximum);
-    m_segmentsAccessFree = true;
-    Q_EMIT accessToClearSegments_SIG();
+    if (!m_fullPending)
+        m_reloadPending = true;
+    m_pendingMinimum = minimum;
+    m_pendingMaximum = maximum;
+    startPending();
+}
+
+void GLWidgetManager::rebuildView(SimGLWidget *view)
+{
+    if (!m_views.contains(view) || m_viewsPending.contains(view))
+        return;
+    m_viewsPending.append(view);
+    startPending();
+}
+
+void GLWidgetManager::startPending()
+{
+    // Nothing reads the segments while the engine holds them or waits for them, and one round
+    // runs at a time. An engine that is gone holds nothing.
+    if (!m_engine)
+        m_lent = 0;
+    if (m_lent > 0 || m_requests > 0 || !m_building.isEmpty())
+        return;
+    if (m_fullPending || m_reloadPending) {
+        const bool full = m_fullPending;
+        m_fullPending = m_reloadPending = false;
+        m_viewsPending.clear();
+        m_roundIsFull = full;
+        if (full) {
+            m_viewProgress.clear();
+            for (SimGLWidget *v : qAsConst(m_views))
+                m_viewProgress[v] = 0;
+            Q_EMIT longOperationStarted_SIG();
+        }
+        for (SimGLWidget *v : qAsConst(m_views)) {
+            v->setExtents(m_pendingMinimum, m_pendingMaximum);
+            if (v->startRebuild())
+                m_building.insert(v);
+        }
+    } else if (!m_viewsPending.isEmpty()) {
+        m_roundIsFull = false;
+        const QList<SimGLWidget *> pending = std::exchange(m_viewsPending, {});
+        for (SimGLWidget *v : pending) {
+            if (v->startRebuild())
+                m_building.insert(v);
+        }
+    } else {
+        return;
+    }
+    if (m_building.isEmpty())
+        finishRound();
+}
+
+void GLWidgetManager::viewRebuilt(SimGLWidget *view)
+{
+    if (m_building.remove(view) && m_building.isEmpty())
+        finishRound();
+}
+
+void GLWidgetManager::finishRound()
+{
+    const bool full = std::exchange(m_roundIsFull, false);
+    // The segments are free: every request that waited is answered now, each once, before
+    // anything else may read them.
+    while (m_requests > 0) {
+        --m_requests;
+        // Only an attached engine gives them back; a direct call (a test) holds nothing.
+        if (m_engine)
+            ++m_lent;
+        Q_EMIT accessToClearSegments_SIG();
+    }
+    if (full) {
+        // The rebuilt views mark the path up to the line the program list shows as current.
+        const int line = GCodeList::currentRowOfFirst();
+        for (SimGLWidget *v : qAsConst(m_views))
+            v->lineNrChanged(line);
+        Q_EMIT longOperationFinished_SIG();
+    }
+    startPending();
 }
 
 void GLWidgetManager::updateViewProgress(QObject *view, int percent)

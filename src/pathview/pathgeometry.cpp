@@ -225,6 +225,34 @@ void PathGroups::build(const QList<DrawnSegment> &segments, const std::function<
     }
 }
 
+bool PathGroups::build(const QList<QSharedPointer<PathSegment>> &segments, const std::function<void(int)> &progress,
+                       const std::atomic<bool> *cancel)
+{
+    for (auto &entry : m_groups) {
+        entry.second.floatCount = 0;
+        entry.second.lineCount = 0;
+        entry.second.lineStarts.append(0);
+    }
+    const qint64 n = segments.size();
+    qint64 done = 0;
+    int lastPercent = 0;
+    for (const QSharedPointer<PathSegment> &segment : segments) {
+        if (!segment || !isDrawnType(segment->getType()))
+            continue;
+        const int percent = int(100 * done / n);
+        if (percent > lastPercent) {
+            lastPercent = percent;
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                return false;
+            if (progress)
+                progress(percent);
+        }
+        ++done;
+        addSegment(drawnSegmentOf(*segment));
+    }
+    return !(cancel && cancel->load(std::memory_order_relaxed));
+}
+
 void PathGroups::addSegment(const DrawnSegment &seg)
 {
     PathGroup &g = m_groups.at(seg.type);

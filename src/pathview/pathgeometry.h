@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QVector3D>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <vector>
@@ -78,6 +79,10 @@ public:
     // 100 (the caller reports 100 when its buffers are made). Segments of other types are skipped;
     // a segment whose path cannot be evaluated adds what was evaluated before the error.
     void build(const QList<DrawnSegment> &segments, const std::function<void(int)> &progress = {});
+    // The same from the program's segments, taking what it needs of one segment at a time (no
+    // copy of the whole program); ends early, with false, once `cancel` is set.
+    bool build(const QList<QSharedPointer<PathSegment>> &segments, const std::function<void(int)> &progress,
+               const std::atomic<bool> *cancel = nullptr);
     // Adds the executed points to group 0 as a polyline.
     void addExecutedPoints(const QList<Vector3> &points);
 

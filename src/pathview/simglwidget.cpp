@@ -1,6 +1,7 @@
 #include "pathview/simglwidget.h"
 #include "tester/executedpoints.h"
 
+#include "base/heaptrim.h"
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "pathview/glwidgetmanager.h"
@@ -20,6 +21,7 @@
 #include <QOpenGLTexture>
 #include <QSignalBlocker>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -89,6 +91,10 @@ SimGLWidget::SimGLWidget(const SegmentList *segments, const QList<Vector3> *exec
 
 SimGLWidget::~SimGLWidget()
 {
+    // A rebuild under way reads the segments and posts to this view: it ends before the view goes.
+    if (m_buildCancel)
+        m_buildCancel->store(true);
+    m_buildTask.waitForFinished();
     GLWidgetManager::instance()->unregisterView(this);
     destroyGl();
 }
@@ -329,12 +335,9 @@ void SimGLWidget::reload(Vector6 min, Vector6 max)
 
 void SimGLWidget::reloadData()
 {
-    if (!initialized)
-        return;
-    clearPathBuffers();
-    if (m_segments && !m_segments->isEmpty())
-        rebuildPathBuffers();
-    m_needsRepaint = true;
+    // The manager starts the rebuild once the engine leaves the segments to the views.
+    if (initialized)
+        GLWidgetManager::instance()->rebuildView(this);
 }
 
 void SimGLWidget::clearPathBuffers()
@@ -353,21 +356,84 @@ SimGLWidget::SimGLWidget(const SegmentList *segments, const ExecutedPoints *exec
     m_publishedPoints = executedPoints;
 }
 
-void SimGLWidget::rebuildPathBuffers()
+bool SimGLWidget::startRebuild()
 {
-    // The engine's list is read here on the GUI thread; the manager keeps the engine from
-    // clearing it meanwhile. The copy holds every segment by its shared pointer while it is drawn.
-    const SegmentList copy = m_segments ? *m_segments : SegmentList();
-    m_groups.build(pathgeometry::drawnSegmentsOf(copy), [this](int percent) {
-        Q_EMIT generatingView_SIG(percent);
+    if (!initialized || m_building)
+        return false;
+    if (!m_segments || m_segments->isEmpty()) {
+        makeCurrent();
+        clearPathBuffers();
         m_needsRepaint = true;
-    });
+        return false;
+    }
+    // Taken here, on the GUI thread, while the manager holds the engine off the list: the copy
+    // holds every segment by its shared pointer while the worker reads it.
+    SegmentList segments = *m_segments;
+    QList<Vector3> points;
     if (m_executedPoints)
-        m_groups.addExecutedPoints(*m_executedPoints);
+        points = *m_executedPoints;
     else if (m_publishedPoints)
-        m_groups.addExecutedPoints(m_publishedPoints->snapshot());
+        points = m_publishedPoints->snapshot();
+    m_building = true;
+    const int number = ++m_buildNumber;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_buildCancel = cancel;
+    m_buildTask = QtConcurrent::run(QThreadPool::globalInstance(), [this, number, cancel, segments, points]() mutable {
+        m_rebuildHold.pass();
+        auto groups = std::make_shared<pathgeometry::PathGroups>();
+        const bool complete = groups->build(
+                segments,
+                [this, number](int percent) {
+                    QMetaObject::invokeMethod(
+                            this,
+                            [this, number, percent] {
+                                // Only reported: the view keeps drawing the path it has until
+                                // the new one is in (a frame of a large path is costly).
+                                if (number == m_buildNumber && m_building)
+                                    Q_EMIT generatingView_SIG(percent);
+                            },
+                            Qt::QueuedConnection);
+                },
+                cancel.get());
+        // The program's segments are let go before the end is told, so the engine may clear
+        // them as soon as the views have answered.
+        segments.clear();
+        if (complete)
+            groups->addExecutedPoints(points);
+        if (!cancel->load())
+            QMetaObject::invokeMethod(
+                    this, [this, number, groups, complete] { finishRebuild(number, groups, complete); },
+                    Qt::QueuedConnection);
+    });
+    return true;
+}
 
-    makeCurrent();
+void SimGLWidget::finishRebuild(int number, const std::shared_ptr<pathgeometry::PathGroups> &groups, bool complete)
+{
+    if (number != m_buildNumber || !m_building)
+        return;
+    m_building = false;
+    if (complete) {
+        // The marks stay until the next lineNrChanged, as a rebuild in place keeps them.
+        for (auto &entry : groups->groups()) {
+            const auto old = m_groups.groups().find(entry.first);
+            if (old != m_groups.groups().end())
+                entry.second.markedFloatCount = old->second.markedFloatCount;
+        }
+        makeCurrent();
+        clearPathBuffers();
+        m_groups = std::move(*groups);
+        uploadPathBuffers();
+        Q_EMIT generatingView_SIG(100);
+        // The old path's vertices are freed: the heap gives their pages back.
+        heaptrim::request();
+    }
+    m_needsRepaint = true;
+    GLWidgetManager::instance()->viewRebuilt(this);
+}
+
+void SimGLWidget::uploadPathBuffers()
+{
     const int chunk = pathgeometry::chunkFloats(maxElementsVertices);
     for (auto &entry : m_groups.groups()) {
         const auto &floats = entry.second.vertexFloats;
@@ -385,7 +451,6 @@ void SimGLWidget::rebuildPathBuffers()
             offset += n;
         }
     }
-    Q_EMIT generatingView_SIG(100);
 }
 
 std::vector<std::vector<int>> SimGLWidget::chunkFloatCounts() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/holdpoint.h"
 #include "base/vectors.h"
 #include "pathview/openglwidget.h"
 #include "pathview/pathcamera.h"
@@ -8,6 +9,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QList>
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QVector3D>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -30,6 +33,12 @@ class QOpenGLTexture;
 // already run in white, machine and work-offset axes, the tool, the soft-limit box and a live
 // velocity strip. Fed by the path-view manager; repainted by its own 15 ms timer while something
 // changed.
+//
+// The path is built on a worker of the global pool, so that a program of a million lines keeps
+// the window's thread free: the worker reads the engine's segments while the manager keeps the
+// engine from rewriting them, and the view takes the finished vertices (and makes its GL buffers)
+// back on the GUI thread. Every rebuild goes through the manager (GLWidgetManager), which starts it
+// only while the engine leaves the segments to the views.
 class SimGLWidget : public OpenGLWidget, protected QOpenGLFunctions, public WidgetBase
 {
     Q_OBJECT
@@ -90,6 +99,14 @@ public:
     QAction *viewAction(int i) const { return m_actions[size_t(i)]; }
     // Chunk float counts per group, in the groups' key order (for checks).
     std::vector<std::vector<int>> chunkFloatCounts() const;
+
+    // Starts a rebuild of the path from the segment list (called by the manager only); false when
+    // none was started: no GL context yet, or an empty list, whose path is cleared at once.
+    // Otherwise the view tells the manager its end (GLWidgetManager::viewRebuilt).
+    bool startRebuild();
+    bool isRebuilding() const { return m_building; }
+    // Passed by a rebuild's worker before it reads the segments (tests hold it there).
+    HoldPoint &rebuildHoldPoint() { return m_rebuildHold; }
 
     // Velocity strip input (the manager's motion points).
     void putTrajectoryPoint(int segmentType, double velocity);
@@ -162,7 +179,8 @@ private:
     QVector3D softLimitBoxMax() const;
     QVector3D toolOffsetXyz() const;
     void clearPathBuffers();
-    void rebuildPathBuffers();
+    void uploadPathBuffers();
+    void finishRebuild(int number, const std::shared_ptr<pathgeometry::PathGroups> &groups, bool complete);
     void drawPath(int index, const pathgeometry::PathGroup &group);
     void drawArray(QOpenGLShaderProgram *p, QOpenGLBuffer &buf, GLenum mode, int first, int count);
     void buildLaserQuadBuffer();
@@ -176,6 +194,13 @@ private:
     pathgeometry::AxesExtents m_extents;
     std::vector<std::vector<std::unique_ptr<QOpenGLBuffer>>> m_pathBuffers;
     std::vector<std::vector<int>> m_pathFloatCounts;
+    // The rebuild under way on the pool: its number (a result of an older one is dropped), its
+    // stop flag (set when the view goes) and its task, waited for before the view goes.
+    bool m_building = false;
+    int m_buildNumber = 0;
+    std::shared_ptr<std::atomic<bool>> m_buildCancel;
+    QFuture<void> m_buildTask;
+    HoldPoint m_rebuildHold;
 
     std::array<QOpenGLShaderProgram *, ProgramCount> m_programs{};
     QOpenGLBuffer m_axesBuffer, m_miniAxesBuffer, m_letterX, m_letterY, m_letterZ, m_toolBuffer, m_softLimitBuffer,

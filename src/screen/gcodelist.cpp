@@ -1,10 +1,12 @@
 #include "screen/gcodelist.h"
 
+#include "base/heaptrim.h"
 #include "engine/engine.h"
 #include "screen/gcodehighlighter.h"
 #include "screen/viewcontrollers.h"
 #include "trajectory/startlinegcode.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QSignalBlocker>
 
@@ -23,6 +25,9 @@ GCodeList::GCodeList(QWidget *parent, Engine *engine, ViewController *views)
     // Every row is painted as coloured G-code.
     setItemDelegate(new HighlighterDelegate(this, m_engine));
     setUniformItemSizes(true);
+    // Laid out a batch a turn as well: a million rows in one pass hold the window's thread.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(kFillBatch);
     connect(this, &QListWidget::currentRowChanged, this, &GCodeList::gcodeListRowChanged_SLOT);
     connect(this, &QListWidget::itemDoubleClicked, this, &GCodeList::gCodeListDoubleClicked_SLOT);
     connect(m_engine, &Engine::gcodeDataLoaded_SIG, this, &GCodeList::onGcodeDataChanged_SLOT);
@@ -31,6 +36,9 @@ GCodeList::GCodeList(QWidget *parent, Engine *engine, ViewController *views)
     makeUniqueId();
     ViewController *shared = views ? views : ViewController::getInstance();
     connect(shared, &ViewController::actualGCodeLineChanged_SIG, this, &GCodeList::actualGCodeLineChanged_SLOT);
+    m_fillTimer.setSingleShot(true);
+    m_fillTimer.setInterval(0);
+    connect(&m_fillTimer, &QTimer::timeout, this, &GCodeList::fillStep);
 }
 
 GCodeList::~GCodeList()
@@ -113,13 +121,78 @@ void GCodeList::onGcodeDataChanged_SLOT(EngineError::Code code, QStringList line
     // is loaded (and perhaps running) keeps its rows.
     if (code == EngineError::DeviceNotInEStopNorIdle)
         return;
-    clear();
-    addItems(lines);
-    if (!m_engine->isGCodeFileLoaded() && count() > 0)
+    m_fillMarksError = !m_engine->isGCodeFileLoaded();
+    m_fillTimer.stop();
+    if (count() <= kFillBatch && lines.size() <= kFillBatch) {
+        m_filling = false;
+        m_fillLines.clear();
+        clear();
+        addItems(lines);
+        finishFill();
+        return;
+    }
+    // The old rows go from the end and the new ones come after, a batch a turn; no row is current
+    // meanwhile, so nothing moves the selection (and nothing reaches the engine).
+    if (!m_filling)
+        m_lineAfterFill = -1;
+    m_filling = true;
+    m_fillLines = std::move(lines);
+    m_fillNext = 0;
+    {
+        const QSignalBlocker blocker(this);
+        setCurrentItem(nullptr);
+    }
+    fillStep();
+}
+
+void GCodeList::fillStep()
+{
+    if (!m_filling)
+        return;
+    // As many rows as fit in a short turn: many on a quiet machine, fewer on a busy one.
+    QElapsedTimer turn;
+    turn.start();
+    do {
+        if (count() > 0 && m_fillNext == 0) {
+            // From the end, one by one: a range taken from the model moves every row after its
+            // start once per row it takes.
+            for (int n = std::min(count(), int(kFillStep)); n > 0; --n)
+                delete takeItem(count() - 1);
+        } else if (m_fillNext < m_fillLines.size()) {
+            const int n = std::min(m_fillLines.size() - m_fillNext, int(kFillStep));
+            addItems(m_fillLines.mid(m_fillNext, n));
+            m_fillNext += n;
+        }
+        if (m_fillNext >= m_fillLines.size() && (m_fillNext > 0 || count() == 0)) {
+            m_filling = false;
+            m_fillLines.clear();
+            finishFill();
+            return;
+        }
+    } while (turn.elapsed() < kFillTurnMs);
+    m_fillTimer.start();
+}
+
+void GCodeList::finishFill()
+{
+    if (m_fillMarksError && count() > 0)
         item(count() - 1)->setIcon(QIcon(QStringLiteral(":/icons/ErrorW_32x32.png")));
+    if (m_lineAfterFill >= 0)
+        showLine(std::exchange(m_lineAfterFill, -1));
+    // The rows of the program before are freed: the heap gives their pages back.
+    heaptrim::request();
 }
 
 void GCodeList::actualGCodeLineChanged_SLOT(int line)
+{
+    if (m_filling) {
+        m_lineAfterFill = line;
+        return;
+    }
+    showLine(line);
+}
+
+void GCodeList::showLine(int line)
 {
     if (line == currentRow())
         return;

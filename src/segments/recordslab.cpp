@@ -1,8 +1,11 @@
 #include "segments/recordslab.h"
 
+#include "base/sanitizerbuild.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 // Under AddressSanitizer every byte of a slab that no live record covers is poisoned: the headers,
 // the gaps, what a thread has not cut yet and every record given back. A read or write there (a
@@ -21,6 +24,17 @@
 #define KESTRIN_SLAB_NO_ASAN __attribute__((no_sanitize_address))
 #else
 #define KESTRIN_SLAB_NO_ASAN
+#endif
+
+// Slabs are whole pages of their own, mapped from the system and given back to it when their last
+// record goes: a program of a million lines keeps half a gigabyte of records, and freed into the
+// heap they would leave it scattered with holes that the next program's allocations do not fill
+// (each reload would add to the resident size). In the sanitizer builds the slabs stay in the
+// sanitizer's heap, where AddressSanitizer's leak checker looks for the pointers the records hold
+// and ThreadSanitizer's allocator tracks them.
+#if defined(__unix__) && !defined(KESTRIN_SANITIZER_BUILD)
+#include <sys/mman.h>
+#define KESTRIN_SLAB_PAGES 1
 #endif
 
 namespace recordslab {
@@ -73,12 +87,31 @@ void unpoison(const void *begin, std::size_t size) noexcept
 #endif
 }
 
+void *mapSlab() noexcept
+{
+#ifdef KESTRIN_SLAB_PAGES
+    void *memory = mmap(nullptr, kSlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+#else
+    return std::malloc(kSlabSize);
+#endif
+}
+
+void unmapSlab(void *memory) noexcept
+{
+#ifdef KESTRIN_SLAB_PAGES
+    munmap(memory, kSlabSize);
+#else
+    std::free(memory);
+#endif
+}
+
 void unref(Slab *slab) noexcept
 {
     if (slab->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         unpoison(slab, kSlabSize);
         slab->~Slab();
-        std::free(slab);
+        unmapSlab(slab);
     }
 }
 
@@ -125,7 +158,7 @@ void *allocate(std::size_t size, std::size_t align)
     ThreadSlab &t = t_current;
     std::uintptr_t record = alignUp(t.cursor + sizeof(Header), align);
     if (!t.slab || record + size > t.end) {
-        void *memory = std::malloc(kSlabSize);
+        void *memory = mapSlab();
         if (!memory)
             throw std::bad_alloc();
         Slab *fresh = new (memory) Slab;

@@ -6,7 +6,7 @@
 // Heap for the many small records a loaded program keeps: its G-code words and its segments'
 // data records. Each thread cuts records one after another from a 64 KB slab of its own, with the
 // slab's address stored just before each record. Giving a record back only counts its slab down;
-// the slab returns to the heap once its last record is gone and its thread has moved on to a new
+// the slab returns to the system once its last record is gone and its thread has moved on to a new
 // slab (or ended). A program of 300,000 lines thus costs one heap call per slab instead of several
 // per line, a record takes 8 bytes of bookkeeping instead of the heap's 16, and a program freed in
 // another thread than the one that made it takes no lock of the maker's heap.

@@ -71,7 +71,9 @@ bool SegmentsReader::handOver(Answer answer, Request request, const char *what)
     if (answered)
         return true;
     const bool stopped = m_stopFlag && m_stopFlag->load();
-    Q_EMIT m_queue->stop_SIG();
+    // The request may still be queued or under way: the feeder is stopped before the caller
+    // goes on, so it reads the source no more (a queued start is dropped when it arrives).
+    m_queue->stop();
     if (!stopped) {
         const QString text = QStringLiteral("The segment feeder did not answer the %1 within %2 ms")
                                      .arg(QString::fromLatin1(what))
@@ -106,13 +108,14 @@ bool SegmentsReader::setParams(Params *params)
 
 bool SegmentsReader::start(const Vector6 &position, int segNr, int request)
 {
+    const quint64 stops = m_queue->stopCount();
     return handOver(
-            &SegQueue::started_SIG, [&] { Q_EMIT m_queue->start_SIG(position, segNr, request); }, "start");
+            &SegQueue::started_SIG, [&] { Q_EMIT m_queue->start_SIG(position, segNr, request, stops); }, "start");
 }
 
 void SegmentsReader::stop()
 {
-    Q_EMIT m_queue->stop_SIG();
+    m_queue->stop();
 }
 
 void SegmentsReader::setSegmentSource(const QList<QSharedPointer<PathSegment>> *source)

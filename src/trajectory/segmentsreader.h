@@ -45,7 +45,7 @@ public:
     // Blocking hand-overs; false when the answer did not come (stop flag or time limit).
     bool setParams(Params *params);
     bool start(const Vector6 &position, int segNr, int request);
-    // Asks the feeder to stop building (queued to its thread).
+    // Stops the feeder and returns once it no longer reads the segment source (SegQueue::stop).
     void stop();
     // The flag whose setting ends a hand-over wait early (the planner's stop request).
     void setStopFlag(const std::atomic<bool> *stop) { m_stopFlag = stop; }

@@ -162,10 +162,14 @@ void SegQueue::setParamsCopy_SLOT(Params *params)
     Q_EMIT paramsSet_SIG();
 }
 
-void SegQueue::start_SLOT(Vector6 position, int segNr, int request)
+void SegQueue::start_SLOT(Vector6 position, int segNr, int request, quint64 stops)
 {
+    const QMutexLocker fill(&m_fillLock);
     {
         QMutexLocker lock(&m_mutex);
+        // A stop since the start was asked for: its caller has given the source up.
+        if (stops != m_stops)
+            return;
         m_limit = request + kLimitMargin;
         m_sourceIndex = segNr;
         m_entries.clear();
@@ -175,8 +179,8 @@ void SegQueue::start_SLOT(Vector6 position, int segNr, int request)
         m_pending = 0;
         m_lastOptimised = -1;
         m_position = position;
+        m_running.storeRelease(1);
     }
-    m_running.storeRelease(1);
     reportCounter("SQ:seg", 0);
     reportCounter("SQ:opt", 0);
     reportCounter("SQ:del", 0);
@@ -200,6 +204,24 @@ void SegQueue::stop_SLOT()
     m_running.storeRelease(0);
 }
 
+void SegQueue::stop()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_stops;
+        m_running.storeRelease(0);
+    }
+    // The fill under way sees the stop at its next segment; waiting for its lock waits for its
+    // end. The feeder's own thread cannot wait for itself (the lock is recursive for that).
+    const QMutexLocker fill(&m_fillLock);
+}
+
+quint64 SegQueue::stopCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_stops;
+}
+
 void SegQueue::initCompletion_SLOT()
 {
     if (isRunning() && !m_fillScheduled) {
@@ -215,13 +237,17 @@ void SegQueue::fillAndOptymalize_SLOT()
 
 void SegQueue::fillAndOptymalize_SLOT(bool first)
 {
+    const QMutexLocker fill(&m_fillLock);
     while (!isFilled(100) && isRunning()) {
         int limit = 0;
         {
             QMutexLocker lock(&m_mutex);
             limit = m_limit;
         }
-        for (int n = 0; n < limit; ++n) {
+        for (int n = 0; n < limit && isRunning(); ++n) {
+            m_buildHold.pass();
+            if (!isRunning())
+                break;
             if (!buildNext(first)) {
                 m_running.storeRelease(0);
                 break;

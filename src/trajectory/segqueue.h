@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/holdpoint.h"
 #include "base/vectors.h"
 #include "config/qobjectconf.h"
 #include "segments/startpointinfo.h"
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QSharedPointer>
 
 class Params;
@@ -27,6 +29,11 @@ class QTimer;
 //
 // The feeder stops at the first source segment it does not take (dwell, probe, macro, offsets,
 // ...): the trajectory manager handles that one itself between runs.
+//
+// The source list is the engine's program, which a new load clears and refills: the feeder reads
+// it only between a start and the next stop. stop() returns once no fill reads the source any
+// more, and a start asked for before a stop is dropped when it arrives after it, so from a stop's
+// return to the next start the source is left alone.
 class SegQueue : public QObjectConf
 {
     Q_OBJECT
@@ -41,6 +48,15 @@ public:
     const QList<QSharedPointer<PathSegment>> *getSegmentSource() const;
     bool isRunning() const { return m_running.loadAcquire() != 0; }
     bool isTester() const { return m_tester; }
+    // Any thread: ends the building and returns once no fill reads the source; a start asked for
+    // before it and not yet begun is dropped. From the feeder's own thread (or inside a fill of
+    // the calling thread) it only asks: the fill ends at its next segment.
+    void stop();
+    // Counts the stops: a start carries the count it was asked with (start_SIG) and is dropped
+    // when a stop came since.
+    quint64 stopCount() const;
+    // Passed by a fill before it reads each source segment (tests hold the feeder there).
+    HoldPoint &buildHoldPoint() { return m_buildHold; }
 
     // Under the mutex: an entry is ready to be taken.
     bool hasSegment() const;
@@ -68,7 +84,7 @@ public:
     Vector6 position() const;
 
 Q_SIGNALS:
-    void start_SIG(Vector6 position, int segNr, int request);
+    void start_SIG(Vector6 position, int segNr, int request, quint64 stops);
     void stop_SIG();
     void started_SIG();
     void paramsSet_SIG();
@@ -76,7 +92,7 @@ Q_SIGNALS:
     void initCompletion_SIG();
 
 public Q_SLOTS:
-    void start_SLOT(Vector6 position, int segNr, int request);
+    void start_SLOT(Vector6 position, int segNr, int request, quint64 stops);
     void stop_SLOT();
     void setParamsCopy_SLOT(Params *params);
     void initCompletion_SLOT();
@@ -91,6 +107,11 @@ private:
     void buildFailed(const QString &message);
 
     QAtomicInteger<int> m_startPending = 0;
+    // Held by every fill while it reads the source: a stop waits for it. Recursive, as a fill's
+    // own thread may ask for a stop inside it.
+    QRecursiveMutex m_fillLock;
+    HoldPoint m_buildHold;
+    quint64 m_stops = 0; // under m_mutex, with m_running
     QThread *m_thread = nullptr;
     QTimer *m_fillTimer = nullptr;
     mutable QMutex m_mutex;

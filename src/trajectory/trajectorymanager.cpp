@@ -10,6 +10,7 @@
 #include "segments/codeword.h"
 #include "segments/expression.h"
 #include "segments/pathsegment.h"
+#include "trajectory/pathsection.h"
 #include "trajectory/trajectorydevice.h"
 #include "trajectory/trajectorylog.h"
 #include "trajectory/trajectoryplanner.h"
@@ -911,6 +912,13 @@ void TrajectoryManager::rewind()
     forgetIssued();
     segmentStarted_SLOT(0, false);
     m_hasBeenRewound.store(true);
+}
+
+void TrajectoryManager::stopProgramFeeder()
+{
+    // A run that is over (stopped, an E-stop) may leave its feeder in the middle of a fill.
+    if (m_planner && m_planner->section())
+        m_planner->section()->stopReader();
 }
 
 // ---- dwell

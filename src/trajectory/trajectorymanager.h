@@ -123,6 +123,9 @@ public:
 
     void resetStopState();
     void rewind();
+    // Any thread: the run's segment feeder stops and lets the program list go; returns once it
+    // no longer reads it (a program load is about to clear the list).
+    void stopProgramFeeder();
     void setGCodeLineNr(int line);
     void setMdiSegments(int sn, SegmentList *list);
     int getCurPathSn() const { return m_curPathSn.load(); }

@@ -13,6 +13,9 @@
 #include "simulator/loopbacksimulator.h"
 #include "support/holdgate.h"
 #include "thc/thccontroller.h"
+#include "trajectory/pathsection.h"
+#include "trajectory/segmentsreader.h"
+#include "trajectory/segqueue.h"
 #include "trajectory/trajectorymanager.h"
 #include "trajectory/trajectoryplanner.h"
 #include "trajectory/trajectorypointsmaker.h"
@@ -21,7 +24,9 @@
 #include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <QWaitCondition>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -895,6 +900,74 @@ TEST(EngineLifecycle, StopEndsTheDeviceModelAndLoggingThreads)
         EXPECT_LT(late.elapsed(), 2000);
         rig.shutDown();
     }
+}
+
+// An E-stop ends a run while its segment feeder refills from the program; a load asked for at
+// once clears that program only once the feeder has let it go: the feeder, held inside its
+// refill, reads none of it after the load has cleared it.
+TEST_F(EngineRunTest, ALoadAfterAnEStopClearsTheProgramOnlyOnceTheRunsFeederLetItGo)
+{
+    QByteArray moves = "G21 G90 F600\n";
+    for (int i = 1; i <= 20000; ++i)
+        moves += "G1 X" + QByteArray::number(i * 0.02, 'f', 2) + " Y" + QByteArray::number(i % 2 * 0.02) + "\n";
+    ASSERT_TRUE(rig.load(moves));
+    SegQueue *feeder = rig.engine->getTrajectoryManager()->planner()->section()->reader()->queue();
+    QMutex mutex;
+    QWaitCondition letGo;
+    int passes = 0;
+    bool holding = false, released = false;
+    QStringList order;
+    const auto clearHooks = qScopeGuard([&] {
+        {
+            QMutexLocker lock(&mutex);
+            released = true;
+            letGo.wakeAll();
+        }
+        feeder->buildHoldPoint().clear();
+        rig.engine->getInterpreter()->programClearedHoldPoint().clear();
+    });
+    // Every segment the feeder is about to read is noted; the first of a refill is held.
+    feeder->buildHoldPoint().set([&] {
+        QMutexLocker lock(&mutex);
+        // Past the start's own fill: a refill while the run goes on.
+        if (++passes <= 2 * PathSection::kFeederRequest)
+            return;
+        order << QStringLiteral("feeder reads");
+        if (holding || released)
+            return;
+        holding = true;
+        letGo.wait(&mutex, 120000);
+    });
+    rig.engine->getInterpreter()->programClearedHoldPoint().set([&] {
+        QMutexLocker lock(&mutex);
+        order << QStringLiteral("load cleared");
+    });
+
+    start();
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        QMutexLocker lock(&mutex);
+        return holding;
+    }));
+    // The E-stop is in force at once; the run ends only once its feeder lets the program go.
+    Q_EMIT rig.engine->setEstopState_SIG(true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getState() == EStop; }));
+    const QString next = rig.root.filePath(QStringLiteral("next.ngc"));
+    ASSERT_TRUE(testutil::writeFile(next, kProgram));
+    Q_EMIT rig.engine->loadGCodeFile_SIG(next);
+    QTest::qWait(100);
+    {
+        QMutexLocker lock(&mutex);
+        EXPECT_FALSE(order.contains(QStringLiteral("load cleared"))) << "cleared while the feeder read it";
+        released = true;
+        letGo.wakeAll();
+    }
+    ASSERT_TRUE(
+            testutil::waitUntil([&] { return !rig.rec.loadedFiles.isEmpty() && rig.rec.loadedFiles.last() == next; }));
+    QMutexLocker lock(&mutex);
+    ASSERT_TRUE(order.contains(QStringLiteral("load cleared")));
+    EXPECT_LT(order.lastIndexOf(QStringLiteral("feeder reads")), order.indexOf(QStringLiteral("load cleared")))
+            << order.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(order.count(QStringLiteral("feeder reads")), 1) << "the held refill ends at the stop";
 }
 
 // A load after a stopped run starts the new program from its beginning: the trajectory manager

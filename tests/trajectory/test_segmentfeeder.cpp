@@ -4,6 +4,7 @@
 // past the end reads as the end of the path, the corner-cut fractions, and bounded hand-overs.
 #include "executiontestutil.h"
 #include "plannertestutil.h"
+#include "support/holdgate.h"
 #include "support/testutil.h"
 #include "trajectory/pathsection.h"
 #include "trajectory/segmentsreader.h"
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <thread>
 
 using namespace plannertest;
 
@@ -309,6 +312,54 @@ TEST(SegmentFeeder, HandOverWaitsAreBoundedAndEndOnTheStopFlag)
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(errors.size(), 1);
     release.store(true);
+    // The start that was given up arrives once the feeder's thread is free: the caller has left
+    // the program to others, so it is dropped and reads nothing.
+    QMetaObject::invokeMethod(
+            r.reader.queue(), [] {}, Qt::BlockingQueuedConnection);
+    EXPECT_FALSE(r.reader.isRunning());
+    EXPECT_EQ(r.reader.queue()->entryCount(), 0);
+}
+
+// A program load clears the list a run's feeder reads. Once the run's stop has returned the
+// feeder reads it no more: a refill under way when the stop comes (held here before it reads its
+// next segment) ends first, and the stop waits for it.
+TEST(SegmentFeeder, AStopReturnsOnceTheFeederNoLongerReadsTheProgram)
+{
+    std::atomic<bool> started{false};
+    FeederRig r;
+    for (int i = 1; i <= 2000; ++i)
+        r.program.add(QStringLiteral("G1 X%1 Y%2 F600").arg(i * 0.1).arg(i % 2));
+    testutil::HoldGate refill(r.reader.queue()->buildHoldPoint(), [&] { return started.load(); });
+    ASSERT_TRUE(r.start());
+    started = true;
+    // Taking segments asks the feeder for more; its refill is held before its next segment.
+    const MaxMotionValues m = limits(100.0, 1000.0, 5000.0);
+    QElapsedTimer t;
+    t.start();
+    while (!refill.isHeld() && t.elapsed() < 30000) {
+        r.reader.readSegment(m, false);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(refill.isHeld());
+
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        r.reader.stop();
+        stopped = true;
+    });
+    EXPECT_TRUE(testutil::waitUntil([&] { return !r.reader.isRunning(); }))
+            << "the stop is seen at once, not queued behind the fill";
+    EXPECT_FALSE(stopped.load()) << "the stop returned while the feeder was inside a fill";
+    refill.release();
+    stopper.join();
+    EXPECT_TRUE(stopped.load());
+    // As a load does: the list is cleared and refilled while the feeder's thread goes on with its
+    // events (ThreadSanitizer sees any read of it from there).
+    r.program.list.clear();
+    r.program.add(QStringLiteral("G1 X1"));
+    QMetaObject::invokeMethod(
+            r.reader.queue(), [] {}, Qt::BlockingQueuedConnection);
+    EXPECT_FALSE(r.reader.isRunning());
 }
 
 TEST(SegmentFeeder, EveryMoveStartsWhereThePathBeforeItEnded)

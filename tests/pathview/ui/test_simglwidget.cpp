@@ -7,6 +7,7 @@
 #include "config/filesmanager.h"
 #include "device/devicedelegat.h"
 #include "engine/enginerig.h"
+#include "interpreter/interpreter.h"
 #include "pathview/glwidgetmanager.h"
 #include "pathview/pathviewfactory.h"
 #include "pathview/simglwidget.h"
@@ -19,6 +20,8 @@
 #include "screeneditor/tablewidgetsfactory.h"
 #include "segments/pathsegment.h"
 #include "support/shippeddata.h"
+#include "support/holdgate.h"
+#include "support/threadsafespy.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
+#include <QTemporaryDir>
 #include <QTest>
 
 using enginetest::EngineRig;
@@ -98,6 +102,15 @@ void saveArtefact(const QImage &image, const QString &name)
     const QString dir = QStringLiteral(KESTRIN_ARTEFACTS_DIR);
     QDir().mkpath(dir);
     image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The manager's full rebuild, waited for: the views build on the pool and take the result back
+// on this thread.
+bool rebuildViews(const Vector6 &minimum, const Vector6 &maximum)
+{
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    manager->minMaxPositionsChanged_SLOT(minimum, maximum);
+    return testutil::waitUntil([manager] { return !manager->isRebuilding(); });
 }
 
 class PathViewWidget : public ::testing::Test
@@ -306,7 +319,7 @@ TEST_F(PathViewWidget, LoadedProgramRendersInSegmentColours)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
     QSignalSpy ready(GLWidgetManager::instance(), &GLWidgetManager::trajectoryViewReady_SIG);
-    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 75, 0, 0, 0, 0));
+    ASSERT_TRUE(rebuildViews(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 75, 0, 0, 0, 0)));
     EXPECT_EQ(ready.count(), 1);
     EXPECT_GT(view.pathGroups().group(1).vertexFloats.size(), 0u);
     EXPECT_GT(view.pathGroups().group(2).vertexFloats.size(), 0u);
@@ -321,8 +334,7 @@ TEST_F(PathViewWidget, LoadedProgramRendersInSegmentColours)
             hi[i % 3] = std::max(hi[i % 3], v[i]);
         }
     }
-    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(lo[0], lo[1], lo[2], 0, 0, 0),
-                                                             Vector6(hi[0], hi[1], hi[2], 0, 0, 0));
+    ASSERT_TRUE(rebuildViews(Vector6(lo[0], lo[1], lo[2], 0, 0, 0), Vector6(hi[0], hi[1], hi[2], 0, 0, 0)));
     EXPECT_EQ(ready.count(), 2);
     view.setStandardView(0);
 
@@ -396,7 +408,7 @@ TEST_F(PathViewWidget, RebuildMarksThePathBeforeTheListsCurrentLine)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
-    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0));
+    ASSERT_TRUE(rebuildViews(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0)));
     const PathGroup &feeds = view.pathGroups().group(2);
     const PathGroup &arcs = view.pathGroups().group(3);
     ASSERT_GT(feeds.vertexFloats.size(), 0u);
@@ -407,7 +419,7 @@ TEST_F(PathViewWidget, RebuildMarksThePathBeforeTheListsCurrentLine)
 
     list.reset();
     ASSERT_EQ(GCodeList::currentRowOfFirst(), -1);
-    GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0));
+    ASSERT_TRUE(rebuildViews(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0)));
     EXPECT_EQ(view.pathGroups().group(2).markedFloatCount, 0);
     EXPECT_EQ(view.pathGroups().group(3).markedFloatCount, 0);
 }
@@ -430,7 +442,7 @@ TEST_F(PathViewWidget, OperatorsPickInTheListMarksTheViewsAtOnce)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
-    manager->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0));
+    ASSERT_TRUE(rebuildViews(Vector6(0, 0, 0, 0, 0, 0), Vector6(50, 50, 0, 0, 0, 0)));
     const PathGroup &feeds = view.pathGroups().group(2);
     const PathGroup &arcs = view.pathGroups().group(3);
     ASSERT_GT(feeds.floatCount, 0);
@@ -538,6 +550,8 @@ TEST_F(PathViewWidget, ShippedScreenColoursReachTheRenderedView)
         ASSERT_TRUE(testutil::waitUntil([&] { return view->glReady(); }, 30000));
 
         ASSERT_TRUE(rig.load("G21 G90\nG0 X10 Y10\nG1 X60 Y10 F600\nG2 X60 Y60 I0 J25\nG1 X10 Y60\nG0 X10 Y10\n"));
+        // The views rebuild once the load has given the segments back.
+        ASSERT_TRUE(testutil::waitUntil([] { return !GLWidgetManager::instance()->isRebuilding(); }));
         view->setPerspective(false);
         view->setStandardView(0);
         // The whole scene: the machine axes, the corner axes, the tool where the machine stands
@@ -558,8 +572,7 @@ TEST_F(PathViewWidget, ShippedScreenColoursReachTheRenderedView)
                 hi[i % 3] = std::max(hi[i % 3], v[i]);
             }
         }
-        GLWidgetManager::instance()->minMaxPositionsChanged_SLOT(Vector6(lo[0], lo[1], lo[2], 0, 0, 0),
-                                                                 Vector6(hi[0], hi[1], hi[2], 0, 0, 0));
+        ASSERT_TRUE(rebuildViews(Vector6(lo[0], lo[1], lo[2], 0, 0, 0), Vector6(hi[0], hi[1], hi[2], 0, 0, 0)));
         view->setStandardView(0);
         const QImage cut = view->grabFramebuffer();
         saveArtefact(cut, QStringLiteral("pathview_shipped_screen_cut"));
@@ -604,7 +617,7 @@ TEST_F(PathViewWidget, RunOnTheSimulatorMarksTheExecutedPart)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
     view.setPerspective(false);
-    manager->minMaxPositionsChanged_SLOT(Vector6(0, 0, 0, 0, 0, 0), Vector6(2, 2, 0, 0, 0, 0));
+    ASSERT_TRUE(rebuildViews(Vector6(0, 0, 0, 0, 0, 0), Vector6(2, 2, 0, 0, 0, 0)));
     view.setStandardView(0);
     manager->setCurrentLine(0);
     const QImage before = view.grabFramebuffer();
@@ -631,6 +644,120 @@ TEST_F(PathViewWidget, RunOnTheSimulatorMarksTheExecutedPart)
     manager->attachEngine(nullptr);
 }
 
+// Programs of one straight feed per line: their views differ by the number of line pieces.
+QByteArray feedsProgram(int feeds)
+{
+    QByteArray text = "G21 G90 G0 X0 Y0\n";
+    for (int i = 1; i <= feeds; ++i)
+        text += "G1 X" + QByteArray::number(i) + " Y" + QByteArray::number(i % 2) + " F600\n";
+    return text;
+}
+
+// A real view on the engine of the rig, through the manager as the screens wire it.
+struct LoadedView
+{
+    EngineRig rig;
+    QList<Vector3> executed;
+    std::unique_ptr<SimGLWidget> view;
+    GLWidgetManager *manager = GLWidgetManager::instance();
+
+    LoadedView()
+    {
+        manager->attachEngine(rig.engine.get());
+        view = std::make_unique<SimGLWidget>(rig.engine->getPathSegments(), &executed);
+        view->resize(300, 300);
+        view->show();
+    }
+    ~LoadedView()
+    {
+        view.reset();
+        manager->attachEngine(nullptr);
+    }
+    bool ready()
+    {
+        return QTest::qWaitForWindowExposed(view.get()) && testutil::waitUntil([&] { return view->glReady(); });
+    }
+    bool settled()
+    {
+        return testutil::waitUntil([&] { return !manager->isRebuilding(); });
+    }
+    int feedFloats() const { return view->pathGroups().group(2).floatCount; }
+};
+
+// A load rewrites the program's segments from the moment it closes the old program to its end.
+// Held right after that close, the load keeps the views off the list: the close's own new
+// extents, a rebuild asked for and a view's own reload all wait, and the view keeps the old path;
+// once the load ends the views rebuild, with the new program.
+TEST_F(PathViewWidget, NoViewReadsTheSegmentsWhileALoadRewritesThem)
+{
+    REQUIRE_GL();
+    LoadedView v;
+    ASSERT_TRUE(v.ready());
+    ASSERT_TRUE(v.rig.load(feedsProgram(3)));
+    ASSERT_TRUE(v.settled());
+    ASSERT_EQ(v.feedFloats(), 3 * 6);
+
+    testutil::HoldGate cleared(v.rig.engine->getInterpreter()->programClearedHoldPoint());
+    QTemporaryDir folder;
+    const QString next = folder.filePath(QStringLiteral("five.ngc"));
+    ASSERT_TRUE(testutil::writeFile(next, feedsProgram(5)));
+    Q_EMIT v.rig.engine->loadGCodeFile_SIG(next);
+    ASSERT_TRUE(cleared.waitHeld(30000));
+    EXPECT_TRUE(v.manager->segmentsLent()) << "the load was answered before it cleared the lists";
+    // What the close announced (queued here from the load's thread), and two more requests.
+    QCoreApplication::processEvents();
+    v.manager->minMaxPositionsChanged_SLOT(Vector6(), Vector6(10, 10, 0, 0, 0, 0));
+    v.view->reload(Vector6(), Vector6(10, 10, 0, 0, 0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(v.view->isRebuilding()) << "no worker reads the list the load is clearing";
+    EXPECT_TRUE(v.manager->isRebuilding()) << "the rebuild waits for the load";
+    EXPECT_EQ(v.feedFloats(), 3 * 6) << "the view still shows the program it had";
+
+    cleared.release();
+    ASSERT_TRUE(testutil::waitUntil([&] { return v.rig.rec.loadedFiles.last() == next; }));
+    ASSERT_TRUE(v.settled());
+    EXPECT_FALSE(v.manager->segmentsLent()) << "the load gave the segments back";
+    EXPECT_EQ(v.feedFloats(), 5 * 6);
+}
+
+// A rebuild that reads the segments when a load asks for them: the load waits for its end (the
+// load's task does not start), and the rebuild's answer lets it go on.
+TEST_F(PathViewWidget, ALoadWaitsForTheRebuildThatReadsTheSegments)
+{
+    REQUIRE_GL();
+    LoadedView v;
+    ASSERT_TRUE(v.ready());
+    ASSERT_TRUE(v.rig.load(feedsProgram(3)));
+    ASSERT_TRUE(v.settled());
+
+    const int oldSegments = v.rig.engine->getPathSegments()->size();
+    std::atomic<bool> taskStarted{false};
+    v.rig.engine->loadTaskStartHoldPoint().set([&] { taskStarted = true; });
+    testutil::ThreadSafeSpy asked(v.rig.engine.get(), &Engine::getAccessToClearSegments_SIG);
+    {
+        testutil::HoldGate reading(v.view->rebuildHoldPoint());
+        v.manager->minMaxPositionsChanged_SLOT(Vector6(), Vector6(10, 10, 0, 0, 0, 0));
+        ASSERT_TRUE(reading.waitHeld(30000));
+        QTemporaryDir folder;
+        const QString next = folder.filePath(QStringLiteral("four.ngc"));
+        ASSERT_TRUE(testutil::writeFile(next, feedsProgram(4)));
+        Q_EMIT v.rig.engine->loadGCodeFile_SIG(next);
+        ASSERT_TRUE(testutil::waitUntil([&] { return asked.count() > 0; }));
+        // The request is queued to this thread: taken here while the worker still reads.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(v.manager->segmentsLent());
+        EXPECT_FALSE(taskStarted.load()) << "the load waits for the views";
+        EXPECT_EQ(v.rig.engine->getPathSegments()->size(), oldSegments) << "the old program is untouched";
+        reading.release();
+        ASSERT_TRUE(testutil::waitUntil([&] { return v.rig.rec.loadedFiles.last() == next; }));
+    }
+    v.rig.engine->loadTaskStartHoldPoint().clear();
+    EXPECT_TRUE(taskStarted.load());
+    ASSERT_TRUE(v.settled());
+    EXPECT_EQ(v.feedFloats(), 4 * 6);
+}
+
 // The manager's progress average, its answer to the engine's request to clear the segments, and
 // the fan-out guards.
 TEST_F(PathViewWidget, ManagerAveragesProgressAndAnswersAccessRequests)
@@ -644,13 +771,15 @@ TEST_F(PathViewWidget, ManagerAveragesProgressAndAnswersAccessRequests)
     QSignalSpy started(manager, &GLWidgetManager::longOperationStarted_SIG);
     QSignalSpy finished(manager, &GLWidgetManager::longOperationFinished_SIG);
 
-    // A rebuild without GL reports no progress but hands the segments back.
+    // A rebuild without GL reports no progress and leaves the segments free; the answer to the
+    // engine goes out only for a request, one for each.
     manager->minMaxPositionsChanged_SLOT(Vector6(), Vector6(1, 1, 1, 0, 0, 0));
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(access.count(), 1);
+    EXPECT_EQ(access.count(), 0);
     EXPECT_EQ(progress.count(), 0);
     EXPECT_TRUE(manager->segmentsAccessFree());
+    EXPECT_FALSE(manager->isRebuilding());
 
     Q_EMIT a.generatingView_SIG(100);
     Q_EMIT b.generatingView_SIG(0);
@@ -669,9 +798,10 @@ TEST_F(PathViewWidget, ManagerAveragesProgressAndAnswersAccessRequests)
     Q_EMIT a.generatingView_SIG(100);
     EXPECT_EQ(progress.last().at(0).toInt(), 100);
 
-    access.clear();
     manager->getAccessToClearSegments_SLOT();
     EXPECT_EQ(access.count(), 1);
+    manager->getAccessToClearSegments_SLOT();
+    EXPECT_EQ(access.count(), 2);
 
     a.clearNeedsRepaint();
     for (int axis : {-1, 3, 100})

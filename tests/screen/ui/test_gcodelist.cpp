@@ -210,6 +210,60 @@ TEST_F(GCodeListTest, FollowsTheExecutedLineClampedAndCentredWhileRunning)
     EXPECT_TRUE(picks.isEmpty());
 }
 
+// A program of many more rows than a batch goes in over several turns: the slot returns with
+// the first rows in, the rest follows in later turns of the event loop, the executed line
+// announced meanwhile is shown once every row is in, nothing reaches the engine on the way, and
+// a program that comes during a fill replaces the one still going in.
+TEST_F(GCodeListTest, ALongProgramGoesInABatchATurn)
+{
+    constexpr int kBatch = GCodeList::kFillBatch;
+    auto list = makeList();
+    QSignalSpy picks(rig.engine(), &Engine::setGCodeLineNr_SIG);
+    const auto rowsAre = [&](const QStringList &lines) {
+        if (list->count() != lines.size())
+            return false;
+        for (int i : {0, 1, int(lines.size()) / 2, int(lines.size()) - 1})
+            if (list->item(i)->text() != lines.at(i))
+                return false;
+        return true;
+    };
+    // Ten batches: more than a turn takes on any machine.
+    const QStringList first = numberedLines(10 * kBatch + 5);
+    list->onGcodeDataChanged_SLOT(EngineError::NoError, first, true);
+    EXPECT_TRUE(list->isFilling());
+    EXPECT_GT(list->count(), 0);
+    EXPECT_LT(list->count(), first.size());
+    list->actualGCodeLineChanged_SLOT(10 * kBatch + 2);
+    EXPECT_EQ(list->currentRow(), -1) << "the line waits for its row";
+    ASSERT_TRUE(testutil::waitUntil([&] { return !list->isFilling(); }));
+    EXPECT_TRUE(rowsAre(first));
+    EXPECT_EQ(list->currentRow(), 10 * kBatch + 2);
+    EXPECT_FALSE(list->item(list->count() - 1)->icon().isNull()) << "lines while no program is loaded";
+
+    // Shorter, but still long: the old rows go first, none of them stays.
+    QStringList second;
+    for (int i = 0; i < kBatch + 10; ++i)
+        second << QStringLiteral("%1: G0 Y%1").arg(i);
+    list->onGcodeDataChanged_SLOT(EngineError::NoError, second, true);
+    EXPECT_EQ(list->currentRow(), -1);
+    // A third arrives while the second goes in: the third is what the list shows.
+    QCoreApplication::processEvents();
+    const QStringList third = numberedLines(kBatch + 3);
+    list->onGcodeDataChanged_SLOT(EngineError::NoError, third, true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !list->isFilling(); }));
+    EXPECT_TRUE(rowsAre(third));
+    EXPECT_TRUE(picks.isEmpty()) << "no row of a fill is an operator's pick";
+
+    // A short program after a long one waits for the long one's rows to go; after a short one it
+    // goes in at once, as any short program always did.
+    list->onGcodeDataChanged_SLOT(EngineError::NoError, numberedLines(3), true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !list->isFilling(); }));
+    EXPECT_TRUE(rowsAre(numberedLines(3)));
+    list->onGcodeDataChanged_SLOT(EngineError::NoError, numberedLines(4), true);
+    EXPECT_FALSE(list->isFilling());
+    EXPECT_TRUE(rowsAre(numberedLines(4)));
+}
+
 // A pick in a busy state snaps back to the engine's line and sends nothing; in Idle and E-stop
 // it becomes the engine's actual line (tag 2).
 TEST_F(GCodeListTest, OperatorPickReachesTheEngineOnlyAtRest)
