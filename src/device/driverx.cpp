@@ -127,6 +127,10 @@ Driverx::~Driverx()
         linkThread->quit();
         linkThread->wait();
     }
+    // The link is the first part made and so the last to go: it ends the functions still running
+    // then (a probe, a homing) with a failure and reports that. Its receivers, this driver's other
+    // parts among them, are gone or going by then: a driver being deleted takes no report.
+    m_link.disconnect();
     delete m_emergency;
     m_emergency = nullptr;
     delete m_thc;

@@ -406,3 +406,27 @@ TEST_F(DriverTest, DelegateVectorsFollowTheAxesAndTheirMasterKits)
     EXPECT_EQ(delegat->getAxesRefPositions(), (QVector<double>{0.0, 0.0, -2.0}));
     EXPECT_EQ(delegat->getAxesCount(), 3);
 }
+
+// A driver deleted while the controller runs one of its functions (a probe here). Its link, the
+// first of its parts made, goes last and ends the function with a failure: that report must reach
+// none of the parts already gone.
+TEST(DriverLifetime, DeletedWhileAProbeRunsItsEndReachesNoPartGone)
+{
+    registerMachineMetaTypes();
+    auto driver = std::make_unique<Driverx>(nullptr, 9);
+    HardwareConnector *link = driver->getHardwareConnector();
+    bool active = false;
+    QMetaObject::invokeMethod(
+            link,
+            [link, &active] {
+                link->configurationFinished_SLOT();
+                link->startProbing_SLOT({1.0, 2.0, 3.0}, 10.0);
+                active = !link->allFunctionsIdle();
+            },
+            Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(active);
+    // As the model's stop does: the link comes home to the owner's thread, then all goes.
+    driver->cleanupLink();
+    QCoreApplication::sendPostedEvents();
+    driver.reset();
+}
