@@ -5855,6 +5855,29 @@ Möchten Sie den Modus &quot;Anfahrsegmente erzeugen&quot; einstellen?</translat
     </message>
 </context>
 <context>
+    <name>TrajectoryManager</name>
+    <message>
+        <source>The move was not started: there is no controller to report the axes&apos; position</source>
+        <translation>Die Bewegung wurde nicht gestartet: Es gibt keine Steuerung, die die Position der Achsen meldet</translation>
+    </message>
+    <message>
+        <source>The move was not started: the controller reports a position that is not a number</source>
+        <translation>Die Bewegung wurde nicht gestartet: Die Steuerung meldet eine Position, die keine Zahl ist</translation>
+    </message>
+    <message>
+        <source>The move was not started: no position report has come from the controller for %1 s</source>
+        <translation>Die Bewegung wurde nicht gestartet: Seit %1 s ist keine Positionsmeldung von der Steuerung gekommen</translation>
+    </message>
+    <message>
+        <source>The move was not started: the controller&apos;s reported position neither reached the point where the last move ended nor stood still within %1 s</source>
+        <translation>Die Bewegung wurde nicht gestartet: Die von der Steuerung gemeldete Position hat innerhalb von %1 s weder den Endpunkt der letzten Bewegung erreicht noch stillgestanden</translation>
+    </message>
+    <message>
+        <source>The controller&apos;s position report has not reached the end of the motion within %1 s</source>
+        <translation>Die Positionsmeldung der Steuerung hat das Ende der Bewegung nicht innerhalb von %1 s erreicht</translation>
+    </message>
+</context>
+<context>
     <name>TrajectoryPointsMaker</name>
     <message>
         <source>Trajectory points outside soft limits for axis %1. Pos: %2, lim minus: %3, lim plus: %4</source>
