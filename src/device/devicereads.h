@@ -158,6 +158,7 @@
     X(GUARDED, double, getAxisPosLimitMinus, (int axis), (axis), 0.0, axes()->getAxisPosLimitMinus(axis)) \
     X(GUARDED, double, getAxisRefPosition, (int axis), (axis), 0.0, axes()->getAxisRefPosition(axis)) \
     X(GUARDED, double, getAxisRefVelocity, (int axis), (axis), 0.0, axes()->getAxisRefVelocity(axis)) \
+    X(GUARDED, bool, areAxesRefPositionsReported, (), (), false, drv().areAxesRefPositionsReported()) \
     X(GUARDED, QSharedPointer<MotionKitDescriptor>, getAxisMasterMotionKit, (int axis), (axis), \
       QSharedPointer<MotionKitDescriptor>(), masterMotionKit(axis)) \
     X(GUARDED, double, getAxisVelocityLimit, (int axis), (axis), 0.0, drv().getAxisVelocityLimit(axis)) \

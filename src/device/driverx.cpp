@@ -127,6 +127,10 @@ Driverx::~Driverx()
         linkThread->quit();
         linkThread->wait();
     }
+    // The link is the first part made and so the last to go: it ends the functions still running
+    // then (a probe, a homing) with a failure and reports that. Its receivers, this driver's other
+    // parts among them, are gone or going by then: a driver being deleted takes no report.
+    m_link.disconnect();
     delete m_emergency;
     m_emergency = nullptr;
     delete m_thc;
@@ -250,14 +254,21 @@ void Driverx::updateAxesSnapshot()
     const int n = axes->getAxesCount();
     QVector<double> positions(n, 0.0);
     QVector<double> velocities(n, 0.0);
+    bool reported = true;
     for (int i = 0; i < n; ++i) {
         const QList<MotionKitDescriptor> kits = axes->getAxisMotionKits(i);
         if (kits.isEmpty())
             continue;
-        positions[i] = m_modules.getMotionKitRefPosition(kits.first());
-        velocities[i] = m_modules.getMotionKitRefVelocity(kits.first());
+        const MotionKitDescriptor &master = kits.first();
+        positions[i] = m_modules.getMotionKitRefPosition(master);
+        velocities[i] = m_modules.getMotionKitRefVelocity(master);
+        // A kit the controller does not have is never reported: its 0 is all there is.
+        const bool exists = master.mkNr >= 0 && master.mkNr < m_modules.getModuleMotionKitsNr(master.module);
+        if (exists && !m_reportedKits.contains(master))
+            reported = false;
     }
     QMutexLocker lock(&m_snapshotMutex);
+    m_snapshotReported = reported;
     m_snapshotPositions = positions;
     m_snapshotVelocities = velocities;
 }
@@ -278,6 +289,12 @@ QVector<double> Driverx::getAxesMasterKitRefVelocities() const
 {
     QMutexLocker lock(&m_snapshotMutex);
     return m_snapshotVelocities;
+}
+
+bool Driverx::areAxesRefPositionsReported() const
+{
+    QMutexLocker lock(&m_snapshotMutex);
+    return m_snapshotReported;
 }
 
 int Driverx::getAxesSnapshotCount() const

@@ -13,6 +13,7 @@
 
 #include <QHostAddress>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QSharedPointer>
 #include <QTimer>
 #include <atomic>
@@ -125,6 +126,13 @@ public:
     float getIOPinValue(const IOPinDescriptor &pin) const;
     IOPinVal getIOPinRawValue(const IOPinDescriptor &pin) const;
     QList<IOPinDescriptor> getModulesIOPins() const;
+    // The snapshot's positions are the controller's: the master kit of every axis has been
+    // reported on this connection. A new connection's kits stand at 0 until then, which is no
+    // position at all (any thread).
+    bool areAxesRefPositionsReported() const;
+    // Passed in the device thread each time it takes a motion kit's report, before the kit's values
+    // change (a test holds it there: the model then lags behind the controller and the link).
+    HoldPoint &motionKitReportHoldPoint() { return m_motionKitReportHold; }
     int getIOPortPinsNr(const IOPortDescriptor &port) const;
     QList<IOPortDescriptor> getAllIOPortsDescriptors() const;
     // The IO signals of the nine owners (device thread only: the pointers are the model's own).
@@ -432,9 +440,15 @@ private:
     THCController *m_thc = nullptr;
     std::atomic<int> m_probeInputIndex{0};
 
+    HoldPoint m_motionKitReportHold;
+    // The motion kits the controller has reported since the modules were last removed (device
+    // thread).
+    QSet<MotionKitDescriptor> m_reportedKits;
+
     mutable QRecursiveMutex m_modelMutex;
     // The per-axis values the link reads from its own thread.
     mutable QMutex m_snapshotMutex;
+    bool m_snapshotReported = false;
     QVector<double> m_snapshotPositions;
     QVector<double> m_snapshotVelocities;
     PositionReport m_positionReport;

@@ -301,6 +301,12 @@ void Driverx::axisMotionKitDeleted_SLOT(int, MotionKitDescriptor kit)
 
 void Driverx::motionKitMotionDataChanged_SLOT(MotionKitDescriptor kit, MotionKitMotionData data)
 {
+    m_motionKitReportHold.pass();
+    // Counted first, so that the snapshot the value changes below make already tells it.
+    const bool first
+            = kit.mkNr >= 0 && kit.mkNr < m_modules.getModuleMotionKitsNr(kit.module) && !m_reportedKits.contains(kit);
+    if (first)
+        m_reportedKits.insert(kit);
     m_modules.setMotionKitExtRefPosition(kit, data.extRefPosition);
     m_modules.setMotionKitExtRefVelocity(kit, data.extRefVelocity);
     m_modules.setMotionKitExtRefAccel(kit, data.extRefAccel);
@@ -312,6 +318,10 @@ void Driverx::motionKitMotionDataChanged_SLOT(MotionKitDescriptor kit, MotionKit
     m_modules.setMotionKitFollowingError(kit, data.followingError);
     m_modules.setMotionKitMaxFollowingError(kit, data.maxFollowingError);
     m_modules.setMotionKitHomeOffToIndex(kit, data.homeOffToIndex);
+    // A kit that stands where it started announces no change; its first report still makes the
+    // snapshot's position the controller's.
+    if (first)
+        updateAxesSnapshot();
 }
 
 void Driverx::motionKitMaxOutFreqUpdated_SLOT(MotionKitDescriptor kit, uint32_t maxFreq)

@@ -42,6 +42,9 @@ void Driverx::removeModules()
     m_link.setIOPinsMap(IOPinsTable());
     QMutexLocker lock(&m_modelMutex);
     m_modules.removeAllModules();
+    // The next modules' kits start at 0 until the controller reports them (the callers update
+    // the snapshot).
+    m_reportedKits.clear();
 }
 
 void Driverx::clearModel()

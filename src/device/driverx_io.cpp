@@ -16,6 +16,7 @@
 
 #include <QMutexLocker>
 #include <cmath>
+#include <iterator>
 
 // ---------------------------------------------------------------- IO-signal bindings
 
@@ -132,6 +133,10 @@ void Driverx::moduleChanged_SLOT(ModuleDescriptor module, int portsNr, int kitsN
         QMutexLocker lock(&m_modelMutex);
         m_modules.addModule(module, portsNr, kitsNr);
     }
+    // The module's kits start again at 0 until the controller reports them.
+    for (auto it = m_reportedKits.begin(); it != m_reportedKits.end();)
+        it = it->module == module ? m_reportedKits.erase(it) : std::next(it);
+    updateAxesSnapshot();
     qCDebug(lcDevice) << moduleKindName(module.moduleType) << "module ADDED.";
     if (m_modules.getModulesNr() == m_link.getConnectedDevice()._details.modulesCount)
         Q_EMIT allModulesAdded_SIG();

@@ -22,6 +22,11 @@ QVector<double> DriverxDelegat::getAxesRefPositions() const
     return m_driver ? m_driver->getAxesMasterKitRefPositions() : DriverDelegat::getAxesRefPositions();
 }
 
+bool DriverxDelegat::areAxesRefPositionsReported() const
+{
+    return m_driver ? m_driver->areAxesRefPositionsReported() : DriverDelegat::areAxesRefPositionsReported();
+}
+
 QVector<double> DriverxDelegat::getAxesRefVelocities() const
 {
     return m_driver ? m_driver->getAxesMasterKitRefVelocities() : DriverDelegat::getAxesRefVelocities();

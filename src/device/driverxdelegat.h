@@ -15,6 +15,7 @@ public:
 
     int getAxesCount() const override;
     QVector<double> getAxesRefPositions() const override;
+    bool areAxesRefPositionsReported() const override;
     QVector<double> getAxesRefVelocities() const override;
     float getIOPinValue(const IOPinDescriptor &pin) const override;
     QList<IOSignal *> getAllIOSignals() const override;

@@ -348,6 +348,12 @@ void FrameWriter::writeAxisExtRefSrc(QByteArray &frame)
 
 bool FrameWriter::writeTrajectoryPoints(QByteArray &frame)
 {
+    // A synchronisation point sends the controller's axes to the positions the device model took
+    // from it. On a new connection the model's kits stand at 0 until the controller's first report
+    // has reached the model's thread (which may run late): the point would send the axes there at
+    // once. It waits, and the points queued behind it with it, for a later cycle.
+    if (m_sync.pending > 0 && m_state.axes && !m_state.axes->areAxesRefPositionsReported())
+        return true;
     if (roomOf(frame) < PointsRecordHeader + PointBytes)
         return false;
 

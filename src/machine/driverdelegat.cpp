@@ -17,6 +17,11 @@ QVector<double> DriverDelegat::getAxesRefPositions() const
     return QVector<double>(getAxesCount(), 0.0);
 }
 
+bool DriverDelegat::areAxesRefPositionsReported() const
+{
+    return true;
+}
+
 QVector<double> DriverDelegat::getAxesRefVelocities() const
 {
     return QVector<double>(getAxesCount(), 0.0);

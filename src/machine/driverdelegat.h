@@ -20,9 +20,9 @@ class IOSignal;
 // (DriverxDelegat, device/driverxdelegat.h). This base answers every read as a driver without
 // axes, kits or pins would: 0, empty lists, positions and velocities of 0.
 //
-// The three per-axis reads are safe from any thread (the link calls them from its own); the
-// others are for the objects of the device thread. The getters are virtual so that tests can
-// supply the values.
+// The three per-axis reads and whether the positions are reported are safe from any thread (the
+// link calls them from its own); the others are for the objects of the device thread. The getters
+// are virtual so that tests can supply the values.
 class DriverDelegat : public QObject
 {
     Q_OBJECT
@@ -33,6 +33,9 @@ public:
     virtual int getAxesCount() const;
     // Per axis index: the reference position of the axis's master motion kit, 0 without a kit.
     virtual QVector<double> getAxesRefPositions() const;
+    // The positions above are the controller's: every axis's master motion kit has been reported
+    // on this connection (this base, with no kits, always is).
+    virtual bool areAxesRefPositionsReported() const;
     // Per axis index: the reference velocity of the axis's master motion kit, 0 without a kit.
     virtual QVector<double> getAxesRefVelocities() const;
     virtual float getIOPinValue(const IOPinDescriptor &pin) const;

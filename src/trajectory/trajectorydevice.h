@@ -62,6 +62,9 @@ public:
     virtual double getAxisPosLimitMinus(int axis) const = 0;
     virtual double getAxisRefPosition(int axis) const = 0;
     virtual double getAxisRefVelocity(int axis) const = 0;
+    // The reference positions are the controller's: it has reported every axis's drive on this
+    // connection (false while none is connected). Before that they are no position at all.
+    virtual bool areAxesRefPositionsReported() const = 0;
     virtual double getAxisVelocityLimit(int axis) const = 0;
     virtual double getAxisAccelLimit(int axis) const = 0;
     virtual double getAxisJerkLimit(int axis) const = 0;

@@ -51,6 +51,22 @@ int cutPower(double spindleSpeed)
     return static_cast<int>(std::min(std::max(p, 0.0), 250.0));
 }
 
+// The store's reference position ref is where the controller was last reported: the device
+// model has taken the controller's report of every axis on this connection, and the store holds
+// the model's positions. Without a device there is nothing to wait for.
+bool isReportedPosition(const Vector6 &ref, const TrajectoryDevice *device)
+{
+    if (!device)
+        return true;
+    if (!device->areAxesRefPositionsReported())
+        return false;
+    for (int i = 0; i < 6; ++i) {
+        if (ref.value(i) != device->getAxisRefPosition(i))
+            return false;
+    }
+    return true;
+}
+
 AxesTrajPoint toAxesPoint(const QueuedTrajPoint &q)
 {
     AxesTrajPoint p;
@@ -233,7 +249,7 @@ void TrajectoryPointsMaker::sendPoints()
     Params *params = engine->getParams();
     diagTimerMark(QStringLiteral("TPM:chSL"));
     if (m_outgoing.isEmpty()) {
-        laserVoltPointStep(params);
+        laserVoltPointStep(params, device);
     } else {
         // Soft limits; a coordinate that is not a number is outside every limit.
         double minus[6];
@@ -307,7 +323,7 @@ void TrajectoryPointsMaker::sendPoints()
     diagTimerLap(QStringLiteral("TPM:exPt"));
 }
 
-void TrajectoryPointsMaker::laserVoltPointStep(Params *params)
+void TrajectoryPointsMaker::laserVoltPointStep(Params *params, const TrajectoryDevice *device)
 {
     const LaserMode mode = params ? params->getLaserMode() : LASER_OFF;
     const int countdown = m_laserVoltCountdown.load();
@@ -322,6 +338,14 @@ void TrajectoryPointsMaker::laserVoltPointStep(Params *params)
         m_lastLaserPower = -1;
         return;
     }
+    // The point stands where the store says the machine is. On a new connection the store has
+    // no position of the controller's until the device model has taken the controller's first
+    // report and the engine the model's (both threads may run late): the point would send the
+    // axes to what the store held, the zeros of the connection's end, at once. It waits, armed,
+    // for a later report.
+    const Vector6 ref = params ? params->getRefPosition() : Vector6();
+    if (params && !isReportedPosition(ref, device))
+        return;
     int power = 0;
     if (mode == LASER_CUT)
         power = cutPower(params->getSpindleSpeed());
@@ -330,7 +354,6 @@ void TrajectoryPointsMaker::laserVoltPointStep(Params *params)
     m_laserVoltCountdown.store(-1);
     m_lastLaserPower = -1;
     AxesTrajPoint p;
-    const Vector6 ref = params ? params->getRefPosition() : Vector6();
     for (int i = 0; i < 6; ++i)
         p.pos[i] = ref.value(i);
     p.line = 0;

@@ -12,6 +12,7 @@
 #include <atomic>
 
 class Params;
+class TrajectoryDevice;
 class TrajectoryEngine;
 
 // Moves trajectory points from the point queue to the controller as fast as the controller's
@@ -82,7 +83,7 @@ public Q_SLOTS:
 private:
     void addPoints(int n);
     void sendPoints();
-    void laserVoltPointStep(Params *params);
+    void laserVoltPointStep(Params *params, const TrajectoryDevice *device);
     void recordSent(Params *params);
     void makePtDbgFile(const QString &comment) const;
     void discardAll();

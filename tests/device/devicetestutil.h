@@ -8,11 +8,13 @@
 #include "device/devicedelegat.h"
 #include "engine/devicewiring.h"
 #include "fakecontroller.h"
+#include "link/discoveryhold.h"
 #include "machine/machinetypes.h"
 #include "support/testutil.h"
 #include "support/threadsafespy.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QStringList>
@@ -181,6 +183,16 @@ public:
         model.setMotionKits(2); // the descriptor's kit limit: kits 0 and 1 may join an axis
         if (answerDiscovery)
             fake.setDiscoverAnswer(answerRecord(fmwVersion));
+        // A pass sends the discover message twice to the fake and then takes what came within its
+        // wait. The fake answers from a thread of its own, which a busy machine may leave without
+        // the processor for longer than that: the pass is held, in the link's thread, until the
+        // fake has handled both, so every pass finds what the fake says.
+        discoveryAnswersHold(DiscoveryStage::LinkDiscover).set([this] {
+            m_discoversSent += 2;
+            const QDeadlineTimer deadline(30000);
+            while (fake.discoversHandled() < m_discoversSent && !deadline.hasExpired())
+                QThread::msleep(1);
+        });
         device = std::make_unique<Device>(nullptr, fake.port());
         facade = device->getDeviceDelegat();
         wired = connectDeviceCommands(facade, device.get(), &gate);
@@ -189,7 +201,11 @@ public:
         // same, as a sanitizer build on a loaded machine can take seconds to pass them on.
         inDeviceThread(device.get(), [this] { driver()->setModulesWaitMs(4000); });
     }
-    ~Rig() { shutDown(); }
+    ~Rig()
+    {
+        shutDown();
+        discoveryAnswersHold(DiscoveryStage::LinkDiscover).clear();
+    }
 
     Driverx *driver() { return device->getDriver(); }
     HardwareConnector *link() { return device->getDriver()->getHardwareConnector(); }
@@ -246,7 +262,8 @@ public:
         device.reset();
     }
 
-    ControllerModel model; // outlives the fake's answering thread
+    int m_discoversSent = 0; // by the passes held so far (the link's thread)
+    ControllerModel model;   // outlives the fake's answering thread
     FakeController fake;
     DeviceCommandGate gate;
     std::unique_ptr<Device> device;

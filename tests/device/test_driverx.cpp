@@ -406,3 +406,69 @@ TEST_F(DriverTest, DelegateVectorsFollowTheAxesAndTheirMasterKits)
     EXPECT_EQ(delegat->getAxesRefPositions(), (QVector<double>{0.0, 0.0, -2.0}));
     EXPECT_EQ(delegat->getAxesCount(), 3);
 }
+
+// The link takes a synchronisation point's positions from the delegate only once they are the
+// controller's: every axis's master kit has been reported since its module was added. A kit that
+// stands where it started counts once it is reported; a kit the controller does not have never
+// holds the axes back; a module reported again starts its kits over.
+TEST_F(DriverTest, DelegatePositionsAreReportedOnceEveryMasterKitHasBeen)
+{
+    DriverDelegat *delegat = driver.getDriverDelegat();
+    const MotionKitMotionData at0(0, 0, 0, 0.0, 0, 0, 0, 0, 0, 0, 0);
+    const MotionKitMotionData at7(0, 0, 0, 7.25, 0, 0, 0, 0, 0, 0, 0);
+    addModule(SysModuleIO, 0);
+    driver.getAxesManager()->createAxes(3, 8);
+    EXPECT_TRUE(delegat->areAxesRefPositionsReported()); // no axis has a kit: nothing to wait for
+    driver.setAxisMotionKitDesc_SLOT(0, kit(0), true);
+    driver.setAxisMotionKitDesc_SLOT(2, kit(1), true);
+    EXPECT_FALSE(delegat->areAxesRefPositionsReported());
+    driver.motionKitMotionDataChanged_SLOT(kit(1), at0); // stands at 0: no change, still a report
+    EXPECT_FALSE(delegat->areAxesRefPositionsReported());
+    driver.motionKitMotionDataChanged_SLOT(kit(0), at7);
+    EXPECT_TRUE(delegat->areAxesRefPositionsReported());
+    EXPECT_EQ(delegat->getAxesRefPositions(), (QVector<double>{7.25, 0.0, 0.0}));
+
+    // A kit beyond the module's two is never reported and holds nothing back.
+    driver.setAxisMotionKitDesc_SLOT(1, kit(5), true);
+    EXPECT_TRUE(delegat->areAxesRefPositionsReported());
+
+    // The module reported again: its kits stand at 0 until the controller reports them.
+    addModule(SysModuleIO, 0);
+    EXPECT_FALSE(delegat->areAxesRefPositionsReported());
+    driver.motionKitMotionDataChanged_SLOT(kit(0), at7);
+    driver.motionKitMotionDataChanged_SLOT(kit(1), at0);
+    EXPECT_TRUE(delegat->areAxesRefPositionsReported());
+
+    // The connection's end removes the modules: a report of a kit no module has counts for nothing.
+    driver.deviceDisconnected_SLOT();
+    driver.getAxesManager()->createAxes(3, 8);
+    addModule(SysModuleIO, 0);
+    driver.setAxisMotionKitDesc_SLOT(0, kit(0), true);
+    EXPECT_FALSE(delegat->areAxesRefPositionsReported());
+    driver.motionKitMotionDataChanged_SLOT(kit(0), at7);
+    EXPECT_TRUE(delegat->areAxesRefPositionsReported());
+}
+
+// A driver deleted while the controller runs one of its functions (a probe here). Its link, the
+// first of its parts made, goes last and ends the function with a failure: that report must reach
+// none of the parts already gone.
+TEST(DriverLifetime, DeletedWhileAProbeRunsItsEndReachesNoPartGone)
+{
+    registerMachineMetaTypes();
+    auto driver = std::make_unique<Driverx>(nullptr, 9);
+    HardwareConnector *link = driver->getHardwareConnector();
+    bool active = false;
+    QMetaObject::invokeMethod(
+            link,
+            [link, &active] {
+                link->configurationFinished_SLOT();
+                link->startProbing_SLOT({1.0, 2.0, 3.0}, 10.0);
+                active = !link->allFunctionsIdle();
+            },
+            Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(active);
+    // As the model's stop does: the link comes home to the owner's thread, then all goes.
+    driver->cleanupLink();
+    QCoreApplication::sendPostedEvents();
+    driver.reset();
+}

@@ -41,6 +41,7 @@ const IOPinDescriptor kWheelInhibit = ipPin(DigitalPort, InputPort, 2);
 const IOPinDescriptor kThcUp = ipPin(DigitalPort, InputPort, 3);
 const IOPinDescriptor kThcDown = ipPin(DigitalPort, InputPort, 4);
 const IOPinDescriptor kProbe = ipPin(DigitalPort, InputPort, 5);
+const IOPinDescriptor kHomeY = ipPin(DigitalPort, InputPort, 6);
 const IOPinDescriptor kSpindleCw = ipPin(DigitalPort, OutputPort, 0);
 const IOPinDescriptor kSpindleCcw = ipPin(DigitalPort, OutputPort, 1);
 const IOPinDescriptor kFlood = ipPin(DigitalPort, OutputPort, 2);
@@ -273,6 +274,12 @@ TEST_P(Reconnect, EveryStateIsFreshOnTheNextController)
             probe = m->getProbeIOSignals().first()->getDescriptor();
     });
     rig.bind(probe, kProbe);
+    // Without a home switch the controller ends a homing at once with an error; with one far
+    // ahead in the homing direction, Y is still homing when the connection ends, however late
+    // this test runs.
+    rig.bind(IOSignalDescriptor::withOwner(iofnHome, 0, ipKit(1)), kHomeY);
+    Q_EMIT rig.facade->setAxisHomingDirection_SIG(1, 1);
+    Q_EMIT rig.facade->setMotionKitVirtHomeSwPos_SIG(ipKit(1), 1e6);
     Q_EMIT rig.facade->mpgCtlSetEnable_SIG(true);
     rig.configure();
     ASSERT_TRUE(rig.waitCycles(5));
@@ -308,7 +315,8 @@ TEST_P(Reconnect, EveryStateIsFreshOnTheNextController)
     Q_EMIT rig.facade->startJog_SIG(0, 5.0);
     Q_EMIT rig.facade->startHomingAxis_SIG(1);
     Q_EMIT rig.facade->setProbingVelocity_SIG(2.0);
-    Q_EMIT rig.facade->executeProbing_SIG({0.0, 0.0, -50.0});
+    // Far enough that the probe, at 2 units/s, is still under way when the connection ends.
+    Q_EMIT rig.facade->executeProbing_SIG({0.0, 0.0, -5000.0});
 
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kSpindleCw).toInt() == 1; }, 30000));
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.simPin(kSpindleAo).raw() != 0u; }, 30000));

@@ -12,6 +12,7 @@
 #include "link/udpserverhdr.h"
 #include "scripting/kestrindebugger.h"
 #include "scripting/remotedebugger.h"
+#include "simulator/zerbinexternaltrajctrl.h"
 #include "support/holdgate.h"
 #include "support/threadsafespy.h"
 
@@ -825,4 +826,109 @@ TEST(EngineConnection, AnEnableRightAfterAReconnectionToARunningControllerWaitsF
     EXPECT_EQ(rig.engine->getState(), Idle);
     EXPECT_EQ(simulatedCtrlState(rig), 3);
     EXPECT_FALSE(rig.rec.warnings.contains(QStringLiteral("Can't enable. Check configuration.")));
+}
+
+namespace {
+
+// What the simulated controller has taken into its trajectory buffer so far, and what it holds.
+struct SimulatedBuffer
+{
+    quint64 accepted = 0;
+    int queued = 0;
+};
+
+SimulatedBuffer simulatedBuffer(EngineRig &rig)
+{
+    SimulatedBuffer b;
+    ZerbinSimulator *sim = rig.engine->getSimulatorManager()->getSimulator();
+    QMetaObject::invokeMethod(
+            sim,
+            [&] {
+                const ZerbinExternalTrajCtrl *traj = sim->getDevice()->getExternalTrajCtrl();
+                b.accepted = traj->getAcceptedPoints();
+                b.queued = traj->getQueuedPoints();
+            },
+            Qt::BlockingQueuedConnection);
+    return b;
+}
+
+template<class F>
+auto inLinkThread(HardwareConnector *link, F f) -> decltype(f())
+{
+    decltype(f()) v{};
+    QMetaObject::invokeMethod(
+            link, [&] { v = f(); }, Qt::BlockingQueuedConnection);
+    return v;
+}
+
+} // namespace
+
+// A new connection's first points stand where the controller stands. Once the connection's
+// motion-kit reset has gone out the link sends a synchronisation point, and the connection's
+// defaults make the points maker send a laser volt point; both carry the positions the program
+// holds. Until the controller's first report of this connection has reached the device model
+// (its thread is held here, as a loaded machine delays it) those are the zeros the last
+// connection's end left, and the controller, standing at X 7.25, would be sent to 0 at once.
+// Both wait for the report; the controller does not move.
+TEST(EngineConnection, ANewConnectionsFirstPointsStandWhereTheControllerStands)
+{
+    EngineRig rig;
+    const Vector6 at(7.25, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_EQ(rig.enable(), int(EngineError::NoError));
+    Q_EMIT rig.engine->executeGCodes_SIG({QStringLiteral("G90 G0 X7.25")}, 1, kMdiLine);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.standsAt(at); }, 30000));
+    ASSERT_TRUE(rig.disconnect());
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getParams()->getRefPosition().value(0) == 0.0; }, 30000));
+
+    Driverx *driver = rig.engine->getDevice()->getDriver();
+    HardwareConnector *link = driver->getHardwareConnector();
+    // The model's first kit report once the new connection's configuration has given X its kit.
+    testutil::HoldGate model(driver->motionKitReportHoldPoint(),
+                             [driver] { return !driver->getAxisMotionKits(0).isEmpty(); });
+    // The link's cycles, counted in its thread.
+    QObject receiver;
+    std::atomic<int> cycles{0};
+    QObject::connect(
+            link, &HardwareConnector::deviceDataUpdated_SIG, &receiver, [&cycles] { ++cycles; }, Qt::DirectConnection);
+    const quint64 acceptedBefore = simulatedBuffer(rig).accepted;
+    // As the rig connects: a connect answered too late is repeated.
+    for (int attempt = 0; attempt < 5 && !model.isHeld(); ++attempt) {
+        const int failedBefore = rig.rec.failed.size();
+        Q_EMIT rig.engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+        ASSERT_TRUE(testutil::waitUntil([&] { return model.isHeld() || rig.rec.failed.size() > failedBefore; }, 60000));
+        if (!model.isHeld())
+            ASSERT_EQ(rig.rec.failed.last(), int(crErrNotConnected));
+    }
+    ASSERT_TRUE(model.isHeld());
+
+    // The link has the controller's report (the model has not): the reset goes out in the next
+    // cycle, the synchronisation request in the one after, the volt point's six reports pass.
+    ASSERT_TRUE(testutil::waitUntil([&] { return inLinkThread(link, [link] { return link->isStatusReceived(); }); },
+                                    30000));
+    const int from = cycles.load();
+    ASSERT_TRUE(testutil::waitUntil([&] { return cycles.load() >= from + 20; }, 30000));
+    EXPECT_TRUE(rig.standsAt(at)) << rig.simulatedPosition().value(0);
+    EXPECT_EQ(simulatedBuffer(rig).accepted, acceptedBefore);
+    EXPECT_EQ(inLinkThread(link, [link] { return link->getSyncEventsPending(); }), 1);
+
+    // The model takes the report: the synchronisation point goes out at X 7.25, and the volt point
+    // once the store holds the model's position.
+    model.release();
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                return inLinkThread(link,
+                                    [link] { return link->getSyncEventsPending() + link->getSyncEventsInFlight(); })
+                               == 0
+                       && rig.engine->getParams()->getRefPosition().value(0) == 7.25;
+            },
+            30000));
+    const int after = cycles.load();
+    ASSERT_TRUE(testutil::waitUntil([&] { return cycles.load() >= after + 20; }, 30000));
+    const SimulatedBuffer b = simulatedBuffer(rig);
+    EXPECT_GE(b.accepted, acceptedBefore + 1);
+    EXPECT_EQ(b.queued, 0);
+    EXPECT_TRUE(rig.standsAt(at)) << rig.simulatedPosition().value(0);
+    EXPECT_EQ(inLinkThread(link, [link] { return link->getPendingPoints() == nullptr; }), true);
 }

@@ -135,14 +135,16 @@ void FakeController::onReadyRead()
             silent = m_silent;
             discoverAnswer = m_discoverAnswer;
         }
+        if (dg.size() >= UdpServerHdr::Size && rec.hdr.mId == smtDiscover) {
+            if (!silent && !discoverAnswer.isEmpty())
+                send(makeUdpServerDatagram(srtOk, 0, 0, 1, discoverAnswer), from, fromPort);
+            m_discoversHandled.fetch_add(1);
+            continue;
+        }
         if (silent || dg.size() < UdpServerHdr::Size)
             continue;
 
         switch (rec.hdr.mId) {
-        case smtDiscover:
-            if (!discoverAnswer.isEmpty())
-                send(makeUdpServerDatagram(srtOk, 0, 0, 1, discoverAnswer), from, fromPort);
-            break;
         case smtConnect:
             m_haveLast = false;
             send(makeUdpServerDatagram(static_cast<uint8_t>(connectReply), 0, 0, 1), from, fromPort);

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QThread>
 #include <QUdpSocket>
+#include <atomic>
 #include <functional>
 
 // A scripted controller on a real loopback UDP socket, running in a thread of its own so that a
@@ -60,6 +61,9 @@ public:
     QList<Datagram> received() const;
     QList<QByteArray> dataRequests() const; // reassembled payloads, in arrival order
     int countOfType(int msgType) const;
+    // Discover messages read and, unless the fake is silent or has no answer, answered (any
+    // thread; clearReceived leaves it).
+    int discoversHandled() const { return m_discoversHandled.load(); }
     void clearReceived();
 
 private Q_SLOTS:
@@ -85,6 +89,7 @@ private:
     int m_delayMs = 0;
     bool m_silent = false;
     QByteArray m_discoverAnswer;
+    std::atomic<int> m_discoversHandled{0};
     QList<Fault> m_faults;
     QList<Datagram> m_received;
     QList<QByteArray> m_dataRequests;

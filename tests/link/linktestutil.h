@@ -66,8 +66,10 @@ public:
     int getAxesCount() const override { return positions.size(); }
     QVector<double> getAxesRefPositions() const override { return positions; }
     QVector<double> getAxesRefVelocities() const override { return velocities; }
+    bool areAxesRefPositionsReported() const override { return reported; }
     QVector<double> positions;
     QVector<double> velocities;
+    bool reported = true;
 };
 
 // A link driven by the test itself: no thread, no timer, flags set directly.

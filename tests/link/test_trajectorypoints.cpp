@@ -89,6 +89,41 @@ TEST(TrajectoryPoints, SyncPointsCarryTheAxisPositions)
     EXPECT_EQ(link.hc.getSyncEventsInFlight(), 2);
 }
 
+// Until the model's positions are the controller's (a new connection's kits stand at 0 until
+// the model has taken the first report), a synchronisation point would send the axes to 0: it
+// waits, and the points queued behind it with it, while every other record goes out. Then both
+// go, in their order, the synchronisation point at the reported positions.
+TEST(TrajectoryPoints, SyncPointWaitsUntilTheModelHoldsTheReportedPositions)
+{
+    InlineLink link;
+    FakeDelegat axes(2);
+    axes.reported = false;
+    link.hc.setDriverDelegat_SLOT(&axes);
+    link.hc.getTrajectorySyncEvent_SLOT();
+    QList<AxesTrajPoint> points = makePoints(1);
+    link.hc.executePoints_SLOT(&points);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        bool more = true;
+        EXPECT_EQ(link.frame(true, &more).toHex().toStdString(), (hex("33") + fullPolls()).toHex().toStdString())
+                << cycle;
+        EXPECT_FALSE(more) << cycle;
+    }
+    EXPECT_EQ(link.hc.getSyncEventsPending(), 1);
+    EXPECT_EQ(link.hc.getSyncEventsInFlight(), 0);
+    EXPECT_EQ(points.size(), 1);
+
+    axes.positions = {7.25, -3.0};
+    axes.reported = true;
+    const QByteArray f = link.frame();
+    const QByteArray sync = hex("ffffffff 06 00 0000 0000000000001d40 00000000000008c0") + QByteArray(80, '\0');
+    ASSERT_GE(f.size(), 6 + 2 * 104);
+    EXPECT_EQ(f.mid(1, 5 + 104).toHex().toStdString(), (hex("0b 02000000") + sync).toHex().toStdString());
+    EXPECT_EQ(f.mid(6 + 104, 4), hex("64000000")); // then the point, line 100
+    EXPECT_EQ(link.hc.getSyncEventsPending(), 0);
+    EXPECT_EQ(link.hc.getSyncEventsInFlight(), 1);
+    EXPECT_TRUE(points.isEmpty());
+}
+
 TEST(TrajectoryPoints, KindAndValueByPointType)
 {
     struct Case

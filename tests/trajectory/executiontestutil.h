@@ -33,11 +33,28 @@ public:
     double getAxisVelocityLimit(int) const override { return 100.0; }
     double getAxisAccelLimit(int) const override { return 1000.0; }
     double getAxisJerkLimit(int) const override { return 5000.0; }
+    // A connected controller that has reported its axes standing at `at`.
+    bool areAxesRefPositionsReported() const override { return reported.load(); }
+    double getAxisRefPosition(int axis) const override
+    {
+        QMutexLocker lock(&m_atMutex);
+        return axis >= 0 && axis < 6 ? at.value(axis) : 0.0;
+    }
+    void standAt(const Vector6 &p)
+    {
+        QMutexLocker lock(&m_atMutex);
+        at = p;
+    }
 
+    std::atomic<bool> reported{true};
     bool disableAll = false;
     bool limitEnabled[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
     double minus[12] = {-1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000};
     double plus[12] = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
+
+private:
+    mutable QMutex m_atMutex;
+    Vector6 at;
 };
 
 // The engine as the trajectory side sees it, with every request recorded (any thread).

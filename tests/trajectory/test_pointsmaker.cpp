@@ -38,6 +38,8 @@ struct PointsMakerRig
     PointsMakerRig()
     {
         params.setDeviceDelegat(&device);
+        // The store holds where the controller was reported.
+        device.standAt(params.getRefPosition());
         QObject::connect(
                 &device, &DeviceDelegat::executePoints_SIG, &device,
                 [this](QList<AxesTrajPoint> *list) {
@@ -241,6 +243,7 @@ TEST(PointsMaker, LaserVoltPointFollowsSixEmptyReports)
         PointsMakerRig r;
         r.params.setLaserMode(LASER_CUT);
         r.params.setRefPosition(Vector6(1, 2, 3, 0, 0, 0));
+        r.device.standAt(Vector6(1, 2, 3, 0, 0, 0));
         QueuedTrajPoint p = numbered(0);
         p.laserPower = 100;
         ASSERT_TRUE(r.maker.getQueue().put(p));
@@ -279,6 +282,48 @@ TEST(PointsMaker, LaserVoltPointFollowsSixEmptyReports)
             EXPECT_EQ(r.report(199), 0) << i;
         ASSERT_EQ(r.report(199), 1);
         EXPECT_EQ(r.answers.last().first().laserPower, 100);
+    }
+}
+
+// The volt point stands where the controller is: while the device model has no report of the
+// controller on this connection, or the store does not yet hold the model's position (the
+// engine's thread runs late), it stays armed and goes with the first report after that, at the
+// store's position.
+TEST(PointsMaker, LaserVoltPointWaitsUntilTheStoreHoldsTheReportedPosition)
+{
+    const Vector6 machine(7.25, -3, 0.5, 0, 0, 0);
+    const struct
+    {
+        const char *name;
+        bool reported;
+        Vector6 store;
+    } cases[] = {
+            {"no report yet, the store at the end's zeros", false, Vector6()},
+            {"no report yet, the store at the machine", false, machine},
+            {"reported, the store still at the end's zeros", true, Vector6()},
+            {"reported, the store one axis behind", true, Vector6(7.25, -3, 0, 0, 0, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PointsMakerRig r;
+        r.params.setLaserMode(LASER_MANUAL);
+        r.params.setLaserManualOut(4.0);
+        r.params.setRefPosition(c.store);
+        r.device.standAt(machine);
+        r.device.reported = c.reported;
+        r.maker.sendLaserVoltPoint_SLOT();
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(r.report(199), 0) << i;
+        // The model has taken the report and the engine the model's position.
+        r.device.reported = true;
+        r.params.setRefPosition(machine);
+        ASSERT_EQ(r.report(199), 1);
+        const AxesTrajPoint v = r.answers.last().first();
+        EXPECT_EQ(v.laserPower, 100);
+        EXPECT_EQ(v.segType, TP_EMPTY);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(v.pos[i], machine.value(i)) << i;
+        EXPECT_EQ(r.report(199), 0); // once only
     }
 }
 

@@ -308,32 +308,37 @@ TEST(EngineUiAdapterOnEngine, PositionsAreOnlyWhatAControllerGave)
     ASSERT_EQ(r.rig.enable(), int(EngineError::NoError));
     Q_EMIT e->executeGCodes_SIG({QStringLiteral("G90 G0 X7.25")}, 1, enginetest::kMdiLine);
     ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.standsAt(Vector6(7.25, 0, 0, 0, 0, 0)); }, 30000));
-    ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                return !progX.isEmpty() && progX.last().at(0).toDouble() == 7.25 && !machX.isEmpty()
-                       && machX.last().at(0).toDouble() == 7.25;
-            },
-            30000));
-    EXPECT_EQ(r.adapter.getDoubleValue(720), 7.25);
-    EXPECT_EQ(r.adapter.getDoubleValue(270), 7.25);
+    // The model takes a report only when it moves a position by more than 1e-5, so the last one
+    // taken may be one from just before the end (a loaded machine's link catches such reports):
+    // what is shown is within that of where the controller stands, and the same on every relay.
+    const auto last = [](const QSignalSpy &spy) {
+        return spy.isEmpty() ? std::numeric_limits<double>::quiet_NaN() : spy.last().at(0).toDouble();
+    };
+    ASSERT_TRUE(testutil::waitUntil([&] { return std::fabs(last(machX) - 7.25) <= 1e-5 && last(progX) == last(machX); },
+                                    30000))
+            << last(progX) << " " << last(machX);
+    const double shown = last(machX);
+    EXPECT_EQ(r.adapter.getDoubleValue(720), shown);
+    EXPECT_EQ(r.adapter.getDoubleValue(270), shown);
 
     // Disconnected: the store is zeroed, the relays stay silent, the reads give the last ones.
     ASSERT_TRUE(r.rig.disconnect());
     ASSERT_TRUE(testutil::waitUntil([&] { return refX() == 0.0; }, 30000));
     QTest::qWait(300);
-    EXPECT_EQ(progX.last().at(0).toDouble(), 7.25);
-    EXPECT_EQ(machX.last().at(0).toDouble(), 7.25);
-    EXPECT_EQ(r.adapter.getDoubleValue(720), 7.25);
-    EXPECT_EQ(r.adapter.getDoubleValue(270), 7.25);
-    EXPECT_EQ(r.adapter.getDoubleOutputValue(500), 7.25);
+    EXPECT_EQ(last(progX), shown);
+    EXPECT_EQ(last(machX), shown);
+    EXPECT_EQ(r.adapter.getDoubleValue(720), shown);
+    EXPECT_EQ(r.adapter.getDoubleValue(270), shown);
+    EXPECT_EQ(r.adapter.getDoubleOutputValue(500), shown);
 
-    // Connected again: the controller's positions again.
+    // Connected again: the controller's positions again (the new connection's axes start at 0,
+    // so its first report is taken whole), and connecting moved no axis.
     ASSERT_TRUE(r.rig.connect());
     const double x = r.rig.simulatedPosition().value(0);
-    EXPECT_TRUE(testutil::waitUntil(
-            [&] { return progX.last().at(0).toDouble() == x && machX.last().at(0).toDouble() == x; }, 30000))
-            << progX.last().at(0).toDouble() << " " << machX.last().at(0).toDouble() << " " << x;
+    EXPECT_TRUE(testutil::waitUntil([&] { return last(progX) == x && last(machX) == x; }, 30000))
+            << last(progX) << " " << last(machX) << " " << x;
     EXPECT_EQ(r.adapter.getDoubleValue(720), x);
+    EXPECT_TRUE(r.rig.standsAt(Vector6(7.25, 0, 0, 0, 0, 0))) << r.rig.simulatedPosition().value(0);
 }
 
 // An output pin written through output id 660 is driven on the simulated controller, which
