@@ -64,13 +64,17 @@ int Engine::getFro() const
 
 void Engine::requestState(EngineState state)
 {
-    // The trajectory side ends a jog step or homing with Idle once its motion has stopped; an
-    // E-stop that came in meanwhile stays.
+    // The trajectory side ends a jog step or homing with Idle once its motion has stopped. The
+    // request comes queued and may arrive after a later state has begun (an E-stop, the
+    // handwheel, a program after the operator's own stop): it ends only the operation it was made
+    // for, and the later state stays.
     QMetaObject::invokeMethod(
             this,
             [this, state] {
-                if (!(state == Idle && m_state == EStop))
-                    setState_SLOT(state);
+                const EngineState now = m_state;
+                if (state == Idle && now != JOG && now != Homing)
+                    return;
+                setState_SLOT(state);
             },
             Qt::QueuedConnection);
 }

@@ -380,6 +380,35 @@ class Program:
         self.display.press(warning, "Return")
         return self.wait_for_window(MAIN_WINDOW, TIMEOUT, expected)
 
+    def wait_for_controller_selection(self, expected):
+        """The Python check, the configuration load and the screen set-up, then the controller
+        selection; no message box on the way. One exception: on a machine so busy that the
+        interpreter did not start within the check's time, the check says so, and its Retry is
+        the way on (once: an interpreter that never starts fails the test). Every start that
+        runs the check waits this way: left unanswered, that message holds the screen's set-up
+        ("Screen: -") until the wait runs out."""
+        retried = []
+
+        def selection_shown():
+            if self.process.poll() is not None:
+                raise AssertionError("the program ended with %d; its output:\n%s"
+                                     % (self.process.returncode, self.text()[-3000:]))
+            self.check_no_message_box(expected)
+            box = self.window("^Python$")
+            if box is not None and retried and box == retried[-1]:
+                return None  # the answered message is closing
+            if box is not None:
+                if retried or "did not start the test script within" not in self.text():
+                    self.shot("failure-%s-python.png" % self.name)
+                    raise AssertionError("the Python check failed; the program's output:\n" + self.text()[-3000:])
+                retried.append(box)
+                log("the interpreter did not start in time on this busy machine: Retry")
+                self.display.press(box, "Return")
+                return None
+            return self.window(CONTROLLER_SELECTION)
+
+        return wait_for(selection_shown, TIMEOUT, "the controller selection")
+
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -434,31 +463,7 @@ def first_start(display, build_bin, work, out):
     try:
         with_check = EXPECTED_WINDOWS | {"Python"}
         main_window = first.start_template_profile("01", with_check)
-        # The Python check, the configuration load and the screen set-up, then the controller
-        # selection; no message box on the way. One exception: on a machine so busy that the
-        # interpreter did not start within the check's time, the check says so, and its Retry is
-        # the way on (once: an interpreter that never starts fails the test).
-        retried = []
-
-        def selection_shown():
-            if first.process.poll() is not None:
-                raise AssertionError("the program ended with %d; its output:\n%s"
-                                     % (first.process.returncode, first.text()[-3000:]))
-            first.check_no_message_box(with_check)
-            box = first.window("^Python$")
-            if box is not None and retried and box == retried[-1]:
-                return None  # the answered message is closing
-            if box is not None:
-                if retried or "did not start the test script within" not in first.text():
-                    first.shot("failure-first-python.png")
-                    raise AssertionError("the Python check failed; the program's output:\n" + first.text()[-3000:])
-                retried.append(box)
-                log("the interpreter did not start in time on this busy machine: Retry")
-                display.press(box, "Return")
-                return None
-            return first.window(CONTROLLER_SELECTION)
-
-        wait_for(selection_shown, TIMEOUT, "the controller selection")
+        first.wait_for_controller_selection(with_check)
         if first.logged("UDP server could not bind"):
             raise AssertionError("the simulator's UDP port %d is taken by another program on this machine"
                                  % SIMULATOR_PORT)
@@ -799,7 +804,7 @@ def start_with_hostile_style_sheet(display, build_bin, work, out):
         expected = EXPECTED_WINDOWS | {"Python", "Kestrin messages*"}
         started = time.monotonic()
         run.start_template_profile("21", expected)
-        run.wait_for_window(CONTROLLER_SELECTION, TIMEOUT, expected)
+        run.wait_for_controller_selection(expected)
         log("screen with the hostile style sheet up after %.1f s" % (time.monotonic() - started))
         run.shot("21-hostile-style-sheet.png")
         left_out = "The style sheet %s: the rule naming the picture %s is left out: "

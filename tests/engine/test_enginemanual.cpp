@@ -506,3 +506,54 @@ TEST_F(EngineManualTest, EstopDuringAJogStepGoesStraightToEstop)
     // Leaving the E-stop works as before.
     EXPECT_EQ(rig.enable(), int(EngineError::NoError));
 }
+
+// A jog step's or a homing's tick ends its operation with a queued request for Idle, which can
+// reach the engine after a later state has begun. Held before its request while the engine goes
+// on to the handwheel, the tick's late request leaves the handwheel's state standing: the
+// settings pages would otherwise take edits, and a program could start, with the handwheel live.
+TEST_F(EngineManualTest, AnOperationsLateEndLeavesTheStateThatFollowedIt)
+{
+    TrajectoryManager *manager = rig.engine->getTrajectoryManager();
+    ASSERT_TRUE(manager);
+    Engine *e = rig.engine.get();
+    const auto setState = [e](EngineState s) {
+        QMetaObject::invokeMethod(
+                e, [e, s] { e->setState_SLOT(s); }, Qt::BlockingQueuedConnection);
+    };
+    for (EngineState operation : {JOG, Homing}) {
+        setState(Idle);
+        {
+            // A tick that began before the operation: the next one runs it.
+            testutil::HoldGate before(manager->tickHoldPoint());
+            ASSERT_TRUE(before.waitHeld(20000)) << operation;
+            setState(operation);
+            before.release();
+        }
+        {
+            testutil::HoldGate running(manager->tickHoldPoint());
+            ASSERT_TRUE(running.waitHeld(20000)) << operation;
+            setState(MPG);
+            running.release();
+        }
+        {
+            // Once the tick after it is held, the held tick's request is queued to the engine; a
+            // call queued after it has run once the engine has taken it.
+            testutil::HoldGate after(manager->tickHoldPoint());
+            ASSERT_TRUE(after.waitHeld(20000)) << operation;
+            QMetaObject::invokeMethod(
+                    e, [] {}, Qt::BlockingQueuedConnection);
+            EXPECT_EQ(e->getState(), MPG) << operation;
+            after.release();
+        }
+        ASSERT_TRUE(rig.waitState(MPG, 10000)) << operation;
+    }
+    // Once the operation is still running, its end is taken as before.
+    setState(Idle);
+    {
+        testutil::HoldGate before(manager->tickHoldPoint());
+        ASSERT_TRUE(before.waitHeld(20000));
+        setState(Homing);
+        before.release();
+    }
+    EXPECT_TRUE(rig.waitState(Idle, 30000));
+}

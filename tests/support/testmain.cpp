@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #ifdef KESTRIN_TEST_GUI
+#include "support/modalguard.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -221,6 +223,10 @@ int runTests(int argc, char **argv, const QString &settingsFolder)
     ::testing::AddGlobalTestEnvironment(new ProgramEngineStopper);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramSettingsAfterEachTest);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramEngineFirst);
+#ifdef KESTRIN_TEST_GUI
+    // A box nobody answers fails its test instead of holding the program until the suite's limit.
+    testutil::UnansweredModalGuard unansweredModals;
+#endif
     const int result = RUN_ALL_TESTS();
     // A test that set a root of its own gives the previous one back (testutil::TempDataRoot):
     // one that unset it would have let everything after it write into the program's folder.

@@ -839,7 +839,6 @@ TEST(DefaultScreenOnProgram, AfterHomingAndAReconnectionAScriptsMoveAndAProgramM
     // controller's report and in the simulator.
     DeviceDelegat *f = p.engine->getDeviceDelegat();
     const Vector6 start = p.simulatedPosition();
-    const double reportedStart = f->getAxisRefPosition(0);
     QTemporaryDir work;
     QProcess process;
     ASSERT_TRUE(p.startMoveScript(process, work.path(), QStringLiteral("G91 G1 X10 F3000")));
@@ -850,9 +849,11 @@ TEST(DefaultScreenOnProgram, AfterHomingAndAReconnectionAScriptsMoveAndAProgramM
     EXPECT_TRUE(testutil::waitUntil(
             [&] { return defaultScreenSimStandsAt(p, start.value(0) + 10.0, start.value(1), start.value(2)); }, 60000))
             << "the simulator stands at X " << p.simulatedPosition().value(0) << " from " << start.value(0);
-    EXPECT_TRUE(testutil::waitUntil([&] { return std::fabs(f->getAxisRefPosition(0) - reportedStart - 10.0) < 1e-6; },
-                                    60000))
-            << "the controller reports X " << f->getAxisRefPosition(0) << " from " << reportedStart;
+    // The device model takes a reported position only when it differs from the one it holds by
+    // more than 1e-5, so it may keep the last report before the end, within that of the end.
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return std::fabs(f->getAxisRefPosition(0) - (start.value(0) + 10.0)) <= 1e-5; }, 60000))
+            << "the controller reports X " << f->getAxisRefPosition(0) << " from " << start.value(0);
 
     // A program run after it: back along X and on along Y.
     QTemporaryDir folder;

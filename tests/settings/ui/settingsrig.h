@@ -6,6 +6,8 @@
 
 #include "config/datapaths.h"
 #include "engine/enginerig.h"
+#include "support/holdgate.h"
+#include "trajectory/trajectorymanager.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
+#include <memory>
 
 namespace settingstest {
 
@@ -22,11 +25,27 @@ public:
     Engine *engine() const { return rig.engine.get(); }
     DeviceDelegat *facade() const { return rig.facade(); }
 
+    // A jog step or a homing set this way has nothing to run, and the trajectory manager's next
+    // tick would end it with Idle: while the engine is in one of them, the manager's ticks are
+    // held (from a tick that began before the state, so none runs it), until the next state.
     bool setState(EngineState s)
     {
         Engine *e = engine();
+        const bool runByTicks = s == JOG || s == Homing;
+        if (runByTicks && !m_ticksHeld) {
+            TrajectoryManager *manager = e->getTrajectoryManager();
+            if (!manager)
+                return false;
+            m_ticksHeld = std::make_unique<testutil::HoldGate>(manager->tickHoldPoint());
+            if (!m_ticksHeld->waitHeld(30000))
+                return false;
+        }
         QMetaObject::invokeMethod(
                 e, [e, s] { e->setState_SLOT(s); }, Qt::BlockingQueuedConnection);
+        if (!runByTicks && m_ticksHeld) {
+            m_ticksHeld->release();
+            m_ticksHeld.reset();
+        }
         const bool reached = rig.waitState(s, 5000);
         QCoreApplication::processEvents();
         return reached;
@@ -50,6 +69,10 @@ public:
     }
 
     enginetest::EngineRig rig;
+
+private:
+    // After the rig's members above: released before the engine goes.
+    std::unique_ptr<testutil::HoldGate> m_ticksHeld;
 };
 
 // Replaces the field's text as the operator would (select all, type) and finishes with Return.
