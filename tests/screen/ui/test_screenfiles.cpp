@@ -8,6 +8,7 @@
 #include "base/boundedfile.h"
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
+#include "config/filesmanager.h"
 #include "outside/outsidemanager.h"
 #include "protocol/crc32.h"
 #include "screen/boxlayout.h"
@@ -24,6 +25,7 @@
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetbase.h"
 #include "screen/widgetfactory.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 
 #include <QAbstractSlider>
@@ -43,9 +45,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <memory>
@@ -1547,4 +1551,177 @@ TEST_F(ScreenFilesTest, CopiesCountThePicturesTheStyleSheetsTake)
     EXPECT_EQ(ScreenCopyBudget::screenPixels(screen), storedpicture::kMaxScreenPixels / 4 * 3);
     EXPECT_EQ(pastedPixels(), 4096 * 512);
     m.closeGuiMode(true);
+}
+
+namespace {
+
+// The shipped default screen in the test's data root, with the texts of its labels (by id)
+// replaced and a rule added to its colors.css.
+void shippedScreenWith(const QHash<QString, QString> &texts, const QByteArray &rules)
+{
+    const QString folder = screenDir(QStringLiteral("default"));
+    QDir(folder).removeRecursively();
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")), folder);
+    const std::function<QJsonObject(QJsonObject)> edit = [&](QJsonObject w) {
+        const QString id = w.value(QStringLiteral("id")).toString();
+        if (texts.contains(id))
+            w.insert(QStringLiteral("text"), texts.value(id));
+        for (const char *key : {"children", "layout", "widgets"}) {
+            const QJsonValue v = w.value(QLatin1String(key));
+            if (v.isArray()) {
+                QJsonArray children;
+                for (const QJsonValue &c : v.toArray())
+                    children.append(edit(c.toObject()));
+                w.insert(QLatin1String(key), children);
+            } else if (v.isObject()) {
+                w.insert(QLatin1String(key), edit(v.toObject()));
+            }
+        }
+        return w;
+    };
+    const QString file = screenGuiPRth(QStringLiteral("default"));
+    const QJsonObject edited = edit(QJsonDocument::fromJson(testutil::readFile(file)).object());
+    ASSERT_TRUE(testutil::writeFile(file, QJsonDocument(edited).toJson()));
+    const QString colors = screenColorsPath(QStringLiteral("default"));
+    ASSERT_TRUE(testutil::writeFile(colors, testutil::readFile(colors) + '\n' + rules));
+}
+
+QString labelText(const char *id)
+{
+    return dynamic_cast<QLabel *>(WidgetBase::findById(QLatin1String(id))->qwidget())->text();
+}
+
+} // namespace
+
+// A label's text that Qt shows as rich text names pictures Qt opens and decodes itself while it
+// lays the label out, on the window's thread: an <img>, a background-image in an inline style,
+// whether the text comes from the screen file, from a qproperty-text of a style sheet or from a
+// script. A FIFO among them held the start forever. Each such picture passes the check the style
+// sheets' pictures pass: the FIFO is never opened, said once with the widget and the picture and
+// left out, the rest of the text shown; a picture that passes is shown from its checked copy.
+// Plain texts and rich texts without pictures reach Qt as they are.
+TEST_F(ScreenFilesTest, PicturesThatRichTextsNameAreCheckedBeforeQtOpensThem)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString fifo = folder.filePath(QStringLiteral("pic_fifo.png"));
+    const QString small = folder.filePath(QStringLiteral("small.png"));
+    const QString plain = QStringLiteral("a < b and c > d");
+    const QString bold = QStringLiteral("<b>Feed</b> 100 %");
+    shippedScreenWith({{QStringLiteral("posHeadAxis"), QStringLiteral("Axis <img src=\"%1\"> name").arg(fifo)},
+                       {QStringLiteral("posHeadProgram"),
+                        QStringLiteral("<p style=\"background-image: url(%1)\">Program</p>").arg(fifo)},
+                       {QStringLiteral("posHeadMachine"), QStringLiteral("<b>Machine</b><img src='%1'>").arg(small)},
+                       {QStringLiteral("axisX"), plain},
+                       {QStringLiteral("axisY"), bold}},
+                      QStringLiteral("[id=\"axisZ\"] { qproperty-text: \"Z<img src='%1'>\"; }\n").arg(fifo).toUtf8());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PipeUnblocker unblocker(fifo);
+    ASSERT_TRUE(testutil::writeFile(small, pngOf(3, 2)));
+
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_NE(m.rootLayout(), nullptr);
+    host.resize(1280, 800);
+    host.show();
+    host.grab();
+    EXPECT_FALSE(unblocker.unblocked()) << "Qt opened the FIFO";
+
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const QString colors = QStringLiteral("The style sheet %1")
+                                   .arg(QDir::toNativeSeparators(screenColorsPath(QStringLiteral("default"))));
+    const QStringList expected = {
+            QStringLiteral("%1: the picture %2 of a text is left out: It is named in a text that a style sheet "
+                           "gives, which Qt decodes for every widget that takes it; only a widget's own text may "
+                           "name a picture.")
+                    .arg(colors, fifo),
+            QStringLiteral("The text of the widget posHeadAxis: the picture %1 is left out: %2").arg(fifo, notRegular),
+            QStringLiteral("The text of the widget posHeadProgram: the picture %1 is left out: %2")
+                    .arg(fifo, notRegular)};
+    QStringList sorted = messages;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, expected);
+
+    // The rest of each text is shown; the picture that passed is the checked copy.
+    for (const char *id : {"posHeadAxis", "posHeadProgram", "axisZ"})
+        EXPECT_FALSE(labelText(id).contains(fifo)) << id;
+    QTextDocument shown;
+    shown.setHtml(labelText("posHeadAxis"));
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Axis  name"));
+    shown.setHtml(labelText("posHeadProgram"));
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Program"));
+    shown.setHtml(labelText("axisZ"));
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Z"));
+    EXPECT_FALSE(labelText("posHeadMachine").contains(small));
+    EXPECT_TRUE(labelText("posHeadMachine").contains(QStringLiteral("kestrin-sheet-")))
+            << qPrintable(labelText("posHeadMachine"));
+    EXPECT_EQ(labelText("axisX"), plain);
+    EXPECT_EQ(labelText("axisY"), bold);
+    // The screen file keeps the texts as they were written.
+    ASSERT_TRUE(m.saveScreen(QStringLiteral("default")));
+    EXPECT_TRUE(testutil::readFile(screenGuiPRth(QStringLiteral("default"))).contains(QFile::encodeName(fifo)));
+
+    // A script's text, by the label's own setter or as the Qt property: the same check, said once.
+    messages.clear();
+    const QString scripted = QStringLiteral("<i>Y</i><img src=\"%1\">").arg(fifo);
+    scriptSets(QStringLiteral("axisY"), QStringLiteral("Text"), scripted);
+    scriptSets(QStringLiteral("axisY"), QStringLiteral("text"), scripted);
+    scriptSets(QStringLiteral("axisX"), QStringLiteral("toolTip"), scripted);
+    host.grab();
+    EXPECT_FALSE(unblocker.unblocked()) << "Qt opened the FIFO";
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("The text of the widget axisY: the picture %1 is left out: %2")
+                                             .arg(fifo, notRegular),
+                                     QStringLiteral("The text of the widget axisX: the picture %1 is left out: %2")
+                                             .arg(fifo, notRegular)}));
+    shown.setHtml(labelText("axisY"));
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Y"));
+    EXPECT_FALSE(WidgetBase::findById(QStringLiteral("axisX"))->qwidget()->toolTip().contains(fifo));
+    scriptSets(QStringLiteral("axisY"), QStringLiteral("Text"), plain);
+    EXPECT_EQ(labelText("axisY"), plain);
+    host.hide();
+}
+
+// The size of a picture a rich text names is read from its header before anything is decoded, and
+// the picture takes its pixels from the screen's budget for each label that shows it (each
+// decodes its own): 6000 x 6000 was decoded for every label naming it (137 MiB each, nothing
+// said); now it is never decoded. One within the budget is shown; a second label naming it is past
+// the budget; the editor's copies count what the texts take.
+TEST_F(ScreenFilesTest, APictureARichTextNamesTakesFromTheScreensBudget)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString big = folder.filePath(QStringLiteral("big6000.png"));
+    const QString threeQuarters = folder.filePath(QStringLiteral("threequarters.png"));
+    shippedScreenWith({{QStringLiteral("posHeadAxis"), QStringLiteral("<img src=\"%1\">").arg(big)},
+                       {QStringLiteral("posHeadProgram"), QStringLiteral("<img src=\"%1\">").arg(big)},
+                       {QStringLiteral("posHeadMachine"), QStringLiteral("<img src=\"%1\">").arg(threeQuarters)},
+                       {QStringLiteral("axisX"), QStringLiteral("<img src=\"%1\">X").arg(threeQuarters)}},
+                      QByteArray());
+    ASSERT_TRUE(testutil::writeFile(big, pngOf(6000, 6000)));
+    ASSERT_TRUE(testutil::writeFile(threeQuarters, pngOf(4096, 1536)));
+    const qint64 before = residentKiB();
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_NE(m.rootLayout(), nullptr);
+    host.resize(1280, 800);
+    host.show();
+    host.grab();
+    const qint64 grown = residentKiB() - before;
+    const QString overBudget = QStringLiteral("Together with the screen's other pictures it has more than the limit "
+                                              "of 8388608 pixels (4096 x 2048).");
+    QStringList sorted = messages;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted,
+              (QStringList{QStringLiteral("The text of the widget axisX: the picture %1 is left out: %2")
+                                   .arg(threeQuarters, overBudget),
+                           QStringLiteral("The text of the widget posHeadAxis: the picture %1 is left out: %2")
+                                   .arg(big, overBudget),
+                           QStringLiteral("The text of the widget posHeadProgram: the picture %1 is left out: %2")
+                                   .arg(big, overBudget)}));
+    // One decoding of the picture within the budget (24 MiB), none of the large one.
+    EXPECT_LT(grown, 100 * 1024) << grown << " KiB";
+    EXPECT_TRUE(labelText("posHeadMachine").contains(QStringLiteral("kestrin-sheet-")));
+    QTextDocument shown;
+    shown.setHtml(labelText("axisX"));
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("X"));
+    EXPECT_EQ(ScreenCopyBudget::screenPixels(m.rootLayout()), qint64(4096) * 1536);
+    host.hide();
 }
