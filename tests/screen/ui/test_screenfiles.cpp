@@ -1725,3 +1725,92 @@ TEST_F(ScreenFilesTest, APictureARichTextNamesTakesFromTheScreensBudget)
     EXPECT_EQ(ScreenCopyBudget::screenPixels(m.rootLayout()), qint64(4096) * 1536);
     host.hide();
 }
+
+// Every form by which a rich text names a picture or a style sheet that Qt would open as it lays
+// the text out, as Qt's parser reads it (entities, file: addresses, styles of the text's own
+// <style>, tables and the body): each is found, said with the name as Qt reads it, and left out,
+// and what reaches the label opens nothing; a picture that passes is shown from its copy.
+TEST(SheetPictures, RichTextsNamePicturesInEveryFormQtReads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("pic_fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PipeUnblocker unblocker(fifo);
+    const QString small = dir.filePath(QStringLiteral("small.png"));
+    ASSERT_TRUE(testutil::writeFile(small, pngOf(3, 2)));
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const QString sheetReason = QStringLiteral("It names a style sheet, which a text does not read.");
+    QString entities;
+    for (const QChar c : fifo)
+        entities += QStringLiteral("&#%1;").arg(c.unicode());
+    struct Case
+    {
+        QString text;
+        QString told; // the name as said
+        QString reason;
+        QString plain; // the text shown
+    };
+    const QList<Case> cases = {
+            {QStringLiteral("<table background=\"%1\"><tr><td>c</td></tr></table>").arg(fifo), fifo, notRegular,
+             QStringLiteral("c")},
+            {QStringLiteral("<table><tr><td background=\"%1\">c</td><td>d</td></tr></table>").arg(fifo), fifo,
+             notRegular, QStringLiteral("c\nd")},
+            {QStringLiteral("<table><tr><td style=\"background-image:url(%1)\">c</td></tr></table>").arg(fifo), fifo,
+             notRegular, QStringLiteral("c")},
+            {QStringLiteral("<style>p { background-image: url(%1) }</style><p>x</p>").arg(fifo), fifo, notRegular,
+             QStringLiteral("x")},
+            {QStringLiteral("<head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head><p>x</p>").arg(fifo),
+             fifo, sheetReason, QStringLiteral("x")},
+            {QStringLiteral("<style>@import url(%1);</style><p>x</p>").arg(fifo), fifo, sheetReason,
+             QStringLiteral("x")},
+            {QStringLiteral("<body background=\"%1\"><p>x</p></body>").arg(fifo), fifo, notRegular,
+             QStringLiteral("x")},
+            {QStringLiteral("a<img src=\"%1\">b").arg(entities), fifo, notRegular, QStringLiteral("ab")},
+            {QStringLiteral("a<img src=\"file://%1\">b").arg(fifo), QStringLiteral("file://") + fifo, notRegular,
+             QStringLiteral("ab")},
+            {QStringLiteral("a<img src=\"data:image/png;base64,AAAA\">b"), QStringLiteral("data:image/png;base64,AAAA"),
+             QStringLiteral("It names no picture file."), QStringLiteral("ab")},
+    };
+    QWidget host;
+    host.resize(300, 200);
+    SheetPictures pictures;
+    pictures.setScreen(&host);
+    QStringList told;
+    pictures.tell = [&told](const QString &message) {
+        told << message;
+    };
+    host.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        told.clear();
+        auto *label = new QLabel(&host);
+        label->setObjectName(QStringLiteral("probe"));
+        const QString shown = SheetPictures::textFor(label, c.text);
+        label->setText(shown);
+        label->show();
+        host.grab();
+        EXPECT_FALSE(unblocker.unblocked()) << "Qt opened the FIFO";
+        EXPECT_EQ(told, QStringList{QStringLiteral("The text of the widget probe: the picture %1 is left out: %2")
+                                            .arg(c.told, c.reason)});
+        EXPECT_FALSE(shown.contains(fifo)) << qPrintable(shown);
+        QTextDocument document;
+        document.setHtml(shown);
+        EXPECT_EQ(document.toPlainText().trimmed(), c.plain);
+        delete label;
+        // Said once for the widget and the picture.
+        pictures.reset();
+    }
+
+    // One that passes: the checked copy, its pixels taken while the label shows it.
+    told.clear();
+    auto *label = new QLabel(&host);
+    const QString shown = SheetPictures::textFor(label, QStringLiteral("<b>a</b><img src=\"%1\">").arg(small));
+    EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join('\n'));
+    EXPECT_FALSE(shown.contains(small));
+    EXPECT_TRUE(shown.contains(QStringLiteral("kestrin-sheet-"))) << qPrintable(shown);
+    EXPECT_EQ(pictures.pixelsTaken(), 6);
+    EXPECT_EQ(SheetPictures::textFor(label, QStringLiteral("<b>a</b>")), QStringLiteral("<b>a</b>"));
+    EXPECT_EQ(pictures.pixelsTaken(), 0);
+    delete label;
+}
