@@ -339,8 +339,10 @@ void renamePictures(QTextDocument &doc, const std::function<QString(const QStrin
 // out), as Qt writes the document back (a fragment: without the document's font, so the widget's
 // own stays in force); the text as it is when it names none or Qt does not read it as rich text.
 // What Qt's parser finds in what is given back is checked once more: a text that would still name
-// anything else is given back without its formatting.
-QString renamedText(const QString &text, const std::function<QString(const QString &name, bool sheet)> &rename)
+// anything else is given back without its formatting. kept (when given) receives the names that
+// Qt finds in what is given back (Qt does not write every background back).
+QString renamedText(const QString &text, const std::function<QString(const QString &name, bool sheet)> &rename,
+                    QSet<QString> *kept = nullptr)
 {
     if (!Qt::mightBeRichText(text))
         return text;
@@ -368,10 +370,14 @@ QString renamedText(const QString &text, const std::function<QString(const QStri
     ProbeDocument again;
     again.setHtml(shown);
     bool sound = again.sheets.isEmpty();
-    for (const QString &name : pictureNames(again) + again.others)
+    const QStringList found = pictureNames(again) + again.others;
+    for (const QString &name : found)
         sound = sound && allowed.contains(name);
-    if (sound)
+    if (sound) {
+        if (kept)
+            *kept = QSet<QString>(found.cbegin(), found.cend());
         return shown;
+    }
     qCWarning(lcScreen) << "a rich text still names pictures once written back; shown without its formatting";
     return Qt::convertFromPlainText(probe.toPlainText().remove(QChar::ObjectReplacementCharacter));
 }
@@ -1051,6 +1057,8 @@ QString SheetPictures::checkedText(const QWidget *widget, const QString &value, 
                 ScreenCopyBudget::screenPixels(qobject_cast<const QWidget *>(m_screen.data())));
     const auto *base = dynamic_cast<const WidgetBase *>(widget);
     const QString id = base ? base->getId() : widget->objectName();
+    QHash<QString, QString> copies; // the charges, with the copies their pictures are shown from
+    QSet<QString> kept;
     TextGiven entry;
     entry.receiver = widget;
     entry.watched = widget;
@@ -1067,38 +1075,50 @@ QString SheetPictures::checkedText(const QWidget *widget, const QString &value, 
         if (tell)
             tell(message);
     };
-    entry.shown = renamedText(value, [&](const QString &name, bool sheet) -> QString {
-        if (sheet) {
-            leaveOut(name, text(QT_TRANSLATE_NOOP("SheetPictures", "It names a style sheet, which a text does not "
-                                                                   "read.")));
-            return QString();
+    entry.shown = renamedText(
+            value,
+            [&](const QString &name, bool sheet) -> QString {
+                if (sheet) {
+                    leaveOut(name,
+                             text(QT_TRANSLATE_NOOP("SheetPictures", "It names a style sheet, which a text does not "
+                                                                     "read.")));
+                    return QString();
+                }
+                const QString file = textPictureFile(name);
+                if (file.isEmpty()) {
+                    leaveOut(name, text(QT_TRANSLATE_NOOP("SheetPictures", "It names no picture file.")));
+                    return QString();
+                }
+                Picture &p = picture(file);
+                if (!p.reason.isEmpty()) {
+                    leaveOut(name, p.reason);
+                    return QString();
+                }
+                // Each widget's text document decodes the picture for itself.
+                const QString key = QStringLiteral("text|") + holder + QLatin1Char('|') + pathOf(file);
+                auto charge = m_charges.find(key);
+                if (charge == m_charges.end()) {
+                    if (!storedpicture::takePixels(p.pixels)) {
+                        leaveOut(name, overBudgetText());
+                        return QString();
+                    }
+                    charge = m_charges.insert(key, Charge{p.pixels, pathOf(file), {}, false});
+                    m_pixelsTaken += p.pixels;
+                    ++p.charges;
+                }
+                charge->holders.insert(widget);
+                entry.charges.insert(key);
+                copies.insert(key, p.copy);
+                return p.copy;
+            },
+            &kept);
+    // A picture that the text as given to Qt does not show takes nothing.
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        if (!kept.contains(it.value())) {
+            entry.charges.remove(it.key());
+            release(it.key(), widget);
         }
-        const QString file = textPictureFile(name);
-        if (file.isEmpty()) {
-            leaveOut(name, text(QT_TRANSLATE_NOOP("SheetPictures", "It names no picture file.")));
-            return QString();
-        }
-        Picture &p = picture(file);
-        if (!p.reason.isEmpty()) {
-            leaveOut(name, p.reason);
-            return QString();
-        }
-        // Each widget's text document decodes the picture for itself.
-        const QString key = QStringLiteral("text|") + holder + QLatin1Char('|') + pathOf(file);
-        auto charge = m_charges.find(key);
-        if (charge == m_charges.end()) {
-            if (!storedpicture::takePixels(p.pixels)) {
-                leaveOut(name, overBudgetText());
-                return QString();
-            }
-            charge = m_charges.insert(key, Charge{p.pixels, pathOf(file), {}, false});
-            m_pixelsTaken += p.pixels;
-            ++p.charges;
-        }
-        charge->holders.insert(widget);
-        entry.charges.insert(key);
-        return p.copy;
-    });
+    }
     if (entry.shown == value && entry.charges.isEmpty())
         return value;
     m_texts.insert(holder, entry);

@@ -48,8 +48,8 @@ class QWidget;
 // a table, a style sheet of a <link> or an @import. Qt's own parser finds them (in a text document
 // that loads nothing), each is checked by the rules above and takes its pixels for the widget
 // that shows it (each widget's document decodes its own); the text then reaches Qt as Qt writes
-// it back from that document, with every picture that passed pointing at its checked copy and
-// every other one left out. Plain texts and rich texts that name nothing reach Qt as they are.
+// it back from that document, with every image that passed pointing at its checked copy and
+// every other one left out (Qt writes no background image back, so none is shown or counted). Plain texts and rich texts that name nothing reach Qt as they are.
 // GUI thread only.
 class SheetPictures
 {
