@@ -1692,6 +1692,7 @@ TEST_F(ScreenFilesTest, APictureARichTextNamesTakesFromTheScreensBudget)
     const QString threeQuarters = folder.filePath(QStringLiteral("threequarters.png"));
     shippedScreenWith({{QStringLiteral("posHeadAxis"), QStringLiteral("<img src=\"%1\">").arg(big)},
                        {QStringLiteral("posHeadProgram"), QStringLiteral("<img src=\"%1\">").arg(big)},
+                       {QStringLiteral("axisY"), QStringLiteral("<i>Y</i><img src=\"%1\">").arg(big)},
                        {QStringLiteral("posHeadMachine"), QStringLiteral("<img src=\"%1\">").arg(threeQuarters)},
                        {QStringLiteral("axisX"), QStringLiteral("<img src=\"%1\">X").arg(threeQuarters)}},
                       QByteArray());
@@ -1709,15 +1710,19 @@ TEST_F(ScreenFilesTest, APictureARichTextNamesTakesFromTheScreensBudget)
                                               "of 8388608 pixels (4096 x 2048).");
     QStringList sorted = messages;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted,
-              (QStringList{QStringLiteral("The text of the widget axisX: the picture %1 is left out: %2")
-                                   .arg(threeQuarters, overBudget),
-                           QStringLiteral("The text of the widget posHeadAxis: the picture %1 is left out: %2")
-                                   .arg(big, overBudget),
-                           QStringLiteral("The text of the widget posHeadProgram: the picture %1 is left out: %2")
-                                   .arg(big, overBudget)}));
-    // One decoding of the picture within the budget (24 MiB), none of the large one.
-    EXPECT_LT(grown, 100 * 1024) << grown << " KiB";
+    EXPECT_EQ(
+            sorted,
+            (QStringList{
+                    QStringLiteral("The text of the widget axisX: the picture %1 is left out: %2")
+                            .arg(threeQuarters, overBudget),
+                    QStringLiteral("The text of the widget axisY: the picture %1 is left out: %2").arg(big, overBudget),
+                    QStringLiteral("The text of the widget posHeadAxis: the picture %1 is left out: %2")
+                            .arg(big, overBudget),
+                    QStringLiteral("The text of the widget posHeadProgram: the picture %1 is left out: %2")
+                            .arg(big, overBudget)}));
+    // One decoding of the picture within the budget (24 MiB), none of the large one (137 MiB for
+    // each of the three labels).
+    EXPECT_LT(grown, 250 * 1024) << grown << " KiB";
     EXPECT_TRUE(labelText("posHeadMachine").contains(QStringLiteral("kestrin-sheet-")));
     QTextDocument shown;
     shown.setHtml(labelText("axisX"));
