@@ -5,7 +5,8 @@
 // the second save must equal the first, as a screen saved by the editor and loaded at the next
 // start must come back the same. The first build takes the widgets' own style sheets ("css") as
 // the screen manager sets them, their url() checked against the screen's picture budget, which
-// the stored pictures share (names in the folder of fuzzgui::enterSheetPictureFolder).
+// the stored pictures share (names in the folder of fuzzgui::enterSheetPictureFolder), and so are
+// the pictures their texts name when Qt shows them as rich text.
 //
 // Input: the file's bytes.
 #include "engine/engine.h"
@@ -102,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         storedpicture::ScreenBudget budget;
         pictures.reset();
+        // The labels' texts are checked by the checker of the screen whose window holds them.
+        pictures.setScreen(&host);
         first = buildScreen(doc.object(), &host);
         if (!first)
             return 0;

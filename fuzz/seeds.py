@@ -578,6 +578,36 @@ def sheet_picture_seeds():
                 {"typeStr": "CheckBox", "id": "c1", "text": "four"}]}))
 
 
+def rich_text_picture_seeds():
+    """Rich texts naming pictures and style sheets Qt would open as it lays the text out, as the
+    texts of a screen file's labels and as texts a style sheet gives (qproperty-text,
+    qproperty-toolTip); the names are those of the targets' picture folder."""
+    texts = {
+        "img": '<b>Axis</b> <img src="fifo"> <img src="zero"><img src="folder">',
+        "inline_background": '<p style="background-image: url(fifo)">x</p><span style="background: url(zero)">y</span>',
+        "table_backgrounds": '<table background="fifo"><tr><td background="zero">c</td>'
+                             '<td style="background-image:url(fifo)">d</td></tr></table>',
+        "style_and_links": '<html><head><link rel="stylesheet" type="text/css" href="fifo">'
+                           '<style>@import url(fifo); p { background-image: url(fifo) }</style></head>'
+                           '<body background="fifo"><p>x</p></body></html>',
+        "names_as_qt_reads_them": '<img src="&#102;ifo"><img src="file:fifo"><img src="./fifo">'
+                                  '<img src="data:image/png;base64,AAAA"><img src=":/no"><img src="">',
+        "large": '<img src="big6000.png"><img src="past.png"><img src="lying.ico"><img src="budget.png">',
+    }
+    for name, text in texts.items():
+        write("screen_file", "richtext_" + name, compact({
+            "typeStr": "Vertical Layout", "id": "root", "children": [
+                {"typeStr": "Label", "id": "l1", "text": text},
+                {"typeStr": "Label", "id": "l2", "text": text + '<img src="budget.png">'},
+                {"typeStr": "AnalogIOControl", "id": "aio", "text": text},
+                {"typeStr": "Label", "id": "plain", "text": "a < b"}]}))
+        quoted = text.replace("\\", "\\\\").replace('"', '\\"')
+        write("style_sheet", "richtext_" + name, (
+            'QLabel { qproperty-text: "%s"; }\n'
+            '[id="w1"] { qproperty-toolTip: "%s"; qproperty-whatsThis: "%s"; }\n'
+            'QLabel#inner { qproperty-text: \\3c img\\20 src\\3d fifo\\3e ; }\n' % (quoted, quoted, quoted)).encode())
+
+
 if __name__ == "__main__":
     archive_seeds()
     config_seeds()
@@ -591,3 +621,4 @@ if __name__ == "__main__":
     screen_picture_seeds()
     style_sheet_seeds()
     sheet_picture_seeds()
+    rich_text_picture_seeds()

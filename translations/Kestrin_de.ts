@@ -4552,6 +4552,10 @@ Profil behalten?</translation>
         <source>The style sheet a script gave the widget %1</source>
         <translation>Das Stylesheet, das ein Skript dem Widget %1 gab</translation>
     </message>
+    <message>
+        <source>%1: the picture %2 of a text is left out: %3</source>
+        <translation>%1: Das Bild %2 eines Textes wird ausgelassen: %3</translation>
+    </message>
 </context>
 <context>
     <name>ScreensDialog</name>
@@ -4961,6 +4965,22 @@ Profil behalten?</translation>
     <message>
         <source>It sets a widget&apos;s objectName, by which style sheets choose widgets (#name), which can make Qt 5 give sheets over and over until the program fails.</source>
         <translation>Sie setzt den objectName eines Widgets, nach dem Stylesheets Widgets wählen (#Name); damit kann Qt 5 Stylesheets immer wieder geben, bis das Programm versagt.</translation>
+    </message>
+    <message>
+        <source>It is named in a text that a style sheet gives, which Qt decodes for every widget that takes it; only a widget&apos;s own text may name a picture.</source>
+        <translation>Es wird in einem Text genannt, den ein Stylesheet vergibt und den Qt für jedes Widget, das ihn erhält, neu dekodiert; nur der eigene Text eines Widgets darf ein Bild nennen.</translation>
+    </message>
+    <message>
+        <source>The text of the widget %1: the picture %2 is left out: %3</source>
+        <translation>Der Text des Widgets %1: Das Bild %2 wird ausgelassen: %3</translation>
+    </message>
+    <message>
+        <source>It names a style sheet, which a text does not read.</source>
+        <translation>Es nennt ein Stylesheet, das ein Text nicht liest.</translation>
+    </message>
+    <message>
+        <source>It names no picture file.</source>
+        <translation>Es nennt keine Bilddatei.</translation>
     </message>
 </context>
 <context>

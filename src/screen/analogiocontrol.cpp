@@ -1,5 +1,6 @@
 #include "screen/analogiocontrol.h"
 
+#include "screen/sheetpictures.h"
 #include "screen/widgetkeys.h"
 
 #include <QSignalBlocker>
@@ -151,7 +152,8 @@ void AnalogIOControl::sendValue()
 void AnalogIOControl::setText(const QString &data, bool toJson)
 {
     const QSignalBlocker blocker(this);
-    IOWidget::setText(data);
+    // Its caption is a label, which shows a rich text: its pictures pass their check first.
+    IOWidget::setText(SheetPictures::textFor(this, data));
     if (toJson)
         setJsonValue(kText, data);
 }
@@ -199,7 +201,7 @@ void AnalogIOControl::setMaximum(int data, bool toJson)
 void AnalogIOControl::showCaption(const QString &text)
 {
     const QSignalBlocker blocker(this);
-    IOWidget::setText(text);
+    IOWidget::setText(SheetPictures::textFor(this, text));
 }
 
 void AnalogIOControl::setTextInput(const QString &data)

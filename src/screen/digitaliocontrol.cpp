@@ -1,5 +1,6 @@
 #include "screen/digitaliocontrol.h"
 
+#include "screen/sheetpictures.h"
 #include "screen/widgetkeys.h"
 
 #include <QSignalBlocker>
@@ -153,7 +154,8 @@ void DigitalIOControl::sendState()
 void DigitalIOControl::setText(const QString &data, bool toJson)
 {
     const QSignalBlocker blocker(this);
-    IOWidget::setText(data);
+    // Its caption is a label, which shows a rich text: its pictures pass their check first.
+    IOWidget::setText(SheetPictures::textFor(this, data));
     if (toJson)
         setJsonValue(kText, data);
 }
@@ -193,7 +195,7 @@ void DigitalIOControl::setColor(const QColor &data, bool toJson)
 void DigitalIOControl::showCaption(const QString &text)
 {
     const QSignalBlocker blocker(this);
-    IOWidget::setText(text);
+    IOWidget::setText(SheetPictures::textFor(this, text));
 }
 
 void DigitalIOControl::setTextInput(const QString &data)

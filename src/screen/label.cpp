@@ -1,6 +1,7 @@
 #include "screen/label.h"
 
 #include "base/ui/fonttext.h"
+#include "screen/sheetpictures.h"
 #include "screen/storedpicture.h"
 #include "screen/widgetkeys.h"
 
@@ -123,7 +124,8 @@ void Label::setTextId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescri
 void Label::setText(const QString &data, bool toJson)
 {
     const QSignalBlocker blocker(this);
-    QLabel::setText(data);
+    // A rich text's pictures reach Qt only through their check; the file keeps the text as written.
+    QLabel::setText(SheetPictures::textFor(this, data));
     if (toJson)
         setJsonValue(kText, data);
 }
@@ -189,7 +191,7 @@ void Label::setScaleMode(QPixmapAspectLabel::LabelPixScaling data, bool toJson)
 void Label::showText(const QString &text)
 {
     const QSignalBlocker blocker(this);
-    QLabel::setText(text);
+    QLabel::setText(SheetPictures::textFor(this, text));
 }
 
 void Label::setTextInput(const QString &data)

@@ -3,8 +3,10 @@
 #include "diagnostics/objectsdebugger.h"
 #include "outside/outsidemanager.h"
 #include "screen/screenlog.h"
+#include "screen/sheetpictures.h"
 #include "screen/widgetbase.h"
 
+#include <QLabel>
 #include <QMetaMethod>
 #include <QTreeWidgetItem>
 #include <QWidget>
@@ -309,6 +311,15 @@ void OutsideExecutor::setAttribute_SLOT(const QString &id, const QString &attrib
     if (attrib == QLatin1String("styleSheet")) {
         if (applyStyleSheet)
             applyStyleSheet(w, value.toString());
+        return;
+    }
+    // So does a text Qt may show as rich text (a label's text, a tool tip) with the pictures it
+    // names.
+    const bool rich = attrib == QLatin1String("toolTip") || attrib == QLatin1String("whatsThis")
+                      || (attrib == QLatin1String("text") && qobject_cast<QLabel *>(w));
+    if (rich && value.canConvert<QString>()) {
+        const QByteArray name = attrib.toUtf8();
+        wb->setQtProperty(name, SheetPictures::textFor(w, value.toString(), name.constData()));
         return;
     }
     wb->setQtProperty(attrib.toUtf8(), value);

@@ -103,6 +103,10 @@ ScreenManager::ScreenManager(QWidget *host, Engine *e, QObject *parent) : QObjec
     executor.applyStyleSheet = [this](QWidget *w, const QString &sheet) {
         applyScriptStyleSheet(w, sheet);
     };
+    // A picture a widget's text names, left out, is said as the style sheets' are.
+    sheetPictures.tell = [this](const QString &message) {
+        Q_EMIT screenLoadFailed_SIG(message);
+    };
     if (engine) {
         connect(engine, SIGNAL(screenChanged_SIG(QString)), this, SLOT(screenChanged_SLOT(QString)));
         connect(this, &ScreenManager::setScreenRequest_SIG, engine, &Engine::setScreen_SIG);
@@ -506,7 +510,8 @@ void ScreenManager::reportRefusedSheetPictures(const QStringList &sheets, const 
     for (const SheetPictures::Refusal &r : refusals) {
         const QString sheet = sheets.value(r.piece);
         const QString message
-                = r.picture.isEmpty()
+                = r.inText ? tr("%1: the picture %2 of a text is left out: %3").arg(sheet, r.picture, r.reason)
+                  : r.picture.isEmpty()
                           ? tr("%1: a rule is left out: %2").arg(sheet, r.reason)
                           : tr("%1: the rule naming the picture %2 is left out: %3").arg(sheet, r.picture, r.reason);
         qCWarning(lcScreen).noquote() << message;

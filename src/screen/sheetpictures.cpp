@@ -1,9 +1,11 @@
 #include "screen/sheetpictures.h"
 
 #include "base/boundedfile.h"
+#include "screen/copybudget.h"
 #include "screen/screenlog.h"
 #include "screen/sheetsyntax.h"
 #include "screen/storedpicture.h"
+#include "screen/widgetbase.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -13,7 +15,15 @@
 #include <QImageReader>
 #include <QPixmapCache>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
 #include <QVector>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -54,6 +64,12 @@ QSet<SheetPictures *> &instances()
 {
     static QSet<SheetPictures *> all;
     return all;
+}
+
+SheetPictures *&lastScreenSet()
+{
+    static SheetPictures *last = nullptr;
+    return last;
 }
 
 // The picture formats whose header gives the size that decoding the file makes, by their first bytes.
@@ -190,6 +206,197 @@ int urlEnd(const QVector<Token> &tokens, int open)
     return -1;
 }
 
+QString overBudgetText()
+{
+    return text(QT_TRANSLATE_NOOP("SheetPictures",
+                                  "Together with the screen's other pictures it has more than the limit of %1 pixels "
+                                  "(%2 x %3)."))
+            .arg(storedpicture::kMaxScreenPixels)
+            .arg(storedpicture::kMaxScreenPixelsWidth)
+            .arg(storedpicture::kMaxScreenPixelsHeight);
+}
+
+// A text document that loads nothing. Qt's parser asks it, as it reads a rich text, for the
+// style sheets the text names (a <link>, an @import) and for the background images of its
+// styles; the names are noted.
+class ProbeDocument : public QTextDocument
+{
+public:
+    QStringList sheets;
+    QStringList others;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        (type == QTextDocument::StyleSheetResource ? sheets : others) << name.toString();
+        return QVariant();
+    }
+};
+
+// The picture names the document's formats hold: its images, the background images of its
+// characters, blocks, frames, tables and cells.
+QStringList pictureNames(const QTextDocument &doc)
+{
+    QStringList names;
+    for (const QTextFormat &f : doc.allFormats()) {
+        if (f.isImageFormat())
+            names << f.toImageFormat().name();
+        if (f.hasProperty(QTextFormat::BackgroundImageUrl))
+            names << f.stringProperty(QTextFormat::BackgroundImageUrl);
+    }
+    names.removeAll(QString());
+    names.removeDuplicates();
+    return names;
+}
+
+// A format's background image renamed; one renamed to nothing goes with the picture Qt made of it.
+template<typename Format>
+bool renameBackground(Format &f, const std::function<QString(const QString &)> &rename)
+{
+    if (!f.hasProperty(QTextFormat::BackgroundImageUrl))
+        return false;
+    const QString to = rename(f.stringProperty(QTextFormat::BackgroundImageUrl));
+    if (to.isEmpty()) {
+        f.clearProperty(QTextFormat::BackgroundImageUrl);
+        if (f.background().style() == Qt::TexturePattern)
+            f.clearBackground();
+    } else {
+        f.setProperty(QTextFormat::BackgroundImageUrl, to);
+    }
+    return true;
+}
+
+void renameInFrame(QTextFrame *frame, const std::function<QString(const QString &)> &rename)
+{
+    QTextFrameFormat format = frame->frameFormat();
+    if (renameBackground(format, rename))
+        frame->setFrameFormat(format);
+    if (auto *table = qobject_cast<QTextTable *>(frame)) {
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue; // a spanned cell, seen at its first place
+                QTextCharFormat cellFormat = cell.format();
+                if (renameBackground(cellFormat, rename))
+                    cell.setFormat(cellFormat);
+            }
+        }
+    }
+    for (QTextFrame *child : frame->childFrames())
+        renameInFrame(child, rename);
+}
+
+// Every picture of the document renamed; an image renamed to nothing is taken out.
+void renamePictures(QTextDocument &doc, const std::function<QString(const QString &)> &rename)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextCursor cursor(block);
+        QTextBlockFormat blockFormat = block.blockFormat();
+        if (renameBackground(blockFormat, rename))
+            cursor.setBlockFormat(blockFormat);
+        QTextCharFormat blockChars = block.charFormat();
+        if (renameBackground(blockChars, rename))
+            cursor.setBlockCharFormat(blockChars);
+        // Where each piece of the block stands, read before any is changed: a change merges or
+        // takes out pieces, whose handles then point elsewhere.
+        struct Piece
+        {
+            int position;
+            int length;
+            QTextCharFormat chars;
+        };
+        QVector<Piece> pieces;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            pieces.append(Piece{it.fragment().position(), it.fragment().length(), it.fragment().charFormat()});
+        // From the last, so that taking one out leaves the places of those before it.
+        for (int k = pieces.size() - 1; k >= 0; --k) {
+            const Piece &piece = pieces.at(k);
+            QTextCursor range(&doc);
+            range.setPosition(piece.position);
+            range.setPosition(piece.position + piece.length, QTextCursor::KeepAnchor);
+            QTextCharFormat chars = piece.chars;
+            if (chars.isImageFormat()) {
+                QTextImageFormat image = chars.toImageFormat();
+                const QString to = image.name().isEmpty() ? QString() : rename(image.name());
+                if (to.isEmpty()) {
+                    range.removeSelectedText();
+                    continue;
+                }
+                image.setName(to);
+                chars = image;
+                renameBackground(chars, rename);
+                range.setCharFormat(chars);
+            } else if (renameBackground(chars, rename)) {
+                range.setCharFormat(chars);
+            }
+        }
+    }
+    renameInFrame(doc.rootFrame(), rename);
+}
+
+// The rich text with each picture and style sheet it names renamed by rename (to nothing: left
+// out), as Qt writes the document back (a fragment: without the document's font, so the widget's
+// own stays in force); the text as it is when it names none or Qt does not read it as rich text.
+// What Qt's parser finds in what is given back is checked once more: a text that would still name
+// anything else is given back without its formatting. kept (when given) receives the names that
+// Qt finds in what is given back (Qt does not write every background back).
+QString renamedText(const QString &text, const std::function<QString(const QString &name, bool sheet)> &rename,
+                    QSet<QString> *kept = nullptr)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    ProbeDocument probe;
+    probe.setHtml(text);
+    const QStringList names = pictureNames(probe);
+    QStringList sheets = probe.sheets;
+    sheets.removeAll(QString());
+    sheets.removeDuplicates();
+    if (names.isEmpty() && sheets.isEmpty())
+        return text;
+    for (const QString &sheet : qAsConst(sheets))
+        rename(sheet, true);
+    QHash<QString, QString> renamed;
+    for (const QString &name : names)
+        renamed.insert(name, rename(name, false));
+    renamePictures(probe, [&renamed](const QString &name) { return renamed.value(name); });
+    const QString shown = QTextDocumentFragment(&probe).toHtml();
+
+    QSet<QString> allowed;
+    for (const QString &to : qAsConst(renamed)) {
+        if (!to.isEmpty())
+            allowed.insert(to);
+    }
+    ProbeDocument again;
+    again.setHtml(shown);
+    bool sound = again.sheets.isEmpty();
+    const QStringList found = pictureNames(again) + again.others;
+    for (const QString &name : found)
+        sound = sound && allowed.contains(name);
+    if (sound) {
+        if (kept)
+            *kept = QSet<QString>(found.cbegin(), found.cend());
+        return shown;
+    }
+    qCWarning(lcScreen) << "a rich text still names pictures once written back; shown without its formatting";
+    return Qt::convertFromPlainText(probe.toPlainText().remove(QChar::ObjectReplacementCharacter));
+}
+
+// The file a picture name of a rich text stands for as Qt's text document reads it: a path (one
+// that is relative, from the working folder), a "file:" URL, or a resource of the program (":/",
+// "qrc:/"); empty for any other address (data:, http:, ...), which is not followed.
+QString textPictureFile(const QString &name)
+{
+    if (name.startsWith(QLatin1String(":/")))
+        return name;
+    const QUrl url(name);
+    if (url.scheme().compare(QLatin1String("qrc"), Qt::CaseInsensitive) == 0)
+        return QLatin1Char(':') + url.path();
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
+        return url.toLocalFile();
+    return url.scheme().isEmpty() ? name : QString();
+}
+
 } // namespace
 
 SheetPictures::SheetPictures()
@@ -209,6 +416,8 @@ SheetPictures::SheetPictures()
 SheetPictures::~SheetPictures()
 {
     instances().remove(this);
+    if (lastScreenSet() == this)
+        lastScreenSet() = nullptr;
 }
 
 void SheetPictures::reset()
@@ -217,6 +426,7 @@ void SheetPictures::reset()
     m_filesRead = 0;
     m_pixelsTaken = 0;
     m_given.clear();
+    m_texts.clear();
     m_charges.clear();
     m_said.clear();
     m_pieceIds.clear();
@@ -231,6 +441,12 @@ int SheetPictures::heldPictures() const
     for (const auto &p : m_pictures)
         held += p->decoded && !p->pixmap.isNull() ? 1 : 0;
     return held;
+}
+
+void SheetPictures::setScreen(const QObject *screen)
+{
+    m_screen = screen;
+    lastScreenSet() = this;
 }
 
 qint64 SheetPictures::pixelsTaken() const
@@ -371,12 +587,7 @@ QString SheetPictures::urlFor(const QString &name, const QString &key, bool last
     auto charge = m_charges.find(key);
     if (charge == m_charges.end()) {
         if (!storedpicture::takePixels(p.pixels)) {
-            *reason = text(QT_TRANSLATE_NOOP("SheetPictures",
-                                             "Together with the screen's other pictures it has more than the limit "
-                                             "of %1 pixels (%2 x %3)."))
-                              .arg(storedpicture::kMaxScreenPixels)
-                              .arg(storedpicture::kMaxScreenPixelsWidth)
-                              .arg(storedpicture::kMaxScreenPixelsHeight);
+            *reason = overBudgetText();
             return QString();
         }
         charge = m_charges.insert(key, Charge{p.pixels, pathOf(name), {}, lasting});
@@ -492,6 +703,27 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
         nested.insert(first, settable ? term : -1);
     }
 
+    // The values Qt sets as a text that a widget may show as rich text (a label's text, a tool
+    // tip): the first term after the property's colon, a string or a name, by the token it
+    // begins with.
+    QHash<int, int> richTexts;
+    for (int i = 0; i < count; ++i) {
+        if (tokens.at(i).kind != Kind::Ident || tokens.at(i).length < 14)
+            continue;
+        const QString name = sheetsyntax::lexem(p, tokens.at(i));
+        bool shown = false;
+        for (const char *property : {"qproperty-text", "qproperty-toolTip", "qproperty-whatsThis"})
+            shown = shown || name.compare(QLatin1String(property), Qt::CaseInsensitive) == 0;
+        if (!shown)
+            continue;
+        const int colon = nextSignificant(i + 1);
+        if (colon >= count || tokens.at(colon).kind != Kind::Colon)
+            continue;
+        const int first = nextSignificant(colon + 1);
+        if (first < count && (tokens.at(first).kind == Kind::String || tokens.at(first).kind == Kind::Ident))
+            richTexts.insert(first, first);
+    }
+
     // The sheet as Qt may see it: p up to copied, with the edits made before.
     QString out;
     out.reserve(p.size());
@@ -547,9 +779,43 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
         if (call.refusals)
             call.refusals->append(Refusal{name, reason, place.second});
     };
+    // A picture of a text the sheet gives: the text is kept without it.
+    const auto leaveOutOfText = [&](const QString &name, int at) {
+        const QPair<QString, int> place = placeOf(at);
+        const QString said = QString::number(call.pieceIds.value(place.second)) + QLatin1String("|text|") + name;
+        if (m_said.contains(said))
+            return;
+        m_said.insert(said);
+        if (call.refusals)
+            call.refusals->append(Refusal{
+                    name,
+                    text(QT_TRANSLATE_NOOP("SheetPictures",
+                                           "It is named in a text that a style sheet gives, which Qt decodes for "
+                                           "every widget that takes it; only a widget's own text may name a "
+                                           "picture.")),
+                    place.second, true});
+    };
     int i = 0;
     while (i < count) {
         const Token &t = tokens.at(i);
+        const auto richText = richTexts.constFind(i);
+        if (richText != richTexts.constEnd()) {
+            // Qt decodes the pictures of such a text for every widget the rule gives it to, and
+            // the sheet does not say how many: none is let through.
+            const Token &term = tokens.at(richText.value());
+            QString shown = sheetsyntax::lexem(p, term);
+            if (term.kind == Kind::String)
+                shown = shown.mid(1, shown.size() - 2);
+            const QString checked = renamedText(shown, [&](const QString &name, bool) {
+                leaveOutOfText(name, term.start);
+                return QString();
+            });
+            if (checked != shown)
+                replace(term.start, term.start + term.length, sheetsyntax::quoted(checked));
+            lastSignificant = richText.value();
+            i = richText.value() + 1;
+            continue;
+        }
         const auto value = nested.constFind(i);
         if (value != nested.constEnd()) {
             // Qt 5 gives a widget the sheet of the rule that wins for it each time it styles the
@@ -714,4 +980,147 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
         *outer += kept;
     *edited = out != p;
     return *edited ? sheetsyntax::encode(out) : sheet;
+}
+
+void SheetPictures::releaseText(const QString &key)
+{
+    const auto given = m_texts.find(key);
+    if (given == m_texts.end())
+        return;
+    const QSet<QString> charges = given->charges;
+    const QObject *receiver = given->receiver;
+    m_texts.erase(given);
+    for (const QString &charge : charges)
+        release(charge, receiver);
+}
+
+void SheetPictures::forgetGone()
+{
+    for (auto it = m_texts.begin(); it != m_texts.end();) {
+        if (!it->watched) {
+            const QObject *gone = it->receiver;
+            const QSet<QString> charges = it->charges;
+            it = m_texts.erase(it);
+            for (const QString &key : charges)
+                release(key, gone);
+        } else {
+            ++it;
+        }
+    }
+}
+
+QString SheetPictures::textFor(const QWidget *widget, const QString &text, const char *role)
+{
+    if (!widget)
+        return text;
+    SheetPictures *owner = nullptr;
+    for (SheetPictures *pictures : qAsConst(instances())) {
+        const QObject *screen = pictures->m_screen;
+        if (!screen)
+            continue;
+        // A screen being built is not yet the screen: its widgets stand in the same window.
+        for (const QObject *o = widget; o && !owner; o = o->parent()) {
+            if (o == screen || o == screen->parent())
+                owner = pictures;
+        }
+        if (owner)
+            break;
+    }
+    // One being built, before it joins its screen's window: the screen set up last.
+    if (!owner && instances().contains(lastScreenSet()))
+        owner = lastScreenSet();
+    if (!owner) {
+        // A widget while no screen is set up: no picture of its text is let through.
+        return renamedText(text, [widget](const QString &name, bool) {
+            qCWarning(lcScreen).noquote()
+                    << "the picture" << name << "of a text of" << widget << "is left out: no screen is set up";
+            return QString();
+        });
+    }
+    return owner->checkedText(widget, text, QString::fromLatin1(role));
+}
+
+QString SheetPictures::checkedText(const QWidget *widget, const QString &value, const QString &role)
+{
+    forgetGone();
+    const QString holder = QString::number(quintptr(widget), 16) + QLatin1Char('|') + role;
+    const auto given = m_texts.constFind(holder);
+    if (given != m_texts.constEnd() && given->text == value)
+        return given->shown;
+    releaseText(holder);
+    if (!Qt::mightBeRichText(value))
+        return value;
+    // Outside a screen's build, the pictures take what the screen's others leave of the budget.
+    std::unique_ptr<storedpicture::ScreenBudget> budget;
+    if (!storedpicture::buildUnderWay())
+        budget = std::make_unique<storedpicture::ScreenBudget>(
+                ScreenCopyBudget::screenPixels(qobject_cast<const QWidget *>(m_screen.data())));
+    const auto *base = dynamic_cast<const WidgetBase *>(widget);
+    const QString id = base ? base->getId() : widget->objectName();
+    QHash<QString, QString> copies; // the charges, with the copies their pictures are shown from
+    QSet<QString> kept;
+    TextGiven entry;
+    entry.receiver = widget;
+    entry.watched = widget;
+    entry.text = value;
+    const auto leaveOut = [&](const QString &name, const QString &reason) {
+        const QString said = QStringLiteral("text|") + id + QLatin1Char('|') + name;
+        if (m_said.contains(said))
+            return;
+        m_said.insert(said);
+        const QString message
+                = text(QT_TRANSLATE_NOOP("SheetPictures", "The text of the widget %1: the picture %2 is left out: %3"))
+                          .arg(id, name, reason);
+        qCWarning(lcScreen).noquote() << message;
+        if (tell)
+            tell(message);
+    };
+    entry.shown = renamedText(
+            value,
+            [&](const QString &name, bool sheet) -> QString {
+                if (sheet) {
+                    leaveOut(name,
+                             text(QT_TRANSLATE_NOOP("SheetPictures", "It names a style sheet, which a text does not "
+                                                                     "read.")));
+                    return QString();
+                }
+                const QString file = textPictureFile(name);
+                if (file.isEmpty()) {
+                    leaveOut(name, text(QT_TRANSLATE_NOOP("SheetPictures", "It names no picture file.")));
+                    return QString();
+                }
+                Picture &p = picture(file);
+                if (!p.reason.isEmpty()) {
+                    leaveOut(name, p.reason);
+                    return QString();
+                }
+                // Each widget's text document decodes the picture for itself.
+                const QString key = QStringLiteral("text|") + holder + QLatin1Char('|') + pathOf(file);
+                auto charge = m_charges.find(key);
+                if (charge == m_charges.end()) {
+                    if (!storedpicture::takePixels(p.pixels)) {
+                        leaveOut(name, overBudgetText());
+                        return QString();
+                    }
+                    charge = m_charges.insert(key, Charge{p.pixels, pathOf(file), {}, false});
+                    m_pixelsTaken += p.pixels;
+                    ++p.charges;
+                }
+                charge->holders.insert(widget);
+                entry.charges.insert(key);
+                copies.insert(key, p.copy);
+                return p.copy;
+            },
+            &kept);
+    // A picture that the text as given to Qt does not show takes nothing.
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        if (!kept.contains(it.value())) {
+            entry.charges.remove(it.key());
+            release(it.key(), widget);
+        }
+    }
+    if (entry.shown == value && entry.charges.isEmpty())
+        return value;
+    m_texts.insert(holder, entry);
+    return entry.shown;
 }

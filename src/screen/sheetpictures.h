@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QObject;
 class QTemporaryDir;
+class QWidget;
 
 // The pictures a screen's style sheets name through url() (background-image, border-image, image,
 // a qproperty-pixmap, ...). Qt opens and decodes such a name for every widget a rule styles and
@@ -40,7 +42,15 @@ class QTemporaryDir;
 // A url() that passes points at a checked copy of the file that is decoded once, held here and
 // found by Qt in its pixmap cache by every widget the rule styles. A rule (a selector with its
 // block, or one declaration of a sheet of declarations alone) with a url() that fails is left out
-// of the sheet. GUI thread only.
+// of the sheet.
+// A text Qt shows as rich text (a label's text, a tool tip) names pictures too, which Qt opens
+// and decodes itself as it lays the text out: an <img>, a background image of an inline style or
+// a table, a style sheet of a <link> or an @import. Qt's own parser finds them (in a text document
+// that loads nothing), each is checked by the rules above and takes its pixels for the widget
+// that shows it (each widget's document decodes its own); the text then reaches Qt as Qt writes
+// it back from that document, with every image that passed pointing at its checked copy and
+// every other one left out (Qt writes no background image back, so none is shown or counted). Plain texts and rich texts that name nothing reach Qt as they are.
+// GUI thread only.
 class SheetPictures
 {
 public:
@@ -56,6 +66,8 @@ public:
         QString picture;
         QString reason;
         int piece = 0;
+        // A picture of a text the sheet gives (qproperty-text): the text is kept without it.
+        bool inText = false;
     };
 
     // Forgets the sheets and pictures of the last screen (a new set-up begins).
@@ -74,13 +86,22 @@ public:
     {
         return rewrite(QStringList{sheet}, nullptr, refusals);
     }
+    // The text as Qt may show it on the widget (see above): the screen's checker whose screen or
+    // window holds the widget checks it, else the one whose screen was set last (a widget being
+    // built stands in no window yet), said through its tell; with no screen, no picture passes. The pixels its pictures take stay taken while the widget shows
+    // the text, from the budget of the build under way or else from what the screen leaves.
+    // role tells the widget's texts apart (its "text", its "toolTip").
+    static QString textFor(const QWidget *widget, const QString &text, const char *role = "text");
+    // Told of each picture of a widget's text that is left out, once per widget and picture.
+    std::function<void(const QString &message)> tell;
+
     // The decoded pictures held (one per file, however often it is named).
     int heldPictures() const;
     // The pixels the sheets of the receivers take from the screen's budget now.
     qint64 pixelsTaken() const;
     // The screen whose sheets these are: its pictures and theirs share its budget, which
     // pixelsTakenFor tells the editor's copies about.
-    void setScreen(const QObject *screen) { m_screen = screen; }
+    void setScreen(const QObject *screen);
     // The pixels the style sheets of the screen take (0 for a screen whose sheets are not here).
     static qint64 pixelsTakenFor(const QObject *screen);
 
@@ -119,6 +140,10 @@ private:
     // key names the url() in its sheet for the charges.
     QString urlFor(const QString &name, const QString &key, bool lasting, Call &call, QString *reason);
     Picture &picture(const QString &name);
+    // The widget's text as Qt may show it, its pictures' charges held for the widget.
+    QString checkedText(const QWidget *widget, const QString &text, const QString &role);
+    void releaseText(const QString &key);
+    void forgetGone();
     void release(const QString &key, const QObject *holder);
     void releaseGiven(const QObject *receiver);
     int pieceId(const QString &piece);
@@ -127,6 +152,15 @@ private:
     QHash<QString, std::shared_ptr<Picture>> m_pictures;
     QHash<QString, Charge> m_charges;
     QHash<const QObject *, Given> m_given;
+    struct TextGiven
+    {
+        const QObject *receiver = nullptr;
+        QPointer<const QObject> watched;
+        QString text;
+        QString shown;
+        QSet<QString> charges;
+    };
+    QHash<QString, TextGiven> m_texts; // by the widget's address and the text's role
     QSet<QString> m_said;
     QHash<QString, int> m_pieceIds;
     QPointer<const QObject> m_screen;

@@ -177,6 +177,11 @@ bool takePixels(qint64 pixels)
     return pixels >= 0 && BudgetAccess::take(pixels, local);
 }
 
+bool buildUnderWay()
+{
+    return BudgetAccess::active() != nullptr;
+}
+
 void returnPixels(qint64 pixels)
 {
     qint64 local = 0;

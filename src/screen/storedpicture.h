@@ -40,6 +40,8 @@ Status readIcon(const QString &text, QIcon &icon, const QString &owner);
 bool takePixels(qint64 pixels);
 // Gives pixels taken by takePixels back (a picture that is not used after all).
 void returnPixels(qint64 pixels);
+// Whether a screen's build (a ScreenBudget) is under way.
+bool buildUnderWay();
 
 // One screen's build: while it lives, the pictures decoded share kMaxScreenPixels, and the
 // widgets whose pictures were refused over the budget are listed. Scopes do not nest: an inner

@@ -8,6 +8,7 @@
 #include "base/boundedfile.h"
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
+#include "config/filesmanager.h"
 #include "outside/outsidemanager.h"
 #include "protocol/crc32.h"
 #include "screen/boxlayout.h"
@@ -24,6 +25,7 @@
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetbase.h"
 #include "screen/widgetfactory.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 
 #include <QAbstractSlider>
@@ -43,9 +45,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <memory>
@@ -1547,4 +1551,280 @@ TEST_F(ScreenFilesTest, CopiesCountThePicturesTheStyleSheetsTake)
     EXPECT_EQ(ScreenCopyBudget::screenPixels(screen), storedpicture::kMaxScreenPixels / 4 * 3);
     EXPECT_EQ(pastedPixels(), 4096 * 512);
     m.closeGuiMode(true);
+}
+
+namespace {
+
+// The shipped default screen in the test's data root, with the texts of its labels (by id)
+// replaced and a rule added to its colors.css.
+void shippedScreenWith(const QHash<QString, QString> &texts, const QByteArray &rules)
+{
+    const QString folder = screenDir(QStringLiteral("default"));
+    QDir(folder).removeRecursively();
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")), folder);
+    const std::function<QJsonObject(QJsonObject)> edit = [&](QJsonObject w) {
+        const QString id = w.value(QStringLiteral("id")).toString();
+        if (texts.contains(id))
+            w.insert(QStringLiteral("text"), texts.value(id));
+        for (const char *key : {"children", "layout", "widgets"}) {
+            const QJsonValue v = w.value(QLatin1String(key));
+            if (v.isArray()) {
+                QJsonArray children;
+                for (const QJsonValue &c : v.toArray())
+                    children.append(edit(c.toObject()));
+                w.insert(QLatin1String(key), children);
+            } else if (v.isObject()) {
+                w.insert(QLatin1String(key), edit(v.toObject()));
+            }
+        }
+        return w;
+    };
+    const QString file = screenGuiPRth(QStringLiteral("default"));
+    const QJsonObject edited = edit(QJsonDocument::fromJson(testutil::readFile(file)).object());
+    ASSERT_TRUE(testutil::writeFile(file, QJsonDocument(edited).toJson()));
+    const QString colors = screenColorsPath(QStringLiteral("default"));
+    ASSERT_TRUE(testutil::writeFile(colors, testutil::readFile(colors) + '\n' + rules));
+}
+
+QString labelText(const char *id)
+{
+    return dynamic_cast<QLabel *>(WidgetBase::findById(QLatin1String(id))->qwidget())->text();
+}
+
+} // namespace
+
+// A label's text that Qt shows as rich text names pictures Qt opens and decodes itself while it
+// lays the label out, on the window's thread: an <img>, a background-image in an inline style,
+// whether the text comes from the screen file, from a qproperty-text of a style sheet or from a
+// script. A FIFO among them held the start forever. Each such picture passes the check the style
+// sheets' pictures pass: the FIFO is never opened, said once with the widget and the picture and
+// left out, the rest of the text shown; a picture that passes is shown from its checked copy.
+// Plain texts and rich texts without pictures reach Qt as they are.
+TEST_F(ScreenFilesTest, PicturesThatRichTextsNameAreCheckedBeforeQtOpensThem)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString fifo = folder.filePath(QStringLiteral("pic_fifo.png"));
+    const QString small = folder.filePath(QStringLiteral("small.png"));
+    const QString plain = QStringLiteral("a < b and c > d");
+    const QString bold = QStringLiteral("<b>Feed</b> 100 %");
+    shippedScreenWith({{QStringLiteral("posHeadAxis"), QStringLiteral("Axis <img src=\"%1\"> name").arg(fifo)},
+                       {QStringLiteral("posHeadProgram"),
+                        QStringLiteral("<p style=\"background-image: url(%1)\">Program</p>").arg(fifo)},
+                       {QStringLiteral("posHeadMachine"), QStringLiteral("<b>Machine</b><img src='%1'>").arg(small)},
+                       {QStringLiteral("axisX"), plain},
+                       {QStringLiteral("axisY"), bold}},
+                      QStringLiteral("[id=\"axisZ\"] { qproperty-text: \"Z<img src='%1'>\"; }\n").arg(fifo).toUtf8());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PipeUnblocker unblocker(fifo);
+    ASSERT_TRUE(testutil::writeFile(small, pngOf(3, 2)));
+
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_NE(m.rootLayout(), nullptr);
+    host.resize(1280, 800);
+    host.show();
+    host.grab();
+    EXPECT_FALSE(unblocker.unblocked()) << "Qt opened the FIFO";
+
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const QString colors = QStringLiteral("The style sheet %1")
+                                   .arg(QDir::toNativeSeparators(screenColorsPath(QStringLiteral("default"))));
+    const QStringList expected = {
+            QStringLiteral("%1: the picture %2 of a text is left out: It is named in a text that a style sheet "
+                           "gives, which Qt decodes for every widget that takes it; only a widget's own text may "
+                           "name a picture.")
+                    .arg(colors, fifo),
+            QStringLiteral("The text of the widget posHeadAxis: the picture %1 is left out: %2").arg(fifo, notRegular),
+            QStringLiteral("The text of the widget posHeadProgram: the picture %1 is left out: %2")
+                    .arg(fifo, notRegular)};
+    QStringList sorted = messages;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, expected);
+
+    // The rest of each text is shown; the picture that passed is the checked copy.
+    for (const char *id : {"posHeadAxis", "posHeadProgram", "axisZ"})
+        EXPECT_FALSE(labelText(id).contains(fifo)) << id;
+    QTextDocument shown;
+    shown.setHtml(labelText("posHeadAxis"));
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Axis  name"));
+    shown.setHtml(labelText("posHeadProgram"));
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Program"));
+    shown.setHtml(labelText("axisZ"));
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Z"));
+    EXPECT_FALSE(labelText("posHeadMachine").contains(small));
+    EXPECT_TRUE(labelText("posHeadMachine").contains(QStringLiteral("kestrin-sheet-")))
+            << qPrintable(labelText("posHeadMachine"));
+    EXPECT_EQ(labelText("axisX"), plain);
+    EXPECT_EQ(labelText("axisY"), bold);
+    // The screen file keeps the texts as they were written.
+    ASSERT_TRUE(m.saveScreen(QStringLiteral("default")));
+    EXPECT_TRUE(testutil::readFile(screenGuiPRth(QStringLiteral("default"))).contains(QFile::encodeName(fifo)));
+
+    // A script's text, by the label's own setter or as the Qt property: the same check, said once.
+    messages.clear();
+    const QString scripted = QStringLiteral("<i>Y</i><img src=\"%1\">").arg(fifo);
+    scriptSets(QStringLiteral("axisY"), QStringLiteral("Text"), scripted);
+    scriptSets(QStringLiteral("axisY"), QStringLiteral("text"), scripted);
+    scriptSets(QStringLiteral("axisX"), QStringLiteral("toolTip"), scripted);
+    host.grab();
+    EXPECT_FALSE(unblocker.unblocked()) << "Qt opened the FIFO";
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("The text of the widget axisY: the picture %1 is left out: %2")
+                                             .arg(fifo, notRegular),
+                                     QStringLiteral("The text of the widget axisX: the picture %1 is left out: %2")
+                                             .arg(fifo, notRegular)}));
+    shown.setHtml(labelText("axisY"));
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Y"));
+    EXPECT_FALSE(WidgetBase::findById(QStringLiteral("axisX"))->qwidget()->toolTip().contains(fifo));
+    scriptSets(QStringLiteral("axisY"), QStringLiteral("Text"), plain);
+    EXPECT_EQ(labelText("axisY"), plain);
+    host.hide();
+}
+
+// The size of a picture a rich text names is read from its header before anything is decoded, and
+// the picture takes its pixels from the screen's budget for each label that shows it (each
+// decodes its own): 6000 x 6000 was decoded for every label naming it (137 MiB each, nothing
+// said); now it is never decoded. One within the budget is shown; a second label naming it is past
+// the budget; the editor's copies count what the texts take.
+TEST_F(ScreenFilesTest, APictureARichTextNamesTakesFromTheScreensBudget)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString big = folder.filePath(QStringLiteral("big6000.png"));
+    const QString threeQuarters = folder.filePath(QStringLiteral("threequarters.png"));
+    shippedScreenWith({{QStringLiteral("posHeadAxis"), QStringLiteral("<img src=\"%1\">").arg(big)},
+                       {QStringLiteral("posHeadProgram"), QStringLiteral("<img src=\"%1\">").arg(big)},
+                       {QStringLiteral("axisY"), QStringLiteral("<i>Y</i><img src=\"%1\">").arg(big)},
+                       {QStringLiteral("posHeadMachine"), QStringLiteral("<img src=\"%1\">").arg(threeQuarters)},
+                       {QStringLiteral("axisX"), QStringLiteral("<img src=\"%1\">X").arg(threeQuarters)}},
+                      QByteArray());
+    ASSERT_TRUE(testutil::writeFile(big, pngOf(6000, 6000)));
+    ASSERT_TRUE(testutil::writeFile(threeQuarters, pngOf(4096, 1536)));
+    const qint64 before = residentKiB();
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_NE(m.rootLayout(), nullptr);
+    host.resize(1280, 800);
+    host.show();
+    host.grab();
+    const qint64 grown = residentKiB() - before;
+    const QString overBudget = QStringLiteral("Together with the screen's other pictures it has more than the limit "
+                                              "of 8388608 pixels (4096 x 2048).");
+    QStringList sorted = messages;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(
+            sorted,
+            (QStringList{
+                    QStringLiteral("The text of the widget axisX: the picture %1 is left out: %2")
+                            .arg(threeQuarters, overBudget),
+                    QStringLiteral("The text of the widget axisY: the picture %1 is left out: %2").arg(big, overBudget),
+                    QStringLiteral("The text of the widget posHeadAxis: the picture %1 is left out: %2")
+                            .arg(big, overBudget),
+                    QStringLiteral("The text of the widget posHeadProgram: the picture %1 is left out: %2")
+                            .arg(big, overBudget)}));
+    // One decoding of the picture within the budget (24 MiB), none of the large one (137 MiB for
+    // each of the three labels).
+    EXPECT_LT(grown, 250 * 1024) << grown << " KiB";
+    EXPECT_TRUE(labelText("posHeadMachine").contains(QStringLiteral("kestrin-sheet-")));
+    QTextDocument shown;
+    shown.setHtml(labelText("axisX"));
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("X"));
+    EXPECT_EQ(ScreenCopyBudget::screenPixels(m.rootLayout()), qint64(4096) * 1536);
+    host.hide();
+}
+
+// Every form by which a rich text names a picture or a style sheet that Qt would open as it lays
+// the text out, as Qt's parser reads it (entities, file: addresses, styles of the text's own
+// <style>, tables and the body): each is found, said with the name as Qt reads it, and left out,
+// and what reaches the label opens nothing; a picture that passes is shown from its copy.
+TEST(SheetPictures, RichTextsNamePicturesInEveryFormQtReads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("pic_fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PipeUnblocker unblocker(fifo);
+    const QString small = dir.filePath(QStringLiteral("small.png"));
+    ASSERT_TRUE(testutil::writeFile(small, pngOf(3, 2)));
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const QString sheetReason = QStringLiteral("It names a style sheet, which a text does not read.");
+    QString entities;
+    for (const QChar c : fifo)
+        entities += QStringLiteral("&#%1;").arg(c.unicode());
+    struct Case
+    {
+        QString text;
+        QString told; // the name as said
+        QString reason;
+        QString plain; // the text shown
+    };
+    const QList<Case> cases = {
+            {QStringLiteral("<table background=\"%1\"><tr><td>c</td></tr></table>").arg(fifo), fifo, notRegular,
+             QStringLiteral("c")},
+            {QStringLiteral("<table><tr><td background=\"%1\">c</td><td>d</td></tr></table>").arg(fifo), fifo,
+             notRegular, QStringLiteral("c\nd")},
+            {QStringLiteral("<table><tr><td style=\"background-image:url(%1)\">c</td></tr></table>").arg(fifo), fifo,
+             notRegular, QStringLiteral("c")},
+            {QStringLiteral("<style>p { background-image: url(%1) }</style><p>x</p>").arg(fifo), fifo, notRegular,
+             QStringLiteral("x")},
+            {QStringLiteral("<head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head><p>x</p>").arg(fifo),
+             fifo, sheetReason, QStringLiteral("x")},
+            {QStringLiteral("<style>@import url(%1);</style><p>x</p>").arg(fifo), fifo, sheetReason,
+             QStringLiteral("x")},
+            {QStringLiteral("<body background=\"%1\"><p>x</p></body>").arg(fifo), fifo, notRegular,
+             QStringLiteral("x")},
+            {QStringLiteral("a<img src=\"%1\">b").arg(entities), fifo, notRegular, QStringLiteral("ab")},
+            {QStringLiteral("a<img src=\"file://%1\">b").arg(fifo), QStringLiteral("file://") + fifo, notRegular,
+             QStringLiteral("ab")},
+            {QStringLiteral("a<img src=\"data:image/png;base64,AAAA\">b"), QStringLiteral("data:image/png;base64,AAAA"),
+             QStringLiteral("It names no picture file."), QStringLiteral("ab")},
+    };
+    QWidget host;
+    host.resize(300, 200);
+    SheetPictures pictures;
+    pictures.setScreen(&host);
+    QStringList told;
+    pictures.tell = [&told](const QString &message) {
+        told << message;
+    };
+    host.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        told.clear();
+        auto *label = new QLabel(&host);
+        label->setObjectName(QStringLiteral("probe"));
+        const QString shown = SheetPictures::textFor(label, c.text);
+        label->setText(shown);
+        label->show();
+        host.grab();
+        EXPECT_FALSE(unblocker.unblocked()) << "Qt opened the FIFO";
+        EXPECT_EQ(told, QStringList{QStringLiteral("The text of the widget probe: the picture %1 is left out: %2")
+                                            .arg(c.told, c.reason)});
+        EXPECT_FALSE(shown.contains(fifo)) << qPrintable(shown);
+        QTextDocument document;
+        document.setHtml(shown);
+        EXPECT_EQ(document.toPlainText().trimmed(), c.plain);
+        delete label;
+        // Said once for the widget and the picture.
+        pictures.reset();
+    }
+
+    // One that passes: the checked copy, its pixels taken while the label shows it.
+    told.clear();
+    auto *label = new QLabel(&host);
+    const QString shown = SheetPictures::textFor(label, QStringLiteral("<b>a</b><img src=\"%1\">").arg(small));
+    EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join('\n'));
+    EXPECT_FALSE(shown.contains(small));
+    EXPECT_TRUE(shown.contains(QStringLiteral("kestrin-sheet-"))) << qPrintable(shown);
+    EXPECT_EQ(pictures.pixelsTaken(), 6);
+    // A background image (of a style, of a table) that passes: Qt does not write it back, so it
+    // is not shown and takes nothing.
+    for (const QString &text : {QStringLiteral("<p style=\"background-image: url(%1)\">b</p>").arg(small),
+                                QStringLiteral("<table background=\"%1\"><tr><td>c</td></tr></table>").arg(small)}) {
+        const QString background = SheetPictures::textFor(label, text);
+        EXPECT_FALSE(background.contains(small)) << qPrintable(background);
+        EXPECT_EQ(pictures.pixelsTaken(), 0) << qPrintable(background);
+    }
+    EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join('\n'));
+    EXPECT_EQ(SheetPictures::textFor(label, QStringLiteral("<b>a</b>")), QStringLiteral("<b>a</b>"));
+    EXPECT_EQ(pictures.pixelsTaken(), 0);
+    delete label;
 }
