@@ -20,9 +20,9 @@ void registerTesterMetaTypes()
 }
 
 Tester::Tester(Params *params, SegmentList *programSegments, ExecutedPoints *executedPoints, double timeStep,
-               QObject *parent, QMutex *programLock)
+               QObject *parent, ProgramListGuard *programGuard)
     : QObject(parent), m_programSegments(programSegments), m_executedPoints(executedPoints), m_engineParams(params),
-      m_timeStep(timeStep), m_programLock(programLock ? programLock : &m_ownProgramLock)
+      m_timeStep(timeStep), m_programGuard(programGuard ? programGuard : &m_ownProgramGuard)
 {
     registerTesterMetaTypes();
     setObjectName(QStringLiteral("Tester"));
@@ -101,12 +101,13 @@ void Tester::startTest_SLOT()
     const TestType type = getTestType();
     if (type == TestNone || !m_calcTime.load())
         return;
-    std::unique_lock<QMutex> program(*m_programLock, std::try_to_lock);
+    std::unique_lock<QMutex> program(m_programGuard->lock, std::try_to_lock);
     if (!program.owns_lock()) {
         // The engine is rewriting the program: the test starts once it is done.
         m_startTimer->start(kStartDelayMs);
         return;
     }
+    m_startHold.pass();
     int idle = NotGenerating;
     if (!m_state.compare_exchange_strong(idle, Generating))
         return;
@@ -138,15 +139,20 @@ void Tester::runTest(TestType type, Params &params)
     manager->setCurPathSn(m_startSegment);
     manager->setParams(&params);
     manager->setTestType(type);
-    while (manager->getCurPathSn() < m_programSegments->size() && m_state.load() == Generating) {
+    // A writer waiting for the program ends the test as a stop does.
+    const auto goesOn = [this] {
+        return m_state.load() == Generating && m_programGuard->writers.load() == 0;
+    };
+    while (manager->getCurPathSn() < m_programSegments->size() && goesOn()) {
         if (!(m_testTime < kTimeLimitSeconds))
             break;
         manager->tpUpdate();
+        m_stepHold.pass();
         if (m_graphData->pointsCount() >= kPointsLimit)
             break;
     }
     manager->setParams(nullptr);
-    const bool stopped = m_state.load() == StoppingGeneration;
+    const bool stopped = m_state.load() == StoppingGeneration || m_programGuard->writers.load() > 0;
     if (type == TestPlanner) {
         std::shared_ptr<const GraphSeries> finished = m_graphData->takeSeries();
         QMutexLocker lock(&m_chartMutex);
