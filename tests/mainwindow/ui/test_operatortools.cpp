@@ -642,7 +642,14 @@ TEST(OperatorFiles, CancelOfTheLoadWindowBeforeTheLoadBeginsStopsIt)
         ASSERT_EQ(dialogs.size(), 1);
         QPointer<LoadGCodeStatusDialog> dialog = dialogs.first();
         QTest::keyClick(dialog, Qt::Key_Escape);
-        ASSERT_TRUE(testutil::waitUntil([&] { return dialog.isNull() && stopsTaken == 1; }, 30000));
+        // Closed here, outside any event loop, its deletion waits for the next loop (the program
+        // always runs one): delivered as that loop would.
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return dialog.isNull() && stopsTaken == 1;
+                },
+                30000));
     }
     ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 60000));
     QCoreApplication::processEvents();
