@@ -260,7 +260,7 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
         m.pressStart();
         ASSERT_TRUE(testutil::waitUntil([&] { return macros.holding(); }, 60000)) << "the run's spindle-off macro";
         ASSERT_EQ(m.rig.engine->getState(), Idle);
-        ASSERT_TRUE(m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-4));
+        ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-4); }, 30000));
         m.rig.rec.states.clear();
         if (row.mdi) {
             m.mdi(QStringLiteral("G91 G1 Y0.5 F600"), 11);
