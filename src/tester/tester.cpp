@@ -7,7 +7,9 @@
 #include "trajectory/testertrajmanager.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <mutex>
@@ -37,6 +39,17 @@ Tester::Tester(Params *params, SegmentList *programSegments, ExecutedPoints *exe
 Tester::~Tester()
 {
     qCDebug(lcTester) << "~Tester";
+    // A test under way may wait in a local event loop of the tester's thread (its planner's
+    // hand-overs to the segment feeder do): the clean-up, delivered there, would delete the
+    // planner under its own run, which it then waits for without end. The test is asked to end and
+    // waited for first, and none starts any more.
+    m_closing.store(true);
+    requestStopGenerating();
+    QDeadlineTimer testEnd(kTestEndWaitMs);
+    while (m_inTest.load() && !testEnd.hasExpired())
+        QThread::msleep(2);
+    if (m_inTest.load())
+        qCWarning(lcTester) << "a planner test did not end within" << kTestEndWaitMs << "ms of the tester's end";
     if (!m_cleanedUp && m_thread.isRunning() && thread() == &m_thread)
         QMetaObject::invokeMethod(this, &Tester::cleanup_SLOT, Qt::BlockingQueuedConnection);
     m_thread.quit();
@@ -98,8 +111,11 @@ void Tester::makeTest_SLOT(int fromSegNr, TestType type, Params *params)
 
 void Tester::startTest_SLOT()
 {
+    // Marked before the end of the tester is looked at; the end looks the other way round.
+    m_inTest.store(true);
+    const auto notInTest = qScopeGuard([this] { m_inTest.store(false); });
     const TestType type = getTestType();
-    if (type == TestNone || !m_calcTime.load())
+    if (type == TestNone || !m_calcTime.load() || m_closing.load())
         return;
     std::unique_lock<QMutex> program(m_programGuard->lock, std::try_to_lock);
     if (!program.owns_lock()) {
@@ -141,7 +157,7 @@ void Tester::runTest(TestType type, Params &params)
     manager->setTestType(type);
     // A writer waiting for the program ends the test as a stop does.
     const auto goesOn = [this] {
-        return m_state.load() == Generating && m_programGuard->writers.load() == 0;
+        return m_state.load() == Generating && m_programGuard->writers.load() == 0 && !m_closing.load();
     };
     while (manager->getCurPathSn() < m_programSegments->size() && goesOn()) {
         if (!(m_testTime < kTimeLimitSeconds))

@@ -51,6 +51,8 @@ public:
     static constexpr double kTimeLimitSeconds = 3.16224e7; // 366 days
     static constexpr int kPointsLimit = 2400000;
     static constexpr int kStartDelayMs = 50;
+    // The longest the tester's end waits for a test under way to end.
+    static constexpr int kTestEndWaitMs = 60000;
 
     // Returns once the tester's objects exist in its thread.
     // programGuard: the guard of the program's segment list, owned by whoever owns the list (the
@@ -81,6 +83,8 @@ public:
     // Passed in the tester's thread by a test that has taken the program lock, before it marks
     // itself running, and after each step of a running test.
     HoldPoint &startHoldPoint() { return m_startHold; }
+    // The tester is being deleted: it waits for a test under way to end (any thread).
+    bool isEnding() const { return m_closing.load(); }
     HoldPoint &stepHoldPoint() { return m_stepHold; }
 
 public Q_SLOTS:
@@ -116,6 +120,10 @@ private:
     std::atomic<int> m_state{NotGenerating};
     std::atomic<int> m_testType{TestNone};
     std::atomic<bool> m_calcTime{true};
+    // A start is under way in the tester's thread (its test may wait in a local event loop), and
+    // the tester is ending: no test starts or goes on.
+    std::atomic<bool> m_inTest{false};
+    std::atomic<bool> m_closing{false};
     bool m_cleanedUp = false;
     // Made and deleted on the tester's thread; the engine's stop requests reach it from theirs.
     std::atomic<TesterTrajManager *> m_trajManager{nullptr};
