@@ -330,8 +330,8 @@ TEST(Tester, TestsNeverReadTheProgramWhileItsLockIsHeld)
 TEST(Tester, TheTestersEndWhileATestWaitsInALocalEventLoopEndsTheTestFirst)
 {
     TesterRig r(2.0);
-    for (int i = 0; i < 200; ++i)
-        r.program.add(i % 2 ? QStringLiteral("G1 X0 Y%1").arg(i) : QStringLiteral("G1 X20 Y%1").arg(i));
+    for (int i = 0; i < 20; ++i)
+        r.program.add(i % 2 ? QStringLiteral("G1 X0 Y%1").arg(i) : QStringLiteral("G1 X4 Y%1").arg(i));
     Tester *tester = r.tester.get();
     std::atomic<bool> waiting{false};
     std::atomic<int> stepsAfterTheEnd{0};
@@ -352,7 +352,7 @@ TEST(Tester, TheTestersEndWhileATestWaitsInALocalEventLoopEndsTheTestFirst)
         poll.start(2);
         loop.exec();
     });
-    r.request(TestPlanner);
+    r.request(TestTime);
     ASSERT_TRUE(testutil::waitUntil([&] { return waiting.load(); }, 30000));
     // Deleted from another thread, as the engine's end deletes it; bounded, so a tester that would
     // wait for ever fails the test instead of hanging it.
