@@ -44,6 +44,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -470,24 +471,40 @@ TEST(OperatorFiles, OpenLoadsAProgramIntoTheEngine)
 namespace {
 
 // Steps run one after another while a modal box waits in its own event loop: each step runs on
-// a timer tick of that loop until it answers true.
+// a timer tick of that loop until it answers true. Steps that have not all passed within the
+// bound (far above any plausible delay) answer the box No, so that a failing test ends.
 class StepsInTheBoxLoop : public QObject
 {
 public:
-    explicit StepsInTheBoxLoop(QList<std::function<bool()>> steps) : m_steps(std::move(steps))
+    explicit StepsInTheBoxLoop(QList<std::function<bool()>> steps)
+        : m_steps(std::move(steps)), m_bound(qint64(kBoundMs) * waitScale())
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             while (m_done < m_steps.size() && m_steps.at(m_done)())
                 ++m_done;
+            if (m_done < m_steps.size() && m_bound.hasExpired()) {
+                m_timer.stop();
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->reject();
+            }
         });
         m_timer.start();
     }
     int done() const { return m_done; }
 
 private:
+    static constexpr int kBoundMs = 120000;
+    // The sanitizer runs' stretch of every bound, as the condition waits take it.
+    static int waitScale()
+    {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("KESTRIN_TEST_WAIT_SCALE", &ok);
+        return ok && v >= 1 && v <= 20 ? v : 1;
+    }
     QList<std::function<bool()>> m_steps;
     int m_done = 0;
+    QDeadlineTimer m_bound;
     QTimer m_timer;
 };
 
