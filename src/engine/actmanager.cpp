@@ -569,6 +569,17 @@ bool ActManager::isAfterRunStepInTheWay(const ActSource &source) const
     return true;
 }
 
+bool ActManager::isScreenModuleRunInTheWay(const ActSource &source) const
+{
+    const QSharedPointer<Act> script = getAct(ActId(ActType::runScript));
+    if (script->getState() == ActState::Idle
+        || script->getStartSource().type != ActSourceType::mainWindowCompileUpdateGuiPyc
+        || script->getStartSource() == source)
+        return false;
+    return getActState(ActId(ActType::startTrajectory)) == ActState::Idle
+           && getActState(ActId(ActType::executeGCode)) == ActState::Idle;
+}
+
 bool ActManager::wouldStop(const ActId &act, const ActSource &startSource, const StopActSource &stopSource) const
 {
     const QSharedPointer<Act> a = getAct(act);

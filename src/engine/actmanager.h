@@ -111,6 +111,11 @@ public:
     // for this source (the macros' own G-code, of the step's source, goes on at once). Engine
     // thread only.
     bool isAfterRunStepInTheWay(const ActSource &source) const;
+    // Whether a start or an MDI request of this source waits for the screen-module generator (the
+    // screen set-up's run of "___GUIUPD.py", started by mainWindowCompileUpdateGuiPyc): it needs
+    // no planner, but its script act counts as the planner's user until it ends. Only while
+    // nothing else holds the planner. Engine thread only.
+    bool isScreenModuleRunInTheWay(const ActSource &source) const;
     // What holds the planner against a request of this source: the first of the planner's acts
     // that runs for another source, named with its script and the source that started it; empty
     // when the planner is free for it.

@@ -235,6 +235,15 @@ void Engine::createObjects()
     // Queued: the starts that waited run once the after-run step has unwound.
     connect(m_actManager, &ActManager::afterTrajectoryStepFinished_SIG, this, &Engine::runWaitingStarts,
             Qt::QueuedConnection);
+    // And once the screen-module generator's script act is Idle again (queued as well: its run
+    // unwinds the script's wait first).
+    connect(
+            m_actManager, &ActManager::actStateChanged_SIG, this,
+            [this](ActId id, ActState state) {
+                if (id == ActId(ActType::runScript) && state == ActState::Idle && !m_waitingStarts.isEmpty())
+                    runWaitingStarts();
+            },
+            Qt::QueuedConnection);
     // Direct: a stop that comes while they wait takes the ones it selects at once.
     connect(m_actManager, &ActManager::stopRequested_SIG, this, &Engine::dropWaitingStarts, Qt::DirectConnection);
     m_configManager = new ConfigManager(this);

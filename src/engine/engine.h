@@ -1577,7 +1577,7 @@ private:
     // Requests that wait for the previous run's after-run step to end (its spindle- and
     // coolant-off macros hold the planner meanwhile) and run once it has, in the order they came
     // (engine thread): a script's run start (answered by its number), the operator's run start and
-    // an MDI request. Each waits at most kAfterRunWaitMs and is then asked for as things stand; a
+    // an MDI request; the last two wait for the screen-module generator's script as well. Each waits at most kAfterRunWaitMs and is then asked for as things stand; a
     // stop that would have ended it, had it begun, drops it (an MDI request answered as stopped).
     struct WaitingStart
     {

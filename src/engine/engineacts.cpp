@@ -504,7 +504,9 @@ bool Engine::waitsForAfterRunStep(const WaitingStart &request) const
         return m_actManager->isAfterTrajectoryStepPending();
     // Only while the machine rests: a request in another state is refused as it stands.
     const EngineState state = m_state;
-    return (state == Idle || state == EStop) && m_actManager->isAfterRunStepInTheWay(request.source);
+    return (state == Idle || state == EStop)
+           && (m_actManager->isAfterRunStepInTheWay(request.source)
+               || m_actManager->isScreenModuleRunInTheWay(request.source));
 }
 
 void Engine::waitForAfterRunStep(WaitingStart request)

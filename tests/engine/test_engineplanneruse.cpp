@@ -316,6 +316,72 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
     }
 }
 
+// The screen set-up runs the screen-module generator ("___GUIUPD.py") as a script, which needs
+// no planner but counts as its user while it runs; on a busy machine its interpreter takes
+// seconds to start. Here it runs as long as the test wants: a Start or an MDI line meanwhile waits
+// for it and runs after it, refused for nothing.
+TEST(EnginePlannerUse, AStartOrAnMdiLineWhileTheScreenModuleIsMadeWaitsForItAndRuns)
+{
+    qputenv("KESTRIN_SCRIPT_PORT", "0");
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    for (const bool mdi : {false, true}) {
+        SCOPED_TRACE(mdi ? "MDI line" : "Start");
+        PlannerUseMachine m;
+        QTemporaryDir dir;
+        const QString running = QDir(dir.path()).filePath(QStringLiteral("gui.running"));
+        const QString release = QDir(dir.path()).filePath(QStringLiteral("gui.release"));
+        // The generator as the screen set-up finds it, made slow: importing it (which generates
+        // once) waits for the test.
+        const QString generator = QStringLiteral("import os, time\n"
+                                                 "open(r'%1', 'w').write('1')\n"
+                                                 "while not os.path.exists(r'%2'):\n"
+                                                 "    time.sleep(0.02)\n"
+                                                 "def generateGui(comm):\n"
+                                                 "    pass\n")
+                                          .arg(running, release);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(pythonInstallationPathFile()).path()));
+        ASSERT_TRUE(testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n"));
+        ASSERT_TRUE(guardPythonModules(profileScriptsDir()));
+        ASSERT_TRUE(testutil::writeFile(guiUpdateScriptPath(), generator.toUtf8()));
+        const auto letGo = qScopeGuard([&] { testutil::writeFile(release, "1"); });
+        ASSERT_TRUE(m.ready());
+        ASSERT_TRUE(m.rig.load("G21 G91\nG1 X1 F600\n"));
+
+        // As the screen manager asks for it at the end of every screen set-up.
+        Q_EMIT m.rig.engine->startAct_SIG(ActId(ActType::runScript),
+                                          ActSource(ActSourceType::mainWindowCompileUpdateGuiPyc),
+                                          guiUpdateScriptPath());
+        ASSERT_TRUE(testutil::waitUntil([&] { return QFileInfo::exists(running); }, 60000)) << "the generator runs";
+        ASSERT_EQ(m.rig.engine->getState(), Idle);
+        m.rig.rec.states.clear();
+        if (mdi)
+            m.mdi(QStringLiteral("G91 G1 Y0.5 F600"), 21);
+        else
+            m.pressStart();
+        const auto waiting = [&] {
+            return m.inEngine([&] { return m.rig.engine->waitingStartCount(); });
+        };
+        ASSERT_TRUE(testutil::waitUntil([&] { return waiting() == 1 || !m.refusals().isEmpty(); }, 60000));
+        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)) || m.rig.rec.states.contains(int(MDI)));
+
+        testutil::writeFile(release, "1");
+        if (mdi) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.answerOf(21) != -1 && m.rig.engine->getState() == Idle; },
+                                            60000));
+            EXPECT_EQ(m.answerOf(21), int(EngineError::NoError));
+            EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(0, 0.5, 0, 0, 0, 0), 1e-4); }, 30000));
+        } else {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.states.contains(int(Trajectory)); }, 60000));
+            ASSERT_TRUE(m.rig.waitState(Idle, 60000));
+            EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-4); }, 30000));
+        }
+        EXPECT_EQ(waiting(), 0);
+        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 // What the operator started and still runs holds the planner for real: a Start while an MDI line
 // moves, an MDI line while a program runs. Both are refused, and the refusal names the holder.
 TEST(EnginePlannerUse, ARefusalNamesWhatTheOperatorStartedThatHoldsThePlanner)
@@ -354,8 +420,9 @@ TEST(EnginePlannerUse, ARefusalNamesWhatTheOperatorStartedThatHoldsThePlanner)
         EXPECT_TRUE(refusal.endsWith(QStringLiteral("Error: ") + kPlannerInUse + QLatin1Char('\n')
                                      + QLatin1String(row.holder)))
                 << refusal.toStdString();
-        if (!row.holderIsMdi)
+        if (!row.holderIsMdi) {
             EXPECT_TRUE(testutil::waitUntil([&] { return m.answerOf(4) != -1; }, 30000));
+        }
         m.pressStop();
         ASSERT_TRUE(m.rig.waitState(Idle, 60000));
     }
