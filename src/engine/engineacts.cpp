@@ -500,12 +500,15 @@ bool Engine::waitsForAfterRunStep(const WaitingStart &request) const
 {
     if (m_stopped || m_stopping || !m_actManager)
         return false;
+    // A run's start that comes while a load or a rebuild of the program waits for its task (this
+    // thread in that wait's event loop) would read the lists the task rewrites.
+    const bool programBusy = request.kind != WaitingStart::Mdi && m_programWaitDepth > 0;
     if (request.kind == WaitingStart::ScriptRun)
-        return m_actManager->isAfterTrajectoryStepPending();
+        return m_actManager->isAfterTrajectoryStepPending() || programBusy;
     // Only while the machine rests: a request in another state is refused as it stands.
     const EngineState state = m_state;
     return (state == Idle || state == EStop)
-           && (m_actManager->isAfterRunStepInTheWay(request.source)
+           && (programBusy || m_actManager->isAfterRunStepInTheWay(request.source)
                || m_actManager->isScreenModuleRunInTheWay(request.source));
 }
 

@@ -382,6 +382,48 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineWhileTheScreenModuleIsMadeWaitsForItAndR
     }
 }
 
+// A load or a rewind rewrites the program's lists in a task of its own while the engine waits for
+// it in a local event loop, which delivers a Start pressed meanwhile: the Start waits for the task
+// and its end, then runs the program as the task left it (a load's new program). Held as the
+// load's task begins, and as the rewind's rebuild has returned but the engine has not yet heard.
+TEST(EnginePlannerUse, AStartDuringALoadOrARewindWaitsForItAndRunsTheProgramItLeaves)
+{
+    for (const bool load : {true, false}) {
+        SCOPED_TRACE(load ? "a load" : "a rewind");
+        PlannerUseMachine m;
+        ASSERT_TRUE(m.ready());
+        ASSERT_TRUE(m.rig.load("G21 G91\nG1 X1 F600\n"));
+        QTemporaryDir dir;
+        const QString second = QDir(dir.path()).filePath(QStringLiteral("second.ngc"));
+        ASSERT_TRUE(testutil::writeFile(second, "G21 G91\nG1 X2 F600\n"));
+        testutil::HoldGate task(load ? m.rig.engine->loadTaskStartHoldPoint() : m.rig.engine->programTaskHoldPoint());
+        const auto letGo = qScopeGuard([&] { task.release(); });
+        if (load)
+            Q_EMIT m.rig.engine->loadGCodeFile_SIG(second);
+        else
+            Q_EMIT m.rig.engine->rewindTrajectory_SIG();
+        ASSERT_TRUE(task.waitHeld(60000));
+        m.rig.rec.states.clear();
+        m.pressStart();
+        const auto waiting = [&] {
+            return m.inEngine([&] { return m.rig.engine->waitingStartCount(); });
+        };
+        ASSERT_TRUE(testutil::waitUntil([&] { return waiting() == 1 || !m.rig.rec.states.isEmpty(); }, 60000));
+        EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory))) << "the run began while the task rewrote the program";
+        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+        task.release();
+        ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.states.contains(int(Trajectory)); }, 60000));
+        ASSERT_TRUE(m.rig.waitState(Idle, 60000));
+        EXPECT_TRUE(
+                testutil::waitUntil([&] { return m.rig.standsAt(Vector6(load ? 2 : 1, 0, 0, 0, 0, 0), 1e-4); }, 30000));
+        if (load) {
+            EXPECT_EQ(m.rig.rec.loadedFiles.last(), second);
+        }
+        EXPECT_EQ(waiting(), 0);
+        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 // What the operator started and still runs holds the planner for real: a Start while an MDI line
 // moves, an MDI line while a program runs. Both are refused, and the refusal names the holder.
 TEST(EnginePlannerUse, ARefusalNamesWhatTheOperatorStartedThatHoldsThePlanner)
