@@ -1268,6 +1268,10 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
         <source>Homing not started: the device did not take the home requests</source>
         <translation>Referenzfahrt nicht gestartet: das Gerät hat die Referenzanforderungen nicht übernommen</translation>
     </message>
+    <message>
+        <source>the program-time calculation</source>
+        <translation>die Berechnung der Programmzeit</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUploadDialog</name>

@@ -7,6 +7,7 @@
 #include "diagnostics/objectsdebugger.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
@@ -540,14 +541,63 @@ bool ActManager::canUseTrajManager(const ActSource &source) const
     return true;
 }
 
+QString ActManager::plannerUserText(const ActSource &source) const
+{
+    const ActId users[] = {ActId(ActType::startTrajectory), ActId(ActType::executeGCode), ActId(ActType::runScript)};
+    for (const ActId &id : users) {
+        const QSharedPointer<Act> a = getAct(id);
+        if (a->getState() == ActState::Idle || a->getStartSource() == source)
+            continue;
+        QString text = actIdText(id);
+        if (!a->getScriptName().isEmpty())
+            text += QStringLiteral(" ") + QFileInfo(a->getScriptName()).fileName();
+        return text + QStringLiteral(", started by ") + actSourceText(a->getStartSource());
+    }
+    return QString();
+}
+
+bool ActManager::isAfterRunStepInTheWay(const ActSource &source) const
+{
+    if (!isAfterTrajectoryStepPending())
+        return false;
+    const ActId users[] = {ActId(ActType::startTrajectory), ActId(ActType::executeGCode), ActId(ActType::runScript)};
+    for (const ActId &id : users) {
+        const QSharedPointer<Act> a = getAct(id);
+        if (a->getState() != ActState::Idle && a->getStartSource() == source)
+            return false;
+    }
+    return true;
+}
+
+bool ActManager::isScreenModuleRunInTheWay(const ActSource &source) const
+{
+    const QSharedPointer<Act> script = getAct(ActId(ActType::runScript));
+    if (script->getState() == ActState::Idle
+        || script->getStartSource().type != ActSourceType::mainWindowCompileUpdateGuiPyc
+        || script->getStartSource() == source)
+        return false;
+    return getActState(ActId(ActType::startTrajectory)) == ActState::Idle
+           && getActState(ActId(ActType::executeGCode)) == ActState::Idle;
+}
+
+bool ActManager::wouldStop(const ActId &act, const ActSource &startSource, const StopActSource &stopSource) const
+{
+    const QSharedPointer<Act> a = getAct(act);
+    return a != m_nullAct && shouldStop(*a, startSource, stopSource);
+}
+
 bool ActManager::shouldStop(const Act &act, const StopActSource &stopSource)
+{
+    return shouldStop(act, act.getStartSource(), stopSource);
+}
+
+bool ActManager::shouldStop(const Act &act, const ActSource &started, const StopActSource &stopSource)
 {
     const ActSource &e = stopSource.stopEmitter;
     const ActSource &s = stopSource.emitterStartSource;
     const ActStopReason r = stopSource.reason;
     const ActType type = act.getActId().type;
     const int index = act.getActId().index;
-    const ActSource started = act.getStartSource();
     const ActSource mdiLine(ActSourceType::mdiLineRunButton, 0);
 
     // 1. Same start source.
@@ -603,6 +653,7 @@ ActError::Code ActManager::startAct_SLOT(ActId act, ActSource startSrc, QString 
     const ActId mdi(ActType::executeGCode);
     ActError::Code result = ActError::Ok;
     bool showWarning = true;
+    QString plannerUser;
 
     if (act == stopTrajPyActions)
         m_stopTrajActWaits = false;
@@ -626,7 +677,7 @@ ActError::Code ActManager::startAct_SLOT(ActId act, ActSource startSrc, QString 
             trace(Q_FUNC_INFO, QStringLiteral("action not in idle state"));
             result = ActError::ActionNotIdle;
         } else {
-            result = callStart(act, startSrc, scriptName);
+            result = callStart(act, startSrc, scriptName, &plannerUser);
             showWarning = result != ActError::Ok && result != ActError::StartTrajManagerShown;
         }
     } else {
@@ -638,7 +689,7 @@ ActError::Code ActManager::startAct_SLOT(ActId act, ActSource startSrc, QString 
                           + actStateText(scriptState));
             result = ActError::MdiOrScriptStopping;
         } else if (canUseTrajManager(startSrc)) {
-            result = callStart(act, startSrc, scriptName);
+            result = callStart(act, startSrc, scriptName, &plannerUser);
             showWarning = result != ActError::Ok && result != ActError::StartTrajManagerShown;
         } else {
             trace(Q_FUNC_INFO, QStringLiteral("cant use traj manager"),
@@ -646,6 +697,7 @@ ActError::Code ActManager::startAct_SLOT(ActId act, ActSource startSrc, QString 
                           + actStateText(scriptState) + QStringLiteral(", trajExec state: ")
                           + actStateText(getActState(ActId(ActType::startTrajectory))));
             result = ActError::PlannerInUse;
+            plannerUser = plannerUserText(startSrc);
         }
         if ((result == ActError::MdiOrScriptStopping || result == ActError::PlannerInUse) && act == mdi) {
             trace(Q_FUNC_INFO, QStringLiteral("emit mdi finished - 1"));
@@ -653,6 +705,8 @@ ActError::Code ActManager::startAct_SLOT(ActId act, ActSource startSrc, QString 
         }
     }
 
+    // Read by the refusal's message, which the signal reaches at once in this thread.
+    m_refusalPlannerUser = result == ActError::PlannerInUse ? plannerUser : QString();
     Q_EMIT startActionResult_SIG(act, result, scriptName, showWarning);
     trace(Q_FUNC_INFO, QStringLiteral("finish"),
           QStringLiteral("result: ") + actErrorText(result) + QStringLiteral(", showWarning: ")
@@ -660,7 +714,8 @@ ActError::Code ActManager::startAct_SLOT(ActId act, ActSource startSrc, QString 
     return result;
 }
 
-ActError::Code ActManager::callStart(const ActId &act, const ActSource &startSrc, const QString &scriptName)
+ActError::Code ActManager::callStart(const ActId &act, const ActSource &startSrc, const QString &scriptName,
+                                     QString *plannerUser)
 {
     const QSharedPointer<Act> a = getAct(act);
     // A request for an id without an act starts nothing: the fallback act stays idle.
@@ -684,7 +739,7 @@ ActError::Code ActManager::callStart(const ActId &act, const ActSource &startSrc
         }
         break;
     case ActType::startTrajectory:
-        result = startTrajExec(startSrc);
+        result = startTrajExec(startSrc, plannerUser);
         break;
     case ActType::runScript:
         result = m_delegate->runScript(startSrc, scriptName);
@@ -750,7 +805,7 @@ ActError::Code ActManager::callStart(const ActId &act, const ActSource &startSrc
     return result;
 }
 
-ActError::Code ActManager::startTrajExec(const ActSource &startSrc)
+ActError::Code ActManager::startTrajExec(const ActSource &startSrc, QString *plannerUser)
 {
     QEventLoop loop;
     QFutureWatcher<ActError::Code> watcher;
@@ -765,8 +820,10 @@ ActError::Code ActManager::startTrajExec(const ActSource &startSrc)
     const ActError::Code checked = watcher.result();
     if (checked != ActError::Ok)
         return checked;
-    if (!canUseTrajManager(startSrc))
+    if (!canUseTrajManager(startSrc)) {
+        *plannerUser = plannerUserText(startSrc);
         return ActError::PlannerInUse;
+    }
     const bool skipStartDialog = startSrc.type != ActSourceType::mainWindowRunTrajButton;
     return m_delegate->startTrajectory(startSrc, skipStartDialog);
 }
@@ -776,6 +833,8 @@ void ActManager::stopAct_SLOT(StopActSource stopSrc)
     trace(Q_FUNC_INFO, QStringLiteral("start"),
           QStringLiteral("stop src: ") + stopActSourceText(stopSrc) + QStringLiteral("stopActLevel: ")
                   + QString::number(m_stopActLevel));
+    // Requests waiting for the after-run step go with the stop that would have ended them.
+    Q_EMIT stopRequested_SIG(stopSrc);
     ++m_stopActLevel;
     const EngineState n = m_delegate->getEngineState();
     const EngineState o = m_delegate->getEngineStateBeforeMdi();

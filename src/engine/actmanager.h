@@ -106,6 +106,23 @@ public:
     // those may be the very scripts asking, which would then wait for themselves. Engine thread
     // only.
     bool isAfterTrajectoryStepPending() const;
+    // Whether a start or an MDI request of this source waits for the after-run step rather than
+    // meet its macros on the planner: the step is under way and none of the planner's acts runs
+    // for this source (the macros' own G-code, of the step's source, goes on at once). Engine
+    // thread only.
+    bool isAfterRunStepInTheWay(const ActSource &source) const;
+    // Whether a start or an MDI request of this source waits for the screen-module generator (the
+    // screen set-up's run of "___GUIUPD.py", started by mainWindowCompileUpdateGuiPyc): it needs
+    // no planner, but its script act counts as the planner's user until it ends. Only while
+    // nothing else holds the planner. Engine thread only.
+    bool isScreenModuleRunInTheWay(const ActSource &source) const;
+    // What holds the planner against a request of this source: the first of the planner's acts
+    // that runs for another source, named with its script and the source that started it; empty
+    // when the planner is free for it.
+    QString plannerUserText(const ActSource &source) const;
+    // What held the planner when the start whose result is being announced was refused as
+    // "planner in use" (empty for every other result); read by the engine's refusal message.
+    QString refusalPlannerUser() const { return m_refusalPlannerUser; }
     // Nesting depth of stop requests in progress (0 outside a stop).
     int getStopActLevel() const { return m_stopActLevel; }
     // True while a start request runs (its operation may wait in a local event loop). Callable
@@ -124,6 +141,9 @@ public:
     bool isBlocked(const QSharedPointer<Act> &act) const;
     bool canUseTrajManager(const ActSource &source) const;
     static bool shouldStop(const Act &act, const StopActSource &stopSource);
+    // Whether this stop would stop the act if it ran for startSource: a request that waits to
+    // start goes with the stop that would have ended it.
+    bool wouldStop(const ActId &act, const ActSource &startSource, const StopActSource &stopSource) const;
 
 public Q_SLOTS:
     ActError::Code startAct_SLOT(ActId act, ActSource startSrc, QString scriptName);
@@ -138,23 +158,29 @@ Q_SIGNALS:
     void actExecCntChanged_SIG(ActId id, int execCnt);
     // The after-run step has ended (emitted at the end of every executeAfterTrajectory).
     void afterTrajectoryStepFinished_SIG();
+    // A stop request has come in (emitted as stopAct_SLOT begins, before any act is stopped).
+    void stopRequested_SIG(StopActSource stopSrc);
 
 private:
     void createActs();
     void trace(const char *method, const QString &indicator, const QString &info = QString()) const;
-    ActError::Code startTrajExec(const ActSource &startSrc);
-    ActError::Code callStart(const ActId &act, const ActSource &startSrc, const QString &scriptName);
+    // A refusal as "planner in use" names what holds the planner in plannerUser.
+    ActError::Code startTrajExec(const ActSource &startSrc, QString *plannerUser);
+    ActError::Code callStart(const ActId &act, const ActSource &startSrc, const QString &scriptName,
+                             QString *plannerUser);
     void stop(const QSharedPointer<Act> &act, const StopActSource &stopSrc);
     // Whether the innermost cascade under way with this stop source leaves the scripts' own acts
     // running.
     bool isSparingScripts(const StopActSource &stopSrc) const;
     static void setIdle(Act &act);
+    static bool shouldStop(const Act &act, const ActSource &started, const StopActSource &stopSource);
 
     ObjectDebugData *m_debug = nullptr;
     QList<QSharedPointer<Act>> m_acts;
     EngineActionsDelegate *m_delegate;
     QSharedPointer<Act> m_nullAct;
     int m_stopActLevel = 0;
+    QString m_refusalPlannerUser;
     std::atomic<int> m_startDepth{0};
     bool m_mdiActStopped = false;
     bool m_trajActStopped = false;

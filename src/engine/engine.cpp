@@ -233,8 +233,19 @@ void Engine::createObjects()
     m_lastGCodePath = new SimpleConfigManager(QStringLiteral("lastGCodePathString"));
     m_actManager = new ActManager(new EngineActionsDelegate(this), this);
     // Queued: the starts that waited run once the after-run step has unwound.
-    connect(m_actManager, &ActManager::afterTrajectoryStepFinished_SIG, this, &Engine::runDeferredScriptStarts,
+    connect(m_actManager, &ActManager::afterTrajectoryStepFinished_SIG, this, &Engine::runWaitingStarts,
             Qt::QueuedConnection);
+    // And once the screen-module generator's script act is Idle again (queued as well: its run
+    // unwinds the script's wait first).
+    connect(
+            m_actManager, &ActManager::actStateChanged_SIG, this,
+            [this](ActId id, ActState state) {
+                if (id == ActId(ActType::runScript) && state == ActState::Idle && !m_waitingStarts.isEmpty())
+                    runWaitingStarts();
+            },
+            Qt::QueuedConnection);
+    // Direct: a stop that comes while they wait takes the ones it selects at once.
+    connect(m_actManager, &ActManager::stopRequested_SIG, this, &Engine::dropWaitingStarts, Qt::DirectConnection);
     m_configManager = new ConfigManager(this);
     m_mdiHistory = new MdiHistoryStrList(this);
     m_ioSignalManager = new IoSignalManager(m_deviceDelegat);
@@ -251,7 +262,7 @@ void Engine::createObjects()
     m_guiPythonActions = scriptHost()->createGuiActions();
     if (m_ownMachineModel) {
         // Both run in threads of their own, ended by the orderly stop.
-        m_tester = new Tester(m_params, &m_pathSegments, &m_realTrajectory, 0.0005, nullptr, &m_programListsLock);
+        m_tester = new Tester(m_params, &m_pathSegments, &m_realTrajectory, 0.0005, nullptr, &m_programListGuard);
         setTesterTrajectoryManager(m_tester->getTrajManager());
         m_diagnosticManager = new DiagnosticManager();
         m_diagnosticManager->setDumpPathMaker([](const QString &prefix) {

@@ -28,6 +28,7 @@
 #include "segments/startpointinfo.h"
 #include "simulator/zerbintype.h"
 #include "tester/executedpoints.h"
+#include "tester/programlistguard.h"
 #include "trajectory/testtype.h"
 #include "trajectory/trajectoryengine.h"
 #include "trajectory/trajpointreport.h"
@@ -1393,22 +1394,24 @@ private:
     {
     public:
         TesterHold() = default;
-        TesterHold(QMutex *mutex, int *depth, bool free) : m_mutex(mutex), m_depth(depth), m_free(free) { }
+        TesterHold(ProgramListGuard *guard, int *depth, bool free) : m_guard(guard), m_depth(depth), m_free(free) { }
         TesterHold(TesterHold &&other) noexcept
-            : m_mutex(std::exchange(other.m_mutex, nullptr)), m_depth(std::exchange(other.m_depth, nullptr)),
+            : m_guard(std::exchange(other.m_guard, nullptr)), m_depth(std::exchange(other.m_depth, nullptr)),
               m_free(other.m_free)
         { }
         TesterHold &operator=(TesterHold &&) = delete;
         ~TesterHold()
         {
-            if (m_depth && --*m_depth == 0)
-                m_mutex->unlock();
+            if (m_depth && --*m_depth == 0) {
+                m_guard->lock.unlock();
+                --m_guard->writers;
+            }
         }
         // True when the list may be rewritten: no tester, or no test can read it now.
         bool programFree() const { return m_free; }
 
     private:
-        QMutex *m_mutex = nullptr;
+        ProgramListGuard *m_guard = nullptr;
         int *m_depth = nullptr;
         bool m_free = true;
     };
@@ -1477,11 +1480,18 @@ public:
     // Passed by the engine thread as it opens an MDI level, once the trajectory manager has the
     // level's segments and before the state turns MDI (tests hold the engine there).
     HoldPoint &mdiLevelOpenHoldPoint() { return m_mdiLevelOpenHold; }
+    // Passed by the engine thread as it holds the planner tester off the program while a test has
+    // the program's segments: once it has counted itself in as a writer and asked the test to stop,
+    // before it waits for the program lock (tests hold the engine there while the test begins).
+    HoldPoint &testerOffHoldPoint() { return m_testerOffHold; }
+    // Starts and MDI requests waiting for the after-run step (engine thread).
+    int waitingStartCount() const { return m_waitingStarts.size(); }
 
 private:
-    // The tester's lock of the program's segment list; the engine owns it with the list, so a
+    // The tester's guard of the program's segment list; the engine owns it with the list, so a
     // hold outlives a tester deleted meanwhile.
-    QMutex m_programListsLock;
+    ProgramListGuard m_programListGuard;
+    HoldPoint m_testerOffHold;
     QList<EngineConnectionRow> m_connectionRows;
     bool m_connectionsMade = false;
     bool m_useScriptController = false;
@@ -1609,12 +1619,35 @@ private:
     std::atomic<bool> m_pauseOn{false};
     std::atomic<bool> m_trajectoryStarted{false};
     QStringList m_beforeStartTrajGcodeList;
-    // Scripts' run starts (source, request number) that wait for the after-run step to end, and
-    // their run once it has (engine thread).
-    QList<QPair<ActSource, int>> m_deferredScriptStarts;
-    static constexpr int kScriptStartAfterRunWaitMs = 60000;
-    void runDeferredScriptStarts();
+    // Requests that wait for the previous run's after-run step to end (its spindle- and
+    // coolant-off macros hold the planner meanwhile) and run once it has, in the order they came
+    // (engine thread): a script's run start (answered by its number), the operator's run start and
+    // an MDI request; the last two wait for the screen-module generator's script as well. Each waits at most kAfterRunWaitMs and is then asked for as things stand; a
+    // stop that would have ended it, had it begun, drops it (an MDI request answered as stopped).
+    struct WaitingStart
+    {
+        enum Kind { ScriptRun, Run, ScreenRun, Mdi };
+        Kind kind = Run;
+        ActSource source;
+        int number = 0;
+        QStringList lines;
+        quint64 id = 0;
+    };
+    QList<WaitingStart> m_waitingStarts;
+    quint64 m_waitingStartIds = 0;
+    static constexpr int kAfterRunWaitMs = 60000;
+    bool waitsForAfterRunStep(const WaitingStart &request) const;
+    void waitForAfterRunStep(WaitingStart request);
+    void runWaitingStarts();
+    void runWaitingStart(const WaitingStart &request);
+    void dropWaitingStarts(const StopActSource &stopSrc);
     void startTrajectoryForScript(const ActSource &source, int number);
+    // The run start and the MDI request themselves, without the wait for the after-run step.
+    void startRun(const ActSource &source);
+    void startMdi(const QStringList &gCodes, int mdiOperNr, const ActSource &source, const char *method);
+    // Why the last start of a run was refused as "planner in use" when no act holds the planner
+    // (the program-time calculation that did not end in time); read once by the refusal's message.
+    QString m_plannerRefusalNote;
     Params *m_params = nullptr;
     PasswordsManager *m_passwordsManager = nullptr;
     Configuration *m_configuration = nullptr;

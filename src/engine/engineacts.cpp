@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWaitCondition>
 #include <memory>
+#include <utility>
 
 // Operations that the act manager starts and stops (manual motion in enginemanual.cpp, scripts
 // in enginescripts.cpp).
@@ -389,8 +390,10 @@ ActError::Code Engine::startTrajectory(const ActSource &source, bool skipStartDi
         // The segments take the run's source while no planner test reads them; a program-time
         // test stopped for it starts again afterwards.
         const TesterHold testerHold = holdTesterOffProgram(&timeTestRan);
-        if (!testerHold.programFree())
+        if (!testerHold.programFree()) {
+            m_plannerRefusalNote = tr("the program-time calculation");
             return ActError::PlannerInUse;
+        }
         QMutexLocker lock(&m_mutex);
         for (const QSharedPointer<PathSegment> &segment : qAsConst(m_pathSegments)) {
             if (segment)
@@ -457,18 +460,137 @@ ActError::Code Engine::executeAutotuning(int axis)
 
 void Engine::startTrajFromGUI_SLOT()
 {
+    const ActSource source(ActSourceType::mainWindowRunTrajButton, 0);
+    const WaitingStart request{WaitingStart::ScreenRun, source, 0, QStringList(), 0};
+    if (waitsForAfterRunStep(request)) {
+        waitForAfterRunStep(request);
+        return;
+    }
     if (m_actManager && !m_stopping)
-        m_actManager->startAct_SLOT(ActId(ActType::startTrajectory),
-                                    ActSource(ActSourceType::mainWindowRunTrajButton, 0));
+        m_actManager->startAct_SLOT(ActId(ActType::startTrajectory), source);
 }
 
 void Engine::startTrajectory_SLOT(ActSource startSrc)
 {
     trace(Q_FUNC_INFO, QStringLiteral("start"), QStringLiteral("start src: ") + actSourceText(startSrc));
+    const WaitingStart request{WaitingStart::Run, startSrc, 0, QStringList(), 0};
+    if (waitsForAfterRunStep(request)) {
+        waitForAfterRunStep(request);
+        return;
+    }
+    startRun(startSrc);
+    Q_EMIT startTrajectoryExecuted_SIG();
+}
+
+void Engine::startRun(const ActSource &source)
+{
     m_trajectoryStarted = false;
     if (m_actManager && !m_stopping)
-        m_actManager->startAct_SLOT(ActId(ActType::startTrajectory), startSrc);
-    Q_EMIT startTrajectoryExecuted_SIG();
+        m_actManager->startAct_SLOT(ActId(ActType::startTrajectory), source);
+}
+
+// ---------------------------------------------------------------- requests that wait for the after-run step
+
+// The step after a run (its finish or stop actions, then the spindle- and coolant-off macros as
+// scripts) holds the planner for as long as its macros run, a second or more on a busy machine,
+// while the machine is Idle already: a start or an MDI request refused meanwhile would be refused
+// for nothing the operator can see. Such a request waits for the step instead. The macros are
+// not cut short: they switch the spindle and the coolant off.
+bool Engine::waitsForAfterRunStep(const WaitingStart &request) const
+{
+    if (m_stopped || m_stopping || !m_actManager)
+        return false;
+    // A run's start that comes while a load or a rebuild of the program waits for its task (this
+    // thread in that wait's event loop) would read the lists the task rewrites.
+    const bool programBusy = request.kind != WaitingStart::Mdi && m_programWaitDepth > 0;
+    if (request.kind == WaitingStart::ScriptRun)
+        return m_actManager->isAfterTrajectoryStepPending() || programBusy;
+    // Only while the machine rests: a request in another state is refused as it stands.
+    const EngineState state = m_state;
+    return (state == Idle || state == EStop)
+           && (programBusy || m_actManager->isAfterRunStepInTheWay(request.source)
+               || m_actManager->isScreenModuleRunInTheWay(request.source));
+}
+
+void Engine::waitForAfterRunStep(WaitingStart request)
+{
+    request.id = ++m_waitingStartIds;
+    trace(Q_FUNC_INFO, QStringLiteral("start waits for the after-run step"),
+          QStringLiteral("kind: %1, start src: %2, number: %3")
+                  .arg(int(request.kind))
+                  .arg(actSourceText(request.source))
+                  .arg(request.number));
+    m_waitingStarts.append(request);
+    // Not for ever: a request that has waited that long is asked for as things stand.
+    const quint64 id = request.id;
+    QTimer::singleShot(kAfterRunWaitMs, this, [this, id] {
+        for (int i = 0; i < m_waitingStarts.size(); ++i) {
+            if (m_waitingStarts.at(i).id == id) {
+                runWaitingStart(m_waitingStarts.takeAt(i));
+                return;
+            }
+        }
+    });
+}
+
+void Engine::runWaitingStarts()
+{
+    const QList<WaitingStart> waiting = std::exchange(m_waitingStarts, QList<WaitingStart>());
+    for (int i = 0; i < waiting.size(); ++i) {
+        // A request run before may have begun a run whose end has its own step under way by now:
+        // the rest wait on for that one, in their order.
+        if (waitsForAfterRunStep(waiting.at(i))) {
+            m_waitingStarts = waiting.mid(i) + m_waitingStarts;
+            return;
+        }
+        runWaitingStart(waiting.at(i));
+    }
+}
+
+void Engine::runWaitingStart(const WaitingStart &request)
+{
+    switch (request.kind) {
+    case WaitingStart::ScriptRun:
+        startTrajectoryForScript(request.source, request.number);
+        break;
+    case WaitingStart::Run:
+        startRun(request.source);
+        Q_EMIT startTrajectoryExecuted_SIG();
+        break;
+    case WaitingStart::ScreenRun:
+        if (m_actManager && !m_stopping)
+            m_actManager->startAct_SLOT(ActId(ActType::startTrajectory), request.source);
+        break;
+    case WaitingStart::Mdi:
+        startMdi(request.lines, request.number, request.source, Q_FUNC_INFO);
+        break;
+    }
+}
+
+void Engine::dropWaitingStarts(const StopActSource &stopSrc)
+{
+    if (!m_actManager)
+        return;
+    for (int i = m_waitingStarts.size() - 1; i >= 0; --i) {
+        const WaitingStart &w = m_waitingStarts.at(i);
+        const ActId act(w.kind == WaitingStart::Mdi ? ActType::executeGCode : ActType::startTrajectory);
+        if (!m_actManager->wouldStop(act, w.source, stopSrc))
+            continue;
+        const WaitingStart dropped = m_waitingStarts.takeAt(i);
+        trace(Q_FUNC_INFO, QStringLiteral("waiting start dropped"),
+              QStringLiteral("kind: %1, start src: %2, stop src: %3")
+                      .arg(int(dropped.kind))
+                      .arg(actSourceText(dropped.source), stopActSourceText(stopSrc)));
+        // Every request that waits for an answer gets one.
+        if (dropped.kind == WaitingStart::Mdi) {
+            Q_EMIT mdiFinished_SIG(dropped.number, EngineError::FunctionStopped);
+        } else if (dropped.kind == WaitingStart::ScriptRun) {
+            m_trajectoryStarted = false;
+            Q_EMIT startTrajectoryAnswer_SIG(dropped.number);
+        } else if (dropped.kind == WaitingStart::Run) {
+            Q_EMIT startTrajectoryExecuted_SIG();
+        }
+    }
 }
 
 void Engine::stopTrajFromGUI_SLOT()
@@ -489,9 +611,10 @@ void Engine::stopTrajectory_SLOT(StopActSource stopSrc)
 void Engine::stopStartTrajectory_SLOT(StopActSource stopSrc)
 {
     // A script's start still waiting for the after-run step is given up with its script's wait.
-    for (int i = m_deferredScriptStarts.size() - 1; i >= 0; --i) {
-        if (m_deferredScriptStarts.at(i).first == stopSrc.emitterStartSource)
-            m_deferredScriptStarts.removeAt(i);
+    for (int i = m_waitingStarts.size() - 1; i >= 0; --i) {
+        if (m_waitingStarts.at(i).kind == WaitingStart::ScriptRun
+            && m_waitingStarts.at(i).source == stopSrc.emitterStartSource)
+            m_waitingStarts.removeAt(i);
     }
     if (m_actManager)
         m_actManager->stopAct_SLOT(stopSrc);

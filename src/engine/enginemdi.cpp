@@ -53,14 +53,28 @@ void Engine::executeGCodes_SLOT(QStringList gCodes, int mdiOperNr, ActSource src
     if (m_stopping || m_stopped)
         return;
     trace(Q_FUNC_INFO, QStringLiteral("start"), mdiRequestText(mdiOperNr, src, gCodes));
-    m_mdiGCodes = gCodes;
-    m_mdiOperNr = mdiOperNr;
     if (src.type == ActSourceType::mdiLineRunButton && mdiOperNr < 0 && !gCodes.isEmpty() && m_mdiHistory)
         m_mdiHistory->addLine(gCodes.first());
-    trace(Q_FUNC_INFO, QStringLiteral("exec mdi"));
+    // Right after a run its spindle- and coolant-off macros still hold the planner: the request
+    // waits for them and runs then (engineacts.cpp).
+    const WaitingStart request{WaitingStart::Mdi, src, mdiOperNr, gCodes, 0};
+    if (waitsForAfterRunStep(request)) {
+        waitForAfterRunStep(request);
+        return;
+    }
+    startMdi(gCodes, mdiOperNr, src, Q_FUNC_INFO);
+}
+
+void Engine::startMdi(const QStringList &gCodes, int mdiOperNr, const ActSource &source, const char *method)
+{
+    if (m_stopping || m_stopped)
+        return;
+    m_mdiGCodes = gCodes;
+    m_mdiOperNr = mdiOperNr;
+    trace(method, QStringLiteral("exec mdi"));
     if (m_actManager)
-        m_actManager->startAct_SLOT(ActId(ActType::executeGCode), src);
-    trace(Q_FUNC_INFO, QStringLiteral("finish"));
+        m_actManager->startAct_SLOT(ActId(ActType::executeGCode), source);
+    trace(method, QStringLiteral("finish"));
 }
 
 EngineError::Code Engine::checkMdiTarget(const Vector6 &end) const

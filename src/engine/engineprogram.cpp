@@ -77,6 +77,9 @@ void Engine::endProgramWait()
     // inside the routine that waited (a run's start, for one).
     if (m_programWaitDepth == 0 && !m_loadsRunning && !m_queuedLoads.isEmpty())
         QMetaObject::invokeMethod(this, &Engine::runQueuedLoads, Qt::QueuedConnection);
+    // So do the run starts that waited for the program.
+    if (m_programWaitDepth == 0 && !m_waitingStarts.isEmpty())
+        QMetaObject::invokeMethod(this, &Engine::runWaitingStarts, Qt::QueuedConnection);
 }
 
 bool Engine::isProgramBusy() const

@@ -89,17 +89,10 @@ void Engine::scriptStartTrajectory_SLOT(ActSource source, int number)
 {
     // A script sees the previous run end (the state is Idle again) but not its after-run step
     // (the spindle- and coolant-off macros), during which a start is refused: a script's start
-    // waits for the step's end instead and is answered then. Not for ever: a start that has
-    // waited that long is asked for as things stand.
-    if (!m_stopped && m_actManager && m_actManager->isAfterTrajectoryStepPending()) {
-        trace(Q_FUNC_INFO, QStringLiteral("start waits for the after-run step"),
-              QStringLiteral("start src: ") + actSourceText(source));
-        const QPair<ActSource, int> start(source, number);
-        m_deferredScriptStarts.append(start);
-        QTimer::singleShot(kScriptStartAfterRunWaitMs, this, [this, start] {
-            if (m_deferredScriptStarts.removeOne(start))
-                startTrajectoryForScript(start.first, start.second);
-        });
+    // waits for the step's end instead and is answered then.
+    const WaitingStart request{WaitingStart::ScriptRun, source, number, QStringList(), 0};
+    if (waitsForAfterRunStep(request)) {
+        waitForAfterRunStep(request);
         return;
     }
     startTrajectoryForScript(source, number);
@@ -112,16 +105,9 @@ void Engine::startTrajectoryForScript(const ActSource &source, int number)
         Q_EMIT startTrajectoryAnswer_SIG(number);
         return;
     }
-    startTrajectory_SLOT(source);
+    startRun(source);
+    Q_EMIT startTrajectoryExecuted_SIG();
     Q_EMIT startTrajectoryAnswer_SIG(number);
-}
-
-void Engine::runDeferredScriptStarts()
-{
-    const QList<QPair<ActSource, int>> starts = m_deferredScriptStarts;
-    m_deferredScriptStarts.clear();
-    for (const QPair<ActSource, int> &start : starts)
-        scriptStartTrajectory_SLOT(start.first, start.second);
 }
 
 void Engine::scriptPauseTrajectory_SLOT(bool pauseOn, int number)

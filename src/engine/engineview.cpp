@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <utility>
+
 namespace {
 // The longest the engine waits for the tester to report the end of a stopped generation.
 constexpr int kTesterStopWaitMs = 10000;
@@ -62,8 +64,10 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
 
     // The rebuild rewrites the segments a planner test and the path views read; a test asked for
     // meanwhile (the time recalculation below) starts once the rebuild has returned, and the
-    // views rebuild once it has.
-    const ProgramHold readersHold = holdReadersOffProgram();
+    // views rebuild once it has. A calculation the rebuild
+    // stopped is made again.
+    bool testStopped = false;
+    const ProgramHold readersHold = holdReadersOffProgram(&testStopped);
     if (!readersHold.programFree()) {
         Q_EMIT longOperationFinished_SIG();
         Q_EMIT loadingGCodeFileFinished_SIG();
@@ -99,7 +103,7 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
 
     Q_EMIT longOperationFinished_SIG();
     Q_EMIT loadingGCodeFileFinished_SIG();
-    if (recalcGCodeTime)
+    if (recalcGCodeTime || testStopped)
         recalcGCodeTime_SLOT();
     // The rebuild owns the program's lists until it returns: the views' report ends only the
     // first wait, and a rebuild that outlives the bound is told to stop and then awaited.
@@ -246,24 +250,36 @@ Engine::TesterHold Engine::holdTesterOffProgram(bool *testWasRunning)
         *testWasRunning = false;
     if (!m_tester)
         return {};
-    QMutex &program = m_tester->programLock();
+    ProgramListGuard &guard = m_programListGuard;
     if (m_testerHoldDepth > 0) {
         // An outer hold of this thread is waiting in an event loop: the tester is off already.
         ++m_testerHoldDepth;
-        return TesterHold(&program, &m_testerHoldDepth, true);
+        return TesterHold(&guard, &m_testerHoldDepth, true);
     }
-    const bool running = m_tester->getState() != Tester::NotGenerating;
-    if (testWasRunning)
-        *testWasRunning = running;
+    // Counted in before the state is read: a test that starts from now on backs off, and a
+    // running one (also one that began after the read) ends at its next step.
+    ++guard.writers;
+    bool running = m_tester->getState() != Tester::NotGenerating;
     if (running)
         requestTesterStop();
-    if (!program.tryLock(kTesterStopWaitMs)) {
+    bool locked = guard.lock.tryLock();
+    if (!locked) {
+        // A test holds the list: it was starting or running.
+        running = true;
+        requestTesterStop();
+        m_testerOffHold.pass();
+        locked = guard.lock.tryLock(kTesterStopWaitMs);
+    }
+    if (testWasRunning)
+        *testWasRunning = running;
+    if (!locked) {
+        --guard.writers;
         qCWarning(lcEngine) << "the planner test did not end within" << kTesterStopWaitMs
                             << "ms; the program is left unchanged";
         return TesterHold(nullptr, nullptr, false);
     }
     m_testerHoldDepth = 1;
-    return TesterHold(&program, &m_testerHoldDepth, true);
+    return TesterHold(&guard, &m_testerHoldDepth, true);
 }
 
 Engine::ViewsHold Engine::holdViewsOffSegments()
@@ -345,6 +361,7 @@ void Engine::ptNrChanged_SLOT(uint16_t ptNr)
 
 void Engine::startActionResult_SLOT(ActId act, ActError::Code err, QString scriptName, bool showWarning)
 {
+    const QString note = std::exchange(m_plannerRefusalNote, QString());
     if (!showWarning)
         return;
     // The main window reports a failed Python check itself, with what failed and a retry.
@@ -359,6 +376,14 @@ void Engine::startActionResult_SLOT(ActId act, ActError::Code err, QString scrip
         // markup here would reach the operator as tags.
         if (!QFileInfo::exists(scriptName))
             message += QStringLiteral("\nnote: file doesn't exist!");
+    }
+    if (err == ActError::PlannerInUse) {
+        // What holds the planner, so that the operator can end it or wait for it.
+        const QString user = m_actManager && !m_actManager->refusalPlannerUser().isEmpty()
+                                     ? m_actManager->refusalPlannerUser()
+                                     : note;
+        if (!user.isEmpty())
+            message += QStringLiteral("\nThe planner is used by: ") + user;
     }
     Q_EMIT warning_SIG(message);
 }

@@ -58,6 +58,9 @@ LoadGCodeStatusDialog::LoadGCodeStatusDialog(QWidget *parent, Engine *engine)
     m_pbView = row("label_5", tr("Generating view:"), "pbView");
 
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    // It deletes itself as it closes, also inside another window's event loop (a question that is
+    // open when the load ends): no window is made its child for longer than it lives.
+    setAttribute(Qt::WA_DeleteOnClose);
     if (m_engine) {
         connect(m_engine, &Engine::loadingGCodeFileFinished_SIG, this,
                 &LoadGCodeStatusDialog::loadingGCodeFileFinished_SLOT);
@@ -110,6 +113,5 @@ void LoadGCodeStatusDialog::closeEvent(QCloseEvent *event)
                 StopActSource(ActSource(ActSourceType::loadGCodeStatusDialogStopButton, 0),
                               ActSource(ActSourceType::none, 0), ActStopReason::none));
     }
-    deleteLater();
     event->accept();
 }

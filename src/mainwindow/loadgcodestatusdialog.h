@@ -9,7 +9,8 @@ class QProgressBar;
 
 // Progress of one G-code load: reading, parametrisation, optimisation and the view rebuild, during
 // whose last part it fades out. It closes itself at the end of the load; closed earlier by the
-// operator, it asks the engine to stop loading. It deletes itself when closed.
+// operator, it asks the engine to stop loading. It deletes itself when closed (Qt's
+// WA_DeleteOnClose), so the operator's questions are never made for it.
 class LoadGCodeStatusDialog : public QDialog
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "mainwindow/multimessagebox.h"
 
 #include <QApplication>
+#include <QPointer>
 
 OperatorMessages::OperatorMessages(QWidget *window, QObject *parent) : QObject(parent), m_window(window) { }
 
@@ -88,9 +89,12 @@ QWidget *OperatorMessages::frontWindow() const
         return nullptr;
     // A window of the main window's family: the main window, or a window whose parent chain
     // reaches it (QWidget::isAncestorOf stops at window borders).
+    // Never a window that deletes itself when it closes: the load and the planner test windows
+    // close at their operation's end, which may come while the box waits in its own event loop,
+    // and a box made for one would go with it.
     auto ofTheFamily = [this](QWidget *w) {
         if (!w || !w->isVisible() || qobject_cast<QMessageBox *>(w) || w->windowType() == Qt::Popup
-            || w->windowType() == Qt::ToolTip)
+            || w->windowType() == Qt::ToolTip || w->testAttribute(Qt::WA_DeleteOnClose))
             return false;
         for (QWidget *p = w; p; p = p->parentWidget()) {
             if (p == m_window)
@@ -109,15 +113,35 @@ QWidget *OperatorMessages::frontWindow() const
     return ofTheFamily(active) ? active : m_window.data();
 }
 
+namespace {
+
+// Runs a box made for a window of the main window's family. The box is the window's child: made
+// on the heap, not on the stack, so that a window that goes while the box waits (deleted inside
+// the box's own event loop) takes a box it may delete; the box then answers as rejected.
+int execOwnedBox(QMessageBox *box)
+{
+    QPointer<QMessageBox> guard(box);
+    const int answer = box->exec();
+    if (!guard) {
+        qCWarning(lcDialogs).noquote() << "a question went with its window before it was answered:" << answer;
+        return QMessageBox::NoButton;
+    }
+    delete box;
+    return answer;
+}
+
+} // namespace
+
 bool OperatorMessages::questionMB(QString title, QString text, bool defaultYes)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, frontWindow());
-    box.setTextFormat(Qt::PlainText);
+    auto *box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, frontWindow());
+    box->setTextFormat(Qt::PlainText);
     // Window flags first: changing them afterwards would hand the default to the first button.
-    box.setWindowFlags((box.windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint) | Qt::Dialog | Qt::WindowStaysOnTopHint);
-    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    box->setWindowFlags((box->windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint) | Qt::Dialog
+                        | Qt::WindowStaysOnTopHint);
+    box->setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    return execOwnedBox(box) == QMessageBox::Yes;
 }
 
 bool OperatorMessages::retryMB(QString title, QString text)
@@ -141,9 +165,7 @@ QMessageBox::StandardButton OperatorMessages::connectionErrorMsgBox(QString txt)
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box->setDefaultButton(QMessageBox::Retry);
     box->setEscapeButton(QMessageBox::Abort);
-    const int result = box->exec();
-    box->deleteLater();
-    return result == QMessageBox::Retry ? QMessageBox::Retry : QMessageBox::Abort;
+    return execOwnedBox(box) == QMessageBox::Retry ? QMessageBox::Retry : QMessageBox::Abort;
 }
 
 void OperatorMessages::info_SLOT(QString info)

@@ -40,6 +40,9 @@ TestStatusDialog::TestStatusDialog(QWidget *parent, Engine *engine)
     retranslate();
     m_seconds->setText(QStringLiteral("0 s"));
     setWindowTitle(QStringLiteral("Tester"));
+    // It deletes itself as it closes, also inside another window's event loop (a question that is
+    // open when the test ends): no window is made its child for longer than it lives.
+    setAttribute(Qt::WA_DeleteOnClose);
 
     if (m_engine) {
         connect(m_engine, SIGNAL(testTimeChanged_SIG(double, TestType, bool)), this,
@@ -127,6 +130,5 @@ void TestStatusDialog::closeEvent(QCloseEvent *event)
     m_timer.stop();
     if (m_engine)
         m_engine->resetTestState();
-    deleteLater();
     event->accept();
 }

@@ -7,7 +7,9 @@
 #include "trajectory/testertrajmanager.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <mutex>
@@ -20,9 +22,9 @@ void registerTesterMetaTypes()
 }
 
 Tester::Tester(Params *params, SegmentList *programSegments, ExecutedPoints *executedPoints, double timeStep,
-               QObject *parent, QMutex *programLock)
+               QObject *parent, ProgramListGuard *programGuard)
     : QObject(parent), m_programSegments(programSegments), m_executedPoints(executedPoints), m_engineParams(params),
-      m_timeStep(timeStep), m_programLock(programLock ? programLock : &m_ownProgramLock)
+      m_timeStep(timeStep), m_programGuard(programGuard ? programGuard : &m_ownProgramGuard)
 {
     registerTesterMetaTypes();
     setObjectName(QStringLiteral("Tester"));
@@ -37,6 +39,17 @@ Tester::Tester(Params *params, SegmentList *programSegments, ExecutedPoints *exe
 Tester::~Tester()
 {
     qCDebug(lcTester) << "~Tester";
+    // A test under way may wait in a local event loop of the tester's thread (its planner's
+    // hand-overs to the segment feeder do): the clean-up, delivered there, would delete the
+    // planner under its own run, which it then waits for without end. The test is asked to end and
+    // waited for first, and none starts any more.
+    m_closing.store(true);
+    requestStopGenerating();
+    QDeadlineTimer testEnd(kTestEndWaitMs);
+    while (m_inTest.load() && !testEnd.hasExpired())
+        QThread::msleep(2);
+    if (m_inTest.load())
+        qCWarning(lcTester) << "a planner test did not end within" << kTestEndWaitMs << "ms of the tester's end";
     if (!m_cleanedUp && m_thread.isRunning() && thread() == &m_thread)
         QMetaObject::invokeMethod(this, &Tester::cleanup_SLOT, Qt::BlockingQueuedConnection);
     m_thread.quit();
@@ -98,15 +111,19 @@ void Tester::makeTest_SLOT(int fromSegNr, TestType type, Params *params)
 
 void Tester::startTest_SLOT()
 {
+    // Marked before the end of the tester is looked at; the end looks the other way round.
+    m_inTest.store(true);
+    const auto notInTest = qScopeGuard([this] { m_inTest.store(false); });
     const TestType type = getTestType();
-    if (type == TestNone || !m_calcTime.load())
+    if (type == TestNone || !m_calcTime.load() || m_closing.load())
         return;
-    std::unique_lock<QMutex> program(*m_programLock, std::try_to_lock);
+    std::unique_lock<QMutex> program(m_programGuard->lock, std::try_to_lock);
     if (!program.owns_lock()) {
         // The engine is rewriting the program: the test starts once it is done.
         m_startTimer->start(kStartDelayMs);
         return;
     }
+    m_startHold.pass();
     int idle = NotGenerating;
     if (!m_state.compare_exchange_strong(idle, Generating))
         return;
@@ -138,15 +155,20 @@ void Tester::runTest(TestType type, Params &params)
     manager->setCurPathSn(m_startSegment);
     manager->setParams(&params);
     manager->setTestType(type);
-    while (manager->getCurPathSn() < m_programSegments->size() && m_state.load() == Generating) {
+    // A writer waiting for the program ends the test as a stop does.
+    const auto goesOn = [this] {
+        return m_state.load() == Generating && m_programGuard->writers.load() == 0 && !m_closing.load();
+    };
+    while (manager->getCurPathSn() < m_programSegments->size() && goesOn()) {
         if (!(m_testTime < kTimeLimitSeconds))
             break;
         manager->tpUpdate();
+        m_stepHold.pass();
         if (m_graphData->pointsCount() >= kPointsLimit)
             break;
     }
     manager->setParams(nullptr);
-    const bool stopped = m_state.load() == StoppingGeneration;
+    const bool stopped = m_state.load() == StoppingGeneration || m_programGuard->writers.load() > 0;
     if (type == TestPlanner) {
         std::shared_ptr<const GraphSeries> finished = m_graphData->takeSeries();
         QMutexLocker lock(&m_chartMutex);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/holdpoint.h"
 #include "base/vectors.h"
+#include "tester/programlistguard.h"
 #include "trajectory/testtype.h"
 #include "trajectory/trajpointreport.h"
 
@@ -49,12 +51,14 @@ public:
     static constexpr double kTimeLimitSeconds = 3.16224e7; // 366 days
     static constexpr int kPointsLimit = 2400000;
     static constexpr int kStartDelayMs = 50;
+    // The longest the tester's end waits for a test under way to end.
+    static constexpr int kTestEndWaitMs = 60000;
 
     // Returns once the tester's objects exist in its thread.
-    // programLock: the lock of the program's segment list, owned by whoever owns the list (the
-    // engine); without one the tester uses a lock of its own.
+    // programGuard: the guard of the program's segment list, owned by whoever owns the list (the
+    // engine); without one the tester uses a guard of its own.
     Tester(Params *params, SegmentList *programSegments, ExecutedPoints *executedPoints, double timeStep,
-           QObject *parent = nullptr, QMutex *programLock = nullptr);
+           QObject *parent = nullptr, ProgramListGuard *programGuard = nullptr);
     ~Tester() override;
 
     // Read by the engine without waiting for the tester's thread.
@@ -74,7 +78,14 @@ public:
     // Held while a test reads the program's segment list. Whoever rewrites the list (a load, a
     // rebuild for the view, a start marking its segments) takes it first: a test in progress is
     // asked to stop and ends, and a test whose start falls into the rewrite waits for its end.
-    QMutex &programLock() { return *m_programLock; }
+    QMutex &programLock() { return m_programGuard->lock; }
+    ProgramListGuard &programGuard() { return *m_programGuard; }
+    // Passed in the tester's thread by a test that has taken the program lock, before it marks
+    // itself running, and after each step of a running test.
+    HoldPoint &startHoldPoint() { return m_startHold; }
+    // The tester is being deleted: it waits for a test under way to end (any thread).
+    bool isEnding() const { return m_closing.load(); }
+    HoldPoint &stepHoldPoint() { return m_stepHold; }
 
 public Q_SLOTS:
     void makeTest_SLOT(int fromSegNr, TestType type, Params *params);
@@ -109,6 +120,10 @@ private:
     std::atomic<int> m_state{NotGenerating};
     std::atomic<int> m_testType{TestNone};
     std::atomic<bool> m_calcTime{true};
+    // A start is under way in the tester's thread (its test may wait in a local event loop), and
+    // the tester is ending: no test starts or goes on.
+    std::atomic<bool> m_inTest{false};
+    std::atomic<bool> m_closing{false};
     bool m_cleanedUp = false;
     // Made and deleted on the tester's thread; the engine's stop requests reach it from theirs.
     std::atomic<TesterTrajManager *> m_trajManager{nullptr};
@@ -122,8 +137,10 @@ private:
     bool m_restartPending = false;
     double m_testTime = 0.0;
 
-    QMutex m_ownProgramLock;
-    QMutex *m_programLock;
+    ProgramListGuard m_ownProgramGuard;
+    ProgramListGuard *m_programGuard;
+    HoldPoint m_startHold;
+    HoldPoint m_stepHold;
     mutable QMutex m_chartMutex;
     std::shared_ptr<const GraphSeries> m_chartData;
 };

@@ -9,7 +9,12 @@
 #include "trajectory/plannertestutil.h"
 #include "trajectory/testertrajmanager.h"
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,7 +148,8 @@ struct TesterRig
     ~TesterRig()
     {
         // The engine's orderly stop: the tester's objects go in its own thread.
-        QMetaObject::invokeMethod(tester.get(), &Tester::cleanup_SLOT, Qt::BlockingQueuedConnection);
+        if (tester)
+            QMetaObject::invokeMethod(tester.get(), &Tester::cleanup_SLOT, Qt::BlockingQueuedConnection);
         tester.reset();
     }
     void request(TestType type) { Q_EMIT tester->makeTest_SIG(0, type, &machine.params); }
@@ -315,4 +321,47 @@ TEST(Tester, TestsNeverReadTheProgramWhileItsLockIsHeld)
     r.tester->programLock().unlock();
     ASSERT_TRUE(r.waitFinished(2));
     EXPECT_TRUE(r.seen.finished.last().second);
+}
+
+// The tester goes (the engine's end deletes it) while a test waits in a local event loop of the
+// tester's thread, as its planner's hand-overs to the segment feeder do: the test is ended first
+// and the tester's objects go only then, in the tester's own loop, never under the test that
+// still uses them (whose planner the clean-up would otherwise wait for without end).
+TEST(Tester, TheTestersEndWhileATestWaitsInALocalEventLoopEndsTheTestFirst)
+{
+    TesterRig r(2.0);
+    for (int i = 0; i < 20; ++i)
+        r.program.add(i % 2 ? QStringLiteral("G1 X0 Y%1").arg(i) : QStringLiteral("G1 X4 Y%1").arg(i));
+    Tester *tester = r.tester.get();
+    std::atomic<bool> waiting{false};
+    std::atomic<int> stepsAfterTheEnd{0};
+    tester->stepHoldPoint().set([&] {
+        if (tester->isEnding()) {
+            ++stepsAfterTheEnd;
+            return;
+        }
+        if (waiting.exchange(true))
+            return;
+        // The first step waits in a local event loop until the tester's end has begun.
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (tester->isEnding())
+                loop.quit();
+        });
+        poll.start(2);
+        loop.exec();
+    });
+    r.request(TestTime);
+    ASSERT_TRUE(testutil::waitUntil([&] { return waiting.load(); }, 30000));
+    // Deleted from another thread, as the engine's end deletes it; bounded, so a tester that would
+    // wait for ever fails the test instead of hanging it.
+    std::unique_ptr<Tester> going = std::move(r.tester);
+    auto ended = std::async(std::launch::async, [&going] { going.reset(); });
+    const bool done = ended.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    ASSERT_TRUE(done) << "the tester's end waited for ever";
+    EXPECT_EQ(stepsAfterTheEnd.load(), 0) << "the test took no step once the tester's end had begun";
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(r.seen.finished.isEmpty());
+    EXPECT_TRUE(r.seen.finished.last().second) << "the test ended as stopped";
 }

@@ -22,6 +22,7 @@
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
 #include "params/params.h"
+#include "screen/mdilinewidget.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
 #include "scripting/extmsgcontroller.h"
@@ -41,6 +42,8 @@
 #include <QGroupBox>
 #include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -353,25 +356,19 @@ public:
         return true;
     }
 
-    // The screen's Start, pressed until the run starts: right after a run the profile's stop
-    // macros (M5, M9) hold the planner for a moment, and a start then is refused with "Another
-    // operation use planner", as the operator sees it.
+    // The screen's Start, pressed once; true when the run starts. (Right after a run the
+    // profile's stop macros (M5, M9) still hold the planner: the start waits for them.)
     bool pressStart(const QList<int> &states)
     {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            const int refused = warnings.filter(QStringLiteral("Another operation use planner")).size();
-            clickButton(QStringLiteral("btnStart"));
-            testutil::waitUntil(
-                    [&] {
-                        return states.contains(int(Trajectory))
-                               || warnings.filter(QStringLiteral("Another operation use planner")).size() > refused;
-                    },
-                    30000);
-            if (states.contains(int(Trajectory)))
-                return true;
-            QTest::qWait(200);
-        }
-        return false;
+        const int refused = warnings.filter(QStringLiteral("can't be executed")).size();
+        clickButton(QStringLiteral("btnStart"));
+        testutil::waitUntil(
+                [&] {
+                    return states.contains(int(Trajectory))
+                           || warnings.filter(QStringLiteral("can't be executed")).size() > refused;
+                },
+                60000);
+        return states.contains(int(Trajectory));
     }
 
     // The screen's Home all, and Yes to its question "Execute homing on all axes?", whenever the
@@ -690,11 +687,8 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
                 << id << " is cut off by its box";
         EXPECT_TRUE(p.window->rect().contains(QRect(w->mapTo(p.window.get(), QPoint(0, 0)), w->size()))) << id;
     }
-    // No control asked for something that could not run (the planner busy with the stop macros
-    // aside: Start was pressed again then).
-    QStringList refusals = p.warnings.filter(QStringLiteral("can't be executed"));
-    refusals = refusals.filter(QRegularExpression(QStringLiteral("^(?!.*Another operation use planner)"),
-                                                  QRegularExpression::DotMatchesEverythingOption));
+    // No control asked for something that could not run.
+    const QStringList refusals = p.warnings.filter(QStringLiteral("can't be executed"));
     EXPECT_TRUE(refusals.isEmpty()) << refusals.join(" | ").toStdString();
 }
 
@@ -880,4 +874,66 @@ TEST(DefaultScreenOnProgram, AfterHomingAndAReconnectionAScriptsMoveAndAProgramM
     EXPECT_TRUE(testutil::waitUntil([&] { return standsNear(start.value(0), start.value(1) + 5.0, start.value(2)); },
                                     60000))
             << "the simulator stands at " << p.simulatedPosition().value(0) << ", " << p.simulatedPosition().value(1);
+}
+
+// Programs loaded one after another as a script's openGCodeFile loads them, each followed at once
+// by the screen's Rewind and Start, and a line on the screen's MDI line as soon as the run has
+// ended: every Start runs its program and every MDI line runs, the machine Idle with its program
+// loaded. (Right after a run its spindle- and coolant-off macros still hold the planner; neither
+// is refused for them.)
+TEST(DefaultScreenOnProgram, LoadRewindAndStartAtOnceRunEachProgramAndAnMdiLineRunsRightAfterIt)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startWithoutController()) << boxes.texts.join('\n').toStdString();
+    ASSERT_TRUE(p.connect());
+    ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
+    WidgetBase *found = WidgetBase::findById(QStringLiteral("mdiLine"));
+    ASSERT_NE(found, nullptr);
+    auto *mdiLine = qobject_cast<MdiLineWidget *>(found->qwidget());
+    ASSERT_NE(mdiLine, nullptr);
+
+    QObject receiver;
+    QList<int> states;
+    QObject::connect(p.engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) { states << int(s); });
+    QMap<int, int> loadAnswers;
+    QObject::connect(p.engine, &Engine::gcodeFileLoadAnswer_SIG, &receiver,
+                     [&](int number, EngineError::Code code) { loadAnswers.insert(number, int(code)); });
+    QList<int> mdiAnswers;
+    QObject::connect(p.engine, &Engine::mdiFinished_SIG, &receiver, [&](int number, EngineError::Code code) {
+        if (number == -1)
+            mdiAnswers << int(code);
+    });
+    const auto refusals = [&] {
+        return p.warnings.filter(QStringLiteral("can't be executed"));
+    };
+    QTemporaryDir folder;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const QString program = folder.filePath(QStringLiteral("part%1.ngc").arg(i));
+        ASSERT_TRUE(testutil::writeFile(program, "G21 G90\nG1 X" + QByteArray::number(1 + i % 3) + " F3000\nG1 X0\n"));
+        Q_EMIT p.engine->scriptLoadGCodeFile_SIG(program, 900 + i);
+        ASSERT_TRUE(testutil::waitUntil([&] { return loadAnswers.contains(900 + i); }, 60000));
+        ASSERT_EQ(loadAnswers.value(900 + i), int(EngineError::NoError));
+        states.clear();
+        DefaultScreenProgram::clickButton(QStringLiteral("btnRewind"));
+        DefaultScreenProgram::clickButton(QStringLiteral("btnStart"));
+        ASSERT_TRUE(
+                testutil::waitUntil([&] { return states.contains(int(Trajectory)) || !refusals().isEmpty(); }, 60000));
+        ASSERT_TRUE(refusals().isEmpty()) << refusals().join(" | ").toStdString();
+        ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle; }, 60000));
+        // The run has ended; the MDI line's button follows the state.
+        ASSERT_TRUE(testutil::waitUntil([&] { return mdiLine->runButton()->isEnabled(); }, 60000));
+        mdiLine->lineEdit()->setText(QStringLiteral("G91 G1 X0.1 F600"));
+        const int answered = mdiAnswers.size();
+        QTest::mouseClick(mdiLine->runButton(), Qt::LeftButton);
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] { return (mdiAnswers.size() > answered && p.engine->getState() == Idle) || !refusals().isEmpty(); },
+                60000));
+        ASSERT_TRUE(refusals().isEmpty()) << refusals().join(" | ").toStdString();
+        EXPECT_EQ(mdiAnswers.value(answered), int(EngineError::NoError));
+    }
+    EXPECT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
 }

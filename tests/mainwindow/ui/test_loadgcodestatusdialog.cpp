@@ -67,7 +67,12 @@ TEST_F(LoadStatusTest, ClosedDuringTheLoadAsksOnceToStop)
         EXPECT_EQ(dialog->viewBar()->value(), f.percent);
     }
     dialog->close();
-    ASSERT_TRUE(testutil::waitUntil([&] { return dialog.isNull() && !stops.isEmpty(); }));
+    // Closed here, outside any event loop, its deletion waits for the next loop (the program
+    // always runs one): delivered as that loop would.
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return dialog.isNull() && !stops.isEmpty();
+    }));
     QCoreApplication::processEvents();
     ASSERT_EQ(stops.size(), 1);
     EXPECT_EQ(stops.first().stopEmitter, ActSource(ActSourceType::loadGCodeStatusDialogStopButton, 0));

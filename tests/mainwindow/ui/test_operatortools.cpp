@@ -46,6 +46,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -469,6 +470,160 @@ TEST(OperatorFiles, OpenLoadsAProgramIntoTheEngine)
     dialogs.last()->close();
 }
 
+namespace {
+
+// Steps run one after another while a modal box waits in its own event loop: each step runs on
+// a timer tick of that loop until it answers true. Steps that have not all passed within the
+// bound (far above any plausible delay) answer the box No, so that a failing test ends.
+class StepsInTheBoxLoop : public QObject
+{
+public:
+    explicit StepsInTheBoxLoop(QList<std::function<bool()>> steps)
+        : m_steps(std::move(steps)), m_bound(qint64(kBoundMs) * waitScale())
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            while (m_done < m_steps.size() && m_steps.at(m_done)())
+                ++m_done;
+            if (m_done < m_steps.size() && m_bound.hasExpired()) {
+                m_timer.stop();
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->reject();
+            }
+        });
+        m_timer.start();
+    }
+    int done() const { return m_done; }
+
+private:
+    static constexpr int kBoundMs = 120000;
+    // The sanitizer runs' stretch of every bound, as the condition waits take it.
+    static int waitScale()
+    {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("KESTRIN_TEST_WAIT_SCALE", &ok);
+        return ok && v >= 1 && v <= 20 ? v : 1;
+    }
+    QList<std::function<bool()>> m_steps;
+    int m_done = 0;
+    QDeadlineTimer m_bound;
+    QTimer m_timer;
+};
+
+QMessageBox *visibleQuestion(const QString &text)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (box && box->isVisible() && box->text() == text)
+            return box;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The "GCode file modified outside Kestrin" question comes while a window that closes itself at
+// its operation's end stands in front: a load's window (its file was rewritten just before the
+// load), or the planner test's window. That window closes and is deleted while the question waits
+// in its own event loop; a second load opens and deletes its window meanwhile. The question is
+// made for the main window, never for such a window, so it stays open until the operator answers
+// it, and Yes reloads the file.
+TEST(OperatorFiles, WindowsThatCloseThemselvesWhileTheChangedFileQuestionIsOpenLeaveItStanding)
+{
+    const QString question
+            = QStringLiteral("GCode file modified outside Kestrin.\nDo you want to reload the GCode file?");
+    for (const bool loadWindow : {true, false}) {
+        SCOPED_TRACE(loadWindow ? "a load's window" : "the planner test's window");
+        WindowRig r;
+        MainWindow &w = *r.window;
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("part.ngc"));
+        const QString second = dir.filePath(QStringLiteral("second.ngc"));
+        QByteArray text = "G21 G90 F600\n";
+        for (int i = 0; i < 3000; ++i)
+            text += "G1 X" + QByteArray::number(i % 50) + " Y" + QByteArray::number(i % 7) + "\n";
+        ASSERT_TRUE(testutil::writeFile(program, text));
+        ASSERT_TRUE(testutil::writeFile(second, "G21 G90\nG1 X1 F600\n"));
+        QStringList &loaded = r.rig.rec.loadedFiles;
+        const int loadedBefore = loaded.size();
+
+        auto task = std::make_unique<testutil::HoldGate>(r.rig.engine->loadTaskStartHoldPoint());
+        QPointer<QDialog> front;
+        if (loadWindow) {
+            Q_EMIT r.rig.engine->loadGCodeFile_SIG(program);
+            ASSERT_TRUE(task->waitHeld(60000));
+            QList<LoadGCodeStatusDialog *> dialogs = openChildren<LoadGCodeStatusDialog>(&w);
+            if (dialogs.isEmpty()) {
+                // A window not wired to this engine (another one is): opened as the wiring would.
+                w.loadingGCodeFileStarted_SLOT(true);
+                dialogs = openChildren<LoadGCodeStatusDialog>(&w);
+            }
+            ASSERT_EQ(dialogs.size(), 1);
+            front = dialogs.first();
+        } else {
+            task.reset();
+            w.generatingTestPointsStarted_SLOT(TestTimeWithPreview);
+            const QList<TestStatusDialog *> dialogs = openChildren<TestStatusDialog>(&w);
+            ASSERT_EQ(dialogs.size(), 1);
+            front = dialogs.first();
+        }
+        QApplication::setActiveWindow(front);
+
+        QPointer<QMessageBox> box;
+        QPointer<QWidget> madeFor;
+        QPointer<QDialog> secondWindow;
+        const StepsInTheBoxLoop steps({
+                [&] {
+                    box = visibleQuestion(question);
+                    if (!box)
+                        return false;
+                    madeFor = box->parentWidget();
+                    // The operation in front ends: its window closes.
+                    if (loadWindow) {
+                        task->release();
+                    } else {
+                        QMetaObject::invokeMethod(r.rig.engine.get(), [e = r.rig.engine.get()] {
+                            Q_EMIT e->generatingTestPointsFinished_SIG(TestTimeWithPreview, false);
+                        });
+                    }
+                    return true;
+                },
+                [&] {
+                    // Gone, deleted in the question's own loop.
+                    if (!front.isNull() || (loadWindow && loaded.size() <= loadedBefore))
+                        return false;
+                    Q_EMIT r.rig.engine->loadGCodeFile_SIG(second);
+                    return true;
+                },
+                [&] {
+                    if (!secondWindow) {
+                        const QList<LoadGCodeStatusDialog *> open = openChildren<LoadGCodeStatusDialog>(&w);
+                        if (!open.isEmpty())
+                            secondWindow = open.first();
+                    }
+                    return loaded.contains(second);
+                },
+                [&] {
+                    // The second load's window, if it opened, has gone too; the question stands.
+                    if (secondWindow)
+                        return false;
+                    if (box && box->isVisible())
+                        box->button(QMessageBox::Yes)->click();
+                    return true;
+                },
+        });
+        w.fileChanged_SLOT(program);
+        ASSERT_EQ(steps.done(), 4);
+        EXPECT_TRUE(box.isNull()) << "the answered question is gone";
+        EXPECT_FALSE(madeFor.isNull());
+        EXPECT_EQ(madeFor.data(), static_cast<QWidget *>(&w)) << "the question is made for the main window";
+        // Yes reloads the changed file.
+        ASSERT_TRUE(testutil::waitUntil([&] { return loaded.size() >= loadedBefore + (loadWindow ? 3 : 2); }, 60000));
+        EXPECT_EQ(loaded.last(), program);
+        EXPECT_TRUE(testutil::waitUntil([&] { return openChildren<LoadGCodeStatusDialog>(&w).isEmpty(); }, 30000));
+    }
+}
+
 // The operator opens a long program and cancels the load window at once, with Escape, before
 // the load's task has begun (held at its start, as a busy pool holds it): the load is
 // announced as stopped, no program is loaded, the window is gone; the next open loads.
@@ -506,7 +661,14 @@ TEST(OperatorFiles, CancelOfTheLoadWindowBeforeTheLoadBeginsStopsIt)
         ASSERT_EQ(dialogs.size(), 1);
         QPointer<LoadGCodeStatusDialog> dialog = dialogs.first();
         QTest::keyClick(dialog, Qt::Key_Escape);
-        ASSERT_TRUE(testutil::waitUntil([&] { return dialog.isNull() && stopsTaken == 1; }, 30000));
+        // Closed here, outside any event loop, its deletion waits for the next loop (the program
+        // always runs one): delivered as that loop would.
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return dialog.isNull() && stopsTaken == 1;
+                },
+                30000));
     }
     ASSERT_TRUE(testutil::waitUntil([&] { return r.rig.rec.loadedFiles.size() > loadedBefore; }, 60000));
     QCoreApplication::processEvents();

@@ -1,0 +1,471 @@
+// The planner on a machine at rest, Idle with its program loaded: the operator's Start and an MDI
+// line while the program's own work still holds it (the program-time calculation that a load
+// starts; the spindle- and coolant-off macros of a run's end), and the refusal that names the
+// holder when something the operator started holds it. The whole engine on its simulator.
+#include "enginerig.h"
+
+#include "engine/actmanager.h"
+#include "scripting/pythonmodules.h"
+#include "scripting/scripttestutil.h"
+#include "support/holdgate.h"
+#include "tester/tester.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+using namespace enginetest;
+
+namespace {
+
+const QString kPlannerInUse = QStringLiteral("Another operation use planner");
+
+// A connected, configured and enabled machine, Idle, and what the engine tells the test.
+class PlannerUseMachine
+{
+public:
+    PlannerUseMachine()
+    {
+        QObject::connect(rig.engine.get(), &Engine::mdiFinished_SIG, &m_receiver,
+                         [this](int number, EngineError::Code code) { mdiAnswers << qMakePair(number, int(code)); });
+        QObject::connect(rig.engine.get(), &Engine::generatingTestPointsStarted_SIG, &m_receiver,
+                         [this](TestType type) { testsStarted << int(type); });
+        QObject::connect(rig.engine.get(), &Engine::generatingTestPointsFinished_SIG, &m_receiver,
+                         [this](TestType type, bool stopped) { testsFinished << qMakePair(int(type), stopped); });
+    }
+
+    bool ready()
+    {
+        return rig.connect() && rig.configureMachine() && rig.enable() == int(EngineError::NoError)
+               && rig.waitState(Idle);
+    }
+
+    // The screen's Start and Stop, and the MDI line's request.
+    void pressStart() { QMetaObject::invokeMethod(rig.engine.get(), "startTrajFromGUI_SLOT", Qt::QueuedConnection); }
+    void pressStop() { QMetaObject::invokeMethod(rig.engine.get(), "stopTrajFromGUI_SLOT", Qt::QueuedConnection); }
+    void mdi(const QString &line, int number) { Q_EMIT rig.engine->executeGCodes_SIG({line}, number, kMdiLine); }
+    // Returns once the engine thread has taken every request sent before (its queue is in order),
+    // also while it waits in a local event loop; the engine's reports sent meanwhile are here then.
+    void takenByTheEngine()
+    {
+        QMetaObject::invokeMethod(
+                rig.engine.get(), [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::processEvents();
+    }
+    template<typename F>
+    auto inEngine(F f)
+    {
+        decltype(f()) result{};
+        QMetaObject::invokeMethod(
+                rig.engine.get(), [&] { result = f(); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+    QStringList refusals() const { return rig.rec.warnings.filter(kPlannerInUse); }
+    int answerOf(int number) const
+    {
+        for (const auto &a : mdiAnswers)
+            if (a.first == number)
+                return a.second;
+        return -1;
+    }
+
+    EngineRig rig;
+    QList<QPair<int, int>> mdiAnswers;
+    QList<int> testsStarted;
+    QList<QPair<int, bool>> testsFinished;
+
+private:
+    QObject m_receiver;
+};
+
+// Short moves at 1 mm/s: a program-time calculation that takes many steps and long.
+QByteArray longProgram()
+{
+    QByteArray text = "G21 G90\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "G1 X" + QByteArray::number(i % 2) + " Y" + QByteArray::number(i * 0.001, 'f', 3) + " F60\n";
+    return text;
+}
+
+} // namespace
+
+// The program-time calculation that a load starts holds the program's segments while it runs. A
+// Start that comes meanwhile stops it at its next step and runs; the calculation is made again.
+// Held where it has taken the segments but not yet marked itself running, while the Start looks at
+// it (and sees it idle), it still gives way: it runs no step while the Start waits for the
+// segments. An MDI line needs none of it and runs beside it.
+TEST(EnginePlannerUse, TheTimeCalculationGivesWayToAStartAndLeavesAnMdiLineAlone)
+{
+    const struct
+    {
+        const char *name;
+        bool heldAsItBegins; // else held after its first step
+        bool mdi;            // else the screen's Start
+    } rows[] = {
+            {"a running calculation, Start", false, false},
+            {"a calculation taking the program as the Start looks, Start", true, false},
+            {"a running calculation, MDI line", false, true},
+            {"a calculation taking the program, MDI line", true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        PlannerUseMachine m;
+        ASSERT_TRUE(m.ready());
+        Tester *tester = m.rig.engine->getTester();
+        ASSERT_NE(tester, nullptr);
+        auto held = std::make_unique<testutil::HoldGate>(row.heldAsItBegins ? tester->startHoldPoint()
+                                                                            : tester->stepHoldPoint());
+        // Steps the calculation takes while a writer waits for the program.
+        std::atomic<int> stepsWhileWaitedFor{0};
+        if (row.heldAsItBegins) {
+            tester->stepHoldPoint().set([&] {
+                if (tester->programGuard().writers.load() > 0)
+                    ++stepsWhileWaitedFor;
+            });
+        }
+        const auto clearObserver = qScopeGuard([&] {
+            held->release();
+            if (row.heldAsItBegins)
+                tester->stepHoldPoint().clear();
+        });
+        ASSERT_TRUE(m.rig.load(longProgram()));
+        ASSERT_TRUE(held->waitHeld(60000)) << "the calculation after the load";
+
+        if (row.mdi) {
+            m.mdi(QStringLiteral("G91 G1 Z0.5 F600"), 7);
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.answerOf(7) != -1 && m.rig.engine->getState() == Idle; },
+                                            60000));
+            EXPECT_EQ(m.answerOf(7), int(EngineError::NoError));
+            EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(0, 0, 0.5, 0, 0, 0), 1e-4); }, 30000));
+            EXPECT_TRUE(held->isHeld()) << "the MDI line neither waited for the calculation nor stopped it";
+            EXPECT_EQ(tester->getState(), row.heldAsItBegins ? Tester::NotGenerating : Tester::Generating);
+            EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+            continue;
+        }
+
+        if (row.heldAsItBegins) {
+            // The Start finds the program taken by a calculation not yet running (its request to
+            // stop finds nothing to stop), and waits for the program only once the calculation has
+            // gone on.
+            testutil::HoldGate looked(m.rig.engine->testerOffHoldPoint());
+            m.pressStart();
+            ASSERT_TRUE(looked.waitHeld(60000));
+            EXPECT_EQ(tester->getState(), Tester::NotGenerating);
+            held->release();
+            ASSERT_TRUE(testutil::waitUntil([&] { return tester->getState() != Tester::NotGenerating; }, 30000)
+                        || !m.testsFinished.isEmpty());
+            looked.release();
+        } else {
+            m.pressStart();
+            // The Start has asked the running calculation to stop; it goes on to its next step.
+            ASSERT_TRUE(testutil::waitUntil([&] { return tester->getState() == Tester::StoppingGeneration; }, 60000));
+            held->release();
+        }
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] { return m.rig.engine->getState() == Trajectory || !m.refusals().isEmpty(); }, 60000));
+        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(m.rig.engine->getState(), Trajectory);
+        EXPECT_EQ(stepsWhileWaitedFor.load(), 0);
+        ASSERT_TRUE(testutil::waitUntil([&] { return m.testsFinished.contains(qMakePair(1, true)); }, 30000))
+                << "the calculation the Start met ended as stopped";
+        // The calculation is made again, for the program as the run has it.
+        EXPECT_TRUE(testutil::waitUntil([&] { return m.testsStarted.count(1) >= 2; }, 30000));
+        m.pressStop();
+        ASSERT_TRUE(m.rig.waitState(Idle, 60000));
+    }
+}
+
+namespace {
+
+// The engine's scripts on python3 and a profile whose spindle-off macro holds the run's end for
+// as long as the test wants: it marks that it runs, waits for a file, and marks its end; the
+// coolant-off macro marks its run.
+class AfterRunMacros
+{
+public:
+    bool prepare(const QString &python)
+    {
+        const QDir folder(m_dir.path());
+        running = folder.filePath(QStringLiteral("m5.running"));
+        release = folder.filePath(QStringLiteral("m5.release"));
+        marks = folder.filePath(QStringLiteral("marks.txt"));
+        const QString m5 = QStringLiteral("import os, time\n"
+                                          "open(r'%1', 'w').write('1')\n"
+                                          "while not os.path.exists(r'%2'):\n"
+                                          "    time.sleep(0.02)\n"
+                                          "os.remove(r'%2')\n"
+                                          "open(r'%3', 'a').write('M5 ')\n")
+                                   .arg(running, release, marks);
+        const QString m9 = QStringLiteral("open(r'%1', 'a').write('M9 ')\n").arg(marks);
+        return QDir().mkpath(QFileInfo(pythonInstallationPathFile()).path())
+               && testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n")
+               && guardPythonModules(profileScriptsDir()) && testutil::writeFile(macroScriptPath(5), m5.toUtf8())
+               && testutil::writeFile(macroScriptPath(9), m9.toUtf8());
+    }
+    // The spindle-off macro of the run's end runs and waits; let it go on.
+    bool holding() const { return QFileInfo::exists(running); }
+    void letGo()
+    {
+        QFile::remove(running);
+        testutil::writeFile(release, "1");
+    }
+    QByteArray marked() const { return testutil::readFile(marks); }
+
+    QString running;
+    QString release;
+    QString marks;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// Right after a run its spindle- and coolant-off macros hold the planner, the machine Idle: a
+// Start or an MDI line then waits for them (they switch the spindle and the coolant off, and are
+// not cut short) and runs after them, refused for nothing; the operator's Stop meanwhile drops
+// what waits, an MDI line answered as stopped.
+TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
+{
+    // The engine's script host takes a free port, never the product's.
+    qputenv("KESTRIN_SCRIPT_PORT", "0");
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    const struct
+    {
+        const char *name;
+        bool mdi;  // else the screen's Start
+        bool stop; // the screen's Stop while it waits
+    } rows[] = {
+            {"Start", false, false},
+            {"MDI line", true, false},
+            {"Start, then Stop", false, true},
+            {"MDI line, then Stop", true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        PlannerUseMachine m;
+        AfterRunMacros macros;
+        ASSERT_TRUE(macros.prepare(python));
+        ASSERT_TRUE(m.ready());
+        // Each run moves X by 1.
+        ASSERT_TRUE(m.rig.load("G21 G91\nG1 X1 F600\n"));
+        const auto letGo = qScopeGuard([&] { macros.letGo(); });
+
+        m.pressStart();
+        ASSERT_TRUE(testutil::waitUntil([&] { return macros.holding(); }, 60000)) << "the run's spindle-off macro";
+        ASSERT_EQ(m.rig.engine->getState(), Idle);
+        ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-4); }, 30000));
+        m.rig.rec.states.clear();
+        if (row.mdi) {
+            m.mdi(QStringLiteral("G91 G1 Y0.5 F600"), 11);
+        } else {
+            // The run left its last line the actual one: Rewind, then Start, as the operator does.
+            Q_EMIT m.rig.engine->rewindTrajectory_SIG();
+            m.pressStart();
+        }
+        // Taken, and waiting: not refused, not started.
+        const auto waiting = [&] {
+            return m.inEngine([&] { return m.rig.engine->waitingStartCount(); });
+        };
+        ASSERT_TRUE(testutil::waitUntil([&] { return waiting() == 1 || !m.refusals().isEmpty(); }, 60000));
+        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(m.answerOf(11), -1);
+        EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)) || m.rig.rec.states.contains(int(MDI)));
+        if (row.stop) {
+            m.pressStop();
+            ASSERT_TRUE(testutil::waitUntil([&] { return waiting() == 0; }, 60000));
+        }
+        macros.letGo();
+        // The macros end the step; what waited runs (or is gone).
+        ASSERT_TRUE(testutil::waitUntil([&] { return macros.marked() == "M5 M9 "; }, 60000)) << macros.marked().data();
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] {
+                    return !m.inEngine([&] { return m.rig.engine->getActManager()->isAfterTrajectoryStepPending(); });
+                },
+                60000));
+        m.takenByTheEngine();
+        if (row.stop) {
+            if (row.mdi) {
+                ASSERT_TRUE(testutil::waitUntil([&] { return m.answerOf(11) != -1; }, 30000));
+                EXPECT_EQ(m.answerOf(11), int(EngineError::FunctionStopped));
+            }
+            EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)) || m.rig.rec.states.contains(int(MDI)));
+            EXPECT_EQ(m.rig.engine->getState(), Idle);
+            EXPECT_TRUE(m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-4));
+        } else if (row.mdi) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.answerOf(11) != -1 && m.rig.engine->getState() == Idle; },
+                                            60000));
+            EXPECT_EQ(m.answerOf(11), int(EngineError::NoError));
+            EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(1, 0.5, 0, 0, 0, 0), 1e-4); }, 30000));
+        } else {
+            // The second run: X by 1 again, and its own macros at its end.
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.states.contains(int(Trajectory)); }, 60000));
+            ASSERT_TRUE(testutil::waitUntil([&] { return macros.holding(); }, 60000));
+            macros.letGo();
+            ASSERT_TRUE(testutil::waitUntil([&] { return macros.marked() == "M5 M9 M5 M9 "; }, 60000))
+                    << macros.marked().data();
+            EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(2, 0, 0, 0, 0, 0), 1e-4); }, 30000));
+        }
+        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// The screen set-up runs the screen-module generator ("___GUIUPD.py") as a script, which needs
+// no planner but counts as its user while it runs; on a busy machine its interpreter takes
+// seconds to start. Here it runs as long as the test wants: a Start or an MDI line meanwhile waits
+// for it and runs after it, refused for nothing.
+TEST(EnginePlannerUse, AStartOrAnMdiLineWhileTheScreenModuleIsMadeWaitsForItAndRuns)
+{
+    qputenv("KESTRIN_SCRIPT_PORT", "0");
+    const QString python = scripttest::python3Interpreter();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    for (const bool mdi : {false, true}) {
+        SCOPED_TRACE(mdi ? "MDI line" : "Start");
+        PlannerUseMachine m;
+        QTemporaryDir dir;
+        const QString running = QDir(dir.path()).filePath(QStringLiteral("gui.running"));
+        const QString release = QDir(dir.path()).filePath(QStringLiteral("gui.release"));
+        // The generator as the screen set-up finds it, made slow: importing it (which generates
+        // once) waits for the test.
+        const QString generator = QStringLiteral("import os, time\n"
+                                                 "open(r'%1', 'w').write('1')\n"
+                                                 "while not os.path.exists(r'%2'):\n"
+                                                 "    time.sleep(0.02)\n"
+                                                 "def generateGui(comm):\n"
+                                                 "    pass\n")
+                                          .arg(running, release);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(pythonInstallationPathFile()).path()));
+        ASSERT_TRUE(testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n"));
+        ASSERT_TRUE(guardPythonModules(profileScriptsDir()));
+        ASSERT_TRUE(testutil::writeFile(guiUpdateScriptPath(), generator.toUtf8()));
+        const auto letGo = qScopeGuard([&] { testutil::writeFile(release, "1"); });
+        ASSERT_TRUE(m.ready());
+        ASSERT_TRUE(m.rig.load("G21 G91\nG1 X1 F600\n"));
+
+        // As the screen manager asks for it at the end of every screen set-up.
+        Q_EMIT m.rig.engine->startAct_SIG(ActId(ActType::runScript),
+                                          ActSource(ActSourceType::mainWindowCompileUpdateGuiPyc),
+                                          guiUpdateScriptPath());
+        ASSERT_TRUE(testutil::waitUntil([&] { return QFileInfo::exists(running); }, 60000)) << "the generator runs";
+        ASSERT_EQ(m.rig.engine->getState(), Idle);
+        m.rig.rec.states.clear();
+        if (mdi)
+            m.mdi(QStringLiteral("G91 G1 Y0.5 F600"), 21);
+        else
+            m.pressStart();
+        const auto waiting = [&] {
+            return m.inEngine([&] { return m.rig.engine->waitingStartCount(); });
+        };
+        ASSERT_TRUE(testutil::waitUntil([&] { return waiting() == 1 || !m.refusals().isEmpty(); }, 60000));
+        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)) || m.rig.rec.states.contains(int(MDI)));
+
+        testutil::writeFile(release, "1");
+        if (mdi) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.answerOf(21) != -1 && m.rig.engine->getState() == Idle; },
+                                            60000));
+            EXPECT_EQ(m.answerOf(21), int(EngineError::NoError));
+            EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(0, 0.5, 0, 0, 0, 0), 1e-4); }, 30000));
+        } else {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.states.contains(int(Trajectory)); }, 60000));
+            ASSERT_TRUE(m.rig.waitState(Idle, 60000));
+            EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-4); }, 30000));
+        }
+        EXPECT_EQ(waiting(), 0);
+        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// A load or a rewind rewrites the program's lists in a task of its own while the engine waits for
+// it in a local event loop, which delivers a Start pressed meanwhile: the Start waits for the task
+// and its end, then runs the program as the task left it (a load's new program). Held as the
+// load's task begins, and as the rewind's rebuild has returned but the engine has not yet heard.
+TEST(EnginePlannerUse, AStartDuringALoadOrARewindWaitsForItAndRunsTheProgramItLeaves)
+{
+    for (const bool load : {true, false}) {
+        SCOPED_TRACE(load ? "a load" : "a rewind");
+        PlannerUseMachine m;
+        ASSERT_TRUE(m.ready());
+        ASSERT_TRUE(m.rig.load("G21 G91\nG1 X1 F600\n"));
+        QTemporaryDir dir;
+        const QString second = QDir(dir.path()).filePath(QStringLiteral("second.ngc"));
+        ASSERT_TRUE(testutil::writeFile(second, "G21 G91\nG1 X2 F600\n"));
+        testutil::HoldGate task(load ? m.rig.engine->loadTaskStartHoldPoint() : m.rig.engine->programTaskHoldPoint());
+        const auto letGo = qScopeGuard([&] { task.release(); });
+        if (load)
+            Q_EMIT m.rig.engine->loadGCodeFile_SIG(second);
+        else
+            Q_EMIT m.rig.engine->rewindTrajectory_SIG();
+        ASSERT_TRUE(task.waitHeld(60000));
+        m.rig.rec.states.clear();
+        m.pressStart();
+        const auto waiting = [&] {
+            return m.inEngine([&] { return m.rig.engine->waitingStartCount(); });
+        };
+        ASSERT_TRUE(testutil::waitUntil([&] { return waiting() == 1 || !m.rig.rec.states.isEmpty(); }, 60000));
+        EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory))) << "the run began while the task rewrote the program";
+        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+        task.release();
+        ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.states.contains(int(Trajectory)); }, 60000));
+        ASSERT_TRUE(m.rig.waitState(Idle, 60000));
+        EXPECT_TRUE(
+                testutil::waitUntil([&] { return m.rig.standsAt(Vector6(load ? 2 : 1, 0, 0, 0, 0, 0), 1e-4); }, 30000));
+        if (load) {
+            EXPECT_EQ(m.rig.rec.loadedFiles.last(), second);
+        }
+        EXPECT_EQ(waiting(), 0);
+        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// What the operator started and still runs holds the planner for real: a Start while an MDI line
+// moves, an MDI line while a program runs. Both are refused, and the refusal names the holder.
+TEST(EnginePlannerUse, ARefusalNamesWhatTheOperatorStartedThatHoldsThePlanner)
+{
+    const struct
+    {
+        const char *name;
+        bool holderIsMdi; // else a program run from the screen's Start
+        const char *holder;
+    } rows[] = {
+            {"Start while an MDI line moves", true,
+             "The planner is used by: execute g-code, started by mdiLineRunButton 0"},
+            {"MDI line while a program runs", false,
+             "The planner is used by: start trajectory, started by mainWindowRunTrajButton 0"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        PlannerUseMachine m;
+        ASSERT_TRUE(m.ready());
+        ASSERT_TRUE(m.rig.load("G21 G91\nG1 X20 F300\n"));
+        if (row.holderIsMdi) {
+            m.mdi(QStringLiteral("G91 G1 Y20 F300"), 3);
+            ASSERT_TRUE(m.rig.waitState(MDI));
+            m.pressStart();
+        } else {
+            m.pressStart();
+            ASSERT_TRUE(m.rig.waitState(Trajectory));
+            m.mdi(QStringLiteral("G91 G1 Y1 F300"), 4);
+        }
+        ASSERT_TRUE(testutil::waitUntil([&] { return !m.refusals().isEmpty(); }, 30000));
+        const QString refusal = m.refusals().first();
+        EXPECT_TRUE(refusal.startsWith(row.holderIsMdi
+                                               ? QStringLiteral("Action \"start trajectory\" can't be executed.")
+                                               : QStringLiteral("Action \"execute g-code\" can't be executed.")))
+                << refusal.toStdString();
+        EXPECT_TRUE(refusal.endsWith(QStringLiteral("Error: ") + kPlannerInUse + QLatin1Char('\n')
+                                     + QLatin1String(row.holder)))
+                << refusal.toStdString();
+        if (!row.holderIsMdi) {
+            EXPECT_TRUE(testutil::waitUntil([&] { return m.answerOf(4) != -1; }, 30000));
+        }
+        m.pressStop();
+        ASSERT_TRUE(m.rig.waitState(Idle, 60000));
+    }
+}
