@@ -64,8 +64,7 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
 
     // The rebuild rewrites the segments a planner test and the path views read; a test asked for
     // meanwhile (the time recalculation below) starts once the rebuild has returned, and the
-    // views rebuild once it has. A calculation the rebuild
-    // stopped is made again.
+    // views rebuild once it has. A calculation the rebuild stopped is made again.
     bool testStopped = false;
     const ProgramHold readersHold = holdReadersOffProgram(&testStopped);
     if (!readersHold.programFree()) {
