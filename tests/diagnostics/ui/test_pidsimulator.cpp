@@ -110,10 +110,17 @@ TEST(PidOnSimulator, SliderDragReachesTheControllerAtMostOnceATickInItsUnits)
     int before = 0;
     rig.sim.inSimulatorThread([&] { before = rig.sim.device()->getPidWrites().size(); });
 
+    // A drag of at least a second, and on until five polls have written (a crowded machine gives
+    // this thread fewer polls a second): the upper bound below holds for any length of drag.
+    auto writesSoFar = [&] {
+        int n = 0;
+        rig.sim.inSimulatorThread([&] { n = rig.sim.device()->getPidWrites().size() - before; });
+        return n;
+    };
     QElapsedTimer drag;
     drag.start();
     int value = 1000;
-    while (drag.elapsed() < 1000) {
+    while (drag.elapsed() < 1000 || (drag.elapsed() < 60000 && writesSoFar() < 5)) {
         kp->setValue(++value);
         QTest::qWait(5);
     }
