@@ -30,6 +30,7 @@
 #include <QByteArray>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -206,12 +207,17 @@ class BenchLink
 {
 public:
     BenchLink(Machine &machine, TrajectoryPointsMaker &maker, const char *name)
-        : m_maker(maker), m_dump(openPointDump(name))
+        : m_maker(maker), m_axes(machine.axes), m_dump(openPointDump(name))
     {
         m_connection = QObject::connect(
                 &machine.axes, &DeviceDelegat::executePoints_SIG, &machine.axes,
                 [this](QList<AxesTrajPoint> *list) {
                     m_handedOver += list->size();
+                    if (!list->isEmpty()) {
+                        const AxesTrajPoint &p = list->constLast();
+                        QMutexLocker lock(&m_atMutex);
+                        m_at = Vector6(p.pos[0], p.pos[1], p.pos[2], p.pos[3], p.pos[4], p.pos[5]);
+                    }
                     if (m_dump) {
                         for (const AxesTrajPoint &p : qAsConst(*list))
                             dumpPoint(m_dump, p);
@@ -235,6 +241,9 @@ public:
             while (m_running.load() || m_maker.getQueue().count() > 0) {
                 const long long before = m_handedOver.load();
                 m_maker.deviceTrajectoryBufferAvailable_SLOT(m_maker.getBufferSize());
+                // The controller stands at the last point it was sent and reports it, as the
+                // trajectory manager's start and end of a run wait for.
+                m_axes.report(at());
                 if (m_handedOver.load() == before)
                     QThread::usleep(100);
             }
@@ -254,7 +263,16 @@ public:
     long long handedOver() const { return m_handedOver.load(); }
 
 private:
+    Vector6 at()
+    {
+        QMutexLocker lock(&m_atMutex);
+        return m_at;
+    }
+
     TrajectoryPointsMaker &m_maker;
+    FakeAxes &m_axes;
+    QMutex m_atMutex;
+    Vector6 m_at;
     FILE *m_dump;
     QMetaObject::Connection m_connection;
     std::atomic<long long> m_handedOver{0};

@@ -544,6 +544,29 @@ def sheet_picture_seeds():
         "url_lying_header": b"QLabel { background-image: url(lying.ico); image: url(lying.ico); }\n",
         "url_escaped_names": b"QLabel { background-image: u\\rl(fifo); } QDial { image: URL( \"z\\65ro\" ); }\n"
                              b"/* url(fifo) */ QLabel { qproperty-text: \"url(fifo)\"; } QSlider { image: url(fifo\n",
+        # Qt's own reading of escapes: a hex escape takes no space after it, a doubled backslash
+        # before one leaves a backslash that escapes what the hex escape gives.
+        "url_escapes_as_qt_reads_them": b"QLabel { image: url(fi\\66 o); } QDial { image: u\\\\72l(fifo); }\n"
+                                        b"QSlider { image: url(/* a comment */fifo); }\n",
+        # A string that a backslash continues over each kind of line end, the url() after it.
+        "url_after_string_continued_crlf": b'[id="w0"] { qproperty-text: "abc\\\r\ndef"; background-image: url(fifo); }\n',
+        "url_after_string_continued_cr": b'[id="w0"] { qproperty-text: "abc\\\rdef"; background-image: url(fifo); }\n',
+        "url_after_string_continued_lf": b'[id="w0"] { qproperty-text: "abc\\\ndef"; background-image: url(fifo); }\n',
+        "url_after_string_continued_ff": b'[id="w0"] { qproperty-text: "abc\\\fdef"; background-image: url(fifo); }\n',
+        # Sheets that Qt sets from a qproperty-styleSheet value.
+        "url_in_property_sheet": b'QLabel[id="w0"] { qproperty-styleSheet: "QLabel { background-image: url(fifo); }"; }\n'
+                                 b"QToolButton { qproperty-styleSheet: 'QToolButton { background: url(\"small.png\"); }'; }\n"
+                                 b'QLabel { qproperty-styleSheet: QLabel\\{border-image\\:url\\(fifo\\)\\}; }\n',
+        "url_in_property_sheet_large": b'QLabel { qproperty-styleSheet: "QLabel { background-image: url(big6000.png); }"; }\n'
+                                       b'QToolButton { qproperty-styleSheet: "QToolButton { image: url(big6000.png); }"; }\n'
+                                       b'QPushButton { qproperty-styleSheet: "QPushButton { background: url(budget.png); }"; }\n',
+        # The forms Qt 5 gives over and over until its stack runs out, or fails on.
+        "property_sheet_endless": b"QLabel { qproperty-styleSheet: 'QLabel { qproperty-styleSheet: \"QLabel { color: red }\"; }'; }\n"
+                                  b'QLabel { qproperty-styleSheet: "QLabel { color: red }"; }\n'
+                                  b'QLabel[styleSheet="QLabel { color: red }"] { qproperty-styleSheet: "QLabel { color: blue }"; }\n'
+                                  b'QLabel[text="Text"] { qproperty-text: "b"; qproperty-styleSheet: "QLabel { color: red }"; }\n'
+                                  b'QLabel[text="b"] { qproperty-text: "Text"; qproperty-styleSheet: "QLabel { color: blue }"; }\n'
+                                  b'* { qproperty-styleSheet: ""; } QLabel { qproperty-objectName: "w1"; }\n',
     }
     for name, sheet in sheets.items():
         write("style_sheet", name, sheet)

@@ -4544,6 +4544,14 @@ Profil behalten?</translation>
         <source>The style sheets of the widgets in the screen file %1</source>
         <translation>Die Stylesheets der Widgets in der Bildschirmdatei %1</translation>
     </message>
+    <message>
+        <source>%1: a rule is left out: %2</source>
+        <translation>%1: Eine Regel wird ausgelassen: %2</translation>
+    </message>
+    <message>
+        <source>The style sheet a script gave the widget %1</source>
+        <translation>Das Stylesheet, das ein Skript dem Widget %1 gab</translation>
+    </message>
 </context>
 <context>
     <name>ScreensDialog</name>
@@ -4933,6 +4941,26 @@ Profil behalten?</translation>
     <message>
         <source>It is not written as url(name) or url(&quot;name&quot;).</source>
         <translation>Es ist nicht als url(Name) oder url(&quot;Name&quot;) geschrieben.</translation>
+    </message>
+    <message>
+        <source>It gives a style sheet through qproperty-styleSheet inside a style sheet given that way, which Qt 5 gives over and over until the program fails.</source>
+        <translation>Sie gibt ein Stylesheet über qproperty-styleSheet innerhalb eines so gegebenen Stylesheets, das Qt 5 immer wieder gibt, bis das Programm versagt.</translation>
+    </message>
+    <message>
+        <source>It gives a style sheet through qproperty-styleSheet to widgets chosen by a pseudo-state or by a property a style sheet can change (only the screen&apos;s own such as id and type may choose them), which Qt 5 can give over and over until the program fails.</source>
+        <translation>Sie gibt ein Stylesheet über qproperty-styleSheet an Widgets, die nach einem Pseudozustand oder einer Eigenschaft gewählt werden, die ein Stylesheet ändern kann (nur die eigenen des Bildschirms wie id und type dürfen sie wählen); das kann Qt 5 immer wieder geben, bis das Programm versagt.</translation>
+    </message>
+    <message>
+        <source>It gives through qproperty-styleSheet no style sheet as text, or an empty one, which Qt 5 fails on for a widget styled by a sheet of its own.</source>
+        <translation>Sie gibt über qproperty-styleSheet kein Stylesheet als Text oder ein leeres, woran Qt 5 bei einem Widget mit eigenem Stylesheet versagt.</translation>
+    </message>
+    <message>
+        <source>It is named in a style sheet that qproperty-styleSheet gives, which Qt reads for every widget that takes it; there only background, background-image and border-image, whose picture all those widgets share, may name one.</source>
+        <translation>Es wird in einem Stylesheet genannt, das qproperty-styleSheet gibt und das Qt für jedes Widget liest, das es übernimmt; dort dürfen nur background, background-image und border-image ein Bild nennen, das sich all diese Widgets teilen.</translation>
+    </message>
+    <message>
+        <source>It sets a widget&apos;s objectName, by which style sheets choose widgets (#name), which can make Qt 5 give sheets over and over until the program fails.</source>
+        <translation>Sie setzt den objectName eines Widgets, nach dem Stylesheets Widgets wählen (#Name); damit kann Qt 5 Stylesheets immer wieder geben, bis das Programm versagt.</translation>
     </message>
 </context>
 <context>
@@ -5824,6 +5852,29 @@ Möchten Sie den Modus &quot;Anfahrsegmente erzeugen&quot; einstellen?</translat
     <message>
         <source>Trajectory Buffer Level</source>
         <translation>Füllstand Bahnpuffer</translation>
+    </message>
+</context>
+<context>
+    <name>TrajectoryManager</name>
+    <message>
+        <source>The move was not started: there is no controller to report the axes&apos; position</source>
+        <translation>Die Bewegung wurde nicht gestartet: Es gibt keine Steuerung, die die Position der Achsen meldet</translation>
+    </message>
+    <message>
+        <source>The move was not started: the controller reports a position that is not a number</source>
+        <translation>Die Bewegung wurde nicht gestartet: Die Steuerung meldet eine Position, die keine Zahl ist</translation>
+    </message>
+    <message>
+        <source>The move was not started: no position report has come from the controller for %1 s</source>
+        <translation>Die Bewegung wurde nicht gestartet: Seit %1 s ist keine Positionsmeldung von der Steuerung gekommen</translation>
+    </message>
+    <message>
+        <source>The move was not started: the controller&apos;s reported position neither reached the point where the last move ended nor stood still within %1 s</source>
+        <translation>Die Bewegung wurde nicht gestartet: Die von der Steuerung gemeldete Position hat innerhalb von %1 s weder den Endpunkt der letzten Bewegung erreicht noch stillgestanden</translation>
+    </message>
+    <message>
+        <source>The controller&apos;s position report has not reached the end of the motion within %1 s</source>
+        <translation>Die Positionsmeldung der Steuerung hat das Ende der Bewegung nicht innerhalb von %1 s erreicht</translation>
     </message>
 </context>
 <context>

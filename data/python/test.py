@@ -1,5 +1,5 @@
-# Kestrin's check of the Python interpreter. Kestrin runs this script at every start, before it
-# loads the profile's configuration, and again after Configuration > Set Python Path, with the
+# Kestrin's check of the Python interpreter. Kestrin runs this script at every start, once it has
+# loaded the profile's configuration, and again after Configuration > Set Python Path, with the
 # interpreter that python/pythonInstallationPath names. Like every script the program starts, it
 # runs inside ___INIT.py: reaching it already shows that the interpreter started the program's
 # script modules and that they connected back to Kestrin. It then checks the version and the

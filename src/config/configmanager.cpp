@@ -19,14 +19,16 @@
 namespace {
 
 // Runs the file work on the global pool and waits for it in a local event loop, so the calling
-// thread keeps processing its events meanwhile.
-bool runOnPool(const QString &callerSignature, const std::function<bool()> &work)
+// thread keeps processing its events meanwhile. The work's future is handed out before the wait,
+// so that a call nested in the wait can wait for the work to end.
+bool runOnPool(const QString &callerSignature, const std::function<bool()> &work, QFuture<bool> *running)
 {
     QEventLoop loop;
     QFutureWatcher<bool> watcher;
     QObject::connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
     checkFreeThreads(callerSignature);
     QFuture<bool> future = QtConcurrent::run(QThreadPool::globalInstance(), work);
+    *running = future;
     watcher.setFuture(future);
     if (!watcher.isFinished())
         loop.exec();
@@ -34,11 +36,13 @@ bool runOnPool(const QString &callerSignature, const std::function<bool()> &work
     return future.result();
 }
 
+} // namespace
+
 // Runs the work on the profile's configuration file through runOnPool; a profile whose file
 // path cannot be formed is warned about and fails without starting any work. So does the lack of
 // a current profile: its path would be "profiles/config.xml", a configuration beside the profiles
 // that no profile owns.
-bool runOnProfileFile(const QString &callerSignature, const std::function<bool(const QString &)> &work)
+bool ConfigManager::runOnProfileFile(const QString &callerSignature, const std::function<bool(const QString &)> &work)
 {
     if (currentProfileName().isEmpty()) {
         qCWarning(lcConfig).noquote() << callerSignature
@@ -52,10 +56,31 @@ bool runOnProfileFile(const QString &callerSignature, const std::function<bool(c
         qCWarning(lcConfig) << e.text();
         return false;
     }
-    return runOnPool(callerSignature, [work, path] { return work(path); });
+    return runOnPool(
+            callerSignature, [work, path] { return work(path); }, &m_fileWork);
 }
 
-} // namespace
+bool ConfigManager::waitForFileWork()
+{
+    if (m_fileWork.isFinished())
+        return true;
+    // The work runs on the pool and needs nothing of this thread: it ends while this thread
+    // handles its events. Bounded, so a stalled disk never holds the engine's thread for good.
+    QEventLoop loop;
+    QFutureWatcher<bool> watcher;
+    connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(kFileWorkWaitMs);
+    watcher.setFuture(m_fileWork);
+    if (!watcher.isFinished())
+        loop.exec();
+    if (m_fileWork.isFinished())
+        return true;
+    qCWarning(lcConfig) << "the configuration file's work did not end within" << kFileWorkWaitMs << "ms";
+    return false;
+}
 
 ConfigManager::ConfigManager(ConfigProvider *provider, QObject *parent)
     : QObject(parent), m_provider(provider), m_writeTimer(this)
@@ -124,12 +149,16 @@ bool ConfigManager::writeConfig_SLOT()
     // The running operation is looked at first: a read clears the loaded flag while it runs,
     // so checking the flags first would refuse every write asked for during a read instead of
     // carrying it out when the read ends. The read re-checks them before it writes.
-    if (m_state == Writing)
-        return false;
     if (m_state == Reading) {
         m_writePending = true;
         return false;
     }
+    // A write further down this thread's stack took the provider's values when it began: what
+    // changed since (a disconnection's save, the last one of the profile) would be lost if this
+    // write were dropped. That write's file work ends first, so two writes never share the file;
+    // then this one writes what the provider holds now.
+    if (m_state == Writing && !waitForFileWork())
+        return false;
     if (!m_provider->isConnected() || !m_configLoaded || m_writesBlocked)
         return false;
     return runWrite();
@@ -156,11 +185,15 @@ void ConfigManager::blockWrites()
 {
     // Called from another thread, this waits for the running file work. On the manager's own
     // thread a running read or write can only be further down this same call stack (waiting in
-    // its local event loop), so waiting for it would never end: the flags are set at once and
+    // its local event loop), so waiting for that operation would never end: its file work, which
+    // runs on the pool, is waited for (whoever blocks the writes, a disconnection, a profile
+    // change or the program's stop, may have the profile's folder go next), the flags are set and
     // the operation finds them when it resumes.
     if (QThread::currentThread() != thread()) {
         while (m_state != Inactive)
             sleepInEventLoop(10);
+    } else {
+        waitForFileWork();
     }
     m_writesBlocked = true;
     m_writePending = false;

@@ -2,10 +2,12 @@
 
 #include "base/holdpoint.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 
 class ConfigList;
 class ConfigProvider;
@@ -16,8 +18,10 @@ class ConfigProvider;
 // The file work (XML and cipher) runs on a thread of the global pool while the engine's thread
 // waits in a local event loop and keeps handling its events; calls that arrive during such a
 // wait are resolved by the state and the pending flags, not by locks: a write asked for during
-// a read (or a read during a write) is carried out when the running operation ends, and a read
-// during a read or a write during a write is dropped.
+// a read (or a read during a write) is carried out when the running operation ends, a read
+// during a read is dropped, and a write during a write waits for that write's file work and then
+// writes the values in force. Blocking the writes (a disconnection, a profile change, the
+// program's stop) waits for the file work that runs, so none lands after it.
 //
 // The profile's file is protected twice: nothing is written before a read of it has succeeded
 // while a controller was connected (so a file that failed to read is never overwritten with
@@ -28,6 +32,8 @@ class ConfigManager : public QObject
     Q_OBJECT
 public:
     enum State { Inactive = 0, Reading = 1, Writing = 2 };
+    // The longest wait for a running read's or write's file work.
+    static constexpr int kFileWorkWaitMs = 60000;
 
     explicit ConfigManager(ConfigProvider *provider, QObject *parent = nullptr);
     ~ConfigManager() override;
@@ -39,8 +45,9 @@ public:
     // limit), for the operator; empty after a read that got past that point or did not run.
     QString lastReadRefusal() const { return m_readRefusal; }
     void setWritesBlocked(bool blocked);
-    // Waits until no file work runs (when called from another thread), then blocks writes and
-    // clears the pending and loaded flags.
+    // Waits until no file work runs (from another thread, until the running operation has
+    // ended; on the manager's thread, until the file work of an operation further down its stack
+    // has ended), then blocks writes and clears the pending and loaded flags.
     void blockWrites();
     // Reading, writing, or a write scheduled on the timer.
     bool isBusy() const;
@@ -67,6 +74,10 @@ Q_SIGNALS:
 
 private:
     bool runWrite();
+    bool runOnProfileFile(const QString &callerSignature, const std::function<bool(const QString &)> &work);
+    // On the manager's thread: processes its events until the last file work started has ended
+    // (at most kFileWorkWaitMs); false when it still runs.
+    bool waitForFileWork();
 
     ConfigProvider *m_provider;
     std::atomic<int> m_state{Inactive};
@@ -76,4 +87,6 @@ private:
     bool m_configLoaded = false;
     QTimer m_writeTimer;
     QString m_readRefusal;
+    // The file work started last (the manager's thread alone).
+    QFuture<bool> m_fileWork;
 };

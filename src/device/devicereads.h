@@ -10,6 +10,7 @@
 #include "machine/moduletypes.h"
 #include "machine/pidregsettings.h"
 #include "protocol/linktypes.h"
+#include "trajectory/trajectorydevice.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -163,6 +164,7 @@
     X(GUARDED, double, getAxisAccelLimit, (int axis), (axis), 0.0, drv().getAxisAccelLimit(axis)) \
     X(GUARDED, double, getAxisJerkLimit, (int axis), (axis), 0.0, drv().getAxisJerkLimit(axis)) \
     X(GUARDED, bool, getDisableAllSoftLimits, (), (), false, drv().getAxesManager()->getDisableAllSoftLimits()) \
+    X(GUARDED, PositionReport, getPositionReport, (), (), PositionReport(), drv().getPositionReport()) \
     X(GUARDED, bool, checkProbeInput, (int axisCount, int probeIndex), (axisCount, probeIndex), false, \
       drv().checkProbeInput(axisCount, probeIndex)) \
     X(GUARDED, QList<MotionKitDescriptor>, getMotionKits, (), (), QList<MotionKitDescriptor>(), \

@@ -272,6 +272,12 @@ QVector<double> Driverx::getAxesMasterKitRefPositions() const
     return m_snapshotPositions;
 }
 
+PositionReport Driverx::getPositionReport() const
+{
+    QMutexLocker lock(&m_snapshotMutex);
+    return m_positionReport;
+}
+
 QVector<double> Driverx::getAxesMasterKitRefVelocities() const
 {
     QMutexLocker lock(&m_snapshotMutex);

@@ -9,6 +9,7 @@
 #include "machine/module.h"
 #include "machine/modulefirmwaremanager.h"
 #include "machine/spindle.h"
+#include "trajectory/trajectorydevice.h"
 
 #include <QHostAddress>
 #include <QRecursiveMutex>
@@ -69,6 +70,10 @@ public:
     int getTrajBufferCapacity() const { return m_trajBufferCapacity; }
     // Passed in the device thread before it takes a home request (a test holds it there).
     HoldPoint &homeRequestHoldPoint() { return m_homeRequestHold; }
+    // Passed in the device thread each time it takes the link's report of a cycle, before the
+    // positions are published (a test holds it there: the reports then stand still while the link
+    // goes on sending points).
+    HoldPoint &positionReportHoldPoint() { return m_positionReportHold; }
 
     // ---- connect sequence settings
     // Longest wait for the module and port reports of a connect; then the attempt ends with
@@ -109,6 +114,8 @@ public:
     bool isIOPinUsedBySignal(const IOPinDescriptor &pin) const;
     QVector<double> getAxesMasterKitRefPositions() const;
     QVector<double> getAxesMasterKitRefVelocities() const;
+    // The newest controller report of the axes' positions the device thread has taken (any thread).
+    PositionReport getPositionReport() const;
     int getAxesSnapshotCount() const;
     QList<MotionKitDescriptor> getAxisMotionKits(int axis) const;
     ZerbinDescriptor getDeviceDescriptor() const;
@@ -299,6 +306,9 @@ public Q_SLOTS:
 
     // ---- notifications from the link
     void motionKitMotionDataChanged_SLOT(MotionKitDescriptor kit, MotionKitMotionData data);
+    // A reply of the controller with motion data reached the link at receivedNs
+    // (positionReportClockNs); the cycle's data update takes it as a position report.
+    void motionReportReceived_SLOT(qint64 receivedNs);
     void motionKitMaxOutFreqUpdated_SLOT(MotionKitDescriptor kit, uint32_t maxFreq);
     void motionKitFeedbackTypeUpdated_SLOT(MotionKitDescriptor kit, FeedbackType type);
     void autotuningPidUpdate_SLOT(MotionKitDescriptor kit, double kp, double ki, double kff0, double kff1,
@@ -370,6 +380,11 @@ Q_SIGNALS:
 
 private:
     HoldPoint m_homeRequestHold;
+    HoldPoint m_positionReportHold;
+    // The report the link has received since the last data update (device thread only).
+    bool m_motionReportPending = false;
+    qint64 m_motionReportNs = 0;
+    void takePositionReport();
 
     void createConnections();
     void connectLink();
@@ -422,6 +437,7 @@ private:
     mutable QMutex m_snapshotMutex;
     QVector<double> m_snapshotPositions;
     QVector<double> m_snapshotVelocities;
+    PositionReport m_positionReport;
 
     // Link values written in the link thread, kept here as the device thread last received them.
     std::atomic<int> m_ctrlState{1};

@@ -9,6 +9,7 @@
 
 #include <QMutexLocker>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,9 +29,33 @@ bool finite(double v, const char *function)
 
 void Driverx::deviceDataUpdated_SLOT()
 {
+    m_positionReportHold.pass();
     m_spindle.updateOutputs();
     m_axesManager.publishReferenceValues();
+    takePositionReport();
     Q_EMIT deviceDataUpdated_SIG();
+}
+
+void Driverx::motionReportReceived_SLOT(qint64 receivedNs)
+{
+    m_motionReportPending = true;
+    m_motionReportNs = receivedNs;
+}
+
+// The axes' positions of the cycle's last reply, the ones just published to the engine, as one
+// more report of the controller. A cycle whose replies carried no motion data adds none.
+void Driverx::takePositionReport()
+{
+    if (!m_motionReportPending)
+        return;
+    m_motionReportPending = false;
+    const Axes *axes = m_axesManager.getAxes();
+    Vector6 position;
+    const int n = std::min(axes->getAxesCount(), 6);
+    for (int i = 0; i < n; ++i)
+        position.at(i) = axes->getAxisRefPosition(i);
+    QMutexLocker lock(&m_snapshotMutex);
+    m_positionReport.take(position, m_motionReportNs);
 }
 
 void Driverx::freePlacesInBufferChanged_SLOT(int freePlaces)

@@ -257,6 +257,7 @@ void Driverx::connectLink()
     connect(l, &L::moduleChanged_SIG, this, &D::moduleChanged_SLOT, U);
     connect(l, &L::ioValueChanged_SIG, this, &D::hardwareIOValueChanged_SLOT, U);
     connect(l, &L::ctrlStateChanged_SIG, this, &D::ctrlStateChanged_SLOT, U);
+    connect(l, &L::motionReportReceived_SIG, this, &D::motionReportReceived_SLOT, U);
     connect(l, &L::deviceDataUpdated_SIG, this, &D::deviceDataUpdated_SLOT, U);
     connect(l, &L::axisStateUpdated_SIG, this, &D::setAxisState_SLOT, U);
     connect(l, &L::axisHomingStateUpdated_SIG, this, &D::setAxisHomingState_SLOT, U);

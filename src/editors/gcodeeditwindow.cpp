@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextDocumentLayout>
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QSettings>
@@ -58,15 +59,15 @@ GCodeEditWindow::GCodeEditWindow(QWidget *parent) : TextEditorWindow(parent)
     QAction *close = addMenuAction(file, "actionClose", tr("Close"), QString(), true);
     QMenu *edit = menuBar()->addMenu(tr("Edit"));
     edit->setObjectName(QStringLiteral("menuEdit"));
-    QAction *undo = addMenuAction(edit, "actionUndo", tr("Undo"), QStringLiteral("Ctrl+Z"), false);
-    QAction *redo = addMenuAction(edit, "actionRedo", tr("Redo"), QStringLiteral("Ctrl+Y"), false);
+    m_undo = addMenuAction(edit, "actionUndo", tr("Undo"), QStringLiteral("Ctrl+Z"), false);
+    m_redo = addMenuAction(edit, "actionRedo", tr("Redo"), QStringLiteral("Ctrl+Y"), false);
     edit->addSeparator();
-    QAction *cut = addMenuAction(edit, "actionCut", tr("Cut"), QStringLiteral("Ctrl+X"), false);
-    QAction *copy = addMenuAction(edit, "actionCopy", tr("Copy"), QStringLiteral("Ctrl+C"), false);
+    m_cut = addMenuAction(edit, "actionCut", tr("Cut"), QStringLiteral("Ctrl+X"), false);
+    m_copy = addMenuAction(edit, "actionCopy", tr("Copy"), QStringLiteral("Ctrl+C"), false);
     m_paste = addMenuAction(edit, "actionPaste", tr("Paste"), QStringLiteral("Ctrl+V"), true);
-    QAction *del = addMenuAction(edit, "actionDelete", tr("Delete"), QStringLiteral("Del"), false);
+    m_delete = addMenuAction(edit, "actionDelete", tr("Delete"), QStringLiteral("Del"), false);
     edit->addSeparator();
-    QAction *all = addMenuAction(edit, "actionSelect_All", tr("Select All"), QStringLiteral("Ctrl+A"), true);
+    m_selectAll = addMenuAction(edit, "actionSelect_All", tr("Select All"), QStringLiteral("Ctrl+A"), true);
     m_find = addMenuAction(edit, "actionFind", tr("Find"), QStringLiteral("Ctrl+F"), false);
     QMenu *config = menuBar()->addMenu(tr("Configuration"));
     config->setObjectName(QStringLiteral("menuConfiguratuib"));
@@ -79,16 +80,16 @@ GCodeEditWindow::GCodeEditWindow(QWidget *parent) : TextEditorWindow(parent)
     connect(m_save, &QAction::triggered, this, [this] { saveFile_SLOT(false); });
     connect(m_saveAs, &QAction::triggered, this, [this] { saveFile_SLOT(true); });
     connect(close, &QAction::triggered, this, &QWidget::close);
-    connect(undo, &QAction::triggered, m_edit, &QPlainTextEdit::undo);
-    connect(redo, &QAction::triggered, m_edit, &QPlainTextEdit::redo);
+    connect(m_undo, &QAction::triggered, m_edit, &QPlainTextEdit::undo);
+    connect(m_redo, &QAction::triggered, m_edit, &QPlainTextEdit::redo);
     const auto pasteFollows = [this] {
         m_paste->setEnabled(m_edit->canPaste());
     };
-    connect(cut, &QAction::triggered, this, [this, pasteFollows] {
+    connect(m_cut, &QAction::triggered, this, [this, pasteFollows] {
         m_edit->cut();
         pasteFollows();
     });
-    connect(copy, &QAction::triggered, this, [this, pasteFollows] {
+    connect(m_copy, &QAction::triggered, this, [this, pasteFollows] {
         m_edit->copy();
         pasteFollows();
     });
@@ -96,16 +97,16 @@ GCodeEditWindow::GCodeEditWindow(QWidget *parent) : TextEditorWindow(parent)
         m_edit->paste();
         pasteFollows();
     });
-    connect(del, &QAction::triggered, this, [this] { m_edit->textCursor().removeSelectedText(); });
-    connect(all, &QAction::triggered, m_edit, &QPlainTextEdit::selectAll);
+    connect(m_delete, &QAction::triggered, this, [this] { m_edit->textCursor().removeSelectedText(); });
+    connect(m_selectAll, &QAction::triggered, m_edit, &QPlainTextEdit::selectAll);
     connect(m_find, &QAction::triggered, this, &TextEditorWindow::openSearchDialog);
     connect(m_lineNumbers, &QAction::triggered, m_edit, &TextEdit::showLineNumber_SLOT);
     connect(font, &QAction::triggered, this, &GCodeEditWindow::changeFont_SLOT);
-    connect(m_edit, &QPlainTextEdit::copyAvailable, cut, &QAction::setEnabled);
-    connect(m_edit, &QPlainTextEdit::copyAvailable, copy, &QAction::setEnabled);
-    connect(m_edit, &QPlainTextEdit::copyAvailable, del, &QAction::setEnabled);
-    connect(m_edit, &QPlainTextEdit::undoAvailable, undo, &QAction::setEnabled);
-    connect(m_edit, &QPlainTextEdit::redoAvailable, redo, &QAction::setEnabled);
+    connect(m_edit, &QPlainTextEdit::copyAvailable, m_cut, &QAction::setEnabled);
+    connect(m_edit, &QPlainTextEdit::copyAvailable, m_copy, &QAction::setEnabled);
+    connect(m_edit, &QPlainTextEdit::copyAvailable, m_delete, &QAction::setEnabled);
+    connect(m_edit, &QPlainTextEdit::undoAvailable, m_undo, &QAction::setEnabled);
+    connect(m_edit, &QPlainTextEdit::redoAvailable, m_redo, &QAction::setEnabled);
     trackChanges();
     setEditor(m_edit);
 
@@ -168,6 +169,10 @@ void GCodeEditWindow::trackChanges()
 
 void GCodeEditWindow::saveEnable_SLOT()
 {
+    // The highlighter colouring lines it had left for a later turn: Qt tells that as a change of
+    // the contents, but nothing of the text changed.
+    if (m_highlighter->isColouringWaitingLines())
+        return;
     if (!m_save->isEnabled()) {
         m_save->setEnabled(true);
         disconnect(m_edit->document(), &QTextDocument::contentsChanged, this, &GCodeEditWindow::saveEnable_SLOT);
@@ -283,6 +288,10 @@ constexpr int kFillChunkChars = 32 * 1024;
 // The time the GUI thread fills for before the event loop turns again.
 constexpr int kFillSliceMs = 20;
 
+// A document of at most this many lines is emptied at once (a few milliseconds); a larger one
+// leaves the editor with its document and is emptied in steps.
+constexpr int kEmptyAtOnceLines = 20000;
+
 int chunkEnd(const QString &text, int from)
 {
     const int n = text.size();
@@ -299,6 +308,46 @@ int chunkEnd(const QString &text, int from)
     return n;
 }
 
+// Empties a document that no editor shows any more from its end, a few milliseconds at a time, and
+// deletes it once empty. Its signals are blocked, so its highlighter and the window hear nothing
+// of it; with undo on, the removed text stays where it is until the end instead of the rest being
+// copied together after every step.
+class DocumentDrop : public QObject
+{
+public:
+    DocumentDrop(QTextDocument *document, QObject *owner) : QObject(owner), m_document(document)
+    {
+        document->setParent(this);
+        document->blockSignals(true);
+        document->setUndoRedoEnabled(true);
+        m_step.setInterval(0);
+        connect(&m_step, &QTimer::timeout, this, &DocumentDrop::step);
+        m_step.start();
+    }
+
+private:
+    static constexpr int kLinesAtOnce = 2000;
+    static constexpr int kStepMs = 10;
+
+    void step()
+    {
+        QElapsedTimer slice;
+        slice.start();
+        while (m_document->blockCount() > 1 && slice.elapsed() < kStepMs) {
+            QTextCursor cursor(m_document->findBlockByNumber(qMax(0, m_document->blockCount() - kLinesAtOnce)));
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        if (m_document->blockCount() <= 1) {
+            m_step.stop();
+            deleteLater();
+        }
+    }
+
+    QTextDocument *m_document;
+    QTimer m_step;
+};
+
 } // namespace
 
 struct GCodeEditWindow::Load
@@ -308,6 +357,10 @@ struct GCodeEditWindow::Load
     std::unique_ptr<QMessageBox> busy;
     // Set once the editor is being filled: what it holds is then part of the file.
     bool filling = false;
+    // Save, Save As and Find before the load: a load that puts nothing in gives them back.
+    bool saveWasEnabled = false;
+    bool saveAsWasEnabled = false;
+    bool findWasEnabled = false;
     QString text;
     int at = 0;
     QString untouchedChanges;
@@ -333,7 +386,14 @@ void GCodeEditWindow::openGCodeFile_SLOT(const QString &given)
     m_load->path = path;
     auto *busy = new QMessageBox(QMessageBox::NoIcon, tr("Loading GCode File"), tr("Loading GCode File. Please wait."),
                                  QMessageBox::NoButton);
+    // A message box blocks every other window by default: the main window, its E-stop too, would
+    // take no click for the whole load.
+    busy->setWindowModality(Qt::NonModal);
     m_load->busy.reset(busy);
+    // Escape or the close button of the box closes the editor, as its own would; after the box's
+    // own handling, since the close deletes the box.
+    connect(
+            busy, &QDialog::finished, this, [this] { close(); }, Qt::QueuedConnection);
     QWidget *buttonRow = nullptr;
     if (auto *grid = qobject_cast<QGridLayout *>(busy->layout())) {
         // The button row leaves the layout; the box keeps its button widget (it adds an OK
@@ -351,6 +411,7 @@ void GCodeEditWindow::openGCodeFile_SLOT(const QString &given)
     busy->show();
     if (buttonRow)
         buttonRow->hide();
+    holdEditing();
     m_load->step.setSingleShot(true);
     m_load->step.setInterval(0);
     connect(&m_load->step, &QTimer::timeout, this, &GCodeEditWindow::fillStep);
@@ -362,10 +423,9 @@ void GCodeEditWindow::openGCodeFile_SLOT(const QString &given)
         readDone(readProgramText(path));
         return;
     }
-    // The window shows what it holds until the file is read; nothing in it is used meanwhile.
+    // The window shows what it holds until the file is read; nothing in it is edited meanwhile.
     if (!isVisible())
         show();
-    setEnabled(false);
     connect(&m_load->reader, &QFutureWatcherBase::finished, this, [this] {
         if (m_load && !m_load->filling)
             readDone(m_load->reader.result());
@@ -378,8 +438,8 @@ void GCodeEditWindow::readDone(ReadOutcome outcome)
     if (!outcome.ok) {
         // The path, the title and the text stay as they were.
         const QString path = m_load->path;
+        releaseEditing();
         m_load.reset();
-        enableAgain();
         if (outcome.report)
             reportRefusal(tr("Open file"), tr("Can't open file: '%1'").arg(QDir::toNativeSeparators(path)),
                           outcome.reason);
@@ -397,7 +457,7 @@ void GCodeEditWindow::readDone(ReadOutcome outcome)
     disconnect(m_edit->document(), &QTextDocument::contentsChanged, this, &GCodeEditWindow::saveEnable_SLOT);
     m_save->setEnabled(false);
     m_untouchedChanges.clear();
-    m_edit->clear();
+    emptyEditor();
     m_edit->document()->setUndoRedoEnabled(false);
     fillStep();
 }
@@ -431,12 +491,12 @@ void GCodeEditWindow::finishLoad()
     document->setModified(false);
     m_edit->moveCursor(QTextCursor::Start);
     m_untouchedChanges = m_load->untouchedChanges;
+    releaseEditing();
     m_load.reset();
     m_find->setEnabled(true);
     m_saveAs->setEnabled(true);
     m_save->setEnabled(false);
     trackChanges();
-    enableAgain();
     show();
     raise();
     activateWindow();
@@ -447,10 +507,11 @@ void GCodeEditWindow::cancelLoad()
     if (!m_load)
         return;
     const bool filling = m_load->filling;
+    releaseEditing();
     m_load.reset();
     if (filling) {
         // Part of a file must never be saved over it.
-        m_edit->clear();
+        emptyEditor();
         m_edit->document()->setUndoRedoEnabled(true);
         m_untouchedChanges.clear();
         m_path.clear();
@@ -460,15 +521,55 @@ void GCodeEditWindow::cancelLoad()
         m_save->setEnabled(false);
         trackChanges();
     }
-    enableAgain();
 }
 
-void GCodeEditWindow::enableAgain()
+void GCodeEditWindow::holdEditing()
 {
-    if (isEnabled())
-        return;
-    setEnabled(true);
+    m_load->saveWasEnabled = m_save->isEnabled();
+    m_load->saveAsWasEnabled = m_saveAs->isEnabled();
+    m_load->findWasEnabled = m_find->isEnabled();
+    m_edit->setEnabled(false);
+    for (QAction *a : {m_save, m_saveAs, m_undo, m_redo, m_cut, m_copy, m_paste, m_delete, m_selectAll, m_find})
+        a->setEnabled(false);
+}
+
+void GCodeEditWindow::releaseEditing()
+{
+    if (!m_load->filling) {
+        m_save->setEnabled(m_load->saveWasEnabled);
+        m_saveAs->setEnabled(m_load->saveAsWasEnabled);
+        m_find->setEnabled(m_load->findWasEnabled);
+    }
+    const bool selection = m_edit->textCursor().hasSelection();
+    m_cut->setEnabled(selection);
+    m_copy->setEnabled(selection);
+    m_delete->setEnabled(selection);
+    m_undo->setEnabled(m_edit->document()->isUndoAvailable());
+    m_redo->setEnabled(m_edit->document()->isRedoAvailable());
+    m_paste->setEnabled(m_edit->canPaste());
+    m_selectAll->setEnabled(true);
+    m_edit->setEnabled(true);
     m_edit->setFocus();
+}
+
+void GCodeEditWindow::emptyEditor()
+{
+    QTextDocument *old = m_edit->document();
+    if (old->blockCount() <= kEmptyAtOnceLines) {
+        m_edit->clear();
+        return;
+    }
+    auto *fresh = new QTextDocument(m_edit);
+    fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+    m_highlighter->stopColouring();
+    old->disconnect(this);
+    // The editor would delete a document of its own at once.
+    old->setParent(nullptr);
+    m_edit->setDocument(fresh);
+    fresh->setDefaultFont(old->defaultFont());
+    m_highlighter = new GCodeEditorHighlighter(fresh);
+    m_edit->updateLineNumberAreaWidth();
+    new DocumentDrop(old, this);
 }
 
 bool GCodeEditWindow::saveFile_SLOT()
@@ -510,7 +611,7 @@ void GCodeEditWindow::newFile_SLOT()
     cancelLoad();
     if (m_save->isEnabled() && !maybeSave())
         return;
-    m_edit->clear();
+    emptyEditor();
     m_untouchedChanges.clear();
     m_save->setEnabled(false);
     m_saveAs->setEnabled(false);
@@ -539,7 +640,7 @@ void GCodeEditWindow::closeEvent(QCloseEvent *event)
         saveSettings();
         // The text is gone, so the path goes with it: a window shown again for a file it then
         // refuses must not save what is typed into it over the file it showed before.
-        m_edit->clear();
+        emptyEditor();
         m_untouchedChanges.clear();
         m_path.clear();
         setWindowTitle(tr("GCode Editor"));

@@ -17,9 +17,13 @@ class TextEdit;
 //
 // A program of a million lines takes many seconds to show with its highlighting, and the main
 // window (its E-stop too) must answer meanwhile: the file is read and checked on a worker thread,
-// then put into the editor in steps of a few milliseconds, the event loop turning between them.
-// While that runs the window is disabled under the busy box; closing it, or opening another file,
-// drops what was put in so far, so the editor never holds part of a file.
+// then put into the editor in steps of a few milliseconds, the event loop turning between them,
+// and coloured in turns of its own (GCodeEditorHighlighter); no event loop runs inside either.
+// While that runs the busy box shows, blocking no window, and the text and what edits it are
+// disabled; closing the window (Escape, File > Close, its close button, or the busy box's), or
+// opening another file, drops what was put in so far at once, so the editor never holds part of
+// a file. A large text the editor lets go is emptied and freed in steps after it has left the
+// editor (freeing a million coloured lines at once takes the GUI thread about half a second).
 class GCodeEditWindow : public TextEditorWindow
 {
     Q_OBJECT
@@ -70,12 +74,15 @@ protected:
 private:
     struct Load;
     void readDone(ReadOutcome outcome);
+    // The text and the actions that edit it are disabled while a file loads; given back after.
+    void holdEditing();
+    void releaseEditing();
+    // Empties the editor; a large text goes out with its document, which is freed in steps.
+    void emptyEditor();
     void fillStep();
     void finishLoad();
     // Stops a load under way; what it put into the editor goes.
     void cancelLoad();
-    // The window disabled while a file was read comes back with the editor's focus.
-    void enableAgain();
     QAction *addMenuAction(QMenu *menu, const char *name, const QString &text, const QString &shortcut, bool enabled);
     bool maybeSave();
     void trackChanges();
@@ -92,7 +99,13 @@ private:
     QString m_untouchedChanges;
     QAction *m_save = nullptr;
     QAction *m_saveAs = nullptr;
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
+    QAction *m_cut = nullptr;
+    QAction *m_copy = nullptr;
     QAction *m_paste = nullptr;
+    QAction *m_delete = nullptr;
+    QAction *m_selectAll = nullptr;
     QAction *m_find = nullptr;
     QAction *m_lineNumbers = nullptr;
     std::unique_ptr<Load> m_load;

@@ -299,6 +299,10 @@ Q_SIGNALS:
     // ---- notifications from the reply records
     void motionKitMotionDataChanged_SIG(MotionKitDescriptor mkDesc, MotionKitMotionData MKMData);
     void ptNrChanged_SIG(uint16_t ptNr);
+    // A reply with the controller's motion data has been read, received at receivedNs
+    // (positionReportClockNs): one more position report, which the device model takes with the
+    // cycle's data update.
+    void motionReportReceived_SIG(qint64 receivedNs);
     void trajBuffEmptyWhileNotStillFlagChanged_SIG(bool value);
     void trajSyncEvent();
     void motorStopReport_SIG(uint8_t motorMask);

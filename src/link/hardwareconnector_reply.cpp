@@ -5,6 +5,7 @@
 #include "diagnostics/diagregistry.h"
 #include "link/linklog.h"
 #include "machine/autonomousfunction.h"
+#include "trajectory/trajectorydevice.h"
 
 #include <QMutexLocker>
 #include <cmath>
@@ -18,6 +19,7 @@ void HardwareConnector::motionKitData(const MotionKitDescriptor &kit, const Moti
 void HardwareConnector::motionDataEnd(uint16_t ptNr)
 {
     Q_EMIT ptNrChanged_SIG(ptNr);
+    Q_EMIT motionReportReceived_SIG(positionReportClockNs());
     _motionDataReceived = true;
 }
 

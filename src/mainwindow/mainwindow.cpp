@@ -530,6 +530,13 @@ QString MainWindow::pythonCheckFailure()
 
 void MainWindow::start_SLOT()
 {
+    // The profile's configuration before the Python check: its configuration password guards
+    // every entry the window offers once the check has failed (Set Python Path among them, which
+    // names the program every script runs under), and the settings show and keep the profile's
+    // values, not built-in ones or those of the profile before. Until it is in force the window
+    // takes no input (after a profile change as at the program's start).
+    setEnabled(false);
+    loadProfileConfiguration();
     if (!checkPython()) {
         setEnabled(true);
         return;
@@ -537,14 +544,23 @@ void MainWindow::start_SLOT()
     startWithConfiguration();
 }
 
-void MainWindow::startWithConfiguration()
+void MainWindow::loadProfileConfiguration()
 {
-    if (QAction *python = action(QStringLiteral("actionSetPythonPath")))
-        python->setEnabled(false);
+    // Its Python actions may run scripts as soon as it is applied: the modules they import are
+    // in the profile's scripts folder first.
+    guardPythonModules(defaultScriptsDir());
+    if (!currentProfileName().isEmpty())
+        guardPythonModules(profileScriptsDir());
     QEventLoop loop;
     connect(m_engine, &Engine::setConfigFromXmlCompleted_SIG, &loop, &QEventLoop::quit);
     Q_EMIT m_engine->setConfigurationFromConfigXml_SIG();
     loop.exec();
+}
+
+void MainWindow::startWithConfiguration()
+{
+    if (QAction *python = action(QStringLiteral("actionSetPythonPath")))
+        python->setEnabled(false);
     // The profile's screen, when the data root has screens (a bare data root keeps the empty
     // central area rather than warning about a missing screen).
     if (QDir(screensDir()).exists())
@@ -561,7 +577,10 @@ void MainWindow::showControllerSelection()
 
 void MainWindow::showProfilesDialog_SLOT()
 {
+    // Shown again for the next profile's start, the window takes no input before that profile's
+    // configuration is in force (its passwords, its values).
     hide();
+    setEnabled(false);
     Q_EMIT showProfilesDialog_SIG();
 }
 

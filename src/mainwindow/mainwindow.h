@@ -261,7 +261,10 @@ private:
     void showControllerSelection();
     // One run of the Python check: empty when the interpreter can run scripts, else what failed.
     QString pythonCheckFailure();
-    // The start after a passed Python check: the configuration, the screen, the controller choice.
+    // The chosen profile's configuration, loaded by the engine while the window waits: its
+    // passwords and values are in force from here on.
+    void loadProfileConfiguration();
+    // The start after a passed Python check: the screen, then the controller choice.
     void startWithConfiguration();
     void closeProgram();
     bool filterEvent(QObject *watched, QEvent *event);

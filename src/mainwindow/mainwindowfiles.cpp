@@ -199,6 +199,7 @@ void MainWindow::setPythonPathButtonClicked_SLOT()
         setEnabled(true);
         return;
     }
-    // The start sequence once more: the configuration, the screen, then the controller.
+    // The rest of the start: the screen, then the controller. The profile's configuration has
+    // been in force since the start; loading it again would drop what the settings changed since.
     startWithConfiguration();
 }

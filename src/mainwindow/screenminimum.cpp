@@ -2,14 +2,18 @@
 
 #include "screen/widgetbase.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLayout>
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,12 +30,68 @@ int contentsMinimum(QSizePolicy::Policy policy, int hint, int minimumHint)
     return qMax(0, qMax(hint, minimumHint));
 }
 
-bool needsRoomForItsContents(QWidget *w)
+bool placedByItsParent(QWidget *w)
 {
-    if (!dynamic_cast<WidgetBase *>(w) || qobject_cast<QAbstractScrollArea *>(w) || w->isHidden())
+    if (!dynamic_cast<WidgetBase *>(w) || w->isHidden())
         return false;
     QWidget *parent = w->parentWidget();
     return parent && (parent->layout() || qobject_cast<QSplitter *>(parent));
+}
+
+// Counts the layout requests the GUI thread delivers while it is installed on the application.
+class LayoutRequestCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+// Delivers the posted layout requests until none is left. A layout that settles asks the layout of
+// its parent to settle as well, by a request posted for the next delivery, so a change deep in the
+// screen climbs one storey a delivery; the bound only stops a widget that asks again each time it
+// is laid out.
+void settleLayouts()
+{
+    constexpr int kMostStoreys = 64;
+    LayoutRequestCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    for (int storey = 0; storey < kMostStoreys; ++storey) {
+        counter.count = 0;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (counter.count == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+}
+
+bool needsRoomForItsContents(QWidget *w)
+{
+    return !qobject_cast<QAbstractScrollArea *>(w) && placedByItsParent(w);
+}
+
+// The height of a table's header, its first kTableRowsShown rows (rows it does not have yet at
+// their default height) and its frame, with the horizontal scroll bar where the table may show
+// one: a table squeezed to its header shows no row, and scrolled to its end still none.
+constexpr int kTableRowsShown = 3;
+
+int tableRowsHeight(const QTableView *table)
+{
+    int height = 2 * table->frameWidth();
+    if (!table->horizontalHeader()->isHidden())
+        height += table->horizontalHeader()->sizeHint().height();
+    const int rows = table->model() ? table->model()->rowCount() : 0;
+    for (int row = 0; row < kTableRowsShown; ++row)
+        height += row < rows ? table->rowHeight(row) : table->verticalHeader()->defaultSectionSize();
+    if (table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        height += table->horizontalScrollBar()->sizeHint().height();
+    return height;
 }
 
 } // namespace
@@ -55,10 +115,13 @@ QSize screenContentsMinimum(QWidget *screen)
     const QList<QWidget *> widgets = screen->findChildren<QWidget *>();
     for (auto it = widgets.crbegin(); it != widgets.crend(); ++it) {
         QWidget *w = *it;
-        if (!needsRoomForItsContents(w))
+        const auto *table = qobject_cast<QTableView *>(w);
+        if (!(table ? placedByItsParent(w) : needsRoomForItsContents(w)))
             continue;
         const QSize own = w->minimumSize();
-        const QSize needed = need(w);
+        // A table scrolls its own contents, but keeps room for a few rows of them.
+        const QSize needed
+                = table ? own.expandedTo(QSize(0, tableRowsHeight(table))).boundedTo(w->maximumSize()) : need(w);
         if (needed == own)
             continue;
         raised.append({w, own});
@@ -83,6 +146,7 @@ void ScreenHost::fit()
     if (m_fitting)
         return;
     m_fitting = true;
+    ++m_fitCount;
     QSize minimum = screenContentsMinimum(screen ? screen() : nullptr);
     if (!minimum.isValid())
         minimum = QSize(0, 0);
@@ -92,9 +156,10 @@ void ScreenHost::fit()
     }
     if (minimumSize() != minimum)
         setMinimumSize(minimum);
-    // The screen's layouts place their widgets again now, by the widgets' own minimums; what that
-    // asks of this host is this reckoning's own doing, not a change to reckon again.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The screen's layouts place their widgets again now, by the widgets' own minimums, up to this
+    // host and the scroll area around it; what that asks of this host is this reckoning's own
+    // doing, not a change to reckon again.
+    settleLayouts();
     m_fitting = false;
 }
 

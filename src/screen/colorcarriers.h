@@ -27,6 +27,8 @@ public:
 
     QStringList roleNames() const { return carriers.keys(); }
     QLabel *carrier(const QString &name) const { return carriers.value(name); }
+    // The widget that takes the sheet (the receiver its check of pictures keeps it for).
+    const QWidget *sheetHolder() const { return holder.get(); }
 
 private:
     std::unique_ptr<QWidget> holder;

@@ -3,6 +3,7 @@
 #include "screen/layoutorganizer.h"
 #include "screen/pixmapscalinglabel.h"
 #include "screen/screenlog.h"
+#include "screen/sheetpictures.h"
 #include "screen/widgetbase.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,12 @@ const QWidget *screenOrMain(const QWidget *screen)
 
 } // namespace
 
-ScreenCopyBudget::ScreenCopyBudget(const QWidget *screen) : m_budget(shownPicturePixels(screenOrMain(screen))) { }
+ScreenCopyBudget::ScreenCopyBudget(const QWidget *screen) : m_budget(screenPixels(screenOrMain(screen))) { }
+
+qint64 ScreenCopyBudget::screenPixels(const QWidget *screen)
+{
+    return shownPicturePixels(screen) + SheetPictures::pixelsTakenFor(screen);
+}
 
 ScreenCopyBudget::~ScreenCopyBudget()
 {

@@ -7,7 +7,10 @@
 #include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 bool RuleHighlighter::isDarkTheme(Engine *engine)
 {
@@ -119,22 +122,17 @@ void Highlighter::highlightBlock(const QString &text)
         setFormat(0, colon, prefixFormat);
     applyRules(text, highlightingRules);
     applyRanges(text, commentStartExpression, commentEndExpression, commentFormat);
-
-    if (processEventsWhileHighlighting) {
-        const quint32 n = m_highlightedBlockCount++;
-        if (n >= eventPassInterval) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            m_highlightedBlockCount = 0;
-        }
-    }
 }
 
-GCodeEditorHighlighter::GCodeEditorHighlighter(QTextDocument *document, Engine *engine) : Highlighter(document, engine)
+GCodeEditorHighlighter::GCodeEditorHighlighter(QTextDocument *document, Engine *engine)
+    : Highlighter(document, engine), m_from(document), m_through(document)
 {
     setupColors();
     setupFormats();
     setupRules();
-    processEventsWhileHighlighting = true;
+    m_nextTurn.setSingleShot(true);
+    m_nextTurn.setInterval(0);
+    connect(&m_nextTurn, &QTimer::timeout, this, &GCodeEditorHighlighter::colourWaitingLines);
 }
 
 void GCodeEditorHighlighter::reloadStyle()
@@ -144,6 +142,93 @@ void GCodeEditorHighlighter::reloadStyle()
     setupRules();
 }
 
+void GCodeEditorHighlighter::stopColouring()
+{
+    m_stopped = true;
+    m_pending = false;
+    m_nextTurn.stop();
+}
+
+bool GCodeEditorHighlighter::turnSpent()
+{
+    if (!m_turnOpen) {
+        m_turnOpen = true;
+        m_turn.start();
+        // The turn ends when the event loop next delivers what was posted.
+        QMetaObject::invokeMethod(
+                this, [this] { m_turnOpen = false; }, Qt::QueuedConnection);
+    }
+    return m_turn.elapsed() >= kTurnBudgetMs;
+}
+
+void GCodeEditorHighlighter::highlightBlock(const QString &text)
+{
+    if (m_stopped || !turnSpent()) {
+        Highlighter::highlightBlock(text);
+        m_lastColoured = currentBlock().position();
+        return;
+    }
+    waitForNextTurn();
+}
+
+void GCodeEditorHighlighter::waitForNextTurn()
+{
+    // The line keeps what it has: its colours are given again as they are, its state is left
+    // alone, so the lines after it are not coloured again for it in this turn.
+    const QTextBlock block = currentBlock();
+    for (const QTextLayout::FormatRange &range : block.layout()->formats())
+        setFormat(range.start, range.length, range.format);
+    const int at = block.position();
+    if (!m_pending) {
+        m_pending = true;
+        m_from.setPosition(at);
+        m_through.setPosition(at);
+    } else {
+        if (at < m_from.position())
+            m_from.setPosition(at);
+        if (at > m_through.position())
+            m_through.setPosition(at);
+    }
+    if (!m_nextTurn.isActive())
+        m_nextTurn.start();
+}
+
+void GCodeEditorHighlighter::colourWaitingLines()
+{
+    QTextDocument *doc = document();
+    if (!m_pending || m_stopped || !doc || m_from.document() != doc) {
+        m_pending = false;
+        return;
+    }
+    // A turn of its own, started now.
+    m_turnOpen = false;
+    turnSpent();
+    QScopedValueRollback<bool> colouring(m_colouringWaiting, true);
+    while (m_pending && m_turn.elapsed() < kTurnBudgetMs) {
+        const QTextBlock block = doc->findBlock(m_from.position());
+        const int through = m_through.position();
+        m_pending = false;
+        m_lastColoured = -1;
+        // Colours the line and, while its state changes, the lines after it; where the turn is
+        // spent in there, the rest waits again.
+        rehighlightBlock(block);
+        if (m_pending) {
+            if (through > m_through.position())
+                m_through.setPosition(through);
+            break;
+        }
+        const QTextBlock last = m_lastColoured >= 0 ? doc->findBlock(m_lastColoured) : block;
+        const QTextBlock next = last.isValid() ? last.next() : QTextBlock();
+        if (next.isValid() && next.position() <= through) {
+            m_pending = true;
+            m_from.setPosition(next.position());
+            m_through.setPosition(through);
+        }
+    }
+    if (m_pending)
+        m_nextTurn.start();
+}
+
 GCodeListHighlighter::GCodeListHighlighter(QTextDocument *document, Engine *engine)
     : Highlighter(document, engine), m_font(QStringLiteral("consolas"), 10)
 {
@@ -151,7 +236,6 @@ GCodeListHighlighter::GCodeListHighlighter(QTextDocument *document, Engine *engi
     setupColors();
     setupFormats();
     setupRules();
-    processEventsWhileHighlighting = false;
 }
 
 void GCodeListHighlighter::reloadStyle()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTimer>
 #include <QVector>
 
 class Engine;
@@ -43,8 +46,6 @@ public:
     // (light without an engine).
     explicit Highlighter(QTextDocument *document, Engine *engine = nullptr);
 
-    int highlightedBlockCount() const { return m_highlightedBlockCount; }
-
 public Q_SLOTS:
     // Takes the colours of the current theme and the screen's axis colours and rebuilds the rules;
     // the document is not highlighted again by this.
@@ -70,23 +71,54 @@ protected:
     QColor m_gmColor, m_parameterColor, m_lineNumberColor, m_commentColor, m_prefixColor;
     QRegularExpression commentStartExpression;
     QRegularExpression commentEndExpression;
-    quint32 eventPassInterval = 100;
-    quint32 m_highlightedBlockCount = 0;
-    bool processEventsWhileHighlighting = false;
     Engine *m_engine = nullptr;
 };
 
-// The G-code editor's highlighter: lets the window's timers and paints run every 100 blocks while
-// a long program is highlighted (input events wait).
+// The G-code editor's highlighter. Colouring a long program, or the rest of one after an edit that
+// opens a '(' comment, takes seconds, and the GUI thread carries the main window (its E-stop too):
+// no turn of the event loop spends more than kTurnBudgetMs on it. The lines that do not fit into
+// a turn keep their colours as they are (none for lines just put in) and their states, and are
+// coloured in the next turns, from a zero timer, in document order; the window repaints, timers,
+// queued signals and the operator's input run in between. No event is handled inside it.
 class GCodeEditorHighlighter : public Highlighter
 {
     Q_OBJECT
 public:
     explicit GCodeEditorHighlighter(QTextDocument *document, Engine *engine = nullptr);
     void reloadStyle() override;
+
+    static constexpr int kTurnBudgetMs = 50;
+    // Lines wait for their colours.
+    bool isColouringPending() const { return m_pending; }
+    // The waiting lines are being coloured now: the document's contents-changed notices meanwhile
+    // come from the colouring (Qt sends one for every line coloured again), not from an edit.
+    bool isColouringWaitingLines() const { return m_colouringWaiting; }
+    // Nothing waiting is coloured any more (the document is being dropped).
+    void stopColouring();
+
+protected:
+    void highlightBlock(const QString &text) override;
+
+private:
+    bool turnSpent();
+    void waitForNextTurn();
+    void colourWaitingLines();
+
+    QElapsedTimer m_turn;
+    bool m_turnOpen = false;
+    bool m_pending = false;
+    bool m_colouringWaiting = false;
+    bool m_stopped = false;
+    // The first line that waits, and the last one that must be coloured whatever the states.
+    QTextCursor m_from;
+    QTextCursor m_through;
+    // Where the line coloured last in the current pass starts (-1: none).
+    int m_lastColoured = -1;
+    QTimer m_nextTurn;
 };
 
-// The G-code list's highlighter: a fixed-pitch font on every format, no event passes.
+// The G-code list's highlighter: a fixed-pitch font on every format; it colours at once, inside
+// the delegate's paint.
 class GCodeListHighlighter : public Highlighter
 {
     Q_OBJECT

@@ -301,7 +301,16 @@ void OutsideExecutor::setAttribute_SLOT(const QString &id, const QString &attrib
             return;
     }
     KESTRIN_TRACE(debug, QStringLiteral("set property"), QString());
-    if (auto *wb = dynamic_cast<WidgetBase *>(w))
-        wb->setQtProperty(attrib.toUtf8(), value);
+    auto *wb = dynamic_cast<WidgetBase *>(w);
+    if (!wb)
+        return;
+    // A style sheet reaches Qt only through the check of the pictures it names: Qt would open
+    // and decode them as it applies the sheet.
+    if (attrib == QLatin1String("styleSheet")) {
+        if (applyStyleSheet)
+            applyStyleSheet(w, value.toString());
+        return;
+    }
+    wb->setQtProperty(attrib.toUtf8(), value);
     KESTRIN_TRACE(debug, QStringLiteral("finish"), QString());
 }

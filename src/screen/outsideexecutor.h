@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class ObjectDebugData;
 class OutsideManager;
 class QWidget;
@@ -30,6 +32,11 @@ public:
 
     // The attribute list of a widget, from the classes it derives from.
     static QList<QPair<QString, QString>> attributeListOf(const QWidget *w);
+
+    // Gives a widget the style sheet a script sets as its "styleSheet" attribute, after the
+    // screen's check of the pictures it names (the screen manager sets it). Without it such a
+    // sheet is not set.
+    std::function<void(QWidget *, const QString &)> applyStyleSheet;
 
 public Q_SLOTS:
     void setAttribute_SLOT(const QString &id, const QString &attrib, const QVariant &value);

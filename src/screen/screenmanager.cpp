@@ -8,6 +8,7 @@
 #include "config/textexception.h"
 #include "engine/engine.h"
 #include "outside/outsidemanager.h"
+#include "screen/copybudget.h"
 #include "screen/formboxlayout.h"
 #include "screen/freeboxlayout.h"
 #include "screen/gridboxlayout.h"
@@ -93,11 +94,15 @@ ScreenManager::ScreenManager(QWidget *host, Engine *e, QObject *parent) : QObjec
     first->initJson();
     first->setEditMode(false);
     root = first;
+    sheetPictures.setScreen(first);
     mainLayoutType = FreeLayoutKind;
     installRoot(first);
     OutsideManager &outside = OutsideManager::getInstance();
     outside.setInitialized(true);
     executor.setOutsideManager(&outside);
+    executor.applyStyleSheet = [this](QWidget *w, const QString &sheet) {
+        applyScriptStyleSheet(w, sheet);
+    };
     if (engine) {
         connect(engine, SIGNAL(screenChanged_SIG(QString)), this, SLOT(screenChanged_SLOT(QString)));
         connect(this, &ScreenManager::setScreenRequest_SIG, engine, &Engine::setScreen_SIG);
@@ -238,7 +243,6 @@ void ScreenManager::runSetUp(bool force)
         const bool built = loadScreen(doc, pictures);
         Q_EMIT creatingGuiWidgetsAndLayoutsFinished_SIG();
         processEvents();
-        pixelsBeforeWidgetSheets = pictures.pixelsUsed();
         setGuiStyles(doc);
         Q_EMIT setGuiStylesFinished_SIG();
         processEvents();
@@ -347,6 +351,7 @@ void ScreenManager::replaceRoot(BoxLayout *newRoot)
         rootless->deleteLater();
     rootless = nullptr;
     root = newRoot;
+    sheetPictures.setScreen(newRoot);
 }
 
 void ScreenManager::fallBackToDefaultScreen()
@@ -496,17 +501,20 @@ void ScreenManager::reportRefusedPictures(const QStringList &ids)
     Q_EMIT screenLoadFailed_SIG(message);
 }
 
-void ScreenManager::reportRefusedSheetPictures(const QString &sheet, const QList<SheetPictures::Refusal> &refusals)
+void ScreenManager::reportRefusedSheetPictures(const QStringList &sheets, const QList<SheetPictures::Refusal> &refusals)
 {
     for (const SheetPictures::Refusal &r : refusals) {
+        const QString sheet = sheets.value(r.piece);
         const QString message
-                = tr("%1: the rule naming the picture %2 is left out: %3").arg(sheet, r.picture, r.reason);
+                = r.picture.isEmpty()
+                          ? tr("%1: a rule is left out: %2").arg(sheet, r.reason)
+                          : tr("%1: the rule naming the picture %2 is left out: %3").arg(sheet, r.picture, r.reason);
         qCWarning(lcScreen).noquote() << message;
         Q_EMIT screenLoadFailed_SIG(message);
     }
 }
 
-QString ScreenManager::styleFilesText(bool report, qint64 *bytes)
+QStringList ScreenManager::styleFiles(bool report, QStringList *names, qint64 *bytes)
 {
     if (bytes)
         *bytes = 0;
@@ -515,10 +523,9 @@ QString ScreenManager::styleFilesText(bool report, qint64 *bytes)
         files << cssFiles(screenDir(shownScreenName()));
     } catch (const TextException &) {
     }
-    QString text;
+    QStringList pieces;
     qint64 left = kMaxStyleSheetsBytes;
     for (const QString &f : files) {
-        text += QStringLiteral("\n\n");
         // A file larger than what the files before it left is refused before it is read.
         const qint64 limit = qMin(boundedfile::kMaxUiFileBytes, left);
         const boundedfile::Result read = boundedfile::read(f, limit);
@@ -527,11 +534,9 @@ QString ScreenManager::styleFilesText(bool report, qint64 *bytes)
             if (bytes)
                 *bytes += read.bytes.size();
             const int zero = read.bytes.indexOf('\0');
-            QList<SheetPictures::Refusal> refusals;
-            text += sheetPictures.rewrite(QString::fromLatin1(zero >= 0 ? read.bytes.left(zero) : read.bytes),
-                                          &refusals);
-            if (report)
-                reportRefusedSheetPictures(tr("The style sheet %1").arg(QDir::toNativeSeparators(f)), refusals);
+            pieces << QStringLiteral("\n\n") + QString::fromLatin1(zero >= 0 ? read.bytes.left(zero) : read.bytes);
+            if (names)
+                *names << tr("The style sheet %1").arg(QDir::toNativeSeparators(f));
         } else if (report && read.status != boundedfile::Status::Missing) {
             const bool alone = read.status != boundedfile::Status::TooLarge || limit == boundedfile::kMaxUiFileBytes
                                || QFileInfo(f).size() > boundedfile::kMaxUiFileBytes;
@@ -545,18 +550,24 @@ QString ScreenManager::styleFilesText(bool report, qint64 *bytes)
             Q_EMIT screenLoadFailed_SIG(message);
         }
     }
-    return text;
+    return pieces;
 }
 
 void ScreenManager::setGuiColors()
 {
-    colorCarriers.applyStyleSheet(styleFilesText(true));
+    QStringList names;
+    const QStringList pieces = styleFiles(true, &names);
+    QList<SheetPictures::Refusal> refusals;
+    const QString sheet = sheetPictures.rewrite(pieces, colorCarriers.sheetHolder(), &refusals);
+    reportRefusedSheetPictures(names, refusals);
+    colorCarriers.applyStyleSheet(sheet);
 }
 
 void ScreenManager::setGuiStyles(const QJsonDocument &doc)
 {
     qint64 fileBytes = 0;
-    styleSheet = styleFilesText(false, &fileBytes);
+    QStringList names;
+    QStringList pieces = styleFiles(false, &names, &fileBytes);
     QString widgetCss;
     qint64 widgetBytes = 0;
     if (!doc.isEmpty())
@@ -571,14 +582,31 @@ void ScreenManager::setGuiStyles(const QJsonDocument &doc)
         qCWarning(lcScreen).noquote() << message;
         Q_EMIT screenLoadFailed_SIG(message);
     } else if (!widgetCss.isEmpty()) {
-        QList<SheetPictures::Refusal> refusals;
-        styleSheet += sheetPictures.rewrite(widgetCss, &refusals);
-        reportRefusedSheetPictures(tr("The style sheets of the widgets in the screen file %1")
-                                           .arg(QDir::toNativeSeparators(loadedScreenPath)),
-                                   refusals);
+        pieces << widgetCss;
+        names << tr("The style sheets of the widgets in the screen file %1")
+                         .arg(QDir::toNativeSeparators(loadedScreenPath));
     }
+    // The root takes the files and the widgets' sheets as one sheet, and so they are checked:
+    // where one piece ends (inside a comment, say) decides how Qt reads the next. The rules of
+    // the files the colour step said are not said again.
+    QList<SheetPictures::Refusal> refusals;
+    styleSheet = sheetPictures.rewrite(pieces, root.data(), &refusals);
+    reportRefusedSheetPictures(names, refusals);
     if (root)
         root->setStyleSheet(styleSheet);
+}
+
+void ScreenManager::applyScriptStyleSheet(QWidget *w, const QString &sheet)
+{
+    // Its pictures take what the screen's pictures and its other sheets leave of the budget; the
+    // sheet it replaces gives its own back.
+    storedpicture::ScreenBudget pictures(ScreenCopyBudget::screenPixels(root));
+    QList<SheetPictures::Refusal> refusals;
+    const QString checked = sheetPictures.rewrite(QStringList{sheet}, w, &refusals);
+    const auto *wb = dynamic_cast<const WidgetBase *>(w);
+    reportRefusedSheetPictures({tr("The style sheet a script gave the widget %1").arg(wb ? wb->getId() : QString())},
+                               refusals);
+    w->setStyleSheet(checked);
 }
 
 void ScreenManager::applyPropertiesToRoot()
@@ -750,10 +778,9 @@ bool ScreenManager::saveScreen(const QString &name)
         else
             savedScreenJson = json;
         if (error.isEmpty()) {
-            // The widgets' sheets as saved take what the set-up's stored pictures and style-sheet
-            // files left of the picture budget.
-            storedpicture::ScreenBudget pictures;
-            storedpicture::takePixels(pixelsBeforeWidgetSheets);
+            // The sheets as saved take what the screen's pictures and its other sheets leave of the
+            // picture budget; the sheet they replace gives back what it took.
+            storedpicture::ScreenBudget pictures(ScreenCopyBudget::screenPixels(root));
             setGuiStyles(doc);
         }
     }

@@ -108,7 +108,8 @@ Q_SIGNALS:
     // set-up after the rendering step; a style sheet refused unread, in the colour step; the
     // pictures refused over their limit, in the widgets step; the widgets' own style sheets left
     // out over the limit, in the style step; a rule of a style sheet left out for the picture it
-    // names, in the colour step (files) or the style step (the widgets' own sheets).
+    // names (or for what it gives through qproperty-styleSheet), in the colour step (files), the
+    // style step (the widgets' own sheets), a save, or when a script gives a widget its sheet.
     void screenLoadFailed_SIG(QString text);
     // Requests to the engine when it exists (queued to its thread).
     void setScreenRequest_SIG(QString name);
@@ -136,14 +137,18 @@ private:
     void replaceRoot(BoxLayout *newRoot);
     void setGuiColors();
     void setGuiStyles(const QJsonDocument &doc);
-    // The style-sheet files of a set-up, one after the other, up to kMaxStyleSheetsBytes together;
-    // with report, a file refused unread (not a regular file, larger than the limit alone or with
-    // the files before it) and a rule left out for its picture are announced by
-    // screenLoadFailed_SIG. Each file's pictures are checked (sheetPictures); bytes receives the size
-    // of the files read.
-    QString styleFilesText(bool report, qint64 *bytes = nullptr);
-    // Says each rule of one sheet left out for its picture; sheet names the sheet for the operator.
-    void reportRefusedSheetPictures(const QString &sheet, const QList<SheetPictures::Refusal> &refusals);
+    // The style-sheet files of a set-up, one after the other (each after an empty line, as Qt
+    // receives them joined), up to kMaxStyleSheetsBytes together; with report, a file refused
+    // unread (not a regular file, larger than the limit alone or with the files before it) is
+    // announced by screenLoadFailed_SIG. names receives the name of each for the operator, bytes
+    // the size of the files read.
+    QStringList styleFiles(bool report, QStringList *names, qint64 *bytes = nullptr);
+    // Says each rule of a sheet left out for its picture; sheets names the pieces of the sheet
+    // for the operator.
+    void reportRefusedSheetPictures(const QStringList &sheets, const QList<SheetPictures::Refusal> &refusals);
+    // The style sheet a script gives a widget (its "styleSheet" attribute), checked as the
+    // screen's sheets are; what it leaves out is said.
+    void applyScriptStyleSheet(QWidget *w, const QString &sheet);
     void applyPropertiesToRoot();
     void render();
     void processEvents();
@@ -168,10 +173,9 @@ private:
     QString rootScreen;
     QPointer<QWidget> mainWindow;
     QString styleSheet;
-    // The pictures the style sheets name, checked for each set-up; the pixels that the set-up's
-    // stored pictures and style-sheet files took, which a save's widget sheets come after.
+    // The pictures the style sheets name, checked for each set-up and for every sheet given to
+    // Qt until the next (a save's, a script's).
     SheetPictures sheetPictures;
-    qint64 pixelsBeforeWidgetSheets = 0;
     QMap<QByteArray, QVariant> properties;
     // Whether the root was built from a screen file (not the empty stand-in of the start or of
     // a fall-back).

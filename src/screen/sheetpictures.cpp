@@ -2,6 +2,7 @@
 
 #include "base/boundedfile.h"
 #include "screen/screenlog.h"
+#include "screen/sheetsyntax.h"
 #include "screen/storedpicture.h"
 
 #include <QBuffer>
@@ -11,8 +12,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmapCache>
-#include <QSet>
 #include <QTemporaryDir>
+#include <QVector>
+
+#include <algorithm>
 
 struct SheetPictures::Picture
 {
@@ -22,13 +25,35 @@ struct SheetPictures::Picture
     QString copy; // the checked copy Qt reads
     QPixmap pixmap;
     bool decoded = false;
+    int charges = 0; // the url() whose pixels it takes now
+};
+
+// One rewrite: the receiver, what it holds, where the pieces of its sheet begin.
+struct SheetPictures::Call
+{
+    const QObject *receiver = nullptr;
+    QList<Refusal> *refusals = nullptr;
+    QVector<int> pieceStarts;
+    QVector<int> pieceIds;
+    QSet<QString> charges;
+    // The charges of the rule being read in the innermost sheet, left out with it.
+    QStringList *ruleCharges = nullptr;
 };
 
 namespace {
 
+using sheetsyntax::Kind;
+using sheetsyntax::Token;
+
 QString text(const char *source, int n = -1)
 {
     return QCoreApplication::translate("SheetPictures", source, nullptr, n);
+}
+
+QSet<SheetPictures *> &instances()
+{
+    static QSet<SheetPictures *> all;
+    return all;
 }
 
 // The picture formats whose header gives the size that decoding the file makes, by their first bytes.
@@ -43,157 +68,126 @@ QByteArray formatOf(const QByteArray &bytes)
     return QByteArray();
 }
 
-bool isSpace(QChar c)
+QString pathOf(const QString &name)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
-           || c == QLatin1Char('\f');
+    return name.startsWith(QLatin1Char(':')) ? name : QFileInfo(name).absoluteFilePath();
 }
 
-bool isNameChar(QChar c)
+// The properties whose pictures Qt loads through its pixmap cache, one decoding for every widget
+// that names the same file (the others make an icon or an image of it for each sheet Qt reads).
+bool sharesItsPictures(const QString &property)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c.unicode() >= 0x80;
-}
-
-int hexValue(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-// Reads the escape at i (a backslash) into out and moves i past it; false for a backslash before a
-// line end or the end, which escapes nothing.
-bool readEscape(const QString &s, int &i, QString &out)
-{
-    if (i + 1 >= s.size() || s.at(i + 1) == QLatin1Char('\n') || s.at(i + 1) == QLatin1Char('\r')
-        || s.at(i + 1) == QLatin1Char('\f'))
-        return false;
-    ++i;
-    if (hexValue(s.at(i)) < 0) {
-        out += s.at(i++);
-        return true;
+    for (const char *name : {"background", "background-image", "border-image"}) {
+        if (property.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
     }
-    uint code = 0;
-    int digits = 0;
-    while (i < s.size() && digits < 6 && hexValue(s.at(i)) >= 0) {
-        code = code * 16 + uint(hexValue(s.at(i++)));
-        ++digits;
+    return false;
+}
+
+// The dynamic properties the program gives the screen's widgets ("id", "type", the machine's
+// state for the style sheets), and the class name. A sheet's qproperty- setting reaches only
+// properties a widget's class declares, so none of these changes while Qt applies a sheet.
+bool isFixedAttribute(const QString &name)
+{
+    for (const char *fixed : {"id", "type", "class", "darkTheme", "connected", "state", "zerbinState", "pause"}) {
+        if (name == QLatin1String(fixed))
+            return true;
     }
-    if (i + 1 < s.size() && s.at(i) == QLatin1Char('\r') && s.at(i + 1) == QLatin1Char('\n'))
-        i += 2;
-    else if (i < s.size() && isSpace(s.at(i)))
-        ++i;
-    if (code == 0 || code > 0x10FFFF)
-        code = 0xFFFD;
-    out += QString::fromUcs4(&code, 1);
+    return name.startsWith(QLatin1String("axis"));
+}
+
+// Whether the widgets that the selectors of a rule (tokens from to the block's brace) pick stay
+// picked whatever the rule's qproperty- settings do to them: the last compound selector of each
+// (the widget itself) tests neither a pseudo-state nor an attribute other than the fixed ones.
+// An id (#name) is the object name, which no sheet may set.
+bool picksFixedWidgets(const QString &text, const QVector<Token> &tokens, int from, int to)
+{
+    int end = to;
+    while (end > from) {
+        // One selector of the list: back from its end to the combinator before its last part.
+        int start = end;
+        int brackets = 0;
+        while (start > from) {
+            const Kind kind = tokens.at(start - 1).kind;
+            if (kind == Kind::Comma && brackets == 0)
+                break;
+            if (kind == Kind::RBracket)
+                ++brackets;
+            else if (kind == Kind::LBracket)
+                --brackets;
+            --start;
+        }
+        int subject = end;
+        brackets = 0;
+        while (subject > start) {
+            const Kind kind = tokens.at(subject - 1).kind;
+            if (brackets == 0 && subject < end
+                && (kind == Kind::Space || kind == Kind::Plus || kind == Kind::Greater || kind == Kind::Tilde))
+                break;
+            if (kind == Kind::RBracket)
+                ++brackets;
+            else if (kind == Kind::LBracket)
+                --brackets;
+            --subject;
+        }
+        for (int k = subject; k < end; ++k) {
+            const Kind kind = tokens.at(k).kind;
+            if (kind == Kind::Colon)
+                return false;
+            if (kind == Kind::LBracket) {
+                int name = k + 1;
+                while (name < end && tokens.at(name).kind == Kind::Space)
+                    ++name;
+                if (name >= end || tokens.at(name).kind != Kind::Ident
+                    || !isFixedAttribute(sheetsyntax::lexem(text, tokens.at(name))))
+                    return false;
+            }
+        }
+        end = start > from ? start - 1 : from;
+    }
     return true;
 }
 
-// The name at i with its escapes read (Qt's parser drops the backslashes of a function's name, so
-// "u\rl(" is a url() to it too); i moves past it.
-QString readName(const QString &s, int &i)
+// Where the url() whose function token is at open ends: the index of its closing parenthesis, as
+// Qt's parser finds it (brackets, braces and parentheses balanced within), or -1 when Qt finds
+// none and takes no picture from it.
+int urlEnd(const QVector<Token> &tokens, int open)
 {
-    QString name;
-    while (i < s.size()) {
-        const QChar c = s.at(i);
-        if (isNameChar(c)) {
-            name += c;
-            ++i;
-        } else if (c == QLatin1Char('\\') && readEscape(s, i, name)) {
-        } else {
+    int braces = 0;
+    int brackets = 0;
+    int parens = 1;
+    for (int j = open + 1; j < tokens.size(); ++j) {
+        switch (tokens.at(j).kind) {
+        case Kind::LBrace:
+            ++braces;
+            break;
+        case Kind::RBrace:
+            --braces;
+            break;
+        case Kind::LBracket:
+            ++brackets;
+            break;
+        case Kind::RBracket:
+            --brackets;
+            break;
+        case Kind::Function:
+        case Kind::LParen:
+            ++parens;
+            break;
+        case Kind::RParen:
+            --parens;
+            break;
+        case Kind::Stop:
+            return -1; // Qt's scanner ends the sheet here
+        default:
             break;
         }
+        if (tokens.at(j).kind == Kind::RParen && braces <= 0 && brackets <= 0 && parens <= 0)
+            return j;
+        if (braces < 0 || brackets < 0 || parens < 0)
+            return -1;
     }
-    return name;
-}
-
-// The file name of the url() whose opening parenthesis is at open; end is past its closing one.
-// False when it is not written as url(name) or url("name").
-bool readUrl(const QString &s, int open, QString &name, int &end)
-{
-    int i = open + 1;
-    while (i < s.size() && isSpace(s.at(i)))
-        ++i;
-    if (i < s.size() && (s.at(i) == QLatin1Char('"') || s.at(i) == QLatin1Char('\''))) {
-        const QChar quote = s.at(i++);
-        for (;;) {
-            if (i >= s.size() || s.at(i) == QLatin1Char('\n') || s.at(i) == QLatin1Char('\r')
-                || s.at(i) == QLatin1Char('\f'))
-                return false;
-            const QChar c = s.at(i);
-            if (c == quote) {
-                ++i;
-                break;
-            }
-            if (c == QLatin1Char('\\')) {
-                if (i + 1 < s.size()
-                    && (s.at(i + 1) == QLatin1Char('\n') || s.at(i + 1) == QLatin1Char('\r')
-                        || s.at(i + 1) == QLatin1Char('\f'))) {
-                    i += 2;
-                    continue;
-                }
-                if (!readEscape(s, i, name))
-                    return false;
-                continue;
-            }
-            name += c;
-            ++i;
-        }
-        while (i < s.size() && isSpace(s.at(i)))
-            ++i;
-    } else {
-        while (i < s.size() && s.at(i) != QLatin1Char(')')) {
-            const QChar c = s.at(i);
-            if (isSpace(c))
-                break;
-            if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('('))
-                return false;
-            if (c == QLatin1Char('\\')) {
-                if (!readEscape(s, i, name))
-                    return false;
-                continue;
-            }
-            name += c;
-            ++i;
-        }
-        while (i < s.size() && isSpace(s.at(i)))
-            ++i;
-    }
-    if (i >= s.size() || s.at(i) != QLatin1Char(')'))
-        return false;
-    end = i + 1;
-    return true;
-}
-
-// A string of the sheet in CSS's way, from its quote at i: up to its closing quote, or up to an
-// unescaped line end or the end, which ends it unclosed. i moves past it.
-void skipString(const QString &s, int &i)
-{
-    const QChar quote = s.at(i++);
-    while (i < s.size()) {
-        const QChar c = s.at(i);
-        if (c == quote) {
-            ++i;
-            return;
-        }
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\f'))
-            return;
-        i += c == QLatin1Char('\\') ? 2 : 1;
-    }
-    i = qMin(i, int(s.size()));
-}
-
-QString quoted(const QString &path)
-{
-    QString out = path;
-    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    out.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QStringLiteral("url(\"") + out + QStringLiteral("\")");
+    return -1;
 }
 
 } // namespace
@@ -209,15 +203,23 @@ SheetPictures::SheetPictures()
     const int defaultKiB = 10240;
     if (QPixmapCache::cacheLimit() < defaultKiB + 2 * neededKiB)
         QPixmapCache::setCacheLimit(defaultKiB + 2 * neededKiB);
+    instances().insert(this);
 }
 
-SheetPictures::~SheetPictures() = default;
+SheetPictures::~SheetPictures()
+{
+    instances().remove(this);
+}
 
 void SheetPictures::reset()
 {
     m_bytesRead = 0;
     m_filesRead = 0;
-    m_sheets.clear();
+    m_pixelsTaken = 0;
+    m_given.clear();
+    m_charges.clear();
+    m_said.clear();
+    m_pieceIds.clear();
     m_pictures.clear();
     // The copies of the last screen go; a widget still styled by them shows no picture.
     m_copies.reset();
@@ -231,9 +233,67 @@ int SheetPictures::heldPictures() const
     return held;
 }
 
+qint64 SheetPictures::pixelsTaken() const
+{
+    return m_pixelsTaken;
+}
+
+qint64 SheetPictures::pixelsTakenFor(const QObject *screen)
+{
+    if (!screen)
+        return 0;
+    for (const SheetPictures *pictures : qAsConst(instances())) {
+        if (pictures->m_screen == screen)
+            return pictures->pixelsTaken();
+    }
+    return 0;
+}
+
+int SheetPictures::pieceId(const QString &piece)
+{
+    const auto found = m_pieceIds.constFind(piece);
+    if (found != m_pieceIds.constEnd())
+        return found.value();
+    const int id = m_pieceIds.size();
+    m_pieceIds.insert(piece, id);
+    return id;
+}
+
+void SheetPictures::release(const QString &key, const QObject *holder)
+{
+    const auto charge = m_charges.find(key);
+    if (charge == m_charges.end())
+        return;
+    charge->holders.remove(holder);
+    if (!charge->holders.isEmpty())
+        return;
+    storedpicture::returnPixels(charge->pixels);
+    m_pixelsTaken -= charge->pixels;
+    const std::shared_ptr<Picture> p = m_pictures.value(charge->path);
+    if (p && --p->charges == 0 && p->reason.isEmpty()) {
+        // Named by no sheet any more: the decoded picture goes (Qt's cache may keep one).
+        p->pixmap = QPixmap();
+        p->decoded = false;
+    }
+    m_charges.erase(charge);
+}
+
+void SheetPictures::releaseGiven(const QObject *receiver)
+{
+    const auto given = m_given.find(receiver);
+    if (given == m_given.end())
+        return;
+    const QSet<QString> charges = given->charges;
+    m_given.erase(given);
+    for (const QString &key : charges) {
+        if (!m_charges.value(key).lasting)
+            release(key, receiver);
+    }
+}
+
 SheetPictures::Picture &SheetPictures::picture(const QString &name)
 {
-    const QString path = name.startsWith(QLatin1Char(':')) ? name : QFileInfo(name).absoluteFilePath();
+    const QString path = pathOf(name);
     auto &slot = m_pictures[path];
     if (slot)
         return *slot;
@@ -299,7 +359,7 @@ SheetPictures::Picture &SheetPictures::picture(const QString &name)
     return p;
 }
 
-QString SheetPictures::urlFor(const QString &name, QString *reason, qint64 *taken)
+QString SheetPictures::urlFor(const QString &name, const QString &key, bool lasting, Call &call, QString *reason)
 {
     Picture &p = picture(name);
     if (!p.reason.isEmpty()) {
@@ -308,17 +368,24 @@ QString SheetPictures::urlFor(const QString &name, QString *reason, qint64 *take
     }
     // Every url() takes the picture's pixels: Qt reads the picture once more for each rule that
     // makes an icon of it (image:).
-    if (!storedpicture::takePixels(p.pixels)) {
-        *reason = text(QT_TRANSLATE_NOOP(
-                               "SheetPictures",
-                               "Together with the screen's other pictures it has more than the limit of %1 pixels "
-                               "(%2 x %3)."))
-                          .arg(storedpicture::kMaxScreenPixels)
-                          .arg(storedpicture::kMaxScreenPixelsWidth)
-                          .arg(storedpicture::kMaxScreenPixelsHeight);
-        return QString();
+    auto charge = m_charges.find(key);
+    if (charge == m_charges.end()) {
+        if (!storedpicture::takePixels(p.pixels)) {
+            *reason = text(QT_TRANSLATE_NOOP("SheetPictures",
+                                             "Together with the screen's other pictures it has more than the limit "
+                                             "of %1 pixels (%2 x %3)."))
+                              .arg(storedpicture::kMaxScreenPixels)
+                              .arg(storedpicture::kMaxScreenPixelsWidth)
+                              .arg(storedpicture::kMaxScreenPixelsHeight);
+            return QString();
+        }
+        charge = m_charges.insert(key, Charge{p.pixels, pathOf(name), {}, lasting});
+        m_pixelsTaken += p.pixels;
+        ++p.charges;
     }
-    *taken = p.pixels;
+    charge->holders.insert(call.receiver);
+    call.charges.insert(key);
+    call.ruleCharges->append(key);
     if (!p.decoded) {
         p.decoded = true;
         // Decoded here once, through Qt's own loading of the copy, which keeps it in the pixmap
@@ -330,111 +397,321 @@ QString SheetPictures::urlFor(const QString &name, QString *reason, qint64 *take
         }
     }
     if (!p.reason.isEmpty()) {
+        call.ruleCharges->removeLast();
+        call.charges.remove(key);
+        release(key, call.receiver);
         *reason = p.reason;
         return QString();
     }
-    return quoted(p.copy);
+    return QStringLiteral("url(") + sheetsyntax::quoted(p.copy) + QLatin1Char(')');
 }
 
-QString SheetPictures::rewrite(const QString &sheet, QList<Refusal> *refusals)
+QString SheetPictures::rewrite(const QStringList &pieces, const QObject *receiver, QList<Refusal> *refusals)
 {
-    const auto done = m_sheets.constFind(sheet);
-    if (done != m_sheets.constEnd())
-        return done.value();
-    QString out;
-    out.reserve(sheet.size());
-    QSet<QString> refused;
-    int depth = 0;
-    int ruleStart = 0; // where the rule being read begins in out
-    bool dropRule = false;
-    qint64 ruleTaken = 0; // the pixels the url() of the rule took
-    const auto endRule = [&] {
-        if (dropRule) {
-            out.truncate(ruleStart);
-            storedpicture::returnPixels(ruleTaken);
-        }
-        dropRule = false;
-        ruleTaken = 0;
-        ruleStart = out.size();
-    };
-    const auto refuse = [&](const QString &name, const QString &reason) {
-        dropRule = true;
-        if (refusals && !refused.contains(name))
-            refusals->append(Refusal{name, reason});
-        refused.insert(name);
-    };
-    const int n = sheet.size();
-    int i = 0;
-    while (i < n) {
-        const QChar c = sheet.at(i);
-        if (c == QLatin1Char('/') && i + 1 < n && sheet.at(i + 1) == QLatin1Char('*')) {
-            const int close = sheet.indexOf(QStringLiteral("*/"), i + 2);
-            const int end = close < 0 ? n : close + 2;
-            out += sheet.midRef(i, end - i);
-            i = end;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const int start = i;
-            skipString(sheet, i);
-            out += sheet.midRef(start, i - start);
-        } else if (c == QLatin1Char('{')) {
-            ++depth;
-            out += c;
-            ++i;
-        } else if (c == QLatin1Char('}')) {
-            out += c;
-            ++i;
-            if (depth > 0 && --depth == 0)
-                endRule();
-        } else if (c == QLatin1Char(';') && depth == 0) {
-            out += c;
-            ++i;
-            endRule();
-        } else if (isNameChar(c) || c == QLatin1Char('\\')) {
-            const int start = i;
-            const QString name = readName(sheet, i);
-            if (i == start) { // a backslash that escapes nothing
-                out += c;
-                ++i;
-                continue;
-            }
-            if (name.compare(QLatin1String("url"), Qt::CaseInsensitive) != 0 || i >= n
-                || sheet.at(i) != QLatin1Char('(')) {
-                out += sheet.midRef(start, i - start);
-                continue;
-            }
-            QString file;
-            int end = 0;
-            if (!readUrl(sheet, i, file, end)) {
-                int lineEnd = i;
-                while (lineEnd < n && lineEnd - i < 200 && sheet.at(lineEnd) != QLatin1Char('\n'))
-                    ++lineEnd;
-                refuse(sheet.mid(start, lineEnd - start),
-                       text(QT_TRANSLATE_NOOP("SheetPictures", "It is not written as url(name) or url(\"name\").")));
-                out += sheet.midRef(start, i + 1 - start);
-                ++i;
-                continue;
-            }
-            i = end;
-            if (file.isEmpty()) { // names nothing, opens nothing
-                out += QStringLiteral("url()");
-                continue;
-            }
-            QString reason;
-            qint64 taken = 0;
-            const QString url = urlFor(file, &reason, &taken);
-            ruleTaken += taken;
-            if (url.isEmpty()) {
-                refuse(file, reason);
-                out += QStringLiteral("url()");
-            } else {
-                out += url;
-            }
+    // A receiver that is gone (a widget deleted) gives back what its sheet took.
+    for (auto it = m_given.begin(); it != m_given.end();) {
+        if (it.key() && !it->watched) {
+            const QObject *gone = it.key();
+            const QSet<QString> charges = it->charges;
+            it = m_given.erase(it);
+            for (const QString &key : charges)
+                release(key, gone);
         } else {
-            out += c;
-            ++i;
+            ++it;
         }
     }
-    endRule();
-    m_sheets.insert(sheet, out);
+    const auto given = m_given.constFind(receiver);
+    if (given != m_given.constEnd() && given->pieces == pieces)
+        return given->sheet;
+    releaseGiven(receiver);
+    Call call;
+    call.receiver = receiver;
+    call.refusals = refusals;
+    QString sheet;
+    for (const QString &piece : pieces) {
+        call.pieceStarts << sheet.size();
+        call.pieceIds << pieceId(piece);
+        sheet += piece;
+    }
+    bool edited = false;
+    const QString out = rewriteLevel(sheet, call, 0, QString(), 0, &edited);
+    Given entry;
+    entry.watched = receiver;
+    entry.pieces = pieces;
+    entry.sheet = out;
+    entry.charges = call.charges;
+    m_given.insert(receiver, entry);
     return out;
+}
+
+QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth, const QString &keyPrefix, int piece,
+                                    bool *edited)
+{
+    const sheetsyntax::Preprocessed pre = sheetsyntax::preprocess(sheet);
+    const QString &p = pre.text;
+    const QVector<Token> tokens = sheetsyntax::scan(p);
+    const int count = tokens.size();
+    // Where a character of p stands: its place among the sheet's url() (the piece and the offset
+    // in it; in a nested sheet the place of its string and the offset in that) and its piece.
+    const auto placeOf = [&](int at) -> QPair<QString, int> {
+        const int source = pre.sourceOf(at);
+        if (depth > 0)
+            return {keyPrefix + QLatin1Char('/') + QString::number(source), piece};
+        const int k = int(std::upper_bound(call.pieceStarts.cbegin(), call.pieceStarts.cend(), source)
+                          - call.pieceStarts.cbegin())
+                      - 1;
+        return {QStringLiteral("%1:%2").arg(call.pieceIds.at(k)).arg(source - call.pieceStarts.at(k)), k};
+    };
+    const auto nextSignificant = [&](int j) {
+        while (j < count && tokens.at(j).kind == Kind::Space)
+            ++j;
+        return j;
+    };
+    // The values Qt sets as a widget's own style sheet: the first term after
+    // "qproperty-styleSheet:", by the token it begins with, with the token of a text Qt sets as it
+    // is (a string, a name, or a length whose unit is a name), or -1 for any other (a url(),
+    // whose name Qt would set, a number, a function). The pattern is found wherever it stands, in
+    // a rule or not: Qt reads a sheet that does not parse once more as the block of "* { ... }".
+    QHash<int, int> nested;
+    for (int i = 0; i < count; ++i) {
+        // (A token's text is never shorter than the name it reads as.)
+        if (tokens.at(i).kind != Kind::Ident || tokens.at(i).length < 20
+            || sheetsyntax::lexem(p, tokens.at(i)).compare(QLatin1String("qproperty-styleSheet"), Qt::CaseInsensitive)
+                       != 0)
+            continue;
+        const int colon = nextSignificant(i + 1);
+        if (colon >= count || tokens.at(colon).kind != Kind::Colon)
+            continue;
+        const int first = nextSignificant(colon + 1);
+        if (first >= count)
+            continue;
+        const bool sign = tokens.at(first).kind == Kind::Plus || tokens.at(first).kind == Kind::Minus;
+        const int term = sign ? first + 1 : first;
+        const Kind kind = term < count ? tokens.at(term).kind : Kind::Stop;
+        const bool settable = ((kind == Kind::String || kind == Kind::Ident) && !sign) || kind == Kind::Length;
+        nested.insert(first, settable ? term : -1);
+    }
+
+    // The sheet as Qt may see it: p up to copied, with the edits made before.
+    QString out;
+    out.reserve(p.size());
+    int copied = 0;
+    const auto copyTo = [&](int at) {
+        if (at > copied)
+            out += p.midRef(copied, at - copied);
+        copied = qMax(copied, at);
+    };
+    const auto replace = [&](int from, int to, const QString &with) {
+        copyTo(from);
+        out += with;
+        copied = to;
+    };
+    QStringList *const outer = call.ruleCharges;
+    QStringList ruleCharges;
+    QStringList kept;
+    call.ruleCharges = &ruleCharges;
+    int braces = 0;
+    int parens = 0;
+    int ruleStart = 0; // where the rule being read begins in out
+    bool dropRule = false;
+    int lastSignificant = -1;
+    QString property; // of the declaration being read
+    // The blocks open: where the selectors of each begin and its brace.
+    QVector<int> blocks;
+    QVector<int> blockBraces;
+    int selectorStart = 0;
+    const auto endRule = [&](int at) {
+        copyTo(at);
+        if (dropRule) {
+            out.truncate(ruleStart);
+            for (const QString &key : qAsConst(ruleCharges)) {
+                call.charges.remove(key);
+                release(key, call.receiver);
+            }
+        } else {
+            kept += ruleCharges;
+        }
+        ruleCharges.clear();
+        dropRule = false;
+        ruleStart = out.size();
+    };
+    const auto refuse = [&](const QString &name, const QString &reason, int at) {
+        dropRule = true;
+        const QPair<QString, int> place = placeOf(at);
+        // Said once per piece and name (and reason, for a rule left out for what it nests).
+        const QString said = QString::number(call.pieceIds.value(place.second)) + QLatin1Char('|') + name
+                             + (name.isEmpty() ? QLatin1Char('|') + reason : QString());
+        if (m_said.contains(said))
+            return;
+        m_said.insert(said);
+        if (call.refusals)
+            call.refusals->append(Refusal{name, reason, place.second});
+    };
+    int i = 0;
+    while (i < count) {
+        const Token &t = tokens.at(i);
+        const auto value = nested.constFind(i);
+        if (value != nested.constEnd()) {
+            // Qt 5 gives a widget the sheet of the rule that wins for it each time it styles the
+            // widget, styling it again at once when the sheet is another: a winner that changes
+            // with what the sheets do to the widget (its own sheet's rules for itself, a property
+            // a selector tests) makes that endless, until the stack runs out; and an empty sheet
+            // for a widget that Qt is styling by a sheet of its own frees the style in use.
+            QString reason;
+            QString checked;
+            bool innerEdited = false;
+            if (depth > 0) {
+                reason = text(QT_TRANSLATE_NOOP("SheetPictures",
+                                                "It gives a style sheet through qproperty-styleSheet inside a style "
+                                                "sheet given that way, which Qt 5 gives over and over until the "
+                                                "program fails."));
+            } else if (!blocks.isEmpty() && !picksFixedWidgets(p, tokens, blocks.last(), blockBraces.last())) {
+                reason = text(QT_TRANSLATE_NOOP("SheetPictures",
+                                                "It gives a style sheet through qproperty-styleSheet to widgets chosen "
+                                                "by a pseudo-state or by a property a style sheet can change (only the "
+                                                "screen's own such as id and type may choose them), which Qt 5 can "
+                                                "give over and over until the program fails."));
+            } else if (value.value() >= 0) {
+                const Token &term = tokens.at(value.value());
+                QString inner = sheetsyntax::lexem(p, term);
+                if (term.kind == Kind::String)
+                    inner = inner.mid(1, inner.size() - 2);
+                else if (value.value() != i)
+                    inner.prepend(sheetsyntax::lexem(p, t));
+                const QPair<QString, int> place = placeOf(term.start);
+                checked = rewriteLevel(inner, call, depth + 1, place.first, place.second, &innerEdited);
+            }
+            if (reason.isEmpty() && checked.isEmpty()) {
+                if (innerEdited) {
+                    // Every rule of it left out, each said: the rule that gives it goes with them.
+                    dropRule = true;
+                } else {
+                    reason = text(QT_TRANSLATE_NOOP("SheetPictures",
+                                                    "It gives through qproperty-styleSheet no style sheet as text, or "
+                                                    "an empty one, which Qt 5 fails on for a widget styled by a sheet "
+                                                    "of its own."));
+                }
+            }
+            if (!reason.isEmpty() || dropRule) {
+                // Left out; the value is read on as any tokens are.
+                if (!reason.isEmpty())
+                    refuse(QString(), reason, t.start);
+            } else {
+                const Token &term = tokens.at(value.value());
+                if (innerEdited)
+                    replace(t.start, term.start + term.length, sheetsyntax::quoted(checked));
+                lastSignificant = value.value();
+                i = value.value() + 1;
+                continue;
+            }
+        }
+        if (t.kind == Kind::Function && t.length >= 4
+            && sheetsyntax::lexem(p, t).compare(QLatin1String("url("), Qt::CaseInsensitive) == 0) {
+            const int close = urlEnd(tokens, i);
+            if (close < 0) {
+                int lineEnd = t.start + t.length;
+                while (lineEnd < p.size() && lineEnd - (t.start + t.length) < 200 && p.at(lineEnd) != QLatin1Char('\n'))
+                    ++lineEnd;
+                refuse(p.mid(t.start, lineEnd - t.start),
+                       text(QT_TRANSLATE_NOOP("SheetPictures", "It is not written as url(name) or url(\"name\").")),
+                       t.start);
+                replace(t.start, t.start + t.length, QStringLiteral("url()"));
+                ++i;
+                continue;
+            }
+            // The name as Qt's parser takes it: the tokens up to the closing parenthesis after the
+            // whitespace and comments that follow the opening one, each with its escapes read, and
+            // without the first and last character when it begins with a quote.
+            QString name;
+            for (int k = nextSignificant(i + 1); k < close; ++k)
+                name += sheetsyntax::lexem(p, tokens.at(k));
+            if (name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('\''))) {
+                name.remove(0, 1);
+                name.chop(1);
+            }
+            const int end = tokens.at(close).start + tokens.at(close).length;
+            if (name.isEmpty()) {
+                replace(t.start, end, QStringLiteral("url()")); // names nothing, opens nothing
+            } else if (depth > 0 && !sharesItsPictures(property)) {
+                refuse(name,
+                       text(QT_TRANSLATE_NOOP("SheetPictures",
+                                              "It is named in a style sheet that qproperty-styleSheet gives, which Qt "
+                                              "reads for every widget that takes it; there only background, "
+                                              "background-image and border-image, whose picture all those widgets "
+                                              "share, may name one.")),
+                       t.start);
+                replace(t.start, end, QStringLiteral("url()"));
+            } else {
+                QString reason;
+                const QString url = urlFor(name, placeOf(t.start).first + QLatin1Char('|') + pathOf(name), depth > 0,
+                                           call, &reason);
+                if (url.isEmpty()) {
+                    refuse(name, reason, t.start);
+                    replace(t.start, end, QStringLiteral("url()"));
+                } else {
+                    replace(t.start, end, url);
+                }
+            }
+            lastSignificant = close;
+            i = close + 1;
+            continue;
+        }
+        switch (t.kind) {
+        case Kind::LBrace:
+        case Kind::Semicolon:
+        case Kind::RBrace:
+            property.clear();
+            break;
+        case Kind::Colon:
+            if (parens == 0)
+                property = lastSignificant >= 0 && tokens.at(lastSignificant).kind == Kind::Ident
+                                   ? sheetsyntax::lexem(p, tokens.at(lastSignificant))
+                                   : QString();
+            // The object name is what an id selector (#name) tests.
+            if (property.compare(QLatin1String("qproperty-objectName"), Qt::CaseInsensitive) == 0)
+                refuse(QString(),
+                       text(QT_TRANSLATE_NOOP("SheetPictures",
+                                              "It sets a widget's objectName, by which style sheets choose widgets "
+                                              "(#name), which can make Qt 5 give sheets over and over until the "
+                                              "program fails.")),
+                       t.start);
+            break;
+        case Kind::Function:
+        case Kind::LParen:
+            ++parens;
+            break;
+        case Kind::RParen:
+            parens = qMax(0, parens - 1);
+            break;
+        default:
+            break;
+        }
+        if (t.kind != Kind::Space)
+            lastSignificant = i;
+        ++i;
+        if (t.kind == Kind::LBrace) {
+            blocks << selectorStart;
+            blockBraces << i - 1;
+            selectorStart = i;
+            ++braces;
+        } else if (t.kind == Kind::RBrace) {
+            if (!blocks.isEmpty()) {
+                blocks.removeLast();
+                blockBraces.removeLast();
+            }
+            selectorStart = i;
+            if (braces > 0 && --braces == 0)
+                endRule(t.start + t.length);
+        } else if (t.kind == Kind::Semicolon) {
+            selectorStart = i;
+            if (braces == 0)
+                endRule(t.start + t.length);
+        }
+    }
+    endRule(p.size());
+    call.ruleCharges = outer;
+    if (outer)
+        *outer += kept;
+    *edited = out != p;
+    return *edited ? sheetsyntax::encode(out) : sheet;
 }

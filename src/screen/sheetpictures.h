@@ -3,17 +3,22 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
+class QObject;
 class QTemporaryDir;
 
 // The pictures a screen's style sheets name through url() (background-image, border-image, image,
 // a qproperty-pixmap, ...). Qt opens and decodes such a name for every widget a rule styles and
 // every look of it, on the GUI thread: a FIFO blocks the program in the opening, and a small file
 // of a huge picture costs a decode and its pixels per widget. So Qt never sees a name from the
-// sheet. Before a sheet is set, every url() in it is checked by the rules of the screen's stored
+// sheet. Every sheet the screen hands Qt passes through here first, read as Qt's parser reads it
+// (screen/sheetsyntax.h), and every url() in it is checked by the rules of the screen's stored
 // pictures:
 // - only a regular file is read (boundedfile), never a FIFO, a device, a folder or a link to one;
 // - the picture is a PNG, JPEG or BMP, whose image header gives the size the decoding makes (a
@@ -21,9 +26,21 @@ class QTemporaryDir;
 //   read from the header before anything is decoded;
 // - each url() takes the picture's pixels from the screen's picture budget (storedpicture), which
 //   the stored pictures share.
+// A value Qt sets as a widget's own style sheet (qproperty-styleSheet: a string, a name) is a
+// style sheet too, checked the same way, with rules more. Qt reads such a sheet once for every
+// widget that takes it and decodes its pictures anew for each of them, except those of
+// background, background-image and border-image (loaded through its pixmap cache, which the
+// checked copies are already in): those three are the only places such a sheet may name a
+// picture. And Qt 5 sets such a value each time it styles a widget, styling the widget again at
+// once when the value is another one: so a value is left out that could change with what the
+// sheets do to the widget it is for (one inside a sheet given that way, which may be for that
+// widget itself; one in a rule whose selector picks the widget by a pseudo-state or by a property
+// other than the program's fixed ones), and a qproperty-objectName with it, which would change
+// what an id selector picks; an empty value, which makes Qt free the style it is using, too.
 // A url() that passes points at a checked copy of the file that is decoded once, held here and
 // found by Qt in its pixmap cache by every widget the rule styles. A rule (a selector with its
-// block) with a url() that fails is left out of the sheet. GUI thread only.
+// block, or one declaration of a sheet of declarations alone) with a url() that fails is left out
+// of the sheet. GUI thread only.
 class SheetPictures
 {
 public:
@@ -32,21 +49,40 @@ public:
     SheetPictures(const SheetPictures &) = delete;
     SheetPictures &operator=(const SheetPictures &) = delete;
 
-    // A url() left out, with the name as the sheet writes it and the reason for the operator.
+    // A rule left out: the picture as the sheet names it (empty for a rule left out for what it
+    // nests), the reason for the operator and the piece of the sheet that holds it.
     struct Refusal
     {
         QString picture;
         QString reason;
+        int piece = 0;
     };
 
     // Forgets the sheets and pictures of the last screen (a new set-up begins).
     void reset();
-    // The sheet as Qt may see it (see above). A sheet rewritten before since the last reset comes
-    // back as it came then, taking nothing from the budget again and refusing nothing anew;
-    // otherwise refusals (when given) receives each picture left out, once per name.
-    QString rewrite(const QString &sheet, QList<Refusal> *refusals = nullptr);
+    // The sheet as Qt may see it (see above), for the receiver that is given it: the pieces
+    // joined as Qt receives them (a screen's files and its widgets' own sheets), read as one
+    // sheet. The pixels its url() take stay taken while the receiver holds the sheet: the next
+    // sheet for the same receiver gives back those the new one does not name (but not those of
+    // the sheets its qproperty-styleSheet values gave, which the widgets keep). A url() at the
+    // same place of the same piece counts once, for every receiver given it (the colour carriers
+    // and the screen both take the screen's files). refusals (when given) receives each rule left
+    // out that was not said since the last reset.
+    QString rewrite(const QStringList &pieces, const QObject *receiver, QList<Refusal> *refusals = nullptr);
+    // One sheet for no receiver in particular.
+    QString rewrite(const QString &sheet, QList<Refusal> *refusals = nullptr)
+    {
+        return rewrite(QStringList{sheet}, nullptr, refusals);
+    }
     // The decoded pictures held (one per file, however often it is named).
     int heldPictures() const;
+    // The pixels the sheets of the receivers take from the screen's budget now.
+    qint64 pixelsTaken() const;
+    // The screen whose sheets these are: its pictures and theirs share its budget, which
+    // pixelsTakenFor tells the editor's copies about.
+    void setScreen(const QObject *screen) { m_screen = screen; }
+    // The pixels the style sheets of the screen take (0 for a screen whose sheets are not here).
+    static qint64 pixelsTakenFor(const QObject *screen);
 
     // The most bytes of a picture file read, and of the pictures of a screen's sheets together;
     // the most picture files a screen's sheets may name. Far above a real screen's, low enough
@@ -57,14 +93,44 @@ public:
 
 private:
     struct Picture;
-    // The url() of the sheet, taken whole: an empty text when the picture cannot be used (reason
-    // says why); taken receives the pixels taken from the budget.
-    QString urlFor(const QString &name, QString *reason, qint64 *taken);
+    struct Charge
+    {
+        qint64 pixels = 0;
+        QString path;
+        QSet<const QObject *> holders;
+        // Named by a sheet Qt gave a widget from a qproperty-styleSheet value: the widget keeps
+        // that sheet when the one that gave it is replaced, so it stays taken until the next
+        // screen.
+        bool lasting = false;
+    };
+    struct Given
+    {
+        QPointer<const QObject> watched; // to notice a receiver that is gone
+        QStringList pieces;
+        QString sheet;
+        QSet<QString> charges;
+    };
+    struct Call;
+    // Reads one sheet of a call (the given one, or one a qproperty-styleSheet value nests) and
+    // gives it as Qt may see it; edited tells whether that differs from the sheet as it came.
+    QString rewriteLevel(const QString &sheet, Call &call, int depth, const QString &keyPrefix, int piece,
+                         bool *edited);
+    // The url() of the sheet for the picture: empty when it cannot be used (reason says why).
+    // key names the url() in its sheet for the charges.
+    QString urlFor(const QString &name, const QString &key, bool lasting, Call &call, QString *reason);
     Picture &picture(const QString &name);
+    void release(const QString &key, const QObject *holder);
+    void releaseGiven(const QObject *receiver);
+    int pieceId(const QString &piece);
 
     std::unique_ptr<QTemporaryDir> m_copies;
     QHash<QString, std::shared_ptr<Picture>> m_pictures;
-    QHash<QString, QString> m_sheets;
+    QHash<QString, Charge> m_charges;
+    QHash<const QObject *, Given> m_given;
+    QSet<QString> m_said;
+    QHash<QString, int> m_pieceIds;
+    QPointer<const QObject> m_screen;
+    qint64 m_pixelsTaken = 0;
     int m_copyNumber = 0;
     qint64 m_bytesRead = 0;
     int m_filesRead = 0;

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMutexLocker>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -114,6 +115,7 @@ TrajectoryManager::TrajectoryManager(Params *params, bool tester, SegmentList *p
     connect(this, &TrajectoryManager::cleanup_SIG, m_planner, &TrajectoryPlanner::cleanup_SIG);
     m_configName = QStringLiteral("trajectoryManager");
     m_dwellTimer.setSingleShot(true);
+    m_dwellTimer.setTimerType(Qt::PreciseTimer);
 }
 
 TrajectoryManager::~TrajectoryManager()
@@ -199,6 +201,11 @@ void TrajectoryManager::tpUpdate()
 {
     if (m_stopRequested.load()) {
         m_homingStarted.clear();
+        // A dwell a tick began just as the stop came ends with the stop, like one the stop found.
+        endDwellForStop();
+        // The stopped operation's end is not reported: nothing waits for its report any more.
+        m_runEndAwaited = false;
+        m_runEndWait.invalidate();
         Q_EMIT managerIsStopped_SIG();
         return;
     }
@@ -208,9 +215,12 @@ void TrajectoryManager::tpUpdate()
     m_engine.store(owner ? owner : trajectoryEngine());
     if (!m_engine.load())
         return;
-    if (QObject *source = m_engine.load()->signalSource())
+    if (QObject *source = m_engine.load()->signalSource()) {
         connect(source, SIGNAL(stateChanged_SIG(EngineState)), this, SLOT(engineStateChanged_SLOT(EngineState)),
                 Qt::UniqueConnection);
+        connect(source, SIGNAL(stateChanged_SIG(EngineState)), this, SLOT(engineStateForStart_SLOT(EngineState)),
+                Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+    }
     if (m_dwellRunning.load())
         return;
     updateCurrentUpdateEngineData();
@@ -295,6 +305,9 @@ void TrajectoryManager::programStep()
     const int sn = m_curPathSn.load();
     if (!m_pathSegments || sn >= m_pathSegments->size()) {
         sleepInEventLoop(50);
+        // The end waits for the report of the last point; the next tick looks again.
+        if (!runEndReported())
+            return;
         debugLog(QStringLiteral("TrajectoryManager::tpUpdate"), QStringLiteral("pathSegmentsFinished_SIG"),
                  QStringLiteral("cur path sn: %1, path seg size: %2")
                          .arg(m_curPathSn.load())
@@ -318,6 +331,8 @@ void TrajectoryManager::mdiStep()
         return;
     if (m_curMdiSn.load() >= list->size()) {
         sleepInEventLoop(50);
+        if (!runEndReported())
+            return;
         mdiSegmentsFinished();
         return;
     }
@@ -357,7 +372,16 @@ void TrajectoryManager::motionHandOver(SegmentList *list, int sn, bool mdi)
                      .arg(sn)
                      .arg(list->size())
                      .arg(typeName));
-    executePath(sn, runStart(getParams()), false, mdi, TestNone);
+    QString refusal;
+    const std::optional<Vector6> start = runStart(&refusal);
+    if (!start) {
+        if (!refusal.isEmpty())
+            tickError(refusal);
+        else if (getEngineState() == EStop)
+            Q_EMIT pathExecuteWithEstop_SIG();
+        return;
+    }
+    executePath(sn, *start, false, mdi, TestNone);
     debugLog(QStringLiteral("TrajectoryManager::tpUpdate"),
              mdi ? QStringLiteral("after mdi pathExecute") : QStringLiteral("after path pathExecute"),
              (mdi ? QStringLiteral("cur mdi sn: %1, mdi seg size: %2")
@@ -378,58 +402,140 @@ Vector6 TrajectoryManager::executePath(int sn, const Vector6 &start, bool single
     const Vector6 end = m_planner->pathExecute(sn, start, singleSegment, noLineSignal, getEngineState() == JOG,
                                                testType, getParams());
     if (testType == TestNone) {
-        m_lastCommanded = end;
-        m_lastCommandedValid = true;
+        m_runEndHold.pass();
+        recordRunEnd(end);
     }
     sleepInEventLoop(m_settleDelay);
     return end;
 }
 
-Vector6 TrajectoryManager::runStart(Params *params)
+bool TrajectoryManager::lastCommandedValid() const
 {
-    if (!params)
-        return Vector6();
-    // Not a number on either side fails the comparison: such a report never counts as reached.
-    const auto atCommanded = [this](const Vector6 &reported) {
+    return m_lastCommandedSet && m_lastCommandedGeneration == m_reportStartGeneration.load();
+}
+
+bool TrajectoryManager::atLastCommanded(TrajectoryDevice *device, const Vector6 &reported) const
+{
+    for (int i = 0; i < 6; ++i) {
+        if (device && !device->getAxisEnable(i))
+            continue;
+        // Not a number on either side fails the comparison.
+        if (!(std::fabs(m_lastCommanded.value(i) - reported.value(i)) <= kReportedPositionStep))
+            return false;
+    }
+    return true;
+}
+
+void TrajectoryManager::recordRunEnd(const Vector6 &end)
+{
+    m_lastCommanded = end;
+    m_lastCommandedSet = true;
+    // The generation seen when this run's start was settled: an E-stop, homing, handwheel or
+    // probe since then leaves the record invalid, whenever the news of it came.
+    m_lastCommandedGeneration = m_runGeneration;
+    m_runEndAwaited = true;
+    m_runEndWait.invalidate();
+}
+
+std::optional<Vector6> TrajectoryManager::runStart(QString *refusal)
+{
+    m_runGeneration = m_reportStartGeneration.load();
+    TrajectoryEngine *engine = m_engine.load();
+    TrajectoryDevice *device = engine ? engine->getDeviceDelegat() : nullptr;
+    if (!device) {
+        *refusal = tr("The move was not started: there is no controller to report the axes' position");
+        return std::nullopt;
+    }
+    const auto usable = [device](const Vector6 &p) {
         for (int i = 0; i < 6; ++i) {
-            if (!(std::fabs(m_lastCommanded.value(i) - reported.value(i)) <= kReportedPositionStep))
+            if (device->getAxisEnable(i) && !std::isfinite(p.value(i)))
                 return false;
         }
         return true;
     };
-    const auto same = [](const Vector6 &a, const Vector6 &b) {
-        for (int i = 0; i < 6; ++i) {
-            const double x = a.value(i);
-            const double y = b.value(i);
-            if (!(x == y) && !(std::isnan(x) && std::isnan(y)))
-                return false;
-        }
-        return true;
-    };
-    Vector6 reported = params->getRefPosition();
-    if (!m_lastCommandedValid)
-        return reported;
-    if (atCommanded(reported))
-        return m_lastCommanded;
+    const qint64 asked = positionReportClockNs();
     QElapsedTimer waited;
     waited.start();
-    QElapsedTimer still;
-    still.start();
-    while (waited.elapsed() < kReportWaitMs && still.elapsed() < kReportStillMs && !m_stopRequested.load()) {
-        sleepInEventLoop(kReportPollMs);
-        if (!m_lastCommandedValid)
-            break;
-        const Vector6 now = params->getRefPosition();
-        if (atCommanded(now))
+    PositionReport r;
+    const EngineState operation = m_currentUpdateEngineData.engineState;
+    for (;;) {
+        // A stop, an E-stop, or the end of the operation meanwhile: nothing starts.
+        if (m_stopRequested.load() || getEngineState() != operation)
+            return std::nullopt;
+        // Read again at every look: an E-stop, homing, handwheel or probe may come meanwhile.
+        const bool commanded = lastCommandedValid();
+        r = device->getPositionReport();
+        if (commanded && r.sequence > 0 && atLastCommanded(device, r.position)) {
+            m_runEndAwaited = false;
             return m_lastCommanded;
-        if (!same(now, reported)) {
-            reported = now;
-            still.restart();
         }
+        // A report the link received after the start asked for it: where the controller stands now.
+        if (r.sequence > 0 && r.receivedNs >= asked) {
+            if (!usable(r.position)) {
+                *refusal = tr("The move was not started: the controller reports a position that is not a number");
+                return std::nullopt;
+            }
+            if (!commanded || standsStill(r)) {
+                debugLog(QStringLiteral("TrajectoryManager::runStart"),
+                         QStringLiteral("start at the reported position"),
+                         QStringLiteral("waited %1 ms, %2")
+                                 .arg(waited.elapsed())
+                                 .arg(commanded ? QStringLiteral("standing still") : QStringLiteral("at once")));
+                m_runEndAwaited = false;
+                return r.position;
+            }
+        }
+        if (waited.elapsed() >= kReportWaitMs)
+            break;
+        sleepInEventLoop(kReportPollMs);
     }
-    debugLog(QStringLiteral("TrajectoryManager::runStart"), QStringLiteral("start at the reported position"),
-             QStringLiteral("waited %1 ms").arg(waited.elapsed()));
-    return params->getRefPosition();
+    const bool noReport = r.sequence == 0 || r.receivedNs < asked;
+    *refusal = noReport ? tr("The move was not started: no position report has come from the controller for %1 s")
+                                  .arg(kReportWaitMs / 1000)
+                        : tr("The move was not started: the controller's reported position neither reached the "
+                             "point where the last move ended nor stood still within %1 s")
+                                  .arg(kReportWaitMs / 1000);
+    qCWarning(lcTrajectory).noquote() << "TrajectoryManager:" << *refusal;
+    return std::nullopt;
+}
+
+bool TrajectoryManager::standsStill(const PositionReport &r)
+{
+    return r.unchangedReports >= kReportStillCount
+           && r.receivedNs - r.unchangedSinceNs >= qint64(kReportStillMs) * 1000000;
+}
+
+bool TrajectoryManager::runEndReported()
+{
+    if (!m_runEndAwaited)
+        return true;
+    TrajectoryEngine *engine = m_engine.load();
+    TrajectoryDevice *device = engine ? engine->getDeviceDelegat() : nullptr;
+    if (!m_runEndWait.isValid()) {
+        m_runEndWait.start();
+        m_runEndWaitNs = positionReportClockNs();
+    }
+    // After an E-stop, homing, handwheel or probe the axes are not held at the run's end.
+    bool reached = !device || !lastCommandedValid();
+    if (!reached) {
+        const PositionReport r = device->getPositionReport();
+        // At the end; or fresh reports show the axes standing still elsewhere (something else
+        // moved them, a macro's controller-run move): nothing brings the report to the end then.
+        reached = r.sequence > 0
+                  && (atLastCommanded(device, r.position) || (r.receivedNs >= m_runEndWaitNs && standsStill(r)));
+    }
+    if (!reached) {
+        if (m_runEndWait.elapsed() < kReportWaitMs)
+            return false;
+        const QString text = tr("The controller's position report has not reached the end of the motion within %1 s")
+                                     .arg(kReportWaitMs / 1000);
+        qCWarning(lcTrajectory).noquote() << "TrajectoryManager:" << text;
+        if (engine)
+            engine->warning(text);
+    }
+    m_runEndAwaited = false;
+    m_runEndWait.invalidate();
+    return true;
 }
 
 void TrajectoryManager::jogStep()
@@ -441,12 +547,19 @@ void TrajectoryManager::jogStep()
         return;
     }
     Params *params = getParams();
-    const Vector6 start = runStart(params);
-    if (!m_stopRequested.load()) {
+    QString refusal;
+    const std::optional<Vector6> start = runStart(&refusal);
+    if (start && !m_stopRequested.load()) {
         m_runStartHold.pass();
-        m_lastCommanded = m_planner->pathExecute(0, start, false, true, getEngineState() == JOG, TestNone, params);
-        m_lastCommandedValid = true;
+        const Vector6 end = m_planner->pathExecute(0, *start, false, true, getEngineState() == JOG, TestNone, params);
+        m_runEndHold.pass();
+        recordRunEnd(end);
         sleepInEventLoop(m_settleDelay);
+        // A jog step ends within its tick: the next tick would run the jog list again.
+        while (!runEndReported() && !m_stopRequested.load() && getEngineState() == JOG)
+            sleepInEventLoop(kReportPollMs);
+    } else if (!refusal.isEmpty()) {
+        tickError(refusal);
     }
     Q_EMIT trajpointsPut_SIG(TrajPointReports{TrajPointReport{0, 0.0}});
     m_engine.load()->requestState(Idle);
@@ -525,8 +638,7 @@ void TrajectoryManager::nonMotion(const QSharedPointer<PathSegment> &sp, bool md
                     double t = s.getDwellTime();
                     if (!std::isfinite(t) || t < 0.0)
                         throw QStringLiteral("Invalid dwell time");
-                    m_dwellSn.store(mdi ? 0 : commNr);
-                    m_dwellRunning.store(true);
+                    beginDwell(mdi ? 0 : commNr, mdi, t);
                     Q_EMIT startDwell_SIG(t);
                     break;
                 }
@@ -544,7 +656,7 @@ void TrajectoryManager::nonMotion(const QSharedPointer<PathSegment> &sp, bool md
                     m_engine.load()->setProbingParams(s.getEndPos(), s.getProbeKind());
                     m_issuedProbe = true;
                     // The probe stops wherever it touches: the next run starts from the report.
-                    m_lastCommandedValid = false;
+                    m_reportStartGeneration.fetch_add(1);
                     rememberIssued(list, sn);
                     m_engine.load()->startAct(ActId(ActType::probing, 0), s.getActSource());
                     break;
@@ -803,40 +915,120 @@ void TrajectoryManager::rewind()
 
 // ---- dwell
 
-void TrajectoryManager::startDwell_SLOT(double seconds)
+void TrajectoryManager::beginDwell(int sn, bool mdi, double seconds)
 {
-    if (m_dwellTimer.isActive())
-        m_dwellTimer.stop();
     const double ms = std::trunc(seconds * 1000.0);
-    const int limited = std::isfinite(ms) && ms > 0.0
-                                ? static_cast<int>(std::min(ms, static_cast<double>(std::numeric_limits<int>::max())))
-                                : 0;
-    m_dwellTimer.start(limited);
+    QMutexLocker lock(&m_dwellMutex);
+    m_dwell.active = true;
+    m_dwell.mdi = mdi;
+    m_dwell.sn = sn;
+    m_dwell.state = m_currentUpdateEngineData.engineState;
+    m_dwell.beganNs = positionReportClockNs();
+    m_dwell.ms = std::isfinite(ms) && ms > 0.0
+                         ? static_cast<qint64>(std::min(ms, static_cast<double>(std::numeric_limits<int>::max())))
+                         : 0;
+    m_dwellRunning.store(true);
 }
 
-void TrajectoryManager::engineStateChanged_SLOT(EngineState state)
+qint64 TrajectoryManager::dwellLeftMsLocked() const
 {
-    // The controller moves the axes by itself in these states (or stops them where they are): the
-    // next run starts from its report.
+    const qint64 leftNs = m_dwell.beganNs + m_dwell.ms * 1000000 - positionReportClockNs();
+    return leftNs > 0 ? (leftNs + 999999) / 1000000 : 0;
+}
+
+void TrajectoryManager::endDwell(const Dwell &d, bool finished)
+{
+    if (finished) {
+        if (d.mdi)
+            mdiMacroSegmentFinished_SLOT();
+        else
+            segmentFinished_SLOT(d.sn, false);
+    }
+    // Last: the next tick reads the position only once the dwell's end has moved it.
+    m_dwellRunning.store(false);
+}
+
+bool TrajectoryManager::endDwellForStop()
+{
+    Dwell d;
+    {
+        QMutexLocker lock(&m_dwellMutex);
+        if (!m_dwell.active)
+            return false;
+        d = m_dwell;
+        m_dwell.active = false;
+    }
+    endDwell(d, true);
+    // Its timer stops in its own thread.
+    Q_EMIT finishDwell_SIG();
+    return true;
+}
+
+void TrajectoryManager::startDwell_SLOT(double)
+{
+    // The timer runs for what is left of the running dwell's time (the dwell's own record holds
+    // the time the tick announced), counted from the moment the tick began it. A dwell that has
+    // already ended (a stop) needs no timer.
+    if (m_dwellTimer.isActive())
+        m_dwellTimer.stop();
+    QMutexLocker lock(&m_dwellMutex);
+    if (!m_dwell.active)
+        return;
+    const qint64 left = dwellLeftMsLocked();
+    lock.unlock();
+    m_dwellTimer.start(static_cast<int>(left));
+}
+
+void TrajectoryManager::engineStateForStart_SLOT(EngineState state)
+{
     if (state == EStop || state == Homing || state == MPG)
-        m_lastCommandedValid = false;
-    dwellFinished_SLOT();
+        m_reportStartGeneration.fetch_add(1);
+}
+
+void TrajectoryManager::engineStateChanged_SLOT(EngineState)
+{
+    // The engine has left the operation the dwell belongs to: the dwell counts as finished when
+    // the engine now runs a program or MDI, and is dropped otherwise. The notice comes queued and
+    // may land after a tick has begun a dwell of the very operation the change started (the
+    // run's own start): while the engine still runs that operation, the dwell goes on.
+    const EngineState now = getEngineState();
+    Dwell d;
+    {
+        QMutexLocker lock(&m_dwellMutex);
+        if (!m_dwell.active || m_dwell.state == now)
+            return;
+        d = m_dwell;
+        m_dwell.active = false;
+    }
+    m_dwellTimer.stop();
+    endDwell(d, now == MDI || now == Trajectory);
 }
 
 void TrajectoryManager::dwellFinished_SLOT()
 {
-    const int sn = m_dwellSn.load();
-    if (sn >= 0) {
-        const EngineState state = getEngineState();
-        if (state == MDI)
-            mdiMacroSegmentFinished_SLOT();
-        else if (state == Trajectory)
-            segmentFinished_SLOT(sn, false);
+    // The dwell timer's end, or a stop's request to stop the timer of the dwell it ended.
+    Dwell d;
+    {
+        QMutexLocker lock(&m_dwellMutex);
+        if (!m_dwell.active) {
+            lock.unlock();
+            m_dwellTimer.stop();
+            return;
+        }
+        // A timer that ends before the dwell's whole time (started for an earlier dwell, or a
+        // coarse early end) runs on for the rest.
+        const qint64 left = dwellLeftMsLocked();
+        if (left > 0) {
+            lock.unlock();
+            m_dwellTimer.start(static_cast<int>(left));
+            return;
+        }
+        d = m_dwell;
+        m_dwell.active = false;
     }
-    if (m_dwellTimer.isActive())
-        m_dwellTimer.stop();
-    m_dwellSn.store(-1);
-    m_dwellRunning.store(false);
+    m_dwellTimer.stop();
+    const EngineState state = getEngineState();
+    endDwell(d, state == MDI || state == Trajectory);
 }
 
 // ---- stop
@@ -848,6 +1040,9 @@ bool TrajectoryManager::stop(const StopActSource &src)
                      + engineStateName(m_tickEngineState.load()));
     forgetIssued();
     m_stopRequested.store(true);
+    // A dwell ends with the stop and its segment counts as done, here and now: whatever the
+    // queued notices of the stop and of the state change do afterwards finds it ended.
+    endDwellForStop();
     switch (m_tickEngineState.load()) {
     case Trajectory:
         if (m_planner->isRunning())
@@ -912,7 +1107,7 @@ void TrajectoryManager::stopSegment(const PathSegment &s, const StopActSource &s
         m_engine.load()->stopAct(src);
         break;
     case TP_DWELL:
-        Q_EMIT finishDwell_SIG();
+        endDwellForStop();
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "trajectory/segmentsexecutor.h"
 #include "trajectory/trajectoryengine.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -14,12 +15,15 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <optional>
 
 class ConfigList;
 class ObjectDebugData;
 class Params;
 class PathSegment;
 class TrajPointsQueue;
+class TrajectoryDevice;
+struct PositionReport;
 class TrajectoryManager;
 class TrajectoryPlanner;
 
@@ -64,6 +68,30 @@ private:
 // asks for at that moment (TrajectoryEngine::currentSpeedRegulator), never the tick's earlier
 // snapshot: a resume or a pause that lands between a tick's snapshot and its hand-over is never
 // undone by the tick.
+//
+// The start rule: the first point of every move (a program, MDI, a script's move, a run from a
+// line, a jog step) lies where the controller stands, read from the controller's position reports
+// (TrajectoryDevice::getPositionReport), never from a report that stopped coming. A run starts
+// from the point the last run ended at while the report stands within kReportedPositionStep of it
+// (the controller holds the commanded point; its report follows only in steps). Otherwise it waits
+// for the report to reach that point (on a busy computer the reports of a run's last points come
+// late), or for fresh reports to show the axes standing still elsewhere for kReportStillMs (the
+// controller moved them by itself). E-stop, homing, the handwheel and a probe, which stop or move
+// the axes on the controller, make the first report received after the start asked for the start
+// at once. A start not settled within kReportWaitMs is refused with a message that says why.
+// Where a run ended is the tick thread's own state; those four events reach it as a generation
+// count that any thread raises, so an E-stop during a run is never overwritten by that run's end.
+//
+// The end of an operation (a program, an MDI level, a jog step), from which the engine turns
+// Idle and a script's runTrajectory returns, is reported only once the controller's report has
+// the point where its last run ended, or fresh reports show the axes standing still elsewhere
+// (waited for at most kReportWaitMs, then reported with a warning).
+//
+// A dwell is begun by a tick and ended by whichever comes first: its timer (once its whole time has
+// passed since the tick began it), a stop (which always makes the next segment current), or the
+// engine leaving the operation the dwell belongs to. Each takes the dwell under m_dwellMutex, so one
+// dwell ends once, whatever order the queued notices arrive in; the queued notice of the state
+// change that started the dwell's own operation leaves it running.
 class TrajectoryManager : public QObject
 {
     Q_OBJECT
@@ -110,6 +138,9 @@ public:
     // Passed by a tick that starts a planner run, after it has found no stop requested and
     // before the run begins (tests hold the tick there).
     HoldPoint &runStartHoldPoint() { return m_runStartHold; }
+    // Passed by a tick whose planner run has returned, before it records where the run ended
+    // (tests hold the tick there).
+    HoldPoint &runEndHoldPoint() { return m_runEndHold; }
 
     ConfigList *getConfig() const;
     void setConfig(ConfigList *node);
@@ -166,22 +197,24 @@ public Q_SLOTS:
 private Q_SLOTS:
     // The engine has closed the MDI level whose end was reported.
     void engineMdiFinished_SLOT();
+    // The engine's state has changed, told directly in the engine's thread as it announces the
+    // change: E-stop, homing and the handwheel make the next run start from the report.
+    void engineStateForStart_SLOT(EngineState state);
 
 protected:
     static bool isMotionType(int type);
     // Runs the planner from sn unless a stop is requested, then waits the settle delay.
     Vector6 executePath(int sn, const Vector6 &start, bool singleSegment, bool noLineSignal, TestType testType);
-    // Where a new run starts: the last point a run handed to the controller while the reported
-    // position stands within kReportedPositionStep of it on every axis (the controller holds the
-    // commanded point; its report follows only in steps), else the reported position (the axes
-    // were moved by something else since, or nothing was commanded yet). A report away from the
-    // commanded point may only lag behind: on a busy computer the controller's reports of the last
-    // run's final points come late. The start waits for the report to reach the commanded point,
-    // or to stand still elsewhere for kReportStillMs, at most kReportWaitMs.
-    Vector6 runStart(Params *params);
+    // Where a new run starts, by the start rule (class comment); none when it must not start: a
+    // stop or an E-stop came meanwhile (refusal stays empty), or the start could not be settled
+    // (refusal says why).
+    std::optional<Vector6> runStart(QString *refusal);
     static constexpr double kReportedPositionStep = 2e-5;
     static constexpr int kReportPollMs = 5;
+    // Fresh reports showing the axes in one place for this long (and at least this many of them)
+    // show them standing still.
     static constexpr int kReportStillMs = 500;
+    static constexpr int kReportStillCount = 10;
     static constexpr int kReportWaitMs = 5000;
     // The text of an error thrown inside a tick, with the segment's line.
     static QString errorText(const QString &what, const PathSegment &s);
@@ -206,8 +239,8 @@ protected:
     std::atomic<int> m_curPathSn{0};
     std::atomic<int> m_curMdiSn{0};
     QTimer m_dwellTimer;
+    // Set from a dwell's begin until its end has moved the position (ticks wait meanwhile).
     std::atomic<bool> m_dwellRunning{false};
-    std::atomic<int> m_dwellSn{-1};
     TrajectoryPlanner *m_planner = nullptr;
     QString m_configName;
     std::atomic<bool> m_hasBeenRewound{false};
@@ -226,6 +259,38 @@ private:
     void nonMotion(const QSharedPointer<PathSegment> &s, bool mdi);
     void mdiSegmentsFinished();
     void stopSegment(const PathSegment &s, const StopActSource &src);
+
+    // ---- the dwell (see the class comment)
+    struct Dwell
+    {
+        bool active = false;
+        bool mdi = false;
+        int sn = -1;               // the program segment (0 in MDI)
+        EngineState state = EStop; // the operation it belongs to
+        qint64 beganNs = 0;        // positionReportClockNs when the tick began it
+        qint64 ms = 0;             // its whole time
+    };
+    void beginDwell(int sn, bool mdi, double seconds);
+    // The dwell's time not yet passed, in whole milliseconds rounded up (m_dwellMutex held).
+    qint64 dwellLeftMsLocked() const;
+    // Ends a dwell this caller has taken: when finished, its segment counts as done.
+    void endDwell(const Dwell &d, bool finished);
+    // A stop ends a running dwell as finished; false when none ran (any thread).
+    bool endDwellForStop();
+
+    // ---- where the last run ended (the ticker's thread only) and the report of it
+    bool lastCommandedValid() const;
+    // The report stands within kReportedPositionStep of the last commanded point on every axis
+    // the device has enabled (a value that is not a number never does).
+    bool atLastCommanded(TrajectoryDevice *device, const Vector6 &reported) const;
+    void recordRunEnd(const Vector6 &end);
+    // The end of the operation may be reported: the controller's report has the point its last
+    // run ended at, or fresh reports show the axes standing still elsewhere (or nothing waits for
+    // that report any more), or the report has been waited for kReportWaitMs (the end is then
+    // reported with a warning). One look, no wait.
+    bool runEndReported();
+    // The reports up to r have shown one position long enough to show the axes standing still.
+    static bool standsStill(const PositionReport &r);
     // A tick's own error: reported, and in a program or MDI run the act is stopped.
     void tickError(const QString &text);
     // A macro or probe start is issued once: the segment is remembered until the engine's flag
@@ -235,9 +300,22 @@ private:
     void forgetIssued();
 
     std::atomic<bool> m_runError{false};
-    // The last point of the last run (the ticker's thread only).
+    // The last point of the last run, the generation in which that run started, the generation
+    // of the run being started, and whether the end of an operation still waits for the report of
+    // that point (the ticker's thread only).
     Vector6 m_lastCommanded;
-    bool m_lastCommandedValid = false;
+    bool m_lastCommandedSet = false;
+    int m_lastCommandedGeneration = 0;
+    int m_runGeneration = 0;
+    bool m_runEndAwaited = false;
+    QElapsedTimer m_runEndWait; // since the end first waited for the report
+    qint64 m_runEndWaitNs = 0;  // the same moment on the reports' clock
+    // Raised (any thread) by E-stop, homing, the handwheel and a probe: a run that started in an
+    // older generation ended where the controller no longer holds it.
+    std::atomic<int> m_reportStartGeneration{0};
+    // The running dwell.
+    mutable QMutex m_dwellMutex;
+    Dwell m_dwell;
     // Written by the ticker and by a stop from the engine thread.
     std::atomic<const SegmentList *> m_issuedList{nullptr};
     std::atomic<int> m_issuedSn{-1};
@@ -250,4 +328,5 @@ private:
     QMutex m_regulatorMutex;
     HoldPoint m_tickHold;
     HoldPoint m_runStartHold;
+    HoldPoint m_runEndHold;
 };

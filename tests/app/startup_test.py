@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Starts the real kestrin program on a virtual X display and drives it as a new user would.
 
-The program runs from a copy of its build folder, exactly as the build leaves it (the program, its
-python folder, the shipped profiles and screens, the translations): nothing is added to that
-folder, and the program's data root is that folder, as for a user who runs `scripts/run.sh`. The
+The program runs from a copy of its build folder, exactly as the build makes it (the program, its
+python folder, the shipped profiles and screens, the translations; the data from the build's
+untouched copy of what the program ships, since the build folder holds what a use of the program
+left there): nothing is added to that folder, and the program's data root is that folder, as for a
+user who runs `scripts/run.sh`. The
 test sets only what a fresh user account has of its own: HOME (and with it the user settings), the
 temporary folder and the display.
 
@@ -26,8 +28,11 @@ A screenshot of every step is saved as PNG in the output folder. Every wait is o
 window, a state read through the script link, a line of output) with a generous bound, so that a
 loaded machine only makes the test slower.
 
-The suite's check of the program's folder then runs on the first start's copy (what the start, the
-use and the close left there is the user's; what a test would write is named).
+After the first start, whose use set a tool and a work offset that the close saved into the
+template profile, the tests of the template's tool change run from the first start's copy: they
+start from the template as shipped, pass, and leave the copy as they found it. The suite's check of
+the program's folder then runs on that copy (what the start, the use and the close left there is
+the user's; what a test would write is named).
 
 Usage: startup_test.py KESTRIN_BINARY OUTPUT_FOLDER BUILD_FOLDER_MANIFEST
 """
@@ -84,6 +89,8 @@ EXPECTED_WINDOWS = {PROFILE_SELECTION, TEMPLATE_WARNING, MAIN_WINDOW, CONTROLLER
 # Folders of a build folder that are no part of the program a user runs: the test, benchmark and
 # fuzz programs beside it.
 BUILD_ONLY = re.compile(r"^(test_|bench_|fuzz_)")
+# The program's data folders: what the build puts there is what the program ships.
+SHIPPED_DATA = ("profiles", "python", "screens")
 
 
 def log(*args):
@@ -244,10 +251,29 @@ class Display:
 
 
 def copy_program(build_bin, target):
-    """The program's folder as the build leaves it, without the test and benchmark programs."""
-    shutil.copytree(build_bin, target, symlinks=True,
-                    ignore=lambda folder, names: [n for n in names
-                                                  if folder == build_bin and BUILD_ONLY.match(n)])
+    """The program's folder as the build makes it, without the test and benchmark programs: the
+    programs and translations from the build's folder, the data the program ships (profiles,
+    python, screens) from the build's untouched copy of them (shipped-data/ of the build folder).
+    The build's folder is the data root of scripts/run.sh, so it holds what a use of the program
+    left there (a tool change or offsets saved into the template, backups, profiles of the user's
+    own, another interpreter chosen): the user's, not the program a new user gets. What the build's
+    manifest names is copied, nothing else."""
+    build = os.path.dirname(build_bin)
+    shipped = os.path.join(build, "shipped-data")
+    os.makedirs(target)
+    with open(os.path.join(build, "build-folder-manifest.txt"), encoding="utf-8") as manifest:
+        for line in manifest:
+            kind, _, path = line.rstrip("\n").partition(" ")
+            if not path.startswith(build_bin + os.sep):
+                continue
+            relative = path[len(build_bin) + 1:]
+            if kind == "program" and BUILD_ONLY.match(relative):
+                continue
+            source = os.path.join(shipped, relative) if relative.split(os.sep)[0] in SHIPPED_DATA else path
+            if not os.path.exists(source):
+                continue  # not made by this build (a build of some targets only)
+            os.makedirs(os.path.dirname(os.path.join(target, relative)), exist_ok=True)
+            shutil.copy2(source, os.path.join(target, relative))
     return os.path.join(target, "kestrin")
 
 
@@ -516,6 +542,12 @@ def first_start(display, build_bin, work, out):
         first.check_no_message_box()
         # Every screen adapter connection was made (the missing partners are checked at the end).
         assert "connection failed:" not in first.text(), "a screen adapter connection failed"
+        # What the profile keeps of a day's use: the tool in the spindle (as the template's tool
+        # change sets it) and a work offset, saved into the profile at the close with the recent
+        # file.
+        link.ask("setSpindleToolNumber", 1)
+        link.ask("setWorkOffset", 2, [12.5, -3.0, 0.0, 0.0, 0.0, 0.0])
+        assert link.ask("getSpindleToolNumber") == 1
         link.close()
         link = None
 
@@ -542,7 +574,25 @@ def first_start(display, build_bin, work, out):
         first.kill()
 
 
-def build_folder_check_after_use(build_bin, folder, manifest, work):
+def copied_manifest(build_bin, manifest, folder, work):
+    """The build's manifest names the files in the build's own folder: the same names in the copy."""
+    copied = os.path.join(work, "copy-manifest.txt")
+    with open(manifest, encoding="utf-8") as source, open(copied, "w", encoding="utf-8") as target:
+        for line in source:
+            kind, _, path = line.rstrip("\n").partition(" ")
+            if path.startswith(build_bin + os.sep):
+                path = folder + path[len(build_bin):]
+            target.write("%s %s\n" % (kind, path))
+    return copied
+
+
+def run_folder_check(*args):
+    check = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "check_build_folder.py")
+    r = subprocess.run([sys.executable, check, *args], capture_output=True, text=True, timeout=TIMEOUT)
+    return r.returncode, r.stdout + r.stderr
+
+
+def build_folder_check_after_use(build_bin, manifest, folder, work):
     """The suite's check of the program's folder (ctest BuildFolderAsBuilt) after a real start, use
     and close of the program from it, here in the copy the first start used: the backup the close
     wrote and the script modules the start wrote into the template's scripts folder are the user's,
@@ -554,33 +604,64 @@ def build_folder_check_after_use(build_bin, folder, manifest, work):
     scripts = os.path.join(folder, "profiles", "Template_mill", "scripts")
     assert any(n.startswith("___") and n.endswith(".py") for n in os.listdir(scripts)), \
         "no script modules in " + scripts
-    # The build's manifest names the files in the build's own folder: the same names in the copy.
-    copied = os.path.join(work, "copy-manifest.txt")
-    with open(manifest, encoding="utf-8") as source, open(copied, "w", encoding="utf-8") as target:
-        for line in source:
-            kind, _, path = line.rstrip("\n").partition(" ")
-            if path.startswith(build_bin + os.sep):
-                path = folder + path[len(build_bin):]
-            target.write("%s %s\n" % (kind, path))
-    check = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "check_build_folder.py")
+    copied = copied_manifest(build_bin, manifest, folder, work)
     state = os.path.join(work, "copy-before.json")
-
-    def run(*args):
-        r = subprocess.run([sys.executable, check, *args], capture_output=True, text=True, timeout=TIMEOUT)
-        return r.returncode, r.stdout + r.stderr
-
-    code, text = run("record", folder, state)
+    code, text = run_folder_check("record", folder, state)
     assert code == 0, text
-    code, text = run("check", folder, copied, state)
+    code, text = run_folder_check("check", folder, copied, state)
     assert code == 0, "the check failed after a use of the program:\n" + text
     assert "remove" not in text.lower(), text
     # A test that writes into the folder is still named.
-    with open(os.path.join(folder, "profiles", "config.xml"), "w") as f:
+    written = os.path.join(folder, "profiles", "config.xml")
+    with open(written, "w") as f:
         f.write("<written by a test/>")
-    code, text = run("check", folder, copied, state)
+    code, text = run_folder_check("check", folder, copied, state)
     assert code == 1 and "written by the tests, not made by the build: profiles/config.xml" in text, text
     assert "remove" not in text.lower() and ".hnprof" not in text, text
+    os.remove(written)
     log("the build folder's check passes after a use of the program")
+
+
+def tests_after_use(build_bin, manifest, folder, work):
+    """The suite's tests after a real use of the program from their folder, here the copy the first
+    start used: its close saved the tool that start set into the template profile there. The tests
+    of the template's tool change, which need the spindle empty as the template ships it, run from
+    that folder (their program copied into it, as the suite's programs lie beside the program)
+    start from the template as shipped, pass, and leave the folder as they found it."""
+    saved = os.path.join(folder, "profiles", "Template_mill", "config.xml")
+    shipped = os.path.join(os.path.dirname(build_bin), "shipped-data", "profiles", "Template_mill", "config.xml")
+    with open(saved, encoding="utf-8") as f:
+        used = f.read()
+    with open(shipped, encoding="utf-8") as f:
+        assert "<spindleToolNr>1</spindleToolNr>" not in f.read(), "the template ships a tool in the spindle"
+    assert re.search(r"<params>.*<spindleToolNr>1</spindleToolNr>", used, re.S), \
+        "the close saved no tool into " + saved
+    assert "square.nc" in used, "the close saved no recent file into " + saved
+    program = os.path.join(build_bin, "test_scripting")
+    if not os.path.exists(program):
+        log("no test_scripting in this build: the tests after a use are not run")
+        return
+    beside = os.path.join(folder, "test_scripting")
+    try:
+        os.link(program, beside)
+    except OSError:
+        shutil.copy2(program, beside)
+    copied = copied_manifest(build_bin, manifest, folder, work)
+    state = os.path.join(work, "tests-before.json")
+    code, text = run_folder_check("record", folder, state)
+    assert code == 0, text
+    tmp = os.path.join(work, "tests-tmp")
+    os.makedirs(tmp)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("KESTRIN_")}
+    env.update({"QT_QPA_PLATFORM": "offscreen", "TMPDIR": tmp})
+    run = subprocess.run([beside, "--gtest_filter=TemplateToolChange.*"], env=env, cwd=work,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+                         timeout=CONNECT_TIMEOUT * 2)
+    assert run.returncode == 0 and "[  PASSED  ] 2 tests." in run.stdout, \
+        "the tool change's tests failed after a use of the program:\n" + run.stdout[-5000:]
+    code, text = run_folder_check("check", folder, copied, state)
+    assert code == 0, "the tests changed the used program's folder:\n" + text
+    log("the tests start from the shipped profile after a use of the program")
 
 
 def start_without_python(display, build_bin, work, out):
@@ -612,7 +693,7 @@ def start_without_python(display, build_bin, work, out):
         assert default == os.path.join(home, "AppData/Local/Programs/Python/Python36/python.exe"), default
         said = "Python check failed: The Python interpreter was not found: %s (named in %s)." % (default, path_file)
         wait_for(lambda: run.logged(said), TIMEOUT, "the check's message in the output")
-        assert run.window(CONTROLLER_SELECTION) is None, "the controller selection without a configuration"
+        assert run.window(CONTROLLER_SELECTION) is None, "the controller selection before the check has passed"
 
         # The operator names an interpreter (Configuration > Set Python Path writes it so) and
         # answers Retry: the whole start runs in the same session.
@@ -668,8 +749,11 @@ def resident_kib(pid):
 def start_with_hostile_style_sheet(display, build_bin, work, out):
     """The profile's screen with a style sheet that names, through url(), a FIFO, a link to
     /dev/zero, a folder and a photo of exactly the screen's picture budget (4096 x 2048) for every
-    label and button, and a second picture past that budget: the program starts to the controller
-    selection as always, says each rule it leaves out, and stays well under 1 GB resident."""
+    label and button, and a second picture past that budget; FIFOs named in a sheet that a
+    qproperty-styleSheet value gives and after a string a backslash continues over CR LF, and a
+    small file of a 6000 x 6000 picture in sheets given that way to every label and tool button: the
+    program starts to the controller selection as always, says each rule it leaves out, and stays
+    well under 1 GB resident."""
     folder = os.path.join(work, "sheets")
     binary = copy_program(build_bin, folder)
     screen = os.path.join(folder, "screens", "default")
@@ -685,6 +769,13 @@ def start_with_hostile_style_sheet(display, build_bin, work, out):
     second = os.path.join(screen, "second.png")
     with open(second, "wb") as f:
         f.write(png_file(64, 64))
+    given = os.path.join(screen, "pic_given.png")
+    os.mkfifo(given)
+    continued = os.path.join(screen, "pic_continued.png")
+    os.mkfifo(continued)
+    big = os.path.join(screen, "big6000.png")
+    with open(big, "wb") as f:
+        f.write(png_file(6000, 6000))
     sheet = os.path.join(screen, "colors.css")
     with open(sheet, "a") as f:
         f.write("\nQLabel { background-image: url(%s); }\n" % fifo)
@@ -692,6 +783,12 @@ def start_with_hostile_style_sheet(display, build_bin, work, out):
         f.write("QToolButton { image: url(%s); }\n" % sub)
         f.write("QLabel, QPushButton, QToolButton { background-image: url(%s); }\n" % photo)
         f.write("QCheckBox { image: url(%s); }\n" % second)
+        f.write('QLabel[id="posHeadAxis"] { qproperty-styleSheet: "QLabel { background-image: url(%s); }"; }\n'
+                % given)
+        f.write('[id="posHeadProgram"] { qproperty-text: "abc\\\r\ndef"; background-image: url(%s); }\n'
+                % continued)
+        f.write('QLabel { qproperty-styleSheet: "QLabel { background-image: url(%s); }"; }\n' % big)
+        f.write('QToolButton { qproperty-styleSheet: "QToolButton { background: url(%s); }"; }\n' % big)
     home = os.path.join(work, "home-sheets")
     os.makedirs(home)
     env = user_env(display, home)
@@ -706,11 +803,12 @@ def start_with_hostile_style_sheet(display, build_bin, work, out):
         log("screen with the hostile style sheet up after %.1f s" % (time.monotonic() - started))
         run.shot("21-hostile-style-sheet.png")
         left_out = "The style sheet %s: the rule naming the picture %s is left out: "
-        for name in (fifo, zero, sub):
+        for name in (fifo, zero, sub, given, continued):
             said = left_out % (sheet, name) + "It is not a regular file (a folder, a device or a pipe)."
             wait_for(lambda: run.logged(said), TIMEOUT, "the message for " + name)
-        said = left_out % (sheet, second) + "Together with the screen's other pictures"
-        wait_for(lambda: run.logged(said), TIMEOUT, "the message for the picture past the budget")
+        for name in (second, big):
+            said = left_out % (sheet, name) + "Together with the screen's other pictures"
+            wait_for(lambda: run.logged(said), TIMEOUT, "the message for the picture past the budget " + name)
         assert not run.logged(left_out % (sheet, photo)), run.text()[-3000:]
         resident = resident_kib(run.pid)
         log("resident with the photo on every label and button: %d MiB" % (resident // 1024))
@@ -732,7 +830,8 @@ def main():
     display = Display()
     try:
         without_partner = first_start(display, build_bin, work, out)
-        build_folder_check_after_use(build_bin, os.path.join(work, "first"), manifest, work)
+        tests_after_use(build_bin, manifest, os.path.join(work, "first"), work)
+        build_folder_check_after_use(build_bin, manifest, os.path.join(work, "first"), work)
         start_without_python(display, build_bin, work, out)
         start_with_hostile_style_sheet(display, build_bin, work, out)
         assert not without_partner, "screen bindings without their partner:\n" + "\n".join(without_partner)

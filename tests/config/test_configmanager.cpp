@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 
+#include "support/holdgate.h"
 #include "support/testutil.h"
 
 namespace {
@@ -360,7 +361,7 @@ TEST_F(ConfigManagerTest, ReadAskedDuringWriteRunsAfterTheWrite)
     EXPECT_TRUE(m.isConfigLoaded());
 }
 
-TEST_F(ConfigManagerTest, SameOperationDuringItselfIsDropped)
+TEST_F(ConfigManagerTest, AReadDuringAReadIsDropped)
 {
     ConfigManager m(&engine);
     loadConnected(m);
@@ -378,22 +379,51 @@ TEST_F(ConfigManagerTest, SameOperationDuringItselfIsDropped)
     // The nested call cleared the loaded flag at its start; a read in progress ignores that
     // and the outer read sets it again because it succeeded while connected.
     EXPECT_TRUE(m.isConfigLoaded());
+}
 
-    bool nestedWrite = true;
+// A write asked for while another write's file work runs (a disconnection's save during the
+// write timer's): it waits for that file work to end, so the two never share the file, and then
+// writes the values in force, so what changed after the first write took its values is not lost.
+TEST_F(ConfigManagerTest, AWriteDuringAWriteRunsAfterItsFileWorkWithTheValuesInForce)
+{
+    ConfigManager m(&engine);
+    loadConnected(m);
     const int calls = engine.getConfigCalls;
-    engine.onGetConfig = [&] {
-        engine.onGetConfig = nullptr;
+    engine.value = QStringLiteral("first");
+    testutil::HoldGate gate(ConfigManager::writeHoldPoint());
+    bool nestedWrite = false;
+    bool heldWhenTaken = true;
+    QObject context;
+    // Runs inside the first write's wait, once its file work is held.
+    QTimer::singleShot(0, &context, [&] {
+        ASSERT_TRUE(gate.waitHeld(30000));
+        engine.value = QStringLiteral("second");
+        engine.onGetConfig = [&] {
+            heldWhenTaken = gate.isHeld();
+        };
+        // Let go only while the second write waits.
+        QMetaObject::invokeMethod(
+                &context, [&] { gate.release(); }, Qt::QueuedConnection);
         nestedWrite = m.writeConfig_SLOT();
-    };
+    });
     EXPECT_TRUE(m.writeConfig_SLOT());
-    EXPECT_FALSE(nestedWrite);
-    EXPECT_EQ(engine.getConfigCalls, calls + 1);
+    EXPECT_TRUE(nestedWrite);
+    EXPECT_FALSE(heldWhenTaken) << "the second write took its values while the first one's file work ran";
+    EXPECT_EQ(engine.getConfigCalls, calls + 2);
+    ConfigList read(QStringLiteral("Engine"));
+    ASSERT_TRUE(read.read(path));
+    const ConfigList *node = read.findChild(QStringLiteral("fake"));
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->findChild(QStringLiteral("value")), nullptr);
+    EXPECT_EQ(node->findChild(QStringLiteral("value"))->getValue(), QStringLiteral("second"));
+    EXPECT_EQ(m.getState(), ConfigManager::Inactive);
 }
 
 TEST_F(ConfigManagerTest, DisconnectionDuringAReadBlocksAtOnceAndNothingIsWritten)
 {
     // The engine's disconnection can run while a read waits for its file work; blocking writes
-    // then must not wait for that read (it is further down the same stack).
+    // then must not wait for that read (it is further down the same stack), only for its file
+    // work, which has ended by then.
     ConfigManager m(&engine);
     loadConnected(m);
     writeProfile(QStringLiteral("onDisk"));

@@ -23,6 +23,7 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace enginetest;
@@ -535,11 +536,13 @@ TEST(EngineConnection, ConfigurationRoundTripsThroughTheProfileFileInItsOrder)
     EXPECT_TRUE(testutil::waitUntil([&] { return e->getFro() == 250; }, 30000));
 }
 
-// A connection whose handling runs nested in a write's wait (a save that takes long on a busy
-// machine, while the operator disconnects and connects again): the profile is read once the
-// write has ended, from what it wrote, and the connection is configured then. A read that then
-// fails still warns and disconnects.
-TEST(EngineConnection, ConnectionDuringARunningWriteReadsTheProfileWhenTheWriteEnds)
+// A disconnection asked for while a write's file work runs (a save that takes long on a busy
+// machine, the write timer's, when the operator disconnects, changes the profile or closes the
+// program): the disconnection ends only once that file work has ended, so nothing of the profile's
+// saves lands after it (in a profile folder that may go next), and its own save is not dropped:
+// a value set after the running write took its values reaches the file. The next connection reads
+// it; a file that cannot be written or read then warns and ends the connection.
+TEST(EngineConnection, ADisconnectionDuringARunningWriteWaitsForItAndSavesWhatChangedMeanwhile)
 {
     for (const bool fileGoesBad : {false, true}) {
         SCOPED_TRACE(fileGoesBad ? "the file cannot be written or read" : "the write succeeds");
@@ -548,7 +551,6 @@ TEST(EngineConnection, ConnectionDuringARunningWriteReadsTheProfileWhenTheWriteE
         ASSERT_TRUE(rig.connect());
         inEngineThread(e, [&] { e->setDefaultFro_SLOT(250); });
         const int configuredBefore = rig.rec.configured;
-        const int endsBefore = rig.rec.sequenceEnds.load();
 
         testutil::HoldGate gate(ConfigManager::writeHoldPoint());
         QMetaObject::invokeMethod(e, "writeConfigurationToConfigXml_SLOT", Qt::QueuedConnection);
@@ -558,36 +560,42 @@ TEST(EngineConnection, ConnectionDuringARunningWriteReadsTheProfileWhenTheWriteE
             ASSERT_TRUE(QFile::remove(profileConfigPath()));
             ASSERT_TRUE(QDir().mkpath(profileConfigPath()));
         }
-        // The disconnection and the next connection run while the write waits.
-        ASSERT_TRUE(rig.disconnect());
+        // Set while the held write waits, which took its values before.
         inEngineThread(e, [&] { e->setDefaultFro_SLOT(300); });
-        Q_EMIT e->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
-        // The connection has reached its read once it has lifted the disconnection's write block.
-        ConfigManager *m = e->getConfigManager();
-        ASSERT_TRUE(testutil::waitUntil(
+        std::atomic<bool> disconnected{false};
+        std::atomic<bool> heldAtItsEnd{true};
+        QMetaObject::invokeMethod(
+                e,
                 [&] {
-                    bool reached = false;
-                    inEngineThread(e, [&] { reached = !m->isWritesBlocked(); });
-                    return reached;
+                    e->disconnectDevice();
+                    heldAtItsEnd = gate.isHeld();
+                    disconnected = true;
                 },
-                60000));
-        int state = -1;
-        inEngineThread(e, [&] { state = m->getState(); });
-        EXPECT_EQ(state, ConfigManager::Writing);
-        EXPECT_EQ(rig.rec.configured, configuredBefore);
-        EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join('\n').toStdString();
-
+                Qt::QueuedConnection);
+        // While the write's file work is held, the disconnection does not end.
+        EXPECT_FALSE(testutil::waitUntil([&] { return disconnected.load(); }, 1000));
         gate.release();
-        ASSERT_TRUE(testutil::waitUntil(
-                [&] { return rig.rec.configured > configuredBefore && rig.rec.sequenceEnds.load() > endsBefore; },
-                60000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return disconnected.load(); }, 60000));
+        EXPECT_FALSE(heldAtItsEnd);
+        EXPECT_FALSE(e->isConnected());
         if (!fileGoesBad) {
-            EXPECT_TRUE(rig.engine->isConnected());
+            // The disconnection's save, after the held one, holds the value set in between.
+            ConfigList read;
+            ASSERT_TRUE(read.read(profileConfigPath()));
+            const ConfigList *configuration = read.findChild(QStringLiteral("configuration"));
+            ASSERT_NE(configuration, nullptr);
+            const ConfigList *fro = configuration->findChild(QStringLiteral("defaultFro"));
+            ASSERT_NE(fro, nullptr);
+            EXPECT_EQ(fro->getValue(), QStringLiteral("300"));
+        }
+
+        inEngineThread(e, [&] { e->setDefaultFro_SLOT(100); });
+        Q_EMIT e->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+        ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.configured > configuredBefore; }, 60000));
+        if (!fileGoesBad) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return e->isConnected(); }, 60000));
             EXPECT_TRUE(rig.rec.warnings.isEmpty()) << rig.rec.warnings.join('\n').toStdString();
-            // The value the write put into the file replaced the one set in between.
-            EXPECT_EQ(e->getDefaultFro(), 250);
-            inEngineThread(e, [&] { state = m->getState(); });
-            EXPECT_EQ(state, ConfigManager::Inactive);
+            EXPECT_EQ(e->getDefaultFro(), 300);
         } else {
             ASSERT_TRUE(testutil::waitUntil([&] { return !e->isConnected(); }, 30000));
             // The warning, with the reason the file was refused.

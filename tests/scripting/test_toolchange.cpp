@@ -1,5 +1,5 @@
 // The shipped template profile's tool change (scripts/m6.py) run as the program runs it: the
-// program's engine on its built-in simulator, the profile copied from the build, a real python3
+// program's engine on its built-in simulator, the profile as shipped, a real python3
 // running the macro, and programs with "T<n> M6" started as the screen's Start starts them. Here
 // Python can show no box (no display, or no Tk): Pause is the one confirmation. The box itself
 // (tests/mainwindow/ui/test_toolchangebox.cpp) runs on a virtual display.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The shipped template profile's tool change (scripts/m6.py) as the program runs it: the profile
-// copied from the build into the test's data root, a real python3 running the macro, an engine
+// as shipped copied into the test's data root, a real python3 running the macro, an engine
 // connected to its built-in simulator, and programs with "T<n> M6" started as the screen's Start
 // starts them. Shared by the headless tests and the test of the tool change box on a display.
 #include "engine/enginerig.h"
@@ -15,12 +15,14 @@
 #include "engine/actsnapshot.h"
 #include "engine/engine.h"
 #include "link/discovery.h"
+#include "machine/axes.h"
 #include "machine/motionkits.h"
 #include "params/params.h"
 #include "scripting/pythonmodules.h"
 #include "scripting/scripttestutil.h"
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbinvirtualdevice.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 
 #include <QCoreApplication>
@@ -29,12 +31,14 @@
 #include <QHostAddress>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace toolchange {
 
-// The template profile, copied from the build folder, made current, with python3 as the
-// interpreter; false when something is missing.
+// The template profile as shipped, made current, with python3 as the interpreter; false when
+// something is missing.
 inline bool installTemplateProfile(const testutil::TempDataRoot &root)
 {
     const QString python = scripttest::python3Interpreter();
@@ -43,13 +47,12 @@ inline bool installTemplateProfile(const testutil::TempDataRoot &root)
     QDir().mkpath(root.filePath(QStringLiteral("python")));
     if (!testutil::writeFile(pythonInstallationPathFile(), python.toUtf8() + "\n"))
         return false;
-    const QString shipped
-            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("profiles/Template_mill"));
+    const QString shipped = testutil::shippedPath(QStringLiteral("profiles/Template_mill"));
     if (!QFileInfo::exists(shipped + QStringLiteral("/scripts/m6.py")))
         return false;
     FilesManager::copyDir(shipped, QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
     // The shipped screen the profile names, for a main window on the machine.
-    FilesManager::copyDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens/default")),
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")),
                           screenDir(QStringLiteral("default")));
     setCurrentProfileName(QStringLiteral("Template_mill"));
     return guardPythonModules(profileScriptsDir());
@@ -113,16 +116,47 @@ public:
         QObject::connect(engine, &Engine::stateChanged_SIG, &m_receiver, [this](EngineState s) { states << int(s); });
         QObject::connect(engine, &Engine::setConfigFromXmlCompleted_SIG, &m_receiver, [this] { ++configured; });
         QObject::connect(engine, &Engine::gcodeFileLoaded_SIG, &m_receiver, [this](const QString &f) { loaded << f; });
+        // The end of the engine's connection sequence, counted in the device model's thread as it
+        // is announced (shared with the connection: it may announce while the test ends).
+        QObject::connect(
+                engine->getDeviceDelegat(), &DeviceDelegat::configurationFinished_SIG, &m_receiver,
+                [ends = sequenceEnds] { ++*ends; }, Qt::DirectConnection);
     }
 
-    // The profile is read at the connection; the machine then leaves E-stop.
+    // The profile is read at the connection; the machine then leaves E-stop, as the operator
+    // releases it once the connection has ended: its whole sequence has run, the controller has
+    // the profile's axes (the link sends them after the configuration's announcement) and the
+    // connection's acts have ended. The engine's own bound on the controller's enable then covers
+    // the enable alone, not a busy machine's connection still under way.
     bool connectAndEnable()
     {
+        const int endsBefore = sequenceEnds->load();
         Q_EMIT engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
-        if (!testutil::waitUntil([&] { return configured > 0 && engine->isConnected(); }, 60000))
+        if (!testutil::waitUntil(
+                    [&] { return configured > 0 && sequenceEnds->load() > endsBefore && engine->isConnected(); },
+                    60000))
+            return false;
+        if (!testutil::waitUntil([&] { return simulatedAxesConfigured(); }, 60000)
+            || !testutil::waitUntil([&] { return actsIdle(); }, 60000))
             return false;
         Q_EMIT engine->setZerbinEnable_SIG(true);
         return testutil::waitUntil([&] { return engine->getState() == Idle; }, 30000);
+    }
+
+    // X, Y and Z of the simulated controller are enabled and have their kits.
+    bool simulatedAxesConfigured() const
+    {
+        bool ready = true;
+        ZerbinSimulator *sim = engine->getSimulatorManager()->getSimulator();
+        QMetaObject::invokeMethod(
+                sim,
+                [&] {
+                    const Axes *axes = sim->getDevice()->getAxes();
+                    for (int a = 0; a < 3; ++a)
+                        ready = ready && axes->getAxisEnable(a) && !axes->getAxisMotionKits(a).isEmpty();
+                },
+                Qt::BlockingQueuedConnection);
+        return ready;
     }
 
     // No act runs: a run's end is followed by its stop macros, and leaving E-stop by acts of its
@@ -197,6 +231,7 @@ public:
     QList<int> states;
     QStringList loaded;
     int configured = 0;
+    std::shared_ptr<std::atomic<int>> sequenceEnds = std::make_shared<std::atomic<int>>(0);
 
 private:
     QObject m_receiver;

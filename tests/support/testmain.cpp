@@ -14,6 +14,8 @@ using TestApplication = QCoreApplication;
 #include "config/textexception.h"
 #include "engine/engine.h"
 #include "scripting/enginescripthost.h"
+#include "support/programengine.h"
+#include "support/shippeddata.h"
 #include "support/testsettings.h"
 #include "support/testutil.h"
 
@@ -21,6 +23,7 @@ using TestApplication = QCoreApplication;
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,20 +45,21 @@ using TestApplication = QCoreApplication;
 namespace {
 
 // A data root of the test program's own, made before the first test and holding a copy of the
-// data the build puts beside the program (the shipped screen, template profile and script
-// modules): whatever runs on it without a root of its own (the program-wide engine and windows,
-// which outlive every test and stop after the last) finds the program's folder as shipped, and
-// writes into the copy.
+// data the program ships (the shipped screen, template profile and script modules, from the
+// build's untouched copy: the folder beside the program holds what a use of it left there):
+// whatever runs on it without a root of its own (the program-wide engine and windows, which
+// outlive every test and stop after the last) finds the program's folder as shipped, and writes
+// into the copy.
 std::unique_ptr<testutil::TempDataRoot> makeProgramDataRoot()
 {
     auto root = std::make_unique<testutil::TempDataRoot>();
-    const QDir shipped(QCoreApplication::applicationDirPath());
     for (const char *folder : {"profiles", "python", "screens"}) {
         const QString name = QString::fromLatin1(folder);
-        if (!shipped.exists(name))
+        const QString shipped = testutil::shippedPath(name);
+        if (!QFileInfo(shipped).isDir())
             continue;
         try {
-            FilesManager::copyDir(shipped.filePath(name), root->filePath(name));
+            FilesManager::copyDir(shipped, root->filePath(name));
         } catch (const TextException &e) {
             qWarning("the shipped data were not copied into the test program's data root: %s", qPrintable(e.text()));
         }
@@ -159,6 +163,27 @@ private:
     QTemporaryDir m_root;
 };
 
+// Asked for by a test program whose tests start scripts on engines of their own (the Python
+// check's test script, a screen's update script): those scripts talk to the program-wide script
+// host, whose commands reach the program's engine, and a script's first command would make that
+// engine in a pool thread, which handles no event (its objects made there would never answer).
+bool &programEngineBeforeTheTests()
+{
+    static bool asked = false;
+    return asked;
+}
+
+// Once the environments are set up (the engine's free loopback ports among them), before the
+// first test: the program's engine, made in the program's own thread when the program asked.
+class ProgramEngineFirst : public ::testing::EmptyTestEventListener
+{
+    void OnEnvironmentsSetUpEnd(const ::testing::UnitTest &) override
+    {
+        if (programEngineBeforeTheTests())
+            Engine::getInstance();
+    }
+};
+
 // A test that pointed the user settings at a folder of its own leaves them pointed there; the
 // next test, and the windows that write their settings at the program's end, use the program's.
 class ProgramSettingsAfterEachTest : public ::testing::EmptyTestEventListener
@@ -195,6 +220,7 @@ int runTests(int argc, char **argv, const QString &settingsFolder)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ProgramEngineStopper);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramSettingsAfterEachTest);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramEngineFirst);
     const int result = RUN_ALL_TESTS();
     // A test that set a root of its own gives the previous one back (testutil::TempDataRoot):
     // one that unset it would have let everything after it write into the program's folder.
@@ -217,6 +243,11 @@ bool isDeathTestChild(int argc, char **argv)
 }
 
 } // namespace
+
+void testutil::makeProgramEngineBeforeTheTests()
+{
+    programEngineBeforeTheTests() = true;
+}
 
 int main(int argc, char **argv)
 {

@@ -217,14 +217,15 @@ private:
 
 // Stands in for the controller link: on its own thread it reports free places to the points
 // maker (directly, as the link does), keeps every point of each answered list and empties the
-// list as the link would. The controller empties its buffer at `pointsPerMs` points per
-// millisecond of the stand-in's clock (0: at once).
+// list as the link would. The controller executes at once what it is sent, stands at the last
+// point (or where moveTo put it) and reports that position to the device once per cycle while
+// `reporting` is on.
 class CapturingLink : public QObject
 {
     Q_OBJECT
 public:
-    CapturingLink(TrajectoryPointsMaker &maker, DeviceDelegat &device, int capacity = 199)
-        : m_maker(maker), m_capacity(capacity)
+    CapturingLink(TrajectoryPointsMaker &maker, plannertest::FakeAxes &device, int capacity = 199)
+        : m_maker(maker), m_device(device), m_capacity(capacity)
     {
         connect(
                 &device, &DeviceDelegat::executePoints_SIG, this,
@@ -233,6 +234,10 @@ public:
                     QMutexLocker lock(&m_mutex);
                     for (const AxesTrajPoint &p : qAsConst(*list))
                         points.push_back(p);
+                    if (!list->isEmpty()) {
+                        const AxesTrajPoint &last = list->constLast();
+                        m_at = Vector6(last.pos[0], last.pos[1], last.pos[2], last.pos[3], last.pos[4], last.pos[5]);
+                    }
                     m_inBuffer += list->size();
                     list->clear();
                 },
@@ -247,6 +252,15 @@ public:
             while (m_running.load()) {
                 const int free = m_capacity - m_inBuffer;
                 m_maker.deviceTrajectoryBufferAvailable_SLOT(free);
+                // Read here, on the thread that owns it.
+                makerPending.store(m_maker.pendingCount());
+                if (reporting.load()) {
+                    Vector6 p = at();
+                    // A controller whose axes never quite stand: every other report differs.
+                    if (drifting.load() && (++m_drift & 1))
+                        p.at(0) += 1e-7;
+                    m_device.report(p);
+                }
                 ++reports;
                 QThread::usleep(500);
                 // The controller executes what it holds.
@@ -275,12 +289,33 @@ public:
         QMutexLocker lock(&m_mutex);
         return points.size();
     }
+    // Where the controller stands.
+    Vector6 at()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_at;
+    }
+    // Something else has moved the controller's axes to p.
+    void moveTo(const Vector6 &p)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_at = p;
+    }
 
     std::atomic<int> answers{0};
     std::atomic<int> reports{0};
+    // The points maker's points taken and not yet handed over, after the last report.
+    std::atomic<int> makerPending{0};
+    // Off: the controller's reports stop coming (the position the device holds stands still).
+    std::atomic<bool> reporting{true};
+    // On: no two reports in a row show the same position.
+    std::atomic<bool> drifting{false};
 
 private:
     TrajectoryPointsMaker &m_maker;
+    plannertest::FakeAxes &m_device;
+    Vector6 m_at;
+    unsigned m_drift = 0;
     int m_capacity;
     int m_inBuffer = 0;
     std::atomic<bool> m_running{false};

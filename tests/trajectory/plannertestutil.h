@@ -15,6 +15,7 @@
 #include "trajectory/segmentslinker.h"
 
 #include <QList>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSharedPointer>
 #include <QString>
@@ -29,15 +30,31 @@ namespace plannertest {
 constexpr double kPi = 3.141592653589793;
 constexpr double kStep = 0.0005;
 
-// Six enabled linear axes (A may be made rotary).
+// Six enabled linear axes (A may be made rotary), with the controller's position reports the
+// test (or its stand-in for the link) gives.
 class FakeAxes : public DeviceDelegat
 {
 public:
     int getAxesCount() const override { return 6; }
     bool getAxisEnable(int axis) const override { return axis != disabledAxis; }
     AxisType getAxisType(int axis) const override { return rotary.contains(axis) ? axAngular : axLinear; }
+    PositionReport getPositionReport() const override
+    {
+        QMutexLocker lock(&m_reportMutex);
+        return m_report;
+    }
+    // One more report of the controller, received now (any thread).
+    void report(const Vector6 &position)
+    {
+        QMutexLocker lock(&m_reportMutex);
+        m_report.take(position, positionReportClockNs());
+    }
     QList<int> rotary;
     int disabledAxis = -1;
+
+private:
+    mutable QMutex m_reportMutex;
+    PositionReport m_report;
 };
 
 class Machine

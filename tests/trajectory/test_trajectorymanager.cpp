@@ -12,9 +12,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace plannertest;
 using exectest::CapturingLink;
@@ -66,7 +69,7 @@ struct ManagerRig
     bool drained()
     {
         const auto empty = [this] {
-            return maker.getQueue().count() == 0 && maker.pendingCount() == 0;
+            return maker.getQueue().count() == 0 && link.makerPending.load() == 0;
         };
         if (!waitUntil(empty, 30000))
             return false;
@@ -272,66 +275,246 @@ TEST(TrajectoryManager, MdiRunsItsListWithADwellAndReportsTheEndOnce)
     EXPECT_EQ(r.engine.pathFinished.load(), 0);
 }
 
-TEST(TrajectoryManager, ARunStartsFromTheLastCommandedPointWhileTheReportStandsThere)
+// The start rule, on the points the link sends. A macro between two moves hands the second move to
+// a new run; meanwhile the controller (the stand-in link) stands somewhere and reports it, or its
+// reports stop coming. The first point of the second run lies within one step's reach (the
+// velocity limit times 0.5 ms, on every axis) of where the controller stands: at the commanded
+// point while the report stands within its step of it (the controller holds that point; the
+// device reports in steps of 1e-5), at the report when fresh reports show the axes standing
+// elsewhere, never at a report that has stopped coming. A start that cannot be settled is refused
+// with its reason and sends nothing. An E-stop whose notice lands while the tick records where the
+// first run ended makes the next start take the report at once, even from a controller whose
+// reports never stand still.
+TEST(TrajectoryManager, TheFirstPointOfARunLiesWhereTheControllerStands)
 {
-    // A macro between two moves hands the next move to a new run. The controller holds the last
-    // commanded point; the device reports it only in steps of 1e-5, so the next run starts from
-    // the commanded point, not the report. When the report stands farther away (the macro moved
-    // the axes), the run starts from the report. A report that only lags behind (a busy computer
-    // takes the controller's last reports late) is waited for: the run starts from the commanded
-    // point, not from where the report stood a moment ago.
+    const Vector6 commanded(1.234567, 0.5, 0, 0, 0, 0);
+    const double nan = std::nan("");
+    enum class Reports { Come, FrozenThenCome, FrozenForGood };
     struct Row
     {
         const char *name;
-        Vector6 reported;
-        double startX;             // X of every point of the second run
-        Vector6 later = Vector6(); // the report 300 ms after the run could start, if it moves on
-        bool moves = false;
+        Vector6 controller; // where the controller stands while the macro runs
+        Reports reports = Reports::Come;
+        Vector6 frozen = Vector6(); // the report the device holds while no report comes
+        bool estop = false;
+        double startX = 0.0;      // X of every point of the second run; not a number: refused
+        const char *refusal = ""; // words the refusal holds
     };
     const Row rows[] = {
-            {"report rounded to its step", Vector6(1.23457, 0.5, 0, 0, 0, 0), 1.234567},
-            {"report of a move elsewhere", Vector6(1.5, 0.5, 0, 0, 0, 0), 1.5},
-            {"report that is not a number", Vector6(std::nan(""), 0.5, 0, 0, 0, 0), std::nan("")},
-            {"report lagging behind the last points", Vector6(1.0, 0.5, 0, 0, 0, 0), 1.234567,
-             Vector6(1.23457, 0.5, 0, 0, 0, 0), true},
-            {"report still at the run's start", Vector6(0, 0, 0, 0, 0, 0), 1.234567, Vector6(1.234567, 0.5, 0, 0, 0, 0),
-             true},
+            {"report rounded to its step", Vector6(1.23457, 0.5, 0, 0, 0, 0), Reports::Come, {}, false, 1.234567},
+            {"report of a move elsewhere, standing still",
+             Vector6(1.5, 0.5, 0, 0, 0, 0),
+             Reports::Come,
+             {},
+             false,
+             1.5},
+            {"report that is not a number",
+             Vector6(nan, 0.5, 0, 0, 0, 0),
+             Reports::Come,
+             {},
+             false,
+             nan,
+             "not a number"},
+            {"report frozen on the way to the last point, then coming again", commanded, Reports::FrozenThenCome,
+             Vector6(1.0, 0.4, 0, 0, 0, 0), false, 1.234567},
+            {"report frozen on the way for good", commanded, Reports::FrozenForGood, Vector6(1.0, 0.4, 0, 0, 0, 0),
+             false, nan, "no position report"},
+            {"E-stop during the run, reports that never stand still",
+             Vector6(1.1, 0.45, 0, 0, 0, 0),
+             Reports::Come,
+             {},
+             true,
+             1.1},
     };
+    constexpr double kStepReach = 100.0 * 0.0005; // the rig's velocity limit over one point
     for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
         ManagerRig r;
         r.program.add("G1 X1.234567 Y0.5");
         r.program.add("M98");
         r.program.add("G1 Y2");
+        QObject receiver;
+        QStringList refusals;
+        QObject::connect(&r.manager, &TrajectoryManager::segBuildErr_SIG, &receiver,
+                         [&refusals](const QString &text) { refusals << text; });
+        std::unique_ptr<testutil::HoldGate> runEnd;
+        if (row.estop)
+            runEnd = std::make_unique<testutil::HoldGate>(r.manager.runEndHoldPoint());
         r.run();
-        ASSERT_TRUE(waitUntil([&] { return r.engine.macroList().size() == 1; }, 30000)) << row.name;
+        if (row.estop) {
+            ASSERT_TRUE(runEnd->waitHeld(30000));
+            ASSERT_TRUE(r.drained());
+            // The controller stops the axes short of the last point; the E-stop and the leave of it
+            // are told while the tick is about to record that point as the run's end.
+            r.link.moveTo(row.controller);
+            r.link.drifting.store(true);
+            r.engine.state.store(EStop);
+            Q_EMIT r.engine.stateChanged_SIG(EStop);
+            r.engine.state.store(Trajectory);
+            Q_EMIT r.engine.stateChanged_SIG(Trajectory);
+            runEnd->release();
+        }
+        ASSERT_TRUE(waitUntil([&] { return r.engine.macroList().size() == 1; }, 30000));
         ASSERT_TRUE(r.drained());
         const size_t firstRun = r.link.receivedCount();
         ASSERT_GT(firstRun, 0u);
-        EXPECT_EQ(r.link.received().back().pos[0], 1.234567) << row.name;
+        EXPECT_EQ(r.link.received().back().pos[0], 1.234567);
         r.engine.setMacroExecution(true);
+        if (row.reports == Reports::Come) {
+            r.link.moveTo(row.controller);
+        } else {
+            r.link.reporting.store(false);
+            const int seen = r.link.reports.load();
+            ASSERT_TRUE(waitUntil([&] { return r.link.reports.load() >= seen + 1; }, 30000));
+            r.device.report(row.frozen); // the last report the device took, long before the start
+        }
         QThread::msleep(250);
-        r.params.setRefPosition(row.reported);
         r.engine.setMacroExecution(false);
         r.manager.pathMacroSegmentFinished_SLOT();
-        if (row.moves) {
-            QThread::msleep(300);
-            r.params.setRefPosition(row.later);
+        if (row.reports == Reports::FrozenThenCome) {
+            // Longer than the reports must stand still to count as standing: nothing starts from
+            // the frozen one.
+            QThread::msleep(800);
+            EXPECT_EQ(r.link.receivedCount(), firstRun);
+            r.link.reporting.store(true);
         }
         if (std::isnan(row.startX)) {
-            // Nothing is commanded from a position that is not a number.
-            QThread::msleep(500);
-            for (size_t k = firstRun; k < r.link.receivedCount(); ++k)
-                EXPECT_TRUE(std::isfinite(r.link.received().at(k).pos[0])) << row.name;
+            ASSERT_TRUE(waitUntil([&] { return !refusals.isEmpty(); }, 30000));
+            EXPECT_TRUE(refusals.first().contains(QLatin1String(row.refusal))) << qPrintable(refusals.first());
+            EXPECT_TRUE(r.engine.stops().contains(ActStopReason::segmentBuildError));
+            r.engine.state.store(Idle); // the engine stops the act
+            EXPECT_EQ(r.link.receivedCount(), firstRun);
             continue;
         }
-        ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 30000)) << row.name;
+        ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 30000));
         ASSERT_TRUE(r.drained());
+        EXPECT_TRUE(refusals.isEmpty()) << qPrintable(refusals.join(QStringLiteral(" | ")));
         const std::vector<AxesTrajPoint> got = r.link.received();
-        ASSERT_GT(got.size(), firstRun + 10) << row.name;
-        // The report and the commanded point differ by 3e-6; the planner's own arithmetic may add
-        // rounding far below that.
+        ASSERT_GT(got.size(), firstRun + 10);
+        for (int axis = 0; axis < 6; ++axis)
+            EXPECT_LE(std::fabs(got.at(firstRun).pos[axis] - row.controller.value(axis)), kStepReach) << axis;
+        // The second move keeps X: every point of it has the start's X.
         for (size_t k = firstRun; k < got.size(); ++k)
-            ASSERT_NEAR(got.at(k).pos[0], row.startX, 1e-9) << row.name << " point " << k;
-        EXPECT_NEAR(got.back().pos[1], 2.0, 1e-9) << row.name;
+            ASSERT_NEAR(got.at(k).pos[0], row.startX, row.estop ? 1e-6 : 1e-9) << "point " << k;
+        EXPECT_NEAR(got.back().pos[1], 2.0, 1e-9);
+    }
+}
+
+// The end of a program (and of an MDI level) is reported, and the engine turns Idle, only once
+// the controller's report has the point where the last run ended. The reports stop coming while
+// the run's last points are still on their way (the planner is held at a put meanwhile); the run
+// ends, its points all reach the controller, and ticks go by: no end is reported until the
+// reports come again.
+TEST(TrajectoryManager, TheEndIsReportedOnlyOnceTheReportHasTheLastPoint)
+{
+    for (const bool mdi : {false, true}) {
+        SCOPED_TRACE(mdi ? "MDI level" : "program");
+        ManagerRig r;
+        Program list;
+        list.add("G1 X30");
+        std::atomic<int> ticks{0};
+        r.manager.tickHoldPoint().set([&ticks] { ++ticks; });
+        testutil::HoldGate put(r.maker.getQueue().putHoldPoint(), [&r] { return r.lastX() > 0.5; });
+        if (mdi) {
+            r.manager.setMdiSegments(0, &list.list);
+            r.engine.state.store(MDI);
+            r.engine.setData(UpdateEngineData{MDI, false, false, 100.0, false, 100.0});
+            r.link.start();
+            r.manager.start();
+        } else {
+            r.program.add("G1 X30");
+            r.run();
+        }
+        ASSERT_TRUE(put.waitHeld(30000));
+        r.link.reporting.store(false);
+        put.release();
+        ASSERT_TRUE(waitUntil([&] { return !r.manager.planner()->isRunning() && r.lastX() == 30.0; }, 30000));
+        ASSERT_TRUE(r.drained());
+        const int seen = ticks.load();
+        ASSERT_TRUE(waitUntil([&] { return ticks.load() >= seen + 3; }, 30000));
+        EXPECT_EQ(r.engine.pathFinished.load(), 0);
+        EXPECT_EQ(r.engine.mdiFinished.load(), 0);
+        r.link.reporting.store(true);
+        ASSERT_TRUE(waitUntil([&] { return (mdi ? r.engine.mdiFinished.load() : r.engine.pathFinished.load()) > 0; },
+                              30000));
+        EXPECT_TRUE(r.engine.warningList().isEmpty()) << qPrintable(r.engine.warningList().join(QStringLiteral(" | ")));
+        r.manager.tickHoldPoint().clear();
+    }
+}
+
+// A dwell is ended by its timer, a stop, or the engine leaving the operation it belongs to. The
+// queued notice of the run's own start, landing after the tick has begun the dwell, leaves it
+// running; a change to Idle drops it where it is (the position stays). The dwell is long enough
+// never to end by its time here.
+TEST(TrajectoryManager, ADwellGoesOnThroughTheLateNoticeOfItsOwnRunsStart)
+{
+    struct Row
+    {
+        const char *name;
+        EngineState now; // the engine's state when the notice lands
+        bool running;    // the dwell goes on
+    };
+    for (const Row &row :
+         {Row{"the run's own start, told late", Trajectory, true}, Row{"a change to Idle", Idle, false}}) {
+        SCOPED_TRACE(row.name);
+        ManagerRig r;
+        r.program.add("G4 P60000");
+        r.program.add("G1 X1");
+        r.run();
+        ASSERT_TRUE(waitUntil([&] { return r.manager.isDwellRunning(); }, 30000));
+        r.engine.state.store(row.now);
+        Q_EMIT r.engine.stateChanged_SIG(row.now);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(r.manager.isDwellRunning(), row.running);
+        EXPECT_EQ(r.manager.getCurPathSn(), 0);
+        EXPECT_EQ(r.link.receivedCount(), 0u);
+    }
+}
+
+// A stop during a dwell ends it and makes the next segment current, whatever order the stop's
+// own notice, the state change and the dwell's timer land in. The stop runs in another thread,
+// as the engine's does, while the manager's thread takes no events; then they land in the row's
+// order. The segment after the dwell is a move, so a dwell ended twice would skip it.
+TEST(TrajectoryManager, AStopDuringADwellMakesTheNextSegmentCurrentInAnyOrder)
+{
+    enum class Order { StopNoticeFirst, StateChangeFirst, TimeUpBeforeTheStop };
+    for (const Order order : {Order::StopNoticeFirst, Order::StateChangeFirst, Order::TimeUpBeforeTheStop}) {
+        SCOPED_TRACE(int(order));
+        ManagerRig r;
+        r.program.add("G4 P300");
+        r.program.add("G1 X1");
+        r.program.add("G1 X2");
+        r.run();
+        ASSERT_TRUE(waitUntil([&] { return r.manager.isDwellRunning(); }, 30000));
+        if (order == Order::TimeUpBeforeTheStop)
+            QThread::msleep(600); // the timer is due, its timeout not yet taken
+        std::atomic<bool> stopped{false};
+        QThread *stopper = QThread::create([&] {
+            stopped = r.manager.stop(StopActSource(ActSource(ActSourceType::mainWindowStopTrajButton, 0),
+                                                   ActSource(ActSourceType::none, 0), ActStopReason::stopExecuteGCode));
+        });
+        stopper->start();
+        ASSERT_TRUE(stopper->wait(60000));
+        delete stopper;
+        EXPECT_TRUE(stopped.load());
+        r.engine.state.store(Idle);
+        if (order == Order::StateChangeFirst)
+            Q_EMIT r.engine.stateChanged_SIG(Idle);
+        QCoreApplication::processEvents();
+        if (order != Order::StateChangeFirst)
+            Q_EMIT r.engine.stateChanged_SIG(Idle);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(r.manager.isDwellRunning());
+        EXPECT_EQ(r.manager.getCurPathSn(), 1);
+        // Nothing ends the dwell again later.
+        QTest::qWait(600);
+        EXPECT_EQ(r.manager.getCurPathSn(), 1);
+        // The start after the stop runs the move after the dwell.
+        r.manager.resetStopState();
+        r.engine.state.store(Trajectory);
+        Q_EMIT r.engine.stateChanged_SIG(Trajectory);
+        ASSERT_TRUE(waitUntil([&] { return r.engine.pathFinished.load() > 0; }, 30000));
+        ASSERT_TRUE(r.drained());
+        EXPECT_NEAR(r.lastX(), 2.0, 1e-9);
     }
 }

@@ -130,7 +130,11 @@ void enterSheetPictureFolder()
     ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600);
     QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero")));
     dir.mkdir(QStringLiteral("folder"));
+    // The FIFO's name as Qt reads "fi\66 o" (a hex escape takes no space after it).
+    ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fif o"))).constData(), 0600);
     writeFile(dir.filePath(QStringLiteral("budget.png")), pngFile(4096, 2048));
+    // A small file of a large picture: 6000 x 6000, past the budget.
+    writeFile(dir.filePath(QStringLiteral("big6000.png")), pngFile(6000, 6000));
     writeFile(dir.filePath(QStringLiteral("small.png")), pngFile(3, 2));
     // A header of 16000 x 16000 and an image that does not follow: only a decoder would find out.
     const QByteArray ihdr = QByteArray("IHDR") + bigEndian(16000) + bigEndian(16000) + QByteArray("\x08\x02\0\0\0", 5);

@@ -8,6 +8,7 @@
 #include "editors/textedit.h"
 #include "engine/enginerig.h"
 #include "screen/gcodehighlighter.h"
+#include "support/testutil.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -121,11 +123,11 @@ TEST(GCodeHighlighter, WordsTakeTheirFormatInBothThemes)
         colorpalettes::setGCodeAxisColor(axis, QColor());
 }
 
-TEST(GCodeHighlighter, ListVariantUsesAFixedPitchFontAndNoEventPasses)
+TEST(GCodeHighlighter, ListVariantUsesAFixedPitchFont)
 {
     TextEdit holder;
     QTextDocument &doc = *holder.document();
-    auto *h = new GCodeListHighlighter(&doc);
+    new GCodeListHighlighter(&doc);
     QCoreApplication::processEvents();
     QStringList lines;
     for (int i = 0; i < 300; ++i)
@@ -133,16 +135,101 @@ TEST(GCodeHighlighter, ListVariantUsesAFixedPitchFontAndNoEventPasses)
     doc.setPlainText(lines.join(QLatin1Char('\n')));
     EXPECT_EQ(formatAt(&doc, 5, 0).font().family(), QStringLiteral("consolas"));
     EXPECT_EQ(formatAt(&doc, 5, 0).font().pointSize(), 10);
-    EXPECT_EQ(h->highlightedBlockCount(), 0);
-    // The editor variant counts its blocks and passes events every 100 of them.
-    TextEdit editorHolder;
-    QTextDocument &editorDoc = *editorHolder.document();
-    auto *e = new GCodeEditorHighlighter(&editorDoc);
+    // It colours at once, every line.
+    EXPECT_EQ(colorAt(&doc, 299, 0), QColor(Qt::darkBlue));
+}
+
+namespace {
+
+// The editor's highlighter, telling whether the GUI thread is inside its colouring.
+class WatchedHighlighter : public GCodeEditorHighlighter
+{
+public:
+    using GCodeEditorHighlighter::GCodeEditorHighlighter;
+    bool inside = false;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        inside = true;
+        GCodeEditorHighlighter::highlightBlock(text);
+        inside = false;
+    }
+};
+
+} // namespace
+
+// An open '(' at the top of a long program turns every line after it into a comment: seconds of
+// colouring. The edit returns after a turn's share; the lines still to do keep their colours, the
+// rest comes in later turns with the event loop turning in between and never inside the colouring
+// (it took the operator's input away for the whole colouring); closing the comment again brings
+// the words' colours back to the end. Qt's notices of the colouring are not taken for edits.
+TEST(GCodeHighlighter, ALongColouringGoesInTurnsOfTheEventLoop)
+{
+    colorpalettes::setGCodeAxisColor(0, Qt::red);
+    TextEdit holder;
+    holder.resize(600, 400);
+    QTextDocument &doc = *holder.document();
+    auto *h = new WatchedHighlighter(&doc);
     QCoreApplication::processEvents();
-    editorDoc.setPlainText(lines.join(QLatin1Char('\n')));
-    // The count restarts after each pass: it never exceeds the interval.
-    EXPECT_GT(e->highlightedBlockCount(), 0);
-    EXPECT_LE(e->highlightedBlockCount(), 100);
+    const int lines = 200000;
+    QStringList text;
+    text.reserve(lines);
+    for (int i = 0; i < lines; ++i)
+        text << QStringLiteral("G1 X%1 Y2").arg(i);
+    doc.setPlainText(text.join(QLatin1Char('\n')));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !h->isColouringPending(); }, 300000));
+    ASSERT_EQ(colorAt(&doc, lines - 1, 3), QColor(Qt::red));
+
+    int ticks = 0;
+    int ticksInside = 0;
+    QTimer zero;
+    zero.setInterval(0);
+    QObject::connect(&zero, &QTimer::timeout, [&] {
+        ++ticks;
+        if (h->inside)
+            ++ticksInside;
+    });
+    zero.start();
+    int changeNotices = 0;
+    int noticesOfColouring = 0;
+    QObject::connect(&doc, &QTextDocument::contentsChanged, [&] {
+        ++changeNotices;
+        if (h->isColouringWaitingLines())
+            ++noticesOfColouring;
+    });
+
+    const struct
+    {
+        const char *what;
+        bool open;
+    } edits[] = {{"a '(' opened at the top", true}, {"the '(' taken out again", false}};
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.what);
+        QTextCursor cursor(&doc);
+        if (e.open) {
+            cursor.insertText(QStringLiteral("("));
+        } else {
+            cursor.deleteChar();
+        }
+        EXPECT_TRUE(h->isColouringPending());
+        // What waits keeps its colours meanwhile.
+        EXPECT_EQ(colorAt(&doc, lines - 1, e.open ? 3 : 4), e.open ? QColor(Qt::red) : QColor(Qt::darkGray));
+        const int ticksBefore = ticks;
+        changeNotices = 0;
+        noticesOfColouring = 0;
+        ASSERT_TRUE(testutil::waitUntil([&] { return !h->isColouringPending(); }, 300000));
+        EXPECT_GT(ticks - ticksBefore, 10);
+        for (const int line : {1, lines / 2, lines - 1}) {
+            SCOPED_TRACE(line);
+            EXPECT_EQ(colorAt(&doc, line, 3), e.open ? QColor(Qt::darkGray) : QColor(Qt::red));
+        }
+        EXPECT_EQ(changeNotices, noticesOfColouring);
+        EXPECT_GT(noticesOfColouring, 0);
+    }
+    EXPECT_EQ(ticksInside, 0);
+    EXPECT_EQ(doc.toPlainText(), text.join(QLatin1Char('\n')));
+    colorpalettes::setGCodeAxisColor(0, QColor());
 }
 
 TEST(PythonHighlighter, RulesAndMultiLineRangesInBothThemes)

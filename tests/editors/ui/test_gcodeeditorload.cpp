@@ -1,20 +1,26 @@
 // Large programs in the G-code editor: the file is read off the GUI thread and put into the editor
-// in steps, so the event loop (the main window, its E-stop) keeps answering all the while; a load
-// stopped by a close or by another file leaves no part of a file in the editor; lines longer than
-// the editor takes are refused with their number.
+// in steps, so the event loop (the main window, its E-stop) keeps answering all the while, and no
+// window is blocked by the busy box; a load stopped by a close (every way of closing, Escape and
+// the busy box's own too) or by another file leaves no part of a file in the editor; lines longer
+// than the editor takes are refused with their number.
 #include "editors/gcodeeditwindow.h"
 #include "editors/textedit.h"
+#include "screen/gcodehighlighter.h"
 #include "support/testutil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -54,11 +60,23 @@ struct LoadRecorder
     QStringList savesAsked;
 };
 
+// The busy box of a load under way, when it shows.
+QWidget *busyBox()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Loading GCode File"))
+            return w;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // The report's program took 46 s with the GUI thread blocked. Here the event loop turns all
-// through the load: a zero timer keeps firing and a button of another window answers its click,
-// and the editor ends holding the whole file, unmodified, with nothing to undo.
+// through the load: a zero timer keeps firing and a button of another window answers a click that
+// comes through the window system (the busy box was modal and blocked it), and the editor ends
+// holding the whole file, unmodified (also once its colouring is done), with nothing to undo.
+// Meanwhile only the text and what edits it are disabled, not the window.
 TEST(GCodeEditorLoad, ALargeProgramGoesInInStepsWhileTheEventLoopAnswers)
 {
     testutil::TempDataRoot root;
@@ -87,14 +105,21 @@ TEST(GCodeEditorLoad, ALargeProgramGoesInInStepsWhileTheEventLoopAnswers)
     });
     r.window.openGCodeFile_SLOT(path);
     ASSERT_TRUE(r.window.isLoading()) << "the whole file went in before the event loop turned";
-    EXPECT_FALSE(r.window.isEnabled());
+    EXPECT_TRUE(r.window.isEnabled());
+    EXPECT_FALSE(r.window.editor()->isEnabled());
+    for (const char *name : {"actionSave", "actionSave_As", "actionPaste", "actionSelect_All", "actionFind"})
+        EXPECT_FALSE(r.window.menuAction(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_TRUE(r.window.menuAction(QStringLiteral("actionClose"))->isEnabled());
+    ASSERT_NE(busyBox(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     sinceTick.start();
     zero.start();
     bool clickedWhileLoading = false;
     ASSERT_TRUE(testutil::waitUntil(
             [&] {
                 if (!clickedWhileLoading && ticks > 5 && r.window.isLoading()) {
-                    QTest::mouseClick(estop, Qt::LeftButton);
+                    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                      estop->mapTo(&other, estop->rect().center()));
                     clickedWhileLoading = estops == 1;
                 }
                 return !r.window.isLoading();
@@ -107,7 +132,9 @@ TEST(GCodeEditorLoad, ALargeProgramGoesInInStepsWhileTheEventLoopAnswers)
     EXPECT_LT(longestGap, 5000);
 
     EXPECT_TRUE(r.reports.isEmpty());
-    EXPECT_TRUE(r.window.isEnabled());
+    EXPECT_TRUE(r.window.editor()->isEnabled());
+    EXPECT_TRUE(r.window.menuAction(QStringLiteral("actionSelect_All"))->isEnabled());
+    ASSERT_TRUE(testutil::waitUntil([&] { return !r.window.highlighter()->isColouringPending(); }, 300000));
     EXPECT_EQ(r.window.filePath(), path);
     EXPECT_EQ(r.window.windowTitle(), QStringLiteral("large.ngc - GCode Editor"));
     QTextDocument *document = r.window.editor()->document();
@@ -129,8 +156,11 @@ TEST(GCodeEditorLoad, ALargeProgramGoesInInStepsWhileTheEventLoopAnswers)
     EXPECT_EQ(testutil::readFile(path), bytes + "M30");
 }
 
-// Closed while the file goes in, the editor drops what it holds of it: a save can never cut the
-// file short. Another file asked for meanwhile takes the place of the one loading.
+// Closed while the file goes in, in any of the ways a window closes, the editor drops what it
+// holds of it at once: a save can never cut the file short. The closes reach the window while it
+// loads (it was disabled, so Escape and File > Close did nothing; the busy box stood in front and
+// took no Escape), and the text put in so far is freed. Another
+// file asked for meanwhile takes the place of the one loading.
 TEST(GCodeEditorLoad, ALoadStoppedByACloseOrAnotherFileLeavesNoPartOfIt)
 {
     testutil::TempDataRoot root;
@@ -141,42 +171,88 @@ TEST(GCodeEditorLoad, ALoadStoppedByACloseOrAnotherFileLeavesNoPartOfIt)
     ASSERT_TRUE(testutil::writeFile(small, "G0 X1\nM30\n"));
     LoadRecorder r;
     r.window.show();
-    QTextDocument *document = r.window.editor()->document();
+    const auto document = [&] {
+        return r.window.editor()->document();
+    };
+    // The operator's font choice stays with the editor whatever becomes of its text.
+    const QFont chosen(QStringLiteral("Monospace"), 17);
+    document()->setDefaultFont(chosen);
 
-    // Closed while it reads or while it fills: hidden, empty, no path.
-    for (const bool whileFilling : {false, true}) {
-        SCOPED_TRACE(whileFilling ? "while filling" : "while reading");
+    const struct
+    {
+        const char *what;
+        bool whileFilling;
+        std::function<void()> close;
+    } closes[] = {
+            {"its close, while reading", false,
+             [&] {
+                 r.window.close();
+             }},
+            {"its close, while filling", true,
+             [&] {
+                 r.window.close();
+             }},
+            {"Escape, while filling", true,
+             [&] {
+                 QTest::keyClick(&r.window, Qt::Key_Escape);
+             }},
+            {"File > Close, while filling", true,
+             [&] {
+                 r.window.menuAction(QStringLiteral("actionClose"))->trigger();
+             }},
+            {"Escape in the busy box, while filling", true,
+             [&] {
+                 QTest::keyClick(busyBox(), Qt::Key_Escape);
+             }},
+            {"the busy box's close, while filling", true,
+             [&] {
+                 busyBox()->close();
+             }},
+    };
+    for (const auto &c : closes) {
+        SCOPED_TRACE(c.what);
+        r.window.show();
         r.window.openGCodeFile_SLOT(large);
         ASSERT_TRUE(r.window.isLoading());
-        if (whileFilling) {
-            ASSERT_TRUE(testutil::waitUntil([&] { return document->blockCount() > 1000 || !r.window.isLoading(); }));
+        ASSERT_NE(busyBox(), nullptr);
+        if (c.whileFilling) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return document()->blockCount() > 30000 || !r.window.isLoading(); }));
+            ASSERT_TRUE(r.window.isLoading()) << "the whole file went in before the close";
         }
-        r.window.close();
-        EXPECT_FALSE(r.window.isLoading());
+        const QPointer<QTextDocument> filled = document();
+        c.close();
+        // The busy box's closes reach the window once the box's own handling is done.
+        ASSERT_TRUE(testutil::waitUntil([&] { return !r.window.isLoading(); }, 30000));
         EXPECT_FALSE(r.window.isVisible());
-        EXPECT_TRUE(r.window.isEnabled());
-        EXPECT_TRUE(document->isEmpty());
+        EXPECT_EQ(busyBox(), nullptr);
+        EXPECT_TRUE(r.window.editor()->isEnabled());
+        EXPECT_TRUE(document()->isEmpty());
+        EXPECT_EQ(document()->defaultFont(), chosen);
         EXPECT_TRUE(r.window.filePath().isEmpty());
         EXPECT_EQ(r.window.windowTitle(), QStringLiteral("GCode Editor"));
         // A save asks for a name: nothing is written over the large file.
         r.savesAsked.clear();
         EXPECT_FALSE(r.window.saveFile_SLOT());
         EXPECT_EQ(r.savesAsked, QStringList{QString()});
+        // What was put in is freed.
+        if (document() != filled) {
+            EXPECT_TRUE(testutil::waitUntil([&] { return filled.isNull(); }, 60000));
+        }
         // Nothing of the stopped load comes later.
         QTest::qWait(50);
-        EXPECT_TRUE(document->isEmpty());
+        EXPECT_TRUE(document()->isEmpty());
     }
 
     // Another file while one fills: the other one is shown, whole.
     r.window.show();
     r.window.openGCodeFile_SLOT(large);
-    ASSERT_TRUE(testutil::waitUntil([&] { return document->blockCount() > 1000 || !r.window.isLoading(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return document()->blockCount() > 30000 || !r.window.isLoading(); }));
     r.window.openGCodeFile_SLOT(small);
     ASSERT_TRUE(r.waitLoaded());
     EXPECT_EQ(r.window.filePath(), small);
-    EXPECT_EQ(document->toPlainText(), QStringLiteral("G0 X1\nM30\n"));
+    EXPECT_EQ(document()->toPlainText(), QStringLiteral("G0 X1\nM30\n"));
     QTest::qWait(50);
-    EXPECT_EQ(document->toPlainText(), QStringLiteral("G0 X1\nM30\n"));
+    EXPECT_EQ(document()->toPlainText(), QStringLiteral("G0 X1\nM30\n"));
     EXPECT_TRUE(r.reports.isEmpty());
 }
 

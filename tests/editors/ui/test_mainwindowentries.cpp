@@ -2,26 +2,37 @@
 // edit, find, replace, save) and the Python actions page among the settings tabs.
 #include "engine/enginerig.h"
 
+#include "config/filesmanager.h"
+#include "editors/editorentries.h"
 #include "editors/gcodeeditwindow.h"
 #include "editors/pyactionswidget.h"
 #include "editors/scripteditwindow.h"
 #include "editors/searchdialog.h"
+#include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "screen/screenmanager.h"
+#include "screen/widgetbase.h"
 #include "settings/configwindow.h"
 #include "support/testutil.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -244,4 +255,102 @@ TEST(EditorEntries, EditRaisesAnOpenEditorWithItsTextAndOpensTheLoadedProgramOnl
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(openDialogs, 1);
     editor->close();
+}
+
+// The operator opens a large program in the G-code editor while the program may run: the main
+// window's E-stop takes real clicks (sent through the X server, as a mouse does) all through the
+// editor's load. They waited for the load's end (the highlighter ran the event loop without the
+// operator's input, and the editor's busy box blocked every other window). Needs an X display
+// with a window manager (ctest GCodeEditorOnVirtualDisplay); skips offscreen.
+TEST(EditorOnDisplay, TheMainWindowsEStopAnswersClicksWhileTheEditorLoadsALargeProgram)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !qEnvironmentVariableIsSet("KESTRIN_WINDOW_MANAGER"))
+        GTEST_SKIP() << "needs a window manager on a virtual display";
+    EditorEntriesRig r;
+    MainWindow &w = *r.window;
+    const QDir build(QCoreApplication::applicationDirPath());
+    FilesManager::copyDir(build.filePath(QStringLiteral("screens/default")), screenDir(QStringLiteral("default")));
+    w.show();
+    w.setGeometry(0, 0, 1280, 720);
+    w.screenManager()->executeScreen(false);
+    QAbstractButton *estop = nullptr;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                WidgetBase *b = WidgetBase::findById(QStringLiteral("btnEstop"));
+                estop = b ? qobject_cast<QAbstractButton *>(b->qwidget()) : nullptr;
+                return estop && estop->isVisible();
+            },
+            30000));
+    // The operator leaves the controller selection without a choice: the window takes input.
+    w.deviceSelectionDialog()->reject();
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.isEnabled(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(500);
+    const QPoint target = estop->mapToGlobal(estop->rect().center());
+    // Whether the load lasts, as the test last saw it: sends and answers are counted by it alike.
+    std::atomic<bool> loading{false};
+    std::atomic<int> presses{0};
+    int pressesWhileLoading = 0;
+    QObject::connect(estop, &QAbstractButton::pressed, [&] {
+        if (loading)
+            ++pressesWhileLoading;
+        ++presses;
+    });
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.ngc"));
+    QByteArray text;
+    for (int i = 0; i < 300000; ++i)
+        text += "N" + QByteArray::number(i) + " G1 X" + QByteArray::number(i % 500 * 0.1, 'f', 4) + " F1200\n";
+    ASSERT_TRUE(testutil::writeFile(path, text));
+    GCodeEditWindow *editor = openGCodeEditor(&w, path);
+    ASSERT_TRUE(editor->isLoading());
+    loading = true;
+    // The editor and its busy box stand where they do not cover the E-stop.
+    const QRect screen = w.screen()->availableGeometry();
+    const int x = target.x() > screen.center().x() ? screen.left() + 20 : screen.right() - 420;
+    editor->setGeometry(x, 760, 400, 150);
+    for (QWidget *box : QApplication::topLevelWidgets()) {
+        if (box->isVisible() && box->windowTitle() == QStringLiteral("Loading GCode File"))
+            box->move(x, 640);
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return editor->editor()->document()->blockCount() > 1000; }, 60000));
+
+    // One click after the other, each sent once the one before was answered, while the load lasts.
+    std::atomic<int> sent{0};
+    std::atomic<int> sentWhileLoading{0};
+    std::atomic<bool> stop{false};
+    std::thread clicker([&] {
+        while (!stop) {
+            if (presses.load() == sent.load()) {
+                ++sent;
+                if (loading)
+                    ++sentWhileLoading;
+                QProcess::execute(QStringLiteral("xdotool"),
+                                  {QStringLiteral("mousemove"), QString::number(target.x()),
+                                   QString::number(target.y()), QStringLiteral("click"), QStringLiteral("1")});
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    bool shot = false;
+    const bool loaded = testutil::waitUntil(
+            [&] {
+                if (!shot && pressesWhileLoading > 0) {
+                    shot = true;
+                    EXPECT_TRUE(w.screen()->grabWindow(0).save(
+                            testutil::artefactPath(QStringLiteral("gcode-editor-loading.png"))));
+                }
+                loading = editor->isLoading();
+                return !loading;
+            },
+            300000);
+    stop = true;
+    clicker.join();
+    ASSERT_TRUE(loaded);
+    // Every click sent during the load but the last one (which may have come as it ended) was
+    // answered during the load, and they were many.
+    EXPECT_GE(pressesWhileLoading, sentWhileLoading.load() - 1);
+    EXPECT_GE(pressesWhileLoading, 3);
+    EXPECT_EQ(editor->editor()->document()->blockCount(), 300001);
 }

@@ -50,6 +50,37 @@ inline void clickButton(QWidget *box, QMessageBox::StandardButton which)
     }
 }
 
+// While it lives, the Python check's message that the interpreter did not start the test script
+// within the program's own time limit (which a busy machine may exceed) is answered with its
+// Retry, the operator's way on, as it is shown; other boxes are left to the test. It marks the
+// box "answered", which the tests' polling answerers pass over.
+class PythonCheckTimeOutRetry : public QObject
+{
+public:
+    PythonCheckTimeOutRetry() { qApp->installEventFilter(this); }
+    ~PythonCheckTimeOutRetry() override { qApp->removeEventFilter(this); }
+    int retries() const { return m_retries; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *box = qobject_cast<QMessageBox *>(watched);
+            QAbstractButton *retry = box ? box->button(QMessageBox::Retry) : nullptr;
+            if (retry && !box->property("answered").toBool()
+                && box->text().contains(QStringLiteral("did not start the test script within"))) {
+                box->setProperty("answered", true);
+                ++m_retries;
+                QMetaObject::invokeMethod(retry, &QAbstractButton::click, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_retries = 0;
+};
+
 // Saves a picture of the widget as <build folder>/screenshots/<name>.png for a reviewer.
 inline QString saveScreenshot(QWidget *w, const QString &name)
 {

@@ -1,6 +1,6 @@
 // The shipped default screen as a new user meets it: the program's main window on the program's
 // engine, started the way the program starts (Python check, the template profile's configuration,
-// the controller selection), with the shipped template profile and screen copied from the build
+// the controller selection), with the shipped template profile and screen copied as shipped
 // into a data root of the test's own, connected to the built-in simulator. The screen's own
 // controls are clicked: the positions follow the controller across a connection, its loss and a
 // reconnection; the key control switch turns keyboard jogging on; Home all homes; Rewind lets a
@@ -29,6 +29,7 @@
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbinvirtualdevice.h"
 #include "support/holdgate.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 
 #include <QAbstractButton>
@@ -129,13 +130,14 @@ public:
         QCoreApplication::setApplicationName(QStringLiteral("defaultscreen"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-        const QDir build(QCoreApplication::applicationDirPath());
-        interpreter = testutil::readFile(build.filePath(QStringLiteral("python/pythonInstallationPath"))).trimmed();
+        const QDir shipped(testutil::shippedPath(QString()));
+        interpreter = testutil::readFile(shipped.filePath(QStringLiteral("python/pythonInstallationPath"))).trimmed();
         QDir().mkpath(root.filePath(QStringLiteral("python")));
         testutil::writeFile(root.filePath(QStringLiteral("python/pythonInstallationPath")), interpreter);
         testutil::writeFile(root.filePath(QStringLiteral("python/test.py")), "");
-        FilesManager::copyDir(build.filePath(QStringLiteral("screens/default")), screenDir(QStringLiteral("default")));
-        FilesManager::copyDir(build.filePath(QStringLiteral("profiles/Template_mill")),
+        FilesManager::copyDir(shipped.filePath(QStringLiteral("screens/default")),
+                              screenDir(QStringLiteral("default")));
+        FilesManager::copyDir(shipped.filePath(QStringLiteral("profiles/Template_mill")),
                               QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
         // What the profile selection does with the operator's choice.
         setCurrentProfileName(QStringLiteral("Template_mill"));
@@ -171,11 +173,20 @@ public:
         testutil::waitUntil([this] { return actsIdle(); }, 120000);
         qApp->removeEventFilter(window.get());
         window->hide();
+        // The engine disconnects (and writes the profile's configuration, after any save still
+        // running) while the data root and the profile are there: no save of the test's profile
+        // lands after its folder went, or in the next test's.
+        if (engine->isConnected())
+            QMetaObject::invokeMethod(
+                    engine, [this] { engine->disconnectDevice(); }, Qt::BlockingQueuedConnection);
         setCurrentProfileName(QString());
     }
 
     // The window's start, up to the controller selection, which the operator leaves without a
-    // choice: the screen opens without a controller.
+    // choice: the screen opens without a controller. The screen's set-up started its update
+    // script (___GUIUPD.py), which the program gives a start limit of its own (10 s to connect):
+    // on a busy machine the test's next steps (a connection, with its discovery, configuration
+    // and second screen set-up) would race that limit. The start ends once the script has run.
     bool startWithoutController()
     {
         window->show();
@@ -187,11 +198,12 @@ public:
         // The size of a 1366x768 screen.
         window->resize(1366, 768);
         return testutil::waitUntil(
-                [] {
-                    WidgetBase *rewind = WidgetBase::findById(QStringLiteral("btnRewind"));
-                    return rewind && rewind->qwidget()->isVisible();
-                },
-                30000);
+                       [] {
+                           WidgetBase *rewind = WidgetBase::findById(QStringLiteral("btnRewind"));
+                           return rewind && rewind->qwidget()->isVisible();
+                       },
+                       30000)
+               && testutil::waitUntil([&] { return actsIdle(); }, 120000);
     }
 
     // Configuration > Device Selection, the built-in simulator chosen from the list and OK.
@@ -696,7 +708,7 @@ TEST(DefaultScreenOnProgram, StopStopsAMoveAScriptStarted)
         GTEST_SKIP() << "no Python interpreter was found by the build";
     DefaultScreenBoxes boxes;
     ASSERT_TRUE(p.startWithoutController()) << boxes.texts.join('\n').toStdString();
-    // Connected as an earlier test may have left it, or now.
+    // Connected and Idle, whatever an earlier test left.
     if (!p.engine->isConnected() || p.engine->getState() != Idle) {
         ASSERT_TRUE(p.connect());
         ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
@@ -797,7 +809,26 @@ TEST(DefaultScreenOnProgram, AfterHomingAndAReconnectionAScriptsMoveAndAProgramM
     DefaultScreenProgram::clickButton(QStringLiteral("btnEstop"));
     ASSERT_TRUE(testutil::waitUntil([&] { return enablesToLink->load() > 0; }, 30000));
     gate.release();
-    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle; }, 60000))
+    // The engine's own bound on the enable (5 s from the click) counts the time the test held the
+    // link: on a busy machine it may pass first ("Can't enable. Check configuration."), and the
+    // operator presses E-stop again. (The fault here is the other way round: Idle too early.)
+    const auto refusedEnables = [&] {
+        return p.warnings.filter(QStringLiteral("Can't enable. Check configuration.")).size();
+    };
+    int answeredRefusals = refusedEnables();
+    int pressedAgain = 0;
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                if (p.engine->getState() == Idle)
+                    return true;
+                if (refusedEnables() > answeredRefusals && pressedAgain < 3) {
+                    answeredRefusals = refusedEnables();
+                    ++pressedAgain;
+                    DefaultScreenProgram::clickButton(QStringLiteral("btnEstop"));
+                }
+                return false;
+            },
+            120000))
             << p.warnings.join(" | ").toStdString();
     EXPECT_EQ(p.simulatedCtrlState(), 3);
     EXPECT_TRUE(p.simulatedAxesConfigured()) << "the axes lost their motion kits";

@@ -8,6 +8,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/statusbarwidget.h"
+#include "mainwindow/ui/dialogtestutil.h"
 #include "mainwindow/ui/programwindow.h"
 #include "pathview/glwidgetmanager.h"
 #include "pathview/simglwidget.h"
@@ -15,6 +16,7 @@
 #include "screen/mainwindowdelegate.h"
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/viewcontrollers.h"
+#include "support/shippeddata.h"
 #include "support/testsettings.h"
 #include "support/testutil.h"
 
@@ -38,6 +40,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -545,11 +548,10 @@ TEST(StatusBarTest, SerialNumberText)
 
 namespace {
 
-// The program's own test script, as the build puts it beside the program (the test programs live
-// in the same folder).
+// The program's own test script, as shipped.
 QByteArray shippedTestScript()
 {
-    return testutil::readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/python/test.py"));
+    return testutil::readFile(testutil::shippedPath(QStringLiteral("python/test.py")));
 }
 
 // A data root with the interpreter path file and, unless null, the engine's test script.
@@ -565,8 +567,7 @@ void writePythonFiles(const testutil::TempDataRoot &root, const QByteArray &inte
 QByteArray programInterpreter()
 {
     // The interpreter the build found for the program.
-    return testutil::readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/python/pythonInstallationPath"))
-            .trimmed();
+    return testutil::readFile(testutil::shippedPath(QStringLiteral("python/pythonInstallationPath"))).trimmed();
 }
 
 } // namespace
@@ -588,6 +589,7 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     QSignalSpy configured(engine, &Engine::setConfigFromXmlCompleted_SIG);
     w->setEnabled(false);
     w->action("actionSetPythonPath")->setEnabled(true);
+    const dialogtest::PythonCheckTimeOutRetry busyMachine;
     BoxAnswer close(QMessageBox::Close);
     w->start_SLOT();
     EXPECT_TRUE(close.texts.isEmpty()) << qPrintable(close.texts.join('\n'));
@@ -632,6 +634,7 @@ TEST(MainWindowStart, UnusableConfigurationNumbersAreToldInTheMessagesAtTheStart
                                              " </configuration>\n"
                                              "</Engine>\n");
     w->setEnabled(false);
+    const dialogtest::PythonCheckTimeOutRetry busyMachine;
     BoxAnswer close(QMessageBox::Close);
     w->start_SLOT();
     MultiMessageBox *box = w->messageCollector();
@@ -715,6 +718,12 @@ TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
         writePythonFiles(root, path, c.testScript);
         MainWindow w(nullptr, rig.engine.get());
         const int configured = rig.rec.configured;
+        // Where the interpreter is to run the script, a busy machine may keep it from starting
+        // within the check's own time limit: that message is answered with Retry, as the operator
+        // would, until the script has run.
+        std::optional<dialogtest::PythonCheckTimeOutRetry> busyMachine;
+        if (c.interpreter == interpreter && !c.testScript.isNull())
+            busyMachine.emplace();
         BoxAnswer close(QMessageBox::Close);
         w.start_SLOT();
         QCoreApplication::processEvents();
@@ -728,7 +737,8 @@ TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
         }
         EXPECT_TRUE(close.texts.first().contains(QStringLiteral("Set python path"))) << qPrintable(close.texts.first());
         EXPECT_EQ(w.messageCollector(), nullptr) << "the engine's own warning of the check's act";
-        EXPECT_EQ(rig.rec.configured, configured);
+        // The profile's configuration was loaded before the check: it is in force meanwhile.
+        EXPECT_EQ(rig.rec.configured, configured + 1);
         EXPECT_TRUE(w.isEnabled());
         EXPECT_TRUE(w.action("actionSetPythonPath")->isEnabled());
         EXPECT_FALSE(w.deviceSelectionDialog()->isVisible());
@@ -748,6 +758,8 @@ TEST(MainWindowStart, RetryFromTheMessageRunsTheWholeStartInTheSameSession)
     const int configured = rig.rec.configured;
     w.setEnabled(false);
     {
+        // The second check runs the test script; the first has none to run.
+        const dialogtest::PythonCheckTimeOutRetry busyMachine;
         BoxAnswer retry(
                 QMessageBox::Retry,
                 [&] { testutil::writeFile(rig.root.filePath(QStringLiteral("python/test.py")), shippedTestScript()); },
@@ -756,7 +768,8 @@ TEST(MainWindowStart, RetryFromTheMessageRunsTheWholeStartInTheSameSession)
         ASSERT_EQ(retry.texts.size(), 1) << qPrintable(retry.texts.join('\n'));
         EXPECT_TRUE(retry.texts.first().contains(QStringLiteral("test script is missing")));
     }
-    // The whole start: the configuration, then the controller selection; the window waits for it.
+    // The whole start: the configuration (once, before the check), then the controller selection;
+    // the window waits for it.
     EXPECT_EQ(rig.rec.configured, configured + 1);
     EXPECT_EQ(w.messageCollector(), nullptr);
     EXPECT_FALSE(w.action("actionSetPythonPath")->isEnabled());

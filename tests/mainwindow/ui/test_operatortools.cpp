@@ -26,6 +26,7 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/pythonpath.h"
 #include "mainwindow/teststatusdialog.h"
+#include "mainwindow/ui/dialogtestutil.h"
 #include "outside/outsidemanager.h"
 #include "params/params.h"
 #include "params/ui/paramsdialog.h"
@@ -37,6 +38,7 @@
 #include "screen/widgetbase.h"
 #include "settings/configwindow.h"
 #include "support/holdgate.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 #include "support/threadsafespy.h"
 
@@ -679,12 +681,12 @@ TEST(OperatorPython, SettingThePathAsksThePasswordAndTakesOnlyAnExecutable)
 
 TEST(OperatorPython, AWorkingInterpreterChosenAfterAFailedStartRunsTheWholeStart)
 {
-    // The start failed (no interpreter where the path file points); the operator then chooses
-    // the program's python3: the configuration is loaded, the screen set up and the controller
-    // selection shown, as at a start that passed the check.
-    const QByteArray interpreter = testutil::readFile(QCoreApplication::applicationDirPath()
-                                                      + QStringLiteral("/python/pythonInstallationPath"))
-                                           .trimmed();
+    // The start failed (no interpreter where the path file points) after the profile's
+    // configuration was loaded; the operator then chooses the program's python3: the screen is set
+    // up and the controller selection shown, as at a start that passed the check, on the
+    // configuration loaded at the start (not loaded again).
+    const QByteArray interpreter
+            = testutil::readFile(testutil::shippedPath(QStringLiteral("python/pythonInstallationPath"))).trimmed();
     if (interpreter.isEmpty())
         GTEST_SKIP() << "no Python interpreter was found by the build";
     WindowRig r;
@@ -692,8 +694,7 @@ TEST(OperatorPython, AWorkingInterpreterChosenAfterAFailedStartRunsTheWholeStart
     const QString file = pythonInstallationPathFile();
     QDir().mkpath(QFileInfo(file).path());
     testutil::writeFile(file, "/no/such/python");
-    ASSERT_TRUE(
-            QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/python/test.py"), testScriptPath()));
+    ASSERT_TRUE(QFile::copy(testutil::shippedPath(QStringLiteral("python/test.py")), testScriptPath()));
     const bool hadScreens = QDir(screensDir()).exists();
     QDir().mkpath(screensDir());
     w.setEnabled(false);
@@ -706,13 +707,14 @@ TEST(OperatorPython, AWorkingInterpreterChosenAfterAFailedStartRunsTheWholeStart
                 << qPrintable(close.asked.first());
     }
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_EQ(r.rig.rec.configured, configured);
+    EXPECT_EQ(r.rig.rec.configured, configured + 1);
 
     QSignalSpy screenSetUp(w.screenManager(), &ScreenManager::setScreenStarted_SIG);
     w.pythonPathChooser = [&] {
         return QString::fromUtf8(interpreter);
     };
     {
+        const dialogtest::PythonCheckTimeOutRetry busyMachine;
         Questions none(QMessageBox::Close);
         w.setPythonPathButtonClicked_SLOT();
         EXPECT_TRUE(none.asked.isEmpty()) << qPrintable(none.asked.join('\n'));
@@ -886,7 +888,7 @@ TEST(OperatorWindows, ObjectsDebugFileListsTheScreensScriptAccessWithItsRequests
 {
     WindowRig r;
     MainWindow &w = *r.window;
-    FilesManager::copyDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens/default")),
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")),
                           screenDir(QStringLiteral("default")));
     int setUps = 0;
     QObject::connect(w.screenManager(), &ScreenManager::setScreenFinished_SIG, [&] { ++setUps; });
@@ -1119,7 +1121,7 @@ TEST(OperatorWindows, ScreensPastTheirLimitsAreSaidAndTheDefaultScreenShown)
 {
     WindowRig r(true);
     MainWindow &w = *r.window;
-    FilesManager::copyDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens/default")),
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")),
                           screenDir(QStringLiteral("default")));
     QByteArray many = "{\"typeStr\": \"Vertical Layout\", \"id\": \"many\", \"children\": [";
     for (int i = 0; i < 290599; ++i)

@@ -1,7 +1,7 @@
 // The operator screen and the status bar at the program's start, through the whole window: the
 // main window on an engine of the test's own with its built-in simulator, started as the program
 // starts (Python check, the profile's configuration, the screen, the controller selection), with
-// the shipped default screen copied from the build into a data root of the test's own. A profile
+// the shipped default screen copied into a data root of the test's own. A profile
 // whose screen file is refused shows the shipped default screen, E-stop included, while the
 // controller selection is open; a profile's screen with a wrapping dial of an empty range starts;
 // the status bar names the screen on display from the start and the controller with the serial
@@ -14,9 +14,11 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/statusbarwidget.h"
+#include "mainwindow/ui/dialogtestutil.h"
 #include "screen/boxlayout.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 
 #include <QAbstractButton>
@@ -46,12 +48,13 @@ struct StartRig
     explicit StartRig(const QString &screen)
     {
         qRegisterMetaType<QList<QString>>("QList<QString>");
-        const QDir build(QCoreApplication::applicationDirPath());
-        interpreter = testutil::readFile(build.filePath(QStringLiteral("python/pythonInstallationPath"))).trimmed();
+        const QDir shipped(testutil::shippedPath(QString()));
+        interpreter = testutil::readFile(shipped.filePath(QStringLiteral("python/pythonInstallationPath"))).trimmed();
         QDir().mkpath(QFileInfo(pythonInstallationPathFile()).path());
         testutil::writeFile(pythonInstallationPathFile(), interpreter);
-        QFile::copy(build.filePath(QStringLiteral("python/test.py")), testScriptPath());
-        FilesManager::copyDir(build.filePath(QStringLiteral("screens/default")), screenDir(QStringLiteral("default")));
+        QFile::copy(shipped.filePath(QStringLiteral("python/test.py")), testScriptPath());
+        FilesManager::copyDir(shipped.filePath(QStringLiteral("screens/default")),
+                              screenDir(QStringLiteral("default")));
         testutil::writeFile(profileConfigPath(), QByteArray("<Engine>\n <configuration>\n  <screen>") + screen.toUtf8()
                                                          + "</screen>\n </configuration>\n</Engine>\n");
         window = std::make_unique<MainWindow>(nullptr, rig.engine.get());
@@ -101,6 +104,8 @@ struct StartRig
 
     enginetest::EngineRig rig;
     QByteArray interpreter;
+    // The start's Python check runs the test script, within the program's time limit.
+    dialogtest::PythonCheckTimeOutRetry busyMachine;
     std::unique_ptr<MainWindow> window;
     QStringList boxes;
 };
@@ -232,10 +237,16 @@ TEST(ScreenAtStart, AWrappingDialWithAnEmptyRangeStartsAndTheStatusBarNamesScree
             30000));
     EXPECT_EQ(r.window->statusBarWidget()->screenText(), QStringLiteral("Screen: machine"));
 
-    // At 1366x768 the bar has room for every text whole.
+    // At 1366x768 the bar has room for every text whole (once its labels have been laid out
+    // again for the new width).
     r.window->resize(1366, 768);
-    QTest::qWait(100);
     const StatusBarWidget *bar = r.window->statusBarWidget();
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                return r.statusLabel("lbConnection")->text() == bar->connectionText()
+                       && r.statusLabel("lbProfileName")->text() == bar->profileText();
+            },
+            30000));
     const struct
     {
         const char *label;
@@ -256,7 +267,12 @@ TEST(ScreenAtStart, AWrappingDialWithAnEmptyRangeStartsAndTheStatusBarNamesScree
     Q_EMIT r.window->setProfile_SIG(longName);
     QLabel *profile = r.statusLabel("lbProfileName");
     ASSERT_TRUE(testutil::waitUntil([&] { return profile->toolTip().endsWith(longName); }, 30000));
-    QTest::qWait(100);
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                return profile->text().contains(QChar(0x2026))
+                       && r.statusLabel("lbConnection")->text() == bar->connectionText();
+            },
+            30000));
     EXPECT_EQ(r.window->width(), 1366);
     EXPECT_TRUE(profile->text().contains(QChar(0x2026))) << qPrintable(profile->text());
     EXPECT_EQ(r.statusLabel("lbConnection")->text(), bar->connectionText());

@@ -9,9 +9,11 @@
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
+#include "mainwindow/screenminimum.h"
 #include "screen/boxlayout.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 
 #include <QAbstractButton>
@@ -23,6 +25,7 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -65,8 +68,9 @@ struct FitRig
     FitRig()
     {
         qRegisterMetaType<QList<QString>>("QList<QString>");
-        const QDir build(QCoreApplication::applicationDirPath());
-        FilesManager::copyDir(build.filePath(QStringLiteral("screens/default")), screenDir(QStringLiteral("default")));
+        const QDir shipped(testutil::shippedPath(QString()));
+        FilesManager::copyDir(shipped.filePath(QStringLiteral("screens/default")),
+                              screenDir(QStringLiteral("default")));
         window = std::make_unique<MainWindow>(nullptr, rig.engine.get());
         window->screenManager()->warn = [](const QString &, const QString &) {
         };
@@ -89,9 +93,9 @@ struct FitRig
 
 } // namespace
 
-// At 1024x600, 1100x600 and 1100x650 the shipped screen does not fit: every button and label of
-// it shows its text whole and the window scrolls; at 1280x720 and larger it fits without a scroll
-// bar, whole as well.
+// Up to 1366x768 the shipped screen does not fit: every button and label of it shows its text
+// whole, the work-offset table shows its header and three whole rows, and the window scrolls; at
+// 1600x1000 it fits without a scroll bar, whole as well.
 TEST(ScreenFit, TheDefaultScreenScrollsRatherThanCutItsTexts)
 {
     FitRig r;
@@ -121,7 +125,7 @@ TEST(ScreenFit, TheDefaultScreenScrollsRatherThanCutItsTexts)
         bool fits;
     } sizes[] = {
             {{1024, 600}, false}, {{1100, 600}, false}, {{1100, 650}, false},
-            {{1280, 720}, true},  {{1366, 768}, true},  {{1600, 1000}, true},
+            {{1280, 720}, false}, {{1366, 768}, false}, {{1600, 1000}, true},
     };
     for (const auto &s : sizes) {
         const QString name = QStringLiteral("%1x%2").arg(s.size.width()).arg(s.size.height());
@@ -150,6 +154,24 @@ TEST(ScreenFit, TheDefaultScreenScrollsRatherThanCutItsTexts)
         }
         EXPECT_GT(checked, 20) << qPrintable(name);
         EXPECT_TRUE(cuts.isEmpty()) << qPrintable(name) << "\n" << qPrintable(cuts.join(QLatin1Char('\n')));
+        // Every table shows rows, not its header alone: scrolled to its top, its first three rows
+        // lie whole in its viewport, above its horizontal scroll bar.
+        int tables = 0;
+        for (QTableView *table : screen->findChildren<QTableView *>()) {
+            if (!table->isVisible())
+                continue;
+            ++tables;
+            EXPECT_EQ(cut(table, screen), QString()) << qPrintable(name);
+            table->scrollToTop();
+            ASSERT_GE(table->model()->rowCount(), 3) << qPrintable(name);
+            for (int row = 0; row < 3; ++row) {
+                const QRect at = table->visualRect(table->model()->index(row, 0));
+                EXPECT_TRUE(at.top() >= 0 && at.bottom() < table->viewport()->height())
+                        << qPrintable(name) << " row " << row << " at " << at.top() << ".." << at.bottom()
+                        << " of a viewport " << table->viewport()->height() << " high";
+            }
+        }
+        EXPECT_EQ(tables, 1) << qPrintable(name) << ": the work-offset table";
         const bool scrolls = area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible();
         EXPECT_EQ(scrolls, !s.fits) << qPrintable(name) << " screen " << screen->width() << "x" << screen->height()
                                     << " viewport " << area->viewport()->width() << "x" << area->viewport()->height();
@@ -158,6 +180,13 @@ TEST(ScreenFit, TheDefaultScreenScrollsRatherThanCutItsTexts)
                 << qPrintable(name);
         EXPECT_GE(area->viewport()->height() + area->verticalScrollBar()->maximum(), screen->height())
                 << qPrintable(name);
+        if (scrolls) {
+            // The screen scrolled to its end, where the work-offset table stands.
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(w.grab().save(testutil::artefactPath(QStringLiteral("default-screen-%1-end.png").arg(name))));
+            area->verticalScrollBar()->setValue(0);
+        }
     }
 
     // The widgets keep their own minimums (the screen file's, which the editor shows): the room the
@@ -168,4 +197,50 @@ TEST(ScreenFit, TheDefaultScreenScrollsRatherThanCutItsTexts)
     EXPECT_EQ(start->toJson().value(QStringLiteral("minimum width")).toInt(), 16);
     EXPECT_EQ(start->toJson().value(QStringLiteral("minimum height")).toInt(), 44);
     EXPECT_GT(w.screenHost()->minimumHeight(), 600);
+}
+
+// Reckoning the screen's need raises and sets back its widgets' minimums, which stirs their layouts
+// up to the host: that is no change of the screen. Once the shipped screen stands in the window,
+// connected to the simulator, with nothing loaded and nobody at it, the need is reckoned no more
+// (it was reckoned thousands of times a second, a core kept busy by an idle program); a new size
+// of the window and a longer text are still followed.
+TEST(ScreenFit, AScreenStandingStillIsReckonedNoMore)
+{
+    FitRig r;
+    MainWindow &w = *r.window;
+    ASSERT_TRUE(r.rig.connect());
+    w.screenManager()->executeScreen(false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return w.screenManager()->rootLayout() != nullptr; }, 30000));
+    auto *host = static_cast<ScreenHost *>(w.screenHost());
+    ASSERT_TRUE(testutil::waitUntil([&] { return host->fitCount() > 0; }, 30000));
+    w.resize(1366, 768);
+
+    // Settled: a whole second without a reckoning (bounded far above what the start takes).
+    int seen = host->fitCount();
+    QElapsedTimer quiet;
+    quiet.start();
+    const bool settled = testutil::waitUntil(
+            [&] {
+                if (host->fitCount() != seen) {
+                    seen = host->fitCount();
+                    quiet.restart();
+                }
+                return quiet.elapsed() >= 1000;
+            },
+            60000);
+    ASSERT_TRUE(settled) << "still reckoning: " << host->fitCount() << " times";
+    const int before = host->fitCount();
+    QTest::qWait(2000);
+    EXPECT_LE(host->fitCount() - before, 3);
+
+    // What the reckoning is for still follows the screen: a longer text on a button asks for more.
+    WidgetBase *start = WidgetBase::findById(QStringLiteral("btnStart"));
+    ASSERT_NE(start, nullptr);
+    auto *button = qobject_cast<QAbstractButton *>(start->qwidget());
+    ASSERT_NE(button, nullptr);
+    const int fitsBefore = host->fitCount();
+    const int widthBefore = host->minimumWidth();
+    button->setText(button->text() + QString(60, QLatin1Char('W')));
+    ASSERT_TRUE(testutil::waitUntil([&] { return host->minimumWidth() > widthBefore; }, 30000));
+    EXPECT_GT(host->fitCount(), fitsBefore);
 }

@@ -106,9 +106,14 @@ TEST(ToolChangeBox, TheBoxStandsInFrontOfTheMainWindowAndItsOkResumesTheProgram)
     // The console does not send the operator to Pause: the box is the way on.
     EXPECT_FALSE(m.consoleText().contains(QStringLiteral("press Pause"))) << m.consoleText().toStdString();
     EXPECT_TRUE(testutil::waitUntil([&] { return m.standsAt(5.0, 0.0, 20.0); }, 30000));
-    EXPECT_TRUE(runX11Tool(QStringLiteral("xprop"),
-                           {QStringLiteral("-id"), QString::number(box), QStringLiteral("_NET_WM_STATE")})
-                        .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    // Marked to stay in front once Tk has made the box, which may be after it shows.
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] {
+                return runX11Tool(QStringLiteral("xprop"),
+                                  {QStringLiteral("-id"), QString::number(box), QStringLiteral("_NET_WM_STATE")})
+                        .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+            },
+            30000));
 
     // The operator clicks the main window (its status bar): it comes forward, the box stays in
     // front of it.

@@ -1,7 +1,7 @@
 // The shipped default screen's colours, set up as the program sets up a screen (its style sheets
 // through the screen's colour carriers), reach the G-code highlighters and the planner tester's
-// chart. The expected colours are read from the shipped colors.css beside the binaries. The
-// chart's case needs a display (the suite runs it under Xvfb) and skips itself offscreen.
+// chart. The expected colours are read from the shipped colors.css. The chart's case needs a
+// display (the suite runs it under Xvfb) and skips itself offscreen.
 
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
@@ -16,6 +16,7 @@
 #include "screen/screenmanager.h"
 #include "screen/viewcontrollers.h"
 #include "screen/widgetfactory.h"
+#include "support/shippeddata.h"
 #include "support/testutil.h"
 #include "tester/graphdata.h"
 
@@ -49,7 +50,7 @@ bool shippedColoursHaveDisplay()
 
 QString shippedScreenDir()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens/default"));
+    return testutil::shippedPath(QStringLiteral("screens/default"));
 }
 
 // The colour of each role as the shipped style sheet gives it (the light theme's rules).

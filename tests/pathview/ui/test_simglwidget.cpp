@@ -18,6 +18,7 @@
 #include "screen/widgetfactory.h"
 #include "screeneditor/tablewidgetsfactory.h"
 #include "segments/pathsegment.h"
+#include "support/shippeddata.h"
 
 #include <gtest/gtest.h>
 
@@ -496,8 +497,7 @@ TEST_F(PathViewWidget, ShippedScreenColoursReachTheRenderedView)
 {
     REQUIRE_GL();
     colorpalettes::resetToDefaults();
-    const QString shippedScreen
-            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens/default"));
+    const QString shippedScreen = testutil::shippedPath(QStringLiteral("screens/default"));
     const QByteArray css = testutil::readFile(shippedScreen + QStringLiteral("/colors.css"));
     ASSERT_FALSE(css.isEmpty());
     // The colour of each role as the shipped style sheet gives it (the light theme's rules).

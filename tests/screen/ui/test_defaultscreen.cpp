@@ -11,6 +11,7 @@
 #include "screen/screenmanager.h"
 #include "screen/viewcontrollers.h"
 #include "screen/widgetfactory.h"
+#include "support/shippeddata.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,11 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString shipped(const QString &relative)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(relative);
-}
 
 // Every widget object of a screen file, depth first.
 void collect(const QJsonObject &w, QList<QJsonObject> &out)
@@ -75,14 +71,15 @@ private:
 TEST(DefaultScreen, TheShippedScreenRunsForTheTemplateProfileOnTheSimulator)
 {
     QtComplaints complaints;
-    ASSERT_TRUE(QFileInfo::exists(shipped(QStringLiteral("screens/default/gui.hnscr"))));
-    ASSERT_TRUE(QFileInfo::exists(shipped(QStringLiteral("screens/default/colors.css"))));
-    ASSERT_TRUE(QFileInfo::exists(shipped(QStringLiteral("profiles/Template_mill/config.xml"))));
+    ASSERT_TRUE(QFileInfo::exists(testutil::shippedPath(QStringLiteral("screens/default/gui.hnscr"))));
+    ASSERT_TRUE(QFileInfo::exists(testutil::shippedPath(QStringLiteral("screens/default/colors.css"))));
+    ASSERT_TRUE(QFileInfo::exists(testutil::shippedPath(QStringLiteral("profiles/Template_mill/config.xml"))));
 
     testutil::TempDataRoot root;
     enginetest::EngineRig rig;
-    FilesManager::copyDir(shipped(QStringLiteral("screens/default")), screenDir(QStringLiteral("default")));
-    FilesManager::copyDir(shipped(QStringLiteral("profiles/Template_mill")),
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")),
+                          screenDir(QStringLiteral("default")));
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("profiles/Template_mill")),
                           QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
     setCurrentProfileName(QStringLiteral("Template_mill"));
     ASSERT_TRUE(rig.connect());

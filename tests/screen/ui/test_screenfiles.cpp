@@ -8,6 +8,7 @@
 #include "base/boundedfile.h"
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
+#include "outside/outsidemanager.h"
 #include "protocol/crc32.h"
 #include "screen/boxlayout.h"
 #include "screen/buttonwidgetcore.h"
@@ -35,6 +36,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
@@ -1102,9 +1104,14 @@ TEST_F(ScreenFilesTest, StyleSheetsAtTheLimitAreUsedAndNothingIsSaid)
     }
 }
 
-// How a sheet's url() are found as Qt's parser finds them (escaped names, any case, quoted or not,
-// not in comments or strings) and what is left out: the whole rule of a url() that is refused (or
-// not written as one), nothing else; each name said once per sheet.
+// How a sheet's url() are found as Qt 5.15's parser finds them (escapes replaced first, a hex
+// escape taking no space after it; names in any case, quoted or not; not in comments or strings,
+// which a backslash continues over a line end) and what is left out: the whole rule of a url()
+// that is refused (or not written as one), nothing else; each name said once per sheet. A value
+// Qt sets as a widget's style sheet (qproperty-styleSheet) is read as a sheet of its own, where
+// only a background or border image may name a picture (Qt decodes every other anew for each
+// widget that takes the sheet), and which may neither nest another such value nor be chosen by
+// what sheets can change (Qt 5 then gives sheets over and over until the stack runs out).
 TEST(SheetPictures, FindsEveryUrlAndLeavesOutOnlyTheRulesOfThoseRefused)
 {
     QTemporaryDir dir;
@@ -1112,25 +1119,46 @@ TEST(SheetPictures, FindsEveryUrlAndLeavesOutOnlyTheRulesOfThoseRefused)
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     PipeUnblocker unblocker(fifo);
+    // The name Qt reads from "fi\66 fo": the escape takes no space after it.
+    const QString spaced = dir.filePath(QStringLiteral("fif o"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(spaced).constData(), 0600), 0);
+    PipeUnblocker spacedUnblocker(spaced);
     const QString small = dir.filePath(QStringLiteral("small.png"));
     ASSERT_TRUE(testutil::writeFile(small, pngOf(3, 2)));
     const QString none = dir.filePath(QStringLiteral("none.png"));
-    // The fifo's name with its "f" escaped as CSS writes it.
-    QString escapedFifo = fifo;
-    escapedFifo.replace(escapedFifo.lastIndexOf(QLatin1Char('f')), 1, QStringLiteral("\\66 "));
+    const QString d = dir.path();
+    // The text as one name: every character but letters, digits, "-" and "_" escaped.
+    const auto asName = [](const QString &text) {
+        QString name;
+        for (const QChar c : text) {
+            if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+                name += QLatin1Char('\\');
+            name += c;
+        }
+        return name;
+    };
     const struct
     {
         QString sheet;
         QString kept;     // the sheet Qt sees, with "<copy>" for the checked copy's url()
-        QStringList said; // the names refused
+        QStringList said; // the names refused ("" for a rule left out for what it nests)
     } cases[] = {
             {QStringLiteral("QLabel { background-image: u\\rl(%1); } QDial { color: red; }").arg(fifo),
              QStringLiteral(" QDial { color: red; }"),
              {fifo}},
-            {QStringLiteral("QLabel { image: URL( \"%1\" ); }").arg(escapedFifo), QString(), {fifo}},
+            {QStringLiteral("QLabel { image: URL( \"%1/fi\\66 o\" ); } QDial { color: red; }").arg(d),
+             QStringLiteral(" QDial { color: red; }"),
+             {spaced + QLatin1Char('"')}},
+            {QStringLiteral("QLabel { image: url(%1/fi\\66 o); }").arg(d), QString(), {spaced}},
+            {QStringLiteral("QLabel { image: u\\\\72l(%1); }").arg(fifo), QString(), {fifo}},
+            {QStringLiteral("QLabel { image: url(/* a comment */%1); }").arg(fifo), QString(), {fifo}},
             {QStringLiteral("/* url(%1) */ QLabel { qproperty-text: \"url(%1)\"; }").arg(fifo),
              QStringLiteral("/* url(%1) */ QLabel { qproperty-text: \"url(%1)\"; }").arg(fifo),
              {}},
+            {QStringLiteral("QLabel { qproperty-text: \"abc\\\r\ndef\"; image: url(%1); } QDial { color: red }")
+                     .arg(fifo),
+             QStringLiteral(" QDial { color: red }"),
+             {fifo}},
             {QStringLiteral("QLabel { color: red } QSlider { image: url(%1").arg(fifo),
              QStringLiteral("QLabel { color: red }"),
              {QStringLiteral("url(%1").arg(fifo)}},
@@ -1148,6 +1176,34 @@ TEST(SheetPictures, FindsEveryUrlAndLeavesOutOnlyTheRulesOfThoseRefused)
             {QStringLiteral("QLabel { image: url(\"%1\\\".png\") }").arg(small),
              QString(),
              {small + QStringLiteral("\".png")}},
+            // Sheets that qproperty-styleSheet gives.
+            {QStringLiteral("QLabel { qproperty-styleSheet: \"QLabel { background-image: url(%1); }\"; } "
+                            "QDial { color: red }")
+                     .arg(fifo),
+             QStringLiteral(" QDial { color: red }"),
+             {fifo}},
+            {QStringLiteral("[id=\"a\"] { qproperty-styleSheet: 'QLabel { color: red; background: url(\"%1\") }' }")
+                     .arg(small),
+             QStringLiteral("[id=\"a\"] { qproperty-styleSheet: \"QLabel { color: red; background: <copy> }\" }"),
+             {}},
+            {QStringLiteral("QLabel { qproperty-styleSheet: \"QLabel { image: url(%1) } QDial { color: red }\" }")
+                     .arg(small),
+             QStringLiteral("QLabel { qproperty-styleSheet: \" QDial { color: red }\" }"),
+             {small}},
+            {QStringLiteral("QLabel { qproperty-styleSheet: %1; }")
+                     .arg(asName(QStringLiteral("Q{background:url(%1)}").arg(fifo))),
+             QString(),
+             {fifo}},
+            {QStringLiteral(
+                     "QLabel { qproperty-styleSheet: 'QLabel { qproperty-styleSheet: \"QLabel { color: red }\" }' }"),
+             QString(),
+             {QString()}},
+            {QStringLiteral(
+                     "QLabel[text=\"a\"] { qproperty-styleSheet: \"QLabel { color: red }\" } QDial { color: red }"),
+             QStringLiteral(" QDial { color: red }"),
+             {QString()}},
+            {QStringLiteral("* { qproperty-styleSheet: \"\" }"), QString(), {QString()}},
+            {QStringLiteral("QLabel { qproperty-objectName: \"a\" }"), QString(), {QString()}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sheet.toStdString());
@@ -1155,7 +1211,9 @@ TEST(SheetPictures, FindsEveryUrlAndLeavesOutOnlyTheRulesOfThoseRefused)
         SheetPictures pictures;
         QList<SheetPictures::Refusal> refusals;
         QString seen = pictures.rewrite(c.sheet, &refusals);
-        static const QRegularExpression copy(QStringLiteral("url\\(\"[^\"]*kestrin-sheet-[^\"]*\"\\)"));
+        // The copy's url(), also as a string inside a string.
+        static const QRegularExpression copy(
+                QStringLiteral("url\\((\\\\?)\"[^\"\\\\]*kestrin-sheet-[^\"\\\\]*\\1\"\\)"));
         seen.replace(copy, QStringLiteral("<copy>"));
         EXPECT_EQ(seen, c.kept);
         QStringList said;
@@ -1170,4 +1228,323 @@ TEST(SheetPictures, FindsEveryUrlAndLeavesOutOnlyTheRulesOfThoseRefused)
         EXPECT_EQ(budget.pixelsUsed(), used);
     }
     EXPECT_FALSE(unblocker.unblocked());
+    EXPECT_FALSE(spacedUnblocker.unblocked());
+}
+
+namespace {
+
+// What a script's "gui_setAttribute" hands the screen: the outside manager's request.
+void scriptSets(const QString &id, const QString &attribute, const QVariant &value)
+{
+    Q_EMIT OutsideManager::getInstance().setAttribute_SIG(id, attribute, value);
+}
+
+QJsonObject labelWith(const QString &id, const QString &css = QString())
+{
+    QJsonObject label{{"typeStr", "Label"}, {"id", id}, {"text", id}};
+    if (!css.isEmpty())
+        label.insert(QStringLiteral("css"), css);
+    return label;
+}
+
+} // namespace
+
+// The report's start that never ended, by another road: a string that Qt sets as a widget's own
+// style sheet (qproperty-styleSheet) is a style sheet, however it reaches Qt: in the screen's
+// colors.css (the report's rule), in a widget's own "css", in a sheet a script gives a widget. The
+// FIFO it names is never opened, the rule naming it is left out and said, the rest is used, and a
+// picture it may name reaches the widget as the checked copy. The forms Qt 5 gives over and over
+// until the stack runs out (a sheet so given that gives one itself, a rule chosen by what the
+// sheets change, an empty sheet for a widget that has its own) are left out and said too.
+TEST_F(ScreenFilesTest, AStyleSheetThatQtSetsFromAPropertyValueIsCheckedAsOne)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString fifo = folder.filePath(QStringLiteral("pic_fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PipeUnblocker unblocker(fifo);
+    const QString small = folder.filePath(QStringLiteral("small.png"));
+    ASSERT_TRUE(testutil::writeFile(small, pngOf(3, 2)));
+    testutil::writeFile(
+            screenColorsPath(QStringLiteral("default")),
+            QStringLiteral("QLabel[id=\"posHeadAxis\"] { qproperty-styleSheet: \"QLabel { background-image: "
+                           "url(%1); }\"; }\n"
+                           "QLabel[id=\"shown\"] { qproperty-styleSheet: 'QLabel { color: #010203; "
+                           "background-image: url(\"%2\"); }'; }\n"
+                           "QLabel[id=\"again\"] { qproperty-styleSheet: 'QLabel { qproperty-styleSheet: \"QLabel { "
+                           "color: red; }\"; }'; }\n"
+                           "QLabel[styleSheet=\"x\"] { qproperty-styleSheet: \"QLabel { color: red; }\"; }\n"
+                           "[id=\"root\"] { qproperty-styleSheet: \"\"; }\n"
+                           "QLabel[type=\"segment_G1\"] { color: #00ff00; }\n")
+                    .arg(fifo, small)
+                    .toUtf8());
+    writeScreen(QStringLiteral("default"),
+                screenJson(verticalWith(QJsonArray{
+                        labelWith(QStringLiteral("posHeadAxis")), labelWith(QStringLiteral("shown")),
+                        labelWith(QStringLiteral("again")),
+                        labelWith(QStringLiteral("own"),
+                                  QStringLiteral("#own { qproperty-styleSheet: \"QLabel { border-image: url(%1) 0 0 0 "
+                                                 "0; }\"; }")
+                                          .arg(fifo)),
+                        labelWith(QStringLiteral("icon"),
+                                  QStringLiteral("#icon { qproperty-styleSheet: \"QLabel { image: url(%1); }\"; }")
+                                          .arg(small)),
+                        labelWith(QStringLiteral("script"))})));
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_EQ(rootId(), QStringLiteral("root"));
+    host.resize(400, 400);
+    host.show();
+    host.grab();
+
+    const QString colors = QStringLiteral("The style sheet %1")
+                                   .arg(QDir::toNativeSeparators(screenColorsPath(QStringLiteral("default"))));
+    const QString widgets = QStringLiteral("The style sheets of the widgets in the screen file %1")
+                                    .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("default"))));
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const QStringList expected = {
+            QStringLiteral("%1: the rule naming the picture %2 is left out: %3").arg(colors, fifo, notRegular),
+            QStringLiteral("%1: a rule is left out: It gives a style sheet through qproperty-styleSheet inside a "
+                           "style sheet given that way, which Qt 5 gives over and over until the program fails.")
+                    .arg(colors),
+            QStringLiteral("%1: a rule is left out: It gives a style sheet through qproperty-styleSheet to widgets "
+                           "chosen by a pseudo-state or by a property a style sheet can change (only the screen's own "
+                           "such as id and type may choose them), which Qt 5 can give over and over until the "
+                           "program fails.")
+                    .arg(colors),
+            QStringLiteral("%1: a rule is left out: It gives through qproperty-styleSheet no style sheet as text, or "
+                           "an empty one, which Qt 5 fails on for a widget styled by a sheet of its own.")
+                    .arg(colors),
+            QStringLiteral("%1: the rule naming the picture %2 is left out: %3").arg(widgets, fifo, notRegular),
+            QStringLiteral("%1: the rule naming the picture %2 is left out: It is named in a style sheet that "
+                           "qproperty-styleSheet gives, which Qt reads for every widget that takes it; there only "
+                           "background, background-image and border-image, whose picture all those widgets share, "
+                           "may name one.")
+                    .arg(widgets, small)};
+    EXPECT_EQ(messages, expected);
+    EXPECT_FALSE(unblocker.unblocked());
+    const auto sheetOf = [](const QString &id) {
+        return WidgetBase::findById(id)->qwidget()->styleSheet();
+    };
+    // The rules left out reach no widget; the one that passed gives its label the checked copy.
+    for (const char *id : {"posHeadAxis", "again", "own", "icon", "script"})
+        EXPECT_EQ(sheetOf(QLatin1String(id)), QString()) << id;
+    const QString shown = sheetOf(QStringLiteral("shown"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("kestrin-sheet-"))) << qPrintable(shown);
+    EXPECT_FALSE(shown.contains(small));
+    EXPECT_EQ(WidgetBase::findById(QStringLiteral("shown"))->qwidget()->palette().color(QPalette::WindowText),
+              QColor(1, 2, 3));
+    EXPECT_EQ(m.rootLayout()->styleSheet(), m.getStyleSheet());
+    EXPECT_EQ(colorpalettes::segmentTypeColor(2), QColor(0, 255, 0));
+
+    // A script's sheet for a widget: the same check, said with the widget.
+    messages.clear();
+    scriptSets(QStringLiteral("script"), QStringLiteral("styleSheet"),
+               QStringLiteral("QLabel { qproperty-styleSheet: \"QLabel { background: url(%1); }\"; }").arg(fifo));
+    host.grab();
+    EXPECT_FALSE(unblocker.unblocked());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The style sheet a script gave the widget script: the rule naming "
+                                                   "the picture %1 is left out: %2")
+                                            .arg(fifo, notRegular)});
+    EXPECT_EQ(sheetOf(QStringLiteral("script")), QString());
+    scriptSets(QStringLiteral("script"), QStringLiteral("styleSheet"),
+               QStringLiteral("QLabel { background: url(%1); color: #040506; }").arg(small));
+    host.grab();
+    EXPECT_TRUE(sheetOf(QStringLiteral("script")).contains(QStringLiteral("kestrin-sheet-")));
+    EXPECT_EQ(WidgetBase::findById(QStringLiteral("script"))->qwidget()->palette().color(QPalette::WindowText),
+              QColor(4, 5, 6));
+    host.hide();
+}
+
+// The report's second hang: a string that a backslash continues over a line end (CR LF, CR, LF or
+// FF) goes on past it in Qt's parser, so the url() after it stands outside the string, and the
+// check reads it there too: the FIFO is never opened, the rule is said and left out, the rules
+// after it are used.
+TEST_F(ScreenFilesTest, AStringContinuedOverALineEndEndsWhereQtsParserEndsIt)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString fifo = folder.filePath(QStringLiteral("pic_fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PipeUnblocker unblocker(fifo);
+    writeScreen(QStringLiteral("default"), screenJson(verticalWith(QJsonArray{labelWith(QStringLiteral("posHeadAxis")),
+                                                                              labelWith(QStringLiteral("after"))})));
+    const QString sheet = QDir::toNativeSeparators(screenColorsPath(QStringLiteral("default")));
+    for (const char *lineEnd : {"\r\n", "\r", "\n", "\f"}) {
+        SCOPED_TRACE(QByteArray(lineEnd).toHex().toStdString());
+        messages.clear();
+        testutil::writeFile(screenColorsPath(QStringLiteral("default")),
+                            QByteArray("[id=\"posHeadAxis\"] { qproperty-text: \"abc\\") + lineEnd
+                                    + QStringLiteral("def\"; background-image: url(%1); }\n"
+                                                     "[id=\"after\"] { qproperty-text: \"used\"; }\n")
+                                              .arg(fifo)
+                                              .toUtf8());
+        ScreenManager &m = makeManager();
+        m.executeScreen(true);
+        ASSERT_EQ(rootId(), QStringLiteral("root"));
+        host.show();
+        host.grab();
+        EXPECT_FALSE(unblocker.unblocked());
+        EXPECT_EQ(messages, QStringList{QStringLiteral("The style sheet %1: the rule naming the picture %2 is left "
+                                                       "out: It is not a regular file (a folder, a device or a pipe).")
+                                                .arg(sheet, fifo)});
+        const auto textOf = [](const char *id) {
+            return dynamic_cast<QLabel *>(WidgetBase::findById(QLatin1String(id))->qwidget())->text();
+        };
+        EXPECT_EQ(textOf("posHeadAxis"), QStringLiteral("posHeadAxis"));
+        EXPECT_EQ(textOf("after"), QStringLiteral("used"));
+        host.hide();
+        manager.reset();
+    }
+}
+
+// The report's third case: a large picture named by sheets that qproperty-styleSheet gives was
+// decoded for every widget that took them (2.38 GB, nothing said). Such a picture takes its pixels
+// from the screen's budget like any other, once: 6000 x 6000 is past it and never decoded; one
+// within it, named by such a sheet for every label and button of the screen, is decoded once, and
+// leaves the stored pictures what remains of the budget.
+TEST_F(ScreenFilesTest, APictureThatAPropertyValuesSheetNamesTakesFromTheBudgetOnce)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString big = folder.filePath(QStringLiteral("big6000.png"));
+    ASSERT_TRUE(testutil::writeFile(big, pngOf(6000, 6000)));
+    const QString threeQuarters = folder.filePath(QStringLiteral("threequarters.png"));
+    ASSERT_TRUE(testutil::writeFile(threeQuarters, pngOf(4096, 1536)));
+    QJsonArray children;
+    for (int i = 0; i < 30; ++i) {
+        children.append(labelWith(QStringLiteral("l%1").arg(i)));
+        children.append(QJsonObject{{"typeStr", "ToolButton"}, {"id", QStringLiteral("t%1").arg(i)}, {"text", "t"}});
+    }
+    // A stored picture of a half: after the three quarters the sheets take, past the budget.
+    children.append(QJsonObject{
+            {"typeStr", "Label"}, {"id", "stored"}, {"pixmap", storedPixmap(testutil::blackPng(4096, 1024))}});
+    writeScreen(QStringLiteral("default"), screenJson(verticalWith(children)));
+    testutil::writeFile(screenColorsPath(QStringLiteral("default")),
+                        QStringLiteral("QLabel { qproperty-styleSheet: \"QLabel { background-image: url(%1); }\"; }\n"
+                                       "QToolButton { qproperty-styleSheet: \"QToolButton { image: url(%1); }\"; }\n")
+                                .arg(big)
+                                .toUtf8());
+    const qint64 before = residentKiB();
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_EQ(rootId(), QStringLiteral("root"));
+    host.resize(1200, 900);
+    host.show();
+    host.grab();
+    const QString sheet = QStringLiteral("The style sheet %1")
+                                  .arg(QDir::toNativeSeparators(screenColorsPath(QStringLiteral("default"))));
+    const QString overBudget = QStringLiteral("Together with the screen's other pictures it has more than the limit "
+                                              "of 8388608 pixels (4096 x 2048).");
+    ASSERT_GE(messages.size(), 1);
+    EXPECT_EQ(messages.first(),
+              QStringLiteral("%1: the rule naming the picture %2 is left out: %3").arg(sheet, big, overBudget));
+    // Never decoded: one decoding is 137 MiB, one for each of the 60 widgets several gigabytes.
+    EXPECT_LT(residentKiB() - before, 100 * 1024);
+
+    // Within the budget: decoded once for all 30 labels, and the stored picture past what it leaves.
+    messages.clear();
+    testutil::writeFile(screenColorsPath(QStringLiteral("default")),
+                        QStringLiteral("QLabel { qproperty-styleSheet: \"QLabel { background-image: url(%1); }\"; }\n")
+                                .arg(threeQuarters)
+                                .toUtf8());
+    m.reload();
+    host.grab();
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("The screen file %1: the pictures of stored are not shown; together with the "
+                                         "screen's other pictures they have more than the limit of 8388608 pixels "
+                                         "(4096 x 2048). They stay in the file as they are.")
+                                  .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("default"))))});
+    const QString labelSheet = WidgetBase::findById(QStringLiteral("l7"))->qwidget()->styleSheet();
+    EXPECT_TRUE(labelSheet.contains(QStringLiteral("kestrin-sheet-"))) << qPrintable(labelSheet);
+    EXPECT_LT(residentKiB() - before, 300 * 1024);
+    host.hide();
+}
+
+// The report's fourth case: the screen editor's copies start from what the screen's pictures use
+// of the budget, the pictures its style sheets name included (those of its files, of its widgets'
+// own sheets, of the sheets these give through qproperty-styleSheet and of a sheet a script
+// gives), so a copy of a stored picture is not decoded while the sheets and the stored pictures
+// fill the budget. A sheet that qproperty-styleSheet gave stays on its widget when a save takes
+// the rule away, and its picture with it, until the screen is set up again.
+TEST_F(ScreenFilesTest, CopiesCountThePicturesTheStyleSheetsTake)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString half = folder.filePath(QStringLiteral("half.png"));
+    ASSERT_TRUE(testutil::writeFile(half, pngOf(4096, 1024)));
+    const QString quarter = folder.filePath(QStringLiteral("quarter.png"));
+    ASSERT_TRUE(testutil::writeFile(quarter, pngOf(4096, 512)));
+    testutil::writeFile(screenColorsPath(QStringLiteral("default")),
+                        QStringLiteral("QGroupBox { background-image: url(%1); }\n").arg(half).toUtf8());
+    writeScreen(QStringLiteral("default"),
+                screenJson(verticalWith(QJsonArray{
+                        QJsonObject{{"typeStr", "Label"},
+                                    {"id", "d1"},
+                                    {"pixmap", storedPixmap(testutil::blackPng(4096, 512))}},
+                        labelWith(QStringLiteral("styled"),
+                                  QStringLiteral("#styled { qproperty-styleSheet: \"QLabel { background-image: "
+                                                 "url(%1); }\"; }")
+                                          .arg(quarter))})));
+    ScreenManager &m = makeManager();
+    m.ask = [](const QString &, const QString &, int) {
+        return int(QMessageBox::No);
+    };
+    m.executeScreen(true);
+    ASSERT_EQ(rootId(), QStringLiteral("root"));
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+    BoxLayout *screen = m.rootLayout();
+    ASSERT_EQ(LayoutOrganizer::mainLayout(), screen);
+    EXPECT_EQ(ScreenCopyBudget::shownPicturePixels(screen), 4096 * 512);
+    EXPECT_EQ(ScreenCopyBudget::screenPixels(screen), storedpicture::kMaxScreenPixels);
+    // A paste of a copy of d1: the pixels of its decoded picture, 0 when it stays stored.
+    const auto pastedPixels = [&]() -> qint64 {
+        QStringList before;
+        for (QWidget *w : screen->treeChildren())
+            before << dynamic_cast<WidgetBase *>(w)->getId();
+        LayoutOrganizer::clearSelection();
+        screen->paste();
+        for (QWidget *w : screen->treeChildren()) {
+            if (before.contains(dynamic_cast<WidgetBase *>(w)->getId()))
+                continue;
+            const QPixmap &pixmap = dynamic_cast<Label *>(w)->storedPixmap();
+            return pixmap.isNull() ? 0 : qint64(pixmap.width()) * pixmap.height();
+        }
+        return -1;
+    };
+    const auto copyD1 = [&] {
+        m.openGuiMode();
+        LayoutOrganizer::clearSelection();
+        LayoutOrganizer::addToSelection(screen, WidgetBase::findById(QStringLiteral("d1"))->qwidget());
+        screen->copy();
+    };
+
+    copyD1();
+    EXPECT_EQ(pastedPixels(), 0);
+    GuiOperationsHistory::instance().undo();
+    // Saved without the widget's own sheet: the label keeps the sheet Qt gave it, and so the
+    // budget stays full.
+    WidgetBase::findById(QStringLiteral("styled"))->setCss(QString());
+    ASSERT_TRUE(m.saveScreen(QStringLiteral("default")));
+    EXPECT_TRUE(WidgetBase::findById(QStringLiteral("styled"))
+                        ->qwidget()
+                        ->styleSheet()
+                        .contains(QStringLiteral("kestrin-sheet-")));
+    EXPECT_EQ(ScreenCopyBudget::screenPixels(screen), storedpicture::kMaxScreenPixels);
+    EXPECT_EQ(pastedPixels(), 0);
+    m.closeGuiMode(true);
+
+    // Set up again, the screen's sheets take the half of the files; a script's sheet takes the
+    // quarter left, and a copy then stays stored again.
+    screen = m.rootLayout();
+    ASSERT_EQ(ScreenCopyBudget::screenPixels(screen), storedpicture::kMaxScreenPixels / 4 * 3);
+    messages.clear();
+    scriptSets(QStringLiteral("styled"), QStringLiteral("styleSheet"),
+               QStringLiteral("QLabel { background-image: url(%1); }").arg(quarter));
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+    EXPECT_EQ(ScreenCopyBudget::screenPixels(screen), storedpicture::kMaxScreenPixels);
+    copyD1();
+    EXPECT_EQ(pastedPixels(), 0);
+    GuiOperationsHistory::instance().undo();
+    // The script's sheet replaced by one without the picture gives its pixels back.
+    scriptSets(QStringLiteral("styled"), QStringLiteral("styleSheet"), QStringLiteral("QLabel { color: red; }"));
+    EXPECT_EQ(ScreenCopyBudget::screenPixels(screen), storedpicture::kMaxScreenPixels / 4 * 3);
+    EXPECT_EQ(pastedPixels(), 4096 * 512);
+    m.closeGuiMode(true);
 }

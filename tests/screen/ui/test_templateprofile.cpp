@@ -4,25 +4,19 @@
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
 #include "engine/enginerig.h"
+#include "support/shippeddata.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
 
-namespace {
-
-QString shippedFile(const QString &relative)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(relative);
-}
-
-} // namespace
+namespace { } // namespace
 
 TEST(TemplateProfile, LeavesEStopOnTheSimulatorWithItsSpindleAndCoolantOutputsOnPinsOfTheirOwn)
 {
-    ASSERT_TRUE(QFileInfo::exists(shippedFile(QStringLiteral("profiles/Template_mill/config.xml"))));
+    ASSERT_TRUE(QFileInfo::exists(testutil::shippedPath(QStringLiteral("profiles/Template_mill/config.xml"))));
     testutil::TempDataRoot root;
     enginetest::EngineRig rig;
-    FilesManager::copyDir(shippedFile(QStringLiteral("profiles/Template_mill")),
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("profiles/Template_mill")),
                           QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
     setCurrentProfileName(QStringLiteral("Template_mill"));
     ASSERT_TRUE(rig.connect());

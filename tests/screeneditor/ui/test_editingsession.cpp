@@ -20,6 +20,7 @@
 #include "screeneditor/editguiwidgetbase.h"
 #include "screeneditor/tablewidget.h"
 #include "screeneditor/widgettreewidget.h"
+#include "support/shippeddata.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -39,11 +40,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString shipped(const QString &relative)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(relative);
-}
 
 // A key chord through the program's key layer, as the application-wide filter hands it on.
 void chord(QWidget *focus, int key, Qt::KeyboardModifiers m)
@@ -75,8 +71,9 @@ TEST(EditingSession, PaletteDropBindingUndoRedoSaveAndReloadOnTheDefaultScreen)
 {
     testutil::TempDataRoot root;
     enginetest::EngineRig rig;
-    FilesManager::copyDir(shipped(QStringLiteral("screens/default")), screenDir(QStringLiteral("default")));
-    FilesManager::copyDir(shipped(QStringLiteral("profiles/Template_mill")),
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")),
+                          screenDir(QStringLiteral("default")));
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("profiles/Template_mill")),
                           QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
     setCurrentProfileName(QStringLiteral("Template_mill"));
     ASSERT_TRUE(rig.connect());

@@ -8,6 +8,7 @@
 #include "screen/screenmanager.h"
 #include "screeneditor/editguidialog.h"
 #include "screeneditor/widgettreewidget.h"
+#include "support/shippeddata.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,7 +22,7 @@ TEST(EditorEntry, PasswordThenTheWindowOnTheShownScreen)
 {
     testutil::TempDataRoot root;
     enginetest::EngineRig rig;
-    FilesManager::copyDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens/default")),
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")),
                           screenDir(QStringLiteral("default")));
     {
         MainWindow window(nullptr, rig.engine.get());

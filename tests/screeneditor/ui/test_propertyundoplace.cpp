@@ -26,6 +26,7 @@
 #include "screeneditor/tablewidget.h"
 #include "screeneditor/tablewidgetsfactory.h"
 #include "screeneditor/widgettreewidget.h"
+#include "support/shippeddata.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -57,11 +58,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString shippedScreenFile(const QString &relative)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(relative);
-}
 
 // Ctrl plus a key through the program's key layer, as the application-wide filter hands it on.
 void editorChord(QWidget *focus, int key)
@@ -271,7 +267,7 @@ protected:
     void SetUp() override
     {
         qRegisterMetaType<QList<QString>>("QList<QString>");
-        FilesManager::copyDir(shippedScreenFile(QStringLiteral("screens/default")),
+        FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")),
                               screenDir(QStringLiteral("default")));
         window = std::make_unique<MainWindow>(nullptr, rig.engine.get());
         // The start sequence enables the window; the tests begin after it.

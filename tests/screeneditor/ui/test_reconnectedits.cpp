@@ -15,6 +15,7 @@
 #include "screeneditor/editguidialog.h"
 #include "screeneditor/tablewidget.h"
 #include "screeneditor/widgettreewidget.h"
+#include "support/shippeddata.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,11 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString shippedData(const QString &relative)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(relative);
-}
 
 // Answers Yes to every question box that opens while it lives; records the questions.
 class YesToQuestions : public QObject
@@ -73,9 +69,11 @@ protected:
     {
         qRegisterMetaType<QList<QString>>("QList<QString>");
         // The template profile and a screen of its own, as a save under another name leaves them.
-        FilesManager::copyDir(shippedData(QStringLiteral("screens/default")), screenDir(QStringLiteral("default")));
-        FilesManager::copyDir(shippedData(QStringLiteral("screens/default")), screenDir(QStringLiteral("myscreen")));
-        FilesManager::copyDir(shippedData(QStringLiteral("profiles/Template_mill")),
+        FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")),
+                              screenDir(QStringLiteral("default")));
+        FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")),
+                              screenDir(QStringLiteral("myscreen")));
+        FilesManager::copyDir(testutil::shippedPath(QStringLiteral("profiles/Template_mill")),
                               QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
         setCurrentProfileName(QStringLiteral("Template_mill"));
         nameScreenInProfile(QStringLiteral("myscreen"));
@@ -225,7 +223,7 @@ TEST_F(ReconnectWithEdits, TheEditedScreenStaysWhicheverWayTheControllerWentAndT
 // goes into its own folder, and the other screen is set up when editing ends.
 TEST_F(ReconnectWithEdits, AnotherScreenAnnouncedWhileEditingWaitsForTheEndOfEditing)
 {
-    FilesManager::copyDir(shippedData(QStringLiteral("screens/default")), screenDir(QStringLiteral("other")));
+    FilesManager::copyDir(testutil::shippedPath(QStringLiteral("screens/default")), screenDir(QStringLiteral("other")));
     const QByteArray otherFile = testutil::readFile(screenGuiPRth(QStringLiteral("other")));
     ASSERT_TRUE(rig.disconnect());
     nameScreenInProfile(QStringLiteral("other"));

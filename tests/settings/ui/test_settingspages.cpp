@@ -14,6 +14,7 @@
 #include "machine/iofunction.h"
 #include "machine/moduletypes.h"
 #include "params/params.h"
+#include "support/shippeddata.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -251,8 +252,7 @@ TEST(GeneralPage, DefaultsGoToTheEngineAndComeBackAsTheEngineKeepsThem)
 TEST(GeneralPage, FroAffectsG0ShowsTheProfilesSetting)
 {
     settingstest::Rig r;
-    const QString shipped
-            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("profiles/Template_mill"));
+    const QString shipped = testutil::shippedPath(QStringLiteral("profiles/Template_mill"));
     ASSERT_TRUE(QFileInfo::exists(shipped + QStringLiteral("/config.xml")));
     FilesManager::copyDir(shipped, QDir(profilesDir()).filePath(QStringLiteral("Template_mill")));
     setCurrentProfileName(QStringLiteral("Template_mill"));
