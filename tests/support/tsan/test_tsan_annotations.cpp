@@ -564,6 +564,8 @@ INSTANTIATE_TEST_SUITE_P(
                 CaseExpectation{"functor-connection-before-direct-call", false},
                 CaseExpectation{"index-connection-before-direct-call", false},
                 CaseExpectation{"slot-destroyed-after-its-call", false},
+                CaseExpectation{"queued-string-dropped-after-its-call", false},
+                CaseExpectation{"queued-string-list-dropped-after-its-call", false},
                 CaseExpectation{"sender-freed-while-receiver-disconnects", false},
                 CaseExpectation{"thread-finish", false}, CaseExpectation{"pool-task", false}),
         [](const ::testing::TestParamInfo<CaseExpectation> &info) {
