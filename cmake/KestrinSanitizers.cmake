@@ -2,8 +2,9 @@
 #
 #   KESTRIN_SANITIZE=address  AddressSanitizer + UndefinedBehaviorSanitizer, every undefined-behaviour
 #                             report fatal (clang or gcc; scripts/sanitize.sh uses clang)
-#   KESTRIN_SANITIZE=thread   ThreadSanitizer; the test programs also get the lock annotations of
-#                             tests/support/tsan so that TSan sees Qt's mutexes and semaphores
+#   KESTRIN_SANITIZE=thread   ThreadSanitizer; the test programs and the program also get the
+#                             annotations of tests/support/tsan, which tell TSan of the orders Qt
+#                             makes between threads (its locks, posted events, thread ends)
 #   KESTRIN_FUZZ=ON           (clang only) the libraries are compiled with libFuzzer's coverage
 #                             (-fsanitize=fuzzer-no-link) and fuzz/ is built; the test programs stay
 #                             ordinary sanitizer programs, so one build folder serves both

@@ -3,7 +3,10 @@
 #   scripts/sanitize.sh asan   AddressSanitizer + UndefinedBehaviorSanitizer (leak detection on,
 #                              every undefined-behaviour report fatal) in build-asan; the same
 #                              folder builds the fuzz targets (scripts/fuzz.sh)
-#   scripts/sanitize.sh tsan   ThreadSanitizer in build-tsan, with Qt's locks made visible to it
+#   scripts/sanitize.sh tsan   ThreadSanitizer in build-tsan; the programs are told of the orders Qt
+#                              makes between threads (its locks, a posted event's post before its
+#                              delivery, a blocking call's end, thread ends) and of no other
+#                              (tests/support/tsan/qtlocks.cpp, checked by test_tsan_annotations)
 # Further arguments go to ctest (for example -R 'Link'). Suppressions: sanitizers/.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,5 +1,7 @@
 # Sourced by scripts/sanitize.sh and scripts/fuzz.sh: the compiler of the sanitizer builds, their
-# build flags and the run-time options of the sanitizers (suppression files in sanitizers/).
+# build flags and the run-time options of the sanitizers (suppression files in sanitizers/). The
+# TSan programs also read KESTRIN_TSAN_QT_ANNOTATIONS: "off" leaves out the annotations of Qt's
+# orders (tests/support/tsan/qtlocks.cpp), which only their own test sets.
 ROOT=$(pwd)
 KESTRIN_CLANGXX=${KESTRIN_CLANGXX:-$(command -v clang++-14 || command -v clang++ || true)}
 if [ -z "$KESTRIN_CLANGXX" ]; then

@@ -139,6 +139,10 @@ Driverx::~Driverx()
     m_psupply = nullptr;
     delete m_delegat;
     m_delegat = nullptr;
+    // The link is destroyed after the axes, the spindle and the other parts it reports to, and as
+    // it goes it ends the functions a controller still runs (a probe, a homing) with their
+    // reports: nothing hears a link that is going.
+    QObject::disconnect(&m_link, nullptr, nullptr, nullptr);
     qCDebug(lcDevice) << "~~driver";
     m_ownDescriptor.reset();
 }

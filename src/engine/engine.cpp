@@ -555,13 +555,17 @@ void Engine::stop(const StopActSource &stopSrc)
         waitInEventLoop([this] { return !m_actManager->isStarting(); }, kStopWaitMs, "act starts to unwind");
     if (m_ownMachineModel)
         stopMachineModel();
-    // connection table: the tester's and the diagnostics' threads end with them.
-    inEngineThread([this] { stopTester(); });
-    setTesterTrajectoryManager(nullptr);
-    delete m_tester;
-    m_tester = nullptr;
-    delete m_diagnosticManager;
-    m_diagnosticManager = nullptr;
+    // connection table: the tester's and the diagnostics' threads end with them. They go in the
+    // engine's thread, whose slots use them: a view rebuild's wait there runs the calls above
+    // inside it, and its time estimate reads the tester once the wait has ended.
+    inEngineThread([this] {
+        stopTester();
+        setTesterTrajectoryManager(nullptr);
+        delete m_tester;
+        m_tester = nullptr;
+        delete m_diagnosticManager;
+        m_diagnosticManager = nullptr;
+    });
     // The path views let the segments go for good: nothing reads them once the engine stops.
     waitForSegmentsAccess();
     m_stopped = true;

@@ -430,3 +430,27 @@ INSTANTIATE_TEST_SUITE_P(Ending, Reconnect, ::testing::Values(Ending::Deliberate
                          [](const ::testing::TestParamInfo<Ending> &param) {
                              return std::string(param.param == Ending::Deliberate ? "Deliberate" : "LinkLost");
                          });
+
+// The device model may end while the controller still runs a function the link steps: the link
+// ends it as failed as it goes, and what it reports that to must not be gone before it (a probe
+// that had not touched when the model was deleted read the driver core's destroyed axes).
+TEST(DeviceModelEnd, AProbeStillRunningEndsWithTheModel)
+{
+    auto rig = std::make_unique<ReconnectRig>();
+    ASSERT_EQ(rig->connect(), crOk);
+    IOSignalDescriptor probe;
+    rig->inDevice([&] {
+        const Module *m = rig->driver()->getModules()->getModule(ModuleDescriptor(SysModuleIP, 0));
+        if (m && !m->getProbeIOSignals().isEmpty())
+            probe = m->getProbeIOSignals().first()->getDescriptor();
+    });
+    rig->bind(probe, kProbe);
+    rig->configure();
+    ASSERT_TRUE(rig->waitCycles(5));
+    Q_EMIT rig->facade->enableCtrl_SIG(true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig->facade->getCtrlState() == zcsRun; }, 30000));
+    Q_EMIT rig->facade->setProbingVelocity_SIG(2.0);
+    Q_EMIT rig->facade->executeProbing_SIG({0.0, 0.0, -50.0});
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rig->facade->areAutonomousFunctionsIdle(); }, 30000));
+    rig.reset();
+}

@@ -12,6 +12,7 @@
 #include "scripting/kestrindebugger.h"
 #include "simulator/loopbacksimulator.h"
 #include "support/holdgate.h"
+#include "tester/tester.h"
 #include "thc/thccontroller.h"
 #include "trajectory/pathsection.h"
 #include "trajectory/segmentsreader.h"
@@ -968,6 +969,39 @@ TEST_F(EngineRunTest, ALoadAfterAnEStopClearsTheProgramOnlyOnceTheRunsFeederLetI
     EXPECT_LT(order.lastIndexOf(QStringLiteral("feeder reads")), order.indexOf(QStringLiteral("load cleared")))
             << order.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(order.count(QStringLiteral("feeder reads")), 1) << "the held refill ends at the stop";
+}
+
+// The orderly stop while a view rebuild waits in the engine's thread: the stop's calls into that
+// thread run inside the rebuild's wait, and once the wait has ended the rebuild's time estimate
+// reads the tester. The rebuild is held until the tester goes and ends right then, so that the
+// estimate runs while the stop is taking the tester away; the tester must go in the engine's
+// thread, where the estimate reads it.
+TEST(EngineLifecycle, StopDuringAViewRebuildTakesTheTesterAwayInTheEnginesThread)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.load("G21 G90 F100\nG1 X1\nG1 Y1\nG1 X0\n"));
+    Tester *tester = rig.engine->getTester();
+    ASSERT_NE(tester, nullptr);
+    QThread *engineThread = rig.engine->thread();
+    ASSERT_NE(engineThread, QThread::currentThread());
+
+    testutil::HoldGate task(rig.engine->programTaskHoldPoint());
+    std::atomic<QThread *> deletedIn{nullptr};
+    QObject::connect(
+            tester, &QObject::destroyed, tester,
+            [&] {
+                deletedIn.store(QThread::currentThread());
+                task.release();
+            },
+            Qt::DirectConnection);
+    Q_EMIT rig.engine->updateView_SIG(true, QStringList());
+    ASSERT_TRUE(task.waitHeld(30000));
+
+    rig.engine->stop();
+    EXPECT_TRUE(task.wasHeld());
+    EXPECT_EQ(deletedIn.load(), engineThread);
+    EXPECT_EQ(rig.engine->getTester(), nullptr);
+    EXPECT_TRUE(rig.engine->isStopped());
 }
 
 // A load after a stopped run starts the new program from its beginning: the trajectory manager

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <deque>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace simtest;
 
@@ -37,31 +38,34 @@ double pathAt(int axis, int n)
 // Answers the device model's free-places reports as the trajectory side does: on the link's
 // thread (a direct connection to the device object's report), with one list through the
 // facade's point command, empty before the stream starts and after it has ended (the link waits
-// for that answer before its next cycle). Each list lives until the link has
-// taken its points.
+// for that answer before its next cycle). The link keeps the last list it was handed until its
+// next cycle, so the lists stay with the connection, which the device model drops only after the
+// link's thread has ended; a stream that is done only stops answering.
 class PointStream
 {
 public:
-    PointStream(SimDeviceRig &rig, int offset = 0) : m_rig(rig), m_offset(offset)
+    PointStream(SimDeviceRig &rig, int offset = 0) : m_rig(rig), m_state(std::make_shared<State>(rig.facade, offset))
     {
-        m_connection = QObject::connect(
+        QObject::connect(
                 rig.device.get(), &Device::trajBufferAvailable_SIG, rig.device.get(),
-                [this](int places) { answer(places); }, Qt::DirectConnection);
+                [state = m_state](int places) { state->answer(places); }, Qt::DirectConnection);
     }
     ~PointStream() { detach(); }
+    PointStream(const PointStream &) = delete;
+    PointStream &operator=(const PointStream &) = delete;
     // No more answers; the lists stay alive, the link may still hold one of them.
-    void detach() { QObject::disconnect(m_connection); }
+    void detach() { m_state->answering.store(false); }
 
     void start(int points)
     {
-        m_limit.store(points);
-        m_streaming.store(true);
+        m_state->limit.store(points);
+        m_state->streaming.store(true);
     }
-    void stopNow() { m_streaming.store(false); }
-    int sent() const { return m_sent.load(); }
-    bool streaming() const { return m_streaming.load(); }
+    void stopNow() { m_state->streaming.store(false); }
+    int sent() const { return m_state->sent.load(); }
+    bool streaming() const { return m_state->streaming.load(); }
     // The path position of the last point handed over (the offset's start before any).
-    double lastSent(int axis) const { return pathAt(axis, m_offset + qMax(0, m_sent.load() - 1)); }
+    double lastSent(int axis) const { return pathAt(axis, m_state->offset + qMax(0, sent() - 1)); }
     // Points handed over that the link has not taken out of their lists (link thread only, so
     // read it after the stream has ended and the link has answered again).
     int untaken()
@@ -70,7 +74,7 @@ public:
         QMetaObject::invokeMethod(
                 m_rig.link(),
                 [&] {
-                    for (const QList<AxesTrajPoint> &l : m_lists)
+                    for (const QList<AxesTrajPoint> &l : m_state->lists)
                         n += l.size();
                 },
                 Qt::BlockingQueuedConnection);
@@ -78,37 +82,47 @@ public:
     }
 
 private:
-    void answer(int places)
+    struct State
     {
-        m_lists.emplace_back();
-        while (m_lists.size() > 4)
-            m_lists.pop_front();
-        QList<AxesTrajPoint> &list = m_lists.back();
-        for (int i = 0; m_streaming.load() && i < places; ++i) {
-            const int n = m_sent.load();
-            if (n >= m_limit.load()) {
-                m_streaming.store(false);
-                break;
+        State(DeviceDelegat *f, int o) : facade(f), offset(o) { }
+
+        void answer(int places)
+        {
+            if (!answering.load())
+                return;
+            lists.emplace_back();
+            while (lists.size() > 4)
+                lists.pop_front();
+            QList<AxesTrajPoint> &list = lists.back();
+            for (int i = 0; streaming.load() && i < places; ++i) {
+                const int n = sent.load();
+                if (n >= limit.load()) {
+                    streaming.store(false);
+                    break;
+                }
+                AxesTrajPoint p;
+                for (int axis = 0; axis < kAxes; ++axis)
+                    p.pos[axis] = pathAt(axis, offset + n);
+                p.line = n;
+                p.auxWord = static_cast<int16_t>(n & 0x7FFF);
+                p.laserPower = -1;
+                list.append(p);
+                sent.store(n + 1);
             }
-            AxesTrajPoint p;
-            for (int axis = 0; axis < kAxes; ++axis)
-                p.pos[axis] = pathAt(axis, m_offset + n);
-            p.line = n;
-            p.auxWord = static_cast<int16_t>(n & 0x7FFF);
-            p.laserPower = -1;
-            list.append(p);
-            m_sent.store(n + 1);
+            Q_EMIT facade->executePoints_SIG(&list);
         }
-        Q_EMIT m_rig.facade->executePoints_SIG(&list);
-    }
+
+        DeviceDelegat *const facade;
+        const int offset;
+        std::deque<QList<AxesTrajPoint>> lists; // the link's thread's
+        std::atomic<bool> answering{true};
+        std::atomic<bool> streaming{false};
+        std::atomic<int> limit{0};
+        std::atomic<int> sent{0};
+    };
 
     SimDeviceRig &m_rig;
-    const int m_offset;
-    QMetaObject::Connection m_connection;
-    std::deque<QList<AxesTrajPoint>> m_lists;
-    std::atomic<bool> m_streaming{false};
-    std::atomic<int> m_limit{0};
-    std::atomic<int> m_sent{0};
+    const std::shared_ptr<State> m_state;
 };
 
 bool standsAt(SimDeviceRig &rig, const PointStream &stream, SimTrajCounters *last = nullptr)

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace simtest;
 
@@ -34,28 +35,26 @@ QMessageBox *openBox(const QString &name)
 }
 
 // Answers the link's free-places reports with empty point lists, as the trajectory side does
-// while no program runs (the link waits for that answer before its next cycle).
+// while no program runs (the link waits for that answer before its next cycle). The link reads a
+// list in its own thread and keeps the last one until its next cycle, so the lists stay with the
+// connection, which the device model drops only after the link's thread has ended.
 class IdleTrajectory
 {
 public:
-    explicit IdleTrajectory(SimDeviceRig &rig) : m_rig(rig)
+    explicit IdleTrajectory(SimDeviceRig &rig)
     {
-        m_connection = QObject::connect(
+        auto lists = std::make_shared<std::deque<QList<AxesTrajPoint>>>();
+        DeviceDelegat *facade = rig.facade;
+        QObject::connect(
                 rig.device.get(), &Device::trajBufferAvailable_SIG, rig.device.get(),
-                [this](int) {
-                    m_lists.emplace_back();
-                    while (m_lists.size() > 4)
-                        m_lists.pop_front();
-                    Q_EMIT m_rig.facade->executePoints_SIG(&m_lists.back());
+                [lists, facade](int) {
+                    lists->emplace_back();
+                    while (lists->size() > 4)
+                        lists->pop_front();
+                    Q_EMIT facade->executePoints_SIG(&lists->back());
                 },
                 Qt::DirectConnection);
     }
-    ~IdleTrajectory() { QObject::disconnect(m_connection); }
-
-private:
-    SimDeviceRig &m_rig;
-    QMetaObject::Connection m_connection;
-    std::deque<QList<AxesTrajPoint>> m_lists;
 };
 
 } // namespace
@@ -111,10 +110,17 @@ TEST(PidOnSimulator, SliderDragReachesTheControllerAtMostOnceATickInItsUnits)
     int before = 0;
     rig.sim.inSimulatorThread([&] { before = rig.sim.device()->getPidWrites().size(); });
 
+    // A drag of at least a second, and on until five polls have written (a crowded machine gives
+    // this thread fewer polls a second): the upper bound below holds for any length of drag.
+    auto writesSoFar = [&] {
+        int n = 0;
+        rig.sim.inSimulatorThread([&] { n = rig.sim.device()->getPidWrites().size() - before; });
+        return n;
+    };
     QElapsedTimer drag;
     drag.start();
     int value = 1000;
-    while (drag.elapsed() < 1000) {
+    while (drag.elapsed() < 1000 || (drag.elapsed() < 60000 && writesSoFar() < 5)) {
         kp->setValue(++value);
         QTest::qWait(5);
     }

@@ -18,6 +18,7 @@
 #include "diagview/sysmodinfowidget.h"
 #include "diagview/udpdiagwidget.h"
 #include "engine/enginerig.h"
+#include "support/threadsafespy.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -211,7 +212,8 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
     int resets = 0;
     QObject counter;
     QObject::connect(facade, &DeviceDelegat::udpDiagReset_SIG, &counter, [&] { ++resets; });
-    QSignalSpy zeroed(facade, &DeviceDelegat::udpErrRetryCntChanged_SIG);
+    // The link's counters reach the facade from the device model's thread.
+    testutil::ThreadSafeSpy zeroed(facade, &DeviceDelegat::udpErrRetryCntChanged_SIG);
     QTest::mouseClick(udp->resetButton(), Qt::LeftButton);
     // The request passes through the facade's thread.
     ASSERT_TRUE(testutil::waitUntil([&] { return resets == 1; }, 30000));

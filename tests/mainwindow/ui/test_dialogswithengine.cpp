@@ -7,6 +7,7 @@
 #include "mainwindow/multimessagebox.h"
 #include "mainwindow/operatormessages.h"
 #include "mainwindow/ui/dialogtestutil.h"
+#include "support/threadsafespy.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -116,7 +117,8 @@ TEST(SelectionWithSimulator, ListsConnectsAndLaterChoosesTheDefaultByItself)
     ZerbinDescriptor stale = rig.facade()->getDiscoveredDevList().value(0);
     ASSERT_EQ(stale.macText(), mac);
     stale.address = QHostAddress(QStringLiteral("10.0.0.9"));
-    QSignalSpy discoveries(rig.facade(), &DeviceDelegat::discoverFinished_SIG);
+    // The device model reports the end of a discovery from its own thread.
+    testutil::ThreadSafeSpy discoveries(rig.facade(), &DeviceDelegat::discoverFinished_SIG);
     sel.show(false);
     sel.dialog.updateDeviceList({stale});
     ASSERT_TRUE(testutil::waitUntil([&] { return discoveries.count() >= 1; }, 30000));

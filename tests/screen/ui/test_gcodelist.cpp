@@ -3,6 +3,7 @@
 // program runs), and sends an operator's pick to the engine only while the machine is at rest.
 #include "machinewidgetrig.h"
 #include "screen/gcodelist.h"
+#include "support/threadsafespy.h"
 #include "trajectory/startlinegcode.h"
 
 #include <QMetaMethod>
@@ -99,7 +100,8 @@ TEST_F(GCodeListTest, ProgramLoadAndCloseRefillEveryList)
 {
     auto a = makeList();
     auto b = makeList();
-    QSignalSpy loaded(rig.engine(), &Engine::gcodeDataLoaded_SIG);
+    // The engine announces the lines from its own thread.
+    testutil::ThreadSafeSpy loaded(rig.engine(), &Engine::gcodeDataLoaded_SIG);
     ASSERT_TRUE(rig.rig.load("G21 G90\nG1 X1 F100\nG1 Y1\n"));
     ASSERT_TRUE(testutil::waitUntil([&] { return a->count() > 0 && b->count() > 0; }, 30000));
     const QStringList delivered = loaded.last().at(1).toStringList();

@@ -1,32 +1,79 @@
-// ThreadSanitizer annotations of Qt's locks and hand-overs, linked only into the test programs of
-// a TSan build.
+// ThreadSanitizer annotations of the orders Qt makes between threads, linked only into the
+// programs of a TSan build.
 //
-// Qt's locks are compiled into libQt5Core, which TSan does not instrument: QMutex and QSemaphore
-// wait on futexes that TSan never sees, so every access guarded by a QMutexLocker would be
-// reported as a race. The link options of this library (CMakeLists.txt beside it) redirect the
-// program's own calls of the lock entry points to the wrappers below (ld --wrap), which call
-// Qt's function and tell TSan what it did.
+// Qt is compiled into libraries TSan does not instrument, and the suppressions leave the C-library
+// calls Qt makes unchecked (sanitizers/tsan.supp): TSan sees none of Qt's own locks (QMutex and
+// QSemaphore wait on futexes, QWaitCondition and the posted-event lists lock inside libQt5Core).
+// This file tells TSan of exactly the orders Qt guarantees, and of no other:
 //
-// The same holds for Qt's hand-overs between threads: a queued or blocking-queued call, an
-// invokeMethod and the end of a QThread are ordered by locks inside Qt. The wrappers of the
-// program's calls into those (signal emission, connect, invokeMethod, meta-calls, QThread start
-// and wait) add the happens-before edges Qt guarantees. Locks taken inside Qt itself stay
-// invisible; the reports those cause are the ones sanitizers/tsan.supp names.
+//   - Qt's locks used by the program: QMutex, QRecursiveMutex, QReadWriteLock (read and write),
+//     QWaitCondition::wait (gives the lock up and takes it again), QSemaphore (a release before
+//     the acquire that takes it). The program's calls are routed through the wrappers below by
+//     `ld --wrap` (CMakeLists.txt beside this file).
+//   - A posted event's post before its delivery, queued and blocking-queued calls included: the
+//     event's own address is the token. The thread that posts releases it (the program's
+//     QCoreApplication::postEvent; for the QMetaCallEvent that Qt allocates inside a signal
+//     emission, an invokeMethod or a deleteLater, the allocation hook releases the block as it is
+//     allocated, before Qt posts it); the receiving thread acquires it as Qt delivers the event
+//     (Qt's event-notify callback). Qt copies a queued call's arguments after the allocation, still
+//     before the post: sanitizers/tsan.supp names that frame. An emission that posts nothing orders nothing, a direct call
+//     inside its own emission gets no edge, and two threads that emit a signal of one object are
+//     not ordered by it.
+//   - A blocking-queued call's end before its caller goes on: the receiving thread, once the call
+//     has returned, releases the token of the thread whose stack holds the call's semaphore; that
+//     thread acquires its own token when its call returns. Only receivers of that thread's
+//     blocking calls ever release it, each while the thread waits.
+//   - Qt's signal-slot lock and a connection's reference counts: a connection is made before its
+//     slot runs (a functor or member-function slot's own token; for a connection by index or
+//     signature the receiver's, acquired as Qt calls or delivers into it), and every call of a
+//     functor slot ends before the slot's destruction, in whichever thread drops its last
+//     reference. A receiver's destructor calls disconnectNotify on each sender while it holds its
+//     own signal-slot lock, which the sender's destructor takes before the sender's memory is
+//     freed: disconnectNotify releases the sender's token, the end of the sender's QObject teardown
+//     acquires it (Qt's object-removal hook).
+//   - A QThread's finish before wait() returns true (released from the thread's storage clean-up,
+//     after its deferred deletes), a pooled runnable's start before its run and its end before
+//     QThreadPool::waitForDone, a future's report before a wait on it or its watcher's call-out.
+//   Thread creation and joins (pthread) TSan sees itself.
+//
+// KESTRIN_TSAN_QT_ANNOTATIONS=off in the environment leaves every wrapper a plain call: the test of
+// these annotations (test_tsan_annotations.cpp) shows with it that each case it checks needs them.
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QFutureInterfaceBase>
 #include <QFutureWatcherBase>
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
+#include <QReadWriteLock>
 #include <QRecursiveMutex>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
-#include <QVariant>
+#include <QThreadStorage>
 #include <QWaitCondition>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <pthread.h>
+#include <sanitizer/allocator_interface.h>
 #include <sanitizer/tsan_interface.h>
+
+// Qt's hooks for tools, from libQt5Core's private headers (5.15).
+struct QSignalSpyCallbackSet
+{
+    using BeginCallback = void (*)(QObject *caller, int signalOrMethodIndex, void **argv);
+    using EndCallback = void (*)(QObject *caller, int signalOrMethodIndex);
+    BeginCallback signalBegin;
+    BeginCallback slotBegin;
+    EndCallback signalEnd;
+    EndCallback slotEnd;
+};
+void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbacks);
+extern quintptr qtHookData[];
 
 // The wrapped functions, by their linker names (this pointer first, as the C++ ABI passes it; a
 // class returned by value goes back the way the C++ ABI returns it, whatever the linkage says).
@@ -39,21 +86,43 @@ void __real__ZN6QMutexD1Ev(QMutex *mutex);
 void __real__ZN6QMutexD2Ev(QMutex *mutex);
 void __real__ZN15QRecursiveMutexD1Ev(QRecursiveMutex *mutex);
 void __real__ZN15QRecursiveMutexD2Ev(QRecursiveMutex *mutex);
+void __real__ZN14QReadWriteLock11lockForReadEv(QReadWriteLock *lock);
+void __real__ZN14QReadWriteLock12lockForWriteEv(QReadWriteLock *lock);
+bool __real__ZN14QReadWriteLock14tryLockForReadEv(QReadWriteLock *lock);
+bool __real__ZN14QReadWriteLock14tryLockForReadEi(QReadWriteLock *lock, int timeout);
+bool __real__ZN14QReadWriteLock15tryLockForWriteEv(QReadWriteLock *lock);
+bool __real__ZN14QReadWriteLock15tryLockForWriteEi(QReadWriteLock *lock, int timeout);
+void __real__ZN14QReadWriteLock6unlockEv(QReadWriteLock *lock);
+void __real__ZN14QReadWriteLockD1Ev(QReadWriteLock *lock);
+void __real__ZN14QReadWriteLockD2Ev(QReadWriteLock *lock);
 bool __real__ZN14QWaitCondition4waitEP6QMutexm(QWaitCondition *condition, QMutex *mutex, unsigned long time);
 bool __real__ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(QWaitCondition *condition, QMutex *mutex,
                                                               QDeadlineTimer deadline);
+bool __real__ZN14QWaitCondition4waitEP14QReadWriteLockm(QWaitCondition *condition, QReadWriteLock *lock,
+                                                        unsigned long time);
+bool __real__ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer(QWaitCondition *condition, QReadWriteLock *lock,
+                                                                       QDeadlineTimer deadline);
 void __real__ZN10QSemaphore7acquireEi(QSemaphore *semaphore, int n);
 void __real__ZN10QSemaphore7releaseEi(QSemaphore *semaphore, int n);
 bool __real__ZN10QSemaphore10tryAcquireEi(QSemaphore *semaphore, int n);
 bool __real__ZN10QSemaphore10tryAcquireEii(QSemaphore *semaphore, int n, int timeout);
 void __real__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(QObject *sender, const QMetaObject *meta, int index,
                                                         void **argv);
-int __real__ZN7QObject11qt_metacallEN11QMetaObject4CallEiPPv(QObject *self, QMetaObject::Call call, int id,
-                                                             void **argv);
 QMetaObject::Connection
 __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
         const QObject *sender, void **signal, const QObject *receiver, void **slotPtr, QtPrivate::QSlotObjectBase *slot,
         Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject);
+QMetaObject::Connection __real__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(const QObject *sender, int signalIndex,
+                                                                           const QObject *receiver, int methodIndex,
+                                                                           int type, int *types);
+QMetaObject::Connection __real__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(const QObject *sender,
+                                                                                      const char *signal,
+                                                                                      const QObject *receiver,
+                                                                                      const char *method,
+                                                                                      Qt::ConnectionType type);
+void __real__ZN7QObject16disconnectNotifyERK11QMetaMethod(QObject *self, const QMetaMethod &signal);
+void __real__ZN7QObject11deleteLaterEv(QObject *self);
+void __real__ZN16QCoreApplication9postEventEP7QObjectP6QEventi(QObject *receiver, QEvent *event, int priority);
 bool __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
         QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret);
 bool __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
@@ -63,6 +132,8 @@ bool __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QG
 void __real__ZN7QThread5startENS_8PriorityE(QThread *thread, QThread::Priority priority);
 bool __real__ZN7QThread4waitE14QDeadlineTimer(QThread *thread, QDeadlineTimer deadline);
 bool __real__ZN7QThread4waitEm(QThread *thread, unsigned long time);
+// QCoreApplication's private entry of every event delivery, which runs the notify callbacks.
+bool _ZN16QCoreApplication15notifyInternal2EP7QObjectP6QEvent(QObject *receiver, QEvent *event);
 void __real__ZN11QThreadPool5startEP9QRunnablei(QThreadPool *pool, QRunnable *runnable, int priority);
 bool __real__ZN11QThreadPool8tryStartEP9QRunnable(QThreadPool *pool, QRunnable *runnable);
 bool __real__ZN11QThreadPool11waitForDoneEi(QThreadPool *pool, int msecs);
@@ -71,125 +142,110 @@ void __real__ZN20QFutureInterfaceBase18reportResultsReadyEii(QFutureInterfaceBas
 void __real__ZN20QFutureInterfaceBase15waitForFinishedEv(QFutureInterfaceBase *future);
 void __real__ZN20QFutureInterfaceBase13waitForResultEi(QFutureInterfaceBase *future, int index);
 void __real__ZN18QFutureWatcherBase15waitForFinishedEv(QFutureWatcherBase *watcher);
-QMetaObject::Connection __real__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(const QObject *sender, int signalIndex,
-                                                                           const QObject *receiver, int methodIndex,
-                                                                           int type, int *types);
-QMetaObject::Connection __real__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(const QObject *sender,
-                                                                                      const char *signal,
-                                                                                      const QObject *receiver,
-                                                                                      const char *method,
-                                                                                      Qt::ConnectionType type);
 }
 
 namespace {
 
-// QMutex and QRecursiveMutex share the entry points; TSan accepts a second lock by the owning
-// thread, so one annotation serves both.
-void lockAnnotated(QMutex *mutex)
+const bool annotating = [] {
+    const char *value = std::getenv("KESTRIN_TSAN_QT_ANNOTATIONS");
+    return !(value && std::strcmp(value, "off") == 0);
+}();
+
+// ---- tokens
+
+// Tokens kept inside an object's own memory, so that they go when the object's memory is freed.
+// (TSan keys its synchronisation records by exact address.)
+void *objectToken(const void *object, int which)
 {
-    __tsan_mutex_pre_lock(mutex, 0);
-    __real__ZN6QMutex4lockEv(mutex);
-    __tsan_mutex_post_lock(mutex, 0, 0);
+    return const_cast<char *>(static_cast<const char *>(object)) + which;
+}
+enum ObjectToken { SenderTeardown = 1, ThreadFinished = 2, PoolDone = 3, ConnectionMade = 4 };
+
+// Qt's QAbstractMetaCallEvent and QMetaCallEvent (private headers of 5.15): the semaphore of a
+// blocking call, and the size of the block Qt allocates for a meta-call event.
+struct MetaCallEventView : QEvent
+{
+    MetaCallEventView() = delete;
+    int signalId;
+    const QObject *sender;
+    QSemaphore *semaphore;
+};
+struct MetaCallEventBlock : MetaCallEventView
+{
+    void *slotObject;
+    void **args;
+    void *callFunction;
+    int argCount;
+    ushort methodOffset;
+    ushort methodRelative;
+    char preallocated[3 * (sizeof(void *) + sizeof(int))];
+};
+static_assert(sizeof(MetaCallEventBlock) == 112, "QMetaCallEvent is expected to take 112 bytes in Qt 5.15");
+
+// Qt wrote the event; reading it must not count as this thread's access of Qt's memory.
+__attribute__((no_sanitize("thread"))) QSemaphore *blockingSemaphoreOf(QEvent *event)
+{
+    return static_cast<MetaCallEventView *>(event)->semaphore;
 }
 
-void unlockAnnotated(QMutex *mutex)
+// A queued call's copies of its arguments, which Qt makes and destroys inside libQt5Core: for
+// Qt's own implicitly shared values, the reference count the copy holds. Each of these types keeps
+// one pointer to its shared block, and the block's reference count comes first in it.
+struct MetaCallArguments
 {
-    __tsan_mutex_pre_unlock(mutex, 0);
-    __real__ZN6QMutex6unlockEv(mutex);
-    __tsan_mutex_post_unlock(mutex, 0);
+    void **args;
+    int count;
+};
+
+__attribute__((no_sanitize("thread"))) MetaCallArguments argumentsOf(QEvent *event)
+{
+    const auto *block = static_cast<MetaCallEventBlock *>(event);
+    return {block->args, block->argCount};
 }
 
-// QObject::sender() is protected; a member pointer named through a derived class reaches it.
-struct SenderAccess : QObject
+bool isSharedBuiltIn(int type)
 {
-    static QObject *of(const QObject *object) { return (object->*(&SenderAccess::sender))(); }
+    switch (type) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArrayList:
+    case QMetaType::QVariantList:
+    case QMetaType::QVariantMap:
+    case QMetaType::QBitArray:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr int kSharedArgumentsMax = 10;
+struct SharedArgumentCounts
+{
+    void *counts[kSharedArgumentsMax];
+    int count = 0;
 };
 
-void *futureToken(QFutureInterfaceBase *future);
-QFutureInterfaceBase &watchedFutureOf(QFutureWatcherBase *watcher);
-
-// A functor or member-function slot that tells TSan it runs after what happened before the call
-// was posted (the token's release) and hands its own effects back the same way. Operations:
-// 0 destroy, 1 call, 2 compare (QtPrivate::QSlotObjectBase).
-//
-// A future watcher's signals (finished, resultReadyAt, ...) are emitted by Qt's own event
-// handling, after the task reported through the future: a slot of a watcher also runs after
-// what the watched task did before its report.
-class AnnotatedSlot : public QtPrivate::QSlotObjectBase
+__attribute__((no_sanitize("thread"))) SharedArgumentCounts sharedArgumentCountsOf(QEvent *event)
 {
-public:
-    AnnotatedSlot(QtPrivate::QSlotObjectBase *inner, const void *token, QFutureWatcherBase *watcher = nullptr)
-        : QSlotObjectBase(&AnnotatedSlot::impl), m_inner(inner), m_token(token), m_watcher(watcher)
-    { }
-
-private:
-    static void impl(int which, QSlotObjectBase *base, QObject *receiver, void **args, bool *ret)
-    {
-        auto *self = static_cast<AnnotatedSlot *>(base);
-        // The slot object itself was made by another thread (the connecting or invoking one).
-        __tsan_acquire(self);
-        switch (which) {
-        case 0:
-            // A blocking caller destroys the slot right after the call returns, before the wrapper
-            // of invokeMethod could order it after the call.
-            __tsan_acquire(const_cast<void *>(self->m_token));
-            self->m_inner->destroyIfLastRef();
-            delete self;
-            break;
-        case 1:
-            __tsan_acquire(const_cast<void *>(self->m_token));
-            // A queued call can outlive its sender: the guard tells a watcher that is gone.
-            if (QFutureWatcherBase *watcher = self->m_watcher.data())
-                __tsan_acquire(futureToken(&watchedFutureOf(watcher)));
-            self->m_inner->call(receiver, args);
-            __tsan_release(const_cast<void *>(self->m_token));
-            break;
-        case 2:
-            *ret = self->m_inner->compare(args);
-            break;
-        default:
-            break;
-        }
+    SharedArgumentCounts shared;
+    const MetaCallArguments arguments = argumentsOf(event);
+    if (!arguments.args || arguments.count <= 1)
+        return shared;
+    const int *types = reinterpret_cast<const int *>(arguments.args + arguments.count);
+    for (int i = 1; i < arguments.count && shared.count < kSharedArgumentsMax; ++i) {
+        if (arguments.args[i] && isSharedBuiltIn(types[i]))
+            shared.counts[shared.count++] = *static_cast<void **>(arguments.args[i]);
     }
-
-    QtPrivate::QSlotObjectBase *m_inner;
-    const void *m_token;
-    QPointer<QFutureWatcherBase> m_watcher;
-};
-
-// Released by every pooled runnable when it is done; QThreadPool::waitForDone acquires it.
-char poolDoneToken;
-
-// A pooled runnable that runs after what happened before it was started.
-class AnnotatedRunnable : public QRunnable
-{
-public:
-    explicit AnnotatedRunnable(QRunnable *inner) : m_inner(inner), m_deleteInner(inner->autoDelete())
-    {
-        setAutoDelete(true);
-    }
-    void run() override
-    {
-        __tsan_acquire(this);
-        m_inner->run();
-        __tsan_release(&poolDoneToken);
-        if (m_deleteInner)
-            delete m_inner;
-    }
-
-private:
-    QRunnable *m_inner;
-    bool m_deleteInner;
-};
+    return shared;
+}
 
 // The shared state of a future and the copies of its interface: QFutureInterfaceBase's one data
 // member, after the pointer to its virtual table, the same for the task that reports and the
-// QFuture that waits. (The table pointer itself differs between the two: the task is a class of
-// its own.)
+// QFuture that waits.
 static_assert(sizeof(QFutureInterfaceBase) == 2 * sizeof(void *),
               "QFutureInterfaceBase is expected to hold a virtual table pointer and its private pointer");
-
-void *futureToken(QFutureInterfaceBase *future)
+__attribute__((no_sanitize("thread"))) void *futureToken(QFutureInterfaceBase *future)
 {
     return reinterpret_cast<void **>(future)[1];
 }
@@ -210,22 +266,393 @@ QFutureInterfaceBase &watchedFutureOf(QFutureWatcherBase *watcher)
     return (watcher->*watchedFuture())();
 }
 
+// ---- each thread's stack and its blocking-call token
+
+// A blocking call's semaphore lives on the calling thread's stack, which is how the receiving
+// thread finds whose token to release. The table is read and written with relaxed atomics only,
+// which give TSan no order of their own.
+struct StackSlot
+{
+    std::atomic<quintptr> low{0};
+    std::atomic<quintptr> high{0};
+    std::atomic<char *> token{nullptr};
+};
+StackSlot stackSlots[2048];
+
+struct ThreadRecord
+{
+    char *token = nullptr;
+    StackSlot *slot = nullptr;
+};
+thread_local ThreadRecord *currentRecord = nullptr;
+thread_local bool recordGone = false;
+
+struct ThreadRecordOwner
+{
+    ThreadRecord record;
+    ThreadRecordOwner()
+    {
+        pthread_attr_t attr;
+        void *base = nullptr;
+        size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstack(&attr, &base, &size);
+            pthread_attr_destroy(&attr);
+        }
+        record.token = new char(0);
+        const auto low = reinterpret_cast<quintptr>(base);
+        for (StackSlot &slot : stackSlots) {
+            quintptr expected = 0;
+            if (low && slot.low.compare_exchange_strong(expected, low, std::memory_order_relaxed)) {
+                slot.token.store(record.token, std::memory_order_relaxed);
+                slot.high.store(low + size, std::memory_order_relaxed);
+                record.slot = &slot;
+                break;
+            }
+        }
+    }
+    ~ThreadRecordOwner()
+    {
+        if (record.slot) {
+            record.slot->high.store(0, std::memory_order_relaxed);
+            record.slot->token.store(nullptr, std::memory_order_relaxed);
+            record.slot->low.store(0, std::memory_order_relaxed);
+        }
+        currentRecord = nullptr;
+        recordGone = true;
+        // A receiver finds a thread only while it waits in a blocking call, never while it ends.
+        delete record.token;
+    }
+};
+
+ThreadRecord *threadRecord()
+{
+    if (!currentRecord && !recordGone) {
+        static thread_local ThreadRecordOwner owner;
+        currentRecord = &owner.record;
+    }
+    return currentRecord;
+}
+
+// Every release of this thread's token was made by a receiver of one of its blocking calls while
+// it waited for that call, so acquiring it at any later point is sound.
+void acquireOwnBlockingToken()
+{
+    if (ThreadRecord *record = currentRecord)
+        __tsan_acquire(record->token);
+}
+
+char *blockingTokenOf(const void *stackAddress)
+{
+    const auto address = reinterpret_cast<quintptr>(stackAddress);
+    for (StackSlot &slot : stackSlots) {
+        const quintptr low = slot.low.load(std::memory_order_relaxed);
+        if (low && low <= address && address < slot.high.load(std::memory_order_relaxed))
+            return slot.token.load(std::memory_order_relaxed);
+    }
+    return nullptr;
+}
+
+// ---- posts Qt makes on the program's behalf
+
+// While a thread is inside a signal emission or an invokeMethod, a block of a meta-call event's
+// size that it allocates is released as it is allocated: Qt fills such an event and posts it
+// right after. Inside a deleteLater the same holds for a deferred-delete event. A block of that
+// size that is no event costs a record until it is freed, nothing more: only the delivery of an
+// event acquires an event's address. A slot called directly inside the emission allocates for
+// itself: the depths are set aside while it runs.
+struct PostDepths
+{
+    int emission = 0;
+    int invoke = 0;
+    int deleteLater = 0;
+};
+thread_local PostDepths postDepths;
+
+void onAllocation(const volatile void *block, size_t size)
+{
+    const PostDepths &depths = postDepths;
+    if ((size == sizeof(MetaCallEventBlock) && (depths.emission > 0 || depths.invoke > 0))
+        || (size == sizeof(QDeferredDeleteEvent) && depths.deleteLater > 0))
+        __tsan_release(const_cast<void *>(block));
+}
+
+void onFree(const volatile void *) { }
+
+class DirectCallScope
+{
+public:
+    DirectCallScope() : m_saved(postDepths) { postDepths = PostDepths(); }
+    ~DirectCallScope() { postDepths = m_saved; }
+    DirectCallScope(const DirectCallScope &) = delete;
+    DirectCallScope &operator=(const DirectCallScope &) = delete;
+
+private:
+    PostDepths m_saved;
+};
+
+// Slots reached by string connections or by index: Qt reports the direct call around it.
+constexpr int kSavedDepthsMax = 64;
+thread_local PostDepths savedDepths[kSavedDepthsMax];
+thread_local int savedDepthCount = 0;
+
+void onSignalBegin(QObject *, int, void **)
+{
+    threadRecord();
+    acquireOwnBlockingToken();
+    ++postDepths.emission;
+}
+
+void onSignalEnd(QObject *, int)
+{
+    if (postDepths.emission > 0)
+        --postDepths.emission;
+    acquireOwnBlockingToken();
+}
+
+void onSlotBegin(QObject *receiver, int, void **)
+{
+    acquireOwnBlockingToken();
+    if (receiver)
+        __tsan_acquire(objectToken(receiver, ConnectionMade));
+    if (savedDepthCount < kSavedDepthsMax)
+        savedDepths[savedDepthCount] = postDepths;
+    ++savedDepthCount;
+    postDepths = PostDepths();
+}
+
+void onSlotEnd(QObject *, int)
+{
+    if (savedDepthCount > 0 && --savedDepthCount < kSavedDepthsMax)
+        postDepths = savedDepths[savedDepthCount];
+}
+
+// ---- delivery
+
+// The event handed to notify again by the callback itself, which lets it through.
+thread_local QEvent *forwardedEvent = nullptr;
+
+bool onEventNotify(void **data)
+{
+    auto *receiver = static_cast<QObject *>(data[0]);
+    auto *event = static_cast<QEvent *>(data[1]);
+    if (!receiver || !event)
+        return false;
+    if (forwardedEvent == event) {
+        forwardedEvent = nullptr;
+        return false;
+    }
+    __tsan_acquire(event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FutureCallOut) {
+        if (auto *watcher = qobject_cast<QFutureWatcherBase *>(receiver))
+            __tsan_acquire(futureToken(&watchedFutureOf(watcher)));
+        return false;
+    }
+    if (type != QEvent::MetaCall)
+        return false;
+    __tsan_acquire(objectToken(receiver, ConnectionMade));
+    QSemaphore *semaphore = blockingSemaphoreOf(event);
+    SharedArgumentCounts shared;
+    if (!semaphore)
+        shared = sharedArgumentCountsOf(event);
+    if (!semaphore && shared.count == 0)
+        return false;
+    // Delivered here, so that what follows the call is told before Qt goes on: the caller of a
+    // blocking call is woken by the event's destruction, after notify returns, and a queued
+    // call's copies of its arguments are destroyed there too.
+    threadRecord();
+    char *callerToken = semaphore ? blockingTokenOf(semaphore) : nullptr;
+    forwardedEvent = event;
+    *static_cast<bool *>(data[2]) = _ZN16QCoreApplication15notifyInternal2EP7QObjectP6QEvent(receiver, event);
+    if (callerToken)
+        __tsan_release(callerToken);
+    // Qt drops the copies' references inside libQt5Core, out of TSan's sight; a release on each
+    // reference count stands for that drop, so the thread that drops the last reference later, and
+    // frees the value, is ordered after this thread's use of it.
+    for (int i = 0; i < shared.count; ++i)
+        __tsan_release(shared.counts[i]);
+    return true;
+}
+
+// A QObject's teardown is over: the signal-slot locks of every receiver it was connected to have
+// been taken (see disconnectNotify below), and its memory is freed next.
+void onRemoveQObject(QObject *object)
+{
+    __tsan_acquire(objectToken(object, SenderTeardown));
+}
+
+constexpr int kRemoveQObjectHook = 4; // QHooks::RemoveQObject
+
+[[maybe_unused]] const bool installed = [] {
+    if (!annotating)
+        return false;
+    __sanitizer_install_malloc_and_free_hooks(&onAllocation, &onFree);
+    static QSignalSpyCallbackSet callbacks = {&onSignalBegin, &onSlotBegin, &onSignalEnd, &onSlotEnd};
+    qt_register_signal_spy_callbacks(&callbacks);
+    QInternal::registerCallback(QInternal::EventNotifyCallback, &onEventNotify);
+    qtHookData[kRemoveQObjectHook] = reinterpret_cast<quintptr>(&onRemoveQObject);
+    return true;
+}();
+
+// ---- slot objects
+
+// A functor or member-function slot: made before connect (or invokeMethod), used after it under
+// Qt's signal-slot lock, and destroyed by whichever thread drops the last of the references Qt
+// takes around each call (an atomic count inside Qt). Its construction is released once, for
+// every later use; each call's end is released for its destruction only, so that two threads that
+// call one slot are not ordered by it. Operations: 0 destroy, 1 call, 2 compare
+// (QtPrivate::QSlotObjectBase).
+class AnnotatedSlot : public QtPrivate::QSlotObjectBase
+{
+public:
+    explicit AnnotatedSlot(QtPrivate::QSlotObjectBase *inner) : QSlotObjectBase(&AnnotatedSlot::impl), m_inner(inner)
+    {
+        __tsan_release(madeToken());
+    }
+
+private:
+    void *madeToken() { return this; }
+    void *callsEndedToken() { return objectToken(this, 1); }
+
+    static void impl(int which, QSlotObjectBase *base, QObject *receiver, void **args, bool *ret)
+    {
+        auto *self = static_cast<AnnotatedSlot *>(base);
+        __tsan_acquire(self->madeToken());
+        // A blocking invokeMethod's caller drops its reference to the slot as the call returns.
+        acquireOwnBlockingToken();
+        switch (which) {
+        case 0:
+            __tsan_acquire(self->callsEndedToken());
+            self->m_inner->destroyIfLastRef();
+            delete self;
+            break;
+        case 1: {
+            {
+                DirectCallScope scope;
+                self->m_inner->call(receiver, args);
+            }
+            __tsan_release(self->callsEndedToken());
+            break;
+        }
+        case 2:
+            *ret = self->m_inner->compare(args);
+            break;
+        default:
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase *m_inner;
+};
+
+// ---- pool
+
+// A pooled runnable that runs after what happened before it was started; its end is released to
+// its pool's waitForDone.
+class AnnotatedRunnable : public QRunnable
+{
+public:
+    AnnotatedRunnable(QRunnable *inner, QThreadPool *pool)
+        : m_inner(inner), m_deleteInner(inner->autoDelete()), m_pool(pool)
+    {
+        setAutoDelete(true);
+        __tsan_release(this);
+    }
+    void run() override
+    {
+        __tsan_acquire(this);
+        m_inner->run();
+        if (m_deleteInner)
+            delete m_inner;
+        __tsan_release(objectToken(m_pool, PoolDone));
+    }
+    void keepInner() { m_deleteInner = false; }
+
+private:
+    QRunnable *m_inner;
+    bool m_deleteInner;
+    QThreadPool *m_pool;
+};
+
+// ---- threads
+
+// Released in the thread's storage clean-up, which Qt runs after the thread's finished signal
+// and its deferred deletes and before it marks the thread finished and wakes wait().
+struct FinishMarker
+{
+    QThread *thread;
+    ~FinishMarker() { __tsan_release(objectToken(thread, ThreadFinished)); }
+};
+QThreadStorage<FinishMarker *> finishMarkers;
+
+// ---- read-write locks: which way this thread holds each
+
+struct HeldLock
+{
+    QReadWriteLock *lock;
+    bool write;
+};
+constexpr int kHeldLocksMax = 32;
+thread_local HeldLock heldLocks[kHeldLocksMax];
+thread_local int heldLockCount = 0;
+
+void noteHeld(QReadWriteLock *lock, bool write)
+{
+    if (heldLockCount < kHeldLocksMax)
+        heldLocks[heldLockCount] = {lock, write};
+    ++heldLockCount;
+}
+
+bool takeHeldIsWrite(QReadWriteLock *lock)
+{
+    for (int i = std::min(heldLockCount, kHeldLocksMax) - 1; i >= 0; --i) {
+        if (heldLocks[i].lock == lock) {
+            const bool write = heldLocks[i].write;
+            for (int j = i; j + 1 < std::min(heldLockCount, kHeldLocksMax); ++j)
+                heldLocks[j] = heldLocks[j + 1];
+            --heldLockCount;
+            return write;
+        }
+    }
+    return true;
+}
+
+unsigned readFlag(bool write)
+{
+    return write ? 0 : __tsan_mutex_read_lock;
+}
+
 } // namespace
 
 extern "C" {
 
+// ---- QMutex, QRecursiveMutex
+
+// QMutex and QRecursiveMutex share the entry points; TSan accepts a second lock by the owning
+// thread, so one annotation serves both.
 void __wrap__ZN6QMutex4lockEv(QMutex *mutex)
 {
-    lockAnnotated(mutex);
+    if (!annotating)
+        return __real__ZN6QMutex4lockEv(mutex);
+    __tsan_mutex_pre_lock(mutex, 0);
+    __real__ZN6QMutex4lockEv(mutex);
+    __tsan_mutex_post_lock(mutex, 0, 0);
 }
 
 void __wrap__ZN6QMutex6unlockEv(QMutex *mutex)
 {
-    unlockAnnotated(mutex);
+    if (!annotating)
+        return __real__ZN6QMutex6unlockEv(mutex);
+    __tsan_mutex_pre_unlock(mutex, 0);
+    __real__ZN6QMutex6unlockEv(mutex);
+    __tsan_mutex_post_unlock(mutex, 0);
 }
 
 bool __wrap__ZN6QMutex7tryLockEi(QMutex *mutex, int timeout)
 {
+    if (!annotating)
+        return __real__ZN6QMutex7tryLockEi(mutex, timeout);
     __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
     const bool locked = __real__ZN6QMutex7tryLockEi(mutex, timeout);
     __tsan_mutex_post_lock(mutex, locked ? __tsan_mutex_try_lock : __tsan_mutex_try_lock_failed, 0);
@@ -235,31 +662,125 @@ bool __wrap__ZN6QMutex7tryLockEi(QMutex *mutex, int timeout)
 // A destroyed mutex is forgotten, so a new one at the same address starts clean.
 void __wrap__ZN6QMutexD1Ev(QMutex *mutex)
 {
-    __tsan_mutex_destroy(mutex, 0);
+    if (annotating)
+        __tsan_mutex_destroy(mutex, 0);
     __real__ZN6QMutexD1Ev(mutex);
 }
 
 void __wrap__ZN6QMutexD2Ev(QMutex *mutex)
 {
-    __tsan_mutex_destroy(mutex, 0);
+    if (annotating)
+        __tsan_mutex_destroy(mutex, 0);
     __real__ZN6QMutexD2Ev(mutex);
 }
 
 void __wrap__ZN15QRecursiveMutexD1Ev(QRecursiveMutex *mutex)
 {
-    __tsan_mutex_destroy(mutex, 0);
+    if (annotating)
+        __tsan_mutex_destroy(mutex, 0);
     __real__ZN15QRecursiveMutexD1Ev(mutex);
 }
 
 void __wrap__ZN15QRecursiveMutexD2Ev(QRecursiveMutex *mutex)
 {
-    __tsan_mutex_destroy(mutex, 0);
+    if (annotating)
+        __tsan_mutex_destroy(mutex, 0);
     __real__ZN15QRecursiveMutexD2Ev(mutex);
 }
 
-// A wait releases the mutex and takes it again before it returns.
+// ---- QReadWriteLock
+
+void __wrap__ZN14QReadWriteLock11lockForReadEv(QReadWriteLock *lock)
+{
+    if (!annotating)
+        return __real__ZN14QReadWriteLock11lockForReadEv(lock);
+    __tsan_mutex_pre_lock(lock, __tsan_mutex_read_lock);
+    __real__ZN14QReadWriteLock11lockForReadEv(lock);
+    __tsan_mutex_post_lock(lock, __tsan_mutex_read_lock, 0);
+    noteHeld(lock, false);
+}
+
+void __wrap__ZN14QReadWriteLock12lockForWriteEv(QReadWriteLock *lock)
+{
+    if (!annotating)
+        return __real__ZN14QReadWriteLock12lockForWriteEv(lock);
+    __tsan_mutex_pre_lock(lock, 0);
+    __real__ZN14QReadWriteLock12lockForWriteEv(lock);
+    __tsan_mutex_post_lock(lock, 0, 0);
+    noteHeld(lock, true);
+}
+
+static bool tryLockAnnotated(QReadWriteLock *lock, bool write, const std::function<bool()> &attempt)
+{
+    const unsigned flags = readFlag(write) | __tsan_mutex_try_lock;
+    __tsan_mutex_pre_lock(lock, flags);
+    const bool locked = attempt();
+    __tsan_mutex_post_lock(lock, locked ? flags : flags | __tsan_mutex_try_lock_failed, 0);
+    if (locked)
+        noteHeld(lock, write);
+    return locked;
+}
+
+bool __wrap__ZN14QReadWriteLock14tryLockForReadEv(QReadWriteLock *lock)
+{
+    if (!annotating)
+        return __real__ZN14QReadWriteLock14tryLockForReadEv(lock);
+    return tryLockAnnotated(lock, false, [lock] { return __real__ZN14QReadWriteLock14tryLockForReadEv(lock); });
+}
+
+bool __wrap__ZN14QReadWriteLock14tryLockForReadEi(QReadWriteLock *lock, int timeout)
+{
+    if (!annotating)
+        return __real__ZN14QReadWriteLock14tryLockForReadEi(lock, timeout);
+    return tryLockAnnotated(lock, false,
+                            [lock, timeout] { return __real__ZN14QReadWriteLock14tryLockForReadEi(lock, timeout); });
+}
+
+bool __wrap__ZN14QReadWriteLock15tryLockForWriteEv(QReadWriteLock *lock)
+{
+    if (!annotating)
+        return __real__ZN14QReadWriteLock15tryLockForWriteEv(lock);
+    return tryLockAnnotated(lock, true, [lock] { return __real__ZN14QReadWriteLock15tryLockForWriteEv(lock); });
+}
+
+bool __wrap__ZN14QReadWriteLock15tryLockForWriteEi(QReadWriteLock *lock, int timeout)
+{
+    if (!annotating)
+        return __real__ZN14QReadWriteLock15tryLockForWriteEi(lock, timeout);
+    return tryLockAnnotated(lock, true,
+                            [lock, timeout] { return __real__ZN14QReadWriteLock15tryLockForWriteEi(lock, timeout); });
+}
+
+void __wrap__ZN14QReadWriteLock6unlockEv(QReadWriteLock *lock)
+{
+    if (!annotating)
+        return __real__ZN14QReadWriteLock6unlockEv(lock);
+    const unsigned flags = readFlag(takeHeldIsWrite(lock));
+    __tsan_mutex_pre_unlock(lock, flags);
+    __real__ZN14QReadWriteLock6unlockEv(lock);
+    __tsan_mutex_post_unlock(lock, flags);
+}
+
+void __wrap__ZN14QReadWriteLockD1Ev(QReadWriteLock *lock)
+{
+    if (annotating)
+        __tsan_mutex_destroy(lock, 0);
+    __real__ZN14QReadWriteLockD1Ev(lock);
+}
+
+void __wrap__ZN14QReadWriteLockD2Ev(QReadWriteLock *lock)
+{
+    if (annotating)
+        __tsan_mutex_destroy(lock, 0);
+    __real__ZN14QReadWriteLockD2Ev(lock);
+}
+
+// ---- QWaitCondition: a wait gives the lock up and takes it again before it returns.
+
 bool __wrap__ZN14QWaitCondition4waitEP6QMutexm(QWaitCondition *condition, QMutex *mutex, unsigned long time)
 {
+    if (!annotating)
+        return __real__ZN14QWaitCondition4waitEP6QMutexm(condition, mutex, time);
     __tsan_mutex_pre_unlock(mutex, 0);
     __tsan_mutex_post_unlock(mutex, 0);
     const bool woken = __real__ZN14QWaitCondition4waitEP6QMutexm(condition, mutex, time);
@@ -271,6 +792,8 @@ bool __wrap__ZN14QWaitCondition4waitEP6QMutexm(QWaitCondition *condition, QMutex
 bool __wrap__ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(QWaitCondition *condition, QMutex *mutex,
                                                               QDeadlineTimer deadline)
 {
+    if (!annotating)
+        return __real__ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(condition, mutex, deadline);
     __tsan_mutex_pre_unlock(mutex, 0);
     __tsan_mutex_post_unlock(mutex, 0);
     const bool woken = __real__ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(condition, mutex, deadline);
@@ -279,23 +802,58 @@ bool __wrap__ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(QWaitCondition *co
     return woken;
 }
 
-// A release happens before every acquire that takes what it released.
+static bool waitAnnotated(QReadWriteLock *lock, const std::function<bool()> &wait)
+{
+    const bool write = takeHeldIsWrite(lock);
+    const unsigned flags = readFlag(write);
+    __tsan_mutex_pre_unlock(lock, flags);
+    __tsan_mutex_post_unlock(lock, flags);
+    const bool woken = wait();
+    __tsan_mutex_pre_lock(lock, flags);
+    __tsan_mutex_post_lock(lock, flags, 0);
+    noteHeld(lock, write);
+    return woken;
+}
+
+bool __wrap__ZN14QWaitCondition4waitEP14QReadWriteLockm(QWaitCondition *condition, QReadWriteLock *lock,
+                                                        unsigned long time)
+{
+    if (!annotating)
+        return __real__ZN14QWaitCondition4waitEP14QReadWriteLockm(condition, lock, time);
+    return waitAnnotated(lock,
+                         [=] { return __real__ZN14QWaitCondition4waitEP14QReadWriteLockm(condition, lock, time); });
+}
+
+bool __wrap__ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer(QWaitCondition *condition, QReadWriteLock *lock,
+                                                                       QDeadlineTimer deadline)
+{
+    if (!annotating)
+        return __real__ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer(condition, lock, deadline);
+    return waitAnnotated(lock, [=] {
+        return __real__ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer(condition, lock, deadline);
+    });
+}
+
+// ---- QSemaphore: a release happens before every acquire that takes what it released.
+
 void __wrap__ZN10QSemaphore7releaseEi(QSemaphore *semaphore, int n)
 {
-    __tsan_release(semaphore);
+    if (annotating)
+        __tsan_release(semaphore);
     __real__ZN10QSemaphore7releaseEi(semaphore, n);
 }
 
 void __wrap__ZN10QSemaphore7acquireEi(QSemaphore *semaphore, int n)
 {
     __real__ZN10QSemaphore7acquireEi(semaphore, n);
-    __tsan_acquire(semaphore);
+    if (annotating)
+        __tsan_acquire(semaphore);
 }
 
 bool __wrap__ZN10QSemaphore10tryAcquireEi(QSemaphore *semaphore, int n)
 {
     const bool acquired = __real__ZN10QSemaphore10tryAcquireEi(semaphore, n);
-    if (acquired)
+    if (acquired && annotating)
         __tsan_acquire(semaphore);
     return acquired;
 }
@@ -303,37 +861,23 @@ bool __wrap__ZN10QSemaphore10tryAcquireEi(QSemaphore *semaphore, int n)
 bool __wrap__ZN10QSemaphore10tryAcquireEii(QSemaphore *semaphore, int n, int timeout)
 {
     const bool acquired = __real__ZN10QSemaphore10tryAcquireEii(semaphore, n, timeout);
-    if (acquired)
+    if (acquired && annotating)
         __tsan_acquire(semaphore);
     return acquired;
 }
 
-// ---- hand-overs between threads
+// ---- signals, connections, posts
 
-// Every emission releases the sender's token; a slot reached through the connection (queued or
-// not) acquires it first, and releases it when done, which a blocking-queued emitter acquires.
+// The program's own emissions: Qt's begin and end callbacks do the work; an emission whose sender
+// is deleted inside it gets no end callback, so its depth is put back here.
 void __wrap__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(QObject *sender, const QMetaObject *meta, int index,
                                                         void **argv)
 {
-    __tsan_release(sender);
+    const int depth = postDepths.emission;
     __real__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(sender, meta, index, argv);
-    __tsan_acquire(sender);
-    // A queued connection copies the arguments inside activate, after the release above; a
-    // second release covers the copies whenever the receiver runs after the emitter got here.
-    __tsan_release(sender);
-}
-
-// Slots named in string connections are reached through the class's meta-call, which first
-// asks QObject::qt_metacall; the current sender is the token. (The slot runs after this returns,
-// so only the edge into the slot is added here.)
-int __wrap__ZN7QObject11qt_metacallEN11QMetaObject4CallEiPPv(QObject *self, QMetaObject::Call call, int id, void **argv)
-{
-    if (call == QMetaObject::InvokeMetaMethod) {
-        __tsan_acquire(self); // released by invokeMethod by name
-        if (QObject *sender = SenderAccess::of(self))
-            __tsan_acquire(sender);
-    }
-    return __real__ZN7QObject11qt_metacallEN11QMetaObject4CallEiPPv(self, call, id, argv);
+    postDepths.emission = depth;
+    if (annotating)
+        acquireOwnBlockingToken();
 }
 
 QMetaObject::Connection
@@ -341,106 +885,128 @@ __wrap__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt1
         const QObject *sender, void **signal, const QObject *receiver, void **slotPtr, QtPrivate::QSlotObjectBase *slot,
         Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject)
 {
-    if (slot) {
-        auto *watcher = const_cast<QFutureWatcherBase *>(qobject_cast<const QFutureWatcherBase *>(sender));
-        slot = new AnnotatedSlot(slot, sender, watcher);
-        __tsan_release(slot);
-    }
+    if (slot && annotating)
+        slot = new AnnotatedSlot(slot);
     return __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
             sender, signal, receiver, slotPtr, slot, type, types, senderMetaObject);
 }
 
-// Connections by index (QSignalSpy's kind) and by signature: the receiver's slot is reached
-// through its meta-call, which acquires the receiver (above). Releasing it here orders the
-// receiver's state at connect time before every call of the slot, in whichever thread it runs.
+// Connections by index (the spies' kind) and by signature: the receiver is reached through its
+// meta-call, so the receiver stands for the connection: what the connecting thread did before it
+// connected happens before the receiver's slots run through a connection (Qt reports those calls,
+// see onSlotBegin, or delivers them as meta-call events). Only connects release this token.
 QMetaObject::Connection __wrap__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(const QObject *sender, int signalIndex,
                                                                            const QObject *receiver, int methodIndex,
                                                                            int type, int *types)
 {
-    __tsan_release(const_cast<QObject *>(receiver));
+    if (annotating && receiver)
+        __tsan_release(objectToken(receiver, ConnectionMade));
     return __real__ZN11QMetaObject7connectEPK7QObjectiS2_iiPi(sender, signalIndex, receiver, methodIndex, type, types);
 }
 
 QMetaObject::Connection __wrap__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(
         const QObject *sender, const char *signal, const QObject *receiver, const char *method, Qt::ConnectionType type)
 {
-    __tsan_release(const_cast<QObject *>(receiver));
+    if (annotating && receiver)
+        __tsan_release(objectToken(receiver, ConnectionMade));
     return __real__ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE(sender, signal, receiver, method, type);
 }
 
-// invokeMethod with a functor: the caller's past happens before the call, and a blocking call's
-// effects happen before the caller goes on. The token lives in this frame for the whole call.
+// A receiver's QObject destructor calls this on each of its senders while it holds its own
+// signal-slot lock, right after it read the sender's meta-object; the sender's QObject destructor
+// takes that lock before it is done (or the sender's own, after the receiver took the connection
+// away under it). Reached through the virtual table of every class of the program that does not
+// override it. From QObject::disconnect it runs in a thread that must hold the sender alive, so
+// the sender's teardown cannot have begun.
+void __wrap__ZN7QObject16disconnectNotifyERK11QMetaMethod(QObject *self, const QMetaMethod &signal)
+{
+    if (annotating)
+        __tsan_release(objectToken(self, SenderTeardown));
+    __real__ZN7QObject16disconnectNotifyERK11QMetaMethod(self, signal);
+}
+
+void __wrap__ZN7QObject11deleteLaterEv(QObject *self)
+{
+    ++postDepths.deleteLater;
+    __real__ZN7QObject11deleteLaterEv(self);
+    --postDepths.deleteLater;
+}
+
+void __wrap__ZN16QCoreApplication9postEventEP7QObjectP6QEventi(QObject *receiver, QEvent *event, int priority)
+{
+    if (annotating && event)
+        __tsan_release(event);
+    __real__ZN16QCoreApplication9postEventEP7QObjectP6QEventi(receiver, event, priority);
+}
+
+// invokeMethod with a functor: a queued call's event is released as Qt allocates it, a blocking
+// call's end is acquired as it returns.
 bool __wrap__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
         QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret)
 {
-    const bool blocking = type == Qt::BlockingQueuedConnection;
-    char frameToken = 0;
-    const void *token = blocking ? static_cast<const void *>(&frameToken) : static_cast<const void *>(slot);
-    auto *annotated = new AnnotatedSlot(slot, token);
-    __tsan_release(annotated);
-    __tsan_release(const_cast<void *>(token));
+    if (!annotating)
+        return __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
+                object, slot, type, ret);
+    threadRecord();
+    auto *annotated = new AnnotatedSlot(slot);
+    ++postDepths.invoke;
     const bool invoked
             = __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
                     object, annotated, type, ret);
-    if (blocking)
-        __tsan_acquire(const_cast<void *>(token));
+    --postDepths.invoke;
+    acquireOwnBlockingToken();
     return invoked;
 }
 
-// invokeMethod by name: the meta-call wrapper orders the call after the caller's past. A blocking
-// call is made as a blocking functor call (annotated both ways above) that invokes the method
-// directly in the receiving thread: the same call, with its effects handed back to the caller.
+// invokeMethod by name: the same.
 bool __wrap__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
         QObject *object, const char *member, Qt::ConnectionType type, QGenericReturnArgument ret, QGenericArgument a0,
         QGenericArgument a1, QGenericArgument a2, QGenericArgument a3, QGenericArgument a4, QGenericArgument a5,
         QGenericArgument a6, QGenericArgument a7, QGenericArgument a8, QGenericArgument a9)
 {
-    if (type != Qt::BlockingQueuedConnection || !object || object->thread() == QThread::currentThread()) {
-        __tsan_release(object);
-        const bool invoked
-                = __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
-                        object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
-        __tsan_release(object); // the argument copies are made inside the call
-        return invoked;
-    }
-    bool invoked = false;
-    const bool posted = QMetaObject::invokeMethod(
-            object,
-            [&] {
-                invoked = __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
-                        object, member, Qt::DirectConnection, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
-            },
-            Qt::BlockingQueuedConnection);
-    return posted && invoked;
+    if (annotating)
+        threadRecord();
+    ++postDepths.invoke;
+    const bool invoked
+            = __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
+                    object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    --postDepths.invoke;
+    if (annotating)
+        acquireOwnBlockingToken();
+    return invoked;
 }
 
-// A thread's work happens before wait() returns true: the thread releases its token as it
-// finishes (the finished signal is emitted in the thread itself), wait acquires it.
+// ---- threads
+
 void __wrap__ZN7QThread5startENS_8PriorityE(QThread *thread, QThread::Priority priority)
 {
     static const char *const marker = "_kestrin_tsan_finish";
-    if (!thread->property(marker).toBool()) {
+    if (annotating && !thread->property(marker).toBool()) {
         thread->setProperty(marker, true);
         QObject::connect(
-                thread, &QThread::finished, thread, [thread] { __tsan_release(thread); }, Qt::DirectConnection);
+                thread, &QThread::started, thread,
+                [thread] {
+                    if (!finishMarkers.hasLocalData())
+                        finishMarkers.setLocalData(new FinishMarker{thread});
+                },
+                Qt::DirectConnection);
     }
-    __tsan_release(thread);
     __real__ZN7QThread5startENS_8PriorityE(thread, priority);
 }
 
 bool __wrap__ZN7QThread4waitE14QDeadlineTimer(QThread *thread, QDeadlineTimer deadline)
 {
     const bool finished = __real__ZN7QThread4waitE14QDeadlineTimer(thread, deadline);
-    if (finished)
-        __tsan_acquire(thread);
+    if (finished && annotating)
+        __tsan_acquire(objectToken(thread, ThreadFinished));
     return finished;
 }
 
 bool __wrap__ZN7QThread4waitEm(QThread *thread, unsigned long time)
 {
     const bool finished = __real__ZN7QThread4waitEm(thread, time);
-    if (finished)
-        __tsan_acquire(thread);
+    if (finished && annotating)
+        __tsan_acquire(objectToken(thread, ThreadFinished));
     return finished;
 }
 
@@ -448,59 +1014,84 @@ bool __wrap__ZN7QThread4waitEm(QThread *thread, unsigned long time)
 
 void __wrap__ZN11QThreadPool5startEP9QRunnablei(QThreadPool *pool, QRunnable *runnable, int priority)
 {
-    auto *annotated = new AnnotatedRunnable(runnable);
-    __tsan_release(annotated);
-    __real__ZN11QThreadPool5startEP9QRunnablei(pool, annotated, priority);
+    if (!annotating || !runnable)
+        return __real__ZN11QThreadPool5startEP9QRunnablei(pool, runnable, priority);
+    __real__ZN11QThreadPool5startEP9QRunnablei(pool, new AnnotatedRunnable(runnable, pool), priority);
 }
 
 bool __wrap__ZN11QThreadPool8tryStartEP9QRunnable(QThreadPool *pool, QRunnable *runnable)
 {
-    auto *annotated = new AnnotatedRunnable(runnable);
-    __tsan_release(annotated);
+    if (!annotating || !runnable)
+        return __real__ZN11QThreadPool8tryStartEP9QRunnable(pool, runnable);
+    auto *annotated = new AnnotatedRunnable(runnable, pool);
     if (__real__ZN11QThreadPool8tryStartEP9QRunnable(pool, annotated))
         return true;
-    // Not taken: the caller keeps its runnable, and the wrapper must not delete it.
-    annotated->setAutoDelete(false);
+    // Not taken: the caller keeps its runnable.
+    annotated->keepInner();
     delete annotated;
+    return false;
+}
+
+// The functor forms make their runnable inside Qt: made here instead, they take the path above.
+void __wrap__ZN11QThreadPool5startESt8functionIFvvEEi(QThreadPool *pool, std::function<void()> function, int priority)
+{
+    if (!function)
+        return;
+    __wrap__ZN11QThreadPool5startEP9QRunnablei(pool, QRunnable::create(std::move(function)), priority);
+}
+
+bool __wrap__ZN11QThreadPool8tryStartESt8functionIFvvEE(QThreadPool *pool, std::function<void()> function)
+{
+    if (!function)
+        return false;
+    QRunnable *runnable = QRunnable::create(std::move(function));
+    if (__wrap__ZN11QThreadPool8tryStartEP9QRunnable(pool, runnable))
+        return true;
+    delete runnable;
     return false;
 }
 
 bool __wrap__ZN11QThreadPool11waitForDoneEi(QThreadPool *pool, int msecs)
 {
     const bool done = __real__ZN11QThreadPool11waitForDoneEi(pool, msecs);
-    if (done)
-        __tsan_acquire(&poolDoneToken);
+    if (done && annotating)
+        __tsan_acquire(objectToken(pool, PoolDone));
     return done;
 }
 
 void __wrap__ZN20QFutureInterfaceBase14reportFinishedEv(QFutureInterfaceBase *future)
 {
-    __tsan_release(futureToken(future));
+    if (annotating)
+        __tsan_release(futureToken(future));
     __real__ZN20QFutureInterfaceBase14reportFinishedEv(future);
 }
 
 void __wrap__ZN20QFutureInterfaceBase18reportResultsReadyEii(QFutureInterfaceBase *future, int begin, int end)
 {
-    __tsan_release(futureToken(future));
+    if (annotating)
+        __tsan_release(futureToken(future));
     __real__ZN20QFutureInterfaceBase18reportResultsReadyEii(future, begin, end);
 }
 
 void __wrap__ZN20QFutureInterfaceBase15waitForFinishedEv(QFutureInterfaceBase *future)
 {
     __real__ZN20QFutureInterfaceBase15waitForFinishedEv(future);
-    __tsan_acquire(futureToken(future));
+    if (annotating)
+        __tsan_acquire(futureToken(future));
 }
 
 void __wrap__ZN20QFutureInterfaceBase13waitForResultEi(QFutureInterfaceBase *future, int index)
 {
     __real__ZN20QFutureInterfaceBase13waitForResultEi(future, index);
-    __tsan_acquire(futureToken(future));
+    if (annotating)
+        __tsan_acquire(futureToken(future));
 }
 
 void __wrap__ZN18QFutureWatcherBase15waitForFinishedEv(QFutureWatcherBase *watcher)
 {
     __real__ZN18QFutureWatcherBase15waitForFinishedEv(watcher);
-    __tsan_acquire(futureToken(&watchedFutureOf(watcher)));
+    if (annotating)
+        __tsan_acquire(futureToken(&watchedFutureOf(watcher)));
 }
 
 } // extern "C"

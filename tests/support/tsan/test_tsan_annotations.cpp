@@ -1,0 +1,601 @@
+// The ThreadSanitizer annotations of Qt's orders (qtlocks.cpp), checked on small programs: each
+// case runs as a child process of this program under the suite's TSan settings, once with the
+// annotations and once with them off (KESTRIN_TSAN_QT_ANNOTATIONS=off). A hand-over that Qt orders
+// must be reported only without them, which shows the case is a real race that only Qt's order
+// keeps apart; accesses Qt does not order must be reported either way.
+//
+// The threads of a case wait for each other on relaxed atomics and sleeps only: TSan takes no
+// order from either, so whatever order it sees comes from Qt and the annotations.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMutex>
+#include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QReadWriteLock>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QStringList>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The data each case hands from one thread to another; a report names it.
+int handedValue = 0;
+int handedBack = 0;
+
+std::atomic<int> stage{0};
+
+void waitForStage(int wanted)
+{
+    while (stage.load(std::memory_order_relaxed) < wanted)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void reachStage(int reached)
+{
+    stage.store(reached, std::memory_order_relaxed);
+}
+
+} // namespace
+
+class Emitter : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void ping();
+    void text(const QString &text);
+    void lines(const QStringList &lines);
+};
+
+// A sender whose disconnectNotify shows that a receiver's destructor has gone past the senders
+// connected after it.
+class NotifyingSender : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void ping();
+
+protected:
+    void disconnectNotify(const QMetaMethod &) override
+    {
+        reachStage(1);
+        waitForStage(2);
+    }
+};
+
+class Receiver : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void readValue()
+    {
+        handedBack = handedValue + 1;
+        reachStage(1);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User) {
+            readValue();
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+class Tracker : public QObject
+{
+public:
+    ~Tracker() override
+    {
+        handedBack = handedValue + 1;
+        reachStage(1);
+    }
+};
+
+namespace {
+
+// A receiver living in a thread of its own with an event loop, started before the case writes.
+struct ReceiverThread
+{
+    QThread thread;
+    Receiver receiver;
+    ReceiverThread()
+    {
+        receiver.moveToThread(&thread);
+        thread.start();
+    }
+    ~ReceiverThread()
+    {
+        thread.quit();
+        thread.wait();
+    }
+};
+
+// Thread A writes and emits a signal with no connection; thread B emits the same signal 200 ms
+// later and reads. An emission orders nothing.
+void emitWithoutConnection()
+{
+    Emitter shared;
+    std::thread a([&] {
+        handedValue = 1;
+        Q_EMIT shared.ping();
+    });
+    std::thread b([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Q_EMIT shared.ping();
+        handedBack = handedValue;
+    });
+    a.join();
+    b.join();
+}
+
+// The same with a direct connection: its slot runs inside each emission, in the emitting thread.
+void emitWithDirectConnection()
+{
+    Emitter shared;
+    QObject::connect(&shared, &Emitter::ping, [] {});
+    std::thread a([&] {
+        handedValue = 2;
+        Q_EMIT shared.ping();
+    });
+    std::thread b([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Q_EMIT shared.ping();
+        handedBack = handedValue;
+    });
+    a.join();
+    b.join();
+}
+
+// A queued call's post happens before its delivery, whichever way it is made.
+void queuedHandover(const std::function<void(Emitter &, Receiver &)> &connect,
+                    const std::function<void(Emitter &, Receiver &)> &send)
+{
+    Emitter emitter;
+    ReceiverThread receiving;
+    connect(emitter, receiving.receiver);
+    handedValue = 1;
+    send(emitter, receiving.receiver);
+    waitForStage(1);
+}
+
+void emitQueued(Emitter &emitter, Receiver &)
+{
+    Q_EMIT emitter.ping();
+}
+
+void noConnection(Emitter &, Receiver &) { }
+
+// A blocking-queued call: its post before the call, and the call before the caller goes on.
+void blockingHandover(const std::function<void(Emitter &, Receiver &)> &connect,
+                      const std::function<void(Emitter &, Receiver &)> &send)
+{
+    Emitter emitter;
+    ReceiverThread receiving;
+    connect(emitter, receiving.receiver);
+    handedValue = 1;
+    send(emitter, receiving.receiver);
+    handedValue = handedBack;
+}
+
+// Qt's locks used by the program: what one thread did before it let the lock go happens before
+// what the next holder does.
+void lockHandover(const std::function<void()> &lockForWriter, const std::function<void()> &lockForReader,
+                  const std::function<void()> &unlock)
+{
+    std::thread a([&] {
+        lockForWriter();
+        handedValue = 1;
+        unlock();
+        reachStage(1);
+    });
+    std::thread b([&] {
+        waitForStage(1);
+        lockForReader();
+        handedBack = handedValue;
+        unlock();
+    });
+    a.join();
+    b.join();
+}
+
+// A connection made in one thread is made before the slot runs in another: what the connecting
+// thread did before it connected happens before the call.
+void connectionBeforeDirectCall(const std::function<void(Emitter &, Receiver &)> &connect)
+{
+    Emitter emitter;
+    Receiver receiver;
+    std::thread emitting([&] {
+        waitForStage(1);
+        Q_EMIT emitter.ping();
+    });
+    handedValue = 1;
+    connect(emitter, receiver);
+    reachStage(1);
+    emitting.join();
+}
+
+// A captured value whose destruction reads what the calls wrote.
+struct CallRecord
+{
+    int *written = nullptr;
+    ~CallRecord()
+    {
+        if (written)
+            handedValue = *written;
+    }
+};
+
+// A queued call's copy of a shared value is dropped by Qt after the call; the thread that drops
+// the last reference afterwards, and frees the value, comes after the call's use of it.
+template<typename Value>
+void sharedValueHandedOver(void (Emitter::*signal)(const Value &), Value value, int (*use)(const Value &))
+{
+    Emitter emitter;
+    ReceiverThread receiving;
+    QObject::connect(
+            &emitter, signal, &receiving.receiver,
+            [use](const Value &received) {
+                handedBack = use(received);
+                reachStage(1);
+            },
+            Qt::QueuedConnection);
+    std::thread sender([&] {
+        Q_EMIT(emitter.*signal)(value);
+        waitForStage(1);
+        // Long past the call's event, whose copy held the other reference.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        value = Value();
+    });
+    sender.join();
+}
+
+// Every call of a slot ends before the slot is destroyed, here in another thread than the call's.
+void slotDestroyedAfterItsCall()
+{
+    Emitter emitter;
+    ReceiverThread receiving;
+    auto record = std::make_shared<CallRecord>();
+    record->written = &handedBack;
+    const QMetaObject::Connection connection = QObject::connect(
+            &emitter, &Emitter::ping, &receiving.receiver,
+            [record] {
+                handedBack = 1;
+                reachStage(1);
+            },
+            Qt::QueuedConnection);
+    record.reset();
+    Q_EMIT emitter.ping();
+    waitForStage(1);
+    // Long past the call's event, which held the other reference to the slot.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QObject::disconnect(connection);
+}
+
+// A receiver's destructor reads each sender's meta-object under its own signal-slot lock, and a
+// sender's destructor in another thread frees the sender only after taking that lock. The
+// receiver's thread holds inside the disconnectNotify of a sender it meets after the first one,
+// while the other thread deletes the first sender.
+void senderFreedWhileReceiverDisconnects()
+{
+    auto *first = new Emitter;
+    auto *later = new NotifyingSender;
+    std::thread receiverThread([&] {
+        auto *receiver = new QObject;
+        // A receiver meets its senders newest first.
+        QObject::connect(later, &NotifyingSender::ping, receiver, [] {});
+        QObject::connect(first, &Emitter::ping, receiver, [] {});
+        delete receiver;
+    });
+    std::thread senderThread([&] {
+        waitForStage(1);
+        delete first;
+        reachStage(2);
+    });
+    receiverThread.join();
+    senderThread.join();
+    delete later;
+}
+
+class FinishingThread : public QThread
+{
+public:
+    Tracker *tracker = nullptr;
+    void run() override
+    {
+        handedValue = 1;
+        tracker = new Tracker;
+        connect(this, &QThread::finished, tracker, &QObject::deleteLater, Qt::DirectConnection);
+    }
+};
+
+// What a thread did, its deferred deletes at its end included, happens before wait() returns.
+void threadFinish()
+{
+    FinishingThread thread;
+    thread.start();
+    thread.wait();
+    handedValue = handedBack + 1;
+}
+
+// A pooled task's start before its run, and its end before the pool's waitForDone.
+void poolTask()
+{
+    QThreadPool pool;
+    handedValue = 1;
+    pool.start([] { handedBack = handedValue + 1; });
+    pool.waitForDone();
+    handedValue = handedBack;
+}
+
+const std::map<std::string, std::function<void()>> &cases()
+{
+    static const std::map<std::string, std::function<void()>> all = {
+            {"emit-without-connection", emitWithoutConnection},
+            {"emit-with-direct-connection", emitWithDirectConnection},
+            {"queued-functor-connection",
+             [] {
+                 queuedHandover([](Emitter &e,
+                                   Receiver &r) { QObject::connect(&e, &Emitter::ping, &r, [&r] { r.readValue(); }); },
+                                emitQueued);
+             }},
+            {"queued-signature-connection",
+             [] {
+                 queuedHandover(
+                         [](Emitter &e, Receiver &r) {
+                             QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), Qt::QueuedConnection);
+                         },
+                         emitQueued);
+             }},
+            {"queued-invoke-functor",
+             [] {
+                 queuedHandover(noConnection, [](Emitter &, Receiver &r) {
+                     QMetaObject::invokeMethod(
+                             &r, [&r] { r.readValue(); }, Qt::QueuedConnection);
+                 });
+             }},
+            {"queued-invoke-by-name",
+             [] {
+                 queuedHandover(noConnection, [](Emitter &, Receiver &r) {
+                     QMetaObject::invokeMethod(&r, "readValue", Qt::QueuedConnection);
+                 });
+             }},
+            {"posted-event",
+             [] {
+                 queuedHandover(noConnection, [](Emitter &, Receiver &r) {
+                     QCoreApplication::postEvent(&r, new QEvent(QEvent::User));
+                 });
+             }},
+            {"delete-later",
+             [] {
+                 QThread thread;
+                 auto *tracker = new Tracker;
+                 tracker->moveToThread(&thread);
+                 thread.start();
+                 handedValue = 1;
+                 tracker->deleteLater();
+                 waitForStage(1);
+                 thread.quit();
+                 thread.wait();
+             }},
+            {"blocking-functor-connection",
+             [] {
+                 blockingHandover(
+                         [](Emitter &e, Receiver &r) {
+                             QObject::connect(
+                                     &e, &Emitter::ping, &r, [&r] { r.readValue(); }, Qt::BlockingQueuedConnection);
+                         },
+                         emitQueued);
+             }},
+            {"blocking-signature-connection",
+             [] {
+                 blockingHandover(
+                         [](Emitter &e, Receiver &r) {
+                             QObject::connect(&e, SIGNAL(ping()), &r, SLOT(readValue()), Qt::BlockingQueuedConnection);
+                         },
+                         emitQueued);
+             }},
+            {"blocking-invoke-functor",
+             [] {
+                 blockingHandover(noConnection, [](Emitter &, Receiver &r) {
+                     QMetaObject::invokeMethod(
+                             &r, [&r] { r.readValue(); }, Qt::BlockingQueuedConnection);
+                 });
+             }},
+            {"blocking-invoke-by-name",
+             [] {
+                 blockingHandover(noConnection, [](Emitter &, Receiver &r) {
+                     QMetaObject::invokeMethod(&r, "readValue", Qt::BlockingQueuedConnection);
+                 });
+             }},
+            {"mutex",
+             [] {
+                 QMutex mutex;
+                 auto lock = [&] {
+                     mutex.lock();
+                 };
+                 lockHandover(lock, lock, [&] { mutex.unlock(); });
+             }},
+            {"recursive-mutex",
+             [] {
+                 QRecursiveMutex mutex;
+                 auto lock = [&] {
+                     mutex.lock();
+                     mutex.lock();
+                     mutex.unlock();
+                 };
+                 lockHandover(lock, lock, [&] { mutex.unlock(); });
+             }},
+            {"read-write-lock",
+             [] {
+                 QReadWriteLock lock;
+                 lockHandover([&] { lock.lockForWrite(); }, [&] { lock.lockForRead(); }, [&] { lock.unlock(); });
+             }},
+            {"semaphore",
+             [] {
+                 QSemaphore semaphore;
+                 lockHandover([] {}, [&] { semaphore.acquire(); }, [&] { semaphore.release(); });
+             }},
+            {"functor-connection-before-direct-call",
+             [] {
+                 connectionBeforeDirectCall([](Emitter &e, Receiver &r) {
+                     QObject::connect(
+                             &e, &Emitter::ping, &r, [&r] { r.readValue(); }, Qt::DirectConnection);
+                 });
+             }},
+            {"index-connection-before-direct-call",
+             [] {
+                 connectionBeforeDirectCall([](Emitter &e, Receiver &r) {
+                     QMetaObject::connect(&e, e.metaObject()->indexOfSignal("ping()"), &r,
+                                          r.metaObject()->indexOfSlot("readValue()"), Qt::DirectConnection);
+                 });
+             }},
+            {"slot-destroyed-after-its-call", slotDestroyedAfterItsCall},
+            {"queued-string-dropped-after-its-call",
+             [] {
+                 sharedValueHandedOver<QString>(&Emitter::text, QString(64, QLatin1Char('a')),
+                                                [](const QString &t) { return int(t.size()); });
+             }},
+            {"queued-string-list-dropped-after-its-call",
+             [] {
+                 sharedValueHandedOver<QStringList>(
+                         &Emitter::lines, QStringList{QString(64, QLatin1Char('b')), QStringLiteral("c")},
+                         [](const QStringList &l) { return int(l.size() + l.first().size()); });
+             }},
+            {"sender-freed-while-receiver-disconnects", senderFreedWhileReceiverDisconnects},
+            {"thread-finish", threadFinish},
+            {"pool-task", poolTask},
+    };
+    return all;
+}
+
+struct CaseExpectation
+{
+    const char *name;
+    bool reportedWithAnnotations;
+};
+
+void PrintTo(const CaseExpectation &expectation, std::ostream *os)
+{
+    *os << expectation.name;
+}
+
+struct ChildRun
+{
+    int exitCode = -1;
+    bool finished = false;
+    QString errors;
+};
+
+ChildRun runCase(const char *name, bool annotated)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString options = environment.value(QStringLiteral("TSAN_OPTIONS"));
+    // The suite's suppressions, as scripts/sanitizer-env.sh sets them, also when ctest runs alone.
+    if (!options.contains(QLatin1String("suppressions=")))
+        options = QStringLiteral("suppressions=" KESTRIN_TSAN_SUPPRESSIONS) + QLatin1Char(':') + options;
+    environment.insert(QStringLiteral("TSAN_OPTIONS"), options);
+    if (annotated)
+        environment.remove(QStringLiteral("KESTRIN_TSAN_QT_ANNOTATIONS"));
+    else
+        environment.insert(QStringLiteral("KESTRIN_TSAN_QT_ANNOTATIONS"), QStringLiteral("off"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--case"), QString::fromLatin1(name)});
+    ChildRun run;
+    run.finished = child.waitForStarted(120000) && child.waitForFinished(600000);
+    run.exitCode = child.exitCode();
+    run.errors = QString::fromLocal8Bit(child.readAllStandardError());
+    return run;
+}
+
+bool reportsRace(const ChildRun &run)
+{
+    return run.errors.contains(QLatin1String("WARNING: ThreadSanitizer: data race"))
+           && run.errors.contains(QRegularExpression(QStringLiteral("handedValue|handedBack|Emitter")));
+}
+
+class QtOrderAnnotations : public ::testing::TestWithParam<CaseExpectation>
+{ };
+
+TEST_P(QtOrderAnnotations, ReportOnlyWhatQtDoesNotOrder)
+{
+    const CaseExpectation expectation = GetParam();
+    const ChildRun annotated = runCase(expectation.name, true);
+    ASSERT_TRUE(annotated.finished) << annotated.errors.toStdString();
+    if (expectation.reportedWithAnnotations) {
+        EXPECT_TRUE(reportsRace(annotated)) << annotated.errors.toStdString();
+    } else {
+        EXPECT_EQ(annotated.exitCode, 0) << annotated.errors.toStdString();
+        EXPECT_FALSE(annotated.errors.contains(QLatin1String("ThreadSanitizer"))) << annotated.errors.toStdString();
+    }
+    const ChildRun plain = runCase(expectation.name, false);
+    ASSERT_TRUE(plain.finished) << plain.errors.toStdString();
+    EXPECT_TRUE(reportsRace(plain)) << plain.errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Cases, QtOrderAnnotations,
+        ::testing::Values(
+                CaseExpectation{"emit-without-connection", true}, CaseExpectation{"emit-with-direct-connection", true},
+                CaseExpectation{"queued-functor-connection", false},
+                CaseExpectation{"queued-signature-connection", false}, CaseExpectation{"queued-invoke-functor", false},
+                CaseExpectation{"queued-invoke-by-name", false}, CaseExpectation{"posted-event", false},
+                CaseExpectation{"delete-later", false}, CaseExpectation{"blocking-functor-connection", false},
+                CaseExpectation{"blocking-signature-connection", false},
+                CaseExpectation{"blocking-invoke-functor", false}, CaseExpectation{"blocking-invoke-by-name", false},
+                CaseExpectation{"mutex", false}, CaseExpectation{"recursive-mutex", false},
+                CaseExpectation{"read-write-lock", false}, CaseExpectation{"semaphore", false},
+                CaseExpectation{"functor-connection-before-direct-call", false},
+                CaseExpectation{"index-connection-before-direct-call", false},
+                CaseExpectation{"slot-destroyed-after-its-call", false},
+                CaseExpectation{"queued-string-dropped-after-its-call", false},
+                CaseExpectation{"queued-string-list-dropped-after-its-call", false},
+                CaseExpectation{"sender-freed-while-receiver-disconnects", false},
+                CaseExpectation{"thread-finish", false}, CaseExpectation{"pool-task", false}),
+        [](const ::testing::TestParamInfo<CaseExpectation> &info) {
+            std::string name;
+            bool upper = true;
+            for (const char *c = info.param.name; *c; ++c) {
+                if (*c == '-') {
+                    upper = true;
+                    continue;
+                }
+                name += upper ? char(std::toupper(*c)) : *c;
+                upper = false;
+            }
+            return name;
+        });
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--case") == 0) {
+        const auto found = cases().find(argv[2]);
+        if (found == cases().end())
+            return 2;
+        found->second();
+        return 0;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "test_tsan_annotations.moc"
