@@ -19,8 +19,8 @@
 #include "screen/widgetfactory.h"
 #include "screeneditor/tablewidgetsfactory.h"
 #include "segments/pathsegment.h"
-#include "support/shippeddata.h"
 #include "support/holdgate.h"
+#include "support/shippeddata.h"
 #include "support/threadsafespy.h"
 
 #include <gtest/gtest.h>
