@@ -284,6 +284,7 @@ ActError::Code Engine::startJogStep(const ActSource &source)
     Q_EMIT pauseStateChanged_SIG(false);
     updateSpeedRegulator();
     Q_EMIT pauseTrajectoryFin_SIG(false);
+    m_trajectoryManager->jogStepAsked();
     setState_SLOT(JOG);
     return ActError::Ok;
 }

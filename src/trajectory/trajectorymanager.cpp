@@ -541,6 +541,13 @@ bool TrajectoryManager::runEndReported()
 
 void TrajectoryManager::jogStep()
 {
+    // One run per step asked for: until the engine has taken this step's Idle, ticks find it in
+    // JOG still (on a busy computer for many ticks), and a step run again would move the axis by
+    // the step once more.
+    const int asked = m_jogStepsAsked.load(std::memory_order_acquire);
+    if (asked == m_jogStepsRun)
+        return;
+    m_jogStepsRun = asked;
     m_planner->setSegmentSource(m_jogSegments);
     writeCurrentSpeedRegulator();
     if (getEngineState() == EStop) {

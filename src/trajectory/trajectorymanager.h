@@ -128,6 +128,9 @@ public:
     void stopProgramFeeder();
     void setGCodeLineNr(int line);
     void setMdiSegments(int sn, SegmentList *list);
+    // The engine has made a new jog step's list and is about to enter JOG (the engine's thread):
+    // the next tick in JOG runs it, once.
+    void jogStepAsked() { m_jogStepsAsked.fetch_add(1, std::memory_order_release); }
     int getCurPathSn() const { return m_curPathSn.load(); }
     int getCurMdiSn() const { return m_curMdiSn.load(); }
     bool isStopRequested() const { return m_stopRequested.load(); }
@@ -316,6 +319,11 @@ private:
     // Raised (any thread) by E-stop, homing, the handwheel and a probe: a run that started in an
     // older generation ended where the controller no longer holds it.
     std::atomic<int> m_reportStartGeneration{0};
+    // Jog steps the engine has asked for, and the number of the last one a tick has run (the
+    // ticker's thread only): the engine takes a step's end, its Idle, in its own thread, and a
+    // tick that comes before it has must not run the step again.
+    std::atomic<int> m_jogStepsAsked{0};
+    int m_jogStepsRun = 0;
     // The running dwell.
     mutable QMutex m_dwellMutex;
     Dwell m_dwell;

@@ -11,9 +11,11 @@
 #include "thc/thccontroller.h"
 #include "trajectory/trajectorymanager.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -169,6 +171,62 @@ TEST_F(EngineManualTest, JogStepMovesTheAxisByTheStepBothWays)
     // Events beyond the table do nothing.
     Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(24));
     QTest::qWait(300);
+    EXPECT_EQ(rig.engine->getState(), Idle);
+}
+
+// A step is one step however late the engine takes its end: the engine's thread is kept busy from
+// the moment the step's motion has run until the manager has ticked twice more with the engine
+// still in JOG (a busy computer's timing), and the axis still moves by the step once; so does the
+// next step, pressed once the engine is Idle.
+TEST_F(EngineManualTest, JogStepRunsOnceWhenTheEngineTakesItsEndLate)
+{
+    jogSettings(1, 50.0f, 0.5f);
+    TrajectoryManager *manager = rig.engine->getTrajectoryManager();
+    ASSERT_TRUE(manager);
+    std::atomic<int> ticks{0};
+    std::atomic<int> ticksInJog{0};
+    std::atomic<bool> keptBusy{false};
+    Engine *engine = rig.engine.get();
+    manager->tickHoldPoint().set([&] {
+        ++ticks;
+        if (engine->getState() == JOG)
+            ++ticksInJog;
+    });
+    // Runs in the manager's thread right after a step's motion, before it asks for Idle: the
+    // engine's thread is handed work that holds it until two more ticks have seen JOG.
+    std::atomic<bool> busy{false};
+    manager->runEndHoldPoint().set([&] {
+        if (busy.exchange(true))
+            return;
+        const int seen = ticksInJog.load();
+        QMetaObject::invokeMethod(
+                engine,
+                [&, seen] {
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (ticksInJog.load() < seen + 2 && waited.elapsed() < 10000)
+                        QThread::msleep(1);
+                    keptBusy = ticksInJog.load() >= seen + 2;
+                    busy = false;
+                },
+                Qt::QueuedConnection);
+    });
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(16)); // Y plus
+    ASSERT_TRUE(enteredJog(1));
+    EXPECT_TRUE(settled(1, 0.5)) << rig.simulatedPosition().value(1);
+    EXPECT_TRUE(keptBusy.exchange(false));
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(17));
+    Q_EMIT rig.engine->jogEvent_SIG(JOG_EVENT(18)); // Y minus
+    ASSERT_TRUE(enteredJog(2));
+    EXPECT_TRUE(settled(1, 0.0)) << rig.simulatedPosition().value(1) << " "
+                                 << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(keptBusy.load());
+    manager->runEndHoldPoint().clear();
+    // Nothing moves afterwards.
+    const int seen = ticks.load();
+    ASSERT_TRUE(testutil::waitUntil([&] { return ticks.load() >= seen + 5; }, 30000));
+    manager->tickHoldPoint().clear();
+    EXPECT_NEAR(rig.simulatedPosition().value(1), 0.0, 1e-4);
     EXPECT_EQ(rig.engine->getState(), Idle);
 }
 
