@@ -3,6 +3,7 @@
 #include "linktestutil.h"
 #include "protocol/crc32.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -296,8 +297,17 @@ TEST(UdpClient, ForeignStreamCannotHoldTheExchangeOpen)
     spammer->start();
     // The stream is flowing before the exchange starts (a loaded machine may start the thread late).
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.socket().hasPendingDatagrams(); }, linktest::AnswerWaitMs));
+    // The send flushes the socket, and a loaded machine may leave the spammer without the
+    // processor for the whole exchange: each wait that ends is held until the stream has put a
+    // datagram into the socket again, so the exchange always meets it.
+    replyWaitEndHold().set([&] {
+        const QDeadlineTimer deadline(linktest::AnswerWaitMs);
+        while (!client.socket().hasPendingDatagrams() && !deadline.hasExpired())
+            QThread::msleep(1);
+    });
     bool err = false;
     const UdpClientStatus st = client.sendData(QByteArray("\x02", 1), err);
+    replyWaitEndHold().clear();
     stop = true;
     spammer->wait(6000);
     delete spammer;
