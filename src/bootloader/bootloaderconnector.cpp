@@ -10,6 +10,12 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+HoldPoint &deviceListAnswersHold(DeviceListStage stage)
+{
+    static HoldPoint points[int(DeviceListStage::Query) + 1];
+    return points[int(stage)];
+}
+
 BootloaderConnector::BootloaderConnector(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<NAckReason_t>("NAckReason_t");
@@ -247,6 +253,7 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
         // Identify stage: controllers running their application firmware.
         for (const QHostAddress &address : addresses)
             socket.writeDatagram(kBootCmdIdentify, address, m_settings.commandPort);
+        deviceListAnswersHold(DeviceListStage::Identify).pass();
         while (waitForDatagram(socket, wait)) {
             QByteArray data(Firmware2xReply::kMaxSize, '\0');
             QHostAddress sender;
@@ -273,6 +280,7 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
         const QByteArray boardQuery = makeBootloaderRequest(blReqBoardQuery);
         for (const QHostAddress &address : addresses)
             socket.writeDatagram(boardQuery, address, m_settings.framePort);
+        deviceListAnswersHold(DeviceListStage::Board).pass();
         QHash<quint32, BootloaderDevicePtr> inBootloader;
         QList<quint32> order;
         while (waitForDatagram(socket, wait)) {
@@ -307,6 +315,8 @@ void UdpBootloaderConnector::updateDeviceList_SLOT()
             socket.writeDatagram(serialQuery, address, m_settings.framePort);
             socket.writeDatagram(macQuery, address, m_settings.framePort);
         }
+        if (!order.isEmpty())
+            deviceListAnswersHold(DeviceListStage::Query).pass();
         while (!inBootloader.isEmpty() && waitForDatagram(socket, wait)) {
             char buffer[kBootMaxReplySize];
             QHostAddress sender;

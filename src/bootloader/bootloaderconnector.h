@@ -2,6 +2,7 @@
 
 #include "bootloader/bootloaderdevice.h"
 #include "bootloader/bootloaderframes.h"
+#include "protocol/holdpoint.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,6 +14,20 @@
 // Orchestrates one firmware upload job and owns the list of controllers found by a discovery.
 // The connector and all its devices live in one thread; user interfaces reach it through queued
 // signals.
+// The stages of the connector's device list run, each ended by its first wait that passes in
+// silence.
+enum class DeviceListStage {
+    Identify, // the identify request is out on every searched address
+    Board,    // the bootloader board query is out
+    Query,    // the serial number and MAC queries of the bootloaders found are out
+};
+
+// Passed by the connector's thread once a stage's requests are sent, before it waits for their
+// answers. An answer that comes after the stage's silence is not taken, so a test whose fake
+// controllers answer from threads of a busy machine holds the run here until they have answered.
+// The program installs nothing.
+HoldPoint &deviceListAnswersHold(DeviceListStage stage);
+
 class BootloaderConnector : public QObject
 {
     Q_OBJECT

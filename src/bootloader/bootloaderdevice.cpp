@@ -220,6 +220,16 @@ void UdpBootloaderDevice::handleReply(const char *data, int size)
 
 void UdpBootloaderDevice::timerTimeout_SLOT()
 {
+    // The answer may already be in the socket while its notice waits behind this time-out: a
+    // busy machine runs this thread late, and the two events then come in either order. What
+    // arrived is taken first; an answer that moved the exchange on leaves nothing to repeat.
+    if (m_socket.hasPendingDatagrams()) {
+        const int before = m_state;
+        const int chunk = m_chunkIndex;
+        socketReadyRead_SLOT();
+        if (m_timer.isActive() || m_state != before || m_chunkIndex != chunk)
+            return;
+    }
     if (m_state == StateSwitching) {
         if (m_inBootloader) {
             m_state = StateIdle;

@@ -139,6 +139,12 @@ void UdpClient::sendServerMsg(QUdpSocket &socket, UdpServerMsgType type, const Q
     diagSetCounterMax(QStringLiteral("UC:TxDtgCnt"), static_cast<unsigned int>(fragments));
 }
 
+HoldPoint &replyWaitEndHold()
+{
+    static HoldPoint point;
+    return point;
+}
+
 bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAddress *sender,
                               unsigned short *senderPort)
 {
@@ -146,12 +152,17 @@ bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAdd
     m_rplHeader = UdpServerHdr();
     // One deadline for the whole wait: skipped datagrams do not restart it.
     QDeadlineTimer deadline(static_cast<qint64>(timeout), Qt::PreciseTimer);
+    // What is in the socket once the deadline has passed may have come well within it: on a busy
+    // machine this thread can get the processor long after the datagram arrived, and a reply may
+    // sit behind late replies of the previous exchange. So a few datagrams are still read after
+    // the deadline; more than that ends the wait, so a sender that keeps the socket full never
+    // holds it open.
+    constexpr int kReadsAfterDeadline = 16;
+    int readsAfterDeadline = 0;
+    bool held = false;
 
-    bool skipped = false;
     for (;;) {
-        // After a skipped datagram the deadline is checked first: a sender that keeps the socket
-        // busy with datagrams that do not count must not hold the wait open.
-        bool ready = !(skipped && deadline.hasExpired()) && socket.hasPendingDatagrams();
+        bool ready = socket.hasPendingDatagrams();
         while (!ready && !deadline.hasExpired()) {
             const int remaining = static_cast<int>(qMax<qint64>(deadline.remainingTime(), 0));
             if (socket.state() != QAbstractSocket::BoundState) {
@@ -161,6 +172,13 @@ bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAdd
             socket.waitForReadyRead(remaining);
             ready = socket.hasPendingDatagrams();
         }
+        if (!ready && !held) {
+            held = true;
+            replyWaitEndHold().pass();
+            ready = socket.hasPendingDatagrams();
+        }
+        if (ready && deadline.hasExpired() && ++readsAfterDeadline > kReadsAfterDeadline)
+            ready = false;
         if (!ready) {
             qCWarning(lcLink) << "UdpClient::recvServerRpl: TimeOut!" << QTime::currentTime().toString("hh:mm:ss");
             m_err.incTimeout();
@@ -179,7 +197,6 @@ bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAdd
             // Not our controller: never let it count as a reply.
             ++m_foreignDatagramCnt;
             diagSetCounter(QStringLiteral("UC:foreignDtg"), m_foreignDatagramCnt);
-            skipped = true;
             continue;
         }
         if (sender)
@@ -220,7 +237,6 @@ bool UdpClient::recvServerRpl(QUdpSocket &socket, unsigned int timeout, QHostAdd
             return true;
         if (m_rplHeader.trId == static_cast<uint32_t>(m_trId - 1)) {
             // A late reply of the previous exchange: wait on (within the same deadline).
-            skipped = true;
             continue;
         }
         qCWarning(lcLink) << Q_FUNC_INFO

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/holdpoint.h"
 #include "link/udpserverhdr.h"
 
 #include <QByteArray>
@@ -9,6 +10,13 @@
 #include <QObject>
 #include <QUdpSocket>
 #include <cstdint>
+
+// Passed in the client's thread when a wait for a reply datagram has reached its time-out with
+// nothing left to read, just before the socket is looked at a last time. A test whose fake
+// controller answers from a thread of a busy machine holds the client here until the fake has
+// answered what it was sent: the exchange then does not depend on how soon that thread got the
+// processor. The program installs nothing.
+HoldPoint &replyWaitEndHold();
 
 // Result of the link client's operations.
 enum UdpClientStatus : int {
@@ -73,7 +81,9 @@ Q_SIGNALS:
 //
 // While connected (or connecting) only datagrams from the controller's own address and port are
 // taken; others are counted (getForeignDatagramCnt) and dropped. Each wait for a reply datagram is
-// bounded by its time-out in total, so stale or foreign datagrams cannot prolong it.
+// bounded by its time-out in total, so stale or foreign datagrams cannot prolong it; what had
+// arrived by then is still read (a few datagrams at most), so a reply that came in time is taken
+// even when the client's thread got the processor late.
 class UdpClient : public QObject
 {
     Q_OBJECT

@@ -131,6 +131,15 @@ public:
         return true;
     }
 
+    // Reads and answers, in the peer's thread, every datagram already in its socket, and returns
+    // once that is done: a datagram sent to it over loopback before the call is then answered,
+    // however late a busy machine would have run the peer's thread. Any thread but the peer's.
+    void answerWhatArrived()
+    {
+        QMetaObject::invokeMethod(
+                m_context, [this] { readPending(); }, Qt::BlockingQueuedConnection);
+    }
+
     // Sends a datagram from the peer's socket (from its thread) and waits until it is out.
     void sendTo(const QByteArray &data, const QHostAddress &to, quint16 port)
     {

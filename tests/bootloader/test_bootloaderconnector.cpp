@@ -44,7 +44,28 @@ protected:
         settings.resetCheckIntervalMs = 500;
         settings.foundDelayMs = 20;
         settings.useFixedAddresses = true;
+        // A stage of a device list run takes the answers that come before its first silent wait
+        // of 100 ms; the fakes answer from threads of their own, which a busy machine may run
+        // later than that. Each stage is held, once its requests are out, until every fake has
+        // answered what it was sent, so what a run finds is what the fakes say.
+        for (DeviceListStage stage : kStages) {
+            deviceListAnswersHold(stage).set([this] {
+                for (const auto &c : controllers) {
+                    c->commands.answerWhatArrived();
+                    c->frames.answerWhatArrived();
+                }
+            });
+        }
     }
+
+    void TearDown() override
+    {
+        for (DeviceListStage stage : kStages)
+            deviceListAnswersHold(stage).clear();
+    }
+
+    static constexpr DeviceListStage kStages[]
+            = {DeviceListStage::Identify, DeviceListStage::Board, DeviceListStage::Query};
 
     FakeController &add(const QString &address, const Behaviour &b)
     {

@@ -9,6 +9,7 @@
 #include "engine/devicewiring.h"
 #include "fakecontroller.h"
 #include "link/discoveryhold.h"
+#include "link/udpclient.h"
 #include "machine/machinetypes.h"
 #include "support/testutil.h"
 #include "support/threadsafespy.h"
@@ -193,6 +194,11 @@ public:
             while (fake.discoversHandled() < m_discoversSent && !deadline.hasExpired())
                 QThread::msleep(1);
         });
+        // Every exchange of the link (the descriptor queries, the connect, the cycle) waits a few
+        // tens of milliseconds for its reply; the fake's thread may get the processor later than
+        // that. A wait that ends without a reply holds the link until the fake has answered what
+        // it was sent, so an exchange fails only where the fake means it to.
+        replyWaitEndHold().set([this] { fake.answerWhatArrived(); });
         device = std::make_unique<Device>(nullptr, fake.port());
         facade = device->getDeviceDelegat();
         wired = connectDeviceCommands(facade, device.get(), &gate);
@@ -205,6 +211,7 @@ public:
     {
         shutDown();
         discoveryAnswersHold(DiscoveryStage::LinkDiscover).clear();
+        replyWaitEndHold().clear();
     }
 
     Driverx *driver() { return device->getDriver(); }
@@ -226,18 +233,9 @@ public:
     }
     // Connects, then finishes the configuration as the engine does; true when the link sends
     // full frames.
-    // The link makes one connect exchange with a reply limit of 250 ms, so on a crowded machine the
-    // fake's answer may come too late and the attempt ends as "not connected"; the operator would
-    // press Connect again, and so does the rig (a few times). Any other result ends the connect.
-    bool connectAndConfigure(int attempts = 5)
+    bool connectAndConfigure()
     {
-        int result = -1;
-        for (int attempt = 0; attempt < attempts; ++attempt) {
-            result = connect();
-            if (result != crErrNotConnected)
-                break;
-        }
-        if (result != crOk)
+        if (connect() != crOk)
             return false;
         Q_EMIT facade->configurationFinished_SIG();
         return testutil::waitUntil([&] { return !requestRecords(fake, 34).isEmpty(); }, 30000);

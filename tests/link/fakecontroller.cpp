@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <algorithm>
+#include <memory>
 
 FakeController::FakeController(const QHostAddress &address, quint16 port) : m_address(address), m_requestedPort(port)
 {
@@ -106,6 +108,21 @@ void FakeController::clearReceived()
     QMutexLocker lock(&m_mutex);
     m_received.clear();
     m_dataRequests.clear();
+}
+
+void FakeController::answerWhatArrived()
+{
+    // A timed wait rather than a blocking call: a fake that is already gone costs the bound, not
+    // the test.
+    auto done = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+            this,
+            [this, done] {
+                onReadyRead();
+                done->release();
+            },
+            Qt::QueuedConnection);
+    done->tryAcquire(1, 30000);
 }
 
 void FakeController::send(const QByteArray &datagram, const QHostAddress &to, quint16 port)

@@ -65,6 +65,10 @@ public:
     // thread; clearReceived leaves it).
     int discoversHandled() const { return m_discoversHandled.load(); }
     void clearReceived();
+    // Reads and answers, in the fake's thread, every datagram already in its socket, and returns
+    // once that is done (at most 30 s): a datagram sent to it over loopback before the call is
+    // then answered, whatever the busy machine made of the fake's thread. Any thread but the fake's.
+    void answerWhatArrived();
 
 private Q_SLOTS:
     void onReadyRead();

@@ -3,6 +3,7 @@
 #include "linktestutil.h"
 #include "protocol/crc32.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -296,8 +297,17 @@ TEST(UdpClient, ForeignStreamCannotHoldTheExchangeOpen)
     spammer->start();
     // The stream is flowing before the exchange starts (a loaded machine may start the thread late).
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.socket().hasPendingDatagrams(); }, linktest::AnswerWaitMs));
+    // The send flushes the socket, and a loaded machine may leave the spammer without the
+    // processor for the whole exchange: each wait that ends is held until the stream has put a
+    // datagram into the socket again, so the exchange always meets it.
+    replyWaitEndHold().set([&] {
+        const QDeadlineTimer deadline(linktest::AnswerWaitMs);
+        while (!client.socket().hasPendingDatagrams() && !deadline.hasExpired())
+            QThread::msleep(1);
+    });
     bool err = false;
     const UdpClientStatus st = client.sendData(QByteArray("\x02", 1), err);
+    replyWaitEndHold().clear();
     stop = true;
     spammer->wait(6000);
     delete spammer;
@@ -307,8 +317,8 @@ TEST(UdpClient, ForeignStreamCannotHoldTheExchangeOpen)
 }
 
 // Datagrams that do not count (here late replies of the previous exchange, already queued in
-// numbers) never extend a wait beyond its deadline: once it has passed, the next skipped datagram
-// ends the wait as a time-out and the rest stay unread.
+// numbers) never extend a wait beyond its deadline: once it has passed, only a few more are read,
+// then the wait ends as a time-out and the rest stay unread.
 TEST(UdpClient, QueuedStaleRepliesEndTheWaitAtItsDeadline)
 {
     FakeController fake(kLocal);
@@ -326,6 +336,61 @@ TEST(UdpClient, QueuedStaleRepliesEndTheWaitAtItsDeadline)
     EXPECT_EQ(client.getErrCounters().errTimeoutCnt, 1u);
     EXPECT_EQ(client.getErrCounters().errTrIdMismatchCnt, 0u);
     EXPECT_TRUE(client.socket().hasPendingDatagrams());
+}
+
+// A reply that arrived in time but sits behind late replies of the previous exchange is taken,
+// even when the client's thread comes to the socket only after the deadline (a busy machine):
+// the wait of 0 ms stands for a thread that got the processor late.
+TEST(UdpClient, ReplyQueuedBehindStaleRepliesIsTakenAfterTheDeadline)
+{
+    FakeController fake(kLocal);
+    UdpClient client(fake.port(), kReplyWaitMs, 3);
+    ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
+    ASSERT_EQ(client.getTransferId(), 1u);
+
+    QUdpSocket sender;
+    const QByteArray stale = makeUdpServerDatagram(srtReplyData, 0, 0, 1, QByteArray("\x13", 1));
+    const QByteArray reply = makeUdpServerDatagram(srtReplyData, 1, 0, 1, QByteArray("\x21\x22", 2));
+    for (int i = 0; i < 3; ++i)
+        sender.writeDatagram(stale, kLocal, client.socket().localPort());
+    sender.writeDatagram(reply, kLocal, client.socket().localPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.socket().hasPendingDatagrams(); }, linktest::AnswerWaitMs));
+
+    ASSERT_TRUE(client.recvServerRpl(client.socket(), 0));
+    EXPECT_EQ(client.getRplPayload(), QByteArray("\x21\x22", 2));
+    const Counters c(client.getErrCounters());
+    EXPECT_EQ(c.timeout + c.trId, 0u);
+}
+
+// A wait that ends without a reply passes its hold point and then looks at the socket once more:
+// a reply that came while the client was held is taken, and with none the wait ends as a
+// time-out. The rigs hold the client there until their fake has answered what it was sent.
+TEST(UdpClient, WaitEndHoldLooksAtTheSocketOnceMore)
+{
+    FakeController fake(kLocal);
+    fake.setResponder([](const QByteArray &) { return QByteArray("\x13", 1); });
+    UdpClient client(fake.port(), kReplyWaitMs, 3);
+    ASSERT_EQ(client.connectToServer(kLocal), ucsOk);
+    client.setCommTimeout(20);
+    fake.setDataReplyDelayMs(300); // far past the wait: only the hold lets the reply count
+
+    std::atomic<int> held{0};
+    replyWaitEndHold().set([&] {
+        ++held;
+        fake.answerWhatArrived();
+    });
+    bool err = false;
+    EXPECT_EQ(client.sendData(QByteArray("\x02", 1), err), ucsOk);
+    EXPECT_EQ(client.getRplData(), QByteArray("\x13", 1));
+    EXPECT_EQ(held.load(), 1);
+    EXPECT_EQ(client.getErrCounters().errTimeoutCnt, 0u);
+
+    fake.setDataReplyDelayMs(0);
+    fake.pushFaults({FakeController::Drop, FakeController::Drop, FakeController::Drop});
+    EXPECT_EQ(client.sendData(QByteArray("\x02", 1), err), ucsError);
+    replyWaitEndHold().clear();
+    EXPECT_EQ(held.load(), 1 + 3); // once per attempt
+    EXPECT_EQ(client.getErrCounters().errTimeoutCnt, 3u);
 }
 
 TEST(UdpClient, DisconnectSendsTwiceAndForgetsTheAddress)

@@ -1,4 +1,4 @@
-#include "base/holdpoint.h"
+#include "protocol/holdpoint.h"
 
 #include <QMutexLocker>
 
