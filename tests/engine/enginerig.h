@@ -160,13 +160,17 @@ public:
     // Connects as the operator does: the link makes one connect exchange with a reply time-out of
     // 250 ms, so on a crowded machine the simulator's thread may answer too late and the attempt
     // ends as "not connected"; the operator then presses Connect again, and so does the rig (a
-    // few times). Any other refusal ends the connect.
+    // few times). A simulator that stops answering for long just after the connect exchange
+    // loses the connection before the engine has configured it: the sequence still ends, not
+    // connected, and the loss is reported; the operator connects again then, and so does the rig.
+    // Any other refusal ends the connect.
     bool connect(int attempts = 5)
     {
         for (int attempt = 0; attempt < attempts; ++attempt) {
             const int before = rec.configured;
             const int endsBefore = rec.sequenceEnds.load();
             const int failedBefore = rec.failed.size();
+            const int lostBefore = rec.lost;
             Q_EMIT engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
             // The configuration's announcement comes before the rest of the sequence (the message
             // handler, the defaults): the connection stands once the whole sequence has run.
@@ -178,8 +182,16 @@ public:
                     60000);
             if (!ended)
                 return false;
-            if (rec.failed.size() == failedBefore)
-                return engine->isConnected();
+            if (rec.failed.size() == failedBefore) {
+                if (engine->isConnected())
+                    return true;
+                // Not connected at the sequence's end with no refusal: only a loss may explain it,
+                // and its report is queued here behind the sequence's, in no set order.
+                if (!testutil::waitUntil([&] { return rec.lost > lostBefore; }, 60000))
+                    return false;
+                ++lossRetries;
+                continue;
+            }
             if (rec.failed.last() != crErrNotConnected)
                 return false;
             ++connectRetries;
@@ -187,6 +199,7 @@ public:
         return false;
     }
     int connectRetries = 0; // connects repeated after a late answer
+    int lossRetries = 0;    // connects repeated after a loss before the configuration
 
     bool disconnect()
     {

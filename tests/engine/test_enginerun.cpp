@@ -426,6 +426,64 @@ TEST(EngineLifecycle, StartConnectDisconnectStopRounds)
     }
 }
 
+// A connection can be lost between the controller's connect result and the end of the engine's
+// configuration (a simulator that stops answering for long on a crowded machine). The sequence
+// still ends, the engine says not connected and the loss is reported, in E-stop; the operator's
+// next connect stands. The device model's thread is held as the first result leaves it, until
+// the link has given that connection up.
+TEST(EngineLifecycle, ConnectionLostBeforeItsConfigurationIsReportedAndTheNextConnectStands)
+{
+    EngineRig rig;
+    Device *device = rig.engine->getDevice();
+    ZerbinSimulatorManager *simulators = rig.engine->getSimulatorManager();
+    // Run in the manager's (the test's) thread, which waits in the rig's connect meanwhile.
+    const auto setEnabled = [simulators](bool enable) {
+        QMetaObject::invokeMethod(
+                simulators, [simulators, enable] { simulators->setSimulatorEnable(enable); },
+                Qt::BlockingQueuedConnection);
+    };
+    const auto built = [simulators] {
+        bool b = false;
+        QMetaObject::invokeMethod(
+                simulators,
+                [simulators, &b] {
+                    const ZerbinSimulator *sim = simulators->getSimulator();
+                    b = sim && sim->isBuilt();
+                },
+                Qt::BlockingQueuedConnection);
+        return b;
+    };
+    std::atomic<int> results{0};
+    std::atomic<bool> linkGaveUp{false};
+    const QMetaObject::Connection hold = QObject::connect(
+            device, &Device::connectionFinished_SIG, device,
+            [&](ConnectionResult cr) {
+                if (cr != crOk || results++ != 0)
+                    return;
+                setEnabled(false);
+                QElapsedTimer waited;
+                waited.start();
+                while (device->getDriver()->isConnected() && waited.elapsed() < 60000)
+                    QThread::msleep(5);
+                linkGaveUp = !device->getDriver()->isConnected();
+                setEnabled(true);
+                while (!built() && waited.elapsed() < 120000)
+                    QThread::msleep(5);
+            },
+            Qt::DirectConnection);
+    const bool connected = rig.connect();
+    QObject::disconnect(hold);
+    ASSERT_TRUE(linkGaveUp.load());
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(rig.lossRetries, 1);
+    EXPECT_GE(rig.rec.lost, 1);
+    EXPECT_TRUE(rig.engine->isConnected());
+    EXPECT_EQ(rig.engine->getState(), EStop);
+    // The new connection carries the machine's settings like any other.
+    EXPECT_TRUE(rig.configureMachine());
+    EXPECT_TRUE(rig.engine->isConnected());
+}
+
 // The store's reference position is what programs are built from and runs start at. A connection
 // gives it the controller's positions before the engine takes any other request, even when the
 // controller stands where new axes start and the device model has no change to announce: the
