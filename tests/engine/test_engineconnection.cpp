@@ -898,8 +898,9 @@ TEST(EngineConnection, ANewConnectionsFirstPointsStandWhereTheControllerStands)
         const int failedBefore = rig.rec.failed.size();
         Q_EMIT rig.engine->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
         ASSERT_TRUE(testutil::waitUntil([&] { return model.isHeld() || rig.rec.failed.size() > failedBefore; }, 60000));
-        if (!model.isHeld())
+        if (!model.isHeld()) {
             ASSERT_EQ(rig.rec.failed.last(), int(crErrNotConnected));
+        }
     }
     ASSERT_TRUE(model.isHeld());
 
