@@ -416,10 +416,19 @@ TEST(LaserImageDialog, DefaultsComeBackFromTheEngine)
     QSignalSpy requests(e, &Engine::setLaserImageDefault_SIG);
     laserDialogChild<QPushButton>(dialog, "defaultB")->click();
     EXPECT_EQ(requests.count(), 1);
+    // Each default comes back as its own queued announcement, in no promised order: the wait
+    // covers every one of them, the assertions below then say which did not come.
     EXPECT_TRUE(testutil::waitUntil(
             [&] {
                 return laserDialogChild<QLineEdit>(dialog, "lineHeight")->text() == QStringLiteral("0.5")
-                       && laserDialogChild<QComboBox>(dialog, "dirCB")->currentIndex() == 0;
+                       && laserDialogChild<QComboBox>(dialog, "dirCB")->currentIndex() == 0
+                       && laserDialogChild<QSlider>(dialog, "brightness")->value() == 50
+                       && laserDialogChild<QSlider>(dialog, "contrast")->value() == 50
+                       && laserDialogChild<QSlider>(dialog, "bwThreshold")->value() == 50
+                       && laserDialogChild<QComboBox>(dialog, "bw")->currentIndex() == 0
+                       && laserDialogChild<QCheckBox>(dialog, "proportion")->isChecked()
+                       && laserDialogChild<QLineEdit>(dialog, "width")->text() == QStringLiteral("100")
+                       && laserDialogChild<QLineEdit>(dialog, "height")->text() == QStringLiteral("100");
             },
             30000));
     EXPECT_EQ(laserDialogChild<QSlider>(dialog, "brightness")->value(), 50);
