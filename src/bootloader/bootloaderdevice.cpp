@@ -30,6 +30,12 @@ BootloaderDevice::BootloaderDevice(int kind, const QHostAddress &address, quint6
     registerMetaTypes();
 }
 
+HoldPoint &uploadAnswersHold()
+{
+    static HoldPoint point;
+    return point;
+}
+
 void BootloaderDevice::setMac(const uint8_t *mac)
 {
     m_mac = formatBootloaderMac(mac);
@@ -223,6 +229,8 @@ void UdpBootloaderDevice::timerTimeout_SLOT()
     // The answer may already be in the socket while its notice waits behind this time-out: a
     // busy machine runs this thread late, and the two events then come in either order. What
     // arrived is taken first; an answer that moved the exchange on leaves nothing to repeat.
+    if (m_state == StateUploading)
+        uploadAnswersHold().pass();
     if (m_socket.hasPendingDatagrams()) {
         const int before = m_state;
         const int chunk = m_chunkIndex;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bootloader/bootloaderframes.h"
+#include "protocol/holdpoint.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -52,6 +53,12 @@ protected:
     QSharedPointer<QByteArray> m_firmware;
     QString m_mac;
 };
+
+// Passed by a device's thread when an upload's wait for an answer ends, before the device takes
+// what arrived and repeats its frame or gives up. An answer that comes later than the wait counts
+// as lost, so a test whose fake controllers answer from threads of a busy machine holds the device
+// here until they have answered. The program installs nothing.
+HoldPoint &uploadAnswersHold();
 
 using BootloaderDevicePtr = QSharedPointer<BootloaderDevice>;
 using DeviceVector = QVector<BootloaderDevicePtr>;

@@ -151,9 +151,13 @@ public:
 private:
     void readPending()
     {
-        while (m_socket && m_socket->hasPendingDatagrams()) {
+        // Reads until a read fails rather than while datagrams are pending: a datagram that
+        // answerWhatArrived took can still have its read notice queued, and the socket then
+        // signals readyRead with nothing to read and stays deaf to what comes next until a read
+        // is tried.
+        while (m_socket) {
             Datagram d;
-            d.data.resize(static_cast<int>(qMax<qint64>(0, m_socket->pendingDatagramSize())));
+            d.data.resize(65536);
             const qint64 n = m_socket->readDatagram(d.data.data(), d.data.size(), &d.from, &d.fromPort);
             if (n < 0)
                 break;

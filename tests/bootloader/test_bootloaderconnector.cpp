@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -48,20 +49,24 @@ protected:
         // of 100 ms; the fakes answer from threads of their own, which a busy machine may run
         // later than that. Each stage is held, once its requests are out, until every fake has
         // answered what it was sent, so what a run finds is what the fakes say.
-        for (DeviceListStage stage : kStages) {
-            deviceListAnswersHold(stage).set([this] {
-                for (const auto &c : controllers) {
-                    c->commands.answerWhatArrived();
-                    c->frames.answerWhatArrived();
-                }
-            });
-        }
+        const auto answerAll = [this] {
+            for (const auto &c : controllers) {
+                c->commands.answerWhatArrived();
+                c->frames.answerWhatArrived();
+            }
+        };
+        for (DeviceListStage stage : kStages)
+            deviceListAnswersHold(stage).set(answerAll);
+        // Likewise an upload's wait: when it ends, every fake answers what it was sent before the
+        // device decides to repeat or give up, so a repeat means a lost answer, not a late one.
+        uploadAnswersHold().set(answerAll);
     }
 
     void TearDown() override
     {
         for (DeviceListStage stage : kStages)
             deviceListAnswersHold(stage).clear();
+        uploadAnswersHold().clear();
     }
 
     static constexpr DeviceListStage kStages[]
@@ -490,6 +495,16 @@ TEST_F(ConnectorTest, JobDrivenFromAnotherThreadThroughQueuedCallsAndSignals)
                          failedAddresses << address;
                          failedReasons << reason;
                      });
+    // A failed assertion returns early; the worker still ends, with the connector and its devices
+    // deleted in their own thread, instead of a running thread aborting the process.
+    // A functor call hands this thread's past over visibly to the thread checker; a call by name
+    // reaches Qt's own slot unseen.
+    const auto endWorker = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+                connector, [connector] { connector->deleteLater(); }, Qt::QueuedConnection);
+        worker.quit();
+        EXPECT_TRUE(worker.wait(AnswerWaitMs));
+    });
 
     ASSERT_TRUE(QMetaObject::invokeMethod(connector, "updateDeviceList_SLOT", Qt::QueuedConnection));
     ASSERT_TRUE(testutil::waitUntil([&] { return listed == 1; }, AnswerWaitMs));
@@ -513,10 +528,4 @@ TEST_F(ConnectorTest, JobDrivenFromAnotherThreadThroughQueuedCallsAndSignals)
 
     ASSERT_TRUE(QMetaObject::invokeMethod(connector, "cleanUp_SLOT", Qt::QueuedConnection));
     ASSERT_TRUE(testutil::waitUntil([&] { return cleaned == 1; }, AnswerWaitMs));
-    // The connector and its devices end in their own thread. A functor call hands this thread's
-    // past over visibly to the thread checker; a call by name reaches Qt's own slot unseen.
-    QMetaObject::invokeMethod(
-            connector, [connector] { connector->deleteLater(); }, Qt::QueuedConnection);
-    worker.quit();
-    ASSERT_TRUE(worker.wait(AnswerWaitMs));
 }
