@@ -1490,7 +1490,7 @@ public:
 private:
     // The tester's guard of the program's segment list; the engine owns it with the list, so a
     // hold outlives a tester deleted meanwhile.
-    ProgramListGuard m_programListGuard;
+    mutable ProgramListGuard m_programListGuard;
     HoldPoint m_testerOffHold;
     QList<EngineConnectionRow> m_connectionRows;
     bool m_connectionsMade = false;

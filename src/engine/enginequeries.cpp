@@ -18,11 +18,16 @@
 
 #include <cmath>
 
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QMutexLocker>
 
 namespace {
 // The regulator value that holds the trajectory without ending it.
 constexpr double kHeldRegulator = 1e-12;
+// The longest a line's pre-run waits for a planner test to end its step (a step is a few
+// milliseconds).
+constexpr int kPreRunTesterWaitMs = 2000;
 } // namespace
 
 bool Engine::isTrajectoryHeld() const
@@ -151,7 +156,39 @@ QMap<int, double> Engine::getGCodeLineMap() const
     const EngineState state = m_state;
     if (state != Idle && state != EStop)
         return {};
-    return m_interpreter->getGCodeLineMap();
+    // The pre-run sets the positions of the program's own segments again, which a planner test
+    // (the program-time calculation) copies in its thread: it counts itself in as a writer, so a
+    // test under way ends at its next step, and runs under the test's program lock. A writer of
+    // the engine's own (a load, a rebuild) counted in before or meanwhile rewrites the program and
+    // may wait for this thread's views: the pre-run then gives way at once, as to a busy program.
+    // A calculation it ended is made again once it has run.
+    ProgramListGuard &guard = m_programListGuard;
+    if (guard.writers.fetch_add(1) > 0) {
+        --guard.writers;
+        return {};
+    }
+    // A test that holds the lock when it is asked for was running too (it began as this looked).
+    bool testWasRunning = m_tester && m_tester->getState() != Tester::NotGenerating;
+    QElapsedTimer waited;
+    waited.start();
+    bool locked = false;
+    while (!(locked = guard.lock.tryLock(20))) {
+        testWasRunning = true;
+        if (guard.writers.load() > 1 || waited.elapsed() > kPreRunTesterWaitMs)
+            break;
+    }
+    if (!locked) {
+        --guard.writers;
+        qCWarning(lcEngine) << "the program is rewritten or the planner test did not end its step; the line's"
+                            << "pre-run is left out";
+        return {};
+    }
+    const QMap<int, double> changed = m_interpreter->getGCodeLineMap();
+    guard.lock.unlock();
+    --guard.writers;
+    if (testWasRunning)
+        QMetaObject::invokeMethod(const_cast<Engine *>(this), &Engine::recalcGCodeTime_SLOT, Qt::QueuedConnection);
+    return changed;
 }
 
 // ---------------------------------------------------------------- pause and speed regulator

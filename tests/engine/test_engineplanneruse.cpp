@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace enginetest;
 
@@ -468,4 +469,47 @@ TEST(EnginePlannerUse, ARefusalNamesWhatTheOperatorStartedThatHoldsThePlanner)
         m.pressStop();
         ASSERT_TRUE(m.rig.waitState(Idle, 60000));
     }
+}
+
+// A line's pre-run (the start-from-line dialog's and the G-code list's modal state before a line)
+// sets the positions of the program's own segments again, which the program-time calculation
+// copies in its thread. Asked for while the calculation is held inside a step, it waits for that
+// step and ends the calculation there, runs, and the calculation is made again afterwards.
+TEST(EnginePlannerUse, ALinesPreRunWaitsForTheTimeCalculationsStepAndTheCalculationIsMadeAgain)
+{
+    PlannerUseMachine m;
+    ASSERT_TRUE(m.ready());
+    Tester *tester = m.rig.engine->getTester();
+    ASSERT_NE(tester, nullptr);
+    QByteArray text = "G21 G90\nG1 X1 F600\nM3 S1000\nG1 Y1\n";
+    text += longProgram().mid(8);
+    ASSERT_TRUE(m.rig.load(text));
+    ASSERT_TRUE(testutil::waitUntil([&] { return tester->getState() == Tester::NotGenerating; }, 60000));
+    Q_EMIT m.rig.engine->setGCodeLineNr_SIG(3, 2);
+    ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.engine->getGCodeLineNr() == 3; }, 30000));
+
+    testutil::HoldGate held(tester->stepHoldPoint());
+    const auto release = qScopeGuard([&] { held.release(); });
+    const int startedBefore = m.testsStarted.size();
+    QMetaObject::invokeMethod(m.rig.engine.get(), "recalcGCodeTime_SLOT", Qt::QueuedConnection);
+    ASSERT_TRUE(held.waitHeld(60000)) << "the calculation's step";
+
+    std::atomic<bool> returned{false};
+    QMap<int, double> state;
+    std::thread preRun([&] {
+        state = m.rig.engine->getGCodeLineMap();
+        returned.store(true);
+    });
+    const auto joined = qScopeGuard([&] {
+        held.release();
+        preRun.join();
+    });
+    // The calculation is inside its step with the segments: the pre-run waits for it.
+    QTest::qWait(300);
+    EXPECT_FALSE(returned.load()) << "the pre-run rewrote the segments while the calculation read them";
+    held.release();
+    ASSERT_TRUE(testutil::waitUntil([&] { return returned.load(); }, 30000));
+    EXPECT_FALSE(state.isEmpty()) << "the pre-run ran: the lines before change the modal state";
+    // The calculation the pre-run ended is made again.
+    EXPECT_TRUE(testutil::waitUntil([&] { return m.testsStarted.size() > startedBefore + 1; }, 60000));
 }
