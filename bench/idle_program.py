@@ -13,7 +13,6 @@ Usage: idle_program.py BUILD_BIN_FOLDER OUTPUT_FOLDER [--settle SECONDS] [--seco
 """
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
 import startup_test as st  # noqa: E402  (the start-up test's display, program and script link helpers)
-from large_program_load import ExistingDisplay, thread_times  # noqa: E402
+from large_program_load import ExistingDisplay, end_program, quit_program, thread_times  # noqa: E402
 
 
 def main():
@@ -112,25 +111,9 @@ def main():
                 label = "main thread (%s)" % name if is_main else name
                 print("  %-32s %6d %6.2f %% of a core" % (label, tid, 100 * spent / spent_wall))
         # File > Quit and Yes to the close question.
-        display.click(main_window, 18, 10)
-        time.sleep(0.5)
-        display.click(main_window, 47, 136)
-        question = st.wait_for(lambda: kestrin.window("^Close$"), st.TIMEOUT, "the close question")
-        time.sleep(0.5)
-        display.press(question, "alt+y")
-        kestrin.process.wait(timeout=600)
+        quit_program(display, main_window, kestrin)
     finally:
-        if link is not None:
-            link.close()
-        if kestrin.process.poll() is None:
-            kestrin.process.terminate()
-            try:
-                kestrin.process.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                kestrin.process.kill()
-                kestrin.process.wait()
-        kestrin.out_file.close()
-        shutil.rmtree(work, ignore_errors=True)
+        end_program(kestrin, link, work)
     return 0
 
 

@@ -242,6 +242,32 @@ def rotation_frames(display, kestrin, main_window, view_area, seconds, probe):
                   "percentile %.0f ms, largest %.0f ms" % (n, 1000 * med, 1000 * p95, 1000 * largest))
 
 
+def quit_program(display, main_window, kestrin):
+    """File > Quit and Yes to the close question, as the operator ends the program."""
+    display.click(main_window, 18, 10)
+    time.sleep(0.5)
+    display.click(main_window, 47, 136)
+    question = st.wait_for(lambda: kestrin.window("^Close$"), st.TIMEOUT, "the close question")
+    time.sleep(0.5)
+    display.press(question, "alt+y")
+    kestrin.process.wait(timeout=600)
+
+
+def end_program(kestrin, link, work):
+    """Whatever happened: the script link closed, the program ended, its folder removed."""
+    if link is not None:
+        link.close()
+    if kestrin.process.poll() is None:
+        kestrin.process.terminate()
+        try:
+            kestrin.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            kestrin.process.kill()
+            kestrin.process.wait()
+    kestrin.out_file.close()
+    shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_bin")
@@ -427,25 +453,9 @@ def main():
         link.close()
         link = None
         # File > Quit and Yes to the close question: a wrapper (heaptrack) writes its data at the end.
-        display.click(main_window, 18, 10)
-        time.sleep(0.5)
-        display.click(main_window, 47, 136)
-        question = st.wait_for(lambda: kestrin.window("^Close$"), st.TIMEOUT, "the close question")
-        time.sleep(0.5)
-        display.press(question, "alt+y")
-        kestrin.process.wait(timeout=600)
+        quit_program(display, main_window, kestrin)
     finally:
-        if link is not None:
-            link.close()
-        if kestrin.process.poll() is None:
-            kestrin.process.terminate()
-            try:
-                kestrin.process.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                kestrin.process.kill()
-                kestrin.process.wait()
-        kestrin.out_file.close()
-        shutil.rmtree(work, ignore_errors=True)
+        end_program(kestrin, link, work)
     return 0
 
 
