@@ -346,29 +346,37 @@ TEST_F(EngineRunTest, StopAtSpeedEndsAtRestWhenThePlannerRunsLate)
 
 // The points maker answers the link's free-places report on the link's thread; the answer goes
 // on to the link there, so the stream does not wait for the device model's thread, which is busy
-// with the rest of the machine. That thread is held for 600 ms while X moves at 8 units/s: the
-// simulated axis goes on moving all the while (its buffer holds only 100 ms of points).
+// with the rest of the machine. That thread is held while X moves at 8 units/s, until the
+// simulated axis has gone on 2.4 units: three times what its buffer holds (100 ms of points), so
+// a stream that waited for the held thread would have stopped first. The hold ends by the
+// distance, not by a time, so a crowded machine only makes it last longer.
 TEST_F(EngineRunTest, PointStreamGoesOnWhileTheDeviceModelsThreadIsHeld)
 {
     ASSERT_TRUE(rig.load("G21 G90\nG1 X40 F480\n"));
     start();
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.simulatedPosition().value(0) > 2.0; }, 30000));
     std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    const auto releaseAtEnd = qScopeGuard([&] { release = true; });
     QMetaObject::invokeMethod(
             rig.engine->getDevice(),
-            [&held] {
+            [&held, &release] {
                 held = true;
-                QThread::msleep(600);
+                QElapsedTimer holding;
+                holding.start();
+                while (!release.load() && holding.elapsed() < 120000)
+                    QThread::msleep(1);
             },
             Qt::QueuedConnection);
     ASSERT_TRUE(testutil::waitUntil([&] { return held.load(); }, 30000));
-    QThread::msleep(150);
     const double from = rig.simulatedPosition().value(0);
-    QThread::msleep(300);
+    const bool wentOn = testutil::waitUntil([&] { return rig.simulatedPosition().value(0) - from > 2.4; }, 60000);
     const double to = rig.simulatedPosition().value(0);
-    // 300 ms at 8 units/s is 2.4 units.
-    EXPECT_GT(to - from, 1.5) << "X from " << from << " to " << to;
+    release = true;
+    EXPECT_TRUE(wentOn) << "X from " << from << " to " << to << " while the device model's thread was held";
     ASSERT_TRUE(rig.waitState(Idle, 60000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return std::fabs(rig.simulatedPosition().value(0) - 40.0) < 1e-6; }, 30000))
+            << rig.simulatedPosition().value(0);
 }
 
 // Torch-height control on with no torch holds the run as the pause does; the run goes on to its
