@@ -92,10 +92,22 @@ class Soak:
         app.wait_for(lambda: self.link.state() == state, TIMEOUT, what)
 
     def open_by_dialog(self, path):
-        self.display.click(self.main, 18, 10)  # "File"
-        time.sleep(0.5)
-        self.display.click(self.main, 47, 36)  # "Open"
-        opener = app.wait_for(lambda: self.run.window("^Open file$"), TIMEOUT, "the file dialog")
+        def dialog():
+            # On a crowded machine the menu can open after the second click has gone: the menu is
+            # closed again and both clicks repeated.
+            self.display.click(self.main, 18, 10)  # "File"
+            time.sleep(1)
+            self.display.click(self.main, 47, 36)  # "Open"
+            end = time.monotonic() + 30
+            while time.monotonic() < end:
+                window = self.run.window("^Open file$")
+                if window:
+                    return window
+                time.sleep(0.5)
+            self.display.press(self.main, "Escape")
+            return None
+
+        opener = app.wait_for(dialog, TIMEOUT, "the file dialog")
         time.sleep(0.5)
         self.display.type(opener, path)
 
@@ -153,10 +165,18 @@ class Soak:
         assert self.link.ask("waitForZeroVelocity", TIMEOUT), "round %d: the scripted move did not end" % n
         self.link.ask("moveAxisIncremental", app_device().Axis.Z, 1.5, 600)
         self.link.ask("moveAxisIncremental", app_device().Axis.X, -1.0, 600)
+        # A step's reply can come before its motion begins: the wait is on the point reached.
+        target[0] -= 1.0
+        target[2] += 1.5
+
+        def reached():
+            position = self.link.ask("getPosition", app_device().CoordMode.Machine)
+            return all(abs(a - b) < 1e-3 for a, b in zip(position, target))
+
+        app.wait_for(reached, TIMEOUT, "round %d's scripted moves to reach %s" % (n, target))
         assert self.link.ask("waitForZeroVelocity", TIMEOUT), "round %d: the scripted steps did not end" % n
         self.wait_state("Idle", "round %d's scripted moves to end" % n)
-        x = self.link.ask("getPosition", app_device().CoordMode.Program)
-        log("round %d: paused at line %d, the script's moves ended at %s" % (n, paused_at, x))
+        log("round %d: paused at line %d, the script's moves ended at %s" % (n, paused_at, target))
         self.shot("r%02d-6-script-moved.png" % n)
 
     def quit(self):
