@@ -26,6 +26,7 @@ import glob
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -79,7 +80,14 @@ class Soak:
 
     def shot(self, name):
         self.run.check_no_message_box(self.expected())
-        self.display.screenshot(os.path.join(self.out, name))
+        # xwd fails when a window goes while it reads the screen (a dialog closing): once more.
+        for attempt in range(3):
+            try:
+                self.display.screenshot(os.path.join(self.out, name))
+                return
+            except subprocess.CalledProcessError:
+                time.sleep(1)
+        log("no screenshot", name)
 
     @staticmethod
     def expected():
@@ -215,7 +223,12 @@ def main():
         env = app.user_env(display, home)
         if "TSAN_OPTIONS" not in env:
             raise SystemExit("TSAN_OPTIONS is not set: run scripts/tsan-soak.sh")
-        env["TSAN_OPTIONS"] += ":log_path=" + os.path.join(out, "tsan")
+        # report_destroy_locked=0: Xlib's display lock is given back, by tail calls, from the X11
+        # platform plugin and libxcb, whose calls the suppressions leave unseen, so TSan holds it
+        # for still taken when Xlib destroys it at the program's end; and clang 14's runtime waits
+        # forever inside its report of that destroy, so the program would never end. The suite's
+        # own TSan runs keep the check.
+        env["TSAN_OPTIONS"] += ":report_destroy_locked=0:log_path=" + os.path.join(out, "tsan")
         app.wait_for_product_ports()
         run = app.Program(display, program, env, home, out, "soak")
         main_window = run.start_template_profile("00", Soak.expected())
