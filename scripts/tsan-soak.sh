@@ -17,6 +17,12 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" "${KESTRIN_SAN_CMAKE_FLAGS[@]}" -DKESTRIN_SANITIZE=thread -DKESTRIN_FUZZ=OFF
 fi
 cmake --build "$BUILD_DIR" -j "${KESTRIN_JOBS:-$(nproc)}" --target kestrin kestrin_data kestrin_python_modules kestrin_shipped_data kestrin_translations
+# The program links the annotations of Qt's orders (tests/CMakeLists.txt, with the tests on):
+# without them TSan sees none of Qt's locks and hand-overs.
+if ! nm "$BUILD_DIR/bin/kestrin" | grep -q "__wrap__ZN6QMutex4lockEv"; then
+  echo "tsan-soak: $BUILD_DIR/bin/kestrin has no annotations of Qt's orders (configured with KESTRIN_BUILD_TESTS=OFF?)" >&2
+  exit 1
+fi
 out="$BUILD_DIR/tsan-soak"
 mkdir -p "$out"
 echo "tsan-soak: load before the rounds: $(cut -d' ' -f1-3 /proc/loadavg)"
