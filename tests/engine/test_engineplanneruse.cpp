@@ -40,10 +40,23 @@ public:
                          [this](TestType type, bool stopped) { testsFinished << qMakePair(int(type), stopped); });
     }
 
-    bool ready()
+    // Says which step failed and what the engine warned of on the way.
+    testing::AssertionResult ready()
     {
-        return rig.connect() && rig.configureMachine() && rig.enable() == int(EngineError::NoError)
-               && rig.waitState(Idle);
+        const auto failed = [this](const char *step) {
+            return testing::AssertionFailure()
+                   << step << "; warnings: " << rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+        };
+        if (!rig.connect())
+            return failed("connect");
+        if (!rig.configureMachine())
+            return failed("configure");
+        const int enabled = rig.enable();
+        if (enabled != int(EngineError::NoError))
+            return failed("enable") << " (answered " << enabled << ")";
+        if (!rig.waitState(Idle))
+            return failed("Idle");
+        return testing::AssertionSuccess();
     }
 
     // The screen's Start and Stop, and the MDI line's request.
@@ -141,7 +154,10 @@ TEST(EnginePlannerUse, TheTimeCalculationGivesWayToAStartAndLeavesAnMdiLineAlone
             m.mdi(QStringLiteral("G91 G1 Z0.5 F600"), 7);
             ASSERT_TRUE(testutil::waitUntil([&] { return m.answerOf(7) != -1 && m.rig.engine->getState() == Idle; },
                                             60000));
-            EXPECT_EQ(m.answerOf(7), int(EngineError::NoError));
+            // A start the start rule refused (no fresh position report) is answered as stopped: the
+            // warnings name it.
+            EXPECT_EQ(m.answerOf(7), int(EngineError::NoError))
+                    << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
             EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(0, 0, 0.5, 0, 0, 0), 1e-4); }, 30000));
             EXPECT_TRUE(held->isHeld()) << "the MDI line neither waited for the calculation nor stopped it";
             EXPECT_EQ(tester->getState(), row.heldAsItBegins ? Tester::NotGenerating : Tester::Generating);
@@ -371,12 +387,14 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineWhileTheScreenModuleIsMadeWaitsForItAndR
         if (mdi) {
             ASSERT_TRUE(testutil::waitUntil([&] { return m.answerOf(21) != -1 && m.rig.engine->getState() == Idle; },
                                             60000));
-            EXPECT_EQ(m.answerOf(21), int(EngineError::NoError));
+            EXPECT_EQ(m.answerOf(21), int(EngineError::NoError))
+                    << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
             EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(0, 0.5, 0, 0, 0, 0), 1e-4); }, 30000));
         } else {
             ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.states.contains(int(Trajectory)); }, 60000));
             ASSERT_TRUE(m.rig.waitState(Idle, 60000));
-            EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-4); }, 30000));
+            EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-4); }, 30000))
+                    << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
         }
         EXPECT_EQ(waiting(), 0);
         EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();

@@ -225,7 +225,9 @@ int runTests(int argc, char **argv, const QString &settingsFolder)
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramEngineFirst);
 #ifdef KESTRIN_TEST_GUI
     // A box nobody answers fails its test instead of holding the program until the suite's limit.
-    testutil::UnansweredModalGuard unansweredModals;
+    // Its bound is stretched like the tests' waits: a test answers a dialog after waits of its own.
+    testutil::UnansweredModalGuard unansweredModals(testutil::UnansweredModalGuard::kProgramBoundMs
+                                                    * testutil::waitScale());
 #endif
     const int result = RUN_ALL_TESTS();
     // A test that set a root of its own gives the previous one back (testutil::TempDataRoot):
