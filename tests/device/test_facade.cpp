@@ -159,21 +159,23 @@ TEST(Facade, CommandFromAnotherThreadBecomesItsRequestRecordOnce)
     ASSERT_TRUE(rig.connectAndConfigure());
     std::atomic<int> reached{0};
     std::atomic<QThread *> where{nullptr};
+    // The driver core's own slot, connected first, runs first and may have sent the record
+    // before this one has run: the wait is for both, and the thread is stored before the count.
     QObject::connect(
             rig.driver(), &Driverx::setAxisPosLimitMax_SIG, rig.driver(),
             [&](int, double) {
-                ++reached;
                 where = QThread::currentThread();
+                ++reached;
             },
             Qt::DirectConnection);
     QThread *emitter = QThread::create([&] { Q_EMIT rig.facade->setAxisPosLimitMax_SIG(4, 123.25); });
     emitter->start();
     emitter->wait();
     delete emitter;
-    ASSERT_TRUE(testutil::waitUntil([&] { return !axisRecords(rig.fake, 4).isEmpty(); }, 30000));
-    EXPECT_EQ(reached.load(), 1);
+    ASSERT_TRUE(testutil::waitUntil([&] { return reached.load() > 0 && !axisRecords(rig.fake, 4).isEmpty(); }, 30000));
     EXPECT_EQ(where.load(), rig.device->thread());
     QTest::qWait(100);
+    EXPECT_EQ(reached.load(), 1);
     const QList<QByteArray> records = axisRecords(rig.fake, 4);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(posLimitPlusOf(records.first()), 123.25f);

@@ -129,6 +129,19 @@ public:
     {
         QMetaObject::invokeMethod(device.get(), f, Qt::BlockingQueuedConnection);
     }
+    // The controller's parameter views stay in the thread that built the device model (this
+    // one): a write the device thread makes reaches the controller's answers (the settings
+    // record among them) only after this thread has delivered the view's report and the device
+    // thread has taken the answer it queued back. Until then an answer to an earlier write is
+    // still on its way.
+    void settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            inDevice([] {});
+            QCoreApplication::sendPostedEvents();
+        }
+        inDevice([] {});
+    }
 
     std::unique_ptr<LoopbackSimulator> sim;
     DeviceCommandGate gate;
@@ -360,18 +373,19 @@ TEST(ThcSimulator, RefusedOnRequestsSendNothingTheGrantSendsTheRecords)
             thc->axisRefVelocityChanged(THCController::ThcAxis, c.velocity);
             thc->axisRefPositionChanged(THCController::ThcAxis, position);
         });
-        // Everything up to here has reached the simulator.
+        // Everything up to here has been answered and has reached the simulator.
+        rig.settle();
+        ThcConfigData now;
+        rig.inDevice([&] { now = thc->buildConfigData(); });
+        const QByteArray settled = thcRecordBytes(now.mode,
+                                                  {float(now.velocity), float(now.positionLimitPositive),
+                                                   float(now.positionLimitNegative), float(now.setVoltage),
+                                                   float(now.voltageDeadBand), float(now.smartParam)},
+                                                  now.reverseDirection, float(now.initialPosition));
         QByteArray record;
-        ASSERT_TRUE(testutil::waitUntil(
-                [&] {
-                    ThcConfigData now;
-                    rig.inDevice([&] { now = thc->buildConfigData(); });
-                    record = rig.simRecord(RequestType::ThcConfig);
-                    return record.size() == 31 && record.at(1) == char(now.mode)
-                           && thcF32At(record, 27) == float(now.initialPosition);
-                },
-                30000))
-                << record.toHex().constData();
+        ASSERT_TRUE(
+                testutil::waitUntil([&] { return (record = rig.simRecord(RequestType::ThcConfig)) == settled; }, 30000))
+                << record.toHex().constData() << " expected " << settled.toHex().constData();
 
         const double zeroBefore = thc->getZeroPosition();
         const int recordsBefore = recordsSent;

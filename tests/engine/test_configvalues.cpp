@@ -101,6 +101,16 @@ QString valueAt(const ConfigList *root, const QString &path)
     return node ? node->getValue() : QStringLiteral("<none>");
 }
 
+// The engine's disconnection, which writes the profile's file, and then the device model's
+// report that the controller is gone. The engine waits for that report only so long (a model
+// that never reports must not hold it); on a crowded machine the report may come after the
+// engine has gone on, and a connection asked for before it would be refused.
+bool disconnectFully(EngineRig &rig)
+{
+    rig.disconnect();
+    return testutil::waitUntil([&rig] { return !rig.engine->isConnected(); }, 60000);
+}
+
 class ConfigValuesTest : public ::testing::Test
 {
 protected:
@@ -241,7 +251,7 @@ QByteArray programsOwnConfiguration()
     EngineRig writer;
     EXPECT_TRUE(writer.connect());
     EXPECT_TRUE(writer.configureMachine());
-    EXPECT_TRUE(writer.disconnect());
+    EXPECT_TRUE(disconnectFully(writer));
     return testutil::readFile(profileConfigPath());
 }
 
@@ -399,7 +409,7 @@ TEST_F(ConfigValuesTest, ToldOnceAcrossTheStartTheConnectionAndAReconnection)
             << qPrintable(atConnection);
     EXPECT_FALSE(atConnection.contains(QStringLiteral("configuration/"))) << qPrintable(atConnection);
 
-    ASSERT_TRUE(rig.disconnect());
+    ASSERT_TRUE(disconnectFully(rig));
     const QByteArray written = testutil::readFile(profileConfigPath());
     EXPECT_FALSE(written.contains(">nan<"));
     ASSERT_TRUE(rig.connect());
