@@ -704,14 +704,23 @@ bool MainWindow::event(QEvent *event)
 {
     // The first paint comes after the window system has mapped and framed the window: the wanted
     // place is fitted again with the real frame, so a place that fits with it is taken exactly.
-    // Done at once, before the screen guard's check, and only while the window stands where it was
-    // placed: a place given since stays.
+    // Done at once, before the screen guard's check, and only while the window has the size it
+    // was placed with: a size given since stays. Its position is not asked: the window manager
+    // may have moved the window a little while it framed it (a pixel up, at times, on a busy
+    // machine), and that is no place anyone chose.
     if (event->type() == QEvent::Paint && m_placeAgainWhenFramed) {
         m_placeAgainWhenFramed = false;
         const auto placeAgain = [this] {
-            if (isVisible() && geometry() == m_placedGeometry && frameGeometry() != geometry()
-                && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-                windowfit::place(this, m_wantedPlace.topLeft(), m_wantedPlace.size());
+            if (!isVisible() || size() != m_placedGeometry.size()
+                || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+                return;
+            if (frameGeometry() == geometry()) {
+                // Not framed yet (the window manager's word can come after the first paint):
+                // the next paint looks again.
+                m_placeAgainWhenFramed = true;
+                return;
+            }
+            windowfit::place(this, m_wantedPlace.topLeft(), m_wantedPlace.size());
         };
         if (frameGeometry() != geometry())
             placeAgain();

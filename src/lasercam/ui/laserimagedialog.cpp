@@ -357,6 +357,12 @@ void LaserImageDialog::laserBWChanged_SLOT(ImgColorMode v)
 
 void LaserImageDialog::laserProportionChanged_SLOT(bool v)
 {
+    // Blocked: showing what the engine holds is no request. Sent back, it would answer every
+    // announcement that differs from the box with a request of its own, so two changes in flight
+    // at once (the operator's click while the last one's announcement is on its way, or a
+    // restore of the defaults) would pass the two values to and fro for good and leave the
+    // setting at whichever came last in that exchange.
+    const QSignalBlocker block(m_proportion);
     m_proportion->setChecked(v);
     sizeChanged(true);
 }

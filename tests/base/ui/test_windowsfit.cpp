@@ -48,11 +48,12 @@ QRect available()
 }
 
 // Waits until the window manager has framed a shown window and the program has placed it; on a
-// busy machine the window manager's placement may come seconds after the window was shown.
-void waitFramed(QWidget *w)
+// busy machine the window manager's placement may come seconds after the window was shown. False
+// when that did not come.
+bool waitFramed(QWidget *w)
 {
-    testutil::waitUntil([w] { return !w || !w->isVisible() || w->frameGeometry() != w->geometry(); });
-    testutil::waitUntil([w] { return !w || !w->isVisible() || available().contains(w->frameGeometry()); });
+    return testutil::waitUntil([w] { return !w || !w->isVisible() || w->frameGeometry() != w->geometry(); })
+           && testutil::waitUntil([w] { return !w || !w->isVisible() || available().contains(w->frameGeometry()); });
 }
 
 QString screenSizeText()
@@ -66,6 +67,7 @@ QString screenSizeText()
 // saves its picture.
 void expectFits(QWidget *w, const QString &what)
 {
+    // Some windows are never framed (a frameless one): the wait only gives the others their time.
     waitFramed(w);
     if (!w || !w->isVisible())
         return;
@@ -199,24 +201,35 @@ TEST(WindowsFit, TheMainWindowFitsAndStandsStillOverRestarts)
         MainWindow w(nullptr, rig.engine.get());
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        waitFramed(&w);
-        expectFits(&w, QStringLiteral("main window start %1").arg(start));
-        const QMargins frame = frameOf(w);
-        ASSERT_FALSE(frame.isNull()) << "not framed by the window manager";
+        ASSERT_TRUE(waitFramed(&w)) << "not framed by the window manager within the screen";
+        // The window manager frames and places the window when it gets to it, and the program
+        // places it again once it knows the frame: the waits are for the place these end at, so
+        // that what the start stores below is where the window stands, not a place on its way.
+        const auto room = [&] {
+            const QMargins frame = frameOf(w);
+            return available().size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        };
         if (start == 0) {
-            // The screen's size, bounded by the room the available area leaves with the frame.
-            const QSize room = available().size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-            testutil::waitUntil([&] { return w.size() == firstSize.boundedTo(room); }, 3000);
-            EXPECT_EQ(w.size(), firstSize.boundedTo(room))
-                    << "screen " << rectText(available()) << ", frame " << frame.left() << "," << frame.top() << ","
-                    << frame.right() << "," << frame.bottom() << ", window " << rectText(w.frameGeometry());
-            // No place stored: the window, frame included, takes the area's top-left corner.
-            EXPECT_EQ(w.frameGeometry().topLeft(), available().topLeft()) << rectText(w.frameGeometry());
+            // The screen's size, bounded by the room the available area leaves with the frame;
+            // no place stored: the window, frame included, takes the area's top-left corner.
+            const bool placed = testutil::waitUntil(
+                    [&] {
+                        return !frameOf(w).isNull() && w.size() == firstSize.boundedTo(room())
+                               && w.frameGeometry().topLeft() == available().topLeft();
+                    },
+                    30000);
+            const QMargins frame = frameOf(w);
+            EXPECT_TRUE(placed) << "screen " << rectText(available()) << ", frame " << frame.left() << ","
+                                << frame.top() << "," << frame.right() << "," << frame.bottom() << ", window "
+                                << rectText(w.frameGeometry()) << ", contents " << rectText(w.geometry());
         } else {
             // The place the last start stored, as it stored it.
-            testutil::waitUntil([&] { return w.geometry() == stored; }, 3000);
-            EXPECT_EQ(w.geometry(), stored) << rectText(w.geometry()) << " for " << rectText(stored);
+            EXPECT_TRUE(testutil::waitUntil([&] { return w.geometry() == stored; }, 30000))
+                    << rectText(w.geometry()) << " for " << rectText(stored) << ", window "
+                    << rectText(w.frameGeometry());
         }
+        ASSERT_FALSE(frameOf(w).isNull()) << "not framed by the window manager";
+        expectFits(&w, QStringLiteral("main window start %1").arg(start));
         frames << w.frameGeometry();
         w.savePositionAndSize();
         stored = QRect(available().topLeft() + QSettings().value(QStringLiteral("MainWindow/pos")).toPoint(),

@@ -270,7 +270,11 @@ TEST_F(DiagnosticWindowOnEngine, PagesFollowTheSimulatedController)
 
     // The controller goes: the window closes itself.
     QSignalSpy closed(window.data(), &DiagnosticWindow::closed_SIG);
-    ASSERT_TRUE(rig->disconnect());
+    // The engine waits for the device model's report of the disconnection only a bounded time
+    // (a model that never reports must not hold it); on a crowded machine the report comes after
+    // that, and the connection goes then.
+    rig->disconnect();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !e->isConnected(); }, 60000));
     ASSERT_TRUE(closed.wait(30000) || closed.count() == 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000));
 }

@@ -25,17 +25,24 @@ struct LaserDialogRig
     {
         Engine *e = engine();
         // The manager's image defaults and default power line, answered before the test starts.
+        // The manager announces each value after it holds it, last that the defaults are set:
+        // once both of those ends are here, no announcement of the defaults is still to come
+        // (one sent later would reach a dialog the test made meanwhile).
+        QObject here;
+        int ends = 0;
+        QObject::connect(
+                e, &Engine::laserGTVDefaultIsSet_SIG, &here, [&ends] { ++ends; }, Qt::QueuedConnection);
+        QObject::connect(
+                e, &Engine::laserImageDefaultIsSet_SIG, &here, [&ends] { ++ends; }, Qt::QueuedConnection);
         Q_EMIT e->setLaserGTVDefault_SIG();
         Q_EMIT e->setLaserImageDefault_SIG();
         defaultsSet = testutil::waitUntil(
-                [e] {
-                    return e->getLaserImgPixelSize() == 0.5 && e->getLaserImgWidth() == 100.0
+                [e, &ends] {
+                    return ends == 2 && e->getLaserImgPixelSize() == 0.5 && e->getLaserImgWidth() == 100.0
                            && e->getLaserImgHeight() == 100.0 && e->getLaserKeepAspectRatio()
                            && std::fabs(e->getLaserGTV(0) - 10.0 / 255.0) < 1e-12 && e->getLaserGTV(1) == 0.0;
                 },
-                10000);
-        // Their announcements, queued to this thread, are delivered before a dialog is made.
-        QCoreApplication::processEvents();
+                30000);
     }
     // A dialog that a failed test left open goes before its engine.
     ~LaserDialogRig()

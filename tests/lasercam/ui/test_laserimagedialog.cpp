@@ -443,6 +443,51 @@ TEST(LaserImageDialog, DefaultsComeBackFromTheEngine)
     closeLaserImageDialog(dialog);
 }
 
+// The kept-ratio box changed again before the engine's announcement of the last change is back
+// (here the dialog's own request of the engine's value at its making, then the operator's off and
+// on, all before this thread delivers anything): the announcements come back in order and the box
+// shows each, ending where the operator left it, without sending any of them back as a request.
+// Sent back, each announcement that differs from the box at its delivery would be answered by a
+// request, and the two values would pass to and fro for good.
+TEST(LaserImageDialog, KeptRatioChangedTwiceInFlightEndsWhereTheOperatorLeftIt)
+{
+    LaserDialogRig r;
+    ASSERT_TRUE(r.defaultsSet);
+    Engine *e = r.engine();
+    ASSERT_TRUE(e->getLaserKeepAspectRatio());
+    QSignalSpy requests(e, &Engine::setLaserProportion_SIG);
+    QObject here;
+    QList<bool> announced;
+    int brightnessTold = 0;
+    QObject::connect(
+            e, &Engine::laserProportionChanged_SIG, &here, [&](bool v) { announced << v; }, Qt::QueuedConnection);
+    QObject::connect(
+            e, &Engine::laserBrightnessChanged_SIG, &here, [&] { ++brightnessTold; }, Qt::QueuedConnection);
+    // Not shown yet: nothing queued to this thread is delivered before the two clicks.
+    QPointer<LaserImageDialog> dialog = new LaserImageDialog(QString(), nullptr, e);
+    QCheckBox *box = laserDialogChild<QCheckBox>(dialog, "proportion");
+    ASSERT_TRUE(box->isChecked());
+    box->setChecked(false);
+    box->setChecked(true);
+    const int sent = requests.count();
+    ASSERT_GE(sent, 2);
+    EXPECT_FALSE(requests.at(sent - 2).at(0).toBool());
+    EXPECT_TRUE(requests.at(sent - 1).at(0).toBool());
+
+    ASSERT_TRUE(testutil::waitUntil([&] { return announced.size() >= sent; }, 30000));
+    // Two rounds through the engine's queue: a request the dialog sent while it showed the
+    // announcements is announced before the brightness of each round.
+    for (int round = 1; round <= 2; ++round) {
+        Q_EMIT e->setLaserBrightness_SIG(0.1 * round);
+        ASSERT_TRUE(testutil::waitUntil([&] { return brightnessTold == round; }, 30000)) << round;
+    }
+    EXPECT_EQ(requests.count(), sent);
+    EXPECT_EQ(announced.size(), sent);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(e->getLaserKeepAspectRatio());
+    delete dialog.data();
+}
+
 TEST(LaserImageDialog, ZoomAndFit)
 {
     LaserDialogRig r;

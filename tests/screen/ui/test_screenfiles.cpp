@@ -6,6 +6,7 @@
 // screens of more widgets than the limit, stored pictures larger than their limit (refused before
 // they are decoded, kept as stored) and saves that write only what a load accepts.
 #include "base/boundedfile.h"
+#include "base/sanitizerbuild.h"
 #include "config/colorpalettes.h"
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
@@ -27,6 +28,10 @@
 #include "screen/widgetfactory.h"
 #include "support/shippeddata.h"
 #include "support/testutil.h"
+
+#ifdef KESTRIN_SANITIZER_BUILD
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -831,8 +836,16 @@ QByteArray sheetOfExactly(qint64 bytes, const QByteArray &rule)
     return sheet + "*/";
 }
 
-qint64 residentKiB()
+// What the program holds, in KiB: a decoded picture is a heap block, so this grows by its size.
+// The normal build reads the process's resident size. Under a sanitizer that size also holds the
+// runtime's shadow of every page the program touches (several times the program's own memory, so
+// starting an engine alone passes a bound meant for one picture), and the runtime's allocator
+// says instead how much the program's live blocks take.
+qint64 heldKiB()
 {
+#ifdef KESTRIN_SANITIZER_BUILD
+    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -841,6 +854,7 @@ qint64 residentKiB()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+#endif
 }
 
 // A PNG of the size, small in its file as a photo of one colour is.
@@ -1002,14 +1016,14 @@ TEST_F(ScreenFilesTest, StyleSheetPicturesShareTheScreensBudgetAndAreDecodedOnce
     }
     children.append(QJsonObject{{"typeStr", "ToolButton"}, {"id", "t1"}, {"text", "tool"}});
     writeScreen(QStringLiteral("default"), screenJson(verticalWith(children)));
-    const qint64 before = residentKiB();
+    const qint64 before = heldKiB();
     ScreenManager &m = makeManager();
     m.executeScreen(true);
     ASSERT_EQ(rootId(), QStringLiteral("root"));
     host.resize(1200, 900);
     host.show();
     host.grab();
-    const qint64 grown = residentKiB() - before;
+    const qint64 grown = heldKiB() - before;
     // One decoded copy is 32 MiB; without the shared picture each widget held its own.
     EXPECT_LT(grown, 400 * 1024) << grown << " KiB";
 
@@ -1044,7 +1058,7 @@ TEST_F(ScreenFilesTest, StyleSheetPicturesShareTheScreensBudgetAndAreDecodedOnce
     EXPECT_FALSE(m.getStyleSheet().contains(atBudget));
     EXPECT_TRUE(m.getStyleSheet().contains(QStringLiteral("kestrin-sheet-")));
     EXPECT_EQ(colorpalettes::segmentTypeColor(2), QColor(0, 255, 0));
-    EXPECT_LT(residentKiB() - before, 400 * 1024);
+    EXPECT_LT(heldKiB() - before, 400 * 1024);
     host.hide();
 }
 
@@ -1426,7 +1440,7 @@ TEST_F(ScreenFilesTest, APictureThatAPropertyValuesSheetNamesTakesFromTheBudgetO
                                        "QToolButton { qproperty-styleSheet: \"QToolButton { image: url(%1); }\"; }\n")
                                 .arg(big)
                                 .toUtf8());
-    const qint64 before = residentKiB();
+    const qint64 before = heldKiB();
     ScreenManager &m = makeManager();
     m.executeScreen(true);
     ASSERT_EQ(rootId(), QStringLiteral("root"));
@@ -1441,7 +1455,7 @@ TEST_F(ScreenFilesTest, APictureThatAPropertyValuesSheetNamesTakesFromTheBudgetO
     EXPECT_EQ(messages.first(),
               QStringLiteral("%1: the rule naming the picture %2 is left out: %3").arg(sheet, big, overBudget));
     // Never decoded: one decoding is 137 MiB, one for each of the 60 widgets several gigabytes.
-    EXPECT_LT(residentKiB() - before, 100 * 1024);
+    EXPECT_LT(heldKiB() - before, 100 * 1024);
 
     // Within the budget: decoded once for all 30 labels, and the stored picture past what it leaves.
     messages.clear();
@@ -1458,7 +1472,7 @@ TEST_F(ScreenFilesTest, APictureThatAPropertyValuesSheetNamesTakesFromTheBudgetO
                                   .arg(QDir::toNativeSeparators(screenGuiPRth(QStringLiteral("default"))))});
     const QString labelSheet = WidgetBase::findById(QStringLiteral("l7"))->qwidget()->styleSheet();
     EXPECT_TRUE(labelSheet.contains(QStringLiteral("kestrin-sheet-"))) << qPrintable(labelSheet);
-    EXPECT_LT(residentKiB() - before, 300 * 1024);
+    EXPECT_LT(heldKiB() - before, 300 * 1024);
     host.hide();
 }
 
@@ -1698,14 +1712,14 @@ TEST_F(ScreenFilesTest, APictureARichTextNamesTakesFromTheScreensBudget)
                       QByteArray());
     ASSERT_TRUE(testutil::writeFile(big, pngOf(6000, 6000)));
     ASSERT_TRUE(testutil::writeFile(threeQuarters, pngOf(4096, 1536)));
-    const qint64 before = residentKiB();
+    const qint64 before = heldKiB();
     ScreenManager &m = makeManager();
     m.executeScreen(true);
     ASSERT_NE(m.rootLayout(), nullptr);
     host.resize(1280, 800);
     host.show();
     host.grab();
-    const qint64 grown = residentKiB() - before;
+    const qint64 grown = heldKiB() - before;
     const QString overBudget = QStringLiteral("Together with the screen's other pictures it has more than the limit "
                                               "of 8388608 pixels (4096 x 2048).");
     QStringList sorted = messages;
