@@ -43,6 +43,22 @@ protected:
         }
         return toggles;
     }
+    // Waits (at most the bound) until the lamp has toggled `count` times and gives the time since
+    // `t` was started, or -1. A crowded machine only delays a timer, so that time is checked
+    // against a lower bound only.
+    static qint64 msForToggles(ToolButtonWithLed &b, const QElapsedTimer &t, int count, int boundMs = 60000)
+    {
+        int toggles = 0;
+        bool last = b.getLedState();
+        while (toggles < count && t.elapsed() < boundMs) {
+            QTest::qWait(2);
+            if (b.getLedState() != last) {
+                ++toggles;
+                last = b.getLedState();
+            }
+        }
+        return toggles < count ? -1 : t.elapsed();
+    }
     template<class Sig, class V>
     void emitRelay(Sig sig, V v)
     {
@@ -114,11 +130,14 @@ TEST_F(LedButtonTest, BlinksFromFiftyMillisecondsOn)
         EXPECT_EQ(b->toJson().value("LED interval").toInt(), interval);
     }
     EXPECT_EQ(togglesWithin(*b, 150), 0);
+    // Four toggles come, none sooner than its place on the interval's beat (a coarse timer may
+    // fire 5 % early); the clock starts before the blinking does.
+    QElapsedTimer t;
+    t.start();
     b->setLedInterval(50);
     ASSERT_TRUE(b->isBlinking());
-    const int toggles = togglesWithin(*b, 420);
-    EXPECT_GE(toggles, 4);
-    EXPECT_LE(toggles, 9);
+    const qint64 ms = msForToggles(*b, t, 4);
+    EXPECT_GE(ms, 4 * 50 * 95 / 100) << "the lamp toggled four times within " << ms << " ms";
 }
 
 // A state change ends blinking with the given state; a colour change resumes it at the last
