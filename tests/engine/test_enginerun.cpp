@@ -430,7 +430,8 @@ TEST(EngineLifecycle, StartConnectDisconnectStopRounds)
         QElapsedTimer stopping;
         stopping.start();
         rig.shutDown();
-        EXPECT_LT(stopping.elapsed(), 30000) << "round " << round;
+        // Far above the stop's own bounded waits; stretched like every bound of a sanitizer run.
+        EXPECT_LT(stopping.elapsed(), 30000 * testutil::waitScale()) << "round " << round;
     }
 }
 

@@ -13,8 +13,6 @@
 
 namespace testutil {
 
-namespace {
-
 // Sanitizer runs (scripts/sanitize.sh) stretch every bound: their tests run several times slower,
 // two to a core. A bound only ends a wait whose condition never came, so a larger one costs a
 // passing test nothing (a wait that expects nothing to happen watches longer).
@@ -27,8 +25,6 @@ int waitScale()
     }();
     return scale;
 }
-
-} // namespace
 
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
 {

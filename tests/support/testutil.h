@@ -12,6 +12,8 @@ namespace testutil {
 // The default bound is far above any plausible delay (a sanitizer build on two busy cores): a
 // condition that holds ends the wait at once, so only a failing test pays for it.
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 30000);
+// The factor every bound of the tests is stretched by (KESTRIN_TEST_WAIT_SCALE, 1 unless set).
+int waitScale();
 
 // A temporary folder that also becomes the program's data root (KESTRIN_DATA_DIR) while it lives,
 // so code under test never writes outside it. The previous value is restored on destruction.
