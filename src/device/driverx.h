@@ -389,6 +389,9 @@ Q_SIGNALS:
 private:
     HoldPoint m_homeRequestHold;
     HoldPoint m_positionReportHold;
+    // A data update of the link waits in this thread's queue (set in the link's thread, cleared
+    // as the update is taken).
+    std::atomic<bool> m_dataUpdatePosted{false};
     // The report the link has received since the last data update (device thread only).
     bool m_motionReportPending = false;
     qint64 m_motionReportNs = 0;

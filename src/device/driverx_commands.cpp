@@ -29,6 +29,8 @@ bool finite(double v, const char *function)
 
 void Driverx::deviceDataUpdated_SLOT()
 {
+    // Cleared before the values are read: a cycle that ends from here on posts the next update.
+    m_dataUpdatePosted.store(false);
     m_positionReportHold.pass();
     m_spindle.updateOutputs();
     m_axesManager.publishReferenceValues();

@@ -11,6 +11,7 @@
 #include "thc/thccontroller.h"
 
 #include <QSignalBlocker>
+#include <QThread>
 
 using devicewiring::A;
 using devicewiring::U;
@@ -258,7 +259,21 @@ void Driverx::connectLink()
     connect(l, &L::ioValueChanged_SIG, this, &D::hardwareIOValueChanged_SLOT, U);
     connect(l, &L::ctrlStateChanged_SIG, this, &D::ctrlStateChanged_SLOT, U);
     connect(l, &L::motionReportReceived_SIG, this, &D::motionReportReceived_SLOT, U);
-    connect(l, &L::deviceDataUpdated_SIG, this, &D::deviceDataUpdated_SLOT, U);
+    // The link ends every cycle with a data update. From the link's own thread at most one waits
+    // in this thread's queue: a model thread that falls behind the cycle (a crowded machine)
+    // takes the latest cycle's values once, instead of gathering a backlog that grows without end
+    // and holds every request queued behind it (a disconnection, an enable, an E-stop).
+    connect(
+            l, &L::deviceDataUpdated_SIG, this,
+            [this] {
+                if (QThread::currentThread() == thread()) {
+                    deviceDataUpdated_SLOT();
+                    return;
+                }
+                if (!m_dataUpdatePosted.exchange(true))
+                    QMetaObject::invokeMethod(this, &D::deviceDataUpdated_SLOT, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
     connect(l, &L::axisStateUpdated_SIG, this, &D::setAxisState_SLOT, U);
     connect(l, &L::axisHomingStateUpdated_SIG, this, &D::setAxisHomingState_SLOT, U);
     connect(l, &L::axisHomingStatusUpdated_SIG, this, &D::setAxisHomingStatus_SLOT, U);

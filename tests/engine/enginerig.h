@@ -204,10 +204,13 @@ public:
 
     bool disconnect()
     {
-        // The engine's own disconnection, run in its thread as the profile change runs it.
+        // The engine's own disconnection, run in its thread as the profile change runs it. Its
+        // wait for the device model's report is bounded (so the program's exit never hangs on
+        // it); on a crowded machine the report may come after that wait, and the disconnection
+        // still lands: it is awaited here, not read at the wait's end.
         QMetaObject::invokeMethod(
                 engine.get(), [this] { engine->disconnectDevice(); }, Qt::BlockingQueuedConnection);
-        return !engine->isConnected();
+        return testutil::waitUntil([this] { return !engine->isConnected(); }, 30000);
     }
 
     // Three linear axes on the simulator's kits, no soft limits, and the E-stop input bound

@@ -430,8 +430,53 @@ TEST(EngineLifecycle, StartConnectDisconnectStopRounds)
         QElapsedTimer stopping;
         stopping.start();
         rig.shutDown();
-        EXPECT_LT(stopping.elapsed(), 30000) << "round " << round;
+        // Far above the stop's own bounded waits; stretched like every bound of a sanitizer run.
+        EXPECT_LT(stopping.elapsed(), 30000 * testutil::waitScale()) << "round " << round;
     }
+}
+
+// The link ends every cycle (16 ms) with a data update for the device model's thread. A model
+// thread slower than the cycle (TSan on a crowded machine) used to gather a backlog of them that
+// only grew, and every request queued behind it waited for all of it: a disconnection ran out
+// its 5 s wait, a stop took minutes. The model's thread is held in a data update while the link
+// runs 200 cycles; once it goes on, a call queued to it comes through after a few data updates,
+// not 200, and the disconnection that follows ends in its own wait.
+TEST(EngineLifecycle, AModelThreadBehindTheLinksCyclesTakesTheLatestDataUpdateNotABacklog)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.connect());
+    Device *device = rig.engine->getDevice();
+    Driverx *driver = device->getDriver();
+    HardwareConnector *link = driver->getHardwareConnector();
+    // Counted in the link's and the model's threads; a call may still run there as the
+    // receiver goes, so the counts are shared with the connections.
+    struct Counts
+    {
+        std::atomic<int> cycles{0};
+        std::atomic<int> updates{0};
+    };
+    const auto counts = std::make_shared<Counts>();
+    QObject receiver;
+    QObject::connect(
+            link, &HardwareConnector::deviceDataUpdated_SIG, &receiver, [counts] { ++counts->cycles; },
+            Qt::DirectConnection);
+    QObject::connect(
+            rig.facade(), &DeviceDelegat::deviceDataUpdated_SIG, &receiver, [counts] { ++counts->updates; },
+            Qt::DirectConnection);
+    {
+        testutil::HoldGate held(driver->positionReportHoldPoint());
+        ASSERT_TRUE(held.waitHeld(60000));
+        const int from = counts->cycles;
+        ASSERT_TRUE(testutil::waitUntil([&] { return counts->cycles - from >= 200; }, 60000));
+        const int before = counts->updates;
+        held.release();
+        int through = -1;
+        QMetaObject::invokeMethod(
+                device, [&] { through = counts->updates; }, Qt::BlockingQueuedConnection);
+        EXPECT_LT(through - before, 10) << "data updates taken before a call queued after " << counts->cycles - from
+                                        << " cycles of the held model";
+    }
+    ASSERT_TRUE(rig.disconnect());
 }
 
 // A connection can be lost between the controller's connect result and the end of the engine's
