@@ -223,12 +223,9 @@ def main():
         env = app.user_env(display, home)
         if "TSAN_OPTIONS" not in env:
             raise SystemExit("TSAN_OPTIONS is not set: run scripts/tsan-soak.sh")
-        # report_destroy_locked=0: Xlib's display lock is given back, by tail calls, from the X11
-        # platform plugin and libxcb, whose calls the suppressions leave unseen, so TSan holds it
-        # for still taken when Xlib destroys it at the program's end; and clang 14's runtime waits
-        # forever inside its report of that destroy, so the program would never end. The suite's
-        # own TSan runs keep the check.
-        env["TSAN_OPTIONS"] += ":report_destroy_locked=0:log_path=" + os.path.join(out, "tsan")
+        # user_env adds report_destroy_locked=0 (the program's end would hang in TSan's report of
+        # Xlib's display lock otherwise; see there).
+        env["TSAN_OPTIONS"] += ":log_path=" + os.path.join(out, "tsan")
         app.wait_for_product_ports()
         run = app.Program(display, program, env, home, out, "soak")
         main_window = run.start_template_profile("00", Soak.expected())
