@@ -180,6 +180,13 @@ void ExtMsgController::scriptSlotStarted(int appNr, const ActSource &startSource
 {
     QMutexLocker lock(&m_mutex);
     m_runningSlots.insert(appNr, startSource);
+    m_mainConnections.remove(appNr);
+}
+
+IpPort ExtMsgController::mainConnection(int appNr) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_mainConnections.value(appNr);
 }
 
 void ExtMsgController::scriptSlotEnded(int appNr)
@@ -187,6 +194,7 @@ void ExtMsgController::scriptSlotEnded(int appNr)
     {
         QMutexLocker lock(&m_mutex);
         m_runningSlots.remove(appNr);
+        m_mainConnections.remove(appNr);
     }
     // A slot that ended without hearing from one of its connections (a stop before it had
     // recorded the connection, for one) leaves that connection to nobody: its executor ends as
@@ -354,6 +362,8 @@ void ExtMsgController::handleOldCommandExecutorExists(const ConnectionRequestMes
     if (!m_executors.contains(ipPort)) {
         KESTRIN_TRACE(m_debug, QStringLiteral("emit connectionEstablished_SIG"),
                       QStringLiteral("appNr: ") + QString::number(request.appNr));
+        if (request.appNr != 0 && request.commInstance == 1)
+            m_mainConnections.insert(request.appNr, ipPort);
         Q_EMIT connectionEstablished_SIG(request.appNr, ipPort);
         auto executor = QSharedPointer<CommandExecutor>::create(request.commInstance, request.appNr, ipPort,
                                                                 startSource, nullptr);

@@ -105,6 +105,10 @@ public:
     // the local host only), and their executors take the slot's start source.
     void scriptSlotStarted(int appNr, const ActSource &startSource);
     void scriptSlotEnded(int appNr);
+    // The first connection (instance 1) of the slot's running script, recorded before its
+    // connectionEstablished_SIG goes out; an empty address while it has not been accepted.
+    // Callable from any thread.
+    IpPort mainConnection(int appNr) const;
 
     void emitAllValues() override;
     ConfigList *getConfig() override;
@@ -177,6 +181,7 @@ private:
     // Connections whose socket has been reported closed while their executor still existed.
     QList<IpPort> m_socketGone;
     QMap<int, ActSource> m_runningSlots;
+    QMap<int, IpPort> m_mainConnections;
     // Controller's thread only: connections whose password is being checked.
     QMap<IpPort, PendingPasswordCheck> m_passwordChecks;
     quint64 m_passwordCheckSerial = 0;

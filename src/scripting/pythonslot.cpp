@@ -150,6 +150,7 @@ int Python::runScript_SLOT(ActSource src, QString scriptName)
         QMutexLocker lock(&m_connectionsMutex);
         m_connections.clear();
     }
+    m_mainConnectionSeen = false;
     m_controller->scriptSlotStarted(m_nr, src);
     setState(PYTHON_STATE::Run);
     m_endMessageReceived = false;
@@ -301,6 +302,8 @@ void Python::connectionEstablished_SLOT(int appNr, IpPort ipport)
 {
     if (appNr != m_nr)
         return;
+    if (ipport == m_controller->mainConnection(m_nr))
+        m_mainConnectionSeen = true;
     bool first = false;
     {
         QMutexLocker lock(&m_connectionsMutex);
@@ -328,7 +331,8 @@ void Python::scriptFinished_SLOT(IpPort ipport, bool success)
         QMutexLocker lock(&m_connectionsMutex);
         if (!m_connections.removeOne(ipport))
             return;
-        allEnded = m_connections.isEmpty();
+        // The run has not ended while its first connection has not even been seen.
+        allEnded = m_connections.isEmpty() && m_mainConnectionSeen;
     }
     KESTRIN_TRACE(m_debug, QStringLiteral("script finished"),
                   ipPortText(ipport) + QStringLiteral(", success: ")

@@ -93,6 +93,10 @@ private:
     QList<IpPort> m_connections;
     bool m_scripterRun = false;
     bool m_endMessageReceived = false;
+    // The script's first connection has been heard from. Its connection request and the other
+    // connections' reach the program through threads of their own, so another connection may
+    // be known and have ended while the first one is still on its way. Slot's thread only.
+    bool m_mainConnectionSeen = false;
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_forceClose{false};
     std::atomic<int> m_state{int(PYTHON_STATE::Idle)};

@@ -130,6 +130,40 @@ TEST_F(PythonSlotTest, ScriptWithTwoConnectionsEndsWhenBothHaveEnded)
     EXPECT_EQ(events.values().last(), QStringLiteral("finished"));
 }
 
+TEST_F(PythonSlotTest, RunWaitsForItsFirstConnectionThatComesAfterTheOthersHaveEnded)
+{
+    // Each connection reaches the program through a thread of its own, so the first one may
+    // still be on its way when the process has ended and every other connection has ended. This
+    // start module forces that order: its first connection (instance 1) is opened by a child
+    // only after the interpreter has exited, the second one has ended before.
+    ASSERT_TRUE(testutil::writeFile(initScriptPath(), "import os\n"
+                                                      "from ___COMM import Comm, createComm\n"
+                                                      "Comm._comm_instances = 1\n"
+                                                      "second = createComm()\n"
+                                                      "second.sendAndWait('getProfileName')\n"
+                                                      "r, w = os.pipe()\n"
+                                                      "if os.fork() == 0:\n"
+                                                      "    os.close(w)\n"
+                                                      "    second._closed = True\n"
+                                                      "    second.socket.close()\n"
+                                                      "    os.read(r, 1)\n" // the parent has exited
+                                                      "    Comm._comm_instances = 0\n"
+                                                      "    Comm._live = []\n"
+                                                      "    main = createComm()\n"
+                                                      "    main.console('main: late\\n')\n"
+                                                      "    main.finish()\n"
+                                                      "    main.waitClosed(60)\n"
+                                                      "    os._exit(0)\n"
+                                                      "os.close(r)\n"
+                                                      "second.finish()\n"));
+    run(writeScript(QStringLiteral("unused.py"), ""));
+    ASSERT_TRUE(finishes.waitCount(1, 30000));
+    EXPECT_TRUE(finishes.values().first().success) << consoleText().toStdString();
+    EXPECT_EQ(consoleText(), QStringLiteral("main: late\n"));
+    EXPECT_EQ(events.values(), (QList<QString>{QStringLiteral("end message 1"), QStringLiteral("end message 1"),
+                                               QStringLiteral("finished")}));
+}
+
 TEST_F(PythonSlotTest, InterpretersOwnOutputNeverBlocksTheScript)
 {
     // Far more than a pipe holds, written past the console to the interpreter's own channels;
