@@ -386,7 +386,8 @@ TEST_F(EngineConnectionsTest, CoordinateTranslationFollowsTheInterpreterAndReset
     before = count();
     t.restart();
     inEngine([this] { engine->resetCoordTrans_SLOT(kWaitMs); });
-    EXPECT_GE(t.elapsed(), kWaitMs * 95 / 100);
+    // The coarse timer's 5 % early end, less the milliseconds the two clocks round apart.
+    EXPECT_GE(t.elapsed(), kWaitMs * 95 / 100 - 10);
     EXPECT_EQ(active(), COORDTRANS_IDENTITY);
     {
         QMutexLocker l(&lock);

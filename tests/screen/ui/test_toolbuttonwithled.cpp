@@ -131,13 +131,14 @@ TEST_F(LedButtonTest, BlinksFromFiftyMillisecondsOn)
     }
     EXPECT_EQ(togglesWithin(*b, 150), 0);
     // Four toggles come, none sooner than its place on the interval's beat (a coarse timer may
-    // fire 5 % early); the clock starts before the blinking does.
+    // fire 5 % early, and the clocks round a few milliseconds apart); the clock starts before the
+    // blinking does.
     QElapsedTimer t;
     t.start();
     b->setLedInterval(50);
     ASSERT_TRUE(b->isBlinking());
     const qint64 ms = msForToggles(*b, t, 4);
-    EXPECT_GE(ms, 4 * 50 * 95 / 100) << "the lamp toggled four times within " << ms << " ms";
+    EXPECT_GE(ms, 4 * 50 * 95 / 100 - 10) << "the lamp toggled four times within " << ms << " ms";
 }
 
 // A state change ends blinking with the given state; a colour change resumes it at the last
