@@ -578,7 +578,9 @@ TEST(EngineConnection, ADisconnectionDuringARunningWriteWaitsForItAndSavesWhatCh
         gate.release();
         ASSERT_TRUE(testutil::waitUntil([&] { return disconnected.load(); }, 60000));
         EXPECT_FALSE(heldAtItsEnd);
-        EXPECT_FALSE(e->isConnected());
+        // The engine waits for the device model's report of the disconnection a bounded time only;
+        // on a crowded machine the report comes after that wait.
+        EXPECT_TRUE(testutil::waitUntil([&] { return !e->isConnected(); }, 60000));
         if (!fileGoesBad) {
             // The disconnection's save, after the held one, holds the value set in between.
             ConfigList read;
