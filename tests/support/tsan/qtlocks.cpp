@@ -16,9 +16,12 @@
 //     emission, an invokeMethod or a deleteLater, the allocation hook releases the block as it is
 //     allocated, before Qt posts it); the receiving thread acquires it as Qt delivers the event
 //     (Qt's event-notify callback). Qt copies a queued call's arguments after the allocation, still
-//     before the post: sanitizers/tsan.supp names that frame. An emission that posts nothing orders nothing, a direct call
-//     inside its own emission gets no edge, and two threads that emit a signal of one object are
-//     not ordered by it.
+//     before the post, with the copy constructor of each argument's type: the program's types are
+//     registered with trampolines around their constructor and destructor, so that each copy made
+//     for a post releases its own address once made, and the delivery of the call, or the
+//     destruction of a copy never delivered, acquires it. An emission that posts nothing orders
+//     nothing, a direct call inside its own emission gets no edge, and two threads that emit a
+//     signal of one object are not ordered by it.
 //   - A blocking-queued call's end before its caller goes on: the receiving thread, once the call
 //     has returned, releases the token of the thread whose stack holds the call's semaphore; that
 //     thread acquires its own token when its call returns. Only receivers of that thread's
@@ -44,6 +47,7 @@
 #include <QFutureInterfaceBase>
 #include <QFutureWatcherBase>
 #include <QMetaObject>
+#include <QMetaType>
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
@@ -54,13 +58,17 @@
 #include <QThreadPool>
 #include <QThreadStorage>
 #include <QWaitCondition>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <pthread.h>
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/tsan_interface.h>
+#include <tuple>
+#include <utility>
 
 // Qt's hooks for tools, from libQt5Core's private headers (5.15).
 struct QSignalSpyCallbackSet
@@ -135,6 +143,9 @@ bool __real__ZN7QThread4waitEm(QThread *thread, unsigned long time);
 // QCoreApplication's private entry of every event delivery, which runs the notify callbacks.
 bool _ZN16QCoreApplication15notifyInternal2EP7QObjectP6QEvent(QObject *receiver, QEvent *event);
 void __real__ZN11QThreadPool5startEP9QRunnablei(QThreadPool *pool, QRunnable *runnable, int priority);
+int __real__ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11QMetaObject(
+        const QByteArray &name, QMetaType::Destructor destructor, QMetaType::Constructor constructor, int size,
+        QMetaType::TypeFlags flags, const QMetaObject *metaObject);
 bool __real__ZN11QThreadPool8tryStartEP9QRunnable(QThreadPool *pool, QRunnable *runnable);
 bool __real__ZN11QThreadPool11waitForDoneEi(QThreadPool *pool, int msecs);
 void __real__ZN20QFutureInterfaceBase14reportFinishedEv(QFutureInterfaceBase *future);
@@ -146,10 +157,14 @@ void __real__ZN18QFutureWatcherBase15waitForFinishedEv(QFutureWatcherBase *watch
 
 namespace {
 
-const bool annotating = [] {
+bool annotatingNow()
+{
     const char *value = std::getenv("KESTRIN_TSAN_QT_ANNOTATIONS");
     return !(value && std::strcmp(value, "off") == 0);
-}();
+}
+
+// Static initialisers may register types before this is set: the meta-type wrapper asks itself.
+const bool annotating = annotatingNow();
 
 // ---- tokens
 
@@ -379,6 +394,83 @@ void onAllocation(const volatile void *block, size_t size)
 
 void onFree(const volatile void *) { }
 
+// ---- a queued call's copies of the program's own argument types
+
+// Qt copies a queued call's arguments (QMetaType::create) after it allocated the event and
+// before it posts it, through the copy constructor the type registered; that constructor is the
+// program's own code, so TSan sees the copy's writes, but no point after them that the post is
+// ordered behind. Every type the program registers gets its constructor and destructor through
+// one of these trampolines instead: a copy made inside an emission or an invokeMethod releases the
+// copy's own address once it is made, delivery of the call acquires the address of each argument
+// it carries (onEventNotify), and a destruction acquires it first, also where a receiver's end
+// drops a call it never delivered. The address stays the copy's until Qt frees it, when TSan drops
+// its record.
+constexpr std::size_t kTypeTrampolines = 1024;
+struct TypeFunctions
+{
+    std::atomic<QMetaType::Constructor> construct{nullptr};
+    std::atomic<QMetaType::Destructor> destruct{nullptr};
+};
+std::array<TypeFunctions, kTypeTrampolines> typeFunctions;
+std::size_t typeFunctionsUsed = 0; // under typeFunctionsLock
+std::mutex typeFunctionsLock;
+
+template<std::size_t N>
+void *constructReleasing(void *where, const void *copy)
+{
+    void *made = typeFunctions[N].construct.load(std::memory_order_acquire)(where, copy);
+    const PostDepths &depths = postDepths;
+    if (copy && made && (depths.emission > 0 || depths.invoke > 0))
+        __tsan_release(made);
+    return made;
+}
+
+template<std::size_t N>
+void destructAcquiring(void *where)
+{
+    if (where)
+        __tsan_acquire(where);
+    typeFunctions[N].destruct.load(std::memory_order_acquire)(where);
+}
+
+template<std::size_t... N>
+constexpr std::array<std::pair<QMetaType::Constructor, QMetaType::Destructor>, sizeof...(N)> trampolinesOf(
+        std::index_sequence<N...>)
+{
+    return {{{&constructReleasing<N>, &destructAcquiring<N>}...}};
+}
+constexpr auto typeTrampolines = trampolinesOf(std::make_index_sequence<kTypeTrampolines>());
+
+// The trampolines standing for a type's own functions; the type's own functions once all are in use
+// (whose copies TSan then reports as races, which says this table needs to grow).
+std::pair<QMetaType::Constructor, QMetaType::Destructor> trampolinesFor(QMetaType::Constructor construct,
+                                                                        QMetaType::Destructor destruct)
+{
+    std::lock_guard<std::mutex> lock(typeFunctionsLock);
+    for (std::size_t i = 0; i < typeFunctionsUsed; ++i) {
+        if (typeFunctions[i].construct.load(std::memory_order_relaxed) == construct
+            && typeFunctions[i].destruct.load(std::memory_order_relaxed) == destruct)
+            return typeTrampolines[i];
+    }
+    if (typeFunctionsUsed == kTypeTrampolines)
+        return {construct, destruct};
+    const std::size_t slot = typeFunctionsUsed++;
+    typeFunctions[slot].construct.store(construct, std::memory_order_release);
+    typeFunctions[slot].destruct.store(destruct, std::memory_order_release);
+    return typeTrampolines[slot];
+}
+
+__attribute__((no_sanitize("thread"))) void acquireArgumentCopies(QEvent *event)
+{
+    const MetaCallArguments arguments = argumentsOf(event);
+    if (!arguments.args)
+        return;
+    for (int i = 1; i < arguments.count; ++i) {
+        if (arguments.args[i])
+            __tsan_acquire(arguments.args[i]);
+    }
+}
+
 class DirectCallScope
 {
 public:
@@ -452,6 +544,7 @@ bool onEventNotify(void **data)
     if (type != QEvent::MetaCall)
         return false;
     __tsan_acquire(objectToken(receiver, ConnectionMade));
+    acquireArgumentCopies(event);
     QSemaphore *semaphore = blockingSemaphoreOf(event);
     SharedArgumentCounts shared;
     if (!semaphore)
@@ -1008,6 +1101,18 @@ bool __wrap__ZN7QThread4waitEm(QThread *thread, unsigned long time)
     if (finished && annotating)
         __tsan_acquire(objectToken(thread, ThreadFinished));
     return finished;
+}
+
+// ---- meta-types: a registered type's copies and destructions go through the trampolines above.
+
+int __wrap__ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11QMetaObject(
+        const QByteArray &name, QMetaType::Destructor destructor, QMetaType::Constructor constructor, int size,
+        QMetaType::TypeFlags flags, const QMetaObject *metaObject)
+{
+    if (annotatingNow() && constructor && destructor)
+        std::tie(constructor, destructor) = trampolinesFor(constructor, destructor);
+    return __real__ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11QMetaObject(
+            name, destructor, constructor, size, flags, metaObject);
 }
 
 // ---- thread pool and futures

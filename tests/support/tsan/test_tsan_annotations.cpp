@@ -37,6 +37,7 @@ int handedValue = 0;
 int handedBack = 0;
 
 std::atomic<int> stage{0};
+std::atomic<int> destroyedValue{0};
 
 void waitForStage(int wanted)
 {
@@ -51,6 +52,24 @@ void reachStage(int reached)
 
 } // namespace
 
+// A value of the program's own type handed over by a queued call: Qt copies it with the type's
+// copy constructor, which is instrumented code, and the copy is read by the call and by the
+// destructor wherever Qt destroys it.
+struct HandedRecord
+{
+    int values[4] = {};
+    HandedRecord() = default;
+    HandedRecord(const HandedRecord &other)
+    {
+        for (int i = 0; i < 4; ++i)
+            values[i] = other.values[i];
+    }
+    HandedRecord &operator=(const HandedRecord &) = default;
+    // A volatile read, so that the optimiser keeps it whatever it makes of the ending object.
+    ~HandedRecord() { destroyedValue.store(*static_cast<const volatile int *>(values), std::memory_order_relaxed); }
+};
+Q_DECLARE_METATYPE(HandedRecord)
+
 class Emitter : public QObject
 {
     Q_OBJECT
@@ -58,6 +77,7 @@ Q_SIGNALS:
     void ping();
     void text(const QString &text);
     void lines(const QStringList &lines);
+    void record(const HandedRecord &record);
 };
 
 // A sender whose disconnectNotify shows that a receiver's destructor has gone past the senders
@@ -83,6 +103,11 @@ public Q_SLOTS:
     void readValue()
     {
         handedBack = handedValue + 1;
+        reachStage(1);
+    }
+    void takeRecord(const HandedRecord &record)
+    {
+        handedBack = record.values[0] + record.values[3];
         reachStage(1);
     }
 
@@ -262,6 +287,49 @@ void sharedValueHandedOver(void (Emitter::*signal)(const Value &), Value value, 
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         value = Value();
     });
+    sender.join();
+}
+
+// A queued call's copy of a value of the program's own type is made in the sending thread before
+// the post; the call reads it in the receiving thread, which destroys it after the call.
+void recordHandedOver(const std::function<void(Emitter &, Receiver &, const HandedRecord &)> &send)
+{
+    qRegisterMetaType<HandedRecord>();
+    Emitter emitter;
+    ReceiverThread receiving;
+    QObject::connect(
+            &emitter, &Emitter::record, &receiving.receiver,
+            [&receiving](const HandedRecord &record) { receiving.receiver.takeRecord(record); }, Qt::QueuedConnection);
+    std::thread sender([&] {
+        HandedRecord record;
+        record.values[0] = 3;
+        record.values[3] = 4;
+        send(emitter, receiving.receiver, record);
+        waitForStage(1);
+    });
+    sender.join();
+}
+
+// A queued call that is never delivered: the receiver is destroyed with the call still posted,
+// and its thread destroys the copy the sending thread made.
+void recordNeverDelivered()
+{
+    qRegisterMetaType<HandedRecord>();
+    Emitter emitter;
+    auto *receiver = new Receiver;
+    QObject::connect(&emitter, &Emitter::record, receiver, &Receiver::takeRecord, Qt::QueuedConnection);
+    std::thread sender([&] {
+        HandedRecord record;
+        record.values[0] = 5;
+        Q_EMIT emitter.record(record);
+        reachStage(1);
+        // Still running while the receiver goes: a join would order the two threads by itself.
+        waitForStage(2);
+    });
+    waitForStage(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    delete receiver;
+    reachStage(2);
     sender.join();
 }
 
@@ -477,6 +545,17 @@ const std::map<std::string, std::function<void()>> &cases()
                          &Emitter::lines, QStringList{QString(64, QLatin1Char('b')), QStringLiteral("c")},
                          [](const QStringList &l) { return int(l.size() + l.first().size()); });
              }},
+            {"queued-record-copy",
+             [] {
+                 recordHandedOver([](Emitter &e, Receiver &, const HandedRecord &record) { Q_EMIT e.record(record); });
+             }},
+            {"queued-record-copy-by-name",
+             [] {
+                 recordHandedOver([](Emitter &, Receiver &r, const HandedRecord &record) {
+                     QMetaObject::invokeMethod(&r, "takeRecord", Qt::QueuedConnection, Q_ARG(HandedRecord, record));
+                 });
+             }},
+            {"queued-record-copy-never-delivered", recordNeverDelivered},
             {"sender-freed-while-receiver-disconnects", senderFreedWhileReceiverDisconnects},
             {"thread-finish", threadFinish},
             {"pool-task", poolTask},
@@ -527,7 +606,7 @@ ChildRun runCase(const char *name, bool annotated)
 bool reportsRace(const ChildRun &run)
 {
     return run.errors.contains(QLatin1String("WARNING: ThreadSanitizer: data race"))
-           && run.errors.contains(QRegularExpression(QStringLiteral("handedValue|handedBack|Emitter")));
+           && run.errors.contains(QRegularExpression(QStringLiteral("handedValue|handedBack|Emitter|HandedRecord")));
 }
 
 class QtOrderAnnotations : public ::testing::TestWithParam<CaseExpectation>
@@ -566,6 +645,8 @@ INSTANTIATE_TEST_SUITE_P(
                 CaseExpectation{"slot-destroyed-after-its-call", false},
                 CaseExpectation{"queued-string-dropped-after-its-call", false},
                 CaseExpectation{"queued-string-list-dropped-after-its-call", false},
+                CaseExpectation{"queued-record-copy", false}, CaseExpectation{"queued-record-copy-by-name", false},
+                CaseExpectation{"queued-record-copy-never-delivered", false},
                 CaseExpectation{"sender-freed-while-receiver-disconnects", false},
                 CaseExpectation{"thread-finish", false}, CaseExpectation{"pool-task", false}),
         [](const ::testing::TestParamInfo<CaseExpectation> &info) {
