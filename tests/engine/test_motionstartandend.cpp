@@ -302,7 +302,10 @@ TEST(MotionDwell, StopAndStartFromTheLineWhateverTheNoticesOrder)
         ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.engine->getGCodeLineNr() == 0; }, 30000));
         Q_EMIT m.rig.engine->startTrajectory_SIG(kScriptRun);
         ASSERT_TRUE(testutil::waitUntil([&] { return manager->isDwellRunning(); }, 60000));
-        ASSERT_TRUE(m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0)));
+        // The dwell begins as the manager plans its first standing point, while the controller may
+        // still be working through the approach to X1 that fills its buffer.
+        ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0)); }, 30000));
+        ASSERT_TRUE(manager->isDwellRunning());
         QMetaObject::invokeMethod(m.rig.engine.get(), &Engine::stopTrajFromGUI_SLOT, Qt::QueuedConnection);
         ASSERT_TRUE(takeNoEventsUntil([&] { return m.rig.engine->getState() == Idle && !manager->isDwellRunning(); }));
         QCoreApplication::processEvents();
