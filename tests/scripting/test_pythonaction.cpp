@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -173,15 +175,31 @@ TEST_F(PythonActionTest, TimerActionRunsStartToStartOnItsPeriodWithoutOverlap)
             --running;
         }
     });
+    // The period is kept by the timer's firings; the notices of the runs they start come with the
+    // latency of a script's start, which differs from run to run.
+    QMutex firedMutex;
+    QList<qint64> fired;
+    QObject::connect(
+            tick->blockedTimer(), &BlockedTimer::timeout, tick->blockedTimer(),
+            [&] {
+                QMutexLocker lock(&firedMutex);
+                fired.append(clock.elapsed());
+            },
+            Qt::DirectConnection);
     tick->setTimerTime(1.5);
     tick->setActionType(PYTHON_ACTION_TYPE::TIMER);
     EXPECT_EQ(tick->blockedTimer()->getState(), BlockedTimer::Active);
     ASSERT_TRUE(testutil::waitUntil([&] { return starts.size() >= 3; }, 60000));
     EXPECT_FALSE(overlap);
     EXPECT_GE(starts.at(0), 1500);
-    // A script shorter than the period: one period from start to start.
-    EXPECT_GE(starts.at(1) - starts.at(0), 1490);
-    EXPECT_GE(starts.at(2) - starts.at(1), 1490);
+    {
+        // A script shorter than the period: one period from start to start.
+        QMutexLocker lock(&firedMutex);
+        ASSERT_GE(fired.size(), 3);
+        EXPECT_GE(fired.at(0), 1490);
+        EXPECT_GE(fired.at(1) - fired.at(0), 1490);
+        EXPECT_GE(fired.at(2) - fired.at(1), 1490);
+    }
 
     // Off: the timer stops, the running script goes on to its end.
     tick->setOn(false);
