@@ -211,7 +211,9 @@ TEST(DiagnosticManagerTest, DumpOnRequestWithSuffixForTheSameSecondAndOnlyOwnOld
         manager.setDumpPathMaker([](const QString &prefix) { return dbgXmlFilePath(prefix); });
         ASSERT_TRUE(testutil::waitUntil(
                 [] { return diagCountersSnapshot(1).indexOf(QStringLiteral("diagtest:dumped")) >= 0; }, 30000));
-        QTest::qWait(50);
+        // One sample taken in the manager's own thread, which its low priority may keep from its
+        // timer on a busy machine: the counter has its line in the manager's records from here on.
+        QMetaObject::invokeMethod(&manager, &DiagnosticManager::update, Qt::BlockingQueuedConnection);
 
         // Old files: our dumps go, foreign files and links stay.
         QDir().mkpath(dbgDir());

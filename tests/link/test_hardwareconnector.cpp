@@ -3,9 +3,12 @@
 // not assert timings.
 #include "controllermodel.h"
 #include "fakecontroller.h"
+#include "link/discoveryhold.h"
+#include "link/udpclient.h"
 #include "linktestutil.h"
 #include "support/testutil.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -199,6 +202,26 @@ TEST(HardwareConnector, DiscoveryListsDescribedControllers)
     settings.oldFirmware.waitMs = 20;
     QMetaObject::invokeMethod(
             link.hc, [&] { link.hc->setDiscoverySettings(settings); }, Qt::BlockingQueuedConnection);
+
+    // The search sends the discover message twice and takes what came within its wait; the
+    // descriptor query waits tens of milliseconds for each reply. The fake answers from a thread of
+    // its own, which a busy machine may leave without the processor for longer: the search is held,
+    // in the link's thread, until the fake has handled both messages, and a reply wait that ends
+    // empty until the fake has answered what it was sent.
+    discoveryAnswersHold(DiscoveryStage::LinkDiscover).set([&link] {
+        const QDeadlineTimer deadline(30000);
+        while (link.fake.discoversHandled() < 2 && !deadline.hasExpired())
+            QThread::msleep(1);
+    });
+    replyWaitEndHold().set([&link] { link.fake.answerWhatArrived(); });
+    struct ClearHolds
+    {
+        ~ClearHolds()
+        {
+            discoveryAnswersHold(DiscoveryStage::LinkDiscover).clear();
+            replyWaitEndHold().clear();
+        }
+    } clearHolds;
 
     std::atomic<int> finished{0};
     QObject::connect(link.hc, &HardwareConnector::discoveryFinished, &link.receiver, [&] { ++finished; });
