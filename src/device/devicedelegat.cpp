@@ -86,7 +86,8 @@ void DeviceDelegat::connectIoNotifications(IoSignalManager *manager)
 int DeviceDelegat::getAxisOfMotionKit(const MotionKitDescriptor &kit) const
 {
     for (int i = 0; i < getAxesCount(); ++i) {
-        for (const MotionKitDescriptor &k : getAxisMotionKits(i)) {
+        const auto kits = getAxisMotionKits(i);
+        for (const MotionKitDescriptor &k : kits) {
             if (k == kit)
                 return i;
         }

@@ -336,7 +336,8 @@ void CodeEditor::showPrompts_SLOT(bool fillIfPossible)
 
     WidgetRefs refs;
     const OutsideManager &screen = OutsideManager::getInstance();
-    for (const QString &id : screen.getWidgetIds()) {
+    const auto ids = screen.getWidgetIds();
+    for (const QString &id : ids) {
         for (const QString &s : qAsConst(screenNames)) {
             const QStringList found
                     = findReferenceNames(lines, escapeRegExp(s) + QStringLiteral("\\.") + escapeRegExp(id));

@@ -152,7 +152,8 @@ void Engine::jogStart(int axis, Direction direction, ActSource source)
     }
     // An active limit switch refuses the jog: with smart limits only the one ahead.
     const bool smart = d->getAxisSmartLimitEnable(axis);
-    for (const MotionKitDescriptor &kit : d->getAxisMotionKits(axis)) {
+    const auto kits = d->getAxisMotionKits(axis);
+    for (const MotionKitDescriptor &kit : kits) {
         auto active = [this, &kit](IOFunctionId fn) {
             return m_ioSignalManager
                    && m_ioSignalManager->getIOSignalValue(IOSignalDescriptor::withOwner(fn, 0, kit)).toInt() == 1;

@@ -447,7 +447,8 @@ QList<MotionKitDescriptor> AxesManager::getFreeMotionKits() const
     QList<MotionKitDescriptor> free
             = m_driverDelegat ? m_driverDelegat->getMotionKitsDescriptors() : QList<MotionKitDescriptor>();
     for (int i = 0; i < m_axes.getAxesCount(); ++i) {
-        for (const MotionKitDescriptor &kit : m_axes.getAxisMotionKits(i)) {
+        const auto kits = m_axes.getAxisMotionKits(i);
+        for (const MotionKitDescriptor &kit : kits) {
             for (int k = free.size() - 1; k >= 0; --k) {
                 if (free.at(k) == kit)
                     free.removeAt(k);

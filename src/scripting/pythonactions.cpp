@@ -842,14 +842,16 @@ QSet<QSharedPointer<IPythonAction>> PythonActions::getSpecificActions(int kind) 
 QList<QSharedPointer<Act>> PythonActions::getActs() const
 {
     QList<QSharedPointer<Act>> acts;
-    for (const QSharedPointer<IPythonAction> &a : getActions())
+    const auto actions = getActions();
+    for (const QSharedPointer<IPythonAction> &a : actions)
         acts.append(a->getAct());
     return acts;
 }
 
 void PythonActions::emitAllActionsValues()
 {
-    for (const QSharedPointer<IPythonAction> &a : getActions())
+    const auto actions = getActions();
+    for (const QSharedPointer<IPythonAction> &a : actions)
         a->emitAllValues();
 }
 
@@ -1117,7 +1119,8 @@ void PythonActions::setConfig(ConfigList *root)
 ConfigList *PythonActions::getConfig()
 {
     auto *node = new ConfigList(m_configName);
-    for (const QSharedPointer<IPythonAction> &a : getActions())
+    const auto actions = getActions();
+    for (const QSharedPointer<IPythonAction> &a : actions)
         node->addChild(a->getConfig());
     return node;
 }
@@ -1175,7 +1178,8 @@ void PythonActions::scriptFinished_SLOT(int slotNr, StopActSource stopSource, bo
 {
     Q_UNUSED(stopSource);
     Q_UNUSED(success);
-    for (const QSharedPointer<IPythonAction> &a : getActions()) {
+    const auto actions = getActions();
+    for (const QSharedPointer<IPythonAction> &a : actions) {
         if (a->getNr() == slotNr) {
             const int row = rowOf(a.data());
             if (row >= 0)
@@ -1289,7 +1293,8 @@ void PythonActions::runCtrlDisableScripts()
 EngineError::Code PythonActions::runPyAction(const ActSource &source, const QString &name)
 {
     EngineError::Code result = EngineError::NoSuchPyAction;
-    for (const QSharedPointer<IPythonAction> &a : getActions()) {
+    const auto actions = getActions();
+    for (const QSharedPointer<IPythonAction> &a : actions) {
         if (a->getName() != name)
             continue;
         // An action whose act does not start is not running: the caller learns it is not ready.
@@ -1304,7 +1309,8 @@ EngineError::Code PythonActions::runPyAction(const ActSource &source, const QStr
 
 void PythonActions::stopPyAction(const StopActSource &stopSource, int nr)
 {
-    for (const QSharedPointer<IPythonAction> &a : getActions()) {
+    const auto actions = getActions();
+    for (const QSharedPointer<IPythonAction> &a : actions) {
         if (a->getAct()->getActId().index == nr)
             a->stopAct(stopSource);
     }

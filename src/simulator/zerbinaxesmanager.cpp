@@ -410,7 +410,8 @@ void ZerbinAxesManager::updateSwitches()
     QVector<int> homingDirection(m_kitsCount, 0);
     for (int a = 0; a < m_axes->getAxesCount(); ++a) {
         const int direction = m_axes->getAxisHomingDirection(a);
-        for (const MotionKitDescriptor &kit : m_axes->getAxisMotionKits(a)) {
+        const auto kits = m_axes->getAxisMotionKits(a);
+        for (const MotionKitDescriptor &kit : kits) {
             const int k = kitIndex(kit);
             if (k >= 0)
                 homingDirection[k] = direction;
