@@ -469,11 +469,12 @@ TEST_F(BootDeviceTest, RandomWellFormedAnswersNeverSendOutsideTheImage)
 
 TEST_F(BootDeviceTest, TimeOutThatTookTheAnswerLeavesTheDeviceHearing)
 {
-    // A time-out can be handled after its answer has come and before that answer's read notice
-    // (the notices of a socket queued as window messages come in that order; a thread that runs
-    // late meets both at once). The time-out takes the answer, and the notice that follows finds
-    // the socket empty. QUdpSocket notices nothing more until the next read, so a device that
-    // reads only while datagrams are pending hears no further answer until its next time-out.
+    // A time-out can be handled after its answer has come and before that answer's read notice:
+    // where a socket's notices are queued messages, as on Windows, a time-out handled just as the
+    // answer comes runs ahead of the answer's notice. The time-out takes the answer, and the
+    // notice that follows finds the socket empty. QUdpSocket notices nothing more until the next
+    // read, so a device that reads only while datagrams are pending hears no further answer until
+    // its next time-out.
     // The device runs in a thread of its own, as the firmware upload dialog runs it. That thread
     // is held until the answer is in the device's socket; the time-out is then handled as a
     // queued call, which runs ahead of the read notice of the same turn. Neither wait falls due
