@@ -139,12 +139,25 @@ void UdpBootloaderDevice::finishUpload(bool status, bool isNAck, NAckReason_t re
 
 void UdpBootloaderDevice::socketReadyRead_SLOT()
 {
-    while (m_socket.hasPendingDatagrams()) {
+    takeAnswers();
+}
+
+int UdpBootloaderDevice::takeAnswers()
+{
+    int taken = 0;
+    if (m_socket.state() != QAbstractSocket::BoundState)
+        return taken;
+    // Reads until a read finds nothing, not while datagrams are pending: the socket gives its next
+    // read notice only after a read since the last one. A notice whose datagram a time-out has
+    // already taken comes with the socket empty, and unless a read follows it, every later answer
+    // would wait unheard for the next time-out.
+    for (;;) {
         char buffer[kBootMaxReplySize];
         QHostAddress sender;
         const qint64 size = m_socket.readDatagram(buffer, sizeof(buffer), &sender);
         if (size < 0)
             break;
+        ++taken;
         if (!sender.isEqual(m_address, QHostAddress::ConvertV4MappedToIPv4)
             || !checkBootloaderFrame(buffer, static_cast<int>(size))) {
             ++m_dropped;
@@ -152,6 +165,7 @@ void UdpBootloaderDevice::socketReadyRead_SLOT()
         }
         handleReply(buffer, static_cast<int>(size));
     }
+    return taken;
 }
 
 void UdpBootloaderDevice::handleReply(const char *data, int size)
@@ -228,16 +242,15 @@ void UdpBootloaderDevice::timerTimeout_SLOT()
 {
     // The answer may already be in the socket while its notice waits behind this time-out: a
     // busy machine runs this thread late, and the two events then come in either order. What
-    // arrived is taken first; an answer that moved the exchange on leaves nothing to repeat.
+    // arrived is taken first; an answer that moved the exchange on leaves nothing to repeat. The
+    // taking always reads, so the taken answer's notice, which then finds the socket empty, does
+    // not leave the socket deaf to the next answer.
     if (m_state == StateUploading)
         uploadAnswersHold().pass();
-    if (m_socket.hasPendingDatagrams()) {
-        const int before = m_state;
-        const int chunk = m_chunkIndex;
-        socketReadyRead_SLOT();
-        if (m_timer.isActive() || m_state != before || m_chunkIndex != chunk)
-            return;
-    }
+    const int before = m_state;
+    const int chunk = m_chunkIndex;
+    if (takeAnswers() > 0 && (m_timer.isActive() || m_state != before || m_chunkIndex != chunk))
+        return;
     if (m_state == StateSwitching) {
         if (m_inBootloader) {
             m_state = StateIdle;

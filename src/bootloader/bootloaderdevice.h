@@ -94,6 +94,9 @@ private:
     void sendFrame(quint16 port);
     void sendBare(uint32_t type);
     void sendChunk();
+    // Takes every datagram in the socket, ending with a read that finds none; the read notices and
+    // the time-outs both take the answers through it. Returns the number of datagrams read.
+    int takeAnswers();
     void handleReply(const char *data, int size);
     void finishUpload(bool status, bool isNAck, NAckReason_t reason);
     void ensureBound();

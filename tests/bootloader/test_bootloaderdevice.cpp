@@ -1,12 +1,17 @@
 #include "bootloader/bootloaderdevice.h"
 #include "bootloader/fakeudppeer.h"
 #include "support/testutil.h"
+#include "support/threadsafespy.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <map>
 #include <memory>
 
@@ -459,5 +464,115 @@ TEST_F(BootDeviceTest, RandomWellFormedAnswersNeverSendOutsideTheImage)
         const int index = device->chunkIndex();
         EXPECT_GE(index, -1);
         EXPECT_LE(index, device->chunkCount());
+    }
+}
+
+TEST_F(BootDeviceTest, TimeOutThatTookTheAnswerLeavesTheDeviceHearing)
+{
+    // A time-out can be handled after its answer has come and before that answer's read notice:
+    // where a socket's notices are queued messages, as on Windows, a time-out handled just as the
+    // answer comes runs ahead of the answer's notice. The time-out takes the answer, and the
+    // notice that follows finds the socket empty. QUdpSocket notices nothing more until the next
+    // read, so a device that reads only while datagrams are pending hears no further answer until
+    // its next time-out.
+    // The device runs in a thread of its own, as the firmware upload dialog runs it. That thread
+    // is held until the answer is in the device's socket; the time-out is then handled as a
+    // queued call, which runs ahead of the read notice of the same turn. Neither wait falls due
+    // within the test, so only the read notices can move the exchange on.
+    struct Case
+    {
+        const char *what;
+        bool inBootloader;
+        std::function<void(UdpBootloaderDevice &)> start; // in the device's thread
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+            {"the upload's wait takes the header's answer",
+             true,
+             [](UdpBootloaderDevice &d) { d.uploadFirmware_SLOT(); },
+             {"H", "C0", "C1", "E"}},
+            {"the switch's wait takes the poll's answer, the upload follows as the connector starts it",
+             false,
+             [](UdpBootloaderDevice &d) {
+                 d.toBootloaderMode_SLOT();
+                 d.timerTimeout_SLOT(); // the first poll falls due
+             },
+             {"P", "H", "C0", "C1", "E"}},
+    };
+    const int never = 10 * AnswerWaitMs * testutil::waitScale();
+    settings.uploadTimeoutMs = never;
+    settings.pollIntervalMs = never;
+    const QByteArray image = makeImage(2, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        frames->clearReceived();
+        commands->clearReceived();
+
+        QThread thread;
+        thread.start();
+        // Deleted in its own thread, also when an assertion ends the case early.
+        UdpBootloaderDevice *d = makeDevice(c.inBootloader).release();
+        d->setFirmware(QSharedPointer<QByteArray>::create(image));
+        // The connector starts the upload by a queued call once the switch is reported.
+        QObject::connect(
+                d, &BootloaderDevice::swToBootloaderMode_SIG, d,
+                [d](bool inBootloader) {
+                    if (inBootloader)
+                        d->uploadFirmware_SLOT();
+                },
+                Qt::QueuedConnection);
+        testutil::ThreadSafeSpy done(d, &BootloaderDevice::firmwareUploaded_SIG);
+        d->moveToThread(&thread);
+        const auto endThread = qScopeGuard([&] {
+            QMetaObject::invokeMethod(
+                    d, [d] { d->deleteLater(); }, Qt::QueuedConnection);
+            thread.quit();
+            EXPECT_TRUE(thread.wait(AnswerWaitMs));
+            frames->setHandler(nullptr);
+        });
+
+        // The first frame is answered at once. The next one is answered only once the device's
+        // thread has ended the turn in which that frame went out, so that its answer cannot come
+        // before the read notice of the answer the time-out took.
+        auto counter = std::make_shared<int>(0);
+        frames->setHandler([counter, d](const Datagram &dg) -> QList<QByteArray> {
+            if (frameType(dg.data) == blReqEnd)
+                return {};
+            if ((*counter)++ == 1) {
+                auto turnEnded = std::make_shared<QSemaphore>();
+                QMetaObject::invokeMethod(
+                        d, [turnEnded] { turnEnded->release(); }, Qt::QueuedConnection);
+                turnEnded->tryAcquire(1, AnswerWaitMs);
+            }
+            return {bootAck()};
+        });
+
+        bool answerArrived = false;
+        QMetaObject::invokeMethod(
+                d,
+                [&] {
+                    c.start(*d);
+                    auto *socket = d->findChild<QUdpSocket *>();
+                    QDeadlineTimer deadline(qint64(AnswerWaitMs) * testutil::waitScale());
+                    while (socket && !socket->hasPendingDatagrams() && !deadline.hasExpired())
+                        QThread::msleep(1);
+                    answerArrived = socket && socket->hasPendingDatagrams();
+                    // Posted from within a queued call, it runs in the thread's next turn,
+                    // whose look at the socket has seen the answer.
+                    QMetaObject::invokeMethod(
+                            d, [d] { d->timerTimeout_SLOT(); }, Qt::QueuedConnection);
+                },
+                Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(answerArrived);
+
+        if (!testutil::waitUntil([&] { return done.count() == 1; }, AnswerWaitMs)) {
+            ADD_FAILURE() << "the device stopped hearing its answers; frames sent: "
+                          << qPrintable(labels(*frames).join(' '));
+            continue;
+        }
+        EXPECT_TRUE(done.first().at(0).toBool());
+        ASSERT_TRUE(testutil::waitUntil([&] { return frames->receivedCount() == c.expected.size(); }, AnswerWaitMs));
+        EXPECT_EQ(labels(*frames), c.expected);
+        expectFramesWellFormed(*frames, image);
     }
 }
