@@ -1113,6 +1113,13 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
     </message>
 </context>
 <context>
+    <name>EnableWhenEstopWidget</name>
+    <message>
+        <source>Device is not in estop state.</source>
+        <translation>Gerät ist nicht im Not-Halt.</translation>
+    </message>
+</context>
+<context>
     <name>Engine</name>
     <message>
         <source>Can&apos;t rewind when device is in trajectory state.</source>
@@ -3254,6 +3261,10 @@ Die Installation des Programms ist unvollständig: Bauen oder installieren Sie e
     <message>
         <source>Time[s]</source>
         <translation>Zeit[s]</translation>
+    </message>
+    <message>
+        <source>Device is not in estop state.</source>
+        <translation>Gerät ist nicht im Not-Halt.</translation>
     </message>
 </context>
 <context>

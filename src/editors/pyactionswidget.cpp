@@ -225,7 +225,8 @@ bool PyActionsWidget::confirmDelete()
 
 void PyActionsWidget::deleteButtonClicked_SLOT()
 {
-    if (m_currentRow >= 0 && confirmDelete())
+    // The question's event loop may have let the machine leave E-stop.
+    if (m_currentRow >= 0 && confirmDelete() && editgate::allows(this))
         Q_EMIT m_engine->deletePythonAction_SIG(m_currentRow);
     clicked_SLOT(m_view->currentIndex());
 }

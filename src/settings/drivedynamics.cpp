@@ -5,6 +5,7 @@
 #include "device/devicedelegat.h"
 #include "diagnostics/ui/chartview.h"
 #include "engine/engine.h"
+#include "settings/enginestatewidgets.h"
 #include "settings/kitunits.h"
 #include "settings/settingsnumber.h"
 
@@ -166,6 +167,9 @@ MotorTuning::MotorTuning(const MotionKitDescriptor &kit, QWidget *parent, Engine
             },
             [this] { motionKitMaxJerkChanged_SLOT(m_kit, device()->getMotionKitJerkLimit(m_kit)); });
     connect(m_engine, &Engine::stateChanged_SIG, this, &MotorTuning::engineStateChanged);
+    // The notice above is the look; each edit is checked against the engine's state when it comes.
+    for (QWidget *part : {m_content, findChild<QWidget *>(QStringLiteral("applyB"))})
+        editgate::guard(part, m_engine, editgate::estopOnly, tr("Device is not in estop state."));
 
     createProfileChart();
     reshowAll();

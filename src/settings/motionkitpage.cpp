@@ -360,6 +360,9 @@ bool MkConfWidget::setAllKits(QLineEdit *field, const QString &title, const QStr
     const int count = d->getModuleMotionKitsNr(m_kit.module);
     if (box.exec() != QMessageBox::Yes)
         return false;
+    // The question's event loop may have let the machine leave E-stop.
+    if (!editgate::allows(this))
+        return false;
     for (int i = 0; i < count; ++i)
         Q_EMIT(d->*request)(MotionKitDescriptor(m_kit.module, i), *value);
     return true;

@@ -112,6 +112,8 @@ MotionPlannerCfgWidget::MotionPlannerCfgWidget(QWidget *parent, Engine *engine) 
     }
     homesLayout->addStretch();
     page->addWidget(homes, 1);
+    // The G28 and G30 positions are parameters, which the program takes also in Idle.
+    editgate::guard(homes, e, editgate::estopOrIdle, tr("Device not in estop or idle state"));
 
     connect(e, &Engine::defaultPrecisionChanged_SIG, this, &MotionPlannerCfgWidget::defaultPrecisionChanged_SLOT);
     connect(e, &Engine::minPolyAngleChanged_SIG, this, &MotionPlannerCfgWidget::cvStopAboveAngleChanged_SLOT);

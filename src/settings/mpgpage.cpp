@@ -109,6 +109,7 @@ void MPGConfigWidget::buildForm()
     layout->addWidget(m_increments);
 
     m_ioTabs = named(new QTabWidget(this), "tabWidgetMPGIOCfg");
+    editgate::guard(m_ioTabs, engine(), editgate::estopOrIdle, tr("Device not in estop or idle state"));
     m_ioTabs->setTabPosition(QTabWidget::South);
     const auto tab = [this](const char *tabName, const QString &tabText, const char *boxName, const QString &title,
                             const QList<const char *> &editors) {

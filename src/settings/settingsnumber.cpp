@@ -1,5 +1,7 @@
 #include "settings/settingsnumber.h"
 
+#include "settings/enginestatewidgets.h"
+
 #include <QLineEdit>
 #include <QLocale>
 #include <cmath>
@@ -42,6 +44,11 @@ void bindOperatorEdit(QLineEdit *edit, std::function<bool(const QString &)> appl
     QObject::connect(edit, &QLineEdit::editingFinished, edit,
                      [edit, apply = std::move(apply), revert = std::move(revert)] {
                          if (!edit->isModified())
+                             return;
+                         // The end of editing also comes when the focus leaves the field, as when
+                         // the state notice disables its page: the edit is taken only if the
+                         // engine's state allows it now. A refused text stays, still marked changed.
+                         if (!editgate::allows(edit))
                              return;
                          edit->setModified(false);
                          if (!apply || !apply(edit->text())) {

@@ -21,7 +21,9 @@ std::optional<int> parseSettingsInteger(const QString &text);
 // operator changed the text since it was last shown, apply runs with the text; when it refuses
 // the text (returns false), revert shows the current value again. An end of editing without a
 // change of the text does nothing, so a rounded display is never sent back. Showing a value
-// with setText marks the field unchanged again.
+// with setText marks the field unchanged again. In a part of a page that takes edits only in some
+// engine states (editgate), an end of editing in another state sends nothing and warns; the text
+// stays as typed and changed.
 void bindOperatorEdit(QLineEdit *edit, std::function<bool(const QString &)> apply, std::function<void()> revert);
 
 // Sets the text of a field the operator may edit without emitting its signals (restoring the

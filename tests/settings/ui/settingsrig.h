@@ -28,7 +28,9 @@ public:
     // A jog step or a homing set this way has nothing to run, and the trajectory manager's next
     // tick would end it with Idle: while the engine is in one of them, the manager's ticks are
     // held (from a tick that began before the state, so none runs it), until the next state.
-    bool setState(EngineState s)
+    // Without deliverNotice it returns as soon as the engine's getter says s, before the GUI
+    // thread has had the state notice, which waits in its queue until events are next processed.
+    bool setState(EngineState s, bool deliverNotice = true)
     {
         Engine *e = engine();
         const bool runByTicks = s == JOG || s == Homing;
@@ -46,6 +48,8 @@ public:
             m_ticksHeld->release();
             m_ticksHeld.reset();
         }
+        if (!deliverNotice)
+            return e->getState() == s;
         const bool reached = rig.waitState(s, 5000);
         QCoreApplication::processEvents();
         return reached;

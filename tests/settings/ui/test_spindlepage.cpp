@@ -297,11 +297,14 @@ TEST(SpindlePage, ARunningSpindleRefusesParametersAndGearChoiceButNotGearValues)
     auto *table = child<QTableWidget>(&page, "tableWidget");
     Q_EMIT table->verticalHeader()->sectionClicked(1);
     EXPECT_EQ(sent.count(), 0);
+    // The parameters' tab takes edits only in E-stop, which comes first; the typed text stays
+    // for a later end of editing. The gear choice is refused by the running spindle.
     ASSERT_EQ(warnings.count(), 3);
-    for (const auto &w : warnings)
-        EXPECT_EQ(w[0].toString(), QStringLiteral("Stop spindle first"));
-    EXPECT_EQ(maxRpm->text(), before);
-    EXPECT_EQ(child<QLineEdit>(&page, "edStartSpeed")->text(), QString::number(d->getSpindlePercStart()));
+    EXPECT_EQ(warnings[0][0].toString(), QStringLiteral("Device is not in estop state."));
+    EXPECT_EQ(warnings[1][0].toString(), QStringLiteral("Device is not in estop state."));
+    EXPECT_EQ(warnings[2][0].toString(), QStringLiteral("Stop spindle first"));
+    EXPECT_EQ(QString::number(d->getSpindleMaxSpeed(), 'g', 6), before);
+    EXPECT_EQ(child<QLineEdit>(&page, "edStartSpeed")->text(), QStringLiteral("80"));
 
     // A gear value is still sent in Idle, whether the spindle runs or not.
     QSignalSpy maxGear(d, &DeviceDelegat::setSpindleGearMaxRPM_SIG);
