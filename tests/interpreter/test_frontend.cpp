@@ -746,9 +746,13 @@ TEST_F(FrontEndTest, ParameterPreRun)
     record.makeAccessMoves = true;
     interp->setExtraInfo(3, record);
 
-    EXPECT_TRUE(interp->getGCodeLineMap().isEmpty()); // line 0: nothing before it
+    bool ok = false;
+    EXPECT_TRUE(interp->getGCodeLineMap(&ok).isEmpty()); // line 0: nothing before it
+    EXPECT_TRUE(ok);
     interp->setActualGCodeLine(3);
-    const QMap<int, double> changed = interp->getGCodeLineMap();
+    ok = false;
+    const QMap<int, double> changed = interp->getGCodeLineMap(&ok);
+    EXPECT_TRUE(ok);
     EXPECT_EQ(changed.value(100), 5.0);
     EXPECT_EQ(changed.value(101), 3.0);
     EXPECT_EQ(changed.value(9002), 100.0);
