@@ -5248,6 +5248,12 @@ Profil behalten?</translation>
         <source>Start trajectory configuration</source>
         <translation>Bahnstart-Einstellungen</translation>
     </message>
+    <message>
+        <source>The modal state at this line could not be worked out.
+No start in &quot;make access segments&quot; mode: close this window and try again.</source>
+        <translation>Der modale Zustand an dieser Zeile konnte nicht ermittelt werden.
+Kein Start im Modus &quot;Anfahrsegmente erzeugen&quot;: Fenster schließen und erneut versuchen.</translation>
+    </message>
 </context>
 <context>
     <name>StartTrajWidget</name>

@@ -359,8 +359,11 @@ public:
     bool getStartTrajShowPrevView() const;
     // The parameters the program changes before the actual line, with their values there; empty
     // while no line is chosen, while the interpreter is busy and outside Idle and E-stop (the
-    // pre-run rebuilds the program's segments).
-    QMap<int, double> getGCodeLineMap() const;
+    // pre-run rebuilds the program's segments). *complete (when given) tells an empty map of a
+    // line with nothing to restore (true) from one of a pre-run that did not run or failed: a
+    // busy or rewritten program, a planner test that did not end its step, a line the
+    // interpreter could not build (false), whose modal state is then unknown.
+    QMap<int, double> getGCodeLineMap(bool *complete = nullptr) const;
     Jog *getJog() const { return m_jog; }
     ValueRegulator *getFroRegulator() const { return m_froRegulator; }
     // Drives the trajectory's speed regulator: held, the jog speed in JOG, else the override.

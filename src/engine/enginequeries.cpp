@@ -149,8 +149,12 @@ bool Engine::getStartTrajShowPrevView() const
     return m_stopped || !m_startTrajManager || m_startTrajManager->getShowPrevView();
 }
 
-QMap<int, double> Engine::getGCodeLineMap() const
+QMap<int, double> Engine::getGCodeLineMap(bool *complete) const
 {
+    // Every way out without a pre-run says so: an empty map alone would read as a line with
+    // nothing to restore, and a start from it would be offered without its modal state.
+    if (complete)
+        *complete = false;
     if (m_stopped || !m_interpreter || m_interpreter->isBusy())
         return {};
     const EngineState state = m_state;
@@ -183,7 +187,10 @@ QMap<int, double> Engine::getGCodeLineMap() const
                             << "pre-run is left out";
         return {};
     }
-    const QMap<int, double> changed = m_interpreter->getGCodeLineMap();
+    bool built = false;
+    const QMap<int, double> changed = m_interpreter->getGCodeLineMap(&built);
+    if (complete)
+        *complete = built;
     guard.lock.unlock();
     --guard.writers;
     if (testWasRunning)

@@ -95,8 +95,10 @@ public:
     // the lines before it leave, followed (with access moves) by the before-start lines. The
     // build-before flag also puts the moves before the line into the motion list.
     bool rebuildFromActualLine(const SegmentExtraInfo &info, const QStringList &beforeStartLines, bool buildBefore);
-    // The parameters the program changes before the actual line (number and value).
-    QMap<int, double> getGCodeLineMap();
+    // The parameters the program changes before the actual line (number and value). *ok (when
+    // given) is false when the lines before it could not be built: the map is empty then
+    // without meaning that nothing changes.
+    QMap<int, double> getGCodeLineMap(bool *ok = nullptr);
     // What the last start-from-line rebuild found the lines before the chosen line to leave
     // different from the engine's store (number and value): the modal state a run from the line
     // takes over. Empty after a failed rebuild or one from the first segment.

@@ -318,8 +318,10 @@ bool Interpreter::isStartAvailFromLine(int line) const
     return true;
 }
 
-QMap<int, double> Interpreter::getGCodeLineMap()
+QMap<int, double> Interpreter::getGCodeLineMap(bool *ok)
 {
+    if (ok)
+        *ok = true;
     // Line 0 changes nothing before it; a line without an index entry has no first segment.
     if (m_actualLine <= 0 || m_actualLine >= m_lineFirstSegment->size())
         return {};
@@ -329,10 +331,12 @@ QMap<int, double> Interpreter::getGCodeLineMap()
     // The moves of the pre-run go to a private list: the motion list the views draw and the
     // start-from-line records stay as they are.
     PathSegmentList motion;
-    const bool ok = buildPass(*m_programSegments, 0, getActualLineNr(), working, &motion, true);
+    const bool built = buildPass(*m_programSegments, 0, getActualLineNr(), working, &motion, true);
     QMap<int, double> changed;
-    if (ok)
+    if (built)
         changed = working.getChangedParams(*m_params);
+    if (ok)
+        *ok = built;
     m_busy = false;
     return changed;
 }

@@ -402,19 +402,26 @@ TEST_F(StartFromLineTest, RunFromALineKeepsTheProgramsFeedAndModalState)
 }
 
 // The parameters a program sets before the chosen line are read only while the machine is at
-// rest: during a run the pre-run would rebuild the segments being executed.
+// rest: during a run the pre-run would rebuild the segments being executed. An empty answer tells
+// whether the line has nothing to restore (line 0) or the pre-run did not run (the run).
 TEST_F(StartFromLineTest, ParametersBeforeTheLineAreReadOnlyAtRest)
 {
     ASSERT_TRUE(rig.load("G21 G90\n#100=5\nG1 X10 F300\n#101=[#100*2]\nG1 X10 Y10\n"));
-    EXPECT_TRUE(rig.engine->getGCodeLineMap().isEmpty()); // line 0
+    bool complete = false;
+    EXPECT_TRUE(rig.engine->getGCodeLineMap(&complete).isEmpty()); // line 0
+    EXPECT_TRUE(complete);
     chooseLine(4);
-    const QMap<int, double> map = rig.engine->getGCodeLineMap();
+    complete = false;
+    const QMap<int, double> map = rig.engine->getGCodeLineMap(&complete);
+    EXPECT_TRUE(complete);
     EXPECT_DOUBLE_EQ(map.value(100), 5.0);
     EXPECT_DOUBLE_EQ(map.value(101), 10.0);
     Q_EMIT rig.engine->setSTMMode_SIG(StartTrajMode::Exact);
     Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
     ASSERT_TRUE(rig.waitState(Trajectory));
-    EXPECT_TRUE(rig.engine->getGCodeLineMap().isEmpty());
+    complete = true;
+    EXPECT_TRUE(rig.engine->getGCodeLineMap(&complete).isEmpty());
+    EXPECT_FALSE(complete);
     Q_EMIT rig.engine->stopTrajectory_SIG(kScriptStop);
     ASSERT_TRUE(rig.waitState(Idle, 30000));
 }

@@ -746,9 +746,13 @@ TEST_F(FrontEndTest, ParameterPreRun)
     record.makeAccessMoves = true;
     interp->setExtraInfo(3, record);
 
-    EXPECT_TRUE(interp->getGCodeLineMap().isEmpty()); // line 0: nothing before it
+    bool ok = false;
+    EXPECT_TRUE(interp->getGCodeLineMap(&ok).isEmpty()); // line 0: nothing before it
+    EXPECT_TRUE(ok);
     interp->setActualGCodeLine(3);
-    const QMap<int, double> changed = interp->getGCodeLineMap();
+    ok = false;
+    const QMap<int, double> changed = interp->getGCodeLineMap(&ok);
+    EXPECT_TRUE(ok);
     EXPECT_EQ(changed.value(100), 5.0);
     EXPECT_EQ(changed.value(101), 3.0);
     EXPECT_EQ(changed.value(9002), 100.0);
@@ -758,6 +762,31 @@ TEST_F(FrontEndTest, ParameterPreRun)
     EXPECT_TRUE(program.at(3)->getExtraInfo().makeAccessMoves);
     EXPECT_FALSE(interp->isBusy());
     EXPECT_EQ(params.getParamValue(100), 0.0);
+}
+
+// A pre-run whose lines do not build now (a peck drilling cycle without its own Q takes the
+// store's peck depth, made tiny since the load) tells so: its empty map is no line with nothing to
+// restore.
+TEST_F(FrontEndTest, AParameterPreRunWhoseLinesDoNotBuildSaysSo)
+{
+    ASSERT_TRUE(
+            loadProgram({QStringLiteral("#100=5"), QStringLiteral("G0 X0 Y0 Z10"),
+                         QStringLiteral("G83 X1 Y1 Z-100 R2 F100"), QStringLiteral("G80"), QStringLiteral("G0 X5")}))
+            << errors.join('|').toStdString();
+    interp->setActualGCodeLine(4);
+    bool ok = false;
+    EXPECT_EQ(interp->getGCodeLineMap(&ok).value(100), 5.0);
+    EXPECT_TRUE(ok);
+    params.setParam(4011, 1e-9);
+    errors.clear();
+    ok = true;
+    EXPECT_TRUE(interp->getGCodeLineMap(&ok).isEmpty());
+    EXPECT_FALSE(ok);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.last().startsWith(QStringLiteral("Drilling cycle needs more than")))
+            << errors.last().toStdString();
+    EXPECT_FALSE(interp->isBusy());
 }
 
 TEST_F(FrontEndTest, Configuration)

@@ -252,8 +252,19 @@ QWidget *StartTrajDialog::paramsArea() const
 
 void StartTrajDialog::buildParamRows()
 {
-    const QMap<int, double> state = m_engine ? m_engine->getGCodeLineMap() : QMap<int, double>();
+    bool complete = false;
+    const QMap<int, double> state = m_engine ? m_engine->getGCodeLineMap(&complete) : QMap<int, double>();
+    m_preRunFailed = !complete;
     m_grid = new QGridLayout;
+    if (m_preRunFailed) {
+        // No rows would read as a line with nothing to restore.
+        m_preRunFailedL = new QLabel(tr("The modal state at this line could not be worked out.\n"
+                                        "No start in \"make access segments\" mode: close this window and try "
+                                        "again."));
+        m_preRunFailedL->setObjectName(QStringLiteral("preRunFailedL"));
+        m_preRunFailedL->setWordWrap(true);
+        m_grid->addWidget(m_preRunFailedL, 0, 0, 1, 3);
+    }
     int i = 0;
     for (auto it = state.cbegin(); it != state.cend(); ++it, ++i) {
         auto row = std::make_shared<OneParamUpdateWidgets>(it.key(), it.value());
@@ -265,6 +276,18 @@ void StartTrajDialog::buildParamRows()
     }
     m_paramsContents->setLayout(m_grid);
     paramChange_SLOT();
+    offerStart();
+}
+
+bool StartTrajDialog::startOffered() const
+{
+    // The parameters area is shown in access mode only; exact mode restores no modal state.
+    return !m_preRunFailed || !m_paramsSA->isVisibleTo(const_cast<StartTrajDialog *>(this));
+}
+
+void StartTrajDialog::offerStart()
+{
+    m_startB->setEnabled(startOffered());
 }
 
 void StartTrajDialog::showAccessParts(bool show)
@@ -273,6 +296,7 @@ void StartTrajDialog::showAccessParts(bool show)
     m_gcodeTE->setVisible(show);
     m_paramsL->setVisible(show);
     m_paramsSA->setVisible(show);
+    offerStart();
 }
 
 QStringList StartTrajDialog::beforeStartLines() const
@@ -300,6 +324,8 @@ void StartTrajDialog::paramChange_SLOT()
 
 void StartTrajDialog::startClicked_SLOT()
 {
+    if (!startOffered())
+        return;
     if (m_engine) {
         Q_EMIT m_engine->setBeforeStartTrajGcodeList_SIG(beforeStartLines());
         Q_EMIT m_engine->startAct_SIG(ActId(ActType::startTrajectory, 0),

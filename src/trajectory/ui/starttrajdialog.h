@@ -106,6 +106,9 @@ protected:
 private:
     void buildParamRows();
     void showAccessParts(bool show);
+    // Start is offered unless access mode would start without the line's modal state.
+    bool startOffered() const;
+    void offerStart();
 
     Engine *m_engine = nullptr;
     StartTrajWidget *m_startTrajWidget = nullptr;
@@ -120,4 +123,8 @@ private:
     QPushButton *m_startB = nullptr;
     QList<std::shared_ptr<OneParamUpdateWidgets>> m_rows;
     QGridLayout *m_grid = nullptr;
+    // The modal state at the line could not be worked out (the engine's pre-run did not run or
+    // failed): the parameters area says so, and no start in access mode is offered.
+    bool m_preRunFailed = false;
+    QLabel *m_preRunFailedL = nullptr;
 };

@@ -4,6 +4,8 @@
 // and the start request.
 #include "engine/enginerig.h"
 #include "mainwindow/ui/dialogtestutil.h"
+#include "support/holdgate.h"
+#include "tester/tester.h"
 #include "trajectory/startlinegcode.h"
 #include "trajectory/ui/starttrajdialog.h"
 #include "trajectory/ui/starttrajwidget.h"
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
@@ -409,6 +412,54 @@ TEST_F(StartTrajDialogTest, StartSendsTheLinesThenTheRunRequest)
         deferredDeletes();
         EXPECT_TRUE(d.isNull());
     }
+}
+
+// The modal state at the line comes from a pre-run that gives way to a program-time calculation
+// which does not end its step. No rows then do not mean that nothing differs: the dialog says it
+// could not work the state out and offers no start with access moves (whose before-start G-code
+// would be empty), while exact mode, which restores no state, still starts. Once the calculation
+// goes on, the next dialog has its rows.
+TEST_F(StartTrajDialogTest, APreRunThatGaveWayIsToldAndOffersNoStartWithAccessMoves)
+{
+    setMode(StartTrajMode::Access);
+    Tester *tester = engine()->getTester();
+    ASSERT_NE(tester, nullptr);
+    testutil::HoldGate held(tester->stepHoldPoint());
+    const auto release = qScopeGuard([&] { held.release(); });
+    QMetaObject::invokeMethod(engine(), "recalcGCodeTime_SLOT", Qt::QueuedConnection);
+    ASSERT_TRUE(held.waitHeld(60000)) << "the calculation's step";
+
+    QPointer<StartTrajDialog> d = open();
+    EXPECT_TRUE(d->rows().isEmpty());
+    auto *failed = d->findChild<QLabel *>(QStringLiteral("preRunFailedL"));
+    ASSERT_TRUE(failed) << "the empty parameters area reads as a line with nothing to restore";
+    EXPECT_TRUE(failed->isVisibleTo(d));
+    EXPECT_TRUE(failed->text().startsWith(QStringLiteral("The modal state at this line could not be worked out")));
+    EXPECT_TRUE(d->gcodeEdit()->toPlainText().isEmpty());
+    EXPECT_FALSE(d->startButton()->isEnabled());
+    d->show();
+    EXPECT_TRUE(d->grab().save(testutil::artefactPath(QStringLiteral("start-traj-dialog-pre-run-failed.png"))));
+    EngineRequests sent(engine());
+    d->startClicked_SLOT();
+    deferredDeletes();
+    ASSERT_FALSE(d.isNull()) << "the dialog went as if started";
+    EXPECT_TRUE(sent.log.isEmpty()) << sent.log.join(QLatin1Char(' ')).toStdString();
+
+    // Exact mode restores no modal state: its start is offered; back in access mode it is not.
+    d->STMModeChanged_SLOT(StartTrajMode::Exact);
+    EXPECT_TRUE(d->startButton()->isEnabled());
+    d->STMModeChanged_SLOT(StartTrajMode::Access);
+    EXPECT_FALSE(d->startButton()->isEnabled());
+    delete d;
+
+    held.release();
+    ASSERT_TRUE(testutil::waitUntil([&] { return tester->getState() == Tester::NotGenerating; }, 60000));
+    QPointer<StartTrajDialog> next = open();
+    EXPECT_EQ(next->rows().size(), state.size());
+    EXPECT_FALSE(next->findChild<QLabel *>(QStringLiteral("preRunFailedL")));
+    EXPECT_TRUE(next->startButton()->isEnabled());
+    EXPECT_EQ(next->gcodeEdit()->toPlainText(), lines.join(QLatin1Char('\n')));
+    delete next;
 }
 
 TEST_F(StartTrajDialogTest, ViewUpdatesAndTheModeShowingTheLines)
