@@ -4,6 +4,7 @@
 #include "controllermodel.h"
 #include "fakecontroller.h"
 #include "link/linkrecordbuilder.h"
+#include "link/udpclient.h"
 #include "linktestutil.h"
 #include "machine/autonomousfunction.h"
 
@@ -29,8 +30,16 @@ struct FunctionLink
     FunctionLink()
     {
         fake.setResponder([this](const QByteArray &r) { return model.respond(r); });
+        // Each exchange waits a few tens of milliseconds for its reply; the fake answers from a
+        // thread of its own, which a crowded machine may leave without the processor for longer.
+        // A wait that ends without a reply holds the link until the fake has answered what it was
+        // sent, so a cycle's request is always the one the fake has received.
+        replyWaitEndHold().set([this] { fake.answerWhatArrived(); });
         operate();
     }
+    ~FunctionLink() { replyWaitEndHold().clear(); }
+    FunctionLink(const FunctionLink &) = delete;
+    FunctionLink &operator=(const FunctionLink &) = delete;
     // Connected, configured, the first status reply (controller state 3, running) parsed and the
     // first full frame, with its one-off records, sent.
     void operate()

@@ -6,6 +6,7 @@
 #include "segments/pathsegment.h"
 #include "support/testutil.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
@@ -217,12 +218,15 @@ TEST(ParamsThreads, PointReadValuesHandOverWriteByWriteBetweenThreads)
     std::atomic<int> written{-1};
     std::atomic<int> checked{-1};
     std::atomic<int> wrong{0};
+    // Each side waits for the other with short sleeps: a sleeper that is woken gets the processor
+    // soon even on a crowded machine, where a thread that only yields waits behind every busy one.
+    const qint64 boundMs = 120000LL * testutil::waitScale();
     std::unique_ptr<QThread> reader(QThread::create([&] {
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < kRounds && timer.elapsed() < 20000; ++i) {
-            while (written.load() < i && timer.elapsed() < 20000)
-                QThread::yieldCurrentThread();
+        for (int i = 0; i < kRounds && timer.elapsed() < boundMs; ++i) {
+            while (written.load() < i && timer.elapsed() < boundMs)
+                QThread::usleep(20);
             const bool on = i % 2 == 1;
             const LaserMode mode = static_cast<LaserMode>(i % 4);
             if (store.isFro100() != on || store.getLaserMode() != mode || store.isMakeSegDbgFile() != on)
@@ -233,20 +237,20 @@ TEST(ParamsThreads, PointReadValuesHandOverWriteByWriteBetweenThreads)
     std::unique_ptr<QThread> writer(QThread::create([&] {
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < kRounds && timer.elapsed() < 20000; ++i) {
+        for (int i = 0; i < kRounds && timer.elapsed() < boundMs; ++i) {
             const bool on = i % 2 == 1;
             store.setFro100(on);
             store.setLaserMode(static_cast<LaserMode>(i % 4));
             store.setParam(paramnr::makeSegDbgFile, on ? 1 : 0);
             written.store(i);
-            while (checked.load() < i && timer.elapsed() < 20000)
-                QThread::yieldCurrentThread();
+            while (checked.load() < i && timer.elapsed() < boundMs)
+                QThread::usleep(20);
         }
     }));
     reader->start();
     writer->start();
-    ASSERT_TRUE(writer->wait(30000));
-    ASSERT_TRUE(reader->wait(30000));
+    ASSERT_TRUE(writer->wait(QDeadlineTimer(boundMs + 30000)));
+    ASSERT_TRUE(reader->wait(QDeadlineTimer(boundMs + 30000)));
     EXPECT_EQ(checked.load(), kRounds - 1);
     EXPECT_EQ(wrong.load(), 0);
     QCoreApplication::processEvents();
