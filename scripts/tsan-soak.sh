@@ -19,7 +19,9 @@ fi
 cmake --build "$BUILD_DIR" -j "${KESTRIN_JOBS:-$(nproc)}" --target kestrin kestrin_data kestrin_python_modules kestrin_shipped_data kestrin_translations
 # The program links the annotations of Qt's orders (tests/CMakeLists.txt, with the tests on):
 # without them TSan sees none of Qt's locks and hand-overs.
-if ! nm "$BUILD_DIR/bin/kestrin" | grep -q "__wrap__ZN6QMutex4lockEv"; then
+# grep reads all of nm's output: one that stops at the first match ends nm with SIGPIPE, which
+# pipefail takes for a failure.
+if ! nm "$BUILD_DIR/bin/kestrin" | grep "__wrap__ZN6QMutex4lockEv" >/dev/null; then
   echo "tsan-soak: $BUILD_DIR/bin/kestrin has no annotations of Qt's orders (configured with KESTRIN_BUILD_TESTS=OFF?)" >&2
   exit 1
 fi
