@@ -1013,13 +1013,13 @@ TEST(EngineConnection, AnEnableAfterARefusedOneWaitsPastTheRefusedSequencesRepor
                 return r.contains(1) && r.lastIndexOf(3) > r.indexOf(1);
             },
             30000))
-            << "reports:" << ::testing::PrintToString(reportsSince().toVector().toStdVector());
+            << "reports:" << ::testing::PrintToString(listText(reportsSince()));
     QTest::qWait(300);
     EXPECT_EQ(rig.engine->getState(), Idle);
     EXPECT_EQ(simulatedCtrlState(rig), 3);
     // Idle once, no E-stop after it.
     EXPECT_EQ(rig.rec.states.mid(statesBefore), QList<int>{int(Idle)})
-            << "reports:" << ::testing::PrintToString(reportsSince().toVector().toStdVector());
+            << "reports:" << ::testing::PrintToString(listText(reportsSince()));
 }
 
 // A connection that ends inside the pause before its configuration (the engine is held at the
