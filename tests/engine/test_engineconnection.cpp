@@ -1003,6 +1003,9 @@ TEST(EngineConnection, AnEnableAfterARefusedOneWaitsPastTheRefusedSequencesRepor
     const auto reportsSince = [&] {
         return reported->values().mid(reportsBefore);
     };
+    const auto listText = [](const QList<int> &l) {
+        return ::testing::PrintToString(std::vector<int>(l.begin(), l.end()));
+    };
 
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.enableResults.size() > resultsBefore + 1; }, 30000));
     EXPECT_EQ(rig.rec.enableResults.last(), int(EngineError::NoError)) << rig.rec.warnings.join('\n').toStdString();
@@ -1013,13 +1016,12 @@ TEST(EngineConnection, AnEnableAfterARefusedOneWaitsPastTheRefusedSequencesRepor
                 return r.contains(1) && r.lastIndexOf(3) > r.indexOf(1);
             },
             30000))
-            << "reports:" << ::testing::PrintToString(listText(reportsSince()));
+            << "reports:" << listText(reportsSince());
     QTest::qWait(300);
     EXPECT_EQ(rig.engine->getState(), Idle);
     EXPECT_EQ(simulatedCtrlState(rig), 3);
     // Idle once, no E-stop after it.
-    EXPECT_EQ(rig.rec.states.mid(statesBefore), QList<int>{int(Idle)})
-            << "reports:" << ::testing::PrintToString(listText(reportsSince()));
+    EXPECT_EQ(rig.rec.states.mid(statesBefore), QList<int>{int(Idle)}) << "reports:" << listText(reportsSince());
 }
 
 // A connection that ends inside the pause before its configuration (the engine is held at the
