@@ -168,6 +168,7 @@
 #define KESTRIN_DEVICE_NOTIFICATIONS(X) \
     X(connectionLost_SIG, (UdpClientStatus status)) \
     X(ctrlStateChanged_SIG, (ZerbinCtrlState state)) \
+    X(ctrlDisableAnswered_SIG, (ZerbinCtrlState state)) \
     X(ctrlEnableResultReceived_SIG, (EmcyConditionsCheckResult result)) \
     X(ctrlCpuTempChanged_SIG, (float temperature)) \
     X(ctrlCpuUsageChanged_SIG, (int8_t usage)) \

@@ -249,6 +249,10 @@ public Q_SLOTS:
     void deviceDataUpdated_SLOT();
     void freePlacesInBufferChanged_SLOT(int freePlaces);
     void ctrlStateChanged_SLOT(ZerbinCtrlState state);
+    // The engine's end of a connection's configuration, passed on to the link only while a
+    // connection stands and no connect sequence runs: one that comes for a connection already
+    // gone would make the link take the next one as configured before its own configuration.
+    void configurationFinished_SLOT();
 
     // ---- axes
     void setAxisEnable_SLOT(int axis, bool value);

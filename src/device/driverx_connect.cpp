@@ -313,6 +313,15 @@ void Driverx::finishConnect(ConnectionResult result)
     }
 }
 
+void Driverx::configurationFinished_SLOT()
+{
+    if (m_connectState.load() != ConnectState::Idle || !m_link.isConnected()) {
+        qCWarning(lcDevice) << Q_FUNC_INFO << "no connection stands: the configuration's end is not passed on";
+        return;
+    }
+    Q_EMIT m_link.configurationFinished_SIG();
+}
+
 void Driverx::deviceDisconnected_SLOT()
 {
     removeModules();

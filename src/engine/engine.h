@@ -456,6 +456,8 @@ public Q_SLOTS:
     // enabled state.
     bool enableCtrl_SLOT(bool enable);
     void ctrlStateChanged_SLOT(ZerbinCtrlState state);
+    // The controller's state in its first status after a disable went out.
+    void ctrlDisableAnswered_SLOT(ZerbinCtrlState state);
     void emcyEStop_SLOT();
     void emcyDisconnected_SLOT();
     void emcySpindleFault_SLOT();
@@ -904,8 +906,11 @@ private:
     // deliberate disconnection.
     void disableCtrlBeforeDisconnect();
     // Asks the controller to enable or disable; a disable is unconfirmed until the controller
-    // reports a state other than enabled.
+    // shows itself disabled or in fault after it went out.
     void requestCtrlEnable(bool enable);
+    // A controller state report: once the link has answered an unconfirmed disable with the
+    // controller still running, its disabled or fault report confirms it.
+    void noteCtrlReport(ZerbinCtrlState state);
     // Restores the processor minimum state saved at the first connection (the orderly stop).
     void restoreMinCpuPercent();
     // The orderly stop: the program-wide message handler this engine installed is taken out, and
@@ -1487,6 +1492,10 @@ public:
     // the program's segments: once it has counted itself in as a writer and asked the test to stop,
     // before it waits for the program lock (tests hold the engine there while the test begins).
     HoldPoint &testerOffHoldPoint() { return m_testerOffHold; }
+    // Passed by the engine thread as a successful connection's pause before its configuration
+    // begins, the connection standing and the link not yet told it is configured (tests hold the
+    // engine there and end the connection).
+    HoldPoint &connectPauseHoldPoint() { return m_connectPauseHold; }
     // Starts and MDI requests waiting for the after-run step (engine thread).
     int waitingStartCount() const { return m_waitingStarts.size(); }
 
@@ -1495,6 +1504,7 @@ private:
     // hold outlives a tester deleted meanwhile.
     mutable ProgramListGuard m_programListGuard;
     HoldPoint m_testerOffHold;
+    HoldPoint m_connectPauseHold;
     QList<EngineConnectionRow> m_connectionRows;
     bool m_connectionsMade = false;
     bool m_useScriptController = false;
@@ -1608,9 +1618,14 @@ private:
     bool m_disconnecting = false;
     std::atomic<bool> m_ctrlEnabled{false};
     // A disable has been asked for (by the engine, or by a new connection, which disables the
-    // controller first) and the controller has not reported a state other than enabled since:
-    // an enabled report until then comes from before the disable.
+    // controller first) and the controller has not shown itself disabled or in fault since it
+    // went out: a report until then may come from before the disable (an enabled one, the steps
+    // of an enable's sequence that may still end enabled, or a disabled one from before that
+    // sequence). Only the link's answer to the disable, or a report after it, confirms it.
     std::atomic<bool> m_ctrlDisableUnconfirmed{false};
+    // The link's answer to that disable came while the controller was not yet at rest: its next
+    // disabled or fault report confirms the disable.
+    bool m_ctrlDisableAnswered = false;
     QStringList m_mdiGCodes;
     int m_mdiOperNr = 0;
     QList<QSharedPointer<SegmentList>> m_mdiSegments;

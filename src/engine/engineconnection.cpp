@@ -223,11 +223,13 @@ void Engine::connectionFinished_SLOT(ConnectionResult cr)
         // may have left it enabled): until the controller reports that, its enabled reports
         // are from before.
         m_ctrlDisableUnconfirmed = true;
+        m_ctrlDisableAnswered = false;
         // Before the points maker answers the link: its idle laser point carries the store's
         // position.
         takeDevicePositions();
         if (m_pointsMaker)
             Q_EMIT m_pointsMaker->setEngine_SIG();
+        m_connectPauseHold.pass();
         sleepInEventLoop(kAfterConnectPauseMs);
         if (disconnects != m_disconnectCount) {
             // A disconnection ran during the pause (an operator's or a profile change): this

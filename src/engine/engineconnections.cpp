@@ -470,6 +470,7 @@ void Engine::makeConnections()
     // ---- notifications of the device model
     toSlots("Device", "Engine", U,
             {{"ctrlStateChanged_SIG", "ctrlStateChanged_SLOT"},
+             {"ctrlDisableAnswered_SIG", "ctrlDisableAnswered_SLOT"},
              {"connectionFinished_SIG", "connectionFinished_SLOT"},
              {"refPositionChanged_SIG", "deviceRefPositionChanged_SLOT"},
              {"resultantVelChanged_SIG", "resultantVelChanged_SLOT"},

@@ -23,6 +23,14 @@ StopActSource engineStop(ActStopReason reason)
 constexpr int kCtrlEnabled = 3;
 constexpr int kEnableWaitMs = 5000;
 
+// Disabled or in fault: the controller's answer to a disable. From there it reaches the enabled
+// state only through an enable sent later; the steps of an enable's sequence (Prepare, Init)
+// are no answer, that sequence may still end enabled before the disable takes effect.
+bool ctrlAtRest(ZerbinCtrlState state)
+{
+    return state == zcsDisabled || state == zcsFault;
+}
+
 } // namespace
 
 void Engine::setState_SLOT(EngineState value)
@@ -270,8 +278,7 @@ bool Engine::enableCtrl_SLOT(bool enable)
             reported = connect(
                     m_deviceDelegat, &DeviceDelegat::ctrlStateChanged_SIG, &loop,
                     [&](ZerbinCtrlState state) {
-                        if (state != kCtrlEnabled)
-                            m_ctrlDisableUnconfirmed = false;
+                        noteCtrlReport(state);
                         if (state != kCtrlEnabled || decided || m_ctrlDisableUnconfirmed)
                             return;
                         decided = true;
@@ -298,16 +305,33 @@ bool Engine::enableCtrl_SLOT(bool enable)
 
 void Engine::requestCtrlEnable(bool enable)
 {
-    if (!enable)
+    if (!enable) {
         m_ctrlDisableUnconfirmed = true;
+        m_ctrlDisableAnswered = false;
+    }
     if (m_deviceDelegat)
         Q_EMIT m_deviceDelegat->enableCtrl_SIG(enable);
 }
 
+void Engine::ctrlDisableAnswered_SLOT(ZerbinCtrlState state)
+{
+    if (!m_ctrlDisableUnconfirmed)
+        return;
+    if (ctrlAtRest(state))
+        m_ctrlDisableUnconfirmed = false;
+    else
+        m_ctrlDisableAnswered = true;
+}
+
+void Engine::noteCtrlReport(ZerbinCtrlState state)
+{
+    if (m_ctrlDisableAnswered && ctrlAtRest(state))
+        m_ctrlDisableUnconfirmed = false;
+}
+
 void Engine::ctrlStateChanged_SLOT(ZerbinCtrlState state)
 {
-    if (state != kCtrlEnabled)
-        m_ctrlDisableUnconfirmed = false;
+    noteCtrlReport(state);
     if (m_ctrlEnabled && state != kCtrlEnabled) {
         resetToEstopState();
         m_ctrlEnabled = false;

@@ -310,6 +310,9 @@ Q_SIGNALS:
     void ioPortChanged_SIG(IOPortDescriptor ioPortDesc, int pinCount);
     void ioValueChanged_SIG(IOPinDescriptor ioPinDesc, IOPinVal value);
     void ctrlStateChanged_SIG(ZerbinCtrlState state);
+    // The controller's state in the first status read after a disable went out (once per
+    // disable sent, after that status's change report).
+    void ctrlDisableAnswered_SIG(ZerbinCtrlState state);
     void ctrlCpuTempChanged_SIG(float temp);
     void ctrlCpuUsageChanged_SIG(int8_t cpuUsage);
     void ctrlOsMemFreeChanged_SIG(uint32_t memFree);

@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 void HardwareConnector::motionKitData(const MotionKitDescriptor &kit, const MotionKitMotionData &data)
 {
@@ -95,6 +96,10 @@ void HardwareConnector::ctrlStatus(const CtrlStatusRecord &r)
             stopAllFunctions();
         Q_EMIT ctrlStateChanged_SIG(static_cast<ZerbinCtrlState>(r.state));
     }
+    // The first status read after a disable went out shows where the disable left the
+    // controller, changed or not: the reports before it may still be of an enable's sequence.
+    if (std::exchange(_pending.disableAwaitsStatus, false))
+        Q_EMIT ctrlDisableAnswered_SIG(static_cast<ZerbinCtrlState>(r.state));
     if (std::fabs(r.cpuTemp - _ctrlCpuTemp) >= 1e-5f) {
         _ctrlCpuTemp = r.cpuTemp;
         Q_EMIT ctrlCpuTempChanged_SIG(r.cpuTemp);

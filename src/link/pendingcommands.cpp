@@ -121,6 +121,7 @@ void PendingCommands::requestEnable(bool on)
 
 void PendingCommands::disableSent()
 {
+    disableAwaitsStatus = true;
     if (enableAfterDisable && !enable) {
         enableAfterDisable = false;
         enable = true;

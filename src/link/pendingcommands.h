@@ -100,6 +100,9 @@ struct PendingCommands
     // An enable asked for while a disable was still pending: it goes out in the cycle after the
     // disable's.
     bool enableAfterDisable = false;
+    // A disable went out and no controller status has been read since: the next one shows where
+    // the disable left the controller (HardwareConnector::ctrlDisableAnswered_SIG).
+    bool disableAwaitsStatus = false;
     std::optional<float> actualSpindleSpeed;
     std::optional<float> spindleTargetRpm;
     int probeInputIndex = -1; // -1: nothing pending
@@ -189,7 +192,8 @@ struct PendingCommands
     // an earlier connection left enabled). The disable goes out first, the enable in the next
     // cycle, after everything the disable's cycle carries.
     void requestEnable(bool on);
-    // The disable went out: an enable that waited for it becomes pending.
+    // The disable went out: an enable that waited for it becomes pending, and the next status
+    // read answers the disable (disableAwaitsStatus).
     void disableSent();
     // Only the last value is pending.
     void setProbeProtection(bool on);

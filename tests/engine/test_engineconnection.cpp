@@ -935,3 +935,188 @@ TEST(EngineConnection, ANewConnectionsFirstPointsStandWhereTheControllerStands)
     EXPECT_TRUE(rig.standsAt(at)) << rig.simulatedPosition().value(0);
     EXPECT_EQ(inLinkThread(link, [link] { return link->getPendingPoints() == nullptr; }), true);
 }
+
+// An enable the controller does not answer in time is refused, and the engine sends a disable.
+// The reports of that enable's sequence (Prepare, Init, Run) that reach the engine after the
+// disable was asked are from before it took effect: forced here by holding the device model's
+// thread while the controller runs its whole sequence and the engine gives up, so those reports
+// and the disable leave it only after the next enable has been asked. That enable must not take
+// them for its answer: it waits for the controller's disabled report and then for the enabled
+// one of its own sequence, so the engine turns Idle once and stays Idle with the controller
+// running, instead of going Idle on the old report and back to E-stop on the disable.
+TEST(EngineConnection, AnEnableAfterARefusedOneWaitsPastTheRefusedSequencesReports)
+{
+    EngineRig rig;
+    DeviceDelegat *f = rig.facade();
+    Driverx *driver = rig.engine->getDevice()->getDriver();
+    QObject receiver;
+    // The link's answers to the disables it sent (the connection's own first).
+    auto answers = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(
+            f, &DeviceDelegat::ctrlDisableAnswered_SIG, &receiver, [answers](ZerbinCtrlState) { ++*answers; },
+            Qt::DirectConnection);
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.controllerAtRestDisabled() && answers->load() > 0; }, 30000));
+    // Enables the engine asks of the facade (its thread), and those the driver core has passed
+    // on to the link (the device model's thread).
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    auto passedOn = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(
+            f, &DeviceDelegat::enableCtrl_SIG, &receiver,
+            [asked](bool on) {
+                if (on)
+                    ++*asked;
+            },
+            Qt::DirectConnection);
+    QObject::connect(
+            driver, &Driverx::enableCtrl_SIG, &receiver,
+            [passedOn](bool on) {
+                if (on)
+                    ++*passedOn;
+            },
+            Qt::DirectConnection);
+    auto reported = std::make_shared<testutil::Collected<int>>();
+    QObject::connect(
+            f, &DeviceDelegat::ctrlStateChanged_SIG, &receiver,
+            [reported](ZerbinCtrlState s) { reported->add(int(s)); }, Qt::DirectConnection);
+    // The device model's thread stops at its first data update after the enable has gone on to
+    // the link: the link and the controller go on, the controller's reports wait there.
+    testutil::HoldGate gate(driver->positionReportHoldPoint(), [passedOn] { return passedOn->load() > 0; });
+
+    const int resultsBefore = rig.rec.enableResults.size();
+    Q_EMIT rig.engine->setZerbinEnable_SIG(true);
+    ASSERT_TRUE(gate.waitHeld(30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return simulatedCtrlState(rig) == 3; }, 30000));
+    // The engine heard nothing in its 5 s and gave up.
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.enableResults.size() > resultsBefore; }, 30000));
+    ASSERT_EQ(rig.rec.enableResults.last(), int(EngineError::EnableControllerProblem));
+    ASSERT_EQ(rig.engine->getState(), EStop);
+
+    const int statesBefore = rig.rec.states.size();
+    Q_EMIT rig.engine->setZerbinEnable_SIG(true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return asked->load() >= 2; }, 30000));
+    // Only the connection's own disabled reports may have come through before the hold.
+    const int reportsBefore = reported->count();
+    EXPECT_EQ(reported->values().count(1), reportsBefore) << "a report of the sequence came through early";
+    gate.release();
+    const auto reportsSince = [&] {
+        return reported->values().mid(reportsBefore);
+    };
+    const auto listText = [](const QList<int> &l) {
+        return ::testing::PrintToString(std::vector<int>(l.begin(), l.end()));
+    };
+
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.enableResults.size() > resultsBefore + 1; }, 30000));
+    EXPECT_EQ(rig.rec.enableResults.last(), int(EngineError::NoError)) << rig.rec.warnings.join('\n').toStdString();
+    // The controller passed through its disabled state and ran its own sequence again.
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                const QList<int> r = reportsSince();
+                return r.contains(1) && r.lastIndexOf(3) > r.indexOf(1);
+            },
+            30000))
+            << "reports:" << listText(reportsSince());
+    QTest::qWait(300);
+    EXPECT_EQ(rig.engine->getState(), Idle);
+    EXPECT_EQ(simulatedCtrlState(rig), 3);
+    // Idle once, no E-stop after it.
+    EXPECT_EQ(rig.rec.states.mid(statesBefore), QList<int>{int(Idle)}) << "reports:" << listText(reportsSince());
+}
+
+// A connection that ends inside the pause before its configuration (the engine is held at the
+// pause's start while the controller selection drops the link) leaves that configuration without
+// a connection, and a Connect pressed in the pause starts the next one. That connection's
+// sequence is held in the device model's thread once its link has connected, until the first
+// connection's pause has ended. The link is told "configured" once, after the new connection's
+// sequence has ended, by the new connection's own configuration; the profile is read once, and
+// the new connection then takes its settings and enables as any other.
+// Disabled: it fails on today's code (the new connection never stands); the device model's
+// guard alone does not mend it, and the engine's own check of the connection at the pause's end
+// still has to keep the sequence's end that a connection lost before its configuration reports
+// (EngineLifecycle.ConnectionLostBeforeItsConfigurationIsReportedAndTheNextConnectStands).
+TEST(EngineConnection, DISABLED_AConnectionLostInItsPauseNeverConfiguresTheNextOne)
+{
+    {
+        QMutexLocker lock(&EarlierHandler::mutex());
+        EarlierHandler::messages().clear();
+    }
+    const QtMessageHandler before = qInstallMessageHandler(&EarlierHandler::handler);
+    struct RestoreHandler
+    {
+        QtMessageHandler handler;
+        ~RestoreHandler() { qInstallMessageHandler(handler); }
+    } restoreHandler{before};
+    EngineRig rig;
+    Engine *e = rig.engine.get();
+    DeviceDelegat *f = rig.facade();
+    Driverx *driver = e->getDevice()->getDriver();
+    HardwareConnector *link = driver->getHardwareConnector();
+    QObject receiver;
+    // Link connections made, and connect sequences the driver core has ended.
+    auto linkConnects = std::make_shared<std::atomic<int>>(0);
+    auto results = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(
+            link, &HardwareConnector::connectionToDeviceFinished_SIG, &receiver, [linkConnects] { ++*linkConnects; },
+            Qt::DirectConnection);
+    QObject::connect(
+            driver, &Driverx::connectionFinished_SIG, &receiver, [results](ConnectionResult) { ++*results; },
+            Qt::DirectConnection);
+    // Each time the link is told its connection is configured: how many sequences had ended then.
+    auto configuredAt = std::make_shared<testutil::Collected<int>>();
+    link->configuredHoldPoint().set([configuredAt, results] { configuredAt->add(results->load()); });
+    struct ClearHook
+    {
+        HoldPoint &point;
+        ~ClearHook() { point.clear(); }
+    } clearHook{link->configuredHoldPoint()};
+
+    testutil::HoldGate pause(e->connectPauseHoldPoint());
+    testutil::HoldGate sequence(driver->positionReportHoldPoint(),
+                                [linkConnects] { return linkConnects->load() >= 2; });
+    const int configuredBefore = rig.rec.configured;
+    Q_EMIT e->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+    ASSERT_TRUE(pause.waitHeld(60000));
+    ASSERT_EQ(results->load(), 1);
+    ASSERT_TRUE(f->isConnected());
+
+    // As the controller selection disconnects; then Connect, which the engine takes in the pause.
+    Q_EMIT f->disconnectDevice_SIG();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !f->isConnected(); }, 30000));
+    Q_EMIT e->connectToDevice_SIG(QHostAddress(QHostAddress::LocalHost), QString());
+    pause.release();
+    ASSERT_TRUE(sequence.waitHeld(60000));
+    ASSERT_EQ(results->load(), 1) << "the new connection's sequence ended before its hold";
+    // The first connection's pause ends (its configuration begins, or it is dropped) while the
+    // new connection's sequence waits.
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                return EarlierHandler::saw(QStringLiteral("setting configuration"))
+                       || EarlierHandler::saw(QStringLiteral("connection ended before its configuration"));
+            },
+            30000));
+    sequence.release();
+
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                return results->load() == 2 && rig.rec.configured > configuredBefore
+                       && !configuredAt->values().isEmpty();
+            },
+            60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return e->isConnected() && rig.rec.sequenceEnds.load() > 0; }, 60000));
+    EXPECT_EQ(configuredAt->values(), QList<int>{2}) << "the link was told configured before the new connection's end";
+    EXPECT_EQ(rig.rec.configured, configuredBefore + 1);
+    EXPECT_EQ(rig.rec.sequenceEnds.load(), 1);
+    link->configuredHoldPoint().clear();
+
+    // The new connection stands as any other.
+    ASSERT_TRUE(rig.configureMachine());
+    EXPECT_EQ(rig.enable(), int(EngineError::NoError)) << rig.rec.warnings.join('\n').toStdString();
+    EXPECT_TRUE(rig.waitState(Idle));
+    // And a disconnection and a reconnection after it configure once more.
+    ASSERT_TRUE(rig.disconnect());
+    const int endsBefore = rig.rec.sequenceEnds.load();
+    ASSERT_TRUE(rig.connect());
+    EXPECT_EQ(rig.rec.sequenceEnds.load(), endsBefore + 1);
+    EXPECT_EQ(rig.rec.configured, configuredBefore + 2);
+}
