@@ -52,6 +52,7 @@
 #include <memory>
 #include <utility>
 
+class QEventLoop;
 class ActManager;
 class ObjectDebugData;
 class Device;
@@ -229,6 +230,8 @@ public:
     // Spindle and coolant off, the state EStop and no axis left requested for homing; false
     // once the engine has been stopped.
     bool resetToEstopState();
+    // An operator's E-stop or an emergency: ends an enable's wait for the controller, if one runs.
+    void endEnableWaitForEstop();
     // The machine state; in MDI the state before it.
     EngineState getStateBeforeMdi() const
     {
@@ -1610,6 +1613,13 @@ private:
     mutable QRecursiveMutex m_mutex;
     std::atomic<EngineState> m_stateBeforeMdi{EStop};
     bool m_enablingCtrl = false;
+    // The enable's wait for the controller's report, while it runs (a local event loop of the
+    // engine's thread), and the operator's E-stops and emergencies taken since the engine began:
+    // one that comes inside the wait ends it, and the enable then fails (endEnableWaitForEstop).
+    // The E-stop state a connection's own sequence sets is not one: an enable asked during that
+    // sequence still waits for the controller.
+    QEventLoop *m_enableWait = nullptr;
+    quint64 m_estopCount = 0;
     // Counts the deliberate disconnections, so a connection's configuration that waited (or ran
     // nested) across one knows it belongs to a connection that is gone; set while one runs.
     quint64 m_disconnectCount = 0;

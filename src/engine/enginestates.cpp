@@ -183,9 +183,24 @@ EngineError::Code Engine::checkLeaveEstop() const
     return EngineError::NoError;
 }
 
+void Engine::endEnableWaitForEstop()
+{
+    if (m_stopped)
+        return;
+    ++m_estopCount;
+    if (m_enableWait) {
+        // The machine is still in E-stop to the engine while an enable waits for the controller's
+        // report, so the E-stop's own steps would not disable the controller that the enable has
+        // reached or is about to: the disable goes out now and the enable fails.
+        requestCtrlEnable(false);
+        m_enableWait->quit();
+    }
+}
+
 void Engine::setEstopState_SLOT(bool on)
 {
     if (on) {
+        endEnableWaitForEstop();
         resetToEstopState();
         return;
     }
@@ -211,7 +226,9 @@ void Engine::toggleEstopState_SLOT()
         Q_EMIT warning_SIG(tr("Device disconnected."));
         return;
     }
-    setEstopState_SLOT(m_state != EStop);
+    // While an enable waits for the controller the engine is still in E-stop, but the operator
+    // has just asked to leave it: a second press means E-stop, not a second enable.
+    setEstopState_SLOT(m_enableWait || m_state != EStop);
 }
 
 void Engine::setZerbinEnable_SLOT(bool enable)
@@ -261,6 +278,7 @@ bool Engine::enableCtrl_SLOT(bool enable)
         // both the report and the timeout were delivered. Whichever came first decides, so an
         // enable the controller reported is never taken back by a late timeout.
         bool decided = false;
+        const quint64 estopsBefore = m_estopCount;
         const QMetaObject::Connection timeout = connect(
                 &timer, &QTimer::timeout, &loop,
                 [&] {
@@ -279,7 +297,8 @@ bool Engine::enableCtrl_SLOT(bool enable)
                     m_deviceDelegat, &DeviceDelegat::ctrlStateChanged_SIG, &loop,
                     [&](ZerbinCtrlState state) {
                         noteCtrlReport(state);
-                        if (state != kCtrlEnabled || decided || m_ctrlDisableUnconfirmed)
+                        if (state != kCtrlEnabled || decided || m_ctrlDisableUnconfirmed
+                            || m_estopCount != estopsBefore)
                             return;
                         decided = true;
                         timer.stop();
@@ -294,10 +313,16 @@ bool Engine::enableCtrl_SLOT(bool enable)
         if (m_deviceDelegat)
             Q_EMIT m_deviceDelegat->enableCtrl_SIG(true);
         timer.start(kEnableWaitMs);
+        m_enableWait = &loop;
         loop.exec();
+        m_enableWait = nullptr;
         disconnect(timeout);
         disconnect(reported);
         timer.stop();
+        // An E-stop inside the wait wins, also over a report that came just before it: the
+        // E-stop has sent the disable, and the engine stays in E-stop.
+        if (m_estopCount != estopsBefore)
+            result = false;
     }
     m_enablingCtrl = false;
     return result;
@@ -402,6 +427,7 @@ void Engine::emergency(const QString &message, bool dump)
     if (dump)
         Q_EMIT makePointsDbgFile_SIG(message);
     Q_EMIT warning_SIG(message);
+    endEnableWaitForEstop();
     resetToEstopState();
 }
 

@@ -1024,6 +1024,90 @@ TEST(EngineConnection, AnEnableAfterARefusedOneWaitsPastTheRefusedSequencesRepor
     EXPECT_EQ(rig.rec.states.mid(statesBefore), QList<int>{int(Idle)}) << "reports:" << listText(reportsSince());
 }
 
+namespace {
+
+void estopInsideTheEnablesWait(const std::function<void(Engine *)> &estop)
+{
+    EngineRig rig;
+    Driverx *driver = rig.engine->getDevice()->getDriver();
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.configureMachine());
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.controllerAtRestDisabled(); }, 30000));
+    QObject receiver;
+    auto passedOn = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(
+            driver, &Driverx::enableCtrl_SIG, &receiver,
+            [passedOn](bool on) {
+                if (on)
+                    ++*passedOn;
+            },
+            Qt::DirectConnection);
+    // The E-stop's first step, which shows it has been taken (the engine's state is E-stop all along).
+    auto spindleOffs = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(
+            rig.facade(), &DeviceDelegat::spindleOff_SIG, &receiver, [spindleOffs] { ++*spindleOffs; },
+            Qt::DirectConnection);
+    testutil::HoldGate gate(driver->positionReportHoldPoint(), [passedOn] { return passedOn->load() > 0; });
+
+    const int resultsBefore = rig.rec.enableResults.size();
+    const int statesBefore = rig.rec.states.size();
+    Q_EMIT rig.engine->setZerbinEnable_SIG(true);
+    ASSERT_TRUE(gate.waitHeld(30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return simulatedCtrlState(rig) == 3; }, 30000));
+    const int offsBefore = spindleOffs->load();
+    estop(rig.engine.get());
+    // Taken inside the wait, well before the enable's own 5 s bound ends it.
+    ASSERT_TRUE(testutil::waitUntil([&] { return spindleOffs->load() > offsBefore; }, 30000));
+    // The controller's reports of the enable come through now.
+    gate.release();
+    ASSERT_TRUE(testutil::waitUntil([&] { return rig.rec.enableResults.size() > resultsBefore; }, 30000));
+    EXPECT_EQ(rig.rec.enableResults.last(), int(EngineError::EnableControllerProblem));
+    // The controller, enabled before the E-stop, goes back to rest.
+    EXPECT_TRUE(
+            testutil::waitUntil([&] { return simulatedCtrlState(rig) != 3 && rig.controllerAtRestDisabled(); }, 30000))
+            << "controller state " << simulatedCtrlState(rig);
+    // The model has passed on what it held by now; nothing that follows may turn the engine Idle.
+    QTest::qWait(300);
+    EXPECT_EQ(rig.engine->getState(), EStop);
+    EXPECT_FALSE(rig.rec.states.mid(statesBefore).contains(int(Idle)));
+    EXPECT_NE(simulatedCtrlState(rig), 3);
+}
+
+} // namespace
+
+// The operator's E-stop inside an enable's wait for the controller's report: the controller has
+// carried out the enable, its report is held in the device model's thread, and the engine, still in
+// E-stop, takes the E-stop in its wait. The E-stop wins: the enable fails, the engine never goes
+// Idle and the controller ends disabled, also once the held report of the enable comes through.
+TEST(EngineConnection, AnEStopInsideTheEnablesWaitWinsOverTheEnable)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(Engine *)> estop;
+    } cases[] = {
+            {"the E-stop request",
+             [](Engine *e) {
+                 Q_EMIT e->setEstopState_SIG(true);
+             }},
+            // The screen's E-stop button toggles: pressed again while the enable waits.
+            {"the E-stop button's toggle",
+             [](Engine *e) {
+                 QMetaObject::invokeMethod(e, "toggleEstopState_SLOT", Qt::QueuedConnection);
+             }},
+            {"the controller's E-stop input",
+             [](Engine *e) {
+                 QMetaObject::invokeMethod(e, "emcyEStop_SLOT", Qt::QueuedConnection);
+             }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        estopInsideTheEnablesWait(c.estop);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // A connection that ends inside the pause before its configuration (the engine is held at the
 // pause's start while the controller selection drops the link) leaves that configuration without
 // a connection, and a Connect pressed in the pause starts the next one. That connection's
