@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -153,10 +154,18 @@ struct TesterRig
         tester.reset();
     }
     void request(TestType type) { Q_EMIT tester->makeTest_SIG(0, type, &machine.params); }
+    // The tester says a test has finished and then sends its final time: both notices come queued,
+    // the time a moment after the end.
     bool waitFinished(int count = 1, int ms = 30000)
     {
         return testutil::waitUntil(
-                [&] { return seen.finished.size() >= count && tester->getState() == Tester::NotGenerating; }, ms);
+                [&] {
+                    const auto ends = std::count_if(seen.times.cbegin(), seen.times.cend(),
+                                                    [](const QPair<double, bool> &t) { return t.second; });
+                    return seen.finished.size() >= count && ends >= count
+                           && tester->getState() == Tester::NotGenerating;
+                },
+                ms);
     }
     double finalTime() const { return seen.times.last().first; }
 };
