@@ -215,8 +215,9 @@ TEST(LateStateNotice, AnEditTakenAfterTheMachineLeftTheAllowedStatesIsRefused)
         c.edit(field, 1);
         EXPECT_FALSE(reached());
         EXPECT_GE(warnings.count(), 1);
-        if (!warnings.isEmpty())
+        if (!warnings.isEmpty()) {
             EXPECT_EQ(warnings.first().first().toString(), QLatin1String(c.warning));
+        }
 
         // Whatever the owners do with what reached them, and then the notice: the look follows it.
         r.settleDevice();
