@@ -735,6 +735,21 @@ TEST(EngineConnection, ANewEngineAfterAStoppedOneLogsAgain)
 
 namespace {
 
+// Counts the enables (not the disables) a sender's enableCtrl_SIG carries, in the sender's thread.
+template<typename Sender>
+std::shared_ptr<std::atomic<int>> countEnables(Sender *sender, void (Sender::*signal)(bool), QObject *receiver)
+{
+    auto count = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(
+            sender, signal, receiver,
+            [count](bool on) {
+                if (on)
+                    ++*count;
+            },
+            Qt::DirectConnection);
+    return count;
+}
+
 int simulatedCtrlState(EngineRig &rig)
 {
     int state = -1;
@@ -794,14 +809,7 @@ TEST(EngineConnection, AnEnableRightAfterAReconnectionToARunningControllerWaitsF
     HardwareConnector *link = rig.engine->getDevice()->getDriver()->getHardwareConnector();
     testutil::HoldGate gate(link->configuredHoldPoint());
     // The driver core queues the link's request as it emits this.
-    auto enables = std::make_shared<std::atomic<int>>(0);
-    QObject::connect(
-            rig.engine->getDevice()->getDriver(), &Driverx::enableCtrl_SIG, &receiver,
-            [enables](bool on) {
-                if (on)
-                    ++*enables;
-            },
-            Qt::DirectConnection);
+    const auto enables = countEnables(rig.engine->getDevice()->getDriver(), &Driverx::enableCtrl_SIG, &receiver);
     // Every state the controller reports from here on, in order.
     auto reported = std::make_shared<testutil::Collected<int>>();
     QObject::connect(
@@ -960,22 +968,8 @@ TEST(EngineConnection, AnEnableAfterARefusedOneWaitsPastTheRefusedSequencesRepor
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.controllerAtRestDisabled() && answers->load() > 0; }, 30000));
     // Enables the engine asks of the facade (its thread), and those the driver core has passed
     // on to the link (the device model's thread).
-    auto asked = std::make_shared<std::atomic<int>>(0);
-    auto passedOn = std::make_shared<std::atomic<int>>(0);
-    QObject::connect(
-            f, &DeviceDelegat::enableCtrl_SIG, &receiver,
-            [asked](bool on) {
-                if (on)
-                    ++*asked;
-            },
-            Qt::DirectConnection);
-    QObject::connect(
-            driver, &Driverx::enableCtrl_SIG, &receiver,
-            [passedOn](bool on) {
-                if (on)
-                    ++*passedOn;
-            },
-            Qt::DirectConnection);
+    const auto asked = countEnables(f, &DeviceDelegat::enableCtrl_SIG, &receiver);
+    const auto passedOn = countEnables(driver, &Driverx::enableCtrl_SIG, &receiver);
     auto reported = std::make_shared<testutil::Collected<int>>();
     QObject::connect(
             f, &DeviceDelegat::ctrlStateChanged_SIG, &receiver,
@@ -1034,14 +1028,7 @@ void estopInsideTheEnablesWait(const std::function<void(Engine *)> &estop)
     ASSERT_TRUE(rig.configureMachine());
     ASSERT_TRUE(testutil::waitUntil([&] { return rig.controllerAtRestDisabled(); }, 30000));
     QObject receiver;
-    auto passedOn = std::make_shared<std::atomic<int>>(0);
-    QObject::connect(
-            driver, &Driverx::enableCtrl_SIG, &receiver,
-            [passedOn](bool on) {
-                if (on)
-                    ++*passedOn;
-            },
-            Qt::DirectConnection);
+    const auto passedOn = countEnables(driver, &Driverx::enableCtrl_SIG, &receiver);
     // The E-stop's first step, which shows it has been taken (the engine's state is E-stop all along).
     auto spindleOffs = std::make_shared<std::atomic<int>>(0);
     QObject::connect(
