@@ -95,6 +95,8 @@ public:
     // Told of each picture of a widget's text that is left out, once per widget and picture.
     std::function<void(const QString &message)> tell;
 
+    // The private folder of the checked copies Qt reads (empty before the first).
+    QString copiesFolder() const;
     // The decoded pictures held (one per file, however often it is named).
     int heldPictures() const;
     // The pixels the sheets of the receivers take from the screen's budget now.
@@ -157,6 +159,7 @@ private:
         const QObject *receiver = nullptr;
         QPointer<const QObject> watched;
         QString text;
+        int format = 0; // the widget's text format it was checked for
         QString shown;
         QSet<QString> charges;
     };

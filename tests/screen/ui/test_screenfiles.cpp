@@ -1829,13 +1829,14 @@ TEST(SheetPictures, RichTextsNamePicturesInEveryFormQtReads)
     EXPECT_FALSE(shown.contains(small));
     EXPECT_TRUE(shown.contains(QStringLiteral("kestrin-sheet-"))) << qPrintable(shown);
     EXPECT_EQ(pictures.pixelsTaken(), 6);
-    // A background image (of a style, of a table) that passes: Qt does not write it back, so it
-    // is not shown and takes nothing.
+    // A background image (of a style, of a table) that passes: kept, shown from its copy, its
+    // pixels taken.
     for (const QString &text : {QStringLiteral("<p style=\"background-image: url(%1)\">b</p>").arg(small),
                                 QStringLiteral("<table background=\"%1\"><tr><td>c</td></tr></table>").arg(small)}) {
         const QString background = SheetPictures::textFor(label, text);
         EXPECT_FALSE(background.contains(small)) << qPrintable(background);
-        EXPECT_EQ(pictures.pixelsTaken(), 0) << qPrintable(background);
+        EXPECT_TRUE(background.contains(QStringLiteral("kestrin-sheet-"))) << qPrintable(background);
+        EXPECT_EQ(pictures.pixelsTaken(), 6) << qPrintable(background);
     }
     EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join('\n'));
     EXPECT_EQ(SheetPictures::textFor(label, QStringLiteral("<b>a</b>")), QStringLiteral("<b>a</b>"));
