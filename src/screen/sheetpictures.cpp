@@ -221,9 +221,9 @@ bool isExtentProperty(const QString &property)
 }
 
 // A length of a style sheet (a number with its unit, or a number Qt takes as pixels) bounded to
-// what a screen shows (screen/screenextent.h), as the sheet's text; empty when it is within that or
-// is no size.
-QString boundedLength(const QString &lexem, bool isSize)
+// most pixels (what a screen shows, screen/screenextent.h), as the sheet's text; empty when it is
+// within that or is no size.
+QString boundedLength(const QString &lexem, bool isSize, int most)
 {
     if (!isSize)
         return QString();
@@ -239,7 +239,6 @@ QString boundedLength(const QString &lexem, bool isSize)
     const double pixels = unit == QLatin1String("pt")                                  ? 4.0 / 3.0
                           : unit == QLatin1String("em") || unit == QLatin1String("ex") ? 16.0
                                                                                        : 1.0;
-    const int most = screenextent::maxLength();
     if (value * pixels <= most)
         return QString();
     return QString::number(int(most / pixels)) + unit;
@@ -1088,8 +1087,12 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
             continue;
         }
         if ((t.kind == Kind::Length || t.kind == Kind::Number) && !property.isEmpty()) {
-            const QString bounded
-                    = boundedLength(sheetsyntax::lexem(p, t), t.kind == Kind::Length || isExtentProperty(property));
+            // A height within the display's height, any other length within its longer side.
+            const int most = property.contains(QLatin1String("height"), Qt::CaseInsensitive)
+                                     ? screenextent::maxSize().height()
+                                     : screenextent::maxLength();
+            const QString bounded = boundedLength(sheetsyntax::lexem(p, t),
+                                                  t.kind == Kind::Length || isExtentProperty(property), most);
             if (!bounded.isEmpty()) {
                 replace(t.start, t.start + t.length, bounded);
                 lastSignificant = i;

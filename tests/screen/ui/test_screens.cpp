@@ -11,6 +11,7 @@
 #include "screen/guioperationshistory.h"
 #include "screen/lineboxlayout.h"
 #include "screen/outsideexecutor.h"
+#include "screen/screenextent.h"
 #include "screen/screenmanager.h"
 #include "screen/screensdialog.h"
 #include "screen/setscreenstatusdialog.h"
@@ -22,6 +23,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,8 +37,16 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -641,3 +651,143 @@ TEST_F(ScreensTest, APythonScriptReadsAndWritesALabelThroughTheScriptHost)
 }
 
 } // namespace
+
+namespace {
+
+// Should a reader open the FIFO after all, a writer comes after the bound so that the test fails
+// instead of hanging.
+class FifoUnblocker
+{
+public:
+    explicit FifoUnblocker(const QString &fifo) : m_path(QFile::encodeName(fifo))
+    {
+        m_thread = std::thread([this] {
+            QDeadlineTimer bound(30000);
+            while (!m_stop) {
+                if (bound.hasExpired()) {
+                    const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        m_unblocked = true;
+                        ::close(fd);
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~FifoUnblocker()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool unblocked() const { return m_unblocked; }
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_unblocked{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A real python3 script reaches a label's format and text at run time through the script link:
+// the format first and then a text that looks plain, the text first and then a style sheet that
+// makes the label rich, and a property name with a NUL ("styleSheet\0", "text\0"), which Qt reads
+// up to the NUL. Each froze the window in the FIFO's open. Now the label checks its text again
+// when its format changes, a name with a NUL is refused, and a size given by the attribute path
+// stays within the display: the FIFO is never opened, the script runs to its end while the
+// window's loop turns, and each picture is said once.
+TEST_F(ScreensTest, APythonScriptsFormatsTextsAndNamesReachNoFifo)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    QJsonArray labels;
+    for (const char *id : {"formatFirst", "textFirst", "named"})
+        labels.append(QJsonObject{{"typeStr", "Label"}, {"id", id}, {"text", id}});
+    writeScreen(QStringLiteral("default"), json(QJsonObject{{"typeStr", "Vertical Layout"}, {"children", labels}}));
+    const QString fifo = QDir(screenDir(QStringLiteral("default"))).filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    FifoUnblocker unblocker(fifo);
+    ScreenManager &m = makeManager();
+    QStringList said;
+    QObject::connect(&m, &ScreenManager::screenLoadFailed_SIG, [&said](const QString &text) { said << text; });
+    m.executeScreen(true);
+    host.resize(800, 600);
+    host.show();
+
+    Engine::getInstance();
+    ExtMsgController controller(0, 0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return controller.tcpPort() != 0; }));
+    QTemporaryDir modules;
+    ASSERT_TRUE(guardPythonModules(modules.path()));
+    QTemporaryDir work;
+    const QString script = work.filePath(QStringLiteral("gui.py"));
+    const QByteArray picture = QFile::encodeName(fifo);
+    ASSERT_TRUE(testutil::writeFile(
+            script, "import sys\n"
+                    "sys.path.insert(0, sys.argv[1])\n"
+                    "from ___COMM import createComm\n"
+                    "c = createComm()\n"
+                    "def put(widget, attribute, value):\n"
+                    "    c.sendAndWait('gui_setAttribute:' + widget + ':' + attribute + ':str:' + value)\n"
+                    "    c.sendAndWait('gui_getAttribute:' + widget + ':Text')\n"
+                    "put('formatFirst', 'textFormat', 'RichText')\n"
+                    "put('formatFirst', 'text', '<notatag><img src=\""
+                            + picture
+                            + "\">')\n"
+                              "put('textFirst', 'text', 'Axis\\n<img src=\""
+                            + picture
+                            + "\">')\n"
+                              "put('textFirst', 'styleSheet', 'QLabel { qproperty-textFormat: RichText; }')\n"
+                              "put('named', 'styleSheet\\0', 'QLabel { background-image: url("
+                            + picture
+                            + "); }')\n"
+                              "put('named', 'text\\0', '<img src=\""
+                            + picture
+                            + "\">')\n"
+                              "c.sendAndWait('gui_setAttribute:named:minimumWidth:int:40000')\n"
+                              "print('done')\n"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(controller.tcpPort()));
+    process.setProcessEnvironment(environment);
+    process.start(python, {script, modules.path()});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // The window's loop turns all the while: each request is answered from it.
+    ASSERT_TRUE(testutil::waitUntil(
+            [&] {
+                host.grab();
+                return process.state() == QProcess::NotRunning;
+            },
+            60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    ASSERT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("done"))) << out.toStdString();
+    host.grab();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(unblocker.unblocked()) << "Qt opened the FIFO";
+
+    const auto label = [](const char *id) {
+        return qobject_cast<QLabel *>(WidgetBase::findById(QLatin1String(id))->qwidget());
+    };
+    EXPECT_EQ(label("formatFirst")->textFormat(), Qt::RichText);
+    EXPECT_EQ(label("textFirst")->textFormat(), Qt::RichText);
+    for (const char *id : {"formatFirst", "textFirst"}) {
+        QTextDocument shown;
+        shown.setHtml(label(id)->text());
+        EXPECT_FALSE(shown.toHtml().contains(QStringLiteral("<img"))) << id << qPrintable(label(id)->text());
+    }
+    // The names with a NUL set nothing.
+    EXPECT_TRUE(label("named")->styleSheet().isEmpty());
+    EXPECT_EQ(label("named")->text(), QStringLiteral("named"));
+    EXPECT_LE(label("named")->minimumWidth(), screenextent::maxSize().width());
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    QStringList sorted = said;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (QStringList{QStringLiteral("The text of the widget formatFirst: the picture %1 is left out: %2")
+                                           .arg(fifo, notRegular),
+                                   QStringLiteral("The text of the widget textFirst: the picture %1 is left out: %2")
+                                           .arg(fifo, notRegular)}));
+    host.hide();
+}
