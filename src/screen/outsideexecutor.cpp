@@ -135,12 +135,16 @@ QVariant boundedValue(const QWidget *w, const QByteArray &name, const QVariant &
         break;
     case QMetaType::Int: {
         const QString lower = QString::fromLatin1(name).toLower();
-        const bool extent = lower.contains(QLatin1String("width")) || lower.contains(QLatin1String("height"))
-                            || lower.contains(QLatin1String("margin")) || lower.contains(QLatin1String("indent"))
-                            || lower.contains(QLatin1String("spacing"));
         bool ok = false;
         const int v = value.toInt(&ok);
-        if (extent && ok)
+        if (!ok)
+            break;
+        if (lower.contains(QLatin1String("height")))
+            return qMin(v, screenextent::maxSize().height());
+        if (lower.contains(QLatin1String("width")))
+            return qMin(v, screenextent::maxSize().width());
+        if (lower.contains(QLatin1String("margin")) || lower.contains(QLatin1String("indent"))
+            || lower.contains(QLatin1String("spacing")))
             return qBound(-screenextent::maxLength(), v, screenextent::maxLength());
         break;
     }

@@ -5,18 +5,25 @@
 
 namespace screenextent {
 
+namespace {
+
+QSize displaySize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualSize() : QSize();
+}
+
+} // namespace
+
 QSize maxSize()
 {
-    QSize shown;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        shown = screen->virtualSize();
-    return shown.expandedTo(QSize(kLeastWidth, kLeastHeight));
+    return displaySize().expandedTo(QSize(kLeastWidth, kLeastHeight));
 }
 
 int maxLength()
 {
-    const QSize max = maxSize();
-    return qMax(max.width(), max.height());
+    const QSize shown = displaySize();
+    return qMax(kLeastReach, qMax(shown.width(), shown.height()));
 }
 
 int boundedWidth(int width)
@@ -36,10 +43,10 @@ QSize bounded(const QSize &size)
 
 QRect bounded(const QRect &rect)
 {
-    const QSize max = maxSize();
-    const int x = qBound(-max.width(), rect.x(), max.width());
-    const int y = qBound(-max.height(), rect.y(), max.height());
-    return QRect(QPoint(x, y), rect.size().boundedTo(max));
+    const int most = maxLength();
+    const int x = qBound(-most, rect.x(), most);
+    const int y = qBound(-most, rect.y(), most);
+    return QRect(QPoint(x, y), rect.size().boundedTo(QSize(most, most)));
 }
 
 } // namespace screenextent

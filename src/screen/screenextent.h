@@ -3,26 +3,28 @@
 #include <QRect>
 #include <QSize>
 
-// The largest size a screen's widget may ask Qt for: what the display shows (all its screens
-// together), never less than a 4K display (a screen may be made on a larger display than the one
-// it is shown on). A width, a height, a
-// margin or a place from a screen file, a style sheet or a script past it would only stretch the
-// screen beyond what can be seen (the E-stop out of sight) and cost its pixels in every buffer
-// that draws it (a scaled picture, the window's backing store). The screen file keeps what it
-// says; what reaches Qt is bounded.
+// The largest sizes a screen's widget may ask Qt for. A minimum size from a screen file, a style
+// sheet or a script past what the display shows (all its screens together, never less than the
+// 1024 x 600 every window of the program fits) only stretches the screen beyond what can be seen
+// (the E-stop out of sight) and costs its pixels in every buffer that draws it (a scaled picture,
+// the window's backing store). Places, margins, paddings and fonts may reach further (a screen may
+// be laid out on a larger display than the one it is shown on), up to a 4K display or the display
+// when it is larger. The screen file keeps what it says; what reaches Qt is bounded.
 namespace screenextent {
 
-constexpr int kLeastWidth = 4096;
-constexpr int kLeastHeight = 2160;
+constexpr int kLeastWidth = 1024;
+constexpr int kLeastHeight = 600;
+constexpr int kLeastReach = 4096;
 
+// The largest minimum size.
 QSize maxSize();
-// The larger side of maxSize: the bound of a length that may go either way.
+// The largest place, margin or other length (either way).
 int maxLength();
 
 int boundedWidth(int width);
 int boundedHeight(int height);
 QSize bounded(const QSize &size);
-// A place within [-max, max] on each axis, with its size bounded.
+// A place within [-maxLength, maxLength] on each axis, its size within maxLength.
 QRect bounded(const QRect &rect);
 
 } // namespace screenextent

@@ -1087,10 +1087,16 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
             continue;
         }
         if ((t.kind == Kind::Length || t.kind == Kind::Number) && !property.isEmpty()) {
-            // A height within the display's height, any other length within its longer side.
-            const int most = property.contains(QLatin1String("height"), Qt::CaseInsensitive)
-                                     ? screenextent::maxSize().height()
-                                     : screenextent::maxLength();
+            // A width or a height (a minimum, a maximum, Qt's size properties) within the display's,
+            // any other length (a padding, a margin, a font) within a longer reach.
+            const QString name = property.toLower();
+            const QSize display = screenextent::maxSize();
+            const int most
+                    = name.contains(QLatin1String("height")) ? display.height()
+                      : name.contains(QLatin1String("width"))
+                                      || (name.contains(QLatin1String("size")) && !name.contains(QLatin1String("font")))
+                              ? qMax(display.width(), display.height())
+                              : screenextent::maxLength();
             const QString bounded = boundedLength(sheetsyntax::lexem(p, t),
                                                   t.kind == Kind::Length || isExtentProperty(property), most);
             if (!bounded.isEmpty()) {
