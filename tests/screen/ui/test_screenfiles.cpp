@@ -11,6 +11,7 @@
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
 #include "outside/outsidemanager.h"
+#include "pipeunblocker.h"
 #include "protocol/crc32.h"
 #include "screen/boxlayout.h"
 #include "screen/buttonwidgetcore.h"
@@ -116,40 +117,7 @@ QByteArray sheetOf(int bytes, const QByteArray &last)
     return sheet + last;
 }
 
-// Should a reader open the pipe after all, a writer comes after the bound so that it returns and
-// the test fails instead of hanging; a reader that refused the pipe never meets this writer.
-class PipeUnblocker
-{
-public:
-    explicit PipeUnblocker(const QString &fifo) : m_path(QFile::encodeName(fifo))
-    {
-        m_thread = std::thread([this] {
-            QDeadlineTimer bound(20000);
-            while (!m_stop) {
-                if (bound.hasExpired()) {
-                    const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
-                    if (fd >= 0) {
-                        m_unblocked = true;
-                        ::close(fd);
-                    }
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    }
-    ~PipeUnblocker()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    bool unblocked() const { return m_unblocked; }
-
-private:
-    QByteArray m_path;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_unblocked{false};
-    std::thread m_thread;
-};
+using testutil::PipeUnblocker;
 
 class ScreenFilesTest : public ::testing::Test
 {

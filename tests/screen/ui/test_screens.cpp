@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "outside/outsidemanager.h"
 #include "params/param.h"
+#include "pipeunblocker.h"
 #include "screen/boxlayout.h"
 #include "screen/colorcarriers.h"
 #include "screen/guioperationshistory.h"
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -604,6 +606,51 @@ TEST(OutsideManagerNumbers, AReadWithoutAnAnswerEndsWithAnEmptyTextAfterItsTimeO
     EXPECT_EQ(v, QVariant(QString()));
 }
 
+// A real python3 script run against the script link on port: the body after the modules'
+// connection as c; each wait's turn calls turn (when given). False when it did not start or end.
+struct ScriptRun
+{
+    bool ended = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ScriptRun runGuiScript(const QString &python, quint16 port, const QByteArray &body,
+                       const std::function<void()> &turn = {})
+{
+    ScriptRun run;
+    QTemporaryDir modules;
+    QTemporaryDir work;
+    if (!guardPythonModules(modules.path()))
+        return run;
+    const QString script = work.filePath(QStringLiteral("gui.py"));
+    if (!testutil::writeFile(script, "import sys\n"
+                                     "sys.path.insert(0, sys.argv[1])\n"
+                                     "from ___COMM import createComm\n"
+                                     "c = createComm()\n"
+                                             + body))
+        return run;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(port));
+    process.setProcessEnvironment(environment);
+    process.start(python, {script, modules.path()});
+    if (!process.waitForStarted(10000))
+        return run;
+    run.ended = testutil::waitUntil(
+            [&] {
+                if (turn)
+                    turn();
+                return process.state() == QProcess::NotRunning;
+            },
+            60000);
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 // A real python3 script reads and writes a label's text through the script host while the GUI
 // loop runs.
 TEST_F(ScreensTest, APythonScriptReadsAndWritesALabelThroughTheScriptHost)
@@ -623,71 +670,19 @@ TEST_F(ScreensTest, APythonScriptReadsAndWritesALabelThroughTheScriptHost)
     Engine::getInstance();
     ExtMsgController controller(0, 0);
     ASSERT_TRUE(testutil::waitUntil([&] { return controller.tcpPort() != 0; }));
-    QTemporaryDir modules;
-    ASSERT_TRUE(guardPythonModules(modules.path()));
-    QTemporaryDir work;
-    const QString script = work.filePath(QStringLiteral("gui.py"));
-    ASSERT_TRUE(testutil::writeFile(script, "import sys\n"
-                                            "sys.path.insert(0, sys.argv[1])\n"
-                                            "from ___COMM import createComm\n"
-                                            "c = createComm()\n"
-                                            "print('ids', c.sendAndWait('gui_getWidgetsId:'))\n"
-                                            "print('read', c.sendAndWait('gui_getAttribute:lbl:Text'))\n"
-                                            "c.sendAndWait('gui_setAttribute:lbl:Text:str:from python')\n"
-                                            "print('again', c.sendAndWait('gui_getAttribute:lbl:Text'))\n"));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(controller.tcpPort()));
-    process.setProcessEnvironment(environment);
-    process.start(python, {script, modules.path()});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    ASSERT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    const ScriptRun run = runGuiScript(python, controller.tcpPort(),
+                                       "print('ids', c.sendAndWait('gui_getWidgetsId:'))\n"
+                                       "print('read', c.sendAndWait('gui_getAttribute:lbl:Text'))\n"
+                                       "c.sendAndWait('gui_setAttribute:lbl:Text:str:from python')\n"
+                                       "print('again', c.sendAndWait('gui_getAttribute:lbl:Text'))\n");
+    ASSERT_TRUE(run.ended);
+    const QString &out = run.out;
+    ASSERT_EQ(run.exitCode, 0) << out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("lbl"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("read str:before"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("again str:from python"))) << out.toStdString();
     EXPECT_EQ(label->property("text").toString(), QStringLiteral("from python"));
 }
-
-} // namespace
-
-namespace {
-
-// Should a reader open the FIFO after all, a writer comes after the bound so that the test fails
-// instead of hanging.
-class FifoUnblocker
-{
-public:
-    explicit FifoUnblocker(const QString &fifo) : m_path(QFile::encodeName(fifo))
-    {
-        m_thread = std::thread([this] {
-            QDeadlineTimer bound(30000);
-            while (!m_stop) {
-                if (bound.hasExpired()) {
-                    const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
-                    if (fd >= 0) {
-                        m_unblocked = true;
-                        ::close(fd);
-                    }
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    }
-    ~FifoUnblocker()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    bool unblocked() const { return m_unblocked; }
-
-private:
-    QByteArray m_path;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_unblocked{false};
-    std::thread m_thread;
-};
 
 } // namespace
 
@@ -708,7 +703,7 @@ TEST_F(ScreensTest, APythonScriptsFormatsTextsAndNamesReachNoFifo)
     writeScreen(QStringLiteral("default"), json(QJsonObject{{"typeStr", "Vertical Layout"}, {"children", labels}}));
     const QString fifo = QDir(screenDir(QStringLiteral("default"))).filePath(QStringLiteral("fifo.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    FifoUnblocker unblocker(fifo);
+    testutil::PipeUnblocker unblocker(fifo, 30000);
     ScreenManager &m = makeManager();
     QStringList said;
     QObject::connect(&m, &ScreenManager::screenLoadFailed_SIG, [&said](const QString &text) { said << text; });
@@ -719,50 +714,25 @@ TEST_F(ScreensTest, APythonScriptsFormatsTextsAndNamesReachNoFifo)
     Engine::getInstance();
     ExtMsgController controller(0, 0);
     ASSERT_TRUE(testutil::waitUntil([&] { return controller.tcpPort() != 0; }));
-    QTemporaryDir modules;
-    ASSERT_TRUE(guardPythonModules(modules.path()));
-    QTemporaryDir work;
-    const QString script = work.filePath(QStringLiteral("gui.py"));
-    const QByteArray picture = QFile::encodeName(fifo);
-    ASSERT_TRUE(testutil::writeFile(
-            script, "import sys\n"
-                    "sys.path.insert(0, sys.argv[1])\n"
-                    "from ___COMM import createComm\n"
-                    "c = createComm()\n"
-                    "def put(widget, attribute, value):\n"
-                    "    c.sendAndWait('gui_setAttribute:' + widget + ':' + attribute + ':str:' + value)\n"
-                    "    c.sendAndWait('gui_getAttribute:' + widget + ':Text')\n"
-                    "put('formatFirst', 'textFormat', 'RichText')\n"
-                    "put('formatFirst', 'text', '<notatag><img src=\""
-                            + picture
-                            + "\">')\n"
-                              "put('textFirst', 'text', 'Axis\\n<img src=\""
-                            + picture
-                            + "\">')\n"
-                              "put('textFirst', 'styleSheet', 'QLabel { qproperty-textFormat: RichText; }')\n"
-                              "put('named', 'styleSheet\\0', 'QLabel { background-image: url("
-                            + picture
-                            + "); }')\n"
-                              "put('named', 'text\\0', '<img src=\""
-                            + picture
-                            + "\">')\n"
-                              "c.sendAndWait('gui_setAttribute:named:minimumWidth:int:40000')\n"
-                              "print('done')\n"));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(controller.tcpPort()));
-    process.setProcessEnvironment(environment);
-    process.start(python, {script, modules.path()});
-    ASSERT_TRUE(process.waitForStarted(10000));
+    // The FIFO's name stands for @PIC@.
+    const QByteArray body
+            = QByteArray("def put(widget, attribute, value):\n"
+                         "    c.sendAndWait('gui_setAttribute:' + widget + ':' + attribute + ':str:' + value)\n"
+                         "    c.sendAndWait('gui_getAttribute:' + widget + ':Text')\n"
+                         "put('formatFirst', 'textFormat', 'RichText')\n"
+                         "put('formatFirst', 'text', '<notatag><img src=\"@PIC@\">')\n"
+                         "put('textFirst', 'text', 'Axis\\n<img src=\"@PIC@\">')\n"
+                         "put('textFirst', 'styleSheet', 'QLabel { qproperty-textFormat: RichText; }')\n"
+                         "put('named', 'styleSheet\\0', 'QLabel { background-image: url(@PIC@); }')\n"
+                         "put('named', 'text\\0', '<img src=\"@PIC@\">')\n"
+                         "c.sendAndWait('gui_setAttribute:named:minimumWidth:int:40000')\n"
+                         "print('done')\n")
+                      .replace("@PIC@", QFile::encodeName(fifo));
     // The window's loop turns all the while: each request is answered from it.
-    ASSERT_TRUE(testutil::waitUntil(
-            [&] {
-                host.grab();
-                return process.state() == QProcess::NotRunning;
-            },
-            60000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    ASSERT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    const ScriptRun run = runGuiScript(python, controller.tcpPort(), body, [&] { host.grab(); });
+    ASSERT_TRUE(run.ended);
+    const QString &out = run.out;
+    ASSERT_EQ(run.exitCode, 0) << out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("done"))) << out.toStdString();
     host.grab();
     QCoreApplication::processEvents();
