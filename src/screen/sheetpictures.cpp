@@ -1215,7 +1215,8 @@ QString SheetPictures::textFor(const QWidget *widget, const QString &text, const
         owner = lastScreenSet();
     if (!owner) {
         // A widget while no screen is set up: no picture of its text is let through.
-        return renamedText(text, textFormatOf(widget), [widget](const QString &name, bool) {
+        const Qt::TextFormat format = qstrcmp(role, "text") == 0 ? textFormatOf(widget) : Qt::AutoText;
+        return renamedText(text, format, [widget](const QString &name, bool) {
             qCWarning(lcScreen).noquote()
                     << "the picture" << name << "of a text of" << widget << "is left out: no screen is set up";
             return QString();
@@ -1228,8 +1229,9 @@ QString SheetPictures::checkedText(const QWidget *widget, const QString &value, 
 {
     forgetGone();
     const QString holder = QString::number(quintptr(widget), 16) + QLatin1Char('|') + role;
-    // Checked as the widget shows it now: a label's format given later checks it again.
-    const Qt::TextFormat format = textFormatOf(widget);
+    // Checked as the widget shows it now: a label's format given later checks it again. A tool
+    // tip's label takes Qt's choice by the text.
+    const Qt::TextFormat format = role == QLatin1String("text") ? textFormatOf(widget) : Qt::AutoText;
     const auto given = m_texts.constFind(holder);
     if (given != m_texts.constEnd() && given->text == value && given->format == format)
         return given->shown;
