@@ -2195,7 +2195,8 @@ TEST_F(ScreenFilesTest, TheGuardOpensNoDeviceAndDecodesNoPicturePastTheBudgetByA
     label->setText(QStringLiteral("<img src=\"%1\"><p style=\"background-image: url(%2)\">x</p>").arg(fifo, zero));
     label->show();
     auto *styled = new QLabel(QStringLiteral("styled"), &host);
-    styled->setStyleSheet(QStringLiteral("QLabel { background-image: url(%1); } ").arg(fifo));
+    styled->setStyleSheet(
+            QStringLiteral("QLabel { background-image: url(%1); qproperty-pixmap: url(%2); }").arg(fifo, zero));
     styled->show();
     QTextDocument document;
     document.setMarkdown(QStringLiteral("![a](%1) ![b](%2)").arg(fifo, big));
