@@ -13,6 +13,7 @@
 #include "screen/boxlayout.h"
 #include "screen/gcodelist.h"
 #include "screen/screenmanager.h"
+#include "screen/screenopenguard.h"
 #include "screen/sheetpictures.h"
 #include "screen/storedpicture.h"
 #include "screen/valuechangedwithargumentmanager.h"
@@ -97,12 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     fuzzgui::enterSheetPictureFolder();
     static SheetPictures pictures;
+    // The screen's guard under the checks, as the screen manager installs it.
+    static ScreenOpenGuard guard;
+    guard.copiesFolder = [] {
+        return pictures.copiesFolder();
+    };
     QWidget host;
     host.resize(1024, 700);
     std::unique_ptr<QWidget> first;
     {
         storedpicture::ScreenBudget budget;
         pictures.reset();
+        guard.reset();
         // The labels' texts are checked by the checker of the screen whose window holds them.
         pictures.setScreen(&host);
         first = buildScreen(doc.object(), &host);

@@ -608,6 +608,55 @@ def rich_text_picture_seeds():
             'QLabel#inner { qproperty-text: \\3c img\\20 src\\3d fifo\\3e ; }\n' % (quoted, quoted, quoted)).encode())
 
 
+def format_and_size_seeds():
+    """Texts that look plain or are markdown, made rich or markdown by a label's format (a widget's
+    own sheet, colors.css, a sheet a qproperty-styleSheet gives), a picture on every label of a
+    screen that a sheet makes rich, sizes far past a display with a small picture drawn scaled to
+    them, a checked background picture of a paragraph, and sheets with a byte-order mark."""
+    rich = "#%s { qproperty-textFormat: RichText; }"
+    write("screen_file", "textformat_rich_by_css", compact({
+        "typeStr": "Vertical Layout", "id": "root", "children": [
+            {"typeStr": "Label", "id": "l1", "text": 'Axis\n<img src="fifo">', "css": rich % "l1"},
+            {"typeStr": "Label", "id": "l2", "text": "x<notatag><img src='zero'>",
+             "css": '#l2 { qproperty-styleSheet: "QLabel { qproperty-textFormat: RichText; }"; }'},
+            {"typeStr": "Label", "id": "l3", "text": "Axis ![p](fifo) ![q](big6000.png) ![r](small.png)",
+             "css": "#l3 { qproperty-textFormat: MarkdownText; }"},
+            {"typeStr": "Label", "id": "l4", "text": "Axis ![p](fifo)",
+             "css": "#l4 { qproperty-textFormat: PlainText; }"}]}))
+    write("screen_file", "textformat_every_label_large", compact({
+        "typeStr": "Vertical Layout", "id": "root", "children": [
+            {"typeStr": "Label", "id": "l%d" % i, "text": 'x\n<img src="%s">' % picture, "css": rich % ("l%d" % i)}
+            for i, picture in enumerate(["big6000.png"] * 6 + ["budget.png"] * 3 + ["small.png"] * 3)]}))
+    write("screen_file", "sizes_past_the_display", compact({
+        "typeStr": "Vertical Layout", "id": "root", "minimum width": 30000, "minimum height": 30000, "children": [
+            {"typeStr": "Label", "id": "l1", "text": "x", "minimum width": 40000, "minimum height": 40000,
+             "css": "#l1 { min-width: 20000px; min-height: 20000px; qproperty-pixmap: url(small.png); "
+                    "qproperty-scaledContents: true; }"},
+            {"typeStr": "Label", "id": "l2", "text": "y",
+             "css": "#l2 { padding: 30000; qproperty-minimumWidth: 25000; font-size: 1500em; margin: 9e9px; }"}]}))
+    write("screen_file", "richtext_background_kept", compact({
+        "typeStr": "Vertical Layout", "id": "root", "children": [
+            {"typeStr": "Label", "id": "l1", "text": '<p style="background-image: url(small.png)">x</p>'},
+            {"typeStr": "Label", "id": "l2", "text": '<body background="small.png"><p>y</p></body>'}]}))
+    write("style_sheet", "textformat_rich_and_markdown",
+          b'[id="richLater"] { qproperty-textFormat: RichText; }\n'
+          b'[id="markdownLater"] { qproperty-textFormat: MarkdownText; }\n')
+    write("style_sheet", "textformat_and_text",
+          b"QLabel { qproperty-textFormat: RichText; qproperty-text: \"x<notatag><img src='fifo'>\"; }\n"
+          b'[id="w0"] { qproperty-textFormat: MarkdownText; qproperty-text: "Axis ![p](fifo)"; }\n')
+    write("style_sheet", "textformat_in_property_sheet",
+          b'[id="richLater"] { qproperty-styleSheet: "QLabel { qproperty-textFormat: RichText; }"; }\n'
+          b'QLabel { qproperty-textFormat: RichText; }\n')
+    write("style_sheet", "sizes_past_the_display",
+          b'[id="w0"] { min-width: 20000px; min-height: 20000px; qproperty-pixmap: url(small.png); '
+          b'qproperty-scaledContents: true; }\n'
+          b'QLabel { padding: 30000; font-size: 1500em; max-height: 99999999999px; }\n'
+          b'QToolButton { qproperty-iconSize: 30000px 30000px; qproperty-minimumSize: 30000 30000; }\n')
+    sheet = 'QLabel { color: red; } [id="w0"] { qproperty-text: "caf\u00e9"; }\n'
+    write("style_sheet", "bom_utf8", b"\xef\xbb\xbf" + sheet.encode("utf-8"))
+    write("style_sheet", "bom_utf16", b"\xff\xfe" + sheet.encode("utf-16-le"))
+
+
 if __name__ == "__main__":
     archive_seeds()
     config_seeds()
@@ -622,3 +671,4 @@ if __name__ == "__main__":
     style_sheet_seeds()
     sheet_picture_seeds()
     rich_text_picture_seeds()
+    format_and_size_seeds()

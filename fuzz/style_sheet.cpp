@@ -1,5 +1,6 @@
 // Style sheets: any bytes as a screen's colors.css through the two steps of a screen set-up that
-// read it: the colour step (the text up to the first zero byte, as Latin-1, set on the tool-path
+// read it: the colour step (the text as the screen manager reads a sheet file: in the encoding a
+// byte-order mark says, else Latin-1, up to the first zero byte; set on the tool-path
 // colour carriers, whose colours go into the program's palettes) and the style step (the same text
 // on a small screen of the widgets style sheets mostly select, shown and painted offscreen). Every
 // colour that reaches the palettes must be a valid colour. The text passes the check of the
@@ -11,6 +12,8 @@
 #include "config/colorpalettes.h"
 #include "screen/boxlayout.h"
 #include "screen/colorcarriers.h"
+#include "screen/screenmanager.h"
+#include "screen/screenopenguard.h"
 #include "screen/sheetpictures.h"
 #include "screen/storedpicture.h"
 #include "screen/valuechangedwithargumentmanager.h"
@@ -42,6 +45,16 @@ QJsonObject styledScreen()
                                     {"id", QStringLiteral("w%1").arg(position)},
                                     {"text", QStringLiteral("Text")},
                                     {"position", position++}});
+    // Texts that look plain, naming pictures in a rich and in a markdown form: a sheet's
+    // qproperty-textFormat can make Qt show them as such.
+    children.append(QJsonObject{{"typeStr", "Label"},
+                                {"id", "richLater"},
+                                {"text", "Axis\n<img src=\"fifo\"><img src=\"big6000.png\">"},
+                                {"position", position++}});
+    children.append(QJsonObject{{"typeStr", "Label"},
+                                {"id", "markdownLater"},
+                                {"text", "Axis ![p](fifo) ![q](big6000.png)"},
+                                {"position", position++}});
     children.append(QJsonObject{
             {"typeStr", "GroupBox"},
             {"id", "group"},
@@ -63,14 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static SheetPictures pictures;
     static bool dark = false;
 
-    QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
+    // The screen's guard under the checks, as the screen manager installs it.
+    static ScreenOpenGuard guard;
+    guard.copiesFolder = [] {
+        return pictures.copiesFolder();
+    };
+
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     // One screen's set-up: a budget of its own, the pictures of the last one forgotten.
     storedpicture::ScreenBudget budget;
     pictures.reset();
-    const QString sheet = pictures.rewrite(QString::fromLatin1(bytes));
+    guard.reset();
+    const QString sheet = pictures.rewrite(ScreenManager::styleSheetText(bytes));
     fuzz::check(budget.pixelsUsed() <= storedpicture::kMaxScreenPixels, "the sheet's pictures stay within the budget");
     fuzz::check(pictures.heldPictures() <= 2, "at most the two pictures within the budget are decoded");
 

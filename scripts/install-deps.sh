@@ -5,7 +5,9 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  qtbase5-dev qtbase5-dev-tools libqt5charts5-dev libqt5opengl5-dev libqt5svg5-dev
+  qtbase5-dev qtbase5-dev-tools libqt5charts5-dev
+  # the screen's file guard is a Qt file engine handler, declared among Qt's private headers
+  qtbase5-private-dev libqt5opengl5-dev libqt5svg5-dev
   # the program's translations are compiled by lrelease (Qt5LinguistTools) and checked with lupdate
   # (scripts/translations.sh); Qt's own German translation of its standard buttons and dialogs
   qttools5-dev qttools5-dev-tools qttranslations5-l10n

@@ -4573,6 +4573,29 @@ Profil behalten?</translation>
     </message>
 </context>
 <context>
+    <name>ScreenOpenGuard</name>
+    <message>
+        <source>Not opened for the screen.</source>
+        <translation>Für den Bildschirm nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>The file %1 is not opened for the screen: %2</source>
+        <translation>Die Datei %1 wird für den Bildschirm nicht geöffnet: %2</translation>
+    </message>
+    <message>
+        <source>It is a picture whose size cannot be read before it is decoded (only PNG, JPEG, BMP, GIF and PNM are read).</source>
+        <translation>Es ist ein Bild, dessen Größe sich nicht vor dem Dekodieren lesen lässt (nur PNG, JPEG, BMP, GIF und PNM werden gelesen).</translation>
+    </message>
+    <message>
+        <source>Its size cannot be read from its header.</source>
+        <translation>Seine Größe lässt sich nicht aus dem Kopf lesen.</translation>
+    </message>
+    <message>
+        <source>Qt would decode its %1 x %2 pixels once more, past what the screen&apos;s other pictures leave of the limit of %3 pixels (%4 x %5).</source>
+        <translation>Qt würde seine %1 x %2 Pixel ein weiteres Mal dekodieren, über das hinaus, was die anderen Bilder des Bildschirms von der Grenze von %3 Pixeln (%4 x %5) übrig lassen.</translation>
+    </message>
+</context>
+<context>
     <name>ScreensDialog</name>
     <message>
         <source>Create New</source>

@@ -8,6 +8,25 @@
 
 namespace boundedfile {
 
+namespace {
+thread_local int g_operatorsPictures = 0;
+}
+
+CheckedReading::CheckedReading()
+{
+    ++g_operatorsPictures;
+}
+
+CheckedReading::~CheckedReading()
+{
+    --g_operatorsPictures;
+}
+
+bool CheckedReading::active()
+{
+    return g_operatorsPictures > 0;
+}
+
 Status check(const QString &path)
 {
     const QFileInfo info(path);

@@ -60,4 +60,18 @@ Status check(const QString &path);
 // maxBytes. Leaves bytes empty unless the result is Ok.
 Status readOpened(QFile &file, qint64 maxBytes, QByteArray &bytes, QString *error = nullptr);
 
+// A picture the program reads on the operator's own choice (a laser image, a picture chosen in the
+// screen editor), which is no screen's: while one lives on a thread, the screen's guard
+// (screen/screenopenguard.h) holds what that thread opens to the rule of regular files only, not to
+// the screen's picture budget.
+class CheckedReading
+{
+public:
+    CheckedReading();
+    ~CheckedReading();
+    CheckedReading(const CheckedReading &) = delete;
+    CheckedReading &operator=(const CheckedReading &) = delete;
+    static bool active();
+};
+
 } // namespace boundedfile

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include "base/boundedfile.h"
 #include "base/segmenttype.h"
 #include "config/configlist.h"
 #include "config/datapaths.h"
@@ -422,6 +423,8 @@ void LaserManager::loadLaserImage_SLOT(QString filePath)
     }
     // A failed read leaves no picture behind.
     setLoadedImage(QImage());
+    // The operator's own picture, held to its own limit below (not to a screen's).
+    const boundedfile::CheckedReading operatorsPicture;
     QImageReader reader(filePath);
     const QSize announced = reader.size();
     if (announced.isValid() && qint64(announced.width()) * announced.height() > kMaxImagePixels) {
@@ -585,6 +588,8 @@ bool LaserManager::writeLaserGCode(Params *params, const MaxMotionValues &limits
 
 bool LaserManager::loadPowerMap()
 {
+    // The program's own power image.
+    const boundedfile::CheckedReading ownPicture;
     QImage image;
     if (!image.load(laserImagePath()) || image.isNull())
         return false;

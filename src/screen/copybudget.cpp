@@ -68,6 +68,18 @@ qint64 ScreenCopyBudget::shownPicturePixels(const QWidget *screen)
             const QPixmap &pixmap = label->storedPixmap();
             if (!pixmap.isNull())
                 pixels += qint64(pixmap.width()) * pixmap.height();
+            // A picture drawn scaled is held once more at the size it is drawn: Qt's scaled copy
+            // of the label's contents (a picture a style sheet gives too), or the label's own
+            // copy kept to its aspect ratio.
+            const QPixmap *shown = label->shownPixmap();
+            if (shown && !shown->isNull()) {
+                if (label->hasScaledContents()) {
+                    const QSize drawn = label->contentsRect().size();
+                    pixels += qint64(qMax(drawn.width(), 0)) * qMax(drawn.height(), 0);
+                } else if (shown->cacheKey() != pixmap.cacheKey()) {
+                    pixels += qint64(shown->width()) * shown->height();
+                }
+            }
         } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
             pixels += iconPixels(button->icon());
         }

@@ -24,8 +24,9 @@ public:
 
     const QStringList &refused() const { return m_budget.refused(); }
 
-    // The pixels of the pictures the screen's widgets hold decoded: the labels' pixmaps and the
-    // buttons' icons (every picture of an icon; a theme's icon holds none of the screen's).
+    // The pixels of the pictures the screen's widgets hold decoded: the labels' pixmaps (a picture
+    // drawn scaled once more at the size it is drawn) and the buttons' icons (every picture of an
+    // icon; a theme's icon holds none of the screen's).
     static qint64 shownPicturePixels(const QWidget *screen);
     // What the screen's pictures use of its budget: those its widgets show and those its style
     // sheets name (screen/sheetpictures.h).

@@ -123,9 +123,8 @@ void Label::setTextId(int id, bool init, IOSignalDescriptor sigDesc, IOPinDescri
 
 void Label::setText(const QString &data, bool toJson)
 {
-    const QSignalBlocker blocker(this);
     // A rich text's pictures reach Qt only through their check; the file keeps the text as written.
-    QLabel::setText(SheetPictures::textFor(this, data));
+    showText(data);
     if (toJson)
         setJsonValue(kText, data);
 }
@@ -191,7 +190,24 @@ void Label::setScaleMode(QPixmapAspectLabel::LabelPixScaling data, bool toJson)
 void Label::showText(const QString &text)
 {
     const QSignalBlocker blocker(this);
+    m_givenText = text;
     QLabel::setText(SheetPictures::textFor(this, text));
+}
+
+void Label::setShownText(const QString &text)
+{
+    showText(text);
+}
+
+void Label::setCheckedTextFormat(Qt::TextFormat format)
+{
+    if (format == textFormat())
+        return;
+    const QSignalBlocker blocker(this);
+    // Without a text while the format changes: Qt would read the text it has in the new format.
+    QLabel::setText(QString());
+    QLabel::setTextFormat(format);
+    QLabel::setText(SheetPictures::textFor(this, m_givenText));
 }
 
 void Label::setTextInput(const QString &data)

@@ -16,6 +16,12 @@
 class Label : public QPixmapAspectLabel, public WidgetBase, public FormatAdd<QLabel>
 {
     Q_OBJECT
+    // QLabel's own text and format, as a style sheet (qproperty-text, qproperty-textFormat) or a
+    // script sets them: the text passes the check of its pictures, and a format set after it checks
+    // it again for the way the label shows it then (a plain text can become a rich or a markdown
+    // one).
+    Q_PROPERTY(QString text READ shownText WRITE setShownText)
+    Q_PROPERTY(Qt::TextFormat textFormat READ textFormat WRITE setCheckedTextFormat)
 public:
     explicit Label(QWidget *parent = nullptr);
     ~Label() override;
@@ -52,8 +58,18 @@ public Q_SLOTS:
     void setTextInput(const IOSigDescVal &data);
     void setTextInput(const Param &data);
 
+public:
+    // The properties' reading and writing (not slots: a connection reaches the label's own).
+    void setShownText(const QString &text);
+    // The text as Qt shows it (checked).
+    QString shownText() const { return QLabel::text(); }
+    void setCheckedTextFormat(Qt::TextFormat format);
+
 private:
     void showText(const QString &text);
+
+    // The text as given, before its check: checked again when the format changes.
+    QString m_givenText;
 
     std::unique_ptr<InputBinding> m_textInput;
 };

@@ -2,12 +2,14 @@
 
 #include "diagnostics/objectsdebugger.h"
 #include "outside/outsidemanager.h"
+#include "screen/screenextent.h"
 #include "screen/screenlog.h"
 #include "screen/sheetpictures.h"
 #include "screen/widgetbase.h"
 
 #include <QLabel>
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QTreeWidgetItem>
 #include <QWidget>
 #include <cmath>
@@ -103,6 +105,53 @@ bool callGetter(QWidget *w, const char *name, QVariant *result)
         }
     }
     return false;
+}
+
+// Whether Qt reads the attribute's name as the script wrote it: a property name is a C string to
+// Qt, which stops at a NUL ("styleSheet\0" is the style sheet to it), so such a name is refused.
+bool isReadAsWritten(const QString &attrib)
+{
+    return !attrib.isEmpty() && !attrib.contains(QChar(0));
+}
+
+// A value for a Qt property bounded to what a screen shows when the property is a size or a place
+// (minimumSize, geometry, iconSize, minimumWidth, ...), so that a script cannot stretch the screen
+// past the display; any other value as it is.
+QVariant boundedValue(const QWidget *w, const QByteArray &name, const QVariant &value)
+{
+    const int index = w->metaObject()->indexOfProperty(name.constData());
+    if (index < 0)
+        return value;
+    const QMetaProperty property = w->metaObject()->property(index);
+    QVariant converted = value;
+    switch (property.userType()) {
+    case QMetaType::QSize:
+        if (converted.convert(QMetaType::QSize))
+            return screenextent::bounded(converted.toSize());
+        break;
+    case QMetaType::QRect:
+        if (converted.convert(QMetaType::QRect))
+            return screenextent::bounded(converted.toRect());
+        break;
+    case QMetaType::Int: {
+        const QString lower = QString::fromLatin1(name).toLower();
+        bool ok = false;
+        const int v = value.toInt(&ok);
+        if (!ok)
+            break;
+        if (lower.contains(QLatin1String("height")))
+            return qMin(v, screenextent::maxSize().height());
+        if (lower.contains(QLatin1String("width")))
+            return qMin(v, screenextent::maxSize().width());
+        if (lower.contains(QLatin1String("margin")) || lower.contains(QLatin1String("indent"))
+            || lower.contains(QLatin1String("spacing")))
+            return qBound(-screenextent::maxLength(), v, screenextent::maxLength());
+        break;
+    }
+    default:
+        break;
+    }
+    return value;
 }
 
 } // namespace
@@ -258,6 +307,10 @@ void OutsideExecutor::getAttributeRequest_SLOT(const QString &id, const QString 
             Q_EMIT manager->returnAttribute_SIG(opNr, QString());
         return;
     }
+    if (!isReadAsWritten(attrib)) {
+        Q_EMIT manager->returnAttribute_SIG(opNr, QString());
+        return;
+    }
     const QString type = manager->getWidgetType(id);
     KESTRIN_TRACE(debug, QStringLiteral("get type: ") + type, QString());
     const bool known = std::any_of(classAttributes().cbegin(), classAttributes().cend(),
@@ -290,6 +343,10 @@ void OutsideExecutor::setAttribute_SLOT(const QString &id, const QString &attrib
     QWidget *w = widget(id);
     if (!w || !manager)
         return;
+    if (!isReadAsWritten(attrib)) {
+        qCWarning(lcScreen) << "a script's attribute name with a NUL is refused:" << attrib;
+        return;
+    }
     const QString type = manager->getWidgetType(id);
     KESTRIN_TRACE(debug, QStringLiteral("set type: ") + type, QString());
     const bool known = std::any_of(classAttributes().cbegin(), classAttributes().cend(),
@@ -313,15 +370,17 @@ void OutsideExecutor::setAttribute_SLOT(const QString &id, const QString &attrib
             applyStyleSheet(w, value.toString());
         return;
     }
-    // So does a text Qt may show as rich text (a label's text, a tool tip) with the pictures it
-    // names.
+    // So does a text Qt may show as rich text (a tool tip, a label's text) with the pictures it
+    // names. The screen's label checks its text and its format itself, whichever way they come (a
+    // format set after the text checks it again).
     const bool rich = attrib == QLatin1String("toolTip") || attrib == QLatin1String("whatsThis")
-                      || (attrib == QLatin1String("text") && qobject_cast<QLabel *>(w));
+                      || (attrib == QLatin1String("text") && qobject_cast<QLabel *>(w) && !w->inherits("Label"));
     if (rich && value.canConvert<QString>()) {
         const QByteArray name = attrib.toUtf8();
         wb->setQtProperty(name, SheetPictures::textFor(w, value.toString(), name.constData()));
         return;
     }
-    wb->setQtProperty(attrib.toUtf8(), value);
+    const QByteArray name = attrib.toUtf8();
+    wb->setQtProperty(name, boundedValue(w, name, value));
     KESTRIN_TRACE(debug, QStringLiteral("finish"), QString());
 }

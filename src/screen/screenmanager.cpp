@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,6 +107,17 @@ ScreenManager::ScreenManager(QWidget *host, Engine *e, QObject *parent) : QObjec
     // A picture a widget's text names, left out, is said as the style sheets' are.
     sheetPictures.tell = [this](const QString &message) {
         Q_EMIT screenLoadFailed_SIG(message);
+    };
+    openGuard.screenPixels = [this] {
+        return ScreenCopyBudget::screenPixels(root);
+    };
+    openGuard.copiesFolder = [this] {
+        return sheetPictures.copiesFolder();
+    };
+    const QPointer<ScreenManager> self(this);
+    openGuard.tell = [self](const QString &message) {
+        if (self)
+            Q_EMIT self->screenLoadFailed_SIG(message);
     };
     if (engine) {
         connect(engine, SIGNAL(screenChanged_SIG(QString)), this, SLOT(screenChanged_SLOT(QString)));
@@ -240,6 +252,7 @@ void ScreenManager::runSetUp(bool force)
         processEvents();
         // The pictures of the style sheets and those the screen file stores share one budget.
         sheetPictures.reset();
+        openGuard.reset();
         storedpicture::ScreenBudget pictures;
         setGuiColors();
         Q_EMIT setGuiColorsFinished_SIG();
@@ -519,6 +532,21 @@ void ScreenManager::reportRefusedSheetPictures(const QStringList &sheets, const 
     }
 }
 
+QString ScreenManager::styleSheetText(const QByteArray &bytes)
+{
+    // A file that says its encoding by a byte-order mark (as many editors write one) is read in
+    // it and past the mark; any other as Latin-1 (Qt's own reading of a sheet file). Qt reads a
+    // sheet up to a NUL.
+    QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr);
+    QString text = codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
+    if (text.startsWith(QChar(QChar::ByteOrderMark)))
+        text.remove(0, 1);
+    const int zero = text.indexOf(QChar(0));
+    if (zero >= 0)
+        text.truncate(zero);
+    return text;
+}
+
 QStringList ScreenManager::styleFiles(bool report, QStringList *names, qint64 *bytes)
 {
     if (bytes)
@@ -538,8 +566,7 @@ QStringList ScreenManager::styleFiles(bool report, QStringList *names, qint64 *b
             left -= read.bytes.size();
             if (bytes)
                 *bytes += read.bytes.size();
-            const int zero = read.bytes.indexOf('\0');
-            pieces << QStringLiteral("\n\n") + QString::fromLatin1(zero >= 0 ? read.bytes.left(zero) : read.bytes);
+            pieces << QStringLiteral("\n\n") + styleSheetText(read.bytes);
             if (names)
                 *names << tr("The style sheet %1").arg(QDir::toNativeSeparators(f));
         } else if (report && read.status != boundedfile::Status::Missing) {

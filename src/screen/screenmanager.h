@@ -2,6 +2,7 @@
 
 #include "screen/colorcarriers.h"
 #include "screen/outsideexecutor.h"
+#include "screen/screenopenguard.h"
 #include "screen/sheetpictures.h"
 #include "screen/storedpicture.h"
 
@@ -66,6 +67,9 @@ public:
     std::function<int(const QString &title, const QString &text, int buttons)> ask;
     std::function<void(const QString &title, const QString &text)> warn;
     std::function<void(QWidget *root)> installRoot;
+    // A style sheet file's text as Qt is given it: read in the encoding its byte-order mark says
+    // (past the mark), else as Latin-1, up to a NUL.
+    static QString styleSheetText(const QByteArray &bytes);
 
     static bool isDefaultScreenName(const QString &name);
     // Style sheets of a folder: "*.css" files, sorted by name ignoring case.
@@ -176,6 +180,9 @@ private:
     // The pictures the style sheets name, checked for each set-up and for every sheet given to
     // Qt until the next (a save's, a script's).
     SheetPictures sheetPictures;
+    // Under the checks: nothing the window's thread opens by name blocks or decodes past the
+    // screen's budget, whichever way Qt was told the name (installed while the manager lives).
+    ScreenOpenGuard openGuard;
     QMap<QByteArray, QVariant> properties;
     // Whether the root was built from a screen file (not the empty stand-in of the start or of
     // a fall-back).

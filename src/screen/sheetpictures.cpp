@@ -2,6 +2,7 @@
 
 #include "base/boundedfile.h"
 #include "screen/copybudget.h"
+#include "screen/screenextent.h"
 #include "screen/screenlog.h"
 #include "screen/sheetsyntax.h"
 #include "screen/storedpicture.h"
@@ -206,6 +207,43 @@ int urlEnd(const QVector<Token> &tokens, int open)
     return -1;
 }
 
+// The properties whose numbers are sizes even without a unit (Qt takes them as pixels): a box's
+// widths, heights, paddings, margins and borders, a font's size, and Qt properties of sizes.
+bool isExtentProperty(const QString &property)
+{
+    const QString name = property.toLower();
+    for (const char *part : {"width", "height", "size", "padding", "margin", "spacing", "geometry", "indent", "border",
+                             "radius", "left", "right", "top", "bottom", "font"}) {
+        if (name.contains(QLatin1String(part)))
+            return true;
+    }
+    return false;
+}
+
+// A length of a style sheet (a number with its unit, or a number Qt takes as pixels) bounded to
+// most pixels (what a screen shows, screen/screenextent.h), as the sheet's text; empty when it is
+// within that or is no size.
+QString boundedLength(const QString &lexem, bool isSize, int most)
+{
+    if (!isSize)
+        return QString();
+    int digits = 0;
+    while (digits < lexem.size() && (lexem.at(digits).isDigit() || lexem.at(digits) == QLatin1Char('.')))
+        ++digits;
+    bool ok = false;
+    const double value = lexem.left(digits).toDouble(&ok);
+    if (!ok)
+        return QString();
+    const QString unit = lexem.mid(digits).toLower();
+    // Pixels a unit stands for at most in a real sheet (an em of a 16 px font).
+    const double pixels = unit == QLatin1String("pt")                                  ? 4.0 / 3.0
+                          : unit == QLatin1String("em") || unit == QLatin1String("ex") ? 16.0
+                                                                                       : 1.0;
+    if (value * pixels <= most)
+        return QString();
+    return QString::number(int(most / pixels)) + unit;
+}
+
 QString overBudgetText()
 {
     return text(QT_TRANSLATE_NOOP("SheetPictures",
@@ -335,51 +373,170 @@ void renamePictures(QTextDocument &doc, const std::function<QString(const QStrin
     renameInFrame(doc.rootFrame(), rename);
 }
 
-// The rich text with each picture and style sheet it names renamed by rename (to nothing: left
-// out), as Qt writes the document back (a fragment: without the document's font, so the widget's
-// own stays in force); the text as it is when it names none or Qt does not read it as rich text.
-// What Qt's parser finds in what is given back is checked once more: a text that would still name
-// anything else is given back without its formatting. kept (when given) receives the names that
-// Qt finds in what is given back (Qt does not write every background back).
-QString renamedText(const QString &text, const std::function<QString(const QString &name, bool sheet)> &rename,
+// Whether a text can name anything in any format Qt may show it in: a tag of a rich text (an
+// <img>, a style, a <link>; also inside a markdown text) or a markdown image ("![..](..)", or
+// "![..][..]" with its address further on). Entities and escapes make no tag in either.
+bool mayNamePictures(const QString &text)
+{
+    return text.contains(QLatin1Char('<')) || text.contains(QLatin1String("!["));
+}
+
+// What Qt's parser finds in the text read as a rich text and read as markdown, each as Qt reads
+// it: the pictures (images and background images) and the style sheets.
+struct Named
+{
+    QStringList pictures;
+    QStringList sheets;
+    bool isEmpty() const { return pictures.isEmpty() && sheets.isEmpty(); }
+};
+
+Named namedInEveryFormat(const QString &text)
+{
+    Named named;
+    if (!mayNamePictures(text))
+        return named;
+    ProbeDocument html;
+    html.setHtml(text);
+    ProbeDocument markdown;
+    markdown.setMarkdown(text);
+    for (const ProbeDocument *probe : {&html, &markdown}) {
+        named.pictures += pictureNames(*probe) + probe->others;
+        named.sheets += probe->sheets;
+    }
+    for (QStringList *list : {&named.pictures, &named.sheets}) {
+        list->removeAll(QString());
+        list->removeDuplicates();
+    }
+    return named;
+}
+
+// A text that shows as the plain text does and opens nothing in any format: Qt's rich form of
+// the plain text, with the one markdown sign that could name a picture written as an entity.
+QString inertText(const QString &plain)
+{
+    QString html = Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
+    html.replace(QLatin1String("!["), QLatin1String("&#33;["));
+    return html;
+}
+
+// How a widget shows a text now.
+enum class ShownAs { Plain, Rich, Markdown };
+
+ShownAs shownAs(const QString &text, Qt::TextFormat format)
+{
+    switch (format) {
+    case Qt::PlainText:
+        return ShownAs::Plain;
+    case Qt::RichText:
+        return ShownAs::Rich;
+    case Qt::MarkdownText:
+        return ShownAs::Markdown;
+    default:
+        return Qt::mightBeRichText(text) ? ShownAs::Rich : ShownAs::Plain;
+    }
+}
+
+// The text with each picture and style sheet it names renamed by rename (to nothing: left out),
+// for a widget that shows it in the given format now; the text as it is when it names nothing in
+// any format Qt may show it in (a label's format can change after its text: a style sheet, a
+// script). What reaches Qt names no picture but those that passed in any format:
+// - every name passed: the text with each name as written replaced by its copy, which keeps all of
+//   the text as it was (a background picture of the body or a paragraph too);
+// - else, and where the names are not written as Qt reads them: a rich text as Qt writes its
+//   document back (a fragment: without the document's font, so the widget's own stays in force),
+//   a markdown text as Qt writes its document back as markdown, and a text shown plain as a rich
+//   text that shows the same characters and names nothing (a plain text that names only pictures
+//   that passed is kept as it is: it shows no picture, and would show them from the files that
+//   passed their check);
+// - what Qt's parser finds in the result, read in every format, is checked once more: a text that
+//   would still name anything else is given as the plain text of what it shows.
+// kept (when given) receives the names that Qt finds in what is given back.
+QString renamedText(const QString &text, Qt::TextFormat format,
+                    const std::function<QString(const QString &name, bool sheet)> &rename,
                     QSet<QString> *kept = nullptr)
 {
-    if (!Qt::mightBeRichText(text))
+    const Named named = namedInEveryFormat(text);
+    if (named.isEmpty())
         return text;
-    ProbeDocument probe;
-    probe.setHtml(text);
-    const QStringList names = pictureNames(probe);
-    QStringList sheets = probe.sheets;
-    sheets.removeAll(QString());
-    sheets.removeDuplicates();
-    if (names.isEmpty() && sheets.isEmpty())
-        return text;
-    for (const QString &sheet : qAsConst(sheets))
+    for (const QString &sheet : named.sheets)
         rename(sheet, true);
     QHash<QString, QString> renamed;
-    for (const QString &name : names)
-        renamed.insert(name, rename(name, false));
-    renamePictures(probe, [&renamed](const QString &name) { return renamed.value(name); });
-    const QString shown = QTextDocumentFragment(&probe).toHtml();
+    bool allPassed = named.sheets.isEmpty();
+    QSet<QString> copies;
+    QSet<QString> passed;
+    for (const QString &name : named.pictures) {
+        const QString to = rename(name, false);
+        renamed.insert(name, to);
+        allPassed = allPassed && !to.isEmpty();
+        if (!to.isEmpty()) {
+            copies << to;
+            passed << name;
+        }
+    }
+    const ShownAs as = shownAs(text, format);
+    // The first candidate of a text shown plain may name the pictures that passed as written.
+    const auto sound = [&](const QString &candidate, bool asWritten, QSet<QString> *found) {
+        const Named again = namedInEveryFormat(candidate);
+        if (!again.sheets.isEmpty())
+            return false;
+        for (const QString &name : again.pictures) {
+            if (!copies.contains(name) && !(asWritten && passed.contains(name)))
+                return false;
+        }
+        if (found)
+            *found = QSet<QString>(again.pictures.cbegin(), again.pictures.cend());
+        return true;
+    };
+    QStringList candidates;
+    if (allPassed) {
+        if (as == ShownAs::Plain)
+            candidates << text;
+        // Longest first, so that a name inside another is not replaced in it.
+        QStringList names = named.pictures;
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        QString replaced = text;
+        for (const QString &name : qAsConst(names))
+            replaced.replace(name, renamed.value(name));
+        candidates << replaced;
+    }
+    ProbeDocument probe;
+    if (as == ShownAs::Markdown)
+        probe.setMarkdown(text);
+    else
+        probe.setHtml(text);
+    if (as != ShownAs::Plain) {
+        renamePictures(probe, [&renamed](const QString &name) { return renamed.value(name); });
+        candidates << (as == ShownAs::Markdown ? probe.toMarkdown() : QTextDocumentFragment(&probe).toHtml());
+    } else {
+        candidates << inertText(text);
+    }
+    for (int k = 0; k < candidates.size(); ++k) {
+        const QString &candidate = candidates.at(k);
+        QSet<QString> found;
+        if (sound(candidate, k == 0 && allPassed && as == ShownAs::Plain, &found)) {
+            if (kept)
+                *kept = found;
+            return candidate;
+        }
+    }
+    qCWarning(lcScreen) << "a text still names pictures once written back; shown as its plain text";
+    if (kept)
+        kept->clear();
+    QTextDocument plain;
+    if (as == ShownAs::Plain)
+        plain.setPlainText(text);
+    else if (as == ShownAs::Markdown)
+        plain.setMarkdown(text);
+    else
+        plain.setHtml(text);
+    return inertText(plain.toPlainText().remove(QChar::ObjectReplacementCharacter));
+}
 
-    QSet<QString> allowed;
-    for (const QString &to : qAsConst(renamed)) {
-        if (!to.isEmpty())
-            allowed.insert(to);
-    }
-    ProbeDocument again;
-    again.setHtml(shown);
-    bool sound = again.sheets.isEmpty();
-    const QStringList found = pictureNames(again) + again.others;
-    for (const QString &name : found)
-        sound = sound && allowed.contains(name);
-    if (sound) {
-        if (kept)
-            *kept = QSet<QString>(found.cbegin(), found.cend());
-        return shown;
-    }
-    qCWarning(lcScreen) << "a rich text still names pictures once written back; shown without its formatting";
-    return Qt::convertFromPlainText(probe.toPlainText().remove(QChar::ObjectReplacementCharacter));
+// The format the widget shows its text in: a label's, else Qt's choice by the text.
+Qt::TextFormat textFormatOf(const QWidget *widget)
+{
+    const QVariant format = widget ? widget->property("textFormat") : QVariant();
+    return format.isValid() ? Qt::TextFormat(format.toInt()) : Qt::AutoText;
 }
 
 // The file a picture name of a rich text stands for as Qt's text document reads it: a path (one
@@ -433,6 +590,11 @@ void SheetPictures::reset()
     m_pictures.clear();
     // The copies of the last screen go; a widget still styled by them shows no picture.
     m_copies.reset();
+}
+
+QString SheetPictures::copiesFolder() const
+{
+    return m_copies && m_copies->isValid() ? m_copies->path() : QString();
 }
 
 int SheetPictures::heldPictures() const
@@ -528,6 +690,8 @@ SheetPictures::Picture &SheetPictures::picture(const QString &name)
         return p;
     }
     ++m_filesRead;
+    // Read and sized here before anything decodes it: past the guard's count of pictures by name.
+    const boundedfile::CheckedReading checking;
     const qint64 limit = qMin(kMaxPictureFileBytes, kMaxPicturesBytes - m_bytesRead);
     const boundedfile::Result read = boundedfile::read(path, limit);
     if (!read.ok()) {
@@ -806,7 +970,7 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
             QString shown = sheetsyntax::lexem(p, term);
             if (term.kind == Kind::String)
                 shown = shown.mid(1, shown.size() - 2);
-            const QString checked = renamedText(shown, [&](const QString &name, bool) {
+            const QString checked = renamedText(shown, Qt::AutoText, [&](const QString &name, bool) {
                 leaveOutOfText(name, term.start);
                 return QString();
             });
@@ -922,6 +1086,26 @@ QString SheetPictures::rewriteLevel(const QString &sheet, Call &call, int depth,
             i = close + 1;
             continue;
         }
+        if ((t.kind == Kind::Length || t.kind == Kind::Number) && !property.isEmpty()) {
+            // A width or a height (a minimum, a maximum, Qt's size properties) within the display's,
+            // any other length (a padding, a margin, a font) within a longer reach.
+            const QString name = property.toLower();
+            const QSize display = screenextent::maxSize();
+            const int most
+                    = name.contains(QLatin1String("height")) ? display.height()
+                      : name.contains(QLatin1String("width"))
+                                      || (name.contains(QLatin1String("size")) && !name.contains(QLatin1String("font")))
+                              ? qMax(display.width(), display.height())
+                              : screenextent::maxLength();
+            const QString bounded = boundedLength(sheetsyntax::lexem(p, t),
+                                                  t.kind == Kind::Length || isExtentProperty(property), most);
+            if (!bounded.isEmpty()) {
+                replace(t.start, t.start + t.length, bounded);
+                lastSignificant = i;
+                ++i;
+                continue;
+            }
+        }
         switch (t.kind) {
         case Kind::LBrace:
         case Kind::Semicolon:
@@ -1031,7 +1215,8 @@ QString SheetPictures::textFor(const QWidget *widget, const QString &text, const
         owner = lastScreenSet();
     if (!owner) {
         // A widget while no screen is set up: no picture of its text is let through.
-        return renamedText(text, [widget](const QString &name, bool) {
+        const Qt::TextFormat format = qstrcmp(role, "text") == 0 ? textFormatOf(widget) : Qt::AutoText;
+        return renamedText(text, format, [widget](const QString &name, bool) {
             qCWarning(lcScreen).noquote()
                     << "the picture" << name << "of a text of" << widget << "is left out: no screen is set up";
             return QString();
@@ -1044,11 +1229,14 @@ QString SheetPictures::checkedText(const QWidget *widget, const QString &value, 
 {
     forgetGone();
     const QString holder = QString::number(quintptr(widget), 16) + QLatin1Char('|') + role;
+    // Checked as the widget shows it now: a label's format given later checks it again. A tool
+    // tip's label takes Qt's choice by the text.
+    const Qt::TextFormat format = role == QLatin1String("text") ? textFormatOf(widget) : Qt::AutoText;
     const auto given = m_texts.constFind(holder);
-    if (given != m_texts.constEnd() && given->text == value)
+    if (given != m_texts.constEnd() && given->text == value && given->format == format)
         return given->shown;
     releaseText(holder);
-    if (!Qt::mightBeRichText(value))
+    if (!mayNamePictures(value))
         return value;
     // Outside a screen's build, the pictures take what the screen's others leave of the budget.
     std::unique_ptr<storedpicture::ScreenBudget> budget;
@@ -1063,6 +1251,7 @@ QString SheetPictures::checkedText(const QWidget *widget, const QString &value, 
     entry.receiver = widget;
     entry.watched = widget;
     entry.text = value;
+    entry.format = format;
     const auto leaveOut = [&](const QString &name, const QString &reason) {
         const QString said = QStringLiteral("text|") + id + QLatin1Char('|') + name;
         if (m_said.contains(said))
@@ -1076,7 +1265,7 @@ QString SheetPictures::checkedText(const QWidget *widget, const QString &value, 
             tell(message);
     };
     entry.shown = renamedText(
-            value,
+            value, format,
             [&](const QString &name, bool sheet) -> QString {
                 if (sheet) {
                     leaveOut(name,

@@ -44,12 +44,19 @@ class QWidget;
 // block, or one declaration of a sheet of declarations alone) with a url() that fails is left out
 // of the sheet.
 // A text Qt shows as rich text (a label's text, a tool tip) names pictures too, which Qt opens
-// and decodes itself as it lays the text out: an <img>, a background image of an inline style or
-// a table, a style sheet of a <link> or an @import. Qt's own parser finds them (in a text document
-// that loads nothing), each is checked by the rules above and takes its pixels for the widget
-// that shows it (each widget's document decodes its own); the text then reaches Qt as Qt writes
-// it back from that document, with every image that passed pointing at its checked copy and
-// every other one left out (Qt writes no background image back, so none is shown or counted). Plain texts and rich texts that name nothing reach Qt as they are.
+// and decodes itself as it lays the text out: an <img>, a markdown image, a background image of
+// an inline style or a table, a style sheet of a <link> or an @import. Whether Qt reads a text as
+// rich text or markdown is the widget's format as much as the text (a style sheet or a script can
+// set a label's format after its text), so a text that holds a tag or a markdown image is read by
+// Qt's own parsers in both forms (in text documents that load nothing), whatever it looks like;
+// each picture is checked by the rules above and takes its pixels for the widget that shows it
+// (each widget's document decodes its own). What reaches Qt names no other picture in either
+// form: the text with every name replaced by its checked copy when all passed (so a paragraph's
+// background picture is kept), else the text as Qt writes its document back (rich or markdown, as
+// the widget shows it now) without the pictures left out, or, for a text shown plain, the same
+// characters as a rich text that names nothing. Plain texts and texts that name nothing reach Qt
+// as they are. Under all of it, screen/screenopenguard.h refuses what Qt opens by name past these
+// checks.
 // GUI thread only.
 class SheetPictures
 {
@@ -86,15 +93,18 @@ public:
     {
         return rewrite(QStringList{sheet}, nullptr, refusals);
     }
-    // The text as Qt may show it on the widget (see above): the screen's checker whose screen or
-    // window holds the widget checks it, else the one whose screen was set last (a widget being
-    // built stands in no window yet), said through its tell; with no screen, no picture passes. The pixels its pictures take stay taken while the widget shows
+    // The text as Qt may show it on the widget in the widget's format now ("textFormat", else Qt's
+    // choice by the text; see above): the screen's checker whose screen or window holds the widget
+    // checks it, else the one whose screen was set last (a widget being built stands in no window
+    // yet), said through its tell; with no screen, no picture passes. The pixels its pictures take stay taken while the widget shows
     // the text, from the budget of the build under way or else from what the screen leaves.
     // role tells the widget's texts apart (its "text", its "toolTip").
     static QString textFor(const QWidget *widget, const QString &text, const char *role = "text");
     // Told of each picture of a widget's text that is left out, once per widget and picture.
     std::function<void(const QString &message)> tell;
 
+    // The private folder of the checked copies Qt reads (empty before the first).
+    QString copiesFolder() const;
     // The decoded pictures held (one per file, however often it is named).
     int heldPictures() const;
     // The pixels the sheets of the receivers take from the screen's budget now.
@@ -157,6 +167,7 @@ private:
         const QObject *receiver = nullptr;
         QPointer<const QObject> watched;
         QString text;
+        int format = 0; // the widget's text format it was checked for
         QString shown;
         QSet<QString> charges;
     };

@@ -1,6 +1,7 @@
 #include "screen/widgetbase.h"
 
 #include "config/datapaths.h"
+#include "screen/screenextent.h"
 #include "screen/screenlog.h"
 #include "screen/valuechangedwithargumentmanager.h"
 #include "screen/widgetkeys.h"
@@ -282,7 +283,7 @@ void WidgetBase::setGeometry(const QRect &rect, bool toJson)
     QWidget *w = qwidget();
     if (!w)
         return;
-    w->setGeometry(rect);
+    w->setGeometry(screenextent::bounded(rect));
     if (toJson)
         setJsonValue(kGeometry, encodeGeometry(w->geometry()));
     w->update();
@@ -330,7 +331,8 @@ void WidgetBase::setMinimumWidth(int v, bool toJson)
         return;
     v = qBound(0, v, QWIDGETSIZE_MAX);
     const QRect before = w->geometry();
-    w->setMinimumWidth(v);
+    // The file keeps the size it says; Qt gets what a screen can show.
+    w->setMinimumWidth(screenextent::boundedWidth(v));
     if (toJson) {
         setJsonValue(kMinWidth, v);
         storeGrownGeometry(w, before);
@@ -345,7 +347,7 @@ void WidgetBase::setMinimumHeight(int v, bool toJson)
         return;
     v = qBound(0, v, QWIDGETSIZE_MAX);
     const QRect before = w->geometry();
-    w->setMinimumHeight(v);
+    w->setMinimumHeight(screenextent::boundedHeight(v));
     if (toJson) {
         setJsonValue(kMinHeight, v);
         storeGrownGeometry(w, before);
@@ -359,7 +361,10 @@ void changeMargin(QWidget *w, F &&f)
 {
     QMargins m = w->contentsMargins();
     f(m);
-    w->setContentsMargins(m);
+    // Within what a screen shows, as every size that reaches Qt.
+    const int most = screenextent::maxLength();
+    w->setContentsMargins(qBound(-most, m.left(), most), qBound(-most, m.top(), most), qBound(-most, m.right(), most),
+                          qBound(-most, m.bottom(), most));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "screeneditor/tablewidgetsfactory.h"
 
+#include "base/boundedfile.h"
 #include "base/ui/fonttext.h"
 #include "screen/guioperationshistory.h"
 #include "screen/screenlog.h"
@@ -570,6 +571,8 @@ QWidget *TableWidgetsFactory::makePixmapSelectionWidget(const QString &key, Dele
         recordFrom(button, d);
         const QString path = chooseImage(parent, QStringLiteral("Open Image"));
         if (!path.isEmpty()) {
+            // The operator's own choice: stored in the screen, held to its budget when it is read.
+            const boundedfile::CheckedReading operatorsPicture;
             set(QPixmap(path), true);
             d->updateParent();
         }
@@ -586,6 +589,7 @@ QWidget *TableWidgetsFactory::makeIconSelectionWidget(const QString &key, Delega
         recordFrom(button, d);
         const QString path = chooseImage(parent, QStringLiteral("Open Icon"));
         if (!path.isEmpty()) {
+            const boundedfile::CheckedReading operatorsPicture;
             set(QIcon(QPixmap(path)), true);
             d->updateParent();
         }

@@ -11,6 +11,7 @@
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
 #include "outside/outsidemanager.h"
+#include "pipeunblocker.h"
 #include "protocol/crc32.h"
 #include "screen/boxlayout.h"
 #include "screen/buttonwidgetcore.h"
@@ -18,6 +19,7 @@
 #include "screen/guioperationshistory.h"
 #include "screen/label.h"
 #include "screen/layoutorganizer.h"
+#include "screen/screenextent.h"
 #include "screen/screenmanager.h"
 #include "screen/setscreenstatusdialog.h"
 #include "screen/sheetpictures.h"
@@ -40,7 +42,9 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -113,40 +117,7 @@ QByteArray sheetOf(int bytes, const QByteArray &last)
     return sheet + last;
 }
 
-// Should a reader open the pipe after all, a writer comes after the bound so that it returns and
-// the test fails instead of hanging; a reader that refused the pipe never meets this writer.
-class PipeUnblocker
-{
-public:
-    explicit PipeUnblocker(const QString &fifo) : m_path(QFile::encodeName(fifo))
-    {
-        m_thread = std::thread([this] {
-            QDeadlineTimer bound(20000);
-            while (!m_stop) {
-                if (bound.hasExpired()) {
-                    const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
-                    if (fd >= 0) {
-                        m_unblocked = true;
-                        ::close(fd);
-                    }
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    }
-    ~PipeUnblocker()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    bool unblocked() const { return m_unblocked; }
-
-private:
-    QByteArray m_path;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_unblocked{false};
-    std::thread m_thread;
-};
+using testutil::PipeUnblocker;
 
 class ScreenFilesTest : public ::testing::Test
 {
@@ -1829,16 +1800,454 @@ TEST(SheetPictures, RichTextsNamePicturesInEveryFormQtReads)
     EXPECT_FALSE(shown.contains(small));
     EXPECT_TRUE(shown.contains(QStringLiteral("kestrin-sheet-"))) << qPrintable(shown);
     EXPECT_EQ(pictures.pixelsTaken(), 6);
-    // A background image (of a style, of a table) that passes: Qt does not write it back, so it
-    // is not shown and takes nothing.
+    // A background image (of a style, of a table) that passes: kept, shown from its copy, its
+    // pixels taken.
     for (const QString &text : {QStringLiteral("<p style=\"background-image: url(%1)\">b</p>").arg(small),
                                 QStringLiteral("<table background=\"%1\"><tr><td>c</td></tr></table>").arg(small)}) {
         const QString background = SheetPictures::textFor(label, text);
         EXPECT_FALSE(background.contains(small)) << qPrintable(background);
-        EXPECT_EQ(pictures.pixelsTaken(), 0) << qPrintable(background);
+        EXPECT_TRUE(background.contains(QStringLiteral("kestrin-sheet-"))) << qPrintable(background);
+        EXPECT_EQ(pictures.pixelsTaken(), 6) << qPrintable(background);
     }
     EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join('\n'));
     EXPECT_EQ(SheetPictures::textFor(label, QStringLiteral("<b>a</b>")), QStringLiteral("<b>a</b>"));
     EXPECT_EQ(pictures.pixelsTaken(), 0);
     delete label;
+}
+
+namespace {
+
+// A PNG of one colour, for a picture whose pixels a test looks for.
+QByteArray pngOfColour(int width, int height, const QColor &colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// What the screen manager's guard says of a file it does not open.
+QString guardSays(const QString &file, const QString &reason)
+{
+    return QStringLiteral("The file %1 is not opened for the screen: %2").arg(QDir::toNativeSeparators(file), reason);
+}
+
+// Whether the text, read as rich text or as markdown, names a picture.
+bool namesAPicture(const QString &text)
+{
+    for (bool markdown : {false, true}) {
+        QTextDocument document;
+        if (markdown)
+            document.setMarkdown(text);
+        else
+            document.setHtml(text);
+        for (const QTextFormat &f : document.allFormats()) {
+            if (f.isImageFormat() || f.hasProperty(QTextFormat::BackgroundImageUrl))
+                return true;
+        }
+    }
+    return false;
+}
+
+int colourPixels(const QImage &image, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == colour ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+// A label's format decides as much as its text whether Qt shows the text as rich text, and a
+// style sheet sets it (qproperty-textFormat), in colors.css, in a sheet a qproperty-styleSheet
+// gives, with the text itself from the screen file or from the sheet; markdown names pictures too.
+// The text "Axis\n<img ...>" looks plain (only its first line decides), so its FIFO passed
+// unchecked and every start slept in the FIFO's open. Now the label's text is checked in every
+// format Qt may show it in, and again when its format changes: the FIFO is never opened, the
+// picture is said once by the text's own check (not by the guard under it, which never meets it),
+// and the label shows what is left.
+TEST_F(ScreenFilesTest, ALabelMadeRichOrMarkdownByItsFormatOpensNothingUnchecked)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString fifo = folder.filePath(QStringLiteral("fifo.png"));
+    const QString richText = QStringLiteral("Axis\n<img src=\"%1\">").arg(fifo);
+    const QString markdown = QStringLiteral("Axis ![p](%1)").arg(fifo);
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const QString byText = QStringLiteral("The text of the widget posHeadAxis: the picture %1 is left out: %2");
+    const QString colors = QStringLiteral("The style sheet %1")
+                                   .arg(QDir::toNativeSeparators(screenColorsPath(QStringLiteral("default"))));
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString rule;
+        QString said;
+        QString shown; // the label's text as its document reads it
+    } cases[] = {
+            {"rich by colors.css", richText, "[id=\"posHeadAxis\"] { qproperty-textFormat: RichText; }",
+             byText.arg(fifo, notRegular), "Axis"},
+            {"rich by a sheet a sheet gives", richText,
+             "[id=\"posHeadAxis\"] { qproperty-styleSheet: \"QLabel { qproperty-textFormat: RichText; }\"; }",
+             byText.arg(fifo, notRegular), "Axis"},
+            {"markdown by colors.css", markdown, "[id=\"posHeadAxis\"] { qproperty-textFormat: MarkdownText; }",
+             byText.arg(fifo, notRegular), "Axis"},
+            {"format and text both from colors.css", QStringLiteral("Axis"),
+             QStringLiteral("[id=\"posHeadAxis\"] { qproperty-textFormat: RichText; qproperty-text: "
+                            "\"x<notatag><img src='%1'>\"; }")
+                     .arg(fifo),
+             QStringLiteral("%1: the picture %2 of a text is left out: It is named in a text that a style sheet "
+                            "gives, which Qt decodes for every widget that takes it; only a widget's own text may "
+                            "name a picture.")
+                     .arg(colors, fifo),
+             // The text looks plain (its first tag is none Qt knows): it is shown as it reads, as
+             // characters that name nothing.
+             QStringLiteral("x<notatag><img src='%1'>").arg(fifo)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        shippedScreenWith({{QStringLiteral("posHeadAxis"), c.text}}, c.rule.toUtf8());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        PipeUnblocker unblocker(fifo);
+        messages.clear();
+        ScreenManager &m = makeManager();
+        m.executeScreen(true);
+        ASSERT_NE(m.rootLayout(), nullptr);
+        host.resize(1280, 800);
+        host.show();
+        host.grab();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(unblocker.unblocked()) << "Qt opened the FIFO";
+        EXPECT_EQ(messages, QStringList{c.said});
+        auto *label = dynamic_cast<QLabel *>(WidgetBase::findById(QStringLiteral("posHeadAxis"))->qwidget());
+        EXPECT_NE(label->textFormat(), Qt::AutoText);
+        QTextDocument shown;
+        if (label->textFormat() == Qt::MarkdownText)
+            shown.setMarkdown(label->text());
+        else
+            shown.setHtml(label->text());
+        EXPECT_EQ(shown.toPlainText().trimmed(), c.shown) << qPrintable(label->text());
+        EXPECT_FALSE(namesAPicture(label->text())) << qPrintable(label->text());
+        host.hide();
+        manager.reset();
+        QFile::remove(fifo);
+    }
+}
+
+// Each label's document decodes its own copy of a picture its text names: twelve labels made rich
+// by one rule, each naming a 6000 x 6000 picture, took 1.75 GB, nothing said. Every label's
+// picture takes from the screen's budget: the large one is never decoded, and of a picture of half
+// the budget, two labels show it and the other ten say it is past the budget.
+TEST_F(ScreenFilesTest, EveryLabelMadeRichCountsThePictureItsTextNames)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString big = folder.filePath(QStringLiteral("big6000.png"));
+    const QString half = folder.filePath(QStringLiteral("half.png"));
+    ASSERT_TRUE(testutil::writeFile(big, pngOf(6000, 6000)));
+    ASSERT_TRUE(testutil::writeFile(half, pngOf(2048, 2048)));
+    const QString overBudget = QStringLiteral("Together with the screen's other pictures it has more than the limit "
+                                              "of 8388608 pixels (4096 x 2048).");
+    for (const QString &picture : {big, half}) {
+        SCOPED_TRACE(picture.toStdString());
+        QJsonArray children;
+        for (int i = 0; i < 12; ++i)
+            children.append(QJsonObject{{"typeStr", "Label"},
+                                        {"id", QStringLiteral("l%1").arg(i)},
+                                        {"text", QStringLiteral("x\n<img src=\"%1\">").arg(picture)}});
+        writeScreen(QStringLiteral("default"), screenJson(verticalWith(children)));
+        testutil::writeFile(screenColorsPath(QStringLiteral("default")),
+                            "QLabel { qproperty-textFormat: RichText; }\n");
+        messages.clear();
+        const qint64 before = heldKiB();
+        ScreenManager &m = makeManager();
+        m.executeScreen(true);
+        ASSERT_NE(m.rootLayout(), nullptr);
+        host.resize(1280, 800);
+        host.show();
+        host.grab();
+        QCoreApplication::processEvents();
+        const qint64 grown = heldKiB() - before;
+        int shownFromCopy = 0;
+        for (int i = 0; i < 12; ++i) {
+            const QString id = QStringLiteral("l%1").arg(i);
+            const QString text = dynamic_cast<QLabel *>(WidgetBase::findById(id)->qwidget())->text();
+            EXPECT_FALSE(text.contains(picture)) << qPrintable(text);
+            shownFromCopy += text.contains(QStringLiteral("kestrin-sheet-")) ? 1 : 0;
+        }
+        const int expectedShown = picture == big ? 0 : 2;
+        EXPECT_EQ(shownFromCopy, expectedShown);
+        EXPECT_EQ(messages.size(), 12 - expectedShown) << qPrintable(messages.join('\n'));
+        for (const QString &message : qAsConst(messages))
+            EXPECT_TRUE(message.endsWith(QStringLiteral("the picture %1 is left out: %2").arg(picture, overBudget)))
+                    << qPrintable(message);
+        // Two decodings of 16 MiB at most, not twelve (or twelve of 137 MiB).
+        EXPECT_LT(grown, 120 * 1024) << grown << " KiB";
+        EXPECT_EQ(ScreenCopyBudget::screenPixels(m.rootLayout()), expectedShown * qint64(2048) * 2048);
+        host.hide();
+        manager.reset();
+    }
+}
+
+// A small picture a style sheet gives a label, drawn scaled to a label a sheet made 20000 x 20000
+// pixels: Qt held the scaled copy (1.6 GB), and the sizes alone stretched the screen past the
+// display. Sizes that reach Qt from a sheet, from the screen file and from a script stay within what
+// a display shows (the screen file keeps what it says); the scaled picture is counted at the size
+// it is drawn.
+TEST_F(ScreenFilesTest, SizesStayWithinTheDisplayAndAScaledPictureCountsAsDrawn)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString icon = folder.filePath(QStringLiteral("icon.png"));
+    shippedScreenWith({}, QStringLiteral("[id=\"posHeadAxis\"] { min-width: 20000px; min-height: 20000px; "
+                                         "qproperty-pixmap: url(%1); qproperty-scaledContents: true; }\n"
+                                         "[id=\"posHeadProgram\"] { padding: 30000; qproperty-minimumWidth: 25000; "
+                                         "font-size: 1500em; }\n")
+                                  .arg(icon)
+                                  .toUtf8());
+    ASSERT_TRUE(testutil::writeFile(icon, pngOf(32, 32)));
+    // The screen file's own sizes.
+    const QString file = screenGuiPRth(QStringLiteral("default"));
+    QByteArray json = testutil::readFile(file);
+    QJsonObject outer = QJsonDocument::fromJson(json).object();
+    outer.insert(QStringLiteral("minimum width"), 30000);
+    outer.insert(QStringLiteral("minimum height"), 30000);
+    ASSERT_TRUE(testutil::writeFile(file, QJsonDocument(outer).toJson()));
+
+    const qint64 before = heldKiB();
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_NE(m.rootLayout(), nullptr);
+    host.show();
+    host.adjustSize();
+    host.grab();
+    QCoreApplication::processEvents();
+    const qint64 grown = heldKiB() - before;
+    const QSize most = screenextent::maxSize();
+    for (const char *id : {"posHeadAxis", "posHeadProgram"}) {
+        QWidget *w = WidgetBase::findById(QLatin1String(id))->qwidget();
+        EXPECT_LE(w->minimumWidth(), most.width()) << id;
+        EXPECT_LE(w->minimumHeight(), most.height()) << id;
+        // A padding or a font (bounded to a longer reach) may add to the size.
+        EXPECT_LE(w->width(), 3 * screenextent::maxLength()) << id;
+        EXPECT_LE(w->height(), 3 * screenextent::maxLength()) << id;
+    }
+    EXPECT_LE(m.rootLayout()->minimumWidth(), most.width());
+    auto *axis = dynamic_cast<Label *>(WidgetBase::findById(QStringLiteral("posHeadAxis"))->qwidget());
+    ASSERT_TRUE(axis->shownPixmap());
+    EXPECT_TRUE(axis->hasScaledContents());
+    const QSize drawn = axis->contentsRect().size();
+    EXPECT_GE(ScreenCopyBudget::screenPixels(m.rootLayout()), qint64(drawn.width()) * drawn.height() + 32 * 32);
+    // A 20000 x 20000 scaled copy is 1.5 GiB; a display's is far less.
+    EXPECT_LT(grown, 300 * 1024) << grown << " KiB";
+    // The file keeps its own numbers.
+    ASSERT_TRUE(m.saveScreen(QStringLiteral("default")));
+    const QJsonObject saved = QJsonDocument::fromJson(testutil::readFile(file)).object();
+    EXPECT_EQ(saved.value(QStringLiteral("minimum width")).toInt(), 30000);
+    // A script's sizes by the attribute path.
+    scriptSets(QStringLiteral("posHeadProgram"), QStringLiteral("minimumHeight"), 40000);
+    scriptSets(QStringLiteral("posHeadProgram"), QStringLiteral("minimumSize"), QSize(40000, 40000));
+    QWidget *program = WidgetBase::findById(QStringLiteral("posHeadProgram"))->qwidget();
+    EXPECT_LE(program->minimumHeight(), most.height());
+    EXPECT_LE(program->minimumWidth(), most.width());
+    host.hide();
+}
+
+// A rich text's background picture of a paragraph that passes its check is shown (the text used
+// to reach Qt as Qt's writer gives it back, which keeps only the pictures of images, tables and
+// cells): the picture's pixels are on the label. The body's is kept as written too, pointing at
+// the copy (Qt's label draws no background of a body, not even a colour).
+TEST_F(ScreenFilesTest, ACheckedBackgroundPictureOfARichTextIsShown)
+{
+    const QDir folder(screenDir(QStringLiteral("default")));
+    const QString red = folder.filePath(QStringLiteral("red.png"));
+    const struct
+    {
+        QString text;
+        bool drawn;
+    } cases[] = {
+            {QStringLiteral("<p style=\"background-image: url(%1)\">Program</p>").arg(red), true},
+            {QStringLiteral("<table><tr><td style=\"background-image: url('%1')\">Program</td></tr></table>").arg(red),
+             true},
+            {QStringLiteral("<html><body background=\"%1\"><p>Program</p></body></html>").arg(red), false},
+            {QStringLiteral("<body style=\"background-image: url('%1')\">Program</body>").arg(red), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        shippedScreenWith({{QStringLiteral("posHeadProgram"), c.text}}, QByteArray());
+        ASSERT_TRUE(testutil::writeFile(red, pngOfColour(8, 8, QColor(255, 0, 0))));
+        messages.clear();
+        ScreenManager &m = makeManager();
+        m.executeScreen(true);
+        ASSERT_NE(m.rootLayout(), nullptr);
+        host.resize(1280, 800);
+        host.show();
+        auto *label = dynamic_cast<QLabel *>(WidgetBase::findById(QStringLiteral("posHeadProgram"))->qwidget());
+        EXPECT_TRUE(label->text().contains(QStringLiteral("kestrin-sheet-"))) << qPrintable(label->text());
+        EXPECT_FALSE(label->text().contains(red));
+        if (c.drawn) {
+            EXPECT_GT(colourPixels(label->grab().toImage(), QColor(255, 0, 0)), 20) << qPrintable(label->text());
+        }
+        EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+        EXPECT_EQ(ScreenCopyBudget::screenPixels(m.rootLayout()), 64);
+        host.hide();
+        manager.reset();
+    }
+}
+
+// A colors.css saved with a byte-order mark was read as Latin-1, and Qt's parser dropped the whole
+// sheet at the mark: every widget of the screen unstyled, nothing said. The file says its encoding:
+// it is read in it, past the mark, and styles the screen as the same sheet without it does.
+TEST_F(ScreenFilesTest, AStyleSheetWithAByteOrderMarkIsReadInItsEncoding)
+{
+    const QByteArray rule = "[id=\"posHeadAxis\"] { qproperty-text: \"Styled \xc3\xa9\"; }\n";
+    const auto utf16 = [](const QByteArray &utf8, bool little) {
+        const QString text = QString::fromUtf8(utf8);
+        QByteArray out(little ? "\xff\xfe" : "\xfe\xff");
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xff);
+            const char hi = char(c.unicode() >> 8);
+            out += little ? QByteArray(1, lo) + hi : QByteArray(1, hi) + lo;
+        }
+        return out;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString shown;
+    } cases[] = {
+            {"UTF-8 with its mark", QByteArray("\xef\xbb\xbf") + rule, QStringLiteral("Styled \u00e9")},
+            {"UTF-16 little-endian", utf16(rule, true), QStringLiteral("Styled \u00e9")},
+            {"UTF-16 big-endian", utf16(rule, false), QStringLiteral("Styled \u00e9")},
+            // Without a mark, as Qt reads a sheet file: Latin-1.
+            {"no mark", rule, QStringLiteral("Styled \u00c3\u00a9")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        shippedScreenWith({}, QByteArray());
+        const QString colors = screenColorsPath(QStringLiteral("default"));
+        ASSERT_TRUE(testutil::writeFile(colors, c.file));
+        ScreenManager &m = makeManager();
+        m.executeScreen(true);
+        ASSERT_NE(m.rootLayout(), nullptr);
+        host.show();
+        host.grab();
+        EXPECT_EQ(labelText("posHeadAxis"), c.shown);
+        host.hide();
+        manager.reset();
+    }
+}
+
+// Under the checks, whichever way Qt is told a name on the window's thread while a screen manager
+// lives (a label's document, a pixmap, an icon, an image reader, a widget's own sheet set past the
+// checks, a plain QFile): a FIFO, a link to a device and /proc/self/fd/0 are never opened, a picture
+// past what the screen's pictures leave is never decoded, and each time a picture is looked for by
+// name it takes its pixels until the next screen. Each refusal is said once. Other threads, and a
+// picture the operator chose (the laser image), are not held to the screen's budget; a file that
+// is not a picture, and writing a picture, are not refused.
+TEST_F(ScreenFilesTest, TheGuardOpensNoDeviceAndDecodesNoPicturePastTheBudgetByAnyName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PipeUnblocker unblocker(fifo);
+    const QString zero = dir.filePath(QStringLiteral("zero.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString big = dir.filePath(QStringLiteral("big6000.png"));
+    ASSERT_TRUE(testutil::writeFile(big, pngOf(6000, 6000)));
+    const QString lying = dir.filePath(QStringLiteral("lying.png"));
+    ASSERT_TRUE(testutil::writeFile(lying, pngHeaderOnly(20000, 20000)));
+    const QString svg = dir.filePath(QStringLiteral("bomb.dat"));
+    ASSERT_TRUE(testutil::writeFile(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" "
+                                         "height=\"100000\"><rect width=\"100000\" height=\"100000\"/></svg>"));
+    const QString half = dir.filePath(QStringLiteral("half.png"));
+    ASSERT_TRUE(testutil::writeFile(half, pngOf(2048, 2048)));
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(testutil::writeFile(text, "BM not a picture\n"));
+
+    ScreenManager &m = makeManager();
+    m.executeScreen(true);
+    ASSERT_NE(m.rootLayout(), nullptr);
+    messages.clear();
+    host.resize(800, 600);
+    host.show();
+
+    // Not regular: refused at once, for reading and for writing; what the system says of the name
+    // stays (a FIFO exists and is no file).
+    for (const QString &name : {fifo, zero, QStringLiteral("/proc/self/fd/0")}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(name);
+        EXPECT_FALSE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(QFileInfo(name).exists());
+        EXPECT_FALSE(QFileInfo(name).isFile());
+        EXPECT_TRUE(QPixmap(name).isNull());
+    }
+    EXPECT_FALSE(boundedfile::check(fifo) == boundedfile::Status::Ok);
+    // Qt's own routes, none of them through the screen's checks.
+    auto *label = new QLabel(&host);
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<img src=\"%1\"><p style=\"background-image: url(%2)\">x</p>").arg(fifo, zero));
+    label->show();
+    auto *styled = new QLabel(QStringLiteral("styled"), &host);
+    styled->setStyleSheet(
+            QStringLiteral("QLabel { background-image: url(%1); qproperty-pixmap: url(%2); }").arg(fifo, zero));
+    styled->show();
+    QTextDocument document;
+    document.setMarkdown(QStringLiteral("![a](%1) ![b](%2)").arg(fifo, big));
+    document.size();
+    EXPECT_TRUE(QIcon(fifo).pixmap(16, 16).isNull());
+    host.grab();
+    EXPECT_FALSE(unblocker.unblocked()) << "Qt opened the FIFO";
+
+    // Pictures past the budget, and of a kind whose size is not in its header, are not decoded.
+    for (const QString &name : {big, lying, svg}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(QPixmap(name).isNull());
+        EXPECT_TRUE(QImageReader(name).read().isNull());
+        EXPECT_TRUE(QFileInfo(name).isFile());
+    }
+    // A picture of half the budget: every look for it by name takes its pixels, so it is decoded
+    // by name twice at most, then refused.
+    int decoded = 0;
+    for (int k = 0; k < 4; ++k)
+        decoded += QImageReader(half).read().isNull() ? 0 : 1;
+    EXPECT_GE(decoded, 1);
+    EXPECT_LE(decoded, 2);
+    // Written over, it is still written.
+    {
+        QFile over(half);
+        EXPECT_TRUE(over.open(QIODevice::WriteOnly));
+    }
+    // A file that is no picture is read as ever.
+    {
+        QFile notes(text);
+        ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+        EXPECT_EQ(notes.readAll(), QByteArray("BM not a picture\n"));
+    }
+    // Another thread is not held to the screen's budget; nor is the operator's own picture.
+    QSize fromThread;
+    std::thread([&] { fromThread = QImageReader(big).read().size(); }).join();
+    EXPECT_EQ(fromThread, QSize(6000, 6000));
+    {
+        const boundedfile::CheckedReading operatorsPicture;
+        EXPECT_EQ(QImageReader(big).size(), QSize(6000, 6000));
+    }
+    // Each said once, after the call that met it.
+    QCoreApplication::processEvents();
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    const QString unsized = QStringLiteral("It is a picture whose size cannot be read before it is decoded (only "
+                                           "PNG, JPEG, BMP, GIF and PNM are read).");
+    for (const QString &expected :
+         {guardSays(fifo, notRegular), guardSays(zero, notRegular), guardSays(svg, unsized),
+          guardSays(big, QStringLiteral("Qt would decode its 6000 x 6000 pixels once more, past what the "
+                                        "screen's other pictures leave of the limit of 8388608 pixels (4096 x "
+                                        "2048)."))})
+        EXPECT_EQ(messages.count(expected), 1) << qPrintable(expected) << "\n" << qPrintable(messages.join('\n'));
+    host.hide();
 }

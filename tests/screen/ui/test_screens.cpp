@@ -6,11 +6,13 @@
 #include "engine/engine.h"
 #include "outside/outsidemanager.h"
 #include "params/param.h"
+#include "pipeunblocker.h"
 #include "screen/boxlayout.h"
 #include "screen/colorcarriers.h"
 #include "screen/guioperationshistory.h"
 #include "screen/lineboxlayout.h"
 #include "screen/outsideexecutor.h"
+#include "screen/screenextent.h"
 #include "screen/screenmanager.h"
 #include "screen/screensdialog.h"
 #include "screen/setscreenstatusdialog.h"
@@ -22,6 +24,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,8 +38,17 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -594,6 +606,51 @@ TEST(OutsideManagerNumbers, AReadWithoutAnAnswerEndsWithAnEmptyTextAfterItsTimeO
     EXPECT_EQ(v, QVariant(QString()));
 }
 
+// A real python3 script run against the script link on port: the body after the modules'
+// connection as c; each wait's turn calls turn (when given). False when it did not start or end.
+struct ScriptRun
+{
+    bool ended = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ScriptRun runGuiScript(const QString &python, quint16 port, const QByteArray &body,
+                       const std::function<void()> &turn = {})
+{
+    ScriptRun run;
+    QTemporaryDir modules;
+    QTemporaryDir work;
+    if (!guardPythonModules(modules.path()))
+        return run;
+    const QString script = work.filePath(QStringLiteral("gui.py"));
+    if (!testutil::writeFile(script, "import sys\n"
+                                     "sys.path.insert(0, sys.argv[1])\n"
+                                     "from ___COMM import createComm\n"
+                                     "c = createComm()\n"
+                                             + body))
+        return run;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(port));
+    process.setProcessEnvironment(environment);
+    process.start(python, {script, modules.path()});
+    if (!process.waitForStarted(10000))
+        return run;
+    run.ended = testutil::waitUntil(
+            [&] {
+                if (turn)
+                    turn();
+                return process.state() == QProcess::NotRunning;
+            },
+            60000);
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 // A real python3 script reads and writes a label's text through the script host while the GUI
 // loop runs.
 TEST_F(ScreensTest, APythonScriptReadsAndWritesALabelThroughTheScriptHost)
@@ -613,27 +670,14 @@ TEST_F(ScreensTest, APythonScriptReadsAndWritesALabelThroughTheScriptHost)
     Engine::getInstance();
     ExtMsgController controller(0, 0);
     ASSERT_TRUE(testutil::waitUntil([&] { return controller.tcpPort() != 0; }));
-    QTemporaryDir modules;
-    ASSERT_TRUE(guardPythonModules(modules.path()));
-    QTemporaryDir work;
-    const QString script = work.filePath(QStringLiteral("gui.py"));
-    ASSERT_TRUE(testutil::writeFile(script, "import sys\n"
-                                            "sys.path.insert(0, sys.argv[1])\n"
-                                            "from ___COMM import createComm\n"
-                                            "c = createComm()\n"
-                                            "print('ids', c.sendAndWait('gui_getWidgetsId:'))\n"
-                                            "print('read', c.sendAndWait('gui_getAttribute:lbl:Text'))\n"
-                                            "c.sendAndWait('gui_setAttribute:lbl:Text:str:from python')\n"
-                                            "print('again', c.sendAndWait('gui_getAttribute:lbl:Text'))\n"));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTRIN_SCRIPT_PORT"), QString::number(controller.tcpPort()));
-    process.setProcessEnvironment(environment);
-    process.start(python, {script, modules.path()});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    ASSERT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    const ScriptRun run = runGuiScript(python, controller.tcpPort(),
+                                       "print('ids', c.sendAndWait('gui_getWidgetsId:'))\n"
+                                       "print('read', c.sendAndWait('gui_getAttribute:lbl:Text'))\n"
+                                       "c.sendAndWait('gui_setAttribute:lbl:Text:str:from python')\n"
+                                       "print('again', c.sendAndWait('gui_getAttribute:lbl:Text'))\n");
+    ASSERT_TRUE(run.ended);
+    const QString &out = run.out;
+    ASSERT_EQ(run.exitCode, 0) << out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("lbl"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("read str:before"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("again str:from python"))) << out.toStdString();
@@ -641,3 +685,79 @@ TEST_F(ScreensTest, APythonScriptReadsAndWritesALabelThroughTheScriptHost)
 }
 
 } // namespace
+
+// A real python3 script reaches a label's format and text at run time through the script link:
+// the format first and then a text that looks plain, the text first and then a style sheet that
+// makes the label rich, and a property name with a NUL ("styleSheet\0", "text\0"), which Qt reads
+// up to the NUL. Each froze the window in the FIFO's open. Now the label checks its text again
+// when its format changes, a name with a NUL is refused, and a size given by the attribute path
+// stays within the display: the FIFO is never opened, the script runs to its end while the
+// window's loop turns, and each picture is said once.
+TEST_F(ScreensTest, APythonScriptsFormatsTextsAndNamesReachNoFifo)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    QJsonArray labels;
+    for (const char *id : {"formatFirst", "textFirst", "named"})
+        labels.append(QJsonObject{{"typeStr", "Label"}, {"id", id}, {"text", id}});
+    writeScreen(QStringLiteral("default"), json(QJsonObject{{"typeStr", "Vertical Layout"}, {"children", labels}}));
+    const QString fifo = QDir(screenDir(QStringLiteral("default"))).filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    testutil::PipeUnblocker unblocker(fifo, 30000);
+    ScreenManager &m = makeManager();
+    QStringList said;
+    QObject::connect(&m, &ScreenManager::screenLoadFailed_SIG, [&said](const QString &text) { said << text; });
+    m.executeScreen(true);
+    host.resize(800, 600);
+    host.show();
+
+    Engine::getInstance();
+    ExtMsgController controller(0, 0);
+    ASSERT_TRUE(testutil::waitUntil([&] { return controller.tcpPort() != 0; }));
+    // The FIFO's name stands for @PIC@.
+    const QByteArray body
+            = QByteArray("def put(widget, attribute, value):\n"
+                         "    c.sendAndWait('gui_setAttribute:' + widget + ':' + attribute + ':str:' + value)\n"
+                         "    c.sendAndWait('gui_getAttribute:' + widget + ':Text')\n"
+                         "put('formatFirst', 'textFormat', 'RichText')\n"
+                         "put('formatFirst', 'text', '<notatag><img src=\"@PIC@\">')\n"
+                         "put('textFirst', 'text', 'Axis\\n<img src=\"@PIC@\">')\n"
+                         "put('textFirst', 'styleSheet', 'QLabel { qproperty-textFormat: RichText; }')\n"
+                         "put('named', 'styleSheet\\0', 'QLabel { background-image: url(@PIC@); }')\n"
+                         "put('named', 'text\\0', '<img src=\"@PIC@\">')\n"
+                         "c.sendAndWait('gui_setAttribute:named:minimumWidth:int:40000')\n"
+                         "print('done')\n")
+                      .replace("@PIC@", QFile::encodeName(fifo));
+    // The window's loop turns all the while: each request is answered from it.
+    const ScriptRun run = runGuiScript(python, controller.tcpPort(), body, [&] { host.grab(); });
+    ASSERT_TRUE(run.ended);
+    const QString &out = run.out;
+    ASSERT_EQ(run.exitCode, 0) << out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("done"))) << out.toStdString();
+    host.grab();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(unblocker.unblocked()) << "Qt opened the FIFO";
+
+    const auto label = [](const char *id) {
+        return qobject_cast<QLabel *>(WidgetBase::findById(QLatin1String(id))->qwidget());
+    };
+    EXPECT_EQ(label("formatFirst")->textFormat(), Qt::RichText);
+    EXPECT_EQ(label("textFirst")->textFormat(), Qt::RichText);
+    for (const char *id : {"formatFirst", "textFirst"}) {
+        QTextDocument shown;
+        shown.setHtml(label(id)->text());
+        EXPECT_FALSE(shown.toHtml().contains(QStringLiteral("<img"))) << id << qPrintable(label(id)->text());
+    }
+    // The names with a NUL set nothing.
+    EXPECT_TRUE(label("named")->styleSheet().isEmpty());
+    EXPECT_EQ(label("named")->text(), QStringLiteral("named"));
+    EXPECT_LE(label("named")->minimumWidth(), screenextent::maxSize().width());
+    const QString notRegular = QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+    QStringList sorted = said;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (QStringList{QStringLiteral("The text of the widget formatFirst: the picture %1 is left out: %2")
+                                           .arg(fifo, notRegular),
+                                   QStringLiteral("The text of the widget textFirst: the picture %1 is left out: %2")
+                                           .arg(fifo, notRegular)}));
+    host.hide();
+}

@@ -122,7 +122,13 @@ TEST_F(DetachedWidgetsTest, DeclaredMethodsInIndexOrder)
     for (const auto &row : table) {
         EXPECT_EQ(row.mo->superClass(), row.parent) << row.mo->className();
         EXPECT_EQ(ownMethods(*row.mo), row.methods) << row.mo->className();
-        EXPECT_EQ(row.mo->propertyCount(), row.mo->propertyOffset()) << row.mo->className();
+        // The label's own: QLabel's text and format, taken through the check of the text's pictures.
+        QStringList properties;
+        for (int i = row.mo->propertyOffset(); i < row.mo->propertyCount(); ++i)
+            properties << QString::fromLatin1(row.mo->property(i).name());
+        const QStringList expected
+                = row.mo == &Label::staticMetaObject ? QStringList{"text", "textFormat"} : QStringList();
+        EXPECT_EQ(properties, expected) << row.mo->className();
     }
 }
 
