@@ -127,6 +127,7 @@ void GCodeList::onGcodeDataChanged_SLOT(EngineError::Code code, QStringList line
     if (!m_filling) {
         m_lineAfterFill = -1;
         m_rowBeforeFill = currentRow();
+        m_fillChangedRows = false;
     }
     m_filling = true;
     m_fillLines = std::move(lines);
@@ -152,8 +153,10 @@ void GCodeList::fillStep(bool toTheEnd)
             for (; m_fillNext < end; ++m_fillNext) {
                 QListWidgetItem *row = item(m_fillNext);
                 const QString &line = m_fillLines.at(m_fillNext);
-                if (row->text() != line)
+                if (row->text() != line) {
                     row->setText(line);
+                    m_fillChangedRows = true;
+                }
             }
         } else if (count() != lines) {
             // Every change of the number of rows lays all of them out again: a batch a turn while
@@ -173,6 +176,7 @@ void GCodeList::fillStep(bool toTheEnd)
                 addItems(m_fillLines.mid(count(), std::min(lines - count(), int(kFillStep))));
             }
             m_fillNext = std::min(count(), lines);
+            m_fillChangedRows = true;
         }
         if (m_fillNext >= lines && count() == lines) {
             m_filling = false;
@@ -204,6 +208,10 @@ void GCodeList::finishFill()
         showLine(std::exchange(m_lineAfterFill, -1));
     else if (currentRow() < 0 || currentRow() != m_rowBeforeFill)
         showLine(m_engine->getGCodeLineNr());
+    // Another program is shown from its current line (the rows the operator scrolled to were the
+    // program's before).
+    if (m_fillChangedRows && currentItem())
+        scrollToItem(currentItem());
     // The rows of the program before are freed: the heap gives their pages back.
     heaptrim::request();
 }

@@ -80,6 +80,8 @@ private:
     // when the fill began.
     int m_lineAfterFill = -1;
     int m_rowBeforeFill = -1;
+    // The fill changed rows (another program): it ends with the current row in sight.
+    bool m_fillChangedRows = false;
     // The row that carries the error icon (-1: none).
     int m_markedRow = -1;
     // The font the rows are laid out with.

@@ -301,7 +301,7 @@ QStringList otherLines(const QStringList &lines)
 // (equal texts, not the same strings) change no row and lay nothing out; a restyle that gives the
 // list its font again lays nothing out, a real font change lays every row out at once; another
 // program of the same length is written over the rows, the current row kept; a longer and a
-// shorter one grow and shrink the list from its end and end on the engine's line.
+// shorter one grow and shrink the list from its end and end on the engine's line, in sight.
 TEST_F(GCodeListTest, AnnouncedLinesAreWrittenOverTheRowsWithTheCurrentRowInSight)
 {
     constexpr int kBatch = GCodeList::kFillBatch;
@@ -393,6 +393,8 @@ TEST_F(GCodeListTest, AnnouncedLinesAreWrittenOverTheRowsWithTheCurrentRowInSigh
         watch.step = QStringLiteral("%1 lines").arg(lines);
         const QStringList next = numberedLines(lines);
         watch.paused = true;
+        // The operator had scrolled away: the new program is shown from its current line.
+        list.scrollToBottom();
         list.onGcodeDataChanged_SLOT(EngineError::NoError, next, true);
         QCoreApplication::processEvents();
         list.actualGCodeLineChanged_SLOT(0);
