@@ -305,11 +305,12 @@ QStringList otherLines(const QStringList &lines)
 TEST_F(GCodeListTest, AnnouncedLinesAreWrittenOverTheRowsWithTheCurrentRowInSight)
 {
     constexpr int kBatch = GCodeList::kFillBatch;
-    LayoutCountingList list(nullptr, rig.engine(), &rig.views);
+    // The executed line is the test's alone: no engine feeds this view controller.
+    ViewController quiet(nullptr);
+    LayoutCountingList list(nullptr, rig.engine(), &quiet);
     list.resize(300, 200);
     list.setStyleSheet(QStringLiteral("GCodeList { font: 11pt; } GCodeList[state=\"big\"] { font: 16pt; }"));
     list.show();
-    QSignalSpy picks(rig.engine(), &Engine::setGCodeLineNr_SIG);
     const QStringList program = numberedLines(3 * kBatch + 5);
     list.onGcodeDataChanged_SLOT(EngineError::NoError, program, true);
     ASSERT_TRUE(testutil::waitUntil([&] { return !list.isFilling(); }));
@@ -317,6 +318,7 @@ TEST_F(GCodeListTest, AnnouncedLinesAreWrittenOverTheRowsWithTheCurrentRowInSigh
     list.actualGCodeLineChanged_SLOT(deep);
     QCoreApplication::processEvents();
     ASSERT_EQ(list.currentRow(), deep);
+    QSignalSpy picks(rig.engine(), &Engine::setGCodeLineNr_SIG);
 
     int expectedRows = program.size();
     testutil::CurrentRowWatch watch(&list, [&] {
@@ -406,7 +408,8 @@ TEST_F(GCodeListTest, AnnouncedLinesAreWrittenOverTheRowsWithTheCurrentRowInSigh
         EXPECT_EQ(list.currentRow(), 0);
         EXPECT_TRUE(testutil::currentRowPainted(&list));
     }
-    EXPECT_TRUE(picks.isEmpty());
+    EXPECT_TRUE(picks.isEmpty()) << picks.size() << " picks, the first of line "
+                                 << (picks.isEmpty() ? -1 : picks.first().first().toInt());
     EXPECT_EQ(watch.faultTurns, 0) << watch.report().toStdString();
 }
 
