@@ -6,6 +6,7 @@
 #include "interpreter/interpreter.h"
 #include "params/params.h"
 #include "pathview/glwidgetmanager.h"
+#include "pathview/openglwidget.h"
 #include "pathview/pathgeometry.h"
 #include "pathview/simglwidget.h"
 #include "segments/pathsegment.h"
@@ -18,6 +19,7 @@
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
@@ -205,6 +207,8 @@ BENCHMARK(BM_ViewFrameWhileToolMoves)->Unit(benchmark::kMillisecond)->UseRealTim
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The views draw into the surfaces the program gives them (multisampled).
+    QSurfaceFormat::setDefaultFormat(OpenGLWidget::programFormat());
     QLoggingCategory::setFilterRules(QStringLiteral("kestrin.*.debug=false\nkestrin.*.info=false"));
     registerInterpreterMetaTypes();
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mainwindowlog.h"
 #include "mainwindow/profilestart.h"
+#include "pathview/openglwidget.h"
 #include "pathview/pathviewfactory.h"
 #include "scripting/enginescripthost.h"
 
@@ -135,11 +136,7 @@ int main(int argc, char *argv[])
     // The engine makes its script objects through the script host: installed before any engine.
     installEngineScriptHost();
 
-    QSurfaceFormat format;
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setSamples(8);
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
+    QSurfaceFormat::setDefaultFormat(OpenGLWidget::programFormat());
 
     qCDebug(lcMainWindow) << Q_FUNC_INFO << "style keys:" << QStyleFactory::keys();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -37,6 +37,15 @@ QString readShader(const QString &path, bool *ok)
 
 } // namespace
 
+QSurfaceFormat OpenGLWidget::programFormat()
+{
+    QSurfaceFormat format;
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setSamples(8);
+    format.setDepthBufferSize(24);
+    return format;
+}
+
 OpenGLWidget::OpenGLWidget(QWidget *parent) : QOpenGLWidget(parent, Qt::WindowFlags())
 {
     initShaderResources();

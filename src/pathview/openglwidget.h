@@ -3,6 +3,7 @@
 #include <QOpenGLVertexArrayObject>
 #include <QOpenGLWidget>
 #include <QString>
+#include <QSurfaceFormat>
 
 class QOpenGLContext;
 class QOpenGLShaderProgram;
@@ -16,6 +17,10 @@ class OpenGLWidget : public QOpenGLWidget
 public:
     explicit OpenGLWidget(QWidget *parent = nullptr);
     ~OpenGLWidget() override;
+
+    // The surface format the program gives its views (its main makes it the default): double
+    // buffered, 8 samples a pixel, a 24-bit depth buffer.
+    static QSurfaceFormat programFormat();
 
     int getMaxElementsVertices() const { return maxElementsVertices; }
     bool glReady() const { return initialized; }

@@ -855,9 +855,22 @@ void SimGLWidget::paintGL()
         p->release();
     }
     {
+        // The path is drawn without multisampling (the program's surfaces have 8 samples a pixel).
+        // Its pieces join end to start, and a line's own rasterisation lights every pixel that a
+        // chain of joined pieces passes through, however short each piece is. Multisampled, Mesa's
+        // software renderer lights the pieces of a dense program at its whole-program zoom (0.05 to
+        // 0.2 pixels each) only now and then: a million moves drawn as a few dots.
+#ifdef GL_MULTISAMPLE
+        const bool multisample = glIsEnabled(GL_MULTISAMPLE);
+        glDisable(GL_MULTISAMPLE);
+#endif
         int index = 0;
         for (const auto &entry : m_groups.groups())
             drawPath(index++, entry.second);
+#ifdef GL_MULTISAMPLE
+        if (multisample)
+            glEnable(GL_MULTISAMPLE);
+#endif
     }
     const QVector3D toolPos = scene.toolPosition - toolOffsetXyz();
     {

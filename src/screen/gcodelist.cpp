@@ -25,9 +25,10 @@ GCodeList::GCodeList(QWidget *parent, Engine *engine, ViewController *views)
     // Every row is painted as coloured G-code.
     setItemDelegate(new HighlighterDelegate(this, m_engine));
     setUniformItemSizes(true);
-    // Laid out a batch a turn as well: a million rows in one pass hold the window's thread.
-    setLayoutMode(QListView::Batched);
+    // While a long fill adds or takes rows away, they are laid out a batch a turn (every change of
+    // the rows lays all of them out again); at rest in one pass (finishFill).
     setBatchSize(kFillBatch);
+    m_rowsFont = QListWidget::font();
     connect(this, &QListWidget::currentRowChanged, this, &GCodeList::gcodeListRowChanged_SLOT);
     connect(this, &QListWidget::itemDoubleClicked, this, &GCodeList::gCodeListDoubleClicked_SLOT);
     connect(m_engine, &Engine::gcodeDataLoaded_SIG, this, &GCodeList::onGcodeDataChanged_SLOT);
@@ -38,7 +39,7 @@ GCodeList::GCodeList(QWidget *parent, Engine *engine, ViewController *views)
     connect(shared, &ViewController::actualGCodeLineChanged_SIG, this, &GCodeList::actualGCodeLineChanged_SLOT);
     m_fillTimer.setSingleShot(true);
     m_fillTimer.setInterval(0);
-    connect(&m_fillTimer, &QTimer::timeout, this, &GCodeList::fillStep);
+    connect(&m_fillTimer, &QTimer::timeout, this, [this] { fillStep(false); });
 }
 
 GCodeList::~GCodeList()
@@ -123,71 +124,106 @@ void GCodeList::onGcodeDataChanged_SLOT(EngineError::Code code, QStringList line
         return;
     m_fillMarksError = !m_engine->isGCodeFileLoaded();
     m_fillTimer.stop();
-    if (count() <= kFillBatch && lines.size() <= kFillBatch) {
-        m_filling = false;
-        m_fillLines.clear();
-        clear();
-        addItems(lines);
-        finishFill();
-        return;
-    }
-    // The old rows go from the end and the new ones come after, a batch a turn; no row is current
-    // meanwhile, so nothing moves the selection (and nothing reaches the engine).
-    if (!m_filling)
+    if (!m_filling) {
         m_lineAfterFill = -1;
+        m_rowBeforeFill = currentRow();
+        m_fillChangedRows = false;
+    }
     m_filling = true;
     m_fillLines = std::move(lines);
     m_fillNext = 0;
-    {
-        const QSignalBlocker blocker(this);
-        setCurrentItem(nullptr);
-    }
-    fillStep();
+    // A short program (after a short one) goes in at once, as it always did.
+    fillStep(count() <= kFillBatch && m_fillLines.size() <= kFillBatch);
 }
 
-void GCodeList::fillStep()
+void GCodeList::fillStep(bool toTheEnd)
 {
     if (!m_filling)
         return;
     // As many rows as fit in a short turn: many on a quiet machine, fewer on a busy one.
     QElapsedTimer turn;
     turn.start();
+    const int lines = m_fillLines.size();
     do {
-        if (count() > 0 && m_fillNext == 0) {
-            // From the end, one by one: a range taken from the model moves every row after its
-            // start once per row it takes.
-            for (int n = std::min(count(), int(kFillStep)); n > 0; --n)
-                delete takeItem(count() - 1);
-        } else if (m_fillNext < m_fillLines.size()) {
-            const int n = std::min(m_fillLines.size() - m_fillNext, int(kFillStep));
-            addItems(m_fillLines.mid(m_fillNext, n));
-            m_fillNext += n;
+        const int shared = std::min(count(), lines);
+        if (m_fillNext < shared) {
+            // The rows both programs have: each rewritten only where its line differs, so that a
+            // row showing its line already (the same program announced again) stays as it is.
+            const int end = std::min(m_fillNext + int(kFillStep), shared);
+            for (; m_fillNext < end; ++m_fillNext) {
+                QListWidgetItem *row = item(m_fillNext);
+                const QString &line = m_fillLines.at(m_fillNext);
+                if (row->text() != line) {
+                    row->setText(line);
+                    m_fillChangedRows = true;
+                }
+            }
+        } else if (count() != lines) {
+            // Every change of the number of rows lays all of them out again: a batch a turn while
+            // a long fill runs.
+            if (!toTheEnd)
+                setLayoutMode(QListView::Batched);
+            if (count() > lines) {
+                // From the end, one by one: a range taken from the model moves every row after its
+                // start once per row it takes. A current row that is to go moves to the engine's
+                // line first; no move of the selection is an operator's pick.
+                if (currentRow() >= lines)
+                    showLine(m_engine->getGCodeLineNr());
+                const QSignalBlocker blocker(this);
+                for (int n = std::min(count() - lines, int(kFillStep)); n > 0; --n)
+                    delete takeItem(count() - 1);
+            } else {
+                addItems(m_fillLines.mid(count(), std::min(lines - count(), int(kFillStep))));
+            }
+            m_fillNext = std::min(count(), lines);
+            m_fillChangedRows = true;
         }
-        if (m_fillNext >= m_fillLines.size() && (m_fillNext > 0 || count() == 0)) {
+        if (m_fillNext >= lines && count() == lines) {
             m_filling = false;
             m_fillLines.clear();
             finishFill();
             return;
         }
-    } while (turn.elapsed() < kFillTurnMs);
+    } while (toTheEnd || turn.elapsed() < kFillTurnMs);
     m_fillTimer.start();
 }
 
 void GCodeList::finishFill()
 {
-    if (m_fillMarksError && count() > 0)
-        item(count() - 1)->setIcon(QIcon(QStringLiteral(":/icons/ErrorW_32x32.png")));
+    // At rest the rows are laid out in one pass: a new layout keeps every row placed.
+    setLayoutMode(QListView::SinglePass);
+    // The error icon is on the last row of lines that came while no program is loaded, and on no
+    // other row.
+    const int marked = m_fillMarksError && count() > 0 ? count() - 1 : -1;
+    if (m_markedRow != marked) {
+        if (m_markedRow >= 0 && m_markedRow < count())
+            item(m_markedRow)->setIcon(QIcon());
+        if (marked >= 0)
+            item(marked)->setIcon(QIcon(QStringLiteral(":/icons/ErrorW_32x32.png")));
+        m_markedRow = marked;
+    }
+    // The executed line announced meanwhile; else the current row stays, unless the rows taken away
+    // moved it or there was none (a first program): then the engine's actual line.
     if (m_lineAfterFill >= 0)
         showLine(std::exchange(m_lineAfterFill, -1));
+    else if (currentRow() < 0 || currentRow() != m_rowBeforeFill)
+        showLine(m_engine->getGCodeLineNr());
+    // Another program is shown from its current line (the rows the operator scrolled to were the
+    // program's before).
+    if (m_fillChangedRows && currentItem())
+        scrollToItem(currentItem());
     // The rows of the program before are freed: the heap gives their pages back.
     heaptrim::request();
 }
 
 void GCodeList::actualGCodeLineChanged_SLOT(int line)
 {
+    // While the rows go in, the line is shown at once where its row is there already (with the
+    // text of the program before, until its turn comes), and once more when all rows are in.
     if (m_filling) {
         m_lineAfterFill = line;
-        return;
+        if (line >= count())
+            return;
     }
     showLine(line);
 }
@@ -202,4 +238,29 @@ void GCodeList::showLine(int line)
         if (m_engine->getStateBeforeMdi() == Trajectory)
             scrollToItem(currentItem(), QAbstractItemView::PositionAtCenter);
     }
+}
+
+bool GCodeList::fontChangesRows()
+{
+    if (QListWidget::font() == m_rowsFont)
+        return false;
+    m_rowsFont = QListWidget::font();
+    return true;
+}
+
+bool GCodeList::event(QEvent *event)
+{
+    // A font change lays every row out again. The screen's style sheet gives the list its font
+    // again whenever a state property restyles the screen (every state change, Start, Stop, a
+    // pause): a font that stays as it was keeps the rows where they are.
+    if (event->type() == QEvent::FontChange && !fontChangesRows())
+        return QAbstractScrollArea::event(event);
+    return QListWidget::event(event);
+}
+
+bool GCodeList::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange && !fontChangesRows())
+        return QAbstractScrollArea::viewportEvent(event);
+    return QListWidget::viewportEvent(event);
 }

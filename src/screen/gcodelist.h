@@ -3,6 +3,7 @@
 #include "base/engineerror.h"
 #include "screen/widgetbase.h"
 
+#include <QFont>
 #include <QList>
 #include <QListWidget>
 #include <QStringList>
@@ -16,10 +17,16 @@ class ViewController;
 // machine is at rest, which makes it the engine's actual line. Every live list is registered in
 // one program-wide list, through which all lists are refilled at once.
 //
-// A program of more than kFillBatch lines (or one that replaces as many rows) goes in over several
-// turns of the event loop, so that the window answers its operator while a list of a million
-// lines fills; an executed line announced meanwhile is shown once the rows are in. The layout
-// too runs a batch a turn.
+// A program's lines are written over the rows the list holds: a row that already shows its line
+// is left as it is, so an announcement of the program the list shows changes nothing, and a new
+// program replaces the old one row by row with the current row kept. A program of more than
+// kFillBatch lines (or one that replaces as many rows) goes in over several turns of the event
+// loop, so that the window answers its operator while a list of a million lines fills; only
+// while rows are added or taken away are they laid out in batches. At rest the rows are laid out
+// in one pass, so that a new layout (a style or font change) never leaves the current row
+// unplaced for turns of the event loop, and a font change that leaves the font as it was (the
+// screen's style sheet sets it again whenever a state property restyles the screen) lays nothing
+// out again.
 class GCodeList : public QListWidget, public WidgetBase
 {
     Q_OBJECT
@@ -46,6 +53,10 @@ public:
     // New program rows are still going in.
     bool isFilling() const { return m_filling; }
 
+protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
 public Q_SLOTS:
     void gcodeListRowChanged_SLOT(int row);
     // Rebuilds the tool-path view for the modal state at the engine's actual line.
@@ -54,9 +65,10 @@ public Q_SLOTS:
     void actualGCodeLineChanged_SLOT(int line);
 
 private:
-    void fillStep();
+    void fillStep(bool toTheEnd);
     void finishFill();
     void showLine(int line);
+    bool fontChangesRows();
 
     Engine *m_engine = nullptr;
     QTimer m_fillTimer;
@@ -64,6 +76,14 @@ private:
     int m_fillNext = 0;
     bool m_filling = false;
     bool m_fillMarksError = false;
-    // The executed line announced while the rows went in (-1: none).
+    // The executed line announced while the rows went in (-1: none), and the row that was current
+    // when the fill began.
     int m_lineAfterFill = -1;
+    int m_rowBeforeFill = -1;
+    // The fill changed rows (another program): it ends with the current row in sight.
+    bool m_fillChangedRows = false;
+    // The row that carries the error icon (-1: none).
+    int m_markedRow = -1;
+    // The font the rows are laid out with.
+    QFont m_rowsFont;
 };

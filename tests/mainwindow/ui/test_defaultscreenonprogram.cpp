@@ -4,7 +4,8 @@
 // into a data root of the test's own, connected to the built-in simulator. The screen's own
 // controls are clicked: the positions follow the controller across a connection, its loss and a
 // reconnection; the key control switch turns keyboard jogging on; Home all homes; Rewind lets a
-// finished program run again. A picture of the screen at 1366x768 is kept as an artefact.
+// finished program run again; the G-code list keeps a long program's current row in sight through
+// a run's start and end. A picture of the screen at 1366x768 is kept as an artefact.
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
 #include "device/device.h"
@@ -22,6 +23,7 @@
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
 #include "params/params.h"
+#include "screen/gcodelist.h"
 #include "screen/mdilinewidget.h"
 #include "screen/screenmanager.h"
 #include "screen/widgetbase.h"
@@ -29,6 +31,7 @@
 #include "scripting/pythonmodules.h"
 #include "simulator/zerbinsimulator.h"
 #include "simulator/zerbinvirtualdevice.h"
+#include "support/currentrowwatch.h"
 #include "support/holdgate.h"
 #include "support/shippeddata.h"
 #include "support/testutil.h"
@@ -936,4 +939,110 @@ TEST(DefaultScreenOnProgram, LoadRewindAndStartAtOnceRunEachProgramAndAnMdiLineR
         EXPECT_EQ(mdiAnswers.value(answered), int(EngineError::NoError));
     }
     EXPECT_TRUE(testutil::waitUntil([&] { return p.actsIdle(); }, 60000));
+}
+
+// The screen's G-code list keeps the program and its current row in sight through the operator's
+// steps around a run. The program is longer than a batch of the list's rows and its moves come
+// after 30,000 comment lines, so the current row of a run lies beyond the rows one batch lays out:
+// a new layout of the rows in batches, or a refill, would leave it out of sight or unplaced for
+// turns of the event loop. Every step restyles the screen (its state properties) and so gives the
+// list its font again. Checked at every turn of the event loop and painted at each step's end:
+// Start, Stop, Rewind, a rebuild of the view from a picked line, and the connection lost and made
+// again (the screen set up again announces the program the list holds).
+TEST(DefaultScreenOnProgram, TheGCodeListShowsItsCurrentRowThroughTheStepsAroundARun)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startWithoutController()) << boxes.texts.join('\n').toStdString();
+    ASSERT_TRUE(p.connect());
+    ASSERT_TRUE(p.leaveEstop()) << p.warnings.join(" | ").toStdString();
+    ASSERT_EQ(GCodeList::instances().size(), 1);
+    GCodeList *list = GCodeList::instances().first();
+
+    constexpr int kComments = 30000;
+    QByteArray text = "G21 G90 G17 F600\nG0 X0 Y0 Z0\n";
+    for (int i = 0; i < kComments; ++i)
+        text += "(set-up " + QByteArray::number(i) + ")\n";
+    for (int i = 1; i <= 300; ++i)
+        text += "G1 X" + QByteArray::number(i % 2) + " Y" + QByteArray::number(i * 0.2, 'f', 1) + "\n";
+    const int firstMove = kComments + 2;
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("setup.ngc"));
+    ASSERT_TRUE(testutil::writeFile(program, text));
+    p.window->programFileChooser = [&](const QString &, const QString &, const QString &, QString *) {
+        return program;
+    };
+    QObject receiver;
+    QStringList loaded;
+    QObject::connect(p.engine, &Engine::gcodeFileLoaded_SIG, &receiver, [&](const QString &f) { loaded << f; });
+    int rebuilt = 0;
+    QObject::connect(p.engine, &Engine::loadingGCodeFileFinished_SIG, &receiver, [&] { ++rebuilt; });
+    p.window->action(QStringLiteral("actionLoad_G_Code"))->trigger();
+    ASSERT_TRUE(testutil::waitUntil([&] { return loaded.contains(program); }, 60000));
+    const int rows = p.engine->getGCodeLinesCount();
+    ASSERT_GT(rows, firstMove + 200);
+    ASSERT_GT(firstMove, GCodeList::kFillBatch) << "the run's rows lie beyond the first batch";
+    ASSERT_TRUE(testutil::waitUntil([&] { return !list->isFilling() && list->currentRow() == 0; }, 60000));
+
+    testutil::CurrentRowWatch watch(
+            list, [&] { return list->count() == rows ? QString() : QStringLiteral("%1 rows").arg(list->count()); });
+    // A step ends with its condition and, at rest, once no act runs any more (a run's end is
+    // followed by its stop macros).
+    const auto stepEnds = [&](const char *name, const std::function<bool()> &done, bool atRest = true) {
+        const bool ended = testutil::waitUntil([&] { return done() && (!atRest || p.actsIdle()); }, 120000);
+        // A few turns more: whatever the step's last notices start runs in them.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(testutil::currentRowPainted(list)) << name << ", row " << list->currentRow();
+        EXPECT_TRUE(list->grab().save(testutil::artefactPath(QStringLiteral("gcodelist-%1.png").arg(name))));
+        return ended;
+    };
+
+    watch.step = QStringLiteral("Start");
+    DefaultScreenProgram::clickButton(QStringLiteral("btnStart"));
+    ASSERT_TRUE(stepEnds(
+            "start", [&] { return list->currentRow() >= firstMove + 3; }, false))
+            << p.warnings.join(" | ").toStdString();
+    EXPECT_EQ(p.engine->getState(), Trajectory);
+
+    watch.step = QStringLiteral("Stop");
+    DefaultScreenProgram::clickButton(QStringLiteral("btnStop"));
+    ASSERT_TRUE(stepEnds("stop", [&] { return p.engine->getState() == Idle; }));
+    const int stoppedAt = list->currentRow();
+    EXPECT_GE(stoppedAt, firstMove + 3) << "the list stands where the run stopped";
+    EXPECT_EQ(stoppedAt, p.engine->getGCodeLineNr());
+
+    watch.step = QStringLiteral("Rewind");
+    const int rebuiltBefore = rebuilt;
+    DefaultScreenProgram::clickButton(QStringLiteral("btnRewind"));
+    ASSERT_TRUE(stepEnds("rewind", [&] { return list->currentRow() == 0 && rebuilt > rebuiltBefore; }));
+
+    // The operator picks a line beyond the first batch and double-clicks it: the view is rebuilt
+    // from there.
+    watch.step = QStringLiteral("Rebuild from a line");
+    const int picked = firstMove + 100;
+    list->scrollToItem(list->item(picked));
+    const QRect pickedRect = list->visualItemRect(list->item(picked));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, pickedRect.center());
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getGCodeLineNr() == picked; }, 60000));
+    const int rebuiltBeforePick = rebuilt;
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, pickedRect.center());
+    ASSERT_TRUE(stepEnds("rebuild", [&] { return rebuilt > rebuiltBeforePick; }));
+    EXPECT_EQ(list->currentRow(), picked);
+
+    // The connection lost and made again: E-stop, the screen restyled and set up again, the
+    // program announced once more (the engine then stands at its first line).
+    watch.step = QStringLiteral("Connection lost");
+    p.engine->getSimulatorManager()->setSimulatorEnable(false);
+    ASSERT_TRUE(stepEnds("lost", [&] { return !p.engine->isConnected(); }));
+    EXPECT_EQ(list->currentRow(), picked);
+    watch.step = QStringLiteral("Reconnection");
+    p.engine->getSimulatorManager()->setSimulatorEnable(true);
+    ASSERT_TRUE(p.connect());
+    ASSERT_TRUE(stepEnds("reconnected", [&] { return list->currentRow() == p.engine->getGCodeLineNr(); }));
+
+    EXPECT_EQ(watch.faultTurns, 0) << watch.report().toStdString();
+    EXPECT_GT(watch.turns, 100);
 }

@@ -9,6 +9,7 @@
 #include "engine/enginerig.h"
 #include "interpreter/interpreter.h"
 #include "pathview/glwidgetmanager.h"
+#include "pathview/openglwidget.h"
 #include "pathview/pathviewfactory.h"
 #include "pathview/simglwidget.h"
 #include "screen/engineuiadapter.h"
@@ -867,4 +868,91 @@ TEST_F(PathViewWidget, ManagerTakesTheSoftLimitsFromTheDevice)
     ASSERT_TRUE(testutil::waitUntil([&] { return facade->getAxisPosLimitPlus(0) == 500.0; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(late.scene.softLimitMax, hi) << "a detached manager no longer follows the device";
+}
+
+// The path's pixels of the frame (feeds and arcs in their colours), and how much of the rectangle
+// around them they fill.
+struct PathPixels
+{
+    QRect bounds;
+    int count = 0;
+    double cover() const { return bounds.isEmpty() ? 0.0 : double(count) / (bounds.width() * bounds.height()); }
+};
+
+PathPixels pathPixels(const QImage &frame)
+{
+    PathPixels p;
+    int x0 = frame.width(), y0 = frame.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb c = QColor(frame.pixel(x, y)).rgb();
+            if (c != kFeed.rgb() && c != kArc.rgb())
+                continue;
+            ++p.count;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    if (x1 >= 0)
+        p.bounds = QRect(QPoint(x0, y0), QPoint(x1, y1));
+    return p;
+}
+
+// A dense program as the program shows it: a million lines, 2,000 rows of 500 feed moves of 0.2 mm,
+// 0.5 mm apart and joined by half circles, loaded on the engine, in a view of the size the default
+// screen gives it on a 1366x768 display, with the program's multisampled surface, in its standard
+// view after the load (perspective) and from the top without perspective. Each move is a fraction
+// of a pixel there and the rows lie closer than pixels: the path is one filled strip, and its
+// colours fill the rectangle around them.
+TEST_F(PathViewWidget, ADenseProgramIsDrawnAsTheStripItFills)
+{
+    REQUIRE_GL();
+    constexpr int kRows = 2000, kMoves = 500;
+    QByteArray text = "G21 G90 G17 F3000\nG0 X0 Y0 Z0\n";
+    text.reserve(kRows * kMoves * 18);
+    for (int r = 0; r < kRows; ++r) {
+        const bool right = r % 2 == 0;
+        const QByteArray y = " Y" + QByteArray::number(r * 0.5, 'f', 1) + "\n";
+        for (int k = 1; k <= kMoves; ++k)
+            text += "G1 X" + QByteArray::number(right ? k * 0.2 : 100 - k * 0.2, 'f', 1) + y;
+        text += QByteArray(right ? "G3 X100.0" : "G2 X0.0") + " Y" + QByteArray::number(r * 0.5 + 0.5, 'f', 1)
+                + " I0 J0.25\n";
+    }
+    EngineRig rig;
+    GLWidgetManager *manager = GLWidgetManager::instance();
+    manager->attachEngine(rig.engine.get());
+    {
+        SimGLWidget view(rig.engine->getPathSegments(), &executed);
+        view.setFormat(OpenGLWidget::programFormat());
+        view.resize(780, 342);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(testutil::waitUntil([&] { return view.glReady(); }, 30000));
+        GLint samples = 0;
+        view.makeCurrent();
+        view.context()->functions()->glGetIntegerv(GL_SAMPLES, &samples);
+        view.doneCurrent();
+        ASSERT_GT(samples, 1) << "a multisampled surface, as the program's";
+        ASSERT_TRUE(rig.load(text));
+        ASSERT_TRUE(testutil::waitUntil([&] { return !manager->isRebuilding(); }, 120000));
+        ASSERT_GT(view.pathGroups().group(2).floatCount, kRows * (kMoves - 1) * 6);
+        // As the main window does once a program is loaded.
+        manager->resetViewsToStandardView();
+
+        for (const bool perspective : {true, false}) {
+            SCOPED_TRACE(perspective ? "standard view" : "top view without perspective");
+            view.setPerspective(perspective);
+            view.setStandardView(0);
+            const QImage frame = view.grabFramebuffer();
+            saveArtefact(frame, perspective ? QStringLiteral("pathview_dense") : QStringLiteral("pathview_dense_top"));
+            const PathPixels path = pathPixels(frame);
+            // A strip ten times as long as it is wide, standing in the frame.
+            EXPECT_GT(path.bounds.height(), frame.height() / 3) << path.bounds.height();
+            EXPECT_GT(path.bounds.height(), 5 * path.bounds.width()) << path.bounds.width();
+            EXPECT_GT(path.cover(), 0.9) << path.count << " of the " << path.bounds.width() << " x "
+                                         << path.bounds.height() << " pixels around them";
+        }
+    }
+    manager->attachEngine(nullptr);
 }

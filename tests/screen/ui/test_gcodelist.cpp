@@ -3,6 +3,7 @@
 // program runs), and sends an operator's pick to the engine only while the machine is at rest.
 #include "machinewidgetrig.h"
 #include "screen/gcodelist.h"
+#include "support/currentrowwatch.h"
 #include "support/threadsafespy.h"
 #include "trajectory/startlinegcode.h"
 
@@ -214,7 +215,7 @@ TEST_F(GCodeListTest, FollowsTheExecutedLineClampedAndCentredWhileRunning)
 
 // A program of many more rows than a batch goes in over several turns: the slot returns with
 // the first rows in, the rest follows in later turns of the event loop, the executed line
-// announced meanwhile is shown once every row is in, nothing reaches the engine on the way, and
+// announced meanwhile is shown once its row is in, nothing reaches the engine on the way, and
 // a program that comes during a fill replaces the one still going in.
 TEST_F(GCodeListTest, ALongProgramGoesInABatchATurn)
 {
@@ -242,19 +243,26 @@ TEST_F(GCodeListTest, ALongProgramGoesInABatchATurn)
     EXPECT_EQ(list->currentRow(), 10 * kBatch + 2);
     EXPECT_FALSE(list->item(list->count() - 1)->icon().isNull()) << "lines while no program is loaded";
 
-    // Shorter, but still long: the old rows go first, none of them stays.
+    // Shorter, but still long: written over the rows, the surplus taken from the end. A current
+    // row that is to go moves to the engine's line first (no program in the engine: 0); no pick
+    // reaches the engine.
     QStringList second;
     for (int i = 0; i < kBatch + 10; ++i)
         second << QStringLiteral("%1: G0 Y%1").arg(i);
     list->onGcodeDataChanged_SLOT(EngineError::NoError, second, true);
-    EXPECT_EQ(list->currentRow(), -1);
     // A third arrives while the second goes in: the third is what the list shows.
     QCoreApplication::processEvents();
     const QStringList third = numberedLines(kBatch + 3);
     list->onGcodeDataChanged_SLOT(EngineError::NoError, third, true);
     ASSERT_TRUE(testutil::waitUntil([&] { return !list->isFilling(); }));
     EXPECT_TRUE(rowsAre(third));
+    EXPECT_EQ(list->currentRow(), 0);
     EXPECT_TRUE(picks.isEmpty()) << "no row of a fill is an operator's pick";
+    int marked = 0;
+    for (int i = 0; i < list->count(); ++i)
+        marked += list->item(i)->icon().isNull() ? 0 : 1;
+    EXPECT_EQ(marked, 1);
+    EXPECT_FALSE(list->item(list->count() - 1)->icon().isNull()) << "the mark is on the last row only";
 
     // A short program after a long one waits for the long one's rows to go; after a short one it
     // goes in at once, as any short program always did.
@@ -264,6 +272,145 @@ TEST_F(GCodeListTest, ALongProgramGoesInABatchATurn)
     list->onGcodeDataChanged_SLOT(EngineError::NoError, numberedLines(4), true);
     EXPECT_FALSE(list->isFilling());
     EXPECT_TRUE(rowsAre(numberedLines(4)));
+}
+
+// Counts the list's new layouts of its rows.
+class LayoutCountingList : public GCodeList
+{
+public:
+    using GCodeList::GCodeList;
+    void doItemsLayout() override
+    {
+        ++layouts;
+        GCodeList::doItemsLayout();
+    }
+    int layouts = 0;
+};
+
+// Every line written anew: the same program with other coordinates.
+QStringList otherLines(const QStringList &lines)
+{
+    QStringList other;
+    for (const QString &line : lines)
+        other << line + QStringLiteral(" Y1");
+    return other;
+}
+
+// A program announced again, restyled or replaced, with the current row far beyond the first batch
+// of rows: the row stays in sight and placed at every turn of the event loop. The same lines
+// (equal texts, not the same strings) change no row and lay nothing out; a restyle that gives the
+// list its font again lays nothing out, a real font change lays every row out at once; another
+// program of the same length is written over the rows, the current row kept; a longer and a
+// shorter one grow and shrink the list from its end and end on the engine's line, in sight.
+TEST_F(GCodeListTest, AnnouncedLinesAreWrittenOverTheRowsWithTheCurrentRowInSight)
+{
+    constexpr int kBatch = GCodeList::kFillBatch;
+    // The executed line is the test's alone: no engine feeds this view controller.
+    ViewController quiet(nullptr);
+    LayoutCountingList list(nullptr, rig.engine(), &quiet);
+    list.resize(300, 200);
+    list.setStyleSheet(QStringLiteral("GCodeList { font: 11pt; } GCodeList[state=\"big\"] { font: 16pt; }"));
+    list.show();
+    const QStringList program = numberedLines(3 * kBatch + 5);
+    list.onGcodeDataChanged_SLOT(EngineError::NoError, program, true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !list.isFilling(); }));
+    const int deep = 2 * kBatch + 7;
+    list.actualGCodeLineChanged_SLOT(deep);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list.currentRow(), deep);
+    QSignalSpy picks(rig.engine(), &Engine::setGCodeLineNr_SIG);
+
+    int expectedRows = program.size();
+    testutil::CurrentRowWatch watch(&list, [&] {
+        return list.count() == expectedRows ? QString() : QStringLiteral("%1 rows").arg(list.count());
+    });
+    QAbstractItemModel *model = list.model();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    const auto settle = [&] {
+        EXPECT_TRUE(testutil::waitUntil([&] { return !list.isFilling(); }));
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    watch.step = QStringLiteral("the same lines");
+    QStringList same;
+    for (const QString &line : program)
+        same << QString(line.constData(), line.size());
+    list.layouts = 0;
+    list.onGcodeDataChanged_SLOT(EngineError::NoError, same, true);
+    settle();
+    EXPECT_TRUE(changed.isEmpty() && inserted.isEmpty() && removed.isEmpty());
+    EXPECT_EQ(list.layouts, 0);
+    EXPECT_EQ(list.currentRow(), deep);
+
+    // The screen's way of restyling a widget for a state: a property and a polish.
+    int fontChanges = 0;
+    struct FontChanges : QObject
+    {
+        int *count;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            *count += e->type() == QEvent::FontChange ? 1 : 0;
+            return false;
+        }
+    } filter;
+    filter.count = &fontChanges;
+    list.installEventFilter(&filter);
+    watch.step = QStringLiteral("restyled");
+    for (const char *state : {"Trajectory", "Idle"})
+        list.setQtProperty("state", QString::fromLatin1(state));
+    settle();
+    EXPECT_GT(fontChanges, 0) << "the style sheet gave the list its font again";
+    EXPECT_EQ(list.layouts, 0);
+    // Larger rows: the current row is placed at once (it may now lie below the rows in sight).
+    watch.paused = true;
+    list.setQtProperty("state", QStringLiteral("big"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(list.layouts, 0);
+    const QRect larger = list.visualItemRect(list.currentItem());
+    EXPECT_EQ(list.indexAt(larger.center()), list.currentIndex());
+    list.scrollToItem(list.currentItem());
+    watch.paused = false;
+    settle();
+    EXPECT_TRUE(testutil::currentRowPainted(&list));
+
+    watch.step = QStringLiteral("another program of as many lines");
+    const QStringList other = otherLines(program);
+    list.onGcodeDataChanged_SLOT(EngineError::NoError, other, true);
+    EXPECT_TRUE(list.isFilling());
+    settle();
+    EXPECT_EQ(list.item(deep)->text(), other.at(deep));
+    EXPECT_EQ(list.item(0)->text(), other.at(0));
+    EXPECT_EQ(list.item(list.count() - 1)->text(), other.last());
+    EXPECT_EQ(changed.size(), other.size());
+    EXPECT_TRUE(inserted.isEmpty() && removed.isEmpty());
+    EXPECT_EQ(list.currentRow(), deep);
+
+    // A new program, longer or shorter, comes with the engine's first line (announced late, as
+    // the view controller does). While rows are added or taken away they are laid out a batch a
+    // turn, each change from the first row again: the watch rests until they stand.
+    for (int lines : {4 * kBatch, kBatch + 3}) {
+        watch.step = QStringLiteral("%1 lines").arg(lines);
+        const QStringList next = numberedLines(lines);
+        watch.paused = true;
+        // The operator had scrolled away: the new program is shown from its current line.
+        list.scrollToBottom();
+        list.onGcodeDataChanged_SLOT(EngineError::NoError, next, true);
+        QCoreApplication::processEvents();
+        list.actualGCodeLineChanged_SLOT(0);
+        ASSERT_TRUE(testutil::waitUntil([&] { return !list.isFilling(); }));
+        expectedRows = lines;
+        watch.paused = false;
+        settle();
+        EXPECT_EQ(list.item(lines - 1)->text(), next.last());
+        EXPECT_EQ(list.currentRow(), 0);
+        EXPECT_TRUE(testutil::currentRowPainted(&list));
+    }
+    EXPECT_TRUE(picks.isEmpty()) << picks.size() << " picks, the first of line "
+                                 << (picks.isEmpty() ? -1 : picks.first().first().toInt());
+    EXPECT_EQ(watch.faultTurns, 0) << watch.report().toStdString();
 }
 
 // A pick in a busy state snaps back to the engine's line and sends nothing; in Idle and E-stop
