@@ -77,9 +77,35 @@ void Engine::endProgramWait()
     // inside the routine that waited (a run's start, for one).
     if (m_programWaitDepth == 0 && !m_loadsRunning && !m_queuedLoads.isEmpty())
         QMetaObject::invokeMethod(this, &Engine::runQueuedLoads, Qt::QueuedConnection);
-    // So do the run starts that waited for the program.
-    if (m_programWaitDepth == 0 && !m_waitingStarts.isEmpty())
-        QMetaObject::invokeMethod(this, &Engine::runWaitingStarts, Qt::QueuedConnection);
+}
+
+Engine::ProgramWorkScope::ProgramWorkScope(Engine *engine, ProgramWork work)
+    : m_engine(engine), m_previous(engine->m_programWork)
+{
+    m_engine->m_programWork = work;
+    // A start that waited for the after-run step would run the program this work leaves, one the
+    // operator may not have meant when pressing Start: it is refused now, and told.
+    m_engine->refuseWaitingRunStarts();
+}
+
+Engine::ProgramWorkScope::~ProgramWorkScope()
+{
+    m_engine->m_programWork = m_previous;
+}
+
+QString Engine::programWorkText() const
+{
+    switch (m_programWork) {
+    case ProgramWork::Load:
+        return tr("the program's load");
+    case ProgramWork::Close:
+        return tr("the program's close");
+    case ProgramWork::Rebuild:
+        return tr("the program's rebuild");
+    case ProgramWork::None:
+        break;
+    }
+    return QString();
 }
 
 bool Engine::isProgramBusy() const
@@ -105,6 +131,7 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
         return EngineError::OtherFailure;
     }
     beginProgramWait();
+    const ProgramWorkScope work(this, ProgramWork::Load);
     m_loadWaiting = true;
     m_realTrajectory.clear();
     Q_EMIT loadingGCodeFileStarted_SIG(true);
@@ -237,6 +264,7 @@ void Engine::closeGCodeFile_SLOT()
     closeLaserImageMode();
     Q_EMIT longOperationStarted_SIG();
     if (!m_stopping) {
+        const ProgramWorkScope work(this, ProgramWork::Close);
         // Closing empties the segment list a planner test, a run's feeder or the views may be
         // reading.
         const ProgramHold readersHold = holdReadersOffProgram();

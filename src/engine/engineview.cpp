@@ -42,12 +42,14 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
     if (m_stopped || !m_interpreter)
         return false;
     // Inside a load's wait a rebuild would overtake the load's announcement; inside another
-    // rebuild's it waits for that one's task (a run's start after a rewind).
+    // rebuild's it waits for that one's task. (A run's start, which rebuilds too, is refused
+    // inside either: ProgramWorkScope.)
     if (m_loadWaiting)
         return false;
     waitForProgramTask();
     if (m_interpreter->isBusy())
         return false;
+    const ProgramWorkScope work(this, ProgramWork::Rebuild);
     Q_EMIT loadingGCodeFileStarted_SIG(false);
     Q_EMIT longOperationStarted_SIG();
 
