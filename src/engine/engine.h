@@ -973,25 +973,38 @@ private:
     // Opens and closes a program operation's wait; the close has the loads queued meanwhile run.
     void beginProgramWait() { ++m_programWaitDepth; }
     void endProgramWait();
-    // The work on the program's lists under way, from its first wait to its return: a run's
-    // start that comes meanwhile (delivered by one of its waits' event loops) is refused at once,
-    // naming the work (ActManager asks programWorkText), and so is every run start still waiting
-    // for the after-run step as the work begins: no start is kept across a load, a close or a
-    // rebuild, to run a program the operator did not start. (Engine thread.)
+    // The work on the program's lists under way, from its first wait until its lists are
+    // written, before it tells of its end: a run's start that comes meanwhile (delivered by one
+    // of its waits' event loops) is refused at once, naming the work (ActManager asks
+    // programWorkText), and so is every run start still waiting for the after-run step as the
+    // work begins: no start is kept across a load, a close or a rebuild, to run a program the
+    // operator did not start. A start sent while this thread was held inside the work without
+    // delivering events (a blocking wait for the window or the planner test) is still in its
+    // queue when the work ends: the starts queued before the end's marker are refused as the
+    // work's too, those sent after it run. (Engine thread.)
     enum class ProgramWork { None, Load, Close, Rebuild };
     class ProgramWorkScope
     {
     public:
         ProgramWorkScope(Engine *engine, ProgramWork work);
-        ~ProgramWorkScope();
+        // Ends the work where its lists are written (at the latest as the scope goes).
+        void end();
+        ~ProgramWorkScope() { end(); }
         ProgramWorkScope(const ProgramWorkScope &) = delete;
         ProgramWorkScope &operator=(const ProgramWorkScope &) = delete;
 
     private:
         Engine *m_engine;
+        ProgramWork m_work;
         ProgramWork m_previous;
+        bool m_ended = false;
     };
     ProgramWork m_programWork = ProgramWork::None;
+    // The ends whose markers have not come through this thread's queue yet, and the last
+    // ended work.
+    int m_programWorkEndsQueued = 0;
+    ProgramWork m_endedProgramWork = ProgramWork::None;
+    static QString programWorkName(ProgramWork work);
     // A program operation waits (the interpreter's own busy state included).
     bool isProgramBusy() const;
     QList<LoadRequest> m_queuedLoads;

@@ -503,7 +503,7 @@ Engine::StartWaitReason Engine::afterRunWaitReason(const WaitingStart &request) 
         return NoStartWait;
     // While a load, a close or a rebuild rewrites the program's lists a run's start is refused at
     // once (the act manager names the work); it is never kept to run the program the work leaves.
-    if (request.kind != WaitingStart::Mdi && m_programWork != ProgramWork::None)
+    if (request.kind != WaitingStart::Mdi && !programWorkText().isEmpty())
         return NoStartWait;
     if (request.kind == WaitingStart::ScriptRun)
         return m_actManager->isAfterTrajectoryStepPending() ? StartWaitsForAfterRunStep : NoStartWait;

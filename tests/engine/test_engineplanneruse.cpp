@@ -543,6 +543,51 @@ TEST(EnginePlannerUse, AStartDuringALoadOrARewindIsRefusedAtOnceAndNothingRunsWh
     }
 }
 
+// A Start can also come while the engine thread is held inside the work without delivering events:
+// here a close of the program waits for the program-time calculation to end its step (the engine
+// held as it begins to wait). The Start then reaches the engine only after the close has
+// returned; it was sent during the close and is refused as the close's, not as a start without a
+// program. A Start sent after the close is refused for the missing program, as always.
+TEST(EnginePlannerUse, AStartSentWhileTheEngineIsHeldInsideACloseIsRefusedAsTheClosesOnceItEnds)
+{
+    PlannerUseMachine m;
+    ASSERT_TRUE(m.ready());
+    Tester *tester = m.rig.engine->getTester();
+    ASSERT_NE(tester, nullptr);
+    auto step = std::make_unique<testutil::HoldGate>(tester->stepHoldPoint());
+    const auto letGo = qScopeGuard([&] { step->release(); });
+    ASSERT_TRUE(m.rig.load(longProgram()));
+    ASSERT_TRUE(step->waitHeld(60000)) << "the calculation after the load";
+
+    QObject receiver;
+    QList<bool> closed;
+    QObject::connect(m.rig.engine.get(), &Engine::gcodeDataLoaded_SIG, &receiver,
+                     [&](EngineError::Code, const QStringList &lines, bool) { closed << lines.isEmpty(); });
+    {
+        testutil::HoldGate waiting(m.rig.engine->testerOffHoldPoint());
+        Q_EMIT m.rig.engine->closeGCodeFile_SIG();
+        ASSERT_TRUE(waiting.waitHeld(60000)) << "the close waits for the calculation";
+        m.rig.rec.states.clear();
+        // Sent while the engine thread cannot take it.
+        m.pressStart();
+    }
+    step->release();
+    ASSERT_TRUE(testutil::waitUntil([&] { return closed.contains(true); }, 60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !m.refusals().isEmpty(); }, 60000))
+            << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(m.refusals().first().endsWith(QStringLiteral("The planner is used by: the program's close")))
+            << m.refusals().first().toStdString();
+    EXPECT_FALSE(m.rig.engine->isGCodeFileLoaded());
+
+    ASSERT_TRUE(m.rig.programWorkDone());
+    const int warningsBefore = m.rig.rec.warnings.size();
+    m.pressStart();
+    ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.warnings.size() > warningsBefore; }, 60000));
+    EXPECT_FALSE(m.rig.rec.warnings.last().contains(kPlannerInUse)) << m.rig.rec.warnings.last().toStdString();
+    EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)));
+    EXPECT_EQ(m.refusals().size(), 1);
+}
+
 // What the operator started and still runs holds the planner for real: a Start while an MDI line
 // moves, an MDI line while a program runs. Both are refused, and the refusal names the holder.
 TEST(EnginePlannerUse, ARefusalNamesWhatTheOperatorStartedThatHoldsThePlanner)
