@@ -1279,6 +1279,18 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
         <source>the program-time calculation</source>
         <translation>die Berechnung der Programmzeit</translation>
     </message>
+    <message>
+        <source>the program&apos;s load</source>
+        <translation>das Laden des Programms</translation>
+    </message>
+    <message>
+        <source>the program&apos;s close</source>
+        <translation>das Schließen des Programms</translation>
+    </message>
+    <message>
+        <source>the program&apos;s rebuild</source>
+        <translation>der Neuaufbau des Programms</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUploadDialog</name>
@@ -5400,6 +5412,14 @@ Möchten Sie den Modus &quot;Anfahrsegmente erzeugen&quot; einstellen?</translat
     <message>
         <source>Screen: %1</source>
         <translation>Bildschirm: %1</translation>
+    </message>
+    <message>
+        <source>Start waits for the last run&apos;s end macros - Stop cancels it</source>
+        <translation>Start wartet auf die Endmakros des letzten Laufs - Stop bricht ab</translation>
+    </message>
+    <message>
+        <source>Start waits for the screen&apos;s script set-up - Stop cancels it</source>
+        <translation>Start wartet auf die Skripteinrichtung des Bildschirms - Stop bricht ab</translation>
     </message>
 </context>
 <context>

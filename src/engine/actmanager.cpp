@@ -213,6 +213,11 @@ bool EngineActionsDelegate::isScriptListEmpty() const
     return m_engine ? m_engine->isScriptSlotListEmpty() : true;
 }
 
+QString EngineActionsDelegate::programWorkText() const
+{
+    return m_engine ? m_engine->programWorkText() : QString();
+}
+
 void EngineActionsDelegate::resetTrajManagerStopState()
 {
     if (m_engine)
@@ -673,9 +678,21 @@ ActError::Code ActManager::startAct_SLOT(ActId act, ActSource startSrc, QString 
         if (act == mdi)
             m_delegate->reportMdiStartError(result);
     } else if (act.type != ActType::executeGCode && act.type != ActType::runScript) {
+        // A run's start that comes while the engine rewrites the program's lists (a load, a
+        // close, a rebuild, waiting for its task in an event loop that delivers the start) is
+        // refused at once, naming that work: it would read the lists the work rewrites, and a
+        // start kept for afterwards would set the machine moving long after a click that seemed
+        // to do nothing.
+        const QString programWork = act.type == ActType::startTrajectory && a->getState() == ActState::Idle
+                                            ? m_delegate->programWorkText()
+                                            : QString();
         if (a->getState() != ActState::Idle) {
             trace(Q_FUNC_INFO, QStringLiteral("action not in idle state"));
             result = ActError::ActionNotIdle;
+        } else if (!programWork.isEmpty()) {
+            trace(Q_FUNC_INFO, QStringLiteral("program rewritten"), QStringLiteral("by: ") + programWork);
+            result = ActError::PlannerInUse;
+            plannerUser = programWork;
         } else {
             result = callStart(act, startSrc, scriptName, &plannerUser);
             showWarning = result != ActError::Ok && result != ActError::StartTrajManagerShown;

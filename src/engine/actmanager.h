@@ -67,6 +67,9 @@ public:
     virtual QList<QSharedPointer<Act>> getExtMsgControllerActs() const;
     virtual bool isScriptListEmpty() const;
     virtual void resetTrajManagerStopState();
+    // The work on the program's lists under way (a load, a close, a rebuild) as a refusal names
+    // it; empty when none is. A run's start is refused meanwhile.
+    virtual QString programWorkText() const;
 
 private:
     Engine *m_engine;

@@ -107,6 +107,14 @@ class Engine : public QObject, public EngineSink, public ConfigProvider, public 
 {
     Q_OBJECT
 public:
+    // What a run's start that waits waits for (startWaitChanged_SIG carries it as an int).
+    enum StartWaitReason {
+        NoStartWait = 0,
+        // The previous run's after-run step: its end actions and spindle- and coolant-off macros.
+        StartWaitsForAfterRunStep = 1,
+        // The screen set-up's script that writes the scripts' screen module.
+        StartWaitsForScreenModule = 2,
+    };
     // The one engine, constructed (with its components) on first use.
     static Engine *getInstance();
     // The one engine if getInstance has made it, else null (never creates it).
@@ -575,6 +583,11 @@ Q_SIGNALS:
     void loadingGCodeStopped_SIG();
     void changeProfile_SIG(bool doNotSaveConfig = false);
     void showProfilesDialog_SIG();
+    // A run's start (the screen's, the keyboard's, a script's) waits for the previous run's
+    // after-run step or for the screen set-up's screen-module script: 'reason' says for which
+    // (StartWaitReason); NoStartWait once none waits any more, because it ran, was refused or a
+    // stop dropped it.
+    void startWaitChanged_SIG(int reason);
     void setDefaultDeviceMac_SIG(QString mac);
     void requestLastGCodePath_SIG();
     void emitLastGCodePath_SIG(QString path);
@@ -960,6 +973,38 @@ private:
     // Opens and closes a program operation's wait; the close has the loads queued meanwhile run.
     void beginProgramWait() { ++m_programWaitDepth; }
     void endProgramWait();
+    // The work on the program's lists under way, from its first wait until its lists are
+    // written, before it tells of its end: a run's start that comes meanwhile (delivered by one
+    // of its waits' event loops) is refused at once, naming the work (ActManager asks
+    // programWorkText), and so is every run start still waiting for the after-run step as the
+    // work begins: no start is kept across a load, a close or a rebuild, to run a program the
+    // operator did not start. A start sent while this thread was held inside the work without
+    // delivering events (a blocking wait for the window or the planner test) is still in its
+    // queue when the work ends: the starts queued before the end's marker are refused as the
+    // work's too, those sent after it run. (Engine thread.)
+    enum class ProgramWork { None, Load, Close, Rebuild };
+    class ProgramWorkScope
+    {
+    public:
+        ProgramWorkScope(Engine *engine, ProgramWork work);
+        // Ends the work where its lists are written (at the latest as the scope goes).
+        void end();
+        ~ProgramWorkScope() { end(); }
+        ProgramWorkScope(const ProgramWorkScope &) = delete;
+        ProgramWorkScope &operator=(const ProgramWorkScope &) = delete;
+
+    private:
+        Engine *m_engine;
+        ProgramWork m_work;
+        ProgramWork m_previous;
+        bool m_ended = false;
+    };
+    ProgramWork m_programWork = ProgramWork::None;
+    // The ends whose markers have not come through this thread's queue yet, and the last
+    // ended work.
+    int m_programWorkEndsQueued = 0;
+    ProgramWork m_endedProgramWork = ProgramWork::None;
+    static QString programWorkName(ProgramWork work);
     // A program operation waits (the interpreter's own busy state included).
     bool isProgramBusy() const;
     QList<LoadRequest> m_queuedLoads;
@@ -1501,6 +1546,9 @@ public:
     HoldPoint &connectPauseHoldPoint() { return m_connectPauseHold; }
     // Starts and MDI requests waiting for the after-run step (engine thread).
     int waitingStartCount() const { return m_waitingStarts.size(); }
+    // The work on the program under way that refuses a run's start, as the refusal names it
+    // ("the program's load"); empty when none is (engine thread).
+    QString programWorkText() const;
 
 private:
     // The tester's guard of the program's segment list; the engine owns it with the list, so a
@@ -1650,8 +1698,10 @@ private:
     // Requests that wait for the previous run's after-run step to end (its spindle- and
     // coolant-off macros hold the planner meanwhile) and run once it has, in the order they came
     // (engine thread): a script's run start (answered by its number), the operator's run start and
-    // an MDI request; the last two wait for the screen-module generator's script as well. Each waits at most kAfterRunWaitMs and is then asked for as things stand; a
-    // stop that would have ended it, had it begun, drops it (an MDI request answered as stopped).
+    // an MDI request; the last two wait for the screen-module generator's script as well. Each
+    // waits at most kAfterRunWaitMs and is then asked for as things stand; a stop that would have
+    // ended it, had it begun, drops it (an MDI request answered as stopped). A run's start that
+    // waits is announced (startWaitChanged_SIG) for as long as it waits.
     struct WaitingStart
     {
         enum Kind { ScriptRun, Run, ScreenRun, Mdi };
@@ -1660,15 +1710,25 @@ private:
         int number = 0;
         QStringList lines;
         quint64 id = 0;
+        StartWaitReason reason = NoStartWait; // what it waits for
     };
     QList<WaitingStart> m_waitingStarts;
     quint64 m_waitingStartIds = 0;
     static constexpr int kAfterRunWaitMs = 60000;
-    bool waitsForAfterRunStep(const WaitingStart &request) const;
+    // What the request would wait for now; NoStartWait when it is asked for at once.
+    StartWaitReason afterRunWaitReason(const WaitingStart &request) const;
+    bool waitsForAfterRunStep(const WaitingStart &request) const { return afterRunWaitReason(request) != NoStartWait; }
     void waitForAfterRunStep(WaitingStart request);
     void runWaitingStarts();
     void runWaitingStart(const WaitingStart &request);
     void dropWaitingStarts(const StopActSource &stopSrc);
+    // The run starts still waiting, asked for now (the act manager refuses them while the
+    // program's lists are rewritten); the MDI requests wait on.
+    void refuseWaitingRunStarts();
+    // Announces what the first run start still waiting (in 'alsoWaiting', then in the list)
+    // waits for, when that changed.
+    void announceStartWait(const QList<WaitingStart> &alsoWaiting = QList<WaitingStart>());
+    StartWaitReason m_announcedStartWait = NoStartWait;
     void startTrajectoryForScript(const ActSource &source, int number);
     // The run start and the MDI request themselves, without the wait for the after-run step.
     void startRun(const ActSource &source);

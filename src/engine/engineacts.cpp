@@ -494,39 +494,50 @@ void Engine::startRun(const ActSource &source)
 // The step after a run (its finish or stop actions, then the spindle- and coolant-off macros as
 // scripts) holds the planner for as long as its macros run, a second or more on a busy machine,
 // while the machine is Idle already: a start or an MDI request refused meanwhile would be refused
-// for nothing the operator can see. Such a request waits for the step instead. The macros are
-// not cut short: they switch the spindle and the coolant off.
-bool Engine::waitsForAfterRunStep(const WaitingStart &request) const
+// for nothing the operator can see. Such a request waits for the step instead, and a run's start
+// says so while it waits (startWaitChanged_SIG). The macros are not cut short: they switch the
+// spindle and the coolant off.
+Engine::StartWaitReason Engine::afterRunWaitReason(const WaitingStart &request) const
 {
     if (m_stopped || m_stopping || !m_actManager)
-        return false;
-    // A run's start that comes while a load or a rebuild of the program waits for its task (this
-    // thread in that wait's event loop) would read the lists the task rewrites.
-    const bool programBusy = request.kind != WaitingStart::Mdi && m_programWaitDepth > 0;
+        return NoStartWait;
+    // While a load, a close or a rebuild rewrites the program's lists a run's start is refused at
+    // once (the act manager names the work); it is never kept to run the program the work leaves.
+    if (request.kind != WaitingStart::Mdi && !programWorkText().isEmpty())
+        return NoStartWait;
     if (request.kind == WaitingStart::ScriptRun)
-        return m_actManager->isAfterTrajectoryStepPending() || programBusy;
+        return m_actManager->isAfterTrajectoryStepPending() ? StartWaitsForAfterRunStep : NoStartWait;
     // Only while the machine rests: a request in another state is refused as it stands.
     const EngineState state = m_state;
-    return (state == Idle || state == EStop)
-           && (programBusy || m_actManager->isAfterRunStepInTheWay(request.source)
-               || m_actManager->isScreenModuleRunInTheWay(request.source));
+    if (state != Idle && state != EStop)
+        return NoStartWait;
+    if (m_actManager->isAfterRunStepInTheWay(request.source))
+        return StartWaitsForAfterRunStep;
+    if (m_actManager->isScreenModuleRunInTheWay(request.source))
+        return StartWaitsForScreenModule;
+    return NoStartWait;
 }
 
 void Engine::waitForAfterRunStep(WaitingStart request)
 {
     request.id = ++m_waitingStartIds;
+    request.reason = afterRunWaitReason(request);
     trace(Q_FUNC_INFO, QStringLiteral("start waits for the after-run step"),
-          QStringLiteral("kind: %1, start src: %2, number: %3")
+          QStringLiteral("kind: %1, start src: %2, number: %3, reason: %4")
                   .arg(int(request.kind))
                   .arg(actSourceText(request.source))
-                  .arg(request.number));
+                  .arg(request.number)
+                  .arg(int(request.reason)));
     m_waitingStarts.append(request);
+    announceStartWait();
     // Not for ever: a request that has waited that long is asked for as things stand.
     const quint64 id = request.id;
     QTimer::singleShot(kAfterRunWaitMs, this, [this, id] {
         for (int i = 0; i < m_waitingStarts.size(); ++i) {
             if (m_waitingStarts.at(i).id == id) {
-                runWaitingStart(m_waitingStarts.takeAt(i));
+                const WaitingStart timedOut = m_waitingStarts.takeAt(i);
+                announceStartWait();
+                runWaitingStart(timedOut);
                 return;
             }
         }
@@ -540,9 +551,19 @@ void Engine::runWaitingStarts()
         // A request run before may have begun a run whose end has its own step under way by now:
         // the rest wait on for that one, in their order.
         if (waitsForAfterRunStep(waiting.at(i))) {
-            m_waitingStarts = waiting.mid(i) + m_waitingStarts;
+            QList<WaitingStart> rest = waiting.mid(i);
+            for (WaitingStart &w : rest) {
+                const StartWaitReason now = afterRunWaitReason(w);
+                if (now != NoStartWait)
+                    w.reason = now;
+            }
+            m_waitingStarts = rest + m_waitingStarts;
+            announceStartWait();
             return;
         }
+        // What is asked for now waits no longer: its notice goes before it runs (it stays while
+        // a later run start still waits its turn).
+        announceStartWait(waiting.mid(i + 1));
         runWaitingStart(waiting.at(i));
     }
 }
@@ -567,6 +588,45 @@ void Engine::runWaitingStart(const WaitingStart &request)
     }
 }
 
+void Engine::refuseWaitingRunStarts()
+{
+    QList<WaitingStart> refused;
+    for (int i = 0; i < m_waitingStarts.size();) {
+        if (m_waitingStarts.at(i).kind == WaitingStart::Mdi)
+            ++i;
+        else
+            refused << m_waitingStarts.takeAt(i);
+    }
+    if (refused.isEmpty())
+        return;
+    announceStartWait();
+    for (const WaitingStart &request : qAsConst(refused)) {
+        trace(Q_FUNC_INFO, QStringLiteral("waiting start refused"),
+              QStringLiteral("kind: %1, start src: %2, by: %3")
+                      .arg(int(request.kind))
+                      .arg(actSourceText(request.source), programWorkText()));
+        // Asked for now, while the work is marked: the act manager refuses it with the same
+        // words as a start that comes during the work, and a script's start is answered.
+        runWaitingStart(request);
+    }
+}
+
+void Engine::announceStartWait(const QList<WaitingStart> &alsoWaiting)
+{
+    StartWaitReason reason = NoStartWait;
+    const QList<WaitingStart> *lists[] = {&alsoWaiting, &m_waitingStarts};
+    for (const QList<WaitingStart> *list : lists) {
+        for (const WaitingStart &w : *list) {
+            if (w.kind != WaitingStart::Mdi && reason == NoStartWait)
+                reason = w.reason;
+        }
+    }
+    if (reason == m_announcedStartWait)
+        return;
+    m_announcedStartWait = reason;
+    Q_EMIT startWaitChanged_SIG(int(reason));
+}
+
 void Engine::dropWaitingStarts(const StopActSource &stopSrc)
 {
     if (!m_actManager)
@@ -581,6 +641,7 @@ void Engine::dropWaitingStarts(const StopActSource &stopSrc)
               QStringLiteral("kind: %1, start src: %2, stop src: %3")
                       .arg(int(dropped.kind))
                       .arg(actSourceText(dropped.source), stopActSourceText(stopSrc)));
+        announceStartWait();
         // Every request that waits for an answer gets one.
         if (dropped.kind == WaitingStart::Mdi) {
             Q_EMIT mdiFinished_SIG(dropped.number, EngineError::FunctionStopped);
@@ -616,6 +677,7 @@ void Engine::stopStartTrajectory_SLOT(StopActSource stopSrc)
             && m_waitingStarts.at(i).source == stopSrc.emitterStartSource)
             m_waitingStarts.removeAt(i);
     }
+    announceStartWait();
     if (m_actManager)
         m_actManager->stopAct_SLOT(stopSrc);
     Q_EMIT startTrajectoryExecuted_SIG();

@@ -363,6 +363,7 @@ void Engine::changeProfile_SLOT(bool doNotSaveConfig)
     // The old profile's program and segment lists go with it, once a planner test of the old
     // program has ended.
     {
+        const ProgramWorkScope work(this, ProgramWork::Close);
         const ProgramHold readersHold = holdReadersOffProgram();
         if (m_interpreter)
             m_interpreter->resetGCode();

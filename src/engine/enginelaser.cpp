@@ -124,6 +124,7 @@ bool Engine::runLaserImageRoute(const QString &filePath)
 void Engine::saveLaserImage_SLOT()
 {
     if (m_interpreter) {
+        const ProgramWorkScope work(this, ProgramWork::Close);
         // Closing empties the segment list a planner test or the views may be reading.
         const ProgramHold readersHold = holdReadersOffProgram();
         m_interpreter->closeGCodeFile();

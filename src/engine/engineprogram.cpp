@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 #include <optional>
+#include <utility>
 
 namespace {
 // A load that has not ended by then is given up as failed; the engine thread never waits for
@@ -77,9 +78,52 @@ void Engine::endProgramWait()
     // inside the routine that waited (a run's start, for one).
     if (m_programWaitDepth == 0 && !m_loadsRunning && !m_queuedLoads.isEmpty())
         QMetaObject::invokeMethod(this, &Engine::runQueuedLoads, Qt::QueuedConnection);
-    // So do the run starts that waited for the program.
-    if (m_programWaitDepth == 0 && !m_waitingStarts.isEmpty())
-        QMetaObject::invokeMethod(this, &Engine::runWaitingStarts, Qt::QueuedConnection);
+}
+
+Engine::ProgramWorkScope::ProgramWorkScope(Engine *engine, ProgramWork work)
+    : m_engine(engine), m_work(work), m_previous(engine->m_programWork)
+{
+    m_engine->m_programWork = work;
+    // A start that waited for the after-run step would run the program this work leaves, one the
+    // operator may not have meant when pressing Start: it is refused now, and told.
+    m_engine->refuseWaitingRunStarts();
+}
+
+void Engine::ProgramWorkScope::end()
+{
+    if (std::exchange(m_ended, true))
+        return;
+    m_engine->m_programWork = m_previous;
+    if (m_previous != ProgramWork::None)
+        return;
+    // What was sent to this thread before now was sent during the work: the marker comes through
+    // the queue after it.
+    ++m_engine->m_programWorkEndsQueued;
+    m_engine->m_endedProgramWork = m_work;
+    QMetaObject::invokeMethod(
+            m_engine, [engine = m_engine] { --engine->m_programWorkEndsQueued; }, Qt::QueuedConnection);
+}
+
+QString Engine::programWorkName(ProgramWork work)
+{
+    switch (work) {
+    case ProgramWork::Load:
+        return tr("the program's load");
+    case ProgramWork::Close:
+        return tr("the program's close");
+    case ProgramWork::Rebuild:
+        return tr("the program's rebuild");
+    case ProgramWork::None:
+        break;
+    }
+    return QString();
+}
+
+QString Engine::programWorkText() const
+{
+    if (m_programWork != ProgramWork::None)
+        return programWorkName(m_programWork);
+    return m_programWorkEndsQueued > 0 ? programWorkName(m_endedProgramWork) : QString();
 }
 
 bool Engine::isProgramBusy() const
@@ -105,6 +149,7 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
         return EngineError::OtherFailure;
     }
     beginProgramWait();
+    ProgramWorkScope work(this, ProgramWork::Load);
     m_loadWaiting = true;
     m_realTrajectory.clear();
     Q_EMIT loadingGCodeFileStarted_SIG(true);
@@ -115,6 +160,7 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
     std::optional<ProgramHold> readersHold(holdReadersOffProgram());
     if (!readersHold->programFree()) {
         readersHold.reset();
+        work.end();
         Q_EMIT warning_SIG(tr("The program could not be loaded") + QLatin1Char('\n') + file);
         Q_EMIT gcodeDataLoaded_SIG(EngineError::OtherFailure, QStringList(), true);
         Q_EMIT longOperationFinished_SIG();
@@ -190,12 +236,15 @@ EngineError::Code Engine::loadGCodeProgram(const QString &file, const QByteArray
         ok = false;
     }
     // The lists are written: the views may rebuild (with the extents the load announced) while
-    // the program's lines are announced.
+    // the program's lines are announced. The load has ended for a run's start from here on.
     readersHold.reset();
     if (ok) {
         m_interpreter->resetActualGCodeLine();
         if (m_trajectoryManager)
             m_trajectoryManager->rewind();
+    }
+    work.end();
+    if (ok) {
         Q_EMIT gcodeDataLoaded_SIG(EngineError::NoError, m_interpreter->getGCodeLines(), true);
         // The program's time is calculated from where the run will begin.
         if (m_tester)
@@ -237,6 +286,7 @@ void Engine::closeGCodeFile_SLOT()
     closeLaserImageMode();
     Q_EMIT longOperationStarted_SIG();
     if (!m_stopping) {
+        const ProgramWorkScope work(this, ProgramWork::Close);
         // Closing empties the segment list a planner test, a run's feeder or the views may be
         // reading.
         const ProgramHold readersHold = holdReadersOffProgram();

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -42,12 +43,22 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
     if (m_stopped || !m_interpreter)
         return false;
     // Inside a load's wait a rebuild would overtake the load's announcement; inside another
-    // rebuild's it waits for that one's task (a run's start after a rewind).
+    // rebuild's it waits for that one's task. (A run's start, which rebuilds too, is refused
+    // inside either: ProgramWorkScope.)
     if (m_loadWaiting)
         return false;
     waitForProgramTask();
     if (m_interpreter->isBusy())
         return false;
+    // A run's own rebuild as it starts is no work that refuses another start: the run holds its
+    // act, which refuses that already.
+    std::optional<ProgramWorkScope> work;
+    if (!isRunActRunning())
+        work.emplace(this, ProgramWork::Rebuild);
+    const auto endWork = [&work] {
+        if (work)
+            work->end();
+    };
     Q_EMIT loadingGCodeFileStarted_SIG(false);
     Q_EMIT longOperationStarted_SIG();
 
@@ -68,6 +79,7 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
     bool testStopped = false;
     const ProgramHold readersHold = holdReadersOffProgram(&testStopped);
     if (!readersHold.programFree()) {
+        endWork();
         Q_EMIT longOperationFinished_SIG();
         Q_EMIT loadingGCodeFileFinished_SIG();
         return false;
@@ -100,23 +112,27 @@ bool Engine::updateView_SLOT(bool recalcGCodeTime, QStringList setConfigGCodes)
     if (!watcher.isFinished())
         loop.exec();
 
-    Q_EMIT longOperationFinished_SIG();
-    Q_EMIT loadingGCodeFileFinished_SIG();
-    if (recalcGCodeTime || testStopped)
-        recalcGCodeTime_SLOT();
-    // The rebuild owns the program's lists until it returns: the views' report ends only the
-    // first wait, and a rebuild that outlives the bound is told to stop and then awaited.
+    // The rebuild owns the program's lists until its task returns: the views' report ends only
+    // the first wait, and a rebuild that outlives the bound is told to stop and then awaited. Its
+    // end is told once the lists are written (a Start from then on runs).
     if (!watcher.isFinished() && timeout.isActive()) {
         disconnect(this, &Engine::trajectoryViewReady_SIG, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    if (!watcher.isFinished()) {
+    bool rebuilt = false;
+    if (watcher.isFinished()) {
+        rebuilt = watcher.result();
+    } else {
         qCWarning(lcEngine) << "the view rebuild did not end in time; stopping it";
         m_interpreter->stop_SLOT();
         watcher.waitForFinished();
-        return false;
     }
-    return watcher.result();
+    endWork();
+    Q_EMIT longOperationFinished_SIG();
+    Q_EMIT loadingGCodeFileFinished_SIG();
+    if (recalcGCodeTime || testStopped)
+        recalcGCodeTime_SLOT();
+    return rebuilt;
 }
 
 void Engine::reopenGCode_SLOT()

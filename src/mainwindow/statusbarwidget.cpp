@@ -115,7 +115,11 @@ StatusBarWidget::StatusBarWidget(QWidget *parent, Engine *engine)
     m_connection = centredLabel(this, "lbConnection", kGreyLabel);
     m_profile = centredLabel(this, "lbProfileName", kGreyLabel);
     m_screen = centredLabel(this, "lbScreen", kGreyLabel);
+    m_startWait
+            = centredLabel(this, "lbStartWait", "QLabel {color: black;background-color: orange;border-radius: 5px;};");
+    m_startWait->hide();
     layout->addWidget(m_state);
+    layout->addWidget(m_startWait);
     layout->addWidget(separator(this));
     layout->addWidget(m_connection);
     layout->addWidget(separator(this));
@@ -133,6 +137,7 @@ StatusBarWidget::StatusBarWidget(QWidget *parent, Engine *engine)
     connect(m_engine, SIGNAL(screenChanged_SIG(QString)), this, SLOT(screenChanged_SLOT(QString)));
     connect(m_engine, &Engine::setProfile_SIG, this, &StatusBarWidget::setProfile_SLOT);
     connect(m_engine, &Engine::stateChanged_SIG, this, &StatusBarWidget::engineStateChanged_SLOT);
+    connect(m_engine, &Engine::startWaitChanged_SIG, this, &StatusBarWidget::startWaitChanged_SLOT);
     engineStateChanged_SLOT(m_engine->getState());
 }
 
@@ -157,15 +162,23 @@ void StatusBarWidget::shareRoom()
     // Every text whole while the bar has room for all of them. Otherwise the longest give way
     // first, each down to the same width, so that a long profile or controller name never
     // shortens a short text (the layout alone would take the same from every label).
+    // A waiting Start's notice, while shown, is whole before any other text: the operator needs
+    // it more than the connection's or the profile's name.
     const QList<QLabel *> labels{m_state, m_connection, m_profile, m_screen};
     QLayout *row = layout();
     if (!row)
         return;
     const QMargins margins = row->contentsMargins();
-    int room = width() - margins.left() - margins.right() - row->spacing() * qMax(0, row->count() - 1);
+    int shown = 0;
     for (int i = 0; i < row->count(); ++i) {
         QWidget *w = row->itemAt(i)->widget();
-        if (w && !labels.contains(qobject_cast<QLabel *>(w)))
+        if (w && !w->isHidden())
+            ++shown;
+    }
+    int room = width() - margins.left() - margins.right() - row->spacing() * qMax(0, shown - 1);
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget *w = row->itemAt(i)->widget();
+        if (w && !w->isHidden() && !labels.contains(qobject_cast<QLabel *>(w)))
             room -= w->sizeHint().width();
     }
     QVector<int> wanted;
@@ -269,10 +282,29 @@ void StatusBarWidget::screenChanged_SLOT(QString screen)
     m_screen->setFullText(tr("Screen: %1").arg(screen));
 }
 
+void StatusBarWidget::startWaitChanged_SLOT(int reason)
+{
+    m_startWaitReason = reason;
+    switch (reason) {
+    case Engine::StartWaitsForAfterRunStep:
+        m_startWait->setFullText(tr("Start waits for the last run's end macros - Stop cancels it"));
+        break;
+    case Engine::StartWaitsForScreenModule:
+        m_startWait->setFullText(tr("Start waits for the screen's script set-up - Stop cancels it"));
+        break;
+    default:
+        m_startWait->setFullText(QString());
+        break;
+    }
+    m_startWait->setVisible(!m_startWait->fullText().isEmpty());
+    shareRoom();
+}
+
 void StatusBarWidget::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
+        startWaitChanged_SLOT(m_startWaitReason);
         engineStateChanged_SLOT(m_engine->getState());
         if (m_device && m_device->isConnected())
             connectionFinished_SLOT(crOk);
@@ -302,4 +334,12 @@ QString StatusBarWidget::profileText() const
 QString StatusBarWidget::screenText() const
 {
     return m_screen->fullText();
+}
+QString StatusBarWidget::startWaitText() const
+{
+    return m_startWait->fullText();
+}
+bool StatusBarWidget::startWaitShown() const
+{
+    return !m_startWait->isHidden();
 }

@@ -27,6 +27,9 @@ public:
     QString connectionText() const;
     QString profileText() const;
     QString screenText() const;
+    // The notice of a run's start that waits (empty, and the notice hidden, while none waits).
+    QString startWaitText() const;
+    bool startWaitShown() const;
 
     // The style sheet of the state label for an engine state value.
     static QString stateStyleSheet(int state);
@@ -40,6 +43,8 @@ public Q_SLOTS:
     void deviceDisconnected_SLOT();
     void setProfile_SLOT(QString profile);
     void screenChanged_SLOT(QString screen);
+    // The engine's word on a run's start that waits (Engine::StartWaitReason).
+    void startWaitChanged_SLOT(int reason);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -57,6 +62,10 @@ private:
     StatusBarLabel *m_connection = nullptr;
     StatusBarLabel *m_profile = nullptr;
     StatusBarLabel *m_screen = nullptr;
+    // Shown beside the state while a run's start waits: the state stays Idle meanwhile, and the
+    // machine will start moving without another press.
+    StatusBarLabel *m_startWait = nullptr;
+    int m_startWaitReason = 0;
     // The screen announced last (null before the first): a language change shows it again.
     QString m_screenName;
 };

@@ -331,6 +331,27 @@ public:
                && rec.loadedFiles.last() == path;
     }
 
+    // No load, close or rebuild of the program is under way in the engine. Asked in the engine's
+    // thread after every request sent before, so a rewind or a load sent before is taken into
+    // account whether it has begun, is under way (its wait delivers the question) or has ended.
+    // This thread goes on with its events meanwhile (a main window on the rig's engine answers the
+    // engine at a load's or a rebuild's start).
+    bool programWorkDone()
+    {
+        auto answer = std::make_shared<std::atomic<int>>(-1);
+        QMetaObject::invokeMethod(
+                engine.get(), [e = engine.get(), answer] { answer->store(e->programWorkText().isEmpty() ? 1 : 0); },
+                Qt::QueuedConnection);
+        return testutil::waitUntil([&] { return answer->load() != -1; }, 60000) && answer->load() == 1;
+    }
+    // The operator's Rewind: true once the program has been rebuilt from its first line. A run's
+    // start that came during the rebuild would be refused.
+    bool rewind()
+    {
+        Q_EMIT engine->rewindTrajectory_SIG();
+        return testutil::waitUntil([&] { return programWorkDone() && engine->getGCodeLineNr() == 0; }, 30000);
+    }
+
     // The simulated axes' positions, read in the simulator's thread.
     Vector6 simulatedPosition()
     {

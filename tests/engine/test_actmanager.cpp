@@ -58,6 +58,9 @@ public:
     void setEngineState(EngineState s) override { state = s; }
     EngineState getEngineState() const override { return state; }
     EngineState getEngineStateBeforeMdi() const override { return stateBeforeMdi; }
+    QString programWorkText() const override { return programWork; }
+    // The work on the program the engine has under way, as the engine names it.
+    QString programWork;
 
 private:
     ActError::Code record(const char *name) { return record(QString::fromLatin1(name)); }
@@ -157,6 +160,37 @@ TEST(ActManager, ConflictTable)
             EXPECT_EQ(f.manager.getActState(c.requested), ActState::Idle);
         }
     }
+}
+
+// While the engine rewrites the program's lists a run's start, from any source, is refused before
+// anything of it begins: no start, no stop, no after-run step (whose macros a refused start that
+// had begun would run); the refusal is shown and names the work. MDI lines and scripts, which do
+// not run the program, start as before; once the work is over a run starts again.
+TEST(ActManager, ARunsStartWhileTheProgramIsRewrittenIsRefusedBeforeItBegins)
+{
+    Fixture f;
+    f.delegate->programWork = QStringLiteral("the program's load");
+    QSignalSpy results(&f.manager, &ActManager::startActionResult_SIG);
+    for (const ActSource &source : {kRunButton, kScriptRun, ActSource(ActSourceType::startTrajWindowRunButton, 0)}) {
+        EXPECT_EQ(f.manager.startAct_SLOT(ActId(ActType::startTrajectory), source), ActError::PlannerInUse);
+        EXPECT_EQ(f.manager.refusalPlannerUser(), QStringLiteral("the program's load"));
+        EXPECT_EQ(f.state(ActType::startTrajectory), ActState::Idle);
+    }
+    EXPECT_TRUE(f.delegate->calls.isEmpty()) << f.delegate->calls.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(f.delegate->afterTrajectories.isEmpty());
+    ASSERT_EQ(results.count(), 3);
+    for (const QList<QVariant> &r : qAsConst(results))
+        EXPECT_TRUE(r.at(3).toBool()) << "the refusal is shown";
+
+    EXPECT_EQ(f.manager.startAct_SLOT(ActId(ActType::executeGCode), kMdiLine), ActError::Ok);
+    f.manager.finished_SLOT(ActId(ActType::executeGCode));
+    EXPECT_EQ(f.manager.startAct_SLOT(ActId(ActType::runScript), kScriptRun), ActError::Ok);
+    f.manager.finished_SLOT(ActId(ActType::runScript));
+
+    f.delegate->programWork.clear();
+    f.delegate->calls.clear();
+    EXPECT_EQ(f.manager.startAct_SLOT(ActId(ActType::startTrajectory), kRunButton), ActError::Ok);
+    EXPECT_EQ(f.delegate->calls, QStringList{QStringLiteral("startTrajectory")});
 }
 
 TEST(ActManager, RefusedMdiRequestsAreAlwaysReported)

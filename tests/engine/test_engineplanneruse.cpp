@@ -1,7 +1,9 @@
 // The planner on a machine at rest, Idle with its program loaded: the operator's Start and an MDI
 // line while the program's own work still holds it (the program-time calculation that a load
-// starts; the spindle- and coolant-off macros of a run's end), and the refusal that names the
-// holder when something the operator started holds it. The whole engine on its simulator.
+// starts; the spindle- and coolant-off macros of a run's end, for which a Start waits and says
+// so), a Start while a load or a rewind rewrites the program (refused at once, never kept), and
+// the refusal that names the holder when something the operator started holds it. The whole
+// engine on its simulator.
 #include "enginerig.h"
 
 #include "engine/actmanager.h"
@@ -38,6 +40,10 @@ public:
                          [this](TestType type) { testsStarted << int(type); });
         QObject::connect(rig.engine.get(), &Engine::generatingTestPointsFinished_SIG, &m_receiver,
                          [this](TestType type, bool stopped) { testsFinished << qMakePair(int(type), stopped); });
+        QObject::connect(rig.engine.get(), &Engine::startWaitChanged_SIG, &m_receiver,
+                         [this](int reason) { startWaits << reason; });
+        QObject::connect(rig.engine.get(), &Engine::startTrajectoryAnswer_SIG, &m_receiver,
+                         [this](int number) { scriptStartAnswers << number; });
     }
 
     // Says which step failed and what the engine warned of on the way.
@@ -80,6 +86,12 @@ public:
         return result;
     }
     QStringList refusals() const { return rig.rec.warnings.filter(kPlannerInUse); }
+    // Starts and MDI lines waiting for the after-run step or the screen module.
+    int waiting()
+    {
+        return inEngine([&] { return rig.engine->waitingStartCount(); });
+    }
+
     int answerOf(int number) const
     {
         for (const auto &a : mdiAnswers)
@@ -90,6 +102,9 @@ public:
 
     EngineRig rig;
     QList<QPair<int, int>> mdiAnswers;
+    // What the engine announced a waiting run start waits for (Engine::StartWaitReason).
+    QList<int> startWaits;
+    QList<int> scriptStartAnswers;
     QList<int> testsStarted;
     QList<QPair<int, bool>> testsFinished;
 
@@ -245,25 +260,31 @@ private:
 
 // Right after a run its spindle- and coolant-off macros hold the planner, the machine Idle: a
 // Start or an MDI line then waits for them (they switch the spindle and the coolant off, and are
-// not cut short) and runs after them, refused for nothing; the operator's Stop meanwhile drops
-// what waits, an MDI line answered as stopped.
+// not cut short) and runs after them, refused for nothing; a waiting Start is announced for as
+// long as it waits, an MDI line is not. The operator's Stop meanwhile drops what waits, an MDI
+// line answered as stopped. A Rewind or a load that begins while a Start waits would change what
+// it runs: the Start is refused then, told once, and never runs.
 TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
 {
     // The engine's script host takes a free port, never the product's.
     qputenv("KESTRIN_SCRIPT_PORT", "0");
     const QString python = scripttest::python3Interpreter();
     ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    enum class Then { Runs, Stop, Rewind, Load };
     const struct
     {
         const char *name;
-        bool mdi;  // else the screen's Start
-        bool stop; // the screen's Stop while it waits
+        bool mdi; // else the screen's Start
+        Then then;
     } rows[] = {
-            {"Start", false, false},
-            {"MDI line", true, false},
-            {"Start, then Stop", false, true},
-            {"MDI line, then Stop", true, true},
+            {"Start", false, Then::Runs},
+            {"MDI line", true, Then::Runs},
+            {"Start, then Stop", false, Then::Stop},
+            {"MDI line, then Stop", true, Then::Stop},
+            {"Start, then Rewind", false, Then::Rewind},
+            {"Start, then a load", false, Then::Load},
     };
+    const QString waitWord = QStringLiteral("Error: ") + kPlannerInUse + QStringLiteral("\nThe planner is used by: ");
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         PlannerUseMachine m;
@@ -273,6 +294,9 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
         // Each run moves X by 1.
         ASSERT_TRUE(m.rig.load("G21 G91\nG1 X1 F600\n"));
         const auto letGo = qScopeGuard([&] { macros.letGo(); });
+        QTemporaryDir dir;
+        const QString second = QDir(dir.path()).filePath(QStringLiteral("second.ngc"));
+        ASSERT_TRUE(testutil::writeFile(second, "G21 G91\nG1 Y2 F600\n"));
 
         m.pressStart();
         ASSERT_TRUE(testutil::waitUntil([&] { return macros.holding(); }, 60000)) << "the run's spindle-off macro";
@@ -282,21 +306,48 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
         if (row.mdi) {
             m.mdi(QStringLiteral("G91 G1 Y0.5 F600"), 11);
         } else {
-            // The run left its last line the actual one: Rewind, then Start, as the operator does.
-            Q_EMIT m.rig.engine->rewindTrajectory_SIG();
+            // The run left its last line the actual one: Rewind, then Start once the rewind's
+            // rebuild has ended, as the operator does.
+            ASSERT_TRUE(m.rig.rewind());
             m.pressStart();
         }
-        // Taken, and waiting: not refused, not started.
-        const auto waiting = [&] {
-            return m.inEngine([&] { return m.rig.engine->waitingStartCount(); });
-        };
-        ASSERT_TRUE(testutil::waitUntil([&] { return waiting() == 1 || !m.refusals().isEmpty(); }, 60000));
+        // Taken, and waiting: not refused, not started; a Start says what it waits for.
+        ASSERT_TRUE(testutil::waitUntil([&] { return m.waiting() == 1 || !m.refusals().isEmpty(); }, 60000));
         EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(m.answerOf(11), -1);
         EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)) || m.rig.rec.states.contains(int(MDI)));
-        if (row.stop) {
+        if (row.mdi) {
+            m.takenByTheEngine();
+            EXPECT_TRUE(m.startWaits.isEmpty());
+        } else {
+            ASSERT_TRUE(testutil::waitUntil([&] { return !m.startWaits.isEmpty(); }, 30000));
+            EXPECT_EQ(m.startWaits, QList<int>{int(Engine::StartWaitsForAfterRunStep)});
+        }
+        if (row.then == Then::Stop) {
             m.pressStop();
-            ASSERT_TRUE(testutil::waitUntil([&] { return waiting() == 0; }, 60000));
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.waiting() == 0; }, 60000));
+        } else if (row.then == Then::Rewind) {
+            Q_EMIT m.rig.engine->rewindTrajectory_SIG();
+        } else if (row.then == Then::Load) {
+            Q_EMIT m.rig.engine->loadGCodeFile_SIG(second);
+        }
+        if (row.then == Then::Rewind || row.then == Then::Load) {
+            // Refused as the work begins, while the macros still hold the planner.
+            ASSERT_TRUE(testutil::waitUntil([&] { return !m.refusals().isEmpty(); }, 60000));
+            EXPECT_EQ(m.waiting(), 0);
+            EXPECT_TRUE(macros.holding());
+            const QString work = row.then == Then::Load ? QStringLiteral("the program's load")
+                                                        : QStringLiteral("the program's rebuild");
+            EXPECT_TRUE(m.refusals().first().endsWith(waitWord + work)) << m.refusals().first().toStdString();
+        }
+        if (!row.mdi && row.then != Then::Runs) {
+            // No longer announced as waiting, the macros still running.
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.startWaits.size() == 2; }, 30000));
+            EXPECT_EQ(m.startWaits.last(), int(Engine::NoStartWait));
+            EXPECT_TRUE(macros.holding());
+        }
+        if (row.then == Then::Load) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.loadedFiles.contains(second); }, 60000));
         }
         macros.letGo();
         // The macros end the step; what waited runs (or is gone).
@@ -307,15 +358,21 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
                 },
                 60000));
         m.takenByTheEngine();
-        if (row.stop) {
+        if (row.then != Then::Runs) {
             if (row.mdi) {
                 ASSERT_TRUE(testutil::waitUntil([&] { return m.answerOf(11) != -1; }, 30000));
                 EXPECT_EQ(m.answerOf(11), int(EngineError::FunctionStopped));
             }
+            m.takenByTheEngine();
             EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)) || m.rig.rec.states.contains(int(MDI)));
             EXPECT_EQ(m.rig.engine->getState(), Idle);
             EXPECT_TRUE(m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-4));
-        } else if (row.mdi) {
+            EXPECT_EQ(m.refusals().size(), row.then == Then::Stop ? 0 : 1)
+                    << m.refusals().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(m.startWaits.size(), row.mdi ? 0 : 2);
+            continue;
+        }
+        if (row.mdi) {
             ASSERT_TRUE(testutil::waitUntil([&] { return m.answerOf(11) != -1 && m.rig.engine->getState() == Idle; },
                                             60000));
             EXPECT_EQ(m.answerOf(11), int(EngineError::NoError));
@@ -328,6 +385,8 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineRightAfterARunWaitsForItsMacrosAndRuns)
             ASSERT_TRUE(testutil::waitUntil([&] { return macros.marked() == "M5 M9 M5 M9 "; }, 60000))
                     << macros.marked().data();
             EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(2, 0, 0, 0, 0, 0), 1e-4); }, 30000));
+            // Announced as waiting once, and as no longer waiting once it ran.
+            EXPECT_EQ(m.startWaits, (QList<int>{int(Engine::StartWaitsForAfterRunStep), int(Engine::NoStartWait)}));
         }
         EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
     }
@@ -376,12 +435,13 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineWhileTheScreenModuleIsMadeWaitsForItAndR
             m.mdi(QStringLiteral("G91 G1 Y0.5 F600"), 21);
         else
             m.pressStart();
-        const auto waiting = [&] {
-            return m.inEngine([&] { return m.rig.engine->waitingStartCount(); });
-        };
-        ASSERT_TRUE(testutil::waitUntil([&] { return waiting() == 1 || !m.refusals().isEmpty(); }, 60000));
+        ASSERT_TRUE(testutil::waitUntil([&] { return m.waiting() == 1 || !m.refusals().isEmpty(); }, 60000));
         EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
         EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)) || m.rig.rec.states.contains(int(MDI)));
+        if (!mdi) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return !m.startWaits.isEmpty(); }, 30000));
+            EXPECT_EQ(m.startWaits, QList<int>{int(Engine::StartWaitsForScreenModule)});
+        }
 
         testutil::writeFile(release, "1");
         if (mdi) {
@@ -396,51 +456,136 @@ TEST(EnginePlannerUse, AStartOrAnMdiLineWhileTheScreenModuleIsMadeWaitsForItAndR
             EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(1, 0, 0, 0, 0, 0), 1e-4); }, 30000))
                     << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
         }
-        EXPECT_EQ(waiting(), 0);
+        EXPECT_EQ(m.waiting(), 0);
+        EXPECT_EQ(m.startWaits,
+                  mdi ? QList<int>() : (QList<int>{int(Engine::StartWaitsForScreenModule), int(Engine::NoStartWait)}));
         EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
     }
 }
 
 // A load or a rewind rewrites the program's lists in a task of its own while the engine waits for
-// it in a local event loop, which delivers a Start pressed meanwhile: the Start waits for the task
-// and its end, then runs the program as the task left it (a load's new program). Held as the
-// load's task begins, and as the rewind's rebuild has returned but the engine has not yet heard.
-TEST(EnginePlannerUse, AStartDuringALoadOrARewindWaitsForItAndRunsTheProgramItLeaves)
+// it in a local event loop, which delivers a Start pressed meanwhile. That Start is refused at
+// once, told once with what holds the planner, and is not kept: the work's end starts nothing. A
+// Start once the work has ended runs the program the work left. Held as the load's task begins,
+// and as the rewind's rebuild has returned but the engine has not yet heard; the screen's Start
+// and a script's, which is answered as not started.
+TEST(EnginePlannerUse, AStartDuringALoadOrARewindIsRefusedAtOnceAndNothingRunsWhenItEnds)
 {
-    for (const bool load : {true, false}) {
-        SCOPED_TRACE(load ? "a load" : "a rewind");
+    const struct
+    {
+        const char *name;
+        bool load; // else a rewind
+        bool script;
+    } rows[] = {
+            {"a load, the screen's Start", true, false},
+            {"a load, a script's start", true, true},
+            {"a rewind, the screen's Start", false, false},
+            {"a rewind, a script's start", false, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
         PlannerUseMachine m;
         ASSERT_TRUE(m.ready());
         ASSERT_TRUE(m.rig.load("G21 G91\nG1 X1 F600\n"));
         QTemporaryDir dir;
         const QString second = QDir(dir.path()).filePath(QStringLiteral("second.ngc"));
         ASSERT_TRUE(testutil::writeFile(second, "G21 G91\nG1 X2 F600\n"));
-        testutil::HoldGate task(load ? m.rig.engine->loadTaskStartHoldPoint() : m.rig.engine->programTaskHoldPoint());
+        testutil::HoldGate task(row.load ? m.rig.engine->loadTaskStartHoldPoint()
+                                         : m.rig.engine->programTaskHoldPoint());
         const auto letGo = qScopeGuard([&] { task.release(); });
-        if (load)
+        if (row.load)
             Q_EMIT m.rig.engine->loadGCodeFile_SIG(second);
         else
             Q_EMIT m.rig.engine->rewindTrajectory_SIG();
         ASSERT_TRUE(task.waitHeld(60000));
         m.rig.rec.states.clear();
-        m.pressStart();
-        const auto waiting = [&] {
-            return m.inEngine([&] { return m.rig.engine->waitingStartCount(); });
-        };
-        ASSERT_TRUE(testutil::waitUntil([&] { return waiting() == 1 || !m.rig.rec.states.isEmpty(); }, 60000));
-        EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory))) << "the run began while the task rewrote the program";
-        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
-        task.release();
-        ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.states.contains(int(Trajectory)); }, 60000));
-        ASSERT_TRUE(m.rig.waitState(Idle, 60000));
-        EXPECT_TRUE(
-                testutil::waitUntil([&] { return m.rig.standsAt(Vector6(load ? 2 : 1, 0, 0, 0, 0, 0), 1e-4); }, 30000));
-        if (load) {
-            EXPECT_EQ(m.rig.rec.loadedFiles.last(), second);
+        if (row.script)
+            Q_EMIT m.rig.engine->scriptStartTrajectory_SIG(kScriptRun, 77);
+        else
+            m.pressStart();
+        ASSERT_TRUE(testutil::waitUntil([&] { return !m.refusals().isEmpty(); }, 60000));
+        const QString refusal = m.refusals().first();
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("Action \"start trajectory\" can't be executed.")))
+                << refusal.toStdString();
+        EXPECT_TRUE(refusal.endsWith(QStringLiteral("Error: ") + kPlannerInUse
+                                     + QStringLiteral("\nThe planner is used by: the program's ")
+                                     + (row.load ? QStringLiteral("load") : QStringLiteral("rebuild"))))
+                << refusal.toStdString();
+        if (row.script) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.scriptStartAnswers.contains(77); }, 30000));
+            EXPECT_FALSE(m.rig.engine->isTrajectoryStarted());
         }
-        EXPECT_EQ(waiting(), 0);
-        EXPECT_TRUE(m.refusals().isEmpty()) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(m.waiting(), 0);
+        EXPECT_TRUE(task.isHeld()) << "refused while the work is under way";
+
+        task.release();
+        if (row.load) {
+            ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.loadedFiles.contains(second); }, 60000));
+        }
+        ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.programWorkDone(); }, 60000));
+        // Whatever the work's end had queued has run by now.
+        m.takenByTheEngine();
+        m.takenByTheEngine();
+        EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory))) << "a run began when the work ended";
+        EXPECT_EQ(m.rig.engine->getState(), Idle);
+        EXPECT_EQ(m.refusals().size(), 1) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(m.startWaits.isEmpty());
+        EXPECT_TRUE(m.rig.standsAt(Vector6(0, 0, 0, 0, 0, 0), 1e-4));
+
+        // Pressed once the work has ended, Start runs the program the work left.
+        m.pressStart();
+        ASSERT_TRUE(testutil::waitUntil(
+                [&] { return m.rig.rec.states.contains(int(Trajectory)) || m.refusals().size() > 1; }, 60000));
+        ASSERT_EQ(m.refusals().size(), 1) << m.refusals().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(m.rig.waitState(Idle, 60000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return m.rig.standsAt(Vector6(row.load ? 2 : 1, 0, 0, 0, 0, 0), 1e-4); },
+                                        30000));
     }
+}
+
+// A Start can also come while the engine thread is held inside the work without delivering events:
+// here a close of the program waits for the program-time calculation to end its step (the engine
+// held as it begins to wait). The Start then reaches the engine only after the close has
+// returned; it was sent during the close and is refused as the close's, not as a start without a
+// program. A Start sent after the close is refused for the missing program, as always.
+TEST(EnginePlannerUse, AStartSentWhileTheEngineIsHeldInsideACloseIsRefusedAsTheClosesOnceItEnds)
+{
+    PlannerUseMachine m;
+    ASSERT_TRUE(m.ready());
+    Tester *tester = m.rig.engine->getTester();
+    ASSERT_NE(tester, nullptr);
+    auto step = std::make_unique<testutil::HoldGate>(tester->stepHoldPoint());
+    const auto letGo = qScopeGuard([&] { step->release(); });
+    ASSERT_TRUE(m.rig.load(longProgram()));
+    ASSERT_TRUE(step->waitHeld(60000)) << "the calculation after the load";
+
+    QObject receiver;
+    QList<bool> closed;
+    QObject::connect(m.rig.engine.get(), &Engine::gcodeDataLoaded_SIG, &receiver,
+                     [&](EngineError::Code, const QStringList &lines, bool) { closed << lines.isEmpty(); });
+    {
+        testutil::HoldGate waiting(m.rig.engine->testerOffHoldPoint());
+        Q_EMIT m.rig.engine->closeGCodeFile_SIG();
+        ASSERT_TRUE(waiting.waitHeld(60000)) << "the close waits for the calculation";
+        m.rig.rec.states.clear();
+        // Sent while the engine thread cannot take it.
+        m.pressStart();
+    }
+    step->release();
+    ASSERT_TRUE(testutil::waitUntil([&] { return closed.contains(true); }, 60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !m.refusals().isEmpty(); }, 60000))
+            << m.rig.rec.warnings.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(m.refusals().first().endsWith(QStringLiteral("The planner is used by: the program's close")))
+            << m.refusals().first().toStdString();
+    EXPECT_FALSE(m.rig.engine->isGCodeFileLoaded());
+
+    ASSERT_TRUE(m.rig.programWorkDone());
+    const int warningsBefore = m.rig.rec.warnings.size();
+    m.pressStart();
+    ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.rec.warnings.size() > warningsBefore; }, 60000));
+    EXPECT_FALSE(m.rig.rec.warnings.last().contains(kPlannerInUse)) << m.rig.rec.warnings.last().toStdString();
+    EXPECT_FALSE(m.rig.rec.states.contains(int(Trajectory)));
+    EXPECT_EQ(m.refusals().size(), 1);
 }
 
 // What the operator started and still runs holds the planner for real: a Start while an MDI line

@@ -115,8 +115,7 @@ TEST_F(EngineRunTest, ProgramRunsToItsEndOnTheSimulatedAxes)
     EXPECT_EQ(rig.engine->getGCodeLineNr(), rig.engine->getGCodeLinesCount() - 1);
 
     // After the rewind the same program runs again, from where the axes now stand.
-    Q_EMIT rig.engine->rewindTrajectory_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 30000));
+    ASSERT_TRUE(rig.rewind());
     EXPECT_EQ(rig.engine->checkStartTrajectory(), ActError::Ok);
     start();
     ASSERT_TRUE(rig.waitState(Idle, 60000));
@@ -235,8 +234,7 @@ TEST_F(EngineRunTest, PointReportsReachTheEnginesListenersInOrderAcrossPauseStop
     EXPECT_EQ(atListener.last(), (TrajPointReport{0, 0.0})) << "the run ends with the resting report";
     const auto firstRunResting = restingReports();
 
-    Q_EMIT rig.engine->rewindTrajectory_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 30000));
+    ASSERT_TRUE(rig.rewind());
     const Vector6 end = rig.simulatedPosition();
     start();
     ASSERT_TRUE(moving(end));
@@ -746,8 +744,7 @@ TEST_F(EngineRunTest, RunIsTracedInTheEnginesDebugRecord)
               (QStringList{"start", "reset stop state in traj manager", "startAct - finish traj pyActions", "run M5",
                            "run M9", "finish"}));
     // Nothing is added while object debugging is off.
-    Q_EMIT rig.engine->rewindTrajectory_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 30000));
+    ASSERT_TRUE(rig.rewind());
     const int entries = record->getLogs().size();
     start();
     ASSERT_TRUE(rig.waitState(Idle, 60000));

@@ -492,8 +492,7 @@ TEST_F(RunMacrosTest, SpindleAndCoolantOffAfterAFinishedAndAStoppedRun)
     ASSERT_TRUE(rig.waitState(Idle, 60000));
     EXPECT_TRUE(marked(QStringLiteral("M5 M9"))) << marks().toStdString();
 
-    Q_EMIT rig.engine->rewindTrajectory_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 30000));
+    ASSERT_TRUE(rig.rewind());
     const Vector6 from = rig.simulatedPosition();
     Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
     ASSERT_TRUE(rig.waitState(Trajectory));
@@ -506,8 +505,7 @@ TEST_F(RunMacrosTest, SpindleAndCoolantOffAfterAFinishedAndAStoppedRun)
     // Switched off, neither runs.
     Q_EMIT rig.engine->setSTMSpindleOff_SIG(false);
     Q_EMIT rig.engine->setSTMCoolOff_SIG(false);
-    Q_EMIT rig.engine->rewindTrajectory_SIG();
-    ASSERT_TRUE(testutil::waitUntil([&] { return rig.engine->getGCodeLineNr() == 0; }, 30000));
+    ASSERT_TRUE(rig.rewind());
     Q_EMIT rig.engine->startTrajectory_SIG(kScriptRun);
     ASSERT_TRUE(rig.waitState(Trajectory));
     ASSERT_TRUE(rig.waitState(Idle, 60000));

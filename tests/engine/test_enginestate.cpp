@@ -101,6 +101,14 @@ QList<QPair<int, int>> replies(const QSignalSpy &spy)
     return out;
 }
 
+// Delivers what waits in the engine's queue, as its thread's event loop does between two requests
+// (this engine lives in the test's thread): a load's or a rebuild's end passes, so a start the test
+// asks for next comes after it, as the operator's does.
+void takeQueued(Engine &e)
+{
+    QCoreApplication::sendPostedEvents(&e, QEvent::MetaCall);
+}
+
 } // namespace
 
 TEST_F(EngineStateTest, TransitionTable)
@@ -668,6 +676,7 @@ TEST_F(EngineStateTest, LoadedProgramRunsAndEndsInIdle)
     EXPECT_FALSE(loaded.at(0).at(1).toStringList().isEmpty());
     EXPECT_EQ(fileNames.at(0).at(0).toString(), path);
     EXPECT_GT(e.programSegmentCount(), 0);
+    takeQueued(e);
 
     e.setState_SLOT(Idle);
     EXPECT_EQ(e.checkStartTrajectory(), ActError::Ok);
@@ -725,6 +734,7 @@ TEST_F(EngineStateTest, LoadedProgramRunsAndEndsInIdle)
     EXPECT_EQ(e.getState(), Idle);
     EXPECT_EQ(e.getActManager()->getActState(ActId(ActType::startTrajectory)), ActState::Idle);
     e.rewindTrajectory_SLOT();
+    takeQueued(e);
 
     // A second run, stopped by the operator.
     e.startTrajFromGUI_SLOT();

@@ -298,8 +298,7 @@ TEST(MotionDwell, StopAndStartFromTheLineWhateverTheNoticesOrder)
     }
     {
         SCOPED_TRACE("a stop during the dwell, its notices taken late");
-        Q_EMIT m.rig.engine->rewindTrajectory_SIG();
-        ASSERT_TRUE(testutil::waitUntil([&] { return m.rig.engine->getGCodeLineNr() == 0; }, 30000));
+        ASSERT_TRUE(m.rig.rewind());
         Q_EMIT m.rig.engine->startTrajectory_SIG(kScriptRun);
         ASSERT_TRUE(testutil::waitUntil([&] { return manager->isDwellRunning(); }, 60000));
         // The dwell begins as the manager plans its first standing point, while the controller may

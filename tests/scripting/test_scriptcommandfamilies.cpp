@@ -259,6 +259,39 @@ TEST_F(CommandFamiliesTest, RunStopsAndAStartThatCannotRun)
     });
 }
 
+// A script's startTrajectory while the operator's load of a program is under way (its task held as
+// it begins) is answered at once as refused, while the load is still held, and the operator is
+// told what held the planner; the load's end starts nothing.
+TEST_F(CommandFamiliesTest, AStartDuringTheOperatorsLoadIsRefusedAtOnce)
+{
+    const QString program = writeProgram(work, QStringLiteral("held.ngc"), "G21 G91\nG1 X1 F600\n");
+    QObject receiver;
+    QStringList warnings;
+    QStringList loaded;
+    QList<int> states;
+    QObject::connect(engine, &Engine::warning_SIG, &receiver, [&](const QString &w) { warnings << w; });
+    QObject::connect(engine, &Engine::gcodeFileLoaded_SIG, &receiver, [&](const QString &f) { loaded << f; });
+    QObject::connect(engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) { states << int(s); });
+    {
+        testutil::HoldGate task(engine->loadTaskStartHoldPoint());
+        Q_EMIT engine->loadGCodeFile_SIG(program);
+        ASSERT_TRUE(task.waitHeld(60000));
+        EXPECT_EQ(ask(QStringLiteral("startTrajectory:")), QStringLiteral("commandExecuted:Start trajectory error"));
+        EXPECT_TRUE(task.isHeld());
+        EXPECT_TRUE(testutil::waitUntil(
+                [&] {
+                    return !warnings.filter(QStringLiteral("The planner is used by: the program's load")).isEmpty();
+                },
+                30000))
+                << warnings.join(QStringLiteral(" | ")).toStdString();
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return loaded.contains(program); }, 60000));
+    EXPECT_EQ(ask(QStringLiteral("isGcodeFileLoaded:")), QStringLiteral("commandExecuted:ok:True"));
+    EXPECT_FALSE(states.contains(int(Trajectory)));
+    EXPECT_FALSE(engine->isStartTrajectoryRunning());
+    ASSERT_EQ(ask(QStringLiteral("closeGCodeFile:")), QStringLiteral("commandExecuted:ok"));
+}
+
 TEST_F(CommandFamiliesTest, WorkOffsetsPositionsAndParameters)
 {
     expectTable({

@@ -1,9 +1,14 @@
 #pragma once
 
-// Helpers of the operator dialog tests: answering modal boxes and saving screenshots.
+// Helpers of the operator dialog tests: answering modal boxes, reading the message collector and
+// saving screenshots.
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/multimessagebox.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -80,6 +85,18 @@ protected:
 private:
     int m_retries = 0;
 };
+
+// The texts of the main window's message collector's rows, joined (empty while it has none).
+inline QString collectedMessages(const MainWindow &w)
+{
+    MultiMessageBox *box = w.messageCollector();
+    if (!box)
+        return QString();
+    QStringList texts;
+    for (QLabel *label : box->findChildren<QLabel *>())
+        texts << label->text();
+    return texts.join(QLatin1Char('\n'));
+}
 
 // Saves a picture of the widget as <build folder>/screenshots/<name>.png for a reviewer.
 inline QString saveScreenshot(QWidget *w, const QString &name)

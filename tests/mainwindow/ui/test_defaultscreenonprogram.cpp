@@ -5,7 +5,9 @@
 // controls are clicked: the positions follow the controller across a connection, its loss and a
 // reconnection; the key control switch turns keyboard jogging on; Home all homes; Rewind lets a
 // finished program run again; the G-code list keeps a long program's current row in sight through
-// a run's start and end. A picture of the screen at 1366x768 is kept as an artefact.
+// a run's start and end; a Start during a load is refused and never runs later; a Start that
+// waits for the last run's end macros is shown in the status bar until it runs or Stop cancels it.
+// Pictures of the screen are kept as artefacts.
 #include "config/datapaths.h"
 #include "config/filesmanager.h"
 #include "device/device.h"
@@ -22,6 +24,8 @@
 #include "machine/motionkits.h"
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/statusbarwidget.h"
+#include "mainwindow/ui/dialogtestutil.h"
 #include "params/params.h"
 #include "screen/gcodelist.h"
 #include "screen/mdilinewidget.h"
@@ -42,6 +46,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHostAddress>
 #include <QLabel>
@@ -52,6 +57,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -359,6 +365,58 @@ public:
         return true;
     }
 
+    // Started, connected to the simulator and out of E-stop with no act running, as the operator
+    // has the machine before a program; says which step failed.
+    testing::AssertionResult startConnectedAndIdle(const DefaultScreenBoxes &boxes)
+    {
+        if (!startWithoutController())
+            return testing::AssertionFailure() << "start: " << boxes.texts.join('\n').toStdString();
+        if (!connect())
+            return testing::AssertionFailure() << "connection";
+        if (!leaveEstop())
+            return testing::AssertionFailure() << "E-stop: " << warnings.join(" | ").toStdString();
+        if (!testutil::waitUntil([&] { return actsIdle(); }, 60000))
+            return testing::AssertionFailure() << "acts still running";
+        return testing::AssertionSuccess();
+    }
+    // File > Open, the file chosen as the operator chooses it.
+    void fileOpen(const QString &path)
+    {
+        window->programFileChooser = [path](const QString &, const QString &, const QString &, QString *) {
+            return path;
+        };
+        window->action(QStringLiteral("actionLoad_G_Code"))->trigger();
+    }
+
+    // No load, close or rebuild of the program is under way in the engine, asked in its thread
+    // after every request sent before. The window's thread goes on with its events meanwhile: the
+    // engine waits for the window at a load's or rebuild's start.
+    bool programWorkDone() const
+    {
+        auto answer = std::make_shared<std::atomic<int>>(-1);
+        QMetaObject::invokeMethod(
+                engine, [e = engine, answer] { answer->store(e->programWorkText().isEmpty() ? 1 : 0); },
+                Qt::QueuedConnection);
+        return testutil::waitUntil([&] { return answer->load() != -1; }, 60000) && answer->load() == 1;
+    }
+    // The screen's Rewind, and the rebuild of the program from its first line ended, as the
+    // operator sees the load window close: a Start pressed during the rebuild is refused.
+    bool rewind() const
+    {
+        clickButton(QStringLiteral("btnRewind"));
+        return testutil::waitUntil([&] { return programWorkDone() && engine->getGCodeLineNr() == 0; }, 60000);
+    }
+    // Returns once the engine thread has taken every request sent before (without blocking the
+    // window's thread, as above), and what it reported meanwhile has arrived here.
+    void takenByTheEngine() const
+    {
+        auto taken = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(
+                engine, [taken] { taken->store(true); }, Qt::QueuedConnection);
+        EXPECT_TRUE(testutil::waitUntil([&] { return taken->load(); }, 60000));
+        QCoreApplication::processEvents();
+    }
+
     // The screen's Start, pressed once; true when the run starts. (Right after a run the
     // profile's stop macros (M5, M9) still hold the planner: the start waits for them.)
     bool pressStart(const QList<int> &states)
@@ -644,8 +702,7 @@ TEST(DefaultScreenOnProgram, KeyControlHomeAllStartAndRewindWork)
 
     // Rewind beside Start takes the program back to its first line; Start then runs it again
     // (no start-from-line dialog): the square is cut once more, out to X10 and back.
-    DefaultScreenProgram::clickButton(QStringLiteral("btnRewind"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getGCodeLineNr() == 0; }, 60000));
+    ASSERT_TRUE(p.rewind());
     // The farthest X the controller reported, taken in the device model's thread as each report
     // arrives: the window's thread may see the run only after the tool has left X10 again.
     // (Owned by the connection too: the device thread may still report while the test ends.)
@@ -879,12 +936,12 @@ TEST(DefaultScreenOnProgram, AfterHomingAndAReconnectionAScriptsMoveAndAProgramM
             << "the simulator stands at " << p.simulatedPosition().value(0) << ", " << p.simulatedPosition().value(1);
 }
 
-// Programs loaded one after another as a script's openGCodeFile loads them, each followed at once
-// by the screen's Rewind and Start, and a line on the screen's MDI line as soon as the run has
-// ended: every Start runs its program and every MDI line runs, the machine Idle with its program
-// loaded. (Right after a run its spindle- and coolant-off macros still hold the planner; neither
-// is refused for them.)
-TEST(DefaultScreenOnProgram, LoadRewindAndStartAtOnceRunEachProgramAndAnMdiLineRunsRightAfterIt)
+// Programs loaded one after another as a script's openGCodeFile loads them, each followed by the
+// screen's Rewind and, as soon as its rebuild has ended, Start, and a line on the screen's MDI line
+// as soon as the run has ended: every Start runs its program and every MDI line runs, the machine
+// Idle with its program loaded. (Right after a run its spindle- and coolant-off macros still hold
+// the planner; neither is refused for them.)
+TEST(DefaultScreenOnProgram, LoadRewindAndStartRunEachProgramAndAnMdiLineRunsRightAfterIt)
 {
     DefaultScreenProgram p;
     if (p.interpreter.isEmpty())
@@ -921,7 +978,7 @@ TEST(DefaultScreenOnProgram, LoadRewindAndStartAtOnceRunEachProgramAndAnMdiLineR
         ASSERT_TRUE(testutil::waitUntil([&] { return loadAnswers.contains(900 + i); }, 60000));
         ASSERT_EQ(loadAnswers.value(900 + i), int(EngineError::NoError));
         states.clear();
-        DefaultScreenProgram::clickButton(QStringLiteral("btnRewind"));
+        ASSERT_TRUE(p.rewind());
         DefaultScreenProgram::clickButton(QStringLiteral("btnStart"));
         ASSERT_TRUE(
                 testutil::waitUntil([&] { return states.contains(int(Trajectory)) || !refusals().isEmpty(); }, 60000));
@@ -1045,4 +1102,166 @@ TEST(DefaultScreenOnProgram, TheGCodeListShowsItsCurrentRowThroughTheStepsAround
 
     EXPECT_EQ(watch.faultTurns, 0) << watch.report().toStdString();
     EXPECT_GT(watch.turns, 100);
+}
+
+// File > Open of a program, and a click on the screen's Start while the load is still under way
+// (its task held as it begins, as a busy machine holds it): the Start is refused at once, told
+// once in the message collector with what holds the planner, and not kept: once the load has
+// ended nothing starts, the machine stays where it stood and the screen shows no waiting Start.
+// The next Start runs the program the load left.
+TEST(DefaultScreenOnProgram, AStartDuringALoadIsRefusedAtOnceAndTheLoadsEndStartsNothing)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startConnectedAndIdle(boxes));
+
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("part.ngc"));
+    ASSERT_TRUE(testutil::writeFile(program, "G21 G91\nG1 X5 F1200\nG1 Y5\n"));
+    QObject receiver;
+    QStringList loaded;
+    QObject::connect(p.engine, &Engine::gcodeFileLoaded_SIG, &receiver, [&](const QString &f) { loaded << f; });
+    QList<int> states;
+    QObject::connect(p.engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) { states << int(s); });
+    const auto refusals = [&] {
+        return p.warnings.filter(QStringLiteral("can't be executed"));
+    };
+    const QString holder = QStringLiteral("The planner is used by: the program's load");
+    const Vector6 before = p.simulatedPosition();
+    {
+        testutil::HoldGate task(p.engine->loadTaskStartHoldPoint());
+        p.fileOpen(program);
+        ASSERT_TRUE(task.waitHeld(60000));
+        DefaultScreenProgram::clickButton(QStringLiteral("btnStart"));
+        ASSERT_TRUE(testutil::waitUntil([&] { return !refusals().isEmpty(); }, 60000));
+        EXPECT_TRUE(refusals().first().endsWith(holder)) << refusals().first().toStdString();
+        EXPECT_TRUE(
+                testutil::waitUntil([&] { return dialogtest::collectedMessages(*p.window).contains(holder); }, 30000))
+                << dialogtest::collectedMessages(*p.window).toStdString();
+        EXPECT_TRUE(task.isHeld()) << "told while the load is under way";
+        EXPECT_FALSE(p.window->statusBarWidget()->startWaitShown());
+        EXPECT_TRUE(p.window->grab().save(testutil::artefactPath("default-screen-start-during-load.png")));
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return loaded.contains(program); }, 60000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.programWorkDone(); }, 60000));
+    p.takenByTheEngine();
+    p.takenByTheEngine();
+    EXPECT_FALSE(states.contains(int(Trajectory))) << "the run started by itself after the load";
+    EXPECT_EQ(p.engine->getState(), Idle);
+    EXPECT_TRUE(defaultScreenSimStandsAt(p, before.value(0), before.value(1), before.value(2)));
+    EXPECT_EQ(refusals().size(), 1) << refusals().join(" | ").toStdString();
+    EXPECT_EQ(dialogtest::collectedMessages(*p.window).count(holder), 1);
+    EXPECT_FALSE(p.window->statusBarWidget()->startWaitShown());
+
+    // Pressed again now that the load has ended, Start runs the new program.
+    ASSERT_TRUE(p.pressStart(states)) << p.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle; }, 60000));
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return defaultScreenSimStandsAt(p, before.value(0) + 5.0, before.value(1) + 5.0, before.value(2)); },
+            60000));
+    EXPECT_EQ(refusals().size(), 1) << refusals().join(" | ").toStdString();
+}
+
+// Right after a run the template's spindle-off macro (made slow here, as a busy machine makes it)
+// still holds the planner, the machine Idle: the screen's Start then waits for it. The status bar
+// says so beside "State: Idle" for as long as the Start waits, with how to cancel it, and no
+// longer once the run it asked for has begun; Stop cancels a waiting Start, which takes the
+// notice away, and nothing runs when the macro ends.
+TEST(DefaultScreenOnProgram, AStartWaitingForTheRunsEndMacrosIsShownUntilItRunsOrStopCancelsIt)
+{
+    DefaultScreenProgram p;
+    if (p.interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    QTemporaryDir work;
+    const QString running = work.filePath(QStringLiteral("m5.running"));
+    const QString release = work.filePath(QStringLiteral("m5.release"));
+    const QString m5 = QStringLiteral("import os, time\n"
+                                      "open(r'%1', 'w').write('1')\n"
+                                      "while not os.path.exists(r'%2'):\n"
+                                      "    time.sleep(0.02)\n"
+                                      "os.remove(r'%2')\n"
+                                      "os.remove(r'%1')\n")
+                               .arg(running, release);
+    ASSERT_TRUE(testutil::writeFile(macroScriptPath(5), m5.toUtf8()));
+    const auto letGo = [&] {
+        testutil::writeFile(release, "1");
+    };
+    const auto cleanUp = qScopeGuard(letGo);
+    DefaultScreenBoxes boxes;
+    ASSERT_TRUE(p.startConnectedAndIdle(boxes));
+
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("step.ngc"));
+    ASSERT_TRUE(testutil::writeFile(program, "G21 G91\nG1 X1 F1200\n"));
+    QObject receiver;
+    QStringList loaded;
+    QObject::connect(p.engine, &Engine::gcodeFileLoaded_SIG, &receiver, [&](const QString &f) { loaded << f; });
+    p.fileOpen(program);
+    ASSERT_TRUE(testutil::waitUntil([&] { return loaded.contains(program); }, 60000));
+    // What the window shows as each run begins.
+    StatusBarWidget *bar = p.window->statusBarWidget();
+    QList<int> states;
+    QList<bool> noticeAtRunStart;
+    QObject::connect(p.engine, &Engine::stateChanged_SIG, &receiver, [&](EngineState s) {
+        states << int(s);
+        if (s == Trajectory)
+            noticeAtRunStart << bar->startWaitShown();
+    });
+    const auto refusals = [&] {
+        return p.warnings.filter(QStringLiteral("can't be executed"));
+    };
+    const QString notice = QStringLiteral("Start waits for the last run's end macros - Stop cancels it");
+    const Vector6 from = p.simulatedPosition();
+
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Stop cancels the waiting Start" : "the waiting Start runs");
+        ASSERT_TRUE(p.rewind());
+        states.clear();
+        ASSERT_TRUE(p.pressStart(states)) << p.warnings.join(" | ").toStdString();
+        ASSERT_TRUE(testutil::waitUntil([&] { return QFileInfo::exists(running); }, 60000)) << "the run's M5";
+        ASSERT_TRUE(testutil::waitUntil([&] { return p.engine->getState() == Idle; }, 60000));
+        EXPECT_FALSE(bar->startWaitShown());
+
+        ASSERT_TRUE(p.rewind());
+        states.clear();
+        DefaultScreenProgram::clickButton(QStringLiteral("btnStart"));
+        ASSERT_TRUE(testutil::waitUntil([&] { return bar->startWaitShown() || !refusals().isEmpty(); }, 60000));
+        ASSERT_TRUE(refusals().isEmpty()) << refusals().join(" | ").toStdString();
+        EXPECT_EQ(bar->startWaitText(), notice);
+        EXPECT_EQ(bar->stateText(), QStringLiteral("State: Idle"));
+        EXPECT_TRUE(QFileInfo::exists(running)) << "shown while the macro holds the planner";
+        // Whole, even on a screen 1024 wide, where the other texts give way to it.
+        auto *shownNotice = bar->findChild<QLabel *>(QStringLiteral("lbStartWait"));
+        ASSERT_NE(shownNotice, nullptr);
+        p.window->resize(stop ? 1024 : 1366, stop ? 600 : 768);
+        EXPECT_TRUE(testutil::waitUntil([&] { return shownNotice->text() == notice; }, 30000))
+                << shownNotice->text().toStdString();
+        EXPECT_TRUE(p.window->grab().save(testutil::artefactPath(stop ? "default-screen-start-waits-1024.png"
+                                                                      : "default-screen-start-waits.png")));
+        if (stop) {
+            DefaultScreenProgram::clickButton(QStringLiteral("btnStop"));
+            ASSERT_TRUE(testutil::waitUntil([&] { return !bar->startWaitShown(); }, 60000));
+            letGo();
+            ASSERT_TRUE(testutil::waitUntil([&] { return !QFileInfo::exists(running) && p.actsIdle(); }, 60000));
+            p.takenByTheEngine();
+            EXPECT_FALSE(states.contains(int(Trajectory))) << "the cancelled Start ran";
+            EXPECT_EQ(p.engine->getState(), Idle);
+        } else {
+            letGo();
+            ASSERT_TRUE(testutil::waitUntil([&] { return states.contains(int(Trajectory)); }, 60000))
+                    << p.warnings.join(" | ").toStdString();
+            EXPECT_FALSE(bar->startWaitShown());
+            // The run's own M5 at its end.
+            ASSERT_TRUE(testutil::waitUntil([&] { return QFileInfo::exists(running); }, 60000));
+            letGo();
+            ASSERT_TRUE(testutil::waitUntil([&] { return !QFileInfo::exists(running) && p.actsIdle(); }, 60000));
+        }
+        EXPECT_TRUE(refusals().isEmpty()) << refusals().join(" | ").toStdString();
+    }
+    // Every run began with no waiting Start shown; three runs moved X by 1 each.
+    EXPECT_EQ(noticeAtRunStart, (QList<bool>{false, false, false}));
+    EXPECT_TRUE(testutil::waitUntil(
+            [&] { return defaultScreenSimStandsAt(p, from.value(0) + 3.0, from.value(1), from.value(2)); }, 60000));
 }

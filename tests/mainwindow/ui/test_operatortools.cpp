@@ -110,13 +110,7 @@ private:
 // The texts of the message collector's rows, joined.
 QString collected(MainWindow &w)
 {
-    MultiMessageBox *box = w.messageCollector();
-    if (!box)
-        return QString();
-    QStringList texts;
-    for (QLabel *label : box->findChildren<QLabel *>())
-        texts << label->text();
-    return texts.join(QLatin1Char('\n'));
+    return dialogtest::collectedMessages(w);
 }
 
 template<typename T>

@@ -73,16 +73,7 @@ struct StartRig
     }
 
     // The texts of the message collector's rows.
-    QString messages() const
-    {
-        MultiMessageBox *box = window->messageCollector();
-        if (!box)
-            return QString();
-        QStringList texts;
-        for (QLabel *label : box->findChildren<QLabel *>())
-            texts << label->text();
-        return texts.join(QLatin1Char('\n'));
-    }
+    QString messages() const { return dialogtest::collectedMessages(*window); }
 
     static QWidget *screenWidget(const QString &id)
     {
