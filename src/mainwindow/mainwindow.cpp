@@ -481,9 +481,8 @@ bool MainWindow::checkPython()
         if (failure.isEmpty())
             return true;
         qCWarning(lcMainWindow).noquote() << "Python check failed:" << failure;
-        if (!m_messages->retryMB(tr("Python"),
-                                 failure + QStringLiteral("\n\n")
-                                         + tr("Python problem. Set python path (Configure -> set python path).")))
+        // The failure's text ends with its own way on: one instruction, where one helps.
+        if (!m_messages->retryMB(tr("Python"), failure))
             return false;
     }
 }
@@ -515,13 +514,14 @@ QString MainWindow::pythonCheckFailure()
         return QString();
     case ActError::ScriptCantStart:
         return tr("The Python interpreter %1 did not start the test script within %2 s: the computer may be "
-                  "busy, or the interpreter cannot run the program's script modules.")
+                  "busy, or the interpreter cannot run the program's script modules.\nRetry the check, or "
+                  "choose another interpreter with Configuration > Set Python Path.")
                 .arg(shownInterpreter)
                 .arg(Python::kStartWaitMs / 1000);
     case ActError::ScriptNonZeroExit:
         return tr("The test script %1 ended with an error under the Python interpreter %2: the interpreter "
                   "cannot run the program's scripts (Diagnostic > Show Debug Console shows what the script "
-                  "wrote).")
+                  "wrote).\nChoose another interpreter with Configuration > Set Python Path.")
                 .arg(QDir::toNativeSeparators(testScriptPath()), shownInterpreter);
     default:
         return tr("The Python check could not run: %1").arg(actErrorText(result));

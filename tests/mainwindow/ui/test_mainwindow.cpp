@@ -684,30 +684,40 @@ TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
         QByteArray interpreter; // "@" stands for the data root
         QByteArray testScript;  // null: none
         QStringList said;       // what the one message says, "@" again the data root
+        bool chooseAnother;     // the message's one instruction is the menu entry that chooses one
     } cases[] = {
             {"named interpreter missing",
              "@/no-such-python",
              shippedTestScript(),
-             {"The Python interpreter was not found: @/no-such-python (named in @/python/pythonInstallationPath)."}},
-            {"empty path file", "", shippedTestScript(), {"The Python interpreter was not found: (none)"}},
-            {"not executable", plain.toUtf8(), shippedTestScript(), {"The Python interpreter was not found: " + plain}},
+             {"The Python interpreter was not found: @/no-such-python (named in @/python/pythonInstallationPath)."},
+             true},
+            {"empty path file", "", shippedTestScript(), {"The Python interpreter was not found: (none)"}, true},
+            {"not executable",
+             plain.toUtf8(),
+             shippedTestScript(),
+             {"The Python interpreter was not found: " + plain},
+             true},
             {"bare name not on the search path",
              "kestrin-no-such-python",
              shippedTestScript(),
-             {"The Python interpreter was not found: kestrin-no-such-python"}},
+             {"The Python interpreter was not found: kestrin-no-such-python"},
+             true},
             {"test script missing",
              interpreter,
              null,
-             {"The program's Python test script is missing: @/python/test.py."}},
+             {"The program's Python test script is missing: @/python/test.py.", "build or install it again."},
+             false},
             {"test script fails",
              interpreter,
              "import sys\nsys.exit(1)\n",
              {"The test script @/python/test.py ended with an error under the Python interpreter "
-              + QString::fromUtf8(interpreter)}},
+              + QString::fromUtf8(interpreter)},
+             true},
             {"interpreter never connects",
              silent.toUtf8(),
              shippedTestScript(),
-             {"The Python interpreter " + silent + " did not start the test script within 10 s"}},
+             {"The Python interpreter " + silent + " did not start the test script within 10 s", "Retry the check"},
+             true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -735,7 +745,12 @@ TEST(MainWindowStart, AFailedPythonCheckSaysWhatFailedAndLeavesTheWindowUsable)
             said.replace(QLatin1Char('@'), root.path());
             EXPECT_TRUE(close.texts.first().contains(said)) << qPrintable(close.texts.first());
         }
-        EXPECT_TRUE(close.texts.first().contains(QStringLiteral("Set python path"))) << qPrintable(close.texts.first());
+        // One way on, named as the menu names it: no second, general instruction after it.
+        const QString text = close.texts.first();
+        EXPECT_EQ(text.count(QStringLiteral("Configuration > Set Python Path")), c.chooseAnother ? 1 : 0)
+                << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("Configure ->"), Qt::CaseInsensitive)) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("Python problem"))) << qPrintable(text);
         EXPECT_EQ(w.messageCollector(), nullptr) << "the engine's own warning of the check's act";
         // The profile's configuration was loaded before the check: it is in force meanwhile.
         EXPECT_EQ(rig.rec.configured, configured + 1);
