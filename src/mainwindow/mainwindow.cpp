@@ -19,6 +19,7 @@
 #include "mainwindow/operatormessages.h"
 #include "mainwindow/pythonpath.h"
 #include "mainwindow/screenminimum.h"
+#include "mainwindow/startwindows.h"
 #include "mainwindow/statusbarwidget.h"
 #include "params/ui/paramsdialog.h"
 #include "params/ui/toolstabledialog.h"
@@ -152,9 +153,10 @@ MainWindow::MainWindow(QWidget *parent, Engine *engine) : QMainWindow(parent)
     stateChanged_SLOT(m_engine->getState());
     Q_EMIT emitLastUsedGCodeList_SIG();
 
-    // Nothing of the window is usable until a controller has been chosen (or the choice declined).
+    // Nothing of the window is usable until a controller has been chosen (or the choice declined);
+    // the windows the start shows meanwhile (the controller selection among them) are.
+    keepStartWindowsUsable(this);
     setEnabled(false);
-    m_deviceSelection->setEnabled(true);
     connect(m_deviceSelection.get(), &QDialog::finished, this, [this] { setEnabled(true); });
 
     windowfit::installScreenGuard();
@@ -645,6 +647,10 @@ void MainWindow::setVisible(bool visible)
     // Placed before the window system maps the window: a place given while it maps (from the
     // show event) races the window manager's own placement and framing.
     const bool showing = visible && !isVisible();
+    // Hidden while another profile is chosen, the window comes back where the operator had it, as
+    // it does at the next start after a close.
+    if (!visible && isVisible())
+        savePositionAndSize();
     if (showing)
         restorePositionAndSize();
     QMainWindow::setVisible(visible);

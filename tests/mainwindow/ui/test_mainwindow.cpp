@@ -3,10 +3,12 @@
 #include "engine/enginerig.h"
 
 #include "config/datapaths.h"
+#include "config/ui/profilesdialog.h"
 #include "engine/engine.h"
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/multimessagebox.h"
+#include "mainwindow/profilestart.h"
 #include "mainwindow/statusbarwidget.h"
 #include "mainwindow/ui/dialogtestutil.h"
 #include "mainwindow/ui/programwindow.h"
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -610,6 +613,81 @@ TEST(MainWindowStart, ChecksPythonLoadsTheConfigurationAndEnablesTheWindow)
     EXPECT_TRUE(w->isEnabled());
     // The profile's scripts folder holds the modules every script imports.
     EXPECT_TRUE(QFile::exists(profileScriptsDir() + QStringLiteral("/___INIT.py")));
+    setCurrentProfileName(QString());
+}
+
+// The second start, through Change Profile: the window, enabled by the first, is hidden and
+// disabled while the profile selection shows, and the next profile's start shows the controller
+// selection usable (a disabled window disabled it with its other child windows: the simulator's
+// row, OK and Cancel were greyed), and so is any window of the main window's shown meanwhile (a
+// screen file's warning); one disabled on its own stays so. The window comes back where the
+// operator had put it, not at its first start's full size.
+TEST(MainWindowStart, AProfileChangeShowsTheControllerSelectionUsableAndTheWindowWhereItWas)
+{
+    MainWindow *w = programWindow();
+    testutil::TempDataRoot root;
+    const QByteArray interpreter = programInterpreter();
+    if (interpreter.isEmpty())
+        GTEST_SKIP() << "no Python interpreter was found by the build";
+    writePythonFiles(root, interpreter);
+    for (const char *name : {"Mill", "MyMill"}) {
+        QDir().mkpath(QDir(profilesDir()).filePath(QLatin1String(name)));
+        testutil::writeFile(QDir(profilesDir()).filePath(QLatin1String(name)) + QStringLiteral("/config.xml"),
+                            "<Engine/>\n");
+    }
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::unique_ptr<ProfilesDialog> dialog = makeProfileStart(w, Engine::getInstance());
+    ASSERT_NE(dialog, nullptr);
+    DeviceSelectionDialog *selection = w->deviceSelectionDialog();
+    const dialogtest::PythonCheckTimeOutRetry busyMachine;
+    BoxAnswer close(QMessageBox::Close);
+
+    // The first start, declined at the controller selection; the operator then puts the window
+    // somewhere of their own.
+    dialog->startProfile(QStringLiteral("Mill"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return selection->isVisible(); }, 60000))
+            << qPrintable(close.texts.join('\n'));
+    EXPECT_TRUE(selection->isEnabled());
+    selection->reject();
+    ASSERT_TRUE(w->isEnabled());
+    const QRect put(QPoint(40, 30), QSize(560, 380));
+    w->setGeometry(put);
+    ASSERT_TRUE(testutil::waitUntil([&] { return w->geometry() == put; }));
+
+    // Change Profile (the engine's request), and the next profile from the selection.
+    w->showProfilesDialog_SLOT();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(w->isVisible());
+    dialog->startProfile(QStringLiteral("MyMill"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->geometry(), put);
+    ASSERT_TRUE(testutil::waitUntil([&] { return selection->isVisible(); }, 60000))
+            << qPrintable(close.texts.join('\n'));
+    EXPECT_EQ(currentProfileName(), QStringLiteral("MyMill"));
+    EXPECT_FALSE(w->isEnabled()) << "the window takes no input before the choice";
+    EXPECT_TRUE(selection->isEnabled());
+    for (QAbstractButton *b : selection->findChildren<QAbstractButton *>())
+        EXPECT_TRUE(b->isEnabledTo(selection) ? b->isEnabled() : true) << qPrintable(b->text());
+    QPointer<QMessageBox> shownMeanwhile = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"),
+                                                           QStringLiteral("screen file"), QMessageBox::Ok, w);
+    shownMeanwhile->setProperty("answered", true);
+    shownMeanwhile->show();
+    EXPECT_TRUE(shownMeanwhile->isEnabled());
+    QPointer<QDialog> disabledOnItsOwn = new QDialog(w);
+    disabledOnItsOwn->setEnabled(false);
+    disabledOnItsOwn->show();
+    EXPECT_FALSE(disabledOnItsOwn->isEnabled());
+    delete shownMeanwhile;
+    delete disabledOnItsOwn;
+    // Cancel gets out as before, and the window takes input.
+    QTest::keyClick(selection, Qt::Key_Escape);
+    EXPECT_FALSE(selection->isVisible());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(w->geometry(), put);
+
+    dialog.reset();
+    QApplication::setQuitOnLastWindowClosed(quitOnLast);
     setCurrentProfileName(QString());
 }
 
