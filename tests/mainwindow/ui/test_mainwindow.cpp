@@ -3,6 +3,8 @@
 #include "engine/enginerig.h"
 
 #include "config/datapaths.h"
+#include "config/passwordsmanager.h"
+#include "config/ui/askpassworddialog.h"
 #include "config/ui/profilesdialog.h"
 #include "engine/engine.h"
 #include "mainwindow/deviceselectiondialog.h"
@@ -18,6 +20,7 @@
 #include "screen/mainwindowdelegate.h"
 #include "screen/openfiletoolbuttonmanager.h"
 #include "screen/viewcontrollers.h"
+#include "settings/configwindow.h"
 #include "support/shippeddata.h"
 #include "support/testsettings.h"
 #include "support/testutil.h"
@@ -25,8 +28,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -689,6 +694,74 @@ TEST(MainWindowStart, AProfileChangeShowsTheControllerSelectionUsableAndTheWindo
     dialog.reset();
     QApplication::setQuitOnLastWindowClosed(quitOnLast);
     setCurrentProfileName(QString());
+}
+
+// The configuration password asked while an event loop nested in the prompt's wait runs (the
+// screen set-up after a connection processes events between its steps): the prompt deletes itself
+// once answered, and that deletion may run inside the nested loop, before the prompt's wait ends.
+// Made on the window's stack, the prompt was deleted there (the test program ended in a double
+// free); the answer given is the one taken.
+TEST(MainWindowPassword, APromptAnsweredInsideANestedEventLoopIsTakenAndGoesOnce)
+{
+    enginetest::EngineRig rig;
+    Engine *engine = rig.engine.get();
+    PasswordsManager *passwords = engine->getPasswordsManager();
+    ASSERT_NE(passwords, nullptr);
+    passwords->setPassword_SLOT(PASSWORD_CONFIGURATION, QStringLiteral("pw-9"));
+    MainWindow w(nullptr, engine);
+    w.show();
+    w.setEnabled(true);
+    const auto prompt = [] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *p = qobject_cast<AskPasswordDialog *>(top); p && p->isVisible())
+                return p;
+        }
+        return static_cast<AskPasswordDialog *>(nullptr);
+    };
+    struct Round
+    {
+        const char *entry;
+        bool opens;
+    } rounds[] = {{"pw-9", true}, {"wrong", false}};
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.entry);
+        bool answered = false;
+        // The answer comes inside a loop that a call delivered in the prompt's wait runs itself.
+        QTimer::singleShot(0, &w, [&] {
+            QElapsedTimer nested;
+            nested.start();
+            qint64 answeredAt = -1;
+            // On for a while after the answer, as a set-up's steps go on.
+            while (nested.elapsed() < 30000 && (answeredAt < 0 || nested.elapsed() < answeredAt + 500)) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                AskPasswordDialog *p = answered ? nullptr : prompt();
+                if (!p)
+                    continue;
+                answered = true;
+                answeredAt = nested.elapsed();
+                p->form().lePassword->setText(QLatin1String(round.entry));
+                QTimer::singleShot(0, p->form().bOk, &QAbstractButton::click);
+                if (!round.opens)
+                    QTimer::singleShot(100, p->form().bCancel, &QAbstractButton::click);
+            }
+        });
+        w.action(QStringLiteral("actionSettings"))->trigger();
+        EXPECT_TRUE(answered);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(prompt(), nullptr);
+        EXPECT_TRUE(w.findChildren<AskPasswordDialog *>().isEmpty()) << "a prompt was left behind";
+        ConfigWindow *settings = nullptr;
+        for (ConfigWindow *open : w.findChildren<ConfigWindow *>()) {
+            if (open->isVisible())
+                settings = open;
+        }
+        EXPECT_EQ(settings != nullptr, round.opens);
+        if (settings)
+            settings->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (MultiMessageBox *messages = w.messageCollector())
+        messages->close();
 }
 
 // A hand-edited configuration with numbers no setting can use: the start's load tells the operator
