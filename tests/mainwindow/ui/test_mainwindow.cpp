@@ -6,6 +6,7 @@
 #include "config/passwordsmanager.h"
 #include "config/ui/askpassworddialog.h"
 #include "config/ui/profilesdialog.h"
+#include "engine/actmanager.h"
 #include "engine/engine.h"
 #include "mainwindow/deviceselectiondialog.h"
 #include "mainwindow/mainwindow.h"
@@ -381,13 +382,19 @@ TEST(MainWindowGeometry, RestoredFromTheSettingsAndKeptOnTheScreen)
     EXPECT_EQ(w->geometry(), QRect(QPoint(m.left(), m.top()), QSize(right - m.left(), bottom - m.top())));
     EXPECT_FALSE(w->isMaximized());
     w->hide();
-    // "maximized" maximizes the window at every show.
-    QSettings().setValue("MainWindow/maximized", true);
+    // "maximized" maximizes the window at every show (the hide of a profile change stores the
+    // state it had, as a close does).
     for (int show = 0; show < 2; ++show) {
+        QSettings().setValue("MainWindow/maximized", true);
+        w->show();
+        EXPECT_TRUE(w->isMaximized()) << show;
+        w->hide();
+        EXPECT_TRUE(QSettings().value("MainWindow/maximized").toBool()) << show;
         w->show();
         EXPECT_TRUE(w->isMaximized()) << show;
         w->showNormal();
         w->hide();
+        EXPECT_FALSE(QSettings().value("MainWindow/maximized").toBool()) << show;
     }
     QSettings().setValue("MainWindow/maximized", false);
 }
@@ -691,6 +698,20 @@ TEST(MainWindowStart, AProfileChangeShowsTheControllerSelectionUsableAndTheWindo
     EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(w->geometry(), put);
 
+    // The check's script ends a moment after it has answered: the program's engine goes on to the
+    // next test with the planner free.
+    Engine *engine = Engine::getInstance();
+    const auto plannerFree = [engine] {
+        QString user;
+        QMetaObject::invokeMethod(
+                engine,
+                [&] {
+                    user = engine->getActManager()->plannerUserText(ActSource(ActSourceType::mainWindowCheckPython, 0));
+                },
+                Qt::BlockingQueuedConnection);
+        return user.isEmpty();
+    };
+    EXPECT_TRUE(testutil::waitUntil(plannerFree, 30000));
     dialog.reset();
     QApplication::setQuitOnLastWindowClosed(quitOnLast);
     setCurrentProfileName(QString());
