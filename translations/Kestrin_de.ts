@@ -1279,6 +1279,10 @@ Ohne Referenzfahrt auf Nullimpuls können Sie diese Anzeigen ignorieren.
         <source>the program-time calculation</source>
         <translation>die Berechnung der Programmzeit</translation>
     </message>
+    <message>
+        <source>Settings changed while no controller was connected were not saved: a profile&apos;s settings are saved only with a controller connected.</source>
+        <translation>Einstellungen, die ohne verbundene Steuerung geändert wurden, wurden nicht gespeichert: Die Einstellungen eines Profils werden nur bei verbundener Steuerung gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUploadDialog</name>
