@@ -337,13 +337,16 @@ TEST(WindowsFit, TheCountersGraphFitsA1024x600Screen)
     main.show();
     main.setEnabled(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    // The window manager frames the program's windows (on a crowded machine it may come up late).
+    ASSERT_TRUE(waitFramed(&main)) << "the main window was not framed";
     main.showGraphDbg_SLOT(); // Ctrl+Shift+G
     DiagGraph *graph = nullptr;
     ASSERT_TRUE(testutil::waitUntil([&] {
         graph = main.findChild<DiagGraph *>();
         return graph && graph->isVisible();
     })) << "no counters graph opened";
-    ASSERT_TRUE(waitFramed(graph));
+    ASSERT_TRUE(waitFramed(graph)) << "window " << rectText(graph->frameGeometry()) << ", contents "
+                                   << rectText(graph->geometry()) << ", screen " << rectText(available());
     expectFits(graph, QStringLiteral("counters graph"));
     const QMargins frame = frameOf(*graph);
     ASSERT_FALSE(frame.isNull()) << "not framed by the window manager";
