@@ -469,7 +469,9 @@ TEST(OperatorLanguage, TheProfileSelectionOfAProfileChangeIsInTheChosenLanguage)
                   {"en", "File", "Configuration Profile Selection", file.german}};
     for (const Round &round : rounds) {
         SCOPED_TRACE(round.code);
-        languageEntry(w, round.code)->trigger();
+        QAction *entry = languageEntry(w, round.code);
+        ASSERT_NE(entry, nullptr) << "no translation for " << round.code;
+        entry->trigger();
         ASSERT_TRUE(testutil::waitUntil([&] { return w.menus().first()->title() == QLatin1String(round.fileMenu); },
                                         30000));
         QCoreApplication::processEvents();
